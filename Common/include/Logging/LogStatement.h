@@ -1,0 +1,94 @@
+#pragma once
+
+#include "Logging/LogLevel.h"
+#include "Logging/Logger.h"
+
+#include <chrono>
+#include <cstdint>
+#include <ostream>
+
+#include <boost/log/sources/record_ostream.hpp>
+
+namespace tavrin {
+namespace logging {
+
+// Outcome of a time throttle for one statement.
+struct ThrottleDecision {
+    bool pass = true;
+    uint64_t dropped = 0;
+    std::chrono::nanoseconds interval{0};
+};
+
+// Per-site throttle state of the site form of throttled statements.
+class SiteThrottle {
+public:
+    explicit SiteThrottle(std::chrono::nanoseconds interval);
+
+    ThrottleDecision Pass();
+
+private:
+    std::chrono::nanoseconds interval_;
+    std::atomic<uint64_t> droppedCount_{0};
+    std::atomic<int64_t> lastEmittedMicroseconds_;
+};
+
+// One log statement: opens the record, exposes its stream and pushes it, with the throttle's
+// note appended when statements were dropped. Used only by the TAVRIN_LOG macros.
+class LogStatement {
+public:
+    LogStatement(Logger& logger, LogLevel level);
+    LogStatement(Logger& logger, LogLevel level, const ThrottleDecision& decision);
+    LogStatement(const LogStatement&) = delete;
+    LogStatement& operator=(const LogStatement&) = delete;
+
+    explicit operator bool() const { return static_cast<bool>(record_); }
+
+    std::ostream& Stream() { return stream_.stream(); }
+
+    void Push();
+
+    // Writes " -- dropped [N] such message(s) in the past [I]".
+    static void WriteDroppedNote(std::ostream& stream, uint64_t dropped, std::chrono::nanoseconds interval);
+
+private:
+    Logger& logger_;
+    ThrottleDecision decision_;
+    boost::log::record record_;
+    boost::log::record_ostream stream_;
+};
+
+}  // namespace logging
+}  // namespace tavrin
+
+// TAVRIN_LOG(logger, Info) << "text " << value;   -- logger is a pointer (shared or raw) to a Logger
+#define TAVRIN_LOG_AT(logger, level)                                                              \
+    for (::tavrin::logging::LogStatement tavrinLogStatement_(*(logger), (level)); tavrinLogStatement_; \
+         tavrinLogStatement_.Push())                                                              \
+    tavrinLogStatement_.Stream()
+
+#define TAVRIN_LOG(logger, level) TAVRIN_LOG_AT(logger, ::tavrin::logging::LogLevel::level)
+
+// Throttled on the logger's own state, shared by all throttled statements of that logger.
+#define TAVRIN_LOG_THROTTLED(logger, level, throttleInterval)                                             \
+    for (::tavrin::logging::LogStatement tavrinLogStatement_(                                      \
+             *(logger), ::tavrin::logging::LogLevel::level,                                        \
+             [&]() {                                                                               \
+                 ::tavrin::logging::ThrottleDecision decision;                                     \
+                 decision.interval = std::chrono::duration_cast<std::chrono::nanoseconds>(throttleInterval); \
+                 decision.pass = (logger)->TryPassThrottle(decision.interval, &decision.dropped);  \
+                 return decision;                                                                  \
+             }());                                                                                 \
+         tavrinLogStatement_; tavrinLogStatement_.Push())                                          \
+    tavrinLogStatement_.Stream()
+
+// Throttled on state of this statement alone.
+#define TAVRIN_LOG_THROTTLED_SITE(logger, level, throttleInterval)                                        \
+    for (::tavrin::logging::LogStatement tavrinLogStatement_(                                      \
+             *(logger), ::tavrin::logging::LogLevel::level,                                        \
+             []() -> ::tavrin::logging::SiteThrottle& {                                            \
+                 static ::tavrin::logging::SiteThrottle site(                                      \
+                     std::chrono::duration_cast<std::chrono::nanoseconds>(throttleInterval));              \
+                 return site;                                                                      \
+             }().Pass());                                                                          \
+         tavrinLogStatement_; tavrinLogStatement_.Push())                                          \
+    tavrinLogStatement_.Stream()

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "Logging/Logger.h"
+
+#include <memory>
+
+namespace tavrin {
+namespace logging {
+
+// The process-wide logger "Assert", through which failed checks write.
+class LoggerSingleton {
+public:
+    static std::shared_ptr<Logger> singletonLogger_;
+};
+
+}  // namespace logging
+}  // namespace tavrin

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "Logging/LogLevel.h"
+
+#include <atomic>
+#include <cstdint>
+#include <sstream>
+#include <string>
+
+namespace tavrin {
+namespace system {
+
+// Per-site throttle of a failed debug assertion: one line per 5 seconds per site.
+class DebugAssertSite {
+public:
+    DebugAssertSite();
+
+    // True when the line may be written now; *dropped receives the failures counted since.
+    bool TryPass(uint64_t* dropped);
+
+private:
+    std::atomic<int64_t> lastLoggedMicroseconds_;
+    std::atomic<uint64_t> droppedCount_{0};
+};
+
+// The log-only check and the throwing check behind the macros of System/Checks.h.
+class TavrinDebugAssert {
+public:
+    static std::atomic<bool> enabled;
+    // True unless TAVRIN_DISABLE_THROTTLE_LOGGING_DEBUG_ASSERT exists when the process loads.
+    static std::atomic<bool> throttleLogging;
+
+    static constexpr size_t kMaximumMessageLength = 1023;
+    static constexpr int kThrottleWindowSeconds = 5;
+
+    // Prepares the stream that composes a check's message (verbose printers).
+    static void PrepareStream(std::ostream& stream);
+
+    // "<file>:<line>: <message>" with the message cut to its first 1023 characters.
+    static std::string ComposeText(const std::string& message, const char* file, int line);
+
+    static void Fail(DebugAssertSite& site, const std::ostringstream& message, const char* file, int line);
+
+    [[noreturn]] static void FailCheck(const std::string& message, const char* file, int line,
+                                       logging::LogLevel level);
+
+    // Path of a source file relative to the source tree.
+    static const char* StripSourcePrefix(const char* file);
+};
+
+}  // namespace system
+}  // namespace tavrin

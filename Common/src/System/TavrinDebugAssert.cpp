@@ -1,0 +1,91 @@
+#include "System/TavrinDebugAssert.h"
+
+#include "Logging/LogStatement.h"
+#include "Logging/LoggerSingleton.h"
+#include "Logging/LoggingVerbosityHelper.h"
+#include "System/TavrinException.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+
+namespace tavrin {
+namespace system {
+namespace {
+
+int64_t NowMicroseconds() {
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+constexpr int64_t kWindowMicroseconds = int64_t{TavrinDebugAssert::kThrottleWindowSeconds} * 1000000;
+constexpr int64_t kBackDatingMicroseconds = kWindowMicroseconds + 1000000;
+
+}  // namespace
+
+std::atomic<bool> TavrinDebugAssert::enabled{false};
+std::atomic<bool> TavrinDebugAssert::throttleLogging{
+    std::getenv("TAVRIN_DISABLE_THROTTLE_LOGGING_DEBUG_ASSERT") == nullptr};
+
+DebugAssertSite::DebugAssertSite()
+    : lastLoggedMicroseconds_(NowMicroseconds() - kBackDatingMicroseconds) {}
+
+bool DebugAssertSite::TryPass(uint64_t* dropped) {
+    const int64_t now = NowMicroseconds();
+    if (now - kWindowMicroseconds < lastLoggedMicroseconds_.load(std::memory_order_relaxed)) {
+        droppedCount_.fetch_add(1, std::memory_order_relaxed);
+        return false;
+    }
+    lastLoggedMicroseconds_.store(now, std::memory_order_relaxed);
+    *dropped = droppedCount_.exchange(0, std::memory_order_relaxed);
+    return true;
+}
+
+void TavrinDebugAssert::PrepareStream(std::ostream& stream) {
+    stream.iword(logging::LoggingVerbosityHelper::kVerbosityOptionIndex) = 1;
+}
+
+std::string TavrinDebugAssert::ComposeText(const std::string& message, const char* file, int line) {
+    const std::string kept = message.size() > kMaximumMessageLength ? message.substr(0, kMaximumMessageLength)
+                                                                    : message;
+    return TavrinException(kept, StripSourcePrefix(file), line).what();
+}
+
+void TavrinDebugAssert::Fail(DebugAssertSite& site, const std::ostringstream& message, const char* file,
+                             int line) {
+    uint64_t dropped = 0;
+    if (throttleLogging.load(std::memory_order_relaxed) && !site.TryPass(&dropped)) {
+        return;
+    }
+    std::string text = ComposeText(message.str(), file, line);
+    if (dropped != 0) {
+        std::ostringstream note;
+        logging::LogStatement::WriteDroppedNote(note, dropped, std::chrono::seconds(kThrottleWindowSeconds));
+        text += note.str();
+    }
+    TAVRIN_LOG(logging::LoggerSingleton::singletonLogger_, Warn) << text;
+}
+
+void TavrinDebugAssert::FailCheck(const std::string& message, const char* file, int line,
+                                  logging::LogLevel level) {
+    const std::string kept = message.size() > kMaximumMessageLength ? message.substr(0, kMaximumMessageLength)
+                                                                    : message;
+    const char* path = StripSourcePrefix(file);
+    TAVRIN_LOG_AT(logging::LoggerSingleton::singletonLogger_, level) << TavrinException(kept, path, line).what();
+    logging::Logger::Flush();
+    throw TavrinException(kept, path, line);
+}
+
+const char* TavrinDebugAssert::StripSourcePrefix(const char* file) {
+    while (std::strncmp(file, "../", 3) == 0) {
+        file += 3;
+    }
+    while (std::strncmp(file, "./", 2) == 0) {
+        file += 2;
+    }
+    return file;
+}
+
+}  // namespace system
+}  // namespace tavrin

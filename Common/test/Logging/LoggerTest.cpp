@@ -1,0 +1,116 @@
+#include "Logging/KeyBasedThrottle.h"
+#include "Logging/LogStatement.h"
+#include "Logging/Logger.h"
+
+#include "Support/CapturingLogSink.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace tavrin {
+namespace logging {
+namespace {
+
+class KeyMaskGuard {
+public:
+    explicit KeyMaskGuard(uint32_t mask)
+        : saved_(KeyBasedThrottle::logReductionMask_) {
+        KeyBasedThrottle::logReductionMask_ = mask;
+    }
+    ~KeyMaskGuard() { KeyBasedThrottle::logReductionMask_ = saved_; }
+
+private:
+    uint32_t saved_;
+};
+
+TEST(LogLevelTest, PrintsNamesAndUnknownValues) {
+    const std::pair<LogLevel, const char*> cases[] = {
+        {LogLevel::All, "All"},     {LogLevel::Trace, "Trace"}, {LogLevel::Debug, "Debug"},
+        {LogLevel::Info, "Info"},   {LogLevel::Warn, "Warn"},   {LogLevel::Error, "Error"},
+        {LogLevel::Fatal, "Fatal"}, {LogLevel::Off, "Off"},
+        {static_cast<LogLevel>(8), "[Unknown tavrin::logging::LogLevel=8]"},
+    };
+    for (const auto& [level, text] : cases) {
+        std::ostringstream stream;
+        stream << level;
+        EXPECT_EQ(stream.str(), text);
+        LogLevel read = LogLevel::Off;
+        if (static_cast<int>(level) < 8) {
+            std::string upper = text;
+            for (auto& c : upper) {
+                c = static_cast<char>(std::toupper(c));
+            }
+            EXPECT_TRUE(TryFromStringCaseInsensitive(upper, &read)) << upper;
+            EXPECT_EQ(read, level);
+        }
+    }
+    LogLevel untouched = LogLevel::Info;
+    EXPECT_FALSE(TryFromStringCaseInsensitive("Warning", &untouched));
+    EXPECT_EQ(untouched, LogLevel::Info);
+}
+
+TEST(KeyBasedThrottleTest, MaskFromFactor) {
+    const std::pair<uint32_t, uint32_t> cases[] = {
+        {0, 0}, {1, 0}, {2, 1}, {3, 3}, {4, 3}, {5, 7},
+        {2147483648u, 2147483647u}, {2147483649u, 2147483647u}, {4294967295u, 2147483647u},
+    };
+    for (const auto& [factor, mask] : cases) {
+        EXPECT_EQ(KeyBasedThrottle::GetLogReductionMaskFromFactor(factor), mask) << factor;
+    }
+}
+
+TEST(LoggerTest, KeyReductionKeepsKeysWhoseMaskedBitsAreZero) {
+    test::CapturingLogSink sink;
+    KeyMaskGuard mask(3);
+    for (uint32_t key : {0u, 1u, 2u, 3u, 4u, 5u, 8u}) {
+        auto logger = std::make_shared<Logger>("keyed", key, false);
+        TAVRIN_LOG(logger, Info) << "key " << key;
+    }
+    auto ignoring = std::make_shared<Logger>("keyed", 1u, true);
+    TAVRIN_LOG(ignoring, Info) << "ignores reduction";
+    auto unkeyed = std::make_shared<Logger>("plain", boost::none, false);
+    TAVRIN_LOG(unkeyed, Info) << "no key";
+
+    std::vector<std::string> messages;
+    for (const auto& line : sink.Lines()) {
+        messages.push_back(line.message);
+    }
+    EXPECT_EQ(messages, (std::vector<std::string>{"key 0", "key 4", "key 8", "ignores reduction", "no key"}));
+}
+
+TEST(LoggerTest, LoggerThrottleSharesOneWindowAndReportsDrops) {
+    test::CapturingLogSink sink;
+    auto logger = std::make_shared<Logger>("throttled", boost::none, false);
+    for (int i = 0; i < 10; ++i) {
+        TAVRIN_LOG_THROTTLED(logger, Warn, std::chrono::seconds(2)) << "first " << i;
+        TAVRIN_LOG_THROTTLED(logger, Warn, std::chrono::seconds(2)) << "second " << i;
+    }
+    const auto lines = sink.Lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].message, "first 0");
+}
+
+TEST(LoggerTest, DroppedNoteNamesCountAndInterval) {
+    const std::tuple<uint64_t, std::chrono::nanoseconds, const char*> cases[] = {
+        {9, std::chrono::seconds(2), " -- dropped [9] such message(s) in the past [2s]"},
+        {1, std::chrono::milliseconds(500), " -- dropped [1] such message(s) in the past [500ms]"},
+    };
+    for (const auto& [dropped, interval, text] : cases) {
+        std::ostringstream stream;
+        LogStatement::WriteDroppedNote(stream, dropped, interval);
+        EXPECT_EQ(stream.str(), text);
+    }
+}
+
+TEST(LoggerTest, SiteThrottlePassesFirstThenCounts) {
+    SiteThrottle site(std::chrono::seconds(5));
+    EXPECT_TRUE(site.Pass().pass);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FALSE(site.Pass().pass);
+    }
+}
+
+}  // namespace
+}  // namespace logging
+}  // namespace tavrin

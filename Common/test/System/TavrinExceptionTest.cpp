@@ -1,0 +1,124 @@
+#include "System/Checks.h"
+#include "System/ScopeExit.h"
+#include "System/TavrinException.h"
+
+#include "Support/CapturingLogSink.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace tavrin {
+namespace system {
+namespace {
+
+TEST(TavrinExceptionTest, TextIsFileLineAndMessage) {
+    EXPECT_STREQ(TavrinException("x", "a/b", 7).what(), "a/b:7: x");
+    EXPECT_STREQ(TavrinException("", "a/b", 7).what(), "a/b:7: ");
+}
+
+TEST(TavrinExceptionTest, IsCopyableForNestedThrows) {
+    try {
+        try {
+            throw TavrinException("inner", "f", 1);
+        } catch (...) {
+            std::throw_with_nested(TavrinException("outer", "g", 2));
+        }
+    } catch (const TavrinException& outer) {
+        EXPECT_STREQ(outer.what(), "g:2: outer");
+        try {
+            std::rethrow_if_nested(outer);
+            FAIL() << "no nested exception";
+        } catch (const TavrinException& inner) {
+            EXPECT_STREQ(inner.what(), "f:1: inner");
+        }
+    }
+}
+
+TEST(ScopeExitTest, RunsOnceWhenMovedAndNotWhenDismissed) {
+    int runs = 0;
+    {
+        ScopeExit first([&runs] { ++runs; });
+        {
+            ScopeExit second(std::move(first));
+            EXPECT_EQ(runs, 0);
+        }
+        EXPECT_EQ(runs, 1);
+    }
+    EXPECT_EQ(runs, 1);
+
+    {
+        ScopeExit dismissed([&runs] { ++runs; });
+        dismissed.Dismiss();
+    }
+    EXPECT_EQ(runs, 1);
+}
+
+TEST(ChecksTest, FailedCheckLogsThenThrowsTheSameText) {
+    test::CapturingLogSink sink;
+    int composed = 0;
+    auto compose = [&composed] {
+        ++composed;
+        return 42;
+    };
+
+    EXPECT_NO_THROW(TAVRIN_CHECK(true, "never " << compose()));
+    EXPECT_EQ(composed, 0) << "the message is composed only on failure";
+
+    std::string what;
+    try {
+        TAVRIN_CHECK(1 + 1 == 3, "value [" << compose() << "]");
+    } catch (const TavrinException& e) {
+        what = e.what();
+    }
+    EXPECT_EQ(composed, 1);
+    EXPECT_NE(what.find("Common/test/System/TavrinExceptionTest.cpp:"), std::string::npos) << what;
+    EXPECT_EQ(what.substr(what.size() - 12), ": value [42]");
+    EXPECT_EQ(what.rfind("Common/", 0), 0u) << "the file is relative to the source tree: " << what;
+
+    const auto lines = sink.Lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].channel, "Assert");
+    EXPECT_EQ(lines[0].level, static_cast<int>(logging::LogLevel::Error));
+    EXPECT_EQ(lines[0].message, what);
+}
+
+TEST(ChecksTest, FormatCheckKeepsAtMost1023Characters) {
+    const std::string longText(2000, 'y');
+    try {
+        TAVRIN_CHECK_FORMAT(false, "%s", longText.c_str());
+        FAIL();
+    } catch (const TavrinException& e) {
+        const std::string what = e.what();
+        EXPECT_EQ(what.substr(what.find(": ") + 2), std::string(1023, 'y'));
+    }
+}
+
+TEST(ChecksTest, DebugAssertIsThrottledPerSiteAndCutsLongMessages) {
+    test::CapturingLogSink sink;
+    const bool throttle = TavrinDebugAssert::throttleLogging.exchange(true);
+    for (int i = 0; i < 10; ++i) {
+        TAVRIN_DEBUG_ASSERT(false, std::string(1500, 'z'));
+    }
+    TavrinDebugAssert::throttleLogging.store(throttle);
+
+    const auto lines = sink.Lines();
+    ASSERT_EQ(lines.size(), 1u) << "ten failures within the window write one line";
+    EXPECT_EQ(lines[0].level, static_cast<int>(logging::LogLevel::Warn));
+    const std::string& message = lines[0].message;
+    EXPECT_EQ(message.substr(message.find(": ") + 2), std::string(1023, 'z'));
+}
+
+TEST(ChecksTest, DebugAssertSiteReportsDroppedCountAfterTheWindow) {
+    DebugAssertSite site;
+    uint64_t dropped = 99;
+    ASSERT_TRUE(site.TryPass(&dropped)) << "the first failure of a site is always written";
+    EXPECT_EQ(dropped, 0u);
+    for (int i = 0; i < 9; ++i) {
+        EXPECT_FALSE(site.TryPass(&dropped));
+    }
+}
+
+}  // namespace
+}  // namespace system
+}  // namespace tavrin

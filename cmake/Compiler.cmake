@@ -1,0 +1,18 @@
+add_compile_options(-Wall -Wextra -Wno-unused-parameter)
+
+if(TAVRIN_SANITIZE AND TAVRIN_TSAN)
+  message(FATAL_ERROR "TAVRIN_SANITIZE and TAVRIN_TSAN cannot be combined")
+endif()
+if(TAVRIN_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+if(TAVRIN_TSAN)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
+
+# __FILE__ relative to the source tree: check texts name "Common/src/...", not the build machine's
+# path. ccache may hand the compiler paths relative to the build folder instead ("../../Common/..."):
+# the checks strip those leading "../" at run time.
+add_compile_options(-fmacro-prefix-map=${CMAKE_SOURCE_DIR}/=)

@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Installs every Debian package the build, tests and benchmarks need. Idempotent:
+# packages already present are left alone, so a second run costs one dpkg query.
+set -euo pipefail
+
+packages=(
+  # toolchain
+  build-essential cmake ninja-build ccache pkg-config git
+  # libraries of the SDK
+  libboost1.81-dev libboost-log1.81-dev libboost-program-options1.81-dev
+  libboost-thread1.81-dev libboost-filesystem1.81-dev libboost-regex1.81-dev
+  libboost-date-time1.81-dev libboost-system1.81-dev libboost-atomic1.81-dev
+  libboost-chrono1.81-dev
+  libpoco-dev libssl-dev libwebsocketpp-dev rapidjson-dev
+  libprotobuf-dev protobuf-compiler
+  libyuv-dev libopus-dev libvpx-dev libopenh264-dev libavcodec-dev libavutil-dev
+  # tests and benchmarks
+  libgtest-dev libgmock-dev googletest libbenchmark-dev
+  # independent peers used by tests
+  openssl ffmpeg tshark nginx-light coturn iproute2 procps psmisc
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'ok installed'; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+
+echo "install-deps: installing ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+# tshark asks whether non-root users may capture; answer no without a prompt.
+echo "wireshark-common wireshark-common/install-setuid boolean false" | $sudo debconf-set-selections
+$sudo apt-get update -qq
+$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+# nginx and coturn are started by tests on their own ports; keep the packaged services off.
+for svc in nginx coturn; do
+  if command -v systemctl >/dev/null 2>&1; then $sudo systemctl disable --now "$svc" >/dev/null 2>&1 || true; fi
+  $sudo service "$svc" stop >/dev/null 2>&1 || true
+done

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "Disposable/IDisposable.h"
+#include "Threading/IDispatcher.h"
+
+#include <chrono>
+#include <memory>
+
+namespace tavrin {
+namespace threading {
+
+class IDispatcherWithDelay : public IDispatcher {
+public:
+    // Runs the work once the delay has passed; disposing the handle first keeps it from running.
+    virtual std::unique_ptr<disposable::IDisposable> DispatchInCancelable(const std::chrono::milliseconds& delay,
+                                                                        std::function<void()>&& work,
+                                                                        const char* description) = 0;
+    virtual void DispatchIn(const std::chrono::milliseconds& delay, std::function<void()>&& work,
+                            const char* description) = 0;
+};
+
+}  // namespace threading
+}  // namespace tavrin

@@ -5,12 +5,15 @@
 #include "Observable/Internal/ResettableSubscriberAdapter.h"
 #include "Observable/Internal/SharableSubscriberAdapter.h"
 
+#include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <exception>
 #include <functional>
 #include <list>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -20,13 +23,13 @@
 namespace tavrin {
 namespace observable {
 
-// Delivers each event pushed into it to its subscribers, in subscription order, with no lock held while they
-// run. Deliveries are serialised: an event pushed while another thread (or, re-entrantly, a subscriber of this
-// subject) is delivering is queued and delivered by that thread after the current event, so every subscriber
-// sees every event in one order. Otherwise delivery is synchronous, on the pushing thread. A subscriber added
-// during a delivery first receives the next event; a disposed subscriber receives nothing from the moment its
-// disposal starts, and disposal waits for a call of it running on another thread. Must be owned by a shared
-// pointer.
+// Delivers each event pushed into it to its subscribers, in subscription order, synchronously on the pushing
+// thread, with no lock held while they run. Deliveries are serialised: a thread pushing while another delivers
+// waits for its turn (in arrival order), so every subscriber sees every event in one order; a subscriber pushing
+// into the same subject from inside a delivery has its event delivered right after the current one. Subscribing
+// and disposing never wait for a delivery. A subscriber added during a delivery first receives the next event; a
+// disposed subscriber receives nothing from the moment its disposal starts, and disposal waits for a call of it
+// still running on another thread. Must be owned by a shared pointer.
 template <typename ObservableType, typename ErrorType>
 class Subject : public ISubject<ObservableType, ErrorType> {
 public:
@@ -45,7 +48,8 @@ public:
         return SubscribeAtTurn(std::move(subscriber), ReplayFunction());
     }
 
-    // Registers the subscriber once every event pushed before has been delivered, then calls replay with it.
+    // Registers the subscriber at its turn, once every event pushed before has been delivered, and calls replay
+    // with it there, before any later event.
     std::unique_ptr<disposable::IDisposable> SubscribeAtTurn(Subscriber<ObservableType, ErrorType>&& subscriber,
                                                              ReplayFunction replay) {
         auto adapter = std::make_shared<Adapter>(
@@ -55,7 +59,13 @@ public:
         if (weakSelf.expired()) {
             throw std::bad_weak_ptr();
         }
-        Push(Registration{adapter, std::move(replay)});
+        if (replay) {
+            Push(Registration{adapter, std::move(replay)});
+        } else {
+            std::lock_guard<std::mutex> lock(mutex_);
+            subscribers_.push_back(adapter);
+            subscribersChanged_ = true;
+        }
         return disposableFactory_->CreateAllDisposable(
             [adapter = std::move(adapter), weakSelf = std::move(weakSelf), this]() mutable {
                 if (const auto alive = weakSelf.lock()) {
@@ -82,7 +92,7 @@ private:
     struct NextReference {
         const StoredValue* value;
     };
-    // A value that had to wait for its turn: copied.
+    // A value pushed from inside a delivery: copied, since the pusher returns before it is delivered.
     struct Next {
         StoredValue value;
     };
@@ -98,27 +108,30 @@ private:
 
     template <typename PushedEvent>
     void Push(PushedEvent&& event) {
+        using Pushed = std::decay_t<PushedEvent>;
         std::unique_lock<std::mutex> lock(mutex_);
-        constexpr bool kIsRegistration = std::is_same<std::decay_t<PushedEvent>, Registration>::value;
-        constexpr bool kIsTerminal = std::is_same<std::decay_t<PushedEvent>, Completed>::value ||
-                                     std::is_same<std::decay_t<PushedEvent>, ErrorEvent>::value;
-        if (!kIsRegistration && isStopped_) {
+        if (!std::is_same<Pushed, Registration>::value && isStopped_) {
             return;
         }
-        if (kIsTerminal) {
+        if (std::is_same<Pushed, Completed>::value || std::is_same<Pushed, ErrorEvent>::value) {
             isStopped_ = true;
         }
-        if (draining_) {
-            if constexpr (std::is_same<std::decay_t<PushedEvent>, NextReference>::value) {
+        const std::thread::id thisThread = std::this_thread::get_id();
+        if (deliveringThread_ == thisThread) {
+            // Pushed from inside a delivery of this subject: delivered right after the current event.
+            if constexpr (std::is_same<Pushed, NextReference>::value) {
                 queue_.emplace_back(Next{*event.value});
             } else {
                 queue_.emplace_back(std::forward<PushedEvent>(event));
             }
             return;
         }
-        draining_ = true;
+        const uint64_t ticket = nextTicket_++;
+        turnChanged_.wait(lock, [this, ticket] { return servingTicket_ == ticket; });
+        deliveringThread_ = thisThread;
         // Deliveries may drop the last outside reference to this subject.
         const auto keepAlive = this->weak_from_this().lock();
+
         std::optional<Event> current(std::in_place, std::forward<PushedEvent>(event));
         std::exception_ptr firstError;
         for (;;) {
@@ -138,8 +151,10 @@ private:
             current.emplace(std::move(queue_.front()));
             queue_.pop_front();
         }
-        draining_ = false;
+        deliveringThread_ = std::thread::id();
+        ++servingTicket_;
         lock.unlock();
+        turnChanged_.notify_all();
         if (firstError) {
             std::rethrow_exception(firstError);
         }
@@ -196,7 +211,7 @@ private:
                 return;
             }
         }
-        // Not registered yet: its registration still waits in the queue.
+        // Subscribed from inside a delivery and not registered yet: its registration still waits in the queue.
         for (auto it = queue_.begin(); it != queue_.end(); ++it) {
             const auto* registration = std::get_if<Registration>(&*it);
             if (registration != nullptr && registration->adapter == adapter) {
@@ -214,8 +229,12 @@ private:
     std::shared_ptr<const Snapshot> snapshot_ = std::make_shared<const Snapshot>();
     bool subscribersChanged_ = false;
     bool isStopped_ = false;
-    // True while one thread delivers; others queue their events for it.
-    bool draining_ = false;
+    // The delivery turn: tickets are served in arrival order, one thread delivering at a time.
+    std::condition_variable turnChanged_;
+    uint64_t nextTicket_ = 0;
+    uint64_t servingTicket_ = 0;
+    std::thread::id deliveringThread_;
+    // Events pushed by the delivering thread from inside a delivery.
     std::deque<Event> queue_;
 };
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Observable/Internal/ResettableSubscriberAdapter.h"
-#include "Observable/Internal/SharableSubscriberAdapter.h"
+#include "Observable/Internal/PlainSubscriberAdapter.h"
 #include "Observable/Subscriber.h"
 
 #include <memory>
@@ -11,8 +11,8 @@ namespace tavrin {
 namespace observable {
 namespace internal {
 
-// The client's end of an operator subscription: lets at most one terminal event through and, once reset by the
-// subscription handle, nothing at all, while counting the calls in progress so that disposal can wait for them.
+// The client's end of an operator subscription: once reset by the subscription handle it lets nothing through,
+// and it counts the calls in progress so that disposal can wait for them.
 template <typename ObservableType, typename ErrorType>
 class DownstreamSubscriber {
 public:
@@ -20,7 +20,7 @@ public:
 
     explicit DownstreamSubscriber(Subscriber<ObservableType, ErrorType>&& subscriber)
         : adapter_(std::make_shared<AdapterType>(
-              std::make_shared<const SharableSubscriberAdapter<ObservableType, ErrorType>>(std::move(subscriber)))) {}
+              std::make_shared<const PlainSubscriberAdapter<ObservableType, ErrorType>>(std::move(subscriber)))) {}
 
     void OnNext(const ObservableType& value) const { adapter_->OnNext(value); }
     void OnCompleted() const { adapter_->OnCompleted(); }

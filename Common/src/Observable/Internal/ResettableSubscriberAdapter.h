@@ -28,22 +28,22 @@ public:
     explicit ResettableSubscriberAdapter(TargetType target) : target_(std::move(target)) {}
 
     void OnNext(const ObservableType& value) const override {
-        const EventGuard guard(*this);
-        if (const TargetType target = Target()) {
+        if (const TargetType target = Acquire()) {
+            const EventGuard guard(*this);
             target->OnNext(value);
         }
     }
 
     void OnCompleted() const override {
-        const EventGuard guard(*this);
-        if (const TargetType target = Target()) {
+        if (const TargetType target = Acquire()) {
+            const EventGuard guard(*this);
             target->OnCompleted();
         }
     }
 
     void OnError(const ErrorType& error) const override {
-        const EventGuard guard(*this);
-        if (const TargetType target = Target()) {
+        if (const TargetType target = Acquire()) {
+            const EventGuard guard(*this);
             target->OnError(error);
         }
     }
@@ -77,12 +77,21 @@ public:
     }
 
 private:
+    // Copies the target and, when there is one, counts the call as pending under the same lock, so that once
+    // Reset has returned no call is added to the count: a disposer waits only for calls that reach the target.
+    TargetType Acquire() const {
+        std::lock_guard<std::mutex> lock(targetMutex_);
+        if (target_) {
+            pendingEvents_.fetch_add(1);
+            ActiveSubscriberEvents::Insert(this);
+        }
+        return target_;
+    }
+
+    // Ends a call counted by Acquire.
     class EventGuard {
     public:
-        explicit EventGuard(const ResettableSubscriberAdapter& adapter) : adapter_(adapter) {
-            ActiveSubscriberEvents::Insert(&adapter_);
-            adapter_.pendingEvents_.fetch_add(1);
-        }
+        explicit EventGuard(const ResettableSubscriberAdapter& adapter) : adapter_(adapter) {}
 
         ~EventGuard() {
             ActiveSubscriberEvents::Erase(&adapter_);
@@ -101,11 +110,6 @@ private:
     private:
         const ResettableSubscriberAdapter& adapter_;
     };
-
-    TargetType Target() const {
-        std::lock_guard<std::mutex> lock(targetMutex_);
-        return target_;
-    }
 
     TargetType target_;
     mutable std::mutex targetMutex_;

@@ -1,0 +1,282 @@
+#include "Observable/MergeObservable.h"
+
+#include "Observable/ObservableTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace tavrin {
+namespace observable {
+namespace test {
+namespace {
+
+constexpr int kThreads = 4;
+constexpr int kValuesPerThread = 200;
+
+// Collects the values one subscriber receives; a subject's deliveries are serialised, so no lock is needed
+// beyond what makes the final read safe.
+struct Sequence {
+    std::mutex mutex;
+    std::vector<int> values;
+
+    IntSubscriber Subscriber() {
+        return IntSubscriber([this](int value) {
+            std::lock_guard<std::mutex> lock(mutex);
+            values.push_back(value);
+        });
+    }
+};
+
+TEST(SubjectConcurrencyTest, EverySubscriberSeesEveryValueOnceAndInOneOrder) {
+    Services services;
+    auto subject = services.factory->CreateSubject<int, std::string>();
+    Sequence first;
+    Sequence second;
+    Disposable a = subject->Subscribe(first.Subscriber());
+    Disposable b = subject->Subscribe(second.Subscriber());
+    std::atomic<int> inside{0};
+    std::atomic<bool> overlapped{false};
+    Disposable probe = subject->Subscribe(IntSubscriber([&](int) {
+        if (inside.fetch_add(1) != 0) {
+            overlapped = true;
+        }
+        inside.fetch_sub(1);
+    }));
+
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&subject, t] {
+            for (int i = 0; i < kValuesPerThread; ++i) {
+                subject->OnNext(t * kValuesPerThread + i);
+            }
+        });
+    }
+    for (auto& thread : threads) {
+        thread.join();
+    }
+    EXPECT_FALSE(overlapped) << "deliveries of one subject never overlap";
+    ASSERT_EQ(first.values.size(), static_cast<size_t>(kThreads * kValuesPerThread));
+    EXPECT_EQ(first.values, second.values);
+    std::vector<int> sorted = first.values;
+    std::sort(sorted.begin(), sorted.end());
+    for (int i = 0; i < kThreads * kValuesPerThread; ++i) {
+        ASSERT_EQ(sorted[i], i);
+    }
+}
+
+TEST(SubjectConcurrencyTest, DisposeWaitsForARunningCallbackAndNothingFollows) {
+    Services services;
+    auto subject = services.factory->CreateSubject<int, std::string>();
+    std::atomic<bool> inside{false};
+    std::atomic<bool> release{false};
+    std::atomic<bool> finished{false};
+    std::atomic<int> callsAfterDispose{0};
+    std::atomic<bool> disposed{false};
+    Disposable subscription = subject->Subscribe(IntSubscriber([&](int value) {
+        if (disposed) {
+            ++callsAfterDispose;
+        }
+        if (value == 1) {
+            inside = true;
+            WaitUntil([&] { return release.load(); });
+            finished = true;
+        }
+    }));
+    std::thread producer([&] {
+        subject->OnNext(1);
+        subject->OnNext(2);
+    });
+    WaitUntil([&] { return inside.load(); });
+    std::thread releaser([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        release = true;
+    });
+    subscription.reset();
+    disposed = true;
+    EXPECT_TRUE(finished) << "disposal returned only after the running call ended";
+    producer.join();
+    releaser.join();
+    EXPECT_EQ(callsAfterDispose, 0);
+}
+
+TEST(SubjectConcurrencyTest, SubscribingWhileAnotherThreadDeliversIsNotBlockedByTheDelivery) {
+    Services services;
+    auto subject = services.factory->CreateSubject<int, std::string>();
+    std::atomic<bool> inside{false};
+    std::atomic<bool> release{false};
+    Disposable slow = subject->Subscribe(IntSubscriber([&](int) {
+        inside = true;
+        WaitUntil([&] { return release.load(); });
+    }));
+    std::thread producer([&] { subject->OnNext(1); });
+    WaitUntil([&] { return inside.load(); });
+    Recorder recorder;
+    Disposable late = subject->Subscribe(recorder.Subscriber());  // would deadlock if the lock were held
+    late.reset();
+    release = true;
+    producer.join();
+}
+
+TEST(BehaviorSubjectConcurrencyTest, NewSubscribersSeeAnUnbrokenRunOfValues) {
+    Services services;
+    auto subject = services.factory->CreateBehaviorSubject<int, std::string>(0);
+    constexpr int kValues = 2000;
+    std::thread producer([&] {
+        for (int i = 1; i <= kValues; ++i) {
+            subject->OnNext(i);
+        }
+    });
+    std::vector<std::unique_ptr<Sequence>> sequences;
+    std::vector<Disposable> subscriptions;
+    for (int s = 0; s < 20; ++s) {
+        sequences.push_back(std::make_unique<Sequence>());
+        subscriptions.push_back(subject->Subscribe(sequences.back()->Subscriber()));
+    }
+    producer.join();
+    for (const auto& sequence : sequences) {
+        ASSERT_FALSE(sequence->values.empty());
+        for (size_t i = 1; i < sequence->values.size(); ++i) {
+            ASSERT_EQ(sequence->values[i], sequence->values[i - 1] + 1) << "no value lost or repeated";
+        }
+        EXPECT_EQ(sequence->values.back(), kValues);
+    }
+}
+
+TEST(CreatedObservableConcurrencyTest, DisposeWaitsForCallsOnOtherThreadsSoOwnersMayGo) {
+    Services services;
+    using Producer = std::shared_ptr<ISubscriber<int, std::string>>;
+    auto producers = std::make_shared<std::vector<Producer>>();
+    std::mutex producersMutex;
+    auto observable = services.factory->CreateObservable<int, std::string>([&](const Producer& subscriber) -> Disposable {
+        std::lock_guard<std::mutex> lock(producersMutex);
+        producers->push_back(subscriber);
+        return std::make_unique<disposable::NullDisposable>();
+    });
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 2; ++t) {
+        threads.emplace_back([&] {
+            while (!stop) {
+                std::vector<Producer> current;
+                {
+                    std::lock_guard<std::mutex> lock(producersMutex);
+                    current = *producers;
+                }
+                for (const auto& producer : current) {
+                    producer->OnNext(1);
+                }
+            }
+        });
+    }
+    // Each owner is freed right after its disposal returns; a late call would touch freed memory.
+    for (int round = 0; round < 200; ++round) {
+        auto owner = std::make_unique<std::atomic<int>>(0);
+        std::atomic<int>* raw = owner.get();
+        Disposable subscription = observable->Subscribe(IntSubscriber([raw](int value) { *raw += value; }));
+        std::this_thread::yield();
+        subscription.reset();
+        owner.reset();
+    }
+    stop = true;
+    for (auto& thread : threads) {
+        thread.join();
+    }
+}
+
+TEST(OperatorConcurrencyTest, TakePassesAtMostNValuesAndOneCompletion) {
+    Services services;
+    auto subject = services.factory->CreateSubject<int, std::string>();
+    std::atomic<int> values{0};
+    std::atomic<int> completions{0};
+    std::vector<std::shared_ptr<ISubscriber<int, std::string>>> producers;
+    auto observable = services.factory->CreateObservable<int, std::string>(
+        [&producers](const std::shared_ptr<ISubscriber<int, std::string>>& subscriber) -> Disposable {
+            producers.push_back(subscriber);
+            return std::make_unique<disposable::NullDisposable>();
+        });
+    Disposable subscription =
+        observable->Take(50)->Subscribe(IntSubscriber([&](int) { ++values; }, [&] { ++completions; }));
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&producers] {
+            for (int i = 0; i < 100; ++i) {
+                producers[0]->OnNext(i);
+            }
+            producers[0]->OnCompleted();
+        });
+    }
+    for (auto& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(values, 50);
+    EXPECT_EQ(completions, 1);
+}
+
+TEST(OperatorConcurrencyTest, MergeCompletesOnceWhenSourcesFinishOnDifferentThreads) {
+    Services services;
+    std::vector<std::shared_ptr<IntSubject>> subjects;
+    std::vector<std::shared_ptr<IntObservable>> sources;
+    for (int t = 0; t < kThreads; ++t) {
+        subjects.push_back(services.factory->CreateSubject<int, std::string>());
+        sources.push_back(subjects.back());
+    }
+    auto merged = std::make_shared<MergeObservable<int, std::string>>(sources, services.utilities,
+                                                                      services.disposableFactory);
+    std::atomic<int> values{0};
+    std::atomic<int> completions{0};
+    Disposable subscription = merged->Subscribe(IntSubscriber([&](int) { ++values; }, [&] { ++completions; }));
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&subjects, t] {
+            for (int i = 0; i < kValuesPerThread; ++i) {
+                subjects[t]->OnNext(i);
+            }
+            subjects[t]->OnCompleted();
+        });
+    }
+    for (auto& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(values, kThreads * kValuesPerThread);
+    EXPECT_EQ(completions, 1);
+}
+
+TEST(OperatorConcurrencyTest, ShareReplayConnectsAndDisconnectsCleanlyUnderChurn) {
+    Services services;
+    CountingSource source(services);
+    auto shared = source.Observable()->ShareReplayLatestWhileConnected();
+    std::atomic<bool> stop{false};
+    std::thread producer([&] {
+        int i = 0;
+        while (!stop) {
+            source.Subject()->OnNext(i++);
+        }
+    });
+    std::vector<std::thread> subscribers;
+    for (int t = 0; t < kThreads; ++t) {
+        subscribers.emplace_back([&shared] {
+            for (int i = 0; i < 100; ++i) {
+                Recorder recorder;
+                Disposable subscription = shared->Subscribe(recorder.Subscriber());
+                subscription.reset();
+            }
+        });
+    }
+    for (auto& thread : subscribers) {
+        thread.join();
+    }
+    stop = true;
+    producer.join();
+    EXPECT_EQ(source.Live(), 0);
+}
+
+}  // namespace
+}  // namespace test
+}  // namespace observable
+}  // namespace tavrin

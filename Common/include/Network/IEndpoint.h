@@ -26,8 +26,8 @@ public:
 
     // Equal address values (family, bytes, IPv6 scope), ports and protocols; texts play no part.
     bool operator==(const IEndpoint& other) const {
-        return GetIpAddress()->GetAddress() == other.GetIpAddress()->GetAddress() &&
-               GetPort() == other.GetPort() && GetProtocol() == other.GetProtocol();
+        return GetIpAddress()->GetAddress() == other.GetIpAddress()->GetAddress() && GetPort() == other.GetPort() &&
+               GetProtocol() == other.GetProtocol();
     }
     bool operator!=(const IEndpoint& other) const { return !(*this == other); }
 

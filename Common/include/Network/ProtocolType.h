@@ -14,10 +14,10 @@ enum class ProtocolType : uint16_t {
 
 inline std::ostream& operator<<(std::ostream& stream, ProtocolType protocol) {
     switch (protocol) {
-    case ProtocolType::kTcp:
-        return stream << "tcp";
-    case ProtocolType::kUdp:
-        return stream << "udp";
+        case ProtocolType::kTcp:
+            return stream << "tcp";
+        case ProtocolType::kUdp:
+            return stream << "udp";
     }
     return stream << "[Unknown tavrin::network::ProtocolType=" << static_cast<unsigned>(protocol) << "]";
 }

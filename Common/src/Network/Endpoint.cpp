@@ -9,12 +9,12 @@ namespace {
 
 void AppendProtocol(std::string* text, ProtocolType protocol) {
     switch (protocol) {
-    case ProtocolType::kTcp:
-        text->append("tcp");
-        return;
-    case ProtocolType::kUdp:
-        text->append("udp");
-        return;
+        case ProtocolType::kTcp:
+            text->append("tcp");
+            return;
+        case ProtocolType::kUdp:
+            text->append("udp");
+            return;
     }
     std::ostringstream stream;
     stream << protocol;

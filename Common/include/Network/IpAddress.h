@@ -12,7 +12,7 @@ namespace network {
 // "%scope" suffix when scoped; never bracketed). Immutable; shared by pointer.
 class IpAddress {
 public:
-    explicit IpAddress(const boost::asio::ip::address& address) : address_(address), text_(address.to_string()) {}
+    explicit IpAddress(const boost::asio::ip::address& address);
 
     const boost::asio::ip::address& GetAddress() const { return address_; }
     const std::string& ToString() const { return text_; }

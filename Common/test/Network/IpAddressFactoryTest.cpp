@@ -7,6 +7,7 @@
 #include <net/if.h>
 
 #include <sstream>
+#include <vector>
 
 namespace tavrin {
 namespace network {
@@ -69,6 +70,39 @@ TEST(IpAddressFactoryTest, ParsesAddressTextsToTheirStandardForm) {
         std::ostringstream printed;
         printed << *out;
         EXPECT_EQ(printed.str(), "IpAddress[" + c.standard + "]");
+    }
+}
+
+// The texts are computed without the library's conversion; they must stay exactly the library's.
+TEST(IpAddressTest, TextsMatchTheLibrary) {
+    uint64_t state = 0x0123456789abcdefULL;
+    auto next = [&state] {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<uint32_t>(state >> 32);
+    };
+    std::vector<boost::asio::ip::address> addresses;
+    for (uint32_t edge : {0u, 0xffffffffu, 0x0a000001u, 0x64646464u, 0x09090909u, 0x63636363u}) {
+        addresses.push_back(boost::asio::ip::address_v4(edge));
+    }
+    for (const char* text :
+         {"::", "::1", "::2", "1::", "::ffff:0.0.0.0", "::ffff:1.2.3.4", "::1.2.3.4", "::ffff:0:1", "0:0:0:0:0:1:0:0",
+          "1:0:0:1:0:0:0:1", "1:0:1:0:1:0:1:0", "ffff::ffff:1.2.3.4", "0:0:0:0:1:ffff:1.2.3.4", "::0:ffff:102:304",
+          "1:2:3:4:5:6:7:8", "fe80::1", "64:ff9b::192.0.2.33", "2001:db8::ffff:0:0"}) {
+        addresses.push_back(boost::asio::ip::make_address(text));
+    }
+    for (int i = 0; i < 20000; ++i) {
+        addresses.push_back(boost::asio::ip::address_v4(next()));
+        boost::asio::ip::address_v6::bytes_type bytes{};
+        const uint32_t zeroMask = next();  // many zero words, so every compression case comes up
+        for (int word = 0; word < 8; ++word) {
+            const uint32_t value = (zeroMask >> (word * 2)) & 1 ? 0 : next() >> (next() % 16 + 16);
+            bytes[2 * word] = static_cast<unsigned char>(value >> 8);
+            bytes[2 * word + 1] = static_cast<unsigned char>(value);
+        }
+        addresses.push_back(boost::asio::ip::address_v6(bytes));
+    }
+    for (const auto& address : addresses) {
+        EXPECT_EQ(IpAddress(address).ToString(), address.to_string());
     }
 }
 

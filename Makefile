@@ -1,4 +1,5 @@
-# Two entry points: `make test` (everything built with ASan+UBSan, every test under CTest) and
+# Two entry points: `make test` (everything built with ASan+UBSan, every test under CTest, then the
+# concurrent suites again under ThreadSanitizer) and
 # `make run` (the optimised build and the SDK's main job). Both install what is missing first.
 JOBS ?= $(shell nproc)
 BUILD_ROOT ?= build
@@ -28,6 +29,7 @@ build: deps $(BUILD_ROOT)/asan/build.ninja
 
 test: build
 	cd $(BUILD_ROOT)/asan && ctest -j $(JOBS) --output-on-failure --timeout 300 $(CTEST_ARGS)
+	$(MAKE) --no-print-directory tsan
 
 # ThreadSanitizer run of the tests labelled "Concurrency".
 $(BUILD_ROOT)/tsan/build.ninja: | deps
@@ -35,8 +37,8 @@ $(BUILD_ROOT)/tsan/build.ninja: | deps
 	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DTAVRIN_TSAN=ON $(CMAKE_FLAGS)
 
 tsan: deps $(BUILD_ROOT)/tsan/build.ninja
-	cmake --build $(BUILD_ROOT)/tsan -j $(JOBS)
-	cd $(BUILD_ROOT)/tsan && ctest -j $(JOBS) --output-on-failure -L Concurrency $(CTEST_ARGS)
+	cmake --build $(BUILD_ROOT)/tsan -j $(JOBS) --target concurrency_tests
+	cd $(BUILD_ROOT)/tsan && ctest -j $(JOBS) --output-on-failure --timeout 300 -L Concurrency $(CTEST_ARGS)
 
 $(BUILD_ROOT)/release/build.ninja: | deps
 	cmake -S . -B $(BUILD_ROOT)/release -G Ninja -DCMAKE_BUILD_TYPE=Release \

@@ -32,13 +32,18 @@ function(tavrin_add_module name)
         continue()
       endif()
       set(test_target ${name}${area}Tests)
+      set(labels "${name};${area}")
+      if(area IN_LIST TAVRIN_CONCURRENCY_AREAS)
+        list(APPEND labels Concurrency)
+        add_dependencies(concurrency_tests ${test_target})
+      endif()
       add_executable(${test_target} ${test_sources})
       target_include_directories(${test_target} PRIVATE ${dir}/test)
       target_link_libraries(${test_target} PRIVATE ${name} ${support} GTest::gtest GTest::gmock GTest::gtest_main)
       # Tests run from their own folder, so fixtures beside them are found by relative name.
       gtest_discover_tests(${test_target}
         WORKING_DIRECTORY ${area_dir}
-        PROPERTIES LABELS "${name};${area}" TIMEOUT 120
+        PROPERTIES LABELS "${labels}" TIMEOUT 120
         DISCOVERY_MODE PRE_TEST)
     endforeach()
   endif()

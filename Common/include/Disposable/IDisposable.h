@@ -6,6 +6,7 @@ namespace tavrin {
 namespace disposable {
 
 // The handle of a registration: disposing it, or destroying it undisposed, ends the registration.
+// Clones share the registration; what sharing means is chosen when the disposable is made.
 class IDisposable {
 public:
     virtual ~IDisposable() = default;

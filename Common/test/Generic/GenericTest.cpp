@@ -1,0 +1,87 @@
+#include "Generic/StatisticRecorder.h"
+#include "Generic/TrivialFactory.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tavrin {
+namespace generic {
+namespace {
+
+class IGreeter {
+public:
+    virtual ~IGreeter() = default;
+    virtual std::string Greet() const = 0;
+};
+
+class Greeter : public IGreeter {
+public:
+    Greeter(std::shared_ptr<const std::string> prefix, std::vector<std::string> names, int count)
+        : prefix_(std::move(prefix)), names_(std::move(names)), count_(count) {}
+
+    std::string Greet() const override {
+        std::string text = *prefix_;
+        for (const auto& name : names_) {
+            text += " " + name;
+        }
+        return text + " x" + std::to_string(count_);
+    }
+
+private:
+    std::shared_ptr<const std::string> prefix_;
+    std::vector<std::string> names_;
+    int count_;
+};
+
+TEST(TrivialFactoryTest, BoundArgumentsComeFirstThenCreationArguments) {
+    using Factory = TrivialFactory<Greeter, IGreeter,
+                                   meta::TypeList<std::shared_ptr<const std::string>, std::vector<std::string>>,
+                                   meta::TypeList<int>>;
+    auto prefix = std::make_shared<const std::string>("hello");
+    std::vector<std::string> names{"a", "b"};
+    const std::shared_ptr<const IFactory<IGreeter, meta::TypeList<int>>> factory =
+        std::make_shared<Factory>(prefix, names);
+    names.clear();
+
+    EXPECT_EQ(factory->Create(3)->Greet(), "hello a b x3") << "the bound arguments were copied";
+    auto first = factory->Create(1);
+    auto second = factory->Create(2);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(prefix.use_count(), 4) << "each object holds the bound pointer, and so does the factory";
+}
+
+TEST(StatisticRecorderTest, KeepsMinimumMaximumTotalAndCount) {
+    StatisticRecorder<std::chrono::microseconds> recorder;
+    EXPECT_EQ(recorder.GetMinimum(), std::chrono::microseconds::max());
+    EXPECT_EQ(recorder.GetMaximum(), std::chrono::microseconds::min());
+    EXPECT_TRUE(std::isnan(recorder.GetAverage()));
+
+    recorder.Record(std::chrono::microseconds(100));
+    recorder.Reset();
+    for (int value : {3, 9, 6}) {
+        recorder.Record(std::chrono::microseconds(value));
+    }
+    EXPECT_EQ(recorder.GetMinimum().count(), 3);
+    EXPECT_EQ(recorder.GetMaximum().count(), 9);
+    EXPECT_EQ(recorder.GetTotal().count(), 18);
+    EXPECT_EQ(recorder.GetCount(), 3u);
+    EXPECT_DOUBLE_EQ(recorder.GetAverage(), 6.0);
+}
+
+TEST(StatisticRecorderTest, WorksOverPlainNumbers) {
+    StatisticRecorder<int64_t> recorder;
+    recorder.Record(-4);
+    recorder.Record(1);
+    EXPECT_EQ(recorder.GetMinimum(), -4);
+    EXPECT_EQ(recorder.GetMaximum(), 1);
+    EXPECT_DOUBLE_EQ(recorder.GetAverage(), -1.5);
+}
+
+}  // namespace
+}  // namespace generic
+}  // namespace tavrin

@@ -1,0 +1,128 @@
+#include "System/Uri.h"
+
+#include <Poco/Exception.h>
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace tavrin {
+namespace system {
+namespace {
+
+using Parameters = std::unordered_map<std::string, std::string>;
+
+struct ReadCase {
+    const char* name;
+    const char* text;
+    const char* wellFormed;
+    const char* scheme;
+    const char* authority;
+    std::vector<std::string> segments;
+    const char* fileName;
+    Parameters parameters;
+    const char* pathWithoutQuery;
+};
+
+const ReadCase kReadCases[] = {
+    {"PlainHttp", "http://example.com/live/stream.m3u8", "http://example.com/live/stream.m3u8", "http", "example.com",
+     {"live", "stream.m3u8"}, "stream.m3u8", {}, "http://example.com/live/stream.m3u8"},
+    {"SchemeAndHostLoweredAndDefaultPortDropped", "HTTPS://Backend.example:443/v1/", "https://backend.example/v1/", "https",
+     "backend.example", {"v1"}, "v1", {}, "https://backend.example/v1/"},
+    {"EscapedLetterComesBackPlain", "http://h/%61bc", "http://h/abc", "http", "h", {"abc"}, "abc", {},
+     "http://h/abc"},
+    {"BlankStaysEscaped", "http://h/a%20b/c", "http://h/a%20b/c", "http", "h", {"a b", "c"}, "c", {},
+     "http://h/a b/c"},
+    {"EscapedSlashStaysInItsSegment", "http://h/a%2fb/c", "http://h/a%2Fb/c", "http", "h", {"a/b", "c"}, "c", {},
+     "http://h/a%2Fb/c"},
+    {"QueryValuesDecodedOnce", "http://h/p?a=%2541&b=x%26y%3Dz&c=1+2", "http://h/p?a=%2541&b=x%26y%3Dz&c=1+2", "http",
+     "h", {"p"}, "p", {{"a", "%41"}, {"b", "x&y=z"}, {"c", "1+2"}}, "http://h/p"},
+    {"FirstOfRepeatedNameWins", "http://h/?x=1&y=2&x=3", "http://h/?x=1&y=2&x=3", "http", "h", {}, "",
+     {{"x", "1"}, {"y", "2"}}, "http://h/"},
+    {"NameWithoutValue", "rtmp://h/app/stream?token", "rtmp://h/app/stream?token", "rtmp", "h", {"app", "stream"},
+     "stream", {{"token", ""}}, "rtmp://h/app/stream"},
+    {"FragmentAndAtSignEscaped", "http://h/p?q=1#frag@x", "http://h/p?q=1%23frag%40x", "http", "h", {"p"}, "p",
+     {{"q", "1#frag@x"}}, "http://h/p"},
+    {"NoPathNoFileName", "http://h:8080", "http://h:8080", "http", "h:8080", {}, "", {}, "http://h:8080"},
+    {"IpLiteralHostKeepsBrackets", "http://[::1]:8080/x", "http://[::1]:8080/x", "http", "[::1]:8080", {"x"}, "x", {},
+     "http://[::1]:8080/x"},
+    {"Utf8EscapesKept", "http://h/caf%C3%A9", "http://h/caf%C3%A9", "http", "h", {"caf\xC3\xA9"}, "caf\xC3\xA9", {},
+     "http://h/caf\xC3\xA9"},
+};
+
+void PrintTo(const ReadCase& c, std::ostream* stream) {
+    *stream << c.name;
+}
+
+class UriReadTest : public testing::TestWithParam<ReadCase> {};
+
+TEST_P(UriReadTest, ReadsAndAnswersAboutItsParts) {
+    const ReadCase& c = GetParam();
+    Uri uri;
+    std::string error = "untouched";
+    ASSERT_TRUE(Uri::TryReadUri(c.text, &uri, &error)) << error;
+    EXPECT_EQ(error, "untouched");
+    EXPECT_EQ(uri.GetText(), c.wellFormed);
+    EXPECT_EQ(uri.GetWellFormedUri(), uri) << "the well-formed text is stable";
+    EXPECT_EQ(uri.GetScheme(), c.scheme);
+    EXPECT_EQ(uri.GetAuthority(), c.authority);
+    EXPECT_EQ(uri.GetPathSegments(), c.segments);
+    EXPECT_EQ(uri.GetFileName(), c.fileName);
+    EXPECT_EQ(uri.GetQueryParameters(), c.parameters);
+    EXPECT_EQ(uri.GetPathUriWithoutQueryParameters().GetText(), c.pathWithoutQuery);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UriReadTest, testing::ValuesIn(kReadCases),
+                         [](const testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
+
+struct BadCase {
+    const char* name;
+    const char* text;
+    const char* message;
+};
+
+const BadCase kBadCases[] = {
+    {"Empty", "", "URI cannot be empty string"},
+    {"BadEscapeInPath", "http://h/%zz", "URI encoding: not a hex digit"},
+    {"TruncatedEscape", "http://h/a%", "URI encoding: no hex digit following percent sign: /a%"},
+    {"BadPort", "http://h:99999/", "bad or invalid port number: 99999"},
+    {"BadEscapeInQuery", "http://h/?a=%g1", "URI encoding: not a hex digit"},
+};
+
+void PrintTo(const BadCase& c, std::ostream* stream) {
+    *stream << c.name;
+}
+
+class UriBadTest : public testing::TestWithParam<BadCase> {};
+
+TEST_P(UriBadTest, FailsWithTheLibraryMessageAndLeavesTheUri) {
+    const BadCase& c = GetParam();
+    Uri uri("kept");
+    std::string error;
+    EXPECT_FALSE(Uri::TryReadUri(c.text, &uri, &error));
+    EXPECT_EQ(error, c.message);
+    EXPECT_EQ(uri.GetText(), "kept");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UriBadTest, testing::ValuesIn(kBadCases),
+                         [](const testing::TestParamInfo<BadCase>& info) { return std::string(info.param.name); });
+
+TEST(UriTest, ConstructorKeepsTextAndAccessorsThrowOnInvalidText) {
+    const Uri uri("http://h/%zz");
+    std::ostringstream printed;
+    printed << uri;
+    EXPECT_EQ(printed.str(), "http://h/%zz");
+    EXPECT_THROW(uri.GetPathSegments(), Poco::SyntaxException);
+    EXPECT_THROW(uri.GetQueryParameters(), Poco::SyntaxException);
+}
+
+TEST(UriTest, WellFormedEscapesBlankNumberAndAtSigns) {
+    EXPECT_EQ(Uri("http://h/a b#c@d").GetWellFormedUri().GetText(), "http://h/a%20b%23c%40d");
+    EXPECT_EQ(Uri("http://user@h/").GetWellFormedUri().GetText(), "http://user%40h/");
+}
+
+}  // namespace
+}  // namespace system
+}  // namespace tavrin

@@ -103,6 +103,49 @@ TEST(LoggerTest, DroppedNoteNamesCountAndInterval) {
     }
 }
 
+TEST(LoggerTest, LevelTableDecidesBeforeTheCoreAndFollowsReplacement) {
+    test::CapturingLogSink sink;
+    auto listed = std::make_shared<Logger>("listed", boost::none, false);
+    auto unlisted = std::make_shared<Logger>("unlisted", boost::none, false);
+    int composed = 0;
+    auto compose = [&composed] { return ++composed; };
+
+    ChannelLevelFilter::Install({{"listed", LogLevel::Info}}, LogLevel::Warn);
+    TAVRIN_LOG(listed, Debug) << "listed debug " << compose();
+    TAVRIN_LOG(listed, Info) << "listed info";
+    TAVRIN_LOG(unlisted, Info) << "unlisted info " << compose();
+    TAVRIN_LOG(unlisted, Warn) << "unlisted warn";
+    EXPECT_EQ(composed, 0) << "a refused statement composes nothing";
+
+    ChannelLevelFilter::Install({{"listed", LogLevel::Error}}, LogLevel::Warn);
+    TAVRIN_LOG(listed, Warn) << "listed warn after replacement";
+    ChannelLevelFilter::Uninstall();
+    TAVRIN_LOG(listed, Trace) << "without a table";
+
+    std::vector<std::string> messages;
+    for (const auto& line : sink.Lines()) {
+        messages.push_back(line.message);
+    }
+    EXPECT_EQ(messages, (std::vector<std::string>{"listed info", "unlisted warn", "without a table"}));
+}
+
+TEST(LoggerTest, NestedStatementsUseTheirOwnStreams) {
+    test::CapturingLogSink sink;
+    auto logger = std::make_shared<Logger>("nested", boost::none, false);
+    auto inner = [&logger] {
+        TAVRIN_LOG(logger, Info) << "inner " << std::hex << 255;
+        return "x";
+    };
+    TAVRIN_LOG(logger, Info) << "outer " << inner() << " " << 255;
+    TAVRIN_LOG(logger, Info) << 255 << " fresh stream state";
+
+    std::vector<std::string> messages;
+    for (const auto& line : sink.Lines()) {
+        messages.push_back(line.message);
+    }
+    EXPECT_EQ(messages, (std::vector<std::string>{"inner ff", "outer x 255", "255 fresh stream state"}));
+}
+
 TEST(LoggerTest, SiteThrottlePassesFirstThenCounts) {
     SiteThrottle site(std::chrono::seconds(5));
     EXPECT_TRUE(site.Pass().pass);

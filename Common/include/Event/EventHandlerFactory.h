@@ -1,0 +1,27 @@
+#pragma once
+
+#include "Disposable/DisposableFactory.h"
+
+#include <memory>
+#include <utility>
+
+namespace tavrin {
+namespace event {
+
+// Makes event handlers of any type (Event/EventHandler.h); made once and shared as a pointer to const.
+class EventHandlerFactory {
+public:
+    explicit EventHandlerFactory(std::shared_ptr<const disposable::DisposableFactory> disposableFactory)
+        : disposableFactory_(std::move(disposableFactory)) {}
+
+    template <typename THandler>
+    std::shared_ptr<THandler> CreateEventHandler() const {
+        return std::make_shared<THandler>(disposableFactory_);
+    }
+
+private:
+    const std::shared_ptr<const disposable::DisposableFactory> disposableFactory_;
+};
+
+}  // namespace event
+}  // namespace tavrin

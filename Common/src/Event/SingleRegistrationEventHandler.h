@@ -1,0 +1,88 @@
+#pragma once
+
+#include "Disposable/DisposableFactory.h"
+#include "Disposable/IDisposable.h"
+#include "Disposable/NullDisposable.h"
+#include "Event/ListenerCreators.h"
+#include "System/Checks.h"
+
+#include <boost/optional.hpp>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+
+namespace tavrin {
+namespace event {
+
+// An event with at most one listener. Not synchronised: registration, removal and triggering happen on one
+// thread or strand. Made by SingleRegistrationEventHandlerFactory, always owned by a shared pointer.
+template <typename... Args>
+class SingleRegistrationEventHandler : public std::enable_shared_from_this<SingleRegistrationEventHandler<Args...>> {
+public:
+    using InternalDelegateType = std::function<bool(Args...)>;
+
+    explicit SingleRegistrationEventHandler(std::shared_ptr<const disposable::DisposableFactory> disposableFactory)
+        : disposableFactory_(std::move(disposableFactory)) {}
+
+    SingleRegistrationEventHandler(const SingleRegistrationEventHandler&) = delete;
+    SingleRegistrationEventHandler& operator=(const SingleRegistrationEventHandler&) = delete;
+
+    // A second registration is refused (and logged) while one is present; the caller gets a disposable that
+    // does nothing. Disposing the result ends this registration only, never a later one.
+    std::unique_ptr<disposable::IDisposable> AddListener(const InternalDelegateType& listener,
+                                                         std::string&& description) {
+        if (registration_) {
+            TAVRIN_DEBUG_ASSERT(false, "Unable to register for a method ["
+                                           << description << "] if a registration is already created with description ["
+                                           << (description_ ? *description_ : std::string("N/A")) << "].");
+            return std::make_unique<disposable::NullDisposable>();
+        }
+        auto registration = std::make_shared<InternalDelegateType>(listener);
+        registration_ = registration;
+        description_ = std::move(description);
+        return disposableFactory_->CreateAllDisposable(
+            [self = this->shared_from_this(), registration = std::move(registration)] {
+                self->RemoveListener(registration);
+            });
+    }
+
+    // Ends whatever registration is present.
+    void RemoveListener() { registration_.reset(); }
+
+    // Ends the given registration if it is still the present one.
+    void RemoveListener(const std::shared_ptr<InternalDelegateType>& registration) {
+        if (registration_ == registration) {
+            registration_.reset();
+        }
+    }
+
+    // Calls the listener, if any; an rvalue value is moved into it. A listener whose target is gone is dropped.
+    void Trigger(Args... args) {
+        if (!registration_) {
+            return;
+        }
+        const std::shared_ptr<InternalDelegateType> registration = registration_;
+        if (!(*registration)(internal::Pass<Args>(args)...)) {
+            RemoveListener(registration);
+        }
+    }
+
+    bool HasRegistration() const { return static_cast<bool>(registration_); }
+
+    template <typename MemberFunction, typename T, typename... Placeholders>
+    static InternalDelegateType CreateEventListener(MemberFunction memberFunction, const std::weak_ptr<T>& object,
+                                                    Placeholders... placeholders) {
+        return internal::ListenerCreators<Args...>::CreateEventListener(memberFunction, object, placeholders...);
+    }
+
+private:
+    const std::shared_ptr<const disposable::DisposableFactory> disposableFactory_;
+    std::shared_ptr<InternalDelegateType> registration_;
+    // Kept after the registration ends, for the refusal message.
+    boost::optional<std::string> description_;
+};
+
+}  // namespace event
+}  // namespace tavrin

@@ -3,10 +3,12 @@
 #include "Logging/LogLevel.h"
 #include "Logging/Logger.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <ostream>
 
+#include <boost/log/core/record.hpp>
 #include <boost/log/sources/record_ostream.hpp>
 
 namespace tavrin {
@@ -32,18 +34,38 @@ private:
     std::atomic<int64_t> lastEmittedMicroseconds_;
 };
 
-// One log statement: opens the record, exposes its stream and pushes it, with the throttle's
-// note appended when statements were dropped. Used only by the TAVRIN_LOG macros.
+// One log statement: decides, opens the record, lends a stream for the text and pushes the record,
+// with the throttle's note appended when statements were dropped. Used only by the TAVRIN_LOG
+// macros. A statement that does not pass costs only the inline decision: no record, no stream.
 class LogStatement {
 public:
-    LogStatement(Logger& logger, LogLevel level);
-    LogStatement(Logger& logger, LogLevel level, const ThrottleDecision& decision);
+    LogStatement(Logger& logger, LogLevel level)
+        : logger_(logger) {
+        if (logger.PassesPrefilter(level)) {
+            Open(level);
+        }
+    }
+
+    LogStatement(Logger& logger, LogLevel level, const ThrottleDecision& decision)
+        : logger_(logger),
+          decision_(decision) {
+        if (decision.pass && logger.PassesPrefilter(level)) {
+            Open(level);
+        }
+    }
+
     LogStatement(const LogStatement&) = delete;
     LogStatement& operator=(const LogStatement&) = delete;
 
-    explicit operator bool() const { return static_cast<bool>(record_); }
+    ~LogStatement() {
+        if (stream_ != nullptr) {
+            Abandon();
+        }
+    }
 
-    std::ostream& Stream() { return stream_.stream(); }
+    explicit operator bool() const { return stream_ != nullptr; }
+
+    std::ostream& Stream() { return stream_->stream(); }
 
     void Push();
 
@@ -51,44 +73,48 @@ public:
     static void WriteDroppedNote(std::ostream& stream, uint64_t dropped, std::chrono::nanoseconds interval);
 
 private:
+    void Open(LogLevel level);
+    void Abandon();
+
     Logger& logger_;
     ThrottleDecision decision_;
     boost::log::record record_;
-    boost::log::record_ostream stream_;
+    boost::log::record_ostream* stream_ = nullptr;
 };
 
 }  // namespace logging
 }  // namespace tavrin
 
 // TAVRIN_LOG(logger, Info) << "text " << value;   -- logger is a pointer (shared or raw) to a Logger
-#define TAVRIN_LOG_AT(logger, level)                                                              \
+#define TAVRIN_LOG_AT(logger, level)                                                                   \
     for (::tavrin::logging::LogStatement tavrinLogStatement_(*(logger), (level)); tavrinLogStatement_; \
-         tavrinLogStatement_.Push())                                                              \
+         tavrinLogStatement_.Push())                                                                   \
     tavrinLogStatement_.Stream()
 
 #define TAVRIN_LOG(logger, level) TAVRIN_LOG_AT(logger, ::tavrin::logging::LogLevel::level)
 
 // Throttled on the logger's own state, shared by all throttled statements of that logger.
-#define TAVRIN_LOG_THROTTLED(logger, level, throttleInterval)                                             \
-    for (::tavrin::logging::LogStatement tavrinLogStatement_(                                      \
-             *(logger), ::tavrin::logging::LogLevel::level,                                        \
-             [&]() {                                                                               \
-                 ::tavrin::logging::ThrottleDecision decision;                                     \
+#define TAVRIN_LOG_THROTTLED(logger, level, throttleInterval)                                              \
+    for (::tavrin::logging::LogStatement tavrinLogStatement_(                                              \
+             *(logger), ::tavrin::logging::LogLevel::level,                                                \
+             [&]() {                                                                                       \
+                 ::tavrin::logging::ThrottleDecision decision;                                             \
                  decision.interval = std::chrono::duration_cast<std::chrono::nanoseconds>(throttleInterval); \
-                 decision.pass = (logger)->TryPassThrottle(decision.interval, &decision.dropped);  \
-                 return decision;                                                                  \
-             }());                                                                                 \
-         tavrinLogStatement_; tavrinLogStatement_.Push())                                          \
+                 decision.pass = (logger)->TryPassThrottle(decision.interval, &decision.dropped);          \
+                 return decision;                                                                          \
+             }());                                                                                         \
+         tavrinLogStatement_; tavrinLogStatement_.Push())                                                  \
     tavrinLogStatement_.Stream()
 
 // Throttled on state of this statement alone.
-#define TAVRIN_LOG_THROTTLED_SITE(logger, level, throttleInterval)                                        \
-    for (::tavrin::logging::LogStatement tavrinLogStatement_(                                      \
-             *(logger), ::tavrin::logging::LogLevel::level,                                        \
-             []() -> ::tavrin::logging::SiteThrottle& {                                            \
-                 static ::tavrin::logging::SiteThrottle site(                                      \
+#define TAVRIN_LOG_THROTTLED_SITE(logger, level, throttleInterval)                                         \
+    for (::tavrin::logging::LogStatement tavrinLogStatement_(                                              \
+             *(logger), ::tavrin::logging::LogLevel::level,                                                \
+             []() -> ::tavrin::logging::SiteThrottle& {                                                    \
+                 static ::tavrin::logging::SiteThrottle site(                                              \
                      std::chrono::duration_cast<std::chrono::nanoseconds>(throttleInterval));              \
-                 return site;                                                                      \
-             }().Pass());                                                                          \
-         tavrinLogStatement_; tavrinLogStatement_.Push())                                          \
+                 return site;                                                                              \
+             }()                                                                                           \
+                         .Pass());                                                                         \
+         tavrinLogStatement_; tavrinLogStatement_.Push())                                                  \
     tavrinLogStatement_.Stream()

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "Environment/ITimeProvider.h"
+#include "Logging/ChannelLevelFilter.h"
+#include "Logging/KeyBasedThrottle.h"
 #include "Logging/LogLevel.h"
 
 #include <atomic>
@@ -20,6 +23,9 @@ namespace logging {
 // on every record and take part in key-based reduction. Use it through the TAVRIN_LOG macros.
 class Logger : public boost::log::sources::severity_channel_logger_mt<LogLevel, std::string> {
 public:
+    // The steady clock of throttled statements (both forms). Never null; tests replace it.
+    static std::atomic<const environment::ITimeProvider*> timeProvider_;
+
     Logger(const std::string& name, const boost::optional<uint32_t>& key, bool ignoresKeyReduction);
 
     // A logger for an object with an identity: same name and reduction flag, the given key.
@@ -33,9 +39,25 @@ public:
     bool IgnoresKeyReduction() const { return ignoresKeyReduction_; }
 
     // False when key-based reduction silences this logger's statements.
-    bool PassesKeyReduction() const;
+    bool PassesKeyReduction() const {
+        return !key_ || ignoresKeyReduction_ || (*key_ & KeyBasedThrottle::logReductionMask_) == 0;
+    }
+
+    // The statement's first decision, taken without a lock: key reduction, then the channel's
+    // threshold in the installed level table. A statement that fails it composes nothing.
+    bool PassesPrefilter(LogLevel level) const {
+        if (!PassesKeyReduction()) {
+            return false;
+        }
+        const uint64_t cached = filterCache_.load(std::memory_order_acquire);
+        if (static_cast<uint32_t>(cached >> 32) != ChannelLevelFilter::Generation()) {
+            return RefreshFilterCacheAndPass(level);
+        }
+        return static_cast<uint16_t>(level) >= static_cast<uint16_t>(cached & 0xffffu);
+    }
 
     // Opens a record at the level with "Key" attached; an empty record when the core refuses it.
+    // Key reduction and the level table are checked by the caller (PassesPrefilter).
     boost::log::record OpenRecord(LogLevel level);
 
     // Logger-wide time throttle: true when a statement may pass now; *dropped receives the number
@@ -45,12 +67,16 @@ public:
 private:
     using Base = boost::log::sources::severity_channel_logger_mt<LogLevel, std::string>;
 
+    bool RefreshFilterCacheAndPass(LogLevel level) const;
+
     std::string name_;
     boost::optional<uint32_t> key_;
     bool ignoresKeyReduction_;
     boost::shared_ptr<boost::log::core> core_;
     std::atomic<uint64_t> droppedMessageCount_{0};
     std::atomic<int64_t> lastEmittedTime_;
+    // The level table's generation (high 32 bits) and this channel's threshold (low 16 bits).
+    mutable std::atomic<uint64_t> filterCache_{0};
 };
 
 }  // namespace logging

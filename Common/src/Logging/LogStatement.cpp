@@ -1,15 +1,47 @@
 #include "Logging/LogStatement.h"
 
+#include "Logging/LoggingVerbosityHelper.h"
+
+#include <memory>
 #include <utility>
+#include <vector>
 
 namespace tavrin {
 namespace logging {
 namespace {
 
 int64_t NowMicroseconds() {
-    return std::chrono::duration_cast<std::chrono::microseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
+    return Logger::timeProvider_.load(std::memory_order_acquire)->GetSteadyClockTimePoint().time_since_epoch().count();
+}
+
+// Streams are costly to construct (a locale and a buffer each), so every thread keeps the ones it
+// has used and lends them out again. A printer that logs while a text is being composed gets the
+// next stream of the pool, so nested statements never share one.
+class StreamPool {
+public:
+    boost::log::record_ostream* Acquire(boost::log::record& record) {
+        if (depth_ == streams_.size()) {
+            streams_.push_back(std::make_unique<boost::log::record_ostream>());
+        }
+        boost::log::record_ostream* stream = streams_[depth_++].get();
+        stream->attach_record(record);
+        stream->stream().iword(LoggingVerbosityHelper::kVerbosityOptionIndex) = 0;
+        return stream;
+    }
+
+    void Release(boost::log::record_ostream* stream) {
+        stream->detach_from_record();
+        --depth_;
+    }
+
+private:
+    std::vector<std::unique_ptr<boost::log::record_ostream>> streams_;
+    size_t depth_ = 0;
+};
+
+StreamPool& ThreadStreamPool() {
+    thread_local StreamPool pool;
+    return pool;
 }
 
 }  // namespace
@@ -18,15 +50,13 @@ SiteThrottle::SiteThrottle(std::chrono::nanoseconds interval)
     : interval_(interval),
       // Back-dated by the interval and one second, so the first execution passes.
       lastEmittedMicroseconds_(NowMicroseconds() -
-                               std::chrono::duration_cast<std::chrono::microseconds>(interval).count() -
-                               1000000) {}
+                               std::chrono::duration_cast<std::chrono::microseconds>(interval).count() - 1000000) {}
 
 ThrottleDecision SiteThrottle::Pass() {
     ThrottleDecision decision;
     decision.interval = interval_;
     const int64_t now = NowMicroseconds();
-    const int64_t intervalMicroseconds =
-        std::chrono::duration_cast<std::chrono::microseconds>(interval_).count();
+    const int64_t intervalMicroseconds = std::chrono::duration_cast<std::chrono::microseconds>(interval_).count();
     if (now - intervalMicroseconds < lastEmittedMicroseconds_.load(std::memory_order_relaxed)) {
         droppedCount_.fetch_add(1, std::memory_order_relaxed);
         decision.pass = false;
@@ -37,32 +67,27 @@ ThrottleDecision SiteThrottle::Pass() {
     return decision;
 }
 
-LogStatement::LogStatement(Logger& logger, LogLevel level)
-    : logger_(logger),
-      record_(logger.OpenRecord(level)) {
+void LogStatement::Open(LogLevel level) {
+    record_ = logger_.OpenRecord(level);
     if (record_) {
-        stream_.attach_record(record_);
-    }
-}
-
-LogStatement::LogStatement(Logger& logger, LogLevel level, const ThrottleDecision& decision)
-    : logger_(logger),
-      decision_(decision) {
-    if (decision.pass) {
-        record_ = logger.OpenRecord(level);
-        if (record_) {
-            stream_.attach_record(record_);
-        }
+        stream_ = ThreadStreamPool().Acquire(record_);
     }
 }
 
 void LogStatement::Push() {
     if (decision_.dropped != 0) {
-        WriteDroppedNote(stream_.stream(), decision_.dropped, decision_.interval);
+        WriteDroppedNote(stream_->stream(), decision_.dropped, decision_.interval);
     }
-    stream_.flush();
-    stream_.detach_from_record();
+    stream_->flush();
+    ThreadStreamPool().Release(stream_);
+    stream_ = nullptr;
     logger_.push_record(std::move(record_));
+}
+
+void LogStatement::Abandon() {
+    // The text's composition threw: the record is dropped, the stream goes back to the pool.
+    ThreadStreamPool().Release(stream_);
+    stream_ = nullptr;
     record_.reset();
 }
 

@@ -1,16 +1,32 @@
 #include "Logging/Logger.h"
 
-#include "Logging/KeyBasedThrottle.h"
+#include "Environment/TimeProvider.h"
 
 #include <limits>
 
-#include <boost/log/attributes/value_extraction.hpp>
 #include <boost/log/attributes/constant.hpp>
+#include <boost/log/attributes/value_extraction.hpp>
 #include <boost/log/keywords/channel.hpp>
 #include <boost/log/keywords/severity.hpp>
 
 namespace tavrin {
 namespace logging {
+namespace {
+
+const environment::ITimeProvider* SystemTimeProvider() {
+    // Never destroyed: statements may run while static objects are torn down.
+    static const environment::TimeProvider* const provider = new environment::TimeProvider();
+    return provider;
+}
+
+int64_t SteadyNowNanoseconds() {
+    const auto now = Logger::timeProvider_.load(std::memory_order_acquire)->GetSteadyClockTimePoint();
+    return now.time_since_epoch().count() * 1000;
+}
+
+}  // namespace
+
+std::atomic<const environment::ITimeProvider*> Logger::timeProvider_{SystemTimeProvider()};
 
 Logger::Logger(const std::string& name, const boost::optional<uint32_t>& key, bool ignoresKeyReduction)
     : Base(boost::log::keywords::channel = name, boost::log::keywords::severity = LogLevel::All),
@@ -27,26 +43,25 @@ void Logger::Flush() {
     boost::log::core::get()->flush();
 }
 
-bool Logger::PassesKeyReduction() const {
-    return !key_ || ignoresKeyReduction_ || (*key_ & KeyBasedThrottle::logReductionMask_) == 0;
+bool Logger::RefreshFilterCacheAndPass(LogLevel level) const {
+    uint32_t generation = 0;
+    LogLevel threshold = LogLevel::All;
+    ChannelLevelFilter::Lookup(name_, &generation, &threshold);
+    filterCache_.store((uint64_t{generation} << 32) | static_cast<uint16_t>(threshold), std::memory_order_release);
+    return static_cast<uint16_t>(level) >= static_cast<uint16_t>(threshold);
 }
 
 boost::log::record Logger::OpenRecord(LogLevel level) {
-    if (!PassesKeyReduction()) {
-        return {};
-    }
     boost::log::record record = open_record(boost::log::keywords::severity = level);
     if (record && key_) {
-        record.attribute_values().insert(
-            "Key", boost::log::attributes::make_attribute_value(*key_));
+        record.attribute_values().insert("Key", boost::log::attributes::make_attribute_value(*key_));
     }
     return record;
 }
 
 bool Logger::TryPassThrottle(std::chrono::nanoseconds interval, uint64_t* dropped) {
-    const int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                            std::chrono::steady_clock::now().time_since_epoch())
-                            .count();
+    const int64_t now = SteadyNowNanoseconds();
+    // Compared as now - interval < last, which cannot overflow for the initial smallest value.
     if (now - interval.count() < lastEmittedTime_.load(std::memory_order_relaxed)) {
         droppedMessageCount_.fetch_add(1, std::memory_order_relaxed);
         return false;

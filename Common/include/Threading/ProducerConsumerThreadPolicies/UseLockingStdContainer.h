@@ -1,0 +1,97 @@
+#pragma once
+
+#include "System/IPrintable.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <iterator>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tavrin {
+namespace threading {
+namespace ProducerConsumerThreadPolicies {
+
+// A bounded queue guarded by the producer-consumer thread's mutex; full at its maximum size.
+template <typename T, typename OverflowPolicy, template <typename...> class Queue = std::deque>
+class UseLockingStdContainer : public system::IPrintable {
+public:
+    explicit UseLockingStdContainer(size_t maximumSize) : maximumSize_(maximumSize) {}
+
+    template <typename OnOverflow, typename Pct>
+    void Push(T&& item, const OnOverflow& onOverflow, const Pct* pct, std::mutex* mutex) {
+        PushItem(item, onOverflow, pct, mutex);
+    }
+
+    template <typename OnOverflow, typename Pct>
+    void Push(const T& item, const OnOverflow& onOverflow, const Pct* pct, std::mutex* mutex) {
+        T copy(item);
+        PushItem(copy, onOverflow, pct, mutex);
+    }
+
+    // Replaces the batch's content with up to `maximum` items from the front, in queue order.
+    bool TryPop(std::vector<T>* batch, std::mutex* mutex, size_t maximum) {
+        batch->clear();
+        std::lock_guard<std::mutex> lock(*mutex);
+        const size_t count = std::min(maximum, queue_.size());
+        if (count == 0) {
+            return false;
+        }
+        const auto end = queue_.begin() + static_cast<std::ptrdiff_t>(count);
+        std::move(queue_.begin(), end, std::back_inserter(*batch));
+        queue_.erase(queue_.begin(), end);
+        size_.store(queue_.size(), std::memory_order_relaxed);
+        return true;
+    }
+
+    void Clear(std::mutex* mutex) {
+        Queue<T> removed;
+        {
+            std::lock_guard<std::mutex> lock(*mutex);
+            removed.swap(queue_);
+            size_.store(0, std::memory_order_relaxed);
+        }
+    }
+
+    // Called with the mutex held.
+    bool IsEmpty() const { return queue_.empty(); }
+
+    void Print(std::ostream* stream) const override {
+        *stream << "UseLockingStdContainer[Size=" << size_.load(std::memory_order_relaxed) << "/" << maximumSize_
+                << "]";
+    }
+
+private:
+    template <typename OnOverflow, typename Pct>
+    void PushItem(T& item, const OnOverflow& onOverflow, const Pct* pct, std::mutex* mutex) {
+        const auto tryPush = [this, mutex](T& candidate, std::string* errorText) {
+            size_t size = 0;
+            {
+                std::lock_guard<std::mutex> lock(*mutex);
+                size = queue_.size();
+                if (size < maximumSize_) {
+                    queue_.push_back(std::move(candidate));
+                    size_.store(size + 1, std::memory_order_relaxed);
+                    return true;
+                }
+            }
+            *errorText += "Queue size [" + std::to_string(size) + "] >= max size [" + std::to_string(maximumSize_) + "]";
+            return false;
+        };
+        const auto tryPopOne = [this, mutex](std::vector<T>* out) { return TryPop(out, mutex, 1); };
+        OverflowPolicy().TryPushAndHandleOverflow(item, tryPush, tryPopOne, onOverflow, pct);
+    }
+
+    const uint64_t maximumSize_;
+    Queue<T> queue_;
+    // Kept beside the queue so Print can read it without the mutex.
+    std::atomic<size_t> size_{0};
+};
+
+}  // namespace ProducerConsumerThreadPolicies
+}  // namespace threading
+}  // namespace tavrin

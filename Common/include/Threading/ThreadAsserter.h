@@ -1,0 +1,67 @@
+#pragma once
+
+#include "System/IPrintable.h"
+#include "System/TavrinDebugAssert.h"
+
+#include <atomic>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include <boost/optional.hpp>
+
+namespace tavrin {
+namespace threading {
+
+// Checks that an object confined to one thread is only used from that thread. The first checked
+// use claims the asserter; a later use from another thread writes one throttled Warn line naming
+// both threads and both actions, and the operation goes on. Never throws.
+class ThreadAsserter : public system::IPrintable {
+public:
+    // When set, the call-site checks are skipped entirely.
+    static std::atomic<bool> disabledAsserting_;
+
+    ThreadAsserter() = default;
+    ThreadAsserter(const ThreadAsserter&) = delete;
+    ThreadAsserter& operator=(const ThreadAsserter&) = delete;
+
+    // Empty while unclaimed (*owner untouched); otherwise whether the caller is the owner.
+    boost::optional<bool> TryIsSameThread(std::thread::id* owner) const;
+    void AssertSingleThread(const boost::optional<bool>& sameThread, const std::thread::id& owner,
+                            const std::string& action) const;
+    // Claims the asserter for the calling thread, reporting when another thread owned it.
+    void SetThread();
+    // Forgets the owner, so the next check claims the asserter again.
+    void ResetThread();
+
+    void Print(std::ostream* stream) const override;
+
+private:
+    class SpinLock;
+
+    mutable boost::optional<std::thread::id> owner_;
+    mutable std::string previousAction_;
+    mutable std::atomic<bool> lock_{false};
+};
+
+}  // namespace threading
+}  // namespace tavrin
+
+// The call-site check with an action text of the caller's choice, composed only when the check
+// fails or claims the asserter.
+#define TAVRIN_ASSERT_SAME_THREAD_FOR(asserter, action)                                                   \
+    do {                                                                                                 \
+        std::thread::id tavrinAsserterOwner_;                                                            \
+        const boost::optional<bool> tavrinSameThread_ = (asserter).TryIsSameThread(&tavrinAsserterOwner_); \
+        if (!(tavrinSameThread_ && *tavrinSameThread_) &&                                                \
+            !::tavrin::threading::ThreadAsserter::disabledAsserting_.load(std::memory_order_relaxed)) {  \
+            std::ostringstream tavrinAsserterAction_;                                                    \
+            ::tavrin::system::TavrinDebugAssert::PrepareStream(tavrinAsserterAction_);                   \
+            tavrinAsserterAction_ << action;                                                             \
+            (asserter).AssertSingleThread(tavrinSameThread_, tavrinAsserterOwner_, tavrinAsserterAction_.str()); \
+        }                                                                                                \
+    } while (false)
+
+// The call-site check whose action text is the calling function's signature and the line.
+#define TAVRIN_ASSERT_SAME_THREAD(asserter) \
+    TAVRIN_ASSERT_SAME_THREAD_FOR(asserter, __PRETTY_FUNCTION__ << ", line " << __LINE__)

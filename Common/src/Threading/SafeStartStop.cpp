@@ -1,0 +1,9 @@
+#include "Threading/SafeStartStop.h"
+
+namespace tavrin {
+namespace threading {
+
+SafeStartStop::~SafeStartStop() = default;
+
+}  // namespace threading
+}  // namespace tavrin

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "Environment/BoostStrand.h"
+#include "Environment/IoService.h"
+#include "Threading/IStrand.h"
+
+#include <functional>
+#include <memory>
+#include <tuple>
+#include <utility>
+
+namespace tavrin {
+namespace logging {
+class Logger;
+}
+
+namespace threading {
+
+class ThreadFactory;
+
+// Runs the functions handed to it on an I/O loop one at a time and in order. Work for a loop that
+// has already stopped is refused with a warning.
+class Strand : public IStrand, public std::enable_shared_from_this<Strand> {
+public:
+    // Hands a completion handler, bound to its results, to the strand's Dispatch.
+    template <typename Handler>
+    class WrappedCallableDispatcher {
+    public:
+        WrappedCallableDispatcher(std::shared_ptr<Strand> strand, Handler handler, const char* description)
+            : strand_(std::move(strand)), handler_(std::move(handler)), description_(description) {}
+
+        template <typename... Args>
+        void operator()(Args&&... args) {
+            strand_->Dispatch(
+                [handler = std::move(handler_), arguments = std::make_tuple(std::decay_t<Args>(std::forward<Args>(args))...)]() mutable {
+                    std::apply(handler, std::move(arguments));
+                },
+                description_);
+        }
+
+    private:
+        std::shared_ptr<Strand> strand_;
+        Handler handler_;
+        const char* description_;
+    };
+
+    Strand(const std::shared_ptr<environment::IoService>& ioService,
+           const std::shared_ptr<const ThreadFactory>& threadFactory, const std::shared_ptr<logging::Logger>& logger);
+    ~Strand() override;
+
+    void Print(std::ostream* stream) const override;
+    void Dispatch(std::function<void()>&& work, const char* description) override;
+    void Post(std::function<void()>&& work, const char* description) override;
+    bool RunningInThisThread() const override;
+    bool IsThreadSafe() const override;
+    const void* GetDispatcherId() const override;
+    const void* GetUnderlyingDispatcherId() const override;
+
+    // Throws std::bad_weak_ptr when the strand is not owned by a shared pointer.
+    template <typename Handler>
+    WrappedCallableDispatcher<std::decay_t<Handler>> Wrap(Handler&& handler, const char* description) {
+        return WrappedCallableDispatcher<std::decay_t<Handler>>(shared_from_this(), std::forward<Handler>(handler),
+                                                                description);
+    }
+
+private:
+    const std::shared_ptr<environment::IoService> ioService_;
+    const std::shared_ptr<const ThreadFactory> threadFactory_;
+    const std::shared_ptr<logging::Logger> logger_;
+    const bool singleThreaded_;
+    environment::BoostStrand boostStrand_;
+};
+
+}  // namespace threading
+}  // namespace tavrin

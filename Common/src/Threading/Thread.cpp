@@ -1,0 +1,177 @@
+#include "Threading/Thread.h"
+
+#include "Logging/LogStatement.h"
+#include "System/Checks.h"
+#include "System/ScopeExit.h"
+#include "System/TavrinException.h"
+
+#include <cstring>
+#include <sstream>
+#include <system_error>
+#include <utility>
+
+namespace tavrin {
+namespace threading {
+namespace {
+
+// Threads started through Thread whose function is running; only used in the start message.
+std::atomic<uint64_t> startedThreadCount{0};
+
+template <typename T>
+bool IsReady(const std::shared_future<T>& future) {
+    return future.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
+
+}  // namespace
+
+Thread::Thread(const std::string& name, const std::shared_ptr<INativeThreadAttributeSetter>& nativeThreadAttributeSetter,
+               const std::shared_ptr<exceptions::IExceptionCatcher>& exceptionCatcher,
+               const std::shared_ptr<logging::Logger>& logger)
+    : name_(name),
+      nativeThreadAttributeSetter_(nativeThreadAttributeSetter),
+      exceptionCatcher_(exceptionCatcher),
+      logger_(logger),
+      nativeHandle_(nativeHandlePromise_.get_future().share()),
+      threadId_(threadIdPromise_.get_future().share()) {}
+
+Thread::~Thread() {
+    if (!thread_.joinable()) {
+        return;
+    }
+    if (thread_.get_id() == std::this_thread::get_id()) {
+        thread_.detach();
+    } else {
+        thread_.join();
+    }
+}
+
+void Thread::StartAndInitializeThread(MethodType&& fn) {
+    TAVRIN_CHECK(nativeThreadAttributeSetter_, "nativeThreadAttributeSetter_ must be set");
+
+    TAVRIN_LOG(logger_, Info) << "Starting thread [" << name_ << "] with approximately [" << startedThreadCount.load()
+                              << "] active threads that were explicitly started";
+    try {
+        StartThread(fn);
+    } catch (const std::system_error& firstError) {
+        TAVRIN_LOG(logger_, Warn) << "Thread [" << name_ << "] failed to start with [" << firstError.what()
+                                  << "]. Attempting to start again.";
+        try {
+            StartThread(fn);
+        } catch (const std::system_error&) {
+            std::ostringstream message;
+            message << "Failed to start thread [" << name_ << "] after " << kStartAttempts << " attempts";
+            std::throw_with_nested(system::TavrinException(message.str(), __PRETTY_FUNCTION__, __LINE__));
+        }
+    }
+
+    nativeHandlePromise_.set_value(thread_.native_handle());
+    threadIdPromise_.set_value(thread_.get_id());
+    nativeThreadAttributeSetter_->Initialize(thread_);
+    nativeThreadAttributeSetter_->SetThreadName(name_);
+}
+
+void Thread::StartThread(const MethodType& fn) {
+    std::shared_ptr<Thread> self = shared_from_this();
+    thread_ = std::thread(&Thread::Run, std::move(self), ActiveThreads(), fn);
+}
+
+void Thread::Run(std::shared_ptr<Thread> self, std::shared_ptr<ActiveThreadTable> table, MethodType fn) {
+    const std::thread::id id = std::this_thread::get_id();
+    bool existed = false;
+    std::shared_ptr<Thread> replaced;
+    table->AddIfMappingDoesNotExistAndVisit(
+        id,
+        [&](std::shared_ptr<Thread>* entry) {
+            existed = static_cast<bool>(*entry);
+            replaced = std::exchange(*entry, self);
+        },
+        std::shared_ptr<Thread>());
+    if (existed && replaced->IsActive()) {
+        TAVRIN_DEBUG_ASSERT(replaced == self, "Attempting to insert thread [" << *self
+                                                  << "] when there is already an active thread in the map ["
+                                                  << *replaced << "]");
+    } else {
+        startedThreadCount.fetch_add(1);
+    }
+    replaced.reset();
+
+    self->nativeThreadAttributeSetter_->SetThreadNameOnCallingThread(self->name_);
+
+    system::ScopeExit onExit([self, table] { self->OnExit(table); });
+    const std::shared_ptr<logging::Logger> logger = self->logger_;
+    const std::string name = self->name_;
+    self.reset();
+
+    // An exception escaping the function ends this thread, not the process.
+    try {
+        fn();
+    } catch (const std::exception& e) {
+        TAVRIN_LOG(logger, Error) << "Thread [" << name << "] ended with exception [" << e.what() << "]";
+    } catch (...) {
+        TAVRIN_LOG(logger, Error) << "Thread [" << name << "] ended with an exception of unknown type";
+    }
+}
+
+void Thread::OnExit(const std::shared_ptr<ActiveThreadTable>& table) {
+    startedThreadCount.fetch_sub(1);
+    active_.store(false);
+    const bool removed = table->RemoveMapping(std::this_thread::get_id());
+    TAVRIN_DEBUG_ASSERT(removed, "Unable to remove thread [" << *this << "] from lookup table");
+}
+
+std::thread::id Thread::GetThreadId() const {
+    return threadId_.get();
+}
+
+std::thread::native_handle_type Thread::GetNativeHandle() const {
+    return nativeHandle_.get();
+}
+
+void Thread::Detach() {
+    if (thread_.joinable()) {
+        thread_.detach();
+    }
+}
+
+void Thread::Print(std::ostream* stream) const {
+    // A thread that was never started prints placeholders instead of waiting for ever.
+    *stream << "Thread[Name=" << name_ << ", Id=";
+    if (IsReady(threadId_)) {
+        *stream << IdAsPointer(threadId_.get());
+    } else {
+        *stream << "N/A";
+    }
+    *stream << ", IsActive=" << (active_.load() ? 1 : 0) << ", NativeHandle=";
+    if (IsReady(nativeHandle_)) {
+        *stream << reinterpret_cast<const void*>(nativeHandle_.get());
+    } else {
+        *stream << "N/A";
+    }
+    *stream << "]";
+}
+
+std::string Thread::GetThreadNameWithId(const std::thread::id& id) {
+    const std::shared_ptr<Thread> thread = ActiveThreads()->ValueFor(id, std::shared_ptr<Thread>());
+    if (thread) {
+        return thread->IsActive() ? thread->name_ : "INACTIVE: " + thread->name_;
+    }
+    std::ostringstream name;
+    name << "Unknown Thread [" << IdAsPointer(id) << "]";
+    return name.str();
+}
+
+const void* Thread::IdAsPointer(const std::thread::id& id) {
+    // On Linux a std::thread::id holds the pthread_t of the thread.
+    static_assert(sizeof(std::thread::id) == sizeof(pthread_t), "thread id is not a pthread_t");
+    pthread_t handle;
+    std::memcpy(&handle, &id, sizeof(handle));
+    return reinterpret_cast<const void*>(handle);
+}
+
+const std::shared_ptr<Thread::ActiveThreadTable>& Thread::ActiveThreads() {
+    static const std::shared_ptr<ActiveThreadTable> table = std::make_shared<ActiveThreadTable>(kActiveThreadTableBuckets);
+    return table;
+}
+
+}  // namespace threading
+}  // namespace tavrin

@@ -1,0 +1,103 @@
+#include "Threading/ThreadAsserter.h"
+
+#include "System/Checks.h"
+#include "Threading/Thread.h"
+
+#include <time.h>
+
+namespace tavrin {
+namespace threading {
+
+std::atomic<bool> ThreadAsserter::disabledAsserting_{false};
+
+// Guards owner and previous action: the first retry is immediate, later ones sleep 1 microsecond.
+class ThreadAsserter::SpinLock {
+public:
+    explicit SpinLock(std::atomic<bool>& flag) : flag_(flag) {
+        bool first = true;
+        while (flag_.exchange(true, std::memory_order_acquire)) {
+            if (!first) {
+                const timespec pause{0, 1000};
+                nanosleep(&pause, nullptr);
+            }
+            first = false;
+        }
+    }
+    ~SpinLock() { flag_.store(false, std::memory_order_release); }
+
+private:
+    std::atomic<bool>& flag_;
+};
+
+boost::optional<bool> ThreadAsserter::TryIsSameThread(std::thread::id* owner) const {
+    SpinLock lock(lock_);
+    if (!owner_) {
+        return boost::none;
+    }
+    if (owner != nullptr) {
+        *owner = *owner_;
+    }
+    return *owner_ == std::this_thread::get_id();
+}
+
+void ThreadAsserter::AssertSingleThread(const boost::optional<bool>& sameThread, const std::thread::id& owner,
+                                        const std::string& action) const {
+    if (sameThread) {
+        if (*sameThread) {
+            return;
+        }
+        const std::thread::id caller = std::this_thread::get_id();
+        // The previous action only changes when an unclaimed asserter is claimed, so it is read
+        // here without the lock, as the owner is already set.
+        std::string previousAction;
+        {
+            SpinLock lock(lock_);
+            previousAction = previousAction_;
+        }
+        TAVRIN_DEBUG_ASSERT(false, "We should be doing everything on the same thread ["
+                                       << Thread::GetThreadNameWithId(owner) << " (" << Thread::IdAsPointer(owner)
+                                       << ")], but this request came in on thread ["
+                                       << Thread::GetThreadNameWithId(caller) << " (" << Thread::IdAsPointer(caller)
+                                       << ")] while trying to [" << action << "] where we previously ["
+                                       << previousAction << "]");
+        return;
+    }
+    SpinLock lock(lock_);
+    if (!owner_) {
+        owner_ = std::this_thread::get_id();
+        previousAction_ = action;
+    }
+}
+
+void ThreadAsserter::SetThread() {
+    bool hadOwner = false;
+    {
+        SpinLock lock(lock_);
+        hadOwner = static_cast<bool>(owner_);
+        owner_ = std::this_thread::get_id();
+    }
+    TAVRIN_DEBUG_ASSERT(!hadOwner, "SetThread should never be called when the thread id is already set");
+}
+
+void ThreadAsserter::ResetThread() {
+    SpinLock lock(lock_);
+    owner_ = boost::none;
+}
+
+void ThreadAsserter::Print(std::ostream* stream) const {
+    boost::optional<std::thread::id> owner;
+    {
+        SpinLock lock(lock_);
+        owner = owner_;
+    }
+    *stream << "ThreadAsserter[threadId=";
+    if (owner) {
+        *stream << Thread::IdAsPointer(*owner);
+    } else {
+        *stream << "N/A";
+    }
+    *stream << "]";
+}
+
+}  // namespace threading
+}  // namespace tavrin

@@ -1,0 +1,159 @@
+#include "Threading/SafeStartStop.h"
+#include "Threading/Semaphore.h"
+#include "Threading/WorkloadMeter.h"
+
+#include "Support/CapturingLogSink.h"
+#include "System/TavrinDebugAssert.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+namespace tavrin {
+namespace threading {
+namespace {
+
+using std::chrono::microseconds;
+
+TEST(SemaphoreTest, NegativeCountNeedsSeveralSignals) {
+    Semaphore semaphore(-1);
+    semaphore.Signal();
+    EXPECT_FALSE(semaphore.WaitForMicroseconds(microseconds(1000)));
+    semaphore.Signal();
+    EXPECT_TRUE(semaphore.WaitForMicroseconds(microseconds(0))) << "a zero time-out takes a present permit";
+    EXPECT_FALSE(semaphore.WaitForMicroseconds(microseconds(0))) << "and did decrement";
+}
+
+TEST(SemaphoreTest, WaitersPassOnceEveryThreadHasSignalled) {
+    constexpr int kThreads = 3;
+    Semaphore semaphore(1 - kThreads);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i) {
+        threads.emplace_back([&semaphore] { semaphore.Signal(); });
+    }
+    semaphore.Wait();
+    for (auto& thread : threads) {
+        thread.join();
+    }
+    EXPECT_FALSE(semaphore.WaitForMicroseconds(microseconds(0)));
+}
+
+TEST(SafeStartStopTest, StartAndStopAlternate) {
+    SafeStartStop guard;
+    int starts = 0;
+    int stops = 0;
+    guard.GuardedStop([&] { ++stops; });
+    guard.GuardedStopAndWait([&] { ++stops; });
+    EXPECT_EQ(stops, 0) << "a new guard is stopped";
+
+    guard.GuardedStart([&] { ++starts; });
+    guard.GuardedStart([&] { ++starts; });
+    guard.GuardedStartAndWait([&] { ++starts; });
+    EXPECT_EQ(starts, 1);
+    EXPECT_TRUE(guard.IsStarted());
+
+    guard.GuardedStop([&] { ++stops; });
+    guard.GuardedStop([&] { ++stops; });
+    EXPECT_EQ(stops, 1);
+    EXPECT_FALSE(guard.IsStarted());
+
+    guard.GuardedStart([&] { ++starts; });
+    EXPECT_EQ(starts, 2) << "a stopped guard can be started again";
+}
+
+TEST(SafeStartStopTest, FailedStartUndoesItsClaim) {
+    SafeStartStop guard;
+    EXPECT_THROW(guard.GuardedStart([] { throw std::runtime_error("start failed"); }), std::runtime_error);
+    EXPECT_FALSE(guard.IsStarted());
+    EXPECT_FALSE(guard.IsStarting());
+    int starts = 0;
+    guard.GuardedStart([&] { ++starts; });
+    EXPECT_EQ(starts, 1) << "the object can be started after a failed start";
+
+    EXPECT_THROW(guard.GuardedStop([] { throw std::runtime_error("stop failed"); }), std::runtime_error);
+    EXPECT_TRUE(guard.IsStarted());
+    int stops = 0;
+    guard.GuardedStop([&] { ++stops; });
+    EXPECT_EQ(stops, 1);
+}
+
+TEST(SafeStartStopTest, WaitingStartReturnsWhenTheRunningStartCompletesOrFails) {
+    for (const bool fails : {false, true}) {
+        SafeStartStop guard;
+        std::atomic<bool> release{false};
+        std::thread starter([&] {
+            try {
+                guard.GuardedStartAndWait([&] {
+                    while (!release) {
+                        std::this_thread::yield();
+                    }
+                    if (fails) {
+                        throw std::runtime_error("failed");
+                    }
+                });
+            } catch (const std::runtime_error&) {
+            }
+        });
+        while (!guard.IsStarting()) {
+            std::this_thread::yield();
+        }
+        std::atomic<bool> waiterReturned{false};
+        std::thread waiter([&] {
+            guard.GuardedStartAndWait([] { ADD_FAILURE() << "a claimed start runs its work once"; });
+            waiterReturned = true;
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_FALSE(waiterReturned);
+        release = true;
+        starter.join();
+        waiter.join();
+        EXPECT_EQ(guard.IsStarted(), !fails);
+    }
+}
+
+TEST(SafeStartStopTest, ConcurrentStartsRunTheWorkOnce) {
+    SafeStartStop guard;
+    std::atomic<int> starts{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 4; ++i) {
+        threads.emplace_back([&] { guard.GuardedStartAndWait([&] { ++starts; }); });
+    }
+    for (auto& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(starts, 1);
+    EXPECT_TRUE(guard.IsStarted());
+}
+
+TEST(WorkloadMeterTest, LoadIsBusyTimePerThreadCappedAtOne) {
+    WorkloadMeter meter(microseconds(1000000), microseconds(2000000));
+    meter.SetThreadCount(2);
+    meter.RecordFirstWindow(7, microseconds(500000));
+    meter.RecordSecondWindow(8, microseconds(3000000 * 2));
+    const auto workloads = meter.GetWorkloads();
+    ASSERT_EQ(workloads.size(), 2u);
+    EXPECT_DOUBLE_EQ(workloads.at(microseconds(1000000)).load, 0.25);
+    EXPECT_EQ(workloads.at(microseconds(1000000)).windowTag, 7u);
+    EXPECT_DOUBLE_EQ(workloads.at(microseconds(2000000)).load, 1.0);
+    EXPECT_EQ(workloads.at(microseconds(2000000)).windowTag, 8u);
+}
+
+TEST(WorkloadMeterTest, NoMappedThreadsGivesZeroAndWarns) {
+    test::CapturingLogSink sink;
+    WorkloadMeter meter(microseconds(1000), microseconds(1000));
+    meter.RecordFirstWindow(1, microseconds(10));
+    const bool throttle = system::TavrinDebugAssert::throttleLogging.exchange(false);
+    const auto workloads = meter.GetWorkloads();
+    system::TavrinDebugAssert::throttleLogging.store(throttle);
+    ASSERT_EQ(workloads.size(), 1u) << "windows of equal length keep the first one's entry";
+    EXPECT_EQ(workloads.begin()->second.windowTag, 1u);
+    EXPECT_EQ(workloads.begin()->second.load, 0.0);
+    EXPECT_TRUE(sink.Contains("Attempting to calculate workload without any mapped threads"));
+}
+
+}  // namespace
+}  // namespace threading
+}  // namespace tavrin

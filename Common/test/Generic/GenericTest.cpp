@@ -1,7 +1,12 @@
+#include "Generic/ObjectRegistry.h"
 #include "Generic/StatisticRecorder.h"
 #include "Generic/TrivialFactory.h"
 
+#include "Support/CapturingLogSink.h"
+
 #include <gtest/gtest.h>
+
+#include <thread>
 
 #include <chrono>
 #include <cmath>
@@ -53,6 +58,46 @@ TEST(TrivialFactoryTest, BoundArgumentsComeFirstThenCreationArguments) {
     auto second = factory->Create(2);
     EXPECT_NE(first, second);
     EXPECT_EQ(prefix.use_count(), 4) << "each object holds the bound pointer, and so does the factory";
+}
+
+class ObjectRegistryTest : public testing::Test {
+protected:
+    using Factory = TrivialFactory<Greeter, IGreeter,
+                                   meta::TypeList<std::shared_ptr<const std::string>, std::vector<std::string>>,
+                                   meta::TypeList<int>>;
+    using Registry = ObjectRegistry<const IFactory<IGreeter, meta::TypeList<int>>, meta::TypeList<int>>;
+
+    Registry registry_{std::make_shared<Factory>(std::make_shared<const std::string>("hi"), std::vector<std::string>{})};
+};
+
+TEST_F(ObjectRegistryTest, NumbersObjectsFromOneWithoutReuse) {
+    const auto first = registry_.CreateObject(1);
+    const auto second = registry_.CreateObject(2);
+    EXPECT_EQ(first.first.GetValue(), 1u);
+    EXPECT_EQ(second.first.GetValue(), 2u);
+    EXPECT_EQ(first.second->Greet(), "hi x1");
+
+    EXPECT_TRUE(registry_.TryDeleteObject(first.first));
+    EXPECT_FALSE(registry_.TryDeleteObject(first.first));
+    EXPECT_FALSE(registry_.IsObjectWithIdentifierPresent(first.first));
+    EXPECT_FALSE(registry_.TryGetObject(first.first));
+    EXPECT_EQ(first.second.use_count(), 1) << "the registry let go; the caller's reference lives on";
+
+    EXPECT_EQ(registry_.CreateObject(3).first.GetValue(), 3u);
+    const auto got = registry_.TryGetObject(second.first);
+    ASSERT_TRUE(got);
+    EXPECT_EQ(*got, second.second);
+    EXPECT_TRUE(registry_.IsObjectWithIdentifierPresent(second.first));
+}
+
+TEST_F(ObjectRegistryTest, CallFromAnotherThreadIsReportedAndStillServed) {
+    tavrin::test::CapturingLogSink sink;
+    registry_.CreateObject(1);
+    bool present = false;
+    std::thread other([&] { present = registry_.IsObjectWithIdentifierPresent(Registry::IdentifierType(1)); });
+    other.join();
+    EXPECT_TRUE(present);
+    EXPECT_TRUE(sink.Contains("We should be doing everything on the same thread"));
 }
 
 TEST(StatisticRecorderTest, KeepsMinimumMaximumTotalAndCount) {

@@ -148,7 +148,8 @@ void BM_SubjectThroughOperatorChain(benchmark::State& state) {
     int64_t sum = 0;
     Disposables subscriptions;
     for (int i = 0; i < state.range(0); ++i) {
-        subscriptions.push_back(chain->Subscribe(Subscriber<int64_t, std::string>([&sum](const int64_t& v) { sum += v; })));
+        subscriptions.push_back(
+            chain->Subscribe(Subscriber<int64_t, std::string>([&sum](const int64_t& v) { sum += v; })));
     }
     tavrin::bench::AllocationScope allocations(state);
     int value = 0;

@@ -11,7 +11,8 @@ namespace event {
 // Makes single-registration event handlers (Event/SingleRegistrationEventHandler.h).
 class SingleRegistrationEventHandlerFactory {
 public:
-    explicit SingleRegistrationEventHandlerFactory(std::shared_ptr<const disposable::DisposableFactory> disposableFactory)
+    explicit SingleRegistrationEventHandlerFactory(
+        std::shared_ptr<const disposable::DisposableFactory> disposableFactory)
         : disposableFactory_(std::move(disposableFactory)) {}
 
     template <typename THandler>

@@ -37,14 +37,16 @@ public:
     }
 
     template <typename ObservableType, typename ErrorType>
-    std::shared_ptr<ISubject<ObservableType, ErrorType>> CreateBehaviorSubject(const ObservableType& initialValue) const {
+    std::shared_ptr<ISubject<ObservableType, ErrorType>> CreateBehaviorSubject(
+        const ObservableType& initialValue) const {
         return BehaviorSubject<ObservableType, ErrorType>::CreateBehaviorSubject(
             utilities_, CreatePlainSubject<ObservableType, ErrorType>(), initialValue);
     }
 
     template <typename ObservableType, typename ErrorType>
     std::shared_ptr<IObservable<ObservableType, ErrorType>> CreateObservable(
-        const typename internal::Observable<ObservableType, ErrorType>::SubscribeFunctionType& subscribeFunction) const {
+        const typename internal::Observable<ObservableType, ErrorType>::SubscribeFunctionType& subscribeFunction)
+        const {
         return std::make_shared<internal::Observable<ObservableType, ErrorType>>(utilities_, disposableFactory_,
                                                                                  subscribeFunction);
     }
@@ -59,7 +61,7 @@ public:
                                                                  ? CreateBehaviorSubject<bool, ErrorType>(*initialState)
                                                                  : CreateBehaviorSubject<bool, ErrorType>();
         return std::make_shared<BinaryEventHandlerAdapter<ErrorType, EventArgs...>>(std::move(subject), registerTrue,
-                                                                                   registerFalse);
+                                                                                    registerFalse);
     }
 
     const std::shared_ptr<const ObservableUtilities>& GetUtilities() const { return utilities_; }

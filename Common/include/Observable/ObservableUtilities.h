@@ -56,11 +56,10 @@ public:
     }
 
     template <typename U, typename ObservableType, typename ErrorType, typename Mapper>
-    std::shared_ptr<IObservable<U, ErrorType>> Map(const std::shared_ptr<IObservable<ObservableType, ErrorType>>& source,
-                                                   const Mapper& mapper) const {
+    std::shared_ptr<IObservable<U, ErrorType>> Map(
+        const std::shared_ptr<IObservable<ObservableType, ErrorType>>& source, const Mapper& mapper) const {
         const auto sameError = [](const ErrorType& error) { return error; };
-        return std::make_shared<
-            MappedObservable<Mapper, decltype(sameError), ObservableType, U, ErrorType, ErrorType>>(
+        return std::make_shared<MappedObservable<Mapper, decltype(sameError), ObservableType, U, ErrorType, ErrorType>>(
             mapper, sameError, source, disposableFactory_, shared_from_this());
     }
 

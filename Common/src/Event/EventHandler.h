@@ -71,18 +71,20 @@ public:
     template <typename Lambda, typename T, typename... Placeholders>
     static InternalDelegateType CreateEventListenerFromLambdaWithSelf(Lambda&& lambda, const std::weak_ptr<T>& object,
                                                                       Placeholders... placeholders) {
-        return internal::ListenerCreators<Args...>::CreateEventListenerFromLambdaWithSelf(
-            std::forward<Lambda>(lambda), object, placeholders...);
+        return internal::ListenerCreators<Args...>::CreateEventListenerFromLambdaWithSelf(std::forward<Lambda>(lambda),
+                                                                                          object, placeholders...);
     }
 
 private:
     std::unique_ptr<disposable::IDisposable> Add(std::shared_ptr<InternalDelegateType> key,
                                                  std::string&& description) {
+        // Taken first: a handler without a shared owner fails before anything is registered.
+        auto self = this->shared_from_this();
         const bool inserted = listeners_.Insert(key, description);
         TAVRIN_DEBUG_ASSERT(inserted, "We have to be able to insert a delegate with description ["
                                           << description << "] into the event handler");
         return disposableFactory_->CreateAllDisposable(
-            [self = this->shared_from_this(), key = std::move(key)] { self->RemoveListener(key); });
+            [self = std::move(self), key = std::move(key)] { self->RemoveListener(key); });
     }
 
     const std::shared_ptr<const disposable::DisposableFactory> disposableFactory_;

@@ -40,8 +40,9 @@ void CallWithoutObject(Target& target, const std::tuple<Placeholders...>& placeh
     if constexpr (sizeof...(Placeholders) == 0) {
         std::invoke(target, std::forward<Values>(values)...);
     } else {
-        std::apply([&](const Placeholders&... routed) { std::bind(target, routed...)(std::forward<Values>(values)...); },
-                   placeholders);
+        std::apply(
+            [&](const Placeholders&... routed) { std::bind(target, routed...)(std::forward<Values>(values)...); },
+            placeholders);
     }
 }
 

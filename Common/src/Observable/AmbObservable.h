@@ -29,7 +29,10 @@ public:
     AmbObservable(const std::vector<SourcePointer>& sources, bool disposeLosers,
                   const std::shared_ptr<const ObservableUtilities>& utilities,
                   const std::shared_ptr<const disposable::DisposableFactory>& disposableFactory)
-        : sources_(sources), disposeLosers_(disposeLosers), utilities_(utilities), disposableFactory_(disposableFactory) {}
+        : sources_(sources),
+          disposeLosers_(disposeLosers),
+          utilities_(utilities),
+          disposableFactory_(disposableFactory) {}
 
     std::unique_ptr<disposable::IDisposable> Subscribe(Subscriber<ObservableType, ErrorType>&& subscriber) override {
         const auto downstream =

@@ -61,11 +61,12 @@ public:
 
     std::unique_ptr<disposable::IDisposable> Subscribe(Subscriber<ObservableType, ErrorType>&& subscriber) override {
         const std::weak_ptr<BehaviorSubject> self = SharedSelf();
-        return subject_->SubscribeAtTurn(std::move(subscriber), [self](const ISubscriber<ObservableType, ErrorType>& target) {
-            if (const auto alive = self.lock()) {
-                alive->Replay(target);
-            }
-        });
+        return subject_->SubscribeAtTurn(std::move(subscriber),
+                                         [self](const ISubscriber<ObservableType, ErrorType>& target) {
+                                             if (const auto alive = self.lock()) {
+                                                 alive->Replay(target);
+                                             }
+                                         });
     }
 
     const std::shared_ptr<const ObservableUtilities>& GetUtilities() const override { return utilities_; }

@@ -36,9 +36,7 @@ public:
         return subject_->Subscribe(std::move(subscriber));
     }
 
-    const std::shared_ptr<const ObservableUtilities>& GetUtilities() const override {
-        return subject_->GetUtilities();
-    }
+    const std::shared_ptr<const ObservableUtilities>& GetUtilities() const override { return subject_->GetUtilities(); }
 
 private:
     // The listener holds the subject itself rather than this adapter: a trigger running on another thread may

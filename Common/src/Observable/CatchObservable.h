@@ -43,9 +43,9 @@ public:
 
         ~SubscriberProxy() override { subscription_.reset(); }
 
-        static std::shared_ptr<SubscriberProxy> CreateSubscriberProxy(const SourcePointer& source,
-                                                                      Subscriber<ObservableType, ErrorType>&& subscriber,
-                                                                      const FallbackFunction& fallback) {
+        static std::shared_ptr<SubscriberProxy> CreateSubscriberProxy(
+            const SourcePointer& source, Subscriber<ObservableType, ErrorType>&& subscriber,
+            const FallbackFunction& fallback) {
             auto proxy = std::make_shared<SubscriberProxy>(std::move(subscriber), fallback);
             proxy->Initialize(source);
             return proxy;

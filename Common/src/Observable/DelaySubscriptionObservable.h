@@ -40,22 +40,21 @@ public:
         auto subscriptionHolder = std::make_shared<SubscriptionHolder>();
         auto sourceHolder = std::make_shared<SourceHolder>(boost::make_optional(source_));
 
-        timer->RegisterTimeoutHandler(
-            [subscriptionHolder, sourceHolder, subscriber = std::move(subscriber)](
-                const std::shared_ptr<environment::ITimer>&) mutable {
-                if (!subscriptionHolder) {
-                    return;
+        timer->RegisterTimeoutHandler([subscriptionHolder, sourceHolder, subscriber = std::move(subscriber)](
+                                          const std::shared_ptr<environment::ITimer>&) mutable {
+            if (!subscriptionHolder) {
+                return;
+            }
+            if (const boost::optional<SourcePointer> source = sourceHolder->Load()) {
+                std::shared_ptr<disposable::IDisposable> subscription = (*source)->Subscribe(std::move(subscriber));
+                subscriptionHolder->Store(std::move(subscription));
+                if (!sourceHolder->Load()) {
+                    subscriptionHolder->Store(nullptr);  // disposed while subscribing
                 }
-                if (const boost::optional<SourcePointer> source = sourceHolder->Load()) {
-                    std::shared_ptr<disposable::IDisposable> subscription = (*source)->Subscribe(std::move(subscriber));
-                    subscriptionHolder->Store(std::move(subscription));
-                    if (!sourceHolder->Load()) {
-                        subscriptionHolder->Store(nullptr);  // disposed while subscribing
-                    }
-                }
-                subscriptionHolder.reset();
-                sourceHolder.reset();
-            });
+            }
+            subscriptionHolder.reset();
+            sourceHolder.reset();
+        });
         timer->Start();
 
         return disposableFactory_->CreateAllDisposable(

@@ -37,9 +37,9 @@ public:
         SubscriberProxy(Subscriber<ObservableType, ErrorType>&& subscriber, const Predicate& predicate)
             : subscriber_(std::move(subscriber)), predicate_(predicate) {}
 
-        static std::shared_ptr<SubscriberProxy> CreateSubscriberProxy(const SourcePointer& source,
-                                                                      Subscriber<ObservableType, ErrorType>&& subscriber,
-                                                                      const Predicate& predicate) {
+        static std::shared_ptr<SubscriberProxy> CreateSubscriberProxy(
+            const SourcePointer& source, Subscriber<ObservableType, ErrorType>&& subscriber,
+            const Predicate& predicate) {
             auto proxy = std::make_shared<SubscriberProxy>(std::move(subscriber), predicate);
             proxy->Initialize(source);
             return proxy;

@@ -13,7 +13,8 @@ namespace observable {
 template <typename ObservableType, typename ErrorType>
 class JustObservable : public IObservable<ObservableType, ErrorType> {
 public:
-    JustObservable(const ObservableType& value, const std::shared_ptr<const disposable::DisposableFactory>& disposableFactory,
+    JustObservable(const ObservableType& value,
+                   const std::shared_ptr<const disposable::DisposableFactory>& disposableFactory,
                    const std::shared_ptr<const ObservableUtilities>& utilities)
         : utilities_(utilities), disposableFactory_(disposableFactory), value_(value) {}
 

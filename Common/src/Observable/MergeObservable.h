@@ -61,7 +61,8 @@ public:
 
         static std::shared_ptr<SubscriberProxy> CreateSubscriberProxy(
             const SourcePointer& source, const DownstreamPointer& subscriber,
-            const std::shared_ptr<std::atomic<bool>>& errored, const std::shared_ptr<std::atomic<uint64_t>>& remaining) {
+            const std::shared_ptr<std::atomic<bool>>& errored,
+            const std::shared_ptr<std::atomic<uint64_t>>& remaining) {
             auto proxy = std::make_shared<SubscriberProxy>(subscriber, errored, remaining);
             proxy->Initialize(source);
             return proxy;

@@ -27,9 +27,9 @@ public:
     using SourcePointer = std::shared_ptr<IObservable<ObservableType, ErrorType>>;
     using SubjectType = BehaviorSubject<ObservableType, ErrorType>;
 
-    ShareReplayLatestWhileConnectedObservable(const std::shared_ptr<const ObservableUtilities>& utilities,
-                                              const std::shared_ptr<const disposable::DisposableFactory>& disposableFactory,
-                                              const SourcePointer& source)
+    ShareReplayLatestWhileConnectedObservable(
+        const std::shared_ptr<const ObservableUtilities>& utilities,
+        const std::shared_ptr<const disposable::DisposableFactory>& disposableFactory, const SourcePointer& source)
         : utilities_(utilities), disposableFactory_(disposableFactory), source_(source) {}
 
     ~ShareReplayLatestWhileConnectedObservable() override { sourceSubscription_.reset(); }
@@ -75,8 +75,9 @@ public:
 private:
     void Connect(const std::shared_ptr<SubjectType>& subject) {
         const std::weak_ptr<SubjectType> weakSubject = subject;
-        std::unique_ptr<disposable::IDisposable> subscription = source_->Subscribe(Subscriber<ObservableType, ErrorType>(
-            weakSubject, &SubjectType::OnNext, &SubjectType::OnCompleted, &SubjectType::OnError));
+        std::unique_ptr<disposable::IDisposable> subscription =
+            source_->Subscribe(Subscriber<ObservableType, ErrorType>(weakSubject, &SubjectType::OnNext,
+                                                                     &SubjectType::OnCompleted, &SubjectType::OnError));
         std::lock_guard<std::mutex> lock(mutex_);
         // Whatever was stored is released after the lock, with the local.
         std::swap(sourceSubscription_, subscription);

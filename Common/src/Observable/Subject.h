@@ -13,8 +13,8 @@
 #include <list>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <optional>
+#include <thread>
 #include <type_traits>
 #include <utility>
 #include <variant>

@@ -44,9 +44,8 @@ public:
         SubscriberProxy(Subscriber<ObservableType, ErrorType>&& subscriber, uint64_t count)
             : count_(count), subscriber_(std::move(subscriber)) {}
 
-        static std::shared_ptr<SubscriberProxy> CreateSubscriberProxy(const SourcePointer& source,
-                                                                      Subscriber<ObservableType, ErrorType>&& subscriber,
-                                                                      uint64_t count) {
+        static std::shared_ptr<SubscriberProxy> CreateSubscriberProxy(
+            const SourcePointer& source, Subscriber<ObservableType, ErrorType>&& subscriber, uint64_t count) {
             auto proxy = std::make_shared<SubscriberProxy>(std::move(subscriber), count);
             proxy->Initialize(source);
             return proxy;

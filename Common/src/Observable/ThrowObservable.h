@@ -13,7 +13,8 @@ namespace observable {
 template <typename ObservableType, typename ErrorType>
 class ThrowObservable : public IObservable<ObservableType, ErrorType> {
 public:
-    ThrowObservable(const ErrorType& error, const std::shared_ptr<const disposable::DisposableFactory>& disposableFactory,
+    ThrowObservable(const ErrorType& error,
+                    const std::shared_ptr<const disposable::DisposableFactory>& disposableFactory,
                     const std::shared_ptr<const ObservableUtilities>& utilities)
         : utilities_(utilities), disposableFactory_(disposableFactory), error_(error) {}
 

@@ -10,8 +10,7 @@ constexpr int kCompactShift = 16;
 
 }  // namespace
 
-void NtpTimeStampConverterFromPreviousNtpTimeStamp::AddNtpTimeStamp(uint64_t ntpTimeStamp,
-                                                                    const TimePoint& localTime) {
+void NtpTimeStampConverterFromPreviousNtpTimeStamp::AddNtpTimeStamp(uint64_t ntpTimeStamp, const TimePoint& localTime) {
     auto entry = std::make_shared<const LastNtpAndLocalTimeStampType>(
         LastNtpAndLocalTimeStampType{static_cast<uint32_t>(ntpTimeStamp >> kCompactShift), localTime});
 

@@ -32,11 +32,20 @@ struct DateTimeFormat {
 
 // In the order in which they are tried.
 const std::vector<DateTimeFormat> kDateTimeFormats = {
-    {"%Y-%m-%dT%H:%M:%S.%FZ", true}, {"%Y-%m-%dT%H:%M:%S.%iZ", true}, {"%Y-%m-%dT%H:%M:%SZ", true},
-    {"%Y-%m-%f %H:%M:%S", true},     {"%w, %e-%b-%y %H:%M:%S %Z", true}, {"%W, %e %b %y %H:%M:%S %Z", true},
-    {"%h:%M %a", false},             {"%h:%M%a", false},              {"%h:%M %A", false},
-    {"%h:%M%A", false},              {"%h:%M:%S %a", false},          {"%h:%M:%S%a", false},
-    {"%h:%M:%S %A", false},          {"%h:%M:%S%A", false},
+    {"%Y-%m-%dT%H:%M:%S.%FZ", true},
+    {"%Y-%m-%dT%H:%M:%S.%iZ", true},
+    {"%Y-%m-%dT%H:%M:%SZ", true},
+    {"%Y-%m-%f %H:%M:%S", true},
+    {"%w, %e-%b-%y %H:%M:%S %Z", true},
+    {"%W, %e %b %y %H:%M:%S %Z", true},
+    {"%h:%M %a", false},
+    {"%h:%M%a", false},
+    {"%h:%M %A", false},
+    {"%h:%M%A", false},
+    {"%h:%M:%S %a", false},
+    {"%h:%M:%S%a", false},
+    {"%h:%M:%S %A", false},
+    {"%h:%M:%S%A", false},
 };
 
 // Universal minus local time, taken once for the process: later changes of zone or daylight-saving time are

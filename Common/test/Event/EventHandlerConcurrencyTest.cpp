@@ -70,17 +70,17 @@ TEST(EventHandlerConcurrencyTest, DisposingFromAnotherThreadWhileTheListenerRuns
     auto owner = std::make_shared<Counter>();
     std::atomic<bool> inside{false};
     std::atomic<bool> release{false};
-    Disposable registration = handler->AddListener(
-        Handler::CreateEventListenerFromLambdaWithSelf(
-            [&](const std::shared_ptr<Counter>& self, const std::shared_ptr<int>& value) {
-                inside = true;
-                while (!release) {
-                    std::this_thread::yield();
-                }
-                self->OnValue(value);
-            },
-            std::weak_ptr<Counter>(owner)),
-        "slow");
+    Disposable registration =
+        handler->AddListener(Handler::CreateEventListenerFromLambdaWithSelf(
+                                 [&](const std::shared_ptr<Counter>& self, const std::shared_ptr<int>& value) {
+                                     inside = true;
+                                     while (!release) {
+                                         std::this_thread::yield();
+                                     }
+                                     self->OnValue(value);
+                                 },
+                                 std::weak_ptr<Counter>(owner)),
+                             "slow");
     std::weak_ptr<Counter> weak = owner;
     std::thread trigger([&] { handler->Trigger(std::make_shared<int>(5)); });
     while (!inside) {

@@ -103,10 +103,10 @@ TEST_F(EventHandlerTest, ListenerOfAGoneObjectIsNotCalledAndIsRemoved) {
 TEST_F(EventHandlerTest, PlaceholderRoutesAnEventToADifferentParameterType) {
     auto handler = Create<EventHandler<const int&>>();
     auto owner = std::make_shared<Owner>();
-    Disposable registration = handler->AddListener(
-        EventHandler<const int&>::CreateEventListener(&Owner::OnLong, std::weak_ptr<Owner>(owner),
-                                                      std::placeholders::_1),
-        "long");
+    Disposable registration =
+        handler->AddListener(EventHandler<const int&>::CreateEventListener(&Owner::OnLong, std::weak_ptr<Owner>(owner),
+                                                                           std::placeholders::_1),
+                             "long");
     handler->Trigger(41);
     EXPECT_EQ(owner->received, (std::vector<int>{41}));
 }
@@ -114,13 +114,13 @@ TEST_F(EventHandlerTest, PlaceholderRoutesAnEventToADifferentParameterType) {
 TEST_F(EventHandlerTest, LambdaWithSelfGetsTheLiveObjectFirst) {
     auto handler = Create<EventHandler<int, const std::string&>>();
     auto owner = std::make_shared<Owner>();
-    Disposable registration = handler->AddListener(
-        EventHandler<int, const std::string&>::CreateEventListenerFromLambdaWithSelf(
-            [](const std::shared_ptr<Owner>& self, int value, const std::string& text) {
-                self->received.push_back(value + static_cast<int>(text.size()));
-            },
-            std::weak_ptr<Owner>(owner)),
-        "self");
+    Disposable registration =
+        handler->AddListener(EventHandler<int, const std::string&>::CreateEventListenerFromLambdaWithSelf(
+                                 [](const std::shared_ptr<Owner>& self, int value, const std::string& text) {
+                                     self->received.push_back(value + static_cast<int>(text.size()));
+                                 },
+                                 std::weak_ptr<Owner>(owner)),
+                             "self");
     handler->Trigger(10, "abc");
     EXPECT_EQ(owner->received, (std::vector<int>{13}));
     owner.reset();
@@ -171,16 +171,15 @@ TEST_F(EventHandlerTest, ListenerAddedDuringTriggerFirstRunsAtTheNextTrigger) {
     auto handler = Create<EventHandler<>>();
     std::vector<std::string> calls;
     Disposable added;
-    Disposable adder = handler->AddListener(EventHandler<>::CreateEventListenerFromLambda([&] {
-                                                calls.push_back("adder");
-                                                if (!added) {
-                                                    added = handler->AddListener(
-                                                        EventHandler<>::CreateEventListenerFromLambda(
-                                                            [&] { calls.push_back("added"); }),
-                                                        "added");
-                                                }
-                                            }),
-                                            "adder");
+    Disposable adder = handler->AddListener(
+        EventHandler<>::CreateEventListenerFromLambda([&] {
+            calls.push_back("adder");
+            if (!added) {
+                added = handler->AddListener(
+                    EventHandler<>::CreateEventListenerFromLambda([&] { calls.push_back("added"); }), "added");
+            }
+        }),
+        "adder");
     handler->Trigger();
     EXPECT_EQ(calls, (std::vector<std::string>{"adder"}));
     handler->Trigger();
@@ -190,14 +189,13 @@ TEST_F(EventHandlerTest, ListenerAddedDuringTriggerFirstRunsAtTheNextTrigger) {
 TEST_F(EventHandlerTest, ReentrantTriggerDoesNotDeadlock) {
     auto handler = Create<EventHandler<int>>();
     std::vector<int> received;
-    Disposable registration =
-        handler->AddListener(EventHandler<int>::CreateEventListenerFromLambda([&](int depth) {
-                                 received.push_back(depth);
-                                 if (depth < 3) {
-                                     handler->Trigger(depth + 1);
-                                 }
-                             }),
-                             "reentrant");
+    Disposable registration = handler->AddListener(EventHandler<int>::CreateEventListenerFromLambda([&](int depth) {
+                                                       received.push_back(depth);
+                                                       if (depth < 3) {
+                                                           handler->Trigger(depth + 1);
+                                                       }
+                                                   }),
+                                                   "reentrant");
     handler->Trigger(0);
     EXPECT_EQ(received, (std::vector<int>{0, 1, 2, 3}));
 }
@@ -212,8 +210,8 @@ TEST_F(EventHandlerTest, ThrowingListenerStopsOnlyTheCurrentTrigger) {
                                                   }
                                               }),
                                               "thrower");
-    Disposable quiet = handler->AddListener(EventHandler<>::CreateEventListenerFromLambda([&] { ++quietCalls; }),
-                                            "quiet");
+    Disposable quiet =
+        handler->AddListener(EventHandler<>::CreateEventListenerFromLambda([&] { ++quietCalls; }), "quiet");
     EXPECT_THROW(handler->Trigger(), std::runtime_error);
     EXPECT_LE(quietCalls, 1);
     const int before = quietCalls;

@@ -30,9 +30,9 @@ public:
 
 class SingleRegistrationEventHandlerTest : public testing::Test {
 protected:
-    std::shared_ptr<Handler> handler_ = SingleRegistrationEventHandlerFactory(
-                                            std::make_shared<const disposable::DisposableFactory>())
-                                            .CreateEventHandler<Handler>();
+    std::shared_ptr<Handler> handler_ =
+        SingleRegistrationEventHandlerFactory(std::make_shared<const disposable::DisposableFactory>())
+            .CreateEventHandler<Handler>();
 };
 
 TEST_F(SingleRegistrationEventHandlerTest, MovesTheValueIntoTheOneListener) {

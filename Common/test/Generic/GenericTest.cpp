@@ -44,9 +44,9 @@ private:
 };
 
 TEST(TrivialFactoryTest, BoundArgumentsComeFirstThenCreationArguments) {
-    using Factory = TrivialFactory<Greeter, IGreeter,
-                                   meta::TypeList<std::shared_ptr<const std::string>, std::vector<std::string>>,
-                                   meta::TypeList<int>>;
+    using Factory =
+        TrivialFactory<Greeter, IGreeter, meta::TypeList<std::shared_ptr<const std::string>, std::vector<std::string>>,
+                       meta::TypeList<int>>;
     auto prefix = std::make_shared<const std::string>("hello");
     std::vector<std::string> names{"a", "b"};
     const std::shared_ptr<const IFactory<IGreeter, meta::TypeList<int>>> factory =
@@ -62,12 +62,13 @@ TEST(TrivialFactoryTest, BoundArgumentsComeFirstThenCreationArguments) {
 
 class ObjectRegistryTest : public testing::Test {
 protected:
-    using Factory = TrivialFactory<Greeter, IGreeter,
-                                   meta::TypeList<std::shared_ptr<const std::string>, std::vector<std::string>>,
-                                   meta::TypeList<int>>;
+    using Factory =
+        TrivialFactory<Greeter, IGreeter, meta::TypeList<std::shared_ptr<const std::string>, std::vector<std::string>>,
+                       meta::TypeList<int>>;
     using Registry = ObjectRegistry<const IFactory<IGreeter, meta::TypeList<int>>, meta::TypeList<int>>;
 
-    Registry registry_{std::make_shared<Factory>(std::make_shared<const std::string>("hi"), std::vector<std::string>{})};
+    Registry registry_{
+        std::make_shared<Factory>(std::make_shared<const std::string>("hi"), std::vector<std::string>{})};
 };
 
 TEST_F(ObjectRegistryTest, NumbersObjectsFromOneWithoutReuse) {

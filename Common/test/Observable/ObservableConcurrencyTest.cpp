@@ -153,11 +153,12 @@ TEST(CreatedObservableConcurrencyTest, DisposeWaitsForCallsOnOtherThreadsSoOwner
     using Producer = std::shared_ptr<ISubscriber<int, std::string>>;
     auto producers = std::make_shared<std::vector<Producer>>();
     std::mutex producersMutex;
-    auto observable = services.factory->CreateObservable<int, std::string>([&](const Producer& subscriber) -> Disposable {
-        std::lock_guard<std::mutex> lock(producersMutex);
-        producers->push_back(subscriber);
-        return std::make_unique<disposable::NullDisposable>();
-    });
+    auto observable =
+        services.factory->CreateObservable<int, std::string>([&](const Producer& subscriber) -> Disposable {
+            std::lock_guard<std::mutex> lock(producersMutex);
+            producers->push_back(subscriber);
+            return std::make_unique<disposable::NullDisposable>();
+        });
     std::atomic<bool> stop{false};
     std::vector<std::thread> threads;
     for (int t = 0; t < 2; ++t) {
@@ -226,8 +227,8 @@ TEST(OperatorConcurrencyTest, MergeCompletesOnceWhenSourcesFinishOnDifferentThre
         subjects.push_back(services.factory->CreateSubject<int, std::string>());
         sources.push_back(subjects.back());
     }
-    auto merged = std::make_shared<MergeObservable<int, std::string>>(sources, services.utilities,
-                                                                      services.disposableFactory);
+    auto merged =
+        std::make_shared<MergeObservable<int, std::string>>(sources, services.utilities, services.disposableFactory);
     std::atomic<int> values{0};
     std::atomic<int> completions{0};
     Disposable subscription = merged->Subscribe(IntSubscriber([&](int) { ++values; }, [&] { ++completions; }));

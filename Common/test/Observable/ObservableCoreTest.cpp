@@ -191,7 +191,8 @@ TEST_F(CreatedObservableTest, StatefulFilterKeepsStatePerSubscriber) {
 TEST_F(CreatedObservableTest, SimpleSourcesReplayToEverySubscriber) {
     auto just = std::make_shared<JustObservable<int, std::string>>(8, services_.disposableFactory, services_.utilities);
     auto empty = std::make_shared<EmptyObservable<int, std::string>>(services_.disposableFactory, services_.utilities);
-    auto fail = std::make_shared<ThrowObservable<int, std::string>>("e", services_.disposableFactory, services_.utilities);
+    auto fail =
+        std::make_shared<ThrowObservable<int, std::string>>("e", services_.disposableFactory, services_.utilities);
     Recorder second;
     Disposable a = just->Subscribe(recorder_.Subscriber());
     Disposable b = just->Subscribe(second.Subscriber());
@@ -208,18 +209,16 @@ TEST_F(CreatedObservableTest, TryGetFirstOrErrorReturnsAtOnceWhenTheSourceAnswer
     int value = 0;
     std::string error;
     auto just = std::make_shared<JustObservable<int, std::string>>(8, services_.disposableFactory, services_.utilities);
-    EXPECT_TRUE(Blocking(just).TryGetFirstOrError([&](int v) { value = v; },
-                                                                              [&](const std::string& e) { error = e; }));
+    EXPECT_TRUE(Blocking(just).TryGetFirstOrError([&](int v) { value = v; }, [&](const std::string& e) { error = e; }));
     EXPECT_EQ(value, 8);
 
     auto empty = std::make_shared<EmptyObservable<int, std::string>>(services_.disposableFactory, services_.utilities);
-    EXPECT_FALSE(Blocking(empty).TryGetFirstOrError([&](int) { value = -1; },
-                                                                                [&](const std::string&) {}));
+    EXPECT_FALSE(Blocking(empty).TryGetFirstOrError([&](int) { value = -1; }, [&](const std::string&) {}));
     EXPECT_EQ(value, 8);
 
-    auto fail = std::make_shared<ThrowObservable<int, std::string>>("e", services_.disposableFactory, services_.utilities);
-    EXPECT_TRUE(Blocking(fail).TryGetFirstOrError([](int) {},
-                                                                              [&](const std::string& e) { error = e; }));
+    auto fail =
+        std::make_shared<ThrowObservable<int, std::string>>("e", services_.disposableFactory, services_.utilities);
+    EXPECT_TRUE(Blocking(fail).TryGetFirstOrError([](int) {}, [&](const std::string& e) { error = e; }));
     EXPECT_EQ(error, "e");
 }
 
@@ -230,8 +229,7 @@ TEST_F(CreatedObservableTest, TryGetFirstOrErrorWaitsForAnotherThread) {
         subject->OnNext(5);
     });
     int value = 0;
-    EXPECT_TRUE(Blocking(subject).TryGetFirstOrError([&](int v) { value = v; },
-                                                                                 [](const std::string&) {}));
+    EXPECT_TRUE(Blocking(subject).TryGetFirstOrError([&](int v) { value = v; }, [](const std::string&) {}));
     producer.join();
     EXPECT_EQ(value, 5);
 }

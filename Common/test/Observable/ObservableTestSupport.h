@@ -75,10 +75,10 @@ public:
                   const std::shared_ptr<ISubscriber<int, std::string>>& subscriber) -> Disposable {
                   ++*live;
                   ++*total;
-                  Disposable inner = subject->Subscribe(IntSubscriber(
-                      [subscriber](int value) { subscriber->OnNext(value); },
-                      [subscriber] { subscriber->OnCompleted(); },
-                      [subscriber](const std::string& error) { subscriber->OnError(error); }));
+                  Disposable inner = subject->Subscribe(
+                      IntSubscriber([subscriber](int value) { subscriber->OnNext(value); },
+                                    [subscriber] { subscriber->OnCompleted(); },
+                                    [subscriber](const std::string& error) { subscriber->OnError(error); }));
                   std::shared_ptr<disposable::IDisposable> shared = std::move(inner);
                   return disposables->CreateAnyDisposable([shared, live] {
                       shared->Dispose();
@@ -101,7 +101,9 @@ private:
 // A dispatcher whose work waits in a queue until the test runs it.
 class ManualDispatcher : public threading::IDispatcher {
 public:
-    void Dispatch(std::function<void()>&& work, const char* description) override { Post(std::move(work), description); }
+    void Dispatch(std::function<void()>&& work, const char* description) override {
+        Post(std::move(work), description);
+    }
 
     void Post(std::function<void()>&& work, const char* description) override {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -218,7 +220,8 @@ private:
 class ManualTimerFactory : public network::ITimerFactory {
 public:
     std::shared_ptr<environment::ITimer> CreateTimer(const std::chrono::microseconds& initialTimeout,
-                                                     const std::chrono::microseconds&, const char* description) override {
+                                                     const std::chrono::microseconds&,
+                                                     const char* description) override {
         return CreateTimer(initialTimeout, description);
     }
 

@@ -49,8 +49,7 @@ Build MapErrors() {
     return [](const Services& services, const Sources& s) -> std::shared_ptr<IntObservable> {
         const auto same = [](int v) { return v; };
         const auto prefix = [](const std::string& e) { return "mapped-" + e; };
-        return std::make_shared<
-            MappedObservable<decltype(same), decltype(prefix), int, int, std::string, std::string>>(
+        return std::make_shared<MappedObservable<decltype(same), decltype(prefix), int, int, std::string, std::string>>(
             same, prefix, s[0], services.disposableFactory, services.utilities);
     };
 }
@@ -75,9 +74,8 @@ Build FlatMapLatest() {
 Build CatchWithB() {
     return [](const Services& services, const Sources& s) -> std::shared_ptr<IntObservable> {
         const std::shared_ptr<IntObservable> fallback = s[1];
-        return std::make_shared<CatchObservable<int, std::string>>(
-            services.utilities, services.disposableFactory, s[0],
-            [fallback](const std::string&) { return fallback; });
+        return std::make_shared<CatchObservable<int, std::string>>(services.utilities, services.disposableFactory, s[0],
+                                                                   [fallback](const std::string&) { return fallback; });
     };
 }
 
@@ -86,9 +84,9 @@ Build CatchFailingAtSubscribe() {
         const std::shared_ptr<IntObservable> fallback = s[1];
         auto failing =
             std::make_shared<ThrowObservable<int, std::string>>("now", services.disposableFactory, services.utilities);
-        return std::make_shared<CatchObservable<int, std::string>>(
-            services.utilities, services.disposableFactory, failing,
-            [fallback](const std::string&) { return fallback; });
+        return std::make_shared<CatchObservable<int, std::string>>(services.utilities, services.disposableFactory,
+                                                                   failing,
+                                                                   [fallback](const std::string&) { return fallback; });
     };
 }
 
@@ -101,8 +99,8 @@ Build MergeAB() {
 
 Build AmbAB(bool disposeLosers) {
     return [disposeLosers](const Services& services, const Sources& s) -> std::shared_ptr<IntObservable> {
-        return std::make_shared<AmbObservable<int, std::string>>(Sources{s[0], s[1]}, disposeLosers,
-                                                                 services.utilities, services.disposableFactory);
+        return std::make_shared<AmbObservable<int, std::string>>(Sources{s[0], s[1]}, disposeLosers, services.utilities,
+                                                                 services.disposableFactory);
     };
 }
 

@@ -35,7 +35,10 @@ TEST_F(SchedulingOperatorTest, ObserveOnDeliversThroughTheDispatcherWithCopies) 
     const auto descriptions = dispatcher_->Descriptions();
     ASSERT_EQ(descriptions.size(), 2u);
     EXPECT_NE(descriptions[1].find("ObservableType = int"), std::string::npos) << descriptions[1];
-    EXPECT_NE(descriptions[1].find("ObserveOnObservable<ObservableType, ErrorType>::SubscriberProxy::OnCompleted() const"), std::string::npos) << descriptions[1];
+    EXPECT_NE(
+        descriptions[1].find("ObserveOnObservable<ObservableType, ErrorType>::SubscriberProxy::OnCompleted() const"),
+        std::string::npos)
+        << descriptions[1];
 }
 
 TEST_F(SchedulingOperatorTest, ObserveOnDropsQueuedEventsOnceDisposed) {
@@ -75,9 +78,8 @@ TEST_F(SchedulingOperatorTest, SubscribeOnDisposedBeforeTheDispatcherRanNeverSub
 
 TEST_F(SchedulingOperatorTest, DelaySubscriptionSubscribesWhenTheTimerFires) {
     services_.utilities->Initialize(timers_);
-    Disposable subscription = source_.Observable()
-                                  ->DelaySubscription(std::chrono::milliseconds(250))
-                                  ->Subscribe(recorder_.Subscriber());
+    Disposable subscription =
+        source_.Observable()->DelaySubscription(std::chrono::milliseconds(250))->Subscribe(recorder_.Subscriber());
     const auto timers = timers_->Timers();
     ASSERT_EQ(timers.size(), 1u);
     EXPECT_EQ(timers[0]->Timeout(), std::chrono::microseconds(250000));
@@ -131,8 +133,9 @@ TEST_F(SchedulingOperatorTest, DelaySubscriptionBeforeInitializeFails) {
         source_.Observable()->DelaySubscription(std::chrono::microseconds(1));
         FAIL() << "no exception";
     } catch (const system::TavrinException& e) {
-        EXPECT_NE(std::string(e.what()).find("ObservableUtilities::Initialize must be called before invoking this method"),
-                  std::string::npos);
+        EXPECT_NE(
+            std::string(e.what()).find("ObservableUtilities::Initialize must be called before invoking this method"),
+            std::string::npos);
     }
 }
 

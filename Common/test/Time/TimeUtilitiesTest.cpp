@@ -1,8 +1,8 @@
 #include "Time/TimeUtilities.h"
 
+#include <gtest/gtest.h>
 #include <boost/date_time/gregorian/gregorian.hpp>
 #include <boost/date_time/posix_time/posix_time.hpp>
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -65,9 +65,9 @@ TEST(TimeParseTest, TimeOnlyTextIsTodaysLocalTimeInUniversalTime) {
               today + boost::posix_time::hours(15 + 5) + boost::posix_time::minutes(15));
     EXPECT_EQ(TimeUtilities::ParseFromStringToUniversalPosixTime("3:15PM"),
               today + boost::posix_time::hours(15 + 5) + boost::posix_time::minutes(15));
-    EXPECT_EQ(TimeUtilities::ParseFromStringToUniversalPosixTime("11:15:30 am"),
-              today + boost::posix_time::hours(11 + 5) + boost::posix_time::minutes(15) +
-                  boost::posix_time::seconds(30));
+    EXPECT_EQ(
+        TimeUtilities::ParseFromStringToUniversalPosixTime("11:15:30 am"),
+        today + boost::posix_time::hours(11 + 5) + boost::posix_time::minutes(15) + boost::posix_time::seconds(30));
 
     if (previous != nullptr) {
         setenv("TZ", saved.c_str(), 1);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Observable/Internal/ResettableSubscriberAdapter.h"
 #include "Observable/Internal/PlainSubscriberAdapter.h"
+#include "Observable/Internal/ResettableSubscriberAdapter.h"
 #include "Observable/Subscriber.h"
 
 #include <memory>

@@ -69,8 +69,16 @@ public:
                 subscriber_.OnError(error);
                 return;
             }
-            const SourcePointer fallback = fallback_(error);
-            auto subscription = fallback->Subscribe(CreateUpstreamSubscriber());
+            std::unique_ptr<disposable::IDisposable> subscription;
+            try {
+                const SourcePointer fallback = fallback_(error);
+                subscription = fallback->Subscribe(CreateUpstreamSubscriber());
+            } catch (...) {
+                // No replacement: the subscriber learns of the error instead of waiting for ever, and the
+                // failure still reaches the failing source's call.
+                subscriber_.OnError(error);
+                throw;
+            }
             std::lock_guard<std::mutex> lock(mutex_);
             // The failed source's subscription is released after the lock, from within its own error call.
             std::swap(subscription_, subscription);

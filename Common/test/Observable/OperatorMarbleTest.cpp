@@ -141,6 +141,19 @@ const MarbleCase kCases[] = {
 
 class OperatorMarbleTest : public testing::TestWithParam<MarbleCase> {};
 
+TEST(CatchObservableTest, FailingFallbackPassesTheOriginalErrorOn) {
+    Services services;
+    auto source = services.factory->CreateSubject<int, std::string>();
+    auto caught = std::make_shared<CatchObservable<int, std::string>>(
+        services.utilities, services.disposableFactory, source,
+        [](const std::string&) -> std::shared_ptr<IntObservable> { throw std::runtime_error("no fallback"); });
+    Recorder recorder;
+    Disposable subscription = caught->Subscribe(recorder.Subscriber());
+    source->OnNext(1);
+    EXPECT_THROW(source->OnError("x"), std::runtime_error);
+    EXPECT_EQ(recorder.Text(), "1 #x");
+}
+
 TEST_P(OperatorMarbleTest, DeliversTheExpectedEvents) {
     const MarbleCase& c = GetParam();
     Services services;

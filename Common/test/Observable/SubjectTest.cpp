@@ -118,6 +118,28 @@ TEST_F(SubjectTest, SubscriptionDoesNotKeepTheSubscriberAliveAfterDisposal) {
     EXPECT_TRUE(weak.expired()) << "the subscriber's callables are released at disposal";
 }
 
+struct Metrics {
+    int frames;
+};
+
+TEST_F(SubjectTest, SubjectOfConstReferencesHandsOnThePushedObject) {
+    auto subject = services_.factory->CreateSubject<const Metrics&, std::string>();
+    std::vector<const Metrics*> seen;
+    std::vector<int> frames;
+    Disposable a = subject->Subscribe(Subscriber<const Metrics&, std::string>([&](const Metrics& metrics) {
+        seen.push_back(&metrics);
+        frames.push_back(metrics.frames);
+        if (metrics.frames == 1) {
+            subject->OnNext(Metrics{2});  // pushed from a delivery: copied and delivered next
+        }
+    }));
+    const Metrics first{1};
+    subject->OnNext(first);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0], &first) << "a delivery on the pushing thread passes the caller's own object";
+    EXPECT_EQ(frames, (std::vector<int>{1, 2}));
+}
+
 class BehaviorSubjectTest : public SubjectTest {};
 
 TEST_F(BehaviorSubjectTest, ReplaysTheLatestValueThenFollows) {

@@ -243,6 +243,8 @@ TEST_F(TimerTest, RepeatIntervalSetBeforeExpiryMakesOneShotPeriodic) {
     timer->SetRepeatInterval(1ms);
     timer->Start();
     ASSERT_TRUE(fired.WaitFor(3));
+    // The third handler may still be running: let it finish before the counter goes.
+    RunOn(*timer, [] {});
 }
 
 TEST_F(TimerTest, ReleasingArmedTimerRunsNoHandlerAndDisposesItsDisposables) {

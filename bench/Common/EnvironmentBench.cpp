@@ -1,6 +1,6 @@
 #include "Disposable/DisposableFactory.h"
-#include "Environment/IoService.h"
 #include "Environment/ITimer.h"
+#include "Environment/IoService.h"
 #include "Environment/TimerFactory.h"
 #include "Environment/Work.h"
 #include "Logging/Logger.h"
@@ -144,8 +144,8 @@ void BM_StrandDispatchInline(benchmark::State& state) {
 BENCHMARK(BM_StrandDispatchInline)->Arg(1)->Arg(2)->UseRealTime();
 
 std::shared_ptr<tavrin::environment::TimerFactory> CreateTimerFactory() {
-    return std::make_shared<tavrin::environment::TimerFactory>(CreateStrandFactory(), nullptr,
-                                                               std::make_shared<tavrin::disposable::DisposableFactory>());
+    return std::make_shared<tavrin::environment::TimerFactory>(
+        CreateStrandFactory(), nullptr, std::make_shared<tavrin::disposable::DisposableFactory>());
 }
 
 void BM_TimerCreate(benchmark::State& state) {

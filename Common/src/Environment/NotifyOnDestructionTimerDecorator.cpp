@@ -93,19 +93,18 @@ void NotifyOnDestructionTimerDecorator::SetInitialTimeout(const std::chrono::mic
 }
 
 void NotifyOnDestructionTimerDecorator::RegisterTimeoutHandler(const TimeoutHandlerType& handler) {
-    timer_->RegisterTimeoutHandler(
-        [weak = std::weak_ptr<NotifyOnDestructionTimerDecorator>(shared_from_this()),
-         handler](const std::shared_ptr<ITimer>&) {
-            auto self = weak.lock();
-            if (self && handler) {
-                handler(self);
-            }
-        });
+    timer_->RegisterTimeoutHandler([weak = std::weak_ptr<NotifyOnDestructionTimerDecorator>(shared_from_this()),
+                                    handler](const std::shared_ptr<ITimer>&) {
+        auto self = weak.lock();
+        if (self && handler) {
+            handler(self);
+        }
+    });
 }
 
 void NotifyOnDestructionTimerDecorator::RegisterErrorHandler(const ErrorHandlerType& handler) {
-    timer_->RegisterErrorHandler([weak = std::weak_ptr<NotifyOnDestructionTimerDecorator>(shared_from_this()),
-                                  handler](int errorCode, const std::string& message, const std::shared_ptr<ITimer>&) {
+    timer_->RegisterErrorHandler([weak = std::weak_ptr<NotifyOnDestructionTimerDecorator>(shared_from_this()), handler](
+                                     int errorCode, const std::string& message, const std::shared_ptr<ITimer>&) {
         auto self = weak.lock();
         if (self && handler) {
             handler(errorCode, message, self);
@@ -114,14 +113,13 @@ void NotifyOnDestructionTimerDecorator::RegisterErrorHandler(const ErrorHandlerT
 }
 
 void NotifyOnDestructionTimerDecorator::RegisterStoppedHandler(const StoppedHandlerType& handler) {
-    timer_->RegisterStoppedHandler(
-        [weak = std::weak_ptr<NotifyOnDestructionTimerDecorator>(shared_from_this()),
-         handler](const std::shared_ptr<ITimer>&) {
-            auto self = weak.lock();
-            if (self && handler) {
-                handler(self);
-            }
-        });
+    timer_->RegisterStoppedHandler([weak = std::weak_ptr<NotifyOnDestructionTimerDecorator>(shared_from_this()),
+                                    handler](const std::shared_ptr<ITimer>&) {
+        auto self = weak.lock();
+        if (self && handler) {
+            handler(self);
+        }
+    });
 }
 
 bool NotifyOnDestructionTimerDecorator::IsStopped() const {

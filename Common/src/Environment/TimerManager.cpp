@@ -33,8 +33,8 @@ bool TimerManager::TryRegisterTimer(const std::shared_ptr<ITimer>& timer, std::s
     auto decorator = decoratorFactory_->CreateNotifyOnDestructionTimerDecorator(timer);
     auto cleanUp = threading::internal::ContinuationsHelper<void>::MakeVoidContinuationUniqueFuture(
         decorator->GetDestructionFuture(),
-        [weakSelf = std::weak_ptr<TimerManager>(self), timer](const threading::IFuture<void>&,
-                                                              const std::shared_ptr<threading::IPromise<void>>& promise) {
+        [weakSelf = std::weak_ptr<TimerManager>(self), timer](
+            const threading::IFuture<void>&, const std::shared_ptr<threading::IPromise<void>>& promise) {
             if (auto manager = weakSelf.lock()) {
                 // Only the mapping of a decorator that is gone: a refused second registration of the
                 // same timer releases its own decorator and must not drop the first one's mapping.
@@ -57,9 +57,10 @@ bool TimerManager::TryRegisterTimer(const std::shared_ptr<ITimer>& timer, std::s
     }
     system::ScopeExit removeMapping([this, timer] { decorators_.RemoveMapping(timer); });
 
-    timer->RegisterErrorHandler([self](int errorCode, const std::string& message, const std::shared_ptr<ITimer>& failed) {
-        self->StopDueToError(errorCode, message, failed);
-    });
+    timer->RegisterErrorHandler(
+        [self](int errorCode, const std::string& message, const std::shared_ptr<ITimer>& failed) {
+            self->StopDueToError(errorCode, message, failed);
+        });
     timer->RegisterStoppedHandler([self](const std::shared_ptr<ITimer>& stopped) { self->OnTimerStopped(stopped); });
 
     removeMapping.Dismiss();
@@ -88,9 +89,9 @@ void TimerManager::OnTimerStopped(const std::shared_ptr<ITimer>& timer) {
 }
 
 void TimerManager::StopDueToError(int errorCode, const std::string& message, const std::shared_ptr<ITimer>& timer) {
-    TAVRIN_DEBUG_ASSERT(false, "An error occurred on timer [" << *timer << "], it will be closed. The error message was ["
-                                                             << message << "]. The Error code was [" << errorCode
-                                                             << "].");
+    TAVRIN_DEBUG_ASSERT(false, "An error occurred on timer ["
+                                   << *timer << "], it will be closed. The error message was [" << message
+                                   << "]. The Error code was [" << errorCode << "].");
     timer->Stop();
 }
 

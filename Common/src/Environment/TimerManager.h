@@ -47,8 +47,8 @@ public:
     void StopDueToError(int errorCode, const std::string& message, const std::shared_ptr<ITimer>& timer);
 
 private:
-    using DecoratorEntry = std::pair<std::weak_ptr<NotifyOnDestructionTimerDecorator>,
-                                     std::shared_ptr<threading::IFuture<void>>>;
+    using DecoratorEntry =
+        std::pair<std::weak_ptr<NotifyOnDestructionTimerDecorator>, std::shared_ptr<threading::IFuture<void>>>;
 
     const std::shared_ptr<NotifyOnDestructionTimerDecoratorFactory> decoratorFactory_;
     const std::shared_ptr<threading::FutureFactory> futureFactory_;

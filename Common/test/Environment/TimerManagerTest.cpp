@@ -1,6 +1,6 @@
 #include "Disposable/DisposableFactory.h"
-#include "Environment/IoService.h"
 #include "Environment/ITimer.h"
+#include "Environment/IoService.h"
 #include "Environment/NotifyOnDestructionTimerDecorator.h"
 #include "Environment/NotifyOnDestructionTimerDecoratorFactory.h"
 #include "Environment/TimeProvider.h"

@@ -1,14 +1,14 @@
 #include "Disposable/DisposableFactory.h"
 #include "Event/EventHandlerFactory.h"
 #include "Logging/Logger.h"
-#include "Observable/ObservableFactory.h"
-#include "Observable/ObservableUtilities.h"
 #include "OS/Event/Linux/ApplicationEventSource.h"
 #include "OS/Event/Linux/ApplicationStatusChangeNotifier.h"
 #include "OS/Event/Linux/ApplicationStatusChangeNotifierFactory.h"
 #include "OS/Event/Linux/FixedNetworkReachability.h"
 #include "OS/Event/Linux/INetworkReachability.h"
 #include "OS/Linux/AppPermissions.h"
+#include "Observable/ObservableFactory.h"
+#include "Observable/ObservableUtilities.h"
 #include "Threading/IDispatcher.h"
 
 #include "Support/CapturingLogSink.h"
@@ -39,7 +39,9 @@ public:
             held_.push_back(std::move(work));
         }
     }
-    void Post(std::function<void()>&& work, const char* description) override { Dispatch(std::move(work), description); }
+    void Post(std::function<void()>&& work, const char* description) override {
+        Dispatch(std::move(work), description);
+    }
     bool RunningInThisThread() const override { return pumping_; }
     bool IsThreadSafe() const override { return true; }
     const void* GetDispatcherId() const override { return this; }
@@ -91,7 +93,8 @@ protected:
         return notifier;
     }
 
-    std::shared_ptr<disposable::DisposableFactory> disposableFactory_ = std::make_shared<disposable::DisposableFactory>();
+    std::shared_ptr<disposable::DisposableFactory> disposableFactory_ =
+        std::make_shared<disposable::DisposableFactory>();
     std::shared_ptr<tavrin::event::EventHandlerFactory> eventHandlerFactory_ =
         std::make_shared<tavrin::event::EventHandlerFactory>(disposableFactory_);
     std::shared_ptr<observable::ObservableFactory> observableFactory_ = std::make_shared<observable::ObservableFactory>(
@@ -112,8 +115,8 @@ TEST_F(ApplicationStatusChangeNotifierTest, OrientationsStartUnknownAndPublishEa
     source_->PostDeviceOrientation(5);
     source_->PostUiOrientation(3);
     source_->PostUiOrientation(5);
-    EXPECT_EQ(device.values, (std::vector<Orientation>{Orientation::Unknown, Orientation::LandscapeRight,
-                                                       Orientation::FaceUp}));
+    EXPECT_EQ(device.values,
+              (std::vector<Orientation>{Orientation::Unknown, Orientation::LandscapeRight, Orientation::FaceUp}));
     EXPECT_EQ(ui.values, (std::vector<Orientation>{Orientation::Unknown, Orientation::LandscapeRight}));
     EXPECT_TRUE(sink.Contains("Device orientation has changed from [Unknown] to [LandscapeRight]"));
     EXPECT_TRUE(sink.Contains("Ignoring orientation OS device orientation change [0]"));
@@ -148,8 +151,8 @@ TEST_F(ApplicationStatusChangeNotifierTest, LifeCycleEventsDriveListenersAndObse
     EXPECT_EQ(events, (std::vector<std::string>{"resign", "background", "foreground", "active"}));
     EXPECT_EQ(backgrounded.values, (std::vector<bool>{false, true, false}));
     EXPECT_EQ(active.values, (std::vector<bool>{true, false, true}));
-    for (const char* text : {"Will resign active", "Entered background", "Will enter foreground", "Did become active",
-                             "Will terminate"}) {
+    for (const char* text :
+         {"Will resign active", "Entered background", "Will enter foreground", "Did become active", "Will terminate"}) {
         EXPECT_TRUE(sink.Contains(text)) << text;
     }
 }
@@ -208,8 +211,8 @@ TEST_F(ApplicationStatusChangeNotifierTest, NetworkTypeIsRepublishedBeforeDidBec
     source_->PostDidBecomeActive();
     EXPECT_EQ(seenByListener, NetworkConnectionType::Cellular_4G);
     EXPECT_EQ(notifier->GetCurrentNetworkConnectionType(), NetworkConnectionType::Cellular_4G);
-    EXPECT_EQ(types.values, (std::vector<NetworkConnectionType>{NetworkConnectionType::WiFi,
-                                                                NetworkConnectionType::Cellular_4G}));
+    EXPECT_EQ(types.values,
+              (std::vector<NetworkConnectionType>{NetworkConnectionType::WiFi, NetworkConnectionType::Cellular_4G}));
 }
 
 TEST_F(ApplicationStatusChangeNotifierTest, EventsAfterTheNotifierIsGoneDoNothing) {

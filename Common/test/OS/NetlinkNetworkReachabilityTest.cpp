@@ -108,9 +108,8 @@ int RunInNamespace() {
     if (!waiter.WaitFor(0)) {
         return kLinkDownNotReported;
     }
-    if (std::system((AddLink("wwan0") +
-                     " && ip addr add 10.78.0.2/24 dev wwan0 && ip link set wwan0 up && "
-                     "ip route add default via 10.78.0.1 dev wwan0")
+    if (std::system((AddLink("wwan0") + " && ip addr add 10.78.0.2/24 dev wwan0 && ip link set wwan0 up && "
+                                        "ip route add default via 10.78.0.1 dev wwan0")
                         .c_str()) != 0) {
         return kIpCommandFailed;
     }

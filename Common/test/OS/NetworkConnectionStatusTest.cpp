@@ -76,7 +76,9 @@ TEST_F(NetworkConnectionStatusTest, TypeFromFlagsAndRadioTechnology) {
         {0x2, {}, NetworkConnectionType::WiFi, nullptr},
         {0x40002, std::string("CTRadioAccessTechnologyLTE"), NetworkConnectionType::Cellular_4G, nullptr},
         {0x40000, std::string("CTRadioAccessTechnologyLTE"), NetworkConnectionType::NotConnected, nullptr},
-        {0x40002, {}, NetworkConnectionType::Cellular_Unknown,
+        {0x40002,
+         {},
+         NetworkConnectionType::Cellular_Unknown,
          "Unable to determine network connection type because radio access technology is not set"},
         {0x40002, std::string("CTRadioAccessTechnologyNRNSA"), NetworkConnectionType::Cellular_5G, nullptr},
         {0x40002, std::string("CTRadioAccessTechnologyNR"), NetworkConnectionType::Cellular_5G, nullptr},
@@ -153,9 +155,16 @@ TEST_F(NetworkConnectionStatusTest, RefusedCallbackIsReportedAndTriedAgain) {
 
 TEST(NetworkConnectionTypeTest, PrintsNames) {
     const std::pair<uint32_t, const char*> cases[] = {
-        {0, "Unknown"},     {1, "NotConnected"}, {2, "Cellular_Unknown"}, {3, "Cellular_2G"},
-        {4, "Cellular_3G"}, {5, "Cellular_4G"},  {6, "WiFi"},             {7, "Wired"},
-        {8, "Cellular_5G"}, {9, "[Unknown tavrin::network::NetworkConnectionType=9]"},
+        {0, "Unknown"},
+        {1, "NotConnected"},
+        {2, "Cellular_Unknown"},
+        {3, "Cellular_2G"},
+        {4, "Cellular_3G"},
+        {5, "Cellular_4G"},
+        {6, "WiFi"},
+        {7, "Wired"},
+        {8, "Cellular_5G"},
+        {9, "[Unknown tavrin::network::NetworkConnectionType=9]"},
     };
     for (const auto& [value, text] : cases) {
         std::ostringstream stream;

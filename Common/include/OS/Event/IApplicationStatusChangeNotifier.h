@@ -3,8 +3,8 @@
 #include "Disposable/IDisposable.h"
 #include "Event/EventHandler.h"
 #include "Network/NetworkConnectionType.h"
-#include "Observable/IObservable.h"
 #include "OS/Event/Orientation.h"
+#include "Observable/IObservable.h"
 
 #include <exception>
 #include <memory>

@@ -18,8 +18,7 @@ namespace linux {
 // recording in the background never is.
 class AppPermissions : public IAppPermissions {
 public:
-    explicit AppPermissions(
-        const std::shared_ptr<event::linux::ApplicationEventSource>& source = DefaultSource());
+    explicit AppPermissions(const std::shared_ptr<event::linux::ApplicationEventSource>& source = DefaultSource());
 
     bool CanPlayAudioInBackground() const override { return canPlayAudioInBackground_; }
     bool CanRecordAudioInBackground() const override { return canRecordAudioInBackground_; }

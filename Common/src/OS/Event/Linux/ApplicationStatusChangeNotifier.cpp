@@ -3,10 +3,10 @@
 #include "Event/EventHandlerFactory.h"
 #include "Logging/LogStatement.h"
 #include "Logging/Logger.h"
-#include "Observable/ObservableFactory.h"
 #include "OS/Event/Linux/ApplicationEventSource.h"
 #include "OS/Event/Linux/ApplicationStatusChangeNotifierNotificationHandler.h"
 #include "OS/Event/Linux/NetworkConnectionStatus.h"
+#include "Observable/ObservableFactory.h"
 #include "Threading/IDispatcher.h"
 
 #include <future>
@@ -71,8 +71,10 @@ ApplicationStatusChangeNotifier::ApplicationStatusChangeNotifier(
       observableFactory_(observableFactory),
       networkConnectionStatus_(
           NetworkConnectionStatus::CreateNetworkConnectionStatus(eventHandlerFactory, logger, reachability)),
-      deviceOrientationSubject_(observableFactory->CreateBehaviorSubject<Orientation, std::exception>(Orientation::Unknown)),
-      uiOrientationSubject_(observableFactory->CreateBehaviorSubject<Orientation, std::exception>(Orientation::Unknown)),
+      deviceOrientationSubject_(
+          observableFactory->CreateBehaviorSubject<Orientation, std::exception>(Orientation::Unknown)),
+      uiOrientationSubject_(
+          observableFactory->CreateBehaviorSubject<Orientation, std::exception>(Orientation::Unknown)),
       networkTypeSubject_(observableFactory->CreateBehaviorSubject<network::NetworkConnectionType, std::exception>(
           networkConnectionStatus_->GetType())),
       didEnterBackground_(eventHandlerFactory->CreateEventHandler<tavrin::event::EventHandler<>>()),
@@ -83,8 +85,8 @@ ApplicationStatusChangeNotifier::ApplicationStatusChangeNotifier(
       didBeginAudioInterruption_(eventHandlerFactory->CreateEventHandler<tavrin::event::EventHandler<>>()),
       didEndAudioInterruption_(eventHandlerFactory->CreateEventHandler<tavrin::event::EventHandler<>>()) {
     const int state = ReadApplicationStateOnMainThread(__PRETTY_FUNCTION__);
-    isBackgrounded_ = CreateBinaryObservable(didEnterBackground_, willEnterForeground_,
-                                             state == ApplicationEventSource::kBackground);
+    isBackgrounded_ =
+        CreateBinaryObservable(didEnterBackground_, willEnterForeground_, state == ApplicationEventSource::kBackground);
     isActive_ = CreateBinaryObservable(didBecomeActive_, willResignActive_, state == ApplicationEventSource::kActive);
     audioInterruptionInProgress_ =
         CreateBinaryObservable(didBeginAudioInterruption_, didEndAudioInterruption_, boost::none);
@@ -101,8 +103,9 @@ ApplicationStatusChangeNotifier::~ApplicationStatusChangeNotifier() {
 int ApplicationStatusChangeNotifier::ReadApplicationStateOnMainThread(const char* description) {
     auto state = std::make_shared<std::atomic<int>>(ApplicationEventSource::kActive);
     const auto source = source_;
-    if (!RunOnMainThreadAndWait(*dispatcher_, [state, source] { *state = source->GetApplicationState(); },
-                                description, mainThreadWaitLimit_)) {
+    if (!RunOnMainThreadAndWait(
+            *dispatcher_, [state, source] { *state = source->GetApplicationState(); }, description,
+            mainThreadWaitLimit_)) {
         TAVRIN_LOG(logger_, Warn) << "The main thread did not answer within [" << mainThreadWaitLimit_.count()
                                   << "ms]; reading the application state on this thread";
         return source_->GetApplicationState();
@@ -119,8 +122,9 @@ IApplicationStatusChangeNotifier::ObservablePointer<bool> ApplicationStatusChang
 
 void ApplicationStatusChangeNotifier::Initialize() {
     const auto source = source_;
-    if (!RunOnMainThreadAndWait(*dispatcher_, [source] { source->BeginGeneratingDeviceOrientationNotifications(); },
-                                __PRETTY_FUNCTION__, mainThreadWaitLimit_)) {
+    if (!RunOnMainThreadAndWait(
+            *dispatcher_, [source] { source->BeginGeneratingDeviceOrientationNotifications(); }, __PRETTY_FUNCTION__,
+            mainThreadWaitLimit_)) {
         TAVRIN_LOG(logger_, Warn) << "The main thread did not answer within [" << mainThreadWaitLimit_.count()
                                   << "ms]; orientation notifications start when it does";
     }
@@ -146,8 +150,8 @@ std::unique_ptr<disposable::IDisposable> ApplicationStatusChangeNotifier::Regist
     return didEnterBackground_->AddListener(listener, std::string());
 }
 
-std::unique_ptr<disposable::IDisposable> ApplicationStatusChangeNotifier::RegisterWillEnterForegroundNotificationHandler(
-    const ListenerType& listener) const {
+std::unique_ptr<disposable::IDisposable>
+ApplicationStatusChangeNotifier::RegisterWillEnterForegroundNotificationHandler(const ListenerType& listener) const {
     return willEnterForeground_->AddListener(listener, std::string());
 }
 
@@ -187,12 +191,14 @@ ApplicationStatusChangeNotifier::GetObservableUiOrientation() const {
 }
 
 std::unique_ptr<disposable::IDisposable>
-ApplicationStatusChangeNotifier::RegisterDidBeginAudioInterruptionNotificationHandler(const ListenerType& listener) const {
+ApplicationStatusChangeNotifier::RegisterDidBeginAudioInterruptionNotificationHandler(
+    const ListenerType& listener) const {
     return didBeginAudioInterruption_->AddListener(listener, std::string());
 }
 
 std::unique_ptr<disposable::IDisposable>
-ApplicationStatusChangeNotifier::RegisterDidEndAudioInterruptionNotificationHandler(const ListenerType& listener) const {
+ApplicationStatusChangeNotifier::RegisterDidEndAudioInterruptionNotificationHandler(
+    const ListenerType& listener) const {
     return didEndAudioInterruption_->AddListener(listener, std::string());
 }
 

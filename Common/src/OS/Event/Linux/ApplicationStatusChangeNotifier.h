@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Event/EventHandler.h"
-#include "Observable/ISubject.h"
 #include "OS/Event/IApplicationStatusChangeNotifier.h"
+#include "Observable/ISubject.h"
 
 #include <atomic>
 #include <memory>
@@ -39,13 +39,13 @@ public:
     // state itself.
     static constexpr std::chrono::milliseconds kMainThreadWaitLimit{5000};
 
-    ApplicationStatusChangeNotifier(const std::shared_ptr<threading::IDispatcher>& dispatcher,
-                                    const std::shared_ptr<const tavrin::event::EventHandlerFactory>& eventHandlerFactory,
-                                    const std::shared_ptr<const observable::ObservableFactory>& observableFactory,
-                                    const std::shared_ptr<logging::Logger>& logger,
-                                    const std::shared_ptr<ApplicationEventSource>& source,
-                                    const std::shared_ptr<INetworkReachability>& reachability,
-                                    std::chrono::milliseconds mainThreadWaitLimit = kMainThreadWaitLimit);
+    ApplicationStatusChangeNotifier(
+        const std::shared_ptr<threading::IDispatcher>& dispatcher,
+        const std::shared_ptr<const tavrin::event::EventHandlerFactory>& eventHandlerFactory,
+        const std::shared_ptr<const observable::ObservableFactory>& observableFactory,
+        const std::shared_ptr<logging::Logger>& logger, const std::shared_ptr<ApplicationEventSource>& source,
+        const std::shared_ptr<INetworkReachability>& reachability,
+        std::chrono::milliseconds mainThreadWaitLimit = kMainThreadWaitLimit);
     ~ApplicationStatusChangeNotifier() override;
 
     void Initialize();
@@ -89,7 +89,8 @@ private:
     using OrientationSubject = std::shared_ptr<observable::ISubject<Orientation, std::exception>>;
 
     int ReadApplicationStateOnMainThread(const char* description);
-    ObservablePointer<bool> CreateBinaryObservable(const EventHandlerPointer& onTrue, const EventHandlerPointer& onFalse,
+    ObservablePointer<bool> CreateBinaryObservable(const EventHandlerPointer& onTrue,
+                                                   const EventHandlerPointer& onFalse,
                                                    const boost::optional<bool>& initial) const;
     void ChangeOrientation(int platformOrientation, bool deviceTable, std::atomic<Orientation>* last,
                            const OrientationSubject& subject, const char* ignoredText, const char* changedText);

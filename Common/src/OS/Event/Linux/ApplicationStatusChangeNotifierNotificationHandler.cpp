@@ -7,7 +7,7 @@ namespace os {
 namespace event {
 namespace linux {
 
-#define TAVRIN_FORWARD_TO_NOTIFIER(call)  \
+#define TAVRIN_FORWARD_TO_NOTIFIER(call)    \
     if (auto notifier = notifier_.lock()) { \
         notifier->call;                     \
     }

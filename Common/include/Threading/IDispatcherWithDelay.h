@@ -9,7 +9,8 @@
 namespace tavrin {
 namespace threading {
 
-class IDispatcherWithDelay : public IDispatcher {
+// Virtual base: a thread-safe wrapper is both an IDispatcher wrapper and a dispatcher with delay.
+class IDispatcherWithDelay : public virtual IDispatcher {
 public:
     // Runs the work once the delay has passed; disposing the handle first keeps it from running.
     virtual std::unique_ptr<disposable::IDisposable> DispatchInCancelable(const std::chrono::milliseconds& delay,

@@ -32,7 +32,10 @@ DebugAssertSite::DebugAssertSite()
     : lastLoggedMicroseconds_(NowMicroseconds() - kBackDatingMicroseconds) {}
 
 bool DebugAssertSite::TryPass(uint64_t* dropped) {
-    const int64_t now = NowMicroseconds();
+    return TryPassAt(NowMicroseconds(), dropped);
+}
+
+bool DebugAssertSite::TryPassAt(int64_t now, uint64_t* dropped) {
     if (now - kWindowMicroseconds < lastLoggedMicroseconds_.load(std::memory_order_relaxed)) {
         droppedCount_.fetch_add(1, std::memory_order_relaxed);
         return false;
@@ -58,13 +61,17 @@ void TavrinDebugAssert::Fail(DebugAssertSite& site, const std::ostringstream& me
     if (throttleLogging.load(std::memory_order_relaxed) && !site.TryPass(&dropped)) {
         return;
     }
-    std::string text = ComposeText(message.str(), file, line);
+    TAVRIN_LOG(logging::LoggerSingleton::singletonLogger_, Warn) << ComposeLine(message.str(), file, line, dropped);
+}
+
+std::string TavrinDebugAssert::ComposeLine(const std::string& message, const char* file, int line, uint64_t dropped) {
+    std::string text = ComposeText(message, file, line);
     if (dropped != 0) {
         std::ostringstream note;
         logging::LogStatement::WriteDroppedNote(note, dropped, std::chrono::seconds(kThrottleWindowSeconds));
         text += note.str();
     }
-    TAVRIN_LOG(logging::LoggerSingleton::singletonLogger_, Warn) << text;
+    return text;
 }
 
 void TavrinDebugAssert::FailCheck(const std::string& message, const char* file, int line,

@@ -213,9 +213,26 @@ void BM_RawIoContextPostLatency(benchmark::State& state) {
     RunLatency(state, [&context](std::function<void()>&& work) { context.Post(std::move(work)); });
 }
 
-BENCHMARK(BM_ProducerConsumerDispatcherThroughput)->Arg(1)->Arg(4)->Arg(16)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProducerConsumerDispatcherThroughput)
+    ->Arg(1)
+    ->Arg(4)
+    ->Arg(16)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawIoContextPostThroughput)->Arg(1)->Arg(4)->Arg(16)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ProducerConsumerDispatcherLatency)->Arg(1)->Arg(4)->Arg(16)->UseRealTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RawIoContextPostLatency)->Arg(1)->Arg(4)->Arg(16)->UseRealTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProducerConsumerDispatcherLatency)
+    ->Arg(1)
+    ->Arg(4)
+    ->Arg(16)
+    ->UseRealTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawIoContextPostLatency)
+    ->Arg(1)
+    ->Arg(4)
+    ->Arg(16)
+    ->UseRealTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -47,8 +47,7 @@ public:
     // failures of the site were dropped since its last line.
     static std::string ComposeLine(const std::string& message, const char* file, int line, uint64_t dropped);
 
-    [[noreturn]] static void FailCheck(const std::string& message, const char* file, int line,
-                                       logging::LogLevel level);
+    [[noreturn]] static void FailCheck(const std::string& message, const char* file, int line, logging::LogLevel level);
 
     // Path of a source file relative to the source tree.
     static const char* StripSourcePrefix(const char* file);

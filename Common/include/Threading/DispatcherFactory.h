@@ -21,8 +21,8 @@ public:
                       std::shared_ptr<const disposable::DisposableFactory> disposableFactory);
 
     std::shared_ptr<IDispatcher> CreateProducerConsumerBasedDispatcher(size_t capacity, const std::string& name,
-                                                                     ProducerConsumerOverflowPolicy policy,
-                                                                     bool alwaysQueue) const override;
+                                                                       ProducerConsumerOverflowPolicy policy,
+                                                                       bool alwaysQueue) const override;
     std::shared_ptr<IDispatcher> CreateGuiThreadDispatcher() const override;
     std::shared_ptr<IDispatcherWithControls<IDispatcher>> CreateMultiThreadedDispatcher(
         size_t threadsCount, bool runInstantlyIfCalledOnDispatcherThread) const override;
@@ -36,14 +36,15 @@ public:
     std::shared_ptr<IDispatcherWithDelay> CreateDispatcherWithDelay(
         const std::shared_ptr<network::ITimerFactory>& timerFactory) const override;
     std::shared_ptr<IDispatcher> CreateCallingThreadDispatcher() const override;
-    std::shared_ptr<ThreadsafeDispatcher> EnsureThreadSafety(const std::shared_ptr<IDispatcher>& dispatcher) const override;
+    std::shared_ptr<ThreadsafeDispatcher> EnsureThreadSafety(
+        const std::shared_ptr<IDispatcher>& dispatcher) const override;
     std::shared_ptr<ThreadsafeDispatcherWithDelay> EnsureThreadSafety(
         const std::shared_ptr<IDispatcherWithDelay>& dispatcher) const override;
 
 private:
     template <typename OverflowPolicy>
     std::shared_ptr<IDispatcher> CreateProducerConsumerBasedDispatcher(size_t capacity, const std::string& name,
-                                                                     bool alwaysQueue) const;
+                                                                       bool alwaysQueue) const;
 
     const std::shared_ptr<ThreadFactory> threadFactory_;
     const std::shared_ptr<ProducerConsumerThreadFactory> producerConsumerThreadFactory_;

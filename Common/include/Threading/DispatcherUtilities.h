@@ -51,21 +51,19 @@ public:
     // Delivers exactly one result to the callback, on the dispatcher: the real one, or the one that
     // onTimeout gives the wrapped callback when the time-out passes first.
     template <typename... Args, typename TimeoutAction>
-    static std::function<void(Args...)> WrapWithTimeoutInternal(const std::shared_ptr<IDispatcher>& dispatcher,
-                                                                const std::shared_ptr<network::ITimerFactory>& timerFactory,
-                                                                const std::chrono::milliseconds& timeout,
-                                                                std::function<void(Args...)> callback,
-                                                                TimeoutAction&& onTimeout) {
+    static std::function<void(Args...)> WrapWithTimeoutInternal(
+        const std::shared_ptr<IDispatcher>& dispatcher, const std::shared_ptr<network::ITimerFactory>& timerFactory,
+        const std::chrono::milliseconds& timeout, std::function<void(Args...)> callback, TimeoutAction&& onTimeout) {
         std::function<void(Args...)> wrapped = Wrap(dispatcher, std::move(callback));
         auto taken = std::make_shared<std::atomic<bool>>(false);
         const std::shared_ptr<environment::ITimer> timer =
             timerFactory->CreateTimer(std::chrono::duration_cast<std::chrono::microseconds>(timeout), "");
-        timer->RegisterTimeoutHandler(
-            [wrapped, taken, onTimeout = std::forward<TimeoutAction>(onTimeout)](const std::shared_ptr<environment::ITimer>&) {
-                if (!taken->exchange(true)) {
-                    onTimeout(wrapped);
-                }
-            });
+        timer->RegisterTimeoutHandler([wrapped, taken, onTimeout = std::forward<TimeoutAction>(onTimeout)](
+                                          const std::shared_ptr<environment::ITimer>&) {
+            if (!taken->exchange(true)) {
+                onTimeout(wrapped);
+            }
+        });
         timer->Start();
         return [wrapped, taken, timer](Args... args) {
             timer->Stop();
@@ -81,8 +79,8 @@ public:
     static bool TryDispatchReturningLambda(const std::shared_ptr<const IDispatcherFactory>& dispatcherFactory,
                                            const std::shared_ptr<IDispatcher>& dispatcher, OutType* out,
                                            std::function<OutType()>&& function) {
-        auto future = dispatcherFactory->CreateWaitableDispatcher(dispatcher)->template Dispatch<OutType>(
-            std::move(function), __PRETTY_FUNCTION__);
+        auto future = dispatcherFactory->CreateWaitableDispatcher(dispatcher)
+                          ->template Dispatch<OutType>(std::move(function), __PRETTY_FUNCTION__);
         if (future->WaitFor(std::chrono::microseconds(kResultTimeoutMicroseconds)) != FutureStatus::Ready) {
             return false;
         }
@@ -94,8 +92,8 @@ public:
     static bool DispatchBoolReturningLambda(const std::shared_ptr<const IDispatcherFactory>& dispatcherFactory,
                                             const std::shared_ptr<IDispatcher>& dispatcher,
                                             std::function<bool()>&& function) {
-        auto future = dispatcherFactory->CreateWaitableDispatcher(dispatcher)->template Dispatch<bool>(
-            std::move(function), __PRETTY_FUNCTION__);
+        auto future = dispatcherFactory->CreateWaitableDispatcher(dispatcher)
+                          ->template Dispatch<bool>(std::move(function), __PRETTY_FUNCTION__);
         if (future->WaitFor(std::chrono::microseconds(kResultTimeoutMicroseconds)) != FutureStatus::Ready) {
             return false;
         }
@@ -104,7 +102,8 @@ public:
 
 private:
     template <typename... Args, typename Callback>
-    static std::function<void(Args...)> WrapCallback(const std::shared_ptr<IDispatcher>& dispatcher, Callback&& callback) {
+    static std::function<void(Args...)> WrapCallback(const std::shared_ptr<IDispatcher>& dispatcher,
+                                                     Callback&& callback) {
         return [dispatcher, callback = std::function<void(Args...)>(std::forward<Callback>(callback))](Args... args) {
             dispatcher->Dispatch(
                 [callback, copies = std::make_tuple(std::decay_t<Args>(args)...)]() mutable {

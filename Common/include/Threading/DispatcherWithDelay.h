@@ -30,8 +30,8 @@ public:
     const void* GetUnderlyingDispatcherId() const override;
 
     std::unique_ptr<disposable::IDisposable> DispatchInCancelable(const std::chrono::milliseconds& delay,
-                                                                std::function<void()>&& work,
-                                                                const char* description) override;
+                                                                  std::function<void()>&& work,
+                                                                  const char* description) override;
     // Not supported: delayed work goes through DispatchInCancelable.
     void DispatchIn(const std::chrono::milliseconds& delay, std::function<void()>&& work,
                     const char* description) override;

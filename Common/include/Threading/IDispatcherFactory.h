@@ -30,8 +30,8 @@ public:
     // `capacity` functions. With alwaysQueue false, Dispatch on the consumer thread runs inline.
     // Returns once the consumer thread runs.
     virtual std::shared_ptr<IDispatcher> CreateProducerConsumerBasedDispatcher(size_t capacity, const std::string& name,
-                                                                             ProducerConsumerOverflowPolicy policy,
-                                                                             bool alwaysQueue) const = 0;
+                                                                               ProducerConsumerOverflowPolicy policy,
+                                                                               bool alwaysQueue) const = 0;
     // Runs work on the application's main thread.
     virtual std::shared_ptr<IDispatcher> CreateGuiThreadDispatcher() const = 0;
     // A pool of worker threads over one I/O loop; its owner starts and stops it.

@@ -15,8 +15,8 @@ public:
     explicit ThreadsafeDispatcherWithDelay(const std::shared_ptr<IDispatcherWithDelay>& dispatcher);
 
     std::unique_ptr<disposable::IDisposable> DispatchInCancelable(const std::chrono::milliseconds& delay,
-                                                                std::function<void()>&& work,
-                                                                const char* description) override;
+                                                                  std::function<void()>&& work,
+                                                                  const char* description) override;
     void DispatchIn(const std::chrono::milliseconds& delay, std::function<void()>&& work,
                     const char* description) override;
     void Print(std::ostream* stream) const override;

@@ -23,8 +23,7 @@ template <typename TDispatcher>
 class WaitableDispatcher : public system::IPrintable {
 public:
     WaitableDispatcher(std::shared_ptr<TDispatcher> dispatcher, std::shared_ptr<const FutureFactory> futureFactory)
-        : dispatcher_(std::move(dispatcher)),
-          futureFactory_(std::move(futureFactory)) {}
+        : dispatcher_(std::move(dispatcher)), futureFactory_(std::move(futureFactory)) {}
 
     template <typename R>
     std::unique_ptr<IUniqueFuture<R>> Dispatch(std::function<R()>&& work, const char* description) const {
@@ -35,22 +34,21 @@ public:
         return future;
     }
 
-    void Print(std::ostream* stream) const override { *stream << "WaitableDispatcher[Dispatcher=" << *dispatcher_ << "]"; }
+    void Print(std::ostream* stream) const override {
+        *stream << "WaitableDispatcher[Dispatcher=" << *dispatcher_ << "]";
+    }
 
 private:
     template <typename R>
     class PendingWork {
     public:
         PendingWork(std::shared_ptr<IPromise<R>> promise, std::function<R()>&& work, const char* description)
-            : promise_(std::move(promise)),
-              work_(std::move(work)),
-              description_(description) {}
+            : promise_(std::move(promise)), work_(std::move(work)), description_(description) {}
 
         ~PendingWork() {
             if (!ran_) {
                 std::ostringstream message;
-                message << "Work [" << (description_ != nullptr ? description_ : "")
-                        << "] was discarded before it ran";
+                message << "Work [" << (description_ != nullptr ? description_ : "") << "] was discarded before it ran";
                 promise_->Fail(std::make_exception_ptr(system::TavrinException(message.str(), __FILE__, __LINE__)));
             }
         }

@@ -14,8 +14,7 @@ namespace system {
 namespace {
 
 int64_t NowMicroseconds() {
-    return std::chrono::duration_cast<std::chrono::microseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
@@ -25,11 +24,10 @@ constexpr int64_t kBackDatingMicroseconds = kWindowMicroseconds + 1000000;
 }  // namespace
 
 std::atomic<bool> TavrinDebugAssert::enabled{false};
-std::atomic<bool> TavrinDebugAssert::throttleLogging{
-    std::getenv("TAVRIN_DISABLE_THROTTLE_LOGGING_DEBUG_ASSERT") == nullptr};
+std::atomic<bool> TavrinDebugAssert::throttleLogging{std::getenv("TAVRIN_DISABLE_THROTTLE_LOGGING_DEBUG_ASSERT") ==
+                                                     nullptr};
 
-DebugAssertSite::DebugAssertSite()
-    : lastLoggedMicroseconds_(NowMicroseconds() - kBackDatingMicroseconds) {}
+DebugAssertSite::DebugAssertSite() : lastLoggedMicroseconds_(NowMicroseconds() - kBackDatingMicroseconds) {}
 
 bool DebugAssertSite::TryPass(uint64_t* dropped) {
     return TryPassAt(NowMicroseconds(), dropped);
@@ -50,13 +48,12 @@ void TavrinDebugAssert::PrepareStream(std::ostream& stream) {
 }
 
 std::string TavrinDebugAssert::ComposeText(const std::string& message, const char* file, int line) {
-    const std::string kept = message.size() > kMaximumMessageLength ? message.substr(0, kMaximumMessageLength)
-                                                                    : message;
+    const std::string kept =
+        message.size() > kMaximumMessageLength ? message.substr(0, kMaximumMessageLength) : message;
     return TavrinException(kept, StripSourcePrefix(file), line).what();
 }
 
-void TavrinDebugAssert::Fail(DebugAssertSite& site, const std::ostringstream& message, const char* file,
-                             int line) {
+void TavrinDebugAssert::Fail(DebugAssertSite& site, const std::ostringstream& message, const char* file, int line) {
     uint64_t dropped = 0;
     if (throttleLogging.load(std::memory_order_relaxed) && !site.TryPass(&dropped)) {
         return;
@@ -74,10 +71,9 @@ std::string TavrinDebugAssert::ComposeLine(const std::string& message, const cha
     return text;
 }
 
-void TavrinDebugAssert::FailCheck(const std::string& message, const char* file, int line,
-                                  logging::LogLevel level) {
-    const std::string kept = message.size() > kMaximumMessageLength ? message.substr(0, kMaximumMessageLength)
-                                                                    : message;
+void TavrinDebugAssert::FailCheck(const std::string& message, const char* file, int line, logging::LogLevel level) {
+    const std::string kept =
+        message.size() > kMaximumMessageLength ? message.substr(0, kMaximumMessageLength) : message;
     const char* path = StripSourcePrefix(file);
     TAVRIN_LOG_AT(logging::LoggerSingleton::singletonLogger_, level) << TavrinException(kept, path, line).what();
     logging::Logger::Flush();

@@ -30,8 +30,7 @@ public:
 
     ConcurrentDispatcher(size_t threadsCount, bool runInstantlyIfCalledOnDispatcherThread,
                          std::shared_ptr<const environment::WorkFactory> workFactory,
-                         std::shared_ptr<const ThreadFactory> threadFactory,
-                         std::shared_ptr<logging::Logger> logger);
+                         std::shared_ptr<const ThreadFactory> threadFactory, std::shared_ptr<logging::Logger> logger);
     ~ConcurrentDispatcher() override;
 
     void Dispatch(std::function<void()>&& work, const char* description) override;

@@ -11,8 +11,7 @@ namespace threading {
 
 ConcurrentDispatcherFactory::ConcurrentDispatcherFactory(std::shared_ptr<IDispatcherFactory> innerFactory,
                                                          std::shared_ptr<ThreadFactory> threadFactory)
-    : innerFactory_(std::move(innerFactory)),
-      threadFactory_(std::move(threadFactory)) {}
+    : innerFactory_(std::move(innerFactory)), threadFactory_(std::move(threadFactory)) {}
 
 std::shared_ptr<IDispatcher> ConcurrentDispatcherFactory::CreateProducerConsumerBasedDispatcher(
     size_t capacity, const std::string& name, ProducerConsumerOverflowPolicy policy, bool alwaysQueue) const {

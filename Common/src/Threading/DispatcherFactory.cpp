@@ -39,16 +39,16 @@ std::shared_ptr<IDispatcher> DispatcherFactory::CreateProducerConsumerBasedDispa
             return CreateProducerConsumerBasedDispatcher<ProducerConsumerThreadPolicies::OnOverflowDropEarliest>(
                 capacity, name, alwaysQueue);
         case ProducerConsumerOverflowPolicy::Fail:
-            return CreateProducerConsumerBasedDispatcher<ProducerConsumerThreadPolicies::OnOverflowFail>(
-                capacity, name, alwaysQueue);
+            return CreateProducerConsumerBasedDispatcher<ProducerConsumerThreadPolicies::OnOverflowFail>(capacity, name,
+                                                                                                         alwaysQueue);
     }
     TAVRIN_FAIL("Unknown overflow policy [" << policy << "]");
 }
 
 template <typename OverflowPolicy>
 std::shared_ptr<IDispatcher> DispatcherFactory::CreateProducerConsumerBasedDispatcher(size_t capacity,
-                                                                                    const std::string& name,
-                                                                                    bool alwaysQueue) const {
+                                                                                      const std::string& name,
+                                                                                      bool alwaysQueue) const {
     using Dispatch = ProducerConsumerThreadDispatch<OverflowPolicy>;
     constexpr size_t kMaxMsgToConsumeAtOnce = 1;
     auto producerConsumerThread = producerConsumerThreadFactory_->CreateProducerConsumerThread<std::function<void()>>(

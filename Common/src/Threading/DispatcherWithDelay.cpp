@@ -41,9 +41,8 @@ const void* DispatcherWithDelay::GetUnderlyingDispatcherId() const {
     return innerDispatcher_->GetUnderlyingDispatcherId();
 }
 
-std::unique_ptr<disposable::IDisposable> DispatcherWithDelay::DispatchInCancelable(const std::chrono::milliseconds& delay,
-                                                                                 std::function<void()>&& work,
-                                                                                 const char* description) {
+std::unique_ptr<disposable::IDisposable> DispatcherWithDelay::DispatchInCancelable(
+    const std::chrono::milliseconds& delay, std::function<void()>&& work, const char* description) {
     const std::shared_ptr<environment::ITimer> timer =
         timerFactory_->CreateTimer(std::chrono::duration_cast<std::chrono::microseconds>(delay), description);
     // The handler holds the inner dispatcher weakly and not this object: a pending delay outlives

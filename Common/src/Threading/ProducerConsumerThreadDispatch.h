@@ -83,10 +83,12 @@ private:
         try {
             work();
         } catch (const std::exception& e) {
-            TAVRIN_LOG(logger, Error) << "Work on dispatcher thread [" << Thread::GetThreadNameWithId(std::this_thread::get_id())
-                                      << "] threw [" << e.what() << "]";
+            TAVRIN_LOG(logger, Error) << "Work on dispatcher thread ["
+                                      << Thread::GetThreadNameWithId(std::this_thread::get_id()) << "] threw ["
+                                      << e.what() << "]";
         } catch (...) {
-            TAVRIN_LOG(logger, Error) << "Work on dispatcher thread [" << Thread::GetThreadNameWithId(std::this_thread::get_id())
+            TAVRIN_LOG(logger, Error) << "Work on dispatcher thread ["
+                                      << Thread::GetThreadNameWithId(std::this_thread::get_id())
                                       << "] threw an exception of unknown type";
         }
     }
@@ -97,14 +99,14 @@ private:
         auto future = promise->GetFuture();
         // A first function that the queue discards fails the promise at once instead of letting the
         // wait run into its time-out.
-        auto failIfDiscarded = std::shared_ptr<void>(nullptr, [promise](void*) {
-            promise->Fail("The dispatching PC thread discarded its first function");
-        });
+        auto failIfDiscarded = std::shared_ptr<void>(
+            nullptr, [promise](void*) { promise->Fail("The dispatching PC thread discarded its first function"); });
         producerConsumerThread_->Produce([promise, failIfDiscarded] { promise->Resolve(std::this_thread::get_id()); });
         failIfDiscarded.reset();
         const FutureStatus status = future->WaitFor(std::chrono::seconds(kStartTimeoutSeconds));
         TAVRIN_CHECK(status == FutureStatus::Ready, "Timed out while waiting for dispatching PC thread to start after ["
-                                                        << kStartTimeoutSeconds << "s" << "]");
+                                                        << kStartTimeoutSeconds << "s"
+                                                        << "]");
         try {
             return future->Get();
         } catch (const std::exception& e) {

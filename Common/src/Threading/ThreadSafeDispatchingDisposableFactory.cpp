@@ -22,7 +22,8 @@ std::unique_ptr<disposable::IDisposable> ThreadSafeDispatchingDisposableFactory:
 }
 
 std::unique_ptr<disposable::IDisposable> ThreadSafeDispatchingDisposableFactory::CreateThreadSafeDisposable(
-    std::unique_ptr<disposable::IDisposable> disposable, const std::shared_ptr<ThreadsafeDispatcher>& dispatcher) const {
+    std::unique_ptr<disposable::IDisposable> disposable,
+    const std::shared_ptr<ThreadsafeDispatcher>& dispatcher) const {
     auto decorate = [dispatcher, logger = logger_](std::unique_ptr<disposable::IDisposable> inner) {
         std::shared_ptr<disposable::IDisposable> shared(std::move(inner));
         // Runs inside a destructor when the decorator is dropped undisposed: a refusal of the

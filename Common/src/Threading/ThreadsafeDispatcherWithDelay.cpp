@@ -6,8 +6,7 @@ namespace tavrin {
 namespace threading {
 
 ThreadsafeDispatcherWithDelay::ThreadsafeDispatcherWithDelay(const std::shared_ptr<IDispatcherWithDelay>& dispatcher)
-    : ThreadsafeDispatcher(dispatcher),
-      dispatcherWithDelay_(dispatcher) {}
+    : ThreadsafeDispatcher(dispatcher), dispatcherWithDelay_(dispatcher) {}
 
 std::unique_ptr<disposable::IDisposable> ThreadsafeDispatcherWithDelay::DispatchInCancelable(
     const std::chrono::milliseconds& delay, std::function<void()>&& work, const char* description) {

@@ -11,10 +11,7 @@ class ManualTimer : public environment::ITimer, public std::enable_shared_from_t
 public:
     ManualTimer(std::weak_ptr<ManualTimerFactory> factory, std::chrono::microseconds initial,
                 std::chrono::microseconds repeat, std::string name)
-        : factory_(std::move(factory)),
-          initial_(initial),
-          repeat_(repeat),
-          name_(std::move(name)) {}
+        : factory_(std::move(factory)), initial_(initial), repeat_(repeat), name_(std::move(name)) {}
 
     void Start() override {
         {

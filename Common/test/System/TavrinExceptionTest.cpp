@@ -117,9 +117,9 @@ TEST(ChecksTest, DebugAssertIsThrottledPerSiteAndCutsLongMessages) {
 
 TEST(ChecksTest, DebugAssertSiteReportsDroppedCountAfterTheWindow) {
     DebugAssertSite site;
-    const int64_t start = std::chrono::duration_cast<std::chrono::microseconds>(
-                              std::chrono::steady_clock::now().time_since_epoch())
-                              .count();
+    const int64_t start =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
     uint64_t dropped = 99;
     ASSERT_TRUE(site.TryPassAt(start, &dropped)) << "the first failure of a site is always written";
     EXPECT_EQ(dropped, 0u);

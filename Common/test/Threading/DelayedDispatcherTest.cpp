@@ -25,7 +25,9 @@ public:
         dispatched.push_back(description);
         queue.push_back(std::move(work));
     }
-    void Post(std::function<void()>&& work, const char* description) override { Dispatch(std::move(work), description); }
+    void Post(std::function<void()>&& work, const char* description) override {
+        Dispatch(std::move(work), description);
+    }
     bool RunningInThisThread() const override { return false; }
     bool IsThreadSafe() const override { return threadSafe; }
     const void* GetDispatcherId() const override { return this; }
@@ -65,8 +67,10 @@ protected:
 
 TEST_F(DelayedDispatcherTest, WorkGoesThroughATimerAndThenTheInnerDispatch) {
     auto delayed = Delayed();
-    auto handle = delayed->DispatchInCancelable(milliseconds(0), [this] { ran_.push_back("zero"); }, "zero delay");
-    auto later = delayed->DispatchInCancelable(milliseconds(30), [this] { ran_.push_back("later"); }, "later");
+    auto handle = delayed->DispatchInCancelable(
+        milliseconds(0), [this] { ran_.push_back("zero"); }, "zero delay");
+    auto later = delayed->DispatchInCancelable(
+        milliseconds(30), [this] { ran_.push_back("later"); }, "later");
     EXPECT_TRUE(inner_->queue.empty()) << "even a zero delay never runs inside the call";
     ASSERT_EQ(timers_->GetCreatedTimers().size(), 2u);
     EXPECT_EQ(timers_->GetCreatedTimers()[1], std::make_pair(std::chrono::microseconds(30000), std::string("later")));
@@ -82,9 +86,12 @@ TEST_F(DelayedDispatcherTest, WorkGoesThroughATimerAndThenTheInnerDispatch) {
 
 TEST_F(DelayedDispatcherTest, DisposingOrDroppingTheHandleCancelsWaitingWork) {
     auto delayed = Delayed();
-    auto disposed = delayed->DispatchInCancelable(milliseconds(10), [this] { ran_.push_back("disposed"); }, "a");
-    delayed->DispatchInCancelable(milliseconds(10), [this] { ran_.push_back("dropped"); }, "b");
-    auto kept = delayed->DispatchInCancelable(milliseconds(10), [this] { ran_.push_back("kept"); }, "c");
+    auto disposed = delayed->DispatchInCancelable(
+        milliseconds(10), [this] { ran_.push_back("disposed"); }, "a");
+    delayed->DispatchInCancelable(
+        milliseconds(10), [this] { ran_.push_back("dropped"); }, "b");
+    auto kept = delayed->DispatchInCancelable(
+        milliseconds(10), [this] { ran_.push_back("kept"); }, "c");
     disposed->Dispose();
     timers_->AdvanceBy(milliseconds(10));
     inner_->RunAll();
@@ -94,14 +101,16 @@ TEST_F(DelayedDispatcherTest, DisposingOrDroppingTheHandleCancelsWaitingWork) {
 
 TEST_F(DelayedDispatcherTest, PendingWorkOutlivesTheDecoratorButNotTheInnerDispatcher) {
     auto delayed = Delayed();
-    auto survives = delayed->DispatchInCancelable(milliseconds(5), [this] { ran_.push_back("survives"); }, "a");
+    auto survives = delayed->DispatchInCancelable(
+        milliseconds(5), [this] { ran_.push_back("survives"); }, "a");
     delayed.reset();
     timers_->AdvanceBy(milliseconds(5));
     inner_->RunAll();
     EXPECT_EQ(ran_, (std::vector<std::string>{"survives"}));
 
     auto second = Delayed();
-    auto dropped = second->DispatchInCancelable(milliseconds(5), [this] { ran_.push_back("dropped"); }, "b");
+    auto dropped = second->DispatchInCancelable(
+        milliseconds(5), [this] { ran_.push_back("dropped"); }, "b");
     second.reset();
     inner_.reset();
     EXPECT_NO_THROW(timers_->AdvanceBy(milliseconds(5)));
@@ -116,7 +125,8 @@ TEST_F(DelayedDispatcherTest, RefusalOfTheInnerDispatcherDoesNotEscapeIntoTheTim
     };
     auto refusing = std::make_shared<Refusing>();
     auto delayed = services_.dispatcherFactory->CreateDispatcherWithDelay(refusing, timers_);
-    auto handle = delayed->DispatchInCancelable(milliseconds(1), [] {}, "refused");
+    auto handle = delayed->DispatchInCancelable(
+        milliseconds(1), [] {}, "refused");
     EXPECT_NO_THROW(timers_->AdvanceBy(milliseconds(1)));
     EXPECT_TRUE(sink.Contains("Unable to dispatch delayed work [refused] on [Queueing[]]: [queue full]"));
 }
@@ -126,7 +136,8 @@ TEST_F(DelayedDispatcherTest, DispatchInIsNotSupported) {
     auto safe = services_.dispatcherFactory->EnsureThreadSafety(delayed);
     for (IDispatcherWithDelay* dispatcher : {delayed.get(), static_cast<IDispatcherWithDelay*>(safe.get())}) {
         try {
-            dispatcher->DispatchIn(milliseconds(1), [] {}, "never");
+            dispatcher->DispatchIn(
+                milliseconds(1), [] {}, "never");
             FAIL();
         } catch (const system::TavrinException& e) {
             const std::string what = e.what();
@@ -140,13 +151,15 @@ TEST_F(DelayedDispatcherTest, DispatchInIsNotSupported) {
 TEST_F(DelayedDispatcherTest, WrappersForwardAndNestTheirPrints) {
     auto delayed = Delayed();
     auto safe = services_.dispatcherFactory->EnsureThreadSafety(delayed);
-    EXPECT_EQ(Printed(*safe), "ThreadsafeDispatcherWithDelay[innerDispatcher=DispatcherWithDelay[InnerDispatcher=Queueing[]]]");
+    EXPECT_EQ(Printed(*safe),
+              "ThreadsafeDispatcherWithDelay[innerDispatcher=DispatcherWithDelay[InnerDispatcher=Queueing[]]]");
     EXPECT_EQ(safe->GetDispatcherId(), inner_.get());
     std::shared_ptr<IDispatcher> asDispatcher = safe;
     asDispatcher->Post([this] { ran_.push_back("forwarded"); }, "post");
     inner_->RunAll();
     EXPECT_EQ(ran_, (std::vector<std::string>{"forwarded"}));
-    auto handle = safe->DispatchInCancelable(milliseconds(1), [this] { ran_.push_back("delayed"); }, "delayed");
+    auto handle = safe->DispatchInCancelable(
+        milliseconds(1), [this] { ran_.push_back("delayed"); }, "delayed");
     timers_->AdvanceBy(milliseconds(1));
     inner_->RunAll();
     EXPECT_EQ(ran_.back(), "delayed");

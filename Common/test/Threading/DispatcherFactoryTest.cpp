@@ -64,8 +64,8 @@ private:
 
 class DispatcherFactoryTest : public ::testing::Test {
 protected:
-    std::shared_ptr<IDispatcher> Create(size_t capacity, ProducerConsumerOverflowPolicy policy, bool alwaysQueue = false,
-                                        const std::string& name = "test") {
+    std::shared_ptr<IDispatcher> Create(size_t capacity, ProducerConsumerOverflowPolicy policy,
+                                        bool alwaysQueue = false, const std::string& name = "test") {
         return services_.dispatcherFactory->CreateProducerConsumerBasedDispatcher(capacity, name, policy, alwaysQueue);
     }
 
@@ -255,8 +255,9 @@ TEST_F(DispatcherFactoryTest, WorkRefusedByAStoppedDispatcherIsReportedAndFailsI
 
 TEST_F(DispatcherFactoryTest, PrintNamesTheQueue) {
     auto dispatcher = Create(10, ProducerConsumerOverflowPolicy::Fail, false, "x");
-    EXPECT_EQ(Printed(*dispatcher).rfind("ProducerConsumerThreadDispatch[ProducerConsumerThread=PCT[Name=x, IsStarted=1", 0),
-              0u)
+    EXPECT_EQ(
+        Printed(*dispatcher).rfind("ProducerConsumerThreadDispatch[ProducerConsumerThread=PCT[Name=x, IsStarted=1", 0),
+        0u)
         << Printed(*dispatcher);
     EXPECT_EQ(dispatcher->GetDispatcherId(), dispatcher.get());
     EXPECT_EQ(dispatcher->GetUnderlyingDispatcherId(), dispatcher.get());
@@ -323,16 +324,16 @@ TEST_F(DispatcherFactoryTest, WaitableDispatcherReturnsValuesAndFailures) {
     EXPECT_NO_THROW(voidFuture->Get());
     auto failed = waitable->Dispatch<int>([]() -> int { throw std::domain_error("bad"); }, "throws");
     EXPECT_THROW(failed->Get(), std::domain_error);
-    EXPECT_EQ(Printed(*waitable), "WaitableDispatcher[Dispatcher=ThreadsafeDispatcher[innerDispatcher=" +
-                                      Printed(*dispatcher) + "]]");
+    EXPECT_EQ(Printed(*waitable),
+              "WaitableDispatcher[Dispatcher=ThreadsafeDispatcher[innerDispatcher=" + Printed(*dispatcher) + "]]");
 }
 
 TEST_F(DispatcherFactoryTest, DelayedDispatcherWithoutInnerDispatcherRunsOnTheTimersThread) {
     auto timers = std::make_shared<test::ManualTimerFactory>();
     auto delayed = services_.dispatcherFactory->CreateDispatcherWithDelay(timers);
     std::thread::id ranOn;
-    auto handle = delayed->DispatchInCancelable(std::chrono::milliseconds(10), [&] { ranOn = std::this_thread::get_id(); },
-                                                "delayed");
+    auto handle = delayed->DispatchInCancelable(
+        std::chrono::milliseconds(10), [&] { ranOn = std::this_thread::get_id(); }, "delayed");
     std::thread timerThread([&timers] { timers->AdvanceBy(std::chrono::milliseconds(10)); });
     const std::thread::id timerThreadId = timerThread.get_id();
     timerThread.join();

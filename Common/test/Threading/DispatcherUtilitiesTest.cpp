@@ -23,8 +23,8 @@ using std::chrono::milliseconds;
 class DispatcherUtilitiesTest : public ::testing::Test {
 protected:
     std::shared_ptr<IDispatcher> Create(const std::string& name) {
-        return services_.dispatcherFactory->CreateProducerConsumerBasedDispatcher(100, name,
-                                                                                 ProducerConsumerOverflowPolicy::Fail, false);
+        return services_.dispatcherFactory->CreateProducerConsumerBasedDispatcher(
+            100, name, ProducerConsumerOverflowPolicy::Fail, false);
     }
 
     static void Drain(const std::shared_ptr<IDispatcher>& dispatcher) {
@@ -79,13 +79,15 @@ TEST_F(DispatcherUtilitiesTest, TimeoutWrapperDeliversExactlyOneResult) {
     const auto onTimeout = [](const std::function<void(int)>& deliver) { deliver(504); };
 
     // The real result first: the timer is stopped and the time-out never reaches the callback.
-    auto answered = DispatcherUtilities::WrapWithTimeoutInternal(dispatcher, timers_, milliseconds(18000), callback, onTimeout);
+    auto answered =
+        DispatcherUtilities::WrapWithTimeoutInternal(dispatcher, timers_, milliseconds(18000), callback, onTimeout);
     answered(200);
     timers_->AdvanceBy(milliseconds(18000));
     EXPECT_EQ(statuses, (std::vector<int>{200}));
 
     // The time-out first: the late real call is ignored.
-    auto late = DispatcherUtilities::WrapWithTimeoutInternal(dispatcher, timers_, milliseconds(10), callback, onTimeout);
+    auto late =
+        DispatcherUtilities::WrapWithTimeoutInternal(dispatcher, timers_, milliseconds(10), callback, onTimeout);
     timers_->AdvanceBy(milliseconds(10));
     late(200);
     EXPECT_EQ(statuses, (std::vector<int>{200, 504}));
@@ -103,8 +105,9 @@ TEST_F(DispatcherUtilitiesTest, TimeoutAndAnswerRacingOnTwoThreadsDeliverOnce) {
     for (int round = 0; round < 50; ++round) {
         std::atomic<int> deliveries{0};
         std::function<void(int)> callback = [&deliveries](int) { ++deliveries; };
-        auto wrapped = DispatcherUtilities::WrapWithTimeoutInternal(
-            dispatcher, timers_, milliseconds(1), callback, [](const std::function<void(int)>& deliver) { deliver(0); });
+        auto wrapped =
+            DispatcherUtilities::WrapWithTimeoutInternal(dispatcher, timers_, milliseconds(1), callback,
+                                                         [](const std::function<void(int)>& deliver) { deliver(0); });
         std::thread timerThread([this] { timers_->AdvanceBy(milliseconds(1)); });
         wrapped(1);
         timerThread.join();
@@ -120,8 +123,10 @@ TEST_F(DispatcherUtilitiesTest, ResultsComputedOnAnotherDispatcher) {
         [] { return std::vector<std::string>{Thread::GetThreadNameWithId(std::this_thread::get_id())}; }));
     EXPECT_EQ(out, (std::vector<std::string>{"compute-consumer"}));
 
-    EXPECT_TRUE(DispatcherUtilities::DispatchBoolReturningLambda(services_.dispatcherFactory, dispatcher, [] { return true; }));
-    EXPECT_FALSE(DispatcherUtilities::DispatchBoolReturningLambda(services_.dispatcherFactory, dispatcher, [] { return false; }));
+    EXPECT_TRUE(
+        DispatcherUtilities::DispatchBoolReturningLambda(services_.dispatcherFactory, dispatcher, [] { return true; }));
+    EXPECT_FALSE(DispatcherUtilities::DispatchBoolReturningLambda(services_.dispatcherFactory, dispatcher,
+                                                                  [] { return false; }));
     EXPECT_THROW(DispatcherUtilities::DispatchBoolReturningLambda(services_.dispatcherFactory, dispatcher,
                                                                   []() -> bool { throw std::out_of_range("no"); }),
                  std::out_of_range);
@@ -144,8 +149,9 @@ TEST_F(DispatcherUtilitiesTest, ThreadSafeDisposableDisposesOnTheDispatcherOnce)
     EXPECT_EQ(disposedOn, "disposer-consumer");
 
     auto concurrent = services_.concurrentDispatcherFactory->CreateMultiThreadedDispatcher(2, true)->GetDispatcher();
-    EXPECT_THROW(factory.CreateThreadSafeDisposable(services_.disposableFactory->CreateAnyDisposable([] {}), concurrent),
-                 system::TavrinException);
+    EXPECT_THROW(
+        factory.CreateThreadSafeDisposable(services_.disposableFactory->CreateAnyDisposable([] {}), concurrent),
+        system::TavrinException);
 }
 
 }  // namespace

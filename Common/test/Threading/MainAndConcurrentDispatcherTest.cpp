@@ -138,10 +138,12 @@ TEST_F(ConcurrentDispatcherTest, WorkerThreadsAreNamedAfterTheDispatcher) {
                     std::lock_guard<std::mutex> lock(mutex);
                     names.insert(Thread::GetThreadNameWithId(std::this_thread::get_id()));
                 }
-                test::WaitUntil([&] {
-                    std::lock_guard<std::mutex> lock(mutex);
-                    return names.size() == 3;
-                }, std::chrono::milliseconds(500));
+                test::WaitUntil(
+                    [&] {
+                        std::lock_guard<std::mutex> lock(mutex);
+                        return names.size() == 3;
+                    },
+                    std::chrono::milliseconds(500));
                 ++done;
             },
             "name");

@@ -23,8 +23,7 @@ MainQueue& MainQueue::Instance() {
 }
 
 MainQueue::MainQueue()
-    : owner_(std::this_thread::get_id()),
-      logger_(std::make_shared<logging::Logger>("", boost::none, false)) {}
+    : owner_(std::this_thread::get_id()), logger_(std::make_shared<logging::Logger>("", boost::none, false)) {}
 
 void MainQueue::Submit(std::function<void()>&& work) {
     {
@@ -101,7 +100,8 @@ size_t MainQueue::GetPendingCount() const {
 void MainQueue::CheckOwner(const char* operation) const {
     std::lock_guard<std::mutex> lock(mutex_);
     TAVRIN_CHECK(owner_ == std::this_thread::get_id(),
-                 "MainQueue::" << operation << " called on thread [" << Thread::GetThreadNameWithId(std::this_thread::get_id())
+                 "MainQueue::" << operation << " called on thread ["
+                               << Thread::GetThreadNameWithId(std::this_thread::get_id())
                                << "] which does not own the main queue");
 }
 

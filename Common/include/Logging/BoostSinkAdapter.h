@@ -1,0 +1,27 @@
+#pragma once
+
+#include "Logging/ILogSink.h"
+
+#include <memory>
+#include <string>
+
+#include <boost/log/sinks/basic_sink_backend.hpp>
+
+namespace tavrin {
+namespace logging {
+
+// The Boost.Log backend in front of a sink of the program's own: every record and its formatted
+// line reach the sink as an ILogRecord. Calls are serialised by the frontend.
+class BoostSinkAdapter
+    : public boost::log::sinks::basic_formatted_sink_backend<char, boost::log::sinks::synchronized_feeding> {
+public:
+    explicit BoostSinkAdapter(const std::shared_ptr<ILogSink>& sink);
+
+    void consume(const boost::log::record_view& record, const string_type& formattedMessage);
+
+private:
+    std::shared_ptr<ILogSink> sink_;
+};
+
+}  // namespace logging
+}  // namespace tavrin

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "Network/NetworkForward.h"
+#include "Threading/IDispatcher.h"
+
+#include <memory>
+
+namespace tavrin {
+namespace network {
+
+// Creates host-name resolvers on the factory's I/O loop.
+class IResolverFactory : public virtual threading::IDispatcher {
+public:
+    virtual std::shared_ptr<IResolver> CreateResolver() const = 0;
+};
+
+}  // namespace network
+}  // namespace tavrin

@@ -1,0 +1,70 @@
+#include "Crypto/OpenSslSystemContext.h"
+
+#include "Logging/LogStatement.h"
+#include "Logging/LoggerSingleton.h"
+
+#include <openssl/crypto.h>
+#include <openssl/rand.h>
+#include <openssl/ssl.h>
+
+#include <chrono>
+
+namespace tavrin {
+namespace crypto {
+
+void OpenSslSystemContext::InitializeSslEnvironment() {
+    if (startRequested_.exchange(true)) {
+        WaitFor(true);
+        return;
+    }
+    starting_ = true;
+    StartLibrary();
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        started_ = true;
+        starting_ = false;
+        stopping_ = false;
+        stopRequested_ = false;
+    }
+    condition_.notify_all();
+}
+
+void OpenSslSystemContext::ShutdownSslEnvironment() {
+    if (stopRequested_.exchange(true)) {
+        WaitFor(false);
+        return;
+    }
+    stopping_ = true;
+    StopLibrary();
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        starting_ = false;
+        started_ = false;
+        stopping_ = false;
+        startRequested_ = false;
+    }
+    condition_.notify_all();
+}
+
+void OpenSslSystemContext::StartLibrary() {
+    // The library starts itself on first use; this makes the start explicit, with every error text.
+    OPENSSL_init_ssl(OPENSSL_INIT_LOAD_SSL_STRINGS | OPENSSL_INIT_LOAD_CRYPTO_STRINGS, nullptr);
+    RAND_poll();
+}
+
+void OpenSslSystemContext::StopLibrary() {
+    // Nothing to undo: the library cleans up at process exit, and its FIPS mode is left as configured.
+}
+
+void OpenSslSystemContext::WaitFor(bool started) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (!condition_.wait_for(lock, std::chrono::seconds(kTransitionWaitSeconds),
+                             [this, started] { return started_.load() == started; })) {
+        TAVRIN_LOG(logging::LoggerSingleton::singletonLogger_, Error)
+            << "Timed out after [" << kTransitionWaitSeconds << "s] waiting for the TLS library to "
+            << (started ? "start" : "stop");
+    }
+}
+
+}  // namespace crypto
+}  // namespace tavrin

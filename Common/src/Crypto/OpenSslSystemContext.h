@@ -1,0 +1,43 @@
+#pragma once
+
+#include "System/EnsureSingleLiveInstance.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+
+namespace tavrin {
+namespace crypto {
+
+// Starts and stops the TLS library once per cycle for the whole process. Callable from any thread:
+// the work of a start or a stop runs on one thread, and callers arriving meanwhile wait for its end.
+// A new object is stopped; destroying it does not stop the library.
+class OpenSslSystemContext : private system::EnsureSingleLiveInstance<OpenSslSystemContext> {
+public:
+    // How long a caller waits for a start or stop that another thread runs.
+    static constexpr int kTransitionWaitSeconds = 30;
+
+    OpenSslSystemContext() = default;
+    virtual ~OpenSslSystemContext() = default;
+
+    void InitializeSslEnvironment();
+    void ShutdownSslEnvironment();
+
+private:
+    // The library work of a start and of a stop; separate so that tests can count them.
+    virtual void StartLibrary();
+    virtual void StopLibrary();
+
+    void WaitFor(bool started);
+
+    std::atomic<bool> stopRequested_{true};
+    std::atomic<bool> startRequested_{false};
+    std::atomic<bool> starting_{false};
+    std::atomic<bool> started_{false};
+    std::atomic<bool> stopping_{false};
+    std::mutex mutex_;
+    std::condition_variable condition_;
+};
+
+}  // namespace crypto
+}  // namespace tavrin

@@ -1,0 +1,53 @@
+#include "Environment/HelpInfoCommandLineOptions.h"
+
+#include "BuildInfo/BuildInfo.h"
+#include "Environment/CommandLineArguments.h"
+#include "Environment/CommandLineOptionsDescriptionBuilder.h"
+#include "System/Checks.h"
+
+#include <iostream>
+
+namespace tavrin {
+namespace environment {
+
+std::shared_ptr<HelpInfoCommandLineOptions::Options> HelpInfoCommandLineOptions::options_ =
+    std::make_shared<HelpInfoCommandLineOptions::Options>();
+
+bool HelpInfoCommandLineOptions::Options::CheckIfHelpInfoIsRequestedAndPrintHelpMessage(
+    const std::string& caption, const CommandLineArguments& arguments, const buildinfo::BuildInfo& buildInfo) const {
+    if (helpRequested) {
+        std::cout << caption << arguments.GetDescription() << std::endl;
+        return true;
+    }
+    if (versionRequested) {
+        std::cout << caption << " version " << std::endl;
+        std::cout << buildInfo << std::endl;
+        return true;
+    }
+    return false;
+}
+
+HelpInfoCommandLineOptions::HelpInfoCommandLineOptions(const std::function<void(Options*)>& initializer) {
+    ProtectedInitialize(initializer, &options_);
+}
+
+void HelpInfoCommandLineOptions::CreateOptions(const std::shared_ptr<CommandLineOptionsDescriptionBuilder>& builder) const {
+    // Switches: given without a value they mean true.
+    builder->AddSection("Help Options")
+        .AddOption(CommandLineOptionsDescriptionBuilder::OptionInfo<bool>{"help", "Print help messages", true, {}},
+                   &options_->helpRequested)
+        .AddOption(CommandLineOptionsDescriptionBuilder::OptionInfo<bool>{"version", "Print version message", true, {}},
+                   &options_->versionRequested);
+}
+
+bool HelpInfoCommandLineOptions::ValidateOptions(const boost::program_options::variables_map&, std::string*) const {
+    return true;
+}
+
+std::shared_ptr<HelpInfoCommandLineOptions::Options> HelpInfoCommandLineOptions::GetOptions() const {
+    TAVRIN_CHECK(options_ != nullptr, "Options requested prior to being initialized");
+    return options_;
+}
+
+}  // namespace environment
+}  // namespace tavrin

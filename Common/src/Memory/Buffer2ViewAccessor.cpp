@@ -1,0 +1,128 @@
+#include "Memory/Buffer2ViewAccessor.h"
+
+#include "System/Checks.h"
+
+#include <algorithm>
+
+namespace tavrin {
+namespace memory {
+
+uint8_t* Buffer2ViewAccessor::GetPointer(const Buffer2View<uint8_t*>& view, size_t* size) {
+    if (!view.IsContiguous()) {
+        TAVRIN_DEBUG_ASSERT(false, "Calling GetPointer on a non-contiguous buffer view");
+        if (size != nullptr) {
+            *size = 0;
+        }
+        return nullptr;
+    }
+    if (size != nullptr) {
+        *size = view.GetSize();
+    }
+    if (view.GetSize() == 0) {
+        return nullptr;
+    }
+    return view.GetFragmentIterator().GetFragmentInfo().data;
+}
+
+Buffer2 Buffer2ViewAccessor::EnsureContiguous(const std::shared_ptr<const BufferFactory>& factory,
+                                              const Buffer2View<const uint8_t*>& view) {
+    if (view.IsContiguous()) {
+        return Buffer2(view);
+    }
+    return CopyToNewBuffer(factory, view);
+}
+
+Buffer2 Buffer2ViewAccessor::CopyToNewBuffer(const std::shared_ptr<const BufferFactory>& factory,
+                                             const Buffer2View<const uint8_t*>& view) {
+    Buffer2 copy = factory->CreateBuffer2(view.GetSize(), factory->CalculateBufferCapacity(view.GetSize()));
+    WriteBytes(Buffer2View<uint8_t*>(copy), view);
+    return copy;
+}
+
+void Buffer2ViewAccessor::WriteBytesAcrossFragments(const Buffer2View<uint8_t*>& destination, size_t offset,
+                                                    const void* data, size_t size) {
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    auto iterator = destination.GetFragmentIterator();
+    size_t leftToSkip = offset;
+    size_t leftToCopy = size;
+    for (;;) {
+        const auto info = iterator.GetFragmentInfo();
+        if (leftToSkip < info.size) {
+            const size_t count = std::min<size_t>(leftToCopy, info.size - leftToSkip);
+            std::memcpy(info.data + leftToSkip, bytes + (size - leftToCopy), count);
+            leftToCopy -= count;
+        }
+        if (leftToCopy == 0) {
+            return;
+        }
+        leftToSkip -= std::min<size_t>(leftToSkip, info.size);
+        if (!iterator.HasNext()) {
+            break;
+        }
+        iterator = iterator.GetNext();
+    }
+    TAVRIN_FAIL("Unable to write [" << leftToCopy << "] of [" << size << "]");
+}
+
+void Buffer2ViewAccessor::ReadBytesAcrossFragments(const Buffer2View<const uint8_t*>& source, void* data,
+                                                   size_t offset, size_t size) {
+    auto* bytes = static_cast<uint8_t*>(data);
+    auto iterator = source.GetFragmentIterator();
+    size_t leftToSkip = offset;
+    size_t leftToCopy = size;
+    for (;;) {
+        const auto info = iterator.GetFragmentInfo();
+        if (leftToSkip < info.size) {
+            const size_t count = std::min<size_t>(leftToCopy, info.size - leftToSkip);
+            std::memcpy(bytes + (size - leftToCopy), info.data + leftToSkip, count);
+            leftToCopy -= count;
+        }
+        if (leftToCopy == 0) {
+            return;
+        }
+        leftToSkip -= std::min<size_t>(leftToSkip, info.size);
+        if (!iterator.HasNext()) {
+            break;
+        }
+        iterator = iterator.GetNext();
+    }
+    TAVRIN_FAIL("Unable to read [" << leftToCopy << "] of [" << size << "]");
+}
+
+void Buffer2ViewAccessor::WriteBytes(const Buffer2View<uint8_t*>& destination,
+                                     const Buffer2View<const uint8_t*>& source) {
+    if (source.GetSize() == 0) {
+        return;
+    }
+    auto iterator = source.GetFragmentIterator();
+    size_t written = 0;
+    for (;;) {
+        const auto info = iterator.GetFragmentInfo();
+        WriteBytes(destination, written, info.data, info.size);
+        written += info.size;
+        if (!iterator.HasNext()) {
+            return;
+        }
+        iterator = iterator.GetNext();
+    }
+}
+
+void Buffer2ViewAccessor::WriteBytes(const Buffer2View<uint8_t*>& destination,
+                                     const Buffer2View<const uint8_t*>& source, size_t size) {
+    WriteBytes(destination, source.Slice(0, size));
+}
+
+void Buffer2ViewAccessor::WriteBytes(const Buffer2View<uint8_t*>& destination, size_t destinationOffset,
+                                     const Buffer2View<const uint8_t*>& source) {
+    const size_t available = destination.GetSize() >= destinationOffset ? destination.GetSize() - destinationOffset : 0;
+    WriteBytes(destination.Slice(destinationOffset, available), source);
+}
+
+void Buffer2ViewAccessor::WriteBytes(const Buffer2View<uint8_t*>& destination, size_t destinationOffset,
+                                     const Buffer2View<const uint8_t*>& source, size_t sourceOffset, size_t size) {
+    const size_t available = destination.GetSize() >= destinationOffset ? destination.GetSize() - destinationOffset : 0;
+    WriteBytes(destination.Slice(destinationOffset, available), source.Slice(sourceOffset, size));
+}
+
+}  // namespace memory
+}  // namespace tavrin

@@ -1,0 +1,137 @@
+#include "Memory/BufferFactory.h"
+
+#include "Memory/Buffer.h"
+#include "Memory/CompositeBuffer.h"
+#include "System/Checks.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <new>
+
+namespace tavrin {
+namespace memory {
+namespace {
+
+constexpr uint32_t kPageSize = 4096;
+constexpr size_t kBlockAlignment = alignof(std::max_align_t);
+// Larger requests are refused before they reach the allocator (whose size arithmetic would wrap).
+constexpr size_t kMaximumBlockSize = std::numeric_limits<size_t>::max() / 4;
+
+struct BlockHeader {};
+
+// Places the reference count and the block in one allocation: the control block first, the
+// data behind it at an aligned offset. The data address is handed back through dataOut.
+template <typename T>
+class BlockAllocator {
+public:
+    using value_type = T;
+
+    BlockAllocator(size_t capacity, uint8_t** dataOut)
+        : capacity_(capacity),
+          dataOut_(dataOut) {}
+
+    template <typename U>
+    BlockAllocator(const BlockAllocator<U>& other)  // NOLINT(google-explicit-constructor): rebinding
+        : capacity_(other.capacity_),
+          dataOut_(other.dataOut_) {}
+
+    T* allocate(size_t count) {
+        const size_t header = HeaderSize(count);
+        if (capacity_ > kMaximumBlockSize || count > kMaximumBlockSize / sizeof(T)) {
+            throw std::bad_alloc();
+        }
+        auto* memory = static_cast<uint8_t*>(::operator new(header + capacity_));
+        // Zeroed so that no size change ever shows what the heap held before.
+        std::memset(memory + header, 0, capacity_);
+        *dataOut_ = memory + header;
+        return reinterpret_cast<T*>(memory);
+    }
+
+    void deallocate(T* pointer, size_t /*count*/) { ::operator delete(pointer); }
+
+    template <typename U>
+    bool operator==(const BlockAllocator<U>& other) const {
+        return capacity_ == other.capacity_;
+    }
+    template <typename U>
+    bool operator!=(const BlockAllocator<U>& other) const {
+        return !(*this == other);
+    }
+
+private:
+    template <typename>
+    friend class BlockAllocator;
+
+    static size_t HeaderSize(size_t count) {
+        return (count * sizeof(T) + kBlockAlignment - 1) / kBlockAlignment * kBlockAlignment;
+    }
+
+    size_t capacity_;
+    uint8_t** dataOut_;
+};
+
+}  // namespace
+
+uint32_t BufferFactory::CalculateBufferCapacity(size_t size) const {
+    TAVRIN_CHECK(size <= kMaximumBufferSize, "Buffer size [" << size << "] should be less than or equal to ["
+                                                             << kMaximumBufferSize << "]");
+    const auto value = static_cast<uint32_t>(size);
+    uint32_t powerOfTwo = 0;
+    if (value != 0) {
+        powerOfTwo = value - 1;
+        powerOfTwo |= powerOfTwo >> 1;
+        powerOfTwo |= powerOfTwo >> 2;
+        powerOfTwo |= powerOfTwo >> 4;
+        powerOfTwo |= powerOfTwo >> 8;
+        powerOfTwo |= powerOfTwo >> 16;
+        powerOfTwo += 1;
+    }
+    const uint32_t pageMultiple = value % kPageSize == 0 ? value : (value / kPageSize + 1) * kPageSize;
+    return std::min(powerOfTwo, pageMultiple);
+}
+
+std::shared_ptr<uint8_t> BufferFactory::AllocateBlock(size_t size, size_t capacity) {
+    if (capacity == 0) {
+        return nullptr;
+    }
+    try {
+        uint8_t* data = nullptr;
+        std::shared_ptr<BlockHeader> holder =
+            std::allocate_shared<BlockHeader>(BlockAllocator<BlockHeader>(capacity, &data));
+        return std::shared_ptr<uint8_t>(std::move(holder), data);
+    } catch (const std::bad_alloc& exception) {
+        TAVRIN_FAIL("Failed to allocate buffer with size [" << size << "] bytes. Exception message: ["
+                                                            << exception.what() << "]");
+    }
+}
+
+Buffer2 BufferFactory::CreateBuffer2(size_t size, size_t capacity) const {
+    TAVRIN_CHECK(capacity >= size,
+                 "Capacity [" << capacity << "] should be greater or equal than size [" << size << "]");
+    return Buffer2(BufferFragment(AllocateBlock(size, capacity), capacity, size, 0));
+}
+
+std::shared_ptr<Buffer> BufferFactory::CreateBuffer(size_t size, size_t capacity) const {
+    TAVRIN_CHECK(capacity >= size,
+                 "Capacity [" << capacity << "] should be greater or equal than size [" << size << "]");
+    std::shared_ptr<uint8_t> block = AllocateBlock(size, capacity);
+    try {
+        return std::make_shared<Buffer>(size, capacity, block);
+    } catch (const std::bad_alloc& exception) {
+        TAVRIN_FAIL("Failed to allocate buffer with size [" << size << "] bytes. Exception message: ["
+                                                            << exception.what() << "]");
+    }
+}
+
+std::shared_ptr<const IBuffer> BufferFactory::CreateBuffer(
+    const std::vector<std::shared_ptr<const IBuffer>>& buffers) const {
+    return std::make_shared<CompositeBuffer>(buffers);
+}
+
+std::shared_ptr<const IBuffer> BufferFactory::CreateBuffer(std::vector<std::shared_ptr<const IBuffer>>&& buffers) const {
+    return std::make_shared<CompositeBuffer>(std::move(buffers));
+}
+
+}  // namespace memory
+}  // namespace tavrin

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "Memory/IBuffer.h"
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+#include <boost/container/flat_map.hpp>
+
+namespace tavrin {
+namespace memory {
+
+// Several buffers read as one byte sequence, without copying. Reads inside one joined buffer are
+// handed to it; values that straddle buffers are assembled from the buffers they touch. The joined
+// buffers must not change size while joined. Made by BufferFactory::CreateBuffer, owned by a
+// std::shared_ptr.
+class CompositeBuffer : public IBuffer, public std::enable_shared_from_this<CompositeBuffer> {
+public:
+    explicit CompositeBuffer(const std::vector<std::shared_ptr<const IBuffer>>& buffers);
+    explicit CompositeBuffer(std::vector<std::shared_ptr<const IBuffer>>&& buffers);
+
+    void Print(std::ostream* stream) const override;
+
+    size_t GetSize() const override { return size_; }
+
+    int8_t GetInt8(size_t index) const override;
+    int16_t GetInt16(size_t index) const override;
+    int32_t GetInt32(size_t index) const override;
+    int64_t GetInt64(size_t index) const override;
+    uint8_t GetUInt8(size_t index) const override;
+    uint16_t GetUInt16(size_t index) const override;
+    system::Uint24_t GetUInt24(size_t index) const override;
+    uint32_t GetUInt32(size_t index) const override;
+    system::Uint48_t GetUInt48(size_t index) const override;
+    uint64_t GetUInt64(size_t index) const override;
+
+    std::shared_ptr<const IBuffer> Slice(size_t offset) const override;
+    std::shared_ptr<const IBuffer> Slice(size_t offset, size_t length) const override;
+    void Visit(const Visitor& visitor) const override;
+    Buffer2 AsBuffer2(const std::shared_ptr<const BufferFactory>& factory, bool flag) const override;
+    std::shared_ptr<const DirectPointer> GetDirectPointer() const override;
+    std::shared_ptr<const DirectPointer> GetDirectPointer(size_t offset, size_t length) const override;
+    std::vector<BufferSegment<const uint8_t*>> GetSegments() const override;
+
+private:
+    void InitializeBufferLocationMap();
+
+    // The buffer that holds composite index `index` and the index within it.
+    void CalculateBufferNumberAndIndex(size_t index, size_t* bufferNumber, size_t* indexInBuffer) const;
+
+    // The buffer in which a slice at offset (at most the size) starts: the first whose end is not
+    // below offset.
+    void FindSliceStart(size_t offset, size_t* bufferNumber, size_t* innerOffset) const;
+
+    template <typename T, typename Getter>
+    T GetValue(size_t index, Getter getter) const;
+
+    // A value whose bytes lie in buffer n from index i on and in the buffers after it.
+    template <typename T>
+    T GetValueFromBuffers(size_t bufferNumber, size_t indexInBuffer) const;
+
+    const std::vector<std::shared_ptr<const IBuffer>> buffers_;
+    size_t size_ = 0;
+    // Composite index of the last byte of a buffer → the buffer's number; the first buffer of a key wins.
+    boost::container::flat_map<size_t, size_t> bufferLocationMap_;
+};
+
+}  // namespace memory
+}  // namespace tavrin

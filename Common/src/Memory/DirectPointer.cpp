@@ -1,0 +1,9 @@
+#include "Memory/IBuffer.h"
+
+namespace tavrin {
+namespace memory {
+
+const std::shared_ptr<const DirectPointer> DirectPointer::kNullDirectPointer = std::make_shared<DirectPointer>();
+
+}  // namespace memory
+}  // namespace tavrin

@@ -1,0 +1,28 @@
+#include "Network/UdpSocketOptions.h"
+
+#include <ostream>
+
+namespace tavrin {
+namespace network {
+namespace {
+
+void PrintOptional(std::ostream& stream, const std::optional<uint64_t>& value) {
+    if (value) {
+        stream << *value;
+    } else {
+        stream << "N/A";
+    }
+}
+
+}  // namespace
+
+void UdpSocketOptions::Print(std::ostream* stream) const {
+    *stream << "UdpSocketOptions[ReceiveBufferSizeInBytes=";
+    PrintOptional(*stream, ReceiveBufferSizeInBytes);
+    *stream << ", SendBufferSizeInBytes=";
+    PrintOptional(*stream, SendBufferSizeInBytes);
+    *stream << "]";
+}
+
+}  // namespace network
+}  // namespace tavrin

@@ -1,0 +1,114 @@
+#include "Crypto/HmacSha1Calculator.h"
+
+#include "HexBytes.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace tavrin {
+namespace crypto {
+namespace {
+
+using test::FromHex;
+using test::FromText;
+using test::ToHex;
+
+struct HmacCase {
+    const char* name;
+    std::vector<uint8_t> key;
+    std::vector<uint8_t> data;
+    std::string expected;
+};
+
+// RFC 2202, section 3, test cases 1 to 7.
+std::vector<HmacCase> Rfc2202Cases() {
+    return {
+        {"case1", std::vector<uint8_t>(20, 0x0b), FromText("Hi There"), "b617318655057264e28bc0b6fb378c8ef146be00"},
+        {"case2", FromText("Jefe"), FromText("what do ya want for nothing?"),
+         "effcdf6ae5eb2fa2d27416d5f184df9c259a7c79"},
+        {"case3", std::vector<uint8_t>(20, 0xaa), std::vector<uint8_t>(50, 0xdd),
+         "125d7342b9ac11cd91a39af48aa17b4f63f175d3"},
+        {"case4", FromHex("0102030405060708090a0b0c0d0e0f10111213141516171819"), std::vector<uint8_t>(50, 0xcd),
+         "4c9007f4026250c6bc8414f9bf50c86c2d7235da"},
+        {"case5", std::vector<uint8_t>(20, 0x0c), FromText("Test With Truncation"),
+         "4c1a03424b55e07fe7f27be1d58bb9324a9a5a04"},
+        {"case6", std::vector<uint8_t>(80, 0xaa), FromText("Test Using Larger Than Block-Size Key - Hash Key First"),
+         "aa4ae5e15272d00e95705637ce8a3b55ed402112"},
+        {"case7", std::vector<uint8_t>(80, 0xaa),
+         FromText("Test Using Larger Than Block-Size Key and Larger Than One Block-Size Data"),
+         "e8e99d0f45237d786d6bbaa7965c7808bbff1a91"},
+        // Not in RFC 2202: the empty key over the empty message.
+        {"empty", {}, {}, "fbdb1d1b18aa6c08324b7d64b71fb76370690e1d"},
+    };
+}
+
+std::string OneShot(HmacSha1Calculator& calculator, const HmacCase& c) {
+    std::array<unsigned char, HmacSha1Calculator::kOutputLength> out{};
+    calculator.CalculateHmac(reinterpret_cast<const char*>(c.key.data()), c.key.size(), c.data.data(), c.data.size(),
+                             out.data());
+    return ToHex(out);
+}
+
+TEST(HmacSha1CalculatorTest, OneShotGivesRfc2202Results) {
+    HmacSha1Calculator calculator;
+    for (const auto& c : Rfc2202Cases()) {
+        EXPECT_EQ(OneShot(calculator, c), c.expected) << c.name;
+    }
+}
+
+// One calculator serves packet after packet: keys alternate, repeat and differ only in content or length.
+TEST(HmacSha1CalculatorTest, EveryKeyChangeTakesEffectAndRepeatedKeysStayCorrect) {
+    HmacSha1Calculator calculator;
+    const auto cases = Rfc2202Cases();
+    const size_t order[] = {0, 0, 4, 0, 4, 4, 2, 1, 1, 7, 7, 0, 5, 6, 5, 3, 7, 2};
+    for (size_t index : order) {
+        EXPECT_EQ(OneShot(calculator, cases[index]), cases[index].expected) << cases[index].name;
+    }
+
+    // Keys that share a prefix but not a length.
+    const HmacCase longer{"jefe-longer", FromText("Jefe!"), FromText("what do ya want for nothing?"), ""};
+    std::array<unsigned char, 20> reference{};
+    HmacSha1Calculator fresh;
+    fresh.CalculateHmac("Jefe!", 5, longer.data.data(), longer.data.size(), reference.data());
+    EXPECT_EQ(OneShot(calculator, cases[1]), cases[1].expected);
+    EXPECT_EQ(OneShot(calculator, longer), ToHex(reference));
+    EXPECT_NE(ToHex(reference), cases[1].expected);
+    EXPECT_EQ(OneShot(calculator, cases[1]), cases[1].expected);
+}
+
+TEST(HmacSha1CalculatorTest, IncrementalUpdatesMatchOneShotAtEverySplit) {
+    HmacSha1Calculator calculator;
+    for (const auto& c : Rfc2202Cases()) {
+        for (size_t first = 0; first <= c.data.size(); ++first) {
+            for (size_t second = first; second <= c.data.size(); second += 7) {
+                calculator.StartHmac(reinterpret_cast<const char*>(c.key.data()), c.key.size());
+                calculator.UpdateHmac(c.data.data(), first);
+                calculator.UpdateHmac(c.data.data() + first, second - first);
+                calculator.UpdateHmac(c.data.data() + second, c.data.size() - second);
+                std::array<unsigned char, 20> out{};
+                calculator.FinishHmac(out.data());
+                ASSERT_EQ(ToHex(out), c.expected) << c.name << " split at " << first << "/" << second;
+            }
+        }
+    }
+}
+
+// A restarted computation forgets the bytes of an unfinished one.
+TEST(HmacSha1CalculatorTest, StartDiscardsAnUnfinishedComputation) {
+    HmacSha1Calculator calculator;
+    const auto c = Rfc2202Cases()[1];
+    calculator.StartHmac(reinterpret_cast<const char*>(c.key.data()), c.key.size());
+    calculator.UpdateHmac(c.data.data(), 5);
+    calculator.StartHmac(reinterpret_cast<const char*>(c.key.data()), c.key.size());
+    calculator.UpdateHmac(c.data.data(), c.data.size());
+    std::array<unsigned char, 20> out{};
+    calculator.FinishHmac(out.data());
+    EXPECT_EQ(ToHex(out), c.expected);
+}
+
+}  // namespace
+}  // namespace crypto
+}  // namespace tavrin

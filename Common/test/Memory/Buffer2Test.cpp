@@ -1,0 +1,412 @@
+#include "Memory/Buffer2.h"
+#include "Memory/Buffer2View.h"
+#include "Memory/Buffer2ViewAccessor.h"
+#include "Memory/BufferFactory.h"
+#include "MemoryTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace tavrin {
+namespace memory {
+namespace test {
+namespace {
+
+using ConstView = Buffer2View<const uint8_t*>;
+using MutableView = Buffer2View<uint8_t*>;
+
+std::string Printed(const Buffer2& buffer) {
+    std::ostringstream stream;
+    stream << buffer;
+    return stream.str();
+}
+
+std::vector<uint64_t> FragmentSizes(const Buffer2& buffer) {
+    std::vector<uint64_t> sizes;
+    for (size_t i = 0; i < buffer.GetNumberOfFragments(); ++i) {
+        sizes.push_back(buffer.GetFragment(i).size);
+    }
+    return sizes;
+}
+
+Bytes ReadAll(const ConstView& view) {
+    Bytes bytes(view.GetSize());
+    Buffer2ViewAccessor::ReadBytes(view, bytes.data(), 0, bytes.size());
+    return bytes;
+}
+
+// A buffer whose fragments have the given sizes and capacities (each in its own block).
+Buffer2 WithFragments(const std::shared_ptr<const BufferFactory>& factory,
+                      const std::vector<std::pair<size_t, size_t>>& sizeAndCapacity) {
+    Buffer2 result;
+    size_t count = 0;
+    for (const auto& [size, capacity] : sizeAndCapacity) {
+        EXPECT_TRUE(Buffer2::TryAddToCompositeWithMove(&result, &count, factory->CreateBuffer2(size, capacity)));
+    }
+    return result;
+}
+
+TEST(Buffer2Test, SetSizeShrinksFromTheEndAndGrowsIntoTheEarliestRoom) {
+    auto factory = MakeFactory();
+    CapturedWarnings warnings;
+    struct Case {
+        const char* name;
+        std::vector<std::pair<size_t, size_t>> fragments;
+        size_t newSize;
+        std::vector<uint64_t> expectedSizes;
+        size_t expectedTotal;
+        const char* warning;
+    } cases[] = {
+        {"grow one to capacity", {{10, 16}}, 16, {16}, 16, nullptr},
+        {"grow one past capacity", {{10, 16}}, 17, {10}, 10, "Attempting to resize buffer with capacity [16] to [17]"},
+        {"shrink one", {{10, 16}}, 4, {4}, 4, nullptr},
+        {"cut the second", {{100, 100}, {50, 50}}, 120, {100, 20}, 120, nullptr},
+        {"empty the second, cut the first", {{100, 100}, {50, 50}}, 30, {30, 0}, 30, nullptr},
+        {"grow the first only", {{50, 100}, {50, 100}}, 120, {70, 50}, 120, nullptr},
+        {"grow both", {{50, 100}, {50, 100}}, 170, {100, 70}, 170, nullptr},
+        {"grow past both", {{50, 100}, {50, 100}}, 201, {50, 50}, 100,
+         "Attempting to resize buffer with capacity [200] to [201]"},
+    };
+    for (const auto& c : cases) {
+        Buffer2 buffer = WithFragments(factory, c.fragments);
+        buffer.SetSize(c.newSize);
+        EXPECT_EQ(FragmentSizes(buffer), c.expectedSizes) << c.name;
+        EXPECT_EQ(buffer.GetTotalSize(), c.expectedTotal) << c.name;
+        if (c.warning != nullptr) {
+            EXPECT_TRUE(warnings.Contains(c.warning)) << c.name;
+        }
+    }
+}
+
+TEST(Buffer2Test, GrowingShowsZerosNeverOldHeapBytes) {
+    auto factory = MakeFactory();
+    // Fill and free many blocks first so that the allocator has dirty memory to hand back.
+    for (int i = 0; i < 64; ++i) {
+        Buffer2 dirty = factory->CreateBuffer2(2048, 2048);
+        std::fill_n(dirty.GetFragment(0).data.get(), 2048, 0xA5);
+    }
+    Buffer2 buffer = factory->CreateBuffer2(0, 2048);
+    buffer.SetSize(2048);
+    EXPECT_EQ(ReadAll(ConstView(buffer)), Bytes(2048, 0));
+
+    auto contiguous = factory->CreateBuffer(0, 4096);
+    contiguous->SetSize(4096);
+    for (size_t i = 0; i < 4096; i += 8) {
+        ASSERT_EQ(contiguous->GetUInt64(i), 0u) << i;
+    }
+}
+
+TEST(Buffer2Test, InsertFragmentGuardsSlotsAndRanges) {
+    auto factory = MakeFactory();
+    Buffer2 buffer = factory->CreateBuffer2(4, 8);
+    Buffer2 other = factory->CreateBuffer2(4, 8);
+    BufferFragment fragment = other.GetFragment(0);
+    EXPECT_NE(ThrownMessage([&] { buffer.InsertFragment(4, BufferFragment(fragment)); })
+                  .find("Maximum number of buffer fragments supported is [4]"),
+              std::string::npos);
+    // A range outside its block would let every reader run past the block.
+    EXPECT_FALSE(ThrownMessage([&] { buffer.InsertFragment(1, BufferFragment(fragment.data, 8, 6, 4)); }).empty());
+    EXPECT_FALSE(ThrownMessage([&] {
+                     buffer.InsertFragment(1, BufferFragment(fragment.data, 8, 1, ~uint64_t{0}));
+                 }).empty());
+    // Filling slot 0 again or leaving a gap would break the sum of sizes.
+    EXPECT_FALSE(ThrownMessage([&] { buffer.InsertFragment(0, BufferFragment(fragment)); }).empty());
+    EXPECT_FALSE(ThrownMessage([&] { buffer.InsertFragment(2, BufferFragment(fragment)); }).empty());
+    EXPECT_EQ(buffer.GetTotalSize(), 4u);
+    buffer.InsertFragment(1, BufferFragment(fragment));
+    EXPECT_EQ(buffer.GetTotalSize(), 8u);
+    EXPECT_EQ(buffer.GetNumberOfFragments(), 2u);
+}
+
+TEST(Buffer2Test, MovesShallowCopiesAndPrints) {
+    auto factory = MakeFactory();
+    Buffer2 buffer = factory->CreateBuffer2(1500, 2048);
+    EXPECT_EQ(Printed(buffer), "Buffer2[fragmentsSizes={1500}, capacity=2048]");
+    Buffer2 copy = buffer.CreateShallowCopy();
+    EXPECT_EQ(copy.GetFragment(0).data, buffer.GetFragment(0).data);
+    EXPECT_EQ(copy.GetTotalSize(), 1500u);
+    Buffer2 moved(std::move(buffer));
+    EXPECT_EQ(Printed(buffer), "Buffer2[fragmentsSizes={}, capacity=0]");  // NOLINT(bugprone-use-after-move)
+    EXPECT_EQ(buffer.GetTotalSize(), 0u);
+    EXPECT_EQ(Printed(moved), "Buffer2[fragmentsSizes={1500}, capacity=2048]");
+    Buffer2 fragmented = MakeFragmented(factory, {Iota(3), Iota(2)});
+    EXPECT_EQ(Printed(fragmented), "Buffer2[fragmentsSizes={3, 2}, capacity=5]");
+    EXPECT_EQ(Printed(Buffer2()), "Buffer2[fragmentsSizes={}, capacity=0]");
+}
+
+TEST(Buffer2Test, BufferFromViewSharesTheBlocksAtTheViewsStart) {
+    auto factory = MakeFactory();
+    Buffer2 source = MakeFragmented(factory, {Iota(10), Iota(20, 100)}, /*offset=*/3);
+    Buffer2 made(ConstView(source, 15, 10));
+    ASSERT_EQ(made.GetNumberOfFragments(), 1u);
+    EXPECT_EQ(made.GetFragment(0).data, source.GetFragment(1).data);
+    EXPECT_EQ(made.GetFragment(0).offset, source.GetFragment(1).offset + 5);
+    EXPECT_EQ(made.GetTotalSize(), 10u);
+    EXPECT_EQ(ReadAll(ConstView(made)), Iota(10, 105));
+
+    Buffer2 across(ConstView(source, 8, 4));
+    EXPECT_EQ(FragmentSizes(across), (std::vector<uint64_t>{2, 2}));
+    EXPECT_EQ(ReadAll(ConstView(across)), (Bytes{8, 9, 100, 101}));
+    EXPECT_EQ(Buffer2(ConstView()).GetTotalSize(), 0u);
+}
+
+TEST(Buffer2ViewTest, ConstructionLocatesTheStartAndCorrectsBadRanges) {
+    auto factory = MakeFactory();
+    CapturedWarnings warnings;
+    Buffer2 buffer = MakeFragmented(factory, {Iota(10), Iota(20)});
+    struct Case {
+        size_t offset;
+        size_t size;
+        size_t expectedIndex;
+        size_t expectedOffset;
+        size_t expectedSize;
+        const char* warning;
+    } cases[] = {
+        {10, 5, 1, 0, 5, nullptr},
+        {12, 5, 1, 2, 5, nullptr},
+        {30, 0, 2, 0, 0, nullptr},
+        {0, 30, 0, 0, 30, nullptr},
+        {31, 1, 0, 0, 0, "Offset [31] cannot be greater than total buffer size [30]. Will set slice size to zero."},
+        {25, 10, 1, 15, 5,
+         "Offset [25] plus size [10] cannot be greater than total buffer size [30]. Will truncate slice size to [5]"},
+        {1, ~size_t{0}, 0, 1, 29, "Will truncate slice size to [29]"},
+    };
+    for (const auto& c : cases) {
+        const ConstView view(buffer, c.offset, c.size);
+        EXPECT_EQ(view.GetFragmentIndex(), c.expectedIndex) << c.offset;
+        EXPECT_EQ(view.GetOffsetInFragment(), c.expectedOffset) << c.offset;
+        EXPECT_EQ(view.GetSize(), c.expectedSize) << c.offset;
+        EXPECT_EQ(view.GetBuffer(), &buffer);
+        if (c.warning != nullptr) {
+            EXPECT_TRUE(warnings.Contains(c.warning)) << c.warning;
+        }
+    }
+    EXPECT_EQ(warnings.Count(), 3u);
+}
+
+TEST(Buffer2ViewTest, SlicesAndAdvances) {
+    auto factory = MakeFactory();
+    CapturedWarnings warnings;
+    Buffer2 buffer = MakeFragmented(factory, {Iota(4), Iota(6, 4)});
+    const MutableView view(buffer);
+
+    const MutableView end = view.Slice(10, 0);
+    EXPECT_EQ(end.GetSize(), 0u);
+    EXPECT_EQ(end.GetFragmentIndex(), 2u);
+    EXPECT_EQ(warnings.Count(), 0u);
+
+    const MutableView null = view.Slice(11, 0);
+    EXPECT_EQ(null.GetBuffer(), nullptr);
+    EXPECT_TRUE(warnings.Contains("Offset [11] cannot be greater than total view size [10]"));
+
+    const MutableView cut = view.Slice(2, 100);
+    EXPECT_EQ(cut.GetSize(), 8u);
+    EXPECT_TRUE(warnings.Contains("Attempting to slice [100] bytes at offset [2] but only have [8] available"));
+    EXPECT_EQ(ReadAll(cut), Iota(8, 2));
+
+    // Slices of slices keep counting from the slice.
+    EXPECT_EQ(ReadAll(cut.Slice(3, 2)), (Bytes{5, 6}));
+
+    size_t index = 9;
+    size_t offset = 9;
+    view.AdvanceBy(4, &index, &offset);
+    EXPECT_EQ(std::make_pair(index, offset), std::make_pair(size_t{1}, size_t{0}));
+    view.AdvanceBy(11, &index, &offset);
+    EXPECT_EQ(std::make_pair(index, offset), std::make_pair(size_t{2}, size_t{0}));
+    EXPECT_TRUE(warnings.Contains("Cannot advance by [11] bytes when total size is [10]"));
+
+    // Advancing by nothing stays at the start even when the start fragment is empty.
+    Buffer2 withEmpty = MakeFragmented(factory, {Bytes{}, Iota(3)});
+    ConstView(withEmpty).AdvanceBy(0, &index, &offset);
+    EXPECT_EQ(std::make_pair(index, offset), std::make_pair(size_t{0}, size_t{0}));
+}
+
+TEST(Buffer2ViewTest, WalksFragmentsIncludingEmptyOnes) {
+    auto factory = MakeFactory();
+    CapturedWarnings warnings;
+    Buffer2 buffer = MakeFragmented(factory, {Iota(10), Bytes{}, Iota(20, 10)});
+    std::vector<std::pair<bool, uint64_t>> walk;
+    auto iterator = ConstView(buffer).GetFragmentIterator();
+    for (;;) {
+        const auto info = iterator.GetFragmentInfo();
+        walk.emplace_back(info.data != nullptr, info.size);
+        if (!iterator.HasNext()) {
+            break;
+        }
+        iterator = iterator.GetNext();
+    }
+    EXPECT_EQ(walk, (std::vector<std::pair<bool, uint64_t>>{{true, 10}, {false, 0}, {true, 20}}));
+
+    const auto inside = ConstView(buffer, 2, 5).GetFragmentIterator();
+    EXPECT_FALSE(inside.HasNext());
+    const auto past = inside.GetNext();
+    EXPECT_TRUE(warnings.Contains("Attempting to advance buffer fragment iterator past the end"));
+    EXPECT_EQ(past.GetFragmentInfo().data, nullptr);
+    EXPECT_EQ(past.GetFragmentInfo().size, 0u);
+
+    EXPECT_TRUE(ConstView().IsContiguous());
+    EXPECT_TRUE(ConstView(buffer, 2, 8).IsContiguous());
+    EXPECT_FALSE(ConstView(buffer, 2, 9).IsContiguous());
+}
+
+TEST(Buffer2ViewTest, ViewOfAShrunkBufferNeverReadsPastTheFragments) {
+    auto factory = MakeFactory();
+    Buffer2 buffer = MakeFragmented(factory, {Iota(10), Iota(10, 10)});
+    const ConstView stale(buffer, 12, 8);
+    buffer.SetSize(5);
+    uint8_t bytes[8];
+    EXPECT_FALSE(ThrownMessage([&] { Buffer2ViewAccessor::ReadBytes(stale, bytes, 0, 8); }).empty());
+    EXPECT_FALSE(stale.IsContiguous());
+    EXPECT_EQ(Buffer2(stale).GetTotalSize(), 0u);
+}
+
+TEST(Buffer2ViewAccessorTest, ReadsAndWritesAcrossFragments) {
+    auto factory = MakeFactory();
+    Buffer2 buffer = MakeFragmented(factory, {Iota(3), Iota(4, 3)});
+    uint8_t five[5] = {};
+    Buffer2ViewAccessor::ReadBytes(ConstView(buffer), five, 2, 5);
+    EXPECT_EQ(Bytes(five, five + 5), (Bytes{2, 3, 4, 5, 6}));
+
+    uint8_t four[4] = {9, 9, 9, 9};
+    EXPECT_NE(ThrownMessage([&] { Buffer2ViewAccessor::ReadBytes(ConstView(buffer), four, 7, 4); })
+                  .find("Unable to read [4] of [4]"),
+              std::string::npos);
+    EXPECT_EQ(Bytes(four, four + 4), Bytes(4, 9));
+    // Offsets near the top of the range must not wrap into a successful read.
+    EXPECT_FALSE(ThrownMessage([&] { Buffer2ViewAccessor::ReadBytes(ConstView(buffer), four, ~size_t{0}, 2); }).empty());
+
+    Buffer2 target = MakeFragmented(factory, {Bytes(4, 0), Bytes(6, 0)});
+    const Bytes data = Iota(8, 50);
+    EXPECT_NE(ThrownMessage([&] { Buffer2ViewAccessor::WriteBytes(MutableView(target), 6, data.data(), 8); })
+                  .find("Unable to write [4] of [8]"),
+              std::string::npos);
+    EXPECT_EQ(ReadAll(ConstView(target)), (Bytes{0, 0, 0, 0, 0, 0, 50, 51, 52, 53}));
+    // Zero bytes far beyond the view are no error.
+    Buffer2ViewAccessor::WriteBytes(MutableView(target), 1000, data.data(), 0);
+}
+
+TEST(Buffer2ViewAccessorTest, ViewToViewWrites) {
+    auto factory = MakeFactory();
+    CapturedWarnings warnings;
+    Buffer2 source = MakeFragmented(factory, {Iota(3, 10), Iota(7, 13)});
+    Buffer2 target = MakeFragmented(factory, {Bytes(6, 0), Bytes(6, 0)});
+    Buffer2ViewAccessor::WriteBytes(MutableView(target), ConstView(source), 100);
+    EXPECT_TRUE(warnings.Contains("Attempting to slice [100] bytes at offset [0] but only have [10] available"));
+    EXPECT_EQ(ReadAll(ConstView(target)), Concatenate({Iota(10, 10), Bytes(2, 0)}));
+
+    Buffer2ViewAccessor::WriteBytes(MutableView(target), 9, ConstView(source), 4, 3);
+    EXPECT_EQ(ReadAll(ConstView(target)), Concatenate({Iota(9, 10), Iota(3, 14)}));
+
+    Buffer2 empty;
+    Buffer2ViewAccessor::WriteBytes(MutableView(target), 13, ConstView(empty));
+    EXPECT_TRUE(warnings.Contains("Offset [13] cannot be greater than total view size [12]"));
+    EXPECT_NE(ThrownMessage([&] { Buffer2ViewAccessor::WriteBytes(MutableView(target), 13, ConstView(source)); })
+                  .find("Unable to write [3] of [3]"),
+              std::string::npos);
+}
+
+TEST(Buffer2ViewAccessorTest, PointersAndContiguousRuns) {
+    auto factory = MakeFactory();
+    CapturedWarnings warnings;
+    Buffer2 buffer = MakeFragmented(factory, {Iota(4), Iota(6, 4)});
+
+    size_t size = 99;
+    EXPECT_EQ(Buffer2ViewAccessor::GetPointer(MutableView(buffer, 1, 2), &size), buffer.GetFragment(0).GetBytes() + 1);
+    EXPECT_EQ(size, 2u);
+    EXPECT_EQ(Buffer2ViewAccessor::GetPointer(MutableView(buffer, 2, 4), &size), nullptr);
+    EXPECT_EQ(size, 0u);
+    EXPECT_TRUE(warnings.Contains("Calling GetPointer on a non-contiguous buffer view"));
+    const size_t warningsSoFar = warnings.Count();
+    EXPECT_EQ(Buffer2ViewAccessor::GetPointer(MutableView(buffer, 4, 0), &size), nullptr);
+    EXPECT_EQ(size, 0u);
+    EXPECT_EQ(warnings.Count(), warningsSoFar);
+
+    Buffer2 shared = Buffer2ViewAccessor::EnsureContiguous(factory, ConstView(buffer, 5, 3));
+    EXPECT_EQ(shared.GetFragment(0).data, buffer.GetFragment(1).data);
+    Buffer2 copied = Buffer2ViewAccessor::EnsureContiguous(factory, ConstView(buffer, 2, 5));
+    EXPECT_EQ(copied.GetNumberOfFragments(), 1u);
+    EXPECT_EQ(ReadAll(ConstView(copied)), Iota(5, 2));
+
+    int calls = 0;
+    Buffer2ViewAccessor::VisitContiguous(factory, ConstView(buffer, 3, 0), [&](const uint8_t*, size_t) { ++calls; });
+    EXPECT_EQ(calls, 0);
+    Bytes seen;
+    Buffer2ViewAccessor::VisitContiguous(factory, ConstView(buffer), [&](const uint8_t* data, size_t length) {
+        ++calls;
+        seen.assign(data, data + length);
+    });
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(seen, Iota(10));
+}
+
+TEST(Buffer2ConcatenationTest, JoinsWithoutCopyingWhileFourFragmentsSuffice) {
+    auto factory = MakeFactory();
+    CapturedWarnings warnings;
+    Buffer2 three = MakeFragmented(factory, {Iota(2), Iota(3, 2), Iota(4, 5)});
+    Buffer2 one = MakeFragmented(factory, {Iota(5, 9)});
+    Buffer2 joined = factory->CreateBuffer2(three, one);
+    EXPECT_EQ(joined.GetNumberOfFragments(), 4u);
+    EXPECT_EQ(joined.GetFragment(3).data, one.GetFragment(0).data);
+    EXPECT_EQ(ReadAll(ConstView(joined)), Iota(14));
+    EXPECT_EQ(warnings.Count(), 0u);
+
+    Buffer2 two = MakeFragmented(factory, {Iota(5, 9), Iota(6, 14)});
+    Buffer2 flat = factory->CreateBuffer2(three, two);
+    EXPECT_EQ(flat.GetNumberOfFragments(), 1u);
+    EXPECT_EQ(flat.GetTotalSize(), 20u);
+    EXPECT_EQ(flat.GetFragment(0).capacity, 32u);
+    EXPECT_EQ(ReadAll(ConstView(flat)), Iota(20));
+    EXPECT_TRUE(warnings.Contains(
+        "Attempting to composite buffers with more than [4] fragments. Will flatten buffers into a single fragment"));
+    // Inputs of the copying form stay as they were.
+    EXPECT_EQ(three.GetTotalSize(), 9u);
+    EXPECT_EQ(two.GetTotalSize(), 11u);
+
+    const size_t before = warnings.Count();
+    Buffer2 quiet = Buffer2::Composite(false, factory, three, two);
+    EXPECT_EQ(ReadAll(ConstView(quiet)), Iota(20));
+    EXPECT_EQ(warnings.Count(), before);
+
+    Buffer2 empty = factory->CreateBuffer2(Buffer2(), Buffer2());
+    EXPECT_EQ(empty.GetTotalSize(), 0u);
+    EXPECT_EQ(empty.GetNumberOfFragments(), 0u);
+    EXPECT_EQ(warnings.Count(), before);
+}
+
+TEST(Buffer2ConcatenationTest, MovingJoins) {
+    auto factory = MakeFactory();
+    CapturedWarnings warnings;
+    Buffer2 first = MakeFragmented(factory, {Iota(2), Iota(2, 2)});
+    Buffer2 second = MakeFragmented(factory, {Iota(2, 4), Iota(2, 6)});
+    const auto secondBlock = second.GetFragment(0).data;
+    Buffer2 joined = factory->CreateBuffer2(std::move(first), std::move(second));
+    EXPECT_EQ(joined.GetNumberOfFragments(), 4u);
+    EXPECT_EQ(joined.GetFragment(2).data, secondBlock);
+    EXPECT_EQ(first.GetTotalSize(), 0u);   // NOLINT(bugprone-use-after-move)
+    EXPECT_EQ(second.GetTotalSize(), 0u);  // NOLINT(bugprone-use-after-move)
+
+    // The buffer that does not fit stays whole until it is flattened.
+    Buffer2 composite;
+    size_t count = 0;
+    Buffer2 three = MakeFragmented(factory, {Iota(1), Iota(1, 1), Iota(1, 2)});
+    Buffer2 two = MakeFragmented(factory, {Iota(1, 3), Iota(1, 4)});
+    EXPECT_TRUE(Buffer2::TryAddToCompositeWithMove(&composite, &count, std::move(three)));
+    EXPECT_FALSE(Buffer2::TryAddToCompositeWithMove(&composite, &count, std::move(two)));
+    EXPECT_EQ(two.GetTotalSize(), 2u);  // NOLINT(bugprone-use-after-move)
+    EXPECT_EQ(count, 3u);
+
+    std::vector<Buffer2> many;
+    for (uint8_t i = 0; i < 5; ++i) {
+        many.push_back(MakeFragmented(factory, {Bytes{i}}));
+    }
+    Buffer2 flat = factory->CreateBuffer2(std::make_move_iterator(many.begin()), std::make_move_iterator(many.end()));
+    EXPECT_EQ(flat.GetNumberOfFragments(), 1u);
+    EXPECT_EQ(ReadAll(ConstView(flat)), Iota(5));
+    EXPECT_TRUE(warnings.Contains("Will flatten buffers into a single fragment"));
+}
+
+}  // namespace
+}  // namespace test
+}  // namespace memory
+}  // namespace tavrin

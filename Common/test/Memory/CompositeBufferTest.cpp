@@ -1,0 +1,200 @@
+#include "Memory/Buffer.h"
+#include "Memory/Buffer2IBufferAdapter.h"
+#include "Memory/Buffer2View.h"
+#include "Memory/BufferFactory.h"
+#include "Memory/CompositeBuffer.h"
+#include "Memory/CompositeBufferUtilities.h"
+#include "Memory/SlicedBuffer.h"
+#include "MemoryTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace tavrin {
+namespace memory {
+namespace test {
+namespace {
+
+using Buffers = std::vector<std::shared_ptr<const IBuffer>>;
+
+std::string Printed(const IBuffer& buffer) {
+    std::ostringstream stream;
+    stream << buffer;
+    return stream.str();
+}
+
+Bytes Visited(const IBuffer& buffer) {
+    Bytes bytes;
+    buffer.Visit([&](const uint8_t* data, size_t length) { bytes.insert(bytes.end(), data, data + length); });
+    return bytes;
+}
+
+// The joined buffer that a slice views, read from its printed form.
+bool IsSliceOf(const std::shared_ptr<const IBuffer>& slice, const IBuffer& underlying, size_t offset, size_t length) {
+    std::ostringstream expected;
+    expected << "SlicedBuffer[buffer=" << underlying << ", offset=" << offset << ", length=" << length << "]";
+    return Printed(*slice) == expected.str();
+}
+
+class CompositeBufferTest : public ::testing::Test {
+protected:
+    std::shared_ptr<const BufferFactory> factory_ = MakeFactory();
+    std::shared_ptr<const IBuffer> a_ = MakeBuffer(*factory_, {0x00, 0x01, 0xFF});
+    std::shared_ptr<const IBuffer> b_ = MakeBuffer(*factory_, {0xFE, 0x10});
+    std::shared_ptr<const IBuffer> e_ = MakeBuffer(*factory_, {});
+};
+
+TEST_F(CompositeBufferTest, GettersReadInsideAndAcrossJoinedBuffers) {
+    auto composite = factory_->CreateBuffer(Buffers{a_, b_});
+    EXPECT_EQ(composite->GetSize(), 5u);
+    EXPECT_EQ(composite->GetUInt8(2), 0xFF);
+    EXPECT_EQ(composite->GetUInt16(2), 0xFFFE);
+    EXPECT_EQ(composite->GetInt16(2), -2);
+    EXPECT_EQ(composite->GetUInt32(1), 0x01FFFE10u);
+    EXPECT_EQ(composite->GetUInt16(3), 0xFE10);
+    EXPECT_NE(ThrownMessage([&] { composite->GetUInt16(4); })
+                  .find("The index of a composite buffer get [4] cannot be greater than the buffer size minus the size "
+                        "of the uint16_t [3]"),
+              std::string::npos);
+    EXPECT_FALSE(ThrownMessage([&] { composite->GetUInt64(~size_t{0} - 3); }).empty());
+
+    // A short composite never pads a value with zeros.
+    auto single = factory_->CreateBuffer(Buffers{MakeBuffer(*factory_, {7})});
+    EXPECT_FALSE(ThrownMessage([&] { single->GetUInt16(0); }).empty());
+}
+
+TEST_F(CompositeBufferTest, EmptyCompositeAndEmptyMembers) {
+    auto none = factory_->CreateBuffer(Buffers{});
+    EXPECT_EQ(none->GetSize(), 0u);
+    EXPECT_FALSE(ThrownMessage([&] { none->GetUInt8(0); }).empty());
+    EXPECT_TRUE(IsSliceOf(none->Slice(0), *none, 0, 0));
+    EXPECT_TRUE(Visited(*none).empty());
+    EXPECT_TRUE(none->GetSegments().empty());
+    EXPECT_EQ(none->GetDirectPointer(), DirectPointer::kNullDirectPointer);
+    EXPECT_EQ(Printed(*none), "CompositeBuffer[buffers={}]");
+    EXPECT_EQ(none->AsBuffer2(factory_, false).GetTotalSize(), 0u);
+
+    auto withEmpty = factory_->CreateBuffer(Buffers{a_, e_, b_});
+    EXPECT_EQ(withEmpty->GetUInt8(3), 0xFE);
+    EXPECT_EQ(Printed(*withEmpty),
+              "CompositeBuffer[buffers={Buffer[size=3, capacity=3], Buffer[size=0, capacity=0], Buffer[size=2, "
+              "capacity=2]}]");
+    int visits = 0;
+    withEmpty->Visit([&](const uint8_t*, size_t) { ++visits; });
+    EXPECT_EQ(visits, 3);
+    EXPECT_TRUE(IsSliceOf(withEmpty->Slice(3, 2), *withEmpty, 3, 2));
+    EXPECT_TRUE(IsSliceOf(withEmpty->Slice(3, 0), *a_, 3, 0));
+
+    auto emptyFirst = factory_->CreateBuffer(Buffers{e_, b_});
+    EXPECT_EQ(emptyFirst->GetUInt8(0), 0xFE);
+    EXPECT_EQ(emptyFirst->GetUInt16(0), 0xFE10);
+    EXPECT_TRUE(IsSliceOf(emptyFirst->Slice(0, 2), *emptyFirst, 0, 2));
+}
+
+TEST_F(CompositeBufferTest, SlicesViewOneJoinedBufferWhenTheyCan) {
+    CapturedWarnings warnings;
+    auto composite = factory_->CreateBuffer(Buffers{a_, b_});
+    EXPECT_EQ(composite->Slice(0, 3), a_);
+    EXPECT_TRUE(IsSliceOf(composite->Slice(1, 2), *a_, 1, 2));
+    EXPECT_TRUE(IsSliceOf(composite->Slice(2, 2), *composite, 2, 2));
+    EXPECT_TRUE(IsSliceOf(composite->Slice(4, 5), *b_, 1, 1));
+    EXPECT_TRUE(warnings.Contains(
+        "The sliced offset [4] plus sliced length [5] of a sliced buffer cannot be greater than the buffer size [5]"));
+    EXPECT_TRUE(IsSliceOf(composite->Slice(5), *b_, 2, 0));
+    EXPECT_EQ(composite->Slice(6), Buffer::kEmptyBuffer);
+    EXPECT_TRUE(warnings.Contains("The sliced offset [6] of a sliced buffer cannot be greater than the buffer size [5]"));
+}
+
+TEST_F(CompositeBufferTest, DirectPointersOnlyInsideOneBufferAndNeverToTheEnd) {
+    auto composite = factory_->CreateBuffer(Buffers{a_, b_});
+    EXPECT_EQ(composite->GetDirectPointer(0, 3)->GetPointer(), a_->GetDirectPointer()->GetPointer());
+    EXPECT_EQ(composite->GetDirectPointer(3, 2), DirectPointer::kNullDirectPointer);
+    EXPECT_EQ(composite->GetDirectPointer(2, 2), DirectPointer::kNullDirectPointer);
+    EXPECT_EQ(composite->GetDirectPointer(), DirectPointer::kNullDirectPointer);
+    EXPECT_NE(ThrownMessage([&] { composite->GetDirectPointer(4, 2); })
+                  .find("The offset [4] plus length [2] of a direct pointer cannot be greater than the buffer size [5]"),
+              std::string::npos);
+}
+
+TEST_F(CompositeBufferTest, AsBuffer2SharesFragmentsOrFlattens) {
+    CapturedWarnings warnings;
+    Buffers five;
+    for (uint8_t i = 0; i < 5; ++i) {
+        five.push_back(MakeBuffer(*factory_, {i, static_cast<uint8_t>(i + 10)}));
+    }
+    auto composite = factory_->CreateBuffer(five);
+    Buffer2 flattened = composite->AsBuffer2(factory_, false);
+    EXPECT_EQ(flattened.GetNumberOfFragments(), 1u);
+    EXPECT_EQ(Visited(Buffer2IBufferAdapter(flattened)), Visited(*composite));
+    EXPECT_EQ(warnings.Count("Attempting to composite buffers with more than [4]"), 1u);
+    Buffer2 quiet = composite->AsBuffer2(factory_, true);
+    EXPECT_EQ(Visited(Buffer2IBufferAdapter(quiet)), Visited(*composite));
+    EXPECT_EQ(warnings.Count("Attempting to composite buffers with more than [4]"), 1u);
+
+    auto two = factory_->CreateBuffer(Buffers{a_, b_});
+    Buffer2 shared = two->AsBuffer2(factory_, false);
+    ASSERT_EQ(shared.GetNumberOfFragments(), 2u);
+    EXPECT_EQ(shared.GetFragment(0).GetBytes(), a_->GetDirectPointer()->GetPointer());
+    EXPECT_EQ(shared.GetFragment(1).GetBytes(), b_->GetDirectPointer()->GetPointer());
+}
+
+TEST_F(CompositeBufferTest, ValueAcrossBoundaryOfAnyBuffer) {
+    auto composite = factory_->CreateBuffer(Buffers{a_, b_});
+    EXPECT_EQ(CompositeBufferUtilities::GetValueAcrossBoundary<uint32_t>(1, composite), 0x01FFFE10u);
+    EXPECT_EQ(CompositeBufferUtilities::GetValueAcrossBoundary<int16_t>(2, composite), -2);
+    // Bytes past the end stay zero in the low-order positions.
+    EXPECT_EQ(CompositeBufferUtilities::GetValueAcrossBoundary<uint32_t>(3, composite), 0xFE100000u);
+}
+
+TEST(Buffer2IBufferAdapterTest, PresentsFragmentsAsABuffer) {
+    auto factory = MakeFactory();
+    CapturedWarnings warnings;
+    Buffer2 buffer = MakeFragmented(factory, {Iota(10), Iota(5, 10)}, /*offset=*/4);
+    auto adapter = std::make_shared<const Buffer2IBufferAdapter>(buffer);
+    EXPECT_EQ(adapter->GetUInt16(9), 0x090A);
+    std::vector<size_t> lengths;
+    adapter->Visit([&](const uint8_t*, size_t length) { lengths.push_back(length); });
+    EXPECT_EQ(lengths, (std::vector<size_t>{10, 5}));
+    EXPECT_EQ(adapter->GetSegments().size(), 2u);
+    EXPECT_EQ(adapter->GetDirectPointer(), DirectPointer::kNullDirectPointer);
+    const auto inFirst = adapter->GetDirectPointer(2, 8);
+    EXPECT_EQ(inFirst->GetPointer(), buffer.GetFragment(0).GetBytes() + 2);
+    EXPECT_EQ(inFirst->GetLength(), 8u);
+    EXPECT_EQ(adapter->GetDirectPointer(10, 5)->GetPointer(), buffer.GetFragment(1).GetBytes());
+
+    const auto tail = adapter->Slice(12);
+    EXPECT_EQ(tail->GetSize(), 3u);
+    Buffer2 tailBuffer = tail->AsBuffer2(factory, false);
+    ASSERT_EQ(tailBuffer.GetNumberOfFragments(), 1u);
+    EXPECT_EQ(tailBuffer.GetFragment(0).data, buffer.GetFragment(1).data);
+    EXPECT_EQ(tailBuffer.GetFragment(0).offset, buffer.GetFragment(1).offset + 2);
+    EXPECT_EQ(adapter->Slice(3, 100)->GetSize(), 12u);
+    EXPECT_TRUE(warnings.Contains("Will truncate slice size to [12]"));
+    EXPECT_FALSE(ThrownMessage([&] { adapter->GetUInt32(12); }).empty());
+
+    auto values = std::make_shared<const Buffer2IBufferAdapter>(
+        MakeFragmented(factory, {{0xFF, 0xFE, 0x01}, {0x02, 0x03, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00}}));
+    EXPECT_EQ(values->GetInt16(0), -2);
+    EXPECT_EQ(static_cast<uint32_t>(values->GetUInt24(2)), 66051u);
+    EXPECT_EQ(static_cast<uint64_t>(values->GetUInt48(5)), 256u);
+}
+
+TEST(Buffer2IBufferAdapterTest, EmptyAndLimitedToTheTotalSize) {
+    auto factory = MakeFactory();
+    Buffer2IBufferAdapter empty{Buffer2()};
+    EXPECT_EQ(empty.GetSize(), 0u);
+    EXPECT_TRUE(Visited(empty).empty());
+    EXPECT_TRUE(empty.GetSegments().empty());
+    EXPECT_EQ(empty.GetDirectPointer()->GetLength(), 0u);
+    EXPECT_EQ(Printed(empty), "Buffer2IBufferAdapter[buffer2=Buffer2[fragmentsSizes={}, capacity=0]]");
+
+    // An end-of-buffer view after four fragments names no fragment; no fifth slot is read.
+    Buffer2 four = MakeFragmented(factory, {Iota(1), Iota(1), Iota(1), Iota(1)});
+    EXPECT_EQ(Buffer2IBufferAdapter::GetDirectPointer(Buffer2View<const uint8_t*>(four, 4, 0))->GetLength(), 0u);
+}
+
+}  // namespace
+}  // namespace test
+}  // namespace memory
+}  // namespace tavrin

@@ -249,7 +249,8 @@ TEST_F(TimerTest, RepeatIntervalSetBeforeExpiryMakesOneShotPeriodic) {
 }
 
 TEST_F(TimerTest, ReleasingArmedTimerRunsNoHandlerAndDisposesItsDisposables) {
-    auto timer = factory_->CreateTimer(ioService_, 5ms, "released");
+    // Far enough ahead that a loaded machine cannot reach the expiry before the release.
+    auto timer = factory_->CreateTimer(ioService_, 10s, "released");
     EventCounter fired;
     bool disposed = false;
     timer->RegisterTimeoutHandler([&](const std::shared_ptr<ITimer>&) { fired.Add(); });

@@ -3,6 +3,7 @@
 #include "Threading/WorkloadMeter.h"
 
 #include "Support/CapturingLogSink.h"
+#include "System/TavrinDebugAssert.h"
 
 #include <gtest/gtest.h>
 
@@ -144,7 +145,9 @@ TEST(WorkloadMeterTest, NoMappedThreadsGivesZeroAndWarns) {
     test::CapturingLogSink sink;
     WorkloadMeter meter(microseconds(1000), microseconds(1000));
     meter.RecordFirstWindow(1, microseconds(10));
+    const bool throttle = system::TavrinDebugAssert::throttleLogging.exchange(false);
     const auto workloads = meter.GetWorkloads();
+    system::TavrinDebugAssert::throttleLogging.store(throttle);
     ASSERT_EQ(workloads.size(), 1u) << "windows of equal length keep the first one's entry";
     EXPECT_EQ(workloads.begin()->second.windowTag, 1u);
     EXPECT_EQ(workloads.begin()->second.load, 0.0);

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "Disposable/DisposableFactory.h"
+#include "Event/EventHandlerFactory.h"
+#include "Threading/ProducerConsumerThreadFactory.h"
+#include "Threading/ThreadFactory.h"
+
+#include <atomic>
+#include <memory>
+
+namespace tavrin {
+namespace test {
+
+// Counts the functions run through it and runs them, as the process-wide signal catcher does
+// without changing any signal mask.
+class CountingSignalCatcher : public exceptions::ISignalCatcher {
+public:
+    void Initialize(const std::shared_ptr<exceptions::IStackTraceProvider>&,
+                    const std::shared_ptr<exceptions::IExceptionPrinter>&,
+                    const std::shared_ptr<logging::Logger>&) override {}
+    void Destroy() override {}
+    void SetFunctionToBeCalledAfterSignalIsHandled(
+        const std::function<void(const exceptions::SignalType&, const std::string&)>&) override {}
+    bool TestSignalCalledFlag(long long*) const override { return false; }
+    void RunAndEnableThreadSpecificSignals(const std::function<void()>& function) override {
+        ++runs;
+        function();
+    }
+    void TriggerStackDumpOnThread(const threading::Thread&) const override {}
+
+    std::atomic<int> runs{0};
+};
+
+// The shared services that threading objects are built from, as the SDK context makes them.
+struct ThreadingTestServices {
+    std::shared_ptr<const disposable::DisposableFactory> disposableFactory =
+        std::make_shared<const disposable::DisposableFactory>();
+    std::shared_ptr<const event::EventHandlerFactory> eventHandlerFactory =
+        std::make_shared<const event::EventHandlerFactory>(disposableFactory);
+    std::shared_ptr<CountingSignalCatcher> signalCatcher = std::make_shared<CountingSignalCatcher>();
+    std::shared_ptr<threading::ThreadFactory> threadFactory =
+        std::make_shared<threading::ThreadFactory>(nullptr, signalCatcher, nullptr);
+    std::shared_ptr<threading::ProducerConsumerThreadFactory> producerConsumerThreadFactory =
+        std::make_shared<threading::ProducerConsumerThreadFactory>(threadFactory, eventHandlerFactory);
+};
+
+}  // namespace test
+}  // namespace tavrin

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Environment/ITimeProvider.h"
 #include "Logging/ChannelLevelFilter.h"
 #include "Logging/KeyBasedThrottle.h"
 #include "Logging/LogLevel.h"
@@ -22,6 +23,9 @@ namespace logging {
 // on every record and take part in key-based reduction. Use it through the TAVRIN_LOG macros.
 class Logger : public boost::log::sources::severity_channel_logger_mt<LogLevel, std::string> {
 public:
+    // The steady clock of throttled statements (both forms). Never null; tests replace it.
+    static std::atomic<const environment::ITimeProvider*> timeProvider_;
+
     Logger(const std::string& name, const boost::optional<uint32_t>& key, bool ignoresKeyReduction);
 
     // A logger for an object with an identity: same name and reduction flag, the given key.

@@ -11,8 +11,7 @@ namespace logging {
 namespace {
 
 int64_t NowMicroseconds() {
-    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
+    return Logger::timeProvider_.load(std::memory_order_acquire)->GetSteadyClockTimePoint().time_since_epoch().count();
 }
 
 // Streams are costly to construct (a locale and a buffer each), so every thread keeps the ones it

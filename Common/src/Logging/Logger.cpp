@@ -1,5 +1,7 @@
 #include "Logging/Logger.h"
 
+#include "Environment/TimeProvider.h"
+
 #include <limits>
 
 #include <boost/log/attributes/constant.hpp>
@@ -11,14 +13,20 @@ namespace tavrin {
 namespace logging {
 namespace {
 
+const environment::ITimeProvider* SystemTimeProvider() {
+    // Never destroyed: statements may run while static objects are torn down.
+    static const environment::TimeProvider* const provider = new environment::TimeProvider();
+    return provider;
+}
+
 int64_t SteadyNowNanoseconds() {
-    // Microsecond resolution, as the time provider gives the steady clock.
-    const auto now = std::chrono::duration_cast<std::chrono::microseconds>(
-        std::chrono::steady_clock::now().time_since_epoch());
-    return now.count() * 1000;
+    const auto now = Logger::timeProvider_.load(std::memory_order_acquire)->GetSteadyClockTimePoint();
+    return now.time_since_epoch().count() * 1000;
 }
 
 }  // namespace
+
+std::atomic<const environment::ITimeProvider*> Logger::timeProvider_{SystemTimeProvider()};
 
 Logger::Logger(const std::string& name, const boost::optional<uint32_t>& key, bool ignoresKeyReduction)
     : Base(boost::log::keywords::channel = name, boost::log::keywords::severity = LogLevel::All),

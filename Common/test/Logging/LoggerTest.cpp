@@ -3,6 +3,7 @@
 #include "Logging/Logger.h"
 
 #include "Support/CapturingLogSink.h"
+#include "Support/SettableTimeProvider.h"
 
 #include <gtest/gtest.h>
 
@@ -79,16 +80,96 @@ TEST(LoggerTest, KeyReductionKeepsKeysWhoseMaskedBitsAreZero) {
     EXPECT_EQ(messages, (std::vector<std::string>{"key 0", "key 4", "key 8", "ignores reduction", "no key"}));
 }
 
-TEST(LoggerTest, LoggerThrottleSharesOneWindowAndReportsDrops) {
+// Throttled statements read this clock while the guard lives.
+class ScopedThrottleClock {
+public:
+    ScopedThrottleClock()
+        : previous_(Logger::timeProvider_.exchange(&clock_)) {}
+    ~ScopedThrottleClock() { Logger::timeProvider_.store(previous_); }
+
+    void Advance(std::chrono::microseconds step) { clock_.Advance(step); }
+
+private:
+    test::SettableTimeProvider clock_;
+    const environment::ITimeProvider* previous_;
+};
+
+std::vector<std::string> Messages(const test::CapturingLogSink& sink) {
+    std::vector<std::string> messages;
+    for (const auto& line : sink.Lines()) {
+        messages.push_back(line.message);
+    }
+    return messages;
+}
+
+TEST(LoggerTest, LoggerThrottlePassesOncePerWindowAndReportsDrops) {
     test::CapturingLogSink sink;
+    ScopedThrottleClock clock;
     auto logger = std::make_shared<Logger>("throttled", boost::none, false);
     for (int i = 0; i < 10; ++i) {
+        TAVRIN_LOG_THROTTLED(logger, Warn, std::chrono::seconds(2)) << "tick " << i;
+        clock.Advance(std::chrono::milliseconds(100));
+    }
+    clock.Advance(std::chrono::milliseconds(1100));  // 2 s after the first, exactly
+    TAVRIN_LOG_THROTTLED(logger, Warn, std::chrono::seconds(2)) << "later";
+    TAVRIN_LOG_THROTTLED(logger, Warn, std::chrono::milliseconds(500)) << "too soon for its own window";
+    clock.Advance(std::chrono::milliseconds(500));
+    TAVRIN_LOG_THROTTLED(logger, Warn, std::chrono::milliseconds(500)) << "half a second on";
+
+    EXPECT_EQ(Messages(sink), (std::vector<std::string>{
+                                  "tick 0",
+                                  "later -- dropped [9] such message(s) in the past [2s]",
+                                  "half a second on -- dropped [1] such message(s) in the past [500ms]",
+                              }));
+}
+
+TEST(LoggerTest, LoggerThrottleIsSharedByTheLoggersStatements) {
+    test::CapturingLogSink sink;
+    ScopedThrottleClock clock;
+    auto logger = std::make_shared<Logger>("shared", boost::none, false);
+    for (int i = 0; i < 3; ++i) {
         TAVRIN_LOG_THROTTLED(logger, Warn, std::chrono::seconds(2)) << "first " << i;
         TAVRIN_LOG_THROTTLED(logger, Warn, std::chrono::seconds(2)) << "second " << i;
     }
-    const auto lines = sink.Lines();
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0].message, "first 0");
+    clock.Advance(std::chrono::seconds(2));
+    TAVRIN_LOG_THROTTLED(logger, Warn, std::chrono::seconds(2)) << "second again";
+    EXPECT_EQ(Messages(sink), (std::vector<std::string>{
+                                  "first 0",
+                                  "second again -- dropped [5] such message(s) in the past [2s]",
+                              }));
+}
+
+TEST(LoggerTest, SiteThrottleCountsPerStatement) {
+    test::CapturingLogSink sink;
+    ScopedThrottleClock clock;
+    auto logger = std::make_shared<Logger>("site", boost::none, false);
+    auto statement = [&logger](int i) {
+        TAVRIN_LOG_THROTTLED_SITE(logger, Info, std::chrono::seconds(5)) << "site " << i;
+    };
+    auto other = [&logger] { TAVRIN_LOG_THROTTLED_SITE(logger, Info, std::chrono::seconds(5)) << "other site"; };
+    for (int i = 0; i < 4; ++i) {
+        statement(i);
+        other();
+        clock.Advance(std::chrono::seconds(1));
+    }
+    clock.Advance(std::chrono::seconds(1));
+    statement(4);
+    EXPECT_EQ(Messages(sink), (std::vector<std::string>{
+                                  "site 0",
+                                  "other site",
+                                  "site 4 -- dropped [3] such message(s) in the past [5s]",
+                              }));
+}
+
+TEST(LoggerTest, ThrottleWindowStartsEvenWhenKeyReductionRemovesTheStatement) {
+    test::CapturingLogSink sink;
+    ScopedThrottleClock clock;
+    KeyMaskGuard mask(1);
+    auto keyed = std::make_shared<Logger>("keyed", 1u, false);
+    TAVRIN_LOG_THROTTLED(keyed, Warn, std::chrono::seconds(2)) << "reduced";
+    clock.Advance(std::chrono::seconds(1));
+    TAVRIN_LOG_THROTTLED(keyed, Warn, std::chrono::seconds(2)) << "dropped by the window";
+    EXPECT_TRUE(sink.Lines().empty());
 }
 
 TEST(LoggerTest, DroppedNoteNamesCountAndInterval) {

@@ -8,7 +8,8 @@ if(TAVRIN_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 if(TAVRIN_TSAN)
-  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  # Asio's fences are not modelled by TSan; its warning about them is noise.
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer -Wno-tsan)
   add_link_options(-fsanitize=thread)
 endif()
 

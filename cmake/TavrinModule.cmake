@@ -32,9 +32,11 @@ function(tavrin_add_module name)
         continue()
       endif()
       set(test_target ${name}${area}Tests)
-      set(labels "${name};${area}")
+      # One label per test (gtest_discover_tests cannot pass a list): the module, or Concurrency
+      # for the areas that the ThreadSanitizer run takes.
+      set(labels ${name})
       if(area IN_LIST TAVRIN_CONCURRENCY_AREAS)
-        list(APPEND labels Concurrency)
+        set(labels Concurrency)
         add_dependencies(concurrency_tests ${test_target})
       endif()
       add_executable(${test_target} ${test_sources})

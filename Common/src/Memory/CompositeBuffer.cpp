@@ -1,5 +1,6 @@
 #include "Memory/CompositeBuffer.h"
 
+#include "Logging/StreamableCollection.h"
 #include "Memory/Buffer.h"
 #include "Memory/BufferFactory.h"
 #include "Memory/CompositeBufferUtilities.h"
@@ -33,12 +34,11 @@ void CompositeBuffer::InitializeBufferLocationMap() {
 }
 
 void CompositeBuffer::Print(std::ostream* stream) const {
-    *stream << "CompositeBuffer[buffers={";
-    for (size_t number = 0; number < buffers_.size(); ++number) {
-        *stream << (number == 0 ? "" : ", ");
-        buffers_[number]->Print(stream);
-    }
-    *stream << "}]";
+    const auto printBuffer = [](std::ostream& out, const std::shared_ptr<const IBuffer>& buffer) {
+        buffer->Print(&out);
+    };
+    *stream << "CompositeBuffer[buffers={" << logging::MakeStreamableCollection(buffers_, ", ", "", printBuffer)
+            << "}]";
 }
 
 void CompositeBuffer::CalculateBufferNumberAndIndex(size_t index, size_t* bufferNumber, size_t* indexInBuffer) const {

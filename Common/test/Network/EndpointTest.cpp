@@ -1,6 +1,7 @@
 #include "Network/Endpoint.h"
 #include "Network/EndpointFactory.h"
 #include "Network/IpAddressFactory.h"
+#include "Network/TlsHandshakeType.h"
 #include "System/TavrinException.h"
 
 #include "Support/CapturingLogSink.h"
@@ -48,6 +49,21 @@ TEST(ProtocolTypeTest, PrintsNamesAndUnknownValues) {
     for (const auto& [value, text] : cases) {
         std::ostringstream stream;
         stream << static_cast<ProtocolType>(value);
+        EXPECT_EQ(stream.str(), text);
+    }
+}
+
+TEST(TlsHandshakeTypeTest, PrintsNamesAndUnknownValues) {
+    const std::pair<uint8_t, const char*> cases[] = {
+        {0, "kNone"},
+        {1, "kTlsAsClient"},
+        {2, "kTlsAsServer"},
+        {3, "[Unknown tavrin::network::TlsHandshakeType=3]"},
+        {255, "[Unknown tavrin::network::TlsHandshakeType=255]"},
+    };
+    for (const auto& [value, text] : cases) {
+        std::ostringstream stream;
+        stream << static_cast<TlsHandshakeType>(value);
         EXPECT_EQ(stream.str(), text);
     }
 }

@@ -50,7 +50,7 @@ private:
     // Sets the key (when it changed) and the counter block; returns the library's result.
     static int Start(Direction* direction, const memory::Buffer2View<const uint8_t*>& key,
                      const memory::Buffer2View<const uint8_t*>& counterBlock, int encrypt);
-    // The key and counter block as the library takes them, checked and copied out of their views.
+    // The key and counter block copied out of views that span fragments.
     static void ReadKeyAndCounterBlock(const memory::Buffer2View<const uint8_t*>& key,
                                        const memory::Buffer2View<const uint8_t*>& counterBlock,
                                        std::array<uint8_t, kKeyLength>* keyBytes,

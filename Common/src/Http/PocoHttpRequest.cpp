@@ -136,6 +136,7 @@ PocoHttpRequest::PocoHttpRequest(const std::string& uri, MethodType method, bool
                                  const std::shared_ptr<PocoHttpSession>& session,
                                  const std::shared_ptr<const DecoderFactory>& decoderFactory,
                                  const std::shared_ptr<const EncoderFactory>& encoderFactory, HeaderList&& headers)
+    // The method is checked before anything else, the URI parse included.
     : uri_((TranslateMethod(method), uri)),
       uriText_(uri),
       method_(TranslateMethod(method)),

@@ -31,6 +31,8 @@ TEST_F(HttpRedirectTest, FollowsChainsUpToTheLimit) {
         RunToEnd(builder.WithMaxRedirections(c.maxRedirections).BuildRequest(), record);
         EXPECT_EQ(record.Events(), c.events) << c.path;
     }
+    // Every hop ran as a task of its own, none nested in the hop before it.
+    EXPECT_EQ(dispatcher_->GetMaximumNesting(), 1);
 }
 
 TEST_F(HttpRedirectTest, RelativeLocationsResolveAgainstTheRequestUri) {

@@ -73,16 +73,13 @@ TEST_F(HttpsAndSessionTest, APartlyReadBodyLeavesTheConnectionReusable) {
     const auto run = [&](const std::string& path, size_t readBytes) {
         CallbackRecord record;
         auto builder = Builder(server_.PlainUri(path));
+        record.Attach(builder);
+        // Reads only the start of the body; the session drains the rest.
         builder.WithSession(session).WithReadResponseCallback(
-            [&record, readBytes](const std::shared_ptr<IRequest>&, std::istream& body) {
+            [readBytes](const std::shared_ptr<IRequest>&, std::istream& body) {
                 std::string part(readBytes, '\0');
                 body.read(&part[0], static_cast<std::streamsize>(readBytes));
             });
-        record.Attach(builder);
-        builder.WithReadResponseCallback([readBytes](const std::shared_ptr<IRequest>&, std::istream& body) {
-            std::string part(readBytes, '\0');
-            body.read(&part[0], static_cast<std::streamsize>(readBytes));
-        });
         RunToEnd(builder.BuildRequest(), record);
         return record.Events().back();
     };

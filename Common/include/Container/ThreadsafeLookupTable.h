@@ -164,8 +164,7 @@ public:
     using ElementType = typename BucketType::EntryType;
 
     explicit ThreadsafeLookupTable(uint32_t bucketCount = kDefaultBucketCount)
-        : bucketCount_(bucketCount == 0 ? 1 : bucketCount),
-          buckets_(CreateBuckets(bucketCount_)) {}
+        : bucketCount_(bucketCount == 0 ? 1 : bucketCount), buckets_(CreateBuckets(bucketCount_)) {}
 
     ThreadsafeLookupTable(const ThreadsafeLookupTable&) = delete;
     ThreadsafeLookupTable& operator=(const ThreadsafeLookupTable&) = delete;

@@ -32,11 +32,11 @@ public:
                          const boost::program_options::variables_map& variablesMap);
 
     // argv[0] is the program name and is not parsed. On failure *errorMessage holds one readable text.
-    static bool TryCreateCommandLineArguments(int argc, const char* const* argv,
-                                              const std::initializer_list<std::shared_ptr<ICommandLineOptions>>& optionGroups,
-                                              const ParsingOptions& parsingOptions,
-                                              std::shared_ptr<CommandLineArguments>* arguments,
-                                              std::string* errorMessage);
+    static bool TryCreateCommandLineArguments(
+        int argc, const char* const* argv,
+        const std::initializer_list<std::shared_ptr<ICommandLineOptions>>& optionGroups,
+        const ParsingOptions& parsingOptions, std::shared_ptr<CommandLineArguments>* arguments,
+        std::string* errorMessage);
 
     static std::string GetCliLogLevelsHelp();
 

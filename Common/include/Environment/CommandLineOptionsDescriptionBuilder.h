@@ -47,9 +47,8 @@ public:
     CommandLineOptionsDescriptionBuilder& AddOption(const OptionInfo<T>& info, FromString&& fromString,
                                                     ToString&& toString, T* target);
     template <typename T, typename FromString, typename ToString>
-    CommandLineOptionsDescriptionBuilder& AddOption(const OptionInfo<boost::optional<T>>& info,
-                                                    FromString&& fromString, ToString&& toString,
-                                                    boost::optional<T>* target);
+    CommandLineOptionsDescriptionBuilder& AddOption(const OptionInfo<boost::optional<T>>& info, FromString&& fromString,
+                                                    ToString&& toString, boost::optional<T>* target);
 
     // Options that take several values.
     CommandLineOptionsDescriptionBuilder& AddOption(const OptionInfo<std::vector<std::string>>& info,

@@ -25,7 +25,8 @@ protected:
     // Resets the group's structure to its defaults (forgetting an earlier parse) and lets the owner
     // change defaults before the options are declared.
     template <typename Options>
-    static void ProtectedInitialize(const std::function<void(Options*)>& initializer, std::shared_ptr<Options>* options) {
+    static void ProtectedInitialize(const std::function<void(Options*)>& initializer,
+                                    std::shared_ptr<Options>* options) {
         *options = std::make_shared<Options>();
         if (initializer) {
             initializer(options->get());

@@ -27,8 +27,7 @@ public:
 
     std::shared_ptr<ITimer> CreateTimer(const std::shared_ptr<IoService>& ioService,
                                         const std::chrono::microseconds& initialTimeout,
-                                        const std::chrono::microseconds& repeatInterval,
-                                        const char* description) const;
+                                        const std::chrono::microseconds& repeatInterval, const char* description) const;
     std::shared_ptr<ITimer> CreateTimer(const std::shared_ptr<IoService>& ioService,
                                         const std::chrono::microseconds& timeout, const char* description) const;
 

@@ -17,6 +17,8 @@ public:
 
     // True when the line may be written now; *dropped receives the failures counted since.
     bool TryPass(uint64_t* dropped);
+    // The same at a given time of the monotonic clock, in microseconds.
+    bool TryPassAt(int64_t nowMicroseconds, uint64_t* dropped);
 
 private:
     std::atomic<int64_t> lastLoggedMicroseconds_;
@@ -41,8 +43,11 @@ public:
 
     static void Fail(DebugAssertSite& site, const std::ostringstream& message, const char* file, int line);
 
-    [[noreturn]] static void FailCheck(const std::string& message, const char* file, int line,
-                                       logging::LogLevel level);
+    // The line a failed debug assertion writes: the check text, and the dropped-count tail when
+    // failures of the site were dropped since its last line.
+    static std::string ComposeLine(const std::string& message, const char* file, int line, uint64_t dropped);
+
+    [[noreturn]] static void FailCheck(const std::string& message, const char* file, int line, logging::LogLevel level);
 
     // Path of a source file relative to the source tree.
     static const char* StripSourcePrefix(const char* file);

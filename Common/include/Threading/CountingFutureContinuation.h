@@ -13,8 +13,7 @@ namespace threading {
 // target, on its own thread.
 class CountingFutureContinuation : public IFutureContinuation {
 public:
-    CountingFutureContinuation(std::shared_ptr<std::atomic<uint64_t>> count,
-                               std::weak_ptr<IFutureContinuation> target);
+    CountingFutureContinuation(std::shared_ptr<std::atomic<uint64_t>> count, std::weak_ptr<IFutureContinuation> target);
 
     void Invoke() override;
 

@@ -9,12 +9,13 @@
 namespace tavrin {
 namespace threading {
 
-class IDispatcherWithDelay : public IDispatcher {
+// Virtual base: a thread-safe wrapper is both an IDispatcher wrapper and a dispatcher with delay.
+class IDispatcherWithDelay : public virtual IDispatcher {
 public:
     // Runs the work once the delay has passed; disposing the handle first keeps it from running.
     virtual std::unique_ptr<disposable::IDisposable> DispatchInCancelable(const std::chrono::milliseconds& delay,
-                                                                        std::function<void()>&& work,
-                                                                        const char* description) = 0;
+                                                                          std::function<void()>&& work,
+                                                                          const char* description) = 0;
     virtual void DispatchIn(const std::chrono::milliseconds& delay, std::function<void()>&& work,
                             const char* description) = 0;
 };

@@ -188,8 +188,8 @@ private:
 
         WaitForStopEndedReason WaitForStop(const std::chrono::microseconds& duration) {
             std::unique_lock<std::mutex> lock(*mutex);
-            TAVRIN_ASSERT_SAME_THREAD_FOR(asserter, "wait on queue condition for [" << duration.count()
-                                                                                     << "us] for stop or time");
+            TAVRIN_ASSERT_SAME_THREAD_FOR(
+                asserter, "wait on queue condition for [" << duration.count() << "us] for stop or time");
             const auto deadline = std::chrono::steady_clock::now() + duration;
             while (true) {
                 if (unblockRequested.exchange(false)) {
@@ -257,7 +257,8 @@ private:
                 try {
                     handler();
                 } catch (const std::exception& e) {
-                    TAVRIN_LOG(logger, Error) << "Thread-exit handler of PCT [" << name << "] threw [" << e.what() << "]";
+                    TAVRIN_LOG(logger, Error)
+                        << "Thread-exit handler of PCT [" << name << "] threw [" << e.what() << "]";
                 }
             });
             exitNotifier->NotifyThreadHasExited();
@@ -300,8 +301,8 @@ private:
         }
         const bool exited =
             threadExitNotifier_->WaitForThreadToExitMicroseconds(std::chrono::seconds(kStopTimeoutSeconds));
-        TAVRIN_DEBUG_ASSERT(exited, "It took longer than [" << kStopTimeoutSeconds << "s] for the PCT [" << *this
-                                                            << "] to end.");
+        TAVRIN_DEBUG_ASSERT(
+            exited, "It took longer than [" << kStopTimeoutSeconds << "s] for the PCT [" << *this << "] to end.");
     }
 
     auto OverflowHandler() {

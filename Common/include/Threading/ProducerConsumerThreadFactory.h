@@ -16,8 +16,7 @@ class ProducerConsumerThreadFactory {
 public:
     ProducerConsumerThreadFactory(std::shared_ptr<ThreadFactory> threadFactory,
                                   std::shared_ptr<const event::EventHandlerFactory> eventHandlerFactory)
-        : threadFactory_(std::move(threadFactory)),
-          eventHandlerFactory_(std::move(eventHandlerFactory)) {}
+        : threadFactory_(std::move(threadFactory)), eventHandlerFactory_(std::move(eventHandlerFactory)) {}
 
     // A new, stopped PCT over the container, which the caller made with its capacity.
     template <typename T, typename Container>

@@ -49,17 +49,17 @@ private:
 
 // The call-site check with an action text of the caller's choice, composed only when the check
 // fails or claims the asserter.
-#define TAVRIN_ASSERT_SAME_THREAD_FOR(asserter, action)                                                   \
-    do {                                                                                                 \
-        std::thread::id tavrinAsserterOwner_;                                                            \
-        const boost::optional<bool> tavrinSameThread_ = (asserter).TryIsSameThread(&tavrinAsserterOwner_); \
-        if (!(tavrinSameThread_ && *tavrinSameThread_) &&                                                \
-            !::tavrin::threading::ThreadAsserter::disabledAsserting_.load(std::memory_order_relaxed)) {  \
-            std::ostringstream tavrinAsserterAction_;                                                    \
-            ::tavrin::system::TavrinDebugAssert::PrepareStream(tavrinAsserterAction_);                   \
-            tavrinAsserterAction_ << action;                                                             \
+#define TAVRIN_ASSERT_SAME_THREAD_FOR(asserter, action)                                                          \
+    do {                                                                                                         \
+        std::thread::id tavrinAsserterOwner_;                                                                    \
+        const boost::optional<bool> tavrinSameThread_ = (asserter).TryIsSameThread(&tavrinAsserterOwner_);       \
+        if (!(tavrinSameThread_ && *tavrinSameThread_) &&                                                        \
+            !::tavrin::threading::ThreadAsserter::disabledAsserting_.load(std::memory_order_relaxed)) {          \
+            std::ostringstream tavrinAsserterAction_;                                                            \
+            ::tavrin::system::TavrinDebugAssert::PrepareStream(tavrinAsserterAction_);                           \
+            tavrinAsserterAction_ << action;                                                                     \
             (asserter).AssertSingleThread(tavrinSameThread_, tavrinAsserterOwner_, tavrinAsserterAction_.str()); \
-        }                                                                                                \
+        }                                                                                                        \
     } while (false)
 
 // The call-site check whose action text is the calling function's signature and the line.

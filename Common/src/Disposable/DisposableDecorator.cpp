@@ -8,8 +8,7 @@ namespace tavrin {
 namespace disposable {
 
 DisposableDecorator::DisposableDecorator(DecorateFunction decorate, std::unique_ptr<IDisposable> inner)
-    : decorate_(std::move(decorate)),
-      inner_(std::move(inner)) {}
+    : decorate_(std::move(decorate)), inner_(std::move(inner)) {}
 
 DisposableDecorator::~DisposableDecorator() {
     Dispose();

@@ -20,8 +20,7 @@ public:
 
     template <typename Callable>
     auto WrapWithPreIoServiceWork(Callable&& work, const char* description) const {
-        return [provider = &preIoServiceWorkProvider_, description,
-                work = std::forward<Callable>(work)]() mutable {
+        return [provider = &preIoServiceWorkProvider_, description, work = std::forward<Callable>(work)]() mutable {
             const auto scope = (*provider)(description);
             work();
         };

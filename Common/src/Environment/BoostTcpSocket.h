@@ -33,16 +33,16 @@ public:
 
     template <typename Buffers, typename Handler>
     void AsyncReadSome(const Buffers& buffers, Handler&& handler) {
-        socket_.async_read_some(buffers, MakePreIoServiceWorkHandler(preIoServiceWorkProvider_,
-                                                                     kAsyncReadSomeDescription,
-                                                                     std::forward<Handler>(handler)));
+        socket_.async_read_some(buffers,
+                                MakePreIoServiceWorkHandler(preIoServiceWorkProvider_, kAsyncReadSomeDescription,
+                                                            std::forward<Handler>(handler)));
     }
 
     template <typename Buffers, typename Handler>
     void AsyncWriteSome(const Buffers& buffers, Handler&& handler) {
-        socket_.async_write_some(buffers, MakePreIoServiceWorkHandler(preIoServiceWorkProvider_,
-                                                                      kAsyncWriteSomeDescription,
-                                                                      std::forward<Handler>(handler)));
+        socket_.async_write_some(buffers,
+                                 MakePreIoServiceWorkHandler(preIoServiceWorkProvider_, kAsyncWriteSomeDescription,
+                                                             std::forward<Handler>(handler)));
     }
 
     // Opens the socket for the endpoint's protocol when needed; the handler never runs inside the call.

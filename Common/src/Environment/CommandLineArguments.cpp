@@ -55,8 +55,7 @@ CommandLineArguments::CommandLineArguments(const po::options_description& descri
 
 bool CommandLineArguments::TryCreateCommandLineArguments(
     int argc, const char* const* argv, const std::initializer_list<std::shared_ptr<ICommandLineOptions>>& optionGroups,
-    const ParsingOptions& parsingOptions, std::shared_ptr<CommandLineArguments>* arguments,
-    std::string* errorMessage) {
+    const ParsingOptions& parsingOptions, std::shared_ptr<CommandLineArguments>* arguments, std::string* errorMessage) {
     try {
         auto builder = std::make_shared<CommandLineOptionsDescriptionBuilder>();
         po::options_description description;
@@ -132,7 +131,8 @@ std::shared_ptr<const po::parsed_options> CommandLineArguments::CreateParsedEnvi
         }
         std::string name = boost::algorithm::to_lower_copy(variable.substr(kPrefixLength), std::locale());
         boost::algorithm::replace_all(name, "_", "-");
-        if (name.empty() || kCommandLineOnlyOptions.count(name) != 0 || description.find_nothrow(name, false) == nullptr) {
+        if (name.empty() || kCommandLineOnlyOptions.count(name) != 0 ||
+            description.find_nothrow(name, false) == nullptr) {
             return {};
         }
         return name;

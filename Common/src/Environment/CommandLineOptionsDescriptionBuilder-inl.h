@@ -16,7 +16,7 @@ namespace environment {
 namespace commandline {
 
 template <typename T>
-constexpr bool kIsStrictUnsigned = std::is_integral_v<T> && std::is_unsigned_v<T> && !std::is_same_v<T, bool>;
+constexpr bool kIsStrictUnsigned = std::is_integral_v<T>&& std::is_unsigned_v<T> && !std::is_same_v<T, bool>;
 
 // The options library reads "-1" into an unsigned option as its largest value; these refuse a sign.
 template <typename T>
@@ -85,7 +85,8 @@ CommandLineOptionsDescriptionBuilder& CommandLineOptionsDescriptionBuilder::AddO
                                                                                       FromString&& fromString,
                                                                                       ToString&& toString, T* target) {
     // Owned here until the section takes it, so that a throwing converter leaks nothing.
-    std::unique_ptr<boost::program_options::typed_value<std::string>> semantic(boost::program_options::value<std::string>());
+    std::unique_ptr<boost::program_options::typed_value<std::string>> semantic(
+        boost::program_options::value<std::string>());
     if (info.implicitValue) {
         SetImplicitValue(*info.implicitValue, info.name, toString, semantic.get());
     }
@@ -107,7 +108,8 @@ template <typename T, typename FromString, typename ToString>
 CommandLineOptionsDescriptionBuilder& CommandLineOptionsDescriptionBuilder::AddOption(
     const OptionInfo<boost::optional<T>>& info, FromString&& fromString, ToString&& toString,
     boost::optional<T>* target) {
-    std::unique_ptr<boost::program_options::typed_value<std::string>> semantic(boost::program_options::value<std::string>());
+    std::unique_ptr<boost::program_options::typed_value<std::string>> semantic(
+        boost::program_options::value<std::string>());
     if (info.implicitValue && *info.implicitValue) {
         SetImplicitValue(**info.implicitValue, info.name, toString, semantic.get());
     }
@@ -139,8 +141,9 @@ void CommandLineOptionsDescriptionBuilder::SetDefaultValue(const T& value, const
 }
 
 template <typename T, typename ToString>
-void CommandLineOptionsDescriptionBuilder::SetImplicitValue(const T& value, const std::string& name, ToString toString,
-                                                            boost::program_options::typed_value<std::string>* semantic) {
+void CommandLineOptionsDescriptionBuilder::SetImplicitValue(
+    const T& value, const std::string& name, ToString toString,
+    boost::program_options::typed_value<std::string>* semantic) {
     std::string text;
     std::string error;
     if (!toString(value, &text, &error)) {

@@ -31,7 +31,8 @@ HelpInfoCommandLineOptions::HelpInfoCommandLineOptions(const std::function<void(
     ProtectedInitialize(initializer, &options_);
 }
 
-void HelpInfoCommandLineOptions::CreateOptions(const std::shared_ptr<CommandLineOptionsDescriptionBuilder>& builder) const {
+void HelpInfoCommandLineOptions::CreateOptions(
+    const std::shared_ptr<CommandLineOptionsDescriptionBuilder>& builder) const {
     // Switches: given without a value they mean true.
     builder->AddSection("Help Options")
         .AddOption(CommandLineOptionsDescriptionBuilder::OptionInfo<bool>{"help", "Print help messages", true, {}},

@@ -83,8 +83,7 @@ private:
 
 template <typename Callable>
 auto IoService::EnsureWrappedWithPreIoServiceWorkProvider(Callable&& work, const char* description) {
-    return [provider = &preIoServiceWorkProvider_, description,
-            work = std::forward<Callable>(work)]() mutable {
+    return [provider = &preIoServiceWorkProvider_, description, work = std::forward<Callable>(work)]() mutable {
         const auto scope = (*provider)(description);
         work();
     };
@@ -108,8 +107,7 @@ void IoService::PostCallable(Callable&& work, const char* description) {
     if (description == nullptr || *description == '\0') {
         description = kPostDescription;
     }
-    boost::asio::post(ioContext_,
-                      EnsureWrappedWithPreIoServiceWorkProvider(std::forward<Callable>(work), description));
+    boost::asio::post(ioContext_, EnsureWrappedWithPreIoServiceWorkProvider(std::forward<Callable>(work), description));
 }
 
 }  // namespace environment

@@ -175,8 +175,8 @@ std::shared_ptr<ITimer> Timer::Unwrap() {
 
 void Timer::SetAndWaitForTimeoutAsync(const std::chrono::microseconds& duration) {
     const auto now = std::chrono::steady_clock::now();
-    const auto untilMax = std::chrono::duration_cast<std::chrono::microseconds>(
-        std::chrono::steady_clock::time_point::max() - now);
+    const auto untilMax =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::time_point::max() - now);
     const auto expiry = duration >= untilMax ? std::chrono::steady_clock::time_point::max() : now + duration;
     const uint64_t generation = ++armGeneration_;
     // Setting the expiry cancels the pending wait; its completion comes back as operation_aborted.

@@ -154,7 +154,7 @@ bool Buffer2::TryAddToComposite(Buffer2* composite, size_t* count, const Buffer2
 
 bool Buffer2::TryAddToCompositeWithMove(Buffer2* composite, size_t* count, Buffer2&& buffer) {
     const size_t fragments = buffer.GetNumberOfFragments();
-    if (*count + fragments > kMaxNumberOfFragments) {
+    if (*count > kMaxNumberOfFragments || fragments > kMaxNumberOfFragments - *count) {
         return false;
     }
     for (size_t i = 0; i < fragments; ++i) {

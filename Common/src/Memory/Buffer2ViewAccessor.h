@@ -34,9 +34,9 @@ public:
         if (size == 0) {
             return;
         }
-        const auto info = destination.GetFragmentIterator().GetFragmentInfo();
-        if (offset < info.size && size <= info.size - offset) {
-            std::memcpy(info.data + offset, data, size);
+        uint8_t* target = FindRangeInOneFragment(destination, offset, size);
+        if (target != nullptr) {
+            std::memcpy(target, data, size);
             return;
         }
         WriteBytesAcrossFragments(destination, offset, data, size);
@@ -47,9 +47,9 @@ public:
         if (size == 0) {
             return;
         }
-        const auto info = source.GetFragmentIterator().GetFragmentInfo();
-        if (offset < info.size && size <= info.size - offset) {
-            std::memcpy(data, info.data + offset, size);
+        const uint8_t* origin = FindRangeInOneFragment(source, offset, size);
+        if (origin != nullptr) {
+            std::memcpy(data, origin, size);
             return;
         }
         ReadBytesAcrossFragments(source, data, offset, size);
@@ -64,6 +64,24 @@ public:
                            const Buffer2View<const uint8_t*>& source, size_t sourceOffset, size_t size);
 
 private:
+    // The address of the size bytes at offset of the view when they lie in one fragment; null when
+    // they cross a boundary or lie (partly) outside the view.
+    template <typename T>
+    static T FindRangeInOneFragment(const Buffer2View<T>& view, size_t offset, size_t size) {
+        auto iterator = view.GetFragmentIterator();
+        for (;;) {
+            const auto info = iterator.GetFragmentInfo();
+            if (offset < info.size) {
+                return size <= info.size - offset ? info.data + offset : nullptr;
+            }
+            offset -= info.size;
+            if (!iterator.HasNext()) {
+                return nullptr;
+            }
+            iterator = iterator.GetNext();
+        }
+    }
+
     static void WriteBytesAcrossFragments(const Buffer2View<uint8_t*>& destination, size_t offset, const void* data,
                                           size_t size);
     static void ReadBytesAcrossFragments(const Buffer2View<const uint8_t*>& source, void* data, size_t offset,

@@ -24,8 +24,10 @@ CompositeBuffer::CompositeBuffer(std::vector<std::shared_ptr<const IBuffer>>&& b
 
 void CompositeBuffer::InitializeBufferLocationMap() {
     bufferLocationMap_.reserve(buffers_.size());
+    bufferStarts_.reserve(buffers_.size());
     for (size_t number = 0; number < buffers_.size(); ++number) {
         TAVRIN_CHECK(buffers_[number] != nullptr, "Buffer [" << number << "] of a composite buffer is null");
+        bufferStarts_.push_back(size_);
         size_ += buffers_[number]->GetSize();
         // Empty buffers repeat their predecessor's key and are never selected; one at the front
         // gets the key 2^64 - 1, beyond every index.
@@ -41,12 +43,21 @@ void CompositeBuffer::Print(std::ostream* stream) const {
             << "}]";
 }
 
+inline size_t CompositeBuffer::BufferSize(size_t bufferNumber) const {
+    const size_t end = bufferNumber + 1 < bufferStarts_.size() ? bufferStarts_[bufferNumber + 1] : size_;
+    return end - bufferStarts_[bufferNumber];
+}
+
 void CompositeBuffer::CalculateBufferNumberAndIndex(size_t index, size_t* bufferNumber, size_t* indexInBuffer) const {
     TAVRIN_CHECK(index < size_, "The index [" << index << "] of a composite buffer cannot be greater than the buffer size ["
                                               << size_ << "]");
+    Locate(index, bufferNumber, indexInBuffer);
+}
+
+inline void CompositeBuffer::Locate(size_t index, size_t* bufferNumber, size_t* indexInBuffer) const {
     const auto entry = bufferLocationMap_.lower_bound(index);
     *bufferNumber = entry->second;
-    *indexInBuffer = index - entry->first - 1 + buffers_[entry->second]->GetSize();
+    *indexInBuffer = index - bufferStarts_[entry->second];
 }
 
 void CompositeBuffer::FindSliceStart(size_t offset, size_t* bufferNumber, size_t* innerOffset) const {
@@ -58,7 +69,7 @@ void CompositeBuffer::FindSliceStart(size_t offset, size_t* bufferNumber, size_t
     // The first buffer whose end is at least offset: the first key (end − 1) not below offset − 1.
     const auto entry = bufferLocationMap_.lower_bound(offset - 1);
     *bufferNumber = entry->second;
-    *innerOffset = offset - (entry->first + 1 - buffers_[entry->second]->GetSize());
+    *innerOffset = offset - bufferStarts_[entry->second];
 }
 
 template <typename T>
@@ -83,11 +94,11 @@ T CompositeBuffer::GetValue(size_t index, Getter getter) const {
                                                          << "]");
     size_t bufferNumber = 0;
     size_t indexInBuffer = 0;
-    CalculateBufferNumberAndIndex(index, &bufferNumber, &indexInBuffer);
-    const IBuffer& buffer = *buffers_[bufferNumber];
-    const size_t bufferSize = buffer.GetSize();
+    // The range check above keeps index below the size, which is what locating checks.
+    Locate(index, &bufferNumber, &indexInBuffer);
+    const size_t bufferSize = BufferSize(bufferNumber);
     if (indexInBuffer <= bufferSize && kWidth <= bufferSize - indexInBuffer) {
-        return (buffer.*getter)(indexInBuffer);
+        return ((*buffers_[bufferNumber]).*getter)(indexInBuffer);
     }
     return GetValueFromBuffers<T>(bufferNumber, indexInBuffer);
 }
@@ -133,7 +144,7 @@ std::shared_ptr<const IBuffer> CompositeBuffer::Slice(size_t offset, size_t leng
         size_t innerOffset = 0;
         FindSliceStart(offset, &bufferNumber, &innerOffset);
         const std::shared_ptr<const IBuffer>& buffer = buffers_[bufferNumber];
-        const size_t bufferSize = buffer->GetSize();
+        const size_t bufferSize = BufferSize(bufferNumber);
         if (innerOffset <= bufferSize && length <= bufferSize - innerOffset) {
             if (innerOffset == 0 && length == bufferSize) {
                 return buffer;
@@ -178,10 +189,9 @@ std::shared_ptr<const DirectPointer> CompositeBuffer::GetDirectPointer(size_t of
     size_t bufferNumber = 0;
     size_t indexInBuffer = 0;
     CalculateBufferNumberAndIndex(offset, &bufferNumber, &indexInBuffer);
-    const IBuffer& buffer = *buffers_[bufferNumber];
-    const size_t bufferSize = buffer.GetSize();
+    const size_t bufferSize = BufferSize(bufferNumber);
     if (indexInBuffer <= bufferSize && length <= bufferSize - indexInBuffer) {
-        return buffer.GetDirectPointer(indexInBuffer, length);
+        return buffers_[bufferNumber]->GetDirectPointer(indexInBuffer, length);
     }
     return DirectPointer::kNullDirectPointer;
 }

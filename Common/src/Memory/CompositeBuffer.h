@@ -49,9 +49,15 @@ private:
     // The buffer that holds composite index `index` and the index within it.
     void CalculateBufferNumberAndIndex(size_t index, size_t* bufferNumber, size_t* indexInBuffer) const;
 
+    // Locating without the check, for callers that checked the index already.
+    void Locate(size_t index, size_t* bufferNumber, size_t* indexInBuffer) const;
+
     // The buffer in which a slice at offset (at most the size) starts: the first whose end is not
     // below offset.
     void FindSliceStart(size_t offset, size_t* bufferNumber, size_t* innerOffset) const;
+
+    // Size of a joined buffer as it was joined.
+    size_t BufferSize(size_t bufferNumber) const;
 
     template <typename T, typename Getter>
     T GetValue(size_t index, Getter getter) const;
@@ -64,6 +70,8 @@ private:
     size_t size_ = 0;
     // Composite index of the last byte of a buffer → the buffer's number; the first buffer of a key wins.
     boost::container::flat_map<size_t, size_t> bufferLocationMap_;
+    // Composite index of each joined buffer's first byte, taken at construction like the map.
+    std::vector<size_t> bufferStarts_;
 };
 
 }  // namespace memory

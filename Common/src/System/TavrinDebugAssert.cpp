@@ -14,8 +14,7 @@ namespace system {
 namespace {
 
 int64_t NowMicroseconds() {
-    return std::chrono::duration_cast<std::chrono::microseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
@@ -25,14 +24,16 @@ constexpr int64_t kBackDatingMicroseconds = kWindowMicroseconds + 1000000;
 }  // namespace
 
 std::atomic<bool> TavrinDebugAssert::enabled{false};
-std::atomic<bool> TavrinDebugAssert::throttleLogging{
-    std::getenv("TAVRIN_DISABLE_THROTTLE_LOGGING_DEBUG_ASSERT") == nullptr};
+std::atomic<bool> TavrinDebugAssert::throttleLogging{std::getenv("TAVRIN_DISABLE_THROTTLE_LOGGING_DEBUG_ASSERT") ==
+                                                     nullptr};
 
-DebugAssertSite::DebugAssertSite()
-    : lastLoggedMicroseconds_(NowMicroseconds() - kBackDatingMicroseconds) {}
+DebugAssertSite::DebugAssertSite() : lastLoggedMicroseconds_(NowMicroseconds() - kBackDatingMicroseconds) {}
 
 bool DebugAssertSite::TryPass(uint64_t* dropped) {
-    const int64_t now = NowMicroseconds();
+    return TryPassAt(NowMicroseconds(), dropped);
+}
+
+bool DebugAssertSite::TryPassAt(int64_t now, uint64_t* dropped) {
     if (now - kWindowMicroseconds < lastLoggedMicroseconds_.load(std::memory_order_relaxed)) {
         droppedCount_.fetch_add(1, std::memory_order_relaxed);
         return false;
@@ -47,30 +48,32 @@ void TavrinDebugAssert::PrepareStream(std::ostream& stream) {
 }
 
 std::string TavrinDebugAssert::ComposeText(const std::string& message, const char* file, int line) {
-    const std::string kept = message.size() > kMaximumMessageLength ? message.substr(0, kMaximumMessageLength)
-                                                                    : message;
+    const std::string kept =
+        message.size() > kMaximumMessageLength ? message.substr(0, kMaximumMessageLength) : message;
     return TavrinException(kept, StripSourcePrefix(file), line).what();
 }
 
-void TavrinDebugAssert::Fail(DebugAssertSite& site, const std::ostringstream& message, const char* file,
-                             int line) {
+void TavrinDebugAssert::Fail(DebugAssertSite& site, const std::ostringstream& message, const char* file, int line) {
     uint64_t dropped = 0;
     if (throttleLogging.load(std::memory_order_relaxed) && !site.TryPass(&dropped)) {
         return;
     }
-    std::string text = ComposeText(message.str(), file, line);
+    TAVRIN_LOG(logging::LoggerSingleton::singletonLogger_, Warn) << ComposeLine(message.str(), file, line, dropped);
+}
+
+std::string TavrinDebugAssert::ComposeLine(const std::string& message, const char* file, int line, uint64_t dropped) {
+    std::string text = ComposeText(message, file, line);
     if (dropped != 0) {
         std::ostringstream note;
         logging::LogStatement::WriteDroppedNote(note, dropped, std::chrono::seconds(kThrottleWindowSeconds));
         text += note.str();
     }
-    TAVRIN_LOG(logging::LoggerSingleton::singletonLogger_, Warn) << text;
+    return text;
 }
 
-void TavrinDebugAssert::FailCheck(const std::string& message, const char* file, int line,
-                                  logging::LogLevel level) {
-    const std::string kept = message.size() > kMaximumMessageLength ? message.substr(0, kMaximumMessageLength)
-                                                                    : message;
+void TavrinDebugAssert::FailCheck(const std::string& message, const char* file, int line, logging::LogLevel level) {
+    const std::string kept =
+        message.size() > kMaximumMessageLength ? message.substr(0, kMaximumMessageLength) : message;
     const char* path = StripSourcePrefix(file);
     TAVRIN_LOG_AT(logging::LoggerSingleton::singletonLogger_, level) << TavrinException(kept, path, line).what();
     logging::Logger::Flush();

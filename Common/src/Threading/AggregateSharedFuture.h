@@ -22,9 +22,7 @@ public:
     AggregateSharedFuture(std::shared_ptr<AggregateFutureUtilities> utilities,
                           std::shared_ptr<const FutureFactory> futureFactory,
                           std::vector<std::shared_ptr<IFuture<T>>> futures)
-        : utilities_(std::move(utilities)),
-          futureFactory_(std::move(futureFactory)),
-          futures_(std::move(futures)) {}
+        : utilities_(std::move(utilities)), futureFactory_(std::move(futureFactory)), futures_(std::move(futures)) {}
 
     // Calls the visitor once per future; the first failure ends the walk.
     void Visit(const ResultVisitor<T>& visitor) override {

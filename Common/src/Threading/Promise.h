@@ -39,8 +39,8 @@ public:
 
     void Fail(const std::exception_ptr& failure) override {
         Settle([&] {
-            return state_->SetFailure(failure ? failure
-                                              : std::make_exception_ptr(std::runtime_error("Promise failed without an exception")));
+            return state_->SetFailure(
+                failure ? failure : std::make_exception_ptr(std::runtime_error("Promise failed without an exception")));
         });
     }
 

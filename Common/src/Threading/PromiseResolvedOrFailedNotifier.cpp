@@ -11,8 +11,7 @@ namespace threading {
 
 PromiseResolvedOrFailedNotifier::PromiseResolvedOrFailedNotifier(
     std::shared_ptr<const disposable::DisposableFactory> disposableFactory, std::shared_ptr<SettledEvent> settledEvent)
-    : disposableFactory_(std::move(disposableFactory)),
-      settledEvent_(std::move(settledEvent)) {}
+    : disposableFactory_(std::move(disposableFactory)), settledEvent_(std::move(settledEvent)) {}
 
 std::unique_ptr<disposable::IDisposable> PromiseResolvedOrFailedNotifier::CallWhenResolvedOrFailed(
     const SettledEvent::InternalDelegateType& delegate) {

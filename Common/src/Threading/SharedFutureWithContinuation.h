@@ -17,8 +17,7 @@ class SharedFutureWithContinuation : public ISharedFuture<T> {
 public:
     SharedFutureWithContinuation(std::shared_ptr<ISharedFuture<T>> inner,
                                  std::shared_ptr<IFutureContinuation> continuation)
-        : inner_(std::move(inner)),
-          continuation_(std::move(continuation)) {}
+        : inner_(std::move(inner)), continuation_(std::move(continuation)) {}
 
     typename ISharedFuture<T>::GetResultType Get() const override { return inner_->Get(); }
     void Visit(const ResultVisitor<T>& visitor) override { inner_->Visit(visitor); }

@@ -18,7 +18,8 @@ const char* OrEmpty(const char* description) {
 }  // namespace
 
 Strand::Strand(const std::shared_ptr<environment::IoService>& ioService,
-               const std::shared_ptr<const ThreadFactory>& threadFactory, const std::shared_ptr<logging::Logger>& logger)
+               const std::shared_ptr<const ThreadFactory>& threadFactory,
+               const std::shared_ptr<logging::Logger>& logger)
     : ioService_(ioService),
       threadFactory_(threadFactory),
       logger_(logger),
@@ -49,7 +50,8 @@ void Strand::Dispatch(std::function<void()>&& work, const char* description) {
         }
         return;
     }
-    boost::asio::dispatch(boostStrand_.GetStrand(), boostStrand_.WrapWithPreIoServiceWork(std::move(work), description));
+    boost::asio::dispatch(boostStrand_.GetStrand(),
+                          boostStrand_.WrapWithPreIoServiceWork(std::move(work), description));
 }
 
 void Strand::Post(std::function<void()>&& work, const char* description) {

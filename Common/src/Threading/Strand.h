@@ -32,7 +32,8 @@ public:
         template <typename... Args>
         void operator()(Args&&... args) {
             strand_->Dispatch(
-                [handler = std::move(handler_), arguments = std::make_tuple(std::decay_t<Args>(std::forward<Args>(args))...)]() mutable {
+                [handler = std::move(handler_),
+                 arguments = std::make_tuple(std::decay_t<Args>(std::forward<Args>(args))...)]() mutable {
                     std::apply(handler, std::move(arguments));
                 },
                 description_);

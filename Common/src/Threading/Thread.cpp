@@ -24,7 +24,8 @@ bool IsReady(const std::shared_future<T>& future) {
 
 }  // namespace
 
-Thread::Thread(const std::string& name, const std::shared_ptr<INativeThreadAttributeSetter>& nativeThreadAttributeSetter,
+Thread::Thread(const std::string& name,
+               const std::shared_ptr<INativeThreadAttributeSetter>& nativeThreadAttributeSetter,
                const std::shared_ptr<exceptions::IExceptionCatcher>& exceptionCatcher,
                const std::shared_ptr<logging::Logger>& logger)
     : name_(name),
@@ -87,8 +88,8 @@ void Thread::Run(std::shared_ptr<Thread> self, std::shared_ptr<ActiveThreadTable
         },
         std::shared_ptr<Thread>());
     if (existed && replaced->IsActive()) {
-        TAVRIN_DEBUG_ASSERT(replaced == self, "Attempting to insert thread [" << *self
-                                                  << "] when there is already an active thread in the map ["
+        TAVRIN_DEBUG_ASSERT(replaced == self, "Attempting to insert thread ["
+                                                  << *self << "] when there is already an active thread in the map ["
                                                   << *replaced << "]");
     } else {
         startedThreadCount.fetch_add(1);
@@ -169,7 +170,8 @@ const void* Thread::IdAsPointer(const std::thread::id& id) {
 }
 
 const std::shared_ptr<Thread::ActiveThreadTable>& Thread::ActiveThreads() {
-    static const std::shared_ptr<ActiveThreadTable> table = std::make_shared<ActiveThreadTable>(kActiveThreadTableBuckets);
+    static const std::shared_ptr<ActiveThreadTable> table =
+        std::make_shared<ActiveThreadTable>(kActiveThreadTableBuckets);
     return table;
 }
 

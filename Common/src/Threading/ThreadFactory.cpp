@@ -8,7 +8,8 @@ ThreadFactory::ThreadFactory(std::shared_ptr<exceptions::IExceptionCatcher> exce
                              std::shared_ptr<NativeThreadAttributeSetterFactory> setterFactory)
     : exceptionCatcher_(std::move(exceptionCatcher)),
       signalCatcher_(std::move(signalCatcher)),
-      setterFactory_(setterFactory ? std::move(setterFactory) : std::make_shared<NativeThreadAttributeSetterFactory>()) {}
+      setterFactory_(setterFactory ? std::move(setterFactory)
+                                   : std::make_shared<NativeThreadAttributeSetterFactory>()) {}
 
 }  // namespace threading
 }  // namespace tavrin

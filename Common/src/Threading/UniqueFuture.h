@@ -27,8 +27,7 @@ class UniqueFuture : public IUniqueFuture<T> {
 public:
     UniqueFuture(std::shared_ptr<const disposable::DisposableFactory> disposableFactory,
                  std::shared_ptr<Promise<T>> promise)
-        : disposableFactory_(std::move(disposableFactory)),
-          promise_(std::move(promise)) {}
+        : disposableFactory_(std::move(disposableFactory)), promise_(std::move(promise)) {}
 
     // Ends the continuation's registration first, so it is no longer called.
     ~UniqueFuture() override {

@@ -19,8 +19,7 @@ class UniqueFutureWithContinuation : public IUniqueFuture<T> {
 public:
     UniqueFutureWithContinuation(std::unique_ptr<IUniqueFuture<T>> inner,
                                  std::shared_ptr<IFutureContinuation> continuation)
-        : inner_(std::move(inner)),
-          continuation_(std::move(continuation)) {}
+        : inner_(std::move(inner)), continuation_(std::move(continuation)) {}
 
     T Get() override { return inner_->Get(); }
     std::shared_ptr<ISharedFuture<T>> Share() override {

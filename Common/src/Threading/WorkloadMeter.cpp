@@ -9,8 +9,7 @@ namespace threading {
 
 WorkloadMeter::WorkloadMeter(const std::chrono::microseconds& firstWindow,
                              const std::chrono::microseconds& secondWindow)
-    : firstWindow_(firstWindow),
-      secondWindow_(secondWindow) {}
+    : firstWindow_(firstWindow), secondWindow_(secondWindow) {}
 
 void WorkloadMeter::SetThreadCount(uint64_t threadCount) {
     threadCount_.store(threadCount);
@@ -45,8 +44,8 @@ IWorkloadProvider::Workload WorkloadMeter::GetWorkload(uint64_t windowTag, const
     const uint64_t threadCount = threadCount_.load();
     TAVRIN_DEBUG_ASSERT(threadCount != 0, "Attempting to calculate workload without any mapped threads");
     if (threadCount != 0 && window.count() > 0) {
-        const double load = static_cast<double>(busy) / static_cast<double>(window.count()) /
-                            static_cast<double>(threadCount);
+        const double load =
+            static_cast<double>(busy) / static_cast<double>(window.count()) / static_cast<double>(threadCount);
         workload.load = std::min(load, 1.0);
     }
     return workload;

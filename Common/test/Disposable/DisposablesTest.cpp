@@ -50,8 +50,8 @@ TEST_F(DisposablesTest, ListCloneHoldsClonesInReverseOrder) {
 
 TEST_F(DisposablesTest, DecoratorThatKeepsTheInnerDisposableDelaysTheEnd) {
     std::unique_ptr<IDisposable> keptElsewhere;
-    DisposableDecorator decorator([&keptElsewhere](std::unique_ptr<IDisposable> inner) { keptElsewhere = std::move(inner); },
-                                  Named("x"));
+    DisposableDecorator decorator(
+        [&keptElsewhere](std::unique_ptr<IDisposable> inner) { keptElsewhere = std::move(inner); }, Named("x"));
     decorator.Dispose();
     decorator.Dispose();
     EXPECT_EQ(order_, "");

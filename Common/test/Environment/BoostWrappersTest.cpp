@@ -46,11 +46,11 @@ TEST_F(BoostWrappersTest, TcpAcceptConnectReadAndWriteRunInsideTheHook) {
     std::string result;
     acceptor.AsyncAccept(accepted, [&](const boost::system::error_code& error) {
         ASSERT_FALSE(error);
-        accepted.AsyncReadSome(boost::asio::buffer(received), [&](const boost::system::error_code& readError,
-                                                                   size_t bytes) {
-            ASSERT_FALSE(readError);
-            result.assign(received.data(), bytes);
-        });
+        accepted.AsyncReadSome(boost::asio::buffer(received),
+                               [&](const boost::system::error_code& readError, size_t bytes) {
+                                   ASSERT_FALSE(readError);
+                                   result.assign(received.data(), bytes);
+                               });
     });
     client.AsyncConnect(endpoint, [&](const boost::system::error_code& error) {
         ASSERT_FALSE(error);
@@ -58,8 +58,9 @@ TEST_F(BoostWrappersTest, TcpAcceptConnectReadAndWriteRunInsideTheHook) {
     });
     ioService_->Run();
     EXPECT_EQ(result, "hello");
-    EXPECT_EQ(descriptions_, (std::set<std::string>{"BoostAcceptor::AsyncAccept", "BoostTcpSocket::AsyncConnect",
-                                                    "BoostTcpSocket::AsyncReadSome", "BoostTcpSocket::AsyncWriteSome"}));
+    EXPECT_EQ(descriptions_,
+              (std::set<std::string>{"BoostAcceptor::AsyncAccept", "BoostTcpSocket::AsyncConnect",
+                                     "BoostTcpSocket::AsyncReadSome", "BoostTcpSocket::AsyncWriteSome"}));
 
     // A moved-from socket holds no descriptor; closing the acceptor aborts a pending accept.
     BoostTcpSocket moved(std::move(accepted));

@@ -15,10 +15,12 @@ TEST(BuildInfoTest, PrintsFiveLinesWithoutTrailingLineFeed) {
     std::ostringstream stream;
     stream << info;
     EXPECT_EQ(stream.str(), "Version=[2026-01-02T03:04:05Z]\nVersionShort=[2026.1.2]\nCompilerInfo=[" +
-                                info.GetCompilerInfo() + "]\nGitCommitHash=[abcdef0]\nBuildSystemInfo=[Host: h\nTarget: t\n]");
+                                info.GetCompilerInfo() +
+                                "]\nGitCommitHash=[abcdef0]\nBuildSystemInfo=[Host: h\nTarget: t\n]");
     EXPECT_LE(info.GetCompilerInfo().size(), 100u);
-    EXPECT_TRUE(boost::regex_match(info.GetCompilerInfo(),
-                                 boost::regex("Linux/.+, Local Build Time: [A-Z][a-z]{2} [ 0-9]\\d \\d{4} \\d\\d:\\d\\d:\\d\\d")))
+    EXPECT_TRUE(boost::regex_match(
+        info.GetCompilerInfo(),
+        boost::regex("Linux/.+, Local Build Time: [A-Z][a-z]{2} [ 0-9]\\d \\d{4} \\d\\d:\\d\\d:\\d\\d")))
         << info.GetCompilerInfo();
 }
 

@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <unistd.h>
+#include <cstdlib>
 #include <map>
 #include <sstream>
 #include <string>
@@ -66,8 +66,7 @@ public:
                                                                       ++options->notified;
                                                                   })},
                        TryReadLevel, TryWriteLevel, &options->level)
-            .AddOption(Builder::OptionInfo<std::vector<std::string>>{"sample-peers", "Peers", {}, {}},
-                       &options->peers);
+            .AddOption(Builder::OptionInfo<std::vector<std::string>>{"sample-peers", "Peers", {}, {}}, &options->peers);
     }
 
     bool ValidateOptions(const boost::program_options::variables_map&, std::string* error) const override {
@@ -137,7 +136,9 @@ TEST(CommandLineArgumentsTest, ParsesArgumentsAndVariablesIntoGroups) {
         std::function<void(const Options&)> check;
     };
     const Case cases[] = {
-        {"defaults", {}, {},
+        {"defaults",
+         {},
+         {},
          [](const Options& o) {
              EXPECT_FALSE(o.verbose);
              EXPECT_EQ(o.count, 5u);
@@ -160,18 +161,24 @@ TEST(CommandLineArgumentsTest, ParsesArgumentsAndVariablesIntoGroups) {
              EXPECT_EQ(o.level, logging::LogLevel::Warn);
              EXPECT_EQ(o.peers, (std::vector<std::string>{"a", "b"}));
          }},
-        {"implicit value of converter option", {"--sample-level"}, {},
+        {"implicit value of converter option",
+         {"--sample-level"},
+         {},
          [](const Options& o) { EXPECT_EQ(o.level, logging::LogLevel::Debug); }},
-        {"variables in any letter case", {},
+        {"variables in any letter case",
+         {},
          {{"TAVRIN_SAMPLE_COUNT", "9"}, {"TAVRIN_Sample_Name", "fromEnv"}, {"TAVRIN_SAMPLE_LEVEL", "Error"}},
          [](const Options& o) {
              EXPECT_EQ(o.count, 9u);
              EXPECT_EQ(o.name, "fromEnv");
              EXPECT_EQ(o.level, logging::LogLevel::Error);
          }},
-        {"command line wins over variable", {"--sample-count", "3"}, {{"TAVRIN_SAMPLE_COUNT", "9"}},
+        {"command line wins over variable",
+         {"--sample-count", "3"},
+         {{"TAVRIN_SAMPLE_COUNT", "9"}},
          [](const Options& o) { EXPECT_EQ(o.count, 3u); }},
-        {"variables that name no option are ignored", {},
+        {"variables that name no option are ignored",
+         {},
          {{"TAVRIN_NOT_AN_OPTION", "1"}, {"TAVRIN_", "1"}, {"tavrin_sample_count", "8"}, {"TAVRI", "1"}},
          [](const Options& o) { EXPECT_EQ(o.count, 5u); }},
     };
@@ -192,23 +199,37 @@ TEST(CommandLineArgumentsTest, FailuresGiveOneErrorText) {
     };
     const std::string seeHelp = ". See --help for more information";
     const Case cases[] = {
-        {"positional", {"--sample-count", "3", "stray"}, {},
+        {"positional",
+         {"--sample-count", "3", "stray"},
+         {},
          "No positional command line arguments are supported, but we found the following positional argument [stray]" +
              seeHelp},
-        {"converter rejects", {"--sample-level", "loud"}, {},
+        {"converter rejects",
+         {"--sample-level", "loud"},
+         {},
          "ERROR: Cannot parse parameter [sample-level]. Unknown level [loud]" + seeHelp},
-        {"converter rejects variable", {}, {{"TAVRIN_SAMPLE_LEVEL", "loud"}},
+        {"converter rejects variable",
+         {},
+         {{"TAVRIN_SAMPLE_LEVEL", "loud"}},
          "ERROR: Cannot parse parameter [sample-level]. Unknown level [loud]" + seeHelp},
-        {"validation", {"--sample-count", "101"}, {},
+        {"validation",
+         {"--sample-count", "101"},
+         {},
          "Options validation failed: sample-count must be at most 100" + seeHelp},
-        {"negative unsigned", {"--sample-count", "-1"}, {},
+        {"negative unsigned",
+         {"--sample-count", "-1"},
+         {},
          "ERROR: Cannot parse parameter [sample-count]. Value [-1] is not an unsigned number" + seeHelp},
         {"unknown option", {"--no-such-option"}, {}, "unrecognised option '--no-such-option'" + seeHelp},
-        {"value not convertible", {"--sample-limit", "many"}, {},
+        {"value not convertible",
+         {"--sample-limit", "many"},
+         {},
          "Error creating variable map from parsed options: the argument ('many') for option '--sample-limit' is "
          "invalid" +
              seeHelp},
-        {"given twice", {"--sample-name", "a", "--sample-name", "b"}, {},
+        {"given twice",
+         {"--sample-name", "a", "--sample-name", "b"},
+         {},
          "Error creating variable map from parsed options: option '--sample-name' cannot be specified more than once" +
              seeHelp},
     };
@@ -249,7 +270,8 @@ TEST(CommandLineArgumentsTest, PrintListsRecognisedOptions) {
 TEST(CommandLineArgumentsTest, HelpWinsOverVersionAndVariablesCannotRequestEither) {
     const auto buildInfo = buildinfo::BuildInfo::GetBuildInfo();
     {
-        ScopedEnvironment environment(std::map<std::string, std::string>{{"TAVRIN_HELP", "1"}, {"TAVRIN_VERSION", "1"}});
+        ScopedEnvironment environment(
+            std::map<std::string, std::string>{{"TAVRIN_HELP", "1"}, {"TAVRIN_VERSION", "1"}});
         const auto result = Parse({});
         ASSERT_TRUE(result.ok) << result.error;
         auto options = HelpInfoCommandLineOptions().GetOptions();
@@ -262,19 +284,21 @@ TEST(CommandLineArgumentsTest, HelpWinsOverVersionAndVariablesCannotRequestEithe
         std::string error;
         const char* argv[] = {"TavrinCli"};
         auto help = std::make_shared<HelpInfoCommandLineOptions>();
-        ASSERT_TRUE(CommandLineArguments::TryCreateCommandLineArguments(1, argv, {help}, {false, true}, &arguments,
-                                                                        &error));
+        ASSERT_TRUE(
+            CommandLineArguments::TryCreateCommandLineArguments(1, argv, {help}, {false, true}, &arguments, &error));
         EXPECT_FALSE(help->GetOptions()->helpRequested);
-        EXPECT_FALSE(help->GetOptions()->CheckIfHelpInfoIsRequestedAndPrintHelpMessage("Tavrin CLI", *arguments,
-                                                                                      *buildInfo));
+        EXPECT_FALSE(
+            help->GetOptions()->CheckIfHelpInfoIsRequestedAndPrintHelpMessage("Tavrin CLI", *arguments, *buildInfo));
     }
     std::shared_ptr<CommandLineArguments> arguments;
     std::string error;
     const char* argv[] = {"TavrinCli", "--version", "--help"};
     auto help = std::make_shared<HelpInfoCommandLineOptions>();
-    ASSERT_TRUE(CommandLineArguments::TryCreateCommandLineArguments(3, argv, {help}, {false, false}, &arguments, &error));
+    ASSERT_TRUE(
+        CommandLineArguments::TryCreateCommandLineArguments(3, argv, {help}, {false, false}, &arguments, &error));
     testing::internal::CaptureStdout();
-    EXPECT_TRUE(help->GetOptions()->CheckIfHelpInfoIsRequestedAndPrintHelpMessage("Tavrin CLI", *arguments, *buildInfo));
+    EXPECT_TRUE(
+        help->GetOptions()->CheckIfHelpInfoIsRequestedAndPrintHelpMessage("Tavrin CLI", *arguments, *buildInfo));
     const std::string printed = testing::internal::GetCapturedStdout();
     EXPECT_EQ(printed.rfind("Tavrin CLI", 0), 0u) << printed;
     EXPECT_NE(printed.find("Help Options"), std::string::npos);
@@ -283,7 +307,8 @@ TEST(CommandLineArgumentsTest, HelpWinsOverVersionAndVariablesCannotRequestEithe
 
     help->GetOptions()->helpRequested = false;
     testing::internal::CaptureStdout();
-    EXPECT_TRUE(help->GetOptions()->CheckIfHelpInfoIsRequestedAndPrintHelpMessage("Tavrin CLI", *arguments, *buildInfo));
+    EXPECT_TRUE(
+        help->GetOptions()->CheckIfHelpInfoIsRequestedAndPrintHelpMessage("Tavrin CLI", *arguments, *buildInfo));
     const std::string version = testing::internal::GetCapturedStdout();
     EXPECT_EQ(version.rfind("Tavrin CLI version \nVersion=[", 0), 0u) << version;
 }
@@ -330,7 +355,8 @@ TEST(CommandLineOptionsDescriptionBuilderTest, LineLengthIsTerminalWidthLessFour
 }
 
 TEST(EnvironmentVariableTest, ReadsTextAndNumbers) {
-    ScopedEnvironment environment(std::map<std::string, std::string>{{"TAVRIN_TEST_EMPTY", ""}, {"TAVRIN_TEST_NUMBER", "12"}, {"TAVRIN_TEST_TEXT", "x"}, {"TAVRIN_TEST_NEG", "-5"}});
+    ScopedEnvironment environment(std::map<std::string, std::string>{
+        {"TAVRIN_TEST_EMPTY", ""}, {"TAVRIN_TEST_NUMBER", "12"}, {"TAVRIN_TEST_TEXT", "x"}, {"TAVRIN_TEST_NEG", "-5"}});
     std::string value = "stale";
     EXPECT_FALSE(EnvironmentVariable("TAVRIN_TEST_EMPTY").TryGet(&value, false));
     EXPECT_TRUE(EnvironmentVariable("TAVRIN_TEST_EMPTY").TryGet(&value, true));

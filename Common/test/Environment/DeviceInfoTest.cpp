@@ -38,8 +38,8 @@ TEST(AppleDeviceInfoParserTest, ModelIdentifiers) {
         bool level42;
     };
     const Case cases[] = {
-        {"iPhone12,1", DeviceType::IPhone, 12u, 1u, true}, {"iPhone7,1", DeviceType::IPhone, 7u, 1u, true},
-        {"iPhone6,1", DeviceType::IPhone, 6u, 1u, false},  {"iPad13,16", DeviceType::IPad, 13u, 16u, true},
+        {"iPhone12,1", DeviceType::IPhone, 12u, 1u, true},  {"iPhone7,1", DeviceType::IPhone, 7u, 1u, true},
+        {"iPhone6,1", DeviceType::IPhone, 6u, 1u, false},   {"iPad13,16", DeviceType::IPad, 13u, 16u, true},
         {"iPad4,1", DeviceType::IPad, 4u, 1u, false},       {"iPod9,1", DeviceType::IPod, 9u, 1u, true},
         {"iPod5,1", DeviceType::IPod, 5u, 1u, false},       {"Watch6,2", DeviceType::Watch, 6u, 2u, false},
         {"AppleTV5,3", DeviceType::Unknown, 5u, 3u, false}, {"x86_64", DeviceType::X86_64, {}, {}, false},
@@ -62,8 +62,9 @@ protected:
         sources_.osReleaseFile = root_.GetPath() / "os-release";
         sources_.vendorFile = root_.GetPath() / "sys_vendor";
         sources_.deviceIdDirectory = root_.GetPath() / "state" / "tavrin";
-        std::ofstream(sources_.osReleaseFile.string()) << "PRETTY_NAME=\"Debian GNU/Linux 12\"\nNAME=\"Debian GNU/Linux\"\n"
-                                                          "VERSION_ID=\"12\"\nID=debian\n";
+        std::ofstream(sources_.osReleaseFile.string())
+            << "PRETTY_NAME=\"Debian GNU/Linux 12\"\nNAME=\"Debian GNU/Linux\"\n"
+               "VERSION_ID=\"12\"\nID=debian\n";
         std::ofstream(sources_.vendorFile.string()) << "QEMU\n";
     }
 

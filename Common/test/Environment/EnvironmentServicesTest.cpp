@@ -17,8 +17,10 @@ namespace {
 
 TEST(PathNormalizerTest, JoinsWithOneSeparator) {
     const std::tuple<const char*, const char*, const char*> cases[] = {
-        {"/var/log", "a.log", "/var/log/a.log"}, {"/var/log/", "a.log", "/var/log/a.log"},
-        {"", "a.log", "a.log"},                   {"/var/log", "", "/var/log"},
+        {"/var/log", "a.log", "/var/log/a.log"},
+        {"/var/log/", "a.log", "/var/log/a.log"},
+        {"", "a.log", "a.log"},
+        {"/var/log", "", "/var/log"},
         {"dir", "sub/a.log", "dir/sub/a.log"},
     };
     for (const auto& [directory, file, joined] : cases) {
@@ -56,9 +58,8 @@ TEST(TimeProviderTest, SteadyClockNeverGoesBackAndWallClocksAgree) {
         previous = now;
     }
     const auto seconds = provider.GetTime();
-    const auto system = std::chrono::duration_cast<std::chrono::seconds>(
-                            provider.GetSystemClockTimePoint().time_since_epoch())
-                            .count();
+    const auto system =
+        std::chrono::duration_cast<std::chrono::seconds>(provider.GetSystemClockTimePoint().time_since_epoch()).count();
     EXPECT_LE(std::abs(system - seconds), 1);
     EXPECT_FALSE(provider.GetPosixUniversalTime().is_not_a_date_time());
 }
@@ -68,8 +69,9 @@ TEST(ProcessUtilitiesTest, SpawningAlwaysFails) {
         ProcessUtilities().LaunchProcess("ls");
         FAIL();
     } catch (const system::TavrinException& exception) {
-        EXPECT_NE(std::string(exception.what()).find("Attempting to spawn a process on a platform without support for it"),
-                  std::string::npos);
+        EXPECT_NE(
+            std::string(exception.what()).find("Attempting to spawn a process on a platform without support for it"),
+            std::string::npos);
     }
     EXPECT_THROW(ProcessUtilities::CheckIfCommandExist("ls"), system::TavrinException);
 }

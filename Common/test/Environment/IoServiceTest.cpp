@@ -127,9 +127,10 @@ TEST(IoServiceTest, SecondThreadOnOneThreadLoopFailsAndRestartAllowsRunAgain) {
             ioService->Run();
             FAIL() << "a second thread ran a one-thread loop";
         } catch (const system::TavrinException& exception) {
-            EXPECT_NE(std::string(exception.what())
-                          .find("Number of threads [2] running this service is greater than number of worker threads [1]."),
-                      std::string::npos)
+            EXPECT_NE(
+                std::string(exception.what())
+                    .find("Number of threads [2] running this service is greater than number of worker threads [1]."),
+                std::string::npos)
                 << exception.what();
         }
         // The first thread keeps serving.

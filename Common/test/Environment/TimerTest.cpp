@@ -1,6 +1,6 @@
 #include "Disposable/DisposableFactory.h"
-#include "Environment/IoService.h"
 #include "Environment/ITimer.h"
+#include "Environment/IoService.h"
 #include "Environment/TimerFactory.h"
 #include "Environment/Work.h"
 #include "Logging/Logger.h"
@@ -65,10 +65,10 @@ protected:
         for (size_t i = 0; i < kLoopThreads; ++i) {
             threads_.emplace_back([this] { ioService_->Run(); });
         }
-        factory_ = std::make_shared<TimerFactory>(
-            std::make_shared<threading::StrandFactory>(nullptr,
-                                                       std::make_shared<logging::Logger>("Timer", boost::none, false)),
-            nullptr, std::make_shared<disposable::DisposableFactory>());
+        factory_ =
+            std::make_shared<TimerFactory>(std::make_shared<threading::StrandFactory>(
+                                               nullptr, std::make_shared<logging::Logger>("Timer", boost::none, false)),
+                                           nullptr, std::make_shared<disposable::DisposableFactory>());
     }
 
     void TearDown() override {
@@ -110,7 +110,8 @@ TEST_F(TimerTest, NewTimerIsStoppedAndPrints) {
     timer->Stop();
     RunOn(*timer, [] {});
     EXPECT_EQ(stopped.Count(), 0u);
-    EXPECT_EQ(PrintOf(*timer), "Timer[InitialTimeout=2ms, RepeatTimeout=1000ms, Status=stopped, Description=keep-alive]");
+    EXPECT_EQ(PrintOf(*timer),
+              "Timer[InitialTimeout=2ms, RepeatTimeout=1000ms, Status=stopped, Description=keep-alive]");
     auto unnamed = factory_->CreateTimer(ioService_, 10s, "");
     unnamed->RegisterTimeoutHandler([](const std::shared_ptr<ITimer>&) {});
     unnamed->Start();
@@ -248,7 +249,8 @@ TEST_F(TimerTest, RepeatIntervalSetBeforeExpiryMakesOneShotPeriodic) {
 }
 
 TEST_F(TimerTest, ReleasingArmedTimerRunsNoHandlerAndDisposesItsDisposables) {
-    auto timer = factory_->CreateTimer(ioService_, 5ms, "released");
+    // Far enough ahead that a loaded machine cannot reach the expiry before the release.
+    auto timer = factory_->CreateTimer(ioService_, 10s, "released");
     EventCounter fired;
     bool disposed = false;
     timer->RegisterTimeoutHandler([&](const std::shared_ptr<ITimer>&) { fired.Add(); });

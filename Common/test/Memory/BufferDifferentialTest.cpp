@@ -7,6 +7,7 @@
 #include "Memory/Buffer2View.h"
 #include "Memory/Buffer2ViewAccessor.h"
 #include "Memory/BufferFactory.h"
+#include "Memory/BufferUtilities.h"
 #include "Memory/SlicedBuffer.h"
 #include "MemoryTestSupport.h"
 
@@ -250,6 +251,15 @@ TEST(BufferDifferentialTest, ViewReadsAgreeWithGettersAcrossFragmentBoundaries) 
                 Buffer2ViewAccessor::ReadBytes(view, read, offset, 8);
                 ASSERT_EQ(Bytes(read, read + 8), Bytes(bytes.begin() + offset, bytes.begin() + offset + 8))
                     << i << "," << j << " at " << offset;
+                for (size_t width : {1, 2, 3, 4, 6, 8}) {
+                    uint8_t stored[8] = {};
+                    BufferUtilities::GetUnsignedValue(view, offset, width, stored);
+                    uint64_t value = 0;
+                    for (size_t k = width; k-- > 0;) {
+                        value = value << 8 | stored[k];  // least significant byte first
+                    }
+                    ASSERT_EQ(value, Decode(bytes, offset, width)) << i << "," << j << " at " << offset;
+                }
             }
         }
     }

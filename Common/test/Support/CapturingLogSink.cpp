@@ -29,11 +29,13 @@ CapturingLogSink::CapturingLogSink()
     : backend_(boost::make_shared<Backend>()),
       frontend_(boost::make_shared<boost::log::sinks::synchronous_sink<Backend>>(backend_)) {
     boost::log::core::get()->add_sink(frontend_);
-    boost::log::core::get()->set_logging_enabled(true);
+    wasEnabled_ = boost::log::core::get()->set_logging_enabled(true);
 }
 
 CapturingLogSink::~CapturingLogSink() {
     boost::log::core::get()->remove_sink(frontend_);
+    // Left enabled with no sink, Boost.Log would print later records on its default console sink.
+    boost::log::core::get()->set_logging_enabled(wasEnabled_);
 }
 
 std::vector<CapturingLogSink::Line> CapturingLogSink::Lines() const {

@@ -31,6 +31,7 @@ private:
     class Backend;
     boost::shared_ptr<Backend> backend_;
     boost::shared_ptr<boost::log::sinks::synchronous_sink<Backend>> frontend_;
+    bool wasEnabled_ = false;
 };
 
 }  // namespace test

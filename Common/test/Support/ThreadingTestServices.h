@@ -1,7 +1,11 @@
 #pragma once
 
 #include "Disposable/DisposableFactory.h"
+#include "Environment/TimeProvider.h"
 #include "Event/EventHandlerFactory.h"
+#include "Threading/ConcurrentDispatcherFactory.h"
+#include "Threading/DispatcherFactory.h"
+#include "Threading/FutureFactory.h"
 #include "Threading/ProducerConsumerThreadFactory.h"
 #include "Threading/ThreadFactory.h"
 
@@ -42,6 +46,12 @@ struct ThreadingTestServices {
         std::make_shared<threading::ThreadFactory>(nullptr, signalCatcher, nullptr);
     std::shared_ptr<threading::ProducerConsumerThreadFactory> producerConsumerThreadFactory =
         std::make_shared<threading::ProducerConsumerThreadFactory>(threadFactory, eventHandlerFactory);
+    std::shared_ptr<threading::FutureFactory> futureFactory = std::make_shared<threading::FutureFactory>(
+        disposableFactory, eventHandlerFactory, std::make_shared<environment::TimeProvider>());
+    std::shared_ptr<threading::DispatcherFactory> dispatcherFactory = std::make_shared<threading::DispatcherFactory>(
+        threadFactory, producerConsumerThreadFactory, futureFactory, disposableFactory);
+    std::shared_ptr<threading::ConcurrentDispatcherFactory> concurrentDispatcherFactory =
+        std::make_shared<threading::ConcurrentDispatcherFactory>(dispatcherFactory, threadFactory);
 };
 
 }  // namespace test

@@ -7,6 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
 
 namespace tavrin {
 namespace system {
@@ -111,12 +117,55 @@ TEST(ChecksTest, DebugAssertIsThrottledPerSiteAndCutsLongMessages) {
 
 TEST(ChecksTest, DebugAssertSiteReportsDroppedCountAfterTheWindow) {
     DebugAssertSite site;
+    const int64_t start =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
     uint64_t dropped = 99;
-    ASSERT_TRUE(site.TryPass(&dropped)) << "the first failure of a site is always written";
+    ASSERT_TRUE(site.TryPassAt(start, &dropped)) << "the first failure of a site is always written";
     EXPECT_EQ(dropped, 0u);
     for (int i = 0; i < 9; ++i) {
-        EXPECT_FALSE(site.TryPass(&dropped));
+        EXPECT_FALSE(site.TryPassAt(start + 100000 * i, &dropped));
     }
+    EXPECT_FALSE(site.TryPassAt(start + 4999999, &dropped)) << "still within the 5-second window";
+    ASSERT_TRUE(site.TryPassAt(start + 5000000, &dropped));
+    EXPECT_EQ(dropped, 10u);
+    EXPECT_EQ(TavrinDebugAssert::ComposeLine("x", "a/b", 7, dropped),
+              "a/b:7: x -- dropped [10] such message(s) in the past [5s]");
+    EXPECT_EQ(TavrinDebugAssert::ComposeLine("x", "a/b", 7, 0), "a/b:7: x");
+    ASSERT_FALSE(site.TryPassAt(start + 5000001, &dropped));
+    ASSERT_TRUE(site.TryPassAt(start + 10000000, &dropped));
+    EXPECT_EQ(dropped, 1u) << "the count starts again after each written line";
+}
+
+// The switch is read once, when the process loads: a child process started with the variable set,
+// even to an empty value, logs every failure.
+TEST(ChecksTest, ThrottlingFollowsTheEnvironmentAtLoad) {
+    constexpr int kThrottlingOff = 42;
+    if (std::getenv("TAVRIN_CHECKS_TEST_CHILD") != nullptr) {
+        std::_Exit(TavrinDebugAssert::throttleLogging.load() ? 1 : kThrottlingOff);
+    }
+    ASSERT_EQ(std::getenv("TAVRIN_DISABLE_THROTTLE_LOGGING_DEBUG_ASSERT"), nullptr);
+    EXPECT_TRUE(TavrinDebugAssert::throttleLogging.load());
+
+    std::string filter = "--gtest_filter=ChecksTest.ThrottlingFollowsTheEnvironmentAtLoad";
+    std::string executable = "/proc/self/exe";
+    char* const argv[] = {executable.data(), filter.data(), nullptr};
+    std::vector<std::string> environment = {"TAVRIN_CHECKS_TEST_CHILD=1",
+                                            "TAVRIN_DISABLE_THROTTLE_LOGGING_DEBUG_ASSERT="};
+    for (char** variable = environ; *variable != nullptr; ++variable) {
+        environment.emplace_back(*variable);
+    }
+    std::vector<char*> envp;
+    for (auto& variable : environment) {
+        envp.push_back(variable.data());
+    }
+    envp.push_back(nullptr);
+    pid_t child = 0;
+    ASSERT_EQ(posix_spawn(&child, executable.c_str(), nullptr, nullptr, argv, envp.data()), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), kThrottlingOff) << "the child ran the check and saw throttling switched off";
 }
 
 }  // namespace

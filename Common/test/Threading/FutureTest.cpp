@@ -116,8 +116,9 @@ TEST_F(FutureTest, MisuseIsReportedAsProgrammingErrors) {
     auto sharedOnce = sharedFuture->Share();
     EXPECT_NE(CheckText([&] { sharedFuture->Get(); }).find("Get can only be called once on a unique future"),
               std::string::npos);
-    EXPECT_NE(CheckText([&] { sharedOnce->MoveVisit([](int) {}); })
-                  .find("Move result visitor is not supported by shared future"),
+    EXPECT_NE(CheckText([&] {
+                  sharedOnce->MoveVisit([](int) {});
+              }).find("Move result visitor is not supported by shared future"),
               std::string::npos);
     EXPECT_TRUE(sink.Contains("GetFuture can only be called once on a promise"));
 }
@@ -162,8 +163,9 @@ TEST_F(FutureTest, ContinuationAddedAfterSettlementRunsAtOnceAndUniqueFutureTake
     future->AddContinuation(continuation);
     EXPECT_EQ(continuation->invocations, 1);
     EXPECT_EQ(continuation->thread, std::this_thread::get_id());
-    EXPECT_NE(CheckText([&] { future->AddContinuation(continuation); })
-                  .find("Unique future can only accept one continuation"),
+    EXPECT_NE(CheckText([&] {
+                  future->AddContinuation(continuation);
+              }).find("Unique future can only accept one continuation"),
               std::string::npos);
     EXPECT_EQ(continuation->invocations, 1);
 }
@@ -260,8 +262,9 @@ TEST_F(FutureTest, CountingContinuationsFireTheTargetOnceAtTheLastInvocation) {
     EXPECT_EQ(target->invocations, 0);
     counting[1]->Invoke();
     EXPECT_EQ(target->invocations, 1);
-    EXPECT_NE(CheckText([&] { counting[0]->Invoke(); })
-                  .find("Programming error: count was not initialized correctly, attempting to decrement count 0"),
+    EXPECT_NE(CheckText([&] {
+                  counting[0]->Invoke();
+              }).find("Programming error: count was not initialized correctly, attempting to decrement count 0"),
               std::string::npos);
     EXPECT_EQ(target->invocations, 1);
 
@@ -341,8 +344,9 @@ TEST_F(FutureTest, FutureProviderForwardsContinuationsInOrder) {
     std::sort(order.begin(), order.end());
     EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
 
-    EXPECT_NE(CheckText([&] { provider->SetFuture(std::shared_ptr<IFuture<void>>(future)); })
-                  .find("Future can only be set once in future provider"),
+    EXPECT_NE(CheckText([&] {
+                  provider->SetFuture(std::shared_ptr<IFuture<void>>(future));
+              }).find("Future can only be set once in future provider"),
               std::string::npos);
 }
 

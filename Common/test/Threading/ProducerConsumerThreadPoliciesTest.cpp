@@ -35,9 +35,10 @@ public:
     explicit Harness(Args&&... args) : container(std::forward<Args>(args)...) {}
 
     void Push(std::string item) {
-        container.Push(std::move(item), [this](const std::string& dropped, const std::string& text) {
-            reports.emplace_back(dropped, text);
-        }, &pct, &mutex);
+        container.Push(
+            std::move(item),
+            [this](const std::string& dropped, const std::string& text) { reports.emplace_back(dropped, text); }, &pct,
+            &mutex);
     }
 
     std::vector<std::string> PopAll(size_t maximum = 1000) {
@@ -167,14 +168,15 @@ TEST(ProducerConsumerThreadPoliciesTest, SizeManagedContainerTellsTheManagerAbou
 
 TEST(ProducerConsumerThreadPoliciesTest, CompositeQueueAlternatesStartingWithThePrimary) {
     using Inner = UseLockingStdContainer<std::string, OnOverflowDropEarliest>;
-    Harness<UseCompositeQueue<std::string, Inner, Inner>> queue(
-        std::make_shared<Inner>(10), std::make_shared<Inner>(10),
-        [](const std::string& item) { return item[0] == 's'; });
+    Harness<UseCompositeQueue<std::string, Inner, Inner>> queue(std::make_shared<Inner>(10),
+                                                                std::make_shared<Inner>(10),
+                                                                [](const std::string& item) { return item[0] == 's'; });
     for (const char* item : {"p1", "s1", "p2", "s2", "p3"}) {
         queue.Push(item);
     }
-    EXPECT_EQ(Printed(queue.container),
-              "UseCompositeQueue[primaryQ=UseLockingStdContainer[Size=3/10], secondaryQ=UseLockingStdContainer[Size=2/10]]");
+    EXPECT_EQ(
+        Printed(queue.container),
+        "UseCompositeQueue[primaryQ=UseLockingStdContainer[Size=3/10], secondaryQ=UseLockingStdContainer[Size=2/10]]");
     std::vector<std::string> order;
     std::vector<std::string> batch;
     while (queue.container.TryPop(&batch, &queue.mutex, 1)) {

@@ -19,8 +19,9 @@ namespace tavrin {
 namespace threading {
 namespace {
 
-using Container = ProducerConsumerThreadPolicies::UseLockingStdContainer<
-    std::string, ProducerConsumerThreadPolicies::OnOverflowDropEarliest>;
+using Container =
+    ProducerConsumerThreadPolicies::UseLockingStdContainer<std::string,
+                                                           ProducerConsumerThreadPolicies::OnOverflowDropEarliest>;
 using Pct = ProducerConsumerThread<std::string, Container>;
 using std::chrono::microseconds;
 using std::chrono::milliseconds;
@@ -216,8 +217,9 @@ TEST_F(ProducerConsumerThreadTest, OverflowGoesToTheEventOrToAThrottledWarning) 
     pct->Produce("c");  // drops "b", within the warning's window
     int warnings = 0;
     for (const auto& line : sink.Lines()) {
-        if (line.message.rfind("Overflow at PCT with error message [Queue size [1] >= max size [1]], this: [PCT[Name=overflow",
-                               0) == 0) {
+        if (line.message.rfind(
+                "Overflow at PCT with error message [Queue size [1] >= max size [1]], this: [PCT[Name=overflow", 0) ==
+            0) {
             ++warnings;
         }
     }
@@ -256,10 +258,10 @@ TEST_F(ProducerConsumerThreadTest, WaitForStopEndsByTimeUnblockOrStop) {
     pct->Produce("go");
     waiting.get_future().wait();
     pct->Stop();
-    EXPECT_EQ(results.get_future().get(),
-              (std::vector<WaitForStopEndedReason>{WaitForStopEndedReason::TimedOut, WaitForStopEndedReason::Unblocked,
-                                                   WaitForStopEndedReason::TimedOut,
-                                                   WaitForStopEndedReason::StopRequested}));
+    EXPECT_EQ(
+        results.get_future().get(),
+        (std::vector<WaitForStopEndedReason>{WaitForStopEndedReason::TimedOut, WaitForStopEndedReason::Unblocked,
+                                             WaitForStopEndedReason::TimedOut, WaitForStopEndedReason::StopRequested}));
 }
 
 TEST_F(ProducerConsumerThreadTest, ScheduledDelegateRunsWhenItsDelayIsDue) {
@@ -268,17 +270,17 @@ TEST_F(ProducerConsumerThreadTest, ScheduledDelegateRunsWhenItsDelayIsDue) {
     std::atomic<int> runs{0};
     pct->ScheduleDelegate([&runs] { ++runs; }, [] { return boost::optional<microseconds>(microseconds(0)); });
     EXPECT_TRUE(test::WaitUntil([&] { return runs > 10; })) << "a zero delay runs the delegate pass after pass";
-    EXPECT_THROW(pct->ScheduleDelegate([] {}, [] { return boost::optional<microseconds>(); }),
-                 system::TavrinException);
+    EXPECT_THROW(pct->ScheduleDelegate([] {}, [] { return boost::optional<microseconds>(); }), system::TavrinException);
     pct->Stop();
 
     // After a stop the delegate is gone; an idle thread with a 5 ms delay wakes by itself.
     pct->Start([](std::vector<std::string>*) {});
     std::atomic<int> wakes{0};
-    pct->ScheduleDelegate([] {}, [&wakes] {
-        ++wakes;
-        return boost::optional<microseconds>(microseconds(5000));
-    });
+    pct->ScheduleDelegate([] {},
+                          [&wakes] {
+                              ++wakes;
+                              return boost::optional<microseconds>(microseconds(5000));
+                          });
     EXPECT_TRUE(test::WaitUntil([&] { return wakes >= 4; }));
     pct->Stop();
 }
@@ -322,7 +324,9 @@ TEST_F(ProducerConsumerThreadTest, ConcurrentProducersKeepTheirOwnOrder) {
 TEST_F(ProducerConsumerThreadTest, ConsumerThreadIsNamedAndRunsThroughTheSignalCatcher) {
     auto pct = Create("named", 10, 1);
     std::promise<std::string> name;
-    pct->Start([&name](std::vector<std::string>*) { name.set_value(Thread::GetThreadNameWithId(std::this_thread::get_id())); });
+    pct->Start([&name](std::vector<std::string>*) {
+        name.set_value(Thread::GetThreadNameWithId(std::this_thread::get_id()));
+    });
     pct->Produce("x");
     EXPECT_EQ(name.get_future().get(), "named-consumer");
     EXPECT_EQ(services_.signalCatcher->runs, 1);

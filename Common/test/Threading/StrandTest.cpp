@@ -27,7 +27,8 @@ protected:
         for (size_t i = 0; i < GetParam(); ++i) {
             threads_.emplace_back([this] { ioService_->Run(); });
         }
-        factory_ = std::make_shared<StrandFactory>(nullptr, std::make_shared<logging::Logger>("Strand", boost::none, false));
+        factory_ =
+            std::make_shared<StrandFactory>(nullptr, std::make_shared<logging::Logger>("Strand", boost::none, false));
     }
 
     void TearDown() override { StopLoop(); }
@@ -145,7 +146,8 @@ TEST_P(StrandTest, StoppedLoopRefusesWorkWithWarning) {
     strand->Dispatch([&] { ran = true; }, "late dispatch");
     strand->Post([&] { ran = true; }, "late post");
     EXPECT_FALSE(ran);
-    EXPECT_TRUE(sink.Contains("Attempting to dispatch [late dispatch] on already stopped io service [IoService[Stopped=1"));
+    EXPECT_TRUE(
+        sink.Contains("Attempting to dispatch [late dispatch] on already stopped io service [IoService[Stopped=1"));
     EXPECT_TRUE(sink.Contains("Attempting to post [late post] on already stopped io service [IoService[Stopped=1"));
 }
 

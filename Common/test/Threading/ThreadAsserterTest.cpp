@@ -23,8 +23,9 @@ protected:
 
     // Runs the function on a named Thread and waits for it.
     static void RunOnThread(const std::string& name, std::function<void()> fn) {
-        auto thread = std::make_shared<Thread>(name, NativeThreadAttributeSetterFactory().CreateNativeThreadAttributeSetter(),
-                                               nullptr, std::make_shared<logging::Logger>("", boost::none, false));
+        auto thread =
+            std::make_shared<Thread>(name, NativeThreadAttributeSetterFactory().CreateNativeThreadAttributeSetter(),
+                                     nullptr, std::make_shared<logging::Logger>("", boost::none, false));
         std::promise<void> done;
         thread->StartAndInitializeThread([&] {
             fn();

@@ -48,8 +48,9 @@ TEST(ThreadTest, KernelNameIsCutToFifteenCharactersWithAMarker) {
     for (const auto& c : cases) {
         std::promise<std::pair<std::string, std::string>> names;
         auto thread = MakeThread(c.name);
-        thread->StartAndInitializeThread(
-            [&names] { names.set_value({KernelNameOfCallingThread(), Thread::GetThreadNameWithId(std::this_thread::get_id())}); });
+        thread->StartAndInitializeThread([&names] {
+            names.set_value({KernelNameOfCallingThread(), Thread::GetThreadNameWithId(std::this_thread::get_id())});
+        });
         const auto seen = names.get_future().get();
         EXPECT_EQ(seen.first, c.kernelName);
         EXPECT_EQ(seen.second, c.name) << "logs keep the full name";
@@ -80,8 +81,8 @@ TEST(ThreadTest, PrintNamesTheThread) {
     auto released = release.get_future().share();
     thread->StartAndInitializeThread([released] { released.wait(); });
     std::ostringstream expected;
-    expected << "Thread[Name=printed, Id=" << Thread::IdAsPointer(thread->GetThreadId()) << ", IsActive=1, NativeHandle="
-             << reinterpret_cast<const void*>(thread->GetNativeHandle()) << "]";
+    expected << "Thread[Name=printed, Id=" << Thread::IdAsPointer(thread->GetThreadId())
+             << ", IsActive=1, NativeHandle=" << reinterpret_cast<const void*>(thread->GetNativeHandle()) << "]";
     std::ostringstream running;
     thread->Print(&running);
     EXPECT_EQ(running.str(), expected.str());
@@ -103,9 +104,10 @@ TEST(ThreadTest, MissingSetterFails) {
 // Refuses the first `failures` starts as the OS would.
 class RefusingThread : public Thread {
 public:
-    RefusingThread(int failures) : Thread("refused", NativeThreadAttributeSetterFactory().CreateNativeThreadAttributeSetter(),
-                                          nullptr, MakeLogger()),
-                                   failures_(failures) {}
+    RefusingThread(int failures)
+        : Thread("refused", NativeThreadAttributeSetterFactory().CreateNativeThreadAttributeSetter(), nullptr,
+                 MakeLogger()),
+          failures_(failures) {}
 
 protected:
     void StartThread(const MethodType& fn) override {

@@ -21,9 +21,7 @@ public:
     using Selector = std::function<bool(const T&)>;
 
     UseCompositeQueue(std::shared_ptr<Primary> primary, std::shared_ptr<Secondary> secondary, Selector selector)
-        : primary_(std::move(primary)),
-          secondary_(std::move(secondary)),
-          selector_(std::move(selector)) {}
+        : primary_(std::move(primary)), secondary_(std::move(secondary)), selector_(std::move(selector)) {}
 
     template <typename Item, typename OnOverflow, typename Pct>
     void Push(Item&& item, const OnOverflow& onOverflow, const Pct* pct, std::mutex* mutex) {
@@ -36,10 +34,9 @@ public:
 
     // Used by the consumer thread only.
     bool TryPop(std::vector<T>* batch, std::mutex* mutex, size_t maximum) {
-        const bool popped = primaryFirst_ ? (primary_->TryPop(batch, mutex, maximum) ||
-                                             secondary_->TryPop(batch, mutex, maximum))
-                                          : (secondary_->TryPop(batch, mutex, maximum) ||
-                                             primary_->TryPop(batch, mutex, maximum));
+        const bool popped =
+            primaryFirst_ ? (primary_->TryPop(batch, mutex, maximum) || secondary_->TryPop(batch, mutex, maximum))
+                          : (secondary_->TryPop(batch, mutex, maximum) || primary_->TryPop(batch, mutex, maximum));
         if (popped) {
             primaryFirst_ = !primaryFirst_;
         }

@@ -60,7 +60,9 @@ public:
 private:
     template <typename OnOverflow, typename Pct>
     void PushItem(T& item, const OnOverflow& onOverflow, const Pct* pct) {
-        const auto tryPush = [this](T& candidate, std::string* /*errorText*/) { return ring_.push(std::move(candidate)); };
+        const auto tryPush = [this](T& candidate, std::string* /*errorText*/) {
+            return ring_.push(std::move(candidate));
+        };
         const auto tryPopOne = [this](std::vector<T>* out) { return TryPop(out, nullptr, 1); };
         OverflowPolicy().TryPushAndHandleOverflow(item, tryPush, tryPopOne, onOverflow, pct);
     }

@@ -79,7 +79,8 @@ private:
                     return true;
                 }
             }
-            *errorText += "Queue size [" + std::to_string(size) + "] >= max size [" + std::to_string(maximumSize_) + "]";
+            *errorText +=
+                "Queue size [" + std::to_string(size) + "] >= max size [" + std::to_string(maximumSize_) + "]";
             return false;
         };
         const auto tryPopOne = [this, mutex](std::vector<T>* out) { return TryPop(out, mutex, 1); };

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "Memory/IBufferReader.h"
+#include "Memory/IBufferWriter.h"
+
+namespace tavrin {
+namespace memory {
+
+// A byte store written in order and read back in blocks at absolute offsets.
+class IBufferReaderWriter : public IBufferReader, public IBufferWriter {
+public:
+    ~IBufferReaderWriter() override = default;
+};
+
+}  // namespace memory
+}  // namespace tavrin

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "Memory/BufferFactory.h"
+#include "Memory/IBufferReaderWriterFactory.h"
+
+#include <memory>
+
+namespace tavrin {
+namespace memory {
+
+// Creates file reader-writers; a file that cannot be opened gives an empty result.
+class FileBufferReaderWriterFactory : public IBufferReaderWriterFactory {
+public:
+    explicit FileBufferReaderWriterFactory(const std::shared_ptr<BufferFactory>& bufferFactory);
+
+    boost::optional<std::shared_ptr<IBufferReaderWriter>> TryCreateReaderWriter(const std::string& location,
+                                                                                  bool truncate) const override;
+
+private:
+    const std::shared_ptr<BufferFactory> bufferFactory_;
+};
+
+}  // namespace memory
+}  // namespace tavrin

@@ -1,0 +1,278 @@
+#include "Memory/Posix/NamedPipe.h"
+
+#include "Logging/LogStatement.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
+
+namespace tavrin {
+namespace memory {
+namespace posix {
+namespace {
+
+constexpr mode_t kOwnerOnly = 0600;
+
+// write() with SIGPIPE held back in this thread: a reader that has gone gives EPIPE, and the
+// signal that the write raised is taken off the thread unless one was pending before.
+ssize_t WriteWithoutSigpipe(int fileDescriptor, const void* data, size_t size) {
+    sigset_t sigpipe;
+    sigset_t previous;
+    sigemptyset(&sigpipe);
+    sigaddset(&sigpipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &sigpipe, &previous);
+    sigset_t pending;
+    sigpending(&pending);
+    const bool wasPending = sigismember(&pending, SIGPIPE) == 1;
+
+    const ssize_t written = ::write(fileDescriptor, data, size);
+    const int error = errno;
+    if (written < 0 && error == EPIPE && !wasPending) {
+        const timespec noWait{0, 0};
+        while (sigtimedwait(&sigpipe, nullptr, &noWait) == -1 && errno == EINTR) {
+        }
+    }
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    errno = error;
+    return written;
+}
+
+}  // namespace
+
+NamedPipe::NamedPipe(const std::string& pipePath, const std::shared_ptr<const BufferFactory>& bufferFactory,
+                     const std::shared_ptr<const environment::ITimeProvider>& timeProvider,
+                     const std::shared_ptr<logging::Logger>& logger)
+    : pipePath_(pipePath),
+      bufferFactory_(bufferFactory),
+      timeProvider_(timeProvider),
+      logger_(logger) {}
+
+NamedPipe::~NamedPipe() {
+    Destroy();
+}
+
+void NamedPipe::Print(std::ostream* stream) const {
+    *stream << "NamedPipe[" << "pipePath=" << pipePath_ << ", " << "created=" << created_ << "]";
+}
+
+bool NamedPipe::Create() {
+    struct stat status {};
+    // lstat: a dangling symbolic link counts as something at the path too.
+    if (lstat(pipePath_.c_str(), &status) == 0) {
+        TAVRIN_LOG(logger_, Warn) << "Pipe is already created: [" << pipePath_ << "]";
+        return false;
+    }
+    TAVRIN_LOG(logger_, Info) << "Creating pipe: [" << pipePath_ << "]";
+    if (mkfifo(pipePath_.c_str(), kOwnerOnly) == -1) {
+        LogFunctionError(logging::LogLevel::Warn, "mkfifo()");
+        return false;
+    }
+    created_ = true;
+    return true;
+}
+
+void NamedPipe::Destroy() {
+    Close();
+    if (created_) {
+        TAVRIN_LOG(logger_, Info) << "Unlinking pipe: [" << pipePath_ << "]";
+        unlink(pipePath_.c_str());
+        created_ = false;
+    }
+}
+
+bool NamedPipe::Exists() const {
+    struct stat status {};
+    return stat(pipePath_.c_str(), &status) == 0;
+}
+
+std::string NamedPipe::GetPath() const {
+    return pipePath_;
+}
+
+bool NamedPipe::TryOpen(const NamedPipeType& type) {
+    if (fileDescriptor_ != -1) {
+        TAVRIN_LOG(logger_, Warn) << "Pipe is already opened: [" << pipePath_ << "]";
+        return false;
+    }
+    TAVRIN_LOG(logger_, Info) << "Opening pipe: [" << pipePath_ << "]";
+    // Only a FIFO is opened: opening a device or a file planted at the path could have effects of
+    // its own. The path is checked before the open and the descriptor after it.
+    struct stat status {};
+    if (lstat(pipePath_.c_str(), &status) == 0 && !S_ISFIFO(status.st_mode)) {
+        TAVRIN_LOG(logger_, Warn) << "Path is not a FIFO: [" << pipePath_ << "]";
+        return false;
+    }
+    const int access = type == NamedPipeType::kRead ? O_RDONLY : O_WRONLY;
+    const int descriptor = open(pipePath_.c_str(), access | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (descriptor == -1) {
+        LogFunctionError(logging::LogLevel::Warn, "open()");
+        return false;
+    }
+    if (fstat(descriptor, &status) != 0 || !S_ISFIFO(status.st_mode)) {
+        TAVRIN_LOG(logger_, Warn) << "Path is not a FIFO: [" << pipePath_ << "]";
+        close(descriptor);
+        return false;
+    }
+    const int flags = fcntl(descriptor, F_GETFL);
+    if (flags == -1) {
+        LogFunctionError(logging::LogLevel::Warn, "fcntl(F_GETFL)");
+        close(descriptor);
+        return false;
+    }
+    // Reads and writes block from now on; waits with a time-out go through poll.
+    if (fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) == -1) {
+        LogFunctionError(logging::LogLevel::Warn, "fcntl(F_SETFL)");
+        close(descriptor);
+        return false;
+    }
+    fileDescriptor_ = descriptor;
+    return true;
+}
+
+void NamedPipe::Close() {
+    if (fileDescriptor_ == -1) {
+        return;
+    }
+    TAVRIN_LOG(logger_, Info) << "Closing pipe: [" << pipePath_ << "]";
+    close(fileDescriptor_);
+    fileDescriptor_ = -1;
+}
+
+bool NamedPipe::IsOpen() const {
+    return fileDescriptor_ != -1;
+}
+
+INamedPipe::Result NamedPipe::Read(void* buffer, size_t size,
+                                   const boost::optional<std::chrono::milliseconds>& timeout) {
+    if (fileDescriptor_ == -1) {
+        TAVRIN_LOG_THROTTLED_SITE(logger_, Warn, kNotOpenedLogInterval) << "Pipe is not opened: [" << pipePath_ << "]";
+        return {NamedPipeResultStatus::kFailed, 0};
+    }
+    return IoOperation(static_cast<uint8_t*>(buffer), size, NamedPipeType::kRead, timeout, ::read, "read()");
+}
+
+INamedPipe::Result NamedPipe::Write(const void* buffer, size_t size,
+                                    const boost::optional<std::chrono::milliseconds>& timeout) {
+    if (fileDescriptor_ == -1) {
+        TAVRIN_LOG_THROTTLED_SITE(logger_, Warn, kNotOpenedLogInterval) << "Pipe is not opened: [" << pipePath_ << "]";
+        return {NamedPipeResultStatus::kFailed, 0};
+    }
+    return IoOperation(static_cast<const uint8_t*>(buffer), size, NamedPipeType::kWrite, timeout, WriteWithoutSigpipe,
+                       "write()");
+}
+
+template <typename Bytes, typename SystemCall>
+INamedPipe::Result NamedPipe::IoOperation(Bytes buffer, size_t size, const NamedPipeType& pipeType,
+                                          const boost::optional<std::chrono::milliseconds>& timeout,
+                                          SystemCall systemCall, const char* callName) {
+    const SteadyTime start = timeProvider_->GetSteadyClockTimePoint();
+    if (size == 0) {
+        return {NamedPipeResultStatus::kOk, 0};
+    }
+    size_t moved = 0;
+    while (moved < size) {
+        if (timeout) {
+            const SteadyTime current = timeProvider_->GetSteadyClockTimePoint();
+            const auto remaining = std::chrono::duration_cast<std::chrono::milliseconds>(
+                std::chrono::microseconds(*timeout) - (current - start));
+            if (remaining.count() < 0) {
+                LogTimeout(logging::LogLevel::Info, callName, *timeout, remaining, start, current);
+                return {NamedPipeResultStatus::kTimeout, moved};
+            }
+            const NamedPipeResultStatus status = WaitForIoReady(pipeType, remaining);
+            if (status != NamedPipeResultStatus::kOk) {
+                return {status, moved};
+            }
+        }
+        const ssize_t count = systemCall(fileDescriptor_, buffer + moved, size - moved);
+        if (count == 0) {
+            LogMessage(logging::LogLevel::Debug, std::string(callName) + " EOF");
+            return {NamedPipeResultStatus::kEndOfFile, moved};
+        }
+        if (count < 0) {
+            if (errno == EINTR) {
+                // A signal handler ran before any byte moved: the call is simply made again.
+                continue;
+            }
+            if ((errno == EAGAIN || errno == EWOULDBLOCK) && !timeout) {
+                // Not ready after all; wait for it rather than spin.
+                pollfd descriptor{fileDescriptor_, static_cast<short>(pipeType == NamedPipeType::kRead ? POLLIN : POLLOUT), 0};
+                poll(&descriptor, 1, -1);
+                continue;
+            }
+            if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                continue;
+            }
+            LogFunctionError(logging::LogLevel::Info, callName);
+            return {NamedPipeResultStatus::kFailed, moved};
+        }
+        moved += static_cast<size_t>(count);
+    }
+    return {NamedPipeResultStatus::kOk, size};
+}
+
+NamedPipeResultStatus NamedPipe::WaitForIoReady(const NamedPipeType& type,
+                                                const std::chrono::milliseconds& timeout) const {
+    const auto start = std::chrono::steady_clock::now();
+    const auto deadline = start + timeout;
+    for (;;) {
+        const auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+        const auto slice = std::max(std::chrono::microseconds(0),
+                                    std::min(std::chrono::duration_cast<std::chrono::microseconds>(timeout) - elapsed,
+                                             std::chrono::microseconds(kMaximumWaitSlice)));
+        if (fileDescriptor_ == -1) {
+            return NamedPipeResultStatus::kEndOfFile;
+        }
+        pollfd descriptor{fileDescriptor_, static_cast<short>(type == NamedPipeType::kRead ? POLLIN : POLLOUT), 0};
+        const timespec wait{static_cast<time_t>(slice.count() / 1000000), static_cast<long>(slice.count() % 1000000) * 1000};
+        const int ready = ppoll(&descriptor, 1, &wait, nullptr);
+        if (ready > 0) {
+            // Hang-up and error are ready too: the read or write that follows reports them.
+            return (descriptor.revents & POLLNVAL) != 0 ? NamedPipeResultStatus::kFailed : NamedPipeResultStatus::kOk;
+        }
+        if (ready < 0 && errno != EINTR) {
+            return NamedPipeResultStatus::kFailed;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return NamedPipeResultStatus::kTimeout;
+        }
+    }
+}
+
+void NamedPipe::LogMessage(const logging::LogLevel& level, const std::string& message) const {
+    if (level < logging::LogLevel::Debug || level > logging::LogLevel::Fatal) {
+        return;
+    }
+    TAVRIN_LOG_AT(logger_, level) << message << ", pipePath: [" << pipePath_ << "]";
+}
+
+void NamedPipe::LogFunctionError(const logging::LogLevel& level, const std::string& callName) const {
+    const int error = errno;
+    if (level < logging::LogLevel::Debug || level > logging::LogLevel::Fatal) {
+        return;
+    }
+    TAVRIN_LOG_AT(logger_, level) << "[" << callName << "] failed: [" << error << "], pipePath: [" << pipePath_
+                                  << "]";
+}
+
+void NamedPipe::LogTimeout(const logging::LogLevel& level, const std::string& callName,
+                           const std::chrono::milliseconds& timeout, const std::chrono::milliseconds& remaining,
+                           const SteadyTime& start, const SteadyTime& current) const {
+    if (level < logging::LogLevel::Debug || level > logging::LogLevel::Fatal) {
+        return;
+    }
+    TAVRIN_LOG_AT(logger_, level) << "[" << callName << "] timeout, start time: [" << "@"
+                                  << start.time_since_epoch().count() << "us" << "], current time: [" << "@"
+                                  << current.time_since_epoch().count() << "us" << "], timeout: [" << timeout.count()
+                                  << "ms" << "], timeout remaining: [" << remaining.count() << "ms" << "]";
+}
+
+}  // namespace posix
+}  // namespace memory
+}  // namespace tavrin

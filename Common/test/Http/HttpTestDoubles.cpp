@@ -4,16 +4,16 @@ namespace tavrin {
 namespace http {
 namespace test {
 
-QueueDispatcher::QueueDispatcher() : thread_([this] { Loop(); }) {}
+QueueDispatcher::QueueDispatcher() : thread_([state = state_] { Loop(state); }) {}
 
 QueueDispatcher::~QueueDispatcher() {
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        stopping_ = true;
+        std::lock_guard<std::mutex> lock(state_->mutex);
+        state_->stopping = true;
     }
-    condition_.notify_all();
+    state_->condition.notify_all();
     if (RunningInThisThread()) {
-        thread_.detach();  // the last owner let go inside a task
+        thread_.detach();  // the last owner let go inside a task; the loop ends on its own
     } else {
         thread_.join();
     }
@@ -21,10 +21,14 @@ QueueDispatcher::~QueueDispatcher() {
 
 void QueueDispatcher::Dispatch(std::function<void()>&& work, const char* description) {
     if (RunningInThisThread()) {
-        ++nesting_;
-        maximumNesting_ = std::max(maximumNesting_, nesting_);
+        {
+            std::lock_guard<std::mutex> lock(state_->mutex);
+            ++state_->nesting;
+            state_->maximumNesting = std::max(state_->maximumNesting, state_->nesting);
+        }
         work();
-        --nesting_;
+        std::lock_guard<std::mutex> lock(state_->mutex);
+        --state_->nesting;
         return;
     }
     Post(std::move(work), description);
@@ -32,10 +36,10 @@ void QueueDispatcher::Dispatch(std::function<void()>&& work, const char* descrip
 
 void QueueDispatcher::Post(std::function<void()>&& work, const char*) {
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        queue_.push_back(std::move(work));
+        std::lock_guard<std::mutex> lock(state_->mutex);
+        state_->queue.push_back(std::move(work));
     }
-    condition_.notify_all();
+    state_->condition.notify_all();
 }
 
 void QueueDispatcher::RunAndWait(const std::function<void()>& work) {
@@ -55,28 +59,35 @@ void QueueDispatcher::RunAndWait(const std::function<void()>& work) {
 }
 
 void QueueDispatcher::WaitIdle() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    condition_.wait_for(lock, std::chrono::seconds(60), [this] { return queue_.empty() && !running_; });
+    std::unique_lock<std::mutex> lock(state_->mutex);
+    state_->condition.wait_for(lock, std::chrono::seconds(60),
+                               [this] { return state_->queue.empty() && !state_->running; });
 }
 
-void QueueDispatcher::Loop() {
-    std::unique_lock<std::mutex> lock(mutex_);
+int QueueDispatcher::GetMaximumNesting() const {
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    return state_->maximumNesting;
+}
+
+void QueueDispatcher::Loop(const std::shared_ptr<State>& state) {
+    std::unique_lock<std::mutex> lock(state->mutex);
     for (;;) {
-        condition_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-        if (queue_.empty()) {
+        state->condition.wait(lock, [&state] { return state->stopping || !state->queue.empty(); });
+        if (state->queue.empty()) {
             return;
         }
-        auto work = std::move(queue_.front());
-        queue_.pop_front();
-        running_ = true;
+        auto work = std::move(state->queue.front());
+        state->queue.pop_front();
+        state->running = true;
+        state->nesting = 1;
+        state->maximumNesting = std::max(state->maximumNesting, 1);
         lock.unlock();
-        nesting_ = 1;
-        maximumNesting_ = std::max(maximumNesting_, nesting_);
         work();
-        nesting_ = 0;
+        work = nullptr;  // releases what the task held while the dispatcher may still be alive
         lock.lock();
-        running_ = false;
-        condition_.notify_all();
+        state->nesting = 0;
+        state->running = false;
+        state->condition.notify_all();
     }
 }
 

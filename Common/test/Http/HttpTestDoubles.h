@@ -37,18 +37,23 @@ public:
     // Waits until the queue is empty and nothing runs.
     void WaitIdle();
     std::thread::id GetThreadId() const { return thread_.get_id(); }
-    int GetMaximumNesting() const { return maximumNesting_; }
+    int GetMaximumNesting() const;
 
 private:
-    void Loop();
+    // Shared with the thread, which may outlive this object when its last owner lets go inside a task.
+    struct State {
+        std::mutex mutex;
+        std::condition_variable condition;
+        std::deque<std::function<void()>> queue;
+        bool running = false;
+        bool stopping = false;
+        int nesting = 0;
+        int maximumNesting = 0;
+    };
 
-    mutable std::mutex mutex_;
-    std::condition_variable condition_;
-    std::deque<std::function<void()>> queue_;
-    bool running_ = false;
-    bool stopping_ = false;
-    int nesting_ = 0;
-    int maximumNesting_ = 0;
+    static void Loop(const std::shared_ptr<State>& state);
+
+    std::shared_ptr<State> state_ = std::make_shared<State>();
     std::thread thread_;
 };
 

@@ -1,0 +1,221 @@
+#include "Crypto/Aes128CtrCipher.h"
+
+#include "Crypto/OpenSslAlgorithms.h"
+#include "Memory/Buffer2ViewAccessor.h"
+#include "System/Checks.h"
+
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+
+#include <climits>
+#include <cstring>
+
+namespace tavrin {
+namespace crypto {
+namespace {
+
+using memory::Buffer2View;
+
+constexpr int kEncrypt = 1;
+constexpr int kDecrypt = 0;
+
+// Failures are reported out of line, so that the per-packet path stays a few compares and the library calls.
+[[noreturn]] __attribute__((noinline, cold)) void FailCall(const char* call, int result) {
+    TAVRIN_FAIL(call << " failed [" << result << "]");
+}
+
+[[noreturn]] __attribute__((noinline, cold)) void FailSizes(size_t keySize, size_t counterBlockSize) {
+    TAVRIN_CHECK(keySize == Aes128CtrCipher::kKeyLength,
+                 "Key must be [" << Aes128CtrCipher::kKeyLength << "] bytes, got [" << keySize << "]");
+    TAVRIN_FAIL("Counter block must be [" << Aes128CtrCipher::kCounterBlockLength << "] bytes, got ["
+                                          << counterBlockSize << "]");
+}
+
+bool SameKey(const uint8_t* first, const uint8_t* second) {
+    uint64_t a[2];
+    uint64_t b[2];
+    std::memcpy(a, first, sizeof(a));
+    std::memcpy(b, second, sizeof(b));
+    return ((a[0] ^ b[0]) | (a[1] ^ b[1])) == 0;
+}
+
+// The view's bytes in place when they lie in one fragment; null otherwise (or when empty). Read straight
+// from the fragment: this runs several times per packet.
+template <typename T>
+T ContiguousBytes(const Buffer2View<T>& view) {
+    const memory::Buffer2* buffer = view.GetBuffer();
+    const size_t index = view.GetFragmentIndex();
+    const size_t size = view.GetSize();
+    if (buffer == nullptr || size == 0 || index >= memory::Buffer2::kMaxNumberOfFragments) {
+        return nullptr;
+    }
+    const memory::BufferFragment& fragment = buffer->GetFragment(index);
+    const size_t offset = view.GetOffsetInFragment();
+    if (!fragment.IsInUse() || offset > fragment.size || size > fragment.size - offset) {
+        return nullptr;
+    }
+    return fragment.GetBytes() + offset;
+}
+
+// Feeds the input's fragments in order to the update call, writing from `output` on; returns the bytes written.
+template <typename Update>
+size_t ProcessFragments(const Buffer2View<const uint8_t*>& input, uint8_t* output, Update&& update) {
+    if (const uint8_t* bytes = ContiguousBytes(input)) {
+        TAVRIN_CHECK(input.GetSize() <= INT_MAX, "Input of [" << input.GetSize() << "] bytes is too long");
+        return update(output, bytes, static_cast<int>(input.GetSize()));
+    }
+    size_t produced = 0;
+    auto iterator = input.GetFragmentIterator();
+    for (;;) {
+        const auto fragment = iterator.GetFragmentInfo();
+        if (fragment.size != 0) {
+            TAVRIN_CHECK(fragment.size <= INT_MAX, "Fragment of [" << fragment.size << "] bytes is too long");
+            produced += update(output + produced, fragment.data, static_cast<int>(fragment.size));
+        }
+        if (!iterator.HasNext()) {
+            return produced;
+        }
+        iterator = iterator.GetNext();
+    }
+}
+
+}  // namespace
+
+Aes128CtrCipher::Aes128CtrCipher(const std::shared_ptr<const memory::BufferFactory>& bufferFactory)
+    : bufferFactory_(bufferFactory) {
+    encryption_.context = EVP_CIPHER_CTX_new();
+    TAVRIN_CHECK(encryption_.context != nullptr, "Enryption context must not be null");
+    decryption_.context = EVP_CIPHER_CTX_new();
+    if (decryption_.context == nullptr) {
+        EVP_CIPHER_CTX_free(encryption_.context);
+        TAVRIN_FAIL("Decryption context must not be null");
+    }
+}
+
+Aes128CtrCipher::~Aes128CtrCipher() {
+    EVP_CIPHER_CTX_free(encryption_.context);
+    EVP_CIPHER_CTX_free(decryption_.context);
+    OPENSSL_cleanse(encryption_.key.data(), encryption_.key.size());
+    OPENSSL_cleanse(decryption_.key.data(), decryption_.key.size());
+}
+
+size_t Aes128CtrCipher::GetWorkspaceLength(int length) const {
+    // Negative lengths widen to huge unsigned values, as callers never pass them.
+    const uint64_t widened = static_cast<uint64_t>(static_cast<int64_t>(length));
+    return widened > kBlockLength ? widened : kBlockLength;
+}
+
+size_t Aes128CtrCipher::Encrypt(const Buffer2View<const uint8_t*>& key, const Buffer2View<const uint8_t*>& counterBlock,
+                                int /*length*/, const Buffer2View<const uint8_t*>& input,
+                                const Buffer2View<uint8_t*>& output) {
+    StartEncryption(key, counterBlock);
+    uint8_t* out = ContiguousBytes(output);
+    const size_t room = out == nullptr ? 0 : output.GetSize();
+    if (room < input.GetSize()) {
+        TAVRIN_FAIL("Output must be one contiguous run of at least [" << input.GetSize() << "] bytes, got [" << room
+                                                                      << "]");
+    }
+    const size_t produced =
+        ProcessFragments(input, out, [this](uint8_t* destination, const uint8_t* source, int sourceLength) {
+            int written = 0;
+            const int result = EVP_EncryptUpdate(encryption_.context, destination, &written, source, sourceLength);
+            if (result != 1) {
+                FailCall("EVP_EncryptUpdate", result);
+            }
+            return static_cast<size_t>(written);
+        });
+    // Counter mode keeps no partial block, so the final step writes nothing.
+    uint8_t unused[kBlockLength];
+    int finalLength = 0;
+    const int result = EVP_EncryptFinal_ex(encryption_.context, unused, &finalLength);
+    if (result != 1 || finalLength != 0) {
+        FailCall("EVP_EncryptFinal_ex", result);
+    }
+    return produced;
+}
+
+memory::Buffer2 Aes128CtrCipher::Decrypt(const Buffer2View<const uint8_t*>& key,
+                                         const Buffer2View<const uint8_t*>& counterBlock, int length,
+                                         const Buffer2View<const uint8_t*>& input) {
+    // The result holds exactly the input's bytes: a length that differs from the input would either
+    // overflow it or hand out bytes never written.
+    TAVRIN_CHECK(length >= 0 && static_cast<uint64_t>(length) == input.GetSize(),
+                 "Decrypt length [" << length << "] must equal the input's [" << input.GetSize() << "] bytes");
+    StartDecryption(key, counterBlock);
+    const size_t size = static_cast<size_t>(length);
+    memory::Buffer2 plaintext = bufferFactory_->CreateBuffer2(size, bufferFactory_->CalculateBufferCapacity(size));
+    uint8_t* out = ContiguousBytes(Buffer2View<uint8_t*>(plaintext));
+    const size_t produced =
+        ProcessFragments(input, out, [this](uint8_t* destination, const uint8_t* source, int sourceLength) {
+            int written = 0;
+            const int result = EVP_DecryptUpdate(decryption_.context, destination, &written, source, sourceLength);
+            if (result != 1) {
+                FailCall("EVP_DecryptUpdate", result);
+            }
+            return static_cast<size_t>(written);
+        });
+    uint8_t unused[kBlockLength];
+    int finalLength = 0;
+    TAVRIN_CHECK(EVP_DecryptFinal_ex(decryption_.context, unused, &finalLength) == 1 && finalLength == 0 &&
+                     produced == size,
+                 "EVP_DecryptFinal failed");
+    return plaintext;
+}
+
+void Aes128CtrCipher::StartEncryption(const Buffer2View<const uint8_t*>& key,
+                                      const Buffer2View<const uint8_t*>& counterBlock) {
+    const int result = Start(&encryption_, key, counterBlock, kEncrypt);
+    if (result != 1) {
+        FailCall("EVP_EncryptInit_ex", result);
+    }
+}
+
+void Aes128CtrCipher::StartDecryption(const Buffer2View<const uint8_t*>& key,
+                                      const Buffer2View<const uint8_t*>& counterBlock) {
+    const int result = Start(&decryption_, key, counterBlock, kDecrypt);
+    if (result != 1) {
+        FailCall("EVP_DecryptInit_ex", result);
+    }
+}
+
+int Aes128CtrCipher::Start(Direction* direction, const Buffer2View<const uint8_t*>& key,
+                           const Buffer2View<const uint8_t*>& counterBlock, int encrypt) {
+    // The library reads exactly 16 bytes from each; a shorter view (an empty key above all) must not
+    // fall back on whatever the context held.
+    if (key.GetSize() != kKeyLength || counterBlock.GetSize() != kCounterBlockLength) {
+        FailSizes(key.GetSize(), counterBlock.GetSize());
+    }
+    // Bytes in place as a rule; a copy only for a key or counter block that spans fragments.
+    std::array<uint8_t, kKeyLength> keyCopy;
+    std::array<uint8_t, kCounterBlockLength> counterBlockCopy;
+    const uint8_t* keyBytes = ContiguousBytes(key);
+    const uint8_t* counterBlockBytes = ContiguousBytes(counterBlock);
+    if (keyBytes == nullptr || counterBlockBytes == nullptr) {
+        ReadKeyAndCounterBlock(key, counterBlock, &keyCopy, &counterBlockCopy);
+        keyBytes = keyCopy.data();
+        counterBlockBytes = counterBlockCopy.data();
+    }
+    const bool rekey = !direction->keyed || !SameKey(keyBytes, direction->key.data());
+    // Keyed with this key before: only the counter block is set, which also restarts the key stream.
+    const int result = EVP_CipherInit_ex2(direction->context, rekey ? OpenSslAlgorithms::Aes128Ctr() : nullptr,
+                                          rekey ? keyBytes : nullptr, counterBlockBytes, encrypt, nullptr);
+    direction->keyed = result == 1;
+    if (rekey) {
+        std::memcpy(direction->key.data(), keyBytes, kKeyLength);
+    }
+    if (keyBytes == keyCopy.data()) {
+        OPENSSL_cleanse(keyCopy.data(), keyCopy.size());
+    }
+    return result;
+}
+
+void Aes128CtrCipher::ReadKeyAndCounterBlock(const Buffer2View<const uint8_t*>& key,
+                                             const Buffer2View<const uint8_t*>& counterBlock,
+                                             std::array<uint8_t, kKeyLength>* keyBytes,
+                                             std::array<uint8_t, kCounterBlockLength>* counterBlockBytes) {
+    memory::Buffer2ViewAccessor::ReadBytes(key, keyBytes->data(), 0, kKeyLength);
+    memory::Buffer2ViewAccessor::ReadBytes(counterBlock, counterBlockBytes->data(), 0, kCounterBlockLength);
+}
+
+}  // namespace crypto
+}  // namespace tavrin

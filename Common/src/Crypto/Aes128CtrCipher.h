@@ -1,0 +1,65 @@
+#pragma once
+
+#include "Crypto/ICipher.h"
+#include "Memory/BufferFactory.h"
+
+#include <openssl/types.h>
+
+#include <array>
+#include <memory>
+
+namespace tavrin {
+namespace crypto {
+
+// AES-128 in counter mode (the counter block a 128-bit big-endian number, incremented per 16 bytes), fed
+// fragment by fragment without joining them; the key stream runs on across fragments. The key schedule is
+// computed only when the key changes: a packet under the same key as the previous one sets its counter
+// block and nothing else, and Encrypt allocates nothing.
+class Aes128CtrCipher final : public ICipher {
+public:
+    static constexpr size_t kKeyLength = 16;
+    static constexpr size_t kCounterBlockLength = 16;
+    static constexpr size_t kBlockLength = 16;
+
+    explicit Aes128CtrCipher(const std::shared_ptr<const memory::BufferFactory>& bufferFactory);
+    ~Aes128CtrCipher() override;
+    Aes128CtrCipher(const Aes128CtrCipher&) = delete;
+    Aes128CtrCipher& operator=(const Aes128CtrCipher&) = delete;
+
+    memory::Buffer2 Decrypt(const memory::Buffer2View<const uint8_t*>& key,
+                            const memory::Buffer2View<const uint8_t*>& counterBlock, int length,
+                            const memory::Buffer2View<const uint8_t*>& input) override;
+    size_t Encrypt(const memory::Buffer2View<const uint8_t*>& key,
+                   const memory::Buffer2View<const uint8_t*>& counterBlock, int length,
+                   const memory::Buffer2View<const uint8_t*>& input,
+                   const memory::Buffer2View<uint8_t*>& output) override;
+    size_t GetWorkspaceLength(int length) const override;
+
+private:
+    // One direction's context and the key it was last keyed with.
+    struct Direction {
+        EVP_CIPHER_CTX* context = nullptr;
+        std::array<uint8_t, kKeyLength> key{};
+        bool keyed = false;
+    };
+
+    void StartEncryption(const memory::Buffer2View<const uint8_t*>& key,
+                         const memory::Buffer2View<const uint8_t*>& counterBlock);
+    void StartDecryption(const memory::Buffer2View<const uint8_t*>& key,
+                         const memory::Buffer2View<const uint8_t*>& counterBlock);
+    // Sets the key (when it changed) and the counter block; returns the library's result.
+    static int Start(Direction* direction, const memory::Buffer2View<const uint8_t*>& key,
+                     const memory::Buffer2View<const uint8_t*>& counterBlock, int encrypt);
+    // The key and counter block copied out of views that span fragments.
+    static void ReadKeyAndCounterBlock(const memory::Buffer2View<const uint8_t*>& key,
+                                       const memory::Buffer2View<const uint8_t*>& counterBlock,
+                                       std::array<uint8_t, kKeyLength>* keyBytes,
+                                       std::array<uint8_t, kCounterBlockLength>* counterBlockBytes);
+
+    const std::shared_ptr<const memory::BufferFactory> bufferFactory_;
+    Direction encryption_;
+    Direction decryption_;
+};
+
+}  // namespace crypto
+}  // namespace tavrin

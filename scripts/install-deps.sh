@@ -17,7 +17,7 @@ packages=(
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   # independent peers used by tests
-  openssl ffmpeg tshark nginx-light coturn iproute2 procps psmisc
+  openssl ffmpeg tshark nginx-light coturn iproute2 procps psmisc perl gzip
 )
 
 missing=()

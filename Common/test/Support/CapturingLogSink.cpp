@@ -34,6 +34,14 @@ CapturingLogSink::CapturingLogSink()
 
 CapturingLogSink::~CapturingLogSink() {
     boost::log::core::get()->remove_sink(frontend_);
+    // A thread may still be leaving the frontend's lock inside Boost.Log, whose reference counting
+    // ThreadSanitizer cannot see: keep retired frontends for the process's lifetime.
+    static std::mutex retiredMutex;
+    static auto* retired = new std::vector<boost::shared_ptr<boost::log::sinks::synchronous_sink<Backend>>>();
+    {
+        std::lock_guard<std::mutex> lock(retiredMutex);
+        retired->push_back(std::move(frontend_));
+    }
     // Left enabled with no sink, Boost.Log would print later records on its default console sink.
     boost::log::core::get()->set_logging_enabled(wasEnabled_);
 }

@@ -188,6 +188,7 @@ TEST(ThreadTest, ExceptionEscapingTheFunctionEndsOnlyTheThread) {
     test::CapturingLogSink sink;
     auto thread = MakeThread("thrower");
     thread->StartAndInitializeThread([] { throw std::runtime_error("boom"); });
+    const std::weak_ptr<Thread> weakThread = thread;
     thread.reset();
     EXPECT_TRUE(test::WaitUntil([&sink] {
         for (const auto& line : sink.Lines()) {
@@ -198,6 +199,8 @@ TEST(ThreadTest, ExceptionEscapingTheFunctionEndsOnlyTheThread) {
         }
         return false;
     }));
+    // The thread releases itself last: once it is gone it no longer touches the sink.
+    EXPECT_TRUE(test::WaitUntil([&weakThread] { return weakThread.expired(); }));
 }
 
 TEST(NotifierAtThreadExitTest, WaitsForTheFlagOrTheTimeout) {

@@ -294,7 +294,9 @@ void PocoHttpRequest::RunAttempt() {
         outcome.status = kUnknownExceptionStatus;
         outcome.message = kUnknownException;
     }
-    if (IsAborted()) {
+    // A session abort wakes the exchange before its continuation marks this request aborted: the
+    // failure it caused is not an outcome, the abort (reported by the continuation) is.
+    if (IsAborted() || session_->IsAborted()) {
         return;
     }
     try {

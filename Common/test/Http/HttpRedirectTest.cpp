@@ -75,7 +75,7 @@ TEST_F(HttpRedirectTest, NothingSecretFollowsToAnotherOrigin) {
         builder.AddHeader("Authorization", "Bearer secret").AddHeader("X-Token", "abc").AddHeader("Accept",
                                                                                                    "text/plain");
         RunToEnd(builder.BuildRequest(), record);
-        EXPECT_EQ(record.Body(), c.expected) << c.uri;
+        EXPECT_EQ(record.Body(), c.expected) << c.uri << " " << ::testing::PrintToString(record.Events());
     }
 
     CallbackRecord upload;

@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
 #include <filesystem>
 #include <sstream>
@@ -23,18 +24,27 @@ constexpr int kStartAttempts = 5;
 constexpr auto kStartTimeout = std::chrono::seconds(10);
 constexpr const char* kEchoModule = "/usr/lib/nginx/modules/ngx_http_echo_module.so";
 
-// A port the kernel just handed out; nginx binds it again right after. Another process may take it
-// meanwhile, in which case nginx fails and the start is retried with new ports.
-uint16_t FreeLoopbackPort() {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(address);
-    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    close(fd);
-    return ntohs(address.sin_port);
+// Ports the kernel just handed out, all distinct: every probe socket stays bound until the last port
+// is chosen, so two servers of one configuration never share a port. nginx binds them again right
+// after; another process may take one meanwhile, in which case nginx fails and the start is retried.
+template <size_t N>
+std::array<uint16_t, N> FreeLoopbackPorts() {
+    std::array<int, N> sockets{};
+    std::array<uint16_t, N> ports{};
+    for (size_t i = 0; i < N; ++i) {
+        sockets[i] = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof(address);
+        bind(sockets[i], reinterpret_cast<sockaddr*>(&address), sizeof(address));
+        getsockname(sockets[i], reinterpret_cast<sockaddr*>(&address), &length);
+        ports[i] = ntohs(address.sin_port);
+    }
+    for (int fd : sockets) {
+        close(fd);
+    }
+    return ports;
 }
 
 bool Accepts(uint16_t port) {
@@ -105,12 +115,13 @@ NginxServer::~NginxServer() { process_.reset(); }
 
 bool NginxServer::TryStart() {
     process_.reset();
-    plain = FreeLoopbackPort();
-    secure = FreeLoopbackPort();
-    otherHost = FreeLoopbackPort();
-    untrusted = FreeLoopbackPort();
-    tlsOld = FreeLoopbackPort();
-    otherOrigin = FreeLoopbackPort();
+    const auto ports = FreeLoopbackPorts<6>();
+    plain = ports[0];
+    secure = ports[1];
+    otherHost = ports[2];
+    untrusted = ports[3];
+    tlsOld = ports[4];
+    otherOrigin = ports[5];
     const std::string& dir = directory_.GetPath();
     directory_.WriteFile("locations.conf", Locations(otherOrigin));
     std::ostringstream conf;

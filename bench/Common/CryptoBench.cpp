@@ -145,8 +145,8 @@ void BM_Aes128CtrEncrypt(benchmark::State& state) {
 }
 BENCHMARK(BM_Aes128CtrEncrypt)->Arg(160)->Arg(1200)->Arg(1400)->UseManualTime();
 
-// Decrypt hands back a new buffer by its interface: one allocation per packet, which the reference
-// (decrypting into a buffer it already has) does not pay.
+// Decrypt hands back a buffer by its interface; the cipher takes the block back once the plaintext is
+// dropped, so in steady state it allocates no more than the reference, which decrypts into its own buffer.
 void BM_Aes128CtrDecrypt(benchmark::State& state) {
     const size_t size = static_cast<size_t>(state.range(0));
     const auto factory = std::make_shared<const tavrin::memory::BufferFactory>();

@@ -7,6 +7,8 @@
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 
+#include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstring>
 
@@ -143,7 +145,7 @@ memory::Buffer2 Aes128CtrCipher::Decrypt(const Buffer2View<const uint8_t*>& key,
                  "Decrypt length [" << length << "] must equal the input's [" << input.GetSize() << "] bytes");
     StartDecryption(key, counterBlock);
     const size_t size = static_cast<size_t>(length);
-    memory::Buffer2 plaintext = bufferFactory_->CreateBuffer2(size, bufferFactory_->CalculateBufferCapacity(size));
+    memory::Buffer2 plaintext = TakePlaintextBlock(size);
     uint8_t* out = ContiguousBytes(Buffer2View<uint8_t*>(plaintext));
     const size_t produced =
         ProcessFragments(input, out, [this](uint8_t* destination, const uint8_t* source, int sourceLength) {
@@ -156,10 +158,25 @@ memory::Buffer2 Aes128CtrCipher::Decrypt(const Buffer2View<const uint8_t*>& key,
         });
     uint8_t unused[kBlockLength];
     int finalLength = 0;
-    TAVRIN_CHECK(EVP_DecryptFinal_ex(decryption_.context, unused, &finalLength) == 1 && finalLength == 0 &&
-                     produced == size,
-                 "EVP_DecryptFinal failed");
+    TAVRIN_CHECK(
+        EVP_DecryptFinal_ex(decryption_.context, unused, &finalLength) == 1 && finalLength == 0 && produced == size,
+        "EVP_DecryptFinal failed");
     return plaintext;
+}
+
+memory::Buffer2 Aes128CtrCipher::TakePlaintextBlock(size_t size) {
+    if (plaintextBlock_ != nullptr && plaintextBlock_.use_count() == 1 && plaintextCapacity_ >= size) {
+        // The caller's last reference went away on its own thread; see its writes before overwriting.
+        std::atomic_thread_fence(std::memory_order_acquire);
+        if (plaintextWritten_ > size) {
+            std::memset(plaintextBlock_.get() + size, 0, plaintextWritten_ - size);
+        }
+    } else {
+        plaintextCapacity_ = std::max<size_t>(bufferFactory_->CalculateBufferCapacity(size), size);
+        plaintextBlock_ = bufferFactory_->CreateBuffer2(size, plaintextCapacity_).GetFragment(0).data;
+    }
+    plaintextWritten_ = size;
+    return memory::Buffer2(memory::BufferFragment(plaintextBlock_, plaintextCapacity_, size, 0));
 }
 
 void Aes128CtrCipher::StartEncryption(const Buffer2View<const uint8_t*>& key,

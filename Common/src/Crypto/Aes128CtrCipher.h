@@ -14,7 +14,8 @@ namespace crypto {
 // AES-128 in counter mode (the counter block a 128-bit big-endian number, incremented per 16 bytes), fed
 // fragment by fragment without joining them; the key stream runs on across fragments. The key schedule is
 // computed only when the key changes: a packet under the same key as the previous one sets its counter
-// block and nothing else, and Encrypt allocates nothing.
+// block and nothing else, and Encrypt allocates nothing. Decrypt hands out one block that it takes back
+// once the caller has let go of it, so a caller that drops each plaintext before the next allocates nothing.
 class Aes128CtrCipher final : public ICipher {
 public:
     static constexpr size_t kKeyLength = 16;
@@ -56,9 +57,18 @@ private:
                                        std::array<uint8_t, kKeyLength>* keyBytes,
                                        std::array<uint8_t, kCounterBlockLength>* counterBlockBytes);
 
+    // The block for a plaintext of `size` bytes: the last one handed out when nobody else holds it any
+    // longer and it is large enough, a new one otherwise.
+    memory::Buffer2 TakePlaintextBlock(size_t size);
+
     const std::shared_ptr<const memory::BufferFactory> bufferFactory_;
     Direction encryption_;
     Direction decryption_;
+    std::shared_ptr<uint8_t> plaintextBlock_;
+    size_t plaintextCapacity_ = 0;
+    // Bytes of the block that the last plaintext covered: beyond a shorter plaintext they are zeroed, so a
+    // recycled block reads like a new one.
+    size_t plaintextWritten_ = 0;
 };
 
 }  // namespace crypto

@@ -105,7 +105,8 @@ TEST_F(Aes128CtrCipherTest, Sp80038aVectorsOverOneToFourFragmentsAtEverySplit) {
         const Buffer2 ciphertext = MakeFragmented(Split(kSpCiphertext, at));
         ASSERT_EQ(plaintext.GetNumberOfFragments(), at.size() + 1);
         size_t written = 0;
-        ASSERT_EQ(ToHex(Encrypt(key, counter, plaintext, &written)), ToHex(kSpCiphertext)) << ::testing::PrintToString(at);
+        ASSERT_EQ(ToHex(Encrypt(key, counter, plaintext, &written)), ToHex(kSpCiphertext))
+            << ::testing::PrintToString(at);
         ASSERT_EQ(written, size);
         ASSERT_EQ(ToHex(Decrypt(key, counter, ciphertext)), ToHex(kSpPlaintext)) << ::testing::PrintToString(at);
     }
@@ -182,7 +183,7 @@ TEST_F(Aes128CtrCipherTest, EveryCallStartsFromItsOwnKeyAndCounterBlock) {
     const struct {
         const Bytes* key;
         Bytes input;
-    } calls[] = {{&kSpKey, five}, {&kSpKey, five}, {&otherKey, five}, {&kSpKey, kSpPlaintext},
+    } calls[] = {{&kSpKey, five},           {&kSpKey, five},   {&otherKey, five}, {&kSpKey, kSpPlaintext},
                  {&otherKey, kSpPlaintext}, {&otherKey, five}, {&kSpKey, five}};
     for (const auto& call : calls) {
         EXPECT_EQ(ToHex(Encrypt(*call.key, kSpCounter, call.input)), expected(*call.key, call.input));
@@ -193,11 +194,45 @@ TEST_F(Aes128CtrCipherTest, EveryCallStartsFromItsOwnKeyAndCounterBlock) {
     EXPECT_EQ(ToHex(Encrypt(kSpKey, kSpCounter, five)), ToHex(Bytes(kSpCiphertext.begin(), kSpCiphertext.begin() + 5)));
 }
 
+// Decrypt reuses its block only once the caller let go of it: a plaintext still held is never overwritten,
+// and a recycled block shows nothing of the longer plaintext it held before.
+TEST_F(Aes128CtrCipherTest, PlaintextBlockIsReusedOnlyAfterItsHolderLetsGo) {
+    const Buffer2 key = MakeFragmented({kSpKey});
+    const Buffer2 counter = MakeFragmented({kSpCounter});
+    const Buffer2 whole = MakeFragmented({kSpCiphertext});
+    const Bytes fiveCipher(kSpCiphertext.begin(), kSpCiphertext.begin() + 5);
+    const Buffer2 five = MakeFragmented({fiveCipher});
+    const auto decrypt = [&](const Buffer2& input) {
+        return cipher_.Decrypt(Buffer2View<const uint8_t*>(key), Buffer2View<const uint8_t*>(counter),
+                               static_cast<int>(input.GetTotalSize()), Buffer2View<const uint8_t*>(input));
+    };
+
+    Buffer2 held = decrypt(whole);
+    const uint8_t* heldBlock = held.GetFragment(0).GetBytes();
+    const Buffer2 second = decrypt(five);
+    EXPECT_NE(second.GetFragment(0).GetBytes(), heldBlock);
+    EXPECT_EQ(BytesOf(held), kSpPlaintext);
+    EXPECT_EQ(BytesOf(second), Bytes(kSpPlaintext.begin(), kSpPlaintext.begin() + 5));
+
+    held = Buffer2();
+    const uint8_t* const secondBlock = second.GetFragment(0).GetBytes();
+    Buffer2 longer = decrypt(whole);
+    const uint8_t* const recycledBlock = longer.GetFragment(0).GetBytes();
+    EXPECT_NE(recycledBlock, secondBlock);
+    longer = Buffer2();
+    Buffer2 shorter = decrypt(five);
+    ASSERT_EQ(shorter.GetFragment(0).GetBytes(), recycledBlock);
+    EXPECT_EQ(BytesOf(shorter), Bytes(kSpPlaintext.begin(), kSpPlaintext.begin() + 5));
+    memory::BufferFragment grown = shorter.GetFragment(0);
+    grown.SetSize(kSpPlaintext.size());
+    EXPECT_EQ(Bytes(grown.GetBytes() + 5, grown.GetBytes() + kSpPlaintext.size()), Bytes(kSpPlaintext.size() - 5, 0));
+}
+
 TEST_F(Aes128CtrCipherTest, ShortInputsUseAWholeBlockOfRoomAndDecryptToTheirLength) {
     size_t written = 0;
     const Bytes five(kSpPlaintext.begin(), kSpPlaintext.begin() + 5);
-    const Bytes encrypted = Encrypt(MakeFragmented({kSpKey}), MakeFragmented({kSpCounter}), MakeFragmented({five}),
-                                    &written);
+    const Bytes encrypted =
+        Encrypt(MakeFragmented({kSpKey}), MakeFragmented({kSpCounter}), MakeFragmented({five}), &written);
     EXPECT_EQ(written, 5u);
     EXPECT_EQ(ToHex(encrypted), ToHex(Bytes(kSpCiphertext.begin(), kSpCiphertext.begin() + 5)));
     EXPECT_EQ(Decrypt(MakeFragmented({kSpKey}), MakeFragmented({kSpCounter}), MakeFragmented({encrypted})), five);

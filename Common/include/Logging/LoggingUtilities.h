@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Logging/EllipsisLocation.h"
+#include "Memory/Buffer2View.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +10,10 @@
 #include <string>
 
 namespace tavrin {
+namespace memory {
+class IBuffer;
+}  // namespace memory
+
 namespace logging {
 
 // Texts for log lines and diagnostics.
@@ -28,6 +33,17 @@ public:
                                       const std::string& first, const std::string& separator);
     static std::string HexByteBufferToString(const uint8_t* data, size_t length, const std::string& first,
                                              const std::string& separator);
+    // Every byte of the view or buffer, across its fragments, as two hexadecimal digits separated by blanks.
+    static void HexByteBufferToStream(std::ostream* stream, const memory::Buffer2View<const uint8_t*>& view);
+    static void HexByteBufferToStream(std::ostream* stream, const memory::IBuffer& buffer);
+    static std::string HexByteBuffer2ViewToString(const memory::Buffer2View<const uint8_t*>& view);
+
+    // "[the first [n] byte(s)[0x.. 0x..]]" for at most `maximum` leading bytes; "[an empty buffer]".
+    static std::string TryGetFirstBytesOfData(const memory::Buffer2View<const uint8_t*>& view, uint64_t maximum);
+
+    // The text with every unescaped "%e" replaced by the executable's name and every unescaped "%p" by
+    // the process number; "%%e" and "%%p" stay as they are.
+    static std::string ProcessRunTimeInformationWildcards(const std::string& text);
 
     // "All, Trace, Debug, Info, Warn, Error, Fatal, Off".
     static std::string GetLogLevelValues();

@@ -1,7 +1,16 @@
 #include "Logging/LoggingUtilities.h"
 
+#include "Environment/RunTimeInformationProvider.h"
 #include "Logging/LogLevel.h"
+#include "Memory/Buffer2ViewAccessor.h"
+#include "Memory/IBuffer.h"
 
+#include <boost/algorithm/string/replace.hpp>
+#include <boost/regex.hpp>
+
+#include <unistd.h>
+
+#include <algorithm>
 #include <iomanip>
 
 namespace tavrin {
@@ -9,6 +18,18 @@ namespace logging {
 namespace {
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
+constexpr const char* kBlank = " ";
+
+// The wildcard, after an even run of escaping percent signs (none included), kept by "${1}".
+const boost::regex& ExecutableWildcard() {
+    static const boost::regex expression("((?:^|[^%])(?:%%)*)(?:%e)");
+    return expression;
+}
+
+const boost::regex& ProcessWildcard() {
+    static const boost::regex expression("((?:^|[^%])(?:%%)*)(?:%p)");
+    return expression;
+}
 
 }  // namespace
 
@@ -29,6 +50,68 @@ std::string LoggingUtilities::HexByteBufferToString(const uint8_t* data, size_t 
     std::ostringstream stream;
     HexByteBufferToStream(&stream, data, length, first, separator);
     return stream.str();
+}
+
+void LoggingUtilities::HexByteBufferToStream(std::ostream* stream, const memory::Buffer2View<const uint8_t*>& view) {
+    if (view.GetSize() == 0) {
+        return;
+    }
+    const std::string separator(kBlank);
+    const std::string none;
+    const std::string* prefix = &none;
+    for (auto iterator = view.GetFragmentIterator();; iterator = iterator.GetNext()) {
+        const auto fragment = iterator.GetFragmentInfo();
+        HexByteBufferToStream(stream, fragment.data, static_cast<size_t>(fragment.size), *prefix, separator);
+        prefix = fragment.size == 0 ? prefix : &separator;
+        if (!iterator.HasNext()) {
+            return;
+        }
+    }
+}
+
+void LoggingUtilities::HexByteBufferToStream(std::ostream* stream, const memory::IBuffer& buffer) {
+    const std::string separator(kBlank);
+    const std::string none;
+    const std::string* prefix = &none;
+    buffer.Visit([&](const uint8_t* data, size_t length) {
+        HexByteBufferToStream(stream, data, length, *prefix, separator);
+        prefix = length == 0 ? prefix : &separator;
+    });
+}
+
+std::string LoggingUtilities::HexByteBuffer2ViewToString(const memory::Buffer2View<const uint8_t*>& view) {
+    std::ostringstream stream;
+    HexByteBufferToStream(&stream, view);
+    return stream.str();
+}
+
+std::string LoggingUtilities::TryGetFirstBytesOfData(const memory::Buffer2View<const uint8_t*>& view,
+                                                     uint64_t maximum) {
+    if (view.GetSize() == 0) {
+        return "[an empty buffer]";
+    }
+    const size_t count = static_cast<size_t>(std::min<uint64_t>(view.GetSize(), maximum));
+    std::string text = "[the first [" + std::to_string(count) + "] byte(s)[";
+    for (size_t index = 0; index < count; ++index) {
+        uint8_t byte = 0;
+        memory::Buffer2ViewAccessor::ReadBytes(view, &byte, index, 1);
+        if (index != 0) {
+            text += ' ';
+        }
+        text += "0x";
+        text += kHexDigits[byte >> 4];
+        text += kHexDigits[byte & 0x0f];
+    }
+    return text + "]]";
+}
+
+std::string LoggingUtilities::ProcessRunTimeInformationWildcards(const std::string& text) {
+    // "$" doubled, so that names are inserted literally by the replacement format.
+    const std::string name =
+        boost::replace_all_copy(environment::RunTimeInformationProvider::GetNameOfExecutable(false), "$", "$$");
+    const std::string process = boost::replace_all_copy(std::to_string(::getpid()), "$", "$$");
+    const std::string withName = boost::regex_replace(text, ExecutableWildcard(), "${1}" + name);
+    return boost::regex_replace(withName, ProcessWildcard(), "${1}" + process);
 }
 
 std::string LoggingUtilities::GetLogLevelValues() {

@@ -44,7 +44,8 @@ class ITimerFactory;
 
 // Connects TCP sockets, or takes connected ones over, and runs their handshake (TLS as client or
 // server, or none). With TLS the asynchronous forms first wait for the process certificate and RSA
-// key, for at most kCertificateWaitTimeout. Must be owned by a shared pointer.
+// key, for at most kCertificateWaitTimeout, and give the handshake at most kTlsHandshakeTimeout.
+// Must be owned by a shared pointer.
 class TcpSocketFactory : public std::enable_shared_from_this<TcpSocketFactory> {
 public:
     using CertificateAndKey = std::shared_ptr<const crypto::ITlsCertificateAndRsaKey>;
@@ -56,6 +57,10 @@ public:
 
     static constexpr std::chrono::seconds kCertificateWaitTimeout{30};
     static constexpr const char* kCertificateWaitTimerName = "TcpSocketFactory::CertificateWaitTimeout";
+    // A TLS peer that never completes its handshake fails the creation (timed_out, with the socket,
+    // which is closed) instead of holding it for ever.
+    static constexpr std::chrono::seconds kTlsHandshakeTimeout{30};
+    static constexpr const char* kTlsHandshakeTimerName = "TcpSocketFactory::TlsHandshakeTimeout";
 
     // Timers (the sockets' read time-outs, the certificate wait) come from the timer factory given
     // last when there is one, otherwise from timers on each socket's I/O service.

@@ -285,6 +285,25 @@ void TcpSocketFactory::Handshake(const std::shared_ptr<environment::IoService>& 
                                  const std::optional<CertificateAndKey>& certificateAndKey) const {
     const std::shared_ptr<ITcpSocket> tcpSocket =
         CreateTcpSocket(ioService, options, std::move(socket), certificateAndKey);
+    if (options.IsTlsRequested()) {
+        const std::shared_ptr<environment::ITimer> timer =
+            GetTimerFactory(ioService)->CreateTimer(kTlsHandshakeTimeout, kTlsHandshakeTimerName);
+        std::weak_ptr<PendingCreation> weakCreation = creation;
+        std::weak_ptr<ITcpSocket> weakSocket = tcpSocket;
+        timer->RegisterTimeoutHandler([weakCreation, weakSocket](const std::shared_ptr<environment::ITimer>&) {
+            const auto pending = weakCreation.lock();
+            const auto socket = weakSocket.lock();
+            if (!pending || !socket) {
+                return;
+            }
+            TAVRIN_DEBUG_ASSERT(false, "Timed out after [" << kTlsHandshakeTimeout.count() << "s] waiting for the TLS "
+                                                           << "handshake of " << *socket);
+            socket->Close();
+            pending->Complete(boost::asio::error::timed_out, socket);
+        });
+        creation->AddDisposable(disposableFactory_->CreateAnyDisposable([timer] { timer->Stop(); }));
+        timer->Start();
+    }
     tcpSocket->AsyncDoHandshake(
         [creation, tcpSocket](const boost::system::error_code& error, const std::shared_ptr<ITcpSocket>&) {
             creation->Complete(error, tcpSocket);

@@ -199,6 +199,38 @@ TEST_F(TcpSocketFactoryTest, CertificateSourceFailureOrEndIsResourceUnavailable)
     }
 }
 
+TEST_F(TcpSocketFactoryTest, SilentTlsPeerTimesTheHandshakeOut) {
+    tcp::socket silentClient(peerIo_);
+    silentClient.connect(acceptor_.local_endpoint());
+    environment::BoostTcpSocket accepted(*ioService_);
+    acceptor_.accept(accepted.GetSocket());
+
+    CreationResult result;
+    factory_->AsyncCreateTcpSocket(ioService_, WithTls(TlsHandshakeType::kTlsAsServer), std::move(accepted),
+                                   result.Handler());
+    certificates_->OnNext(ToolIdentity("tavrin-server").identity);
+    ASSERT_TRUE(WaitUntil([&] { return timers_->GetCreatedTimerCount() == 2; }));
+    EXPECT_EQ(timers_->GetCreatedTimers().back(), std::make_pair(std::chrono::microseconds(seconds(30)),
+                                                                 std::string("TcpSocketFactory::TlsHandshakeTimeout")));
+    // The handshake timer starts on an I/O thread, at the latest now: it cannot expire in less than 30 s.
+    for (int second = 0; second < 29; ++second) {
+        timers_->AdvanceBy(seconds(1));
+    }
+    EXPECT_EQ(result.Calls(), 0);
+    ASSERT_TRUE(WaitUntil([&] {
+        timers_->AdvanceBy(seconds(1));
+        return result.Calls() > 0;
+    }));
+    EXPECT_EQ(result.Error(), boost::asio::error::timed_out);
+    ASSERT_NE(result.Socket(), nullptr);
+    // The connection is closed: the client sees its end.
+    boost::system::error_code error;
+    char byte;
+    silentClient.read_some(boost::asio::buffer(&byte, 1), error);
+    EXPECT_EQ(error, boost::asio::error::eof);
+    EXPECT_EQ(result.Calls(), 1);
+}
+
 // `openssl s_server` on a free loopback port, with its own self-signed certificate.
 class TlsServerPeer {
 public:

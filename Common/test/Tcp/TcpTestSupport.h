@@ -27,6 +27,7 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <memory>
@@ -193,7 +194,10 @@ protected:
         ioService_ = std::make_shared<environment::IoService>(kLoopThreads, true);
         work_ = std::make_shared<environment::Work>(ioService_);
         for (size_t i = 0; i < kLoopThreads; ++i) {
-            threads_.emplace_back([this] { ioService_->Run(); });
+            threads_.emplace_back([this] {
+                ioService_->Run();
+                ++exitedThreads_;
+            });
         }
         certificates_ = observableFactory_->CreateSubject<TcpSocketFactory::CertificateAndKey, std::exception>();
         factory_ = MakeFactory(
@@ -202,8 +206,12 @@ protected:
 
     void TearDown() override {
         factory_.reset();
+        // Let the loop finish what the closed sockets still have pending: a completion left unrun
+        // would keep its socket, and the socket its loop, alive.
         work_.reset();
-        ioService_->Stop();
+        if (!WaitUntil([this] { return exitedThreads_.load() == kLoopThreads; })) {
+            ioService_->Stop();
+        }
         for (auto& thread : threads_) {
             thread.join();
         }
@@ -239,6 +247,7 @@ protected:
     std::shared_ptr<environment::IoService> ioService_;
     std::shared_ptr<environment::Work> work_;
     std::vector<std::thread> threads_;
+    std::atomic<size_t> exitedThreads_{0};
     std::shared_ptr<CertificateSubject> certificates_;
     std::shared_ptr<TcpSocketFactory> factory_;
 

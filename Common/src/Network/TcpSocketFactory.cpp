@@ -298,8 +298,9 @@ void TcpSocketFactory::Handshake(const std::shared_ptr<environment::IoService>& 
             }
             TAVRIN_DEBUG_ASSERT(false, "Timed out after [" << kTlsHandshakeTimeout.count() << "s] waiting for the TLS "
                                                            << "handshake of " << *socket);
-            socket->Close();
+            // Reported first: the close ends the handshake, whose own completion must not win.
             pending->Complete(boost::asio::error::timed_out, socket);
+            socket->Close();
         });
         creation->AddDisposable(disposableFactory_->CreateAnyDisposable([timer] { timer->Stop(); }));
         timer->Start();

@@ -1,6 +1,8 @@
 #include "TcpTestSupport.h"
 
 #include "Network/TcpSocket.h"
+#include "Support/CapturingLogSink.h"
+#include "System/TavrinDebugAssert.h"
 #include "System/TavrinException.h"
 
 #include <boost/asio/read.hpp>
@@ -223,6 +225,7 @@ TEST_F(TcpSocketTest, StopReadingReportsWhetherItStoppedALoop) {
 }
 
 TEST_F(TcpSocketTest, ResetByPeerIsAnErrorEventAndTheSocketStaysOpen) {
+    tavrin::test::CapturingLogSink log;
     auto [socket, peer] = Connect();
     SocketRecorder recorder;
     recorder.Register(socket);
@@ -232,6 +235,8 @@ TEST_F(TcpSocketTest, ResetByPeerIsAnErrorEventAndTheSocketStaysOpen) {
 
     ASSERT_TRUE(WaitUntil([&] { return !recorder.Errors().empty(); }));
     EXPECT_EQ(recorder.Errors().front().first, ECONNRESET);
+    EXPECT_TRUE(log.Contains("A warning occurred on socket [Socket [TcpSocket[RemoteEndpoint="));
+    EXPECT_TRUE(log.Contains("while attempting to [Read]"));
     EXPECT_TRUE(socket->IsOpen());
     EXPECT_EQ(recorder.ClosedCount(), 0);
 }
@@ -249,20 +254,30 @@ TEST_F(TcpSocketTest, WriteWithASourceAddressIsRefused) {
     EXPECT_FALSE(called);
 }
 
+// A new error value goes through the log-only check; the same value again is a throttled warning.
 TEST_F(TcpSocketTest, WriteAfterCloseIsAnErrorEventAndNeverCallsItsHandler) {
+    const bool throttled = system::TavrinDebugAssert::throttleLogging.exchange(false);
+    tavrin::test::CapturingLogSink log;
     auto [socket, peer] = Connect();
     SocketRecorder recorder;
     recorder.Register(socket);
     socket->Close();
     std::atomic<bool> called{false};
-    socket->WriteData(std::nullopt, nullptr, Port(0), BufferOf(*bufferFactory_, "late"),
-                      [&](auto&&...) { called = true; });
-    ASSERT_TRUE(WaitUntil([&] { return !recorder.Errors().empty(); }));
+    for (const char* text : {"late", "later"}) {
+        socket->WriteData(std::nullopt, nullptr, Port(0), BufferOf(*bufferFactory_, text),
+                          [&](auto&&...) { called = true; });
+    }
+    ASSERT_TRUE(WaitUntil([&] { return recorder.Errors().size() == 2; }));
     EXPECT_EQ(recorder.Errors().front().first, EBADF);
+    EXPECT_EQ(recorder.Errors().back().first, EBADF);
     std::promise<void> drained;
     socket->Post([&] { drained.set_value(); }, "test");
     drained.get_future().wait();
     EXPECT_FALSE(called);
+    EXPECT_TRUE(log.Contains("An error occurred on Socket [TcpSocket[Closed: RemoteEndpoint="));
+    EXPECT_TRUE(log.Contains("] while attempting to [Send [4] bytes]. The error message was ["));
+    EXPECT_TRUE(log.Contains("A error occurred on Socket [TcpSocket[Closed: "));
+    system::TavrinDebugAssert::throttleLogging = throttled;
 }
 
 TEST_F(TcpSocketTest, ThrowingListenersDoNotStopTheReadLoop) {

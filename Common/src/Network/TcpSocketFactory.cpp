@@ -46,6 +46,11 @@ std::string LocalEndpointOrNotAvailable(const boost::asio::ip::tcp::socket& sock
     return text.str();
 }
 
+// An absent handshake type counts as none.
+bool IsTlsRequested(const TcpSocketOptions& options) {
+    return options.TlsHandshakeType.has_value() && *options.TlsHandshakeType != TlsHandshakeType::kNone;
+}
+
 boost::system::error_code CertificateUnavailable() {
     return boost::system::errc::make_error_code(boost::system::errc::resource_unavailable_try_again);
 }
@@ -151,7 +156,7 @@ std::shared_ptr<ITcpSocket> TcpSocketFactory::CreateTcpSocket(
     const std::shared_ptr<environment::IoService>& ioService, const TcpSocketOptions& options,
     environment::BoostTcpSocket&& socket, const std::optional<CertificateAndKey>& certificateAndKey) const {
     TAVRIN_CHECK(
-        !options.IsTlsRequested() || (certificateAndKey.has_value() && *certificateAndKey != nullptr),
+        !IsTlsRequested(options) || (certificateAndKey.has_value() && *certificateAndKey != nullptr),
         "tlsCertificateAndRsaKey needs to be initialized with handshake type [" << *options.TlsHandshakeType << "]");
     const auto remote = socket.GetSocket().remote_endpoint();
     const auto local = socket.GetSocket().local_endpoint();
@@ -190,7 +195,7 @@ void TcpSocketFactory::AsyncCreateTcpSocket(const std::shared_ptr<environment::I
                                             const boost::asio::ip::tcp::endpoint& endpoint,
                                             CreationHandlerType&& handler) const {
     auto creation = std::make_shared<PendingCreation>(std::move(handler), logger_);
-    if (!options.IsTlsRequested()) {
+    if (!IsTlsRequested(options)) {
         Connect(ioService, endpoint, options, creation, std::nullopt);
         return;
     }
@@ -206,7 +211,7 @@ void TcpSocketFactory::AsyncCreateTcpSocket(const std::shared_ptr<environment::I
                                             CreationHandlerType&& handler) const {
     auto self = shared_from_this();
     auto creation = std::make_shared<PendingCreation>(std::move(handler), logger_);
-    if (!options.IsTlsRequested()) {
+    if (!IsTlsRequested(options)) {
         Handshake(ioService, options, std::move(socket), creation, std::nullopt);
         return;
     }
@@ -285,7 +290,7 @@ void TcpSocketFactory::Handshake(const std::shared_ptr<environment::IoService>& 
                                  const std::optional<CertificateAndKey>& certificateAndKey) const {
     const std::shared_ptr<ITcpSocket> tcpSocket =
         CreateTcpSocket(ioService, options, std::move(socket), certificateAndKey);
-    if (options.IsTlsRequested()) {
+    if (IsTlsRequested(options)) {
         const std::shared_ptr<environment::ITimer> timer =
             GetTimerFactory(ioService)->CreateTimer(kTlsHandshakeTimeout, kTlsHandshakeTimerName);
         std::weak_ptr<PendingCreation> weakCreation = creation;

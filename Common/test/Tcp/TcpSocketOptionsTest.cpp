@@ -14,7 +14,7 @@ std::string Printed(const TcpSocketOptions& options) {
     return stream.str();
 }
 
-TEST(TcpSocketOptionsTest, PrintsEachFieldOrNotAvailable) {
+TEST(TcpSocketOptionsPrintTest, UnknownValuesAndAllFields) {
     struct Case {
         const char* name;
         TcpSocketOptions options;
@@ -49,9 +49,6 @@ TEST(TcpSocketOptionsTest, PrintsEachFieldOrNotAvailable) {
     for (const auto& c : cases) {
         EXPECT_EQ(Printed(c.options), c.printed) << c.name;
     }
-    EXPECT_FALSE(TcpSocketOptions().IsTlsRequested());
-    EXPECT_FALSE(off.IsTlsRequested());
-    EXPECT_TRUE(all.IsTlsRequested());
 }
 
 }  // namespace

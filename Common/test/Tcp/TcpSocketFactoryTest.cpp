@@ -1,11 +1,13 @@
 #include "TcpTestSupport.h"
 
+#include "Support/CapturingLogSink.h"
 #include "System/TavrinException.h"
 
 #include <boost/asio/read.hpp>
 #include <boost/asio/write.hpp>
 
 #include <future>
+#include <sstream>
 #include <stdexcept>
 
 namespace tavrin {
@@ -128,7 +130,14 @@ TEST_F(TcpSocketFactoryTest, RefusedConnectIsReportedByBothForms) {
     const tcp::endpoint refusing = RefusingEndpoint();
     auto [existing, peer] = Connect();
     std::shared_ptr<ITcpSocket> out = existing;
-    EXPECT_FALSE(factory_->TryCreateConnectedTcpSocket(ioService_, refusing, {}, &out));
+    {
+        tavrin::test::CapturingLogSink log;
+        EXPECT_FALSE(factory_->TryCreateConnectedTcpSocket(ioService_, refusing, {}, &out));
+        std::ostringstream expected;
+        expected << "] TCP socket to [" << refusing << "] due to Error [code=" << ECONNREFUSED;
+        EXPECT_TRUE(log.Contains("Unable to connect [0.0.0.0:"));
+        EXPECT_TRUE(log.Contains(expected.str()));
+    }
     EXPECT_EQ(out, existing);
 
     CreationResult result;
@@ -137,6 +146,33 @@ TEST_F(TcpSocketFactoryTest, RefusedConnectIsReportedByBothForms) {
     EXPECT_EQ(result.Error(), boost::asio::error::connection_refused);
     EXPECT_EQ(result.Socket(), nullptr);
     EXPECT_EQ(result.Calls(), 1);
+}
+
+// The native socket is IPv4: an IPv6 peer fails at the connect, in both forms.
+TEST_F(TcpSocketFactoryTest, IpV6PeerFailsAtTheConnect) {
+    const tcp::endpoint ipv6(boost::asio::ip::make_address("::1"), acceptor_.local_endpoint().port());
+    std::shared_ptr<ITcpSocket> out;
+    EXPECT_FALSE(factory_->TryCreateConnectedTcpSocket(ioService_, ipv6, {}, &out));
+    EXPECT_EQ(out, nullptr);
+    CreationResult result;
+    factory_->AsyncCreateTcpSocket(ioService_, TcpSocketOptions(), ipv6, result.Handler());
+    ASSERT_TRUE(result.WaitForCall());
+    EXPECT_TRUE(result.Error());
+    EXPECT_EQ(result.Socket(), nullptr);
+}
+
+TEST_F(TcpSocketFactoryTest, ThrowingCreationHandlerLeavesTheLoopServing) {
+    factory_->AsyncCreateTcpSocket(ioService_, TcpSocketOptions(), RefusingEndpoint(),
+                                   [](const boost::system::error_code&, const std::shared_ptr<ISocket>&) {
+                                       throw std::runtime_error("handler failure");
+                                   });
+    CreationResult result;
+    factory_->AsyncCreateTcpSocket(ioService_, TcpSocketOptions(), acceptor_.local_endpoint(), result.Handler());
+    tcp::socket peer(peerIo_);
+    acceptor_.accept(peer);
+    ASSERT_TRUE(result.WaitForCall());
+    EXPECT_FALSE(result.Error());
+    EXPECT_NE(result.Socket(), nullptr);
 }
 
 TEST_F(TcpSocketFactoryTest, BlockingFormRefusesTlsOnceConnected) {

@@ -4,6 +4,8 @@
 
 #include <utility>
 
+#include <boost/asio/associated_executor.hpp>
+
 namespace tavrin {
 namespace environment {
 
@@ -22,6 +24,8 @@ public:
         handler_(std::forward<Args>(args)...);
     }
 
+    const Handler& GetHandler() const { return handler_; }
+
 private:
     const IoService::PreIoServiceWorkProvider* provider_;
     const char* description_;
@@ -36,3 +40,15 @@ PreIoServiceWorkHandler<std::decay_t<Handler>> MakePreIoServiceWorkHandler(
 
 }  // namespace environment
 }  // namespace tavrin
+
+// The wrapped handler keeps the executor of the handler inside, so that composed operations (TLS
+// streams, composed writes) bound to a strand run their intermediate steps on that strand.
+template <typename Handler, typename Executor>
+struct boost::asio::associated_executor<tavrin::environment::PreIoServiceWorkHandler<Handler>, Executor> {
+    using type = boost::asio::associated_executor_t<Handler, Executor>;
+
+    static type get(const tavrin::environment::PreIoServiceWorkHandler<Handler>& handler,
+                    const Executor& executor = Executor()) noexcept {
+        return boost::asio::associated_executor<Handler, Executor>::get(handler.GetHandler(), executor);
+    }
+};

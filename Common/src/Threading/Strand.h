@@ -64,6 +64,10 @@ public:
                                                                 description);
     }
 
+    // The underlying executor, for composed operations (TLS streams) whose intermediate steps must
+    // run serialised with this strand's work.
+    const environment::BoostStrand::StrandType& GetExecutor() const { return boostStrand_.GetStrand(); }
+
 private:
     const std::shared_ptr<environment::IoService> ioService_;
     const std::shared_ptr<const ThreadFactory> threadFactory_;

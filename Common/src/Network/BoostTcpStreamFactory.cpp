@@ -1,0 +1,61 @@
+#include "Network/BoostTcpStreamFactory.h"
+
+#include "Environment/BoostTcpSocket.h"
+#include "Network/BoostTcpStream.h"
+#include "Network/BoostTcpStreamWithTls.h"
+#include "System/Checks.h"
+
+#include <boost/asio/buffer.hpp>
+
+namespace tavrin {
+namespace network {
+namespace {
+
+constexpr const char* kComponentName = "BoostTcpStreamFactory";
+
+#define TAVRIN_REPORT_TRUST_ERROR(error, action)                                                                   \
+    TAVRIN_DEBUG_ASSERT(!(error), "Error [code=" << (error).value() << "-- message=" << (error).message()          \
+                                                 << "] occurred on [" << kComponentName << "] while [" << (action) \
+                                                 << "]")
+
+}  // namespace
+
+BoostTcpStreamFactory::BoostTcpStreamFactory(std::shared_ptr<const crypto::ITlsContextFactory> tlsContextFactory,
+                                             std::optional<std::string> trustedCertificateAuthoritiesPem)
+    : tlsContextFactory_(std::move(tlsContextFactory)),
+      trustedCertificateAuthoritiesPem_(std::move(trustedCertificateAuthoritiesPem)) {}
+
+std::unique_ptr<IBoostSocketStream> BoostTcpStreamFactory::CreateTcpStream(
+    environment::BoostTcpSocket&& socket, const TcpSocketOptions& options,
+    const std::optional<std::shared_ptr<const crypto::ITlsCertificateAndRsaKey>>& certificateAndKey,
+    const boost::asio::any_io_executor& executor) const {
+    const TlsHandshakeType type = options.TlsHandshakeType.value_or(TlsHandshakeType::kNone);
+    switch (type) {
+        case TlsHandshakeType::kNone:
+            return std::make_unique<BoostTcpStream>(std::move(socket), executor);
+        case TlsHandshakeType::kTlsAsClient:
+        case TlsHandshakeType::kTlsAsServer:
+            break;
+        default:
+            TAVRIN_FAIL("Cannot initialize tcp stream with unknown tls option: [" << type << "]");
+    }
+    TAVRIN_CHECK(certificateAndKey.has_value() && *certificateAndKey != nullptr,
+                 "tlsCertificateAndRsaKey needs to be initialized with handshake type [" << type << "]");
+    boost::asio::ssl::context context = tlsContextFactory_->CreateTlsContext(*certificateAndKey);
+    if (type == TlsHandshakeType::kTlsAsClient) {
+        boost::system::error_code error;
+        if (trustedCertificateAuthoritiesPem_) {
+            context.add_certificate_authority(boost::asio::buffer(*trustedCertificateAuthoritiesPem_), error);
+            TAVRIN_REPORT_TRUST_ERROR(error, "Adding trusted certificate authorities");
+        } else {
+            context.set_default_verify_paths(error);
+            TAVRIN_REPORT_TRUST_ERROR(error, "Loading the system's trusted certificate authorities");
+        }
+    }
+    return std::make_unique<BoostTcpStreamWithTls>(std::move(socket), std::move(context), type, executor);
+}
+
+#undef TAVRIN_REPORT_TRUST_ERROR
+
+}  // namespace network
+}  // namespace tavrin

@@ -1,0 +1,19 @@
+// Compiles the pipeline templates once for both payload flows, so that their errors surface here.
+#include "Payload.h"
+#include "PayloadContainer.h"
+#include "PayloadPipelineFactory2.h"
+
+namespace tavrin {
+namespace pipeline {
+
+template class PayloadPipeline2<const std::shared_ptr<Payload>&>;
+template class PayloadPipeline2<PayloadContainer&&>;
+template class PayloadPipelineBuilder2<const std::shared_ptr<Payload>&>;
+template class PayloadPipelineBuilder2<PayloadContainer&&>;
+template class PayloadPipelineFactory2<const std::shared_ptr<Payload>&>;
+template class PayloadPipelineFactory2<PayloadContainer&&>;
+template class LoggingPayloadFilter<const std::shared_ptr<Payload>&>;
+template class LoggingPayloadFilter<PayloadContainer&&>;
+
+}  // namespace pipeline
+}  // namespace tavrin

@@ -28,6 +28,9 @@ public:
 
     explicit MediaSinkHandler2(std::shared_ptr<const MediaSinkHandler2Data<T>> data) : data_(std::move(data)) {}
 
+    // True when calling would throw std::bad_function_call.
+    bool IsNull() const { return data_ == nullptr || data_->IsEmpty(); }
+
     void operator()(T payload) const {
         if (data_ == nullptr) {
             throw std::bad_function_call();

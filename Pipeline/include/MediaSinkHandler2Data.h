@@ -23,6 +23,8 @@ public:
     // Calls the filter with the next handler; holds both strongly.
     MediaSinkHandler2Data(const std::shared_ptr<IPayloadFilter2<T>>& filter, MediaSinkHandler2<T>&& next);
 
+    bool IsEmpty() const { return !function_; }
+
     // Throws std::bad_function_call when the function is empty.
     void operator()(T payload) const { function_(std::forward<T>(payload)); }
 

@@ -1,4 +1,5 @@
 // Compiles the pipeline templates once for both payload flows, so that their errors surface here.
+#include "MediaDataBufferTypeEnsuringFilter.h"
 #include "Payload.h"
 #include "PayloadContainer.h"
 #include "PayloadPipelineFactory2.h"
@@ -14,6 +15,10 @@ template class PayloadPipelineFactory2<const std::shared_ptr<Payload>&>;
 template class PayloadPipelineFactory2<PayloadContainer&&>;
 template class LoggingPayloadFilter<const std::shared_ptr<Payload>&>;
 template class LoggingPayloadFilter<PayloadContainer&&>;
+template class MediaDataBufferTypeEnsuringFilter<memory::Buffer2, const std::shared_ptr<Payload>&>;
+template class MediaDataBufferTypeEnsuringFilter<memory::IBuffer, const std::shared_ptr<Payload>&>;
+template class MediaDataBufferTypeEnsuringFilter<memory::Buffer2, PayloadContainer&&>;
+template class MediaDataBufferTypeEnsuringFilter<memory::IBuffer, PayloadContainer&&>;
 
 }  // namespace pipeline
 }  // namespace tavrin

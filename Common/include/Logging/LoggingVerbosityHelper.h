@@ -15,6 +15,12 @@ public:
         stream.iword(kVerbosityOptionIndex) = 1;
         return stream;
     }
+
+    // Manipulator: the short form from here on, also on a stream a check prepared as verbose.
+    static std::ostream& Brief(std::ostream& stream) {
+        stream.iword(kVerbosityOptionIndex) = 0;
+        return stream;
+    }
 };
 
 }  // namespace logging

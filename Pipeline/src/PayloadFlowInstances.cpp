@@ -1,7 +1,9 @@
 // Compiles the pipeline templates once for both payload flows, so that their errors surface here.
+#include "FullFrameThroughputLoggingPayloadFilter.h"
 #include "MediaDataBufferTypeEnsuringFilter.h"
 #include "Payload.h"
 #include "PayloadContainer.h"
+#include "PayloadLoggingFilter.h"
 #include "PayloadPipelineFactory2.h"
 
 namespace tavrin {
@@ -19,6 +21,10 @@ template class MediaDataBufferTypeEnsuringFilter<memory::Buffer2, const std::sha
 template class MediaDataBufferTypeEnsuringFilter<memory::IBuffer, const std::shared_ptr<Payload>&>;
 template class MediaDataBufferTypeEnsuringFilter<memory::Buffer2, PayloadContainer&&>;
 template class MediaDataBufferTypeEnsuringFilter<memory::IBuffer, PayloadContainer&&>;
+template class FullFrameThroughputLoggingPayloadFilter<const std::shared_ptr<Payload>&>;
+template class FullFrameThroughputLoggingPayloadFilter<PayloadContainer&&>;
+template class PayloadLoggingFilter<const std::shared_ptr<Payload>&>;
+template class PayloadLoggingFilter<PayloadContainer&&>;
 
 }  // namespace pipeline
 }  // namespace tavrin

@@ -5,6 +5,7 @@
 #include "MediaSinkHandler2.h"
 #include "Payload.h"
 #include "PayloadBuilder.h"
+#include "System/TavrinDebugAssert.h"
 
 #include <functional>
 #include <memory>
@@ -43,6 +44,17 @@ inline std::shared_ptr<Payload> MakeControl(uint64_t sequenceNumber,
         .WithPayloadInfo(PayloadInfo(control::ControlPayloadInfo(type)))
         .BuildPayload();
 }
+
+// Every failed log-only check is written while the guard lives (no 5-second throttle per site), so
+// that a test sees its own reports whatever ran before it in the process.
+class ScopedUnthrottledChecks {
+public:
+    ScopedUnthrottledChecks() : previous_(system::TavrinDebugAssert::throttleLogging.exchange(false)) {}
+    ~ScopedUnthrottledChecks() { system::TavrinDebugAssert::throttleLogging.store(previous_); }
+
+private:
+    bool previous_;
+};
 
 // Collects what reaches the end of a pipeline, as "<type>#<sequence number>".
 class Collector {

@@ -109,6 +109,7 @@ TEST(ControlPayloadInfoTest, PrintsByValueKind) {
 }
 
 TEST(ControlPayloadInfoTest, MismatchedGetterReportsAndReturnsTheStoredBytes) {
+    test::ScopedUnthrottledChecks unthrottled;
     tavrin::test::CapturingLogSink sink;
     const ControlPayloadInfo info(ControlPayloadType::kSetMute, true);
     EXPECT_EQ(info.GetUint64Value(), 1u);

@@ -111,6 +111,7 @@ TEST_F(BasicFiltersTest, NestedPipelineDeliversEachPayloadToTheSinkOfItsCall) {
 }
 
 TEST_F(BasicFiltersTest, SinkFilters) {
+    test::ScopedUnthrottledChecks unthrottled;
     Collector fixed;
     Collector other;
     auto staticSink = std::make_shared<StaticSinkFilter>(fixed.Sink());

@@ -55,6 +55,7 @@ protected:
 };
 
 TEST_F(SiftingFiltersTest, AcceptedProtocolsAndControlPass) {
+    test::ScopedUnthrottledChecks unthrottled;
     tavrin::test::CapturingLogSink log;
     PayloadSiftingFilterFactory factory(logger_);
     auto filter =
@@ -128,6 +129,7 @@ TEST_F(SiftingFiltersTest, DropFilterPrintsTagsAndThrottlesPerFilter) {
 }
 
 TEST_F(SiftingFiltersTest, SingleProtocolHoldsToTheFirstOne) {
+    test::ScopedUnthrottledChecks unthrottled;
     tavrin::test::CapturingLogSink log;
     SingleMediaProtocolAssertingFilter filter;
     EXPECT_EQ(Run(filter, {test::MakeControl(1)}), std::vector<std::string>{"control#1"});

@@ -51,8 +51,9 @@ protected:
 };
 
 TEST_F(BasicFiltersTest, PayloadsInAndOutPerFilter) {
-    const std::vector<std::shared_ptr<Payload>> input = {test::MakeVideo(1), test::MakeControl(2), test::MakeVideo(3),
-                                                         test::MakeVideo(4)};
+    const std::vector<std::shared_ptr<Payload>> input = {
+        test::MakeVideo(1), test::MakeControl(2), test::MakeVideo(3), test::MakeVideo(4),
+        test::MakeControl(6, control::ControlPayloadType::kEndOfStream)};
     auto isVideo = [](const std::shared_ptr<Payload>& payload) { return payload->GetMediaType() == MediaType::kVideo; };
     struct Case {
         const char* name;
@@ -60,18 +61,20 @@ TEST_F(BasicFiltersTest, PayloadsInAndOutPerFilter) {
         std::vector<std::string> expected;
     };
     const std::vector<Case> cases = {
-        {"pass-through", std::make_shared<PassThroughFilter>(), {"video#1", "control#2", "video#3", "video#4"}},
+        {"pass-through",
+         std::make_shared<PassThroughFilter>(),
+         {"video#1", "control#2", "video#3", "video#4", "control#6"}},
         {"bypass sends only predicate payloads through the wrapped filter",
          std::make_shared<ConditionalBypassFilter>(isVideo, DropOdd()),
-         {"control#2", "video#4"}},
+         {"control#2", "video#4", "control#6"}},
         {"nested pipeline with an inner dropper",
          std::make_shared<PayloadPipelineFilter>(std::vector<std::shared_ptr<ISharedPayloadFilter>>{DropOdd()},
                                                  pipelineFactory_, std::make_shared<DynamicSinkSinglethreadedFilter>()),
-         {"control#2", "video#4"}},
+         {"control#2", "video#4", "control#6"}},
         {"empty nested pipeline is its sink alone",
          std::make_shared<PayloadPipelineFilter>(std::vector<std::shared_ptr<ISharedPayloadFilter>>{}, pipelineFactory_,
                                                  std::make_shared<DynamicSinkFilter>()),
-         {"video#1", "control#2", "video#3", "video#4"}},
+         {"video#1", "control#2", "video#3", "video#4", "control#6"}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Run(c.filter, input), c.expected) << c.name;

@@ -64,8 +64,9 @@ TEST_F(SiftingFiltersTest, AcceptedProtocolsAndControlPass) {
     EXPECT_EQ(test::Printed(*filter),
               "PayloadSiftingImmutableFilter[AcceptedMediaProtocolPayloadSiftingStrategy[Accepted Protocols=VP8]]");
     EXPECT_EQ(Run(*filter, {test::MakeVideo(1), test::MakeControl(2),
-                            test::MakePayload(MediaType::kVideo, MediaProtocol::kH264, 3), test::MakeVideo(4)}),
-              (std::vector<std::string>{"video#1", "control#2", "video#4"}));
+                            test::MakePayload(MediaType::kVideo, MediaProtocol::kH264, 3), test::MakeVideo(4),
+                            test::MakeControl(5, control::ControlPayloadType::kEndOfStream)}),
+              (std::vector<std::string>{"video#1", "control#2", "video#4", "control#5"}));
 
     auto emptySet = std::make_shared<AcceptedMediaProtocolPayloadSiftingStrategy>(std::unordered_set<MediaProtocol>{});
     EXPECT_TRUE(log.Contains("Accepted media protocols vector is empty"));

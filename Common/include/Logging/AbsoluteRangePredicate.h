@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "System/Checks.h"
+
 #include <boost/optional.hpp>
 
 namespace tavrin {
@@ -11,16 +13,31 @@ namespace logging {
 template <typename T>
 class AbsoluteRangePredicate {
 public:
-    explicit AbsoluteRangePredicate(T delta)
-        : upperDelta_(delta),
-          lowerDelta_(delta) {}
+    explicit AbsoluteRangePredicate(T delta) : upperDelta_(delta), lowerDelta_(delta) {
+        TAVRIN_DEBUG_ASSERT(!(delta < T{}), "delta[" << delta << "] must be non-negative.");
+    }
+
+    // The range the value tracker keeps around its last logged value: the upper bound saturates at
+    // the largest value, the lower bound stays at or above the smallest positive normal value.
+    bool HasRangeAround(T centre) const { return centre_ && *centre_ == centre; }
+
+    void RecomputeRangeAround(T centre) {
+        upperBound_ = upperDelta_ > std::numeric_limits<T>::max() - centre && centre > 0 ? std::numeric_limits<T>::max()
+                                                                                         : centre + upperDelta_;
+        lowerBound_ =
+            centre < lowerDelta_ + std::numeric_limits<T>::min() ? std::numeric_limits<T>::min() : centre - lowerDelta_;
+        centre_ = centre;
+    }
+
+    bool IsBelowRange(T value) const { return value < lowerBound_; }
+    bool IsAboveRange(T value) const { return value > upperBound_; }
 
     // True when value is outside [reference - delta, reference + delta], the bounds saturating at
     // the limits of T; a value equal to a bound is inside.
     bool IsOutOfRange(T value, T reference) {
         if (!reference_ || *reference_ != reference) {
             upperBound_ = reference > std::numeric_limits<T>::max() - upperDelta_ ? std::numeric_limits<T>::max()
-                                                                                   : reference + upperDelta_;
+                                                                                  : reference + upperDelta_;
             lowerBound_ = reference < std::numeric_limits<T>::lowest() + lowerDelta_ ? std::numeric_limits<T>::lowest()
                                                                                      : reference - lowerDelta_;
             reference_ = reference;
@@ -34,6 +51,7 @@ private:
     T upperBound_ = std::numeric_limits<T>::max();
     T lowerBound_ = 0;
     boost::optional<T> reference_;
+    boost::optional<T> centre_;
 };
 
 }  // namespace logging

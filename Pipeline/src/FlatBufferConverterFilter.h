@@ -1,0 +1,30 @@
+#pragma once
+
+#include "Logging/Logger.h"
+#include "Memory/BufferFactory.h"
+#include "PayloadFactory.h"
+#include "PayloadFlows.h"
+
+#include <memory>
+
+namespace tavrin {
+namespace pipeline {
+
+// Copies the bytes of a container's payload into one contiguous buffer, every time.
+class FlatBufferConverterFilter : public IContainerFilter {
+public:
+    FlatBufferConverterFilter(std::shared_ptr<logging::Logger> logger,
+                              std::shared_ptr<memory::BufferFactory> bufferFactory,
+                              std::shared_ptr<const PayloadFactory> payloadFactory);
+
+    void ApplyFilter(ContainerFlow container, const ContainerSinkHandler& sink) override;
+    void Print(std::ostream* stream) const override { *stream << "FlatBufferConverterFilter[]"; }
+
+private:
+    const std::shared_ptr<logging::Logger> logger_;
+    const std::shared_ptr<memory::BufferFactory> bufferFactory_;
+    const std::shared_ptr<const PayloadFactory> payloadFactory_;
+};
+
+}  // namespace pipeline
+}  // namespace tavrin

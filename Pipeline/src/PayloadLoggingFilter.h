@@ -1,0 +1,55 @@
+#pragma once
+
+#include "Logging/LogStatement.h"
+#include "Logging/Logger.h"
+#include "Logging/LoggingVerbosityHelper.h"
+#include "PayloadFlowAccessor.h"
+#include "PayloadFlows.h"
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace tavrin {
+namespace pipeline {
+
+// Logs one payload in full at most once every 30 seconds, optionally only payloads the predicate
+// accepts, and passes every payload on.
+template <typename T>
+class PayloadLoggingFilter : public IPayloadFilter2<T> {
+public:
+    using Predicate = std::function<bool(std::shared_ptr<const Payload>)>;
+
+    static constexpr std::chrono::seconds kLogInterval{30};
+
+    PayloadLoggingFilter(
+        std::string description, const std::shared_ptr<logging::Logger>& logger,
+        Predicate predicate = [](const std::shared_ptr<const Payload>&) { return true; })
+        : description_(std::move(description)),
+          predicate_(std::move(predicate)),
+          logger_(
+              std::make_shared<logging::Logger>(logger->GetName(), logger->GetKey(), logger->IgnoresKeyReduction())) {}
+
+    void ApplyFilter(T payload, const MediaSinkHandler2<T>& sink) override {
+        const std::shared_ptr<Payload>& shared = PayloadFlowAccessor::GetPayload(payload);
+        if (shared != nullptr && predicate_(shared)) {
+            TAVRIN_LOG_THROTTLED(logger_, Info, kLogInterval)
+                << *this << ", logged payload=[" << logging::LoggingVerbosityHelper::Verbose << *shared << "]";
+        }
+        sink(std::forward<T>(payload));
+    }
+
+    void Print(std::ostream* stream) const override {
+        *stream << "PayloadLoggingFilter[logInterval=" << kLogInterval.count() << "s, description=" << description_
+                << "]";
+    }
+
+private:
+    const std::string description_;
+    const Predicate predicate_;
+    const std::shared_ptr<logging::Logger> logger_;
+};
+
+}  // namespace pipeline
+}  // namespace tavrin

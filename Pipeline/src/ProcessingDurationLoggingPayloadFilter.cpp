@@ -1,0 +1,89 @@
+#include "ProcessingDurationLoggingPayloadFilter.h"
+
+#include "Logging/LogStatement.h"
+
+#include <cmath>
+#include <limits>
+
+namespace tavrin {
+namespace pipeline {
+
+namespace {
+
+uint64_t RoundAverage(double average) {
+    if (!(average > 0)) {
+        return 0;
+    }
+    const double rounded = std::round(average);
+    return rounded >= 18446744073709551615.0 ? std::numeric_limits<uint64_t>::max() : static_cast<uint64_t>(rounded);
+}
+
+}  // namespace
+
+ProcessingDurationLoggingPayloadFilter::ProcessingDurationLoggingPayloadFilter(
+    std::string description, const std::shared_ptr<logging::Logger>& logger,
+    std::shared_ptr<const environment::ITimeProvider> timeProvider)
+    : description_(std::move(description)),
+      logger_(std::make_shared<logging::Logger>(logger->GetName(), logger->GetKey(), logger->IgnoresKeyReduction())),
+      timeProvider_(std::move(timeProvider)) {}
+
+void ProcessingDurationLoggingPayloadFilter::ApplyFilter(SharedPayloadFlow payload,
+                                                         const SharedPayloadSinkHandler& sink) {
+    // Hold the payload: the sink may release the caller's last reference to it.
+    const std::shared_ptr<Payload> measured = payload;
+    sink(payload);
+    if (measured->GetMediaType() != MediaType::kControl) {
+        Measure(*measured);
+    }
+}
+
+void ProcessingDurationLoggingPayloadFilter::Measure(const Payload& payload) {
+    // A payload without a local time stamp has no age; measured, it would overflow the statistics.
+    if (payload.GetLocalTimeStamp() == Payload::kTimeStampNotSet) {
+        return;
+    }
+    const TimePoint now = timeProvider_->GetSteadyClockTimePoint();
+    if (!started_) {
+        reportStart_ = now;
+        started_ = true;
+    }
+    int64_t ageMicroseconds = 0;
+    if (__builtin_sub_overflow(now.time_since_epoch().count(), payload.GetLocalTimeStamp().count(), &ageMicroseconds)) {
+        ageMicroseconds = payload.GetLocalTimeStamp().count() > 0 ? std::numeric_limits<int64_t>::min()
+                                                                  : std::numeric_limits<int64_t>::max();
+    }
+    const int64_t age = ageMicroseconds / 1000;
+    recorder_.Record(age);
+
+    if (age > kThresholdMilliseconds) {
+        if (!lastWarning_ || now - *lastWarning_ >= kReportPeriod) {
+            lastWarning_ = now;
+            const uint64_t dropped = suppressedWarnings_;
+            suppressedWarnings_ = 0;
+            for (logging::LogStatement statement(*logger_, logging::LogLevel::Warn); statement; statement.Push()) {
+                statement.Stream() << description_ << ": Processing duration [" << age << "ms] for Ssrc ["
+                                   << payload.GetPayloadIdentifier() << "] is greater than the threshold ["
+                                   << kThresholdMilliseconds << "ms]";
+                if (dropped != 0) {
+                    logging::LogStatement::WriteDroppedNote(statement.Stream(), dropped, kReportPeriod);
+                }
+            }
+        } else {
+            ++suppressedWarnings_;
+        }
+    }
+
+    if (now - reportStart_ >= kReportPeriod) {
+        TAVRIN_LOG(logger_, Info) << description_ << ": "
+                                  << std::chrono::duration_cast<std::chrono::seconds>(kReportPeriod).count()
+                                  << "-second processing duration report for Ssrc [" << payload.GetPayloadIdentifier()
+                                  << "] is [MIN=" << recorder_.GetMinimum()
+                                  << "ms;AVG=" << RoundAverage(recorder_.GetAverage())
+                                  << "ms;MAX=" << recorder_.GetMaximum() << "ms]";
+        recorder_.Reset();
+        reportStart_ = now;
+    }
+}
+
+}  // namespace pipeline
+}  // namespace tavrin

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "IRtpTimestampConversionStrategy.h"
+#include "Logging/Logger.h"
+#include "Math/ThrowingInteger.h"
+
+#include <cstdint>
+#include <memory>
+
+#include <boost/rational.hpp>
+
+namespace tavrin {
+namespace pipeline {
+
+// Converts RTP time stamps between clock rates with exact, overflow-checked rational arithmetic,
+// rounding halves away from zero. The output rate is set once; a different rate later is refused.
+class RtpTimestampConversionStrategy : public IRtpTimestampConversionStrategy {
+public:
+    RtpTimestampConversionStrategy(uint64_t inputUnits, std::shared_ptr<logging::Logger> logger);
+
+    void SetOutputUnits(uint64_t outputUnits) override;
+    uint64_t ConvertInputRtpTimestamp(uint64_t timeStamp) override;
+    uint64_t IncrementInNumberOfSamples(int32_t sampleCount) override;
+
+private:
+    using Rational = boost::rational<math::ThrowingInteger<int64_t>>;
+
+    const uint64_t inputUnits_;
+    const std::shared_ptr<logging::Logger> logger_;
+    uint64_t outputUnits_ = 0;
+    Rational ratio_{0};
+    uint64_t currentOutputTimeStamp_ = 0;
+};
+
+}  // namespace pipeline
+}  // namespace tavrin

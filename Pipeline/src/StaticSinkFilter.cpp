@@ -1,0 +1,19 @@
+#include "StaticSinkFilter.h"
+
+#include "System/Checks.h"
+
+namespace tavrin {
+namespace pipeline {
+
+StaticSinkFilter::StaticSinkFilter(const SharedPayloadSinkHandler& handler) : handler_(handler) {
+    TAVRIN_CHECK(!handler_.IsNull(), "Static sink handler cannot be null");
+}
+
+void StaticSinkFilter::ApplyFilter(SharedPayloadFlow payload, const SharedPayloadSinkHandler& /*sink*/) {
+    handler_(payload);
+}
+
+void StaticSinkFilter::SetSinkHandler(const SharedPayloadSinkHandler& /*handler*/) {}
+
+}  // namespace pipeline
+}  // namespace tavrin

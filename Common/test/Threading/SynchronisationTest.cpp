@@ -101,16 +101,22 @@ TEST(SafeStartStopTest, WaitingStartReturnsWhenTheRunningStartCompletesOrFails) 
             std::this_thread::yield();
         }
         std::atomic<bool> waiterReturned{false};
+        std::atomic<bool> waiterRan{false};
         std::thread waiter([&] {
-            guard.GuardedStartAndWait([] { ADD_FAILURE() << "a claimed start runs its work once"; });
+            guard.GuardedStartAndWait([&] {
+                // Only a waiter that came after the failed start gave up its claim may start itself.
+                EXPECT_TRUE(fails && release) << "a claimed start runs its work once";
+                waiterRan = true;
+            });
             waiterReturned = true;
         });
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        // While the first start runs, a second one cannot return, however late it arrived.
         EXPECT_FALSE(waiterReturned);
         release = true;
         starter.join();
         waiter.join();
-        EXPECT_EQ(guard.IsStarted(), !fails);
+        EXPECT_EQ(guard.IsStarted(), !fails || waiterRan);
     }
 }
 

@@ -34,6 +34,12 @@ void InitializeCatcher(const std::shared_ptr<PosixSignalCatcher>& catcher) {
     catcher->Initialize(factory.GetStackTraceProvider(), factory.GetExceptionPrinter(), CrashLogger());
 }
 
+// Destroys the catcher when the test leaves, also on a failed assertion, so that no handler or
+// after-signal function outlives the test's objects.
+struct DestroyOnExit {
+    ~DestroyOnExit() { PosixSignalCatcher::instance_->Destroy(); }
+};
+
 struct sigaction CurrentAction(int signal) {
     struct sigaction action;
     std::memset(&action, 0, sizeof(action));
@@ -199,6 +205,7 @@ TEST(PosixSignalCatcherTest, StackDumpOfAnotherThreadIsLoggedAndChained) {
         std::lock_guard<std::mutex> lock(mutex);
         calls.emplace_back(type, description);
     });
+    DestroyOnExit destroyOnExit;
 
     // The thread factory runs thread bodies with the stack-dump signal unblocked.
     sigset_t blocked;

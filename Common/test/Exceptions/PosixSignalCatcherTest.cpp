@@ -236,6 +236,9 @@ TEST(PosixSignalCatcherTest, StackDumpOfAnotherThreadIsLoggedAndChained) {
         return !calls.empty();
     }));
     finish.store(true);
+    // The running thread keeps its Thread alive: wait until it has left the function that reads
+    // this test's locals.
+    EXPECT_TRUE(test::WaitUntil([&] { return !thread->IsActive(); }));
     thread.reset();
 
     EXPECT_TRUE(unblocked.load());

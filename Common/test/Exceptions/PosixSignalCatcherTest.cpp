@@ -150,6 +150,26 @@ TEST_F(PosixSignalCatcherDeathTest, FaultIsChainedToTheApplicationsOwnHandler) {
         ::testing::KilledBySignal(SIGSEGV), expected);
 }
 
+TEST_F(PosixSignalCatcherDeathTest, StalledReportDoesNotKeepTheProcessAlive) {
+    EXPECT_EXIT(
+        {
+            SetAction(SIGTERM, SIG_DFL);
+            const auto catcher = PosixSignalCatcher::instance_;
+            InitializeCatcher(catcher);
+            catcher->SetFunctionToBeCalledAfterSignalIsHandled([](const SignalType&, const std::string&) {
+                WriteToStandardError("after-signal stalls\n");
+                for (;;) {
+                    pause();
+                }
+            });
+            raise(SIGTERM);
+            for (;;) {
+                pause();
+            }
+        },
+        ::testing::KilledBySignal(SIGTERM), "occurred with the following callstack:.*after-signal stalls");
+}
+
 TEST(PosixSignalCatcherTest, DestroyPutsBackTheApplicationsHandlers) {
     const auto catcher = PosixSignalCatcher::instance_;
     const struct sigaction originalTerm = CurrentAction(SIGTERM);

@@ -32,8 +32,8 @@ PayloadsPerSecondMonitoringFilter::PayloadsPerSecondMonitoringFilter(
       mediaType_(mediaType),
       period_(period),
       tracker_(std::shared_ptr<const environment::ITimeProvider>(timeProvider_),
-               logging::AbsoluteRangePredicate<double>(kPayloadsPerSecondChangeThreshold), std::nullopt,
-               TimePoint::min(), std::max(period, std::chrono::seconds(1)), kMaximumLoggingInterval) {}
+               logging::AbsoluteRangePredicate<double>(kPayloadsPerSecondChangeThreshold), boost::none,
+               TimePoint::min(), std::max(period, std::chrono::seconds(1)).count(), kMaximumLoggingInterval.count()) {}
 
 void PayloadsPerSecondMonitoringFilter::ApplyFilter(SharedPayloadFlow payload, const SharedPayloadSinkHandler& sink) {
     if (payload->GetMediaType() == mediaType_) {

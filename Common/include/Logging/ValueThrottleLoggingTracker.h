@@ -6,65 +6,69 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
-#include <optional>
+#include <utility>
+
+#include <boost/optional.hpp>
 
 namespace tavrin {
 namespace logging {
 
-// Decides when a changing value is worth a log line: the first value, a value that left the range
-// around the last logged one (no sooner than the minimum interval), and any value once the maximum
-// interval has passed. Not synchronised.
-template <typename T, typename Predicate>
+// Decides when a value is worth logging again: never sooner than the minimum interval after the
+// last logged one, then when the predicate finds it out of range of the last logged value, or
+// once the maximum interval has passed.
+template <typename T, typename RangePredicate>
 class ValueThrottleLoggingTracker {
 public:
     using TimePoint = environment::ITimeProvider::SteadyClockTimePoint;
 
-    ValueThrottleLoggingTracker(std::shared_ptr<const environment::ITimeProvider>&& timeProvider, Predicate&& predicate,
-                                std::optional<T>&& lastValue, TimePoint&& lastLoggedTime,
-                                std::chrono::seconds minimumInterval, std::chrono::seconds maximumInterval)
-        : timeProvider_(std::move(timeProvider)),
+    ValueThrottleLoggingTracker(const std::shared_ptr<const environment::ITimeProvider>& timeProvider,
+                                RangePredicate predicate, const boost::optional<T>& lastLoggedValue,
+                                const TimePoint& lastLoggedTime, int64_t minimumIntervalSeconds,
+                                int64_t maximumIntervalSeconds)
+        : timeProvider_(timeProvider),
           predicate_(std::move(predicate)),
-          minimumInterval_(minimumInterval),
-          maximumInterval_(maximumInterval),
-          lastValue_(std::move(lastValue)),
-          lastLoggedTime_(std::move(lastLoggedTime)) {
-        TAVRIN_CHECK(maximumInterval_ >= minimumInterval_, "Maximum logging interval ["
-                                                               << maximumInterval_.count()
-                                                               << "s] must be no less than mininimum logging interval ["
-                                                               << minimumInterval_.count() << "s]");
+          minimumIntervalSeconds_(minimumIntervalSeconds),
+          maximumIntervalSeconds_(maximumIntervalSeconds),
+          lastLoggedValue_(lastLoggedValue),
+          lastLoggedTime_(lastLoggedTime) {
+        TAVRIN_CHECK(maximumIntervalSeconds_ >= minimumIntervalSeconds_,
+                     "Maximum logging interval [" << maximumIntervalSeconds_
+                                                  << "s] must be no less than mininimum logging interval ["
+                                                  << minimumIntervalSeconds_ << "s]");
     }
 
-    // True when value should be logged now; it then becomes the last logged value.
-    bool ShouldLog(T value) {
+    // True when the value should be logged now; the value and the time are then remembered.
+    bool ShouldLog(const T& value) {
         const TimePoint now = timeProvider_->GetSteadyClockTimePoint();
-        if (!Decide(value, now)) {
+        if (!lastLoggedValue_) {
+            return Logged(value, now);
+        }
+        const int64_t elapsed = (now - lastLoggedTime_).count();
+        if (elapsed < minimumIntervalSeconds_ * 1000000) {
             return false;
         }
-        lastValue_ = value;
+        if (!predicate_.HasRangeAround(*lastLoggedValue_)) {
+            predicate_.RecomputeRangeAround(*lastLoggedValue_);
+        }
+        if (predicate_.IsBelowRange(value) || elapsed >= maximumIntervalSeconds_ * 1000000 ||
+            predicate_.IsAboveRange(value)) {
+            return Logged(value, now);
+        }
+        return false;
+    }
+
+private:
+    bool Logged(const T& value, const TimePoint& now) {
+        lastLoggedValue_ = value;
         lastLoggedTime_ = now;
         return true;
     }
 
-private:
-    bool Decide(T value, const TimePoint& now) {
-        if (!lastValue_) {
-            return true;
-        }
-        const auto sinceLast = now - lastLoggedTime_;
-        if (sinceLast < minimumInterval_) {
-            return false;
-        }
-        if (!predicate_.HasRangeAround(*lastValue_)) {
-            predicate_.RecomputeRangeAround(*lastValue_);
-        }
-        return predicate_.IsBelowRange(value) || sinceLast >= maximumInterval_ || predicate_.IsAboveRange(value);
-    }
-
     const std::shared_ptr<const environment::ITimeProvider> timeProvider_;
-    Predicate predicate_;
-    const std::chrono::seconds minimumInterval_;
-    const std::chrono::seconds maximumInterval_;
-    std::optional<T> lastValue_;
+    RangePredicate predicate_;
+    const int64_t minimumIntervalSeconds_;
+    const int64_t maximumIntervalSeconds_;
+    boost::optional<T> lastLoggedValue_;
     TimePoint lastLoggedTime_;
 };
 

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <atomic>
+
+namespace tavrin {
+namespace logging {
+
+class LoggingConfigurationProvider {
+public:
+    // Set once, by the logging core, when any sink takes Debug or Trace records; never reset.
+    // Factories read it to add debugging-only decorators.
+    static std::atomic<bool> debugLoggingEnabled;
+};
+
+}  // namespace logging
+}  // namespace tavrin

@@ -32,8 +32,6 @@
 namespace tavrin {
 namespace logging {
 
-std::atomic<bool> LoggingConfigurationProvider::debugLoggingEnabled{false};
-
 namespace {
 
 namespace sinks = boost::log::sinks;

@@ -1,0 +1,9 @@
+#include "Logging/LoggingConfigurationProvider.h"
+
+namespace tavrin {
+namespace logging {
+
+std::atomic<bool> LoggingConfigurationProvider::debugLoggingEnabled{false};
+
+}  // namespace logging
+}  // namespace tavrin

@@ -6,6 +6,7 @@
 #include "Logging/LoggerSingleton.h"
 #include "Logging/LoggingConfigurationProvider.h"
 #include "Logging/LoggingRequestHandler.h"
+#include "Support/CapturingLogSink.h"
 #include "System/TavrinException.h"
 
 #include <atomic>
@@ -178,6 +179,18 @@ TEST(LoggingTest, AllLevelsOffDisablesUntilASinkIsAdded) {
 
     logging.reset();
     EXPECT_FALSE(boost::log::core::get()->get_logging_enabled()) << "a released core leaves logging off";
+}
+
+TEST(LoggingTest, ReleasedCoreLeavesNoFilterTableOrAttributesBehind) {
+    { auto logging = CreateQuietLogging(); }
+    const auto globals = boost::log::core::get()->get_global_attributes();
+    for (const char* name : {"LineID", "TimeStamp", "ProcessID", "ThreadID", "Scope", "LogContext"}) {
+        EXPECT_EQ(globals.count(name), 0u) << name;
+    }
+    test::CapturingLogSink sink;
+    auto unlisted = std::make_shared<Logger>("unlisted", boost::none, false);
+    TAVRIN_LOG(unlisted, Trace) << "no table, no core filter";
+    EXPECT_TRUE(sink.Contains("no table, no core filter"));
 }
 
 TEST(LoggingTest, DebugLoggingFlagFollowsTheSmallestSinkLevel) {

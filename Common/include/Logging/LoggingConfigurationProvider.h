@@ -5,10 +5,11 @@
 namespace tavrin {
 namespace logging {
 
-// Process-wide facts about the logging configuration, set once by the logging set-up.
+// Process-wide facts about the logging configuration, set by the logging set-up.
 class LoggingConfigurationProvider {
 public:
-    // True when logging is on and its most verbose configured level is All, Trace or Debug.
+    // Set once, by the logging core, when any sink takes Debug or Trace records; never reset.
+    // Factories read it to add debugging-only decorators.
     static std::atomic<bool> debugLoggingEnabled;
 };
 

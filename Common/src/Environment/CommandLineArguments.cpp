@@ -26,8 +26,9 @@ constexpr const char* kSeeHelp = ". See --help for more information";
 constexpr size_t kPrefixLength = 7;  // "TAVRIN_"
 
 // A variable left in a shell must not turn the SDK into printing help or its version instead of
-// applying its options: these are taken from the command line only.
-const std::set<std::string> kCommandLineOnlyOptions = {"help", "version"};
+// applying its options, nor send its records to a remote syslog server: these are taken from the
+// command line only.
+const std::set<std::string> kCommandLineOnlyOptions = {"help", "version", "syslog", "syslog-server"};
 
 void PrintOptions(std::ostream* stream, const po::parsed_options& parsed) {
     const char* separator = "";

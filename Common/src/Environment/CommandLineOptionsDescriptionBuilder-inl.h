@@ -108,19 +108,35 @@ template <typename T, typename FromString, typename ToString>
 CommandLineOptionsDescriptionBuilder& CommandLineOptionsDescriptionBuilder::AddOption(
     const OptionInfo<boost::optional<T>>& info, FromString&& fromString, ToString&& toString,
     boost::optional<T>* target) {
+    // Converters over the optional itself have a text for the absent value (such as "Unset").
+    constexpr bool kConvertsOptional =
+        std::is_invocable_r_v<bool, FromString&, const std::string&, boost::optional<T>*, std::string*>;
     std::unique_ptr<boost::program_options::typed_value<std::string>> semantic(
         boost::program_options::value<std::string>());
-    if (info.implicitValue && *info.implicitValue) {
-        SetImplicitValue(**info.implicitValue, info.name, toString, semantic.get());
-    }
-    if (*target) {
-        SetDefaultValue(**target, info.name, toString, semantic.get());
+    if constexpr (kConvertsOptional) {
+        if (info.implicitValue) {
+            SetImplicitValue(*info.implicitValue, info.name, toString, semantic.get());
+        }
+        SetDefaultValue(*target, info.name, toString, semantic.get());
+    } else {
+        if (info.implicitValue && *info.implicitValue) {
+            SetImplicitValue(**info.implicitValue, info.name, toString, semantic.get());
+        }
+        if (*target) {
+            SetDefaultValue(**target, info.name, toString, semantic.get());
+        }
     }
     semantic->notifier([target, name = std::string(info.name), fromString = std::forward<FromString>(fromString),
                         notifier = info.notifier](const std::string& text) {
-        T parsed{};
-        ValueFromString(text, name, fromString, &parsed);
-        *target = std::move(parsed);
+        if constexpr (kConvertsOptional) {
+            boost::optional<T> parsed;
+            ValueFromString(text, name, fromString, &parsed);
+            *target = std::move(parsed);
+        } else {
+            T parsed{};
+            ValueFromString(text, name, fromString, &parsed);
+            *target = std::move(parsed);
+        }
         if (notifier) {
             (*notifier)(*target);
         }

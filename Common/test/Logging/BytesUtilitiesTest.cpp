@@ -84,7 +84,7 @@ TEST(BytesUtilitiesTest, RefusesMalformedSizesWithHelp) {
 TEST(BytesUtilitiesTest, WritesByteSizes) {
     const BytesUtilities::TryWriteBytesImplementation writer{true, 0};
     const std::pair<unsigned long, const char*> cases[] = {
-        {0, "Unset"},  {1000, "1000B"}, {1024, "1KiB"}, {1536, "1.5KiB"},
+        {0, "Unset"},      {1000, "1000B"},         {1024, "1KiB"},           {1536, "1.5KiB"},
         {1048576, "1MiB"}, {1000000, "976.562KiB"}, {kMax, "1.67772e+07TiB"},
     };
     for (const auto& [value, expected] : cases) {

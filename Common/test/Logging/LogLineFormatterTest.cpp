@@ -71,7 +71,9 @@ TEST(LogLineFormatterTest, LineLayouts) {
         {false, {boost::none, boost::none, "bare"}, prefix + " () () [] [Pipeline] <Warn> [] bare"},
         {false, {boost::none, boost::none, "a\tb\nc\\d"}, prefix + " () () [] [Pipeline] <Warn> [] a\tb\nc\\d"},
         {true, {boost::none, boost::none, "a\tb\nc\\d"}, prefix + " () () [] [Pipeline] <Warn> [] a\\tb\\nc\\d"},
-        {true, {boost::none, 4294967295u, "\a\b\f\r\v"}, prefix + " () () [] [Pipeline] <Warn> [4294967295] \\a\\b\\f\\r\\v"},
+        {true,
+         {boost::none, 4294967295u, "\a\b\f\r\v"},
+         prefix + " () () [] [Pipeline] <Warn> [4294967295] \\a\\b\\f\\r\\v"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Format(c.singleLine, c.record), c.expected);

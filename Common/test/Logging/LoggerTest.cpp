@@ -15,8 +15,7 @@ namespace {
 
 class KeyMaskGuard {
 public:
-    explicit KeyMaskGuard(uint32_t mask)
-        : saved_(KeyBasedThrottle::logReductionMask_) {
+    explicit KeyMaskGuard(uint32_t mask) : saved_(KeyBasedThrottle::logReductionMask_) {
         KeyBasedThrottle::logReductionMask_ = mask;
     }
     ~KeyMaskGuard() { KeyBasedThrottle::logReductionMask_ = saved_; }
@@ -27,9 +26,14 @@ private:
 
 TEST(LogLevelTest, PrintsNamesAndUnknownValues) {
     const std::pair<LogLevel, const char*> cases[] = {
-        {LogLevel::All, "All"},     {LogLevel::Trace, "Trace"}, {LogLevel::Debug, "Debug"},
-        {LogLevel::Info, "Info"},   {LogLevel::Warn, "Warn"},   {LogLevel::Error, "Error"},
-        {LogLevel::Fatal, "Fatal"}, {LogLevel::Off, "Off"},
+        {LogLevel::All, "All"},
+        {LogLevel::Trace, "Trace"},
+        {LogLevel::Debug, "Debug"},
+        {LogLevel::Info, "Info"},
+        {LogLevel::Warn, "Warn"},
+        {LogLevel::Error, "Error"},
+        {LogLevel::Fatal, "Fatal"},
+        {LogLevel::Off, "Off"},
         {static_cast<LogLevel>(8), "[Unknown tavrin::logging::LogLevel=8]"},
     };
     for (const auto& [level, text] : cases) {
@@ -53,8 +57,15 @@ TEST(LogLevelTest, PrintsNamesAndUnknownValues) {
 
 TEST(KeyBasedThrottleTest, MaskFromFactor) {
     const std::pair<uint32_t, uint32_t> cases[] = {
-        {0, 0}, {1, 0}, {2, 1}, {3, 3}, {4, 3}, {5, 7},
-        {2147483648u, 2147483647u}, {2147483649u, 2147483647u}, {4294967295u, 2147483647u},
+        {0, 0},
+        {1, 0},
+        {2, 1},
+        {3, 3},
+        {4, 3},
+        {5, 7},
+        {2147483648u, 2147483647u},
+        {2147483649u, 2147483647u},
+        {4294967295u, 2147483647u},
     };
     for (const auto& [factor, mask] : cases) {
         EXPECT_EQ(KeyBasedThrottle::GetLogReductionMaskFromFactor(factor), mask) << factor;
@@ -83,8 +94,7 @@ TEST(LoggerTest, KeyReductionKeepsKeysWhoseMaskedBitsAreZero) {
 // Throttled statements read this clock while the guard lives.
 class ScopedThrottleClock {
 public:
-    ScopedThrottleClock()
-        : previous_(Logger::timeProvider_.exchange(&clock_)) {}
+    ScopedThrottleClock() : previous_(Logger::timeProvider_.exchange(&clock_)) {}
     ~ScopedThrottleClock() { Logger::timeProvider_.store(previous_); }
 
     void Advance(std::chrono::microseconds step) { clock_.Advance(step); }

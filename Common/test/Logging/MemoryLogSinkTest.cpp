@@ -163,8 +163,7 @@ TEST(MemoryLogSinkTest, SpecialTimeStampsKeepTheirValues) {
     class SpecialRecord : public FakeRecord {
     public:
         explicit SpecialRecord(boost::posix_time::ptime time)
-            : FakeRecord(LogLevel::Info, 0, "special"),
-              special_(time) {}
+            : FakeRecord(LogLevel::Info, 0, "special"), special_(time) {}
         boost::optional<const boost::posix_time::ptime&> GetTimeStamp() const override { return special_; }
 
     private:
@@ -176,8 +175,8 @@ TEST(MemoryLogSinkTest, SpecialTimeStampsKeepTheirValues) {
     for (const auto& entry : sink->GetStoredLogEntriesUnique()) {
         stamps.insert(entry->timeStamp);
     }
-    EXPECT_EQ(stamps, (std::set<int64_t>{std::numeric_limits<int64_t>::min(),
-                                         std::numeric_limits<int64_t>::max() - 1}));
+    EXPECT_EQ(stamps,
+              (std::set<int64_t>{std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max() - 1}));
 }
 
 }  // namespace

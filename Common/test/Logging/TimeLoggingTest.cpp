@@ -14,10 +14,9 @@ using boost::posix_time::ptime;
 using TimePoint = TimeLogging::TimePoint;
 
 ptime Time(int year, int month, int day, int hours, int minutes, int seconds, int microseconds) {
-    return ptime(boost::gregorian::date(year, month, day), boost::posix_time::hours(hours) +
-                                                               boost::posix_time::minutes(minutes) +
-                                                               boost::posix_time::seconds(seconds) +
-                                                               boost::posix_time::microseconds(microseconds));
+    return ptime(boost::gregorian::date(year, month, day),
+                 boost::posix_time::hours(hours) + boost::posix_time::minutes(minutes) +
+                     boost::posix_time::seconds(seconds) + boost::posix_time::microseconds(microseconds));
 }
 
 TEST(TimeLoggingTest, TimePointsInZuluFormat) {

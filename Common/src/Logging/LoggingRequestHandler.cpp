@@ -1,0 +1,16 @@
+#include "Logging/LoggingRequestHandler.h"
+
+#include "Logging/Logging.h"
+
+namespace tavrin {
+namespace logging {
+
+LoggingRequestHandler::LoggingRequestHandler(const std::shared_ptr<Logging>& logging) : logging_(logging) {}
+
+bool LoggingRequestHandler::TryHandleUpdateContext(const std::string& context) {
+    logging_->SetLogContext(context);
+    return true;
+}
+
+}  // namespace logging
+}  // namespace tavrin

@@ -5,6 +5,7 @@
 #include "Logging/LogLineFormatter.h"
 #include "Logging/LogStatement.h"
 #include "Logging/LoggingConfigurationProvider.h"
+#include "Logging/StatisticsReportingLogSinkFactory.h"
 #include "System/Checks.h"
 
 #include <algorithm>
@@ -359,9 +360,18 @@ void Logging::SetupStatisticsReporting(const LoggingConfiguration& configuration
     if (!configuration.isStatisticsReportingEnabled) {
         return;
     }
-    // The statistics-reporting sink is built with its factory's collaborators; until that sink is
-    // part of this library, asking for it is an error rather than a silently missing sink.
-    TAVRIN_FAIL("Statistics reporting is not available in this build");
+    TAVRIN_CHECK(statisticsReportingLogSinkFactory_ != nullptr,
+                 "Statistics reporting needs the statistics-reporting log sink factory");
+    auto adapter =
+        boost::make_shared<BoostSinkAdapter>(statisticsReportingLogSinkFactory_->CreateStatisticsReportingLogSink());
+    boost::shared_ptr<sinks::basic_formatting_sink_frontend<char>> frontend;
+    if (configuration.forceSynchronousLogSinks) {
+        frontend = boost::make_shared<sinks::synchronous_sink<BoostSinkAdapter>>(adapter);
+    } else {
+        frontend = boost::make_shared<AsynchronousSink<BoostSinkAdapter, kStatisticsReportingQueueSize>>(adapter);
+    }
+    // The handle lives as long as the core.
+    disposables_->AddDisposable(RegisterSink(frontend, adapter));
 }
 
 }  // namespace logging

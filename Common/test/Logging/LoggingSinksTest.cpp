@@ -1,19 +1,26 @@
 #include "Logging/Logging.h"
 
 #include "Disposable/DisposableFactory.h"
+#include "Environment/TimeProvider.h"
+#include "Generic/TrivialFactory.h"
 #include "Logging/LogStatement.h"
 #include "Logging/Logger.h"
 #include "Logging/LoggingBuilder.h"
 #include "Logging/LoggingUtilities.h"
+#include "Logging/StatisticsReportingLogSinkFactory.h"
 #include "Support/ScratchDirectory.h"
 #include "System/TavrinException.h"
 
 #include <algorithm>
 #include <boost/regex.hpp>
+#include <chrono>
+#include <condition_variable>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -229,6 +236,60 @@ private:
     int socket_ = -1;
     uint16_t port_ = 0;
 };
+
+// The messages of the records it is given.
+class CollectingSink : public ILogSink {
+public:
+    void Consume(const ILogRecord& record) override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        messages_.push_back(record.GetRawMessage() ? std::string(*record.GetRawMessage()) : std::string());
+        condition_.notify_all();
+    }
+
+    bool WaitForPrefix(const std::string& prefix) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return condition_.wait_for(lock, std::chrono::seconds(20), [&] {
+            return std::any_of(messages_.begin(), messages_.end(),
+                               [&](const std::string& message) { return message.rfind(prefix, 0) == 0; });
+        });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable condition_;
+    std::vector<std::string> messages_;
+};
+
+TEST(LoggingSinksTest, StatisticsReportingSinkReportsTheThroughputOfTheCore) {
+    using CalculatorFactory =
+        generic::TrivialFactory<math::ThroughputCalculator, math::ThroughputCalculator,
+                                meta::TypeList<std::shared_ptr<const environment::ITimeProvider>>, meta::TypeList<>>;
+    const auto clock = std::make_shared<const environment::TimeProvider>();
+    const auto factory = std::make_shared<const StatisticsReportingLogSinkFactory>(
+        std::make_shared<const math::RollingExtremumFactory>(), clock, std::make_shared<const CalculatorFactory>(clock),
+        std::make_shared<Logger>("sinks", boost::none, false));
+    auto configuration = BaseConfiguration();
+    configuration.isStatisticsReportingEnabled = true;
+    configuration.forceSynchronousLogSinks = !kQueuedSinksUnderTest;
+
+    auto logging =
+        Logging::CreateLogging(std::make_shared<const disposable::DisposableFactory>(), factory, configuration);
+    auto collector = std::make_shared<CollectingSink>();
+    auto handle = logging->RegisterSynchronousSink(collector, LogLevel::All);
+    auto logger = std::make_shared<Logger>("sinks", boost::none, false);
+    // The sink evaluates its rate once at least 125 ms of records lie behind it.
+    for (int record = 0; record < 3; ++record) {
+        TAVRIN_LOG(logger, Info) << "record " << record;
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    }
+    TAVRIN_LOG(logger, Info) << "last record";
+    EXPECT_TRUE(collector->WaitForPrefix("Current log throughput ["));
+    handle->Dispose();
+    logging.reset();
+
+    configuration.isStatisticsReportingEnabled = true;
+    EXPECT_THROW(Create(configuration), system::TavrinException) << "no factory to make the sink with";
+}
 
 TEST(LoggingSinksTest, SysLogSendsOneDatagramPerRecordWithPriorityAndEscapedLineFeeds) {
     for (const bool synchronous : {true, false}) {

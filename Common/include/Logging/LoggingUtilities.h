@@ -9,6 +9,10 @@
 #include <string>
 
 namespace tavrin {
+namespace memory {
+class Buffer2;
+}  // namespace memory
+
 namespace logging {
 
 // Texts for log lines and diagnostics.
@@ -28,6 +32,10 @@ public:
                                       const std::string& first, const std::string& separator);
     static std::string HexByteBufferToString(const uint8_t* data, size_t length, const std::string& first,
                                              const std::string& separator);
+
+    // "[the first [k] byte(s)[0x.. 0x..]]" for the first k = min(count, size) bytes of the data,
+    // "[an empty buffer]" when it has none.
+    static std::string TryGetFirstBytesOfData(const memory::Buffer2& data, size_t count);
 
     // "All, Trace, Debug, Info, Warn, Error, Fatal, Off".
     static std::string GetLogLevelValues();

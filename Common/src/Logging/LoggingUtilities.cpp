@@ -1,6 +1,10 @@
 #include "Logging/LoggingUtilities.h"
 
 #include "Logging/LogLevel.h"
+#include "Memory/Buffer2.h"
+#include "Memory/BufferFragment.h"
+
+#include <algorithm>
 
 #include <iomanip>
 
@@ -28,6 +32,24 @@ std::string LoggingUtilities::HexByteBufferToString(const uint8_t* data, size_t 
                                                     const std::string& separator) {
     std::ostringstream stream;
     HexByteBufferToStream(&stream, data, length, first, separator);
+    return stream.str();
+}
+
+std::string LoggingUtilities::TryGetFirstBytesOfData(const memory::Buffer2& data, size_t count) {
+    const size_t total = std::min<size_t>(count, data.GetTotalSize());
+    if (total == 0) {
+        return "[an empty buffer]";
+    }
+    std::ostringstream stream;
+    stream << "[the first [" << total << "] byte(s)[";
+    size_t written = 0;
+    for (size_t index = 0; index < data.GetNumberOfFragments() && written < total; ++index) {
+        const memory::BufferFragment& fragment = data.GetFragment(index);
+        const size_t length = std::min<size_t>(fragment.size, total - written);
+        HexByteBufferToStream(&stream, fragment.GetBytes(), length, written == 0 ? "0x" : " 0x", " 0x");
+        written += length;
+    }
+    stream << "]]";
     return stream.str();
 }
 

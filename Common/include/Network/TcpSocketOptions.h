@@ -1,0 +1,27 @@
+#pragma once
+
+#include "Network/TcpNoDelayOption.h"
+#include "Network/TlsHandshakeType.h"
+#include "System/IPrintable.h"
+
+#include <cstdint>
+#include <optional>
+
+namespace tavrin {
+namespace network {
+
+// Settings of one TCP connection; an absent field leaves the system's choice (plain TCP for the
+// handshake type).
+struct TcpSocketOptions : public system::IPrintable {
+    std::optional<TcpNoDelayOption> TcpNoDelay;
+    std::optional<uint64_t> ReceiveBufferSizeInBytes;
+    std::optional<uint64_t> SendBufferSizeInBytes;
+    std::optional<network::TlsHandshakeType> TlsHandshakeType;
+
+    ~TcpSocketOptions() override = default;
+
+    void Print(std::ostream* stream) const override;
+};
+
+}  // namespace network
+}  // namespace tavrin

@@ -238,6 +238,22 @@ TEST_F(UdpSocketTest, SendToTheOtherFamilyRaisesTheErrorEventAndNotTheHandler) {
     EXPECT_FALSE(called.load());
 }
 
+TEST_F(UdpSocketTest, ReadingAClosedSocketReportsTheErrorOnceAndEndsTheLoop) {
+    auto socket = env_.CreateUdpSocket();
+    socket->Close();
+    ASSERT_TRUE(test::SocketTestEnvironment::Drain(*socket));
+    std::promise<int> error;
+    auto registration = socket->RegisterErrorEventHandler(
+        [&error](const int& code, const std::string&, const std::shared_ptr<ISocket>&) {
+            error.set_value(code);
+            return true;
+        });
+    socket->StartReading();
+    auto future = error.get_future();
+    ASSERT_EQ(std::future_status::ready, future.wait_for(10s));
+    EXPECT_EQ(EBADF, future.get());
+}
+
 TEST_F(UdpSocketTest, FactoryRefusesReadConcurrencyOtherThanOneAndGivesEachSocketItsOwnStrand) {
     for (const std::optional<uint64_t> value : {std::optional<uint64_t>(0), std::optional<uint64_t>(4)}) {
         EXPECT_THROW(UdpSocketFactory(value, env_.bufferFactory, env_.strandFactory, env_.services.eventHandlerFactory,

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <exception>
 #include <ostream>
 #include <sstream>
@@ -36,6 +37,9 @@ constexpr auto kLogWindow = std::chrono::seconds(2);
 constexpr uint64_t kReadBufferGranularity = 512;
 // Fragments of one datagram gathered without a heap allocation.
 constexpr size_t kInlineSendFragments = 16;
+// The I/O library hands at most this many buffers of a sequence to the kernel and silently leaves
+// out the rest: a datagram of more fragments is sent from one copied block instead.
+constexpr size_t kMaxGatheredFragments = 64;
 
 using SendBuffers = boost::container::small_vector<boost::asio::const_buffer, kInlineSendFragments>;
 
@@ -305,10 +309,26 @@ void UdpSocket::WriteMultipleData(const std::shared_ptr<IpAddress>& address, Por
     for (const memory::Buffer2& buffer : buffers) {
         AppendFragments(buffer, &sendBuffers);
     }
+    std::shared_ptr<memory::Buffer2> flattened;
+    if (sendBuffers.size() > kMaxGatheredFragments) {
+        size_t total = 0;
+        for (const auto& fragment : sendBuffers) {
+            total += fragment.size();
+        }
+        flattened = std::make_shared<memory::Buffer2>(
+            bufferFactory_->CreateBuffer2(total, bufferFactory_->CalculateBufferCapacity(total)));
+        uint8_t* target = flattened->GetFragment(0).GetBytes();
+        for (const auto& fragment : sendBuffers) {
+            std::memcpy(target, fragment.data(), fragment.size());
+            target += fragment.size();
+        }
+        sendBuffers.clear();
+        sendBuffers.emplace_back(flattened->GetFragment(0).GetBytes(), total);
+    }
     const boost::asio::ip::udp::endpoint destination = ToUdpEndpoint(address, port);
     const size_t count = buffers.size();
     const std::weak_ptr<UdpSocket> weakSelf = shared_from_this();
-    auto completion = [weakSelf, address, port, count,
+    auto completion = [weakSelf, address, port, count, flattened,
                        buffers = threading::CapturableRvalueReference<std::vector<memory::Buffer2>>(std::move(buffers)),
                        handler = std::move(handler)](const boost::system::error_code& error, size_t bytes) {
         const auto self = weakSelf.lock();

@@ -109,6 +109,27 @@ TEST_F(UdpSocketTest, WriteMultipleDataSendsAllBuffersAsOneDatagram) {
     EXPECT_EQ(std::make_pair(uint64_t{18}, size_t{4}), future.get());
 }
 
+TEST_F(UdpSocketTest, WriteMultipleDataOfMoreFragmentsThanTheKernelGathersSendsThemAll) {
+    auto socket = env_.CreateUdpSocket();
+    PlainUdpPeer peer;
+    std::vector<memory::Buffer2> buffers;
+    std::string expected;
+    for (int i = 0; i < 100; ++i) {
+        const std::string part = std::to_string(i) + ",";
+        expected += part;
+        buffers.push_back(MakeBuffer(env_.bufferFactory, part));
+    }
+    std::promise<uint64_t> written;
+    socket->WriteMultipleData(test::Loopback(), Port(peer.GetPort()), std::move(buffers),
+                              [&written](int, const std::string&, uint64_t bytes, const std::shared_ptr<ISocket>&,
+                                         const std::shared_ptr<IpAddress>&, Port,
+                                         std::vector<memory::Buffer2>&&) { written.set_value(bytes); });
+    EXPECT_EQ(expected, peer.Receive().value_or("<nothing>"));
+    auto future = written.get_future();
+    ASSERT_EQ(std::future_status::ready, future.wait_for(10s));
+    EXPECT_EQ(expected.size(), future.get());
+}
+
 TEST_F(UdpSocketTest, ReadBufferGrowsPastLargeDatagramsAndStopReadingResetsIt) {
     auto socket = env_.CreateUdpSocket({}, 2000);
     auto* udp = dynamic_cast<UdpSocket*>(socket.get());

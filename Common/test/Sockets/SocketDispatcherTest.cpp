@@ -205,6 +205,28 @@ TEST_F(SocketDispatcherTest, CloseStopsBothThreadsAndClosesTheInnerSocketFromThe
     EXPECT_EQ(1, fake->opens.load());
 }
 
+TEST_F(SocketDispatcherTest, AReadListenerMayCloseOrReleaseTheDispatcherOnItsOwnThread) {
+    auto fake = std::make_shared<FakeSocket>(env_);
+    auto dispatcher = Wrap(fake);
+    std::weak_ptr<SocketDispatcher> weak = dispatcher;
+    std::promise<void> closed;
+    auto registration =
+        dispatcher->RegisterReadEventHandler([&](const std::shared_ptr<ISocketReaderWriter>&, memory::Buffer2&&,
+                                                 const std::shared_ptr<SenderReceiverSocketAddressPair>&) {
+            // Waits for the send thread, not for its own.
+            dispatcher->Close();
+            dispatcher.reset();
+            closed.set_value();
+            return true;
+        });
+    fake->TriggerRead("close");
+    auto future = closed.get_future();
+    ASSERT_EQ(std::future_status::ready, future.wait_for(10s));
+    ASSERT_TRUE(fake->WaitForClose());
+    registration.reset();
+    EXPECT_TRUE(test::WaitUntil([&] { return weak.expired(); }));
+}
+
 TEST_F(SocketDispatcherTest, AThrowingReadListenerIsLoggedAndLaterReadsStillArrive) {
     test::CapturingLogSink logs;
     auto fake = std::make_shared<FakeSocket>(env_);

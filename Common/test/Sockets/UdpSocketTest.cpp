@@ -167,6 +167,35 @@ TEST_F(UdpSocketTest, ReadBufferGrowsPastLargeDatagramsAndStopReadingResetsIt) {
     EXPECT_FALSE(again);
 }
 
+TEST_F(UdpSocketTest, ReadListenersComeAndGoWhileDatagramsArrive) {
+    auto socket = env_.CreateUdpSocket();
+    socket->StartReading();
+    PlainUdpPeer peer;
+    const uint16_t port = socket->GetLocalEndpoint()->GetPort().GetValue();
+    std::atomic<int> delivered{0};
+    std::thread sender([&] {
+        for (int i = 0; i < 300; ++i) {
+            peer.SendTo(port, "datagram");
+        }
+    });
+    for (int i = 0; i < 300; ++i) {
+        auto registration = socket->RegisterReadEventHandler(
+            [&delivered](const std::shared_ptr<ISocketReaderWriter>&, memory::Buffer2&&,
+                         const std::shared_ptr<SenderReceiverSocketAddressPair>&) {
+                ++delivered;
+                return true;
+            });
+    }
+    sender.join();
+    ReadCollector reads;
+    auto registration = socket->RegisterReadEventHandler(reads.Listener());
+    ASSERT_TRUE(peer.SendTo(port, "last"));
+    ASSERT_TRUE(test::WaitUntil([&] {
+        const auto datagrams = reads.Datagrams();
+        return !datagrams.empty() && datagrams.back().data == "last";
+    }));
+}
+
 TEST_F(UdpSocketTest, StopReadingOnASocketThatNeverReadAnswersFalseAtOnce) {
     auto socket = env_.CreateUdpSocket();
     std::optional<bool> stopped;

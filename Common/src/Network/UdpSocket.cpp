@@ -257,7 +257,15 @@ void UdpSocket::OnReceived(const boost::system::error_code& error, size_t bytes,
     } catch (...) {
         TAVRIN_LOG(logger_, Error) << "Read listener of [" << *this << "] threw an exception of unknown type";
     }
-    HandleRead(0);
+    ContinueReading();
+}
+
+void UdpSocket::ContinueReading() {
+    // A listener may have stopped reading or closed the socket: a new receive would then either
+    // outlive the stop or fail on the closed descriptor and be reported as an error.
+    if ((readGuard_.IsStarted() || readGuard_.IsStarting()) && IsOpen()) {
+        HandleRead(0);
+    }
 }
 
 void UdpSocket::WriteData(const std::optional<std::shared_ptr<IpAddress>>& /*sourceAddress*/,

@@ -105,6 +105,8 @@ public:
 private:
     void InitializeSocket(const boost::asio::ip::udp::endpoint& localEndpoint, const UdpSocketOptions& options);
     void OnReceived(const boost::system::error_code& error, size_t bytes, memory::Buffer2&& buffer, uint64_t attempt);
+    // The next receive of the loop, unless reading was stopped or the socket closed meanwhile.
+    void ContinueReading();
     void HandleError(const boost::system::error_code& error, uint64_t attempt, const std::string& what);
     std::string CreateSocketErrorMessage(const boost::system::error_code& error, uint64_t attempt,
                                          const std::string& what) const;

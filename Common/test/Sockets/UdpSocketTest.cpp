@@ -196,6 +196,42 @@ TEST_F(UdpSocketTest, ReadListenersComeAndGoWhileDatagramsArrive) {
     }));
 }
 
+TEST_F(UdpSocketTest, AListenerThatStopsReadingOrClosesEndsTheLoopWithoutAnError) {
+    for (const bool close : {false, true}) {
+        SCOPED_TRACE(close ? "close" : "stop reading");
+        auto socket = env_.CreateUdpSocket();
+        std::atomic<int> errors{0};
+        auto errorRegistration = socket->RegisterErrorEventHandler(
+            [&errors](const int&, const std::string&, const std::shared_ptr<ISocket>&) {
+                ++errors;
+                return true;
+            });
+        std::atomic<int> reads{0};
+        auto registration = socket->RegisterReadEventHandler(
+            [&reads, &socket, close](const std::shared_ptr<ISocketReaderWriter>&, memory::Buffer2&&,
+                                     const std::shared_ptr<SenderReceiverSocketAddressPair>&) {
+                ++reads;
+                if (close) {
+                    socket->Close();
+                } else {
+                    socket->StopReading([](bool, const std::shared_ptr<ISocket>&) {});
+                }
+                return true;
+            });
+        socket->StartReading();
+        PlainUdpPeer peer;
+        const uint16_t port = socket->GetLocalEndpoint()->GetPort().GetValue();
+        ASSERT_TRUE(peer.SendTo(port, "first"));
+        ASSERT_TRUE(test::WaitUntil([&] { return reads.load() == 1; }));
+        ASSERT_TRUE(peer.SendTo(port, "second"));
+        ASSERT_TRUE(test::SocketTestEnvironment::Drain(*socket));
+        std::this_thread::sleep_for(20ms);
+        ASSERT_TRUE(test::SocketTestEnvironment::Drain(*socket));
+        EXPECT_EQ(1, reads.load());
+        EXPECT_EQ(0, errors.load());
+    }
+}
+
 TEST_F(UdpSocketTest, StopReadingOnASocketThatNeverReadAnswersFalseAtOnce) {
     auto socket = env_.CreateUdpSocket();
     std::optional<bool> stopped;

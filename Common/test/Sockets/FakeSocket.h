@@ -68,7 +68,7 @@ public:
             lastAddress_ = address;
             condition_.notify_all();
         }
-        if (handler && completeWrites_) {
+        if (handler && completeWrites) {
             auto self = shared_from_this();
             auto data2 = std::make_shared<memory::Buffer2>(std::move(data));
             Post([handler, self, address, port,
@@ -166,7 +166,7 @@ public:
 
     std::atomic<int> opens{0};
     std::atomic<int> startReadings{0};
-    std::atomic<bool> completeWrites_{false};
+    std::atomic<bool> completeWrites{false};
 
 private:
     void WaitWhileHeld() {

@@ -188,7 +188,7 @@ TEST_F(PassThroughSocketReaderWriterTest, AWriteWhosePassThroughIsGoneBeforeItIs
 
 TEST_F(PassThroughSocketReaderWriterTest, AWriteWhosePassThroughIsGoneBeforeItCompletesIsSentWithoutItsHandler) {
     auto fake = std::make_shared<test::FakeSocket>(env_);
-    fake->completeWrites_ = true;
+    fake->completeWrites = true;
     auto passThrough = PassThrough(fake);
     std::atomic<bool> called{false};
     std::promise<void> released;

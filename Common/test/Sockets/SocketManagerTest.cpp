@@ -41,7 +41,7 @@ protected:
 
 TEST_F(SocketManagerTest, WritesRepliesFromTheLocalEndToTheRemoteEndAndReportsTheBytes) {
     auto fake = std::make_shared<FakeSocket>(env_, 40001);
-    fake->completeWrites_ = true;
+    fake->completeWrites = true;
     auto registration = manager_->AddSocket(fake);
     std::promise<uint32_t> bytes;
     const auto written = manager_->WriteData(fake->GetSocketId(), Pair("127.0.0.2", 6000, "127.0.0.1", 40001),

@@ -10,14 +10,16 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 
 namespace tavrin {
 namespace event {
 
-// An event with at most one listener. Not synchronised: registration, removal and triggering happen on one
-// thread or strand. Made by SingleRegistrationEventHandlerFactory, always owned by a shared pointer.
+// An event with at most one listener. Registration, removal and triggering may come from any thread (a
+// socket's reads arrive on its own thread while its users register and let go on theirs); the listener
+// is called with no lock held. Made by SingleRegistrationEventHandlerFactory, always owned by a shared pointer.
 template <typename... Args>
 class SingleRegistrationEventHandler : public std::enable_shared_from_this<SingleRegistrationEventHandler<Args...>> {
 public:
@@ -33,15 +35,23 @@ public:
     // does nothing. Disposing the result ends this registration only, never a later one.
     std::unique_ptr<disposable::IDisposable> AddListener(const InternalDelegateType& listener,
                                                          std::string&& description) {
-        if (registration_) {
+        auto registration = std::make_shared<InternalDelegateType>(listener);
+        boost::optional<std::string> present;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (registration_) {
+                present = description_ ? *description_ : std::string("N/A");
+            } else {
+                registration_ = registration;
+                description_ = description;
+            }
+        }
+        if (present) {
             TAVRIN_DEBUG_ASSERT(false, "Unable to register for a method ["
                                            << description << "] if a registration is already created with description ["
-                                           << (description_ ? *description_ : std::string("N/A")) << "].");
+                                           << *present << "].");
             return std::make_unique<disposable::NullDisposable>();
         }
-        auto registration = std::make_shared<InternalDelegateType>(listener);
-        registration_ = registration;
-        description_ = std::move(description);
         return disposableFactory_->CreateAllDisposable(
             [self = this->shared_from_this(), registration = std::move(registration)] {
                 self->RemoveListener(registration);
@@ -49,27 +59,40 @@ public:
     }
 
     // Ends whatever registration is present.
-    void RemoveListener() { registration_.reset(); }
+    void RemoveListener() {
+        std::shared_ptr<InternalDelegateType> removed;
+        std::lock_guard<std::mutex> lock(mutex_);
+        removed.swap(registration_);
+    }
 
     // Ends the given registration if it is still the present one.
     void RemoveListener(const std::shared_ptr<InternalDelegateType>& registration) {
+        std::shared_ptr<InternalDelegateType> removed;
+        std::lock_guard<std::mutex> lock(mutex_);
         if (registration_ == registration) {
-            registration_.reset();
+            removed.swap(registration_);
         }
     }
 
     // Calls the listener, if any; an rvalue value is moved into it. A listener whose target is gone is dropped.
     void Trigger(Args... args) {
-        if (!registration_) {
+        std::shared_ptr<InternalDelegateType> registration;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            registration = registration_;
+        }
+        if (!registration) {
             return;
         }
-        const std::shared_ptr<InternalDelegateType> registration = registration_;
         if (!(*registration)(internal::Pass<Args>(args)...)) {
             RemoveListener(registration);
         }
     }
 
-    bool HasRegistration() const { return static_cast<bool>(registration_); }
+    bool HasRegistration() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return static_cast<bool>(registration_);
+    }
 
     template <typename MemberFunction, typename T, typename... Placeholders>
     static InternalDelegateType CreateEventListener(MemberFunction memberFunction, const std::weak_ptr<T>& object,
@@ -79,6 +102,8 @@ public:
 
 private:
     const std::shared_ptr<const disposable::DisposableFactory> disposableFactory_;
+    // Guards the registration only: the listener is called with no lock held.
+    mutable std::mutex mutex_;
     std::shared_ptr<InternalDelegateType> registration_;
     // Kept after the registration ends, for the refusal message.
     boost::optional<std::string> description_;

@@ -1,0 +1,309 @@
+#include "Network/SocketDispatcher.h"
+
+#include "Environment/ITimeProvider.h"
+#include "Event/EventHandlerFactory.h"
+#include "Event/SingleRegistrationEventHandlerFactory.h"
+#include "Logging/LogStatement.h"
+#include "Logging/Logger.h"
+#include "Logging/LoggingUtilities.h"
+#include "System/Checks.h"
+#include "Threading/ProducerConsumerThreadFactory.h"
+
+#include <chrono>
+#include <exception>
+#include <sstream>
+
+#include <boost/asio/error.hpp>
+#include <boost/system/error_code.hpp>
+
+namespace tavrin {
+namespace network {
+namespace {
+
+constexpr auto kDropLogWindow = std::chrono::seconds(2);
+constexpr size_t kDroppedBytesShown = 2;
+
+std::string PrintedName(const system::IPrintable& printable) {
+    std::ostringstream stream;
+    printable.Print(&stream);
+    return stream.str();
+}
+
+// Runs one listener or socket call for one queue item: a failure is logged and the batch goes on.
+template <typename Work>
+void RunGuarded(const std::shared_ptr<logging::Logger>& logger, const char* what, const SocketDispatcher& dispatcher,
+                Work&& work) {
+    try {
+        work();
+    } catch (const std::exception& e) {
+        TAVRIN_LOG(logger, Error) << what << " of [" << dispatcher << "] threw [" << e.what() << "]";
+    } catch (...) {
+        TAVRIN_LOG(logger, Error) << what << " of [" << dispatcher << "] threw an exception of unknown type";
+    }
+}
+
+}  // namespace
+
+std::shared_ptr<SocketDispatcher> SocketDispatcher::CreateSocketDispatcher(
+    const std::shared_ptr<ISocket>& socket, const std::shared_ptr<const environment::ITimeProvider>& timeProvider,
+    const std::shared_ptr<const threading::ProducerConsumerThreadFactory>& producerConsumerThreadFactory,
+    const std::shared_ptr<const event::EventHandlerFactory>& eventHandlerFactory,
+    const std::shared_ptr<const event::SingleRegistrationEventHandlerFactory>& singleRegistrationEventHandlerFactory,
+    const std::shared_ptr<logging::Logger>& logger) {
+    auto dispatcher =
+        std::make_shared<SocketDispatcher>(socket, timeProvider, producerConsumerThreadFactory, eventHandlerFactory,
+                                           singleRegistrationEventHandlerFactory, logger);
+    dispatcher->Initialize();
+    return dispatcher;
+}
+
+SocketDispatcher::SocketDispatcher(
+    const std::shared_ptr<ISocket>& socket, const std::shared_ptr<const environment::ITimeProvider>& timeProvider,
+    const std::shared_ptr<const threading::ProducerConsumerThreadFactory>& producerConsumerThreadFactory,
+    const std::shared_ptr<const event::EventHandlerFactory>& eventHandlerFactory,
+    const std::shared_ptr<const event::SingleRegistrationEventHandlerFactory>& singleRegistrationEventHandlerFactory,
+    const std::shared_ptr<logging::Logger>& logger)
+    : socket_(socket),
+      timeProvider_(timeProvider),
+      logger_(logger),
+      readEvent_(singleRegistrationEventHandlerFactory->CreateEventHandler<SocketEventTypes::ReadEvent>()),
+      errorEvent_(eventHandlerFactory->CreateEventHandler<SocketEventTypes::ErrorEvent>()),
+      closedEvent_(eventHandlerFactory->CreateEventHandler<SocketEventTypes::ClosedEvent>()) {
+    const std::string name = PrintedName(*socket_);
+    sendQueue_ = producerConsumerThreadFactory->CreateProducerConsumerThread<SendItem, SendContainer>(
+        name + "-send", std::make_shared<SendContainer>(kQueueCapacity), kMaxItemsPerBatch);
+    readQueue_ = producerConsumerThreadFactory->CreateProducerConsumerThread<ReadItem, ReadContainer>(
+        name + "-read", std::make_shared<ReadContainer>(kQueueCapacity), kMaxItemsPerBatch);
+}
+
+SocketDispatcher::~SocketDispatcher() {
+    Stop();
+}
+
+void SocketDispatcher::Initialize() {
+    const std::weak_ptr<SocketDispatcher> weakSelf = shared_from_this();
+    socket_->AddDisposable(socket_->RegisterReadEventHandler(
+        SocketEventTypes::ReadEvent::CreateEventListener(&SocketDispatcher::OnSocketRead, weakSelf)));
+    socket_->AddDisposable(socket_->RegisterClosedEventHandler(
+        SocketEventTypes::ClosedEvent::CreateEventListener(&SocketDispatcher::OnSocketClosed, weakSelf)));
+    socket_->AddDisposable(socket_->RegisterErrorEventHandler(
+        SocketEventTypes::ErrorEvent::CreateEventListener(&SocketDispatcher::OnSocketError, weakSelf)));
+    socket_->AddDisposable(sendQueue_->GetOverflowEventHandler()->AddListener(
+        SendQueue::OverflowEventHandler::CreateEventListener(&SocketDispatcher::LogDroppedSendPacket, weakSelf),
+        "SocketDispatcher"));
+    socket_->AddDisposable(readQueue_->GetOverflowEventHandler()->AddListener(
+        ReadQueue::OverflowEventHandler::CreateEventListener(&SocketDispatcher::LogDroppedReadPacket, weakSelf),
+        "SocketDispatcher"));
+
+    const std::weak_ptr<ISocket> weakSocket = socket_;
+    sendQueue_->AddThreadExitHandler([weakSocket] {
+        if (const auto socket = weakSocket.lock()) {
+            socket->Close();
+        }
+    });
+    // The consumers may use a plain pointer: the destructor stops both queues first.
+    sendQueue_->Start([this](std::vector<SendItem>* batch) { DispatchSend(batch); });
+    readQueue_->Start([this](std::vector<ReadItem>* batch) { DispatchRead(batch); });
+}
+
+void SocketDispatcher::Stop() {
+    sendQueue_->Stop();
+    readQueue_->Stop();
+}
+
+void SocketDispatcher::Print(std::ostream* stream) const {
+    *stream << "SocketDispatcher[";
+    socket_->Print(stream);
+    *stream << "]";
+}
+
+void SocketDispatcher::Dispatch(std::function<void()>&& work, const char* description) {
+    socket_->Dispatch(std::move(work), description);
+}
+
+void SocketDispatcher::Post(std::function<void()>&& work, const char* description) {
+    socket_->Post(std::move(work), description);
+}
+
+bool SocketDispatcher::RunningInThisThread() const {
+    return socket_->RunningInThisThread();
+}
+
+bool SocketDispatcher::IsThreadSafe() const {
+    return socket_->IsThreadSafe();
+}
+
+const void* SocketDispatcher::GetDispatcherId() const {
+    return socket_->GetDispatcherId();
+}
+
+const void* SocketDispatcher::GetUnderlyingDispatcherId() const {
+    return socket_->GetUnderlyingDispatcherId();
+}
+
+std::shared_ptr<environment::IoService> SocketDispatcher::GetIoService() const {
+    return socket_->GetIoService();
+}
+
+std::shared_ptr<IEndpoint> SocketDispatcher::GetLocalEndpoint() const {
+    return socket_->GetLocalEndpoint();
+}
+
+const SocketId& SocketDispatcher::GetSocketId() const {
+    return socket_->GetSocketId();
+}
+
+bool SocketDispatcher::CanSendToAddress(const std::shared_ptr<IpAddress>& address) const {
+    return socket_->CanSendToAddress(address);
+}
+
+void SocketDispatcher::Open() {
+    socket_->Open();
+}
+
+void SocketDispatcher::Close() {
+    Stop();
+}
+
+bool SocketDispatcher::IsOpen() const {
+    return socket_->IsOpen();
+}
+
+void SocketDispatcher::StartReading() {
+    socket_->StartReading();
+}
+
+void SocketDispatcher::StopReading(const StopReadingHandlerType& handler) {
+    socket_->StopReading(handler);
+}
+
+void SocketDispatcher::AddDisposable(std::unique_ptr<disposable::IDisposable> disposable) {
+    disposables_.AddDisposable(std::move(disposable));
+}
+
+std::unique_ptr<disposable::IDisposable> SocketDispatcher::RegisterReadEventHandler(const ReadListenerType& listener) {
+    return readEvent_->AddListener(listener, "SocketDispatcher");
+}
+
+std::unique_ptr<disposable::IDisposable> SocketDispatcher::RegisterErrorEventHandler(
+    const ErrorListenerType& listener) {
+    return errorEvent_->AddListener(listener, "SocketDispatcher");
+}
+
+std::unique_ptr<disposable::IDisposable> SocketDispatcher::RegisterClosedEventHandler(
+    const ClosedListenerType& listener) {
+    return closedEvent_->AddListener(listener, "SocketDispatcher");
+}
+
+void SocketDispatcher::WriteData(const std::optional<std::shared_ptr<IpAddress>>& sourceAddress,
+                                 const std::shared_ptr<IpAddress>& address, Port port, memory::Buffer2&& data,
+                                 WriteHandlerType&& handler) {
+    sendQueue_->Produce(std::make_shared<SocketSendDataStruct>(timeProvider_->GetSteadyClockTimePoint(), sourceAddress,
+                                                               address, port, std::move(data), std::move(handler)));
+}
+
+void SocketDispatcher::WriteMultipleData(const std::shared_ptr<IpAddress>& address, Port port,
+                                         std::vector<memory::Buffer2>&& buffers, WriteMultipleHandlerType&& handler) {
+    sendQueue_->Produce(std::make_shared<SocketSendDataStruct>(timeProvider_->GetSteadyClockTimePoint(), address, port,
+                                                               std::move(buffers), std::move(handler)));
+}
+
+void SocketDispatcher::OnSocketRead(const std::shared_ptr<ISocketReaderWriter>& /*socket*/, memory::Buffer2&& data,
+                                    const std::shared_ptr<SenderReceiverSocketAddressPair>& addressPair) {
+    // A zero-length datagram is valid on the wire but carries nothing to deliver.
+    if (data.GetTotalSize() == 0) {
+        return;
+    }
+    readQueue_->Produce(std::make_shared<SocketReadDataStruct>(shared_from_this(), addressPair, std::move(data)));
+}
+
+void SocketDispatcher::OnSocketError(const int& errorCode, const std::string& errorMessage,
+                                     const std::shared_ptr<ISocket>& /*socket*/) {
+    errorEvent_->Trigger(errorCode, errorMessage, shared_from_this());
+}
+
+void SocketDispatcher::OnSocketClosed(const std::shared_ptr<ISocket>& /*socket*/) {
+    closedEvent_->Trigger(shared_from_this());
+}
+
+void SocketDispatcher::DispatchRead(std::vector<ReadItem>* batch) {
+    const std::shared_ptr<SocketDispatcher> self = weak_from_this().lock();
+    if (!self) {
+        return;
+    }
+    for (ReadItem& item : *batch) {
+        RunGuarded(logger_, "Read listener", *this,
+                   [&] { readEvent_->Trigger(self, std::move(item->Data), item->AddressPair); });
+    }
+}
+
+void SocketDispatcher::DispatchSend(std::vector<SendItem>* batch) {
+    for (SendItem& item : *batch) {
+        RunGuarded(logger_, "Send", *this, [&] {
+            if (item->Data) {
+                socket_->WriteData(item->SourceAddress, item->Address, item->DestinationPort, std::move(*item->Data),
+                                   item->Handler ? std::move(*item->Handler) : WriteHandlerType());
+            } else if (item->Buffers) {
+                socket_->WriteMultipleData(
+                    item->Address, item->DestinationPort, std::move(*item->Buffers),
+                    item->MultipleHandler ? std::move(*item->MultipleHandler) : WriteMultipleHandlerType());
+            } else {
+                TAVRIN_DEBUG_ASSERT(false, "Should never get here");
+            }
+        });
+    }
+}
+
+void SocketDispatcher::LogDroppedReadPacket(const ReadItem& item, const std::string& reason,
+                                            const std::shared_ptr<ReadQueue>& /*queue*/) const {
+    TAVRIN_LOG_THROTTLED_SITE(logger_, Warn, kDropLogWindow)
+        << "On receiving data from AddressPair [" << *item->AddressPair << "] on Socket [" << *item->Socket
+        << "], we dropped a packet with error [" << reason << "] with "
+        << logging::LoggingUtilities::TryGetFirstBytesOfData(memory::Buffer2View<const uint8_t*>(item->Data), kDroppedBytesShown) << " in [" << *this
+        << "].";
+}
+
+void SocketDispatcher::LogDroppedSendPacket(const SendItem& item, const std::string& reason,
+                                            const std::shared_ptr<SendQueue>& /*queue*/) const {
+    // A gathered write shows the first bytes of its first buffer.
+    const memory::Buffer2 none;
+    const memory::Buffer2& shown =
+        item->Data ? *item->Data : (item->Buffers && !item->Buffers->empty() ? item->Buffers->front() : none);
+    TAVRIN_LOG_THROTTLED_SITE(logger_, Warn, kDropLogWindow)
+        << "On sending data to IpAddress [" << *item->Address << "] and Port [" << item->DestinationPort
+        << "], we dropped a packet with error [" << reason << "] with "
+        << logging::LoggingUtilities::TryGetFirstBytesOfData(memory::Buffer2View<const uint8_t*>(shown), kDroppedBytesShown) << " in [" << *this << "].";
+    CompleteDroppedWrite(item);
+}
+
+void SocketDispatcher::CompleteDroppedWrite(const SendItem& item) const {
+    const bool hasHandler = (item->Handler && *item->Handler) || (item->MultipleHandler && *item->MultipleHandler);
+    if (!hasHandler) {
+        return;
+    }
+    // On the thread where the inner socket completes its writes, never inside the writer's call.
+    const std::weak_ptr<const SocketDispatcher> weakSelf = weak_from_this();
+    const std::shared_ptr<logging::Logger> logger = logger_;
+    socket_->Post(
+        [weakSelf, item, logger] {
+            const boost::system::error_code error = boost::asio::error::no_buffer_space;
+            const auto self = std::const_pointer_cast<SocketDispatcher>(weakSelf.lock());
+            try {
+                if (item->Handler && *item->Handler) {
+                    (*item->Handler)(error.value(), error.message(), 0, self, item->Address, item->DestinationPort,
+                                     std::move(*item->Data));
+                } else {
+                    (*item->MultipleHandler)(error.value(), error.message(), 0, self, item->Address,
+                                             item->DestinationPort, std::move(*item->Buffers));
+                }
+            } catch (const std::exception& e) {
+                TAVRIN_LOG(logger, Error) << "Write handler of a dropped write threw [" << e.what() << "]";
+            } catch (...) {
+                TAVRIN_LOG(logger, Error) << "Write handler of a dropped write threw an exception of unknown type";
+            }
+        },
+        "SocketDispatcher::CompleteDroppedWrite");
+}
+
+}  // namespace network
+}  // namespace tavrin

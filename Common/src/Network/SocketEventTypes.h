@@ -1,0 +1,28 @@
+#pragma once
+
+#include "Event/EventHandler.h"
+#include "Event/SingleRegistrationEventHandler.h"
+#include "Network/ISocket.h"
+#include "Network/SenderReceiverSocketAddressPair.h"
+
+#include <memory>
+#include <string>
+
+namespace tavrin {
+namespace memory {
+class Buffer2;
+}
+
+namespace network {
+
+// The event instances behind a socket's read, error and closed registrations.
+struct SocketEventTypes {
+    using ReadEvent =
+        event::SingleRegistrationEventHandler<const std::shared_ptr<ISocketReaderWriter>&, memory::Buffer2&&,
+                                              const std::shared_ptr<SenderReceiverSocketAddressPair>&>;
+    using ErrorEvent = event::EventHandler<const int&, const std::string&, const std::shared_ptr<ISocket>&>;
+    using ClosedEvent = event::EventHandler<const std::shared_ptr<ISocket>&>;
+};
+
+}  // namespace network
+}  // namespace tavrin

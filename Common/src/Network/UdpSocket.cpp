@@ -1,0 +1,498 @@
+#include "Network/UdpSocket.h"
+
+#include "Event/EventHandlerFactory.h"
+#include "Event/SingleRegistrationEventHandlerFactory.h"
+#include "Logging/LogStatement.h"
+#include "Logging/Logger.h"
+#include "Logging/LoggingUtilities.h"
+#include "Memory/Buffer2.h"
+#include "Memory/BufferFactory.h"
+#include "Memory/BufferFragment.h"
+#include "Network/CustomSocketAllocHandler.h"
+#include "Network/Endpoint.h"
+#include "Network/UdpSocketOptionsOverrides.h"
+#include "System/Checks.h"
+#include "Threading/CapturableRvalueReference.h"
+#include "Threading/Strand.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <exception>
+#include <ostream>
+#include <sstream>
+#include <utility>
+
+#include <boost/asio/buffer.hpp>
+#include <boost/asio/error.hpp>
+#include <boost/asio/socket_base.hpp>
+#include <boost/container/small_vector.hpp>
+
+namespace tavrin {
+namespace network {
+namespace {
+
+constexpr auto kLogWindow = std::chrono::seconds(2);
+constexpr uint64_t kReadBufferGranularity = 512;
+// Fragments of one datagram gathered without a heap allocation.
+constexpr size_t kInlineSendFragments = 16;
+// The I/O library hands at most this many buffers of a sequence to the kernel and silently leaves
+// out the rest: a datagram of more fragments is sent from one copied block instead.
+constexpr size_t kMaxGatheredFragments = 64;
+
+using SendBuffers = boost::container::small_vector<boost::asio::const_buffer, kInlineSendFragments>;
+
+void AppendFragments(const memory::Buffer2& data, SendBuffers* buffers) {
+    for (size_t index = 0; index < data.GetNumberOfFragments(); ++index) {
+        const memory::BufferFragment& fragment = data.GetFragment(index);
+        if (fragment.size != 0) {
+            buffers->emplace_back(fragment.GetBytes(), fragment.size);
+        }
+    }
+}
+
+bool IsWarning(int value) {
+    return value == EPERM || value == ECONNRESET || value == ENOBUFS || value == ECONNREFUSED;
+}
+
+void ReportSetupError(const boost::system::error_code& error, const char* step) {
+    TAVRIN_DEBUG_ASSERT(!error, "Error [code=" << error.value() << "-- message=" << error.message()
+                                               << "] occurred on [UdpSocket] while [" << step << "]");
+}
+
+// Sets an int-valued buffer size; a size the option cannot hold is refused rather than wrapped.
+template <typename Option>
+boost::system::error_code SetBufferSize(boost::asio::ip::udp::socket& socket, uint64_t size) {
+    boost::system::error_code error;
+    if (size > static_cast<uint64_t>(INT_MAX)) {
+        return boost::asio::error::invalid_argument;
+    }
+    socket.set_option(Option(static_cast<int>(size)), error);
+    return error;
+}
+
+}  // namespace
+
+UdpSocket::UdpSocket(
+    const UdpSocketOptions& options, const std::shared_ptr<environment::IoService>& ioService,
+    const boost::asio::ip::udp::endpoint& localEndpoint, const std::shared_ptr<threading::Strand>& strand,
+    const std::shared_ptr<const memory::BufferFactory>& bufferFactory,
+    const std::shared_ptr<SocketHandlerAllocator>& handlerAllocator,
+    const std::shared_ptr<const event::EventHandlerFactory>& eventHandlerFactory,
+    const std::shared_ptr<const event::SingleRegistrationEventHandlerFactory>& singleRegistrationEventHandlerFactory,
+    const std::optional<uint64_t>& readBufferSize)
+    : ioService_(ioService),
+      strand_(strand),
+      bufferFactory_(bufferFactory),
+      handlerAllocator_(handlerAllocator),
+      readEvent_(singleRegistrationEventHandlerFactory->CreateEventHandler<SocketEventTypes::ReadEvent>()),
+      errorEvent_(eventHandlerFactory->CreateEventHandler<SocketEventTypes::ErrorEvent>()),
+      closedEvent_(eventHandlerFactory->CreateEventHandler<SocketEventTypes::ClosedEvent>()),
+      logger_(std::make_shared<logging::Logger>("UDP", boost::none, false)),
+      native_(*ioService),
+      initialReadBufferSize_(readBufferSize.value_or(kDefaultReadBufferSize)),
+      readBufferSize_(initialReadBufferSize_) {
+    InitializeSocket(localEndpoint, options);
+    const boost::asio::ip::udp::endpoint bound = native_.GetSocket().local_endpoint();  // throws "local_endpoint"
+    localEndpoint_ = std::make_shared<Endpoint>(bound);
+    socketId_.emplace(ProtocolType::kUdp, Port(bound.port()));
+    openGuard_.GuardedStart([] {});
+}
+
+UdpSocket::~UdpSocket() {
+    // Closed without the closed event; what AddDisposable handed over ends with the list.
+    boost::system::error_code ignored;
+    std::lock_guard<std::mutex> lock(nativeMutex_);
+    native_.GetSocket().close(ignored);
+}
+
+void UdpSocket::InitializeSocket(const boost::asio::ip::udp::endpoint& localEndpoint, const UdpSocketOptions& options) {
+    auto& socket = native_.GetSocket();
+    socket.open(localEndpoint.address().is_v4() ? boost::asio::ip::udp::v4() : boost::asio::ip::udp::v6());
+
+    const uint64_t receiveSize = UdpSocketOptionsOverrides::GetReceiveBufferSizeInBytes(
+        options.ReceiveBufferSizeInBytes.value_or(UdpSocketOptions::kDefaultReceiveBufferSize), logger_);
+    ReportSetupError(SetBufferSize<boost::asio::socket_base::receive_buffer_size>(socket, receiveSize),
+                     "setting receive_buffer_size option");
+
+    const uint64_t sendSize = UdpSocketOptionsOverrides::GetSendBufferSizeInBytes(
+        options.SendBufferSizeInBytes.value_or(UdpSocketOptions::kDefaultSendBufferSize), logger_);
+    ReportSetupError(SetBufferSize<boost::asio::socket_base::send_buffer_size>(socket, sendSize),
+                     "setting send_buffer_size option");
+
+    boost::system::error_code error;
+    socket.bind(localEndpoint, error);
+    ReportSetupError(error, "binding to the local endpoint");
+    error.clear();
+    socket.non_blocking(true, error);
+    ReportSetupError(error, "setting nonblocking mode");
+}
+
+void UdpSocket::Print(std::ostream* stream) const {
+    *stream << "UdpSocket[";
+    if (!IsOpen()) {
+        *stream << "Closed: ";
+    }
+    *stream << "LocalEndpoint=" << localEndpoint_->GetName() << "]";
+}
+
+void UdpSocket::Dispatch(std::function<void()>&& work, const char* description) {
+    strand_->Dispatch(std::move(work), description);
+}
+
+void UdpSocket::Post(std::function<void()>&& work, const char* description) {
+    strand_->Post(std::move(work), description);
+}
+
+bool UdpSocket::RunningInThisThread() const {
+    return strand_->RunningInThisThread();
+}
+
+bool UdpSocket::IsThreadSafe() const {
+    return true;
+}
+
+const void* UdpSocket::GetDispatcherId() const {
+    return strand_->GetDispatcherId();
+}
+
+const void* UdpSocket::GetUnderlyingDispatcherId() const {
+    return strand_->GetUnderlyingDispatcherId();
+}
+
+std::shared_ptr<environment::IoService> UdpSocket::GetIoService() const {
+    return ioService_;
+}
+
+std::shared_ptr<IEndpoint> UdpSocket::GetLocalEndpoint() const {
+    return localEndpoint_;
+}
+
+const SocketId& UdpSocket::GetSocketId() const {
+    return *socketId_;
+}
+
+bool UdpSocket::CanSendToAddress(const std::shared_ptr<IpAddress>& address) const {
+    if (!address) {
+        return false;
+    }
+    const auto& local = localEndpoint_->GetIpAddress()->GetAddress();
+    const auto& remote = address->GetAddress();
+    return (remote.is_v4() && local.is_v4()) || (remote.is_v6() && local.is_v6());
+}
+
+void UdpSocket::AddDisposable(std::unique_ptr<disposable::IDisposable> disposable) {
+    disposables_.AddDisposable(std::move(disposable));
+}
+
+std::unique_ptr<disposable::IDisposable> UdpSocket::RegisterReadEventHandler(const ReadListenerType& listener) {
+    return readEvent_->AddListener(listener, "UdpSocket");
+}
+
+std::unique_ptr<disposable::IDisposable> UdpSocket::RegisterErrorEventHandler(const ErrorListenerType& listener) {
+    return errorEvent_->AddListener(listener, "");
+}
+
+std::unique_ptr<disposable::IDisposable> UdpSocket::RegisterClosedEventHandler(const ClosedListenerType& listener) {
+    return closedEvent_->AddListener(listener, "");
+}
+
+bool UdpSocket::IsOpen() const {
+    std::lock_guard<std::mutex> lock(nativeMutex_);
+    return native_.IsOpen();
+}
+
+boost::asio::ip::udp::endpoint UdpSocket::ToUdpEndpoint(const std::shared_ptr<IpAddress>& address, Port port) const {
+    return boost::asio::ip::udp::endpoint(address->GetAddress(), port.GetValue());
+}
+
+void UdpSocket::HandleRead(uint64_t attempt) {
+    const uint64_t size = readBufferSize_.load() + 1;
+    memory::Buffer2 buffer = bufferFactory_->CreateBuffer2(size, bufferFactory_->CalculateBufferCapacity(size));
+    const std::weak_ptr<UdpSocket> weakSelf = shared_from_this();
+    const memory::BufferFragment& fragment = buffer.GetFragment(0);
+    const auto target = boost::asio::buffer(fragment.GetBytes(), size);
+    auto completion = [weakSelf, buffer = threading::CapturableRvalueReference<memory::Buffer2>(std::move(buffer)),
+                       attempt](const boost::system::error_code& error, size_t bytes) {
+        if (const auto self = weakSelf.lock()) {
+            self->OnReceived(error, bytes, buffer.Take(), attempt);
+        }
+    };
+    std::lock_guard<std::mutex> lock(nativeMutex_);
+    native_.AsyncReceiveFrom(
+        target, senderEndpoint_,
+        MakeCustomSocketAllocHandler(handlerAllocator_, strand_->Wrap(std::move(completion), "Wrapped HandleRead")));
+}
+
+void UdpSocket::OnReceived(const boost::system::error_code& error, size_t bytes, memory::Buffer2&& buffer,
+                           uint64_t attempt) {
+    if (error) {
+        if (error != boost::asio::error::operation_aborted) {
+            HandleError(error, attempt, "Read");
+        }
+        return;
+    }
+    if (!IsOpen()) {
+        return;
+    }
+    const uint64_t readBufferSize = readBufferSize_.load();
+    if (bytes > readBufferSize) {
+        // The datagram filled the spare byte: it may have been cut short. Drop it and read larger ones.
+        const uint64_t rounded = (bytes + kReadBufferGranularity - 1) / kReadBufferGranularity * kReadBufferGranularity;
+        const uint64_t grown = std::max(readBufferSize * 3, rounded);
+        readBufferSize_.store(grown);
+        TAVRIN_LOG_THROTTLED_SITE(logger_, Debug, kLogWindow)
+            << "Increasing read buffer size from [" << readBufferSize << "] to [" << grown << "] for [" << *this << "]";
+        HandleRead(0);
+        return;
+    }
+    auto addressPair =
+        std::make_shared<SenderReceiverSocketAddressPair>(std::make_shared<Endpoint>(senderEndpoint_), localEndpoint_);
+    buffer.SetSize(bytes);
+    try {
+        readEvent_->Trigger(shared_from_this(), std::move(buffer), addressPair);
+    } catch (const std::exception& e) {
+        TAVRIN_LOG(logger_, Error) << "Read listener of [" << *this << "] threw [" << e.what() << "]";
+    } catch (...) {
+        TAVRIN_LOG(logger_, Error) << "Read listener of [" << *this << "] threw an exception of unknown type";
+    }
+    ContinueReading();
+}
+
+void UdpSocket::ContinueReading() {
+    // A listener may have stopped reading or closed the socket: a new receive would then either
+    // outlive the stop or fail on the closed descriptor and be reported as an error.
+    if ((readGuard_.IsStarted() || readGuard_.IsStarting()) && IsOpen()) {
+        HandleRead(0);
+    }
+}
+
+void UdpSocket::WriteData(const std::optional<std::shared_ptr<IpAddress>>& /*sourceAddress*/,
+                          const std::shared_ptr<IpAddress>& address, Port port, memory::Buffer2&& data,
+                          WriteHandlerType&& handler) {
+    if (!openGuard_.IsStarted()) {
+        return;
+    }
+    SendBuffers buffers;
+    AppendFragments(data, &buffers);
+    const boost::asio::ip::udp::endpoint destination = ToUdpEndpoint(address, port);
+    TAVRIN_ASSERT_SAME_THREAD_FOR(
+        threadAsserter_, "send data with [" << logging::LoggingUtilities::TryGetFirstBytesOfData(memory::Buffer2View<const uint8_t*>(data), 8) << "]");
+    const std::weak_ptr<UdpSocket> weakSelf = shared_from_this();
+    auto completion = [weakSelf, address, port,
+                       data = threading::CapturableRvalueReference<memory::Buffer2>(std::move(data)),
+                       handler = std::move(handler)](const boost::system::error_code& error, size_t bytes) {
+        const auto self = weakSelf.lock();
+        if (!self || !self->openGuard_.IsStarted()) {
+            return;
+        }
+        if (!error || error == boost::asio::error::operation_aborted) {
+            if (!handler) {
+                return;
+            }
+            try {
+                handler(error.value(), error.message(), bytes, self, address, port, data.Take());
+            } catch (const std::exception& e) {
+                TAVRIN_LOG(self->logger_, Error) << "Write handler of [" << *self << "] threw [" << e.what() << "]";
+            } catch (...) {
+                TAVRIN_LOG(self->logger_, Error) << "Write handler of [" << *self << "] threw an unknown exception";
+            }
+            return;
+        }
+        std::ostringstream what;
+        what << "Send [" << data.Get().GetTotalSize() << "] bytes to [" << *address << ", " << port << "]";
+        self->HandleError(error, 0, what.str());
+    };
+    std::lock_guard<std::mutex> lock(nativeMutex_);
+    native_.AsyncSendTo(buffers, destination, strand_->Wrap(std::move(completion), "Wrapped AsyncSendTo"));
+}
+
+void UdpSocket::WriteMultipleData(const std::shared_ptr<IpAddress>& address, Port port,
+                                  std::vector<memory::Buffer2>&& buffers, WriteMultipleHandlerType&& handler) {
+    if (!openGuard_.IsStarted()) {
+        return;
+    }
+    SendBuffers sendBuffers;
+    for (const memory::Buffer2& buffer : buffers) {
+        AppendFragments(buffer, &sendBuffers);
+    }
+    std::shared_ptr<memory::Buffer2> flattened;
+    if (sendBuffers.size() > kMaxGatheredFragments) {
+        size_t total = 0;
+        for (const auto& fragment : sendBuffers) {
+            total += fragment.size();
+        }
+        flattened = std::make_shared<memory::Buffer2>(
+            bufferFactory_->CreateBuffer2(total, bufferFactory_->CalculateBufferCapacity(total)));
+        uint8_t* target = flattened->GetFragment(0).GetBytes();
+        for (const auto& fragment : sendBuffers) {
+            std::memcpy(target, fragment.data(), fragment.size());
+            target += fragment.size();
+        }
+        sendBuffers.clear();
+        sendBuffers.emplace_back(flattened->GetFragment(0).GetBytes(), total);
+    }
+    const boost::asio::ip::udp::endpoint destination = ToUdpEndpoint(address, port);
+    const size_t count = buffers.size();
+    const std::weak_ptr<UdpSocket> weakSelf = shared_from_this();
+    auto completion = [weakSelf, address, port, count, flattened,
+                       buffers = threading::CapturableRvalueReference<std::vector<memory::Buffer2>>(std::move(buffers)),
+                       handler = std::move(handler)](const boost::system::error_code& error, size_t bytes) {
+        const auto self = weakSelf.lock();
+        if (!self) {
+            return;
+        }
+        if (!error || error == boost::asio::error::operation_aborted) {
+            if (!handler) {
+                return;
+            }
+            try {
+                handler(error.value(), error.message(), bytes, self, address, port, buffers.Take());
+            } catch (const std::exception& e) {
+                TAVRIN_LOG(self->logger_, Error) << "Write handler of [" << *self << "] threw [" << e.what() << "]";
+            } catch (...) {
+                TAVRIN_LOG(self->logger_, Error) << "Write handler of [" << *self << "] threw an unknown exception";
+            }
+            return;
+        }
+        if (!self->openGuard_.IsStarted()) {
+            return;
+        }
+        std::ostringstream what;
+        what << "Send [" << count << "] buffers to [" << *address << ", " << port << "]";
+        self->HandleError(error, 0, what.str());
+    };
+    std::lock_guard<std::mutex> lock(nativeMutex_);
+    native_.AsyncSendTo(sendBuffers, destination, strand_->Wrap(std::move(completion), "Wrapped AsyncSendTo"));
+}
+
+void UdpSocket::HandleError(const boost::system::error_code& error, uint64_t attempt, const std::string& what) {
+    const int value = error.value();
+    if (IsWarning(value)) {
+        TAVRIN_LOG_THROTTLED_SITE(logger_, Warn, kLogWindow)
+            << "A warning occurred on " << CreateSocketErrorMessage(error, attempt, what);
+    } else if (seenErrorCodes_.insert(value).second && (attempt == 0 || IsOpen())) {
+        TAVRIN_DEBUG_ASSERT(false, "An error occurred on " << CreateSocketErrorMessage(error, attempt, what));
+    } else {
+        TAVRIN_LOG_THROTTLED_SITE(logger_, Warn, kLogWindow)
+            << "A error occurred on " << CreateSocketErrorMessage(error, attempt, what);
+    }
+    try {
+        errorEvent_->Trigger(value, error.message(), shared_from_this());
+    } catch (const std::exception& e) {
+        TAVRIN_LOG(logger_, Error) << "Error listener of [" << *this << "] threw [" << e.what() << "]";
+    } catch (...) {
+        TAVRIN_LOG(logger_, Error) << "Error listener of [" << *this << "] threw an exception of unknown type";
+    }
+}
+
+std::string UdpSocket::CreateSocketErrorMessage(const boost::system::error_code& error, uint64_t attempt,
+                                                const std::string& what) const {
+    std::ostringstream message;
+    message << "Socket [" << *this << "] on attempt number [" << attempt << "] to [" << what
+            << "]. The error message was [" << error.message() << "]. The error code was [" << error.value() << "].";
+    return message.str();
+}
+
+void UdpSocket::ResetSocketState() {
+    readBufferSize_.store(kDefaultReadBufferSize);
+    seenErrorCodes_.clear();
+}
+
+void UdpSocket::Open() {
+    openGuard_.GuardedStart([this] {
+        const std::weak_ptr<UdpSocket> weakSelf = shared_from_this();
+        strand_->Dispatch(
+            [weakSelf] {
+                if (const auto self = weakSelf.lock()) {
+                    self->OpenOnStrand();
+                }
+            },
+            "auto tavrin::network::UdpSocket::Open()::(anonymous class)::operator()() const");
+    });
+}
+
+void UdpSocket::OpenOnStrand() {
+    std::lock_guard<std::mutex> lock(nativeMutex_);
+    if (native_.IsOpen()) {
+        return;
+    }
+    boost::system::error_code error;
+    native_.GetSocket().open(boost::asio::ip::udp::v4(), error);
+    if (error) {
+        // Nobody waits for this step: report instead of throwing into the loop.
+        TAVRIN_LOG(logger_, Error) << "Error [code=" << error.value() << "-- message=" << error.message()
+                                   << "] occurred on [UdpSocket] while [reopening the socket]";
+    }
+}
+
+void UdpSocket::Close() {
+    openGuard_.GuardedStop([this] {
+        const std::weak_ptr<UdpSocket> weakSelf = shared_from_this();
+        strand_->Dispatch(
+            [weakSelf] {
+                if (const auto self = weakSelf.lock()) {
+                    self->CloseOnStrand();
+                }
+            },
+            "auto tavrin::network::UdpSocket::Close()::(anonymous class)::operator()() const");
+    });
+}
+
+void UdpSocket::CloseOnStrand() {
+    {
+        std::lock_guard<std::mutex> lock(nativeMutex_);
+        if (!native_.IsOpen()) {
+            return;
+        }
+        boost::system::error_code ignored;
+        native_.GetSocket().shutdown(boost::asio::socket_base::shutdown_both, ignored);
+        native_.GetSocket().close(ignored);
+    }
+    try {
+        closedEvent_->Trigger(shared_from_this());
+    } catch (const std::exception& e) {
+        TAVRIN_LOG(logger_, Error) << "Closed listener of [" << *this << "] threw [" << e.what() << "]";
+    } catch (...) {
+        TAVRIN_LOG(logger_, Error) << "Closed listener of [" << *this << "] threw an exception of unknown type";
+    }
+    disposables_.Dispose();
+}
+
+void UdpSocket::StartReading() {
+    readGuard_.GuardedStartAndWait([this] { HandleRead(0); });
+}
+
+void UdpSocket::StopReading(const StopReadingHandlerType& handler) {
+    bool stopping = false;
+    readGuard_.GuardedStopAndWait([this, &handler, &stopping] {
+        stopping = true;
+        const std::weak_ptr<UdpSocket> weakSelf = shared_from_this();
+        strand_->Dispatch(
+            [weakSelf, handler] {
+                const auto self = weakSelf.lock();
+                bool stopped = false;
+                if (self && self->IsOpen()) {
+                    {
+                        std::lock_guard<std::mutex> lock(self->nativeMutex_);
+                        boost::system::error_code ignored;
+                        self->native_.GetSocket().cancel(ignored);
+                    }
+                    self->ResetSocketState();
+                    stopped = true;
+                }
+                if (handler) {
+                    handler(stopped, self);
+                }
+            },
+            "auto tavrin::network::UdpSocket::StopReading(const StopReadingHandlerType &)::(anonymous "
+            "class)::operator()() const");
+    });
+    if (!stopping && handler) {
+        handler(false, shared_from_this());
+    }
+}
+
+}  // namespace network
+}  // namespace tavrin

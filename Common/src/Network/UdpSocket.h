@@ -1,0 +1,142 @@
+#pragma once
+
+#include "Disposable/DisposableList.h"
+#include "Environment/BoostUdpSocket.h"
+#include "Network/ISocket.h"
+#include "Network/SocketEventTypes.h"
+#include "Network/UdpSocketOptions.h"
+#include "Threading/SafeStartStop.h"
+#include "Threading/ThreadAsserter.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <unordered_set>
+
+#include <boost/asio/ip/udp.hpp>
+#include <boost/system/error_code.hpp>
+
+namespace tavrin {
+namespace disposable {
+class DisposableFactory;
+}
+namespace event {
+class EventHandlerFactory;
+class SingleRegistrationEventHandlerFactory;
+}  // namespace event
+namespace logging {
+class Logger;
+}
+namespace memory {
+class BufferFactory;
+}
+namespace threading {
+class Strand;
+class ThreadFactory;
+}  // namespace threading
+
+namespace network {
+
+class SocketHandlerAllocator;
+
+// One operating-system datagram socket on an I/O loop. Receives in an endless loop and hands each
+// datagram to the one read listener; sends one or several buffers as one datagram. Every
+// completion, and the work of Open, Close and StopReading, runs on the socket's own strand, which
+// is also its dispatcher. Listeners and handlers that throw are logged and the socket goes on.
+class UdpSocket : public ISocket, public std::enable_shared_from_this<UdpSocket> {
+public:
+    static constexpr uint64_t kDefaultReadBufferSize = 1500;
+
+    UdpSocket(const UdpSocketOptions& options, const std::shared_ptr<environment::IoService>& ioService,
+              const boost::asio::ip::udp::endpoint& localEndpoint, const std::shared_ptr<threading::Strand>& strand,
+              const std::shared_ptr<const memory::BufferFactory>& bufferFactory,
+              const std::shared_ptr<SocketHandlerAllocator>& handlerAllocator,
+              const std::shared_ptr<const event::EventHandlerFactory>& eventHandlerFactory,
+              const std::shared_ptr<const event::SingleRegistrationEventHandlerFactory>&
+                  singleRegistrationEventHandlerFactory,
+              const std::optional<uint64_t>& readBufferSize);
+    ~UdpSocket() override;
+
+    UdpSocket(const UdpSocket&) = delete;
+    UdpSocket& operator=(const UdpSocket&) = delete;
+
+    // IDispatcher: the strand's.
+    void Print(std::ostream* stream) const override;
+    void Dispatch(std::function<void()>&& work, const char* description) override;
+    void Post(std::function<void()>&& work, const char* description) override;
+    bool RunningInThisThread() const override;
+    bool IsThreadSafe() const override;
+    const void* GetDispatcherId() const override;
+    const void* GetUnderlyingDispatcherId() const override;
+
+    // ISocketReaderWriter
+    std::shared_ptr<IEndpoint> GetLocalEndpoint() const override;
+    const SocketId& GetSocketId() const override;
+    bool CanSendToAddress(const std::shared_ptr<IpAddress>& address) const override;
+    void WriteData(const std::optional<std::shared_ptr<IpAddress>>& sourceAddress,
+                   const std::shared_ptr<IpAddress>& address, Port port, memory::Buffer2&& data,
+                   WriteHandlerType&& handler) override;
+    void AddDisposable(std::unique_ptr<disposable::IDisposable> disposable) override;
+    std::unique_ptr<disposable::IDisposable> RegisterReadEventHandler(const ReadListenerType& listener) override;
+
+    // ISocket
+    void Open() override;
+    void Close() override;
+    bool IsOpen() const override;
+    void StartReading() override;
+    void StopReading(const StopReadingHandlerType& handler) override;
+    std::unique_ptr<disposable::IDisposable> RegisterErrorEventHandler(const ErrorListenerType& listener) override;
+    std::unique_ptr<disposable::IDisposable> RegisterClosedEventHandler(const ClosedListenerType& listener) override;
+    void WriteMultipleData(const std::shared_ptr<IpAddress>& address, Port port, std::vector<memory::Buffer2>&& buffers,
+                           WriteMultipleHandlerType&& handler) override;
+
+    std::shared_ptr<environment::IoService> GetIoService() const override;
+
+    // Starts one receive; the attempt number only reaches the error report.
+    virtual void HandleRead(uint64_t attempt);
+    // Back to the initial read buffer size, and every error value counts as new again.
+    virtual void ResetSocketState();
+
+    uint64_t GetReadBufferSize() const { return readBufferSize_.load(); }
+
+private:
+    void InitializeSocket(const boost::asio::ip::udp::endpoint& localEndpoint, const UdpSocketOptions& options);
+    void OnReceived(const boost::system::error_code& error, size_t bytes, memory::Buffer2&& buffer, uint64_t attempt);
+    // The next receive of the loop, unless reading was stopped or the socket closed meanwhile.
+    void ContinueReading();
+    void HandleError(const boost::system::error_code& error, uint64_t attempt, const std::string& what);
+    std::string CreateSocketErrorMessage(const boost::system::error_code& error, uint64_t attempt,
+                                         const std::string& what) const;
+    void CloseOnStrand();
+    void OpenOnStrand();
+    boost::asio::ip::udp::endpoint ToUdpEndpoint(const std::shared_ptr<IpAddress>& address, Port port) const;
+
+    const std::shared_ptr<environment::IoService> ioService_;
+    const std::shared_ptr<threading::Strand> strand_;
+    const std::shared_ptr<const memory::BufferFactory> bufferFactory_;
+    const std::shared_ptr<SocketHandlerAllocator> handlerAllocator_;
+    const std::shared_ptr<SocketEventTypes::ReadEvent> readEvent_;
+    const std::shared_ptr<SocketEventTypes::ErrorEvent> errorEvent_;
+    const std::shared_ptr<SocketEventTypes::ClosedEvent> closedEvent_;
+    disposable::DisposableList disposables_;
+    threading::ThreadAsserter threadAsserter_;
+    const std::shared_ptr<logging::Logger> logger_;
+    // Guards the native socket: sends start on their callers' threads while the strand closes,
+    // cancels or reopens it. Held only around the native calls.
+    mutable std::mutex nativeMutex_;
+    environment::BoostUdpSocket native_;
+    std::unordered_set<int> seenErrorCodes_;
+    std::shared_ptr<IEndpoint> localEndpoint_;
+    std::optional<SocketId> socketId_;
+    const uint64_t initialReadBufferSize_;
+    std::atomic<uint64_t> readBufferSize_;
+    boost::asio::ip::udp::endpoint senderEndpoint_;
+    threading::SafeStartStop openGuard_;
+    threading::SafeStartStop readGuard_;
+};
+
+}  // namespace network
+}  // namespace tavrin

@@ -101,6 +101,7 @@ TEST_F(AcceptorTest, AcceptsEveryConnectionAndAnnouncesItsSocket) {
 }
 
 TEST_F(AcceptorTest, RefusedBindLeavesTheAcceptorClosedInsteadOfListeningElsewhere) {
+    test::UnthrottledWarnings unthrottled;
     tavrin::test::CapturingLogSink log;
     const auto first = CreateAcceptor(0);
     const uint16_t port = first->GetPort().GetValue();

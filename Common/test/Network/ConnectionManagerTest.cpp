@@ -100,6 +100,7 @@ TEST_F(ConnectionManagerTest, DecoratedSocketsAreAwaitedUntilTheirDecoratorGoes)
 }
 
 TEST_F(ConnectionManagerTest, SecondRegistrationsAreRefusedAndLeaveTheFirstWhole) {
+    test::UnthrottledWarnings unthrottled;
     tavrin::test::CapturingLogSink log;
     const auto socket = Socket(5001);
     std::shared_ptr<ISocket> decorated;
@@ -143,6 +144,7 @@ TEST_F(ConnectionManagerTest, StopAllClosesEveryRegisteredSocketOnce) {
 }
 
 TEST_F(ConnectionManagerTest, SharedSocketsAreFoundWhileLiveAndOpen) {
+    test::UnthrottledWarnings unthrottled;
     tavrin::test::CapturingLogSink log;
     std::shared_ptr<ISharedSocketProxy> out;
     EXPECT_FALSE(manager_->TryGetFirstSharedSocket(&out));

@@ -2,6 +2,8 @@
 #include "Network/ConnectionManager.h"
 #include "Network/Server.h"
 #include "Network/ServerFactory.h"
+#include "Network/ServerFactoryFactory.h"
+#include "Network/ServerProvider.h"
 #include "NetworkTestServices.h"
 #include "System/TavrinException.h"
 #include "Threading/IFuture.h"
@@ -248,6 +250,31 @@ TEST_F(ServerTest, TimersRunOnTheLoopAndUnsupportedCallsThrow) {
     EXPECT_EQ(fired->get_future().wait_for(kWait), std::future_status::ready);
     server->Stop();
     server->WaitOnExit();
+}
+
+// The provider's handle over a real server: the last release stops the server and ends its loop.
+TEST_F(ServerTest, ProviderServersStopWhenTheirLastHandleGoes) {
+    const ServerFactoryFactory factoryFactory(nullptr, services_.threadFactory, services_.futureFactory,
+                                              services_.socketFactory, services_.timerManagerFactory,
+                                              services_.connectionManagerFactory, services_.resolverManagerFactory,
+                                              services_.acceptorManagerFactory, services_.disposableFactory,
+                                              services_.eventHandlerFactory,
+                                              services_.singleRegistrationEventHandlerFactory);
+    const auto provider =
+        std::make_shared<ServerProvider>(factoryFactory.CreateServerFactory(1, services_.logger, false),
+                                         services_.disposableFactory);
+    std::shared_ptr<IServer> handle;
+    ASSERT_TRUE(provider->TryCreateServer(&handle, 12u));
+    EXPECT_TRUE(handle->IsRunning());
+    EXPECT_TRUE(RunsOnLoop(handle));
+
+    std::shared_ptr<ISocket> socket;
+    ASSERT_TRUE(handle->TryCreateUdpSocket(std::make_shared<IpAddress>(boost::asio::ip::make_address("127.0.0.1")),
+                                           UdpSocketOptions(), &socket));
+    handle.reset();
+    EXPECT_FALSE(socket->IsOpen());
+    std::shared_ptr<IServer> none;
+    EXPECT_FALSE(provider->TryGetServer(&none, 12u));
 }
 
 // Signals reach only a server built to handle them: run in a child process of its own.

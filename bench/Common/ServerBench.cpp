@@ -61,8 +61,8 @@ public:
     RunningServer() {
         auto disposableFactory = std::make_shared<const disposable::DisposableFactory>();
         auto eventHandlerFactory = std::make_shared<const event::EventHandlerFactory>(disposableFactory);
-        auto futureFactory = std::make_shared<threading::FutureFactory>(
-            disposableFactory, eventHandlerFactory, std::make_shared<environment::TimeProvider>());
+        auto futureFactory = std::make_shared<threading::FutureFactory>(disposableFactory, eventHandlerFactory,
+                                                                        std::make_shared<environment::TimeProvider>());
         auto threadFactory = std::make_shared<threading::ThreadFactory>(nullptr, nullptr, nullptr);
         auto logger = std::make_shared<logging::Logger>("bench", boost::none, false);
         auto serverFactory = std::make_shared<network::ServerFactory>(
@@ -79,12 +79,12 @@ public:
             std::make_shared<network::ResolverManagerFactory>(
                 futureFactory,
                 std::make_shared<network::NotifyOnDestructionResolverDecoratorFactory>(futureFactory,
-                                                                                      eventHandlerFactory),
+                                                                                       eventHandlerFactory),
                 eventHandlerFactory),
             std::make_shared<network::AcceptorManagerFactory>(
                 futureFactory,
                 std::make_shared<network::NotifyOnDestructionAcceptorDecoratorFactory>(futureFactory,
-                                                                                      eventHandlerFactory),
+                                                                                       eventHandlerFactory),
                 eventHandlerFactory),
             disposableFactory, eventHandlerFactory, logger, false);
         server_ = serverFactory->CreateServer(1u);
@@ -157,12 +157,12 @@ private:
     std::thread thread_;
 };
 
-void BM_RawIoContextPostLatency(benchmark::State& state) {
+void BM_ServerBaselineRawPostLatency(benchmark::State& state) {
     RawLoop loop;
     bench::AllocationScope allocations(state);
     MeasureLatency(state, [&loop](auto&& work) { boost::asio::post(loop.Get(), std::move(work)); });
 }
-BENCHMARK(BM_RawIoContextPostLatency)->UseRealTime();
+BENCHMARK(BM_ServerBaselineRawPostLatency)->UseRealTime();
 
 void BM_ServerPostLatency(benchmark::State& state) {
     RunningServer server;
@@ -178,12 +178,12 @@ void BM_ServerDispatchFromOutsideLatency(benchmark::State& state) {
 }
 BENCHMARK(BM_ServerDispatchFromOutsideLatency)->UseRealTime();
 
-void BM_RawIoContextPostBatch(benchmark::State& state) {
+void BM_ServerBaselineRawPostBatch(benchmark::State& state) {
     RawLoop loop;
     bench::AllocationScope allocations(state);
     MeasureBatch(state, [&loop](auto&& work) { boost::asio::post(loop.Get(), std::move(work)); });
 }
-BENCHMARK(BM_RawIoContextPostBatch)->UseRealTime();
+BENCHMARK(BM_ServerBaselineRawPostBatch)->UseRealTime();
 
 void BM_ServerPostBatch(benchmark::State& state) {
     RunningServer server;

@@ -21,8 +21,8 @@ class NotifyOnDestructionAcceptorDecoratorFactory;
 class AcceptorManagerFactory {
 public:
     AcceptorManagerFactory(const std::shared_ptr<threading::FutureFactory>& futureFactory,
-                         const std::shared_ptr<NotifyOnDestructionAcceptorDecoratorFactory>& decoratorFactory,
-                         const std::shared_ptr<const event::EventHandlerFactory>& eventHandlerFactory);
+                           const std::shared_ptr<NotifyOnDestructionAcceptorDecoratorFactory>& decoratorFactory,
+                           const std::shared_ptr<const event::EventHandlerFactory>& eventHandlerFactory);
 
     std::shared_ptr<AcceptorManager> CreateAcceptorManager(const std::shared_ptr<logging::Logger>& logger) const;
 

@@ -57,8 +57,7 @@ public:
     void OnSocketClosed(const std::shared_ptr<ISocket>& socket);
 
 private:
-    using SharedSocketEntry =
-        std::pair<std::weak_ptr<ISharedSocketProxy>, std::shared_ptr<threading::IFuture<void>>>;
+    using SharedSocketEntry = std::pair<std::weak_ptr<ISharedSocketProxy>, std::shared_ptr<threading::IFuture<void>>>;
     using DecoratorEntry =
         std::pair<std::weak_ptr<NotifyOnDestructionSocketDecorator>, std::shared_ptr<threading::IFuture<void>>>;
 

@@ -15,8 +15,8 @@ namespace network {
 class IHostNameLookup {
 public:
     // The addresses in the system's order, duplicates kept; called once per lookup.
-    using HandlerType =
-        std::function<void(const boost::system::error_code& error, const std::vector<boost::asio::ip::address>& addresses)>;
+    using HandlerType = std::function<void(const boost::system::error_code& error,
+                                           const std::vector<boost::asio::ip::address>& addresses)>;
 
     virtual ~IHostNameLookup() = default;
 

@@ -17,8 +17,9 @@ class NotifyOnDestructionAcceptorDecorator;
 
 class NotifyOnDestructionAcceptorDecoratorFactory {
 public:
-    NotifyOnDestructionAcceptorDecoratorFactory(const std::shared_ptr<threading::FutureFactory>& futureFactory,
-                                         const std::shared_ptr<const event::EventHandlerFactory>& eventHandlerFactory);
+    NotifyOnDestructionAcceptorDecoratorFactory(
+        const std::shared_ptr<threading::FutureFactory>& futureFactory,
+        const std::shared_ptr<const event::EventHandlerFactory>& eventHandlerFactory);
 
     std::shared_ptr<NotifyOnDestructionAcceptorDecorator> CreateNotifyOnDestructionAcceptorDecorator(
         const std::shared_ptr<IAcceptor>& wrapped) const;

@@ -17,8 +17,9 @@ class NotifyOnDestructionResolverDecorator;
 
 class NotifyOnDestructionResolverDecoratorFactory {
 public:
-    NotifyOnDestructionResolverDecoratorFactory(const std::shared_ptr<threading::FutureFactory>& futureFactory,
-                                         const std::shared_ptr<const event::EventHandlerFactory>& eventHandlerFactory);
+    NotifyOnDestructionResolverDecoratorFactory(
+        const std::shared_ptr<threading::FutureFactory>& futureFactory,
+        const std::shared_ptr<const event::EventHandlerFactory>& eventHandlerFactory);
 
     std::shared_ptr<NotifyOnDestructionResolverDecorator> CreateNotifyOnDestructionResolverDecorator(
         const std::shared_ptr<IResolver>& wrapped) const;

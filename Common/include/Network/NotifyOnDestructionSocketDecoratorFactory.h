@@ -22,7 +22,8 @@ public:
     NotifyOnDestructionSocketDecoratorFactory(
         const std::shared_ptr<threading::FutureFactory>& futureFactory,
         const std::shared_ptr<const event::EventHandlerFactory>& eventHandlerFactory,
-        const std::shared_ptr<const event::SingleRegistrationEventHandlerFactory>& singleRegistrationEventHandlerFactory);
+        const std::shared_ptr<const event::SingleRegistrationEventHandlerFactory>&
+            singleRegistrationEventHandlerFactory);
 
     std::shared_ptr<NotifyOnDestructionSocketDecorator> CreateNotifyOnDestructionSocketDecorator(
         const std::shared_ptr<ISocket>& socket) const;
@@ -31,8 +32,8 @@ public:
     const std::shared_ptr<const event::EventHandlerFactory>& GetEventHandlerFactory() const {
         return eventHandlerFactory_;
     }
-    const std::shared_ptr<const event::SingleRegistrationEventHandlerFactory>& GetSingleRegistrationEventHandlerFactory()
-        const {
+    const std::shared_ptr<const event::SingleRegistrationEventHandlerFactory>&
+    GetSingleRegistrationEventHandlerFactory() const {
         return singleRegistrationEventHandlerFactory_;
     }
 

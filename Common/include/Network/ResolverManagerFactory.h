@@ -21,8 +21,8 @@ class NotifyOnDestructionResolverDecoratorFactory;
 class ResolverManagerFactory {
 public:
     ResolverManagerFactory(const std::shared_ptr<threading::FutureFactory>& futureFactory,
-                         const std::shared_ptr<NotifyOnDestructionResolverDecoratorFactory>& decoratorFactory,
-                         const std::shared_ptr<const event::EventHandlerFactory>& eventHandlerFactory);
+                           const std::shared_ptr<NotifyOnDestructionResolverDecoratorFactory>& decoratorFactory,
+                           const std::shared_ptr<const event::EventHandlerFactory>& eventHandlerFactory);
 
     std::shared_ptr<ResolverManager> CreateResolverManager(const std::shared_ptr<logging::Logger>& logger) const;
 

@@ -46,7 +46,8 @@ public:
         const std::shared_ptr<AcceptorManagerFactory>& acceptorManagerFactory,
         const std::shared_ptr<const disposable::DisposableFactory>& disposableFactory,
         const std::shared_ptr<const event::EventHandlerFactory>& eventHandlerFactory,
-        const std::shared_ptr<const event::SingleRegistrationEventHandlerFactory>& singleRegistrationEventHandlerFactory);
+        const std::shared_ptr<const event::SingleRegistrationEventHandlerFactory>&
+            singleRegistrationEventHandlerFactory);
 
     // handleTerminationSignals is the context's process signal handling option.
     std::shared_ptr<ServerFactory> CreateServerFactory(uint64_t threadCount,

@@ -23,10 +23,9 @@ constexpr const char* kStartAcceptingDescription = "virtual void tavrin::network
 constexpr const char* kWrappedAcceptDescription = "Wrapped AsyncAccept";
 
 // One report site per use, so that each is throttled on its own.
-#define TAVRIN_REPORT_ACCEPTOR_ERROR(error, object, action)                                                   \
-    TAVRIN_DEBUG_ASSERT(!(error), "Error [code=" << (error).value() << "-- message=" << (error).message()    \
-                                                 << "] occurred on [" << (object) << "] while [" << action \
-                                                 << "]")
+#define TAVRIN_REPORT_ACCEPTOR_ERROR(error, object, action)                                               \
+    TAVRIN_DEBUG_ASSERT(!(error), "Error [code=" << (error).value() << "-- message=" << (error).message() \
+                                                 << "] occurred on [" << (object) << "] while [" << action << "]")
 
 std::string EndpointText(const boost::asio::ip::tcp::endpoint& endpoint) {
     std::ostringstream stream;

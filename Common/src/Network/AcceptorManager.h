@@ -24,8 +24,8 @@ class NotifyOnDestructionAcceptorDecoratorFactory;
 class AcceptorManager {
 public:
     AcceptorManager(const std::shared_ptr<threading::FutureFactory>& futureFactory,
-                  const std::shared_ptr<NotifyOnDestructionAcceptorDecoratorFactory>& decoratorFactory,
-                  const std::shared_ptr<logging::Logger>& logger);
+                    const std::shared_ptr<NotifyOnDestructionAcceptorDecoratorFactory>& decoratorFactory,
+                    const std::shared_ptr<logging::Logger>& logger);
 
     // *decoratedAcceptor is written only on success.
     bool TryRegisterAcceptor(const std::shared_ptr<IAcceptor>& acceptor, std::shared_ptr<IAcceptor>* decoratedAcceptor);

@@ -97,9 +97,9 @@ bool ConnectionManager::TryRegisterTcpSocket(const std::shared_ptr<ISocket>& soc
 
 void ConnectionManager::InstallClosedListener(const std::shared_ptr<ISocket>& socket) {
     using ClosedEvent = event::EventHandler<const std::shared_ptr<ISocket>&>;
-    auto listener = ClosedEvent::CreateEventListener(&ConnectionManager::OnSocketClosed,
-                                                     std::weak_ptr<ConnectionManager>(shared_from_this()),
-                                                     std::placeholders::_1);
+    auto listener =
+        ClosedEvent::CreateEventListener(&ConnectionManager::OnSocketClosed,
+                                         std::weak_ptr<ConnectionManager>(shared_from_this()), std::placeholders::_1);
     socket->AddDisposable(socket->RegisterClosedEventHandler(listener));
 }
 
@@ -146,9 +146,8 @@ bool ConnectionManager::TryGetSharedSocket(const SocketId& socketId, std::shared
     if (*proxy) {
         return true;
     }
-    sharedSockets_.RemoveMappingIf(socketId, [&entry](const SharedSocketEntry* current) {
-        return SameOwner(current->first, entry.first);
-    });
+    sharedSockets_.RemoveMappingIf(
+        socketId, [&entry](const SharedSocketEntry* current) { return SameOwner(current->first, entry.first); });
     return false;
 }
 
@@ -167,9 +166,8 @@ bool ConnectionManager::TryGetFirstSharedSocket(std::shared_ptr<ISharedSocketPro
                                 "A closed shared socket was found [" << *live << "] in the connections collection");
         }
         const auto& stale = first->second.first;
-        sharedSockets_.RemoveMappingIf(first->first, [&stale](const SharedSocketEntry* current) {
-            return SameOwner(current->first, stale);
-        });
+        sharedSockets_.RemoveMappingIf(
+            first->first, [&stale](const SharedSocketEntry* current) { return SameOwner(current->first, stale); });
     }
 }
 

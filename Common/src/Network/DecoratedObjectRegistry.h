@@ -41,8 +41,8 @@ public:
                      std::shared_ptr<TObject>* decorated) {
         TAVRIN_CHECK(object != nullptr && decorated != nullptr, "A " << kind_ << " and a result slot are required");
         if (!objects_.Insert(object)) {
-            TAVRIN_DEBUG_ASSERT(false, "Unable to insert the " << kind_ << " [" << *object
-                                                               << "] in the connections collection");
+            TAVRIN_DEBUG_ASSERT(
+                false, "Unable to insert the " << kind_ << " [" << *object << "] in the connections collection");
             return false;
         }
         system::ScopeExit removeObject([this, object] { objects_.Remove(object); });
@@ -57,8 +57,8 @@ public:
                 system::ScopeExit resolve([&promise] { promise->Resolve(); });
                 if (auto registry = weakSelf.lock()) {
                     if (!registry->RemoveOwnMapping(object, weakDecorator)) {
-                        TAVRIN_DEBUG_ASSERT(false, "Unable to remove decorator mapping for "
-                                                       << registry->kind_ << " [" << *object << "]");
+                        TAVRIN_DEBUG_ASSERT(false, "Unable to remove decorator mapping for " << registry->kind_ << " ["
+                                                                                             << *object << "]");
                     }
                 }
             });
@@ -74,8 +74,8 @@ public:
         system::ScopeExit removeMapping([this, object, &weakDecorator] { RemoveOwnMapping(object, weakDecorator); });
 
         using ClosedEvent = event::EventHandler<const std::shared_ptr<TObject>&>;
-        object->AddDisposable(object->RegisterClosedEventHandler(ClosedEvent::CreateEventListener(
-            &DecoratedObjectRegistry::OnClosed, weakSelf, std::placeholders::_1)));
+        object->AddDisposable(object->RegisterClosedEventHandler(
+            ClosedEvent::CreateEventListener(&DecoratedObjectRegistry::OnClosed, weakSelf, std::placeholders::_1)));
 
         removeMapping.Dismiss();
         removeObject.Dismiss();

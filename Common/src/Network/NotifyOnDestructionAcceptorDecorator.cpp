@@ -21,7 +21,8 @@ std::shared_ptr<NotifyOnDestructionAcceptorDecorator>
 NotifyOnDestructionAcceptorDecorator::CreateNotifyOnDestructionAcceptorDecorator(
     const std::shared_ptr<IAcceptor>& acceptor, const std::shared_ptr<threading::FutureFactory>& futureFactory,
     const std::shared_ptr<const event::EventHandlerFactory>& eventHandlerFactory) {
-    auto decorator = std::make_shared<NotifyOnDestructionAcceptorDecorator>(acceptor, futureFactory, eventHandlerFactory);
+    auto decorator =
+        std::make_shared<NotifyOnDestructionAcceptorDecorator>(acceptor, futureFactory, eventHandlerFactory);
     decorator->Initialize();
     return decorator;
 }

@@ -20,9 +20,8 @@ namespace network {
 // Forwards to an acceptor and lets its owner await its end: releasing the decorator closes the
 // acceptor and completes the destruction future on the acceptor's strand. Listeners of its events
 // receive the decorator.
-class NotifyOnDestructionAcceptorDecorator
-    : public IAcceptor,
-      public std::enable_shared_from_this<NotifyOnDestructionAcceptorDecorator> {
+class NotifyOnDestructionAcceptorDecorator : public IAcceptor,
+                                             public std::enable_shared_from_this<NotifyOnDestructionAcceptorDecorator> {
 public:
     static constexpr const char* kPromiseName = "NotifyOnDestructionAcceptorDecorator";
 

@@ -14,7 +14,7 @@ std::shared_ptr<NotifyOnDestructionAcceptorDecorator>
 NotifyOnDestructionAcceptorDecoratorFactory::CreateNotifyOnDestructionAcceptorDecorator(
     const std::shared_ptr<IAcceptor>& wrapped) const {
     return NotifyOnDestructionAcceptorDecorator::CreateNotifyOnDestructionAcceptorDecorator(wrapped, futureFactory_,
-                                                                                    eventHandlerFactory_);
+                                                                                            eventHandlerFactory_);
 }
 
 }  // namespace network

@@ -21,7 +21,8 @@ std::shared_ptr<NotifyOnDestructionResolverDecorator>
 NotifyOnDestructionResolverDecorator::CreateNotifyOnDestructionResolverDecorator(
     const std::shared_ptr<IResolver>& resolver, const std::shared_ptr<threading::FutureFactory>& futureFactory,
     const std::shared_ptr<const event::EventHandlerFactory>& eventHandlerFactory) {
-    auto decorator = std::make_shared<NotifyOnDestructionResolverDecorator>(resolver, futureFactory, eventHandlerFactory);
+    auto decorator =
+        std::make_shared<NotifyOnDestructionResolverDecorator>(resolver, futureFactory, eventHandlerFactory);
     decorator->Initialize();
     return decorator;
 }

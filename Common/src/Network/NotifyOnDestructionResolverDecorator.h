@@ -20,9 +20,8 @@ namespace network {
 // Forwards to a resolver and lets its owner await its end: releasing the decorator closes the
 // resolver, waits a bounded time for its timers, and then completes the destruction future on the
 // resolver's strand. Closed-event listeners receive the decorator.
-class NotifyOnDestructionResolverDecorator
-    : public IResolver,
-      public std::enable_shared_from_this<NotifyOnDestructionResolverDecorator> {
+class NotifyOnDestructionResolverDecorator : public IResolver,
+                                             public std::enable_shared_from_this<NotifyOnDestructionResolverDecorator> {
 public:
     static constexpr const char* kPromiseName = "NotifyOnDestructionResolverDecorator";
     static constexpr std::chrono::microseconds kDestructionWait{15000000};

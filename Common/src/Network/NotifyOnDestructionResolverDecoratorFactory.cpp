@@ -14,7 +14,7 @@ std::shared_ptr<NotifyOnDestructionResolverDecorator>
 NotifyOnDestructionResolverDecoratorFactory::CreateNotifyOnDestructionResolverDecorator(
     const std::shared_ptr<IResolver>& wrapped) const {
     return NotifyOnDestructionResolverDecorator::CreateNotifyOnDestructionResolverDecorator(wrapped, futureFactory_,
-                                                                                    eventHandlerFactory_);
+                                                                                            eventHandlerFactory_);
 }
 
 }  // namespace network

@@ -27,7 +27,8 @@ public:
     static std::shared_ptr<NotifyOnDestructionSocketDecorator> CreateNotifyOnDestructionSocketDecorator(
         const std::shared_ptr<ISocket>& socket, const std::shared_ptr<threading::FutureFactory>& futureFactory,
         const std::shared_ptr<const event::EventHandlerFactory>& eventHandlerFactory,
-        const std::shared_ptr<const event::SingleRegistrationEventHandlerFactory>& singleRegistrationEventHandlerFactory);
+        const std::shared_ptr<const event::SingleRegistrationEventHandlerFactory>&
+            singleRegistrationEventHandlerFactory);
 
     NotifyOnDestructionSocketDecorator(const std::shared_ptr<ISocket>& socket,
                                        const std::shared_ptr<threading::FutureFactory>& futureFactory);

@@ -21,8 +21,9 @@ namespace {
 
 constexpr const char* kTimerName = "Resolver::Resolve Timer";
 constexpr const char* kStartLookupDescription = "tavrin::network::Resolver::StartLookup";
-constexpr const char* kCancelDescription = "virtual std::shared_ptr<tavrin::threading::IFuture<void> > "
-                                           "tavrin::network::Resolver::Stop()";
+constexpr const char* kCancelDescription =
+    "virtual std::shared_ptr<tavrin::threading::IFuture<void> > "
+    "tavrin::network::Resolver::Stop()";
 constexpr const char* kStoppedReason = "Resolver was stopped trying to resolve [";
 constexpr const char* kGoneReason = "Resolver went out of scope trying to resolve [";
 
@@ -64,8 +65,8 @@ Resolver::~Resolver() {
     timerManager_->StopAll();
     EndPendingRequests(kGoneReason);
     if (timersGone->WaitFor(kDestructionWait) != threading::FutureStatus::Ready) {
-        TAVRIN_DEBUG_ASSERT(false, "It took longer than 15 seconds for timers associated with resolver ["
-                                       << *this << "] to stop.");
+        TAVRIN_DEBUG_ASSERT(
+            false, "It took longer than 15 seconds for timers associated with resolver [" << *this << "] to stop.");
     }
 }
 
@@ -138,14 +139,13 @@ void Resolver::StartLookup(const std::shared_ptr<Request>& request) {
         return;
     }
     const std::weak_ptr<Resolver> weakSelf = shared_from_this();
-    hostNameLookup_->AsyncResolve(
-        request->hostName,
-        strand_->Wrap(
-            [weakSelf, request](const boost::system::error_code& error,
-                                const std::vector<boost::asio::ip::address>& addresses) {
-                HandleLookup(weakSelf, request, error, addresses);
-            },
-            "Wrapped AsyncResolve"));
+    hostNameLookup_->AsyncResolve(request->hostName,
+                                  strand_->Wrap(
+                                      [weakSelf, request](const boost::system::error_code& error,
+                                                          const std::vector<boost::asio::ip::address>& addresses) {
+                                          HandleLookup(weakSelf, request, error, addresses);
+                                      },
+                                      "Wrapped AsyncResolve"));
 }
 
 void Resolver::HandleLookup(const std::weak_ptr<Resolver>& weakSelf, const std::shared_ptr<Request>& request,

@@ -31,9 +31,8 @@ std::shared_ptr<IResolver> ResolverFactory::CreateResolver(
     auto strand = strandFactory_->CreateStrand(ioService);
     auto timerManager =
         timerManagerFactory_->CreateTimerManager(std::make_shared<logging::Logger>("Resolver", boost::none, false));
-    std::unique_ptr<IHostNameLookup> lookup = hostNameLookupFactory_
-                                                  ? hostNameLookupFactory_(ioService)
-                                                  : std::make_unique<BoostHostNameLookup>(ioService);
+    std::unique_ptr<IHostNameLookup> lookup =
+        hostNameLookupFactory_ ? hostNameLookupFactory_(ioService) : std::make_unique<BoostHostNameLookup>(ioService);
     return std::make_shared<Resolver>(ioService, strand, threadFactory_, timerFactory_, timerManager,
                                       disposableFactory_, eventHandlerFactory_, std::move(lookup));
 }

@@ -31,8 +31,9 @@ void ResolverManager::CloseAll() {
 std::shared_ptr<threading::IFuture<void>> ResolverManager::GetAllDestructionFutures() const {
     std::vector<std::shared_ptr<threading::IFuture<void>>> futures;
     registry_->CollectDecoratorFutures(&futures);
-    registry_->VisitObjects(
-        [&futures](const std::shared_ptr<IResolver>& resolver) { futures.push_back(resolver->GetDestructionFuture()); });
+    registry_->VisitObjects([&futures](const std::shared_ptr<IResolver>& resolver) {
+        futures.push_back(resolver->GetDestructionFuture());
+    });
     return registry_->Aggregate(futures);
 }
 

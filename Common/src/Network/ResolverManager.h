@@ -24,8 +24,8 @@ class NotifyOnDestructionResolverDecoratorFactory;
 class ResolverManager {
 public:
     ResolverManager(const std::shared_ptr<threading::FutureFactory>& futureFactory,
-                  const std::shared_ptr<NotifyOnDestructionResolverDecoratorFactory>& decoratorFactory,
-                  const std::shared_ptr<logging::Logger>& logger);
+                    const std::shared_ptr<NotifyOnDestructionResolverDecoratorFactory>& decoratorFactory,
+                    const std::shared_ptr<logging::Logger>& logger);
 
     // *decoratedResolver is written only on success.
     bool TryRegisterResolver(const std::shared_ptr<IResolver>& resolver, std::shared_ptr<IResolver>* decoratedResolver);

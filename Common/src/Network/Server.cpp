@@ -147,8 +147,8 @@ void Server::RequestState(bool running) {
             return;
         }
         if (!condition_.wait_for(lock, kTransitionWait, [this] { return !transitioning_; })) {
-            TAVRIN_DEBUG_ASSERT(false, "Timed out waiting for the server [" << *this << "] to "
-                                                                            << (running ? "start" : "stop"));
+            TAVRIN_DEBUG_ASSERT(
+                false, "Timed out waiting for the server [" << *this << "] to " << (running ? "start" : "stop"));
         }
         return;
     }
@@ -195,8 +195,8 @@ bool Server::StartRun() {
         // thread forces them out after kStopTimeout.
         const auto previous = currentRun_;
         if (previous && !condition_.wait_for(lock, kRestartWait, [&previous] { return previous->exited; })) {
-            TAVRIN_DEBUG_ASSERT(false, "The previous run of the server [" << *this
-                                                                           << "] did not end; it is not started");
+            TAVRIN_DEBUG_ASSERT(false,
+                                "The previous run of the server [" << *this << "] did not end; it is not started");
             return false;
         }
         if (needsRestart_) {
@@ -248,8 +248,8 @@ void Server::StopRun() {
         try {
             signalSet_->Cancel();
         } catch (const boost::system::system_error& error) {
-            TAVRIN_DEBUG_ASSERT(false, "Unable to cancel the signal wait of the server [" << *this << "]: "
-                                                                                          << error.what());
+            TAVRIN_DEBUG_ASSERT(false,
+                                "Unable to cancel the signal wait of the server [" << *this << "]: " << error.what());
         }
     }
     std::shared_ptr<Run> run;
@@ -334,8 +334,9 @@ void Server::RegisterSignalHandler() {
 
 std::shared_ptr<threading::IFuture<void>> Server::GetAllDestructionFutures() const {
     std::vector<std::shared_ptr<threading::IFuture<void>>> futures{
-        udpSocketConnectionManager_->GetAllDestructionFutures(), tcpSocketConnectionManager_->GetAllDestructionFutures(),
-        resolverManager_->GetAllDestructionFutures(), acceptorManager_->GetAllDestructionFutures()};
+        udpSocketConnectionManager_->GetAllDestructionFutures(),
+        tcpSocketConnectionManager_->GetAllDestructionFutures(), resolverManager_->GetAllDestructionFutures(),
+        acceptorManager_->GetAllDestructionFutures()};
     return futureFactory_->Aggregate<void>(futures);
 }
 
@@ -398,9 +399,8 @@ bool Server::RegisterSocket(bool created, const std::shared_ptr<ISocket>& socket
 
 std::shared_ptr<IAcceptor> Server::CreateAcceptor(const std::shared_ptr<IpAddress>& address, const Port& port,
                                                   const TcpSocketOptions& options) {
-    auto acceptor = acceptorFactory_->CreateAcceptor(ioService_, acceptorConnectionManager_,
-                                                     MakeEndpoint<boost::asio::ip::tcp::endpoint>(address, port),
-                                                     options);
+    auto acceptor = acceptorFactory_->CreateAcceptor(
+        ioService_, acceptorConnectionManager_, MakeEndpoint<boost::asio::ip::tcp::endpoint>(address, port), options);
     std::shared_ptr<IAcceptor> registered;
     if (acceptorManager_->TryRegisterAcceptor(acceptor, &registered)) {
         return registered;

@@ -52,9 +52,9 @@ public:
     // How long the stopping thread lets the loop threads finish before it forces the loop to stop.
     static constexpr std::chrono::microseconds kStopTimeout{5000000};
     // How long a Start waits for the previous run's threads to leave the loop.
-    static constexpr std::chrono::seconds kRestartWait{10};
+    static constexpr std::chrono::seconds kRestartWait{15};
     // How long a caller waits for a Start or Stop under way on another thread.
-    static constexpr std::chrono::seconds kTransitionWait{20};
+    static constexpr std::chrono::seconds kTransitionWait{30};
     // How long WaitOnExit waits once a stop has been asked for.
     static constexpr std::chrono::seconds kExitWaitAfterStop{10};
 

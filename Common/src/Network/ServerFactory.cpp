@@ -38,8 +38,8 @@ std::shared_ptr<IServer> ServerFactory::CreateServer(const boost::optional<IServ
     auto strandFactory = std::make_shared<const threading::StrandFactory>(threadFactory_, logger_);
     auto acceptorFactory = std::make_shared<AcceptorFactory>(socketFactory_, strandFactory, threadFactory_,
                                                              disposableFactory_, eventHandlerFactory_);
-    auto timerFactory = std::make_shared<const environment::TimerFactory>(strandFactory, threadFactory_,
-                                                                          disposableFactory_);
+    auto timerFactory =
+        std::make_shared<const environment::TimerFactory>(strandFactory, threadFactory_, disposableFactory_);
     auto timerManager = timerManagerFactory_->CreateTimerManager(logger_);
     auto resolverFactory = std::make_shared<ResolverFactory>(timerFactory, timerManagerFactory_, strandFactory,
                                                              threadFactory_, disposableFactory_, eventHandlerFactory_);

@@ -8,7 +8,8 @@ namespace network {
 ServerFactoryFactory::ServerFactoryFactory(
     const std::shared_ptr<const threading::IoServiceBasedDispatcherFactory>& ioServiceBasedDispatcherFactory,
     const std::shared_ptr<threading::ThreadFactory>& threadFactory,
-    const std::shared_ptr<threading::FutureFactory>& futureFactory, const std::shared_ptr<ISocketFactory>& socketFactory,
+    const std::shared_ptr<threading::FutureFactory>& futureFactory,
+    const std::shared_ptr<ISocketFactory>& socketFactory,
     const std::shared_ptr<environment::TimerManagerFactory>& timerManagerFactory,
     const std::shared_ptr<ConnectionManagerFactory>& connectionManagerFactory,
     const std::shared_ptr<ResolverManagerFactory>& resolverManagerFactory,

@@ -34,13 +34,13 @@ TEST(BackoffDelayCalculatorTest, CapIsTheSmallerOfMaximumAndDoubledBase) {
         int64_t expectedAtOne;
     };
     const Case cases[] = {
-        {0, 1000, 60000, 1000},      // retry 0 waits up to the base
-        {3, 1000, 60000, 8000},      // doubled once per retry
-        {10, 1000, 60000, 60000},    // 2^10 x 1000 is past the maximum
-        {63, 1000, 60000, 60000},    // the product saturates instead of overflowing
-        {64, 1, 60000, 60000},       // past 63 retries the maximum applies whatever the base
+        {0, 1000, 60000, 1000},    // retry 0 waits up to the base
+        {3, 1000, 60000, 8000},    // doubled once per retry
+        {10, 1000, 60000, 60000},  // 2^10 x 1000 is past the maximum
+        {63, 1000, 60000, 60000},  // the product saturates instead of overflowing
+        {64, 1, 60000, 60000},     // past 63 retries the maximum applies whatever the base
         {1000, 0, 60000, 60000},
-        {5, 1000, 0, 0},             // a maximum of 0 makes every delay 0
+        {5, 1000, 0, 0},  // a maximum of 0 makes every delay 0
         {62, std::numeric_limits<int64_t>::max(), std::numeric_limits<int64_t>::max(),
          std::numeric_limits<int64_t>::max()},
     };

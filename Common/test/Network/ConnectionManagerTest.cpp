@@ -31,7 +31,8 @@ public:
     const void* GetDispatcherId() const override { return this; }
     const void* GetUnderlyingDispatcherId() const override { return this; }
     std::shared_ptr<environment::IoService> GetIoService() const override { return nullptr; }
-    void ResolveDestructionPromise(SharedSocketDecoratorKey, const std::shared_ptr<threading::IPromise<void>>&) const override {}
+    void ResolveDestructionPromise(SharedSocketDecoratorKey,
+                                   const std::shared_ptr<threading::IPromise<void>>&) const override {}
     const SocketId& GetSocketId() const override { return socketId_; }
     void Open(SharedSocketDecoratorKey) override {}
     void Close(SharedSocketDecoratorKey) override {}

@@ -52,10 +52,12 @@ struct NetworkTestServices : tavrin::test::ThreadingTestServices {
                                                                     singleRegistrationEventHandlerFactory),
         eventHandlerFactory);
     std::shared_ptr<ResolverManagerFactory> resolverManagerFactory = std::make_shared<ResolverManagerFactory>(
-        futureFactory, std::make_shared<NotifyOnDestructionResolverDecoratorFactory>(futureFactory, eventHandlerFactory),
+        futureFactory,
+        std::make_shared<NotifyOnDestructionResolverDecoratorFactory>(futureFactory, eventHandlerFactory),
         eventHandlerFactory);
     std::shared_ptr<AcceptorManagerFactory> acceptorManagerFactory = std::make_shared<AcceptorManagerFactory>(
-        futureFactory, std::make_shared<NotifyOnDestructionAcceptorDecoratorFactory>(futureFactory, eventHandlerFactory),
+        futureFactory,
+        std::make_shared<NotifyOnDestructionAcceptorDecoratorFactory>(futureFactory, eventHandlerFactory),
         eventHandlerFactory);
     std::shared_ptr<const threading::StrandFactory> strandFactory =
         std::make_shared<const threading::StrandFactory>(threadFactory, logger);
@@ -64,8 +66,8 @@ struct NetworkTestServices : tavrin::test::ThreadingTestServices {
 
     std::shared_ptr<ServerFactory> CreateServerFactory(bool handleTerminationSignals = false) const {
         return std::make_shared<ServerFactory>(1, threadFactory, futureFactory, socketFactory, timerManagerFactory,
-                                               connectionManagerFactory, resolverManagerFactory,
-                                               acceptorManagerFactory, disposableFactory, eventHandlerFactory, logger,
+                                               connectionManagerFactory, resolverManagerFactory, acceptorManagerFactory,
+                                               disposableFactory, eventHandlerFactory, logger,
                                                handleTerminationSignals);
     }
 };

@@ -159,7 +159,10 @@ TEST_F(ResolverTest, EachLookupEndsInItsOwnOutcome) {
     const std::vector<Case> cases = {
         {"both.example", {}, {"192.0.2.1", "2001:db8::1", "192.0.2.1"}, {"192.0.2.1", "2001:db8::1", "192.0.2.1"}, ""},
         {"nothing.example", {}, {}, {}, "Unable to find any addresses to resolve for [nothing.example]"},
-        {"missing.example", boost::asio::error::host_not_found, {}, {},
+        {"missing.example",
+         boost::asio::error::host_not_found,
+         {},
+         {},
          "Asio Error [" + boost::system::error_code(boost::asio::error::host_not_found).message() +
              "] trying to resolve [missing.example]"},
     };

@@ -8,6 +8,7 @@
 #include "System/TavrinException.h"
 #include "Threading/IFuture.h"
 
+#include "Support/CapturingLogSink.h"
 #include "Support/WaitUntil.h"
 
 #include <gtest/gtest.h>
@@ -124,8 +125,8 @@ TEST_F(ServerTest, StopCalledOnTheLoopThreadEndsTheLoop) {
 TEST_F(ServerTest, StartDuringStopIsCarriedOutAfterIt) {
     const auto server = CreateServer();
     server->Start();
-    auto socket = std::make_shared<fakes::FakeSocket>(SocketId(ProtocolType::kUdp, Port(4000)),
-                                                      services_.eventHandlerFactory);
+    auto socket =
+        std::make_shared<fakes::FakeSocket>(SocketId(ProtocolType::kUdp, Port(4000)), services_.eventHandlerFactory);
     std::shared_ptr<ISocket> decorated;
     ASSERT_TRUE(server->GetUdpSocketConnectionManager()->TryRegisterSocket(socket, &decorated));
     std::atomic<int> restarts{0};
@@ -143,6 +144,37 @@ TEST_F(ServerTest, StartDuringStopIsCarriedOutAfterIt) {
     registration.reset();
     server->Stop();
     EXPECT_FALSE(server->IsRunning());
+    server->WaitOnExit();
+}
+
+// A loop stuck in a handler is forced to stop by the stopping thread; a Start asked for meanwhile
+// waits for that run to end and then runs a loop that no earlier stopping thread can touch.
+TEST_F(ServerTest, RestartAfterAForcedStopRunsANewLoop) {
+    test::UnthrottledWarnings unthrottled;
+    tavrin::test::CapturingLogSink log;
+    const auto server = CreateServer();
+    server->Start();
+    std::promise<void> release;
+    auto released = release.get_future().share();
+    std::atomic<bool> entered{false};
+    server->Post(
+        [released, &entered] {
+            entered = true;
+            released.wait();
+        },
+        "stuck");
+    ASSERT_TRUE(tavrin::test::WaitUntil([&] { return entered.load(); }));
+
+    server->Stop();
+    std::thread starter([server] { server->Start(); });
+    EXPECT_TRUE(tavrin::test::WaitUntil([&] { return log.Contains("Timed out trying to stop the server."); },
+                                        std::chrono::seconds(20)));
+    release.set_value();
+    starter.join();
+
+    EXPECT_TRUE(server->IsRunning());
+    EXPECT_TRUE(RunsOnLoop(server));
+    server->Stop();
     server->WaitOnExit();
 }
 
@@ -204,8 +236,8 @@ TEST_F(ServerTest, StopClosesWhatLivesOnTheLoopAndDestructionFutureFollowsTheDec
 TEST_F(ServerTest, SocketsTheFactoryDoesNotDeliverAreNeverRegistered) {
     const auto server = CreateServer();
     const auto address = std::make_shared<IpAddress>(boost::asio::ip::make_address("127.0.0.1"));
-    const std::shared_ptr<ISocket> untouched = std::make_shared<fakes::FakeSocket>(
-        SocketId(ProtocolType::kUdp, Port(1)), services_.eventHandlerFactory);
+    const std::shared_ptr<ISocket> untouched =
+        std::make_shared<fakes::FakeSocket>(SocketId(ProtocolType::kUdp, Port(1)), services_.eventHandlerFactory);
 
     struct Case {
         fakes::FakeSocketFactory::Mode mode;
@@ -254,15 +286,13 @@ TEST_F(ServerTest, TimersRunOnTheLoopAndUnsupportedCallsThrow) {
 
 // The provider's handle over a real server: the last release stops the server and ends its loop.
 TEST_F(ServerTest, ProviderServersStopWhenTheirLastHandleGoes) {
-    const ServerFactoryFactory factoryFactory(nullptr, services_.threadFactory, services_.futureFactory,
-                                              services_.socketFactory, services_.timerManagerFactory,
-                                              services_.connectionManagerFactory, services_.resolverManagerFactory,
-                                              services_.acceptorManagerFactory, services_.disposableFactory,
-                                              services_.eventHandlerFactory,
-                                              services_.singleRegistrationEventHandlerFactory);
-    const auto provider =
-        std::make_shared<ServerProvider>(factoryFactory.CreateServerFactory(1, services_.logger, false),
-                                         services_.disposableFactory);
+    const ServerFactoryFactory factoryFactory(
+        nullptr, services_.threadFactory, services_.futureFactory, services_.socketFactory,
+        services_.timerManagerFactory, services_.connectionManagerFactory, services_.resolverManagerFactory,
+        services_.acceptorManagerFactory, services_.disposableFactory, services_.eventHandlerFactory,
+        services_.singleRegistrationEventHandlerFactory);
+    const auto provider = std::make_shared<ServerProvider>(
+        factoryFactory.CreateServerFactory(1, services_.logger, false), services_.disposableFactory);
     std::shared_ptr<IServer> handle;
     ASSERT_TRUE(provider->TryCreateServer(&handle, 12u));
     EXPECT_TRUE(handle->IsRunning());

@@ -40,7 +40,9 @@ protected:
     static bool RunsOnLoop(const std::shared_ptr<IServer>& server) {
         auto ran = std::make_shared<std::promise<bool>>();
         auto result = ran->get_future();
-        server->Post([server, ran] { ran->set_value(server->RunningInThisThread()); }, "test");
+        // A plain pointer: the caller holds the server, and the loop must never hold the last reference.
+        IServer* const target = server.get();
+        server->Post([target, ran] { ran->set_value(target->RunningInThisThread()); }, "test");
         return result.wait_for(kWait) == std::future_status::ready && result.get();
     }
 

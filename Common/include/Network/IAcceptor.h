@@ -16,7 +16,8 @@ namespace network {
 // registered with the server's acceptor connection manager and announced through the accept event.
 class IAcceptor : public threading::IDispatcher {
 public:
-    // Error code value of the socket's creation (0 on success), its message, and the new socket.
+    // Error code value of the socket's creation (0 on success), its message, and the new socket,
+    // which is empty when the socket could not be created.
     using AcceptListenerType = std::function<bool(const int& errorCode, const std::string& errorMessage,
                                                   const std::shared_ptr<ISocket>& socket)>;
     using ClosedListenerType = std::function<bool(const std::shared_ptr<IAcceptor>& acceptor)>;

@@ -44,7 +44,8 @@ public:
     virtual bool IsRunning() const = 0;
     // Completes once every registered socket, acceptor and resolver handed out has been destroyed.
     virtual std::shared_ptr<threading::IFuture<void>> GetAllDestructionFutures() const = 0;
-    // Called on a loop thread when a termination signal reaches the running server.
+    // Called on a loop thread when a termination signal reaches the running server (servers built
+    // to handle termination signals only).
     virtual std::unique_ptr<disposable::IDisposable> RegisterServerShutdownHandler(
         const ShutdownHandlerType& handler) = 0;
     virtual boost::optional<DispatcherTagType> GetDispatcherTag() const = 0;

@@ -1,3 +1,6 @@
+#include "Environment/CommandLineArguments.h"
+#include "Environment/CommandLineOptionsDescriptionBuilder.h"
+#include "Environment/ICommandLineOptions.h"
 #include "FrameTrackingUtilities.h"
 #include "FramesPerSecond.h"
 #include "MediaDurationConverter.h"
@@ -66,6 +69,56 @@ TEST(FramesPerSecondTest, WrittenTextReadsBackTheSameRate) {
     std::string error;
     TryWriteFramesPerSecond(Fps(60), &text, &error);
     EXPECT_EQ(text, "60");
+}
+
+// A frame-rate option declared with the converters, as the option groups of the SDK do.
+class FrameRateOptions : public environment::ICommandLineOptions {
+public:
+    FrameRateOptions() { ProtectedInitialize<FramesPerSecond>({}, &fps_); }
+    void CreateOptions(
+        const std::shared_ptr<environment::CommandLineOptionsDescriptionBuilder>& builder) const override {
+        *fps_ = Fps(24);
+        builder->AddSection("Frame Rate")
+            .AddOption(
+                environment::CommandLineOptionsDescriptionBuilder::OptionInfo<FramesPerSecond>{
+                    "video-fps", "Desired GUM video device frame rate in frames/second", {}, {}},
+                TryReadFramesPerSecond, TryWriteFramesPerSecond, fps_.get());
+    }
+    bool ValidateOptions(const boost::program_options::variables_map&, std::string*) const override { return true; }
+    uint64_t Value() const { return fps_->value(); }
+
+private:
+    std::shared_ptr<FramesPerSecond> fps_;
+};
+
+TEST(FramesPerSecondTest, OptionTextsGoThroughTheCommandLine) {
+    const struct {
+        std::vector<std::string> words;
+        bool ok;
+        uint64_t expected;
+    } cases[] = {
+        {{}, true, 24},
+        {{"--video-fps=29.97"}, true, 29},
+        {{"--video-fps", "60"}, true, 60},
+        {{"--video-fps=30fps"}, false, 0},
+    };
+    for (const auto& c : cases) {
+        std::vector<const char*> argv{"TavrinCli"};
+        for (const auto& word : c.words) {
+            argv.push_back(word.c_str());
+        }
+        auto options = std::make_shared<FrameRateOptions>();
+        std::shared_ptr<environment::CommandLineArguments> arguments;
+        std::string error;
+        const bool ok = environment::CommandLineArguments::TryCreateCommandLineArguments(
+            static_cast<int>(argv.size()), argv.data(), {options}, {false, false}, &arguments, &error);
+        EXPECT_EQ(ok, c.ok) << error;
+        if (c.ok) {
+            EXPECT_EQ(options->Value(), c.expected);
+        } else {
+            EXPECT_NE(error.find("Unable to convert [30fps] to frames per second"), std::string::npos) << error;
+        }
+    }
 }
 
 TEST(MediaDurationConverterTest, FrameDurationIsExactInLowestTerms) {

@@ -1,19 +1,20 @@
 #pragma once
 
-#include "PayloadFlows.h"
+#include "MediaSinkHandler2.h"
+#include "Payload.h"
 
 #include <memory>
 
 namespace tavrin {
 namespace pipeline {
 
-// An object to which a dispatcher hands a payload and its sink back, on the dispatcher's thread.
+// Takes a payload and its sink back on the thread of the dispatcher it was handed to.
 class IPayloadProcessor {
 public:
     virtual ~IPayloadProcessor() = default;
 
     virtual void ProcessIncomingPayload(const std::shared_ptr<Payload>& payload,
-                                        const MediaSinkHandler2<const std::shared_ptr<Payload>&>& sinkHandler) = 0;
+                                        const MediaSinkHandler2<const std::shared_ptr<Payload>&>& sink) = 0;
 };
 
 }  // namespace pipeline

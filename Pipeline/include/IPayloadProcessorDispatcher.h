@@ -1,6 +1,8 @@
 #pragma once
 
 #include "IPayloadProcessor.h"
+#include "MediaSinkHandler2.h"
+#include "Payload.h"
 #include "System/IPrintable.h"
 
 #include <memory>
@@ -8,14 +10,14 @@
 namespace tavrin {
 namespace pipeline {
 
-// Hands (processor, payload, sink) over to a thread of its own, which then calls the processor's
-// ProcessIncomingPayload. A queued entry keeps the processor alive until it has run.
+// Runs a processor on a payload and its sink on the dispatcher's own thread, later; callable from any
+// thread.
 class IPayloadProcessorDispatcher : public system::IPrintable {
 public:
     ~IPayloadProcessorDispatcher() override = default;
 
     virtual void Dispatch(const std::shared_ptr<IPayloadProcessor>& processor, const std::shared_ptr<Payload>& payload,
-                          const MediaSinkHandler2<const std::shared_ptr<Payload>&>& sinkHandler) = 0;
+                          const MediaSinkHandler2<const std::shared_ptr<Payload>&>& sink) = 0;
 };
 
 }  // namespace pipeline

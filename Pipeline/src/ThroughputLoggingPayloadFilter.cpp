@@ -1,0 +1,62 @@
+#include "ThroughputLoggingPayloadFilter.h"
+
+#include "Logging/LogStatement.h"
+#include "Memory/IBuffer.h"
+#include "Rtp/RtpPayloadInfo.h"
+
+#include <algorithm>
+#include <sstream>
+
+namespace tavrin {
+namespace pipeline {
+
+ThroughputLoggingPayloadFilter::ThroughputLoggingPayloadFilter(
+    const std::shared_ptr<Calculators>& calculators, network::TrafficDirection direction, const std::string& name,
+    const std::shared_ptr<const environment::ITimeProvider>& timeProvider,
+    const std::shared_ptr<logging::Logger>& logger)
+    : calculators_(calculators), direction_(direction), name_(name), timeProvider_(timeProvider), logger_(logger) {}
+
+void ThroughputLoggingPayloadFilter::ApplyFilter(SharedPayloadFlow payload, const SharedPayloadSinkHandler& sink) {
+    if (payload->GetMediaType() != MediaType::kControl) {
+        Measure(*payload);
+    }
+    sink(payload);
+}
+
+void ThroughputLoggingPayloadFilter::Measure(const Payload& payload) {
+    const uint64_t size = payload.GetMediaData()->GetSize();
+    auto oldest = calculators_->UpdateThroughput(ThroughputType::kTotal, size);
+    if (payload.GetMediaType() == MediaType::kRtp || payload.GetMediaType() == MediaType::kSrtp) {
+        const auto& rtp = payload.GetPayloadInfo().GetRtpInfo();
+        const uint64_t overhead = uint64_t{rtp.headerSize} + rtp.extensionHeaderSize + rtp.footerSize;
+        // Inconsistent sizes count as no payload bytes rather than wrapping around.
+        const uint64_t withoutOverhead = size > overhead ? size - overhead : 0;
+        oldest = std::min(oldest, calculators_->UpdateThroughput(ThroughputType::kWithoutRtpOverhead, withoutOverhead));
+    }
+    if (!calculators_->TryGetThroughputs(oldest, &results_) || results_.empty()) {
+        return;
+    }
+    // Composed once per measuring period only.
+    std::ostringstream line;
+    line << direction_ << " [" << name_ << "] SSRC [" << payload.GetPayloadIdentifier() << "] Throughput [";
+    const char* separator = "";
+    for (const auto& [type, calculation] : results_) {
+        line << separator << type << "=" << calculation.bitsPerSecond / 1000.0 << "kbps";
+        separator = ", ";
+    }
+    line << "] over the last [" << results_.begin()->second.period.count() / 1000 << "ms] with [";
+    separator = "";
+    for (const auto& [type, calculation] : results_) {
+        line << separator << type << "=" << calculation.totalBytes / 1000 << "KB";
+        separator = ", ";
+    }
+    line << "] of total data received";
+    TAVRIN_LOG_THROTTLED(logger_, Info, kLogInterval) << line.str();
+}
+
+void ThroughputLoggingPayloadFilter::Print(std::ostream* stream) const {
+    *stream << "ThroughputLoggingPayloadFilter";
+}
+
+}  // namespace pipeline
+}  // namespace tavrin

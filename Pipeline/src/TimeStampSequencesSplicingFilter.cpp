@@ -1,0 +1,128 @@
+#include "TimeStampSequencesSplicingFilter.h"
+
+#include "Control/ControlPayloadInfo.h"
+#include "Logging/LogStatement.h"
+#include "Logging/LoggingVerbosityHelper.h"
+#include "PayloadBuilder.h"
+#include "System/Checks.h"
+
+#include <limits>
+
+namespace tavrin {
+namespace pipeline {
+
+namespace {
+
+// Time-stamp arithmetic saturates rather than overflowing on extreme input.
+int64_t Saturate(__int128 value) {
+    if (value > std::numeric_limits<int64_t>::max()) {
+        return std::numeric_limits<int64_t>::max();
+    }
+    if (value < std::numeric_limits<int64_t>::min()) {
+        return std::numeric_limits<int64_t>::min();
+    }
+    return static_cast<int64_t>(value);
+}
+
+}  // namespace
+
+TimeStampSequencesSplicingFilter::TimeStampSequencesSplicingFilter(
+    std::shared_ptr<const PayloadFactory> payloadFactory,
+    std::shared_ptr<const ControlPacketFactory> controlPacketFactory, std::shared_ptr<logging::Logger> logger,
+    const PayloadIdentifier& expectedIdentifier, bool enableThreadAsserter)
+    : payloadFactory_(std::move(payloadFactory)),
+      controlPacketFactory_(std::move(controlPacketFactory)),
+      logger_(std::move(logger)),
+      expectedIdentifier_(expectedIdentifier),
+      enableThreadAsserter_(enableThreadAsserter) {}
+
+void TimeStampSequencesSplicingFilter::ApplyFilter(SharedPayloadFlow payload, const SharedPayloadSinkHandler& sink) {
+    if (enableThreadAsserter_) {
+        TAVRIN_ASSERT_SAME_THREAD(threadAsserter_);
+    }
+    if (payload->GetMediaType() == MediaType::kControl) {
+        sink(payload);
+        return;
+    }
+    if (payload->GetPayloadIdentifier() != expectedIdentifier_) {
+        TAVRIN_DEBUG_ASSERT(false, "[" << *this << "]: Expected payload SSRC [" << expectedIdentifier_ << "], got ["
+                                       << payload->GetPayloadIdentifier() << "]. Ignoring payload. Full payload: ["
+                                       << logging::LoggingVerbosityHelper::Verbose << *payload << "]");
+        sink(payload);
+        return;
+    }
+    const uint64_t sequenceNumber = payload->GetSequenceNumber();
+    if (lastSequenceNumber_ && sequenceNumber != *lastSequenceNumber_ + 1) {
+        TAVRIN_DEBUG_ASSERT(false, "[" << *this << "]: Expected strictly ordered payload with sequence number ["
+                                       << *lastSequenceNumber_ + 1 << "], got [" << sequenceNumber
+                                       << "]. Ignoring payload. Full payload: ["
+                                       << logging::LoggingVerbosityHelper::Verbose << *payload << "]");
+        sink(payload);
+        return;
+    }
+    lastSequenceNumber_ = sequenceNumber;
+    const bool forced = forceStart_.exchange(false);
+
+    const int64_t ts = payload->GetTimeStamp().count();
+    const std::optional<int64_t> lastMediaTimestamp = LoadLastMediaTimestamp();
+    const int64_t previous = lastMediaTimestamp.value_or(ts);
+    const int64_t step = Saturate(static_cast<__int128>(ts) - previous);
+    bool startsRun = false;
+    if (!forced && step >= 0) {
+        if (step > 0) {
+            lastTimeStampPositiveDelta_ = step;
+        }
+        startsRun = !lastMediaTimestamp;
+        StoreLastMediaTimestamp(ts);
+    } else {
+        const int64_t adjustment = Saturate(static_cast<__int128>(lastTimeStampPositiveDelta_.load()) + previous - ts);
+        TAVRIN_LOG_THROTTLED_SITE(logger_, Info, kLogInterval)
+            << "[" << *this << "]: Detected break in monotonicity or was forced [" << std::boolalpha << forced
+            << "]. Last timestamp value: ["
+            << (lastMediaTimestamp ? "@" + std::to_string(*lastMediaTimestamp) + "us" : std::string("N/A"))
+            << "], current timestamp value: [@" << ts << "us]. Adjusting time stamp offset by [" << adjustment
+            << "us]. Full payload: [" << logging::LoggingVerbosityHelper::Verbose << *payload << "]";
+        timeStampOffset_ = Saturate(static_cast<__int128>(timeStampOffset_.load()) + adjustment);
+        startsRun = true;
+    }
+    if (startsRun) {
+        sink(controlPacketFactory_->CreatePacket(
+            control::ControlPayloadInfo(control::ControlPayloadType::kTimeStampSequenceStart),
+            payload->GetPayloadIdentifier()));
+        StoreLastMediaTimestamp(ts);
+    }
+    PayloadBuilder builder(payload);
+    sink(builder.WithTimeStamp(std::chrono::microseconds(Saturate(static_cast<__int128>(ts) + timeStampOffset_.load())))
+             .BuildPayloadWithMoving());
+}
+
+std::optional<int64_t> TimeStampSequencesSplicingFilter::LoadLastMediaTimestamp() const {
+    if (!hasLastMediaTimestamp_.load()) {
+        return std::nullopt;
+    }
+    return lastMediaTimestamp_.load();
+}
+
+void TimeStampSequencesSplicingFilter::StoreLastMediaTimestamp(int64_t value) {
+    lastMediaTimestamp_.store(value);
+    hasLastMediaTimestamp_.store(true);
+}
+
+void TimeStampSequencesSplicingFilter::ForceTimeStampSequenceStartOnNextPayload() {
+    TAVRIN_LOG(logger_, Info) << "[" << *this << "]: Forcing a timestamp sequence start on next payload";
+    forceStart_.store(true);
+}
+
+void TimeStampSequencesSplicingFilter::Print(std::ostream* stream) const {
+    *stream << "TimeStampSequencesSplicingFilter[lastTimeStampPositiveDelta=" << lastTimeStampPositiveDelta_.load()
+            << "us, timeStampOffset=" << timeStampOffset_.load() << "us, lastMediaTimestamp=";
+    if (const auto lastMediaTimestamp = LoadLastMediaTimestamp()) {
+        *stream << "@" << *lastMediaTimestamp << "us";
+    } else {
+        *stream << "N/A";
+    }
+    *stream << ", enableThreadAsserter=" << enableThreadAsserter_ << "]";
+}
+
+}  // namespace pipeline
+}  // namespace tavrin

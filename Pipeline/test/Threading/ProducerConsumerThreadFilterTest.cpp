@@ -412,6 +412,19 @@ TEST_F(ProducerConsumerThreadFilterTest, ThrowingSinkIsLoggedAndTheConsumerGoesO
     }
 }
 
+TEST_F(ProducerConsumerThreadFilterTest, NullInputIsRefusedOnTheCallersThread) {
+    auto filter = Build();
+    EXPECT_THROW(filter->ApplyFilter(nullptr, recorder_.Sink()), system::TavrinException);
+    EXPECT_THROW(filter->GetPayloadProcessorDispatcher()->Dispatch(nullptr, MakeMedia(1), recorder_.Sink()),
+                 system::TavrinException);
+    EXPECT_THROW(filter->GetPayloadProcessorDispatcher()->Dispatch(std::make_shared<DispatchOnDedicatedThreadWorker>(),
+                                                                   nullptr, recorder_.Sink()),
+                 system::TavrinException);
+    filter->ApplyFilter(MakeMedia(2), recorder_.Sink());
+    ASSERT_TRUE(recorder_.WaitForCount(1));
+    EXPECT_EQ(recorder_.SequenceNumbers(), std::vector<uint64_t>{2});
+}
+
 // Processes dispatched payloads on the consumer thread, recording where it ran.
 class RecordingProcessor : public IPayloadProcessor {
 public:

@@ -40,8 +40,8 @@ std::shared_ptr<tavrin::pipeline::threading::ProducerConsumerThreadFilter> Build
     auto threadFactory = std::make_shared<tavrin::threading::ThreadFactory>(nullptr, nullptr, nullptr);
     auto pctFactory = std::make_shared<tavrin::threading::ProducerConsumerThreadFactory>(
         threadFactory, std::make_shared<const event::EventHandlerFactory>(disposableFactory));
-    tavrin::pipeline::threading::ProducerConsumerThreadFilterBuilderFactory factory(std::make_shared<const PayloadWithSinkFactory>(),
-                                                                  pctFactory);
+    tavrin::pipeline::threading::ProducerConsumerThreadFilterBuilderFactory factory(
+        std::make_shared<const PayloadWithSinkFactory>(), pctFactory);
     auto builder = factory.CreateBuilder();
     builder.SetBufferWorker(std::make_shared<tavrin::pipeline::threading::DispatchOnDedicatedThreadWorker>())
         .SetQueueSizeManager(std::make_shared<tavrin::pipeline::threading::AlwaysAllowingBufferSizeManager>());

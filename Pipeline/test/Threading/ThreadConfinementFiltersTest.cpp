@@ -109,7 +109,6 @@ protected:
             "test");
         ASSERT_EQ(done.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
     }
-
 };
 
 TEST_F(ThreadSafeDispatchingFilterTest, DispatchRunsInsideTheCallOnTheDispatchersThreadPostNever) {

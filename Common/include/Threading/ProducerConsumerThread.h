@@ -133,6 +133,9 @@ public:
 
     void UnblockWaitingThreads() override {
         consumerState_->unblockRequested.store(true);
+        // Passing through the mutex orders the flag before a waiter's check-then-wait, so the
+        // wake-up cannot fall between the two and leave the waiter sleeping until its time-out.
+        { std::lock_guard<std::mutex> lock(*mutex_); }
         condition_->notify_all();
     }
 

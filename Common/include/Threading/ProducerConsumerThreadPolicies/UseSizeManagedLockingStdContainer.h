@@ -72,16 +72,16 @@ private:
     template <typename OnOverflow, typename Pct>
     void PushItem(T& item, const OnOverflow& onOverflow, const Pct* pct, std::mutex* mutex) {
         const auto tryPush = [this, mutex](T& candidate, std::string* errorText) {
-            std::ostringstream reason;
-            {
-                std::lock_guard<std::mutex> lock(*mutex);
-                if (sizeManager_->CanBufferMessage(candidate, &reason)) {
-                    queue_.push_back(std::move(candidate));
-                    size_.store(queue_.size(), std::memory_order_relaxed);
-                    return true;
-                }
+            std::lock_guard<std::mutex> lock(*mutex);
+            // One stream reused under the mutex: building a stream per push costs more than the push.
+            reason_.str(std::string());
+            reason_.clear();
+            if (sizeManager_->CanBufferMessage(candidate, &reason_)) {
+                queue_.push_back(std::move(candidate));
+                size_.store(queue_.size(), std::memory_order_relaxed);
+                return true;
             }
-            *errorText += reason.str();
+            *errorText += reason_.str();
             return false;
         };
         const auto tryPopOne = [this, mutex](std::vector<T>* out) { return TryPop(out, mutex, 1); };
@@ -91,6 +91,8 @@ private:
     const std::shared_ptr<IBufferSizeManager<T>> sizeManager_;
     Queue<T> queue_;
     std::atomic<size_t> size_{0};
+    // Guarded by the producer-consumer thread's mutex.
+    std::ostringstream reason_;
 };
 
 }  // namespace ProducerConsumerThreadPolicies

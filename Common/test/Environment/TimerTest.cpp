@@ -191,20 +191,21 @@ TEST_F(TimerTest, StopBeforeExpiryCallsOnlyTheStoppedHandler) {
 }
 
 TEST_F(TimerTest, RestartCancelsPendingWaitWithoutHandlerAndAlsoRestartsStoppedTimer) {
-    auto timer = factory_->CreateTimer(ioService_, 150ms, "restarted");
+    auto timer = factory_->CreateTimer(ioService_, 500ms, "restarted");
     EventCounter fired;
     timer->RegisterTimeoutHandler([&](const std::shared_ptr<ITimer>&) { fired.Add(); });
     const auto start = Clock::now();
     timer->Start();
-    // Restarting faster than the time-out keeps pushing the expiry out.
-    while (Clock::now() - start < 60ms) {
+    // Restarting faster than the time-out keeps pushing the expiry out, for longer than one time-out.
+    // The time-out is long enough that a loaded machine's scheduling gaps between restarts stay below it.
+    while (Clock::now() - start < 600ms) {
         timer->Restart();
         std::this_thread::sleep_for(2ms);
     }
     const auto lastRestart = Clock::now();
     EXPECT_EQ(fired.Count(), 0u);
     ASSERT_TRUE(fired.WaitFor(1));
-    EXPECT_GE(fired.Times()[0] - lastRestart, 140ms);
+    EXPECT_GE(fired.Times()[0] - lastRestart, 400ms);
     EXPECT_TRUE(timer->IsStopped());
     timer->SetInitialTimeout(1ms);
     timer->Restart();

@@ -174,7 +174,8 @@ TEST_F(TimerTest, PeriodicIntervalCountsFromHandlerEndAndStopInsideHandlerEndsIt
 }
 
 TEST_F(TimerTest, StopBeforeExpiryCallsOnlyTheStoppedHandler) {
-    auto timer = factory_->CreateTimer(ioService_, 20ms, "stopped early");
+    // Far enough ahead that a loaded machine cannot reach the expiry before the stop.
+    auto timer = factory_->CreateTimer(ioService_, 10s, "stopped early");
     EventCounter fired;
     EventCounter stopped;
     timer->RegisterTimeoutHandler([&](const std::shared_ptr<ITimer>&) { fired.Add(); });

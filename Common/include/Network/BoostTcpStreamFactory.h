@@ -4,6 +4,8 @@
 #include "Crypto/ITlsContextFactory.h"
 #include "Network/IBoostSocketStream.h"
 #include "Network/TcpSocketOptions.h"
+#include "Network/TlsHandshakeType.h"
+#include "Network/TlsServerVerification.h"
 
 #include <memory>
 #include <optional>
@@ -23,12 +25,15 @@ namespace network {
 class BoostTcpStreamFactory {
 public:
     // A TLS client trusts the certificate authorities given here (PEM), or the system's when none
-    // are given; either way the server's certificate chain must verify.
+    // are given; the server's certificate chain must verify and the certificate must name the address
+    // connected to. Turning that verification off is for tests, and is logged.
     explicit BoostTcpStreamFactory(std::shared_ptr<const crypto::ITlsContextFactory> tlsContextFactory,
-                                   std::optional<std::string> trustedCertificateAuthoritiesPem = std::nullopt);
+                                   std::optional<std::string> trustedCertificateAuthoritiesPem = std::nullopt,
+                                   TlsServerVerification serverVerification = TlsServerVerification::kVerify);
 
     // The stream takes the native socket over; its completions run on the executor (the owning
-    // socket's strand). TLS without a certificate, or an unknown type, fails the throwing check.
+    // socket's strand). TLS without a certificate, or an unknown type, fails the throwing check and
+    // leaves the socket with the caller.
     std::unique_ptr<IBoostSocketStream> CreateTcpStream(
         environment::BoostTcpSocket&& socket, const TcpSocketOptions& options,
         const std::optional<std::shared_ptr<const crypto::ITlsCertificateAndRsaKey>>& certificateAndKey,
@@ -37,6 +42,7 @@ public:
 private:
     const std::shared_ptr<const crypto::ITlsContextFactory> tlsContextFactory_;
     const std::optional<std::string> trustedCertificateAuthoritiesPem_;
+    const TlsServerVerification serverVerification_;
 };
 
 }  // namespace network

@@ -1,13 +1,16 @@
 #include "Network/BoostTcpStream.h"
 
+#include "Logging/Logger.h"
+
 #include <boost/asio/bind_executor.hpp>
 #include <boost/asio/write.hpp>
 
 namespace tavrin {
 namespace network {
 
-BoostTcpStream::BoostTcpStream(environment::BoostTcpSocket&& socket, boost::asio::any_io_executor executor)
-    : socket_(std::move(socket)), executor_(std::move(executor)) {}
+BoostTcpStream::BoostTcpStream(std::shared_ptr<logging::Logger> logger, environment::BoostTcpSocket&& socket,
+                               boost::asio::any_io_executor executor)
+    : logger_(std::move(logger)), socket_(std::move(socket)), executor_(std::move(executor)) {}
 
 void BoostTcpStream::open(const boost::asio::ip::tcp&) {
     // A connection cannot be reopened: once closed it stays closed.

@@ -3,16 +3,23 @@
 #include "Environment/BoostTcpSocket.h"
 #include "Network/IBoostSocketStream.h"
 
+#include <memory>
+
 #include <boost/asio/any_io_executor.hpp>
 
 namespace tavrin {
+namespace logging {
+class Logger;
+}  // namespace logging
+
 namespace network {
 
 // Plain TCP: the stream is the native socket. Completions run on the executor it was given (the
 // owning socket's strand), which is also where the owner calls it.
 class BoostTcpStream final : public IBoostSocketStream {
 public:
-    BoostTcpStream(environment::BoostTcpSocket&& socket, boost::asio::any_io_executor executor);
+    BoostTcpStream(std::shared_ptr<logging::Logger> logger, environment::BoostTcpSocket&& socket,
+                   boost::asio::any_io_executor executor);
 
     void open(const boost::asio::ip::tcp& protocol) override;
     bool is_open() const override;
@@ -31,6 +38,7 @@ public:
     boost::system::error_code handshake() override;
 
 private:
+    const std::shared_ptr<logging::Logger> logger_;
     environment::BoostTcpSocket socket_;
     const boost::asio::any_io_executor executor_;
 };

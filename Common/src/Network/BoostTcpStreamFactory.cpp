@@ -1,6 +1,9 @@
 #include "Network/BoostTcpStreamFactory.h"
 
 #include "Environment/BoostTcpSocket.h"
+#include "Logging/LogStatement.h"
+#include "Logging/Logger.h"
+#include "Logging/LoggerSingleton.h"
 #include "Network/BoostTcpStream.h"
 #include "Network/BoostTcpStreamWithTls.h"
 #include "System/Checks.h"
@@ -21,18 +24,26 @@ constexpr const char* kComponentName = "BoostTcpStreamFactory";
 }  // namespace
 
 BoostTcpStreamFactory::BoostTcpStreamFactory(std::shared_ptr<const crypto::ITlsContextFactory> tlsContextFactory,
-                                             std::optional<std::string> trustedCertificateAuthoritiesPem)
+                                             std::optional<std::string> trustedCertificateAuthoritiesPem,
+                                             TlsServerVerification serverVerification)
     : tlsContextFactory_(std::move(tlsContextFactory)),
-      trustedCertificateAuthoritiesPem_(std::move(trustedCertificateAuthoritiesPem)) {}
+      trustedCertificateAuthoritiesPem_(std::move(trustedCertificateAuthoritiesPem)),
+      serverVerification_(serverVerification) {
+    if (serverVerification_ != TlsServerVerification::kVerify) {
+        TAVRIN_LOG(logging::LoggerSingleton::singletonLogger_, Warn)
+            << "TLS server verification is [" << serverVerification_ << "]: TLS clients accept any server certificate";
+    }
+}
 
 std::unique_ptr<IBoostSocketStream> BoostTcpStreamFactory::CreateTcpStream(
     environment::BoostTcpSocket&& socket, const TcpSocketOptions& options,
     const std::optional<std::shared_ptr<const crypto::ITlsCertificateAndRsaKey>>& certificateAndKey,
     const boost::asio::any_io_executor& executor) const {
+    auto logger = std::make_shared<logging::Logger>("", boost::none, false);
     const TlsHandshakeType type = options.TlsHandshakeType.value_or(TlsHandshakeType::kNone);
     switch (type) {
         case TlsHandshakeType::kNone:
-            return std::make_unique<BoostTcpStream>(std::move(socket), executor);
+            return std::make_unique<BoostTcpStream>(std::move(logger), std::move(socket), executor);
         case TlsHandshakeType::kTlsAsClient:
         case TlsHandshakeType::kTlsAsServer:
             break;
@@ -40,9 +51,9 @@ std::unique_ptr<IBoostSocketStream> BoostTcpStreamFactory::CreateTcpStream(
             TAVRIN_FAIL("Cannot initialize tcp stream with unknown tls option: [" << type << "]");
     }
     TAVRIN_CHECK(certificateAndKey.has_value() && *certificateAndKey != nullptr,
-                 "tlsCertificateAndRsaKey needs to be initialized with handshake type [" << type << "]");
+                 "tlsCertificateAndRsaKey needs to be initialized");
     boost::asio::ssl::context context = tlsContextFactory_->CreateTlsContext(*certificateAndKey);
-    if (type == TlsHandshakeType::kTlsAsClient) {
+    if (type == TlsHandshakeType::kTlsAsClient && serverVerification_ == TlsServerVerification::kVerify) {
         boost::system::error_code error;
         if (trustedCertificateAuthoritiesPem_) {
             context.add_certificate_authority(boost::asio::buffer(*trustedCertificateAuthoritiesPem_), error);
@@ -52,7 +63,10 @@ std::unique_ptr<IBoostSocketStream> BoostTcpStreamFactory::CreateTcpStream(
             TAVRIN_REPORT_TRUST_ERROR(error, "Loading the system's trusted certificate authorities");
         }
     }
-    return std::make_unique<BoostTcpStreamWithTls>(std::move(socket), std::move(context), type, executor);
+    const auto role = type == TlsHandshakeType::kTlsAsClient ? boost::asio::ssl::stream_base::client
+                                                             : boost::asio::ssl::stream_base::server;
+    return std::make_unique<BoostTcpStreamWithTls>(std::move(socket), role, std::move(context), std::move(logger),
+                                                   executor, serverVerification_);
 }
 
 #undef TAVRIN_REPORT_TRUST_ERROR

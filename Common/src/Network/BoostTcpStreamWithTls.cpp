@@ -4,99 +4,94 @@
 #include "Logging/Logger.h"
 #include "System/Checks.h"
 
+#include <openssl/ssl.h>
 #include <openssl/x509.h>
+#include <openssl/x509_vfy.h>
 #include <boost/asio/bind_executor.hpp>
-#include <boost/asio/ssl/verify_context.hpp>
+#include <boost/asio/error.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/asio/write.hpp>
-
-#include <chrono>
 
 namespace tavrin {
 namespace network {
 namespace {
 
 constexpr const char* kComponentName = "BoostTcpStreamWithTls";
+constexpr auto kLogThrottleInterval = std::chrono::seconds(2);
 
-logging::Logger& GetTlsLogger() {
-    static logging::Logger logger("TLS", boost::none, false);
-    return logger;
-}
+// A TLS shutdown that sent its close_notify without waiting for the peer's reports this value.
+constexpr int kOneSidedShutdownValue = 2;
 
-// Leaves the library's verdict unchanged and says why a certificate was refused.
-bool VerifyCertificate(bool preverified, boost::asio::ssl::verify_context& context) {
-    if (!preverified) {
-        X509_STORE_CTX* store = context.native_handle();
-        const int error = X509_STORE_CTX_get_error(store);
-        TAVRIN_LOG_THROTTLED_SITE(&GetTlsLogger(), Warn, std::chrono::seconds(2))
-            << "Refusing the peer's TLS certificate at depth [" << X509_STORE_CTX_get_error_depth(store)
-            << "]: " << X509_verify_cert_error_string(error);
-    }
-    return preverified;
-}
+#define TAVRIN_REPORT_TLS_ERROR(error, action)                                                                     \
+    TAVRIN_DEBUG_ASSERT(!(error), "Error [code=" << (error).value() << "-- message=" << (error).message()          \
+                                                 << "] occurred on [" << kComponentName << "] while [" << (action) \
+                                                 << "]")
 
 }  // namespace
 
-BoostTcpStreamWithTls::BoostTcpStreamWithTls(environment::BoostTcpSocket&& socket, boost::asio::ssl::context&& context,
-                                             TlsHandshakeType role, boost::asio::any_io_executor executor)
-    : context_(std::move(context)), stream_(std::move(socket), context_), role_(role), executor_(std::move(executor)) {}
+BoostTcpStreamWithTls::BoostTcpStreamWithTls(
+    environment::BoostTcpSocket&& socket, boost::asio::ssl::stream_base::handshake_type role,
+    boost::asio::ssl::context&& context, std::shared_ptr<logging::Logger> logger, boost::asio::any_io_executor executor,
+    TlsServerVerification serverVerification, std::chrono::milliseconds handshakeTimeLimit)
+    : role_(role),
+      logger_(std::move(logger)),
+      socket_(std::move(socket)),
+      context_(std::move(context)),
+      stream_(socket_, context_),
+      executor_(std::move(executor)),
+      serverVerification_(serverVerification),
+      handshakeTimeLimit_(handshakeTimeLimit) {}
 
 void BoostTcpStreamWithTls::open(const boost::asio::ip::tcp&) {
     // A connection cannot be reopened: once closed it stays closed.
 }
 
-const boost::asio::ip::tcp::socket& BoostTcpStreamWithTls::GetNativeSocket() const {
-    return stream_.next_layer().GetSocket();
-}
-
 bool BoostTcpStreamWithTls::is_open() const {
-    return GetNativeSocket().is_open();
+    return socket_.GetSocket().is_open();
 }
 
 boost::system::error_code BoostTcpStreamWithTls::shutdown(boost::asio::socket_base::shutdown_type direction,
                                                           boost::system::error_code* error) {
-    auto& socket = stream_.next_layer().GetSocket();
+    auto& socket = socket_.GetSocket();
     if (socket.is_open()) {
-        // Non-blocking, so that the TLS shutdown returns once close_notify is written instead of
-        // blocking until the peer answers with its own.
+        // Writes the close_notify (bounded in time: the peer may not be reading) and returns without
+        // waiting for the peer's own.
         boost::system::error_code tlsError;
-        socket.non_blocking(true, tlsError);
+        stream_.next_layer().SetDeadline(TimeLimitedSocketLayer::Clock::now() + kShutdownTimeLimit);
         stream_.shutdown(tlsError);
-        const bool expected = !tlsError || tlsError == boost::asio::error::would_block ||
-                              tlsError == boost::asio::error::eof ||
-                              tlsError == boost::asio::ssl::error::stream_truncated;
-        TAVRIN_DEBUG_ASSERT(expected, "Error [code=" << tlsError.value() << "-- message=" << tlsError.message()
-                                                     << "] occurred on [" << kComponentName << "] while ["
-                                                     << "Shutting down TLS"
-                                                     << "]");
+        stream_.next_layer().ClearDeadline();
+        if (tlsError.value() != kOneSidedShutdownValue) {
+            TAVRIN_REPORT_TLS_ERROR(tlsError, "Shutting down TLS");
+        }
     }
     socket.shutdown(direction, *error);
     return *error;
 }
 
 boost::system::error_code BoostTcpStreamWithTls::close(boost::system::error_code* error) {
-    stream_.next_layer().GetSocket().close(*error);
+    socket_.GetSocket().close(*error);
     return *error;
 }
 
 boost::system::error_code BoostTcpStreamWithTls::cancel(boost::system::error_code* error) {
-    stream_.next_layer().GetSocket().cancel(*error);
+    socket_.GetSocket().cancel(*error);
     return *error;
 }
 
 boost::asio::ip::tcp::endpoint BoostTcpStreamWithTls::local_endpoint(boost::system::error_code* error) const {
-    return GetNativeSocket().local_endpoint(*error);
+    return socket_.GetSocket().local_endpoint(*error);
 }
 
 boost::asio::ip::tcp::endpoint BoostTcpStreamWithTls::remote_endpoint(boost::system::error_code* error) const {
-    return GetNativeSocket().remote_endpoint(*error);
+    return socket_.GetSocket().remote_endpoint(*error);
 }
 
 boost::asio::ip::tcp::endpoint BoostTcpStreamWithTls::local_endpoint() const {
-    return GetNativeSocket().local_endpoint();
+    return socket_.GetSocket().local_endpoint();
 }
 
 boost::asio::ip::tcp::endpoint BoostTcpStreamWithTls::remote_endpoint() const {
-    return GetNativeSocket().remote_endpoint();
+    return socket_.GetSocket().remote_endpoint();
 }
 
 void BoostTcpStreamWithTls::async_write(const std::vector<boost::asio::const_buffer>& buffers,
@@ -109,37 +104,96 @@ void BoostTcpStreamWithTls::async_read_some(const boost::asio::mutable_buffer& b
 }
 
 void BoostTcpStreamWithTls::async_handshake(HandshakeHandlerType&& handler) {
-    PrepareHandshake();
-    stream_.async_handshake(GetHandshakeType(), boost::asio::bind_executor(executor_, std::move(handler)));
+    const boost::system::error_code error = PrepareSession();
+    if (error) {
+        boost::asio::post(executor_, [handler = std::move(handler), error] { handler(error); });
+        return;
+    }
+    stream_.async_handshake(role_, boost::asio::bind_executor(executor_, std::move(handler)));
 }
 
 boost::system::error_code BoostTcpStreamWithTls::handshake() {
-    PrepareHandshake();
-    boost::system::error_code error;
-    stream_.handshake(GetHandshakeType(), error);
+    boost::system::error_code error = PrepareSession();
+    if (error) {
+        return error;
+    }
+    stream_.next_layer().SetDeadline(TimeLimitedSocketLayer::Clock::now() + handshakeTimeLimit_);
+    stream_.handshake(role_, error);
+    stream_.next_layer().ClearDeadline();
     return error;
 }
 
-void BoostTcpStreamWithTls::PrepareHandshake() {
-    boost::system::error_code error;
-    if (role_ == TlsHandshakeType::kTlsAsClient) {
-        stream_.set_verify_mode(boost::asio::ssl::verify_peer, error);
-    } else {
-        stream_.set_verify_mode(boost::asio::ssl::verify_none, error);
+bool BoostTcpStreamWithTls::CertificateVerificationCallback(bool preverified,
+                                                            boost::asio::ssl::verify_context& context) {
+    if (role_ == boost::asio::ssl::stream_base::server) {
+        // Clients are not authenticated by their certificates: any is as good as none.
+        return true;
     }
-    if (!error) {
-        stream_.set_verify_callback(&VerifyCertificate, error);
+    if (serverVerification_ == TlsServerVerification::kOff) {
+        return true;
     }
-    TAVRIN_DEBUG_ASSERT(!error, "Error [code=" << error.value() << "-- message=" << error.message() << "] occurred on ["
-                                               << kComponentName << "] while ["
-                                               << "Setting verify callback"
-                                               << "]");
+    if (!preverified) {
+        X509_STORE_CTX* store = context.native_handle();
+        TAVRIN_LOG_THROTTLED_SITE(logger_, Warn, kLogThrottleInterval)
+            << "Refusing the TLS server's certificate at depth [" << X509_STORE_CTX_get_error_depth(store)
+            << "]: " << X509_verify_cert_error_string(X509_STORE_CTX_get_error(store));
+    }
+    return preverified;
 }
 
-boost::asio::ssl::stream_base::handshake_type BoostTcpStreamWithTls::GetHandshakeType() const {
-    return role_ == TlsHandshakeType::kTlsAsServer ? boost::asio::ssl::stream_base::server
-                                                   : boost::asio::ssl::stream_base::client;
+boost::system::error_code BoostTcpStreamWithTls::PrepareSession() {
+    boost::system::error_code error;
+    stream_.set_verify_mode(boost::asio::ssl::verify_peer, error);
+    if (!error) {
+        stream_.set_verify_callback(
+            [this](bool preverified, boost::asio::ssl::verify_context& context) {
+                return CertificateVerificationCallback(preverified, context);
+            },
+            error);
+    }
+    TAVRIN_REPORT_TLS_ERROR(error, "Setting verify callback");
+
+    SSL* session = stream_.native_handle();
+    const long lowest = SSL_get_min_proto_version(session);
+    if (lowest == 0 || lowest < TLS1_2_VERSION) {
+        SSL_set_min_proto_version(session, TLS1_2_VERSION);
+    }
+
+    if (role_ != boost::asio::ssl::stream_base::client) {
+        return {};
+    }
+    error.clear();
+    const auto server = socket_.GetSocket().remote_endpoint(error);
+    if (error) {
+        return error;
+    }
+    if (serverVerification_ == TlsServerVerification::kOff) {
+        TAVRIN_LOG_THROTTLED_SITE(logger_, Warn, kLogThrottleInterval)
+            << "Not verifying the certificate of TLS server [" << server << "]: server verification is turned off";
+        return {};
+    }
+    // No host name reaches this layer, only the address connected to: the certificate must name it.
+    auto address = server.address();
+    if (address.is_v6() && address.to_v6().is_v4_mapped()) {
+        address = boost::asio::ip::make_address_v4(boost::asio::ip::v4_mapped, address.to_v6());
+    }
+    int accepted = 0;
+    if (address.is_v4()) {
+        const auto bytes = address.to_v4().to_bytes();
+        accepted = X509_VERIFY_PARAM_set1_ip(SSL_get0_param(session), bytes.data(), bytes.size());
+    } else {
+        const auto bytes = address.to_v6().to_bytes();
+        accepted = X509_VERIFY_PARAM_set1_ip(SSL_get0_param(session), bytes.data(), bytes.size());
+    }
+    if (accepted != 1) {
+        error = boost::asio::error::invalid_argument;
+        TAVRIN_REPORT_TLS_ERROR(error, "Setting the server address to verify");
+        return error;
+    }
+    return {};
 }
+
+#undef TAVRIN_REPORT_TLS_ERROR
 
 }  // namespace network
 }  // namespace tavrin

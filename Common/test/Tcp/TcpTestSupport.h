@@ -86,12 +86,14 @@ private:
     std::vector<unsigned char> digest_;
 };
 
-// A self-signed identity made by the openssl tool, with its files kept for the tool's own use.
+// A self-signed identity made by the openssl tool for loopback (127.0.0.1), with its files kept for
+// the tool's own use.
 struct ToolIdentity {
     explicit ToolIdentity(const std::string& name) {
         const auto made = tavrin::test::ExternalProcess::Run(
             {"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", directory.File("key.pem"), "-out",
-             directory.File("cert.pem"), "-subj", "/CN=" + name, "-days", "1", "-sha256"});
+             directory.File("cert.pem"), "-subj", "/CN=" + name, "-days", "1", "-sha256", "-addext",
+             "subjectAltName=IP:127.0.0.1"});
         EXPECT_EQ(made.exitCode, 0) << made.errors;
         certificatePem = directory.ReadFile("cert.pem");
         keyPem = directory.ReadFile("key.pem");

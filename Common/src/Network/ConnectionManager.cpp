@@ -42,9 +42,7 @@ bool ConnectionManager::TryRegisterSocket(const std::shared_ptr<ISocket>& socket
     system::ScopeExit removeSocket([this, socket] { sockets_.Remove(socket); });
 
     const std::weak_ptr<ConnectionManager> weakSelf = shared_from_this();
-    auto decorator = NotifyOnDestructionSocketDecorator::CreateNotifyOnDestructionSocketDecorator(
-        socket, decoratorFactory_->GetFutureFactory(), decoratorFactory_->GetEventHandlerFactory(),
-        decoratorFactory_->GetSingleRegistrationEventHandlerFactory());
+    auto decorator = decoratorFactory_->CreateNotifyOnDestructionSocketDecorator(socket);
     const SocketId socketId = socket->GetSocketId();
     const std::weak_ptr<NotifyOnDestructionSocketDecorator> weakDecorator = decorator;
     auto cleanUp = threading::internal::ContinuationsHelper<void>::MakeVoidContinuationUniqueFuture(

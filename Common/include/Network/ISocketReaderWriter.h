@@ -28,8 +28,9 @@ namespace network {
 class ISocketReaderWriter : public virtual threading::IDispatcher, public virtual environment::IIoServiceBasedObject {
 public:
     // Called at most once per write: error value (0 on success), its message, bytes written, the
-    // socket that performed the write, the destination and the data handed back. A write that a
-    // layer drops (closed socket, full queue, emulated loss) never calls it.
+    // socket that performed the write, the destination and the data handed back. A write that
+    // cannot be sent (closed socket, send failure, full queue) calls it with the error; a write
+    // lost by network emulation counts as sent onto a lossy network and never calls it.
     using WriteHandlerType =
         std::function<void(int errorCode, const std::string& errorMessage, uint64_t bytesWritten,
                            const std::shared_ptr<const ISocketReaderWriter>& socket,

@@ -62,8 +62,12 @@ public:
     static constexpr std::chrono::seconds kTlsHandshakeTimeout{30};
     static constexpr const char* kTlsHandshakeTimerName = "TcpSocketFactory::TlsHandshakeTimeout";
 
-    // Timers (the sockets' read time-outs, the certificate wait) come from the timer factory given
-    // last when there is one, otherwise from timers on each socket's I/O service.
+    // The blocking connect gives up (timed_out) after this long instead of waiting on a peer that
+    // never answers.
+    static constexpr std::chrono::milliseconds kBlockingConnectTimeout{30000};
+
+    // Timers (the sockets' read time-outs, the certificate wait) come from the timer factory when
+    // there is one, otherwise from timers on each socket's I/O service.
     TcpSocketFactory(const std::shared_ptr<CertificateObservable>& certificateObservable,
                      const std::shared_ptr<const BoostTcpStreamFactory>& streamFactory,
                      const std::shared_ptr<const memory::BufferFactory>& bufferFactory,
@@ -72,10 +76,11 @@ public:
                      const std::shared_ptr<const disposable::DisposableFactory>& disposableFactory,
                      const std::shared_ptr<const event::EventHandlerFactory>& eventHandlerFactory,
                      const std::shared_ptr<logging::Logger>& logger,
-                     const std::shared_ptr<ITimerFactory>& timerFactory = nullptr);
+                     const std::shared_ptr<ITimerFactory>& timerFactory = nullptr,
+                     std::chrono::milliseconds connectTimeout = kBlockingConnectTimeout);
 
-    // Connects and handshakes on the calling thread. TLS is not available here (no certificate):
-    // asking for it fails the throwing check once connected. Open and bind failures throw.
+    // Connects (for at most the connect time-out) and handshakes on the calling thread. TLS is not available here (no
+    // certificate): asking for it fails the throwing check once connected. Open and bind failures throw.
     bool TryCreateConnectedTcpSocket(const std::shared_ptr<environment::IoService>& ioService,
                                      const boost::asio::ip::tcp::endpoint& endpoint, const TcpSocketOptions& options,
                                      std::shared_ptr<ITcpSocket>* socket) const;
@@ -117,6 +122,7 @@ private:
     const std::shared_ptr<logging::Logger> logger_;
     const std::shared_ptr<const environment::TimerFactory> ioServiceTimerFactory_;
     const std::shared_ptr<ITimerFactory> timerFactory_;
+    const std::chrono::milliseconds connectTimeout_;
 };
 
 }  // namespace network

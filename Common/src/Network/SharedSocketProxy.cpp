@@ -76,8 +76,12 @@ std::shared_ptr<SharedSocketDecorator> SharedSocketProxy::CreateSharedSocketDeco
     return decoratorFactory_->CreateSharedSocketDecorator(shared_from_this());
 }
 
-void SharedSocketProxy::Close(SharedSocketDecoratorKey /*key*/) {
+void SharedSocketProxy::Close(SharedSocketDecoratorKey key) {
     TAVRIN_ASSERT_SAME_THREAD_FOR(threadAsserter_, "close a shared socket decorator");
+    {
+        std::lock_guard<std::mutex> lock(readersMutex_);
+        readers_.erase(key);
+    }
     uint64_t count = decoratorCount_.load();
     do {
         if (count == 0) {
@@ -177,12 +181,31 @@ bool SharedSocketProxy::IsOpen() const {
     return socket_->IsOpen();
 }
 
-void SharedSocketProxy::StartReading(SharedSocketDecoratorKey /*key*/) {
+void SharedSocketProxy::StartReading(SharedSocketDecoratorKey key) {
+    {
+        std::lock_guard<std::mutex> lock(readersMutex_);
+        readers_.insert(key);
+    }
     socket_->StartReading();
 }
 
-void SharedSocketProxy::StopReading(SharedSocketDecoratorKey /*key*/, const ISocket::StopReadingHandlerType& handler) {
-    socket_->StopReading(handler);
+void SharedSocketProxy::StopReading(SharedSocketDecoratorKey key, const ISocket::StopReadingHandlerType& handler) {
+    bool wasReading = false;
+    bool othersRead = false;
+    {
+        std::lock_guard<std::mutex> lock(readersMutex_);
+        wasReading = readers_.erase(key) != 0;
+        othersRead = !readers_.empty();
+    }
+    if (!othersRead) {
+        // The last reader: the real socket stops.
+        socket_->StopReading(handler);
+        return;
+    }
+    // The other shares go on reading; only this share's request is answered.
+    if (handler) {
+        handler(wasReading, socket_);
+    }
 }
 
 std::shared_ptr<IEndpoint> SharedSocketProxy::GetLocalEndpoint() const {

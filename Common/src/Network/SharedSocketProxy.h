@@ -10,6 +10,8 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <unordered_set>
 
 namespace tavrin {
 namespace network {
@@ -90,6 +92,9 @@ private:
     const std::shared_ptr<threading::IPromise<void>> destructionPromise_;
     const std::shared_ptr<threading::ISharedFuture<void>> destructionFuture_;
     std::atomic<uint64_t> decoratorCount_{0};
+    // The shares that asked to read: the real socket reads while any of them does.
+    std::mutex readersMutex_;
+    std::unordered_set<SharedSocketDecoratorKey> readers_;
     threading::ThreadAsserter threadAsserter_;
 };
 

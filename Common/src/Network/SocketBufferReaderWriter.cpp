@@ -8,6 +8,7 @@
 #include "Memory/BufferFactory.h"
 #include "Memory/BufferUtilities.h"
 #include "Network/MulticastInterfaceSelector.h"
+#include "Network/UdpSocketOptionsOverrides.h"
 #include "System/Checks.h"
 
 #include <Poco/Exception.h>
@@ -53,6 +54,11 @@ SocketBufferReaderWriter::SocketBufferReaderWriter(const std::shared_ptr<logging
 }
 
 void SocketBufferReaderWriter::InitializeSocket(const std::optional<Poco::Net::NetworkInterface>& networkInterface) {
+    // The overrides' own failures are theirs to report, so they are read before the socket work.
+    const uint64_t receiveBufferBytes = UdpSocketOptionsOverrides::GetReceiveBufferSizeInBytes(
+        udpSocketOptions_.ReceiveBufferSizeInBytes.value_or(UdpSocketOptions::kDefaultReceiveBufferSize), logger_);
+    const uint64_t sendBufferBytes = UdpSocketOptionsOverrides::GetSendBufferSizeInBytes(
+        udpSocketOptions_.SendBufferSizeInBytes.value_or(UdpSocketOptions::kDefaultSendBufferSize), logger_);
     std::string failure;
     try {
         const Poco::Net::SocketAddress address(bindAddress_->host(), bindAddress_->port());
@@ -74,11 +80,8 @@ void SocketBufferReaderWriter::InitializeSocket(const std::optional<Poco::Net::N
         }
         socket_->setBlocking(true);
         socket_->setReceiveTimeout(Poco::Timespan(kReceiveTimeoutSeconds, 0));
-        // Sizes from the options; the environment overrides of the UDP sockets are not applied here.
-        socket_->setReceiveBufferSize(static_cast<int>(
-            udpSocketOptions_.ReceiveBufferSizeInBytes.value_or(UdpSocketOptions::kDefaultReceiveBufferSize)));
-        socket_->setSendBufferSize(static_cast<int>(
-            udpSocketOptions_.SendBufferSizeInBytes.value_or(UdpSocketOptions::kDefaultSendBufferSize)));
+        socket_->setReceiveBufferSize(ToSocketLength(receiveBufferBytes));
+        socket_->setSendBufferSize(ToSocketLength(sendBufferBytes));
         return;
     } catch (const Poco::Exception& exception) {
         failure = exception.displayText();

@@ -26,7 +26,10 @@ std::unique_ptr<disposable::IDisposable> SocketManager::AddSocket(const std::sha
 }
 
 void SocketManager::RemoveSocket(const std::shared_ptr<ISocketReaderWriter>& socket) {
-    sockets_.RemoveMapping(socket->GetSocketId());
+    // Only its own entry: a socket refused for an id in use must not take the other socket's away.
+    sockets_.RemoveMappingIf(socket->GetSocketId(), [&socket](const std::shared_ptr<ISocketReaderWriter>* mapped) {
+        return *mapped == socket;
+    });
 }
 
 std::shared_ptr<ISocketReaderWriter> SocketManager::Find(const SocketId& socketId) const {

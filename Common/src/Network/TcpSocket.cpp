@@ -491,9 +491,9 @@ void TcpSocket::HandleWriteCompleted(const std::shared_ptr<PendingWrite>& write,
             what << "Send [" << write->buffers.front().GetTotalSize() << "] bytes";
         }
         HandleError(error, what.str());
-    } else {
-        CompleteWrite(*write, error, bytesWritten);
     }
+    // Every write is answered, a failed one with its error, so that no caller waits for ever.
+    CompleteWrite(*write, error, bytesWritten);
     StartNextWrite();
 }
 

@@ -18,7 +18,14 @@
 #include <boost/asio/error.hpp>
 #include <boost/system/system_error.hpp>
 
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <climits>
 #include <sstream>
 #include <string>
 
@@ -33,6 +40,60 @@ std::string ErrorText(const boost::system::error_code& error, const char* operat
     text << "Error [code=" << error.value() << "-- message=" << error.message() << "] occurred on [" << kComponentName
          << "] while [" << operation << "]";
     return text.str();
+}
+
+// Connects on the calling thread, giving up with timed_out after `timeout`; the socket is left in
+// blocking mode as a plain connect leaves it.
+boost::system::error_code ConnectWithTimeout(boost::asio::ip::tcp::socket* socket,
+                                             const boost::asio::ip::tcp::endpoint& endpoint,
+                                             std::chrono::milliseconds timeout) {
+    boost::system::error_code error;
+    if (!socket->is_open()) {
+        socket->open(endpoint.protocol(), error);
+        if (error) {
+            return error;
+        }
+    }
+    socket->non_blocking(true, error);
+    if (error) {
+        return error;
+    }
+    // The library's own blocking connect waits without limit even in non-blocking mode.
+    if (::connect(socket->native_handle(), endpoint.data(), static_cast<socklen_t>(endpoint.size())) != 0) {
+        error = boost::system::error_code(errno, boost::asio::error::get_system_category());
+    }
+    if (error == boost::asio::error::in_progress || error == boost::asio::error::would_block) {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        for (;;) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) {
+                error = boost::asio::error::timed_out;
+                break;
+            }
+            pollfd poller{socket->native_handle(), POLLOUT, 0};
+            const int ready = ::poll(&poller, 1, static_cast<int>(std::min<int64_t>(left.count(), INT_MAX)));
+            if (ready < 0 && errno == EINTR) {
+                continue;
+            }
+            if (ready < 0) {
+                error = boost::system::error_code(errno, boost::asio::error::get_system_category());
+                break;
+            }
+            if (ready == 0) {
+                continue;
+            }
+            int result = 0;
+            socklen_t length = sizeof(result);
+            if (::getsockopt(socket->native_handle(), SOL_SOCKET, SO_ERROR, &result, &length) != 0) {
+                result = errno;
+            }
+            error = boost::system::error_code(result, boost::asio::error::get_system_category());
+            break;
+        }
+    }
+    boost::system::error_code ignored;
+    socket->non_blocking(false, ignored);
+    return error;
 }
 
 std::string LocalEndpointOrNotAvailable(const boost::asio::ip::tcp::socket& socket) {
@@ -124,7 +185,8 @@ TcpSocketFactory::TcpSocketFactory(const std::shared_ptr<CertificateObservable>&
                                    const std::shared_ptr<const disposable::DisposableFactory>& disposableFactory,
                                    const std::shared_ptr<const event::EventHandlerFactory>& eventHandlerFactory,
                                    const std::shared_ptr<logging::Logger>& logger,
-                                   const std::shared_ptr<ITimerFactory>& timerFactory)
+                                   const std::shared_ptr<ITimerFactory>& timerFactory,
+                                   std::chrono::milliseconds connectTimeout)
     : certificateObservable_(certificateObservable),
       streamFactory_(streamFactory),
       bufferFactory_(bufferFactory),
@@ -134,7 +196,8 @@ TcpSocketFactory::TcpSocketFactory(const std::shared_ptr<CertificateObservable>&
       logger_(logger),
       ioServiceTimerFactory_(
           std::make_shared<const environment::TimerFactory>(strandFactory, threadFactory, disposableFactory)),
-      timerFactory_(timerFactory) {}
+      timerFactory_(timerFactory),
+      connectTimeout_(connectTimeout) {}
 
 environment::BoostTcpSocket TcpSocketFactory::CreateBoostTcpSocket(
     const std::shared_ptr<environment::IoService>& ioService) {
@@ -172,11 +235,12 @@ bool TcpSocketFactory::TryCreateConnectedTcpSocket(const std::shared_ptr<environ
                                                    const TcpSocketOptions& options,
                                                    std::shared_ptr<ITcpSocket>* socket) const {
     environment::BoostTcpSocket native = CreateBoostTcpSocket(ioService);
-    boost::system::error_code error;
-    native.GetSocket().connect(endpoint, error);
+    // Read before the attempt: a failed non-blocking connect may leave a source address behind.
+    const std::string bound = LocalEndpointOrNotAvailable(native.GetSocket());
+    boost::system::error_code error = ConnectWithTimeout(&native.GetSocket(), endpoint, connectTimeout_);
     if (error) {
-        TAVRIN_LOG(logger_, Warn) << "Unable to connect [" << LocalEndpointOrNotAvailable(native.GetSocket())
-                                  << "] TCP socket to [" << endpoint << "] due to " << ErrorText(error, "Connect");
+        TAVRIN_LOG(logger_, Warn) << "Unable to connect [" << bound << "] TCP socket to [" << endpoint << "] due to "
+                                  << ErrorText(error, "Connect");
         return false;
     }
     const std::string local = LocalEndpointOrNotAvailable(native.GetSocket());

@@ -95,6 +95,7 @@ UdpSocket::UdpSocket(
       readBufferSize_(initialReadBufferSize_) {
     InitializeSocket(localEndpoint, options);
     const boost::asio::ip::udp::endpoint bound = native_.GetSocket().local_endpoint();  // throws "local_endpoint"
+    boundEndpoint_ = bound;
     localEndpoint_ = std::make_shared<Endpoint>(bound);
     socketId_.emplace(ProtocolType::kUdp, Port(bound.port()));
     openGuard_.GuardedStart([] {});
@@ -113,11 +114,13 @@ void UdpSocket::InitializeSocket(const boost::asio::ip::udp::endpoint& localEndp
 
     const uint64_t receiveSize = UdpSocketOptionsOverrides::GetReceiveBufferSizeInBytes(
         options.ReceiveBufferSizeInBytes.value_or(UdpSocketOptions::kDefaultReceiveBufferSize), logger_);
+    receiveBufferBytes_ = receiveSize;
     ReportSetupError(SetBufferSize<boost::asio::socket_base::receive_buffer_size>(socket, receiveSize),
                      "setting receive_buffer_size option");
 
     const uint64_t sendSize = UdpSocketOptionsOverrides::GetSendBufferSizeInBytes(
         options.SendBufferSizeInBytes.value_or(UdpSocketOptions::kDefaultSendBufferSize), logger_);
+    sendBufferBytes_ = sendSize;
     ReportSetupError(SetBufferSize<boost::asio::socket_base::send_buffer_size>(socket, sendSize),
                      "setting send_buffer_size option");
 
@@ -230,6 +233,9 @@ void UdpSocket::OnReceived(const boost::system::error_code& error, size_t bytes,
     if (error) {
         if (error != boost::asio::error::operation_aborted) {
             HandleError(error, attempt, "Read");
+            if (IsTransientReceiveError(error)) {
+                ContinueReading();
+            }
         }
         return;
     }
@@ -260,6 +266,14 @@ void UdpSocket::OnReceived(const boost::system::error_code& error, size_t bytes,
     ContinueReading();
 }
 
+bool UdpSocket::IsTransientReceiveError(const boost::system::error_code& error) {
+    namespace asio_error = boost::asio::error;
+    return error == asio_error::no_buffer_space || error == asio_error::connection_refused ||
+           error == asio_error::connection_reset || error == asio_error::host_unreachable ||
+           error == asio_error::network_unreachable || error == asio_error::interrupted ||
+           error == asio_error::try_again || error == asio_error::no_permission;
+}
+
 void UdpSocket::ContinueReading() {
     // A listener may have stopped reading or closed the socket: a new receive would then either
     // outlive the stop or fail on the closed descriptor and be reported as an error.
@@ -272,6 +286,18 @@ void UdpSocket::WriteData(const std::optional<std::shared_ptr<IpAddress>>& /*sou
                           const std::shared_ptr<IpAddress>& address, Port port, memory::Buffer2&& data,
                           WriteHandlerType&& handler) {
     if (!openGuard_.IsStarted()) {
+        // Refused, but answered: a caller waiting for its handler must not wait for ever.
+        if (handler) {
+            const std::shared_ptr<UdpSocket> self = shared_from_this();
+            strand_->Post(
+                [self, address, port, data = threading::CapturableRvalueReference<memory::Buffer2>(std::move(data)),
+                 handler = std::move(handler)] {
+                    const boost::system::error_code error = boost::asio::error::bad_descriptor;
+                    self->InvokeWriteHandler(
+                        [&] { handler(error.value(), error.message(), 0, self, address, port, data.Take()); });
+                },
+                "UdpSocket::WriteData on a closed socket");
+        }
         return;
     }
     SendBuffers buffers;
@@ -284,25 +310,19 @@ void UdpSocket::WriteData(const std::optional<std::shared_ptr<IpAddress>>& /*sou
                        data = threading::CapturableRvalueReference<memory::Buffer2>(std::move(data)),
                        handler = std::move(handler)](const boost::system::error_code& error, size_t bytes) {
         const auto self = weakSelf.lock();
-        if (!self || !self->openGuard_.IsStarted()) {
+        if (!self) {
             return;
         }
-        if (!error || error == boost::asio::error::operation_aborted) {
-            if (!handler) {
-                return;
-            }
-            try {
-                handler(error.value(), error.message(), bytes, self, address, port, data.Take());
-            } catch (const std::exception& e) {
-                TAVRIN_LOG(self->logger_, Error) << "Write handler of [" << *self << "] threw [" << e.what() << "]";
-            } catch (...) {
-                TAVRIN_LOG(self->logger_, Error) << "Write handler of [" << *self << "] threw an unknown exception";
-            }
-            return;
+        if (error && error != boost::asio::error::operation_aborted && self->openGuard_.IsStarted()) {
+            std::ostringstream what;
+            what << "Send [" << data.Get().GetTotalSize() << "] bytes to [" << *address << ", " << port << "]";
+            self->HandleError(error, 0, what.str());
         }
-        std::ostringstream what;
-        what << "Send [" << data.Get().GetTotalSize() << "] bytes to [" << *address << ", " << port << "]";
-        self->HandleError(error, 0, what.str());
+        // Every write is answered, a failed one with its error.
+        if (handler) {
+            self->InvokeWriteHandler(
+                [&] { handler(error.value(), error.message(), bytes, self, address, port, data.Take()); });
+        }
     };
     std::lock_guard<std::mutex> lock(nativeMutex_);
     native_.AsyncSendTo(buffers, destination, strand_->Wrap(std::move(completion), "Wrapped AsyncSendTo"));
@@ -311,6 +331,18 @@ void UdpSocket::WriteData(const std::optional<std::shared_ptr<IpAddress>>& /*sou
 void UdpSocket::WriteMultipleData(const std::shared_ptr<IpAddress>& address, Port port,
                                   std::vector<memory::Buffer2>&& buffers, WriteMultipleHandlerType&& handler) {
     if (!openGuard_.IsStarted()) {
+        if (handler) {
+            const std::shared_ptr<UdpSocket> self = shared_from_this();
+            strand_->Post(
+                [self, address, port,
+                 buffers = threading::CapturableRvalueReference<std::vector<memory::Buffer2>>(std::move(buffers)),
+                 handler = std::move(handler)] {
+                    const boost::system::error_code error = boost::asio::error::bad_descriptor;
+                    self->InvokeWriteHandler(
+                        [&] { handler(error.value(), error.message(), 0, self, address, port, buffers.Take()); });
+                },
+                "UdpSocket::WriteMultipleData on a closed socket");
+        }
         return;
     }
     SendBuffers sendBuffers;
@@ -343,28 +375,29 @@ void UdpSocket::WriteMultipleData(const std::shared_ptr<IpAddress>& address, Por
         if (!self) {
             return;
         }
-        if (!error || error == boost::asio::error::operation_aborted) {
-            if (!handler) {
-                return;
-            }
-            try {
-                handler(error.value(), error.message(), bytes, self, address, port, buffers.Take());
-            } catch (const std::exception& e) {
-                TAVRIN_LOG(self->logger_, Error) << "Write handler of [" << *self << "] threw [" << e.what() << "]";
-            } catch (...) {
-                TAVRIN_LOG(self->logger_, Error) << "Write handler of [" << *self << "] threw an unknown exception";
-            }
-            return;
+        if (error && error != boost::asio::error::operation_aborted && self->openGuard_.IsStarted()) {
+            std::ostringstream what;
+            what << "Send [" << count << "] buffers to [" << *address << ", " << port << "]";
+            self->HandleError(error, 0, what.str());
         }
-        if (!self->openGuard_.IsStarted()) {
-            return;
+        if (handler) {
+            self->InvokeWriteHandler(
+                [&] { handler(error.value(), error.message(), bytes, self, address, port, buffers.Take()); });
         }
-        std::ostringstream what;
-        what << "Send [" << count << "] buffers to [" << *address << ", " << port << "]";
-        self->HandleError(error, 0, what.str());
     };
     std::lock_guard<std::mutex> lock(nativeMutex_);
     native_.AsyncSendTo(sendBuffers, destination, strand_->Wrap(std::move(completion), "Wrapped AsyncSendTo"));
+}
+
+template <typename Call>
+void UdpSocket::InvokeWriteHandler(Call&& call) {
+    try {
+        call();
+    } catch (const std::exception& e) {
+        TAVRIN_LOG(logger_, Error) << "Write handler of [" << *this << "] threw [" << e.what() << "]";
+    } catch (...) {
+        TAVRIN_LOG(logger_, Error) << "Write handler of [" << *this << "] threw an unknown exception";
+    }
 }
 
 void UdpSocket::HandleError(const boost::system::error_code& error, uint64_t attempt, const std::string& what) {
@@ -418,13 +451,34 @@ void UdpSocket::OpenOnStrand() {
     if (native_.IsOpen()) {
         return;
     }
+    ReopenNative();
+}
+
+void UdpSocket::ReopenNative() {
+    // Nobody waits for this step: failures are reported instead of thrown into the loop.
+    const auto report = [this](const boost::system::error_code& error, const char* step) {
+        if (error) {
+            TAVRIN_LOG(logger_, Error) << "Error [code=" << error.value() << "-- message=" << error.message()
+                                       << "] occurred on [UdpSocket] while [" << step << "]";
+        }
+    };
+    auto& socket = native_.GetSocket();
     boost::system::error_code error;
-    native_.GetSocket().open(boost::asio::ip::udp::v4(), error);
+    socket.open(boundEndpoint_.protocol(), error);
     if (error) {
-        // Nobody waits for this step: report instead of throwing into the loop.
-        TAVRIN_LOG(logger_, Error) << "Error [code=" << error.value() << "-- message=" << error.message()
-                                   << "] occurred on [UdpSocket] while [reopening the socket]";
+        report(error, "reopening the socket");
+        return;
     }
+    report(SetBufferSize<boost::asio::socket_base::receive_buffer_size>(socket, receiveBufferBytes_),
+           "setting receive_buffer_size option");
+    report(SetBufferSize<boost::asio::socket_base::send_buffer_size>(socket, sendBufferBytes_),
+           "setting send_buffer_size option");
+    // The same address and port again, so that peers and registrations keyed by them stay valid.
+    socket.bind(boundEndpoint_, error);
+    report(error, "binding to the local endpoint");
+    error.clear();
+    socket.non_blocking(true, error);
+    report(error, "setting nonblocking mode");
 }
 
 void UdpSocket::Close() {

@@ -102,12 +102,24 @@ public:
 
     uint64_t GetReadBufferSize() const { return readBufferSize_.load(); }
 
+    // A receive error the next receive may not see again (no buffer space, a refused or reset
+    // earlier send, an unreachable peer): reported, and the read loop goes on.
+    static bool IsTransientReceiveError(const boost::system::error_code& error);
+
+protected:
+    // The completion of one receive, on the strand.
+    void OnReceived(const boost::system::error_code& error, size_t bytes, memory::Buffer2&& buffer, uint64_t attempt);
+
 private:
     void InitializeSocket(const boost::asio::ip::udp::endpoint& localEndpoint, const UdpSocketOptions& options);
-    void OnReceived(const boost::system::error_code& error, size_t bytes, memory::Buffer2&& buffer, uint64_t attempt);
+    // Opens the native socket again with the family, buffer sizes and local endpoint it was made with.
+    void ReopenNative();
     // The next receive of the loop, unless reading was stopped or the socket closed meanwhile.
     void ContinueReading();
     void HandleError(const boost::system::error_code& error, uint64_t attempt, const std::string& what);
+    // Runs a write handler; what it throws is logged, not passed on.
+    template <typename Call>
+    void InvokeWriteHandler(Call&& call);
     std::string CreateSocketErrorMessage(const boost::system::error_code& error, uint64_t attempt,
                                          const std::string& what) const;
     void CloseOnStrand();
@@ -130,6 +142,9 @@ private:
     environment::BoostUdpSocket native_;
     std::unordered_set<int> seenErrorCodes_;
     std::shared_ptr<IEndpoint> localEndpoint_;
+    boost::asio::ip::udp::endpoint boundEndpoint_;
+    uint64_t receiveBufferBytes_ = 0;
+    uint64_t sendBufferBytes_ = 0;
     std::optional<SocketId> socketId_;
     const uint64_t initialReadBufferSize_;
     std::atomic<uint64_t> readBufferSize_;

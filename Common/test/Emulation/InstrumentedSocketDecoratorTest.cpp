@@ -10,6 +10,7 @@
 #include "Network/InstrumentedSocketDecorator.h"
 #include "Network/InstrumentedSocketDecoratorFactory.h"
 #include "Network/SuccessiveDispatchStrategy.h"
+#include "Network/TcpSocketOptions.h"
 #include "Network/UdpSocketOptions.h"
 
 #include <gtest/gtest.h>
@@ -297,12 +298,6 @@ TEST_F(InstrumentedSocketDecoratorTest, ASecondReadListenerIsRefusedAndTheFirstS
     EXPECT_EQ(secondCalls, 0);
 }
 
-// The TCP options belong to the TCP sockets; the fakes pass them along unread.
-const network::TcpSocketOptions& UnreadTcpOptions() {
-    alignas(std::max_align_t) static const char storage[256] = {};
-    return *reinterpret_cast<const network::TcpSocketOptions*>(storage);
-}
-
 class InstrumentedSocketDecoratorFactoryTest : public InstrumentedSocketDecoratorTest {
 protected:
     std::shared_ptr<InstrumentedSocketDecoratorFactory> MakeFactory() {
@@ -331,7 +326,7 @@ TEST_F(InstrumentedSocketDecoratorFactoryTest, WrapsUdpAndTcpSocketsWithTheirOwn
     auto tcpInner = std::make_shared<FakeSocket>("tcp");
     innerFactory_->next = tcpInner;
     std::shared_ptr<network::ISocket> tcp;
-    ASSERT_TRUE(factory->TryCreateTcpSocket(nullptr, {}, UnreadTcpOptions(), &tcp));
+    ASSERT_TRUE(factory->TryCreateTcpSocket(nullptr, {}, network::TcpSocketOptions(), &tcp));
     tcp->WriteData(std::nullopt, destination_, Port(1), Buffer(10), nullptr);
     tcpInner->DeliverRead(Buffer(10), Pair());
     EXPECT_EQ(tcpOut_->sizes.size(), 1u);
@@ -346,7 +341,7 @@ TEST_F(InstrumentedSocketDecoratorFactoryTest, InnerFailureIsReturnedAndTheOutPa
     std::shared_ptr<network::ISocket> socket = untouched;
     EXPECT_FALSE(factory->TryCreateUdpSocket(nullptr, {}, network::UdpSocketOptions(), &socket));
     EXPECT_EQ(socket, untouched);
-    EXPECT_FALSE(factory->TryCreateTcpSocket(nullptr, {}, UnreadTcpOptions(), &socket));
+    EXPECT_FALSE(factory->TryCreateTcpSocket(nullptr, {}, network::TcpSocketOptions(), &socket));
     EXPECT_EQ(socket, untouched);
 }
 
@@ -360,9 +355,9 @@ TEST_F(InstrumentedSocketDecoratorFactoryTest, AsynchronousCreationWrapsWhatArri
     auto record = [&results](const boost::system::error_code& error, const std::shared_ptr<network::ISocket>& socket) {
         results.push_back(Result{error, socket});
     };
-    factory->AsyncCreateTcpSocket(nullptr, {}, UnreadTcpOptions(), record);
-    factory->AsyncCreateTcpSocket(nullptr, {}, UnreadTcpOptions(), record);
-    factory->AsyncCreateTcpSocket(nullptr, {}, UnreadTcpOptions(), record);
+    factory->AsyncCreateTcpSocket(nullptr, {}, network::TcpSocketOptions(), record);
+    factory->AsyncCreateTcpSocket(nullptr, {}, network::TcpSocketOptions(), record);
+    factory->AsyncCreateTcpSocket(nullptr, {}, network::TcpSocketOptions(), record);
     ASSERT_EQ(innerFactory_->pending.size(), 3u);
 
     innerFactory_->pending[0](boost::system::error_code(), inner_);
@@ -387,7 +382,7 @@ TEST_F(InstrumentedSocketDecoratorFactoryTest, CompletionAfterTheFactoryIsGoneSt
     std::vector<boost::system::error_code> errors;
     std::vector<std::shared_ptr<network::ISocket>> sockets;
     factory->AsyncCreateTcpSocket(
-        nullptr, {}, UnreadTcpOptions(),
+        nullptr, {}, network::TcpSocketOptions(),
         [&](const boost::system::error_code& error, const std::shared_ptr<network::ISocket>& socket) {
             errors.push_back(error);
             sockets.push_back(socket);

@@ -7,6 +7,7 @@
 #include "Memory/BufferFactory.h"
 #include "Memory/IBuffer.h"
 #include "Network/MulticastInterfaceSelector.h"
+#include "Network/UdpSocketOptionsOverrides.h"
 #include "Support/CapturingLogSink.h"
 #include "System/TavrinDebugAssert.h"
 #include "System/TavrinException.h"
@@ -16,6 +17,7 @@
 #include <boost/asio/ip/multicast.hpp>
 #include <boost/asio/ip/udp.hpp>
 
+#include <cstdlib>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -164,6 +166,36 @@ TEST_F(SocketBufferReaderWriterTest, HasNoPositionAndPrintsItsSettings) {
               "ReceiveBufferSizeInBytes=262144, SendBufferSizeInBytes=N/A]]");
     // A socket that is bound but not connected has nowhere to send to.
     EXPECT_EQ(reader.WriteByte(7), 0u);
+}
+
+TEST_F(SocketBufferReaderWriterTest, KernelBufferSizesGoThroughTheEnvironmentOverrides) {
+    ::setenv(UdpSocketOptionsOverrides::kReceiveBufferOverrideVariable, "131072", 1);
+    ::setenv(UdpSocketOptionsOverrides::kSendBufferOverrideVariable, "65536", 1);
+    UdpSocketOptions options;
+    options.ReceiveBufferSizeInBytes = 262144;
+    {
+        tavrin::test::CapturingLogSink log;
+        SocketBufferReaderWriter reader(logger_, bufferFactory_,
+                                        std::make_unique<Poco::Net::SocketAddress>("127.0.0.1", 0), options,
+                                        std::nullopt, std::nullopt);
+        EXPECT_TRUE(log.Contains("Overriding UDP receive buffer size in bytes default [262144] with [131072]"));
+        EXPECT_TRUE(log.Contains("Overriding UDP send buffer size in bytes default [32768] with [65536]"));
+        SendTo(reader, "still reads");
+        memory::Buffer2 block;
+        EXPECT_EQ(reader.TryReadVariableLengthBlock(0, 1500, &block), 11);
+    }
+    // An override that is not a number is refused and the given size kept; the reader still opens.
+    ::setenv(UdpSocketOptionsOverrides::kReceiveBufferOverrideVariable, "lots", 1);
+    {
+        tavrin::test::CapturingLogSink log;
+        SocketBufferReaderWriter reader(logger_, bufferFactory_,
+                                        std::make_unique<Poco::Net::SocketAddress>("127.0.0.1", 0), options,
+                                        std::nullopt, std::nullopt);
+        EXPECT_TRUE(log.Contains("Unable to convert string [lots]"));
+        EXPECT_NE(reader.GetLocalAddress().port(), 0);
+    }
+    ::unsetenv(UdpSocketOptionsOverrides::kReceiveBufferOverrideVariable);
+    ::unsetenv(UdpSocketOptionsOverrides::kSendBufferOverrideVariable);
 }
 
 TEST_F(SocketBufferReaderWriterTest, FactoryRefusesWhatItCannotOpen) {

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
+
 #include <map>
 #include <mutex>
 
@@ -150,6 +152,48 @@ TEST_F(SharedSocketDecoratorTest, ClosingOneShareLeavesTheOthersAndTheLastCloses
     ASSERT_EQ(2u, closedWith.size());
     EXPECT_TRUE((closedWith[0] == first && closedWith[1] == second) ||
                 (closedWith[0] == second && closedWith[1] == first));
+}
+
+TEST_F(SharedSocketDecoratorTest, OneShareStoppingLeavesTheOthersReadingAndTheLastStopsTheRealSocket) {
+    auto first = proxy_->CreateSharedSocketDecorator();
+    auto second = proxy_->CreateSharedSocketDecorator();
+    PlainUdpPeer secondPeer;
+    Route(secondPeer, second);
+    ReadCollector secondReads;
+    auto registration = second->RegisterReadEventHandler(secondReads.Listener());
+    first->StartReading();
+    second->StartReading();
+
+    std::promise<bool> firstStopped;
+    first->StopReading(
+        [&firstStopped](bool stopped, const std::shared_ptr<ISocket>&) { firstStopped.set_value(stopped); });
+    auto firstFuture = firstStopped.get_future();
+    ASSERT_EQ(std::future_status::ready, firstFuture.wait_for(10s));
+    EXPECT_TRUE(firstFuture.get());
+    ASSERT_TRUE(secondPeer.SendTo(Port(), "still reading"));
+    ASSERT_TRUE(secondReads.WaitFor(1));
+    EXPECT_EQ("still reading", secondReads.Datagrams()[0].data);
+
+    // A share that is not reading changes nothing for the others.
+    std::promise<bool> again;
+    first->StopReading([&again](bool stopped, const std::shared_ptr<ISocket>&) { again.set_value(stopped); });
+    auto againFuture = again.get_future();
+    ASSERT_EQ(std::future_status::ready, againFuture.wait_for(10s));
+    EXPECT_FALSE(againFuture.get());
+    ASSERT_TRUE(secondPeer.SendTo(Port(), "and still"));
+    ASSERT_TRUE(secondReads.WaitFor(2));
+
+    std::promise<bool> secondStopped;
+    second->StopReading(
+        [&secondStopped](bool stopped, const std::shared_ptr<ISocket>&) { secondStopped.set_value(stopped); });
+    auto secondFuture = secondStopped.get_future();
+    ASSERT_EQ(std::future_status::ready, secondFuture.wait_for(10s));
+    EXPECT_TRUE(secondFuture.get());
+    ASSERT_TRUE(secondPeer.SendTo(Port(), "nobody reads"));
+    ASSERT_TRUE(test::SocketTestEnvironment::Drain(*udp_));
+    EXPECT_FALSE(secondReads.WaitFor(3, 200ms));
+    first->Close();
+    second->Close();
 }
 
 TEST_F(SharedSocketDecoratorTest, DestructionFutureWaitsForTheRealSocketOnlyForTheLastShare) {

@@ -79,7 +79,7 @@ TEST_F(SocketManagerTest, UnknownIdsAreReportedAndDropped) {
     EXPECT_FALSE(called.load());
 }
 
-TEST_F(SocketManagerTest, TheFirstSocketOfAnIdStaysAndAnyRegistrationRemovesTheId) {
+TEST_F(SocketManagerTest, TheFirstSocketOfAnIdStaysAndOnlyItsOwnRegistrationRemovesIt) {
     auto first = std::make_shared<FakeSocket>(env_, 40002);
     auto second = std::make_shared<FakeSocket>(env_, 40002);
     auto firstRegistration = manager_->AddSocket(first);
@@ -87,7 +87,10 @@ TEST_F(SocketManagerTest, TheFirstSocketOfAnIdStaysAndAnyRegistrationRemovesTheI
     const auto pair = Pair("127.0.0.2", 6000, "127.0.0.1", 40002);
     EXPECT_EQ(first, manager_->WriteData(first->GetSocketId(), pair, MakeBuffer(env_.bufferFactory, "a"), {}));
 
+    // The refused second socket's registration leaves the first one's entry alone.
     secondRegistration->Dispose();
+    EXPECT_EQ(first, manager_->WriteData(first->GetSocketId(), pair, MakeBuffer(env_.bufferFactory, "b"), {}));
+    firstRegistration->Dispose();
     EXPECT_FALSE(manager_->WriteData(first->GetSocketId(), pair, MakeBuffer(env_.bufferFactory, "b"), {}).has_value());
     // Disposing again, or after the entry is gone, changes nothing.
     secondRegistration->Dispose();

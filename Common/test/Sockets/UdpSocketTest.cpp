@@ -244,7 +244,7 @@ TEST_F(UdpSocketTest, StopReadingOnASocketThatNeverReadAnswersFalseAtOnce) {
     EXPECT_EQ(socket, reported);
 }
 
-TEST_F(UdpSocketTest, CloseRaisesOneClosedEventEndsRegistrationsAndDropsLaterWrites) {
+TEST_F(UdpSocketTest, CloseRaisesOneClosedEventEndsRegistrationsAndRefusesLaterWrites) {
     auto socket = env_.CreateUdpSocket();
     std::atomic<int> closed{0};
     auto closedRegistration = socket->RegisterClosedEventHandler([&closed](const std::shared_ptr<ISocket>&) {
@@ -264,13 +264,30 @@ TEST_F(UdpSocketTest, CloseRaisesOneClosedEventEndsRegistrationsAndDropsLaterWri
     const std::string closedText = Printed(*socket);
     EXPECT_EQ("UdpSocket[Closed: " + openText.substr(std::string("UdpSocket[").size()), closedText);
 
-    std::atomic<bool> called{false};
+    // A later write is not sent, but its handler hears why.
+    std::promise<std::pair<int, std::string>> answered;
     PlainUdpPeer peer;
-    socket->WriteData(std::nullopt, test::Loopback(), Port(peer.GetPort()), MakeBuffer(env_.bufferFactory, "late"),
-                      [&called](int, const std::string&, uint64_t, const std::shared_ptr<const ISocketReaderWriter>&,
-                                const std::shared_ptr<IpAddress>&, Port, memory::Buffer2&&) { called = true; });
-    ASSERT_TRUE(test::SocketTestEnvironment::Drain(*socket));
-    EXPECT_FALSE(called.load());
+    socket->WriteData(
+        std::nullopt, test::Loopback(), Port(peer.GetPort()), MakeBuffer(env_.bufferFactory, "late"),
+        [&answered](int error, const std::string&, uint64_t bytes, const std::shared_ptr<const ISocketReaderWriter>&,
+                    const std::shared_ptr<IpAddress>&, Port, memory::Buffer2&& data) {
+            EXPECT_EQ(0u, bytes);
+            answered.set_value({error, ToText(data)});
+        });
+    auto answer = answered.get_future();
+    ASSERT_EQ(std::future_status::ready, answer.wait_for(10s));
+    EXPECT_EQ(std::make_pair(static_cast<int>(EBADF), std::string("late")), answer.get());
+    std::promise<int> multipleAnswered;
+    std::vector<memory::Buffer2> buffers;
+    buffers.push_back(MakeBuffer(env_.bufferFactory, "later"));
+    socket->WriteMultipleData(
+        test::Loopback(), Port(peer.GetPort()), std::move(buffers),
+        [&multipleAnswered](int error, const std::string&, uint64_t, const std::shared_ptr<ISocket>&,
+                            const std::shared_ptr<IpAddress>&, Port,
+                            std::vector<memory::Buffer2>&&) { multipleAnswered.set_value(error); });
+    auto multipleAnswer = multipleAnswered.get_future();
+    ASSERT_EQ(std::future_status::ready, multipleAnswer.wait_for(10s));
+    EXPECT_EQ(EBADF, multipleAnswer.get());
     EXPECT_FALSE(peer.Receive(100ms).has_value());
 }
 
@@ -299,7 +316,7 @@ TEST_F(UdpSocketTest, ThrowingReadListenerIsLoggedAndTheReadLoopGoesOn) {
     EXPECT_TRUE(logs.Contains("listener failure"));
 }
 
-TEST_F(UdpSocketTest, SendToTheOtherFamilyRaisesTheErrorEventAndNotTheHandler) {
+TEST_F(UdpSocketTest, SendToTheOtherFamilyRaisesTheErrorEventAndAnswersTheHandlerWithIt) {
     auto socket = env_.CreateUdpSocket();
     EXPECT_TRUE(socket->CanSendToAddress(test::Loopback()));
     const auto v6 = std::make_shared<IpAddress>(boost::asio::ip::address_v6::loopback());
@@ -311,17 +328,20 @@ TEST_F(UdpSocketTest, SendToTheOtherFamilyRaisesTheErrorEventAndNotTheHandler) {
             error.set_value({code, s});
             return true;
         });
-    std::atomic<bool> called{false};
-    socket->WriteData(std::nullopt, v6, Port(9), MakeBuffer(env_.bufferFactory, "x"),
-                      [&called](int, const std::string&, uint64_t, const std::shared_ptr<const ISocketReaderWriter>&,
-                                const std::shared_ptr<IpAddress>&, Port, memory::Buffer2&&) { called = true; });
+    std::promise<int> handled;
+    socket->WriteData(
+        std::nullopt, v6, Port(9), MakeBuffer(env_.bufferFactory, "x"),
+        [&handled](int code, const std::string&, uint64_t, const std::shared_ptr<const ISocketReaderWriter>&,
+                   const std::shared_ptr<IpAddress>&, Port, memory::Buffer2&&) { handled.set_value(code); });
     auto future = error.get_future();
     ASSERT_EQ(std::future_status::ready, future.wait_for(10s));
     const auto reported = future.get();
     EXPECT_NE(0, reported.first);
     EXPECT_EQ(socket, reported.second);
-    ASSERT_TRUE(test::SocketTestEnvironment::Drain(*socket));
-    EXPECT_FALSE(called.load());
+    // The handler hears the same error, after the error event.
+    auto handledFuture = handled.get_future();
+    ASSERT_EQ(std::future_status::ready, handledFuture.wait_for(10s));
+    EXPECT_EQ(reported.first, handledFuture.get());
 }
 
 TEST_F(UdpSocketTest, ReadingAClosedSocketReportsTheErrorOnceAndEndsTheLoop) {

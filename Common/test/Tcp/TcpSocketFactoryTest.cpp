@@ -149,6 +149,38 @@ TEST_F(TcpSocketFactoryTest, RefusedConnectIsReportedByBothForms) {
 }
 
 // The native socket is IPv4: an IPv6 peer fails at the connect, in both forms.
+TEST_F(TcpSocketFactoryTest, BlockingConnectToAPeerThatNeverAnswersTimesOut) {
+    // A listener whose accept queue is full drops new connection requests: the connect would wait
+    // for ever on the retries.
+    tcp::acceptor full(peerIo_);
+    full.open(tcp::v4());
+    full.bind(Loopback());
+    full.listen(0);
+    tcp::socket filler(peerIo_);
+    filler.connect(full.local_endpoint());
+
+    const auto factory = std::make_shared<TcpSocketFactory>(
+        certificates_,
+        std::make_shared<const BoostTcpStreamFactory>(std::make_shared<const crypto::TlsContextFactory>()),
+        bufferFactory_, std::make_shared<const threading::StrandFactory>(nullptr, logger_), nullptr, disposableFactory_,
+        eventHandlerFactory_, logger_, timers_, std::chrono::milliseconds(300));
+    std::shared_ptr<ITcpSocket> socket;
+    tavrin::test::CapturingLogSink log;
+    EXPECT_FALSE(factory->TryCreateConnectedTcpSocket(ioService_, full.local_endpoint(), {}, &socket));
+    EXPECT_EQ(nullptr, socket);
+    std::ostringstream expected;
+    expected << "] TCP socket to [" << full.local_endpoint() << "] due to Error [code=" << ETIMEDOUT;
+    EXPECT_TRUE(log.Contains(expected.str()));
+
+    // The same factory still connects where a peer answers.
+    std::shared_ptr<ITcpSocket> connected;
+    EXPECT_TRUE(factory->TryCreateConnectedTcpSocket(ioService_, acceptor_.local_endpoint(), {}, &connected));
+    tcp::socket peer(peerIo_);
+    acceptor_.accept(peer);
+    ASSERT_NE(nullptr, connected);
+    connected->Close();
+}
+
 TEST_F(TcpSocketFactoryTest, IpV6PeerFailsAtTheConnect) {
     const tcp::endpoint ipv6(boost::asio::ip::make_address("::1"), acceptor_.local_endpoint().port());
     std::shared_ptr<ITcpSocket> out;

@@ -255,17 +255,22 @@ TEST_F(TcpSocketTest, WriteWithASourceAddressIsRefused) {
 }
 
 // A new error value goes through the log-only check; the same value again is a throttled warning.
-TEST_F(TcpSocketTest, WriteAfterCloseIsAnErrorEventAndNeverCallsItsHandler) {
+TEST_F(TcpSocketTest, WriteAfterCloseIsAnErrorEventAndAnswersItsHandlerWithTheError) {
     const bool throttled = system::TavrinDebugAssert::throttleLogging.exchange(false);
     tavrin::test::CapturingLogSink log;
     auto [socket, peer] = Connect();
     SocketRecorder recorder;
     recorder.Register(socket);
     socket->Close();
-    std::atomic<bool> called{false};
+    std::atomic<int> answered{0};
+    std::atomic<int> answeredWithBadDescriptor{0};
     for (const char* text : {"late", "later"}) {
-        socket->WriteData(std::nullopt, nullptr, Port(0), BufferOf(*bufferFactory_, text),
-                          [&](auto&&...) { called = true; });
+        socket->WriteData(std::nullopt, nullptr, Port(0), BufferOf(*bufferFactory_, text), [&](int code, auto&&...) {
+            ++answered;
+            if (code == EBADF) {
+                ++answeredWithBadDescriptor;
+            }
+        });
     }
     ASSERT_TRUE(WaitUntil([&] { return recorder.Errors().size() == 2; }));
     EXPECT_EQ(recorder.Errors().front().first, EBADF);
@@ -273,7 +278,9 @@ TEST_F(TcpSocketTest, WriteAfterCloseIsAnErrorEventAndNeverCallsItsHandler) {
     std::promise<void> drained;
     socket->Post([&] { drained.set_value(); }, "test");
     drained.get_future().wait();
-    EXPECT_FALSE(called);
+    // Each write is answered once, with the error.
+    EXPECT_EQ(2, answered.load());
+    EXPECT_EQ(2, answeredWithBadDescriptor.load());
     EXPECT_TRUE(log.Contains("An error occurred on Socket [TcpSocket[Closed: RemoteEndpoint="));
     EXPECT_TRUE(log.Contains("] while attempting to [Send [4] bytes]. The error message was ["));
     EXPECT_TRUE(log.Contains("A error occurred on Socket [TcpSocket[Closed: "));

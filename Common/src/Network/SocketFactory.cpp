@@ -1,0 +1,49 @@
+#include "Network/SocketFactory.h"
+
+#include "Environment/BoostTcpSocket.h"
+#include "Network/ITcpSocket.h"
+#include "Network/TcpSocketFactory.h"
+#include "Network/UdpSocketFactory.h"
+
+#include <optional>
+#include <utility>
+
+namespace tavrin {
+namespace network {
+
+SocketFactory::SocketFactory(const std::shared_ptr<UdpSocketFactory>& udpSocketFactory,
+                             const std::shared_ptr<TcpSocketFactory>& tcpSocketFactory)
+    : udpSocketFactory_(udpSocketFactory), tcpSocketFactory_(tcpSocketFactory) {}
+
+bool SocketFactory::TryCreateUdpSocket(const std::shared_ptr<environment::IoService>& ioService,
+                                       const boost::asio::ip::udp::endpoint& localEndpoint,
+                                       const UdpSocketOptions& options, std::shared_ptr<ISocket>* socket) const {
+    *socket = udpSocketFactory_->CreateUdpSocket(ioService, localEndpoint, options, std::nullopt);
+    return true;
+}
+
+bool SocketFactory::TryCreateTcpSocket(const std::shared_ptr<environment::IoService>& ioService,
+                                       const boost::asio::ip::tcp::endpoint& remoteEndpoint,
+                                       const TcpSocketOptions& options, std::shared_ptr<ISocket>* socket) const {
+    std::shared_ptr<ITcpSocket> tcpSocket;
+    if (!tcpSocketFactory_->TryCreateConnectedTcpSocket(ioService, remoteEndpoint, options, &tcpSocket)) {
+        return false;
+    }
+    *socket = tcpSocket;
+    return true;
+}
+
+void SocketFactory::AsyncCreateTcpSocket(const std::shared_ptr<environment::IoService>& ioService,
+                                         const boost::asio::ip::tcp::endpoint& remoteEndpoint,
+                                         const TcpSocketOptions& options, TcpCreationHandlerType&& handler) const {
+    tcpSocketFactory_->AsyncCreateTcpSocket(ioService, options, remoteEndpoint, std::move(handler));
+}
+
+void SocketFactory::AsyncCreateTcpSocket(const std::shared_ptr<environment::IoService>& ioService,
+                                         const TcpSocketOptions& options, environment::BoostTcpSocket&& socket,
+                                         TcpCreationHandlerType&& handler) const {
+    tcpSocketFactory_->AsyncCreateTcpSocket(ioService, options, std::move(socket), std::move(handler));
+}
+
+}  // namespace network
+}  // namespace tavrin

@@ -1,0 +1,298 @@
+// UDP on loopback through the socket dispatcher, 1200-byte datagrams: datagrams per second received
+// (plain kernel sender -> dispatcher's "-read" thread -> listener) and sent (WriteData -> "-send"
+// thread -> plain kernel receiver), with heap allocations and voluntary context switches (thread
+// wake-ups) per datagram and, for reads, the latency from the sender's sendto to the listener.
+#include "Disposable/DisposableFactory.h"
+#include "Environment/IoService.h"
+#include "Environment/TimeProvider.h"
+#include "Environment/Work.h"
+#include "Event/EventHandlerFactory.h"
+#include "Event/SingleRegistrationEventHandlerFactory.h"
+#include "Logging/Logger.h"
+#include "Memory/Buffer2.h"
+#include "Memory/BufferFactory.h"
+#include "Network/IEndpoint.h"
+#include "Network/ISocket.h"
+#include "Network/IpAddress.h"
+#include "Network/SocketDispatcherFactory.h"
+#include "Network/TcpSocketOptions.h"
+#include "Network/UdpSocketFactory.h"
+#include "Threading/ProducerConsumerThreadFactory.h"
+#include "Threading/StrandFactory.h"
+#include "Threading/ThreadFactory.h"
+
+#include "Support/AllocationCounter.h"
+
+#include <benchmark/benchmark.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace tavrin;
+using Clock = std::chrono::steady_clock;
+
+constexpr size_t kPacketSize = 1200;
+constexpr int64_t kPacketsPerIteration = 1000;
+// Datagrams in flight at most: keeps the kernel and the dispatcher's queues from dropping.
+constexpr int64_t kWindow = 64;
+
+int64_t NowNanoseconds() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+}
+
+int64_t VoluntarySwitches() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_nvcsw;
+}
+
+// Makes the UDP sockets the dispatcher factory wraps; no TCP here.
+class UdpOnlySocketFactory : public network::ISocketFactory {
+public:
+    explicit UdpOnlySocketFactory(std::shared_ptr<network::UdpSocketFactory> udp) : udp_(std::move(udp)) {}
+
+    bool TryCreateUdpSocket(const std::shared_ptr<environment::IoService>& ioService,
+                            const boost::asio::ip::udp::endpoint& localEndpoint,
+                            const network::UdpSocketOptions& options,
+                            std::shared_ptr<network::ISocket>* socket) const override {
+        *socket = udp_->CreateUdpSocket(ioService, localEndpoint, options, std::nullopt);
+        return true;
+    }
+    bool TryCreateTcpSocket(const std::shared_ptr<environment::IoService>&, const boost::asio::ip::tcp::endpoint&,
+                            const network::TcpSocketOptions&, std::shared_ptr<network::ISocket>*) const override {
+        return false;
+    }
+    void AsyncCreateTcpSocket(const std::shared_ptr<environment::IoService>&, const boost::asio::ip::tcp::endpoint&,
+                              const network::TcpSocketOptions&, TcpCreationHandlerType&& handler) const override {
+        handler(boost::asio::error::operation_not_supported, nullptr);
+    }
+    void AsyncCreateTcpSocket(const std::shared_ptr<environment::IoService>&, const network::TcpSocketOptions&,
+                              environment::BoostTcpSocket&&, TcpCreationHandlerType&& handler) const override {
+        handler(boost::asio::error::operation_not_supported, nullptr);
+    }
+
+private:
+    const std::shared_ptr<network::UdpSocketFactory> udp_;
+};
+
+// One I/O thread, the factories, and a dispatcher-wrapped UDP socket on 127.0.0.1.
+class Rig {
+public:
+    Rig() : ioService_(std::make_shared<environment::IoService>(1, true)) {
+        work_ = std::make_unique<environment::Work>(ioService_);
+        loop_ = std::thread([this] { ioService_->Run(); });
+        auto disposableFactory = std::make_shared<const disposable::DisposableFactory>();
+        auto eventHandlerFactory = std::make_shared<const event::EventHandlerFactory>(disposableFactory);
+        auto singleRegistration =
+            std::make_shared<const event::SingleRegistrationEventHandlerFactory>(disposableFactory);
+        auto logger = std::make_shared<logging::Logger>("SocketBench", boost::none, false);
+        auto threadFactory = std::make_shared<threading::ThreadFactory>(nullptr, nullptr, nullptr);
+        auto udp = std::make_shared<network::UdpSocketFactory>(
+            std::nullopt, bufferFactory_, std::make_shared<const threading::StrandFactory>(nullptr, logger),
+            eventHandlerFactory, singleRegistration);
+        factory_ = std::make_shared<network::SocketDispatcherFactory>(
+            std::make_shared<environment::TimeProvider>(), std::make_shared<UdpOnlySocketFactory>(udp),
+            std::make_shared<threading::ProducerConsumerThreadFactory>(threadFactory, eventHandlerFactory),
+            eventHandlerFactory, singleRegistration, logger);
+        factory_->TryCreateUdpSocket(
+            ioService_, boost::asio::ip::udp::endpoint(boost::asio::ip::address_v4::loopback(), 0), {}, &socket_);
+    }
+
+    ~Rig() {
+        registration_.reset();
+        socket_->Close();
+        socket_.reset();
+        factory_.reset();
+        work_.reset();
+        loop_.join();
+    }
+
+    const std::shared_ptr<network::ISocket>& Socket() const { return socket_; }
+    const std::shared_ptr<const memory::BufferFactory>& Buffers() const { return bufferFactory_; }
+    uint16_t Port() const { return socket_->GetLocalEndpoint()->GetPort().GetValue(); }
+    void Keep(std::unique_ptr<disposable::IDisposable> registration) { registration_ = std::move(registration); }
+
+private:
+    std::shared_ptr<const memory::BufferFactory> bufferFactory_ = std::make_shared<const memory::BufferFactory>();
+    std::shared_ptr<environment::IoService> ioService_;
+    std::unique_ptr<environment::Work> work_;
+    std::thread loop_;
+    std::shared_ptr<network::SocketDispatcherFactory> factory_;
+    std::shared_ptr<network::ISocket> socket_;
+    std::unique_ptr<disposable::IDisposable> registration_;
+};
+
+// A plain kernel UDP socket on 127.0.0.1.
+class PlainSocket {
+public:
+    PlainSocket() : fd_(::socket(AF_INET, SOCK_DGRAM, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+        socklen_t length = sizeof(address);
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+        const int size = 4 << 20;
+        ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &size, sizeof(size));
+    }
+    ~PlainSocket() { ::close(fd_); }
+
+    uint16_t Port() const { return port_; }
+    void SendTo(uint16_t port, const void* data, size_t size) const {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(port);
+        ::sendto(fd_, data, size, 0, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+    }
+    // Takes one datagram if one is there; never blocks, so the peer adds no wake-ups of its own.
+    bool TryReceive() const {
+        char data[2048];
+        return ::recv(fd_, data, sizeof(data), MSG_DONTWAIT) > 0;
+    }
+
+private:
+    int fd_;
+    uint16_t port_ = 0;
+};
+
+// Counters per datagram over the whole run.
+struct PerPacket {
+    explicit PerPacket(benchmark::State& state)
+        : state_(state), allocations_(bench::AllocationCount()), switches_(VoluntarySwitches()) {}
+    void Report(int64_t packets) {
+        if (packets == 0) {
+            return;
+        }
+        state_.counters["allocs/packet"] =
+            static_cast<double>(bench::AllocationCount() - allocations_) / static_cast<double>(packets);
+        state_.counters["wakeups/packet"] =
+            static_cast<double>(VoluntarySwitches() - switches_) / static_cast<double>(packets);
+        state_.SetItemsProcessed(packets);
+    }
+
+private:
+    benchmark::State& state_;
+    uint64_t allocations_;
+    int64_t switches_;
+};
+
+void BM_SocketDispatcherReceive(benchmark::State& state) {
+    Rig rig;
+    std::atomic<int64_t> received{0};
+    std::vector<int64_t> latencies;
+    latencies.reserve(1 << 20);
+    rig.Keep(rig.Socket()->RegisterReadEventHandler(
+        [&](const std::shared_ptr<network::ISocketReaderWriter>&, memory::Buffer2&& data,
+            const std::shared_ptr<network::SenderReceiverSocketAddressPair>&) {
+            int64_t sentAt = 0;
+            std::memcpy(&sentAt, data.GetFragment(0).GetBytes(), sizeof(sentAt));
+            latencies.push_back(NowNanoseconds() - sentAt);
+            received.fetch_add(1, std::memory_order_release);
+            return true;
+        }));
+    rig.Socket()->StartReading();
+    PlainSocket sender;
+    char payload[kPacketSize] = {};
+    int64_t sent = 0;
+    int64_t lost = 0;
+    PerPacket perPacket(state);
+    for (auto _ : state) {
+        const int64_t target = sent + kPacketsPerIteration;
+        while (sent < target) {
+            const auto waitStart = Clock::now();
+            while (sent - received.load(std::memory_order_acquire) - lost >= kWindow) {
+                if (Clock::now() - waitStart > std::chrono::milliseconds(200)) {
+                    // Dropped on the way: count the window as lost and go on.
+                    lost = sent - received.load(std::memory_order_acquire);
+                    break;
+                }
+                std::this_thread::yield();
+            }
+            const int64_t now = NowNanoseconds();
+            std::memcpy(payload, &now, sizeof(now));
+            sender.SendTo(rig.Port(), payload, sizeof(payload));
+            ++sent;
+        }
+    }
+    const auto drainStart = Clock::now();
+    while (received.load(std::memory_order_acquire) + lost < sent &&
+           Clock::now() - drainStart < std::chrono::seconds(2)) {
+        std::this_thread::yield();
+    }
+    const int64_t delivered = received.load(std::memory_order_acquire);
+    perPacket.Report(delivered);
+    state.counters["lost"] = static_cast<double>(sent - delivered);
+    rig.Keep(nullptr);
+    std::sort(latencies.begin(), latencies.end());
+    if (!latencies.empty()) {
+        state.counters["median_ns"] = static_cast<double>(latencies[latencies.size() / 2]);
+        state.counters["p99_ns"] = static_cast<double>(latencies[latencies.size() * 99 / 100]);
+    }
+}
+BENCHMARK(BM_SocketDispatcherReceive)->UseRealTime()->MinTime(2.0);
+
+void BM_SocketDispatcherSend(benchmark::State& state) {
+    Rig rig;
+    PlainSocket receiver;
+    std::atomic<int64_t> received{0};
+    std::atomic<bool> stop{false};
+    std::thread reader([&] {
+        while (!stop.load(std::memory_order_acquire)) {
+            if (receiver.TryReceive()) {
+                received.fetch_add(1, std::memory_order_release);
+            } else {
+                std::this_thread::yield();
+            }
+        }
+    });
+    const auto destination = std::make_shared<network::IpAddress>(boost::asio::ip::address_v4::loopback());
+    const network::Port port(receiver.Port());
+    int64_t sent = 0;
+    int64_t lost = 0;
+    PerPacket perPacket(state);
+    for (auto _ : state) {
+        const int64_t target = sent + kPacketsPerIteration;
+        while (sent < target) {
+            const auto waitStart = Clock::now();
+            while (sent - received.load(std::memory_order_acquire) - lost >= kWindow) {
+                if (Clock::now() - waitStart > std::chrono::milliseconds(200)) {
+                    lost = sent - received.load(std::memory_order_acquire);
+                    break;
+                }
+                std::this_thread::yield();
+            }
+            memory::Buffer2 data =
+                rig.Buffers()->CreateBuffer2(kPacketSize, rig.Buffers()->CalculateBufferCapacity(kPacketSize));
+            rig.Socket()->WriteData(std::nullopt, destination, port, std::move(data), nullptr);
+            ++sent;
+        }
+    }
+    const auto drainStart = Clock::now();
+    while (received.load(std::memory_order_acquire) + lost < sent &&
+           Clock::now() - drainStart < std::chrono::seconds(2)) {
+        std::this_thread::yield();
+    }
+    const int64_t delivered = received.load(std::memory_order_acquire);
+    perPacket.Report(delivered);
+    state.counters["lost"] = static_cast<double>(sent - delivered);
+    stop = true;
+    reader.join();
+}
+BENCHMARK(BM_SocketDispatcherSend)->UseRealTime()->MinTime(2.0);
+
+}  // namespace

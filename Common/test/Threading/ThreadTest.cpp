@@ -54,6 +54,9 @@ TEST(ThreadTest, KernelNameIsCutToFifteenCharactersWithAMarker) {
         const auto seen = names.get_future().get();
         EXPECT_EQ(seen.first, c.kernelName);
         EXPECT_EQ(seen.second, c.name) << "logs keep the full name";
+        const std::weak_ptr<Thread> weakThread = thread;
+        thread.reset();
+        EXPECT_TRUE(test::WaitUntil([&weakThread] { return weakThread.expired(); }));
     }
 }
 
@@ -87,6 +90,10 @@ TEST(ThreadTest, PrintNamesTheThread) {
     thread->Print(&running);
     EXPECT_EQ(running.str(), expected.str());
     release.set_value();
+    // The process must not end while the thread still runs: it releases itself last.
+    const std::weak_ptr<Thread> weakThread = thread;
+    thread.reset();
+    EXPECT_TRUE(test::WaitUntil([&weakThread] { return weakThread.expired(); }));
 }
 
 TEST(ThreadTest, MissingSetterFails) {

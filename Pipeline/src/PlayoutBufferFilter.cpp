@@ -160,7 +160,8 @@ std::chrono::microseconds PlayoutBufferFilter::ComputePlayoutTime(const Payload&
 
 void PlayoutBufferFilter::ApplyFilter(SharedPayloadFlow payload, const SharedPayloadSinkHandler& sink) {
     const auto playoutTime = ComputePlayoutTime(*payload);
-    std::optional<Data> overflowed;
+    Data overflowed{};
+    bool hasOverflowed = false;
     size_t sizeBeforeDrop = 0;
     {
         std::lock_guard<std::mutex> lock(queueMutex_);
@@ -168,10 +169,11 @@ void PlayoutBufferFilter::ApplyFilter(SharedPayloadFlow payload, const SharedPay
         if (queue_.size() > queueSizeMax_ && queue_.size() > 1) {
             sizeBeforeDrop = queue_.size();
             overflowed = std::move(queue_.front());
+            hasOverflowed = true;
             queue_.pop_front();
         }
     }
-    if (overflowed) {
+    if (hasOverflowed) {
         dropped_.fetch_add(1, std::memory_order_relaxed);
         const auto now = timeProvider_->GetSteadyClockTimePoint();
         TAVRIN_LOG_THROTTLED(logger_, Warn, kLogInterval)
@@ -179,7 +181,7 @@ void PlayoutBufferFilter::ApplyFilter(SharedPayloadFlow payload, const SharedPay
             << now.time_since_epoch().count() << "us], queue_.size(): [" << sizeBeforeDrop << "], queueSizeMax: ["
             << queueSizeMax_ << "], payload: [" << *payload << "]";
         // The dropped entry (and the stages its sink keeps alive) is released outside the lock.
-        overflowed.reset();
+        overflowed = Data{};
     }
     TryToProduce();
 }

@@ -9,6 +9,7 @@
 #include "Threading/IDispatcher.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 namespace tavrin {

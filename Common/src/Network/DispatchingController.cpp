@@ -3,7 +3,9 @@
 #include "System/Checks.h"
 #include "System/ScopeExit.h"
 
+#include <functional>
 #include <mutex>
+#include <utility>
 
 namespace tavrin {
 namespace network {
@@ -27,7 +29,8 @@ DispatchingController::DispatchingController(const std::shared_ptr<ITimerFactory
     : timerFactory_(timerFactory),
       dispatcher_(dispatcher),
       strategy_(strategy),
-      pendingTimers_(std::make_shared<PendingTimerSet>()) {
+      pendingTimers_(std::make_shared<PendingTimerSet>()),
+      releaseQueue_(std::make_shared<PacketReleaseQueue>()) {
     TAVRIN_CHECK(timerFactory_ != nullptr, "A dispatching controller needs a timer factory");
     TAVRIN_CHECK(dispatcher_ != nullptr, "A dispatching controller needs a dispatcher");
     TAVRIN_CHECK(strategy_ != nullptr, "A dispatching controller needs a strategy");
@@ -44,15 +47,37 @@ void DispatchingController::Process(const std::shared_ptr<IDispatchablePacket>& 
         // Dropped: a write's completion handler is never called.
         return;
     }
+    if (keepOrder_) {
+        ProcessInOrder(packet, delay);
+        return;
+    }
     if (delay < kShortestTimerDelay) {
         dispatcher_->Dispatch([packet] { packet->Dispatch(); }, __PRETTY_FUNCTION__);
         return;
     }
-    DispatchLater(packet, delay);
+    StartTimer(delay, [packet] { packet->Dispatch(); });
 }
 
-void DispatchingController::DispatchLater(const std::shared_ptr<IDispatchablePacket>& packet,
-                                          const std::chrono::microseconds& delay) {
+void DispatchingController::ProcessInOrder(const std::shared_ptr<IDispatchablePacket>& packet,
+                                           const std::chrono::microseconds& delay) {
+    const PacketReleaseQueue::Ticket ticket = releaseQueue_->Add(packet);
+    // Released only from the dispatcher or a timer, never on the caller's thread, so that every
+    // packet reaches its socket the same way and a later one cannot run there ahead of an earlier.
+    auto release = [releaseQueue = releaseQueue_, ticket] { releaseQueue->Release(ticket); };
+    try {
+        if (delay < kShortestTimerDelay) {
+            dispatcher_->Dispatch(std::move(release), __PRETTY_FUNCTION__);
+        } else {
+            StartTimer(delay, std::move(release));
+        }
+    } catch (...) {
+        // Never leaves: the packets after it must not wait for it.
+        releaseQueue_->Discard(ticket);
+        throw;
+    }
+}
+
+void DispatchingController::StartTimer(const std::chrono::microseconds& delay, std::function<void()>&& onTimeout) {
     const std::shared_ptr<environment::ITimer> timer = timerFactory_->CreateTimer(delay, "");
     TAVRIN_CHECK(timer != nullptr,
                  "The timer factory made no timer for a packet delayed by [" << delay.count() << "us]");
@@ -63,14 +88,14 @@ void DispatchingController::DispatchLater(const std::shared_ptr<IDispatchablePac
     // The handler removes the timer it was made for (held weakly: the timer holds the handler),
     // not its argument, which a timer decorator may replace by the timer it wraps.
     timer->RegisterTimeoutHandler(
-        [packet, pendingTimers = pendingTimers_,
+        [onTimeout = std::move(onTimeout), pendingTimers = pendingTimers_,
          weakTimer = std::weak_ptr<environment::ITimer>(timer)](const std::shared_ptr<environment::ITimer>&) {
             system::ScopeExit release([&pendingTimers, &weakTimer] {
                 if (auto fired = weakTimer.lock()) {
                     pendingTimers->Remove(fired);
                 }
             });
-            packet->Dispatch();
+            onTimeout();
         });
     timer->Start();
     forgetTimer.Dismiss();

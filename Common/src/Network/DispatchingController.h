@@ -5,8 +5,11 @@
 #include "Network/IDispatchingController.h"
 #include "Network/IDispatchingStrategy.h"
 #include "Network/ITimerFactory.h"
+#include "Network/PacketReleaseQueue.h"
 #include "Threading/IDispatcher.h"
 
+#include <atomic>
+#include <functional>
 #include <memory>
 
 namespace tavrin {
@@ -14,7 +17,8 @@ namespace network {
 
 // Carries out its strategy's decision for each packet: drops it, dispatches it at once on the
 // dispatcher, or dispatches it from a timer of its own when the delay has passed. Packets keep no
-// order between them; a strategy that wants one builds it into its delays.
+// order between them unless the controller is told to keep it (byte streams): then a packet whose
+// delay has passed also waits for every packet processed before it.
 //
 // Pending timers outlive the controller: a packet held back when the controller is destroyed
 // still leaves when its timer expires.
@@ -31,17 +35,27 @@ public:
     // exceptions pass to the caller.
     void Process(const std::shared_ptr<IDispatchablePacket>& packet) override;
 
-    // Packets held back whose timers have not fired yet.
-    size_t GetPendingPacketCount() const { return pendingTimers_->Size(); }
+    // From now on packets leave in the order they were processed: a packet's release time is the
+    // later of its own and its predecessor's. Drops stay drops. Set before the first packet.
+    void KeepSubmissionOrder() { keepOrder_ = true; }
+    bool KeepsSubmissionOrder() const { return keepOrder_; }
+
+    // Packets held back: by their timers, and when keeping order, those waiting for an earlier one.
+    size_t GetPendingPacketCount() const { return keepOrder_ ? releaseQueue_->Size() : pendingTimers_->Size(); }
 
 private:
-    void DispatchLater(const std::shared_ptr<IDispatchablePacket>& packet, const std::chrono::microseconds& delay);
+    void ProcessInOrder(const std::shared_ptr<IDispatchablePacket>& packet, const std::chrono::microseconds& delay);
+    // Arms a timer that runs `onTimeout` once the delay has passed.
+    void StartTimer(const std::chrono::microseconds& delay, std::function<void()>&& onTimeout);
 
     const std::shared_ptr<ITimerFactory> timerFactory_;
     const std::shared_ptr<threading::IDispatcher> dispatcher_;
     const std::shared_ptr<IDispatchingStrategy> strategy_;
     // Shared with the timers' handlers, which keep it (and their timers) alive until they fire.
     const std::shared_ptr<PendingTimerSet> pendingTimers_;
+    // Shared with the timers' handlers and the dispatcher's work, like the pending timers.
+    const std::shared_ptr<PacketReleaseQueue> releaseQueue_;
+    std::atomic<bool> keepOrder_{false};
 };
 
 }  // namespace network

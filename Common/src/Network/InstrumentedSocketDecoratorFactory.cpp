@@ -1,5 +1,6 @@
 #include "Network/InstrumentedSocketDecoratorFactory.h"
 
+#include "Network/DispatchingController.h"
 #include "Network/InstrumentedSocketDecorator.h"
 
 #include <utility>
@@ -25,7 +26,15 @@ InstrumentedSocketDecoratorFactory::InstrumentedSocketDecoratorFactory(
       socketFactory_(socketFactory),
       timeProvider_(timeProvider),
       disposableFactory_(disposableFactory),
-      eventHandlerFactory_(eventHandlerFactory) {}
+      eventHandlerFactory_(eventHandlerFactory) {
+    // A TCP stream must arrive in the order it was written: its controllers hold a packet back
+    // until those before it have left, whatever delays their strategies give.
+    for (const auto& controller : {tcpIncomingController_, tcpOutgoingController_}) {
+        if (const auto dispatchingController = std::dynamic_pointer_cast<DispatchingController>(controller)) {
+            dispatchingController->KeepSubmissionOrder();
+        }
+    }
+}
 
 bool InstrumentedSocketDecoratorFactory::TryCreateUdpSocket(const std::shared_ptr<environment::IoService>& ioService,
                                                             const boost::asio::ip::udp::endpoint& localEndpoint,

@@ -16,7 +16,8 @@ namespace network {
 
 // A decorating socket factory: every socket the inner factory makes is wrapped in an
 // InstrumentedSocketDecorator, UDP sockets with the two UDP controllers and TCP sockets with the
-// two TCP controllers. It keeps nothing of the sockets it makes.
+// two TCP controllers. It keeps nothing of the sockets it makes. TCP controllers that are
+// DispatchingControllers are set to keep the order of what they are given.
 class InstrumentedSocketDecoratorFactory : public ISocketFactory,
                                            public std::enable_shared_from_this<InstrumentedSocketDecoratorFactory> {
 public:

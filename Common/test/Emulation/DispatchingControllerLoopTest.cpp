@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <mutex>
 #include <thread>
 
 namespace tavrin {
@@ -51,6 +52,19 @@ public:
 private:
     const std::shared_ptr<environment::IoService> ioService_;
     const std::shared_ptr<environment::TimerFactory> timerFactory_;
+};
+
+// Gives each packet a millisecond less than the one before, from 5 ms down to none, then again.
+class ShrinkingDelayStrategy : public network::IDispatchingStrategy {
+public:
+    void Print(std::ostream* stream) const override { *stream << "ShrinkingDelayStrategy[]"; }
+    bool ShouldDispatchPacket(const std::shared_ptr<network::IDispatchablePacket>&, microseconds* delay) override {
+        *delay += milliseconds(5 - static_cast<int>(decisions_++ % 6));
+        return true;
+    }
+
+private:
+    uint64_t decisions_ = 0;
 };
 
 class DispatchingControllerLoopTest : public ::testing::Test {
@@ -124,6 +138,46 @@ TEST_F(DispatchingControllerLoopTest, EveryPacketLeavesOnceThroughRealTimersAndN
     EXPECT_EQ(dispatched.load(), kThreads * kPacketsPerThread);
     for (size_t sequence = 0; sequence < timesDispatched.size(); ++sequence) {
         EXPECT_EQ(timesDispatched[sequence].load(), 1) << "packet " << sequence;
+    }
+}
+
+TEST_F(DispatchingControllerLoopTest, KeepingOrderEveryPacketLeavesOnceInTheOrderItCame) {
+    // Delays of 5, 4, 3, 2, 1 and 0 ms in turn: on their own, later packets would overtake earlier ones.
+    auto controller =
+        std::make_shared<network::DispatchingController>(timers_, timers_, std::make_shared<ShrinkingDelayStrategy>());
+    controller->KeepSubmissionOrder();
+
+    constexpr int kThreads = 4;
+    constexpr int kPacketsPerThread = 50;
+    std::mutex mutex;
+    std::vector<std::vector<int>> arrived(kThreads);
+    std::atomic<int> dispatched{0};
+    std::vector<std::thread> producers;
+    for (int thread = 0; thread < kThreads; ++thread) {
+        producers.emplace_back([&, thread] {
+            for (int index = 0; index < kPacketsPerThread; ++index) {
+                controller->Process(std::make_shared<TestPacket>(index, 100, [&, thread](uint64_t sequence) {
+                    {
+                        std::lock_guard<std::mutex> lock(mutex);
+                        arrived[thread].push_back(static_cast<int>(sequence));
+                    }
+                    ++dispatched;
+                }));
+            }
+        });
+    }
+    for (auto& producer : producers) {
+        producer.join();
+    }
+    ASSERT_TRUE(WaitUntil([&] { return dispatched.load() >= kThreads * kPacketsPerThread; }));
+    EXPECT_TRUE(WaitUntil([&] { return controller->GetPendingPacketCount() == 0; }));
+    std::vector<int> expected(kPacketsPerThread);
+    for (int index = 0; index < kPacketsPerThread; ++index) {
+        expected[index] = index;
+    }
+    std::lock_guard<std::mutex> lock(mutex);
+    for (int thread = 0; thread < kThreads; ++thread) {
+        EXPECT_EQ(arrived[thread], expected) << "packets of producer " << thread;
     }
 }
 

@@ -138,6 +138,45 @@ TEST_F(DispatchingControllerTest, HeldPacketsStillLeaveAfterTheControllerIsDestr
     EXPECT_EQ(order_, (std::vector<uint64_t>{0, 1}));
 }
 
+TEST_F(DispatchingControllerTest, KeepingOrderHoldsEachPacketUntilThoseBeforeItHaveLeft) {
+    // 50 ms, dropped, 10 ms, undelayed, 60 ms: without order 3 and 2 would overtake 0.
+    auto controller = MakeController({{true, milliseconds(50)},
+                                      {false, microseconds(0)},
+                                      {true, milliseconds(10)},
+                                      {true, microseconds(0)},
+                                      {true, milliseconds(60)}});
+    controller->KeepSubmissionOrder();
+    for (uint64_t sequence = 0; sequence < 5; ++sequence) {
+        controller->Process(MakePacket(sequence));
+    }
+    EXPECT_EQ(controller->GetPendingPacketCount(), 4u) << "the dropped packet is not held";
+    // The controller may go; what it holds still leaves, in order.
+    controller.reset();
+
+    dispatcher_->RunAll();
+    timers_->AdvanceBy(milliseconds(49));
+    EXPECT_TRUE(order_.empty()) << "the undelayed and the 10 ms packets wait for the 50 ms one";
+    timers_->AdvanceBy(milliseconds(1));
+    EXPECT_EQ(order_, (std::vector<uint64_t>{0, 2, 3})) << "a drop does not hold the stream up";
+    timers_->AdvanceBy(milliseconds(9));
+    EXPECT_EQ(order_.size(), 3u) << "a later, longer delay is still the packet's own";
+    timers_->AdvanceBy(milliseconds(1));
+    EXPECT_EQ(order_, (std::vector<uint64_t>{0, 2, 3, 4}));
+}
+
+TEST_F(DispatchingControllerTest, KeepingOrderNeverDispatchesOnTheCallersThread) {
+    // The caller may be on the target socket's thread, where an earlier packet is still queued.
+    auto controller = MakeController({{true, microseconds(0)}, {true, microseconds(0)}});
+    controller->KeepSubmissionOrder();
+    controller->Process(MakePacket(0));
+    controller->Process(MakePacket(1));
+    EXPECT_TRUE(order_.empty());
+    EXPECT_EQ(controller->GetPendingPacketCount(), 2u);
+    dispatcher_->RunAll();
+    EXPECT_EQ(order_, (std::vector<uint64_t>{0, 1}));
+    EXPECT_EQ(controller->GetPendingPacketCount(), 0u);
+}
+
 TEST_F(DispatchingControllerTest, APacketThatThrowsStillReleasesItsTimer) {
     auto controller = MakeController({{true, milliseconds(5)}});
     auto packet = std::make_shared<TestPacket>(0, 100, [](uint64_t) { throw std::runtime_error("dispatch failed"); });

@@ -4,6 +4,7 @@
 #include "Disposable/DisposableFactory.h"
 #include "Event/SingleRegistrationEventHandlerFactory.h"
 #include "Memory/BufferFactory.h"
+#include "Network/BurstLatencyDispatchStrategy.h"
 #include "Network/CompositeDispatchStrategyBuilder.h"
 #include "Network/DelayDispatchStrategy.h"
 #include "Network/Endpoint.h"
@@ -333,6 +334,100 @@ TEST_F(InstrumentedSocketDecoratorFactoryTest, WrapsUdpAndTcpSocketsWithTheirOwn
     EXPECT_EQ(tcpIn_->sizes.size(), 1u);
     EXPECT_EQ(udpOut_->sizes.size(), 1u);
     tcpInner->RunQueued();
+}
+
+// The overall and the per-protocol burst latency, both set alike: two schedules of their own
+// (10 ms delay, 200 ms interval, 30 ms duration), whose delays add up.
+std::shared_ptr<network::IDispatchingStrategy> TwoBurstLatencies(
+    const std::shared_ptr<environment::ITimeProvider>& clock) {
+    auto burst = [&clock] {
+        return std::make_shared<network::BurstLatencyDispatchStrategy>(milliseconds(10), milliseconds(200),
+                                                                       milliseconds(30), clock);
+    };
+    return network::CompositeDispatchStrategyBuilder().WithStrategy(burst()).WithStrategy(burst()).Build();
+}
+
+TEST_F(InstrumentedSocketDecoratorFactoryTest, BurstDelayedTcpPacketIsNotOvertakenWhileUdpReorders) {
+    auto controller = [this] {
+        return std::make_shared<network::DispatchingController>(timers_, std::make_shared<QueueingDispatcher>(true),
+                                                                TwoBurstLatencies(clock_));
+    };
+    auto udpIn = controller();
+    auto udpOut = controller();
+    auto tcpIn = controller();
+    auto tcpOut = controller();
+    auto factory = std::make_shared<InstrumentedSocketDecoratorFactory>(
+        udpIn, udpOut, tcpIn, tcpOut, innerFactory_, clock_, disposableFactory_, eventHandlerFactory_);
+    EXPECT_TRUE(tcpIn->KeepsSubmissionOrder());
+    EXPECT_TRUE(tcpOut->KeepsSubmissionOrder());
+    EXPECT_FALSE(udpIn->KeepsSubmissionOrder());
+    EXPECT_FALSE(udpOut->KeepsSubmissionOrder());
+
+    auto udpInner = std::make_shared<FakeSocket>("udp");
+    auto tcpInner = std::make_shared<FakeSocket>("tcp");
+    std::shared_ptr<network::ISocket> udp;
+    std::shared_ptr<network::ISocket> tcp;
+    innerFactory_->next = udpInner;
+    ASSERT_TRUE(factory->TryCreateUdpSocket(nullptr, {}, network::UdpSocketOptions(), &udp));
+    innerFactory_->next = tcpInner;
+    ASSERT_TRUE(factory->TryCreateTcpSocket(nullptr, {}, network::TcpSocketOptions(), &tcp));
+    std::vector<size_t> udpReads;
+    std::vector<size_t> tcpReads;
+    auto listen = [](std::vector<size_t>* sizes) {
+        return [sizes](const std::shared_ptr<network::ISocketReaderWriter>&, memory::Buffer2&& data,
+                       const std::shared_ptr<network::SenderReceiverSocketAddressPair>&) {
+            sizes->push_back(data.GetTotalSize());
+            return true;
+        };
+    };
+    auto udpRegistration = udp->RegisterReadEventHandler(listen(&udpReads));
+    auto tcpRegistration = tcp->RegisterReadEventHandler(listen(&tcpReads));
+
+    microseconds now{0};
+    auto advanceTo = [&](milliseconds target) {
+        while (now < target) {
+            const microseconds step = std::min(microseconds(100), microseconds(target) - now);
+            now += step;
+            clock_->Advance(step);
+            timers_->AdvanceBy(step);
+        }
+        udpInner->RunQueued();
+        tcpInner->RunQueued();
+    };
+    auto writtenSizes = [](const FakeSocket& socket) {
+        std::vector<size_t> sizes;
+        for (const auto& write : socket.writes) {
+            sizes.push_back(write.sizes.at(0));
+        }
+        return sizes;
+    };
+    // Each packet's size names it: the first starts the schedules (bursts from 200 to 240 ms);
+    // the second, 5 ms before the bursts end, is held 5 + 5 ms; the third, after them, is not.
+    auto send = [&](size_t size) {
+        for (const auto& socket : {udp, tcp}) {
+            socket->WriteData(std::nullopt, destination_, Port(1), Buffer(size), nullptr);
+        }
+        udpInner->DeliverRead(Buffer(size), Pair());
+        tcpInner->DeliverRead(Buffer(size), Pair());
+    };
+    send(10);
+    advanceTo(milliseconds(235));
+    send(20);
+    advanceTo(milliseconds(241));
+    send(30);
+    advanceTo(milliseconds(242));
+    EXPECT_EQ(writtenSizes(*udpInner), (std::vector<size_t>{10, 30}));
+    EXPECT_EQ(udpReads, (std::vector<size_t>{10, 30}));
+    EXPECT_EQ(writtenSizes(*tcpInner), (std::vector<size_t>{10})) << "30 waits for 20";
+    EXPECT_EQ(tcpReads, (std::vector<size_t>{10}));
+
+    advanceTo(milliseconds(245));
+    EXPECT_EQ(writtenSizes(*udpInner), (std::vector<size_t>{10, 30, 20})) << "the UDP emulation still reorders";
+    EXPECT_EQ(udpReads, (std::vector<size_t>{10, 30, 20}));
+    EXPECT_EQ(writtenSizes(*tcpInner), (std::vector<size_t>{10, 20, 30}));
+    EXPECT_EQ(tcpReads, (std::vector<size_t>{10, 20, 30}));
+    EXPECT_EQ(tcpOut->GetPendingPacketCount(), 0u);
+    EXPECT_EQ(tcpIn->GetPendingPacketCount(), 0u);
 }
 
 TEST_F(InstrumentedSocketDecoratorFactoryTest, InnerFailureIsReturnedAndTheOutParameterLeftAlone) {

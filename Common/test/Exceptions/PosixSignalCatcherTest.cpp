@@ -249,6 +249,8 @@ TEST(PosixSignalCatcherTest, StackDumpOfAnotherThreadIsLoggedAndChained) {
         "StackDumpTarget", CrashLogger(), false);
     pthread_sigmask(SIG_SETMASK, &previousMask, nullptr);
 
+    // Sent once the body runs with the signal unblocked, so it is not left pending across the start.
+    EXPECT_TRUE(test::WaitUntil([&] { return unblocked.load(); }));
     catcher->TriggerStackDumpOnThread(*thread);
     const std::string description = "Signal [Sigusr1Handler] with signal number [" + std::to_string(SIGUSR1) + "]";
     EXPECT_TRUE(test::WaitUntil([&] {

@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <sstream>
 #include <string>
 
 namespace tavrin {
@@ -32,9 +31,9 @@ private:
     std::shared_ptr<environment::ITimeProvider> timeProvider_;
     bool enabled_;
     uint64_t packetCounter_ = 0;
-    std::ostringstream creationTime_;
     std::string directory_;
-    std::string stem_;
+    // "<creation time>_<stem>": the part of every file name before the packet number.
+    std::string namePrefix_;
     std::string extension_;
 };
 

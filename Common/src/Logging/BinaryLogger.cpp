@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <sstream>
+#include <string>
 
 #include <boost/filesystem.hpp>
 
@@ -22,9 +24,11 @@ BinaryLogger::BinaryLogger(const char* fullFilePath, const std::shared_ptr<envir
     }
     const boost::filesystem::path path(fullFilePath);
     directory_ = path.parent_path().string();
-    stem_ = path.stem().string();
     extension_ = path.extension().string();
-    TimeLogging::TimeToStreamWithMillisecondsForFilename(&creationTime_, timeProvider_->GetPosixLocalTime());
+    std::ostringstream prefix;
+    TimeLogging::TimeToStreamWithMillisecondsForFilename(&prefix, timeProvider_->GetPosixLocalTime());
+    prefix << "_" << path.stem().string();
+    namePrefix_ = prefix.str();
 
     const boost::filesystem::path directory(directory_);
     boost::system::error_code status;
@@ -39,9 +43,8 @@ BinaryLogger::BinaryLogger(const char* fullFilePath, const std::shared_ptr<envir
 
 void BinaryLogger::Log(const memory::Buffer2View<const uint8_t*>& view) {
     if (enabled_) {
-        std::ostringstream name;
-        name << creationTime_.str() << "_" << stem_ << packetCounter_ << extension_;
-        const boost::filesystem::path filePath = boost::filesystem::path(directory_) / name.str();
+        const boost::filesystem::path filePath =
+            boost::filesystem::path(directory_) / (namePrefix_ + std::to_string(packetCounter_) + extension_);
         const std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(filePath.c_str(), "ab"), &std::fclose);
         if (!file) {
             const int error = errno;

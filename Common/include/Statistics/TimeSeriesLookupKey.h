@@ -44,7 +44,8 @@ struct TimeSeriesLookupKeyHash {
 
 struct TimeSeriesLookupKeyEqual {
     bool operator()(const TimeSeriesLookupKey& first, const TimeSeriesLookupKey& second) const {
-        return !(first < second) && !(second < first);
+        return first.GetSeriesNamespace() == second.GetSeriesNamespace() &&
+               first.GetSeriesName() == second.GetSeriesName();
     }
 };
 

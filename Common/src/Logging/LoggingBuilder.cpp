@@ -28,13 +28,11 @@ LoggingBuilder& LoggingBuilder::WithFileLoggingOptions(
     if (!options->enableFileRotation) {
         return *this;
     }
-    if (!configuration_.fileCollection) {
-        configuration_.SetTemporaryLogFileTemplate(options->temporaryNameTemplate);
-    }
+    // Also makes the file collection when there is none yet.
+    configuration_.SetTemporaryLogFileTemplate(options->temporaryNameTemplate);
     configuration_.fileCollection->maximumUsedDiskSpace = options->maximumUsedDiskSpace;
     configuration_.fileCollection->minimumFreeDiskSpace = options->minimumFreeDiskSpace;
     configuration_.fileCollection->maximumNumberOfFiles = options->maximumNumberOfFiles;
-    configuration_.SetTemporaryLogFileTemplate(options->temporaryNameTemplate);
     configuration_.rotationSize = options->maximumFileSize;
     if (const auto& timePoint = options->rotationTimePoint) {
         configuration_.rotationTime = LoggingConfiguration::RotationTime{

@@ -46,20 +46,41 @@ void SetItems(benchmark::State& state) {
     state.counters["listeners"] = static_cast<double>(state.range(0));
 }
 
+// Times one delivery of a rising value per iteration, counting allocations, then reports the items.
+template <typename TDeliver>
+void TimeDeliveries(benchmark::State& state, TDeliver&& deliver) {
+    {
+        tavrin::bench::AllocationScope allocations(state);
+        int value = 0;
+        for (auto _ : state) {
+            deliver(++value);
+        }
+    }
+    SetItems(state);
+}
+
+// Subscribes range(0) summing listeners to the subject and times its OnNext.
+template <typename TSubject>
+void TimeSubjectOnNext(benchmark::State& state, const TSubject& subject) {
+    int64_t sum = 0;
+    Disposables subscriptions;
+    for (int i = 0; i < state.range(0); ++i) {
+        subscriptions.push_back(subject->Subscribe(Subscriber<int, std::string>([&sum](const int& v) { sum += v; })));
+    }
+    TimeDeliveries(state, [&subject](int value) { subject->OnNext(value); });
+    benchmark::DoNotOptimize(sum);
+}
+
 // Reference: the listeners as plain std::function calls, no registration bookkeeping.
 void BM_ReferenceFunctionLoop(benchmark::State& state) {
     int64_t sum = 0;
     std::vector<std::function<void(const int&)>> listeners(state.range(0), [&sum](const int& v) { sum += v; });
-    tavrin::bench::AllocationScope allocations(state);
-    int value = 0;
-    for (auto _ : state) {
-        ++value;
+    TimeDeliveries(state, [&listeners](int value) {
         for (const auto& listener : listeners) {
             listener(value);
         }
-    }
+    });
     benchmark::DoNotOptimize(sum);
-    SetItems(state);
 }
 BENCHMARK(BM_ReferenceFunctionLoop)->Arg(1)->Arg(4)->Arg(16);
 
@@ -72,13 +93,8 @@ void BM_EventTriggerLambda(benchmark::State& state) {
         registrations.push_back(handler->AddListener(
             EventHandler<const int&>::CreateEventListenerFromLambda([&sum](const int& v) { sum += v; }), "bench"));
     }
-    tavrin::bench::AllocationScope allocations(state);
-    int value = 0;
-    for (auto _ : state) {
-        handler->Trigger(++value);
-    }
+    TimeDeliveries(state, [&handler](int value) { handler->Trigger(value); });
     benchmark::DoNotOptimize(sum);
-    SetItems(state);
 }
 BENCHMARK(BM_EventTriggerLambda)->Arg(1)->Arg(4)->Arg(16);
 
@@ -92,49 +108,20 @@ void BM_EventTriggerWeakMember(benchmark::State& state) {
             EventHandler<const int&>::CreateEventListener(&Counter::OnValue, std::weak_ptr<Counter>(counter)),
             "bench"));
     }
-    tavrin::bench::AllocationScope allocations(state);
-    int value = 0;
-    for (auto _ : state) {
-        handler->Trigger(++value);
-    }
+    TimeDeliveries(state, [&handler](int value) { handler->Trigger(value); });
     benchmark::DoNotOptimize(counter->Sum());
-    SetItems(state);
 }
 BENCHMARK(BM_EventTriggerWeakMember)->Arg(1)->Arg(4)->Arg(16);
 
 void BM_SubjectOnNext(benchmark::State& state) {
     Services services;
-    auto subject = services.observables.CreateSubject<int, std::string>();
-    int64_t sum = 0;
-    Disposables subscriptions;
-    for (int i = 0; i < state.range(0); ++i) {
-        subscriptions.push_back(subject->Subscribe(Subscriber<int, std::string>([&sum](const int& v) { sum += v; })));
-    }
-    tavrin::bench::AllocationScope allocations(state);
-    int value = 0;
-    for (auto _ : state) {
-        subject->OnNext(++value);
-    }
-    benchmark::DoNotOptimize(sum);
-    SetItems(state);
+    TimeSubjectOnNext(state, services.observables.CreateSubject<int, std::string>());
 }
 BENCHMARK(BM_SubjectOnNext)->Arg(1)->Arg(4)->Arg(16);
 
 void BM_BehaviorSubjectOnNext(benchmark::State& state) {
     Services services;
-    auto subject = services.observables.CreateBehaviorSubject<int, std::string>(0);
-    int64_t sum = 0;
-    Disposables subscriptions;
-    for (int i = 0; i < state.range(0); ++i) {
-        subscriptions.push_back(subject->Subscribe(Subscriber<int, std::string>([&sum](const int& v) { sum += v; })));
-    }
-    tavrin::bench::AllocationScope allocations(state);
-    int value = 0;
-    for (auto _ : state) {
-        subject->OnNext(++value);
-    }
-    benchmark::DoNotOptimize(sum);
-    SetItems(state);
+    TimeSubjectOnNext(state, services.observables.CreateBehaviorSubject<int, std::string>(0));
 }
 BENCHMARK(BM_BehaviorSubjectOnNext)->Arg(1)->Arg(4)->Arg(16);
 
@@ -151,13 +138,8 @@ void BM_SubjectThroughOperatorChain(benchmark::State& state) {
         subscriptions.push_back(
             chain->Subscribe(Subscriber<int64_t, std::string>([&sum](const int64_t& v) { sum += v; })));
     }
-    tavrin::bench::AllocationScope allocations(state);
-    int value = 0;
-    for (auto _ : state) {
-        subject->OnNext(++value);
-    }
+    TimeDeliveries(state, [&subject](int value) { subject->OnNext(value); });
     benchmark::DoNotOptimize(sum);
-    SetItems(state);
 }
 BENCHMARK(BM_SubjectThroughOperatorChain)->Arg(1)->Arg(4);
 
@@ -173,14 +155,8 @@ void BM_CreatedObservableOnNext(benchmark::State& state) {
         });
     int64_t sum = 0;
     auto subscription = observable->Subscribe(Subscriber<int, std::string>([&sum](const int& v) { sum += v; }));
-    tavrin::bench::AllocationScope allocations(state);
-    int value = 0;
-    for (auto _ : state) {
-        producer->OnNext(++value);
-    }
+    TimeDeliveries(state, [&producer](int value) { producer->OnNext(value); });
     benchmark::DoNotOptimize(sum);
-    state.SetItemsProcessed(state.iterations());
-    state.counters["listeners"] = 1;
 }
 BENCHMARK(BM_CreatedObservableOnNext)->Arg(1);
 

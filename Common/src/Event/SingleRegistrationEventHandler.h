@@ -43,7 +43,7 @@ public:
                 present = description_ ? *description_ : std::string("N/A");
             } else {
                 registration_ = registration;
-                description_ = description;
+                description_ = std::move(description);
             }
         }
         if (present) {

@@ -40,12 +40,12 @@ void FramesPerSecondDetectorFilter::ApplyFilter(SharedPayloadFlow payload, const
         started_ = true;
     }
     ++currentWindow_->count;
-    if (timeProvider_->GetSteadyClockTimePoint() - currentWindow_->start < currentWindow_->period) {
+    const auto now = timeProvider_->GetSteadyClockTimePoint();
+    if (now - currentWindow_->start < currentWindow_->period) {
         return;
     }
-    const auto now = timeProvider_->GetSteadyClockTimePoint();
     const double seconds = static_cast<double>((now - currentWindow_->start).count()) / 1e6;
-    const uint64_t rate = RoundRate(static_cast<double>(currentWindow_->count) / seconds);
+    const uint64_t rate = RoundToCount(static_cast<double>(currentWindow_->count) / seconds);
     currentWindow_->start = now;
     currentWindow_->count = 0;
     if (currentWindow_ != &longWindow_) {

@@ -1,25 +1,13 @@
 #include "FramesPerSecondDetectorFilter.h"
 
 #include "Logging/LogStatement.h"
+#include "RoundToCount.h"
 
 #include <cmath>
 #include <limits>
 
 namespace tavrin {
 namespace pipeline {
-
-namespace {
-
-// Halves away from zero; 0 or less is 0, 2^64 or more the largest value.
-uint64_t RoundRate(double rate) {
-    if (!(rate > 0)) {
-        return 0;
-    }
-    const double rounded = std::round(rate);
-    return rounded >= 18446744073709551615.0 ? std::numeric_limits<uint64_t>::max() : static_cast<uint64_t>(rounded);
-}
-
-}  // namespace
 
 FramesPerSecondDetectorFilter::FramesPerSecondDetectorFilter(
     std::shared_ptr<logging::Logger> logger, std::shared_ptr<const environment::ITimeProvider> timeProvider,
@@ -52,12 +40,12 @@ void FramesPerSecondDetectorFilter::ApplyFilter(SharedPayloadFlow payload, const
         started_ = true;
     }
     ++currentWindow_->count;
-    if (timeProvider_->GetSteadyClockTimePoint() - currentWindow_->start < currentWindow_->period) {
+    const auto now = timeProvider_->GetSteadyClockTimePoint();
+    if (now - currentWindow_->start < currentWindow_->period) {
         return;
     }
-    const auto now = timeProvider_->GetSteadyClockTimePoint();
     const double seconds = static_cast<double>((now - currentWindow_->start).count()) / 1e6;
-    const uint64_t rate = RoundRate(static_cast<double>(currentWindow_->count) / seconds);
+    const uint64_t rate = RoundToCount(static_cast<double>(currentWindow_->count) / seconds);
     currentWindow_->start = now;
     currentWindow_->count = 0;
     if (currentWindow_ != &longWindow_) {

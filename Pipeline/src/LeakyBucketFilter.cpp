@@ -1,6 +1,7 @@
 #include "LeakyBucketFilter.h"
 
 #include "Logging/LogStatement.h"
+#include "RoundToCount.h"
 #include "System/Checks.h"
 
 #include <algorithm>
@@ -18,18 +19,6 @@ constexpr std::chrono::microseconds kHistorySamplingInterval{500000};
 constexpr double kRateHeadroom = 1.1;
 constexpr size_t kInitialQueueCapacity = 64;
 constexpr double kTokenEpsilon = 1e-9;
-
-// Nearest whole count, halves away from zero; below 0 (or not a number) is 0, beyond range the largest.
-uint64_t RoundToCount(double value) {
-    if (!(value > 0)) {
-        return 0;
-    }
-    const double rounded = std::round(value);
-    if (rounded >= 18446744073709551615.0) {
-        return std::numeric_limits<uint64_t>::max();
-    }
-    return static_cast<uint64_t>(rounded);
-}
 
 double Largest(const boost::circular_buffer<double>& samples) {
     return samples.empty() ? 0.0 : *std::max_element(samples.begin(), samples.end());

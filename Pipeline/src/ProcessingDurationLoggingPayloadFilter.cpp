@@ -1,24 +1,13 @@
 #include "ProcessingDurationLoggingPayloadFilter.h"
 
 #include "Logging/LogStatement.h"
+#include "RoundToCount.h"
 
 #include <cmath>
 #include <limits>
 
 namespace tavrin {
 namespace pipeline {
-
-namespace {
-
-uint64_t RoundAverage(double average) {
-    if (!(average > 0)) {
-        return 0;
-    }
-    const double rounded = std::round(average);
-    return rounded >= 18446744073709551615.0 ? std::numeric_limits<uint64_t>::max() : static_cast<uint64_t>(rounded);
-}
-
-}  // namespace
 
 ProcessingDurationLoggingPayloadFilter::ProcessingDurationLoggingPayloadFilter(
     std::string description, const std::shared_ptr<logging::Logger>& logger,
@@ -78,7 +67,7 @@ void ProcessingDurationLoggingPayloadFilter::Measure(const Payload& payload) {
                                   << std::chrono::duration_cast<std::chrono::seconds>(kReportPeriod).count()
                                   << "-second processing duration report for Ssrc [" << payload.GetPayloadIdentifier()
                                   << "] is [MIN=" << recorder_.GetMinimum()
-                                  << "ms;AVG=" << RoundAverage(recorder_.GetAverage())
+                                  << "ms;AVG=" << RoundToCount(recorder_.GetAverage())
                                   << "ms;MAX=" << recorder_.GetMaximum() << "ms]";
         recorder_.Reset();
         reportStart_ = now;

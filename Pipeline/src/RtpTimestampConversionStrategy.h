@@ -2,12 +2,10 @@
 
 #include "IRtpTimestampConversionStrategy.h"
 #include "Logging/Logger.h"
-#include "Math/ThrowingInteger.h"
+#include "Math/Rational.h"
 
 #include <cstdint>
 #include <memory>
-
-#include <boost/rational.hpp>
 
 namespace tavrin {
 namespace pipeline {
@@ -23,7 +21,7 @@ public:
     uint64_t IncrementInNumberOfSamples(int32_t sampleCount) override;
 
 private:
-    using Rational = boost::rational<math::ThrowingInteger<int64_t>>;
+    using Rational = math::Rational;
 
     const uint64_t inputUnits_;
     const std::shared_ptr<logging::Logger> logger_;

@@ -2,34 +2,15 @@
 
 #include "Logging/LogStatement.h"
 #include "PayloadBuilder.h"
+#include "RoundToCount.h"
 #include "System/Checks.h"
+#include "Threading/SaturatingArithmetic.h"
 
 #include <cmath>
 #include <limits>
 
 namespace tavrin {
 namespace pipeline {
-
-namespace {
-
-// Nearest whole value, halves away from zero, limited to 0 .. 2^64 - 1.
-uint64_t RoundToUnsigned(double value) {
-    if (!(value > 0)) {
-        return 0;
-    }
-    const double rounded = std::round(value);
-    return rounded >= 18446744073709551615.0 ? std::numeric_limits<uint64_t>::max() : static_cast<uint64_t>(rounded);
-}
-
-int64_t SaturatingAdd(int64_t a, int64_t b) {
-    int64_t sum = 0;
-    if (__builtin_add_overflow(a, b, &sum)) {
-        return b > 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
-    }
-    return sum;
-}
-
-}  // namespace
 
 RtpTimestampsTracker::RtpTimestampsTracker(std::shared_ptr<const PayloadFactory> payloadFactory,
                                            std::shared_ptr<const environment::ITimeProvider> timeProvider,
@@ -44,7 +25,7 @@ RtpTimestampsTracker::RtpTimestampsTracker(std::shared_ptr<const PayloadFactory>
 void RtpTimestampsTracker::Reset(const Payload& payload, uint64_t rtpTimeStamp) {
     const double nowMicroseconds =
         static_cast<double>(timeProvider_->GetSteadyClockTimePoint().time_since_epoch().count());
-    const uint64_t ticks = RoundToUnsigned(nowMicroseconds * rtpClockRate_ / 1e6);
+    const uint64_t ticks = RoundToCount(nowMicroseconds * rtpClockRate_ / 1e6);
     const uint64_t newTimeBase = rtpTimeStamp - ticks;
     if (rtpTimeBase_) {
         offset_ = static_cast<int64_t>(static_cast<uint64_t>(offset_) + (*rtpTimeBase_ - newTimeBase));
@@ -79,7 +60,7 @@ std::shared_ptr<Payload> RtpTimestampsTracker::RebasePayloadRtpTimestampAndAssig
     // A time stamp below the time base wraps to the largest value, which reads as -1 us.
     const uint64_t sinceBase = rtpTimeStamp - *rtpTimeBase_;
     const Payload::TimeStamp media(
-        static_cast<int64_t>(RoundToUnsigned(static_cast<double>(sinceBase) * 1e6 / rtpClockRate_)));
+        static_cast<int64_t>(RoundToCount(static_cast<double>(sinceBase) * 1e6 / rtpClockRate_)));
     const uint64_t outputRtpTimeStamp = rtpTimeStamp + static_cast<uint64_t>(offset_);
 
     if (*skipping) {
@@ -88,7 +69,7 @@ std::shared_ptr<Payload> RtpTimestampsTracker::RebasePayloadRtpTimestampAndAssig
         } else {
             const auto& detected = durationStrategy->TryGetCurrentlyDetectedPayloadDuration();
             const int64_t step = detected ? detected->count() : 1;
-            const int64_t threshold = SaturatingAdd((*expected)->time_since_epoch().count(), step);
+            const int64_t threshold = threading::SaturatingAdd((*expected)->time_since_epoch().count(), step);
             if (media.count() >= threshold) {
                 *skipping = false;
             } else {

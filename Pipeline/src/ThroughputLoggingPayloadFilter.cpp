@@ -5,7 +5,7 @@
 #include "Rtp/RtpPayloadInfo.h"
 
 #include <algorithm>
-#include <sstream>
+#include <ostream>
 
 namespace tavrin {
 namespace pipeline {
@@ -36,22 +36,26 @@ void ThroughputLoggingPayloadFilter::Measure(const Payload& payload) {
     if (!calculators_->TryGetThroughputs(oldest, &results_) || results_.empty()) {
         return;
     }
-    // Composed once per measuring period only.
-    std::ostringstream line;
-    line << direction_ << " [" << name_ << "] SSRC [" << payload.GetPayloadIdentifier() << "] Throughput [";
-    const char* separator = "";
-    for (const auto& [type, calculation] : results_) {
-        line << separator << type << "=" << calculation.bitsPerSecond / 1000.0 << "kbps";
-        separator = ", ";
+    // Composed only when the statement passes the throttle and the level.
+    logging::ThrottleDecision decision;
+    decision.interval = std::chrono::duration_cast<std::chrono::nanoseconds>(kLogInterval);
+    decision.pass = logger_->TryPassThrottle(decision.interval, &decision.dropped);
+    for (logging::LogStatement statement(*logger_, logging::LogLevel::Info, decision); statement; statement.Push()) {
+        std::ostream& line = statement.Stream();
+        line << direction_ << " [" << name_ << "] SSRC [" << payload.GetPayloadIdentifier() << "] Throughput [";
+        const char* separator = "";
+        for (const auto& [type, calculation] : results_) {
+            line << separator << type << "=" << calculation.bitsPerSecond / 1000.0 << "kbps";
+            separator = ", ";
+        }
+        line << "] over the last [" << results_.begin()->second.period.count() / 1000 << "ms] with [";
+        separator = "";
+        for (const auto& [type, calculation] : results_) {
+            line << separator << type << "=" << calculation.totalBytes / 1000 << "KB";
+            separator = ", ";
+        }
+        line << "] of total data received";
     }
-    line << "] over the last [" << results_.begin()->second.period.count() / 1000 << "ms] with [";
-    separator = "";
-    for (const auto& [type, calculation] : results_) {
-        line << separator << type << "=" << calculation.totalBytes / 1000 << "KB";
-        separator = ", ";
-    }
-    line << "] of total data received";
-    TAVRIN_LOG_THROTTLED(logger_, Info, kLogInterval) << line.str();
 }
 
 void ThroughputLoggingPayloadFilter::Print(std::ostream* stream) const {

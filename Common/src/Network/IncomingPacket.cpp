@@ -5,11 +5,11 @@
 namespace tavrin {
 namespace network {
 
-IncomingPacket::IncomingPacket(const DispatchFunctionType& dispatchFunction, uint64_t sequenceNumber,
+IncomingPacket::IncomingPacket(DispatchFunctionType&& dispatchFunction, uint64_t sequenceNumber,
                                const environment::ITimeProvider::SteadyClockTimePoint& localTimeStamp,
                                const std::shared_ptr<SenderReceiverSocketAddressPair>& addressPair,
                                memory::Buffer2&& data)
-    : dispatchFunction_(dispatchFunction),
+    : dispatchFunction_(std::move(dispatchFunction)),
       sequenceNumber_(sequenceNumber),
       localTimeStamp_(localTimeStamp),
       addressPair_(addressPair),

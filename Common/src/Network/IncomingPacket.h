@@ -18,7 +18,7 @@ public:
     using DispatchFunctionType =
         std::function<void(memory::Buffer2&&, const std::shared_ptr<SenderReceiverSocketAddressPair>&)>;
 
-    IncomingPacket(const DispatchFunctionType& dispatchFunction, uint64_t sequenceNumber,
+    IncomingPacket(DispatchFunctionType&& dispatchFunction, uint64_t sequenceNumber,
                    const environment::ITimeProvider::SteadyClockTimePoint& localTimeStamp,
                    const std::shared_ptr<SenderReceiverSocketAddressPair>& addressPair, memory::Buffer2&& data);
 

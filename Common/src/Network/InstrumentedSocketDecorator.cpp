@@ -4,6 +4,7 @@
 #include "Network/OutgoingMultipleBufferPacket.h"
 #include "Network/OutgoingSingleBufferPacket.h"
 #include "System/Checks.h"
+#include "Threading/CapturableRvalueReference.h"
 
 #include <utility>
 
@@ -12,22 +13,6 @@ namespace network {
 namespace {
 
 constexpr const char* kReadEventDescription = "InstrumentedSocketDecorator";
-
-// Carries a move-only value through a copyable function object: a copy takes the value over.
-template <typename T>
-class MovedValue {
-public:
-    explicit MovedValue(T&& value) : value_(std::move(value)) {}
-    MovedValue(const MovedValue& other) : value_(std::move(other.value_)) {}
-    MovedValue(MovedValue&&) = default;
-    MovedValue& operator=(const MovedValue&) = delete;
-    MovedValue& operator=(MovedValue&&) = delete;
-
-    T Take() const { return std::move(value_); }
-
-private:
-    mutable T value_;
-};
 
 }  // namespace
 
@@ -81,9 +66,11 @@ void InstrumentedSocketDecorator::OnSocketRead(const std::shared_ptr<ISocketRead
             if (!self) {
                 return;
             }
-            self->socket_->Dispatch([self, received = MovedValue<memory::Buffer2>(std::move(received)),
-                                     pair] { self->readEvent_->Trigger(self, received.Take(), pair); },
-                                    __PRETTY_FUNCTION__);
+            self->socket_->Dispatch(
+                [self, received = threading::CapturableRvalueReference<memory::Buffer2>(std::move(received)), pair] {
+                    self->readEvent_->Trigger(self, received.Take(), pair);
+                },
+                __PRETTY_FUNCTION__);
         },
         sequenceNumber, timeStamp, addressPair, std::move(data)));
 }
@@ -102,8 +89,8 @@ void InstrumentedSocketDecorator::WriteData(const std::optional<std::shared_ptr<
             }
             socket->Dispatch(
                 [socket, source, destination, destinationPort,
-                 payload = MovedValue<memory::Buffer2>(std::move(payload)),
-                 onWritten = MovedValue<WriteHandlerType>(std::move(onWritten))] {
+                 payload = threading::CapturableRvalueReference<memory::Buffer2>(std::move(payload)),
+                 onWritten = threading::CapturableRvalueReference<WriteHandlerType>(std::move(onWritten))] {
                     socket->WriteData(source, destination, destinationPort, payload.Take(), onWritten.Take());
                 },
                 __PRETTY_FUNCTION__);
@@ -128,8 +115,8 @@ void InstrumentedSocketDecorator::WriteMultipleData(const std::shared_ptr<IpAddr
             }
             socket->Dispatch(
                 [socket, destination, destinationPort,
-                 payload = MovedValue<std::vector<memory::Buffer2>>(std::move(payload)),
-                 onWritten = MovedValue<WriteMultipleHandlerType>(std::move(onWritten))] {
+                 payload = threading::CapturableRvalueReference<std::vector<memory::Buffer2>>(std::move(payload)),
+                 onWritten = threading::CapturableRvalueReference<WriteMultipleHandlerType>(std::move(onWritten))] {
                     socket->WriteMultipleData(destination, destinationPort, payload.Take(), onWritten.Take());
                 },
                 __PRETTY_FUNCTION__);

@@ -18,6 +18,7 @@
 #include "Network/ResolverManagerFactory.h"
 #include "Network/TcpSocketOptions.h"
 #include "System/Checks.h"
+#include "System/ScopeExit.h"
 #include "Threading/FutureFactory.h"
 #include "Threading/ThreadFactory.h"
 
@@ -217,22 +218,15 @@ bool Server::StartRun() {
 }
 
 void Server::RunLoop(const std::shared_ptr<Run>& run) {
-    try {
-        ioService_->Run();
-    } catch (...) {
-        // Count the thread as gone whatever ended it; the thread's catcher reports the error.
+    // Counts the thread as gone whatever ended it; the thread's catcher reports an error.
+    system::ScopeExit leave([this, &run] {
         std::lock_guard<std::mutex> lock(mutex_);
         if (--run->threadsLeft == 0) {
             run->exited = true;
         }
         condition_.notify_all();
-        throw;
-    }
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (--run->threadsLeft == 0) {
-        run->exited = true;
-    }
-    condition_.notify_all();
+    });
+    ioService_->Run();
 }
 
 void Server::StopRun() {

@@ -303,8 +303,10 @@ void UdpSocket::WriteData(const std::optional<std::shared_ptr<IpAddress>>& /*sou
     SendBuffers buffers;
     AppendFragments(data, &buffers);
     const boost::asio::ip::udp::endpoint destination = ToUdpEndpoint(address, port);
-    TAVRIN_ASSERT_SAME_THREAD_FOR(
-        threadAsserter_, "send data with [" << logging::LoggingUtilities::TryGetFirstBytesOfData(memory::Buffer2View<const uint8_t*>(data), 8) << "]");
+    TAVRIN_ASSERT_SAME_THREAD_FOR(threadAsserter_, "send data with ["
+                                                       << logging::LoggingUtilities::TryGetFirstBytesOfData(
+                                                              memory::Buffer2View<const uint8_t*>(data), 8)
+                                                       << "]");
     const std::weak_ptr<UdpSocket> weakSelf = shared_from_this();
     auto completion = [weakSelf, address, port,
                        data = threading::CapturableRvalueReference<memory::Buffer2>(std::move(data)),

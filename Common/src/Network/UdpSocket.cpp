@@ -91,8 +91,7 @@ UdpSocket::UdpSocket(
       closedEvent_(eventHandlerFactory->CreateEventHandler<SocketEventTypes::ClosedEvent>()),
       logger_(std::make_shared<logging::Logger>("UDP", boost::none, false)),
       native_(*ioService),
-      initialReadBufferSize_(readBufferSize.value_or(kDefaultReadBufferSize)),
-      readBufferSize_(initialReadBufferSize_) {
+      readBufferSize_(readBufferSize.value_or(kDefaultReadBufferSize)) {
     InitializeSocket(localEndpoint, options);
     const boost::asio::ip::udp::endpoint bound = native_.GetSocket().local_endpoint();  // throws "local_endpoint"
     boundEndpoint_ = bound;

@@ -259,8 +259,9 @@ void SocketDispatcher::LogDroppedReadPacket(const ReadItem& item, const std::str
     TAVRIN_LOG_THROTTLED_SITE(logger_, Warn, kDropLogWindow)
         << "On receiving data from AddressPair [" << *item->AddressPair << "] on Socket [" << *item->Socket
         << "], we dropped a packet with error [" << reason << "] with "
-        << logging::LoggingUtilities::TryGetFirstBytesOfData(memory::Buffer2View<const uint8_t*>(item->Data), kDroppedBytesShown) << " in [" << *this
-        << "].";
+        << logging::LoggingUtilities::TryGetFirstBytesOfData(memory::Buffer2View<const uint8_t*>(item->Data),
+                                                             kDroppedBytesShown)
+        << " in [" << *this << "].";
 }
 
 void SocketDispatcher::LogDroppedSendPacket(const SendItem& item, const std::string& reason,
@@ -272,7 +273,9 @@ void SocketDispatcher::LogDroppedSendPacket(const SendItem& item, const std::str
     TAVRIN_LOG_THROTTLED_SITE(logger_, Warn, kDropLogWindow)
         << "On sending data to IpAddress [" << *item->Address << "] and Port [" << item->DestinationPort
         << "], we dropped a packet with error [" << reason << "] with "
-        << logging::LoggingUtilities::TryGetFirstBytesOfData(memory::Buffer2View<const uint8_t*>(shown), kDroppedBytesShown) << " in [" << *this << "].";
+        << logging::LoggingUtilities::TryGetFirstBytesOfData(memory::Buffer2View<const uint8_t*>(shown),
+                                                             kDroppedBytesShown)
+        << " in [" << *this << "].";
     CompleteDroppedWrite(item);
 }
 

@@ -72,6 +72,23 @@ boost::system::error_code SetBufferSize(boost::asio::ip::udp::socket& socket, ui
     return error;
 }
 
+// Buffer sizes, the local endpoint and non-blocking mode of a freshly opened native socket. A failed
+// step goes to report and the others still run.
+template <typename Report>
+void ConfigureNative(boost::asio::ip::udp::socket& socket, uint64_t receiveBytes, uint64_t sendBytes,
+                     const boost::asio::ip::udp::endpoint& localEndpoint, Report&& report) {
+    report(SetBufferSize<boost::asio::socket_base::receive_buffer_size>(socket, receiveBytes),
+           "setting receive_buffer_size option");
+    report(SetBufferSize<boost::asio::socket_base::send_buffer_size>(socket, sendBytes),
+           "setting send_buffer_size option");
+    boost::system::error_code error;
+    socket.bind(localEndpoint, error);
+    report(error, "binding to the local endpoint");
+    error.clear();
+    socket.non_blocking(true, error);
+    report(error, "setting nonblocking mode");
+}
+
 }  // namespace
 
 UdpSocket::UdpSocket(
@@ -91,8 +108,7 @@ UdpSocket::UdpSocket(
       closedEvent_(eventHandlerFactory->CreateEventHandler<SocketEventTypes::ClosedEvent>()),
       logger_(std::make_shared<logging::Logger>("UDP", boost::none, false)),
       native_(*ioService),
-      initialReadBufferSize_(readBufferSize.value_or(kDefaultReadBufferSize)),
-      readBufferSize_(initialReadBufferSize_) {
+      readBufferSize_(readBufferSize.value_or(kDefaultReadBufferSize)) {
     InitializeSocket(localEndpoint, options);
     const boost::asio::ip::udp::endpoint bound = native_.GetSocket().local_endpoint();  // throws "local_endpoint"
     boundEndpoint_ = bound;
@@ -112,24 +128,11 @@ void UdpSocket::InitializeSocket(const boost::asio::ip::udp::endpoint& localEndp
     auto& socket = native_.GetSocket();
     socket.open(localEndpoint.address().is_v4() ? boost::asio::ip::udp::v4() : boost::asio::ip::udp::v6());
 
-    const uint64_t receiveSize = UdpSocketOptionsOverrides::GetReceiveBufferSizeInBytes(
+    receiveBufferBytes_ = UdpSocketOptionsOverrides::GetReceiveBufferSizeInBytes(
         options.ReceiveBufferSizeInBytes.value_or(UdpSocketOptions::kDefaultReceiveBufferSize), logger_);
-    receiveBufferBytes_ = receiveSize;
-    ReportSetupError(SetBufferSize<boost::asio::socket_base::receive_buffer_size>(socket, receiveSize),
-                     "setting receive_buffer_size option");
-
-    const uint64_t sendSize = UdpSocketOptionsOverrides::GetSendBufferSizeInBytes(
+    sendBufferBytes_ = UdpSocketOptionsOverrides::GetSendBufferSizeInBytes(
         options.SendBufferSizeInBytes.value_or(UdpSocketOptions::kDefaultSendBufferSize), logger_);
-    sendBufferBytes_ = sendSize;
-    ReportSetupError(SetBufferSize<boost::asio::socket_base::send_buffer_size>(socket, sendSize),
-                     "setting send_buffer_size option");
-
-    boost::system::error_code error;
-    socket.bind(localEndpoint, error);
-    ReportSetupError(error, "binding to the local endpoint");
-    error.clear();
-    socket.non_blocking(true, error);
-    ReportSetupError(error, "setting nonblocking mode");
+    ConfigureNative(socket, receiveBufferBytes_, sendBufferBytes_, localEndpoint, ReportSetupError);
 }
 
 void UdpSocket::Print(std::ostream* stream) const {
@@ -303,8 +306,10 @@ void UdpSocket::WriteData(const std::optional<std::shared_ptr<IpAddress>>& /*sou
     SendBuffers buffers;
     AppendFragments(data, &buffers);
     const boost::asio::ip::udp::endpoint destination = ToUdpEndpoint(address, port);
-    TAVRIN_ASSERT_SAME_THREAD_FOR(
-        threadAsserter_, "send data with [" << logging::LoggingUtilities::TryGetFirstBytesOfData(memory::Buffer2View<const uint8_t*>(data), 8) << "]");
+    TAVRIN_ASSERT_SAME_THREAD_FOR(threadAsserter_, "send data with ["
+                                                       << logging::LoggingUtilities::TryGetFirstBytesOfData(
+                                                              memory::Buffer2View<const uint8_t*>(data), 8)
+                                                       << "]");
     const std::weak_ptr<UdpSocket> weakSelf = shared_from_this();
     auto completion = [weakSelf, address, port,
                        data = threading::CapturableRvalueReference<memory::Buffer2>(std::move(data)),
@@ -469,16 +474,8 @@ void UdpSocket::ReopenNative() {
         report(error, "reopening the socket");
         return;
     }
-    report(SetBufferSize<boost::asio::socket_base::receive_buffer_size>(socket, receiveBufferBytes_),
-           "setting receive_buffer_size option");
-    report(SetBufferSize<boost::asio::socket_base::send_buffer_size>(socket, sendBufferBytes_),
-           "setting send_buffer_size option");
     // The same address and port again, so that peers and registrations keyed by them stay valid.
-    socket.bind(boundEndpoint_, error);
-    report(error, "binding to the local endpoint");
-    error.clear();
-    socket.non_blocking(true, error);
-    report(error, "setting nonblocking mode");
+    ConfigureNative(socket, receiveBufferBytes_, sendBufferBytes_, boundEndpoint_, report);
 }
 
 void UdpSocket::Close() {

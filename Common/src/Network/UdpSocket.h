@@ -97,7 +97,7 @@ public:
 
     // Starts one receive; the attempt number only reaches the error report.
     virtual void HandleRead(uint64_t attempt);
-    // Back to the initial read buffer size, and every error value counts as new again.
+    // Back to the default read buffer size, and every error value counts as new again.
     virtual void ResetSocketState();
 
     uint64_t GetReadBufferSize() const { return readBufferSize_.load(); }
@@ -146,7 +146,6 @@ private:
     uint64_t receiveBufferBytes_ = 0;
     uint64_t sendBufferBytes_ = 0;
     std::optional<SocketId> socketId_;
-    const uint64_t initialReadBufferSize_;
     std::atomic<uint64_t> readBufferSize_;
     boost::asio::ip::udp::endpoint senderEndpoint_;
     threading::SafeStartStop openGuard_;

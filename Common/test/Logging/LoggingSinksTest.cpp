@@ -94,6 +94,8 @@ TEST(LoggingSinksTest, FileSinkRotatesIntoNamesFromTheTemplateAndLosesNothingOnR
     options->directory = directory;
     options->maximumFileSize = 300;
     options->rotationTimePoint = boost::none;
+    // The default keeps 5 GiB free by deleting old files; this test must not depend on the disk.
+    options->minimumFreeDiskSpace = 0;
     LoggingBuilder builder;
     builder.WithFileLoggingOptions(options);
     auto configuration = builder.GetConfiguration();
@@ -151,6 +153,7 @@ TEST(LoggingSinksTest, FileSinkWithoutTemporaryFileNamesEachStartFromTheTemplate
     options->logLevel = LogLevel::Warn;
     options->directory = scratch.GetPath();
     options->temporaryNameTemplate = "";
+    options->minimumFreeDiskSpace = 0;
     LoggingBuilder builder;
     builder.WithFileLoggingOptions(options);
     auto configuration = builder.GetConfiguration();

@@ -12,9 +12,7 @@ const DropPayloadFilter::DropCondition DropPayloadFilter::kDropRtpCondition =
 
 DropPayloadFilter::DropPayloadFilter(DropCondition dropCondition, const std::shared_ptr<logging::Logger>& logger,
                                      std::vector<std::string>&& tags)
-    : dropCondition_(std::move(dropCondition)),
-      logger_(std::make_shared<logging::Logger>(logger->GetName(), logger->GetKey(), logger->IgnoresKeyReduction())),
-      tags_(std::move(tags)) {}
+    : dropCondition_(std::move(dropCondition)), logger_(logger->Clone()), tags_(std::move(tags)) {}
 
 void DropPayloadFilter::ApplyFilter(SharedPayloadFlow payload, const SharedPayloadSinkHandler& sink) {
     if (!dropCondition_(payload)) {

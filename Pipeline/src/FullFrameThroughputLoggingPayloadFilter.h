@@ -32,8 +32,7 @@ public:
         : direction_(direction),
           description_(std::move(description)),
           timeProvider_(std::move(timeProvider)),
-          logger_(
-              std::make_shared<logging::Logger>(logger->GetName(), logger->GetKey(), logger->IgnoresKeyReduction())),
+          logger_(logger->Clone()),
           frameStart_(timeProvider_->GetSteadyClockTimePoint()) {}
 
     void ApplyFilter(T payload, const MediaSinkHandler2<T>& sink) override {

@@ -53,7 +53,7 @@ LeakyBucketFilter::LeakyBucketFilter(const std::shared_ptr<const environment::IT
                                      const std::shared_ptr<network::ITimerFactory>& timerFactory,
                                      const std::shared_ptr<logging::Logger>& logger, const LeakyBucketOptions& options)
     : timeProvider_(timeProvider),
-      logger_(std::make_shared<logging::Logger>(logger->GetName(), logger->GetKey(), logger->IgnoresKeyReduction())),
+      logger_(logger->Clone()),
       emissionInterval_(EmissionIntervalOf(options)),
       forcedEmissionCount_(ForcedCountOf(options)),
       timer_(timerFactory->CreateTimer(emissionInterval_, "LeakyBucketFilter::timer_")),

@@ -26,10 +26,7 @@ public:
     PayloadLoggingFilter(
         std::string description, const std::shared_ptr<logging::Logger>& logger,
         Predicate predicate = [](const std::shared_ptr<const Payload>&) { return true; })
-        : description_(std::move(description)),
-          predicate_(std::move(predicate)),
-          logger_(
-              std::make_shared<logging::Logger>(logger->GetName(), logger->GetKey(), logger->IgnoresKeyReduction())) {}
+        : description_(std::move(description)), predicate_(std::move(predicate)), logger_(logger->Clone()) {}
 
     void ApplyFilter(T payload, const MediaSinkHandler2<T>& sink) override {
         const std::shared_ptr<Payload>& shared = PayloadFlowAccessor::GetPayload(payload);

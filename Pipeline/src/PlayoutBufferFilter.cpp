@@ -64,7 +64,7 @@ PlayoutBufferFilter::PlayoutBufferFilter(const std::shared_ptr<const threading::
                                          int64_t bufferDurationInMilliseconds, unsigned long queueSizeMax)
     : threadFactory_(threadFactory),
       timeProvider_(timeProvider),
-      logger_(std::make_shared<logging::Logger>(logger->GetName(), logger->GetKey(), logger->IgnoresKeyReduction())),
+      logger_(logger->Clone()),
       bufferDuration_(bufferDurationInMilliseconds * 1000),
       transitDeviationLimit_(bufferDuration_),
       queueSizeMax_(queueSizeMax) {}

@@ -12,9 +12,7 @@ namespace pipeline {
 ProcessingDurationLoggingPayloadFilter::ProcessingDurationLoggingPayloadFilter(
     std::string description, const std::shared_ptr<logging::Logger>& logger,
     std::shared_ptr<const environment::ITimeProvider> timeProvider)
-    : description_(std::move(description)),
-      logger_(std::make_shared<logging::Logger>(logger->GetName(), logger->GetKey(), logger->IgnoresKeyReduction())),
-      timeProvider_(std::move(timeProvider)) {}
+    : description_(std::move(description)), logger_(logger->Clone()), timeProvider_(std::move(timeProvider)) {}
 
 void ProcessingDurationLoggingPayloadFilter::ApplyFilter(SharedPayloadFlow payload,
                                                          const SharedPayloadSinkHandler& sink) {

@@ -6,14 +6,6 @@
 namespace tavrin {
 namespace pipeline {
 
-namespace {
-
-std::shared_ptr<logging::Logger> OwnLogger(const std::shared_ptr<logging::Logger>& logger) {
-    return std::make_shared<logging::Logger>(logger->GetName(), logger->GetKey(), logger->IgnoresKeyReduction());
-}
-
-}  // namespace
-
 Switcher::Switcher(const std::shared_ptr<logging::Logger>& logger)
     : playingInsertionStreamIdentifier_(std::make_shared<Slot>(kNonePlaying)),
       mainStreamFilter_(std::make_shared<SwitchableMainStreamFilter>(playingInsertionStreamIdentifier_, logger)),
@@ -25,7 +17,7 @@ std::shared_ptr<ISwitchableInsertionStreamFilter> Switcher::AddInsertionStreamFi
 
 Switcher::SwitchableMainStreamFilter::SwitchableMainStreamFilter(std::shared_ptr<Slot> slot,
                                                                  const std::shared_ptr<logging::Logger>& logger)
-    : playingInsertionStreamIdentifier_(std::move(slot)), logger_(OwnLogger(logger)) {}
+    : playingInsertionStreamIdentifier_(std::move(slot)), logger_(logger->Clone()) {}
 
 void Switcher::SwitchableMainStreamFilter::ApplyFilter(SharedPayloadFlow payload,
                                                        const SharedPayloadSinkHandler& sink) {
@@ -44,7 +36,7 @@ void Switcher::SwitchableMainStreamFilter::Print(std::ostream* stream) const {
 
 Switcher::SwitchableInsertionStreamFilter::SwitchableInsertionStreamFilter(
     std::shared_ptr<Slot> slot, const std::shared_ptr<logging::Logger>& logger)
-    : playingInsertionStreamIdentifier_(std::move(slot)), logger_(OwnLogger(logger)) {}
+    : playingInsertionStreamIdentifier_(std::move(slot)), logger_(logger->Clone()) {}
 
 Switcher::SwitchableInsertionStreamFilter::~SwitchableInsertionStreamFilter() {
     if (const auto recorded = streamPayloadIdentifier_.Load()) {

@@ -31,6 +31,9 @@ public:
     // A logger for an object with an identity: same name and reduction flag, the given key.
     Logger(const Logger& channelLogger, uint64_t key);
 
+    // A new logger with this one's name, key and reduction flag, and a throttle of its own.
+    std::shared_ptr<Logger> Clone() const { return std::make_shared<Logger>(name_, key_, ignoresKeyReduction_); }
+
     // Flushes every sink of the core; returns when the flush is done.
     static void Flush();
 

@@ -17,7 +17,7 @@ StatisticsReportingLogSink::StatisticsReportingLogSink(
       throughputCalculator_(throughputCalculatorFactory->Create()),
       rollingMaximum_(rollingExtremumFactory->CreateRollingMaximum<uint64_t>(kRollingFactor)),
       rollingMinimum_(rollingExtremumFactory->CreateRollingMinimum<uint64_t>(kRollingFactor)),
-      logger_(std::make_shared<Logger>(logger->GetName(), logger->GetKey(), logger->IgnoresKeyReduction())),
+      logger_(logger->Clone()),
       tracker_(std::make_unique<Tracker>(timeProvider_, AbsoluteRangePredicate<uint64_t>(kReportedChangeBitsPerSecond),
                                          boost::none, environment::ITimeProvider::SteadyClockTimePoint::min(),
                                          kMinimumReportIntervalSeconds, kMaximumReportIntervalSeconds)) {}

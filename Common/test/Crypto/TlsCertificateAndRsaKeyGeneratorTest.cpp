@@ -15,7 +15,8 @@
 
 #include <cctype>
 #include <ctime>
-#include <regex>
+
+#include <boost/regex.hpp>
 
 namespace tavrin {
 namespace crypto {
@@ -31,7 +32,8 @@ std::shared_ptr<const ITlsCertificateAndRsaKey> Generate(uint32_t seed = 1234) {
     TlsCertificateAndRsaKeyGenerator generator(
         std::make_shared<const MessageDigestCalculator>(),
         std::make_shared<tavrin::test::SettableTimeProvider>(5000000, kNowSeconds * 1000000),
-        std::make_shared<std::minstd_rand>(seed), std::make_shared<const OpenSslTlsCertificateAndRsaKeyUtilities>(factory),
+        std::make_shared<std::minstd_rand>(seed),
+        std::make_shared<const OpenSslTlsCertificateAndRsaKeyUtilities>(factory),
         std::make_shared<logging::Logger>("TlsCertificateAndRsaKeyGenerator", boost::none, false));
     return generator.GenerateTlsCertificateAndRsaKey();
 }
@@ -77,22 +79,22 @@ TEST_F(TlsCertificateAndRsaKeyGeneratorTest, CertificateIsAsTheOpensslToolReadsI
 
     const std::string subject = Openssl({"x509", "-noout", "-subject", "-nameopt", "RFC2253"}, CertificatePem());
     const std::string issuer = Openssl({"x509", "-noout", "-issuer", "-nameopt", "RFC2253"}, CertificatePem());
-    std::smatch match;
-    ASSERT_TRUE(std::regex_match(subject, match, std::regex("subject=CN=([0-9A-Za-z]{8})\n"))) << subject;
+    boost::smatch match;
+    ASSERT_TRUE(boost::regex_match(subject, match, boost::regex("subject=CN=([0-9A-Za-z]{8})\n"))) << subject;
     EXPECT_EQ(issuer, "issuer=CN=" + match[1].str() + "\n");
 
     const std::string serial = Openssl({"x509", "-noout", "-serial"}, CertificatePem());
-    ASSERT_TRUE(std::regex_match(serial, std::regex("serial=[89A-F][0-9A-F]{15}\n"))) << serial;
+    ASSERT_TRUE(boost::regex_match(serial, boost::regex("serial=[89A-F][0-9A-F]{15}\n"))) << serial;
 
-    EXPECT_EQ(Openssl({"x509", "-noout", "-startdate", "-enddate"}, CertificatePem()),
-              "notBefore=" + OpensslDate(kNowSeconds - 86400) + "\nnotAfter=" + OpensslDate(kNowSeconds + 315360000) +
-                  "\n");
+    EXPECT_EQ(
+        Openssl({"x509", "-noout", "-startdate", "-enddate"}, CertificatePem()),
+        "notBefore=" + OpensslDate(kNowSeconds - 86400) + "\nnotAfter=" + OpensslDate(kNowSeconds + 315360000) + "\n");
 
     // The signature verifies with the certificate's own key.
     directory_.WriteFile("cert.pem", CertificatePem());
-    const auto verified = ExternalProcess::Run({"openssl", "verify", "-check_ss_sig", "-attime",
-                                                std::to_string(kNowSeconds), "-CAfile", directory_.File("cert.pem"),
-                                                directory_.File("cert.pem")});
+    const auto verified =
+        ExternalProcess::Run({"openssl", "verify", "-check_ss_sig", "-attime", std::to_string(kNowSeconds), "-CAfile",
+                              directory_.File("cert.pem"), directory_.File("cert.pem")});
     EXPECT_EQ(verified.exitCode, 0) << verified.output << verified.errors;
     EXPECT_EQ(identity_->GetTlsCertificate()->GetMessageDigestType(), MessageDigestType::sha256);
 }

@@ -9,8 +9,7 @@ namespace audio {
 
 PrefillAudioTimeStampAdjusterFilter::PrefillAudioTimeStampAdjusterFilter(
     std::shared_ptr<const PayloadFactory> payloadFactory, const std::shared_ptr<logging::Logger>& logger)
-    : payloadFactory_(std::move(payloadFactory)),
-      logger_(std::make_shared<logging::Logger>(logger->GetName(), logger->GetKey(), logger->IgnoresKeyReduction())) {}
+    : payloadFactory_(std::move(payloadFactory)), logger_(logger->Clone()) {}
 
 void PrefillAudioTimeStampAdjusterFilter::ApplyFilter(SharedPayloadFlow payload, const SharedPayloadSinkHandler& sink) {
     if (payload->GetMediaType() == MediaType::kVideo) {

@@ -19,15 +19,16 @@ namespace {
 
 constexpr uint32_t kLastConnectionType = static_cast<uint32_t>(network::NetworkConnectionType::Cellular_5G);
 
-boost::optional<network::NetworkConnectionType> TryReadConnectionType(const std::string& text) {
+bool TryReadConnectionType(const std::string& text, network::NetworkConnectionType* type) {
     for (uint32_t value = 0; value <= kLastConnectionType; ++value) {
         std::ostringstream name;
         name << static_cast<network::NetworkConnectionType>(value);
         if (name.str() == text) {
-            return static_cast<network::NetworkConnectionType>(value);
+            *type = static_cast<network::NetworkConnectionType>(value);
+            return true;
         }
     }
-    return boost::none;
+    return false;
 }
 
 }  // namespace
@@ -46,8 +47,9 @@ ApplicationStatusChangeNotifierFactory::ApplicationStatusChangeNotifierFactory(
 std::shared_ptr<INetworkReachability> ApplicationStatusChangeNotifierFactory::CreateDefaultNetworkReachability() {
     std::string text;
     if (environment::EnvironmentVariable(kNetworkConnectionTypeVariable).TryGet(&text, false)) {
-        if (const auto type = TryReadConnectionType(text)) {
-            return std::make_shared<FixedNetworkReachability>(*type);
+        network::NetworkConnectionType type;
+        if (TryReadConnectionType(text, &type)) {
+            return std::make_shared<FixedNetworkReachability>(type);
         }
         auto logger = std::make_shared<logging::Logger>(kLoggerName, boost::none, false);
         TAVRIN_LOG(logger, Warn) << "Ignoring unknown network connection type [" << text << "] of "

@@ -61,6 +61,8 @@ bool IsEndOfStream(const boost::system::error_code& error) {
 }  // namespace
 
 struct TcpSocket::PendingWrite {
+    // One of the two: the buffer of WriteData, or the buffers of WriteMultipleData.
+    std::optional<memory::Buffer2> buffer;
     std::vector<memory::Buffer2> buffers;
     bool multiple = false;
     WriteHandlerType handler;
@@ -421,7 +423,7 @@ void TcpSocket::WriteData(const std::optional<std::shared_ptr<IpAddress>>& sourc
             return text.str();
         }() << "]");
     auto write = std::make_shared<PendingWrite>();
-    write->buffers.push_back(std::move(data));
+    write->buffer.emplace(std::move(data));
     write->handler = std::move(handler);
     write->address = address;
     write->port = port;
@@ -441,7 +443,7 @@ void TcpSocket::WriteMultipleData(const std::shared_ptr<IpAddress>& address, Por
 
 void TcpSocket::QueueWrite(const std::shared_ptr<PendingWrite>& write) {
     std::weak_ptr<TcpSocket> weak = shared_from_this();
-    strand_->Dispatch(
+    strand_->DispatchCallable(
         [weak, write] {
             const auto self = weak.lock();
             if (!self) {
@@ -461,18 +463,24 @@ void TcpSocket::StartNextWrite() {
     }
     std::shared_ptr<PendingWrite> write = std::move(writeQueue_.front());
     writeQueue_.pop_front();
-    std::vector<boost::asio::const_buffer> fragments;
-    for (const auto& buffer : write->buffers) {
+    writeFragments_.clear();
+    const auto appendFragments = [this](const memory::Buffer2& buffer) {
         for (size_t index = 0; index < buffer.GetNumberOfFragments(); ++index) {
             const memory::BufferFragment& fragment = buffer.GetFragment(index);
             if (fragment.size > 0) {
-                fragments.emplace_back(fragment.GetBytes(), fragment.size);
+                writeFragments_.emplace_back(fragment.GetBytes(), fragment.size);
             }
         }
+    };
+    if (write->buffer) {
+        appendFragments(*write->buffer);
+    }
+    for (const auto& buffer : write->buffers) {
+        appendFragments(buffer);
     }
     writeInFlight_ = true;
     std::weak_ptr<TcpSocket> weak = shared_from_this();
-    stream_->async_write(fragments,
+    stream_->async_write(writeFragments_,
                          [weak, write, stream = stream_](const boost::system::error_code& error, size_t bytesWritten) {
                              if (const auto self = weak.lock()) {
                                  self->HandleWriteCompleted(write, error, bytesWritten);
@@ -488,7 +496,7 @@ void TcpSocket::HandleWriteCompleted(const std::shared_ptr<PendingWrite>& write,
         if (write->multiple) {
             what << "Send [" << write->buffers.size() << "] buffers";
         } else {
-            what << "Send [" << write->buffers.front().GetTotalSize() << "] bytes";
+            what << "Send [" << write->buffer->GetTotalSize() << "] bytes";
         }
         HandleError(error, what.str());
     }
@@ -511,8 +519,7 @@ void TcpSocket::CompleteWrite(PendingWrite& write, const boost::system::error_co
     } else if (write.handler) {
         const std::shared_ptr<const ISocketReaderWriter> self = shared_from_this();
         InvokeGuarded(logger_, "write handler", [&] {
-            write.handler(value, message, bytesWritten, self, write.address, write.port,
-                          std::move(write.buffers.front()));
+            write.handler(value, message, bytesWritten, self, write.address, write.port, std::move(*write.buffer));
         });
     }
 }

@@ -18,6 +18,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include <boost/asio/buffer.hpp>
 #include <boost/system/error_code.hpp>
 
 namespace tavrin {
@@ -165,6 +166,8 @@ private:
     // Touched on the strand only.
     std::unordered_set<int> seenErrorCodes_;
     std::deque<std::shared_ptr<PendingWrite>> writeQueue_;
+    // The fragments of the write in flight, reused by every write.
+    std::vector<boost::asio::const_buffer> writeFragments_;
     bool writeInFlight_ = false;
 };
 

@@ -10,6 +10,8 @@
 #include "Logging/Logger.h"
 #include "Memory/Buffer2.h"
 #include "Memory/BufferFactory.h"
+#include "Memory/RecyclingAllocator.h"
+#include "Memory/RecyclingBlockPool.h"
 #include "Network/BoostTcpStreamFactory.h"
 #include "Network/IBoostSocketStream.h"
 #include "Network/ITimerFactory.h"
@@ -58,6 +60,10 @@ bool IsEndOfStream(const boost::system::error_code& error) {
     return error == boost::asio::error::eof || error == boost::asio::ssl::error::stream_truncated;
 }
 
+// Write records kept for reuse, and the room allocate_shared needs beside one for its counts.
+constexpr size_t kKeptWriteRecords = 64;
+constexpr size_t kWriteRecordOverhead = 64;
+
 }  // namespace
 
 struct TcpSocket::PendingWrite {
@@ -93,7 +99,9 @@ TcpSocket::TcpSocket(const std::shared_ptr<environment::IoService>& ioService,
       closedEvent_(eventHandlerFactory->CreateEventHandler<ClosedEvent>()),
       logger_(std::make_shared<logging::Logger>("TCP", boost::none, false)),
       stream_(InitializeSocket(options, streamFactory, std::move(socket), certificateAndKey)),
-      socketId_(ProtocolType::kTcp, addressPair->GetLocalEndpoint()->GetPort()) {
+      socketId_(ProtocolType::kTcp, addressPair->GetLocalEndpoint()->GetPort()),
+      writeRecords_(std::make_shared<memory::RecyclingBlockPool>(sizeof(PendingWrite) + kWriteRecordOverhead,
+                                                                 kKeptWriteRecords)) {
     streamOpen_.store(stream_->is_open());
     // A socket leaves its factory open: a first Open has nothing to do.
     openGuard_.GuardedStart([] {});
@@ -422,7 +430,7 @@ void TcpSocket::WriteData(const std::optional<std::shared_ptr<IpAddress>>& sourc
             }
             return text.str();
         }() << "]");
-    auto write = std::make_shared<PendingWrite>();
+    auto write = std::allocate_shared<PendingWrite>(memory::RecyclingAllocator<PendingWrite>(writeRecords_));
     write->buffer.emplace(std::move(data));
     write->handler = std::move(handler);
     write->address = address;
@@ -432,7 +440,7 @@ void TcpSocket::WriteData(const std::optional<std::shared_ptr<IpAddress>>& sourc
 
 void TcpSocket::WriteMultipleData(const std::shared_ptr<IpAddress>& address, Port port,
                                   std::vector<memory::Buffer2>&& buffers, WriteMultipleHandlerType&& handler) {
-    auto write = std::make_shared<PendingWrite>();
+    auto write = std::allocate_shared<PendingWrite>(memory::RecyclingAllocator<PendingWrite>(writeRecords_));
     write->buffers = std::move(buffers);
     write->multiple = true;
     write->multipleHandler = std::move(handler);

@@ -38,7 +38,8 @@ class Logger;
 }
 namespace memory {
 class BufferFactory;
-}
+class RecyclingBlockPool;
+}  // namespace memory
 namespace threading {
 class Strand;
 }
@@ -168,6 +169,8 @@ private:
     std::deque<std::shared_ptr<PendingWrite>> writeQueue_;
     // The fragments of the write in flight, reused by every write.
     std::vector<boost::asio::const_buffer> writeFragments_;
+    // The write records come from here, so that steady writing allocates none.
+    const std::shared_ptr<memory::RecyclingBlockPool> writeRecords_;
     bool writeInFlight_ = false;
 };
 

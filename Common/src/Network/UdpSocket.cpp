@@ -36,8 +36,8 @@ namespace {
 
 constexpr auto kLogWindow = std::chrono::seconds(2);
 constexpr uint64_t kReadBufferGranularity = 512;
-// Read buffers kept for reuse per socket, in bytes: enough for the dispatcher's queue of reads.
-constexpr size_t kKeptReadBufferBytes = 512 * 1024;
+// Read buffers kept for reuse per socket, in bytes: enough for a full queue of reads in the dispatcher.
+constexpr size_t kKeptReadBufferBytes = 256 * 1024;
 // Fragments of one datagram gathered without a heap allocation.
 constexpr size_t kInlineSendFragments = 16;
 // The I/O library hands at most this many buffers of a sequence to the kernel and silently leaves

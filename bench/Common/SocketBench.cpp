@@ -2,6 +2,8 @@
 // (plain kernel sender -> dispatcher's "-read" thread -> listener) and sent (WriteData -> "-send"
 // thread -> plain kernel receiver), with heap allocations and voluntary context switches (thread
 // wake-ups) per datagram and, for reads, the latency from the sender's sendto to the listener.
+// Also the plain TCP socket's writes of 1200 bytes to a kernel reader, with allocations per write.
+#include "Crypto/TlsContextFactory.h"
 #include "Disposable/DisposableFactory.h"
 #include "Environment/IoService.h"
 #include "Environment/TimeProvider.h"
@@ -11,10 +13,13 @@
 #include "Logging/Logger.h"
 #include "Memory/Buffer2.h"
 #include "Memory/BufferFactory.h"
+#include "Network/BoostTcpStreamFactory.h"
 #include "Network/IEndpoint.h"
 #include "Network/ISocket.h"
+#include "Network/ITcpSocket.h"
 #include "Network/IpAddress.h"
 #include "Network/SocketDispatcherFactory.h"
+#include "Network/TcpSocketFactory.h"
 #include "Network/TcpSocketOptions.h"
 #include "Network/UdpSocketFactory.h"
 #include "Threading/ProducerConsumerThreadFactory.h"
@@ -294,5 +299,95 @@ void BM_SocketDispatcherSend(benchmark::State& state) {
     reader.join();
 }
 BENCHMARK(BM_SocketDispatcherSend)->UseRealTime()->MinTime(2.0);
+
+// A kernel TCP listener on 127.0.0.1 whose one accepted connection is drained by a thread.
+class DrainingTcpListener {
+public:
+    DrainingTcpListener() : listener_(::socket(AF_INET, SOCK_STREAM, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+        socklen_t length = sizeof(address);
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+        ::listen(listener_, 1);
+        reader_ = std::thread([this] {
+            const int connection = ::accept(listener_, nullptr, nullptr);
+            char data[65536];
+            ssize_t count = 0;
+            while ((count = ::recv(connection, data, sizeof(data), 0)) > 0) {
+                received_.fetch_add(count, std::memory_order_release);
+            }
+            ::close(connection);
+        });
+    }
+    ~DrainingTcpListener() {
+        reader_.join();
+        ::close(listener_);
+    }
+
+    uint16_t Port() const { return port_; }
+    int64_t Received() const { return received_.load(std::memory_order_acquire); }
+
+private:
+    int listener_;
+    uint16_t port_ = 0;
+    std::atomic<int64_t> received_{0};
+    std::thread reader_;
+};
+
+void BM_TcpSocketWrite(benchmark::State& state) {
+    const auto ioService = std::make_shared<environment::IoService>(1, true);
+    auto work = std::make_unique<environment::Work>(ioService);
+    std::thread loop([&] { ioService->Run(); });
+    const auto bufferFactory = std::make_shared<const memory::BufferFactory>();
+    auto logger = std::make_shared<logging::Logger>("SocketBench", boost::none, false);
+    auto disposableFactory = std::make_shared<const disposable::DisposableFactory>();
+    auto factory = std::make_shared<network::TcpSocketFactory>(
+        nullptr,
+        std::make_shared<const network::BoostTcpStreamFactory>(std::make_shared<const crypto::TlsContextFactory>()),
+        bufferFactory, std::make_shared<const threading::StrandFactory>(nullptr, logger), nullptr, disposableFactory,
+        std::make_shared<const event::EventHandlerFactory>(disposableFactory), logger);
+    {
+        DrainingTcpListener listener;
+        std::shared_ptr<network::ITcpSocket> socket;
+        factory->TryCreateConnectedTcpSocket(
+            ioService, boost::asio::ip::tcp::endpoint(boost::asio::ip::address_v4::loopback(), listener.Port()), {},
+            &socket);
+        const auto destination = std::make_shared<network::IpAddress>(boost::asio::ip::address_v4::loopback());
+        const network::Port port(listener.Port());
+        std::atomic<int64_t> completed{0};
+        int64_t written = 0;
+        PerPacket perPacket(state);
+        for (auto _ : state) {
+            const int64_t target = written + kPacketsPerIteration;
+            while (written < target) {
+                while (written - completed.load(std::memory_order_acquire) >= kWindow) {
+                    std::this_thread::yield();
+                }
+                memory::Buffer2 data =
+                    bufferFactory->CreateBuffer2(kPacketSize, bufferFactory->CalculateBufferCapacity(kPacketSize));
+                socket->WriteData(
+                    std::nullopt, destination, port, std::move(data),
+                    [&completed](int, const std::string&, uint64_t,
+                                 const std::shared_ptr<const network::ISocketReaderWriter>&,
+                                 const std::shared_ptr<network::IpAddress>&, network::Port,
+                                 memory::Buffer2&&) { completed.fetch_add(1, std::memory_order_release); });
+                ++written;
+            }
+        }
+        while (completed.load(std::memory_order_acquire) < written) {
+            std::this_thread::yield();
+        }
+        // The buffer of each write is made here, not by the socket: one allocation per write is the bench's own.
+        perPacket.Report(written);
+        socket->Close();
+        socket.reset();
+    }
+    work.reset();
+    loop.join();
+}
+BENCHMARK(BM_TcpSocketWrite)->UseRealTime()->MinTime(2.0);
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "Network/BoostTcpStream.h"
 
 #include "Logging/Logger.h"
+#include "Network/ConstBufferRange.h"
 
 #include <boost/asio/bind_executor.hpp>
 #include <boost/asio/write.hpp>
@@ -53,7 +54,10 @@ boost::asio::ip::tcp::endpoint BoostTcpStream::remote_endpoint() const {
 }
 
 void BoostTcpStream::async_write(const std::vector<boost::asio::const_buffer>& buffers, WriteHandlerType&& handler) {
-    boost::asio::async_write(socket_, buffers, boost::asio::bind_executor(executor_, std::move(handler)));
+    // At most one write is outstanding, so the previous one no longer reads these.
+    writeBuffers_.assign(buffers.begin(), buffers.end());
+    boost::asio::async_write(socket_, ConstBufferRange(writeBuffers_),
+                             boost::asio::bind_executor(executor_, std::move(handler)));
 }
 
 void BoostTcpStream::async_read_some(const boost::asio::mutable_buffer& buffer, ReadHandlerType&& handler) {

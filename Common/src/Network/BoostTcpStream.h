@@ -4,6 +4,7 @@
 #include "Network/IBoostSocketStream.h"
 
 #include <memory>
+#include <vector>
 
 #include <boost/asio/any_io_executor.hpp>
 
@@ -41,6 +42,8 @@ private:
     const std::shared_ptr<logging::Logger> logger_;
     environment::BoostTcpSocket socket_;
     const boost::asio::any_io_executor executor_;
+    // The fragments of the one write in flight, kept so that the I/O library needs no copy of them.
+    std::vector<boost::asio::const_buffer> writeBuffers_;
 };
 
 }  // namespace network

@@ -2,6 +2,7 @@
 
 #include "Logging/LogStatement.h"
 #include "Logging/Logger.h"
+#include "Network/ConstBufferRange.h"
 #include "System/Checks.h"
 
 #include <openssl/ssl.h>
@@ -96,7 +97,10 @@ boost::asio::ip::tcp::endpoint BoostTcpStreamWithTls::remote_endpoint() const {
 
 void BoostTcpStreamWithTls::async_write(const std::vector<boost::asio::const_buffer>& buffers,
                                         WriteHandlerType&& handler) {
-    boost::asio::async_write(stream_, buffers, boost::asio::bind_executor(executor_, std::move(handler)));
+    // At most one write is outstanding, so the previous one no longer reads these.
+    writeBuffers_.assign(buffers.begin(), buffers.end());
+    boost::asio::async_write(stream_, ConstBufferRange(writeBuffers_),
+                             boost::asio::bind_executor(executor_, std::move(handler)));
 }
 
 void BoostTcpStreamWithTls::async_read_some(const boost::asio::mutable_buffer& buffer, ReadHandlerType&& handler) {

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <memory>
+#include <vector>
 
 #include <boost/asio/any_io_executor.hpp>
 #include <boost/asio/ssl/context.hpp>
@@ -74,6 +75,8 @@ private:
     const boost::asio::any_io_executor executor_;
     const TlsServerVerification serverVerification_;
     const std::chrono::milliseconds handshakeTimeLimit_;
+    // The fragments of the one write in flight, kept so that the I/O library needs no copy of them.
+    std::vector<boost::asio::const_buffer> writeBuffers_;
 };
 
 }  // namespace network

@@ -6,6 +6,7 @@
 #include "Logging/LogStatement.h"
 #include "Logging/Logger.h"
 #include "Logging/LoggingUtilities.h"
+#include "Memory/RecyclingAllocator.h"
 #include "System/Checks.h"
 #include "Threading/ProducerConsumerThreadFactory.h"
 
@@ -22,6 +23,10 @@ namespace {
 
 constexpr auto kDropLogWindow = std::chrono::seconds(2);
 constexpr size_t kDroppedBytesShown = 2;
+// Records kept for reuse: a full queue, a batch being consumed and a few on their way.
+constexpr size_t kKeptRecords = SocketDispatcher::kQueueCapacity + SocketDispatcher::kMaxItemsPerBatch + 8;
+// Room for the reference counts and the allocator that allocate_shared places beside a record.
+constexpr size_t kRecordOverhead = 64;
 
 std::string PrintedName(const system::IPrintable& printable) {
     std::ostringstream stream;
@@ -68,7 +73,11 @@ SocketDispatcher::SocketDispatcher(
       logger_(logger),
       readEvent_(singleRegistrationEventHandlerFactory->CreateEventHandler<SocketEventTypes::ReadEvent>()),
       errorEvent_(eventHandlerFactory->CreateEventHandler<SocketEventTypes::ErrorEvent>()),
-      closedEvent_(eventHandlerFactory->CreateEventHandler<SocketEventTypes::ClosedEvent>()) {
+      closedEvent_(eventHandlerFactory->CreateEventHandler<SocketEventTypes::ClosedEvent>()),
+      readRecords_(
+          std::make_shared<memory::RecyclingBlockPool>(sizeof(SocketReadDataStruct) + kRecordOverhead, kKeptRecords)),
+      sendRecords_(
+          std::make_shared<memory::RecyclingBlockPool>(sizeof(SocketSendDataStruct) + kRecordOverhead, kKeptRecords)) {
     const std::string name = PrintedName(*socket_);
     sendQueue_ = producerConsumerThreadFactory->CreateProducerConsumerThread<SendItem, SendContainer>(
         name + "-send", std::make_shared<SendContainer>(kQueueCapacity), kMaxItemsPerBatch);
@@ -198,14 +207,16 @@ std::unique_ptr<disposable::IDisposable> SocketDispatcher::RegisterClosedEventHa
 void SocketDispatcher::WriteData(const std::optional<std::shared_ptr<IpAddress>>& sourceAddress,
                                  const std::shared_ptr<IpAddress>& address, Port port, memory::Buffer2&& data,
                                  WriteHandlerType&& handler) {
-    sendQueue_->Produce(std::make_shared<SocketSendDataStruct>(timeProvider_->GetSteadyClockTimePoint(), sourceAddress,
-                                                               address, port, std::move(data), std::move(handler)));
+    sendQueue_->Produce(std::allocate_shared<SocketSendDataStruct>(
+        memory::RecyclingAllocator<SocketSendDataStruct>(sendRecords_), timeProvider_->GetSteadyClockTimePoint(),
+        sourceAddress, address, port, std::move(data), std::move(handler)));
 }
 
 void SocketDispatcher::WriteMultipleData(const std::shared_ptr<IpAddress>& address, Port port,
                                          std::vector<memory::Buffer2>&& buffers, WriteMultipleHandlerType&& handler) {
-    sendQueue_->Produce(std::make_shared<SocketSendDataStruct>(timeProvider_->GetSteadyClockTimePoint(), address, port,
-                                                               std::move(buffers), std::move(handler)));
+    sendQueue_->Produce(std::allocate_shared<SocketSendDataStruct>(
+        memory::RecyclingAllocator<SocketSendDataStruct>(sendRecords_), timeProvider_->GetSteadyClockTimePoint(),
+        address, port, std::move(buffers), std::move(handler)));
 }
 
 void SocketDispatcher::OnSocketRead(const std::shared_ptr<ISocketReaderWriter>& /*socket*/, memory::Buffer2&& data,
@@ -214,7 +225,9 @@ void SocketDispatcher::OnSocketRead(const std::shared_ptr<ISocketReaderWriter>& 
     if (data.GetTotalSize() == 0) {
         return;
     }
-    readQueue_->Produce(std::make_shared<SocketReadDataStruct>(shared_from_this(), addressPair, std::move(data)));
+    readQueue_->Produce(
+        std::allocate_shared<SocketReadDataStruct>(memory::RecyclingAllocator<SocketReadDataStruct>(readRecords_),
+                                                   shared_from_this(), addressPair, std::move(data)));
 }
 
 void SocketDispatcher::OnSocketError(const int& errorCode, const std::string& errorMessage,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Disposable/DisposableList.h"
+#include "Memory/RecyclingBlockPool.h"
 #include "Network/ISocket.h"
 #include "Network/SocketEventTypes.h"
 #include "Network/SocketReadDataStruct.h"
@@ -125,6 +126,9 @@ private:
     const std::shared_ptr<SocketEventTypes::ReadEvent> readEvent_;
     const std::shared_ptr<SocketEventTypes::ErrorEvent> errorEvent_;
     const std::shared_ptr<SocketEventTypes::ClosedEvent> closedEvent_;
+    // The queue records come from these, so that steady traffic allocates none.
+    const std::shared_ptr<memory::RecyclingBlockPool> readRecords_;
+    const std::shared_ptr<memory::RecyclingBlockPool> sendRecords_;
     std::shared_ptr<SendQueue> sendQueue_;
     std::shared_ptr<ReadQueue> readQueue_;
 };

@@ -10,6 +10,8 @@
 #include "Logging/Logger.h"
 #include "Memory/Buffer2.h"
 #include "Memory/BufferFactory.h"
+#include "Memory/RecyclingAllocator.h"
+#include "Memory/RecyclingBlockPool.h"
 #include "Network/BoostTcpStreamFactory.h"
 #include "Network/IBoostSocketStream.h"
 #include "Network/ITimerFactory.h"
@@ -58,9 +60,15 @@ bool IsEndOfStream(const boost::system::error_code& error) {
     return error == boost::asio::error::eof || error == boost::asio::ssl::error::stream_truncated;
 }
 
+// Write records kept for reuse, and the room allocate_shared needs beside one for its counts.
+constexpr size_t kKeptWriteRecords = 64;
+constexpr size_t kWriteRecordOverhead = 64;
+
 }  // namespace
 
 struct TcpSocket::PendingWrite {
+    // One of the two: the buffer of WriteData, or the buffers of WriteMultipleData.
+    std::optional<memory::Buffer2> buffer;
     std::vector<memory::Buffer2> buffers;
     bool multiple = false;
     WriteHandlerType handler;
@@ -91,7 +99,9 @@ TcpSocket::TcpSocket(const std::shared_ptr<environment::IoService>& ioService,
       closedEvent_(eventHandlerFactory->CreateEventHandler<ClosedEvent>()),
       logger_(std::make_shared<logging::Logger>("TCP", boost::none, false)),
       stream_(InitializeSocket(options, streamFactory, std::move(socket), certificateAndKey)),
-      socketId_(ProtocolType::kTcp, addressPair->GetLocalEndpoint()->GetPort()) {
+      socketId_(ProtocolType::kTcp, addressPair->GetLocalEndpoint()->GetPort()),
+      writeRecords_(std::make_shared<memory::RecyclingBlockPool>(sizeof(PendingWrite) + kWriteRecordOverhead,
+                                                                 kKeptWriteRecords)) {
     streamOpen_.store(stream_->is_open());
     // A socket leaves its factory open: a first Open has nothing to do.
     openGuard_.GuardedStart([] {});
@@ -420,8 +430,8 @@ void TcpSocket::WriteData(const std::optional<std::shared_ptr<IpAddress>>& sourc
             }
             return text.str();
         }() << "]");
-    auto write = std::make_shared<PendingWrite>();
-    write->buffers.push_back(std::move(data));
+    auto write = std::allocate_shared<PendingWrite>(memory::RecyclingAllocator<PendingWrite>(writeRecords_));
+    write->buffer.emplace(std::move(data));
     write->handler = std::move(handler);
     write->address = address;
     write->port = port;
@@ -430,7 +440,7 @@ void TcpSocket::WriteData(const std::optional<std::shared_ptr<IpAddress>>& sourc
 
 void TcpSocket::WriteMultipleData(const std::shared_ptr<IpAddress>& address, Port port,
                                   std::vector<memory::Buffer2>&& buffers, WriteMultipleHandlerType&& handler) {
-    auto write = std::make_shared<PendingWrite>();
+    auto write = std::allocate_shared<PendingWrite>(memory::RecyclingAllocator<PendingWrite>(writeRecords_));
     write->buffers = std::move(buffers);
     write->multiple = true;
     write->multipleHandler = std::move(handler);
@@ -441,7 +451,7 @@ void TcpSocket::WriteMultipleData(const std::shared_ptr<IpAddress>& address, Por
 
 void TcpSocket::QueueWrite(const std::shared_ptr<PendingWrite>& write) {
     std::weak_ptr<TcpSocket> weak = shared_from_this();
-    strand_->Dispatch(
+    strand_->DispatchCallable(
         [weak, write] {
             const auto self = weak.lock();
             if (!self) {
@@ -461,18 +471,24 @@ void TcpSocket::StartNextWrite() {
     }
     std::shared_ptr<PendingWrite> write = std::move(writeQueue_.front());
     writeQueue_.pop_front();
-    std::vector<boost::asio::const_buffer> fragments;
-    for (const auto& buffer : write->buffers) {
+    writeFragments_.clear();
+    const auto appendFragments = [this](const memory::Buffer2& buffer) {
         for (size_t index = 0; index < buffer.GetNumberOfFragments(); ++index) {
             const memory::BufferFragment& fragment = buffer.GetFragment(index);
             if (fragment.size > 0) {
-                fragments.emplace_back(fragment.GetBytes(), fragment.size);
+                writeFragments_.emplace_back(fragment.GetBytes(), fragment.size);
             }
         }
+    };
+    if (write->buffer) {
+        appendFragments(*write->buffer);
+    }
+    for (const auto& buffer : write->buffers) {
+        appendFragments(buffer);
     }
     writeInFlight_ = true;
     std::weak_ptr<TcpSocket> weak = shared_from_this();
-    stream_->async_write(fragments,
+    stream_->async_write(writeFragments_,
                          [weak, write, stream = stream_](const boost::system::error_code& error, size_t bytesWritten) {
                              if (const auto self = weak.lock()) {
                                  self->HandleWriteCompleted(write, error, bytesWritten);
@@ -488,7 +504,7 @@ void TcpSocket::HandleWriteCompleted(const std::shared_ptr<PendingWrite>& write,
         if (write->multiple) {
             what << "Send [" << write->buffers.size() << "] buffers";
         } else {
-            what << "Send [" << write->buffers.front().GetTotalSize() << "] bytes";
+            what << "Send [" << write->buffer->GetTotalSize() << "] bytes";
         }
         HandleError(error, what.str());
     }
@@ -511,8 +527,7 @@ void TcpSocket::CompleteWrite(PendingWrite& write, const boost::system::error_co
     } else if (write.handler) {
         const std::shared_ptr<const ISocketReaderWriter> self = shared_from_this();
         InvokeGuarded(logger_, "write handler", [&] {
-            write.handler(value, message, bytesWritten, self, write.address, write.port,
-                          std::move(write.buffers.front()));
+            write.handler(value, message, bytesWritten, self, write.address, write.port, std::move(*write.buffer));
         });
     }
 }

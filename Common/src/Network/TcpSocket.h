@@ -18,6 +18,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include <boost/asio/buffer.hpp>
 #include <boost/system/error_code.hpp>
 
 namespace tavrin {
@@ -37,7 +38,8 @@ class Logger;
 }
 namespace memory {
 class BufferFactory;
-}
+class RecyclingBlockPool;
+}  // namespace memory
 namespace threading {
 class Strand;
 }
@@ -165,6 +167,10 @@ private:
     // Touched on the strand only.
     std::unordered_set<int> seenErrorCodes_;
     std::deque<std::shared_ptr<PendingWrite>> writeQueue_;
+    // The fragments of the write in flight, reused by every write.
+    std::vector<boost::asio::const_buffer> writeFragments_;
+    // The write records come from here, so that steady writing allocates none.
+    const std::shared_ptr<memory::RecyclingBlockPool> writeRecords_;
     bool writeInFlight_ = false;
 };
 

@@ -8,6 +8,7 @@
 #include "Memory/Buffer2.h"
 #include "Memory/BufferFactory.h"
 #include "Memory/BufferFragment.h"
+#include "Memory/RecyclingBufferPool.h"
 #include "Network/CustomSocketAllocHandler.h"
 #include "Network/Endpoint.h"
 #include "Network/UdpSocketOptionsOverrides.h"
@@ -35,6 +36,8 @@ namespace {
 
 constexpr auto kLogWindow = std::chrono::seconds(2);
 constexpr uint64_t kReadBufferGranularity = 512;
+// Read buffers kept for reuse per socket, in bytes: enough for a full queue of reads in the dispatcher.
+constexpr size_t kKeptReadBufferBytes = 256 * 1024;
 // Fragments of one datagram gathered without a heap allocation.
 constexpr size_t kInlineSendFragments = 16;
 // The I/O library hands at most this many buffers of a sequence to the kernel and silently leaves
@@ -215,8 +218,14 @@ boost::asio::ip::udp::endpoint UdpSocket::ToUdpEndpoint(const std::shared_ptr<Ip
 
 void UdpSocket::HandleRead(uint64_t attempt) {
     const uint64_t size = readBufferSize_.load() + 1;
-    memory::Buffer2 buffer = bufferFactory_->CreateBuffer2(size, bufferFactory_->CalculateBufferCapacity(size));
     const std::weak_ptr<UdpSocket> weakSelf = shared_from_this();
+    std::lock_guard<std::mutex> lock(nativeMutex_);
+    const size_t capacity = bufferFactory_->CalculateBufferCapacity(size);
+    if (!readBuffers_ || readBuffers_->GetCapacity() != capacity) {
+        // Buffers of the old size still out there go back to the old pool, which they keep alive.
+        readBuffers_ = std::make_unique<memory::RecyclingBufferPool>(capacity, kKeptReadBufferBytes);
+    }
+    memory::Buffer2 buffer = readBuffers_->CreateBuffer2(size);
     const memory::BufferFragment& fragment = buffer.GetFragment(0);
     const auto target = boost::asio::buffer(fragment.GetBytes(), size);
     auto completion = [weakSelf, buffer = threading::CapturableRvalueReference<memory::Buffer2>(std::move(buffer)),
@@ -225,7 +234,6 @@ void UdpSocket::HandleRead(uint64_t attempt) {
             self->OnReceived(error, bytes, buffer.Take(), attempt);
         }
     };
-    std::lock_guard<std::mutex> lock(nativeMutex_);
     native_.AsyncReceiveFrom(
         target, senderEndpoint_,
         MakeCustomSocketAllocHandler(handlerAllocator_, strand_->Wrap(std::move(completion), "Wrapped HandleRead")));
@@ -256,8 +264,7 @@ void UdpSocket::OnReceived(const boost::system::error_code& error, size_t bytes,
         HandleRead(0);
         return;
     }
-    auto addressPair =
-        std::make_shared<SenderReceiverSocketAddressPair>(std::make_shared<Endpoint>(senderEndpoint_), localEndpoint_);
+    const std::shared_ptr<SenderReceiverSocketAddressPair> addressPair = GetAddressPair(senderEndpoint_);
     buffer.SetSize(bytes);
     try {
         readEvent_->Trigger(shared_from_this(), std::move(buffer), addressPair);
@@ -267,6 +274,21 @@ void UdpSocket::OnReceived(const boost::system::error_code& error, size_t bytes,
         TAVRIN_LOG(logger_, Error) << "Read listener of [" << *this << "] threw an exception of unknown type";
     }
     ContinueReading();
+}
+
+const std::shared_ptr<SenderReceiverSocketAddressPair>& UdpSocket::GetAddressPair(
+    const boost::asio::ip::udp::endpoint& sender) {
+    for (const CachedAddressPair& cached : addressPairs_) {
+        if (cached.pair && cached.sender == sender) {
+            return cached.pair;
+        }
+    }
+    // The pair is immutable, so the listeners may share it; the oldest entry makes room.
+    CachedAddressPair& entry = addressPairs_[nextAddressPair_];
+    nextAddressPair_ = (nextAddressPair_ + 1) % addressPairs_.size();
+    entry.sender = sender;
+    entry.pair = std::make_shared<SenderReceiverSocketAddressPair>(std::make_shared<Endpoint>(sender), localEndpoint_);
+    return entry.pair;
 }
 
 bool UdpSocket::IsTransientReceiveError(const boost::system::error_code& error) {

@@ -8,6 +8,7 @@
 #include "Threading/SafeStartStop.h"
 #include "Threading/ThreadAsserter.h"
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -32,7 +33,8 @@ class Logger;
 }
 namespace memory {
 class BufferFactory;
-}
+class RecyclingBufferPool;
+}  // namespace memory
 namespace threading {
 class Strand;
 class ThreadFactory;
@@ -111,7 +113,17 @@ protected:
     void OnReceived(const boost::system::error_code& error, size_t bytes, memory::Buffer2&& buffer, uint64_t attempt);
 
 private:
+    // A remote sender of recent datagrams with the address pair handed to the listener for it.
+    struct CachedAddressPair {
+        boost::asio::ip::udp::endpoint sender;
+        std::shared_ptr<SenderReceiverSocketAddressPair> pair;
+    };
+    static constexpr size_t kCachedAddressPairs = 8;
+
     void InitializeSocket(const boost::asio::ip::udp::endpoint& localEndpoint, const UdpSocketOptions& options);
+    // The pair of the sender and the local endpoint, made once per recent sender. On the strand.
+    const std::shared_ptr<SenderReceiverSocketAddressPair>& GetAddressPair(
+        const boost::asio::ip::udp::endpoint& sender);
     // Opens the native socket again with the family, buffer sizes and local endpoint it was made with.
     void ReopenNative();
     // The next receive of the loop, unless reading was stopped or the socket closed meanwhile.
@@ -148,6 +160,11 @@ private:
     std::optional<SocketId> socketId_;
     std::atomic<uint64_t> readBufferSize_;
     boost::asio::ip::udp::endpoint senderEndpoint_;
+    // Pooled read buffers of the current capacity; replaced under nativeMutex_ when it changes.
+    std::unique_ptr<memory::RecyclingBufferPool> readBuffers_;
+    // Touched only on the strand.
+    std::array<CachedAddressPair, kCachedAddressPairs> addressPairs_;
+    size_t nextAddressPair_ = 0;
     threading::SafeStartStop openGuard_;
     threading::SafeStartStop readGuard_;
 };

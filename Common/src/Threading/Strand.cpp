@@ -33,31 +33,17 @@ void Strand::Print(std::ostream* stream) const {
 }
 
 void Strand::Dispatch(std::function<void()>&& work, const char* description) {
-    if (ioService_->IsStopped()) {
-        TAVRIN_LOG(logger_, Warn) << "Attempting to dispatch [" << OrEmpty(description)
-                                  << "] on already stopped io service [" << *ioService_ << "]";
-        return;
-    }
-    if (singleThreaded_) {
-        // One loop thread serialises all work of the loop, so on that thread the work may run at
-        // once. From elsewhere it goes through the strand's queue: queueing it on the loop directly
-        // would let it overtake work posted to this strand earlier.
-        if (ioService_->IsRunInstantlyIfCalledOnDispatcherThread() && ioService_->RunningInThisThread()) {
-            ioService_->DispatchCallable(std::move(work), description);
-        } else {
-            boost::asio::post(boostStrand_.GetStrand(),
-                              boostStrand_.WrapWithPreIoServiceWork(std::move(work), description));
-        }
-        return;
-    }
-    boost::asio::dispatch(boostStrand_.GetStrand(),
-                          boostStrand_.WrapWithPreIoServiceWork(std::move(work), description));
+    DispatchCallable(std::move(work), description);
+}
+
+void Strand::WarnStopped(const char* action, const char* description) const {
+    TAVRIN_LOG(logger_, Warn) << "Attempting to " << action << " [" << OrEmpty(description)
+                              << "] on already stopped io service [" << *ioService_ << "]";
 }
 
 void Strand::Post(std::function<void()>&& work, const char* description) {
     if (ioService_->IsStopped()) {
-        TAVRIN_LOG(logger_, Warn) << "Attempting to post [" << OrEmpty(description)
-                                  << "] on already stopped io service [" << *ioService_ << "]";
+        WarnStopped("post", description);
         return;
     }
     boost::asio::post(boostStrand_.GetStrand(), boostStrand_.WrapWithPreIoServiceWork(std::move(work), description));

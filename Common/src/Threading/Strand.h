@@ -4,6 +4,9 @@
 #include "Environment/IoService.h"
 #include "Threading/IStrand.h"
 
+#include <boost/asio/dispatch.hpp>
+#include <boost/asio/post.hpp>
+
 #include <functional>
 #include <memory>
 #include <tuple>
@@ -31,7 +34,7 @@ public:
 
         template <typename... Args>
         void operator()(Args&&... args) {
-            strand_->Dispatch(
+            strand_->DispatchCallable(
                 [handler = std::move(handler_),
                  arguments = std::make_tuple(std::decay_t<Args>(std::forward<Args>(args))...)]() mutable {
                     std::apply(handler, std::move(arguments));
@@ -51,6 +54,10 @@ public:
 
     void Print(std::ostream* stream) const override;
     void Dispatch(std::function<void()>&& work, const char* description) override;
+    // Dispatch for any movable callable: no std::function, so nothing is allocated for the
+    // callable itself (the I/O library recycles its operations).
+    template <typename Callable>
+    void DispatchCallable(Callable&& work, const char* description);
     void Post(std::function<void()>&& work, const char* description) override;
     bool RunningInThisThread() const override;
     bool IsThreadSafe() const override;
@@ -69,12 +76,36 @@ public:
     const environment::BoostStrand::StrandType& GetExecutor() const { return boostStrand_.GetStrand(); }
 
 private:
+    void WarnStopped(const char* action, const char* description) const;
+
     const std::shared_ptr<environment::IoService> ioService_;
     const std::shared_ptr<const ThreadFactory> threadFactory_;
     const std::shared_ptr<logging::Logger> logger_;
     const bool singleThreaded_;
     environment::BoostStrand boostStrand_;
 };
+
+template <typename Callable>
+void Strand::DispatchCallable(Callable&& work, const char* description) {
+    if (ioService_->IsStopped()) {
+        WarnStopped("dispatch", description);
+        return;
+    }
+    if (singleThreaded_) {
+        // One loop thread serialises all work of the loop, so on that thread the work may run at
+        // once. From elsewhere it goes through the strand's queue: queueing it on the loop directly
+        // would let it overtake work posted to this strand earlier.
+        if (ioService_->IsRunInstantlyIfCalledOnDispatcherThread() && ioService_->RunningInThisThread()) {
+            ioService_->DispatchCallable(std::forward<Callable>(work), description);
+        } else {
+            boost::asio::post(boostStrand_.GetStrand(),
+                              boostStrand_.WrapWithPreIoServiceWork(std::forward<Callable>(work), description));
+        }
+        return;
+    }
+    boost::asio::dispatch(boostStrand_.GetStrand(),
+                          boostStrand_.WrapWithPreIoServiceWork(std::forward<Callable>(work), description));
+}
 
 }  // namespace threading
 }  // namespace tavrin

@@ -86,6 +86,38 @@ TEST_F(UdpSocketTest, DeliversDatagramsWithTheirEndpointsAndWritesRepliesOnItsSt
     EXPECT_EQ(socket, result.socket);
 }
 
+// More senders than the socket remembers, taking turns: every datagram names its own sender.
+TEST_F(UdpSocketTest, EveryDatagramNamesItsOwnSenderWhileManySendersTakeTurns) {
+    constexpr size_t kSenders = 12;
+    constexpr int kRounds = 3;
+    auto socket = env_.CreateUdpSocket();
+    ReadCollector reads;
+    auto registration = socket->RegisterReadEventHandler(reads.Listener());
+    socket->StartReading();
+    const uint16_t localPort = socket->GetLocalEndpoint()->GetPort().GetValue();
+    std::vector<std::unique_ptr<PlainUdpPeer>> peers;
+    for (size_t index = 0; index < kSenders; ++index) {
+        peers.push_back(std::make_unique<PlainUdpPeer>());
+    }
+    for (int round = 0; round < kRounds; ++round) {
+        for (size_t index = 0; index < kSenders; ++index) {
+            ASSERT_TRUE(peers[index]->SendTo(localPort, std::to_string(index)));
+            // One at a time, so that the kernel drops none.
+            ASSERT_TRUE(reads.WaitFor(round * kSenders + index + 1));
+        }
+    }
+    const auto datagrams = reads.Datagrams();
+    ASSERT_EQ(kSenders * kRounds, datagrams.size());
+    for (const auto& datagram : datagrams) {
+        const size_t index = std::stoul(datagram.data);
+        ASSERT_LT(index, kSenders);
+        EXPECT_EQ(peers[index]->GetPort(), datagram.addressPair->GetRemoteEndpoint()->GetPort().GetValue())
+            << "datagram " << datagram.data;
+        EXPECT_EQ("127.0.0.1", datagram.addressPair->GetRemoteEndpoint()->GetIpAddress()->ToString());
+        EXPECT_EQ(localPort, datagram.addressPair->GetLocalEndpoint()->GetPort().GetValue());
+    }
+}
+
 TEST_F(UdpSocketTest, WriteMultipleDataSendsAllBuffersAsOneDatagram) {
     auto socket = env_.CreateUdpSocket();
     PlainUdpPeer peer;

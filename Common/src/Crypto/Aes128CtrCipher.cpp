@@ -174,7 +174,8 @@ memory::Buffer2 Aes128CtrCipher::TakePlaintextBlock(size_t size) {
         }
     } else {
         plaintextCapacity_ = std::max<size_t>(bufferFactory_->CalculateBufferCapacity(size), size);
-        plaintextBlock_ = bufferFactory_->CreateBuffer2(size, plaintextCapacity_).GetFragment(0).data;
+        // Decryption writes the plaintext's bytes; whatever it leaves unwritten is never handed out.
+        plaintextBlock_ = bufferFactory_->CreateBuffer2ForOverwrite(size, plaintextCapacity_).GetFragment(0).data;
     }
     plaintextWritten_ = size;
     return memory::Buffer2(memory::BufferFragment(plaintextBlock_, plaintextCapacity_, size, 0));

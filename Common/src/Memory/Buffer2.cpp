@@ -211,7 +211,7 @@ Buffer2 Buffer2::FlattenFromVector(bool warnOnFlatten, const std::shared_ptr<con
     for (const Buffer2& buffer : buffers) {
         total += buffer.totalSize_;
     }
-    Buffer2 result = factory->CreateBuffer2(total, factory->CalculateBufferCapacity(total));
+    Buffer2 result = factory->CreateBuffer2ForOverwrite(total, factory->CalculateBufferCapacity(total));
     const Buffer2View<uint8_t*> destination(result);
     size_t position = 0;
     for (const Buffer2& buffer : buffers) {

@@ -10,6 +10,7 @@
 #include "Memory/BufferFragment.h"
 #include "Network/CustomSocketAllocHandler.h"
 #include "Network/Endpoint.h"
+#include "Network/ReceiveBuffer.h"
 #include "Network/UdpSocketOptionsOverrides.h"
 #include "System/Checks.h"
 #include "Threading/CapturableRvalueReference.h"
@@ -215,7 +216,7 @@ boost::asio::ip::udp::endpoint UdpSocket::ToUdpEndpoint(const std::shared_ptr<Ip
 
 void UdpSocket::HandleRead(uint64_t attempt) {
     const uint64_t size = readBufferSize_.load() + 1;
-    memory::Buffer2 buffer = bufferFactory_->CreateBuffer2(size, bufferFactory_->CalculateBufferCapacity(size));
+    memory::Buffer2 buffer = ReceiveBuffer::Create(*bufferFactory_, size);
     const std::weak_ptr<UdpSocket> weakSelf = shared_from_this();
     const memory::BufferFragment& fragment = buffer.GetFragment(0);
     const auto target = boost::asio::buffer(fragment.GetBytes(), size);
@@ -258,7 +259,7 @@ void UdpSocket::OnReceived(const boost::system::error_code& error, size_t bytes,
     }
     auto addressPair =
         std::make_shared<SenderReceiverSocketAddressPair>(std::make_shared<Endpoint>(senderEndpoint_), localEndpoint_);
-    buffer.SetSize(bytes);
+    ReceiveBuffer::Complete(&buffer, bytes);
     try {
         readEvent_->Trigger(shared_from_this(), std::move(buffer), addressPair);
     } catch (const std::exception& e) {
@@ -361,7 +362,7 @@ void UdpSocket::WriteMultipleData(const std::shared_ptr<IpAddress>& address, Por
             total += fragment.size();
         }
         flattened = std::make_shared<memory::Buffer2>(
-            bufferFactory_->CreateBuffer2(total, bufferFactory_->CalculateBufferCapacity(total)));
+            bufferFactory_->CreateBuffer2ForOverwrite(total, bufferFactory_->CalculateBufferCapacity(total)));
         uint8_t* target = flattened->GetFragment(0).GetBytes();
         for (const auto& fragment : sendBuffers) {
             std::memcpy(target, fragment.data(), fragment.size());

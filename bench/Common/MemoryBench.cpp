@@ -9,6 +9,7 @@
 #include "Memory/BufferFactory.h"
 #include "Memory/CompositeBufferUtilities.h"
 #include "Memory/SlicedBuffer.h"
+#include "Network/ReceiveBuffer.h"
 
 #include "Support/AllocationCounter.h"
 
@@ -191,6 +192,29 @@ void BM_CreateReceiveBuffer2(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_CreateReceiveBuffer2);
+
+// A received datagram of range(1) bytes in a receive buffer of 1501 bytes: the buffer zeroed whole at
+// allocation (range(0) = 0), or, as the sockets make it, left for the datagram and zeroed behind it (1).
+void BM_ReceiveDatagram(benchmark::State& state) {
+    const auto factory = Factory();
+    const bool forOverwrite = state.range(0) == 1;
+    const size_t received = static_cast<size_t>(state.range(1));
+    const std::vector<uint8_t> datagram(received, 0x5a);
+    state.SetLabel(forOverwrite ? "for overwrite" : "zeroed");
+    tavrin::bench::AllocationScope allocations(state);
+    for (auto _ : state) {
+        Buffer2 buffer = forOverwrite ? tavrin::network::ReceiveBuffer::Create(*factory, 1501)
+                                      : factory->CreateBuffer2(1501, factory->CalculateBufferCapacity(1501));
+        std::memcpy(buffer.GetFragment(0).GetBytes(), datagram.data(), received);
+        if (forOverwrite) {
+            tavrin::network::ReceiveBuffer::Complete(&buffer, received);
+        } else {
+            buffer.SetSize(received);
+        }
+        benchmark::DoNotOptimize(buffer.GetFragment(0).data.get());
+    }
+}
+BENCHMARK(BM_ReceiveDatagram)->ArgsProduct({{0, 1}, {160, 1200}});
 
 void BM_OperatorNewReference(benchmark::State& state) {
     for (auto _ : state) {

@@ -25,7 +25,7 @@ class Buffer2 {
 public:
     static constexpr size_t kMaxNumberOfFragments = 4;
 
-    Buffer2() = default;
+    Buffer2() noexcept;
     explicit Buffer2(BufferFragment&& fragment);
     Buffer2(Buffer2&& other) noexcept;
     Buffer2& operator=(Buffer2&& other) noexcept;

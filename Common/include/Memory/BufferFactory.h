@@ -15,8 +15,10 @@ namespace memory {
 class Buffer;
 class IBuffer;
 
-// The one place where buffer memory is allocated: every call allocates a fresh block, zeroed, with
-// no pool. Must be owned by a std::shared_ptr (the concatenating forms pass themselves on).
+// The one place where buffer memory is allocated: every call allocates a fresh block, with no pool.
+// Blocks come zeroed, so that no size or growth ever shows what the heap held before; only the forms
+// for overwrite leave the bytes below the size to the caller. Must be owned by a std::shared_ptr (the
+// concatenating forms pass themselves on).
 class BufferFactory : public std::enable_shared_from_this<BufferFactory> {
 public:
     static constexpr size_t kMaximumBufferSize = size_t{1} << 31;
@@ -28,6 +30,11 @@ public:
     Buffer2 CreateBuffer2(size_t size, size_t capacity) const;
 
     std::shared_ptr<Buffer> CreateBuffer(size_t size, size_t capacity) const;
+
+    // As above, but the size bytes hold no defined value: the caller writes every one of them before
+    // anything can read them (or drops the buffer). Bytes past the size are zeroed.
+    Buffer2 CreateBuffer2ForOverwrite(size_t size, size_t capacity) const;
+    std::shared_ptr<Buffer> CreateBufferForOverwrite(size_t size, size_t capacity) const;
 
     // A composite buffer that reads the buffers as one, without copying.
     std::shared_ptr<const IBuffer> CreateBuffer(const std::vector<std::shared_ptr<const IBuffer>>& buffers) const;
@@ -50,8 +57,12 @@ public:
     }
 
 private:
-    // A zeroed block of capacity bytes (null for 0), sharing one allocation with its reference count.
-    static std::shared_ptr<uint8_t> AllocateBlock(size_t size, size_t capacity);
+    static Buffer2 MakeBuffer2(size_t size, size_t capacity, size_t overwritten);
+    static std::shared_ptr<Buffer> MakeBuffer(size_t size, size_t capacity, size_t overwritten);
+
+    // A block of capacity bytes (null for 0), sharing one allocation with its reference count, zeroed
+    // from the first byte the caller does not overwrite.
+    static std::shared_ptr<uint8_t> AllocateBlock(size_t size, size_t capacity, size_t overwritten);
 };
 
 }  // namespace memory

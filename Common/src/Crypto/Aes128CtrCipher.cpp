@@ -146,7 +146,8 @@ memory::Buffer2 Aes128CtrCipher::Decrypt(const Buffer2View<const uint8_t*>& key,
     StartDecryption(key, counterBlock);
     const size_t size = static_cast<size_t>(length);
     memory::Buffer2 plaintext = TakePlaintextBlock(size);
-    uint8_t* out = ContiguousBytes(Buffer2View<uint8_t*>(plaintext));
+    // The plaintext is the block's first `size` bytes.
+    uint8_t* out = plaintextBlock_.get();
     const size_t produced =
         ProcessFragments(input, out, [this](uint8_t* destination, const uint8_t* source, int sourceLength) {
             int written = 0;
@@ -173,7 +174,8 @@ memory::Buffer2 Aes128CtrCipher::TakePlaintextBlock(size_t size) {
         }
     } else {
         plaintextCapacity_ = std::max<size_t>(bufferFactory_->CalculateBufferCapacity(size), size);
-        plaintextBlock_ = bufferFactory_->CreateBuffer2(size, plaintextCapacity_).GetFragment(0).data;
+        // Decryption writes the plaintext's bytes; whatever it leaves unwritten is never handed out.
+        plaintextBlock_ = bufferFactory_->CreateBuffer2ForOverwrite(size, plaintextCapacity_).GetFragment(0).data;
     }
     plaintextWritten_ = size;
     return memory::Buffer2(memory::BufferFragment(plaintextBlock_, plaintextCapacity_, size, 0));

@@ -1,32 +1,25 @@
 #include "Crypto/Base64Codec.h"
 
-#include "Memory/Buffer2ViewAccessor.h"
+#include "Memory/Base64BlockEncoder.h"
 #include "System/Checks.h"
 
-#include <openssl/bio.h>
 #include <openssl/evp.h>
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
+#include <vector>
 
 namespace tavrin {
 namespace crypto {
 namespace {
 
-using BioChain = std::unique_ptr<BIO, decltype(&BIO_free_all)>;
+using memory::Base64BlockEncoder;
 
-// A base64 filter over the given BIO, expecting and writing no line breaks.
-BioChain MakeChain(BIO* end) {
-    TAVRIN_CHECK(end != nullptr, "Cannot allocate a memory BIO");
-    BIO* filter = BIO_new(BIO_f_base64());
-    if (filter == nullptr) {
-        BIO_free(end);
-        TAVRIN_FAIL("Cannot allocate a base64 BIO");
-    }
-    BioChain chain(BIO_push(filter, end), &BIO_free_all);
-    BIO_set_flags(chain.get(), BIO_FLAGS_BASE64_NO_NL);
-    return chain;
-}
+constexpr size_t kGroupBytes = 3;
+constexpr size_t kGroupCharacters = 4;
+// Decoded texts up to this many bytes that do not fit the buffer's block go through the stack.
+constexpr size_t kSmallDecode = 64;
 
 // The byte count that the text announces: three bytes per four characters, less the padding.
 size_t DecodedLength(const std::string& text) {
@@ -38,32 +31,71 @@ size_t DecodedLength(const std::string& text) {
     return carried > padding ? carried - padding : 0;
 }
 
+// Decodes whole groups of four characters into `bytes` (room for three bytes a group). The block decoder
+// gives the padding characters' bytes too; they are not counted. Returns -1 for text that is not Base64.
+long DecodeGroups(const char* text, size_t length, uint8_t* bytes) {
+    const int count = EVP_DecodeBlock(bytes, reinterpret_cast<const unsigned char*>(text), static_cast<int>(length));
+    if (count <= 0) {
+        return count < 0 ? -1 : 0;
+    }
+    long decoded = count;
+    if (text[length - 1] == '=') {
+        --decoded;
+        if (text[length - 2] == '=') {
+            --decoded;
+        }
+    }
+    return decoded;
+}
+
 }  // namespace
 
 Base64Codec::Base64Codec(const std::shared_ptr<const memory::BufferFactory>& bufferFactory)
     : bufferFactory_(bufferFactory) {}
 
 int32_t Base64Codec::Base64Encode(const memory::Buffer2View<const uint8_t*>& input, std::string* output) const {
-    BioChain chain = MakeChain(BIO_new(BIO_s_mem()));
+    TAVRIN_CHECK(input.GetSize() <= Base64BlockEncoder::kMaximumLength,
+                 "Cannot encode [" << input.GetSize() << "] bytes as base64");
+    std::string text(Base64BlockEncoder::GetEncodedLength(input.GetSize()), '\0');
+    // The encoder ends each call with a NUL, which the next call or the string's own terminator takes.
+    auto* cursor = reinterpret_cast<uint8_t*>(&text[0]);
+    // Whole groups are encoded where they lie; a group that straddles two fragments is put together here.
+    uint8_t carry[kGroupBytes];
+    size_t carried = 0;
     auto iterator = input.GetFragmentIterator();
     for (;;) {
         const auto fragment = iterator.GetFragmentInfo();
-        for (uint64_t written = 0; written < fragment.size;) {
-            const int piece = static_cast<int>(std::min<uint64_t>(fragment.size - written, INT_MAX));
-            // A short write would silently drop bytes from the text.
-            TAVRIN_CHECK(BIO_write(chain.get(), fragment.data + written, piece) == piece, "BIO_write failed");
-            written += static_cast<uint64_t>(piece);
+        const uint8_t* bytes = fragment.data;
+        size_t left = fragment.size;
+        if (carried != 0 && left != 0) {
+            const size_t taken = std::min(kGroupBytes - carried, left);
+            std::memcpy(carry + carried, bytes, taken);
+            carried += taken;
+            bytes += taken;
+            left -= taken;
+            if (carried == kGroupBytes) {
+                cursor += Base64BlockEncoder::Encode(carry, kGroupBytes, cursor);
+                carried = 0;
+            }
+        }
+        const size_t whole = left / kGroupBytes * kGroupBytes;
+        if (whole != 0) {
+            cursor += Base64BlockEncoder::Encode(bytes, whole, cursor);
+        }
+        if (left != whole) {
+            std::memcpy(carry + carried, bytes + whole, left - whole);
+            carried += left - whole;
         }
         if (!iterator.HasNext()) {
             break;
         }
         iterator = iterator.GetNext();
     }
-    TAVRIN_CHECK(BIO_flush(chain.get()) == 1, "BIO_flush failed");
-    char* text = nullptr;
-    const long length = BIO_get_mem_data(BIO_next(chain.get()), &text);
-    TAVRIN_CHECK(length >= 0, "BIO_get_mem_data failed");
-    output->assign(text == nullptr ? "" : text, static_cast<size_t>(length));
+    if (carried != 0) {
+        cursor += Base64BlockEncoder::Encode(carry, carried, cursor);
+    }
+    TAVRIN_CHECK(cursor == reinterpret_cast<uint8_t*>(&text[0]) + text.size(), "EVP_EncodeBlock failed");
+    *output = std::move(text);
     return 0;
 }
 
@@ -71,31 +103,36 @@ int32_t Base64Codec::Base64Decode(const std::string& text, memory::Buffer2* outp
     const size_t expected = DecodedLength(text);
     *output = bufferFactory_->CreateBuffer2(expected, bufferFactory_->CalculateBufferCapacity(expected));
     // The library decodes whole groups of four characters only; unpadded text gets its padding back.
-    const std::string padded = text.size() % 4 == 0 ? text : text + std::string(4 - text.size() % 4, '=');
-    TAVRIN_CHECK(padded.size() <= INT_MAX, "Base64 text of [" << text.size() << "] characters is too long");
-    BioChain chain = MakeChain(BIO_new_mem_buf(padded.data(), static_cast<int>(padded.size())));
+    std::string padded;
+    const std::string* groups = &text;
+    if (text.size() % kGroupCharacters != 0) {
+        padded.reserve(text.size() + kGroupCharacters);
+        padded.assign(text).append(kGroupCharacters - text.size() % kGroupCharacters, '=');
+        groups = &padded;
+    }
+    TAVRIN_CHECK(groups->size() <= INT_MAX, "Base64 text of [" << text.size() << "] characters is too long");
 
-    uint8_t* destination =
-        expected == 0 ? nullptr : memory::Buffer2ViewAccessor::GetPointer(memory::Buffer2View<uint8_t*>(*output), nullptr);
-    size_t decoded = 0;
-    while (decoded < expected) {
-        const int piece = static_cast<int>(std::min<size_t>(expected - decoded, INT_MAX));
-        const int count = BIO_read(chain.get(), destination + decoded, piece);
-        if (count <= 0) {
-            break;
+    // The decoder writes three bytes for every group, padding included: up to five more than the text
+    // announces. Straight into the buffer's block when it has the room, through a copy otherwise.
+    const size_t written = groups->size() / kGroupCharacters * kGroupBytes;
+    const memory::BufferFragment& fragment = output->GetFragment(0);
+    long decoded = 0;
+    if (written != 0 && written <= fragment.capacity) {
+        decoded = DecodeGroups(groups->data(), groups->size(), fragment.GetBytes());
+        // What the decoder wrote behind the size is cleared: growing the buffer shows zeros only.
+        std::memset(fragment.GetBytes() + expected, 0, written - std::min(written, expected));
+    } else if (written != 0) {
+        uint8_t small[kSmallDecode];
+        std::vector<uint8_t> large(written <= kSmallDecode ? 0 : written);
+        uint8_t* bytes = large.empty() ? small : large.data();
+        decoded = DecodeGroups(groups->data(), groups->size(), bytes);
+        if (decoded > 0 && static_cast<size_t>(decoded) == expected) {
+            std::memcpy(fragment.GetBytes(), bytes, expected);
         }
-        decoded += static_cast<size_t>(count);
     }
-    // One byte more than announced means the text carries more than its length says; it is counted, never
-    // written into the buffer.
-    if (decoded == expected) {
-        uint8_t surplus[1];
-        if (BIO_read(chain.get(), surplus, sizeof(surplus)) > 0) {
-            ++decoded;
-        }
-    }
-    TAVRIN_CHECK(decoded == expected, "length [" << decoded << "] should equal decodeLength [" << expected
-                                                 << "], else something went horribly wrong");
+    const size_t count = decoded < 0 ? 0 : static_cast<size_t>(decoded);
+    TAVRIN_CHECK(count == expected, "length [" << count << "] should equal decodeLength [" << expected
+                                               << "], else something went horribly wrong");
     return 0;
 }
 

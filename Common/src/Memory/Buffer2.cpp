@@ -6,17 +6,52 @@
 #include "System/Checks.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace tavrin {
 namespace memory {
 
-Buffer2::Buffer2(BufferFragment&& fragment) {
-    InsertFragment(0, std::move(fragment));
+namespace {
+
+// Hands the fragment over and leaves the source empty.
+BufferFragment TakeFragment(BufferFragment& fragment) noexcept {
+    return BufferFragment(std::move(fragment.data), std::exchange(fragment.capacity, 0),
+                          std::exchange(fragment.size, 0), std::exchange(fragment.offset, 0));
 }
 
-Buffer2::Buffer2(Buffer2&& other) noexcept {
-    TakeFrom(other);
+[[noreturn]] __attribute__((noinline, cold)) void FailInvalidFragment(const BufferFragment& fragment) {
+    TAVRIN_FAIL("Buffer fragment of size [" << fragment.size << "] at offset [" << fragment.offset
+                                            << "] does not fit its capacity [" << fragment.capacity << "]");
 }
+
+// The first slot of a one-fragment buffer, checked as InsertFragment checks it.
+inline BufferFragment TakeFirstFragment(BufferFragment& fragment) {
+    if (!fragment.IsValid()) {
+        FailInvalidFragment(fragment);
+    }
+    if (!fragment.IsInUse()) {
+        // A fragment without a block holds no byte; the slot stays empty.
+        fragment = BufferFragment();
+        return BufferFragment();
+    }
+    return TakeFragment(fragment);
+}
+
+}  // namespace
+
+// The slots are listed one by one: zeroing the array as a whole compiles to a string instruction
+// whose start-up cost dominates on the per-packet path.
+Buffer2::Buffer2() noexcept : fragments_{{BufferFragment(), BufferFragment(), BufferFragment(), BufferFragment()}} {}
+
+Buffer2::Buffer2(BufferFragment&& fragment)
+    : fragments_{{TakeFirstFragment(fragment), BufferFragment(), BufferFragment(), BufferFragment()}},
+      totalSize_(fragments_[0].size) {}
+
+// Slots past the first one not in use are empty, so taking all four takes the slots in use.
+Buffer2::Buffer2(Buffer2&& other) noexcept
+    : fragments_{{TakeFragment(other.fragments_[0]), TakeFragment(other.fragments_[1]),
+                  TakeFragment(other.fragments_[2]), TakeFragment(other.fragments_[3])}},
+      totalSize_(std::exchange(other.totalSize_, 0)) {}
 
 Buffer2& Buffer2::operator=(Buffer2&& other) noexcept {
     if (this != &other) {
@@ -176,7 +211,7 @@ Buffer2 Buffer2::FlattenFromVector(bool warnOnFlatten, const std::shared_ptr<con
     for (const Buffer2& buffer : buffers) {
         total += buffer.totalSize_;
     }
-    Buffer2 result = factory->CreateBuffer2(total, factory->CalculateBufferCapacity(total));
+    Buffer2 result = factory->CreateBuffer2ForOverwrite(total, factory->CalculateBufferCapacity(total));
     const Buffer2View<uint8_t*> destination(result);
     size_t position = 0;
     for (const Buffer2& buffer : buffers) {

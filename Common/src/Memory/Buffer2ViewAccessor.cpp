@@ -34,7 +34,7 @@ Buffer2 Buffer2ViewAccessor::EnsureContiguous(const std::shared_ptr<const Buffer
 
 Buffer2 Buffer2ViewAccessor::CopyToNewBuffer(const std::shared_ptr<const BufferFactory>& factory,
                                              const Buffer2View<const uint8_t*>& view) {
-    Buffer2 copy = factory->CreateBuffer2(view.GetSize(), factory->CalculateBufferCapacity(view.GetSize()));
+    Buffer2 copy = factory->CreateBuffer2ForOverwrite(view.GetSize(), factory->CalculateBufferCapacity(view.GetSize()));
     WriteBytes(Buffer2View<uint8_t*>(copy), view);
     return copy;
 }

@@ -27,13 +27,15 @@ class BlockAllocator {
 public:
     using value_type = T;
 
-    BlockAllocator(size_t capacity, uint8_t** dataOut)
+    BlockAllocator(size_t capacity, size_t zeroFrom, uint8_t** dataOut)
         : capacity_(capacity),
+          zeroFrom_(zeroFrom),
           dataOut_(dataOut) {}
 
     template <typename U>
     BlockAllocator(const BlockAllocator<U>& other)  // NOLINT(google-explicit-constructor): rebinding
         : capacity_(other.capacity_),
+          zeroFrom_(other.zeroFrom_),
           dataOut_(other.dataOut_) {}
 
     T* allocate(size_t count) {
@@ -42,8 +44,9 @@ public:
             throw std::bad_alloc();
         }
         auto* memory = static_cast<uint8_t*>(::operator new(header + capacity_));
-        // Zeroed so that no size change ever shows what the heap held before.
-        std::memset(memory + header, 0, capacity_);
+        // Zeroed from where the caller stops writing, so that no size change ever shows what the heap
+        // held before.
+        std::memset(memory + header + zeroFrom_, 0, capacity_ - zeroFrom_);
         *dataOut_ = memory + header;
         return reinterpret_cast<T*>(memory);
     }
@@ -68,6 +71,7 @@ private:
     }
 
     size_t capacity_;
+    size_t zeroFrom_;
     uint8_t** dataOut_;
 };
 
@@ -91,14 +95,14 @@ uint32_t BufferFactory::CalculateBufferCapacity(size_t size) const {
     return std::min(powerOfTwo, pageMultiple);
 }
 
-std::shared_ptr<uint8_t> BufferFactory::AllocateBlock(size_t size, size_t capacity) {
+std::shared_ptr<uint8_t> BufferFactory::AllocateBlock(size_t size, size_t capacity, size_t overwritten) {
     if (capacity == 0) {
         return nullptr;
     }
     try {
         uint8_t* data = nullptr;
-        std::shared_ptr<BlockHeader> holder =
-            std::allocate_shared<BlockHeader>(BlockAllocator<BlockHeader>(capacity, &data));
+        std::shared_ptr<BlockHeader> holder = std::allocate_shared<BlockHeader>(
+            BlockAllocator<BlockHeader>(capacity, std::min(overwritten, capacity), &data));
         return std::shared_ptr<uint8_t>(std::move(holder), data);
     } catch (const std::bad_alloc& exception) {
         TAVRIN_FAIL("Failed to allocate buffer with size [" << size << "] bytes. Exception message: ["
@@ -107,15 +111,31 @@ std::shared_ptr<uint8_t> BufferFactory::AllocateBlock(size_t size, size_t capaci
 }
 
 Buffer2 BufferFactory::CreateBuffer2(size_t size, size_t capacity) const {
+    return MakeBuffer2(size, capacity, 0);
+}
+
+Buffer2 BufferFactory::CreateBuffer2ForOverwrite(size_t size, size_t capacity) const {
+    return MakeBuffer2(size, capacity, size);
+}
+
+Buffer2 BufferFactory::MakeBuffer2(size_t size, size_t capacity, size_t overwritten) {
     TAVRIN_CHECK(capacity >= size,
                  "Capacity [" << capacity << "] should be greater or equal than size [" << size << "]");
-    return Buffer2(BufferFragment(AllocateBlock(size, capacity), capacity, size, 0));
+    return Buffer2(BufferFragment(AllocateBlock(size, capacity, overwritten), capacity, size, 0));
 }
 
 std::shared_ptr<Buffer> BufferFactory::CreateBuffer(size_t size, size_t capacity) const {
+    return MakeBuffer(size, capacity, 0);
+}
+
+std::shared_ptr<Buffer> BufferFactory::CreateBufferForOverwrite(size_t size, size_t capacity) const {
+    return MakeBuffer(size, capacity, size);
+}
+
+std::shared_ptr<Buffer> BufferFactory::MakeBuffer(size_t size, size_t capacity, size_t overwritten) {
     TAVRIN_CHECK(capacity >= size,
                  "Capacity [" << capacity << "] should be greater or equal than size [" << size << "]");
-    std::shared_ptr<uint8_t> block = AllocateBlock(size, capacity);
+    std::shared_ptr<uint8_t> block = AllocateBlock(size, capacity, overwritten);
     try {
         return std::make_shared<Buffer>(size, capacity, block);
     } catch (const std::bad_alloc& exception) {

@@ -35,7 +35,8 @@ private:
 std::shared_ptr<Buffer> BufferUtilities::CreateBufferWithData(const std::shared_ptr<const BufferFactory>& factory,
                                                               const std::shared_ptr<const IBuffer>& buffer) {
     const size_t size = buffer->GetSize();
-    auto result = factory->CreateBuffer(size, factory->CalculateBufferCapacity(size));
+    // Every byte is copied in, or the copy fails and the buffer is dropped.
+    auto result = factory->CreateBufferForOverwrite(size, factory->CalculateBufferCapacity(size));
     if (size != 0) {
         CopyIBuffer(result->GetDirectPointer()->GetPointer(), 0, buffer, 0, size);
     }
@@ -44,7 +45,7 @@ std::shared_ptr<Buffer> BufferUtilities::CreateBufferWithData(const std::shared_
 
 std::shared_ptr<Buffer> BufferUtilities::CreateBufferWithData(const std::shared_ptr<const BufferFactory>& factory,
                                                               const std::string& text) {
-    auto result = factory->CreateBuffer(text.size(), factory->CalculateBufferCapacity(text.size()));
+    auto result = factory->CreateBufferForOverwrite(text.size(), factory->CalculateBufferCapacity(text.size()));
     result->CopyDataToBuffer(0, text.data(), text.size());
     result->SetSize(text.size());
     return result;
@@ -218,7 +219,7 @@ void BufferUtilities::GetUnsignedValue(const Buffer2View<const uint8_t*>& view, 
 
 Buffer2 BufferUtilities::CreateBuffer2WithData(const std::shared_ptr<const BufferFactory>& factory, const void* data,
                                                size_t length) {
-    Buffer2 buffer = factory->CreateBuffer2(length, factory->CalculateBufferCapacity(length));
+    Buffer2 buffer = factory->CreateBuffer2ForOverwrite(length, factory->CalculateBufferCapacity(length));
     Buffer2ViewAccessor::WriteBytes(Buffer2View<uint8_t*>(buffer), 0, data, length);
     return buffer;
 }

@@ -15,6 +15,7 @@
 #include "Network/BoostTcpStreamFactory.h"
 #include "Network/IBoostSocketStream.h"
 #include "Network/ITimerFactory.h"
+#include "Network/ReceiveBuffer.h"
 #include "System/Checks.h"
 #include "Threading/Strand.h"
 
@@ -380,8 +381,7 @@ void TcpSocket::HandleRead() {
     if (!streamOpen_.load()) {
         return;
     }
-    auto buffer = std::make_shared<memory::Buffer2>(
-        bufferFactory_->CreateBuffer2(kReadSizeInBytes, bufferFactory_->CalculateBufferCapacity(kReadSizeInBytes)));
+    auto buffer = std::make_shared<memory::Buffer2>(ReceiveBuffer::Create(*bufferFactory_, kReadSizeInBytes));
     const memory::BufferFragment& fragment = buffer->GetFragment(0);
     std::weak_ptr<TcpSocket> weak = shared_from_this();
     stream_->async_read_some(
@@ -411,7 +411,7 @@ void TcpSocket::HandleReadCompleted(const boost::system::error_code& error, size
     }
     // Only data proves the peer alive; a failed or cancelled read leaves the time-out running.
     RestartReadTimeoutTimer();
-    buffer.SetSize(bytesRead);
+    ReceiveBuffer::Complete(&buffer, bytesRead);
     const std::shared_ptr<ISocketReaderWriter> self = shared_from_this();
     InvokeGuarded(logger_, "read listener", [&] { readEvent_->Trigger(self, std::move(buffer), addressPair_); });
     HandleRead();

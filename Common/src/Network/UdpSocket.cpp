@@ -265,6 +265,7 @@ void UdpSocket::OnReceived(const boost::system::error_code& error, size_t bytes,
         return;
     }
     const std::shared_ptr<SenderReceiverSocketAddressPair> addressPair = GetAddressPair(senderEndpoint_);
+    // Pooled read buffers come zeroed, so growing this one later shows nothing of an earlier datagram.
     buffer.SetSize(bytes);
     try {
         readEvent_->Trigger(shared_from_this(), std::move(buffer), addressPair);
@@ -383,7 +384,7 @@ void UdpSocket::WriteMultipleData(const std::shared_ptr<IpAddress>& address, Por
             total += fragment.size();
         }
         flattened = std::make_shared<memory::Buffer2>(
-            bufferFactory_->CreateBuffer2(total, bufferFactory_->CalculateBufferCapacity(total)));
+            bufferFactory_->CreateBuffer2ForOverwrite(total, bufferFactory_->CalculateBufferCapacity(total)));
         uint8_t* target = flattened->GetFragment(0).GetBytes();
         for (const auto& fragment : sendBuffers) {
             std::memcpy(target, fragment.data(), fragment.size());

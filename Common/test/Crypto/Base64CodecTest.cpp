@@ -69,6 +69,20 @@ TEST_F(Base64CodecTest, UnpaddedTextDecodesToTheBytesItCarries) {
     EXPECT_EQ(Decode("Zm9vYg"), FromText("foob"));
 }
 
+// The decoder writes whole groups, padding included, past the decoded length; growing the result shows
+// zeros there, whatever the text or the heap held.
+TEST_F(Base64CodecTest, GrowingADecodedBufferShowsZeros) {
+    for (const char* text : {"Zm9vYmE=", "Zm9vYmE", "Zm9vYg==", "Zm9vYmFy", "Zg", "Zm9vYmF=", "Zm9vYh=="}) {
+        Buffer2 output;
+        ASSERT_EQ(codec_.Base64Decode(text, &output), 0) << text;
+        const std::vector<uint8_t> decoded = BytesOf(output);
+        output.SetSize(output.GetAvailableCapacity());
+        std::vector<uint8_t> expected = decoded;
+        expected.resize(output.GetTotalSize(), 0);
+        EXPECT_EQ(BytesOf(output), expected) << text;
+    }
+}
+
 TEST_F(Base64CodecTest, TextThatDoesNotDecodeToItsLengthFails) {
     const struct {
         const char* text;

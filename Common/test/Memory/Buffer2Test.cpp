@@ -2,10 +2,12 @@
 #include "Memory/Buffer2View.h"
 #include "Memory/Buffer2ViewAccessor.h"
 #include "Memory/BufferFactory.h"
+#include "Memory/BufferUtilities.h"
 #include "MemoryTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sstream>
 
 namespace tavrin {
@@ -33,6 +35,12 @@ std::vector<uint64_t> FragmentSizes(const Buffer2& buffer) {
 Bytes ReadAll(const ConstView& view) {
     Bytes bytes(view.GetSize());
     Buffer2ViewAccessor::ReadBytes(view, bytes.data(), 0, bytes.size());
+    return bytes;
+}
+
+Bytes ReadAll(const IBuffer& buffer) {
+    Bytes bytes;
+    buffer.Visit([&bytes](const uint8_t* data, size_t length) { bytes.insert(bytes.end(), data, data + length); });
     return bytes;
 }
 
@@ -94,6 +102,81 @@ TEST(Buffer2Test, GrowingShowsZerosNeverOldHeapBytes) {
     contiguous->SetSize(4096);
     for (size_t i = 0; i < 4096; i += 8) {
         ASSERT_EQ(contiguous->GetUInt64(i), 0u) << i;
+    }
+}
+
+// Allocations whose bytes the caller overwrites are not zeroed below the size; what lies behind the
+// written bytes must still read as zeros once a buffer grows into it, on every path that uses them.
+TEST(Buffer2Test, GrowingPastWrittenBytesShowsZerosOnEveryAllocationPath) {
+    auto factory = MakeFactory();
+    const Bytes payload = {1, 2, 3, 4, 5, 6, 7};
+    const Bytes half(payload.begin(), payload.begin() + 3);
+    const Bytes rest(payload.begin() + 3, payload.end());
+    const struct {
+        const char* name;
+        // Makes a buffer holding payload and returns its bytes after growing it to its block's capacity.
+        std::function<Bytes()> grow;
+    } cases[] = {
+        {"Buffer2 for overwrite",
+         [&] {
+             Buffer2 buffer = factory->CreateBuffer2ForOverwrite(payload.size(), 64);
+             Buffer2ViewAccessor::WriteBytes(MutableView(buffer), 0, payload.data(), payload.size());
+             buffer.SetSize(64);
+             return ReadAll(ConstView(buffer));
+         }},
+        {"Buffer for overwrite",
+         [&] {
+             auto buffer = factory->CreateBufferForOverwrite(payload.size(), 64);
+             buffer->CopyDataToBuffer(0, payload.data(), payload.size());
+             buffer->SetSize(64);
+             return ReadAll(*buffer);
+         }},
+        {"Buffer2 with data",
+         [&] {
+             Buffer2 buffer = BufferUtilities::CreateBuffer2WithData(factory, payload.data(), payload.size());
+             buffer.SetSize(buffer.GetAvailableCapacity());
+             return ReadAll(ConstView(buffer));
+         }},
+        {"Buffer with text",
+         [&] {
+             auto buffer = BufferUtilities::CreateBufferWithData(factory, std::string(payload.begin(), payload.end()));
+             buffer->SetSize(buffer->GetCapacity());
+             return ReadAll(*buffer);
+         }},
+        {"Buffer copied from a buffer",
+         [&] {
+             auto buffer = BufferUtilities::CreateBufferWithData(factory, MakeBuffer(*factory, payload));
+             buffer->SetSize(buffer->GetCapacity());
+             return ReadAll(*buffer);
+         }},
+        {"contiguous copy of a view",
+         [&] {
+             const Buffer2 source = factory->CreateBuffer2(MakeFragment(*factory, half), MakeFragment(*factory, rest));
+             Buffer2 buffer = Buffer2ViewAccessor::EnsureContiguous(factory, ConstView(source));
+             buffer.SetSize(buffer.GetAvailableCapacity());
+             return ReadAll(ConstView(buffer));
+         }},
+        {"flattened join",
+         [&] {
+             Buffer2 buffer = factory->CreateBuffer2(MakeFragment(*factory, {1}), MakeFragment(*factory, {2}),
+                                                     MakeFragment(*factory, {3}), MakeFragment(*factory, {4}),
+                                                     MakeFragment(*factory, {5, 6, 7}));
+             EXPECT_EQ(buffer.GetNumberOfFragments(), 1u);
+             buffer.SetSize(buffer.GetAvailableCapacity());
+             return ReadAll(ConstView(buffer));
+         }},
+    };
+    for (const auto& c : cases) {
+        // Dirty memory of the sizes about to be allocated, freed just before.
+        for (size_t size : {8, 16, 64}) {
+            Buffer2 dirty = factory->CreateBuffer2(size, size);
+            std::fill_n(dirty.GetFragment(0).data.get(), size, 0xA5);
+        }
+        const Bytes grown = c.grow();
+        ASSERT_GT(grown.size(), payload.size()) << c.name;
+        EXPECT_EQ(Bytes(grown.begin(), grown.begin() + payload.size()), payload) << c.name;
+        EXPECT_EQ(Bytes(grown.begin() + payload.size(), grown.end()), Bytes(grown.size() - payload.size(), 0))
+            << c.name;
     }
 }
 

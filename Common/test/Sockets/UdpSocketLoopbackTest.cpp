@@ -78,6 +78,34 @@ TEST_F(UdpSocketLoopbackTest, DatagramsOfEverySizeArriveWholeAndInOrder) {
     }
 }
 
+// The receive buffer is left for the datagram to fill; growing a received buffer into the room the
+// datagram did not reach must show zeros, not what the heap or an earlier, longer datagram held.
+TEST_F(UdpSocketLoopbackTest, GrowingAReceivedDatagramShowsZerosBehindIt) {
+    auto socket = env_.CreateUdpSocket();
+    ReadCollector reads;
+    auto registration = socket->RegisterReadEventHandler(
+        [&reads](const std::shared_ptr<ISocketReaderWriter>& source, memory::Buffer2&& data,
+                 const std::shared_ptr<SenderReceiverSocketAddressPair>& addressPair) {
+            data.SetSize(data.GetAvailableCapacity());
+            return reads.Listener()(source, std::move(data), addressPair);
+        });
+    socket->StartReading();
+    const uint16_t port = socket->GetLocalEndpoint()->GetPort().GetValue();
+    PlainUdpPeer peer;
+    const size_t sizes[] = {1400, 3, 1200, 0};
+    for (const size_t size : sizes) {
+        ASSERT_TRUE(peer.SendTo(port, std::string(size, '\xA5'))) << size;
+    }
+    ASSERT_TRUE(reads.WaitFor(std::size(sizes)));
+    const auto datagrams = reads.Datagrams();
+    for (size_t i = 0; i < std::size(sizes); ++i) {
+        const std::string& grown = datagrams[i].data;
+        ASSERT_GT(grown.size(), sizes[i]) << i;
+        EXPECT_EQ(grown.substr(0, sizes[i]), std::string(sizes[i], '\xA5')) << i;
+        EXPECT_EQ(grown.substr(sizes[i]), std::string(grown.size() - sizes[i], '\0')) << "datagram " << i;
+    }
+}
+
 TEST_F(UdpSocketLoopbackTest, WritesOfEverySizeLeaveAsOneWholeDatagram) {
     auto socket = env_.CreateUdpSocket();
     PlainUdpPeer peer;

@@ -7,6 +7,7 @@
 #include "Threading/StrandFactory.h"
 
 #include "Support/CapturingLogSink.h"
+#include "Support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +27,7 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-constexpr auto kWaitLimit = 5s;
+constexpr auto kWaitLimit = 10s;
 
 // Counts events and lets the test wait for a number of them.
 class EventCounter {
@@ -192,21 +193,24 @@ TEST_F(TimerTest, StopBeforeExpiryCallsOnlyTheStoppedHandler) {
 }
 
 TEST_F(TimerTest, RestartCancelsPendingWaitWithoutHandlerAndAlsoRestartsStoppedTimer) {
-    auto timer = factory_->CreateTimer(ioService_, 500ms, "restarted");
+    constexpr auto kTimeout = 2s;
+    auto timer = factory_->CreateTimer(ioService_, kTimeout, "restarted");
     EventCounter fired;
     timer->RegisterTimeoutHandler([&](const std::shared_ptr<ITimer>&) { fired.Add(); });
     const auto start = Clock::now();
     timer->Start();
     // Restarting faster than the time-out keeps pushing the expiry out, for longer than one time-out.
     // The time-out is long enough that a loaded machine's scheduling gaps between restarts stay below it.
-    while (Clock::now() - start < 600ms) {
+    auto lastRestart = start;
+    while (lastRestart - start < kTimeout + 400ms) {
+        lastRestart = Clock::now();
         timer->Restart();
         std::this_thread::sleep_for(2ms);
     }
-    const auto lastRestart = Clock::now();
     EXPECT_EQ(fired.Count(), 0u);
     ASSERT_TRUE(fired.WaitFor(1));
-    EXPECT_GE(fired.Times()[0] - lastRestart, 400ms);
+    // Taken before the last restart, so the expiry cannot come earlier however late the loop thread ran.
+    EXPECT_GE(fired.Times()[0] - lastRestart, kTimeout);
     EXPECT_TRUE(timer->IsStopped());
     timer->SetInitialTimeout(1ms);
     timer->Restart();
@@ -269,9 +273,7 @@ TEST_F(TimerTest, MissingTimeoutHandlerFailsTheCheckWithoutEndingTheLoop) {
     test::CapturingLogSink sink;
     auto timer = factory_->CreateTimer(ioService_, 1ms, "no handler");
     timer->Start();
-    for (int i = 0; i < 500 && !sink.Contains("Exception escaped a handler"); ++i) {
-        std::this_thread::sleep_for(1ms);
-    }
+    test::WaitUntil([&] { return sink.Contains("Exception escaped a handler"); });
     EXPECT_TRUE(sink.Contains("Timeout handler needs to not be null"));
     EXPECT_TRUE(sink.Contains("Exception escaped a handler"));
     // The loop still serves other timers.

@@ -85,8 +85,28 @@ LogDirectory ListLogDirectory(const std::string& path, const std::string& execut
     return directory;
 }
 
+// Makes a folder the current directory while it lives.
+class ScopedCurrentDirectory {
+public:
+    explicit ScopedCurrentDirectory(const boost::filesystem::path& path)
+        : previous_(boost::filesystem::current_path()) {
+        boost::filesystem::current_path(path);
+    }
+    ~ScopedCurrentDirectory() {
+        boost::system::error_code ignored;
+        boost::filesystem::current_path(previous_, ignored);
+    }
+
+private:
+    const boost::filesystem::path previous_;
+};
+
 TEST(LoggingSinksTest, FileSinkRotatesIntoNamesFromTheTemplateAndLosesNothingOnRestart) {
     test::ScratchDirectory scratch;
+    // The backend renames a rotated file into the current directory before the collector moves it to
+    // the log directory: a folder of the test's own, not the test's (maybe read-only, maybe shared)
+    // working directory.
+    const ScopedCurrentDirectory inScratch(scratch.GetPath());
     const std::string executable = LoggingUtilities::ProcessRunTimeInformationWildcards("%e");
     const std::string directory = scratch.File("logs/nested");
     auto options = std::make_shared<FileLoggingCommandLineOptions::Options>();
@@ -154,6 +174,8 @@ TEST(LoggingSinksTest, FileSinkWithoutTemporaryFileNamesEachStartFromTheTemplate
     options->directory = scratch.GetPath();
     options->temporaryNameTemplate = "";
     options->minimumFreeDiskSpace = 0;
+    // No rotation at midnight, which would add a file to the two this test counts.
+    options->rotationTimePoint = boost::none;
     LoggingBuilder builder;
     builder.WithFileLoggingOptions(options);
     auto configuration = builder.GetConfiguration();

@@ -93,7 +93,7 @@ TEST_F(AcceptorManagerTest, RegistersOnceAndClosesOnce) {
     const auto allGone = manager_->GetAllDestructionFutures();
     EXPECT_EQ(allGone->WaitFor(0us), threading::FutureStatus::Timeout);
     decorated.reset();
-    EXPECT_EQ(allGone->WaitFor(1s), threading::FutureStatus::Ready);
+    EXPECT_EQ(allGone->WaitFor(10s), threading::FutureStatus::Ready);
     EXPECT_EQ(acceptor->closes.load(), 3);
     // Everything of the first registration is gone: the acceptor registers again.
     EXPECT_TRUE(manager_->TryRegisterAcceptor(acceptor, &decorated));

@@ -89,8 +89,8 @@ TEST_F(ConnectionManagerTest, DecoratedSocketsAreAwaitedUntilTheirDecoratorGoes)
 
     decorated.reset();
     EXPECT_EQ(socket->closes.load(), 1);
-    EXPECT_EQ(future->WaitFor(1s), threading::FutureStatus::Ready);
-    EXPECT_EQ(allGone->WaitFor(1s), threading::FutureStatus::Ready);
+    EXPECT_EQ(future->WaitFor(10s), threading::FutureStatus::Ready);
+    EXPECT_EQ(allGone->WaitFor(10s), threading::FutureStatus::Ready);
     std::shared_ptr<threading::IFuture<void>> none;
     EXPECT_FALSE(manager_->TryGetDestructionFuture(socket->GetSocketId(), &none));
     EXPECT_EQ(none, nullptr);
@@ -186,7 +186,7 @@ TEST_F(ConnectionManagerTest, ManagerMayGoBeforeItsDecorators) {
     manager_.reset();
     EXPECT_EQ(socket->closes.load(), 0);
     decorated.reset();
-    EXPECT_EQ(future->WaitFor(1s), threading::FutureStatus::Ready);
+    EXPECT_EQ(future->WaitFor(10s), threading::FutureStatus::Ready);
     socket->Close();
 }
 

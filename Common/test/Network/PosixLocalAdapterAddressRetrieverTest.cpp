@@ -154,7 +154,11 @@ private:
 
 TEST(PosixLocalAdapterAddressRetrieverTest, AnAddressThatCannotBeBuiltEndsTheList) {
     const auto texts = MakeRetriever()->GetAdapterNameToAddressStrings(AddressType::kIp);
-    ASSERT_GE(texts.size(), 2u) << "needs two interface addresses (loopback has one)";
+    if (texts.size() < 2) {
+        // Only IPv4 loopback, e.g. a container without network and without IPv6.
+        GTEST_SKIP() << "This host has " << texts.size()
+                     << " interface address; where the list ends shows only with two or more";
+    }
     test::CapturingLogSink sink;
     const auto addresses = MakeRetriever(std::make_shared<FirstOnlyIpAddressFactory>())->RetrieveAddresses();
     ASSERT_EQ(addresses.size(), 1u);

@@ -22,6 +22,7 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr int kNamespacesRefused = 77;
+constexpr int kLinksRefused = 78;
 constexpr uint32_t kReachable = INetworkReachability::kReachable;
 constexpr uint32_t kIsWwan = INetworkReachability::kIsWwan;
 
@@ -63,7 +64,7 @@ public:
     }
     bool WaitFor(uint32_t flags) {
         std::unique_lock<std::mutex> lock(mutex_);
-        return condition_.wait_for(lock, 5s, [&] { return seen_ && last_ == flags; });
+        return condition_.wait_for(lock, 30s, [&] { return seen_ && last_ == flags; });
     }
 
 private:
@@ -93,10 +94,14 @@ int RunInNamespace() {
     if (!reachability.SetCallback([&waiter](uint32_t changed) { waiter.Push(changed); })) {
         return kCallbackRefused;
     }
-    if (std::system(("ip link set lo up && " + AddLink("tvr0") +
-                     " && ip addr add 10.77.0.2/24 dev tvr0 && ip link set tvr0 up && "
-                     "ip route add default via 10.77.0.1 dev tvr0")
-                        .c_str()) != 0) {
+    if (std::system("ip link set lo up") != 0) {
+        return kIpCommandFailed;
+    }
+    if (std::system(AddLink("tvr0").c_str()) != 0) {
+        return kLinksRefused;
+    }
+    if (std::system("ip addr add 10.77.0.2/24 dev tvr0 && ip link set tvr0 up && "
+                    "ip route add default via 10.77.0.1 dev tvr0") != 0) {
         return kIpCommandFailed;
     }
     if (!waiter.WaitFor(kReachable)) {
@@ -134,6 +139,10 @@ TEST(NetlinkNetworkReachabilityTest, FollowsTheDefaultRouteOfAnUpLinkInANetworkN
     if (result == kNamespacesRefused) {
         GTEST_SKIP() << "Network namespaces are not permitted on this host (unshare refused both a network "
                         "namespace and a user namespace); the netlink watcher was not exercised";
+    }
+    if (result == kLinksRefused) {
+        GTEST_SKIP() << "The kernel refused both a dummy and a veth link in the test's network namespace (neither "
+                        "driver is available here); the netlink watcher was not exercised";
     }
     EXPECT_EQ(result, kPassed) << "2: loopback-only host reported connected; 3: an ip command failed; 4: the up "
                                   "dummy link was not reported; 5: the link going down was not reported; 6: the "

@@ -223,8 +223,23 @@ TEST_F(SocketBufferReaderWriterTest, FactoryRefusesWhatItCannotOpen) {
     }
 }
 
+bool HasIpV6Loopback() {
+    boost::asio::io_context io;
+    udp::socket probe(io);
+    boost::system::error_code error;
+    probe.open(udp::v6(), error);
+    if (!error) {
+        probe.bind(udp::endpoint(boost::asio::ip::address_v6::loopback(), 0), error);
+    }
+    return !error;
+}
+
 TEST_F(SocketBufferReaderWriterTest, FactoryOpensUnicastUrlsInAnyLetterCase) {
-    for (const std::string url : {"udp://127.0.0.1", "UDP://127.0.0.1", "udp://0.0.0.0", "udp://[::1]"}) {
+    std::vector<std::string> urls = {"udp://127.0.0.1", "UDP://127.0.0.1", "udp://0.0.0.0"};
+    if (HasIpV6Loopback()) {  // a host or container with IPv6 turned off has no ::1
+        urls.push_back("udp://[::1]");
+    }
+    for (const std::string& url : urls) {
         for (const bool flag : {false, true}) {
             const auto created = factory_.TryCreateReaderWriter(url, flag);
             ASSERT_TRUE(created.has_value()) << url;

@@ -22,16 +22,30 @@ TEST(UdpSocketWireTest, GatheredBuffersLeaveAsOneDatagramOnTheWire) {
     filter << "udp and src port " << socket->GetLocalEndpoint()->GetPort() << " and dst port " << peer.GetPort();
     test::ExternalProcess capture({"tshark", "-i", "lo", "-l", "-n", "-f", filter.str(), "-c", "1", "-T", "fields",
                                    "-e", "udp.length", "-e", "udp.payload"});
+    // Without the right to capture, tshark may say it is capturing before it gives up.
+    const auto lacksCaptureRight = [](const std::string& said) {
+        return said.find("You do not have permission to capture") != std::string::npos;
+    };
+    constexpr const char* kNoCaptureRight =
+        "this user may not capture packets (capturing needs root or the capture capabilities on dumpcap); tshark "
+        "said: ";
     std::string output;
+    int exitCode = -1;
     const auto startDeadline = std::chrono::steady_clock::now() + 30s;
     while (output.find("Capturing on") == std::string::npos && std::chrono::steady_clock::now() < startDeadline) {
         output += capture.ReadOutput();
-        ASSERT_EQ(-1, capture.Wait(50ms)) << "tshark ended before capturing: " << output;
+        exitCode = capture.Wait(50ms);
+        if (exitCode != -1) {
+            output += capture.ReadOutput();
+            if (lacksCaptureRight(output)) {
+                GTEST_SKIP() << kNoCaptureRight << output;
+            }
+            FAIL() << "tshark ended before capturing: " << output;
+        }
     }
     ASSERT_NE(std::string::npos, output.find("Capturing on")) << output;
 
     // The capture may start a moment after it says so: send until it has seen one datagram.
-    int exitCode = -1;
     const auto sendDeadline = std::chrono::steady_clock::now() + 30s;
     while (exitCode == -1 && std::chrono::steady_clock::now() < sendDeadline) {
         std::vector<memory::Buffer2> buffers;
@@ -42,6 +56,9 @@ TEST(UdpSocketWireTest, GatheredBuffersLeaveAsOneDatagramOnTheWire) {
         exitCode = capture.Wait(200ms);
     }
     output += capture.ReadOutput();
+    if (exitCode != 0 && lacksCaptureRight(output)) {
+        GTEST_SKIP() << kNoCaptureRight << output;
+    }
     ASSERT_EQ(0, exitCode) << output;
     // The one line of the two fields: the UDP length, a tab and the payload in hexadecimal.
     std::string length;

@@ -139,10 +139,8 @@ TEST_F(SocketFactoryTest, BlockingTcpConnectsOrLeavesTheOutParameterAlone) {
     socket->Close();
 
     // Nobody listens on a closed acceptor's port.
-    boost::asio::io_context io;
-    tcp::acceptor closed(io, Loopback());
-    const tcp::endpoint refusing = closed.local_endpoint();
-    closed.close();
+    const RefusingPort refusingPort;
+    const tcp::endpoint refusing = refusingPort.GetEndpoint();
     const std::shared_ptr<ISocket> before = socket;
     {
         tavrin::test::CapturingLogSink log;
@@ -187,10 +185,8 @@ TEST_F(SocketFactoryTest, AsynchronousFormsReachTheTcpFactoryAndComeBackWrapped)
 }
 
 TEST_F(SocketFactoryTest, FailedAsynchronousConnectDeliversTheErrorWithoutASocket) {
-    boost::asio::io_context io;
-    tcp::acceptor closed(io, Loopback());
-    const tcp::endpoint refusing = closed.local_endpoint();
-    closed.close();
+    const RefusingPort refusingPort;
+    const tcp::endpoint refusing = refusingPort.GetEndpoint();
     tavrin::test::CapturingLogSink log;
     std::promise<Created> refused;
     chain_->AsyncCreateTcpSocket(ioService_, refusing, {}, Deliver(&refused));

@@ -58,15 +58,6 @@ TcpSocketOptions WithTls(TlsHandshakeType type) {
     return options;
 }
 
-// A loopback port with nobody listening.
-tcp::endpoint RefusingEndpoint() {
-    boost::asio::io_context io;
-    tcp::acceptor acceptor(io, Loopback());
-    const auto endpoint = acceptor.local_endpoint();
-    acceptor.close();
-    return endpoint;
-}
-
 bool HasPendingConnection(tcp::acceptor& acceptor) {
     acceptor.non_blocking(true);
     tcp::socket peer(acceptor.get_executor());
@@ -127,7 +118,8 @@ TEST_F(TcpSocketFactoryTest, AcceptedSocketIsTakenOver) {
 }
 
 TEST_F(TcpSocketFactoryTest, RefusedConnectIsReportedByBothForms) {
-    const tcp::endpoint refusing = RefusingEndpoint();
+    const RefusingPort refusingPort;
+    const tcp::endpoint refusing = refusingPort.GetEndpoint();
     auto [existing, peer] = Connect();
     std::shared_ptr<ITcpSocket> out = existing;
     {
@@ -194,7 +186,8 @@ TEST_F(TcpSocketFactoryTest, IpV6PeerFailsAtTheConnect) {
 }
 
 TEST_F(TcpSocketFactoryTest, ThrowingCreationHandlerLeavesTheLoopServing) {
-    factory_->AsyncCreateTcpSocket(ioService_, TcpSocketOptions(), RefusingEndpoint(),
+    const RefusingPort refusing;
+    factory_->AsyncCreateTcpSocket(ioService_, TcpSocketOptions(), refusing.GetEndpoint(),
                                    [](const boost::system::error_code&, const std::shared_ptr<ISocket>&) {
                                        throw std::runtime_error("handler failure");
                                    });

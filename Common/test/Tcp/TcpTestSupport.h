@@ -47,6 +47,21 @@ inline tcp::endpoint Loopback(uint16_t port = 0) {
     return tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), port);
 }
 
+// A loopback port where connections are refused: bound but never listening, and held while the
+// object lives, so that no other process can take the port and no connection can land on itself.
+class RefusingPort {
+public:
+    RefusingPort() : socket_(io_) {
+        socket_.open(tcp::v4());
+        socket_.bind(Loopback());
+    }
+    tcp::endpoint GetEndpoint() const { return socket_.local_endpoint(); }
+
+private:
+    boost::asio::io_context io_;
+    tcp::socket socket_;
+};
+
 // A certificate and key held as PEM text, as the TLS context reads them.
 class PemCertificate : public crypto::ITlsCertificate {
 public:

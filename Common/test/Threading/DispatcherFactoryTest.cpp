@@ -192,7 +192,8 @@ TEST_F(DispatcherFactoryTest, ZeroCapacityFailsCreationWithoutWaitingForTheTimeO
                   std::string::npos)
             << e.what();
     }
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    // Well below the 15 s start time-out, with room for a loaded machine.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
 }
 
 TEST_F(DispatcherFactoryTest, UnknownPolicyFailsBeforeAnythingIsBuilt) {

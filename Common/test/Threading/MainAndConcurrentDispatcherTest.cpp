@@ -106,12 +106,15 @@ protected:
                     if (++running == count) {
                         reached = true;
                     }
-                    test::WaitUntil([&] { return reached.load(); }, std::chrono::milliseconds(500));
+                    // Seconds, for a loaded machine; an item that ends before the others start leaves
+                    // the count short of `count`.
+                    test::WaitUntil([&] { return reached.load(); });
+                    --running;
                     ++finished;
                 },
                 "concurrent");
         }
-        test::WaitUntil([&] { return finished == count; });
+        test::WaitUntil([&] { return finished == count; }, std::chrono::seconds(10 * count + 10));
         return reached;
     }
 

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <ctime>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace tavrin {
 namespace time {
@@ -53,6 +55,18 @@ TEST_P(TimeParseTest, ParsesToUniversalTime) {
 INSTANTIATE_TEST_SUITE_P(Cases, TimeParseTest, testing::ValuesIn(kUniversalCases),
                          [](const testing::TestParamInfo<ParseCase>& info) { return std::string(info.param.name); });
 
+// Runs the parse within one local day, so that a run across midnight cannot compare it with another day.
+template <typename Parse>
+auto OnOneLocalDay(Parse parse) -> std::pair<ptime, decltype(parse())> {
+    for (;;) {
+        const auto day = boost::gregorian::day_clock::local_day();
+        auto result = parse();
+        if (boost::gregorian::day_clock::local_day() == day) {
+            return {ptime(day), std::move(result)};
+        }
+    }
+}
+
 // The only test that reads a local time, so the process's offset is taken under the zone it sets.
 TEST(TimeParseTest, TimeOnlyTextIsTodaysLocalTimeInUniversalTime) {
     const char* previous = std::getenv("TZ");
@@ -60,14 +74,16 @@ TEST(TimeParseTest, TimeOnlyTextIsTodaysLocalTimeInUniversalTime) {
     setenv("TZ", "EST5", 1);  // five hours west of universal time, no daylight-saving time
     tzset();
 
-    const ptime today(boost::gregorian::day_clock::local_day());
-    EXPECT_EQ(TimeUtilities::ParseFromStringToUniversalPosixTime("3:15 pm"),
-              today + boost::posix_time::hours(15 + 5) + boost::posix_time::minutes(15));
-    EXPECT_EQ(TimeUtilities::ParseFromStringToUniversalPosixTime("3:15PM"),
-              today + boost::posix_time::hours(15 + 5) + boost::posix_time::minutes(15));
-    EXPECT_EQ(
-        TimeUtilities::ParseFromStringToUniversalPosixTime("11:15:30 am"),
-        today + boost::posix_time::hours(11 + 5) + boost::posix_time::minutes(15) + boost::posix_time::seconds(30));
+    const auto parse = [] {
+        return std::vector<ptime>{TimeUtilities::ParseFromStringToUniversalPosixTime("3:15 pm"),
+                                  TimeUtilities::ParseFromStringToUniversalPosixTime("3:15PM"),
+                                  TimeUtilities::ParseFromStringToUniversalPosixTime("11:15:30 am")};
+    };
+    const auto [today, parsed] = OnOneLocalDay(parse);
+    EXPECT_EQ(parsed[0], today + boost::posix_time::hours(15 + 5) + boost::posix_time::minutes(15));
+    EXPECT_EQ(parsed[1], today + boost::posix_time::hours(15 + 5) + boost::posix_time::minutes(15));
+    EXPECT_EQ(parsed[2], today + boost::posix_time::hours(11 + 5) + boost::posix_time::minutes(15) +
+                             boost::posix_time::seconds(30));
 
     if (previous != nullptr) {
         setenv("TZ", saved.c_str(), 1);
@@ -78,9 +94,9 @@ TEST(TimeParseTest, TimeOnlyTextIsTodaysLocalTimeInUniversalTime) {
 }
 
 TEST(TimeParseTest, DateBefore1970TakesTodayWithTheWrittenTime) {
-    const ptime expected(boost::gregorian::day_clock::local_day(),
-                         boost::posix_time::time_duration(5, 6, 7) + boost::posix_time::milliseconds(500));
-    EXPECT_EQ(TimeUtilities::ParseFromStringToUniversalPosixTime("1960-03-04T05:06:07.5Z"), expected);
+    const auto [today, parsed] =
+        OnOneLocalDay([] { return TimeUtilities::ParseFromStringToUniversalPosixTime("1960-03-04T05:06:07.5Z"); });
+    EXPECT_EQ(parsed, today + boost::posix_time::time_duration(5, 6, 7) + boost::posix_time::milliseconds(500));
 }
 
 struct DurationCase {

@@ -108,6 +108,11 @@ private:
                                                         FormattingType formattingType);
     void Stop();
 
+    // Every frontend's exception handler, called inside its catch block: a failing backend (a full
+    // disk, a log file that cannot be rotated, an unreachable syslog host) loses its record, never
+    // throws into the statement's caller and never ends a feeding thread.
+    static void OnSinkFailure();
+
     std::shared_ptr<const disposable::DisposableFactory> disposableFactory_;
     std::shared_ptr<const StatisticsReportingLogSinkFactory> statisticsReportingLogSinkFactory_;
     std::shared_ptr<Logger> logger_;
@@ -136,6 +141,7 @@ std::shared_ptr<IBoostLogSinkRegistration> Logging::Register(const boost::shared
     auto registration = std::make_shared<BoostLogSinkRegistration<Backend>>(frontend, backend);
     registrations_.Insert(registration);
     frontend->set_formatter(formattingType == FormattingType::SingleLine ? singleLineFormatter_ : plainFormatter_);
+    frontend->set_exception_handler(&Logging::OnSinkFailure);
     core_->set_logging_enabled(true);
     core_->add_sink(frontend);
     return registration;

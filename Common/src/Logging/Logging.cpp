@@ -9,6 +9,9 @@
 #include "System/Checks.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <iostream>
 #include <limits>
 
@@ -70,6 +73,8 @@ private:
     boost::log::attribute_name channel_;
     boost::log::attribute_name severity_;
 };
+
+constexpr int64_t kSinkFailureReportSeconds = 10;
 
 LogLevel LevelOrOff(const boost::optional<LogLevel>& level) {
     return level ? *level : LogLevel::Off;
@@ -156,6 +161,26 @@ Logging::~Logging() {
     core_->set_global_attributes(attributes);
 }
 
+void Logging::OnSinkFailure() {
+    std::string what = "unknown failure";
+    try {
+        throw;
+    } catch (const std::exception& exception) {
+        what = exception.what();
+    } catch (...) {
+    }
+    // On standard error, since the failing sink may be the log itself; at most once in a while,
+    // since a failing disk fails every record.
+    static std::atomic<int64_t> nextReport{std::numeric_limits<int64_t>::min()};
+    const int64_t now =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    int64_t due = nextReport.load(std::memory_order_relaxed);
+    if (now < due || !nextReport.compare_exchange_strong(due, now + kSinkFailureReportSeconds)) {
+        return;
+    }
+    std::fprintf(stderr, "Log sink failed, its record is dropped: [%s]\n", what.c_str());
+}
+
 void Logging::Stop() {
     // Also when Initialize never completed: sinks added before a failed step leave the core, and
     // the core is not left enabled without sinks (Boost.Log would then print on its own).
@@ -212,6 +237,7 @@ std::unique_ptr<disposable::IDisposable> Logging::RegisterSink(
     auto registration = std::make_shared<BoostLogSinkRegistration<BoostSinkAdapter>>(frontend, adapter);
     registrations_.Insert(registration);
     frontend->set_formatter(plainFormatter_);
+    frontend->set_exception_handler(&Logging::OnSinkFailure);
     core_->set_logging_enabled(true);
     core_->add_sink(frontend);
     // The handle's share is let go at disposal, so the sink leaves at once (with the set's share),

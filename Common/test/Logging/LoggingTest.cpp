@@ -1,6 +1,7 @@
 #include "Logging/Logging.h"
 
 #include "Disposable/DisposableFactory.h"
+#include "Logging/BoostSinkAdapter.h"
 #include "Logging/LogStatement.h"
 #include "Logging/Logger.h"
 #include "Logging/LoggerSingleton.h"
@@ -13,12 +14,15 @@
 #include <iostream>
 #include <mutex>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <boost/log/attributes/named_scope.hpp>
+#include <boost/log/sinks/async_frontend.hpp>
+#include <boost/make_shared.hpp>
 
 namespace tavrin {
 namespace logging {
@@ -120,6 +124,60 @@ TEST(LoggingTest, DisposedHandleDetachesTheSinkAndOthersKeepReceiving) {
     EXPECT_EQ(first->Messages(), (std::vector<std::string>{"both", "clone still holds the first"}));
     EXPECT_EQ(second->Messages(), (std::vector<std::string>{"both", "clone still holds the first", "second only"}));
 }
+
+// Records the messages it receives and fails on those that start with "fail".
+class FailingSink : public RecordingSink {
+public:
+    void Consume(const ILogRecord& record) override {
+        if (record.GetRawMessage() && record.GetRawMessage()->rfind("fail", 0) == 0) {
+            throw std::runtime_error("disk full");
+        }
+        RecordingSink::Consume(record);
+    }
+};
+
+TEST(LoggingTest, FailingSinkLosesOnlyItsRecordAndNeverThrowsIntoTheStatement) {
+    auto logging = CreateQuietLogging();
+    auto failing = std::make_shared<FailingSink>();
+    auto healthy = std::make_shared<RecordingSink>();
+    auto failingHandle = logging->RegisterSynchronousSink(failing, boost::none);
+    auto healthyHandle = logging->RegisterSynchronousSink(healthy, boost::none);
+    auto logger = std::make_shared<Logger>("listed", boost::none, false);
+
+    testing::internal::CaptureStderr();
+    EXPECT_NO_THROW({
+        TAVRIN_LOG(logger, Info) << "before";
+        TAVRIN_LOG(logger, Info) << "fail once";
+        TAVRIN_LOG(logger, Info) << "fail twice";
+        TAVRIN_LOG(logger, Info) << "after";
+    });
+    const std::string reported = testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ(failing->Messages(), (std::vector<std::string>{"before", "after"}));
+    EXPECT_EQ(healthy->Messages(), (std::vector<std::string>{"before", "fail once", "fail twice", "after"}));
+    EXPECT_EQ(reported, "Log sink failed, its record is dropped: [disk full]\n") << "reported once, not per record";
+}
+
+// Boost.Log's queued frontends share records with their feeding thread through reference counts
+// the library does not instrument; ThreadSanitizer takes the synchronous case only.
+#if !defined(__SANITIZE_THREAD__)
+TEST(LoggingTest, FailingQueuedSinkKeepsItsFeedingThread) {
+    auto logging = CreateQuietLogging();
+    auto failing = std::make_shared<FailingSink>();
+    auto adapter = boost::make_shared<BoostSinkAdapter>(failing);
+    auto frontend = boost::make_shared<boost::log::sinks::asynchronous_sink<BoostSinkAdapter>>(adapter);
+    auto registration = logging->AddSink(frontend, adapter, Logging::FormattingType::Plain);
+    auto logger = std::make_shared<Logger>("listed", boost::none, false);
+
+    testing::internal::CaptureStderr();
+    TAVRIN_LOG(logger, Info) << "fail on the feeding thread";
+    TAVRIN_LOG(logger, Info) << "after";
+    Logger::Flush();
+    testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ(failing->Messages(), std::vector<std::string>{"after"});
+}
+#endif
 
 TEST(LoggingTest, HandleOutlivingTheCoreIsHarmless) {
     auto sink = std::make_shared<RecordingSink>();

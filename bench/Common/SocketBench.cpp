@@ -140,17 +140,22 @@ private:
     std::unique_ptr<disposable::IDisposable> registration_;
 };
 
+// Binds the socket to 127.0.0.1 on a port the kernel picks; returns the port.
+uint16_t BindToLoopback(int fd) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+    socklen_t length = sizeof(address);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    return ntohs(address.sin_port);
+}
+
 // A plain kernel UDP socket on 127.0.0.1.
 class PlainSocket {
 public:
     PlainSocket() : fd_(::socket(AF_INET, SOCK_DGRAM, 0)) {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-        socklen_t length = sizeof(address);
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
-        port_ = ntohs(address.sin_port);
+        port_ = BindToLoopback(fd_);
         const int size = 4 << 20;
         ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &size, sizeof(size));
     }
@@ -304,13 +309,7 @@ BENCHMARK(BM_SocketDispatcherSend)->UseRealTime()->MinTime(2.0);
 class DrainingTcpListener {
 public:
     DrainingTcpListener() : listener_(::socket(AF_INET, SOCK_STREAM, 0)) {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-        socklen_t length = sizeof(address);
-        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-        port_ = ntohs(address.sin_port);
+        port_ = BindToLoopback(listener_);
         ::listen(listener_, 1);
         reader_ = std::thread([this] {
             const int connection = ::accept(listener_, nullptr, nullptr);

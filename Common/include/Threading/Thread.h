@@ -65,7 +65,7 @@ protected:
 private:
     static const std::shared_ptr<ActiveThreadTable>& ActiveThreads();
     static void Run(std::shared_ptr<Thread> self, std::shared_ptr<ActiveThreadTable> table, MethodType fn);
-    void OnExit(const std::shared_ptr<ActiveThreadTable>& table);
+    static void OnExit(std::shared_ptr<Thread> self, ActiveThreadTable& table, const std::thread::id& id);
 
     const std::string name_;
     const std::shared_ptr<INativeThreadAttributeSetter> nativeThreadAttributeSetter_;

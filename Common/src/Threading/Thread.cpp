@@ -2,7 +2,6 @@
 
 #include "Logging/LogStatement.h"
 #include "System/Checks.h"
-#include "System/ScopeExit.h"
 #include "System/TavrinException.h"
 
 #include <cstring>
@@ -98,26 +97,35 @@ void Thread::Run(std::shared_ptr<Thread> self, std::shared_ptr<ActiveThreadTable
 
     self->nativeThreadAttributeSetter_->SetThreadNameOnCallingThread(self->name_);
 
-    system::ScopeExit onExit([self, table] { self->OnExit(table); });
-    const std::shared_ptr<logging::Logger> logger = self->logger_;
-    const std::string name = self->name_;
-    self.reset();
-
-    // An exception escaping the function ends this thread, not the process.
-    try {
-        fn();
-    } catch (const std::exception& e) {
-        TAVRIN_LOG(logger, Error) << "Thread [" << name << "] ended with exception [" << e.what() << "]";
-    } catch (...) {
-        TAVRIN_LOG(logger, Error) << "Thread [" << name << "] ended with an exception of unknown type";
+    {
+        const std::shared_ptr<logging::Logger> logger = self->logger_;
+        const std::string name = self->name_;
+        // An exception escaping the function ends this thread, not the process.
+        try {
+            fn();
+        } catch (const std::exception& e) {
+            TAVRIN_LOG(logger, Error) << "Thread [" << name << "] ended with exception [" << e.what() << "]";
+        } catch (...) {
+            TAVRIN_LOG(logger, Error) << "Thread [" << name << "] ended with an exception of unknown type";
+        }
+        // What the function holds goes while the thread is still listed.
+        fn = nullptr;
     }
+    OnExit(std::move(self), *table, id);
 }
 
-void Thread::OnExit(const std::shared_ptr<ActiveThreadTable>& table) {
+void Thread::OnExit(std::shared_ptr<Thread> self, ActiveThreadTable& table, const std::thread::id& id) {
     startedThreadCount.fetch_sub(1);
-    active_.store(false);
-    const bool removed = table->RemoveMapping(std::this_thread::get_id());
-    TAVRIN_DEBUG_ASSERT(removed, "Unable to remove thread [" << *this << "] from lookup table");
+    self->active_.store(false);
+    // Leaving the table is the last step of the thread that others can see. This object goes first
+    // (the thread's share and the table's), so whatever the thread held is released before anyone
+    // finds it gone: a detached thread then touches nothing the process may be destroying at exit.
+    std::shared_ptr<Thread> listed;
+    auto take = [&listed](std::shared_ptr<Thread>* entry) { listed = std::move(*entry); };
+    table.AddIfMappingDoesNotExistAndVisit(id, take, std::shared_ptr<Thread>());
+    listed.reset();
+    self.reset();
+    table.RemoveMapping(id);
 }
 
 std::thread::id Thread::GetThreadId() const {
@@ -170,9 +178,10 @@ const void* Thread::IdAsPointer(const std::thread::id& id) {
 }
 
 const std::shared_ptr<Thread::ActiveThreadTable>& Thread::ActiveThreads() {
-    static const std::shared_ptr<ActiveThreadTable> table =
-        std::make_shared<ActiveThreadTable>(kActiveThreadTableBuckets);
-    return table;
+    // Never destroyed: a detached thread may still be leaving it while the process exits.
+    static const auto* const table =
+        new std::shared_ptr<ActiveThreadTable>(std::make_shared<ActiveThreadTable>(kActiveThreadTableBuckets));
+    return *table;
 }
 
 }  // namespace threading

@@ -210,9 +210,11 @@ TEST_F(SocketDispatcherTest, AReadListenerMayCloseOrReleaseTheDispatcherOnItsOwn
     auto dispatcher = Wrap(fake);
     std::weak_ptr<SocketDispatcher> weak = dispatcher;
     std::promise<void> closed;
+    std::thread::id readThread;
     auto registration =
         dispatcher->RegisterReadEventHandler([&](const std::shared_ptr<ISocketReaderWriter>&, memory::Buffer2&&,
                                                  const std::shared_ptr<SenderReceiverSocketAddressPair>&) {
+            readThread = std::this_thread::get_id();
             // Waits for the send thread, not for its own.
             dispatcher->Close();
             dispatcher.reset();
@@ -225,6 +227,7 @@ TEST_F(SocketDispatcherTest, AReadListenerMayCloseOrReleaseTheDispatcherOnItsOwn
     ASSERT_TRUE(fake->WaitForClose());
     registration.reset();
     EXPECT_TRUE(test::WaitUntil([&] { return weak.expired(); }));
+    EXPECT_TRUE(test::WaitUntilThreadEnded(readThread)) << "the read thread ends detached";
 }
 
 TEST_F(SocketDispatcherTest, AThrowingReadListenerIsLoggedAndLaterReadsStillArrive) {

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "Threading/Thread.h"
+
 #include <chrono>
+#include <string>
 #include <thread>
 
 namespace tavrin {
@@ -18,6 +21,12 @@ bool WaitUntil(Condition condition, std::chrono::milliseconds timeout = std::chr
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     return true;
+}
+
+// Waits until a thread started through threading::Thread has left the table of running threads. All
+// it held is released by then, so a test may end although the thread ended detached.
+inline bool WaitUntilThreadEnded(const std::thread::id& id) {
+    return WaitUntil([&id] { return threading::Thread::GetThreadNameWithId(id).rfind("Unknown Thread [", 0) == 0; });
 }
 
 }  // namespace test

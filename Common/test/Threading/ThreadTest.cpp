@@ -54,9 +54,9 @@ TEST(ThreadTest, KernelNameIsCutToFifteenCharactersWithAMarker) {
         const auto seen = names.get_future().get();
         EXPECT_EQ(seen.first, c.kernelName);
         EXPECT_EQ(seen.second, c.name) << "logs keep the full name";
-        const std::weak_ptr<Thread> weakThread = thread;
+        const std::thread::id id = thread->GetThreadId();
         thread.reset();
-        EXPECT_TRUE(test::WaitUntil([&weakThread] { return weakThread.expired(); }));
+        EXPECT_TRUE(test::WaitUntilThreadEnded(id));
     }
 }
 
@@ -91,9 +91,9 @@ TEST(ThreadTest, PrintNamesTheThread) {
     EXPECT_EQ(running.str(), expected.str());
     release.set_value();
     // The process must not end while the thread still runs: it releases itself last.
-    const std::weak_ptr<Thread> weakThread = thread;
+    const std::thread::id id = thread->GetThreadId();
     thread.reset();
-    EXPECT_TRUE(test::WaitUntil([&weakThread] { return weakThread.expired(); }));
+    EXPECT_TRUE(test::WaitUntilThreadEnded(id));
 }
 
 TEST(ThreadTest, MissingSetterFails) {
@@ -195,7 +195,7 @@ TEST(ThreadTest, ExceptionEscapingTheFunctionEndsOnlyTheThread) {
     test::CapturingLogSink sink;
     auto thread = MakeThread("thrower");
     thread->StartAndInitializeThread([] { throw std::runtime_error("boom"); });
-    const std::weak_ptr<Thread> weakThread = thread;
+    const std::thread::id id = thread->GetThreadId();
     thread.reset();
     EXPECT_TRUE(test::WaitUntil([&sink] {
         for (const auto& line : sink.Lines()) {
@@ -207,7 +207,7 @@ TEST(ThreadTest, ExceptionEscapingTheFunctionEndsOnlyTheThread) {
         return false;
     }));
     // The thread releases itself last: once it is gone it no longer touches the sink.
-    EXPECT_TRUE(test::WaitUntil([&weakThread] { return weakThread.expired(); }));
+    EXPECT_TRUE(test::WaitUntilThreadEnded(id));
 }
 
 TEST(NotifierAtThreadExitTest, WaitsForTheFlagOrTheTimeout) {

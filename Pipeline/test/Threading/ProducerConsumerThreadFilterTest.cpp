@@ -521,6 +521,8 @@ TEST_F(ProducerConsumerThreadFilterTest, FilterDroppedDuringABatchEndsOnItsConsu
     ASSERT_TRUE(tavrin::test::WaitUntil([&] { return weakFilter.expired(); }));
     // The batch under way is finished; what was still queued is discarded.
     EXPECT_EQ(recorder_.SequenceNumbers(), std::vector<uint64_t>{kGate});
+    // The consumer thread ended detached: the test ends once it has released everything.
+    EXPECT_TRUE(tavrin::test::WaitUntilThreadEnded(recorder_.Threads().front()));
 }
 
 }  // namespace

@@ -161,6 +161,7 @@ TEST(ThreadTest, TwoRefusedStartsThrowNestedAroundTheSystemError) {
 TEST(ThreadTest, DetachedThreadRunsToItsEndWithoutOwner) {
     std::promise<void> release;
     std::promise<void> done;
+    std::thread::id id;
     {
         auto thread = MakeThread("detached");
         auto released = release.get_future().share();
@@ -168,27 +169,32 @@ TEST(ThreadTest, DetachedThreadRunsToItsEndWithoutOwner) {
             released.wait();
             done.set_value();
         });
+        id = thread->GetThreadId();
         thread->Detach();
     }
     release.set_value();
     done.get_future().wait();
+    EXPECT_TRUE(test::WaitUntilThreadEnded(id));
 }
 
 TEST(ThreadTest, ThreadHoldingTheLastPointerDestroysItselfWithoutJoining) {
-    // Dropped undetached while running: the thread's exit guard then holds the last pointer and the
+    // Dropped undetached while running: the thread's exit step then holds the last pointer and the
     // destructor runs on the thread itself, where it must detach instead of joining itself.
     auto notifier = std::make_shared<NotifierAtThreadExit>();
     std::promise<void> go;
     auto goFuture = go.get_future().share();
+    std::thread::id id;
     {
         auto self = MakeThread("self-owned");
         self->StartAndInitializeThread([goFuture, notifier] {
             goFuture.wait();
             notifier->NotifyThreadHasExited();
         });
+        id = self->GetThreadId();
     }
     go.set_value();
     EXPECT_TRUE(notifier->WaitForThreadToExitMicroseconds(std::chrono::seconds(5)));
+    EXPECT_TRUE(test::WaitUntilThreadEnded(id));
 }
 
 TEST(ThreadTest, ExceptionEscapingTheFunctionEndsOnlyTheThread) {

@@ -39,9 +39,9 @@ function(tavrin_add_module name)
         set(labels Concurrency)
         add_dependencies(concurrency_tests ${test_target})
       endif()
-      add_executable(${test_target} ${test_sources})
+      add_executable(${test_target} ${test_sources} ${PROJECT_SOURCE_DIR}/cmake/TestMain.cpp)
       target_include_directories(${test_target} PRIVATE ${dir}/test)
-      target_link_libraries(${test_target} PRIVATE ${name} ${support} GTest::gtest GTest::gmock GTest::gtest_main)
+      target_link_libraries(${test_target} PRIVATE ${name} ${support} GTest::gtest GTest::gmock)
       # Tests run from their own folder, so fixtures beside them are found by relative name.
       gtest_discover_tests(${test_target}
         WORKING_DIRECTORY ${area_dir}

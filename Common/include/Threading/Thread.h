@@ -55,6 +55,10 @@ public:
     // that has ended, or "Unknown Thread [<id>]" for threads not started through Thread.
     static std::string GetThreadNameWithId(const std::thread::id& id);
 
+    // Threads started through Thread that have not finished their last step. A thread leaves the
+    // count only after releasing all it held.
+    static size_t CountListedThreads();
+
     // A thread id in pointer form, for logs.
     static const void* IdAsPointer(const std::thread::id& id);
 

@@ -177,6 +177,10 @@ const void* Thread::IdAsPointer(const std::thread::id& id) {
     return reinterpret_cast<const void*>(handle);
 }
 
+size_t Thread::CountListedThreads() {
+    return ActiveThreads()->GetKeysVector().size();
+}
+
 const std::shared_ptr<Thread::ActiveThreadTable>& Thread::ActiveThreads() {
     // Never destroyed: a detached thread may still be leaving it while the process exits.
     static const auto* const table =

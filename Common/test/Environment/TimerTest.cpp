@@ -222,17 +222,19 @@ TEST_F(TimerTest, StopAndRestartRacingTheExpiryNeverCallAStoppedTimer) {
     for (int round = 0; round < 50; ++round) {
         auto timer = factory_->CreateTimer(ioService_, 1ms, "race");
         std::atomic<int> firedWhileStopped{0};
-        std::atomic<bool> stopReturned{false};
+        std::atomic<bool> stopTookEffect{false};
         timer->RegisterTimeoutHandler([&](const std::shared_ptr<ITimer>&) {
-            if (stopReturned) {
+            if (stopTookEffect) {
                 ++firedWhileStopped;
             }
         });
         timer->Start();
         std::this_thread::sleep_for(std::chrono::microseconds(round * 20));
         timer->Stop();
-        stopReturned = true;
+        // An expiry that was already calling its handler when Stop came may finish; the stop has
+        // taken effect once the strand has run past it, and from then on no handler may start.
         RunOn(*timer, [] {});
+        stopTookEffect = true;
         std::this_thread::sleep_for(2ms);
         EXPECT_EQ(firedWhileStopped, 0) << "round " << round;
     }

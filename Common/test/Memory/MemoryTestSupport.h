@@ -3,8 +3,7 @@
 #include "Memory/Buffer.h"
 #include "Memory/Buffer2.h"
 #include "Memory/BufferFactory.h"
-#include "Support/CapturingLogSink.h"
-#include "System/TavrinDebugAssert.h"
+#include "Support/CapturedWarnings.h"
 #include "System/TavrinException.h"
 
 #include <gtest/gtest.h>
@@ -87,33 +86,8 @@ inline std::string ThrownMessage(const std::function<void()>& action) {
     return std::string();
 }
 
-// Logs every failing log-only check while it lives, so that tests in one process see each warning.
-class UnthrottledWarnings {
-public:
-    UnthrottledWarnings() : saved_(system::TavrinDebugAssert::throttleLogging.exchange(false)) {}
-    ~UnthrottledWarnings() { system::TavrinDebugAssert::throttleLogging = saved_; }
-
-private:
-    bool saved_;
-};
-
-// Warnings captured while it lives.
-class CapturedWarnings {
-public:
-    bool Contains(const std::string& text) const { return sink_.Contains(text); }
-    size_t Count() const { return sink_.Lines().size(); }
-    size_t Count(const std::string& text) const {
-        size_t count = 0;
-        for (const auto& line : sink_.Lines()) {
-            count += line.message.find(text) != std::string::npos ? 1 : 0;
-        }
-        return count;
-    }
-
-private:
-    UnthrottledWarnings unthrottled_;
-    tavrin::test::CapturingLogSink sink_;
-};
+using tavrin::test::CapturedWarnings;
+using tavrin::test::UnthrottledWarnings;
 
 }  // namespace test
 }  // namespace memory

@@ -13,8 +13,8 @@
 #include "Network/ResolverManagerFactory.h"
 #include "Network/ServerFactory.h"
 #include "NetworkTestFakes.h"
+#include "Support/CapturedWarnings.h"
 #include "Support/ThreadingTestServices.h"
-#include "System/TavrinDebugAssert.h"
 #include "Threading/StrandFactory.h"
 
 #include <memory>
@@ -23,16 +23,7 @@ namespace tavrin {
 namespace network {
 namespace test {
 
-// Every warning is logged while it lives, so that a test finds its own report even when the same
-// report was made within the throttling interval before.
-class UnthrottledWarnings {
-public:
-    UnthrottledWarnings() : saved_(system::TavrinDebugAssert::throttleLogging.exchange(false)) {}
-    ~UnthrottledWarnings() { system::TavrinDebugAssert::throttleLogging.store(saved_); }
-
-private:
-    const bool saved_;
-};
+using tavrin::test::UnthrottledWarnings;
 
 // The factories a server is built from, as the core object factory makes them, over a fake socket
 // factory.

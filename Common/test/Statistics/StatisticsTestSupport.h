@@ -1,7 +1,6 @@
 #pragma once
 
-#include "Support/CapturingLogSink.h"
-#include "System/TavrinDebugAssert.h"
+#include "Support/CapturedWarnings.h"
 #include "System/TavrinException.h"
 
 #include <functional>
@@ -11,24 +10,7 @@ namespace tavrin {
 namespace statistics {
 namespace test {
 
-// Captures the warnings of log-only checks, each one written (no throttling) while it lives.
-class CapturedWarnings {
-public:
-    CapturedWarnings() : savedThrottle_(system::TavrinDebugAssert::throttleLogging.exchange(false)) {}
-    ~CapturedWarnings() { system::TavrinDebugAssert::throttleLogging = savedThrottle_; }
-
-    size_t Count(const std::string& text) const {
-        size_t count = 0;
-        for (const auto& line : sink_.Lines()) {
-            count += line.message.find(text) != std::string::npos ? 1 : 0;
-        }
-        return count;
-    }
-
-private:
-    bool savedThrottle_;
-    tavrin::test::CapturingLogSink sink_;
-};
+using tavrin::test::CapturedWarnings;
 
 // The text of the TavrinException that the action throws, or "" when it throws none.
 inline std::string ThrownMessage(const std::function<void()>& action) {

@@ -14,17 +14,33 @@ export ASAN_OPTIONS ?= detect_leaks=1:abort_on_error=1:strict_string_checks=1:de
 export UBSAN_OPTIONS ?= print_stacktrace=1:halt_on_error=1
 export TSAN_OPTIONS ?= halt_on_error=1:second_deadlock_stack=1
 
-.PHONY: test run deps build release tsan clean
+FUZZ_SECONDS ?= 60
+INTEROP_CORPUS ?=
+
+.PHONY: test run deps build release tsan fuzz clean
 
 deps:
 	@bash scripts/install-deps.sh
 
-# Sanitized build: memory faults and undefined behaviour fail the tests.
-$(BUILD_ROOT)/asan/build.ninja: | deps
-	cmake -S . -B $(BUILD_ROOT)/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DTAVRIN_SANITIZE=ON $(CMAKE_FLAGS)
+# configure(<folder>, <options>): configures the folder when it has no build yet or when its options
+# (CMAKE_FLAGS included) differ from the last configure's; the cache is then started afresh, so the
+# build holds exactly what was asked for, and ninja rebuilds only what the change touches.
+define configure
+	@opts='$(strip $(2) $(CMAKE_FLAGS))'; \
+	if [ ! -f $(1)/build.ninja ] || [ "$$(cat $(1)/.tavrin-options 2>/dev/null)" != "$$opts" ]; then \
+	  rm -f $(1)/CMakeCache.txt; \
+	  cmake -S . -B $(1) -G Ninja $(2) $(CMAKE_FLAGS) && echo "$$opts" > $(1)/.tavrin-options; \
+	fi
+endef
 
-build: deps $(BUILD_ROOT)/asan/build.ninja
+ASAN_OPTIONS_CMAKE := -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DTAVRIN_SANITIZE=ON \
+  -DTAVRIN_INTEROP_CORPUS=$(INTEROP_CORPUS)
+TSAN_OPTIONS_CMAKE := -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DTAVRIN_TSAN=ON
+RELEASE_OPTIONS_CMAKE := -DCMAKE_BUILD_TYPE=Release -DTAVRIN_BUILD_TESTS=OFF -DTAVRIN_BUILD_BENCH=ON
+
+# Sanitized build: memory faults and undefined behaviour fail the tests.
+build: deps
+	$(call configure,$(BUILD_ROOT)/asan,$(ASAN_OPTIONS_CMAKE))
 	cmake --build $(BUILD_ROOT)/asan -j $(JOBS)
 
 test: build
@@ -32,20 +48,28 @@ test: build
 	$(MAKE) --no-print-directory tsan
 
 # ThreadSanitizer run of the tests labelled "Concurrency".
-$(BUILD_ROOT)/tsan/build.ninja: | deps
-	cmake -S . -B $(BUILD_ROOT)/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DTAVRIN_TSAN=ON $(CMAKE_FLAGS)
-
-tsan: deps $(BUILD_ROOT)/tsan/build.ninja
+tsan: deps
+	$(call configure,$(BUILD_ROOT)/tsan,$(TSAN_OPTIONS_CMAKE))
 	cmake --build $(BUILD_ROOT)/tsan -j $(JOBS) --target concurrency_tests
 	cd $(BUILD_ROOT)/tsan && ctest -j $(JOBS) --output-on-failure --timeout 300 -L Concurrency $(CTEST_ARGS)
 
-$(BUILD_ROOT)/release/build.ninja: | deps
-	cmake -S . -B $(BUILD_ROOT)/release -G Ninja -DCMAKE_BUILD_TYPE=Release \
-	  -DTAVRIN_BUILD_TESTS=OFF -DTAVRIN_BUILD_BENCH=ON $(CMAKE_FLAGS)
-
-release: deps $(BUILD_ROOT)/release/build.ninja
+release: deps
+	$(call configure,$(BUILD_ROOT)/release,$(RELEASE_OPTIONS_CMAKE))
 	cmake --build $(BUILD_ROOT)/release -j $(JOBS)
+
+# libFuzzer targets built with clang, ASan and UBSan, each run for FUZZ_SECONDS. New inputs go to the
+# build folder; a crash leaves its input in build/fuzz/crashes (copy it to fuzz/<Name>/crashes/).
+FUZZ_OPTIONS_CMAKE := -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DCMAKE_C_COMPILER=clang \
+  -DCMAKE_CXX_COMPILER=clang++ -DTAVRIN_SANITIZE=ON -DTAVRIN_BUILD_FUZZ=ON -DTAVRIN_BUILD_TESTS=OFF
+fuzz: deps
+	$(call configure,$(BUILD_ROOT)/fuzz,$(FUZZ_OPTIONS_CMAKE))
+	cmake --build $(BUILD_ROOT)/fuzz -j $(JOBS) --target fuzzers
+	@mkdir -p $(BUILD_ROOT)/fuzz/crashes
+	@for dir in fuzz/*/; do name=$$(basename $$dir); [ -x $(BUILD_ROOT)/fuzz/fuzz/$${name}Fuzzer ] || continue; \
+	  mkdir -p $(BUILD_ROOT)/fuzz/corpus/$$name; echo "fuzzing $$name for $(FUZZ_SECONDS) s"; \
+	  $(BUILD_ROOT)/fuzz/fuzz/$${name}Fuzzer -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+	    -artifact_prefix=$(BUILD_ROOT)/fuzz/crashes/$$name- $(BUILD_ROOT)/fuzz/corpus/$$name $$dir/corpus || exit 1; \
+	done
 
 # Until a stream can be published, the main job is the benchmark suite.
 run: release

@@ -3,11 +3,15 @@ add_compile_options(-Wall -Wextra -Wno-unused-parameter)
 if(TAVRIN_SANITIZE AND TAVRIN_TSAN)
   message(FATAL_ERROR "TAVRIN_SANITIZE and TAVRIN_TSAN cannot be combined")
 endif()
+# TAVRIN_SANITIZER_FLAGS: what a program linking these libraries must be built with too.
+set(TAVRIN_SANITIZER_FLAGS "")
 if(TAVRIN_SANITIZE)
+  set(TAVRIN_SANITIZER_FLAGS "-fsanitize=address,undefined")
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()
 if(TAVRIN_TSAN)
+  set(TAVRIN_SANITIZER_FLAGS "-fsanitize=thread")
   # Asio's fences are not modelled by TSan; its warning about them is noise.
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer -Wno-tsan)
   add_link_options(-fsanitize=thread)
@@ -17,3 +21,11 @@ endif()
 # path. ccache may hand the compiler paths relative to the build folder instead ("../../Common/..."):
 # the checks strip those leading "../" at run time.
 add_compile_options(-fmacro-prefix-map=${CMAKE_SOURCE_DIR}/=)
+
+# Fuzzing build (make fuzz): clang's coverage instrumentation on every library, with ASan and UBSan.
+if(TAVRIN_BUILD_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "TAVRIN_BUILD_FUZZ needs clang (CXX=clang++)")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()

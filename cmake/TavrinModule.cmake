@@ -1,52 +1,129 @@
-# tavrin_add_module(<Name> [DEPS targets...])
-# One static library per module: every .cpp under src/ (new classes need no CMake edit),
-# public headers under include/, and one GoogleTest executable per folder under test/.
-# test/Support holds helpers shared by the module's tests (a library, not a test executable);
-# test/Data holds fixtures.
+# tavrin_add_module(<Name> [DEPS targets...] [SERIAL_TEST_AREAS folders...])
+# One static library per module: every .cpp under src/ (new classes need no CMake edit) and the
+# public headers under include/.
+#
+# Include boundary: a module's public headers are reached only as "<Module>/<Area>/X.h", through
+# a folder of the build tree that holds one link, named after the module, to its include/. Its
+# src/ is private: on the path of its own sources, tests and benchmarks only. Each module has a
+# folder of its own, so a module sees the headers of the modules it links and no others.
+#
+# Tests: one GoogleTest executable per folder under test/ that holds sources, named after the
+# module and the folder path (test/Network/Sockets -> CommonNetworkSocketsTests; test/ itself ->
+# PipelineTests). Test folders mirror src/ folders. test/Support holds helpers shared by the
+# module's tests and by the tests of the modules above it ("<Module>Test/X.h"); test/Data holds
+# fixtures. Every test folder runs under ThreadSanitizer too unless SERIAL_TEST_AREAS names it
+# (a folder whose tests start no threads), so a new folder is never left out of that run.
+# Folders named Interop read the shared interoperability corpus: they are registered only when
+# TAVRIN_INTEROP_CORPUS gives its path, which they receive in the environment variable of that name
+# (a path given but missing fails them).
+include(GNUInstallDirs)
+
+set_property(GLOBAL PROPERTY TAVRIN_TEST_SUPPORT_TARGETS "")
+
+function(tavrin_link_include_root kind name target_dir out_var)
+  set(root ${PROJECT_BINARY_DIR}/${kind}/${name})
+  file(MAKE_DIRECTORY ${root})
+  file(CREATE_LINK ${target_dir} ${root}/${name}${ARGN} SYMBOLIC)
+  set(${out_var} ${root} PARENT_SCOPE)
+endfunction()
+
 function(tavrin_add_module name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;SERIAL_TEST_AREAS" ${ARGN})
   set(dir ${CMAKE_CURRENT_SOURCE_DIR})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/src/*.cpp)
-  add_library(${name} STATIC ${sources})
-  add_library(tavrin::${name} ALIAS ${name})
-  target_include_directories(${name} PUBLIC ${dir}/include ${dir}/src ${PROJECT_SOURCE_DIR})
-  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
-
-  if(TAVRIN_BUILD_TESTS AND IS_DIRECTORY ${dir}/test)
-    set(support)
-    file(GLOB_RECURSE support_sources CONFIGURE_DEPENDS ${dir}/test/Support/*.cpp)
-    if(support_sources)
-      set(support ${name}TestSupport)
-      add_library(${support} STATIC ${support_sources})
-      target_include_directories(${support} PUBLIC ${dir}/test)
-      target_link_libraries(${support} PUBLIC ${name} GTest::gtest GTest::gmock)
-    endif()
-    file(GLOB areas LIST_DIRECTORIES true CONFIGURE_DEPENDS ${dir}/test/*)
-    foreach(area_dir ${areas})
-      get_filename_component(area ${area_dir} NAME)
-      if(NOT IS_DIRECTORY ${area_dir} OR area STREQUAL "Support" OR area STREQUAL "Data")
-        continue()
-      endif()
-      file(GLOB_RECURSE test_sources CONFIGURE_DEPENDS ${area_dir}/*.cpp)
-      if(NOT test_sources)
-        continue()
-      endif()
-      set(test_target ${name}${area}Tests)
-      # One label per test (gtest_discover_tests cannot pass a list): the module, or Concurrency
-      # for the areas that the ThreadSanitizer run takes.
-      set(labels ${name})
-      if(area IN_LIST TAVRIN_CONCURRENCY_AREAS)
-        set(labels Concurrency)
-        add_dependencies(concurrency_tests ${test_target})
-      endif()
-      add_executable(${test_target} ${test_sources} ${PROJECT_SOURCE_DIR}/cmake/TestMain.cpp)
-      target_include_directories(${test_target} PRIVATE ${dir}/test)
-      target_link_libraries(${test_target} PRIVATE ${name} ${support} GTest::gtest GTest::gmock)
-      # Tests run from their own folder, so fixtures beside them are found by relative name.
-      gtest_discover_tests(${test_target}
-        WORKING_DIRECTORY ${area_dir}
-        PROPERTIES LABELS "${labels}" TIMEOUT 120
-        DISCOVERY_MODE PRE_TEST)
-    endforeach()
+  if(NOT sources)
+    # A module whose first classes are still header-only.
+    set(sources ${CMAKE_CURRENT_BINARY_DIR}/${name}Empty.cpp)
+    file(WRITE ${sources} "")
   endif()
+  add_library(${name} STATIC ${sources})
+  add_library(Tavrin::${name} ALIAS ${name})
+  set_target_properties(${name} PROPERTIES OUTPUT_NAME tavrin${name} EXPORT_NAME ${name})
+  tavrin_link_include_root(include ${name} ${dir}/include include_root)
+  target_include_directories(${name}
+    PUBLIC $<BUILD_INTERFACE:${include_root}> $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/tavrin>
+    PRIVATE ${dir}/src)
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  install(TARGETS ${name} EXPORT TavrinTargets ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+  install(DIRECTORY ${dir}/include/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/tavrin/${name})
+  set_property(GLOBAL APPEND PROPERTY TAVRIN_MODULES ${name})
+
+  if(NOT TAVRIN_BUILD_TESTS OR NOT IS_DIRECTORY ${dir}/test)
+    return()
+  endif()
+
+  # Support of the modules below comes first, so this module's support may use it.
+  get_property(lower_support GLOBAL PROPERTY TAVRIN_TEST_SUPPORT_TARGETS)
+  set(support ${name}TestSupport)
+  file(GLOB_RECURSE support_sources CONFIGURE_DEPENDS ${dir}/test/Support/*.cpp)
+  if(IS_DIRECTORY ${dir}/test/Support)
+    tavrin_link_include_root(test-include ${name} ${dir}/test/Support support_root Test)
+    if(support_sources)
+      add_library(${support} STATIC ${support_sources})
+      target_include_directories(${support} PUBLIC ${support_root} PRIVATE ${dir}/src)
+      target_link_libraries(${support} PUBLIC ${name} ${lower_support} GTest::gtest GTest::gmock)
+    else()
+      add_library(${support} INTERFACE)
+      target_include_directories(${support} INTERFACE ${support_root})
+      target_link_libraries(${support} INTERFACE ${name} ${lower_support} GTest::gtest GTest::gmock)
+    endif()
+    set_property(GLOBAL APPEND PROPERTY TAVRIN_TEST_SUPPORT_TARGETS ${support})
+  else()
+    set(support ${lower_support})
+  endif()
+
+  set(area_dirs ${dir}/test)
+  file(GLOB_RECURSE all_dirs LIST_DIRECTORIES true CONFIGURE_DEPENDS ${dir}/test/*)
+  foreach(candidate ${all_dirs})
+    if(IS_DIRECTORY ${candidate})
+      list(APPEND area_dirs ${candidate})
+    endif()
+  endforeach()
+  set(seen_serial)
+  foreach(area_dir ${area_dirs})
+    file(RELATIVE_PATH area ${dir}/test ${area_dir})
+    if(area MATCHES "^(Support|Data)(/|$)" OR area MATCHES "/Data(/|$)")
+      continue()
+    endif()
+    file(GLOB test_sources CONFIGURE_DEPENDS ${area_dir}/*.cpp)
+    if(NOT test_sources)
+      continue()
+    endif()
+    set(environment)
+    if(area MATCHES "(^|/)Interop$")
+      if(NOT TAVRIN_INTEROP_CORPUS)
+        continue()
+      endif()
+      set(environment ENVIRONMENT "TAVRIN_INTEROP_CORPUS=${TAVRIN_INTEROP_CORPUS}")
+    endif()
+    string(REPLACE "/" "" area_name "${area}")
+    set(area_tag "${area}")
+    if(area_tag STREQUAL "")
+      set(area_tag ".")
+    endif()
+    set(test_target ${name}${area_name}Tests)
+    # One label per test (gtest_discover_tests cannot pass a list): the module, or Concurrency
+    # for the folders that the ThreadSanitizer run takes.
+    set(labels Concurrency)
+    if(area_tag IN_LIST ARG_SERIAL_TEST_AREAS)
+      set(labels ${name})
+      list(APPEND seen_serial ${area_tag})
+    endif()
+    add_executable(${test_target} ${test_sources})
+    target_include_directories(${test_target} PRIVATE ${dir}/src)
+    target_link_libraries(${test_target} PRIVATE ${name} ${support} tavrin_test_main GTest::gtest GTest::gmock)
+    if(labels STREQUAL "Concurrency")
+      add_dependencies(concurrency_tests ${test_target})
+    endif()
+    # Tests run from their own folder, so fixtures beside them are found by relative name.
+    gtest_discover_tests(${test_target}
+      WORKING_DIRECTORY ${area_dir}
+      PROPERTIES LABELS "${labels}" TIMEOUT 120 ${environment}
+      DISCOVERY_MODE PRE_TEST)
+  endforeach()
+  foreach(serial ${ARG_SERIAL_TEST_AREAS})
+    if(NOT serial IN_LIST seen_serial)
+      message(FATAL_ERROR "${name}: SERIAL_TEST_AREAS names '${serial}', which is no test folder")
+    endif()
+  endforeach()
 endfunction()

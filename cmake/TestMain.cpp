@@ -1,4 +1,4 @@
-#include "Threading/Thread.h"
+#include "Common/Threading/Thread.h"
 
 #include <gtest/gtest.h>
 

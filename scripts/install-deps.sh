@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   # toolchain
-  build-essential cmake ninja-build ccache pkg-config git
+  build-essential cmake ninja-build ccache pkg-config git clang-format python3
   # libraries of the SDK
   libboost1.81-dev libboost-log1.81-dev libboost-program-options1.81-dev
   libboost-thread1.81-dev libboost-filesystem1.81-dev libboost-regex1.81-dev
@@ -18,6 +18,8 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   # independent peers used by tests
   openssl ffmpeg tshark nginx-light coturn iproute2 procps psmisc perl gzip
+  # fuzzing (make fuzz): clang with libFuzzer
+  clang libclang-rt-14-dev
 )
 
 missing=()

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Control/ControlPayloadInfo.h"
-#include "Environment/ITimeProvider.h"
-#include "Memory/BufferFactory.h"
+#include "Pipeline/Control/ControlPayloadInfo.h"
+#include "Common/Environment/ITimeProvider.h"
+#include "Common/Memory/BufferFactory.h"
 #include "Payload.h"
 #include "PayloadFactory.h"
 #include "PayloadIdentifier.h"

@@ -2,7 +2,7 @@
 
 #include "IDecoratingPayloadFilterFactory2.h"
 #include "IPayloadFilterDecorator2.h"
-#include "Logging/LoggingConfigurationProvider.h"
+#include "Common/Logging/LoggingConfigurationProvider.h"
 
 #include <memory>
 #include <optional>

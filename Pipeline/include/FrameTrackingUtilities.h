@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Statistics/Point.h"
-#include "Statistics/PointFactory.h"
+#include "Common/Statistics/Point.h"
+#include "Common/Statistics/PointFactory.h"
 
 #include <cstdint>
 #include <memory>

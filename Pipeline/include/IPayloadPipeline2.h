@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Disposable/IWrappableInDisposable.h"
+#include "Common/Disposable/IWrappableInDisposable.h"
 
 namespace tavrin {
 namespace pipeline {

@@ -3,7 +3,7 @@
 #include "IPayloadProcessor.h"
 #include "MediaSinkHandler2.h"
 #include "Payload.h"
-#include "System/IPrintable.h"
+#include "Common/System/IPrintable.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Payload.h"
-#include "System/IPrintable.h"
+#include "Common/System/IPrintable.h"
 
 #include <memory>
 

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "IPayloadFilter2.h"
-#include "Logging/LogStatement.h"
-#include "Logging/Logger.h"
-#include "Logging/LoggingVerbosityHelper.h"
+#include "Common/Logging/LogStatement.h"
+#include "Common/Logging/Logger.h"
+#include "Common/Logging/LoggingVerbosityHelper.h"
 #include "MediaSinkHandler2.h"
 #include "PayloadFlowAccessor.h"
-#include "Threading/Thread.h"
+#include "Common/Threading/Thread.h"
 
 #include <atomic>
 #include <chrono>
@@ -34,7 +34,7 @@ public:
         const bool traced = shared != nullptr && shared->GetTraceFlag();
         if (!firstPayloadSeen_.load(std::memory_order_relaxed) || traced) {
             TAVRIN_LOG_THROTTLED(logger_, Info, kLogInterval)
-                << "On thread [" << threading::Thread::GetThreadNameWithId(std::this_thread::get_id())
+                << "On thread [" << tavrin::threading::Thread::GetThreadNameWithId(std::this_thread::get_id())
                 << "], passing the following Payload through filter [" << *filter_
                 << "]: " << logging::LoggingVerbosityHelper::Verbose << PrintablePayload(shared);
             firstPayloadSeen_.store(true, std::memory_order_relaxed);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "FramesPerSecond.h"
-#include "Math/Rational.h"
+#include "Common/Math/Rational.h"
 
 #include <chrono>
 #include <ratio>

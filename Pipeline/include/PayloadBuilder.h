@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Payload.h"
-#include "System/Checks.h"
+#include "Common/System/Checks.h"
 
 #include <memory>
 #include <optional>

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "Audio/AudioPayloadInfo.h"
-#include "Control/ControlPayloadInfo.h"
+#include "Pipeline/Audio/AudioPayloadInfo.h"
+#include "Pipeline/Control/ControlPayloadInfo.h"
 #include "MediaType.h"
-#include "Rtcp/RtcpPayloadInfo.h"
-#include "Rtp/RtpPayloadInfo.h"
-#include "Video/VideoPayloadInfo.h"
+#include "Pipeline/Rtcp/RtcpPayloadInfo.h"
+#include "Pipeline/Rtp/RtpPayloadInfo.h"
+#include "Pipeline/Video/VideoPayloadInfo.h"
 
 #include <ostream>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "IPayloadSiftingStrategy.h"
-#include "Logging/Logger.h"
+#include "Common/Logging/Logger.h"
 #include "PayloadFlows.h"
 
 #include <memory>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "IPayloadSiftingStrategy.h"
-#include "MediaProtocol.h"
+#include "Pipeline/IPayloadSiftingStrategy.h"
+#include "Pipeline/MediaProtocol.h"
 
 #include <unordered_set>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PayloadFlows.h"
+#include "Pipeline/PayloadFlows.h"
 
 #include <functional>
 #include <memory>

@@ -1,6 +1,6 @@
-#include "ControlPacketFactory.h"
+#include "Pipeline/ControlPacketFactory.h"
 
-#include "Memory/Buffer.h"
+#include "Common/Memory/Buffer.h"
 
 namespace tavrin {
 namespace pipeline {

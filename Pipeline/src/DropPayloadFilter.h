@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Logging/Logger.h"
-#include "PayloadFlows.h"
+#include "Common/Logging/Logger.h"
+#include "Pipeline/PayloadFlows.h"
 
 #include <functional>
 #include <memory>

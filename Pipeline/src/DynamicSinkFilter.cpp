@@ -1,6 +1,6 @@
 #include "DynamicSinkFilter.h"
 
-#include "System/Checks.h"
+#include "Common/System/Checks.h"
 
 namespace tavrin {
 namespace pipeline {

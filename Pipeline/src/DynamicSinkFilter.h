@@ -1,6 +1,6 @@
 #pragma once
 
-#include "IDynamicSinkFilter.h"
+#include "Pipeline/IDynamicSinkFilter.h"
 
 #include <mutex>
 #include <optional>

@@ -1,6 +1,6 @@
 #include "DynamicSinkSinglethreadedFilter.h"
 
-#include "System/Checks.h"
+#include "Common/System/Checks.h"
 
 namespace tavrin {
 namespace pipeline {

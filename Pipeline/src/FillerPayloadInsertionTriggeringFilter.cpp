@@ -1,8 +1,8 @@
 #include "FillerPayloadInsertionTriggeringFilter.h"
 
-#include "Control/ControlPayloadInfo.h"
-#include "Logging/LogStatement.h"
-#include "PayloadBuilder.h"
+#include "Pipeline/Control/ControlPayloadInfo.h"
+#include "Common/Logging/LogStatement.h"
+#include "Pipeline/PayloadBuilder.h"
 
 #include <ctime>
 #include <limits>

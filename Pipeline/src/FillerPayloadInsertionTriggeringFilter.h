@@ -1,15 +1,15 @@
 #pragma once
 
-#include "ControlPacketFactory.h"
-#include "Environment/ITimeProvider.h"
-#include "Environment/ITimer.h"
-#include "Event/EventHandler.h"
-#include "Event/EventHandlerFactory.h"
-#include "IPayloadFilterWithRequeuing.h"
-#include "Logging/Logger.h"
-#include "Network/ITimerFactory.h"
-#include "PayloadFactory.h"
-#include "TimeStampRepresentation.h"
+#include "Pipeline/ControlPacketFactory.h"
+#include "Common/Environment/ITimeProvider.h"
+#include "Common/Environment/ITimer.h"
+#include "Common/Event/EventHandler.h"
+#include "Common/Event/EventHandlerFactory.h"
+#include "Pipeline/IPayloadFilterWithRequeuing.h"
+#include "Common/Logging/Logger.h"
+#include "Common/Network/ITimerFactory.h"
+#include "Pipeline/PayloadFactory.h"
+#include "Pipeline/TimeStampRepresentation.h"
 
 #include <atomic>
 #include <chrono>

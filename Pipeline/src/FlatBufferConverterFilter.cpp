@@ -1,8 +1,8 @@
 #include "FlatBufferConverterFilter.h"
 
-#include "Memory/Buffer.h"
-#include "Memory/BufferUtilities.h"
-#include "PayloadBuilder.h"
+#include "Common/Memory/Buffer.h"
+#include "Common/Memory/BufferUtilities.h"
+#include "Pipeline/PayloadBuilder.h"
 
 namespace tavrin {
 namespace pipeline {

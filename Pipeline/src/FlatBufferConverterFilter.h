@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Logging/Logger.h"
-#include "Memory/BufferFactory.h"
-#include "PayloadFactory.h"
-#include "PayloadFlows.h"
+#include "Common/Logging/Logger.h"
+#include "Common/Memory/BufferFactory.h"
+#include "Pipeline/PayloadFactory.h"
+#include "Pipeline/PayloadFlows.h"
 
 #include <memory>
 

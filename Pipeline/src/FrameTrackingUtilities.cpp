@@ -1,7 +1,7 @@
-#include "FrameTrackingUtilities.h"
+#include "Pipeline/FrameTrackingUtilities.h"
 
-#include "Statistics/MetricKind.h"
-#include "Statistics/PointBuilder.h"
+#include "Common/Statistics/MetricKind.h"
+#include "Common/Statistics/PointBuilder.h"
 
 namespace tavrin {
 namespace pipeline {

@@ -1,4 +1,4 @@
-#include "FramesPerSecond.h"
+#include "Pipeline/FramesPerSecond.h"
 
 #include <cmath>
 #include <limits>

@@ -1,6 +1,6 @@
 #include "FramesPerSecondDetectorFilter.h"
 
-#include "Logging/LogStatement.h"
+#include "Common/Logging/LogStatement.h"
 #include "RoundToCount.h"
 
 #include <cmath>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "ControlPacketFactory.h"
-#include "Environment/ITimeProvider.h"
-#include "Logging/Logger.h"
-#include "MediaType.h"
-#include "PayloadFlows.h"
+#include "Pipeline/ControlPacketFactory.h"
+#include "Common/Environment/ITimeProvider.h"
+#include "Common/Logging/Logger.h"
+#include "Pipeline/MediaType.h"
+#include "Pipeline/PayloadFlows.h"
 
 #include <atomic>
 #include <chrono>

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "Environment/ITimeProvider.h"
-#include "Logging/LogStatement.h"
-#include "Logging/Logger.h"
-#include "Network/TrafficDirection.h"
-#include "PayloadFlowAccessor.h"
-#include "PayloadFlows.h"
+#include "Common/Environment/ITimeProvider.h"
+#include "Common/Logging/LogStatement.h"
+#include "Common/Logging/Logger.h"
+#include "Common/Network/TrafficDirection.h"
+#include "Pipeline/PayloadFlowAccessor.h"
+#include "Pipeline/PayloadFlows.h"
 
 #include <chrono>
 #include <cmath>

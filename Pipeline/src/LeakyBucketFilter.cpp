@@ -1,8 +1,8 @@
 #include "LeakyBucketFilter.h"
 
-#include "Logging/LogStatement.h"
+#include "Common/Logging/LogStatement.h"
 #include "RoundToCount.h"
-#include "System/Checks.h"
+#include "Common/System/Checks.h"
 
 #include <algorithm>
 #include <cmath>

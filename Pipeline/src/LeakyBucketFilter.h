@@ -1,14 +1,14 @@
 #pragma once
 
-#include "Environment/ITimeProvider.h"
-#include "Environment/ITimer.h"
+#include "Common/Environment/ITimeProvider.h"
+#include "Common/Environment/ITimer.h"
 #include "EventsPerSecondHistoricalMonitor.h"
 #include "EventsPerSecondMonitor.h"
-#include "LeakyBucketOptions.h"
-#include "Logging/Logger.h"
-#include "Network/ITimerFactory.h"
-#include "PayloadFlows.h"
-#include "Threading/ThreadAsserter.h"
+#include "Pipeline/LeakyBucketOptions.h"
+#include "Common/Logging/Logger.h"
+#include "Common/Network/ITimerFactory.h"
+#include "Pipeline/PayloadFlows.h"
+#include "Common/Threading/ThreadAsserter.h"
 
 #include <atomic>
 #include <chrono>
@@ -71,7 +71,7 @@ private:
     const std::chrono::microseconds emissionInterval_;
     const std::optional<uint64_t> forcedEmissionCount_;
     const std::shared_ptr<environment::ITimer> timer_;
-    threading::ThreadAsserter threadAsserter_;
+    tavrin::threading::ThreadAsserter threadAsserter_;
     boost::circular_buffer<Data> queue_;
     std::atomic<bool> ppsMonitorsInitialized_{false};
     EventsPerSecondMonitor averageMonitor_;

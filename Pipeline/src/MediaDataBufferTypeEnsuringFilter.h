@@ -1,11 +1,11 @@
 #pragma once
 
-#include "Memory/Buffer2IBufferAdapter.h"
-#include "Memory/Buffer2View.h"
-#include "Memory/BufferFactory.h"
-#include "PayloadBuilder.h"
-#include "PayloadFactory.h"
-#include "PayloadFlows.h"
+#include "Common/Memory/Buffer2IBufferAdapter.h"
+#include "Common/Memory/Buffer2View.h"
+#include "Common/Memory/BufferFactory.h"
+#include "Pipeline/PayloadBuilder.h"
+#include "Pipeline/PayloadFactory.h"
+#include "Pipeline/PayloadFlows.h"
 
 #include <memory>
 #include <type_traits>

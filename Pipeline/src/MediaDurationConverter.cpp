@@ -1,6 +1,6 @@
-#include "MediaDurationConverter.h"
+#include "Pipeline/MediaDurationConverter.h"
 
-#include "System/Checks.h"
+#include "Common/System/Checks.h"
 
 #include <cstdint>
 #include <limits>

@@ -1,7 +1,7 @@
-#include "Payload.h"
+#include "Pipeline/Payload.h"
 
-#include "Logging/LoggingVerbosityHelper.h"
-#include "System/Checks.h"
+#include "Common/Logging/LoggingVerbosityHelper.h"
+#include "Common/System/Checks.h"
 
 namespace tavrin {
 namespace pipeline {

@@ -1,4 +1,4 @@
-#include "PayloadBuilder.h"
+#include "Pipeline/PayloadBuilder.h"
 
 namespace tavrin {
 namespace pipeline {

@@ -1,6 +1,6 @@
 #include "PayloadDurationInsertingFilter.h"
 
-#include "PayloadBuilder.h"
+#include "Pipeline/PayloadBuilder.h"
 
 namespace tavrin {
 namespace pipeline {

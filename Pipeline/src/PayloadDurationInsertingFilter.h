@@ -1,9 +1,9 @@
 #pragma once
 
-#include "IPayloadDurationDetectionStrategy.h"
-#include "MediaType.h"
-#include "PayloadFactory.h"
-#include "PayloadFlows.h"
+#include "Pipeline/IPayloadDurationDetectionStrategy.h"
+#include "Pipeline/MediaType.h"
+#include "Pipeline/PayloadFactory.h"
+#include "Pipeline/PayloadFlows.h"
 
 #include <memory>
 

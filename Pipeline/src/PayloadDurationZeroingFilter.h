@@ -1,8 +1,8 @@
 #pragma once
 
-#include "PayloadBuilder.h"
-#include "PayloadFactory.h"
-#include "PayloadFlows.h"
+#include "Pipeline/PayloadBuilder.h"
+#include "Pipeline/PayloadFactory.h"
+#include "Pipeline/PayloadFlows.h"
 
 #include <memory>
 

@@ -1,10 +1,10 @@
 // Compiles the pipeline templates once for both payload flows, so that their errors surface here.
 #include "FullFrameThroughputLoggingPayloadFilter.h"
 #include "MediaDataBufferTypeEnsuringFilter.h"
-#include "Payload.h"
-#include "PayloadContainer.h"
+#include "Pipeline/Payload.h"
+#include "Pipeline/PayloadContainer.h"
 #include "PayloadLoggingFilter.h"
-#include "PayloadPipelineFactory2.h"
+#include "Pipeline/PayloadPipelineFactory2.h"
 
 namespace tavrin {
 namespace pipeline {

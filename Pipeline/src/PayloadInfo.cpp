@@ -1,6 +1,6 @@
-#include "PayloadInfo.h"
+#include "Pipeline/PayloadInfo.h"
 
-#include "System/Checks.h"
+#include "Common/System/Checks.h"
 
 namespace tavrin {
 namespace pipeline {

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Logging/LogStatement.h"
-#include "Logging/Logger.h"
-#include "Logging/LoggingVerbosityHelper.h"
-#include "PayloadFlowAccessor.h"
-#include "PayloadFlows.h"
+#include "Common/Logging/LogStatement.h"
+#include "Common/Logging/Logger.h"
+#include "Common/Logging/LoggingVerbosityHelper.h"
+#include "Pipeline/PayloadFlowAccessor.h"
+#include "Pipeline/PayloadFlows.h"
 
 #include <chrono>
 #include <functional>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "IDynamicSinkFilter.h"
-#include "IPayloadPipeline2.h"
-#include "PayloadFlows.h"
-#include "PayloadPipelineFactory2.h"
+#include "Pipeline/IDynamicSinkFilter.h"
+#include "Pipeline/IPayloadPipeline2.h"
+#include "Pipeline/PayloadFlows.h"
+#include "Pipeline/PayloadPipelineFactory2.h"
 
 #include <memory>
 #include <vector>

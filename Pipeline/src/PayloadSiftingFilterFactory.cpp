@@ -1,4 +1,4 @@
-#include "PayloadSiftingFilterFactory.h"
+#include "Pipeline/PayloadSiftingFilterFactory.h"
 
 #include "PayloadSiftingImmutableFilter.h"
 

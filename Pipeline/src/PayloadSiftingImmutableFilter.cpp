@@ -1,6 +1,6 @@
 #include "PayloadSiftingImmutableFilter.h"
 
-#include "Logging/LogStatement.h"
+#include "Common/Logging/LogStatement.h"
 
 namespace tavrin {
 namespace pipeline {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "IPayloadSiftingStrategy.h"
-#include "Logging/Logger.h"
-#include "PayloadFlows.h"
+#include "Pipeline/IPayloadSiftingStrategy.h"
+#include "Common/Logging/Logger.h"
+#include "Pipeline/PayloadFlows.h"
 
 #include <memory>
 

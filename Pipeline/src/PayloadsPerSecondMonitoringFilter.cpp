@@ -1,6 +1,6 @@
 #include "PayloadsPerSecondMonitoringFilter.h"
 
-#include "Logging/LogStatement.h"
+#include "Common/Logging/LogStatement.h"
 
 #include <algorithm>
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "Environment/ITimeProvider.h"
-#include "Logging/AbsoluteRangePredicate.h"
-#include "Logging/Logger.h"
-#include "Logging/ValueThrottleLoggingTracker.h"
-#include "MediaType.h"
-#include "PayloadFlows.h"
+#include "Common/Environment/ITimeProvider.h"
+#include "Common/Logging/AbsoluteRangePredicate.h"
+#include "Common/Logging/Logger.h"
+#include "Common/Logging/ValueThrottleLoggingTracker.h"
+#include "Pipeline/MediaType.h"
+#include "Pipeline/PayloadFlows.h"
 
 #include <chrono>
 #include <cstdint>

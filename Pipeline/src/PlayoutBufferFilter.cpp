@@ -1,7 +1,7 @@
 #include "PlayoutBufferFilter.h"
 
-#include "Logging/LogStatement.h"
-#include "System/Checks.h"
+#include "Common/Logging/LogStatement.h"
+#include "Common/System/Checks.h"
 
 #include <exception>
 #include <limits>
@@ -47,7 +47,7 @@ bool PlayoutBufferFilter::Event::IsSignalled() {
 }
 
 std::shared_ptr<PlayoutBufferFilter> PlayoutBufferFilter::CreatePlayoutBufferFilter(
-    const std::shared_ptr<const threading::ThreadFactory>& threadFactory,
+    const std::shared_ptr<const tavrin::threading::ThreadFactory>& threadFactory,
     const std::shared_ptr<const environment::ITimeProvider>& timeProvider,
     const std::shared_ptr<logging::Logger>& logger, int64_t bufferDurationInMilliseconds, unsigned long queueSizeMax) {
     TAVRIN_CHECK(bufferDurationInMilliseconds >= 0 && bufferDurationInMilliseconds <= kInt64Max / 4000,
@@ -58,7 +58,7 @@ std::shared_ptr<PlayoutBufferFilter> PlayoutBufferFilter::CreatePlayoutBufferFil
     return filter;
 }
 
-PlayoutBufferFilter::PlayoutBufferFilter(const std::shared_ptr<const threading::ThreadFactory>& threadFactory,
+PlayoutBufferFilter::PlayoutBufferFilter(const std::shared_ptr<const tavrin::threading::ThreadFactory>& threadFactory,
                                          const std::shared_ptr<const environment::ITimeProvider>& timeProvider,
                                          const std::shared_ptr<logging::Logger>& logger,
                                          int64_t bufferDurationInMilliseconds, unsigned long queueSizeMax)

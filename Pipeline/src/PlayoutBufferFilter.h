@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Environment/ITimeProvider.h"
-#include "Logging/Logger.h"
-#include "PayloadFlows.h"
-#include "Threading/ThreadAsserter.h"
-#include "Threading/ThreadFactory.h"
+#include "Common/Environment/ITimeProvider.h"
+#include "Common/Logging/Logger.h"
+#include "Pipeline/PayloadFlows.h"
+#include "Common/Threading/ThreadAsserter.h"
+#include "Common/Threading/ThreadFactory.h"
 
 #include <atomic>
 #include <chrono>
@@ -37,7 +37,7 @@ public:
     static constexpr std::chrono::seconds kLogInterval{2};
 
     static std::shared_ptr<PlayoutBufferFilter> CreatePlayoutBufferFilter(
-        const std::shared_ptr<const threading::ThreadFactory>& threadFactory,
+        const std::shared_ptr<const tavrin::threading::ThreadFactory>& threadFactory,
         const std::shared_ptr<const environment::ITimeProvider>& timeProvider,
         const std::shared_ptr<logging::Logger>& logger, int64_t bufferDurationInMilliseconds,
         unsigned long queueSizeMax);
@@ -73,7 +73,7 @@ private:
         bool signalled_ = false;
     };
 
-    PlayoutBufferFilter(const std::shared_ptr<const threading::ThreadFactory>& threadFactory,
+    PlayoutBufferFilter(const std::shared_ptr<const tavrin::threading::ThreadFactory>& threadFactory,
                         const std::shared_ptr<const environment::ITimeProvider>& timeProvider,
                         const std::shared_ptr<logging::Logger>& logger, int64_t bufferDurationInMilliseconds,
                         unsigned long queueSizeMax);
@@ -82,7 +82,7 @@ private:
     static void RunProducer(const std::weak_ptr<PlayoutBufferFilter>& weakFilter, const std::shared_ptr<Event>& started,
                             const std::shared_ptr<Event>& stopped, const std::shared_ptr<std::atomic<bool>>& stop);
 
-    const std::shared_ptr<const threading::ThreadFactory> threadFactory_;
+    const std::shared_ptr<const tavrin::threading::ThreadFactory> threadFactory_;
     const std::shared_ptr<const environment::ITimeProvider> timeProvider_;
     const std::shared_ptr<logging::Logger> logger_;
     const int64_t bufferDuration_;
@@ -93,7 +93,7 @@ private:
     const std::shared_ptr<std::atomic<bool>> stopped_ = std::make_shared<std::atomic<bool>>(false);
     const std::shared_ptr<Event> startedEvent_ = std::make_shared<Event>();
     const std::shared_ptr<Event> stoppedEvent_ = std::make_shared<Event>();
-    threading::ThreadAsserter threadAsserter_;
+    tavrin::threading::ThreadAsserter threadAsserter_;
     std::atomic<uint64_t> dropped_{0};
 
     std::mutex queueMutex_;

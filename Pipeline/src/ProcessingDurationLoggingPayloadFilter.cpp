@@ -1,6 +1,6 @@
 #include "ProcessingDurationLoggingPayloadFilter.h"
 
-#include "Logging/LogStatement.h"
+#include "Common/Logging/LogStatement.h"
 #include "RoundToCount.h"
 
 #include <cmath>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Environment/ITimeProvider.h"
-#include "Generic/StatisticRecorder.h"
-#include "Logging/Logger.h"
-#include "PayloadFlows.h"
+#include "Common/Environment/ITimeProvider.h"
+#include "Common/Generic/StatisticRecorder.h"
+#include "Common/Logging/Logger.h"
+#include "Pipeline/PayloadFlows.h"
 
 #include <atomic>
 #include <chrono>

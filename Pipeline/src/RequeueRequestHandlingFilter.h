@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Disposable/IDisposable.h"
-#include "IPayloadFilterWithRequeuing.h"
-#include "IPayloadProcessor.h"
-#include "IPayloadProcessorDispatcher.h"
-#include "Threading/ThreadAsserter.h"
+#include "Common/Disposable/IDisposable.h"
+#include "Pipeline/IPayloadFilterWithRequeuing.h"
+#include "Pipeline/IPayloadProcessor.h"
+#include "Pipeline/IPayloadProcessorDispatcher.h"
+#include "Common/Threading/ThreadAsserter.h"
 
 #include <memory>
 
@@ -35,7 +35,7 @@ private:
 
     const std::shared_ptr<IPayloadFilterWithRequeuing> filter_;
     const std::shared_ptr<IPayloadProcessorDispatcher> dispatcher_;
-    threading::ThreadAsserter threadAsserter_;
+    tavrin::threading::ThreadAsserter threadAsserter_;
     std::unique_ptr<disposable::IDisposable> registration_;
 };
 

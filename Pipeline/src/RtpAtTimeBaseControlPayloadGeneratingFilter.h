@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ControlPacketFactory.h"
-#include "Logging/Logger.h"
-#include "PayloadFlows.h"
+#include "Pipeline/ControlPacketFactory.h"
+#include "Common/Logging/Logger.h"
+#include "Pipeline/PayloadFlows.h"
 
 #include <memory>
 

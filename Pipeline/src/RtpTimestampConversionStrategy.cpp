@@ -1,7 +1,7 @@
 #include "RtpTimestampConversionStrategy.h"
 
-#include "Logging/LogStatement.h"
-#include "System/Checks.h"
+#include "Common/Logging/LogStatement.h"
+#include "Common/System/Checks.h"
 
 #include <exception>
 #include <limits>

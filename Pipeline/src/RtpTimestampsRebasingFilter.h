@@ -1,8 +1,8 @@
 #pragma once
 
-#include "IPayloadDurationDetectionStrategy.h"
-#include "Logging/Logger.h"
-#include "PayloadFlows.h"
+#include "Pipeline/IPayloadDurationDetectionStrategy.h"
+#include "Common/Logging/Logger.h"
+#include "Pipeline/PayloadFlows.h"
 #include "RtpTimestampsTracker.h"
 
 #include <memory>

@@ -1,9 +1,9 @@
 #include "RtpTimestampsTracker.h"
 
-#include "Logging/LogStatement.h"
-#include "PayloadBuilder.h"
+#include "Common/Logging/LogStatement.h"
+#include "Pipeline/PayloadBuilder.h"
 #include "RoundToCount.h"
-#include "System/Checks.h"
+#include "Common/System/Checks.h"
 #include "Threading/SaturatingArithmetic.h"
 
 #include <cmath>
@@ -69,7 +69,7 @@ std::shared_ptr<Payload> RtpTimestampsTracker::RebasePayloadRtpTimestampAndAssig
         } else {
             const auto& detected = durationStrategy->TryGetCurrentlyDetectedPayloadDuration();
             const int64_t step = detected ? detected->count() : 1;
-            const int64_t threshold = threading::SaturatingAdd((*expected)->time_since_epoch().count(), step);
+            const int64_t threshold = pipeline::threading::SaturatingAdd((*expected)->time_since_epoch().count(), step);
             if (media.count() >= threshold) {
                 *skipping = false;
             } else {

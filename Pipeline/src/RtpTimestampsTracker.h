@@ -1,11 +1,11 @@
 #pragma once
 
-#include "Environment/ITimeProvider.h"
-#include "IPayloadDurationDetectionStrategy.h"
-#include "Logging/Logger.h"
-#include "Payload.h"
-#include "PayloadFactory.h"
-#include "System/IPrintable.h"
+#include "Common/Environment/ITimeProvider.h"
+#include "Pipeline/IPayloadDurationDetectionStrategy.h"
+#include "Common/Logging/Logger.h"
+#include "Pipeline/Payload.h"
+#include "Pipeline/PayloadFactory.h"
+#include "Common/System/IPrintable.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "MediaProtocol.h"
-#include "PayloadFlows.h"
+#include "Pipeline/MediaProtocol.h"
+#include "Pipeline/PayloadFlows.h"
 
 #include <atomic>
 #include <cstdint>

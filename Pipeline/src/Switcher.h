@@ -1,10 +1,10 @@
 #pragma once
 
-#include "ISwitchableInsertionStreamFilter.h"
-#include "Logging/Logger.h"
-#include "PayloadFlows.h"
-#include "SwitchableInsertionStreamPermissionState.h"
-#include "System/AtomicOptional.h"
+#include "Pipeline/ISwitchableInsertionStreamFilter.h"
+#include "Common/Logging/Logger.h"
+#include "Pipeline/PayloadFlows.h"
+#include "Pipeline/SwitchableInsertionStreamPermissionState.h"
+#include "Common/System/AtomicOptional.h"
 
 #include <atomic>
 #include <chrono>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Environment/ITimeProvider.h"
-#include "PayloadFlows.h"
+#include "Common/Environment/ITimeProvider.h"
+#include "Pipeline/PayloadFlows.h"
 
 #include <chrono>
 #include <functional>

@@ -1,8 +1,8 @@
 #include "ThroughputLoggingPayloadFilter.h"
 
-#include "Logging/LogStatement.h"
-#include "Memory/IBuffer.h"
-#include "Rtp/RtpPayloadInfo.h"
+#include "Common/Logging/LogStatement.h"
+#include "Common/Memory/IBuffer.h"
+#include "Pipeline/Rtp/RtpPayloadInfo.h"
 
 #include <algorithm>
 #include <ostream>

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "Environment/ITimeProvider.h"
-#include "Logging/Logger.h"
-#include "Math/ThroughputCalculators.h"
-#include "Network/TrafficDirection.h"
-#include "PayloadFlows.h"
-#include "ThroughputType.h"
+#include "Common/Environment/ITimeProvider.h"
+#include "Common/Logging/Logger.h"
+#include "Common/Math/ThroughputCalculators.h"
+#include "Common/Network/TrafficDirection.h"
+#include "Pipeline/PayloadFlows.h"
+#include "Pipeline/ThroughputType.h"
 
 #include <chrono>
 #include <map>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "ControlPacketFactory.h"
-#include "Logging/Logger.h"
-#include "PayloadFactory.h"
-#include "PayloadFlows.h"
-#include "Threading/ThreadAsserter.h"
+#include "Pipeline/ControlPacketFactory.h"
+#include "Common/Logging/Logger.h"
+#include "Pipeline/PayloadFactory.h"
+#include "Pipeline/PayloadFlows.h"
+#include "Common/Threading/ThreadAsserter.h"
 
 #include <atomic>
 #include <chrono>
@@ -40,7 +40,7 @@ private:
     const std::shared_ptr<logging::Logger> logger_;
     const PayloadIdentifier expectedIdentifier_;
     const bool enableThreadAsserter_;
-    threading::ThreadAsserter threadAsserter_;
+    tavrin::threading::ThreadAsserter threadAsserter_;
 
     std::optional<int64_t> LoadLastMediaTimestamp() const;
     void StoreLastMediaTimestamp(int64_t value);

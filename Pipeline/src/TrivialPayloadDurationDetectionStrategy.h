@@ -1,6 +1,6 @@
 #pragma once
 
-#include "IPayloadDurationDetectionStrategy.h"
+#include "Pipeline/IPayloadDurationDetectionStrategy.h"
 
 #include <optional>
 

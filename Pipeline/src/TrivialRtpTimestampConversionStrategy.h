@@ -1,6 +1,6 @@
 #pragma once
 
-#include "IRtpTimestampConversionStrategy.h"
+#include "Pipeline/IRtpTimestampConversionStrategy.h"
 
 namespace tavrin {
 namespace pipeline {

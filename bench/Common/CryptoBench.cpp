@@ -3,8 +3,8 @@
 // Each iteration runs a batch of ours and a batch of the reference, in alternating order.
 #include "Crypto/Aes128CtrCipher.h"
 #include "Crypto/HmacSha1Calculator.h"
-#include "Memory/Buffer2View.h"
-#include "Memory/BufferFactory.h"
+#include "Common/Memory/Buffer2View.h"
+#include "Common/Memory/BufferFactory.h"
 
 #include "Support/AllocationCounter.h"
 

@@ -1,13 +1,13 @@
 // Producer-consumer dispatcher: items per second and enqueue-to-run latency with 1, 4 and 16
 // producers, against a raw io_context::post run by one thread (the same serial execution without
 // the dispatcher's queue, policy and batch handling).
-#include "Disposable/DisposableFactory.h"
-#include "Environment/TimeProvider.h"
-#include "Event/EventHandlerFactory.h"
-#include "Threading/DispatcherFactory.h"
-#include "Threading/FutureFactory.h"
-#include "Threading/ProducerConsumerThreadFactory.h"
-#include "Threading/ThreadFactory.h"
+#include "Common/Disposable/DisposableFactory.h"
+#include "Common/Environment/TimeProvider.h"
+#include "Common/Event/EventHandlerFactory.h"
+#include "Common/Threading/DispatcherFactory.h"
+#include "Common/Threading/FutureFactory.h"
+#include "Common/Threading/ProducerConsumerThreadFactory.h"
+#include "Common/Threading/ThreadFactory.h"
 
 #include "Support/AllocationCounter.h"
 

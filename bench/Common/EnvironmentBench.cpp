@@ -1,11 +1,11 @@
-#include "Disposable/DisposableFactory.h"
-#include "Environment/ITimer.h"
+#include "Common/Disposable/DisposableFactory.h"
+#include "Common/Environment/ITimer.h"
 #include "Environment/IoService.h"
-#include "Environment/TimerFactory.h"
+#include "Common/Environment/TimerFactory.h"
 #include "Environment/Work.h"
-#include "Logging/Logger.h"
+#include "Common/Logging/Logger.h"
 #include "Threading/Strand.h"
-#include "Threading/StrandFactory.h"
+#include "Common/Threading/StrandFactory.h"
 
 #include "Support/AllocationCounter.h"
 

@@ -1,7 +1,7 @@
-#include "Disposable/DisposableFactory.h"
-#include "Logging/LogStatement.h"
-#include "Logging/Logger.h"
-#include "Logging/Logging.h"
+#include "Common/Disposable/DisposableFactory.h"
+#include "Common/Logging/LogStatement.h"
+#include "Common/Logging/Logger.h"
+#include "Common/Logging/Logging.h"
 
 #include "Support/AllocationCounter.h"
 

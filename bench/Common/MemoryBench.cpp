@@ -1,12 +1,12 @@
 // Byte buffers on the packet path: integer getters per buffer kind, assembling header + payload + tag
 // without copying, and slicing and reading near the end of composites with many parts.
 
-#include "Memory/Buffer.h"
-#include "Memory/Buffer2.h"
-#include "Memory/Buffer2IBufferAdapter.h"
-#include "Memory/Buffer2View.h"
+#include "Common/Memory/Buffer.h"
+#include "Common/Memory/Buffer2.h"
+#include "Common/Memory/Buffer2IBufferAdapter.h"
+#include "Common/Memory/Buffer2View.h"
 #include "Memory/Buffer2ViewAccessor.h"
-#include "Memory/BufferFactory.h"
+#include "Common/Memory/BufferFactory.h"
 #include "Memory/CompositeBufferUtilities.h"
 #include "Memory/SlicedBuffer.h"
 #include "Network/ReceiveBuffer.h"

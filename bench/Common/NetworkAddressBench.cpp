@@ -1,5 +1,5 @@
-#include "Network/Endpoint.h"
-#include "Network/SenderReceiverSocketAddressPair.h"
+#include "Common/Network/Endpoint.h"
+#include "Common/Network/SenderReceiverSocketAddressPair.h"
 
 #include "Support/AllocationCounter.h"
 

@@ -1,8 +1,8 @@
 // Cost of delivering one event through event handlers, subjects and observable chains, with allocations per
 // event, against a plain loop of std::function calls as the reference.
-#include "Event/EventHandler.h"
-#include "Event/EventHandlerFactory.h"
-#include "Observable/ObservableFactory.h"
+#include "Common/Event/EventHandler.h"
+#include "Common/Event/EventHandlerFactory.h"
+#include "Common/Observable/ObservableFactory.h"
 
 #include "Support/AllocationCounter.h"
 

@@ -3,9 +3,9 @@
 // with allocations counted per payload.
 #include "LeakyBucketFilter.h"
 #include "PassThroughFilter.h"
-#include "PayloadBuilder.h"
-#include "PayloadFlows.h"
-#include "PayloadPipelineBuilder2.h"
+#include "Pipeline/PayloadBuilder.h"
+#include "Pipeline/PayloadFlows.h"
+#include "Pipeline/PayloadPipelineBuilder2.h"
 
 #include "Support/AllocationCounter.h"
 

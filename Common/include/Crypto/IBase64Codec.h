@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Memory/Buffer2.h"
-#include "Memory/Buffer2View.h"
+#include "Common/Memory/Buffer2.h"
+#include "Common/Memory/Buffer2View.h"
 
 #include <cstdint>
 #include <string>

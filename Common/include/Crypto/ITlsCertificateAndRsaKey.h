@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Crypto/IRsaKey.h"
-#include "Crypto/ITlsCertificate.h"
+#include "Common/Crypto/IRsaKey.h"
+#include "Common/Crypto/ITlsCertificate.h"
 
 #include <memory>
 #include <vector>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Crypto/ITlsCertificateAndRsaKey.h"
+#include "Common/Crypto/ITlsCertificateAndRsaKey.h"
 
 #include <boost/asio/ssl/context.hpp>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Crypto/MessageDigestType.h"
+#include "Common/Crypto/MessageDigestType.h"
 
 #include <openssl/types.h>
 

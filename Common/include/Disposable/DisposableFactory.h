@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Disposable/IDisposable.h"
-#include "Disposable/IDisposeFunction.h"
+#include "Common/Disposable/IDisposable.h"
+#include "Common/Disposable/IDisposeFunction.h"
 
 #include <functional>
 #include <memory>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Container/ThreadsafeList.h"
-#include "Disposable/IDisposable.h"
-#include "Disposable/IDisposableCollection.h"
+#include "Common/Container/ThreadsafeList.h"
+#include "Common/Disposable/IDisposable.h"
+#include "Common/Disposable/IDisposableCollection.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Disposable/IDisposable.h"
-#include "Disposable/IWrappableInDisposable.h"
+#include "Common/Disposable/IDisposable.h"
+#include "Common/Disposable/IWrappableInDisposable.h"
 
 #include <memory>
 #include <mutex>

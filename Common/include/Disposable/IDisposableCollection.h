@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Disposable/IDisposable.h"
+#include "Common/Disposable/IDisposable.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Environment/ICommandLineOptions.h"
-#include "System/IPrintable.h"
+#include "Common/Environment/ICommandLineOptions.h"
+#include "Common/System/IPrintable.h"
 
 #include <initializer_list>
 #include <memory>

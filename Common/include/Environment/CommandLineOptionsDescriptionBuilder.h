@@ -78,4 +78,4 @@ private:
 }  // namespace environment
 }  // namespace tavrin
 
-#include "Environment/CommandLineOptionsDescriptionBuilder-inl.h"
+#include "Common/Environment/CommandLineOptionsDescriptionBuilder-inl.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Environment/ICommandLineOptions.h"
+#include "Common/Environment/ICommandLineOptions.h"
 
 #include <functional>
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Disposable/DisposableFactory.h"
+#include "Common/Disposable/DisposableFactory.h"
 
 #include <memory>
 #include <utility>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Meta/TypeList.h"
+#include "Common/Meta/TypeList.h"
 
 #include <memory>
 

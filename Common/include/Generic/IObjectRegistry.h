@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Generic/ObjectIdentifier.h"
-#include "Meta/TypeList.h"
+#include "Common/Generic/ObjectIdentifier.h"
+#include "Common/Meta/TypeList.h"
 
 #include <boost/optional.hpp>
 

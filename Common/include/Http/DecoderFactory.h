@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Http/EncodingType.h"
-#include "Http/IDecodingStrategy.h"
+#include "Common/Http/EncodingType.h"
+#include "Common/Http/IDecodingStrategy.h"
 
 #include <istream>
 #include <memory>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Http/EncodingType.h"
-#include "Http/IEncodingStrategy.h"
+#include "Common/Http/EncodingType.h"
+#include "Common/Http/IEncodingStrategy.h"
 
 #include <memory>
 #include <ostream>

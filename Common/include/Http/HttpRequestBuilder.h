@@ -1,16 +1,16 @@
 #pragma once
 
-#include "Http/DecoderFactory.h"
-#include "Http/EncoderFactory.h"
-#include "Http/EncodingType.h"
-#include "Http/HttpSessionBuilderFactory.h"
-#include "Http/IRequest.h"
-#include "Http/ISession.h"
-#include "Http/ISslContext.h"
-#include "Http/MethodType.h"
-#include "Http/RequestCallbacks.h"
-#include "Network/ITimerFactory.h"
-#include "Threading/IDispatcher.h"
+#include "Common/Http/DecoderFactory.h"
+#include "Common/Http/EncoderFactory.h"
+#include "Common/Http/EncodingType.h"
+#include "Common/Http/HttpSessionBuilderFactory.h"
+#include "Common/Http/IRequest.h"
+#include "Common/Http/ISession.h"
+#include "Common/Http/ISslContext.h"
+#include "Common/Http/MethodType.h"
+#include "Common/Http/RequestCallbacks.h"
+#include "Common/Network/ITimerFactory.h"
+#include "Common/Threading/IDispatcher.h"
 
 #include <boost/optional.hpp>
 

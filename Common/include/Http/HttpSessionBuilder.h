@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Http/ISession.h"
-#include "Http/ISslContext.h"
-#include "Threading/FutureFactory.h"
+#include "Common/Http/ISession.h"
+#include "Common/Http/ISslContext.h"
+#include "Common/Threading/FutureFactory.h"
 
 #include <chrono>
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Http/HttpSessionBuilder.h"
+#include "Common/Http/HttpSessionBuilder.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Container/ICache.h"
-#include "Http/ISession.h"
+#include "Common/Container/ICache.h"
+#include "Common/Http/ISession.h"
 
 #include <functional>
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Http/HttpSessionCache.h"
+#include "Common/Http/HttpSessionCache.h"
 
 #include <cstddef>
 

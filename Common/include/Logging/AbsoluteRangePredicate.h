@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "System/Checks.h"
+#include "Common/System/Checks.h"
 
 #include <boost/optional.hpp>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Environment/ITimeProvider.h"
+#include "Common/Environment/ITimeProvider.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Logging/IBoostLogSinkRegistration.h"
+#include "Common/Logging/IBoostLogSinkRegistration.h"
 
 #include <boost/log/core/core.hpp>
 #include <boost/log/sinks/async_frontend.hpp>

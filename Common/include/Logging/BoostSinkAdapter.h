@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Logging/ILogSink.h"
+#include "Common/Logging/ILogSink.h"
 
 #include <memory>
 #include <string>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Environment/ICommandLineOptions.h"
-#include "Logging/LogLevel.h"
-#include "System/BitsPerSecond.h"
+#include "Common/Environment/ICommandLineOptions.h"
+#include "Common/Logging/LogLevel.h"
+#include "Common/System/BitsPerSecond.h"
 
 #include <cstdint>
 #include <functional>

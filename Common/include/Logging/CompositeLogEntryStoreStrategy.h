@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Logging/ILogEntryStoreStrategy.h"
+#include "Common/Logging/ILogEntryStoreStrategy.h"
 
 #include <vector>
 

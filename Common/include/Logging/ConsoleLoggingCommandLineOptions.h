@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Environment/ICommandLineOptions.h"
-#include "Logging/LogLevel.h"
+#include "Common/Environment/ICommandLineOptions.h"
+#include "Common/Logging/LogLevel.h"
 
 #include <functional>
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Logging/LogEntry.h"
+#include "Common/Logging/LogEntry.h"
 
 #include <list>
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Logging/LogLevel.h"
+#include "Common/Logging/LogLevel.h"
 
 #include <cstdint>
 #include <string>

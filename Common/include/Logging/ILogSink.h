@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Logging/ILogRecord.h"
+#include "Common/Logging/ILogRecord.h"
 
 namespace tavrin {
 namespace logging {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Logging/LogLevel.h"
-#include "Logging/Logger.h"
+#include "Common/Logging/LogLevel.h"
+#include "Common/Logging/Logger.h"
 
 #include <atomic>
 #include <chrono>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Environment/ITimeProvider.h"
-#include "Logging/ChannelLevelFilter.h"
-#include "Logging/KeyBasedThrottle.h"
-#include "Logging/LogLevel.h"
+#include "Common/Environment/ITimeProvider.h"
+#include "Common/Logging/ChannelLevelFilter.h"
+#include "Common/Logging/KeyBasedThrottle.h"
+#include "Common/Logging/LogLevel.h"
 
 #include <atomic>
 #include <chrono>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Logging/Logger.h"
+#include "Common/Logging/Logger.h"
 
 #include <memory>
 

@@ -1,18 +1,18 @@
 #pragma once
 
-#include "Container/ThreadsafeSet.h"
-#include "Disposable/DisposableFactory.h"
-#include "Disposable/DisposableList.h"
-#include "Disposable/IDisposable.h"
-#include "Logging/BoostLogSinkRegistration.h"
-#include "Logging/BoostSinkAdapter.h"
-#include "Logging/IBoostLogSinkRegistration.h"
-#include "Logging/ILogSink.h"
-#include "Logging/LogLevel.h"
-#include "Logging/Logger.h"
-#include "Logging/LoggingConfiguration.h"
-#include "System/EnsureSingleLiveInstance.h"
-#include "Threading/SafeStartStop.h"
+#include "Common/Container/ThreadsafeSet.h"
+#include "Common/Disposable/DisposableFactory.h"
+#include "Common/Disposable/DisposableList.h"
+#include "Common/Disposable/IDisposable.h"
+#include "Common/Logging/BoostLogSinkRegistration.h"
+#include "Common/Logging/BoostSinkAdapter.h"
+#include "Common/Logging/IBoostLogSinkRegistration.h"
+#include "Common/Logging/ILogSink.h"
+#include "Common/Logging/LogLevel.h"
+#include "Common/Logging/Logger.h"
+#include "Common/Logging/LoggingConfiguration.h"
+#include "Common/System/EnsureSingleLiveInstance.h"
+#include "Common/Threading/SafeStartStop.h"
 
 #include <memory>
 #include <string>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Logging/FileLoggingCommandLineOptions.h"
-#include "Logging/LoggingConfiguration.h"
+#include "Common/Logging/FileLoggingCommandLineOptions.h"
+#include "Common/Logging/LoggingConfiguration.h"
 
 #include <memory>
 

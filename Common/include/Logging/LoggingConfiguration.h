@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Logging/LogLevel.h"
-#include "Network/IpAddressPortPair.h"
+#include "Common/Logging/LogLevel.h"
+#include "Common/Network/IpAddressPortPair.h"
 
 #include <cstdint>
 #include <memory>

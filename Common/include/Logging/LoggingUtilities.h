@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Logging/EllipsisLocation.h"
-#include "Memory/Buffer2View.h"
+#include "Common/Logging/EllipsisLocation.h"
+#include "Common/Memory/Buffer2View.h"
 
 #include <cstddef>
 #include <cstdint>

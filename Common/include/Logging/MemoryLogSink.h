@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Logging/ILogEntryStoreStrategy.h"
-#include "Logging/ILogSink.h"
+#include "Common/Logging/ILogEntryStoreStrategy.h"
+#include "Common/Logging/ILogSink.h"
 
 #include <cstddef>
 #include <memory>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Logging/BinaryPrefixes.h"
-#include "Logging/MetricPrefixes.h"
+#include "Common/Logging/BinaryPrefixes.h"
+#include "Common/Logging/MetricPrefixes.h"
 
 #include <string>
 

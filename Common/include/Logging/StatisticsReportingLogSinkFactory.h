@@ -1,11 +1,11 @@
 #pragma once
 
-#include "Environment/ITimeProvider.h"
-#include "Generic/IFactory.h"
-#include "Logging/ILogSink.h"
-#include "Math/RollingExtremumFactory.h"
-#include "Math/ThroughputCalculator.h"
-#include "Meta/TypeList.h"
+#include "Common/Environment/ITimeProvider.h"
+#include "Common/Generic/IFactory.h"
+#include "Common/Logging/ILogSink.h"
+#include "Common/Math/RollingExtremumFactory.h"
+#include "Common/Math/ThroughputCalculator.h"
+#include "Common/Meta/TypeList.h"
 
 #include <memory>
 

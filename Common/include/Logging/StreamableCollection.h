@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Logging/CollectionSeparator.h"
+#include "Common/Logging/CollectionSeparator.h"
 
 #include <functional>
 #include <ostream>

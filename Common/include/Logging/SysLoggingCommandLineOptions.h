@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Environment/ICommandLineOptions.h"
-#include "Logging/LogLevel.h"
-#include "Network/IpAddressPortPair.h"
+#include "Common/Environment/ICommandLineOptions.h"
+#include "Common/Logging/LogLevel.h"
+#include "Common/Network/IpAddressPortPair.h"
 
 #include <functional>
 #include <memory>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Environment/ITimeProvider.h"
-#include "System/Checks.h"
+#include "Common/Environment/ITimeProvider.h"
+#include "Common/System/Checks.h"
 
 #include <chrono>
 #include <cstdint>

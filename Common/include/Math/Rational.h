@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Math/ThrowingInteger.h"
+#include "Common/Math/ThrowingInteger.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Math/IRollingMaximum.h"
-#include "Math/IRollingMinimum.h"
+#include "Common/Math/IRollingMaximum.h"
+#include "Common/Math/IRollingMinimum.h"
 
 #include <cmath>
 #include <limits>

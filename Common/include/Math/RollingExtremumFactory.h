@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Math/RollingExtremum.h"
+#include "Common/Math/RollingExtremum.h"
 
 #include <functional>
 #include <memory>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Environment/ITimeProvider.h"
-#include "Math/ThroughputCalculation.h"
+#include "Common/Environment/ITimeProvider.h"
+#include "Common/Math/ThroughputCalculation.h"
 
 #include <chrono>
 #include <cstdint>

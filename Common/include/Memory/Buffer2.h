@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Memory/BufferFragment.h"
+#include "Common/Memory/BufferFragment.h"
 
 #include <array>
 #include <cstddef>

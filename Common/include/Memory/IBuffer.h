@@ -1,11 +1,11 @@
 #pragma once
 
-#include "Memory/Buffer2.h"
-#include "Memory/BufferSegment.h"
-#include "System/Checks.h"
-#include "System/IPrintable.h"
-#include "System/Uint24_t.h"
-#include "System/Uint48_t.h"
+#include "Common/Memory/Buffer2.h"
+#include "Common/Memory/BufferSegment.h"
+#include "Common/System/Checks.h"
+#include "Common/System/IPrintable.h"
+#include "Common/System/Uint24_t.h"
+#include "Common/System/Uint48_t.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Memory/Buffer2.h"
-#include "System/IPrintable.h"
+#include "Common/Memory/Buffer2.h"
+#include "Common/System/IPrintable.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Memory/IBufferReader.h"
-#include "Memory/IBufferWriter.h"
+#include "Common/Memory/IBufferReader.h"
+#include "Common/Memory/IBufferWriter.h"
 
 namespace tavrin {
 namespace memory {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Memory/IBufferReaderWriter.h"
+#include "Common/Memory/IBufferReaderWriter.h"
 
 #include <memory>
 #include <string>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "System/Uint24_t.h"
-#include "System/Uint48_t.h"
+#include "Common/System/Uint24_t.h"
+#include "Common/System/Uint48_t.h"
 
 #include <cstddef>
 #include <cstdint>

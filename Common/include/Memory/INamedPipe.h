@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Memory/NamedPipeResultStatus.h"
-#include "Memory/NamedPipeType.h"
-#include "System/IPrintable.h"
+#include "Common/Memory/NamedPipeResultStatus.h"
+#include "Common/Memory/NamedPipeType.h"
+#include "Common/System/IPrintable.h"
 
 #include <chrono>
 #include <cstddef>

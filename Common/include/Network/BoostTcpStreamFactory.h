@@ -1,11 +1,11 @@
 #pragma once
 
-#include "Crypto/ITlsCertificateAndRsaKey.h"
-#include "Crypto/ITlsContextFactory.h"
-#include "Network/IBoostSocketStream.h"
-#include "Network/TcpSocketOptions.h"
-#include "Network/TlsHandshakeType.h"
-#include "Network/TlsServerVerification.h"
+#include "Common/Crypto/ITlsCertificateAndRsaKey.h"
+#include "Common/Crypto/ITlsContextFactory.h"
+#include "Common/Network/IBoostSocketStream.h"
+#include "Common/Network/TcpSocketOptions.h"
+#include "Common/Network/TlsHandshakeType.h"
+#include "Common/Network/TlsServerVerification.h"
 
 #include <memory>
 #include <optional>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Network/IDispatchingStrategy.h"
+#include "Common/Network/IDispatchingStrategy.h"
 
 #include <memory>
 #include <vector>

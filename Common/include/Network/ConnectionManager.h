@@ -1,11 +1,11 @@
 #pragma once
 
-#include "Container/ThreadsafeLookupTable.h"
-#include "Container/ThreadsafeSet.h"
-#include "Network/ISharedSocketProxy.h"
-#include "Network/ISocket.h"
-#include "Network/SocketId.h"
-#include "Threading/IFuture.h"
+#include "Common/Container/ThreadsafeLookupTable.h"
+#include "Common/Container/ThreadsafeSet.h"
+#include "Common/Network/ISharedSocketProxy.h"
+#include "Common/Network/ISocket.h"
+#include "Common/Network/SocketId.h"
+#include "Common/Threading/IFuture.h"
 
 #include <memory>
 #include <utility>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Network/IEndpoint.h"
+#include "Common/Network/IEndpoint.h"
 
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ip/udp.hpp>

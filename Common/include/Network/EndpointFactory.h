@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Network/IEndpointFactory.h"
+#include "Common/Network/IEndpointFactory.h"
 
 namespace tavrin {
 namespace network {

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Disposable/IDisposable.h"
-#include "Network/NetworkForward.h"
-#include "Network/Port.h"
-#include "Threading/IDispatcher.h"
+#include "Common/Disposable/IDisposable.h"
+#include "Common/Network/NetworkForward.h"
+#include "Common/Network/Port.h"
+#include "Common/Threading/IDispatcher.h"
 
 #include <functional>
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Network/IPacket.h"
+#include "Common/Network/IPacket.h"
 
 namespace tavrin {
 namespace network {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Network/IDispatchablePacket.h"
+#include "Common/Network/IDispatchablePacket.h"
 
 #include <memory>
 

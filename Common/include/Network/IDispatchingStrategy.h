@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Network/IDispatchablePacket.h"
-#include "System/IPrintable.h"
+#include "Common/Network/IDispatchablePacket.h"
+#include "Common/System/IPrintable.h"
 
 #include <chrono>
 #include <memory>

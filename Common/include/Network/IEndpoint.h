@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Network/IpAddress.h"
-#include "Network/Port.h"
-#include "Network/ProtocolType.h"
-#include "System/IPrintable.h"
+#include "Common/Network/IpAddress.h"
+#include "Common/Network/Port.h"
+#include "Common/Network/ProtocolType.h"
+#include "Common/System/IPrintable.h"
 
 #include <memory>
 #include <string>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Network/IpAddress.h"
+#include "Common/Network/IpAddress.h"
 
 #include <memory>
 #include <string>

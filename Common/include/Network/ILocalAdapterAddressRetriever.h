@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Network/IpAddress.h"
-#include "System/IPrintable.h"
+#include "Common/Network/IpAddress.h"
+#include "Common/System/IPrintable.h"
 
 #include <map>
 #include <memory>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Disposable/IDisposable.h"
-#include "Network/IpAddress.h"
-#include "Threading/IDispatcher.h"
+#include "Common/Disposable/IDisposable.h"
+#include "Common/Network/IpAddress.h"
+#include "Common/Threading/IDispatcher.h"
 
 #include <chrono>
 #include <functional>

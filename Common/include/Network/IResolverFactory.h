@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Network/NetworkForward.h"
-#include "Threading/IDispatcher.h"
+#include "Common/Network/NetworkForward.h"
+#include "Common/Threading/IDispatcher.h"
 
 #include <memory>
 

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "Disposable/IDisposable.h"
-#include "Network/IAcceptorFactory.h"
-#include "Network/IResolverFactory.h"
-#include "Network/IStrandFactory.h"
-#include "Network/ITcpSocketFactory.h"
-#include "Network/ITimerFactory.h"
-#include "Network/IUdpSocketFactory.h"
+#include "Common/Disposable/IDisposable.h"
+#include "Common/Network/IAcceptorFactory.h"
+#include "Common/Network/IResolverFactory.h"
+#include "Common/Network/IStrandFactory.h"
+#include "Common/Network/ITcpSocketFactory.h"
+#include "Common/Network/ITimerFactory.h"
+#include "Common/Network/IUdpSocketFactory.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Network/IServer.h"
+#include "Common/Network/IServer.h"
 
 #include <memory>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Network/IServer.h"
-#include "System/IPrintable.h"
-#include "Threading/IWorkloadProvider.h"
+#include "Common/Network/IServer.h"
+#include "Common/System/IPrintable.h"
+#include "Common/Threading/IWorkloadProvider.h"
 
 #include <chrono>
 #include <map>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Environment/IIoServiceBasedObject.h"
-#include "Network/ISocket.h"
-#include "Threading/IDispatcher.h"
+#include "Common/Environment/IIoServiceBasedObject.h"
+#include "Common/Network/ISocket.h"
+#include "Common/Threading/IDispatcher.h"
 
 #include <functional>
 #include <memory>

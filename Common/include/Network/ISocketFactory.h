@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Network/ISocket.h"
-#include "Network/NetworkForward.h"
-#include "Network/UdpSocketOptions.h"
+#include "Common/Network/ISocket.h"
+#include "Common/Network/NetworkForward.h"
+#include "Common/Network/UdpSocketOptions.h"
 
 #include <functional>
 #include <memory>

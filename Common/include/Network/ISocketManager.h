@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Disposable/IDisposable.h"
-#include "Network/ISocketReaderWriter.h"
-#include "Network/SenderReceiverSocketAddressPair.h"
-#include "Network/SocketId.h"
+#include "Common/Disposable/IDisposable.h"
+#include "Common/Network/ISocketReaderWriter.h"
+#include "Common/Network/SenderReceiverSocketAddressPair.h"
+#include "Common/Network/SocketId.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "Disposable/IDisposable.h"
-#include "Environment/IIoServiceBasedObject.h"
-#include "Network/IEndpoint.h"
-#include "Network/IpAddress.h"
-#include "Network/Port.h"
-#include "Network/SenderReceiverSocketAddressPair.h"
-#include "Network/SocketId.h"
-#include "Threading/IDispatcher.h"
+#include "Common/Disposable/IDisposable.h"
+#include "Common/Environment/IIoServiceBasedObject.h"
+#include "Common/Network/IEndpoint.h"
+#include "Common/Network/IpAddress.h"
+#include "Common/Network/Port.h"
+#include "Common/Network/SenderReceiverSocketAddressPair.h"
+#include "Common/Network/SocketId.h"
+#include "Common/Threading/IDispatcher.h"
 
 #include <cstdint>
 #include <functional>

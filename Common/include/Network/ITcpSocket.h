@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Network/ISocket.h"
+#include "Common/Network/ISocket.h"
 
 #include <functional>
 #include <memory>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Environment/ITimer.h"
-#include "Threading/IDispatcher.h"
+#include "Common/Environment/ITimer.h"
+#include "Common/Threading/IDispatcher.h"
 
 #include <chrono>
 #include <memory>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Network/IpAddress.h"
-#include "Network/NetworkForward.h"
-#include "Network/Port.h"
-#include "Threading/IDispatcher.h"
+#include "Common/Network/IpAddress.h"
+#include "Common/Network/NetworkForward.h"
+#include "Common/Network/Port.h"
+#include "Common/Threading/IDispatcher.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Network/IIpAddressFilter.h"
+#include "Common/Network/IIpAddressFilter.h"
 
 namespace tavrin {
 namespace network {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Network/IIpAddressFactory.h"
+#include "Common/Network/IIpAddressFactory.h"
 
 namespace tavrin {
 namespace network {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Network/IpAddress.h"
-#include "Network/Port.h"
+#include "Common/Network/IpAddress.h"
+#include "Common/Network/Port.h"
 
 #include <memory>
 #include <ostream>

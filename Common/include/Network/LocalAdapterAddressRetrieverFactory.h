@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Network/IIpAddressFactory.h"
-#include "Network/ILocalAdapterAddressRetriever.h"
+#include "Common/Network/IIpAddressFactory.h"
+#include "Common/Network/ILocalAdapterAddressRetriever.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Network/IHostNameLookup.h"
+#include "Common/Network/IHostNameLookup.h"
 
 #include <functional>
 #include <memory>

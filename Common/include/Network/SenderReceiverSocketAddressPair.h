@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Network/IEndpoint.h"
-#include "System/IPrintable.h"
+#include "Common/Network/IEndpoint.h"
+#include "Common/System/IPrintable.h"
 
 #include <memory>
 #include <string>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Network/SenderReceiverSocketAddressPair.h"
+#include "Common/Network/SenderReceiverSocketAddressPair.h"
 
 #include <memory>
 

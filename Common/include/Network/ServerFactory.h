@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Network/IServerFactory.h"
+#include "Common/Network/IServerFactory.h"
 
 #include <cstdint>
 #include <memory>

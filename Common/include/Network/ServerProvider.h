@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Container/ThreadsafeLookupTable.h"
-#include "Disposable/DisposableFactory.h"
-#include "Network/IServerFactory.h"
-#include "Network/IServerProvider.h"
+#include "Common/Container/ThreadsafeLookupTable.h"
+#include "Common/Disposable/DisposableFactory.h"
+#include "Common/Network/IServerFactory.h"
+#include "Common/Network/IServerProvider.h"
 
 #include <atomic>
 #include <memory>

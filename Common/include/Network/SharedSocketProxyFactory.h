@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Network/ISocketReaderWriter.h"
+#include "Common/Network/ISocketReaderWriter.h"
 
 #include <functional>
 #include <memory>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Memory/IBufferReaderWriterFactory.h"
-#include "Network/UdpSocketOptions.h"
+#include "Common/Memory/IBufferReaderWriterFactory.h"
+#include "Common/Network/UdpSocketOptions.h"
 
 #include <memory>
 #include <string>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Network/ISocketFactory.h"
+#include "Common/Network/ISocketFactory.h"
 
 #include <memory>
 

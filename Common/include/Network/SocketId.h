@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Network/Port.h"
-#include "Network/ProtocolType.h"
-#include "System/IPrintable.h"
+#include "Common/Network/Port.h"
+#include "Common/Network/ProtocolType.h"
+#include "Common/System/IPrintable.h"
 
 #include <cstddef>
 #include <functional>

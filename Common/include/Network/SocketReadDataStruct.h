@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Memory/Buffer2.h"
-#include "Network/ISocketReaderWriter.h"
-#include "Network/SenderReceiverSocketAddressPair.h"
+#include "Common/Memory/Buffer2.h"
+#include "Common/Network/ISocketReaderWriter.h"
+#include "Common/Network/SenderReceiverSocketAddressPair.h"
 
 #include <memory>
 

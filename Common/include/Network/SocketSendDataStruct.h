@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Environment/ITimeProvider.h"
-#include "Memory/Buffer2.h"
-#include "Network/ISocket.h"
-#include "Network/IpAddress.h"
-#include "Network/Port.h"
+#include "Common/Environment/ITimeProvider.h"
+#include "Common/Memory/Buffer2.h"
+#include "Common/Network/ISocket.h"
+#include "Common/Network/IpAddress.h"
+#include "Common/Network/Port.h"
 
 #include <memory>
 #include <optional>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Crypto/ITlsCertificateAndRsaKey.h"
-#include "Network/ITcpSocket.h"
-#include "Network/TcpSocketOptions.h"
-#include "Observable/IObservable.h"
+#include "Common/Crypto/ITlsCertificateAndRsaKey.h"
+#include "Common/Network/ITcpSocket.h"
+#include "Common/Network/TcpSocketOptions.h"
+#include "Common/Observable/IObservable.h"
 
 #include <chrono>
 #include <exception>

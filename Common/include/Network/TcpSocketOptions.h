@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Network/TcpNoDelayOption.h"
-#include "Network/TlsHandshakeType.h"
-#include "System/IPrintable.h"
+#include "Common/Network/TcpNoDelayOption.h"
+#include "Common/Network/TlsHandshakeType.h"
+#include "Common/System/IPrintable.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Network/UdpSocketOptions.h"
+#include "Common/Network/UdpSocketOptions.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Disposable/IDisposable.h"
-#include "Disposable/IWrappableInDisposable.h"
-#include "Observable/Subscriber.h"
-#include "Threading/IDispatcher.h"
+#include "Common/Disposable/IDisposable.h"
+#include "Common/Disposable/IWrappableInDisposable.h"
+#include "Common/Observable/Subscriber.h"
+#include "Common/Threading/IDispatcher.h"
 
 #include <chrono>
 #include <cstdint>
@@ -113,4 +113,4 @@ public:
 }  // namespace tavrin
 
 // The operators' definitions, so that any user of IObservable can call its members.
-#include "Observable/ObservableUtilities.h"
+#include "Common/Observable/ObservableUtilities.h"

@@ -1,4 +1,4 @@
 #pragma once
 
 // ISubject is declared in IObservable.h (see there why).
-#include "Observable/IObservable.h"
+#include "Common/Observable/IObservable.h"

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "Disposable/DisposableFactory.h"
-#include "Observable/BehaviorSubject.h"
-#include "Observable/BinaryEventHandlerAdapter.h"
-#include "Observable/IObservable.h"
-#include "Observable/ISubject.h"
-#include "Observable/Internal/Observable.h"
-#include "Observable/ObservableUtilities.h"
-#include "Observable/Subject.h"
+#include "Common/Disposable/DisposableFactory.h"
+#include "Common/Observable/BehaviorSubject.h"
+#include "Common/Observable/BinaryEventHandlerAdapter.h"
+#include "Common/Observable/IObservable.h"
+#include "Common/Observable/ISubject.h"
+#include "Common/Observable/Internal/Observable.h"
+#include "Common/Observable/ObservableUtilities.h"
+#include "Common/Observable/Subject.h"
 
 #include <boost/optional.hpp>
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "Disposable/DisposableFactory.h"
-#include "Network/ITimerFactory.h"
-#include "Observable/IObservable.h"
-#include "System/AtomicSharedPtr.h"
-#include "System/Checks.h"
-#include "Threading/IDispatcher.h"
+#include "Common/Disposable/DisposableFactory.h"
+#include "Common/Network/ITimerFactory.h"
+#include "Common/Observable/IObservable.h"
+#include "Common/System/AtomicSharedPtr.h"
+#include "Common/System/Checks.h"
+#include "Common/Threading/IDispatcher.h"
 
 #include <chrono>
 #include <cstdint>
@@ -114,11 +114,11 @@ private:
 }  // namespace observable
 }  // namespace tavrin
 
-#include "Observable/DelaySubscriptionObservable.h"
-#include "Observable/FilteredObservable.h"
-#include "Observable/MappedObservable.h"
-#include "Observable/ObservableObservable.h"
-#include "Observable/ObserveOnObservable.h"
-#include "Observable/ShareReplayLatestWhileConnectedObservable.h"
-#include "Observable/SubscribeOnObservable.h"
-#include "Observable/TakeObservable.h"
+#include "Common/Observable/DelaySubscriptionObservable.h"
+#include "Common/Observable/FilteredObservable.h"
+#include "Common/Observable/MappedObservable.h"
+#include "Common/Observable/ObservableObservable.h"
+#include "Common/Observable/ObserveOnObservable.h"
+#include "Common/Observable/ShareReplayLatestWhileConnectedObservable.h"
+#include "Common/Observable/SubscribeOnObservable.h"
+#include "Common/Observable/TakeObservable.h"

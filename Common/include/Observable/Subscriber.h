@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Observable/ExceptionPrinter.h"
-#include "System/Checks.h"
+#include "Common/Observable/ExceptionPrinter.h"
+#include "Common/System/Checks.h"
 
 #include <functional>
 #include <memory>

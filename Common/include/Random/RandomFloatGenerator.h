@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Random/IRandomFloatGenerator.h"
+#include "Common/Random/IRandomFloatGenerator.h"
 
 #include <random>
 

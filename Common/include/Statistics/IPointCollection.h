@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Statistics/Point.h"
-#include "Statistics/StatisticsVisitOptions.h"
-#include "System/IPrintable.h"
+#include "Common/Statistics/Point.h"
+#include "Common/Statistics/StatisticsVisitOptions.h"
+#include "Common/System/IPrintable.h"
 
 #include <cstddef>
 #include <functional>

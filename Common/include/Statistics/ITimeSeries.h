@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Statistics/IPointCollection.h"
-#include "Statistics/Metric.h"
-#include "Statistics/MetricKind.h"
-#include "Statistics/MonitoredResource.h"
-#include "Statistics/ValueType.h"
+#include "Common/Statistics/IPointCollection.h"
+#include "Common/Statistics/Metric.h"
+#include "Common/Statistics/MetricKind.h"
+#include "Common/Statistics/MonitoredResource.h"
+#include "Common/Statistics/ValueType.h"
 
 #include <memory>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Statistics/StatsValue.h"
-#include "Statistics/TimeInterval.h"
-#include "System/IPrintable.h"
+#include "Common/Statistics/StatsValue.h"
+#include "Common/Statistics/TimeInterval.h"
+#include "Common/System/IPrintable.h"
 
 namespace tavrin {
 namespace statistics {

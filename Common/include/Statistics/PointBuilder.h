@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Environment/ITimeProvider.h"
-#include "Statistics/MetricKind.h"
-#include "Statistics/Point.h"
-#include "Statistics/StatsValue.h"
+#include "Common/Environment/ITimeProvider.h"
+#include "Common/Statistics/MetricKind.h"
+#include "Common/Statistics/Point.h"
+#include "Common/Statistics/StatsValue.h"
 
 #include <cstdint>
 #include <memory>

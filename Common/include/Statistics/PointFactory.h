@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Environment/ITimeProvider.h"
-#include "Statistics/PointBuilder.h"
+#include "Common/Environment/ITimeProvider.h"
+#include "Common/Statistics/PointBuilder.h"
 
 #include <memory>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Statistics/MetricKind.h"
-#include "Statistics/ValueType.h"
-#include "System/IPrintable.h"
+#include "Common/Statistics/MetricKind.h"
+#include "Common/Statistics/ValueType.h"
+#include "Common/System/IPrintable.h"
 
 #include <cstdint>
 

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "Disposable/IDisposable.h"
-#include "Environment/ITimeProvider.h"
-#include "Statistics/IPointCollection.h"
-#include "Statistics/ITimeSeries.h"
-#include "Statistics/MetricKind.h"
-#include "Statistics/Point.h"
-#include "Statistics/TimeSeriesLookupKey.h"
-#include "Statistics/UnitType.h"
-#include "Statistics/ValueType.h"
+#include "Common/Disposable/IDisposable.h"
+#include "Common/Environment/ITimeProvider.h"
+#include "Common/Statistics/IPointCollection.h"
+#include "Common/Statistics/ITimeSeries.h"
+#include "Common/Statistics/MetricKind.h"
+#include "Common/Statistics/Point.h"
+#include "Common/Statistics/TimeSeriesLookupKey.h"
+#include "Common/Statistics/UnitType.h"
+#include "Common/Statistics/ValueType.h"
 
 #include <chrono>
 #include <map>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Environment/ITimeProvider.h"
-#include "Statistics/TimeSeriesBuilder.h"
-#include "Statistics/TimeSeriesLookupKey.h"
+#include "Common/Environment/ITimeProvider.h"
+#include "Common/Statistics/TimeSeriesBuilder.h"
+#include "Common/Statistics/TimeSeriesLookupKey.h"
 
 #include <memory>
 #include <string>

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "Disposable/DisposableFactory.h"
-#include "Disposable/IDisposable.h"
-#include "Statistics/ITimeSeries.h"
-#include "Statistics/TimeSeriesLookupKey.h"
-#include "Threading/IDispatcher.h"
-#include "Threading/ThreadAsserter.h"
-#include "Threading/ThreadSafeDispatchingDisposableFactory.h"
+#include "Common/Disposable/DisposableFactory.h"
+#include "Common/Disposable/IDisposable.h"
+#include "Common/Statistics/ITimeSeries.h"
+#include "Common/Statistics/TimeSeriesLookupKey.h"
+#include "Common/Threading/IDispatcher.h"
+#include "Common/Threading/ThreadAsserter.h"
+#include "Common/Threading/ThreadSafeDispatchingDisposableFactory.h"
 
 #include <memory>
 #include <unordered_map>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Logging/LogLevel.h"
-#include "System/TavrinDebugAssert.h"
+#include "Common/Logging/LogLevel.h"
+#include "Common/System/TavrinDebugAssert.h"
 
 #include <cstdio>
 #include <sstream>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "System/Checks.h"
+#include "Common/System/Checks.h"
 
 #include <atomic>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Logging/LogLevel.h"
+#include "Common/Logging/LogLevel.h"
 
 #include <atomic>
 #include <cstdint>
@@ -29,6 +29,10 @@ private:
 class TavrinDebugAssert {
 public:
     static std::atomic<bool> enabled;
+    // Called with the check text of every failed debug assertion, throttled or not, on the thread
+    // that failed it. Test executables install one that fails the running test.
+    using FailureObserver = void (*)(const std::string& text);
+    static std::atomic<FailureObserver> failureObserver;
     // True unless TAVRIN_DISABLE_THROTTLE_LOGGING_DEBUG_ASSERT exists when the process loads.
     static std::atomic<bool> throttleLogging;
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Threading/IDispatcherFactory.h"
-#include "Threading/ThreadFactory.h"
+#include "Common/Threading/IDispatcherFactory.h"
+#include "Common/Threading/ThreadFactory.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Threading/IFutureContinuation.h"
+#include "Common/Threading/IFutureContinuation.h"
 
 #include <atomic>
 #include <cstdint>

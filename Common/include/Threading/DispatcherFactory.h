@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Disposable/DisposableFactory.h"
-#include "Threading/FutureFactory.h"
-#include "Threading/IDispatcherFactory.h"
-#include "Threading/ProducerConsumerThreadFactory.h"
-#include "Threading/ThreadFactory.h"
+#include "Common/Disposable/DisposableFactory.h"
+#include "Common/Threading/FutureFactory.h"
+#include "Common/Threading/IDispatcherFactory.h"
+#include "Common/Threading/ProducerConsumerThreadFactory.h"
+#include "Common/Threading/ThreadFactory.h"
 
 #include <memory>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Network/ITimerFactory.h"
-#include "Threading/IDispatcher.h"
-#include "Threading/IDispatcherFactory.h"
-#include "Threading/WaitableDispatcher.h"
+#include "Common/Network/ITimerFactory.h"
+#include "Common/Threading/IDispatcher.h"
+#include "Common/Threading/IDispatcherFactory.h"
+#include "Common/Threading/WaitableDispatcher.h"
 
 #include <atomic>
 #include <chrono>

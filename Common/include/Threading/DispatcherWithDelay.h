@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Disposable/DisposableFactory.h"
-#include "Network/ITimerFactory.h"
-#include "Threading/IDispatcherWithDelay.h"
+#include "Common/Disposable/DisposableFactory.h"
+#include "Common/Network/ITimerFactory.h"
+#include "Common/Threading/IDispatcherWithDelay.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Disposable/IDisposable.h"
-#include "Threading/IFutureContinuation.h"
+#include "Common/Disposable/IDisposable.h"
+#include "Common/Threading/IFutureContinuation.h"
 
 #include <functional>
 #include <memory>

@@ -1,17 +1,17 @@
 #pragma once
 
-#include "Disposable/DisposableFactory.h"
-#include "Environment/ITimeProvider.h"
-#include "Event/EventHandlerFactory.h"
-#include "Threading/AggregateFutureUtilities.h"
-#include "Threading/FutureContinuation.h"
-#include "Threading/IFuture.h"
-#include "Threading/IFutureContinuation.h"
-#include "Threading/IPromise.h"
-#include "Threading/IUniqueFuture.h"
-#include "Threading/Promise.h"
-#include "Threading/PromiseResolvedOrFailedNotifier.h"
-#include "Threading/UniqueFutureWithContinuation.h"
+#include "Common/Disposable/DisposableFactory.h"
+#include "Common/Environment/ITimeProvider.h"
+#include "Common/Event/EventHandlerFactory.h"
+#include "Common/Threading/AggregateFutureUtilities.h"
+#include "Common/Threading/FutureContinuation.h"
+#include "Common/Threading/IFuture.h"
+#include "Common/Threading/IFutureContinuation.h"
+#include "Common/Threading/IPromise.h"
+#include "Common/Threading/IUniqueFuture.h"
+#include "Common/Threading/Promise.h"
+#include "Common/Threading/PromiseResolvedOrFailedNotifier.h"
+#include "Common/Threading/UniqueFutureWithContinuation.h"
 
 #include <functional>
 #include <memory>
@@ -110,5 +110,5 @@ struct ContinuationsHelper<void> {
 }  // namespace threading
 }  // namespace tavrin
 
-#include "Threading/AggregateSharedFuture.h"
-#include "Threading/FutureProvider.h"
+#include "Common/Threading/AggregateSharedFuture.h"
+#include "Common/Threading/FutureProvider.h"

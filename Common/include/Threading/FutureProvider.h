@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Environment/ITimeProvider.h"
-#include "System/Checks.h"
-#include "Threading/FutureStatus.h"
-#include "Threading/IFutureContinuation.h"
+#include "Common/Environment/ITimeProvider.h"
+#include "Common/System/Checks.h"
+#include "Common/Threading/FutureStatus.h"
+#include "Common/Threading/IFutureContinuation.h"
 
 #include <chrono>
 #include <condition_variable>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Threading/FutureStatus.h"
+#include "Common/Threading/FutureStatus.h"
 
 #include <boost/thread/futures/future_status.hpp>
 

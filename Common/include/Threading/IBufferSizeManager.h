@@ -1,6 +1,6 @@
 #pragma once
 
-#include "System/IPrintable.h"
+#include "Common/System/IPrintable.h"
 
 #include <ostream>
 #include <vector>

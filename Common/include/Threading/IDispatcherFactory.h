@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Threading/IDispatcher.h"
-#include "Threading/IDispatcherWithControls.h"
-#include "Threading/IDispatcherWithDelay.h"
-#include "Threading/ProducerConsumerOverflowPolicy.h"
+#include "Common/Threading/IDispatcher.h"
+#include "Common/Threading/IDispatcherWithControls.h"
+#include "Common/Threading/IDispatcherWithDelay.h"
+#include "Common/Threading/ProducerConsumerOverflowPolicy.h"
 
 #include <cstddef>
 #include <memory>

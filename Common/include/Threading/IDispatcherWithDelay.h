@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Disposable/IDisposable.h"
-#include "Threading/IDispatcher.h"
+#include "Common/Disposable/IDisposable.h"
+#include "Common/Threading/IDispatcher.h"
 
 #include <chrono>
 #include <memory>

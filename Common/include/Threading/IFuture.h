@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Disposable/IWrappableInDisposable.h"
-#include "System/IPrintable.h"
-#include "Threading/FutureStatus.h"
-#include "Threading/IFutureContinuation.h"
-#include "Threading/ResultVisitor.h"
+#include "Common/Disposable/IWrappableInDisposable.h"
+#include "Common/System/IPrintable.h"
+#include "Common/Threading/FutureStatus.h"
+#include "Common/Threading/IFutureContinuation.h"
+#include "Common/Threading/ResultVisitor.h"
 
 #include <chrono>
 #include <memory>

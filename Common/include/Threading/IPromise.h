@@ -1,7 +1,7 @@
 #pragma once
 
-#include "System/IPrintable.h"
-#include "Threading/IUniqueFuture.h"
+#include "Common/System/IPrintable.h"
+#include "Common/Threading/IUniqueFuture.h"
 
 #include <exception>
 #include <memory>

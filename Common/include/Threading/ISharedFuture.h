@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Threading/IFuture.h"
+#include "Common/Threading/IFuture.h"
 
 #include <type_traits>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Threading/WaitForStopEndedReason.h"
+#include "Common/Threading/WaitForStopEndedReason.h"
 
 #include <chrono>
 

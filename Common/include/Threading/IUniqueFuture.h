@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Threading/IFuture.h"
-#include "Threading/ISharedFuture.h"
+#include "Common/Threading/IFuture.h"
+#include "Common/Threading/ISharedFuture.h"
 
 #include <memory>
 

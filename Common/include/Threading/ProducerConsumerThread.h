@@ -1,18 +1,18 @@
 #pragma once
 
-#include "Container/ThreadsafeList.h"
-#include "Event/EventHandler.h"
-#include "Logging/LogStatement.h"
-#include "Logging/Logger.h"
-#include "System/Checks.h"
-#include "System/IPrintable.h"
-#include "System/ScopeExit.h"
-#include "Threading/IStopConditionVariable.h"
-#include "Threading/NotifierAtThreadExit.h"
-#include "Threading/SafeStartStop.h"
-#include "Threading/Thread.h"
-#include "Threading/ThreadAsserter.h"
-#include "Threading/ThreadFactory.h"
+#include "Common/Container/ThreadsafeList.h"
+#include "Common/Event/EventHandler.h"
+#include "Common/Logging/LogStatement.h"
+#include "Common/Logging/Logger.h"
+#include "Common/System/Checks.h"
+#include "Common/System/IPrintable.h"
+#include "Common/System/ScopeExit.h"
+#include "Common/Threading/IStopConditionVariable.h"
+#include "Common/Threading/NotifierAtThreadExit.h"
+#include "Common/Threading/SafeStartStop.h"
+#include "Common/Threading/Thread.h"
+#include "Common/Threading/ThreadAsserter.h"
+#include "Common/Threading/ThreadFactory.h"
 
 #include <atomic>
 #include <chrono>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Event/EventHandlerFactory.h"
-#include "Threading/ProducerConsumerThread.h"
-#include "Threading/ThreadFactory.h"
+#include "Common/Event/EventHandlerFactory.h"
+#include "Common/Threading/ProducerConsumerThread.h"
+#include "Common/Threading/ThreadFactory.h"
 
 #include <memory>
 #include <string>

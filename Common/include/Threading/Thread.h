@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Container/ThreadsafeLookupTable.h"
-#include "Logging/Logger.h"
-#include "System/IPrintable.h"
-#include "Threading/INativeThreadAttributeSetter.h"
+#include "Common/Container/ThreadsafeLookupTable.h"
+#include "Common/Logging/Logger.h"
+#include "Common/System/IPrintable.h"
+#include "Common/Threading/INativeThreadAttributeSetter.h"
 
 #include <atomic>
 #include <functional>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "System/IPrintable.h"
-#include "System/TavrinDebugAssert.h"
+#include "Common/System/IPrintable.h"
+#include "Common/System/TavrinDebugAssert.h"
 
 #include <atomic>
 #include <sstream>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Exceptions/Posix/IExceptionCatcher.h"
-#include "Exceptions/Posix/ISignalCatcher.h"
-#include "Logging/Logger.h"
-#include "Threading/NativeThreadAttributeSetterFactory.h"
-#include "Threading/Thread.h"
+#include "Common/Exceptions/Posix/IExceptionCatcher.h"
+#include "Common/Exceptions/Posix/ISignalCatcher.h"
+#include "Common/Logging/Logger.h"
+#include "Common/Threading/NativeThreadAttributeSetterFactory.h"
+#include "Common/Threading/Thread.h"
 
 #include <memory>
 #include <string>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Disposable/DisposableFactory.h"
-#include "Disposable/IDisposable.h"
-#include "Threading/IDispatcherFactory.h"
-#include "Threading/ThreadsafeDispatcher.h"
+#include "Common/Disposable/DisposableFactory.h"
+#include "Common/Disposable/IDisposable.h"
+#include "Common/Threading/IDispatcherFactory.h"
+#include "Common/Threading/ThreadsafeDispatcher.h"
 
 #include <memory>
 

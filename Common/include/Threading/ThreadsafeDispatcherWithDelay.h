@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Threading/IDispatcherWithDelay.h"
-#include "Threading/ThreadsafeDispatcher.h"
+#include "Common/Threading/IDispatcherWithDelay.h"
+#include "Common/Threading/ThreadsafeDispatcher.h"
 
 #include <memory>
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "System/IPrintable.h"
-#include "System/TavrinException.h"
-#include "Threading/FutureFactory.h"
-#include "Threading/IPromise.h"
-#include "Threading/IUniqueFuture.h"
+#include "Common/System/IPrintable.h"
+#include "Common/System/TavrinException.h"
+#include "Common/Threading/FutureFactory.h"
+#include "Common/Threading/IPromise.h"
+#include "Common/Threading/IUniqueFuture.h"
 
 #include <functional>
 #include <memory>

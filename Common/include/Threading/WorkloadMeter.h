@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Threading/IWorkloadProvider.h"
+#include "Common/Threading/IWorkloadProvider.h"
 
 #include <atomic>
 #include <chrono>

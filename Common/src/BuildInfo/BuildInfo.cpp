@@ -1,15 +1,13 @@
-#include "BuildInfo/BuildInfo.h"
+#include "Common/BuildInfo/BuildInfo.h"
 
 #include <cstdio>
 #include <cstring>
 
 #include <boost/predef/architecture.h>
 
-// The build may supply these (-DTAVRIN_BUILD_VERSION=... and so on); otherwise they are derived from
-// the compiler's own build date and time.
-#ifndef TAVRIN_GIT_COMMIT_HASH
-#define TAVRIN_GIT_COMMIT_HASH "0000000"
-#endif
+// The build writes the commit hash and short version into BuildVersion.h; the full version may be
+// supplied with -DTAVRIN_BUILD_VERSION=..., otherwise it is the compiler's own build date and time.
+#include "BuildVersion.h"
 
 namespace tavrin {
 namespace buildinfo {
@@ -55,13 +53,7 @@ std::string DefaultVersion() {
 #endif
 }
 
-std::string DefaultVersionShort() {
-#ifdef TAVRIN_BUILD_VERSION_SHORT
-    return TAVRIN_BUILD_VERSION_SHORT;
-#else
-    return std::string(__DATE__ + 7, 4) + ".0.0";
-#endif
-}
+std::string DefaultVersionShort() { return TAVRIN_BUILD_VERSION_SHORT; }
 
 std::string DefaultBuildSystemInfo() {
     return std::string("Host: ") + kHostOperatingSystem + " " + kCompilerName + " " + __VERSION__ + "\n" +

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Container/ICache.h"
-#include "System/Checks.h"
+#include "Common/Container/ICache.h"
+#include "Common/System/Checks.h"
 
 #include <cstdint>
 #include <functional>

@@ -2,7 +2,7 @@
 
 #include "Crypto/OpenSslAlgorithms.h"
 #include "Memory/Buffer2ViewAccessor.h"
-#include "System/Checks.h"
+#include "Common/System/Checks.h"
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Crypto/ICipher.h"
-#include "Memory/BufferFactory.h"
+#include "Common/Crypto/ICipher.h"
+#include "Common/Memory/BufferFactory.h"
 
 #include <openssl/types.h>
 

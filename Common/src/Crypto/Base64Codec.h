@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Crypto/IBase64Codec.h"
-#include "Memory/BufferFactory.h"
+#include "Common/Crypto/IBase64Codec.h"
+#include "Common/Memory/BufferFactory.h"
 
 #include <memory>
 

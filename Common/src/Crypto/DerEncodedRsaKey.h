@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Crypto/IRsaKey.h"
-#include "Memory/IBuffer.h"
+#include "Common/Crypto/IRsaKey.h"
+#include "Common/Memory/IBuffer.h"
 
 #include <memory>
 

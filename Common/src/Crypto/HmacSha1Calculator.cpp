@@ -1,7 +1,7 @@
 #include "Crypto/HmacSha1Calculator.h"
 
 #include "Crypto/OpenSslAlgorithms.h"
-#include "System/Checks.h"
+#include "Common/System/Checks.h"
 
 #include <openssl/core_names.h>
 #include <openssl/crypto.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Crypto/IHmacCalculator.h"
+#include "Common/Crypto/IHmacCalculator.h"
 
 #include <openssl/types.h>
 

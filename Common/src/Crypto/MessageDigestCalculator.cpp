@@ -1,6 +1,6 @@
-#include "Crypto/MessageDigestCalculator.h"
+#include "Common/Crypto/MessageDigestCalculator.h"
 
-#include "System/Checks.h"
+#include "Common/System/Checks.h"
 
 #include <openssl/evp.h>
 

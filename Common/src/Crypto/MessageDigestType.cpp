@@ -1,4 +1,4 @@
-#include "Crypto/MessageDigestType.h"
+#include "Common/Crypto/MessageDigestType.h"
 
 namespace tavrin {
 namespace crypto {

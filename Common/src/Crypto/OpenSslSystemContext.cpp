@@ -1,7 +1,7 @@
 #include "Crypto/OpenSslSystemContext.h"
 
-#include "Logging/LogStatement.h"
-#include "Logging/LoggerSingleton.h"
+#include "Common/Logging/LogStatement.h"
+#include "Common/Logging/LoggerSingleton.h"
 
 #include <openssl/crypto.h>
 #include <openssl/rand.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "System/EnsureSingleLiveInstance.h"
+#include "Common/System/EnsureSingleLiveInstance.h"
 
 #include <atomic>
 #include <condition_variable>

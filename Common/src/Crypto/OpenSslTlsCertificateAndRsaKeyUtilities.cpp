@@ -4,8 +4,8 @@
 #include "Crypto/DerEncodedTlsCertificate.h"
 #include "Crypto/PemEncodedRsaKey.h"
 #include "Crypto/PemEncodedTlsCertificate.h"
-#include "Memory/Buffer.h"
-#include "System/Checks.h"
+#include "Common/Memory/Buffer.h"
+#include "Common/System/Checks.h"
 
 #include <openssl/bio.h>
 #include <openssl/buffer.h>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Crypto/IRsaKey.h"
-#include "Crypto/ITlsCertificate.h"
-#include "Memory/BufferFactory.h"
-#include "Memory/IBuffer.h"
+#include "Common/Crypto/IRsaKey.h"
+#include "Common/Crypto/ITlsCertificate.h"
+#include "Common/Memory/BufferFactory.h"
+#include "Common/Memory/IBuffer.h"
 
 #include <openssl/types.h>
 

@@ -1,6 +1,6 @@
 #include "Crypto/PemEncodedRsaKey.h"
 
-#include "System/Checks.h"
+#include "Common/System/Checks.h"
 
 #include <openssl/crypto.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Crypto/IRsaKey.h"
+#include "Common/Crypto/IRsaKey.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Crypto/ITlsCertificate.h"
-#include "Memory/IBuffer.h"
+#include "Common/Crypto/ITlsCertificate.h"
+#include "Common/Memory/IBuffer.h"
 
 #include <memory>
 #include <string>

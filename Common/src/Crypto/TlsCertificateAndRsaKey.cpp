@@ -1,6 +1,6 @@
 #include "Crypto/TlsCertificateAndRsaKey.h"
 
-#include "System/Checks.h"
+#include "Common/System/Checks.h"
 
 #include <openssl/evp.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Crypto/ITlsCertificateAndRsaKey.h"
-#include "Crypto/MessageDigestCalculator.h"
+#include "Common/Crypto/ITlsCertificateAndRsaKey.h"
+#include "Common/Crypto/MessageDigestCalculator.h"
 
 namespace tavrin {
 namespace crypto {

@@ -1,8 +1,8 @@
 #include "Crypto/TlsCertificateAndRsaKeyGenerator.h"
 
 #include "Crypto/TlsCertificateAndRsaKey.h"
-#include "Logging/LogStatement.h"
-#include "System/Checks.h"
+#include "Common/Logging/LogStatement.h"
+#include "Common/System/Checks.h"
 
 #include <openssl/bn.h>
 #include <openssl/evp.h>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Crypto/ITlsCertificateAndRsaKey.h"
-#include "Crypto/MessageDigestCalculator.h"
+#include "Common/Crypto/ITlsCertificateAndRsaKey.h"
+#include "Common/Crypto/MessageDigestCalculator.h"
 #include "Crypto/OpenSslTlsCertificateAndRsaKeyUtilities.h"
-#include "Environment/ITimeProvider.h"
-#include "Logging/Logger.h"
+#include "Common/Environment/ITimeProvider.h"
+#include "Common/Logging/Logger.h"
 
 #include <memory>
 #include <random>

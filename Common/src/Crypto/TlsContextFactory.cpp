@@ -1,6 +1,6 @@
 #include "Crypto/TlsContextFactory.h"
 
-#include "System/Checks.h"
+#include "Common/System/Checks.h"
 
 #include <boost/asio/buffer.hpp>
 #include <openssl/ssl.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Crypto/ITlsContextFactory.h"
+#include "Common/Crypto/ITlsContextFactory.h"
 
 namespace tavrin {
 namespace crypto {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Disposable/IDisposeFunction.h"
+#include "Common/Disposable/IDisposeFunction.h"
 
 #include <atomic>
 #include <cstdint>

@@ -1,6 +1,6 @@
-#include "Disposable/DisposableDecorator.h"
+#include "Common/Disposable/DisposableDecorator.h"
 
-#include "System/Checks.h"
+#include "Common/System/Checks.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "Disposable/DisposableFactory.h"
+#include "Common/Disposable/DisposableFactory.h"
 
 #include "Disposable/AllDisposeFunction.h"
 #include "Disposable/AnyDisposeFunction.h"

@@ -1,4 +1,4 @@
-#include "Disposable/DisposableList.h"
+#include "Common/Disposable/DisposableList.h"
 
 #include <utility>
 

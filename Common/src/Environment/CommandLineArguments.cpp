@@ -1,8 +1,8 @@
-#include "Environment/CommandLineArguments.h"
+#include "Common/Environment/CommandLineArguments.h"
 
-#include "Environment/CommandLineError.h"
-#include "Environment/CommandLineOptionsDescriptionBuilder.h"
-#include "Logging/LogLevel.h"
+#include "Common/Environment/CommandLineError.h"
+#include "Common/Environment/CommandLineOptionsDescriptionBuilder.h"
+#include "Common/Logging/LogLevel.h"
 
 #include <cstring>
 #include <locale>

@@ -1,4 +1,4 @@
-#include "Environment/CommandLineOptionsDescriptionBuilder.h"
+#include "Common/Environment/CommandLineOptionsDescriptionBuilder.h"
 
 #include <boost/algorithm/string/join.hpp>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Environment/EnvironmentVariable.h"
-#include "System/Checks.h"
+#include "Common/Environment/EnvironmentVariable.h"
+#include "Common/System/Checks.h"
 
 #include <type_traits>
 

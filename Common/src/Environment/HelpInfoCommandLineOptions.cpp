@@ -1,9 +1,9 @@
-#include "Environment/HelpInfoCommandLineOptions.h"
+#include "Common/Environment/HelpInfoCommandLineOptions.h"
 
-#include "BuildInfo/BuildInfo.h"
-#include "Environment/CommandLineArguments.h"
-#include "Environment/CommandLineOptionsDescriptionBuilder.h"
-#include "System/Checks.h"
+#include "Common/BuildInfo/BuildInfo.h"
+#include "Common/Environment/CommandLineArguments.h"
+#include "Common/Environment/CommandLineOptionsDescriptionBuilder.h"
+#include "Common/System/Checks.h"
 
 #include <iostream>
 

@@ -1,4 +1,4 @@
-#include "Environment/IDeviceInfo.h"
+#include "Common/Environment/IDeviceInfo.h"
 
 namespace tavrin {
 namespace environment {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "System/ScopeExit.h"
-#include "Threading/IDispatcher.h"
+#include "Common/System/ScopeExit.h"
+#include "Common/Threading/IDispatcher.h"
 
 #include <atomic>
 #include <cstddef>

@@ -1,6 +1,6 @@
 #include "Environment/NotifyOnDestructionTimerDecorator.h"
 
-#include "Threading/FutureFactory.h"
+#include "Common/Threading/FutureFactory.h"
 
 namespace tavrin {
 namespace environment {

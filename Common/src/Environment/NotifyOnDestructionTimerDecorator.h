@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Environment/ITimer.h"
-#include "Threading/IFuture.h"
-#include "Threading/IPromise.h"
+#include "Common/Environment/ITimer.h"
+#include "Common/Threading/IFuture.h"
+#include "Common/Threading/IPromise.h"
 
 #include <memory>
 

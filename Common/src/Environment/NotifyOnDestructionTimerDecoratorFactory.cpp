@@ -1,4 +1,4 @@
-#include "Environment/NotifyOnDestructionTimerDecoratorFactory.h"
+#include "Common/Environment/NotifyOnDestructionTimerDecoratorFactory.h"
 
 #include "Environment/NotifyOnDestructionTimerDecorator.h"
 

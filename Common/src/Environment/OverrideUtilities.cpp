@@ -1,4 +1,4 @@
-#include "Environment/OverrideUtilities.h"
+#include "Common/Environment/OverrideUtilities.h"
 
 #include <type_traits>
 

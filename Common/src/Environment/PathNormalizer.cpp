@@ -1,4 +1,4 @@
-#include "Environment/PathNormalizer.h"
+#include "Common/Environment/PathNormalizer.h"
 
 #include <boost/filesystem/path.hpp>
 

@@ -1,6 +1,6 @@
-#include "Environment/ProcessUtilities.h"
+#include "Common/Environment/ProcessUtilities.h"
 
-#include "System/Checks.h"
+#include "Common/System/Checks.h"
 
 #include <stdexcept>
 

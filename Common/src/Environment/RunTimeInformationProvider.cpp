@@ -1,4 +1,4 @@
-#include "Environment/RunTimeInformationProvider.h"
+#include "Common/Environment/RunTimeInformationProvider.h"
 
 #include <boost/dll/runtime_symbol_info.hpp>
 #include <boost/filesystem/path.hpp>

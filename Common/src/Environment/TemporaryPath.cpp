@@ -1,4 +1,4 @@
-#include "Environment/TemporaryPath.h"
+#include "Common/Environment/TemporaryPath.h"
 
 #include <boost/filesystem/operations.hpp>
 

@@ -1,4 +1,4 @@
-#include "Environment/TimeProvider.h"
+#include "Common/Environment/TimeProvider.h"
 
 #include <boost/date_time/posix_time/posix_time_types.hpp>
 

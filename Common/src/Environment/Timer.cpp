@@ -1,8 +1,8 @@
 #include "Environment/Timer.h"
 
-#include "Disposable/DisposableList.h"
+#include "Common/Disposable/DisposableList.h"
 #include "Environment/IoService.h"
-#include "System/Checks.h"
+#include "Common/System/Checks.h"
 #include "Threading/Strand.h"
 
 #include <limits>

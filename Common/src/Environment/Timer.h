@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Environment/BoostBasicWaitableTimer.h"
-#include "Environment/ITimer.h"
-#include "Threading/SafeStartStop.h"
+#include "Common/Environment/ITimer.h"
+#include "Common/Threading/SafeStartStop.h"
 
 #include <atomic>
 #include <chrono>

@@ -1,8 +1,8 @@
-#include "Environment/TimerFactory.h"
+#include "Common/Environment/TimerFactory.h"
 
 #include "Environment/Timer.h"
 #include "Threading/Strand.h"
-#include "Threading/StrandFactory.h"
+#include "Common/Threading/StrandFactory.h"
 
 namespace tavrin {
 namespace environment {

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Container/ThreadsafeLookupTable.h"
-#include "Container/ThreadsafeSet.h"
-#include "Environment/ITimer.h"
-#include "Event/EventHandler.h"
-#include "Threading/IFuture.h"
+#include "Common/Container/ThreadsafeLookupTable.h"
+#include "Common/Container/ThreadsafeSet.h"
+#include "Common/Environment/ITimer.h"
+#include "Common/Event/EventHandler.h"
+#include "Common/Threading/IFuture.h"
 
 #include <memory>
 #include <string>

@@ -1,4 +1,4 @@
-#include "Environment/TimerManagerFactory.h"
+#include "Common/Environment/TimerManagerFactory.h"
 
 #include "Environment/TimerManager.h"
 

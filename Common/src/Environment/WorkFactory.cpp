@@ -1,4 +1,4 @@
-#include "Environment/WorkFactory.h"
+#include "Common/Environment/WorkFactory.h"
 
 #include "Environment/Work.h"
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Disposable/DisposableFactory.h"
-#include "Disposable/IDisposable.h"
-#include "Disposable/NullDisposable.h"
-#include "Event/ListenerCreators.h"
-#include "System/Checks.h"
+#include "Common/Disposable/DisposableFactory.h"
+#include "Common/Disposable/IDisposable.h"
+#include "Common/Disposable/NullDisposable.h"
+#include "Common/Event/ListenerCreators.h"
+#include "Common/System/Checks.h"
 
 #include <boost/optional.hpp>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Generic/IObjectRegistry.h"
-#include "Meta/TypeList.h"
-#include "Threading/ThreadAsserter.h"
+#include "Common/Generic/IObjectRegistry.h"
+#include "Common/Meta/TypeList.h"
+#include "Common/Threading/ThreadAsserter.h"
 
 #include <boost/optional.hpp>
 

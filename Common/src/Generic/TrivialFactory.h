@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Generic/IFactory.h"
-#include "Meta/TypeList.h"
+#include "Common/Generic/IFactory.h"
+#include "Common/Meta/TypeList.h"
 
 #include <memory>
 #include <tuple>

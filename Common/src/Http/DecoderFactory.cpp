@@ -1,4 +1,4 @@
-#include "Http/DecoderFactory.h"
+#include "Common/Http/DecoderFactory.h"
 
 #include "Http/NullDecodingStrategy.h"
 #include "Http/PocoInflateDecodingStrategy.h"

@@ -1,4 +1,4 @@
-#include "Http/EncoderFactory.h"
+#include "Common/Http/EncoderFactory.h"
 
 #include "Http/NullEncodingStrategy.h"
 #include "Http/PocoDeflateEncodingStrategy.h"

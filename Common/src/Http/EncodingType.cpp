@@ -1,4 +1,4 @@
-#include "Http/EncodingType.h"
+#include "Common/Http/EncodingType.h"
 
 namespace tavrin {
 namespace http {

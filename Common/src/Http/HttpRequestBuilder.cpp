@@ -1,4 +1,4 @@
-#include "Http/HttpRequestBuilder.h"
+#include "Common/Http/HttpRequestBuilder.h"
 
 #include "Http/PocoHttpRequest.h"
 #include "Http/RedirectableHttpRequest.h"

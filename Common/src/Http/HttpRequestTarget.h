@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Http/MethodType.h"
+#include "Common/Http/MethodType.h"
 
 #include <string>
 

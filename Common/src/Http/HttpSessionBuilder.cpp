@@ -1,7 +1,7 @@
-#include "Http/HttpSessionBuilder.h"
+#include "Common/Http/HttpSessionBuilder.h"
 
 #include "Http/PocoHttpSession.h"
-#include "System/Checks.h"
+#include "Common/System/Checks.h"
 
 namespace tavrin {
 namespace http {

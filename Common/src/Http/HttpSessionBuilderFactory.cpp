@@ -1,4 +1,4 @@
-#include "Http/HttpSessionBuilderFactory.h"
+#include "Common/Http/HttpSessionBuilderFactory.h"
 
 namespace tavrin {
 namespace http {

@@ -1,6 +1,6 @@
-#include "Http/HttpSessionCache.h"
+#include "Common/Http/HttpSessionCache.h"
 
-#include "System/Checks.h"
+#include "Common/System/Checks.h"
 
 #include <Poco/Exception.h>
 #include <Poco/URI.h>

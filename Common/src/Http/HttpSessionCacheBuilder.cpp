@@ -1,7 +1,7 @@
-#include "Http/HttpSessionCacheBuilder.h"
+#include "Common/Http/HttpSessionCacheBuilder.h"
 
 #include "Container/LruCache.h"
-#include "System/Checks.h"
+#include "Common/System/Checks.h"
 
 namespace tavrin {
 namespace http {

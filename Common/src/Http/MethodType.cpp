@@ -1,4 +1,4 @@
-#include "Http/MethodType.h"
+#include "Common/Http/MethodType.h"
 
 namespace tavrin {
 namespace http {

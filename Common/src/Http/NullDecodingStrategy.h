@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Http/IDecodingStrategy.h"
+#include "Common/Http/IDecodingStrategy.h"
 
 namespace tavrin {
 namespace http {

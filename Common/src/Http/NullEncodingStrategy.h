@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Http/IEncodingStrategy.h"
+#include "Common/Http/IEncodingStrategy.h"
 
 namespace tavrin {
 namespace http {

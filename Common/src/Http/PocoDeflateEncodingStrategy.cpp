@@ -1,6 +1,6 @@
 #include "Http/PocoDeflateEncodingStrategy.h"
 
-#include "System/Checks.h"
+#include "Common/System/Checks.h"
 
 namespace tavrin {
 namespace http {

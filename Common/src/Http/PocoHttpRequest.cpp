@@ -1,9 +1,9 @@
 #include "Http/PocoHttpRequest.h"
 
 #include "Http/LogSafeUri.h"
-#include "Logging/LogStatement.h"
-#include "System/Checks.h"
-#include "Threading/FutureFactory.h"
+#include "Common/Logging/LogStatement.h"
+#include "Common/System/Checks.h"
+#include "Common/Threading/FutureFactory.h"
 
 #include <Poco/Exception.h>
 #include <Poco/Net/HTTPMessage.h>

@@ -1,17 +1,17 @@
 #pragma once
 
-#include "Http/DecoderFactory.h"
-#include "Http/EncoderFactory.h"
-#include "Http/EncodingType.h"
-#include "Http/IRequest.h"
-#include "Http/MethodType.h"
+#include "Common/Http/DecoderFactory.h"
+#include "Common/Http/EncoderFactory.h"
+#include "Common/Http/EncodingType.h"
+#include "Common/Http/IRequest.h"
+#include "Common/Http/MethodType.h"
 #include "Http/PocoHttpSession.h"
 #include "Http/PocoSslContext.h"
-#include "Http/RequestCallbacks.h"
-#include "Network/ITimerFactory.h"
-#include "Threading/IDispatcher.h"
-#include "Threading/IUniqueFuture.h"
-#include "Threading/SafeStartStop.h"
+#include "Common/Http/RequestCallbacks.h"
+#include "Common/Network/ITimerFactory.h"
+#include "Common/Threading/IDispatcher.h"
+#include "Common/Threading/IUniqueFuture.h"
+#include "Common/Threading/SafeStartStop.h"
 
 #include <Poco/URI.h>
 #include <boost/optional.hpp>

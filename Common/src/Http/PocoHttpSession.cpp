@@ -2,7 +2,7 @@
 
 #include "Http/EndLatchingStreamBuffer.h"
 #include "Http/LogSafeUri.h"
-#include "System/Checks.h"
+#include "Common/System/Checks.h"
 
 #include <Poco/Net/HTTPSClientSession.h>
 #include <Poco/Timespan.h>

@@ -1,6 +1,6 @@
 #include "Http/PocoInflateDecodingStrategy.h"
 
-#include "System/Checks.h"
+#include "Common/System/Checks.h"
 
 namespace tavrin {
 namespace http {

@@ -1,6 +1,6 @@
 #include "Http/PocoSslContext.h"
 
-#include "System/Checks.h"
+#include "Common/System/Checks.h"
 
 #include <Poco/Net/RejectCertificateHandler.h>
 #include <Poco/Net/SSLManager.h>

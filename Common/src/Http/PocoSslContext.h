@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Http/ISslContext.h"
-#include "System/EnsureSingleLiveInstance.h"
+#include "Common/Http/ISslContext.h"
+#include "Common/System/EnsureSingleLiveInstance.h"
 
 #include <Poco/AutoPtr.h>
 #include <Poco/Net/Context.h>

@@ -2,7 +2,7 @@
 
 #include "Http/LogSafeUri.h"
 #include "Http/RequestCallbackForwarder.h"
-#include "System/Checks.h"
+#include "Common/System/Checks.h"
 
 #include <Poco/Exception.h>
 #include <Poco/String.h>

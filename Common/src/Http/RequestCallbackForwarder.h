@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Http/IRequest.h"
+#include "Common/Http/IRequest.h"
 
 #include <functional>
 #include <memory>

@@ -1,8 +1,8 @@
-#include "Logging/BinaryLogger.h"
+#include "Common/Logging/BinaryLogger.h"
 
-#include "Logging/TimeLogging.h"
-#include "Memory/Buffer2View.h"
-#include "System/Checks.h"
+#include "Common/Logging/TimeLogging.h"
+#include "Common/Memory/Buffer2View.h"
+#include "Common/System/Checks.h"
 
 #include <cerrno>
 #include <cstdio>

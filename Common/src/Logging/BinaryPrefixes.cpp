@@ -1,4 +1,4 @@
-#include "Logging/BinaryPrefixes.h"
+#include "Common/Logging/BinaryPrefixes.h"
 
 namespace tavrin {
 namespace logging {

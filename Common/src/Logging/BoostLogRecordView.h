@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Logging/ILogRecord.h"
+#include "Common/Logging/ILogRecord.h"
 
 #include <boost/log/core/record_view.hpp>
 

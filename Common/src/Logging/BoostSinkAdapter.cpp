@@ -1,4 +1,4 @@
-#include "Logging/BoostSinkAdapter.h"
+#include "Common/Logging/BoostSinkAdapter.h"
 
 #include "Logging/BoostLogRecordView.h"
 

@@ -1,7 +1,7 @@
-#include "Logging/BytesUtilities.h"
+#include "Common/Logging/BytesUtilities.h"
 
-#include "Logging/LoggingUtilities.h"
-#include "Logging/PhysicalQuantityReaderWriter.h"
+#include "Common/Logging/LoggingUtilities.h"
+#include "Common/Logging/PhysicalQuantityReaderWriter.h"
 #include "Logging/QuantityRounding.h"
 
 #include <cctype>

@@ -1,4 +1,4 @@
-#include "Logging/ChannelLevelFilter.h"
+#include "Common/Logging/ChannelLevelFilter.h"
 
 #include <mutex>
 #include <shared_mutex>

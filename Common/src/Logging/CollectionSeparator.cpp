@@ -1,4 +1,4 @@
-#include "Logging/CollectionSeparator.h"
+#include "Common/Logging/CollectionSeparator.h"
 
 #include <ostream>
 

@@ -1,8 +1,8 @@
-#include "Logging/CommonLoggingCommandLineOptions.h"
+#include "Common/Logging/CommonLoggingCommandLineOptions.h"
 
-#include "Environment/CommandLineArguments.h"
-#include "Environment/CommandLineOptionsDescriptionBuilder.h"
-#include "System/Checks.h"
+#include "Common/Environment/CommandLineArguments.h"
+#include "Common/Environment/CommandLineOptionsDescriptionBuilder.h"
+#include "Common/System/Checks.h"
 
 #include <cctype>
 #include <limits>

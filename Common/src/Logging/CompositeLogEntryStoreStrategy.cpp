@@ -1,4 +1,4 @@
-#include "Logging/CompositeLogEntryStoreStrategy.h"
+#include "Common/Logging/CompositeLogEntryStoreStrategy.h"
 
 namespace tavrin {
 namespace logging {

@@ -1,10 +1,10 @@
-#include "Logging/FileLoggingCommandLineOptions.h"
+#include "Common/Logging/FileLoggingCommandLineOptions.h"
 
-#include "Environment/CommandLineArguments.h"
-#include "Environment/CommandLineOptionsDescriptionBuilder.h"
-#include "Logging/BytesUtilities.h"
-#include "Logging/CommonLoggingCommandLineOptions.h"
-#include "System/Checks.h"
+#include "Common/Environment/CommandLineArguments.h"
+#include "Common/Environment/CommandLineOptionsDescriptionBuilder.h"
+#include "Common/Logging/BytesUtilities.h"
+#include "Common/Logging/CommonLoggingCommandLineOptions.h"
+#include "Common/System/Checks.h"
 
 #include <iomanip>
 #include <limits>

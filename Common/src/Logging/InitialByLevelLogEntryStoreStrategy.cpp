@@ -1,4 +1,4 @@
-#include "Logging/InitialByLevelLogEntryStoreStrategy.h"
+#include "Common/Logging/InitialByLevelLogEntryStoreStrategy.h"
 
 #include "Logging/LogEntryListsByLevel.h"
 

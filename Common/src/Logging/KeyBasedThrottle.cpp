@@ -1,6 +1,6 @@
-#include "Logging/KeyBasedThrottle.h"
+#include "Common/Logging/KeyBasedThrottle.h"
 
-#include "System/Checks.h"
+#include "Common/System/Checks.h"
 
 namespace tavrin {
 namespace logging {

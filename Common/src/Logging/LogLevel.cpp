@@ -1,4 +1,4 @@
-#include "Logging/LogLevel.h"
+#include "Common/Logging/LogLevel.h"
 
 #include <boost/algorithm/string/predicate.hpp>
 

@@ -1,7 +1,7 @@
 #include "Logging/LogLineFormatter.h"
 
 #include "Logging/LogAttributeNames.h"
-#include "Logging/LogLevel.h"
+#include "Common/Logging/LogLevel.h"
 
 #include <cstdint>
 #include <string>

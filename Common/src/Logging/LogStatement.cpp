@@ -1,6 +1,6 @@
-#include "Logging/LogStatement.h"
+#include "Common/Logging/LogStatement.h"
 
-#include "Logging/LoggingVerbosityHelper.h"
+#include "Common/Logging/LoggingVerbosityHelper.h"
 
 #include <memory>
 #include <utility>

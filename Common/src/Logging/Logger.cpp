@@ -1,6 +1,6 @@
-#include "Logging/Logger.h"
+#include "Common/Logging/Logger.h"
 
-#include "Environment/TimeProvider.h"
+#include "Common/Environment/TimeProvider.h"
 
 #include <limits>
 

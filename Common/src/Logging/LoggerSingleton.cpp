@@ -1,4 +1,4 @@
-#include "Logging/LoggerSingleton.h"
+#include "Common/Logging/LoggerSingleton.h"
 
 #include <boost/log/core/core.hpp>
 

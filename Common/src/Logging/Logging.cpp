@@ -1,12 +1,12 @@
-#include "Logging/Logging.h"
+#include "Common/Logging/Logging.h"
 
-#include "Logging/ChannelLevelFilter.h"
+#include "Common/Logging/ChannelLevelFilter.h"
 #include "Logging/LogAttributeNames.h"
 #include "Logging/LogLineFormatter.h"
-#include "Logging/LogStatement.h"
-#include "Logging/LoggingConfigurationProvider.h"
-#include "Logging/StatisticsReportingLogSinkFactory.h"
-#include "System/Checks.h"
+#include "Common/Logging/LogStatement.h"
+#include "Common/Logging/LoggingConfigurationProvider.h"
+#include "Common/Logging/StatisticsReportingLogSinkFactory.h"
+#include "Common/System/Checks.h"
 
 #include <algorithm>
 #include <atomic>

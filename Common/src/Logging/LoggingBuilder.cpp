@@ -1,8 +1,8 @@
-#include "Logging/LoggingBuilder.h"
+#include "Common/Logging/LoggingBuilder.h"
 
-#include "Logging/ConsoleLoggingCommandLineOptions.h"
-#include "Logging/LoggingUtilities.h"
-#include "Logging/SysLoggingCommandLineOptions.h"
+#include "Common/Logging/ConsoleLoggingCommandLineOptions.h"
+#include "Common/Logging/LoggingUtilities.h"
+#include "Common/Logging/SysLoggingCommandLineOptions.h"
 
 namespace tavrin {
 namespace logging {

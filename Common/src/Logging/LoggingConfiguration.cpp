@@ -1,6 +1,6 @@
-#include "Logging/LoggingConfiguration.h"
+#include "Common/Logging/LoggingConfiguration.h"
 
-#include "Logging/LoggingUtilities.h"
+#include "Common/Logging/LoggingUtilities.h"
 
 #include <limits>
 

@@ -1,4 +1,4 @@
-#include "Logging/LoggingConfigurationProvider.h"
+#include "Common/Logging/LoggingConfigurationProvider.h"
 
 namespace tavrin {
 namespace logging {

@@ -1,6 +1,6 @@
 #include "Logging/LoggingRequestHandler.h"
 
-#include "Logging/Logging.h"
+#include "Common/Logging/Logging.h"
 
 namespace tavrin {
 namespace logging {

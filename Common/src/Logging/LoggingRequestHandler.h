@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Logging/ILoggingRequestHandler.h"
+#include "Common/Logging/ILoggingRequestHandler.h"
 
 #include <memory>
 

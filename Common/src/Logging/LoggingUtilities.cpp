@@ -1,9 +1,9 @@
-#include "Logging/LoggingUtilities.h"
+#include "Common/Logging/LoggingUtilities.h"
 
-#include "Environment/RunTimeInformationProvider.h"
-#include "Logging/LogLevel.h"
+#include "Common/Environment/RunTimeInformationProvider.h"
+#include "Common/Logging/LogLevel.h"
 #include "Memory/Buffer2ViewAccessor.h"
-#include "Memory/IBuffer.h"
+#include "Common/Memory/IBuffer.h"
 
 #include <boost/algorithm/string/replace.hpp>
 #include <boost/regex.hpp>

@@ -1,4 +1,4 @@
-#include "Logging/LoggingVerbosityHelper.h"
+#include "Common/Logging/LoggingVerbosityHelper.h"
 
 #include <ios>
 

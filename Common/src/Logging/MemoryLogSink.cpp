@@ -1,4 +1,4 @@
-#include "Logging/MemoryLogSink.h"
+#include "Common/Logging/MemoryLogSink.h"
 
 #include <algorithm>
 #include <limits>

@@ -1,4 +1,4 @@
-#include "Logging/MetricPrefixes.h"
+#include "Common/Logging/MetricPrefixes.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "Logging/MostRecentByLevelLogEntryStoreStrategy.h"
+#include "Common/Logging/MostRecentByLevelLogEntryStoreStrategy.h"
 
 #include "Logging/LogEntryListsByLevel.h"
 

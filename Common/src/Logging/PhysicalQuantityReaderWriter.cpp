@@ -1,4 +1,4 @@
-#include "Logging/PhysicalQuantityReaderWriter.h"
+#include "Common/Logging/PhysicalQuantityReaderWriter.h"
 
 #include "Logging/QuantityRounding.h"
 

@@ -1,8 +1,8 @@
 #include "Logging/StatisticsReportingLogSink.h"
 
-#include "Logging/LogStatement.h"
-#include "Logging/Logger.h"
-#include "System/Checks.h"
+#include "Common/Logging/LogStatement.h"
+#include "Common/Logging/Logger.h"
+#include "Common/System/Checks.h"
 
 namespace tavrin {
 namespace logging {

@@ -1,15 +1,15 @@
 #pragma once
 
-#include "Environment/ITimeProvider.h"
-#include "Logging/AbsoluteRangePredicate.h"
-#include "Logging/ILogSink.h"
-#include "Logging/StatisticsReportingLogSinkFactory.h"
-#include "Logging/ValueThrottleLoggingTracker.h"
-#include "Math/IRollingMaximum.h"
-#include "Math/IRollingMinimum.h"
-#include "Math/RollingExtremumFactory.h"
-#include "Math/ThroughputCalculator.h"
-#include "Threading/ThreadAsserter.h"
+#include "Common/Environment/ITimeProvider.h"
+#include "Common/Logging/AbsoluteRangePredicate.h"
+#include "Common/Logging/ILogSink.h"
+#include "Common/Logging/StatisticsReportingLogSinkFactory.h"
+#include "Common/Logging/ValueThrottleLoggingTracker.h"
+#include "Common/Math/IRollingMaximum.h"
+#include "Common/Math/IRollingMinimum.h"
+#include "Common/Math/RollingExtremumFactory.h"
+#include "Common/Math/ThroughputCalculator.h"
+#include "Common/Threading/ThreadAsserter.h"
 
 #include <cstdint>
 #include <memory>

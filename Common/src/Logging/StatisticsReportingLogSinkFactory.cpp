@@ -1,4 +1,4 @@
-#include "Logging/StatisticsReportingLogSinkFactory.h"
+#include "Common/Logging/StatisticsReportingLogSinkFactory.h"
 
 #include "Logging/StatisticsReportingLogSink.h"
 

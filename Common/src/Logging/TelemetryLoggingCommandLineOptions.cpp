@@ -1,9 +1,9 @@
-#include "Logging/TelemetryLoggingCommandLineOptions.h"
+#include "Common/Logging/TelemetryLoggingCommandLineOptions.h"
 
-#include "Environment/CommandLineArguments.h"
-#include "Environment/CommandLineOptionsDescriptionBuilder.h"
-#include "Logging/CommonLoggingCommandLineOptions.h"
-#include "System/Checks.h"
+#include "Common/Environment/CommandLineArguments.h"
+#include "Common/Environment/CommandLineOptionsDescriptionBuilder.h"
+#include "Common/Logging/CommonLoggingCommandLineOptions.h"
+#include "Common/System/Checks.h"
 
 namespace tavrin {
 namespace logging {

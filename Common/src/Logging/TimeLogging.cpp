@@ -1,6 +1,6 @@
-#include "Logging/TimeLogging.h"
+#include "Common/Logging/TimeLogging.h"
 
-#include "System/Checks.h"
+#include "Common/System/Checks.h"
 
 #include <cstdio>
 #include <iomanip>

@@ -1,7 +1,7 @@
 #include "Math/DefaultXorCalculator.h"
 
-#include "Math/MathUtilities.h"
-#include "Memory/Buffer2View.h"
+#include "Common/Math/MathUtilities.h"
+#include "Common/Memory/Buffer2View.h"
 
 namespace tavrin {
 namespace math {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Math/IXorCalculator.h"
+#include "Common/Math/IXorCalculator.h"
 
 namespace tavrin {
 namespace math {

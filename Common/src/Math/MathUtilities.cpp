@@ -1,7 +1,7 @@
-#include "Math/MathUtilities.h"
+#include "Common/Math/MathUtilities.h"
 
-#include "Memory/Buffer2View.h"
-#include "System/Checks.h"
+#include "Common/Memory/Buffer2View.h"
+#include "Common/System/Checks.h"
 
 namespace tavrin {
 namespace math {

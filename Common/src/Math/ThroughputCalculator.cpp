@@ -1,4 +1,4 @@
-#include "Math/ThroughputCalculator.h"
+#include "Common/Math/ThroughputCalculator.h"
 
 #include <cmath>
 #include <limits>

@@ -1,6 +1,6 @@
 #include "Memory/BitReader.h"
 
-#include "Logging/LogStatement.h"
+#include "Common/Logging/LogStatement.h"
 
 #include <boost/log/attributes/named_scope.hpp>
 

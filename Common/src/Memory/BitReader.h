@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Logging/Logger.h"
-#include "Memory/IBitDecoder.h"
+#include "Common/Logging/Logger.h"
+#include "Common/Memory/IBitDecoder.h"
 
 #include <cstddef>
 #include <cstdint>

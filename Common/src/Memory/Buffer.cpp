@@ -1,8 +1,8 @@
-#include "Memory/Buffer.h"
+#include "Common/Memory/Buffer.h"
 
 #include "Memory/NetworkByteOrder.h"
 #include "Memory/SlicedBuffer.h"
-#include "System/Checks.h"
+#include "Common/System/Checks.h"
 
 #include <cstring>
 

@@ -1,9 +1,9 @@
-#include "Memory/Buffer2.h"
+#include "Common/Memory/Buffer2.h"
 
-#include "Memory/Buffer2View.h"
+#include "Common/Memory/Buffer2View.h"
 #include "Memory/Buffer2ViewAccessor.h"
-#include "Memory/BufferFactory.h"
-#include "System/Checks.h"
+#include "Common/Memory/BufferFactory.h"
+#include "Common/System/Checks.h"
 
 #include <algorithm>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "Memory/Buffer2IBufferAdapter.h"
+#include "Common/Memory/Buffer2IBufferAdapter.h"
 
 #include "Memory/Buffer2ViewAccessor.h"
 #include "Memory/NetworkByteOrder.h"

@@ -1,6 +1,6 @@
-#include "Memory/Buffer2View.h"
+#include "Common/Memory/Buffer2View.h"
 
-#include "System/Checks.h"
+#include "Common/System/Checks.h"
 
 namespace tavrin {
 namespace memory {

@@ -1,6 +1,6 @@
 #include "Memory/Buffer2ViewAccessor.h"
 
-#include "System/Checks.h"
+#include "Common/System/Checks.h"
 
 #include <algorithm>
 

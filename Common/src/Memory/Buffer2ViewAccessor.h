@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Memory/Buffer2.h"
-#include "Memory/Buffer2View.h"
-#include "Memory/BufferFactory.h"
+#include "Common/Memory/Buffer2.h"
+#include "Common/Memory/Buffer2View.h"
+#include "Common/Memory/BufferFactory.h"
 
 #include <cstddef>
 #include <cstdint>

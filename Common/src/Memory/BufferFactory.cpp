@@ -1,8 +1,8 @@
-#include "Memory/BufferFactory.h"
+#include "Common/Memory/BufferFactory.h"
 
-#include "Memory/Buffer.h"
+#include "Common/Memory/Buffer.h"
 #include "Memory/CompositeBuffer.h"
-#include "System/Checks.h"
+#include "Common/System/Checks.h"
 
 #include <algorithm>
 #include <cstring>

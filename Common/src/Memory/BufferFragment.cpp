@@ -1,6 +1,6 @@
-#include "Memory/BufferFragment.h"
+#include "Common/Memory/BufferFragment.h"
 
-#include "System/Checks.h"
+#include "Common/System/Checks.h"
 
 namespace tavrin {
 namespace memory {

@@ -1,9 +1,9 @@
-#include "Memory/BufferUtilities.h"
+#include "Common/Memory/BufferUtilities.h"
 
 #include "Memory/Buffer2ViewAccessor.h"
-#include "System/Checks.h"
-#include "System/Uint24_t.h"
-#include "System/Uint48_t.h"
+#include "Common/System/Checks.h"
+#include "Common/System/Uint24_t.h"
+#include "Common/System/Uint48_t.h"
 
 #include <openssl/crypto.h>
 

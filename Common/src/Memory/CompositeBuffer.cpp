@@ -1,12 +1,12 @@
 #include "Memory/CompositeBuffer.h"
 
-#include "Logging/StreamableCollection.h"
-#include "Memory/Buffer.h"
-#include "Memory/BufferFactory.h"
+#include "Common/Logging/StreamableCollection.h"
+#include "Common/Memory/Buffer.h"
+#include "Common/Memory/BufferFactory.h"
 #include "Memory/CompositeBufferUtilities.h"
 #include "Memory/NetworkByteOrder.h"
 #include "Memory/SlicedBuffer.h"
-#include "System/Checks.h"
+#include "Common/System/Checks.h"
 
 #include <iterator>
 

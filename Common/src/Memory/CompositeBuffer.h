@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Memory/IBuffer.h"
+#include "Common/Memory/IBuffer.h"
 
 #include <cstddef>
 #include <memory>

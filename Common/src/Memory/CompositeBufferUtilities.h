@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Memory/IBuffer.h"
+#include "Common/Memory/IBuffer.h"
 #include "Memory/NetworkByteOrder.h"
 
 #include <algorithm>

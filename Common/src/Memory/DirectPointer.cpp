@@ -1,4 +1,4 @@
-#include "Memory/IBuffer.h"
+#include "Common/Memory/IBuffer.h"
 
 namespace tavrin {
 namespace memory {

@@ -1,13 +1,13 @@
 #include "Memory/FileBufferReaderWriter.h"
 
-#include "Logging/LogStatement.h"
-#include "Logging/LoggerSingleton.h"
-#include "Memory/Buffer.h"
-#include "Memory/Buffer2View.h"
+#include "Common/Logging/LogStatement.h"
+#include "Common/Logging/LoggerSingleton.h"
+#include "Common/Memory/Buffer.h"
+#include "Common/Memory/Buffer2View.h"
 #include "Memory/Buffer2ViewAccessor.h"
-#include "Memory/BufferUtilities.h"
+#include "Common/Memory/BufferUtilities.h"
 #include "Memory/FileUtilities.h"
-#include "System/Checks.h"
+#include "Common/System/Checks.h"
 
 #include <unistd.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Memory/BufferFactory.h"
-#include "Memory/IBufferReaderWriter.h"
+#include "Common/Memory/BufferFactory.h"
+#include "Common/Memory/IBufferReaderWriter.h"
 
 #include <cstdio>
 #include <memory>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Memory/BufferFactory.h"
-#include "Memory/IBufferReaderWriterFactory.h"
+#include "Common/Memory/BufferFactory.h"
+#include "Common/Memory/IBufferReaderWriterFactory.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
 #include "Memory/FileUtilities.h"
 
-#include "System/Checks.h"
+#include "Common/System/Checks.h"
 
 #include <cerrno>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Memory/INamedPipe.h"
+#include "Common/Memory/INamedPipe.h"
 
 namespace tavrin {
 namespace memory {

@@ -1,4 +1,4 @@
-#include "Memory/NamedPipeResultStatus.h"
+#include "Common/Memory/NamedPipeResultStatus.h"
 
 namespace tavrin {
 namespace memory {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Memory/BufferIterator.h"
-#include "Memory/IBuffer.h"
+#include "Common/Memory/BufferIterator.h"
+#include "Common/Memory/IBuffer.h"
 
 #include <memory>
 

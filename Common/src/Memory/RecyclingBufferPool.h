@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Memory/Buffer2.h"
+#include "Common/Memory/Buffer2.h"
 
 #include <cstddef>
 #include <memory>

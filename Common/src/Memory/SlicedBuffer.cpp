@@ -1,10 +1,10 @@
 #include "Memory/SlicedBuffer.h"
 
-#include "Memory/Buffer.h"
-#include "Memory/Buffer2View.h"
+#include "Common/Memory/Buffer.h"
+#include "Common/Memory/Buffer2View.h"
 #include "Memory/BufferByteUtilities.h"
 #include "Memory/NetworkByteOrder.h"
-#include "System/Checks.h"
+#include "Common/System/Checks.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #include "Memory/StringBufferUtilities.h"
 
-#include "Memory/BufferUtilities.h"
-#include "System/Checks.h"
+#include "Common/Memory/BufferUtilities.h"
+#include "Common/System/Checks.h"
 
 namespace tavrin {
 namespace memory {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Memory/Buffer2View.h"
-#include "Memory/IBuffer.h"
+#include "Common/Memory/Buffer2View.h"
+#include "Common/Memory/IBuffer.h"
 
 #include <cstddef>
 #include <memory>

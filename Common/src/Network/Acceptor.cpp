@@ -1,9 +1,9 @@
 #include "Network/Acceptor.h"
 
-#include "Event/EventHandlerFactory.h"
-#include "Network/ConnectionManager.h"
-#include "Network/ISocketFactory.h"
-#include "System/Checks.h"
+#include "Common/Event/EventHandlerFactory.h"
+#include "Common/Network/ConnectionManager.h"
+#include "Common/Network/ISocketFactory.h"
+#include "Common/System/Checks.h"
 #include "Threading/Strand.h"
 
 #include <sstream>

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "Disposable/DisposableList.h"
+#include "Common/Disposable/DisposableList.h"
 #include "Environment/BoostAcceptor.h"
 #include "Environment/BoostTcpSocket.h"
-#include "Event/EventHandler.h"
-#include "Network/IAcceptor.h"
-#include "Network/TcpSocketOptions.h"
+#include "Common/Event/EventHandler.h"
+#include "Common/Network/IAcceptor.h"
+#include "Common/Network/TcpSocketOptions.h"
 
 #include <atomic>
 #include <memory>

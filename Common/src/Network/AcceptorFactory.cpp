@@ -1,7 +1,7 @@
-#include "Network/AcceptorFactory.h"
+#include "Common/Network/AcceptorFactory.h"
 
 #include "Network/Acceptor.h"
-#include "Threading/StrandFactory.h"
+#include "Common/Threading/StrandFactory.h"
 
 namespace tavrin {
 namespace network {

@@ -1,6 +1,6 @@
 #include "Network/AcceptorManager.h"
 
-#include "Network/NotifyOnDestructionAcceptorDecoratorFactory.h"
+#include "Common/Network/NotifyOnDestructionAcceptorDecoratorFactory.h"
 
 #include <vector>
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "Network/DecoratedObjectRegistry.h"
-#include "Network/IAcceptor.h"
+#include "Common/Network/IAcceptor.h"
 #include "Network/NotifyOnDestructionAcceptorDecorator.h"
-#include "Threading/IFuture.h"
+#include "Common/Threading/IFuture.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "Network/AcceptorManagerFactory.h"
+#include "Common/Network/AcceptorManagerFactory.h"
 
 #include "Network/AcceptorManager.h"
 

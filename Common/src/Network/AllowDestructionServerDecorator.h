@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Disposable/IDisposable.h"
-#include "Network/IServer.h"
+#include "Common/Disposable/IDisposable.h"
+#include "Common/Network/IServer.h"
 
 #include <memory>
 

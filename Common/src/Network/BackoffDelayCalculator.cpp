@@ -1,7 +1,7 @@
-#include "Network/BackoffDelayCalculator.h"
+#include "Common/Network/BackoffDelayCalculator.h"
 
-#include "Random/IRandomFloatGenerator.h"
-#include "System/Checks.h"
+#include "Common/Random/IRandomFloatGenerator.h"
+#include "Common/System/Checks.h"
 
 #include <cmath>
 #include <limits>

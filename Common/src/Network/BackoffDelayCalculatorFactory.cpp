@@ -1,8 +1,8 @@
-#include "Network/BackoffDelayCalculatorFactory.h"
+#include "Common/Network/BackoffDelayCalculatorFactory.h"
 
-#include "Network/BackoffDelayCalculator.h"
-#include "Random/RandomFloatGenerator.h"
-#include "Random/RandomNumberGeneratorFactory.h"
+#include "Common/Network/BackoffDelayCalculator.h"
+#include "Common/Random/RandomFloatGenerator.h"
+#include "Common/Random/RandomNumberGeneratorFactory.h"
 
 namespace tavrin {
 namespace network {

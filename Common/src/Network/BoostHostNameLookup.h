@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Environment/BoostResolver.h"
-#include "Network/IHostNameLookup.h"
+#include "Common/Network/IHostNameLookup.h"
 
 #include <memory>
 

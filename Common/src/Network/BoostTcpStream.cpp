@@ -1,6 +1,6 @@
 #include "Network/BoostTcpStream.h"
 
-#include "Logging/Logger.h"
+#include "Common/Logging/Logger.h"
 #include "Network/ConstBufferRange.h"
 
 #include <boost/asio/bind_executor.hpp>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Environment/BoostTcpSocket.h"
-#include "Network/IBoostSocketStream.h"
+#include "Common/Network/IBoostSocketStream.h"
 
 #include <memory>
 #include <vector>

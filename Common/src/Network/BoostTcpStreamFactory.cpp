@@ -1,12 +1,12 @@
-#include "Network/BoostTcpStreamFactory.h"
+#include "Common/Network/BoostTcpStreamFactory.h"
 
 #include "Environment/BoostTcpSocket.h"
-#include "Logging/LogStatement.h"
-#include "Logging/Logger.h"
-#include "Logging/LoggerSingleton.h"
+#include "Common/Logging/LogStatement.h"
+#include "Common/Logging/Logger.h"
+#include "Common/Logging/LoggerSingleton.h"
 #include "Network/BoostTcpStream.h"
 #include "Network/BoostTcpStreamWithTls.h"
-#include "System/Checks.h"
+#include "Common/System/Checks.h"
 
 #include <boost/asio/buffer.hpp>
 

@@ -1,9 +1,9 @@
 #include "Network/BoostTcpStreamWithTls.h"
 
-#include "Logging/LogStatement.h"
-#include "Logging/Logger.h"
+#include "Common/Logging/LogStatement.h"
+#include "Common/Logging/Logger.h"
 #include "Network/ConstBufferRange.h"
-#include "System/Checks.h"
+#include "Common/System/Checks.h"
 
 #include <openssl/ssl.h>
 #include <openssl/x509.h>

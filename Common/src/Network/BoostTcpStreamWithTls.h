@@ -1,9 +1,9 @@
 #pragma once
 
 #include "Environment/BoostTcpSocket.h"
-#include "Network/IBoostSocketStream.h"
+#include "Common/Network/IBoostSocketStream.h"
 #include "Network/TimeLimitedSocketLayer.h"
-#include "Network/TlsServerVerification.h"
+#include "Common/Network/TlsServerVerification.h"
 
 #include <chrono>
 #include <memory>

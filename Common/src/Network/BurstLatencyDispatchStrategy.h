@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Environment/ITimeProvider.h"
-#include "Network/IDispatchingStrategy.h"
+#include "Common/Environment/ITimeProvider.h"
+#include "Common/Network/IDispatchingStrategy.h"
 
 #include <chrono>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "Network/CompositeDispatchStrategyBuilder.h"
+#include "Common/Network/CompositeDispatchStrategyBuilder.h"
 
 #include "Network/CompositeDispatchStrategy.h"
 

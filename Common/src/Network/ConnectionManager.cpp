@@ -1,13 +1,13 @@
-#include "Network/ConnectionManager.h"
+#include "Common/Network/ConnectionManager.h"
 
-#include "Event/EventHandler.h"
-#include "Logging/LogStatement.h"
-#include "Logging/Logger.h"
+#include "Common/Event/EventHandler.h"
+#include "Common/Logging/LogStatement.h"
+#include "Common/Logging/Logger.h"
 #include "Network/NotifyOnDestructionSocketDecorator.h"
-#include "Network/NotifyOnDestructionSocketDecoratorFactory.h"
-#include "System/Checks.h"
-#include "System/ScopeExit.h"
-#include "Threading/FutureFactory.h"
+#include "Common/Network/NotifyOnDestructionSocketDecoratorFactory.h"
+#include "Common/System/Checks.h"
+#include "Common/System/ScopeExit.h"
+#include "Common/Threading/FutureFactory.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
-#include "Network/ConnectionManagerFactory.h"
+#include "Common/Network/ConnectionManagerFactory.h"
 
-#include "Network/ConnectionManager.h"
+#include "Common/Network/ConnectionManager.h"
 
 namespace tavrin {
 namespace network {

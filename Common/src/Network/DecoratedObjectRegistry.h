@@ -1,13 +1,13 @@
 #pragma once
 
-#include "Container/ThreadsafeLookupTable.h"
-#include "Container/ThreadsafeSet.h"
-#include "Event/EventHandler.h"
-#include "Logging/LogStatement.h"
-#include "Logging/Logger.h"
-#include "System/Checks.h"
-#include "System/ScopeExit.h"
-#include "Threading/FutureFactory.h"
+#include "Common/Container/ThreadsafeLookupTable.h"
+#include "Common/Container/ThreadsafeSet.h"
+#include "Common/Event/EventHandler.h"
+#include "Common/Logging/LogStatement.h"
+#include "Common/Logging/Logger.h"
+#include "Common/System/Checks.h"
+#include "Common/System/ScopeExit.h"
+#include "Common/Threading/FutureFactory.h"
 
 #include <functional>
 #include <memory>

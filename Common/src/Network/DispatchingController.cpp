@@ -1,7 +1,7 @@
 #include "Network/DispatchingController.h"
 
-#include "System/Checks.h"
-#include "System/ScopeExit.h"
+#include "Common/System/Checks.h"
+#include "Common/System/ScopeExit.h"
 
 #include <functional>
 #include <mutex>

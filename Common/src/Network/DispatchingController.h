@@ -1,12 +1,12 @@
 #pragma once
 
-#include "Container/ThreadsafeSet.h"
-#include "Environment/ITimer.h"
-#include "Network/IDispatchingController.h"
-#include "Network/IDispatchingStrategy.h"
-#include "Network/ITimerFactory.h"
+#include "Common/Container/ThreadsafeSet.h"
+#include "Common/Environment/ITimer.h"
+#include "Common/Network/IDispatchingController.h"
+#include "Common/Network/IDispatchingStrategy.h"
+#include "Common/Network/ITimerFactory.h"
 #include "Network/PacketReleaseQueue.h"
-#include "Threading/IDispatcher.h"
+#include "Common/Threading/IDispatcher.h"
 
 #include <atomic>
 #include <functional>

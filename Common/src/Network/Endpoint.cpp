@@ -1,4 +1,4 @@
-#include "Network/Endpoint.h"
+#include "Common/Network/Endpoint.h"
 
 #include <charconv>
 #include <sstream>

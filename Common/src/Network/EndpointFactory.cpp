@@ -1,7 +1,7 @@
-#include "Network/EndpointFactory.h"
+#include "Common/Network/EndpointFactory.h"
 
-#include "Network/Endpoint.h"
-#include "System/Checks.h"
+#include "Common/Network/Endpoint.h"
+#include "Common/System/Checks.h"
 
 namespace tavrin {
 namespace network {

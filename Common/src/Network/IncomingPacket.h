@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Memory/Buffer2.h"
-#include "Network/IDispatchablePacket.h"
-#include "Network/SenderReceiverSocketAddressPair.h"
+#include "Common/Memory/Buffer2.h"
+#include "Common/Network/IDispatchablePacket.h"
+#include "Common/Network/SenderReceiverSocketAddressPair.h"
 
 #include <cstdint>
 #include <functional>

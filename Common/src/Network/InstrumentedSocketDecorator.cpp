@@ -3,8 +3,8 @@
 #include "Network/IncomingPacket.h"
 #include "Network/OutgoingMultipleBufferPacket.h"
 #include "Network/OutgoingSingleBufferPacket.h"
-#include "System/Checks.h"
-#include "Threading/CapturableRvalueReference.h"
+#include "Common/System/Checks.h"
+#include "Common/Threading/CapturableRvalueReference.h"
 
 #include <utility>
 

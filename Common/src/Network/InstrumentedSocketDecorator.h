@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Environment/ITimeProvider.h"
+#include "Common/Environment/ITimeProvider.h"
 #include "Event/SingleRegistrationEventHandler.h"
-#include "Event/SingleRegistrationEventHandlerFactory.h"
-#include "Network/IDispatchingController.h"
-#include "Network/ISocket.h"
+#include "Common/Event/SingleRegistrationEventHandlerFactory.h"
+#include "Common/Network/IDispatchingController.h"
+#include "Common/Network/ISocket.h"
 
 #include <atomic>
 #include <cstdint>

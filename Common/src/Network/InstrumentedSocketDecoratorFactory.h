@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Environment/ITimeProvider.h"
-#include "Event/SingleRegistrationEventHandlerFactory.h"
-#include "Network/IDispatchingController.h"
-#include "Network/ISocketFactory.h"
+#include "Common/Environment/ITimeProvider.h"
+#include "Common/Event/SingleRegistrationEventHandlerFactory.h"
+#include "Common/Network/IDispatchingController.h"
+#include "Common/Network/ISocketFactory.h"
 
 #include <memory>
 

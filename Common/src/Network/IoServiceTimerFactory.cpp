@@ -1,7 +1,7 @@
 #include "Network/IoServiceTimerFactory.h"
 
 #include "Environment/IoService.h"
-#include "Environment/TimerFactory.h"
+#include "Common/Environment/TimerFactory.h"
 
 namespace tavrin {
 namespace network {

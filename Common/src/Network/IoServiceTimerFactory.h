@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Network/ITimerFactory.h"
+#include "Common/Network/ITimerFactory.h"
 
 #include <memory>
 

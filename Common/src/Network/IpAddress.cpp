@@ -1,4 +1,4 @@
-#include "Network/IpAddress.h"
+#include "Common/Network/IpAddress.h"
 
 #include <array>
 

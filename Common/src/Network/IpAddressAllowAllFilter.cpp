@@ -1,4 +1,4 @@
-#include "Network/IpAddressAllowAllFilter.h"
+#include "Common/Network/IpAddressAllowAllFilter.h"
 
 namespace tavrin {
 namespace network {

@@ -1,4 +1,4 @@
-#include "Network/IpAddressAllowFilter.h"
+#include "Common/Network/IpAddressAllowFilter.h"
 
 namespace tavrin {
 namespace network {

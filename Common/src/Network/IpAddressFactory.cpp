@@ -1,4 +1,4 @@
-#include "Network/IpAddressFactory.h"
+#include "Common/Network/IpAddressFactory.h"
 
 namespace tavrin {
 namespace network {

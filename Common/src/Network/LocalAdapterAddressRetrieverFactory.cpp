@@ -1,4 +1,4 @@
-#include "Network/LocalAdapterAddressRetrieverFactory.h"
+#include "Common/Network/LocalAdapterAddressRetrieverFactory.h"
 
 #include "Network/Apple/AppleMacAddressFromSockAddr.h"
 #include "Network/Posix/PosixLocalAdapterAddressRetriever.h"

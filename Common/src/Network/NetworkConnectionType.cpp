@@ -1,4 +1,4 @@
-#include "Network/NetworkConnectionType.h"
+#include "Common/Network/NetworkConnectionType.h"
 
 namespace tavrin {
 namespace network {

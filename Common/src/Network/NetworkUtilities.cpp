@@ -1,4 +1,4 @@
-#include "Network/NetworkUtilities.h"
+#include "Common/Network/NetworkUtilities.h"
 
 #include <charconv>
 #include <exception>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Event/EventHandler.h"
-#include "Network/IAcceptor.h"
-#include "Threading/IFuture.h"
-#include "Threading/IPromise.h"
+#include "Common/Event/EventHandler.h"
+#include "Common/Network/IAcceptor.h"
+#include "Common/Threading/IFuture.h"
+#include "Common/Threading/IPromise.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "Network/NotifyOnDestructionAcceptorDecoratorFactory.h"
+#include "Common/Network/NotifyOnDestructionAcceptorDecoratorFactory.h"
 
 #include "Network/NotifyOnDestructionAcceptorDecorator.h"
 

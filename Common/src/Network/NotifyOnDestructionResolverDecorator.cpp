@@ -1,9 +1,9 @@
 #include "Network/NotifyOnDestructionResolverDecorator.h"
 
-#include "Event/EventHandlerFactory.h"
+#include "Common/Event/EventHandlerFactory.h"
 #include "Network/PromiseResolution.h"
-#include "System/Checks.h"
-#include "Threading/FutureFactory.h"
+#include "Common/System/Checks.h"
+#include "Common/Threading/FutureFactory.h"
 
 #include <utility>
 

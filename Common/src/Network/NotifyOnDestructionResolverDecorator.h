@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Event/EventHandler.h"
-#include "Network/IResolver.h"
-#include "Threading/IPromise.h"
+#include "Common/Event/EventHandler.h"
+#include "Common/Network/IResolver.h"
+#include "Common/Threading/IPromise.h"
 
 #include <chrono>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "Network/NotifyOnDestructionResolverDecoratorFactory.h"
+#include "Common/Network/NotifyOnDestructionResolverDecoratorFactory.h"
 
 #include "Network/NotifyOnDestructionResolverDecorator.h"
 

@@ -1,12 +1,12 @@
 #include "Network/NotifyOnDestructionSocketDecorator.h"
 
-#include "Event/EventHandlerFactory.h"
-#include "Event/SingleRegistrationEventHandlerFactory.h"
-#include "Memory/Buffer2.h"
-#include "Threading/FutureFactory.h"
-#include "Threading/IPromise.h"
-#include "Threading/ISharedFuture.h"
-#include "Threading/IUniqueFuture.h"
+#include "Common/Event/EventHandlerFactory.h"
+#include "Common/Event/SingleRegistrationEventHandlerFactory.h"
+#include "Common/Memory/Buffer2.h"
+#include "Common/Threading/FutureFactory.h"
+#include "Common/Threading/IPromise.h"
+#include "Common/Threading/ISharedFuture.h"
+#include "Common/Threading/IUniqueFuture.h"
 
 #include <sstream>
 

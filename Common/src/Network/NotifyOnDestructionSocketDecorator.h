@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Network/ISocket.h"
+#include "Common/Network/ISocket.h"
 #include "Network/SocketEventTypes.h"
 
 #include <memory>

@@ -1,4 +1,4 @@
-#include "Network/NotifyOnDestructionSocketDecoratorFactory.h"
+#include "Common/Network/NotifyOnDestructionSocketDecoratorFactory.h"
 
 #include "Network/NotifyOnDestructionSocketDecorator.h"
 

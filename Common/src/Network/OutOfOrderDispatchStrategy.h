@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Logging/Logger.h"
-#include "Network/IDispatchingStrategy.h"
-#include "Random/IRandomFloatGenerator.h"
+#include "Common/Logging/Logger.h"
+#include "Common/Network/IDispatchingStrategy.h"
+#include "Common/Random/IRandomFloatGenerator.h"
 
 #include <chrono>
 #include <cstdint>

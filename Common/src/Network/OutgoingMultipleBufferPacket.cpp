@@ -1,6 +1,6 @@
 #include "Network/OutgoingMultipleBufferPacket.h"
 
-#include "System/Checks.h"
+#include "Common/System/Checks.h"
 
 #include <utility>
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Memory/Buffer2.h"
-#include "Network/IDispatchablePacket.h"
-#include "Network/ISocketReaderWriter.h"
-#include "Network/IpAddress.h"
-#include "Network/Port.h"
+#include "Common/Memory/Buffer2.h"
+#include "Common/Network/IDispatchablePacket.h"
+#include "Common/Network/ISocketReaderWriter.h"
+#include "Common/Network/IpAddress.h"
+#include "Common/Network/Port.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,8 +1,8 @@
 #include "Network/PassThroughSocketReaderWriter.h"
 
-#include "Event/SingleRegistrationEventHandlerFactory.h"
-#include "Memory/Buffer2.h"
-#include "Threading/CapturableRvalueReference.h"
+#include "Common/Event/SingleRegistrationEventHandlerFactory.h"
+#include "Common/Memory/Buffer2.h"
+#include "Common/Threading/CapturableRvalueReference.h"
 
 namespace tavrin {
 namespace network {

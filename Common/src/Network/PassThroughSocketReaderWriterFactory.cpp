@@ -1,4 +1,4 @@
-#include "Network/PassThroughSocketReaderWriterFactory.h"
+#include "Common/Network/PassThroughSocketReaderWriterFactory.h"
 
 #include "Network/PassThroughSocketReaderWriter.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Threading/IPromise.h"
+#include "Common/Threading/IPromise.h"
 
 #include <memory>
 #include <utility>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Memory/Buffer2.h"
-#include "Memory/BufferFactory.h"
+#include "Common/Memory/Buffer2.h"
+#include "Common/Memory/BufferFactory.h"
 
 #include <algorithm>
 #include <cstring>

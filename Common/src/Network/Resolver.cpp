@@ -1,12 +1,12 @@
 #include "Network/Resolver.h"
 
-#include "Environment/ITimer.h"
-#include "Environment/TimerFactory.h"
+#include "Common/Environment/ITimer.h"
+#include "Common/Environment/TimerFactory.h"
 #include "Environment/TimerManager.h"
-#include "Event/EventHandlerFactory.h"
-#include "Network/IpAddress.h"
-#include "System/Checks.h"
-#include "System/ScopeExit.h"
+#include "Common/Event/EventHandlerFactory.h"
+#include "Common/Network/IpAddress.h"
+#include "Common/System/Checks.h"
+#include "Common/System/ScopeExit.h"
 #include "Threading/Strand.h"
 
 #include <utility>

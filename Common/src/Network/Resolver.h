@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Disposable/DisposableList.h"
-#include "Event/EventHandler.h"
-#include "Network/IHostNameLookup.h"
-#include "Network/IResolver.h"
-#include "Threading/SafeStartStop.h"
+#include "Common/Disposable/DisposableList.h"
+#include "Common/Event/EventHandler.h"
+#include "Common/Network/IHostNameLookup.h"
+#include "Common/Network/IResolver.h"
+#include "Common/Threading/SafeStartStop.h"
 
 #include <atomic>
 #include <memory>

@@ -1,10 +1,10 @@
-#include "Network/ResolverFactory.h"
+#include "Common/Network/ResolverFactory.h"
 
-#include "Environment/TimerManagerFactory.h"
-#include "Logging/Logger.h"
+#include "Common/Environment/TimerManagerFactory.h"
+#include "Common/Logging/Logger.h"
 #include "Network/BoostHostNameLookup.h"
 #include "Network/Resolver.h"
-#include "Threading/StrandFactory.h"
+#include "Common/Threading/StrandFactory.h"
 
 #include <utility>
 

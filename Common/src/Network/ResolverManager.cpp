@@ -1,6 +1,6 @@
 #include "Network/ResolverManager.h"
 
-#include "Network/NotifyOnDestructionResolverDecoratorFactory.h"
+#include "Common/Network/NotifyOnDestructionResolverDecoratorFactory.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "Network/ResolverManagerFactory.h"
+#include "Common/Network/ResolverManagerFactory.h"
 
 #include "Network/ResolverManager.h"
 

@@ -1,6 +1,6 @@
-#include "Network/SenderReceiverSocketAddressPair.h"
+#include "Common/Network/SenderReceiverSocketAddressPair.h"
 
-#include "System/Checks.h"
+#include "Common/System/Checks.h"
 
 namespace tavrin {
 namespace network {

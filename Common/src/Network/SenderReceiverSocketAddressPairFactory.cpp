@@ -1,4 +1,4 @@
-#include "Network/SenderReceiverSocketAddressPairFactory.h"
+#include "Common/Network/SenderReceiverSocketAddressPairFactory.h"
 
 namespace tavrin {
 namespace network {

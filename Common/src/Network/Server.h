@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Environment/BoostSignalSet.h"
-#include "Event/EventHandler.h"
-#include "Network/IServer.h"
+#include "Common/Event/EventHandler.h"
+#include "Common/Network/IServer.h"
 
 #include <chrono>
 #include <condition_variable>

@@ -1,12 +1,12 @@
-#include "Network/ServerFactory.h"
+#include "Common/Network/ServerFactory.h"
 
-#include "Environment/TimerFactory.h"
-#include "Environment/TimerManagerFactory.h"
-#include "Environment/WorkFactory.h"
-#include "Network/AcceptorFactory.h"
-#include "Network/ResolverFactory.h"
+#include "Common/Environment/TimerFactory.h"
+#include "Common/Environment/TimerManagerFactory.h"
+#include "Common/Environment/WorkFactory.h"
+#include "Common/Network/AcceptorFactory.h"
+#include "Common/Network/ResolverFactory.h"
 #include "Network/Server.h"
-#include "Threading/StrandFactory.h"
+#include "Common/Threading/StrandFactory.h"
 
 namespace tavrin {
 namespace network {

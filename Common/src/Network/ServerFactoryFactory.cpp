@@ -1,6 +1,6 @@
-#include "Network/ServerFactoryFactory.h"
+#include "Common/Network/ServerFactoryFactory.h"
 
-#include "Network/ServerFactory.h"
+#include "Common/Network/ServerFactory.h"
 
 namespace tavrin {
 namespace network {

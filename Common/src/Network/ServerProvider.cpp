@@ -1,8 +1,8 @@
-#include "Network/ServerProvider.h"
+#include "Common/Network/ServerProvider.h"
 
 #include "Network/AllowDestructionServerDecorator.h"
-#include "System/Checks.h"
-#include "Threading/WorkloadMeter.h"
+#include "Common/System/Checks.h"
+#include "Common/Threading/WorkloadMeter.h"
 
 #include <exception>
 

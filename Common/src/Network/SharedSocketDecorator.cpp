@@ -1,12 +1,12 @@
 #include "Network/SharedSocketDecorator.h"
 
-#include "Event/EventHandlerFactory.h"
-#include "Logging/LogStatement.h"
-#include "Logging/Logger.h"
-#include "Threading/FutureFactory.h"
-#include "Threading/IPromise.h"
-#include "Threading/ISharedFuture.h"
-#include "Threading/IUniqueFuture.h"
+#include "Common/Event/EventHandlerFactory.h"
+#include "Common/Logging/LogStatement.h"
+#include "Common/Logging/Logger.h"
+#include "Common/Threading/FutureFactory.h"
+#include "Common/Threading/IPromise.h"
+#include "Common/Threading/ISharedFuture.h"
+#include "Common/Threading/IUniqueFuture.h"
 
 #include <exception>
 #include <sstream>

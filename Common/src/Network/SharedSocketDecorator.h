@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Disposable/DisposableList.h"
-#include "Network/ISharedSocketProxy.h"
-#include "Network/ISocket.h"
+#include "Common/Disposable/DisposableList.h"
+#include "Common/Network/ISharedSocketProxy.h"
+#include "Common/Network/ISocket.h"
 #include "Network/SocketEventTypes.h"
-#include "Threading/SafeStartStop.h"
+#include "Common/Threading/SafeStartStop.h"
 
 #include <memory>
 

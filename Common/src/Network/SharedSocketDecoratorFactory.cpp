@@ -1,4 +1,4 @@
-#include "Network/SharedSocketDecoratorFactory.h"
+#include "Common/Network/SharedSocketDecoratorFactory.h"
 
 #include "Network/SharedSocketDecorator.h"
 

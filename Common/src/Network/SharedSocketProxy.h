@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Event/EventHandler.h"
-#include "Memory/Buffer2.h"
-#include "Network/ISharedSocketProxy.h"
-#include "Network/SharedSocketProxyFactory.h"
-#include "Threading/ThreadAsserter.h"
+#include "Common/Event/EventHandler.h"
+#include "Common/Memory/Buffer2.h"
+#include "Common/Network/ISharedSocketProxy.h"
+#include "Common/Network/SharedSocketProxyFactory.h"
+#include "Common/Threading/ThreadAsserter.h"
 
 #include <atomic>
 #include <chrono>

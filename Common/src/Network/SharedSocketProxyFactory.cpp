@@ -1,8 +1,8 @@
-#include "Network/SharedSocketProxyFactory.h"
+#include "Common/Network/SharedSocketProxyFactory.h"
 
 #include "Network/SharedSocketProxy.h"
 
-#include "Memory/Buffer2.h"
+#include "Common/Memory/Buffer2.h"
 
 namespace tavrin {
 namespace network {

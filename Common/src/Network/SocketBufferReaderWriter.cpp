@@ -1,15 +1,15 @@
 #include "Network/SocketBufferReaderWriter.h"
 
-#include "Logging/Logger.h"
-#include "Memory/Buffer.h"
-#include "Memory/Buffer2.h"
-#include "Memory/Buffer2View.h"
+#include "Common/Logging/Logger.h"
+#include "Common/Memory/Buffer.h"
+#include "Common/Memory/Buffer2.h"
+#include "Common/Memory/Buffer2View.h"
 #include "Memory/Buffer2ViewAccessor.h"
-#include "Memory/BufferFactory.h"
-#include "Memory/BufferUtilities.h"
+#include "Common/Memory/BufferFactory.h"
+#include "Common/Memory/BufferUtilities.h"
 #include "Network/MulticastInterfaceSelector.h"
 #include "Network/UdpSocketOptionsOverrides.h"
-#include "System/Checks.h"
+#include "Common/System/Checks.h"
 
 #include <Poco/Exception.h>
 #include <Poco/Net/MulticastSocket.h>

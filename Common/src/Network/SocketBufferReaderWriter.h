@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Memory/IBufferReaderWriter.h"
-#include "Network/UdpSocketOptions.h"
+#include "Common/Memory/IBufferReaderWriter.h"
+#include "Common/Network/UdpSocketOptions.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,14 +1,14 @@
 #include "Network/SocketDispatcher.h"
 
-#include "Environment/ITimeProvider.h"
-#include "Event/EventHandlerFactory.h"
-#include "Event/SingleRegistrationEventHandlerFactory.h"
-#include "Logging/LogStatement.h"
-#include "Logging/Logger.h"
-#include "Logging/LoggingUtilities.h"
+#include "Common/Environment/ITimeProvider.h"
+#include "Common/Event/EventHandlerFactory.h"
+#include "Common/Event/SingleRegistrationEventHandlerFactory.h"
+#include "Common/Logging/LogStatement.h"
+#include "Common/Logging/Logger.h"
+#include "Common/Logging/LoggingUtilities.h"
 #include "Memory/RecyclingAllocator.h"
-#include "System/Checks.h"
-#include "Threading/ProducerConsumerThreadFactory.h"
+#include "Common/System/Checks.h"
+#include "Common/Threading/ProducerConsumerThreadFactory.h"
 
 #include <chrono>
 #include <exception>

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "Disposable/DisposableList.h"
+#include "Common/Disposable/DisposableList.h"
 #include "Memory/RecyclingBlockPool.h"
-#include "Network/ISocket.h"
+#include "Common/Network/ISocket.h"
 #include "Network/SocketEventTypes.h"
-#include "Network/SocketReadDataStruct.h"
-#include "Network/SocketSendDataStruct.h"
-#include "Threading/ProducerConsumerThread.h"
-#include "Threading/ProducerConsumerThreadPolicies/OnOverflowDropEarliest.h"
-#include "Threading/ProducerConsumerThreadPolicies/UseLockingStdContainer.h"
+#include "Common/Network/SocketReadDataStruct.h"
+#include "Common/Network/SocketSendDataStruct.h"
+#include "Common/Threading/ProducerConsumerThread.h"
+#include "Common/Threading/ProducerConsumerThreadPolicies/OnOverflowDropEarliest.h"
+#include "Common/Threading/ProducerConsumerThreadPolicies/UseLockingStdContainer.h"
 
 #include <memory>
 #include <string>

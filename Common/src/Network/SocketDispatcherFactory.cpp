@@ -1,8 +1,8 @@
-#include "Network/SocketDispatcherFactory.h"
+#include "Common/Network/SocketDispatcherFactory.h"
 
 #include "Environment/BoostTcpSocket.h"
 #include "Network/SocketDispatcher.h"
-#include "Network/TcpSocketOptions.h"
+#include "Common/Network/TcpSocketOptions.h"
 
 namespace tavrin {
 namespace network {

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Event/EventHandler.h"
+#include "Common/Event/EventHandler.h"
 #include "Event/SingleRegistrationEventHandler.h"
-#include "Network/ISocket.h"
-#include "Network/SenderReceiverSocketAddressPair.h"
+#include "Common/Network/ISocket.h"
+#include "Common/Network/SenderReceiverSocketAddressPair.h"
 
 #include <memory>
 #include <string>

@@ -1,9 +1,9 @@
-#include "Network/SocketFactory.h"
+#include "Common/Network/SocketFactory.h"
 
 #include "Environment/BoostTcpSocket.h"
-#include "Network/ITcpSocket.h"
-#include "Network/TcpSocketFactory.h"
-#include "Network/UdpSocketFactory.h"
+#include "Common/Network/ITcpSocket.h"
+#include "Common/Network/TcpSocketFactory.h"
+#include "Common/Network/UdpSocketFactory.h"
 
 #include <optional>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "Network/SocketId.h"
+#include "Common/Network/SocketId.h"
 
 #include <cstdint>
 #include <ostream>

@@ -1,11 +1,11 @@
 #include "Network/SocketManager.h"
 
-#include "Disposable/DisposableFactory.h"
-#include "Logging/LogStatement.h"
-#include "Logging/Logger.h"
-#include "Memory/Buffer2.h"
-#include "Threading/IDispatcherFactory.h"
-#include "Threading/ThreadsafeDispatcher.h"
+#include "Common/Disposable/DisposableFactory.h"
+#include "Common/Logging/LogStatement.h"
+#include "Common/Logging/Logger.h"
+#include "Common/Memory/Buffer2.h"
+#include "Common/Threading/IDispatcherFactory.h"
+#include "Common/Threading/ThreadsafeDispatcher.h"
 
 namespace tavrin {
 namespace network {

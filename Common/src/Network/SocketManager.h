@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Container/ThreadsafeLookupTable.h"
-#include "Network/ISocketManager.h"
+#include "Common/Container/ThreadsafeLookupTable.h"
+#include "Common/Network/ISocketManager.h"
 
 #include <memory>
 

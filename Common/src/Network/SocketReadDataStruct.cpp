@@ -1,6 +1,6 @@
-#include "Network/SocketReadDataStruct.h"
+#include "Common/Network/SocketReadDataStruct.h"
 
-#include "System/Checks.h"
+#include "Common/System/Checks.h"
 
 namespace tavrin {
 namespace network {

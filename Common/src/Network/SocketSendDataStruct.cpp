@@ -1,6 +1,6 @@
-#include "Network/SocketSendDataStruct.h"
+#include "Common/Network/SocketSendDataStruct.h"
 
-#include "System/Checks.h"
+#include "Common/System/Checks.h"
 
 namespace tavrin {
 namespace network {

@@ -1,7 +1,7 @@
 #include "Network/SuccessiveDispatchStrategy.h"
 
 #include "Network/DispatchStrategyUtilities.h"
-#include "System/Checks.h"
+#include "Common/System/Checks.h"
 
 namespace tavrin {
 namespace network {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Network/IDispatchingStrategy.h"
-#include "Random/IRandomFloatGenerator.h"
+#include "Common/Network/IDispatchingStrategy.h"
+#include "Common/Random/IRandomFloatGenerator.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "Crypto/ITlsCertificateAndRsaKey.h"
-#include "Disposable/DisposableList.h"
-#include "Event/EventHandler.h"
-#include "Network/ITcpSocket.h"
-#include "Network/TcpSocketOptions.h"
-#include "Threading/SafeStartStop.h"
+#include "Common/Crypto/ITlsCertificateAndRsaKey.h"
+#include "Common/Disposable/DisposableList.h"
+#include "Common/Event/EventHandler.h"
+#include "Common/Network/ITcpSocket.h"
+#include "Common/Network/TcpSocketOptions.h"
+#include "Common/Threading/SafeStartStop.h"
 
 #include <atomic>
 #include <chrono>

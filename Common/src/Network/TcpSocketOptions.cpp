@@ -1,4 +1,4 @@
-#include "Network/TcpSocketOptions.h"
+#include "Common/Network/TcpSocketOptions.h"
 
 #include <ostream>
 

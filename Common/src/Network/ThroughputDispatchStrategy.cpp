@@ -1,8 +1,8 @@
 #include "Network/ThroughputDispatchStrategy.h"
 
-#include "Logging/LogStatement.h"
+#include "Common/Logging/LogStatement.h"
 #include "Network/DispatchStrategyUtilities.h"
-#include "System/Checks.h"
+#include "Common/System/Checks.h"
 
 #include <cmath>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Environment/ITimeProvider.h"
-#include "Logging/Logger.h"
-#include "Network/IDispatchingStrategy.h"
+#include "Common/Environment/ITimeProvider.h"
+#include "Common/Logging/Logger.h"
+#include "Common/Network/IDispatchingStrategy.h"
 
 #include <chrono>
 #include <cstdint>

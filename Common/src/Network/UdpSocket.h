@@ -1,12 +1,12 @@
 #pragma once
 
-#include "Disposable/DisposableList.h"
+#include "Common/Disposable/DisposableList.h"
 #include "Environment/BoostUdpSocket.h"
-#include "Network/ISocket.h"
+#include "Common/Network/ISocket.h"
 #include "Network/SocketEventTypes.h"
-#include "Network/UdpSocketOptions.h"
-#include "Threading/SafeStartStop.h"
-#include "Threading/ThreadAsserter.h"
+#include "Common/Network/UdpSocketOptions.h"
+#include "Common/Threading/SafeStartStop.h"
+#include "Common/Threading/ThreadAsserter.h"
 
 #include <array>
 #include <atomic>

@@ -1,9 +1,9 @@
-#include "Network/UdpSocketFactory.h"
+#include "Common/Network/UdpSocketFactory.h"
 
 #include "Network/SocketHandlerAllocator.h"
 #include "Network/UdpSocket.h"
-#include "System/Checks.h"
-#include "Threading/StrandFactory.h"
+#include "Common/System/Checks.h"
+#include "Common/Threading/StrandFactory.h"
 
 namespace tavrin {
 namespace network {

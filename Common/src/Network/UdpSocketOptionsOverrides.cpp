@@ -1,8 +1,8 @@
 #include "Network/UdpSocketOptionsOverrides.h"
 
-#include "Environment/EnvironmentVariable.h"
-#include "Logging/LogStatement.h"
-#include "Logging/Logger.h"
+#include "Common/Environment/EnvironmentVariable.h"
+#include "Common/Logging/LogStatement.h"
+#include "Common/Logging/Logger.h"
 
 #include <cctype>
 #include <chrono>

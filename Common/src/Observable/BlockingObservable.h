@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Observable/IObservable.h"
+#include "Common/Observable/IObservable.h"
 
 #include <atomic>
 #include <chrono>

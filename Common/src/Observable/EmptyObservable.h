@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Disposable/DisposableFactory.h"
-#include "Disposable/NullDisposable.h"
-#include "Observable/IObservable.h"
+#include "Common/Disposable/DisposableFactory.h"
+#include "Common/Disposable/NullDisposable.h"
+#include "Common/Observable/IObservable.h"
 
 #include <memory>
 

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "Disposable/DisposableFactory.h"
-#include "Disposable/DisposableList.h"
-#include "Disposable/DisposableWrapper.h"
-#include "Disposable/IWrappableInDisposable.h"
-#include "Observable/IObservable.h"
-#include "Observable/Internal/DownstreamSubscriber.h"
-#include "Observable/Internal/SubscriptionHandle.h"
+#include "Common/Disposable/DisposableFactory.h"
+#include "Common/Disposable/DisposableList.h"
+#include "Common/Disposable/DisposableWrapper.h"
+#include "Common/Disposable/IWrappableInDisposable.h"
+#include "Common/Observable/IObservable.h"
+#include "Common/Observable/Internal/DownstreamSubscriber.h"
+#include "Common/Observable/Internal/SubscriptionHandle.h"
 
 #include <atomic>
 #include <cstdint>

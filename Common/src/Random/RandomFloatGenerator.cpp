@@ -1,4 +1,4 @@
-#include "Random/RandomFloatGenerator.h"
+#include "Common/Random/RandomFloatGenerator.h"
 
 #include <chrono>
 

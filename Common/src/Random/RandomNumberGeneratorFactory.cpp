@@ -1,6 +1,6 @@
-#include "Random/RandomNumberGeneratorFactory.h"
+#include "Common/Random/RandomNumberGeneratorFactory.h"
 
-#include "Random/RandomFloatGenerator.h"
+#include "Common/Random/RandomFloatGenerator.h"
 
 namespace tavrin {
 namespace random {

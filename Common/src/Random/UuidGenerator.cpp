@@ -1,4 +1,4 @@
-#include "Random/UuidGenerator.h"
+#include "Common/Random/UuidGenerator.h"
 
 #include <boost/uuid/uuid.hpp>
 #include <boost/uuid/uuid_io.hpp>

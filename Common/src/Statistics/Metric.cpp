@@ -1,4 +1,4 @@
-#include "Statistics/Metric.h"
+#include "Common/Statistics/Metric.h"
 
 #include "Statistics/LabelPrinter.h"
 

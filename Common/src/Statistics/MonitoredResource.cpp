@@ -1,4 +1,4 @@
-#include "Statistics/MonitoredResource.h"
+#include "Common/Statistics/MonitoredResource.h"
 
 #include "Statistics/LabelPrinter.h"
 

@@ -1,6 +1,6 @@
-#include "Statistics/PointBuilder.h"
+#include "Common/Statistics/PointBuilder.h"
 
-#include "System/Checks.h"
+#include "Common/System/Checks.h"
 
 #include <limits>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Statistics/IPointCollection.h"
-#include "Statistics/MetricKind.h"
-#include "Threading/ThreadAsserter.h"
+#include "Common/Statistics/IPointCollection.h"
+#include "Common/Statistics/MetricKind.h"
+#include "Common/Threading/ThreadAsserter.h"
 
 #include <vector>
 

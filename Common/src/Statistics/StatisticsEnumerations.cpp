@@ -1,8 +1,8 @@
-#include "Statistics/MetricKind.h"
-#include "Statistics/UnitType.h"
-#include "Statistics/ValueType.h"
+#include "Common/Statistics/MetricKind.h"
+#include "Common/Statistics/UnitType.h"
+#include "Common/Statistics/ValueType.h"
 
-#include "System/Checks.h"
+#include "Common/System/Checks.h"
 
 namespace tavrin {
 namespace statistics {

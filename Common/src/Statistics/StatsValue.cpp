@@ -1,6 +1,6 @@
-#include "Statistics/StatsValue.h"
+#include "Common/Statistics/StatsValue.h"
 
-#include "System/Checks.h"
+#include "Common/System/Checks.h"
 
 #include <cstdio>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Environment/ITimeProvider.h"
-#include "Statistics/ITimeSeries.h"
-#include "Threading/ThreadAsserter.h"
+#include "Common/Environment/ITimeProvider.h"
+#include "Common/Statistics/ITimeSeries.h"
+#include "Common/Threading/ThreadAsserter.h"
 
 #include <chrono>
 #include <memory>

@@ -1,7 +1,7 @@
-#include "Statistics/TimeInterval.h"
+#include "Common/Statistics/TimeInterval.h"
 
-#include "Logging/TimeLogging.h"
-#include "System/Checks.h"
+#include "Common/Logging/TimeLogging.h"
+#include "Common/System/Checks.h"
 
 namespace tavrin {
 namespace statistics {

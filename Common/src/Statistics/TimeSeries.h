@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Statistics/ITimeSeries.h"
+#include "Common/Statistics/ITimeSeries.h"
 
 #include <memory>
 

@@ -1,10 +1,10 @@
-#include "Statistics/TimeSeriesBuilder.h"
+#include "Common/Statistics/TimeSeriesBuilder.h"
 
 #include "Statistics/PointCollection.h"
 #include "Statistics/ThrottledTimeSeries.h"
 #include "Statistics/TimeSeries.h"
-#include "Statistics/TimeSeriesRegistry.h"
-#include "System/Checks.h"
+#include "Common/Statistics/TimeSeriesRegistry.h"
+#include "Common/System/Checks.h"
 
 #include <sstream>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "Statistics/TimeSeriesBuilderFactory.h"
+#include "Common/Statistics/TimeSeriesBuilderFactory.h"
 
 namespace tavrin {
 namespace statistics {

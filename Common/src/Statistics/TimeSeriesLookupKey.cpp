@@ -1,4 +1,4 @@
-#include "Statistics/TimeSeriesLookupKey.h"
+#include "Common/Statistics/TimeSeriesLookupKey.h"
 
 #include <boost/functional/hash.hpp>
 

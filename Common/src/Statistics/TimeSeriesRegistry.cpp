@@ -1,6 +1,6 @@
-#include "Statistics/TimeSeriesRegistry.h"
+#include "Common/Statistics/TimeSeriesRegistry.h"
 
-#include "System/Checks.h"
+#include "Common/System/Checks.h"
 
 namespace tavrin {
 namespace statistics {

@@ -1,4 +1,4 @@
-#include "System/ScopeExit.h"
+#include "Common/System/ScopeExit.h"
 
 #include <utility>
 

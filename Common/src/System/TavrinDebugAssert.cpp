@@ -1,9 +1,9 @@
-#include "System/TavrinDebugAssert.h"
+#include "Common/System/TavrinDebugAssert.h"
 
-#include "Logging/LogStatement.h"
-#include "Logging/LoggerSingleton.h"
-#include "Logging/LoggingVerbosityHelper.h"
-#include "System/TavrinException.h"
+#include "Common/Logging/LogStatement.h"
+#include "Common/Logging/LoggerSingleton.h"
+#include "Common/Logging/LoggingVerbosityHelper.h"
+#include "Common/System/TavrinException.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -24,6 +24,7 @@ constexpr int64_t kBackDatingMicroseconds = kWindowMicroseconds + 1000000;
 }  // namespace
 
 std::atomic<bool> TavrinDebugAssert::enabled{false};
+std::atomic<TavrinDebugAssert::FailureObserver> TavrinDebugAssert::failureObserver{nullptr};
 std::atomic<bool> TavrinDebugAssert::throttleLogging{std::getenv("TAVRIN_DISABLE_THROTTLE_LOGGING_DEBUG_ASSERT") ==
                                                      nullptr};
 
@@ -54,6 +55,9 @@ std::string TavrinDebugAssert::ComposeText(const std::string& message, const cha
 }
 
 void TavrinDebugAssert::Fail(DebugAssertSite& site, const std::ostringstream& message, const char* file, int line) {
+    if (const auto observer = failureObserver.load(std::memory_order_acquire)) {
+        observer(ComposeText(message.str(), file, line));
+    }
     uint64_t dropped = 0;
     if (throttleLogging.load(std::memory_order_relaxed) && !site.TryPass(&dropped)) {
         return;

@@ -1,4 +1,4 @@
-#include "System/TavrinException.h"
+#include "Common/System/TavrinException.h"
 
 #include <sstream>
 

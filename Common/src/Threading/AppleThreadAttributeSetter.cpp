@@ -1,6 +1,6 @@
 #include "Threading/AppleThreadAttributeSetter.h"
 
-#include "System/Checks.h"
+#include "Common/System/Checks.h"
 
 #include <pthread.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Threading/INativeThreadAttributeSetter.h"
+#include "Common/Threading/INativeThreadAttributeSetter.h"
 
 #include <cstddef>
 #include <string>

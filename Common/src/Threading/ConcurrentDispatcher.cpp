@@ -2,8 +2,8 @@
 
 #include "Environment/IoService.h"
 #include "Environment/Work.h"
-#include "System/Checks.h"
-#include "System/ScopeExit.h"
+#include "Common/System/Checks.h"
+#include "Common/System/ScopeExit.h"
 
 #include <sstream>
 #include <utility>

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "Environment/WorkFactory.h"
-#include "Logging/Logger.h"
-#include "Threading/IDispatcher.h"
-#include "Threading/IDispatcherWithControls.h"
-#include "Threading/SafeStartStop.h"
-#include "Threading/Semaphore.h"
-#include "Threading/ThreadFactory.h"
+#include "Common/Environment/WorkFactory.h"
+#include "Common/Logging/Logger.h"
+#include "Common/Threading/IDispatcher.h"
+#include "Common/Threading/IDispatcherWithControls.h"
+#include "Common/Threading/SafeStartStop.h"
+#include "Common/Threading/Semaphore.h"
+#include "Common/Threading/ThreadFactory.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,7 +1,7 @@
-#include "Threading/ConcurrentDispatcherFactory.h"
+#include "Common/Threading/ConcurrentDispatcherFactory.h"
 
-#include "Environment/WorkFactory.h"
-#include "Logging/Logger.h"
+#include "Common/Environment/WorkFactory.h"
+#include "Common/Logging/Logger.h"
 #include "Threading/ConcurrentDispatcher.h"
 
 #include <utility>

@@ -1,6 +1,6 @@
-#include "Threading/CountingFutureContinuation.h"
+#include "Common/Threading/CountingFutureContinuation.h"
 
-#include "System/Checks.h"
+#include "Common/System/Checks.h"
 
 #include <utility>
 

@@ -1,13 +1,13 @@
-#include "Threading/DispatcherFactory.h"
+#include "Common/Threading/DispatcherFactory.h"
 
-#include "System/Checks.h"
+#include "Common/System/Checks.h"
 #include "Threading/Apple/MainQueueDispatcher.h"
 #include "Threading/CallingThreadDispatcher.h"
-#include "Threading/DispatcherWithDelay.h"
+#include "Common/Threading/DispatcherWithDelay.h"
 #include "Threading/ProducerConsumerThreadDispatch.h"
-#include "Threading/ThreadsafeDispatcher.h"
-#include "Threading/ThreadsafeDispatcherWithDelay.h"
-#include "Threading/WaitableDispatcher.h"
+#include "Common/Threading/ThreadsafeDispatcher.h"
+#include "Common/Threading/ThreadsafeDispatcherWithDelay.h"
+#include "Common/Threading/WaitableDispatcher.h"
 
 #include <utility>
 

@@ -1,6 +1,6 @@
-#include "Threading/FutureContinuation.h"
+#include "Common/Threading/FutureContinuation.h"
 
-#include "System/Checks.h"
+#include "Common/System/Checks.h"
 
 #include <utility>
 

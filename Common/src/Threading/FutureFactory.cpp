@@ -1,6 +1,6 @@
-#include "Threading/FutureFactory.h"
+#include "Common/Threading/FutureFactory.h"
 
-#include "Threading/CountingFutureContinuation.h"
+#include "Common/Threading/CountingFutureContinuation.h"
 
 #include <atomic>
 

@@ -1,6 +1,6 @@
-#include "Threading/FutureStatusConverter.h"
+#include "Common/Threading/FutureStatusConverter.h"
 
-#include "System/Checks.h"
+#include "Common/System/Checks.h"
 
 namespace tavrin {
 namespace threading {

@@ -1,4 +1,4 @@
-#include "Threading/NativeThreadAttributeSetterFactory.h"
+#include "Common/Threading/NativeThreadAttributeSetterFactory.h"
 
 #include "Threading/AppleThreadAttributeSetter.h"
 

@@ -1,4 +1,4 @@
-#include "Threading/NotifierAtThreadExit.h"
+#include "Common/Threading/NotifierAtThreadExit.h"
 
 namespace tavrin {
 namespace threading {

@@ -1,4 +1,4 @@
-#include "Threading/ProducerConsumerOverflowPolicy.h"
+#include "Common/Threading/ProducerConsumerOverflowPolicy.h"
 
 namespace tavrin {
 namespace threading {

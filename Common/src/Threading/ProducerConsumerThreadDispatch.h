@@ -1,12 +1,12 @@
 #pragma once
 
-#include "Logging/LogStatement.h"
-#include "Logging/Logger.h"
-#include "System/Checks.h"
-#include "Threading/FutureFactory.h"
-#include "Threading/IDispatcher.h"
-#include "Threading/ProducerConsumerThread.h"
-#include "Threading/ProducerConsumerThreadPolicies.h"
+#include "Common/Logging/LogStatement.h"
+#include "Common/Logging/Logger.h"
+#include "Common/System/Checks.h"
+#include "Common/Threading/FutureFactory.h"
+#include "Common/Threading/IDispatcher.h"
+#include "Common/Threading/ProducerConsumerThread.h"
+#include "Common/Threading/ProducerConsumerThreadPolicies.h"
 
 #include <chrono>
 #include <functional>

@@ -1,8 +1,8 @@
-#include "Threading/PromiseResolvedOrFailedNotifier.h"
+#include "Common/Threading/PromiseResolvedOrFailedNotifier.h"
 
-#include "Disposable/NullDisposable.h"
-#include "Logging/LogStatement.h"
-#include "Logging/Logger.h"
+#include "Common/Disposable/NullDisposable.h"
+#include "Common/Logging/LogStatement.h"
+#include "Common/Logging/Logger.h"
 
 #include <utility>
 

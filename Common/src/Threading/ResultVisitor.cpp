@@ -1,4 +1,4 @@
-#include "Threading/ResultVisitor.h"
+#include "Common/Threading/ResultVisitor.h"
 
 namespace tavrin {
 namespace threading {

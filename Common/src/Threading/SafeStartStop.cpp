@@ -1,4 +1,4 @@
-#include "Threading/SafeStartStop.h"
+#include "Common/Threading/SafeStartStop.h"
 
 namespace tavrin {
 namespace threading {

@@ -1,4 +1,4 @@
-#include "Threading/Semaphore.h"
+#include "Common/Threading/Semaphore.h"
 
 namespace tavrin {
 namespace threading {

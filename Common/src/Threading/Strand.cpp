@@ -1,7 +1,7 @@
 #include "Threading/Strand.h"
 
-#include "Logging/LogStatement.h"
-#include "Logging/Logger.h"
+#include "Common/Logging/LogStatement.h"
+#include "Common/Logging/Logger.h"
 
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/post.hpp>

@@ -2,7 +2,7 @@
 
 #include "Environment/BoostStrand.h"
 #include "Environment/IoService.h"
-#include "Threading/IStrand.h"
+#include "Common/Threading/IStrand.h"
 
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/post.hpp>

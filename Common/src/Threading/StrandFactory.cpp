@@ -1,4 +1,4 @@
-#include "Threading/StrandFactory.h"
+#include "Common/Threading/StrandFactory.h"
 
 #include "Threading/Strand.h"
 

@@ -1,8 +1,8 @@
-#include "Threading/Thread.h"
+#include "Common/Threading/Thread.h"
 
-#include "Logging/LogStatement.h"
-#include "System/Checks.h"
-#include "System/TavrinException.h"
+#include "Common/Logging/LogStatement.h"
+#include "Common/System/Checks.h"
+#include "Common/System/TavrinException.h"
 
 #include <cstring>
 #include <sstream>

@@ -1,7 +1,7 @@
-#include "Threading/ThreadAsserter.h"
+#include "Common/Threading/ThreadAsserter.h"
 
-#include "System/Checks.h"
-#include "Threading/Thread.h"
+#include "Common/System/Checks.h"
+#include "Common/Threading/Thread.h"
 
 #include <time.h>
 

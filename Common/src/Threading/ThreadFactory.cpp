@@ -1,4 +1,4 @@
-#include "Threading/ThreadFactory.h"
+#include "Common/Threading/ThreadFactory.h"
 
 namespace tavrin {
 namespace threading {

@@ -1,8 +1,8 @@
-#include "Threading/ThreadSafeDispatchingDisposableFactory.h"
+#include "Common/Threading/ThreadSafeDispatchingDisposableFactory.h"
 
-#include "Disposable/DisposableDecorator.h"
-#include "Logging/LogStatement.h"
-#include "Logging/Logger.h"
+#include "Common/Disposable/DisposableDecorator.h"
+#include "Common/Logging/LogStatement.h"
+#include "Common/Logging/Logger.h"
 
 #include <utility>
 

@@ -1,6 +1,6 @@
-#include "Threading/ThreadsafeDispatcher.h"
+#include "Common/Threading/ThreadsafeDispatcher.h"
 
-#include "System/Checks.h"
+#include "Common/System/Checks.h"
 
 #include <utility>
 

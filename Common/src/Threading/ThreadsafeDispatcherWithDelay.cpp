@@ -1,4 +1,4 @@
-#include "Threading/ThreadsafeDispatcherWithDelay.h"
+#include "Common/Threading/ThreadsafeDispatcherWithDelay.h"
 
 #include <utility>
 

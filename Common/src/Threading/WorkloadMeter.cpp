@@ -1,6 +1,6 @@
-#include "Threading/WorkloadMeter.h"
+#include "Common/Threading/WorkloadMeter.h"
 
-#include "System/Checks.h"
+#include "Common/System/Checks.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Time/INtpTimeStampConverter.h"
+#include "Common/Time/INtpTimeStampConverter.h"
 
 #include <array>
 #include <atomic>

@@ -1,7 +1,7 @@
-#include "Time/TimeUtilities.h"
+#include "Common/Time/TimeUtilities.h"
 
-#include "Logging/MetricPrefixes.h"
-#include "Logging/PhysicalQuantityReaderWriter.h"
+#include "Common/Logging/MetricPrefixes.h"
+#include "Common/Logging/PhysicalQuantityReaderWriter.h"
 
 #include <Poco/DateTime.h>
 #include <Poco/DateTimeParser.h>

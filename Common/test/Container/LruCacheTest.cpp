@@ -1,8 +1,8 @@
 #include "Container/LimitedSizeSet.h"
 #include "Container/LruCache.h"
-#include "System/TavrinException.h"
+#include "Common/System/TavrinException.h"
 
-#include "Support/CapturingLogSink.h"
+#include "CommonTest/CapturingLogSink.h"
 
 #include <gtest/gtest.h>
 

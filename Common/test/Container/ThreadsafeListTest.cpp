@@ -1,4 +1,4 @@
-#include "Container/ThreadsafeList.h"
+#include "Common/Container/ThreadsafeList.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Container/ThreadsafeLookupTable.h"
+#include "Common/Container/ThreadsafeLookupTable.h"
 
 #include <gtest/gtest.h>
 

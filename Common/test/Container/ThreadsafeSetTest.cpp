@@ -1,4 +1,4 @@
-#include "Container/ThreadsafeSet.h"
+#include "Common/Container/ThreadsafeSet.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "Crypto/Aes128CtrCipher.h"
 
-#include "System/TavrinException.h"
+#include "Common/System/TavrinException.h"
 
 #include "FragmentedBytes.h"
 #include "HexBytes.h"

@@ -1,6 +1,6 @@
-#include "Crypto/MessageDigestCalculator.h"
+#include "Common/Crypto/MessageDigestCalculator.h"
 
-#include "System/TavrinException.h"
+#include "Common/System/TavrinException.h"
 
 #include "HexBytes.h"
 

@@ -1,6 +1,6 @@
 #include "Crypto/OpenSslSystemContext.h"
 
-#include "System/TavrinException.h"
+#include "Common/System/TavrinException.h"
 
 #include <gtest/gtest.h>
 

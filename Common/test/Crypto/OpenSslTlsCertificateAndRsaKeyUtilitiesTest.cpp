@@ -2,13 +2,13 @@
 #include "Crypto/DerEncodedTlsCertificate.h"
 #include "Crypto/OpenSslTlsCertificateAndRsaKeyUtilities.h"
 #include "Crypto/PemEncodedTlsCertificate.h"
-#include "Memory/Buffer.h"
+#include "Common/Memory/Buffer.h"
 
-#include "System/TavrinException.h"
+#include "Common/System/TavrinException.h"
 
-#include "Support/CapturingLogSink.h"
-#include "Support/ExternalProcess.h"
-#include "Support/ScratchDirectory.h"
+#include "CommonTest/CapturingLogSink.h"
+#include "CommonTest/ExternalProcess.h"
+#include "CommonTest/ScratchDirectory.h"
 
 #include <gtest/gtest.h>
 #include <openssl/obj_mac.h>

@@ -1,13 +1,13 @@
 #include "Crypto/TlsCertificateAndRsaKeyGenerator.h"
 #include "Crypto/TlsContextFactory.h"
 
-#include "System/TavrinException.h"
+#include "Common/System/TavrinException.h"
 
 #include "HexBytes.h"
-#include "Support/CapturingLogSink.h"
-#include "Support/ExternalProcess.h"
-#include "Support/ScratchDirectory.h"
-#include "Support/SettableTimeProvider.h"
+#include "CommonTest/CapturingLogSink.h"
+#include "CommonTest/ExternalProcess.h"
+#include "CommonTest/ScratchDirectory.h"
+#include "CommonTest/SettableTimeProvider.h"
 #include "TlsHandshakeProbe.h"
 
 #include <gtest/gtest.h>

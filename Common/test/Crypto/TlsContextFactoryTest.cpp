@@ -1,12 +1,12 @@
 #include "Crypto/TlsCertificateAndRsaKey.h"
 #include "Crypto/TlsContextFactory.h"
 
-#include "System/TavrinException.h"
+#include "Common/System/TavrinException.h"
 
 #include "HexBytes.h"
-#include "Support/CapturingLogSink.h"
-#include "Support/ExternalProcess.h"
-#include "Support/ScratchDirectory.h"
+#include "CommonTest/CapturingLogSink.h"
+#include "CommonTest/ExternalProcess.h"
+#include "CommonTest/ScratchDirectory.h"
 #include "TlsHandshakeProbe.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "TlsHandshakeProbe.h"
 
-#include "Support/ExternalProcess.h"
+#include "CommonTest/ExternalProcess.h"
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>

@@ -1,4 +1,4 @@
-#include "Disposable/DisposableFactory.h"
+#include "Common/Disposable/DisposableFactory.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "Disposable/DisposableDecorator.h"
-#include "Disposable/DisposableFactory.h"
-#include "Disposable/DisposableList.h"
-#include "Disposable/DisposableWrapper.h"
-#include "Disposable/NullDisposable.h"
+#include "Common/Disposable/DisposableDecorator.h"
+#include "Common/Disposable/DisposableFactory.h"
+#include "Common/Disposable/DisposableList.h"
+#include "Common/Disposable/DisposableWrapper.h"
+#include "Common/Disposable/NullDisposable.h"
 
 #include <gtest/gtest.h>
 

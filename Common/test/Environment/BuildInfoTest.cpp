@@ -1,4 +1,4 @@
-#include "BuildInfo/BuildInfo.h"
+#include "Common/BuildInfo/BuildInfo.h"
 
 #include <gtest/gtest.h>
 

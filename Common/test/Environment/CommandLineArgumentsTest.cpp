@@ -1,10 +1,10 @@
-#include "BuildInfo/BuildInfo.h"
-#include "Environment/CommandLineArguments.h"
-#include "Environment/CommandLineOptionsDescriptionBuilder.h"
-#include "Environment/EnvironmentVariable.h"
-#include "Environment/HelpInfoCommandLineOptions.h"
-#include "Logging/LogLevel.h"
-#include "System/TavrinException.h"
+#include "Common/BuildInfo/BuildInfo.h"
+#include "Common/Environment/CommandLineArguments.h"
+#include "Common/Environment/CommandLineOptionsDescriptionBuilder.h"
+#include "Common/Environment/EnvironmentVariable.h"
+#include "Common/Environment/HelpInfoCommandLineOptions.h"
+#include "Common/Logging/LogLevel.h"
+#include "Common/System/TavrinException.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "Environment/Apple/AppleDeviceInfoParser.h"
+#include "Common/Environment/Apple/AppleDeviceInfoParser.h"
 #include "Environment/Linux/LinuxDeviceInfo.h"
 #include "Environment/Linux/LinuxDeviceInfoProvider.h"
-#include "Environment/TemporaryPath.h"
+#include "Common/Environment/TemporaryPath.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "Environment/PathNormalizer.h"
-#include "Environment/ProcessUtilities.h"
-#include "Environment/RunTimeInformationProvider.h"
-#include "Environment/TemporaryPath.h"
-#include "Environment/TimeProvider.h"
-#include "System/TavrinException.h"
+#include "Common/Environment/PathNormalizer.h"
+#include "Common/Environment/ProcessUtilities.h"
+#include "Common/Environment/RunTimeInformationProvider.h"
+#include "Common/Environment/TemporaryPath.h"
+#include "Common/Environment/TimeProvider.h"
+#include "Common/System/TavrinException.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #include "Environment/IoService.h"
 #include "Environment/Work.h"
-#include "Environment/WorkFactory.h"
-#include "Logging/LogLevel.h"
-#include "System/TavrinException.h"
+#include "Common/Environment/WorkFactory.h"
+#include "Common/Logging/LogLevel.h"
+#include "Common/System/TavrinException.h"
 
-#include "Support/CapturingLogSink.h"
+#include "CommonTest/CapturingLogSink.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "Environment/OverrideUtilities.h"
+#include "Common/Environment/OverrideUtilities.h"
 
-#include "Support/CapturingLogSink.h"
-#include "System/TavrinException.h"
+#include "CommonTest/CapturingLogSink.h"
+#include "Common/System/TavrinException.h"
 
 #include <cstdlib>
 

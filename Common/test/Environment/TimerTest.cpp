@@ -1,13 +1,13 @@
-#include "Disposable/DisposableFactory.h"
-#include "Environment/ITimer.h"
+#include "Common/Disposable/DisposableFactory.h"
+#include "Common/Environment/ITimer.h"
 #include "Environment/IoService.h"
-#include "Environment/TimerFactory.h"
+#include "Common/Environment/TimerFactory.h"
 #include "Environment/Work.h"
-#include "Logging/Logger.h"
-#include "Threading/StrandFactory.h"
+#include "Common/Logging/Logger.h"
+#include "Common/Threading/StrandFactory.h"
 
-#include "Support/CapturingLogSink.h"
-#include "Support/WaitUntil.h"
+#include "CommonTest/CapturingLogSink.h"
+#include "CommonTest/WaitUntil.h"
 
 #include <gtest/gtest.h>
 

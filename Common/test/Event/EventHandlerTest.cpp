@@ -1,5 +1,5 @@
-#include "Event/EventHandler.h"
-#include "Event/EventHandlerFactory.h"
+#include "Common/Event/EventHandler.h"
+#include "Common/Event/EventHandlerFactory.h"
 
 #include <gtest/gtest.h>
 

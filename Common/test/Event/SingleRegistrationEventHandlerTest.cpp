@@ -1,8 +1,8 @@
 #include "Event/SingleRegistrationEventHandler.h"
-#include "Event/SingleRegistrationEventHandlerFactory.h"
-#include "System/TavrinDebugAssert.h"
+#include "Common/Event/SingleRegistrationEventHandlerFactory.h"
+#include "Common/System/TavrinDebugAssert.h"
 
-#include "Support/CapturingLogSink.h"
+#include "CommonTest/CapturingLogSink.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "Exceptions/Posix/ExceptionCatcherFactory.h"
+#include "Common/Exceptions/Posix/ExceptionCatcherFactory.h"
 #include "Exceptions/Posix/PosixExceptionCatcher.h"
-#include "Logging/Logger.h"
-#include "Support/CapturingLogSink.h"
+#include "Common/Logging/Logger.h"
+#include "CommonTest/CapturingLogSink.h"
 
 #include <gtest/gtest.h>
 

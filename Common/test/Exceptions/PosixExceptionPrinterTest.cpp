@@ -1,4 +1,4 @@
-#include "Exceptions/Posix/PosixExceptionPrinter.h"
+#include "Common/Exceptions/Posix/PosixExceptionPrinter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
-#include "Exceptions/Posix/AppleStackTraceProvider.h"
-#include "Exceptions/Posix/ExceptionCatcherFactory.h"
+#include "Common/Exceptions/Posix/AppleStackTraceProvider.h"
+#include "Common/Exceptions/Posix/ExceptionCatcherFactory.h"
 #include "Exceptions/Posix/PosixSignalCatcher.h"
-#include "Logging/Logger.h"
-#include "Support/CapturingLogSink.h"
-#include "Support/WaitUntil.h"
-#include "System/TavrinException.h"
-#include "Threading/NativeThreadAttributeSetterFactory.h"
-#include "Threading/ThreadFactory.h"
+#include "Common/Logging/Logger.h"
+#include "CommonTest/CapturingLogSink.h"
+#include "CommonTest/WaitUntil.h"
+#include "Common/System/TavrinException.h"
+#include "Common/Threading/NativeThreadAttributeSetterFactory.h"
+#include "Common/Threading/ThreadFactory.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "Generic/ObjectRegistry.h"
-#include "Generic/StatisticRecorder.h"
+#include "Common/Generic/StatisticRecorder.h"
 #include "Generic/TrivialFactory.h"
 
-#include "Support/CapturingLogSink.h"
+#include "CommonTest/CapturingLogSink.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "Http/DecoderFactory.h"
-#include "Http/EncoderFactory.h"
+#include "Common/Http/DecoderFactory.h"
+#include "Common/Http/EncoderFactory.h"
 #include "Http/PocoDeflateEncodingStrategy.h"
 #include "Http/PocoInflateDecodingStrategy.h"
-#include "System/TavrinException.h"
+#include "Common/System/TavrinException.h"
 
-#include "Support/ExternalProcess.h"
+#include "CommonTest/ExternalProcess.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "HttpClientFixture.h"
 
-#include "Environment/TimeProvider.h"
-#include "Support/ThreadingTestServices.h"
+#include "Common/Environment/TimeProvider.h"
+#include "CommonTest/ThreadingTestServices.h"
 
 #include <iterator>
 

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "Http/HttpRequestBuilder.h"
+#include "Common/Http/HttpRequestBuilder.h"
 #include "Http/PocoSslContext.h"
-#include "Threading/FutureFactory.h"
+#include "Common/Threading/FutureFactory.h"
 
 #include "HttpTestDoubles.h"
 #include "NginxServer.h"
-#include "Support/WaitUntil.h"
+#include "CommonTest/WaitUntil.h"
 
 #include <gtest/gtest.h>
 

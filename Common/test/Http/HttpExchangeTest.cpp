@@ -1,6 +1,6 @@
 #include "HttpClientFixture.h"
 
-#include "Support/ExternalProcess.h"
+#include "CommonTest/ExternalProcess.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "Container/LruCache.h"
-#include "Http/HttpSessionCacheBuilder.h"
+#include "Common/Http/HttpSessionCacheBuilder.h"
 
-#include "System/TavrinException.h"
+#include "Common/System/TavrinException.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Environment/ITimer.h"
-#include "Network/ITimerFactory.h"
-#include "Threading/IDispatcher.h"
+#include "Common/Environment/ITimer.h"
+#include "Common/Network/ITimerFactory.h"
+#include "Common/Threading/IDispatcher.h"
 
 #include <chrono>
 #include <condition_variable>

@@ -1,5 +1,5 @@
 #include "Http/PocoHttpSession.h"
-#include "System/TavrinException.h"
+#include "Common/System/TavrinException.h"
 
 #include "HttpClientFixture.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Support/ExternalProcess.h"
-#include "Support/ScratchDirectory.h"
+#include "CommonTest/ExternalProcess.h"
+#include "CommonTest/ScratchDirectory.h"
 #include "TestPki.h"
 
 #include <cstdint>

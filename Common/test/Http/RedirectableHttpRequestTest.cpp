@@ -1,6 +1,6 @@
 #include "Http/RedirectableHttpRequest.h"
 
-#include "System/TavrinException.h"
+#include "Common/System/TavrinException.h"
 
 #include <gtest/gtest.h>
 

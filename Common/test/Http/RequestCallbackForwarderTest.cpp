@@ -1,5 +1,5 @@
-#include "Http/MethodType.h"
-#include "Http/RequestCallbacks.h"
+#include "Common/Http/MethodType.h"
+#include "Common/Http/RequestCallbacks.h"
 #include "Http/RequestCallbackForwarder.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "TestPki.h"
 
-#include "Support/ExternalProcess.h"
+#include "CommonTest/ExternalProcess.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Support/ScratchDirectory.h"
+#include "CommonTest/ScratchDirectory.h"
 
 #include <string>
 

@@ -1,8 +1,8 @@
-#include "Logging/BinaryLogger.h"
-#include "Memory/Buffer2View.h"
-#include "Memory/MemoryTestSupport.h"
-#include "Support/ScratchDirectory.h"
-#include "Support/SettableTimeProvider.h"
+#include "Common/Logging/BinaryLogger.h"
+#include "Common/Memory/Buffer2View.h"
+#include "CommonTest/MemoryTestSupport.h"
+#include "CommonTest/ScratchDirectory.h"
+#include "CommonTest/SettableTimeProvider.h"
 
 #include <gtest/gtest.h>
 

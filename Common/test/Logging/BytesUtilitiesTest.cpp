@@ -1,5 +1,5 @@
-#include "Logging/BytesUtilities.h"
-#include "Logging/PhysicalQuantityReaderWriter.h"
+#include "Common/Logging/BytesUtilities.h"
+#include "Common/Logging/PhysicalQuantityReaderWriter.h"
 
 #include <gtest/gtest.h>
 

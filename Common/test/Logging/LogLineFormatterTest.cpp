@@ -1,8 +1,8 @@
 #include "Logging/LogLineFormatter.h"
 
-#include "Logging/LogLevel.h"
+#include "Common/Logging/LogLevel.h"
 
-#include "Support/CapturingLogSink.h"
+#include "CommonTest/CapturingLogSink.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "Logging/KeyBasedThrottle.h"
-#include "Logging/LogStatement.h"
-#include "Logging/Logger.h"
+#include "Common/Logging/KeyBasedThrottle.h"
+#include "Common/Logging/LogStatement.h"
+#include "Common/Logging/Logger.h"
 
-#include "Support/CapturingLogSink.h"
-#include "Support/SettableTimeProvider.h"
+#include "CommonTest/CapturingLogSink.h"
+#include "CommonTest/SettableTimeProvider.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
-#include "Environment/CommandLineArguments.h"
-#include "Logging/CommonLoggingCommandLineOptions.h"
-#include "Logging/ConsoleLoggingCommandLineOptions.h"
-#include "Logging/FileLoggingCommandLineOptions.h"
-#include "Logging/LoggingBuilder.h"
-#include "Logging/LoggingUtilities.h"
-#include "Logging/SysLoggingCommandLineOptions.h"
-#include "Logging/TelemetryLoggingCommandLineOptions.h"
-#include "Support/ScratchDirectory.h"
+#include "Common/Environment/CommandLineArguments.h"
+#include "Common/Logging/CommonLoggingCommandLineOptions.h"
+#include "Common/Logging/ConsoleLoggingCommandLineOptions.h"
+#include "Common/Logging/FileLoggingCommandLineOptions.h"
+#include "Common/Logging/LoggingBuilder.h"
+#include "Common/Logging/LoggingUtilities.h"
+#include "Common/Logging/SysLoggingCommandLineOptions.h"
+#include "Common/Logging/TelemetryLoggingCommandLineOptions.h"
+#include "CommonTest/ScratchDirectory.h"
 
 #include <cstdlib>
 #include <functional>

@@ -1,15 +1,15 @@
-#include "Logging/Logging.h"
+#include "Common/Logging/Logging.h"
 
-#include "Disposable/DisposableFactory.h"
-#include "Environment/TimeProvider.h"
+#include "Common/Disposable/DisposableFactory.h"
+#include "Common/Environment/TimeProvider.h"
 #include "Generic/TrivialFactory.h"
-#include "Logging/LogStatement.h"
-#include "Logging/Logger.h"
-#include "Logging/LoggingBuilder.h"
-#include "Logging/LoggingUtilities.h"
-#include "Logging/StatisticsReportingLogSinkFactory.h"
-#include "Support/ScratchDirectory.h"
-#include "System/TavrinException.h"
+#include "Common/Logging/LogStatement.h"
+#include "Common/Logging/Logger.h"
+#include "Common/Logging/LoggingBuilder.h"
+#include "Common/Logging/LoggingUtilities.h"
+#include "Common/Logging/StatisticsReportingLogSinkFactory.h"
+#include "CommonTest/ScratchDirectory.h"
+#include "Common/System/TavrinException.h"
 
 #include <algorithm>
 #include <boost/regex.hpp>

@@ -1,14 +1,14 @@
-#include "Logging/Logging.h"
+#include "Common/Logging/Logging.h"
 
-#include "Disposable/DisposableFactory.h"
-#include "Logging/BoostSinkAdapter.h"
-#include "Logging/LogStatement.h"
-#include "Logging/Logger.h"
-#include "Logging/LoggerSingleton.h"
-#include "Logging/LoggingConfigurationProvider.h"
+#include "Common/Disposable/DisposableFactory.h"
+#include "Common/Logging/BoostSinkAdapter.h"
+#include "Common/Logging/LogStatement.h"
+#include "Common/Logging/Logger.h"
+#include "Common/Logging/LoggerSingleton.h"
+#include "Common/Logging/LoggingConfigurationProvider.h"
 #include "Logging/LoggingRequestHandler.h"
-#include "Support/CapturingLogSink.h"
-#include "System/TavrinException.h"
+#include "CommonTest/CapturingLogSink.h"
+#include "Common/System/TavrinException.h"
 
 #include <atomic>
 #include <iostream>

@@ -1,7 +1,7 @@
-#include "Environment/RunTimeInformationProvider.h"
-#include "Logging/LoggingUtilities.h"
-#include "Logging/StreamableCollection.h"
-#include "Memory/MemoryTestSupport.h"
+#include "Common/Environment/RunTimeInformationProvider.h"
+#include "Common/Logging/LoggingUtilities.h"
+#include "Common/Logging/StreamableCollection.h"
+#include "CommonTest/MemoryTestSupport.h"
 
 #include <unistd.h>
 

@@ -1,7 +1,7 @@
-#include "Logging/CompositeLogEntryStoreStrategy.h"
-#include "Logging/InitialByLevelLogEntryStoreStrategy.h"
-#include "Logging/MemoryLogSink.h"
-#include "Logging/MostRecentByLevelLogEntryStoreStrategy.h"
+#include "Common/Logging/CompositeLogEntryStoreStrategy.h"
+#include "Common/Logging/InitialByLevelLogEntryStoreStrategy.h"
+#include "Common/Logging/MemoryLogSink.h"
+#include "Common/Logging/MostRecentByLevelLogEntryStoreStrategy.h"
 
 #include <gtest/gtest.h>
 

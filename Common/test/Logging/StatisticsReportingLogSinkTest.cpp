@@ -1,12 +1,12 @@
 #include "Generic/TrivialFactory.h"
-#include "Logging/AbsoluteRangePredicate.h"
-#include "Logging/Logger.h"
-#include "Logging/StatisticsReportingLogSinkFactory.h"
-#include "Logging/ValueThrottleLoggingTracker.h"
-#include "Math/ThroughputCalculator.h"
-#include "Support/CapturingLogSink.h"
-#include "Support/SettableTimeProvider.h"
-#include "System/TavrinException.h"
+#include "Common/Logging/AbsoluteRangePredicate.h"
+#include "Common/Logging/Logger.h"
+#include "Common/Logging/StatisticsReportingLogSinkFactory.h"
+#include "Common/Logging/ValueThrottleLoggingTracker.h"
+#include "Common/Math/ThroughputCalculator.h"
+#include "CommonTest/CapturingLogSink.h"
+#include "CommonTest/SettableTimeProvider.h"
+#include "Common/System/TavrinException.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Logging/TimeLogging.h"
+#include "Common/Logging/TimeLogging.h"
 
 #include <gtest/gtest.h>
 

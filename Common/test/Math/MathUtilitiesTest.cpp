@@ -1,6 +1,6 @@
-#include "Math/MathUtilities.h"
+#include "Common/Math/MathUtilities.h"
 
-#include "System/TavrinException.h"
+#include "Common/System/TavrinException.h"
 
 #include <gtest/gtest.h>
 

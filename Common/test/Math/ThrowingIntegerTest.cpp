@@ -1,4 +1,4 @@
-#include "Math/ThrowingInteger.h"
+#include "Common/Math/ThrowingInteger.h"
 
 #include <gtest/gtest.h>
 

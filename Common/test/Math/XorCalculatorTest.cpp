@@ -1,7 +1,7 @@
 #include "Math/DefaultXorCalculator.h"
-#include "Math/MathUtilities.h"
-#include "Memory/Buffer2View.h"
-#include "Memory/MemoryTestSupport.h"
+#include "Common/Math/MathUtilities.h"
+#include "Common/Memory/Buffer2View.h"
+#include "CommonTest/MemoryTestSupport.h"
 
 #include <gtest/gtest.h>
 

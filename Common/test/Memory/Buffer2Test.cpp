@@ -1,9 +1,9 @@
-#include "Memory/Buffer2.h"
-#include "Memory/Buffer2View.h"
+#include "Common/Memory/Buffer2.h"
+#include "Common/Memory/Buffer2View.h"
 #include "Memory/Buffer2ViewAccessor.h"
-#include "Memory/BufferFactory.h"
-#include "Memory/BufferUtilities.h"
-#include "MemoryTestSupport.h"
+#include "Common/Memory/BufferFactory.h"
+#include "Common/Memory/BufferUtilities.h"
+#include "CommonTest/MemoryTestSupport.h"
 
 #include <gtest/gtest.h>
 

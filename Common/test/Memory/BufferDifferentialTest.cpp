@@ -2,14 +2,14 @@
 // boundary into contiguous, fragmented, sliced and composite buffers (and combinations of them), and
 // each integer getter is compared at every offset with an independent decoding through be64toh.
 
-#include "Memory/Buffer.h"
-#include "Memory/Buffer2IBufferAdapter.h"
-#include "Memory/Buffer2View.h"
+#include "Common/Memory/Buffer.h"
+#include "Common/Memory/Buffer2IBufferAdapter.h"
+#include "Common/Memory/Buffer2View.h"
 #include "Memory/Buffer2ViewAccessor.h"
-#include "Memory/BufferFactory.h"
-#include "Memory/BufferUtilities.h"
+#include "Common/Memory/BufferFactory.h"
+#include "Common/Memory/BufferUtilities.h"
 #include "Memory/SlicedBuffer.h"
-#include "MemoryTestSupport.h"
+#include "CommonTest/MemoryTestSupport.h"
 
 #include <gtest/gtest.h>
 

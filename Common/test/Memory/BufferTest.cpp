@@ -1,9 +1,9 @@
-#include "Memory/Buffer.h"
+#include "Common/Memory/Buffer.h"
 #include "Memory/BufferByteUtilities.h"
-#include "Memory/BufferFactory.h"
-#include "Memory/IBuffer.h"
+#include "Common/Memory/BufferFactory.h"
+#include "Common/Memory/IBuffer.h"
 #include "Memory/SlicedBuffer.h"
-#include "MemoryTestSupport.h"
+#include "CommonTest/MemoryTestSupport.h"
 
 #include <gtest/gtest.h>
 

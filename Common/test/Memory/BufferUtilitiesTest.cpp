@@ -1,7 +1,7 @@
-#include "Memory/Buffer2View.h"
-#include "Memory/BufferUtilities.h"
+#include "Common/Memory/Buffer2View.h"
+#include "Common/Memory/BufferUtilities.h"
 #include "Memory/OwningBufferIterator.h"
-#include "MemoryTestSupport.h"
+#include "CommonTest/MemoryTestSupport.h"
 
 #include <gtest/gtest.h>
 

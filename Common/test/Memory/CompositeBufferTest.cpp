@@ -1,11 +1,11 @@
-#include "Memory/Buffer.h"
-#include "Memory/Buffer2IBufferAdapter.h"
-#include "Memory/Buffer2View.h"
-#include "Memory/BufferFactory.h"
+#include "Common/Memory/Buffer.h"
+#include "Common/Memory/Buffer2IBufferAdapter.h"
+#include "Common/Memory/Buffer2View.h"
+#include "Common/Memory/BufferFactory.h"
 #include "Memory/CompositeBuffer.h"
 #include "Memory/CompositeBufferUtilities.h"
 #include "Memory/SlicedBuffer.h"
-#include "MemoryTestSupport.h"
+#include "CommonTest/MemoryTestSupport.h"
 
 #include <gtest/gtest.h>
 

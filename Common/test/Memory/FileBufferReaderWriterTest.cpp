@@ -1,10 +1,10 @@
-#include "Memory/Buffer.h"
-#include "Memory/Buffer2View.h"
-#include "Memory/BufferUtilities.h"
+#include "Common/Memory/Buffer.h"
+#include "Common/Memory/Buffer2View.h"
+#include "Common/Memory/BufferUtilities.h"
 #include "Memory/FileBufferReaderWriter.h"
 #include "Memory/FileBufferReaderWriterFactory.h"
 #include "Memory/FileUtilities.h"
-#include "MemoryTestSupport.h"
+#include "CommonTest/MemoryTestSupport.h"
 #include "TemporaryFolder.h"
 
 #include <gtest/gtest.h>

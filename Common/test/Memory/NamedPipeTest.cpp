@@ -1,8 +1,8 @@
-#include "Environment/TimeProvider.h"
-#include "Logging/Logger.h"
+#include "Common/Environment/TimeProvider.h"
+#include "Common/Logging/Logger.h"
 #include "Memory/NamedPipeFactory.h"
 #include "Memory/Posix/NamedPipe.h"
-#include "MemoryTestSupport.h"
+#include "CommonTest/MemoryTestSupport.h"
 #include "TemporaryFolder.h"
 
 #include <gtest/gtest.h>

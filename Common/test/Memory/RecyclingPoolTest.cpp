@@ -1,8 +1,8 @@
-#include "Memory/Buffer2.h"
+#include "Common/Memory/Buffer2.h"
 #include "Memory/RecyclingAllocator.h"
 #include "Memory/RecyclingBlockPool.h"
 #include "Memory/RecyclingBufferPool.h"
-#include "System/TavrinException.h"
+#include "Common/System/TavrinException.h"
 
 #include <gtest/gtest.h>
 

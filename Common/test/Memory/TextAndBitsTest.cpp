@@ -1,9 +1,9 @@
-#include "Logging/Logger.h"
+#include "Common/Logging/Logger.h"
 #include "Memory/Base64FormatBuffer.h"
 #include "Memory/BitReader.h"
-#include "Memory/Buffer2View.h"
+#include "Common/Memory/Buffer2View.h"
 #include "Memory/StringBufferUtilities.h"
-#include "MemoryTestSupport.h"
+#include "CommonTest/MemoryTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "Network/AcceptorManager.h"
-#include "Network/AcceptorManagerFactory.h"
+#include "Common/Network/AcceptorManagerFactory.h"
 #include "NetworkTestServices.h"
 
-#include "Support/CapturingLogSink.h"
+#include "CommonTest/CapturingLogSink.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "Network/IAcceptor.h"
+#include "Common/Network/IAcceptor.h"
 #include "Network/NotifyOnDestructionAcceptorDecorator.h"
-#include "Network/ServerFactory.h"
+#include "Common/Network/ServerFactory.h"
 #include "NetworkTestServices.h"
 
-#include "Support/CapturingLogSink.h"
-#include "Support/WaitUntil.h"
+#include "CommonTest/CapturingLogSink.h"
+#include "CommonTest/WaitUntil.h"
 
 #include <gtest/gtest.h>
 

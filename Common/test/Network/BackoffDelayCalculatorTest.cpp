@@ -1,7 +1,7 @@
-#include "Network/BackoffDelayCalculator.h"
-#include "Network/BackoffDelayCalculatorFactory.h"
-#include "Random/IRandomFloatGenerator.h"
-#include "Random/RandomNumberGeneratorFactory.h"
+#include "Common/Network/BackoffDelayCalculator.h"
+#include "Common/Network/BackoffDelayCalculatorFactory.h"
+#include "Common/Random/IRandomFloatGenerator.h"
+#include "Common/Random/RandomNumberGeneratorFactory.h"
 
 #include <gtest/gtest.h>
 

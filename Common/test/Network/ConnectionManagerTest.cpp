@@ -1,11 +1,11 @@
-#include "Network/ConnectionManager.h"
-#include "Network/ConnectionManagerFactory.h"
-#include "Network/ISharedSocketProxy.h"
+#include "Common/Network/ConnectionManager.h"
+#include "Common/Network/ConnectionManagerFactory.h"
+#include "Common/Network/ISharedSocketProxy.h"
 #include "Network/NotifyOnDestructionSocketDecorator.h"
 #include "NetworkTestServices.h"
-#include "Threading/IPromise.h"
+#include "Common/Threading/IPromise.h"
 
-#include "Support/CapturingLogSink.h"
+#include "CommonTest/CapturingLogSink.h"
 
 #include <gtest/gtest.h>
 

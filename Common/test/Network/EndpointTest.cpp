@@ -1,10 +1,10 @@
-#include "Network/Endpoint.h"
-#include "Network/EndpointFactory.h"
-#include "Network/IpAddressFactory.h"
-#include "Network/TlsHandshakeType.h"
-#include "System/TavrinException.h"
+#include "Common/Network/Endpoint.h"
+#include "Common/Network/EndpointFactory.h"
+#include "Common/Network/IpAddressFactory.h"
+#include "Common/Network/TlsHandshakeType.h"
+#include "Common/System/TavrinException.h"
 
-#include "Support/CapturingLogSink.h"
+#include "CommonTest/CapturingLogSink.h"
 
 #include <gtest/gtest.h>
 

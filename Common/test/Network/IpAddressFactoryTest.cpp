@@ -1,6 +1,6 @@
-#include "Network/IpAddressAllowAllFilter.h"
-#include "Network/IpAddressAllowFilter.h"
-#include "Network/IpAddressFactory.h"
+#include "Common/Network/IpAddressAllowAllFilter.h"
+#include "Common/Network/IpAddressAllowFilter.h"
+#include "Common/Network/IpAddressFactory.h"
 
 #include <gtest/gtest.h>
 

@@ -1,15 +1,15 @@
 #pragma once
 
-#include "Disposable/DisposableList.h"
+#include "Common/Disposable/DisposableList.h"
 #include "Environment/BoostTcpSocket.h"
 #include "Environment/IoService.h"
-#include "Event/EventHandler.h"
-#include "Event/EventHandlerFactory.h"
-#include "Memory/Buffer2.h"
-#include "Network/ISocket.h"
-#include "Network/ISocketFactory.h"
-#include "Network/SocketId.h"
-#include "Network/TcpSocketOptions.h"
+#include "Common/Event/EventHandler.h"
+#include "Common/Event/EventHandlerFactory.h"
+#include "Common/Memory/Buffer2.h"
+#include "Common/Network/ISocket.h"
+#include "Common/Network/ISocketFactory.h"
+#include "Common/Network/SocketId.h"
+#include "Common/Network/TcpSocketOptions.h"
 
 #include <atomic>
 #include <memory>

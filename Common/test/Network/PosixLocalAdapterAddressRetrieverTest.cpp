@@ -1,9 +1,9 @@
 #include "Network/Apple/AppleMacAddressFromSockAddr.h"
-#include "Network/IpAddressFactory.h"
-#include "Network/LocalAdapterAddressRetrieverFactory.h"
+#include "Common/Network/IpAddressFactory.h"
+#include "Common/Network/LocalAdapterAddressRetrieverFactory.h"
 #include "Network/Posix/PosixLocalAdapterAddressRetriever.h"
 
-#include "Support/CapturingLogSink.h"
+#include "CommonTest/CapturingLogSink.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 #include "Environment/IoService.h"
 #include "Environment/Work.h"
-#include "Environment/WorkFactory.h"
-#include "Network/IResolver.h"
+#include "Common/Environment/WorkFactory.h"
+#include "Common/Network/IResolver.h"
 #include "Network/NotifyOnDestructionResolverDecorator.h"
-#include "Network/ResolverFactory.h"
+#include "Common/Network/ResolverFactory.h"
 #include "NetworkTestServices.h"
 
-#include "Support/CapturingLogSink.h"
-#include "Support/WaitUntil.h"
+#include "CommonTest/CapturingLogSink.h"
+#include "CommonTest/WaitUntil.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "Network/Endpoint.h"
-#include "Network/SenderReceiverSocketAddressPairFactory.h"
-#include "System/TavrinDebugAssert.h"
+#include "Common/Network/Endpoint.h"
+#include "Common/Network/SenderReceiverSocketAddressPairFactory.h"
+#include "Common/System/TavrinDebugAssert.h"
 
-#include "Support/CapturingLogSink.h"
+#include "CommonTest/CapturingLogSink.h"
 
 #include <gtest/gtest.h>
 

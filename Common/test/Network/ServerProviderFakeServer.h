@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Network/IServer.h"
-#include "Network/IServerFactory.h"
-#include "System/Checks.h"
+#include "Common/Network/IServer.h"
+#include "Common/Network/IServerFactory.h"
+#include "Common/System/Checks.h"
 
 #include <atomic>
 #include <memory>

@@ -1,8 +1,8 @@
-#include "Network/ServerProvider.h"
+#include "Common/Network/ServerProvider.h"
 #include "ServerProviderFakeServer.h"
-#include "System/TavrinException.h"
+#include "Common/System/TavrinException.h"
 
-#include "Support/CapturingLogSink.h"
+#include "CommonTest/CapturingLogSink.h"
 
 #include <gtest/gtest.h>
 

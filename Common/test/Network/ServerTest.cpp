@@ -1,15 +1,15 @@
-#include "Environment/ITimer.h"
-#include "Network/ConnectionManager.h"
+#include "Common/Environment/ITimer.h"
+#include "Common/Network/ConnectionManager.h"
 #include "Network/Server.h"
-#include "Network/ServerFactory.h"
-#include "Network/ServerFactoryFactory.h"
-#include "Network/ServerProvider.h"
+#include "Common/Network/ServerFactory.h"
+#include "Common/Network/ServerFactoryFactory.h"
+#include "Common/Network/ServerProvider.h"
 #include "NetworkTestServices.h"
-#include "System/TavrinException.h"
-#include "Threading/IFuture.h"
+#include "Common/System/TavrinException.h"
+#include "Common/Threading/IFuture.h"
 
-#include "Support/CapturingLogSink.h"
-#include "Support/WaitUntil.h"
+#include "CommonTest/CapturingLogSink.h"
+#include "CommonTest/WaitUntil.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "Network/ISharedSocketProxy.h"
-#include "Network/ISocketFactory.h"
-#include "Network/ISocketManager.h"
-#include "Network/ITcpSocket.h"
-#include "Network/SocketId.h"
+#include "Common/Network/ISharedSocketProxy.h"
+#include "Common/Network/ISocketFactory.h"
+#include "Common/Network/ISocketManager.h"
+#include "Common/Network/ITcpSocket.h"
+#include "Common/Network/SocketId.h"
 
 #include <cstdint>
 #include <sstream>

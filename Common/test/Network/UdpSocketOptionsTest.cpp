@@ -1,4 +1,4 @@
-#include "Network/UdpSocketOptions.h"
+#include "Common/Network/UdpSocketOptions.h"
 
 #include <sstream>
 

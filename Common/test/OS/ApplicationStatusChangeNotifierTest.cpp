@@ -1,17 +1,17 @@
-#include "Disposable/DisposableFactory.h"
-#include "Event/EventHandlerFactory.h"
-#include "Logging/Logger.h"
+#include "Common/Disposable/DisposableFactory.h"
+#include "Common/Event/EventHandlerFactory.h"
+#include "Common/Logging/Logger.h"
 #include "OS/Event/Linux/ApplicationEventSource.h"
 #include "OS/Event/Linux/ApplicationStatusChangeNotifier.h"
 #include "OS/Event/Linux/ApplicationStatusChangeNotifierFactory.h"
 #include "OS/Event/Linux/FixedNetworkReachability.h"
 #include "OS/Event/Linux/INetworkReachability.h"
 #include "OS/Linux/AppPermissions.h"
-#include "Observable/ObservableFactory.h"
-#include "Observable/ObservableUtilities.h"
-#include "Threading/IDispatcher.h"
+#include "Common/Observable/ObservableFactory.h"
+#include "Common/Observable/ObservableUtilities.h"
+#include "Common/Threading/IDispatcher.h"
 
-#include "Support/CapturingLogSink.h"
+#include "CommonTest/CapturingLogSink.h"
 
 #include <gtest/gtest.h>
 

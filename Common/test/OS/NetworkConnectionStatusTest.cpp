@@ -1,11 +1,11 @@
-#include "Disposable/DisposableFactory.h"
-#include "Event/EventHandlerFactory.h"
-#include "Logging/Logger.h"
-#include "Network/NetworkConnectionType.h"
+#include "Common/Disposable/DisposableFactory.h"
+#include "Common/Event/EventHandlerFactory.h"
+#include "Common/Logging/Logger.h"
+#include "Common/Network/NetworkConnectionType.h"
 #include "OS/Event/Linux/INetworkReachability.h"
 #include "OS/Event/Linux/NetworkConnectionStatus.h"
 
-#include "Support/CapturingLogSink.h"
+#include "CommonTest/CapturingLogSink.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "Observable/MergeObservable.h"
 
-#include "Observable/ObservableTestSupport.h"
+#include "ObservableTestSupport.h"
 
 #include <gtest/gtest.h>
 

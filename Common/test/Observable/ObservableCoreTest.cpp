@@ -1,14 +1,14 @@
-#include "Event/EventHandler.h"
-#include "Event/EventHandlerFactory.h"
+#include "Common/Event/EventHandler.h"
+#include "Common/Event/EventHandlerFactory.h"
 #include "Observable/BlockingObservable.h"
 #include "Observable/EmptyObservable.h"
 #include "Observable/JustObservable.h"
 #include "Observable/ThrowObservable.h"
-#include "System/AtomicOptional.h"
-#include "System/TavrinDebugAssert.h"
+#include "Common/System/AtomicOptional.h"
+#include "Common/System/TavrinDebugAssert.h"
 
-#include "Observable/ObservableTestSupport.h"
-#include "Support/CapturingLogSink.h"
+#include "ObservableTestSupport.h"
+#include "CommonTest/CapturingLogSink.h"
 
 #include <gtest/gtest.h>
 

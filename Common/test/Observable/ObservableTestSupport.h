@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Environment/ITimer.h"
-#include "Network/ITimerFactory.h"
-#include "Observable/ObservableFactory.h"
-#include "Threading/IDispatcher.h"
+#include "Common/Environment/ITimer.h"
+#include "Common/Network/ITimerFactory.h"
+#include "Common/Observable/ObservableFactory.h"
+#include "Common/Threading/IDispatcher.h"
 
 #include <atomic>
 #include <chrono>

@@ -4,7 +4,7 @@
 #include "Observable/MergeObservable.h"
 #include "Observable/ThrowObservable.h"
 
-#include "Observable/ObservableTestSupport.h"
+#include "ObservableTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "System/TavrinException.h"
+#include "Common/System/TavrinException.h"
 
-#include "Observable/ObservableTestSupport.h"
-#include "Support/CapturingLogSink.h"
+#include "ObservableTestSupport.h"
+#include "CommonTest/CapturingLogSink.h"
 
 #include <gtest/gtest.h>
 

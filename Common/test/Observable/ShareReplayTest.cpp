@@ -1,4 +1,4 @@
-#include "Observable/ObservableTestSupport.h"
+#include "ObservableTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "Random/RandomFloatGenerator.h"
-#include "Random/UuidGenerator.h"
+#include "Common/Random/RandomFloatGenerator.h"
+#include "Common/Random/UuidGenerator.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "Statistics/PointBuilder.h"
+#include "Common/Statistics/PointBuilder.h"
 #include "Statistics/PointCollection.h"
-#include "Statistics/PointFactory.h"
-#include "Statistics/StatisticsTestSupport.h"
+#include "Common/Statistics/PointFactory.h"
+#include "StatisticsTestSupport.h"
 #include "Statistics/ThrottledTimeSeries.h"
 #include "Statistics/TimeSeries.h"
-#include "Statistics/UnitType.h"
-#include "Support/SettableTimeProvider.h"
+#include "Common/Statistics/UnitType.h"
+#include "CommonTest/SettableTimeProvider.h"
 
 #include <gtest/gtest.h>
 

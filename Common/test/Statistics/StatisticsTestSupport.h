@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Support/CapturedWarnings.h"
-#include "System/TavrinException.h"
+#include "CommonTest/CapturedWarnings.h"
+#include "Common/System/TavrinException.h"
 
 #include <functional>
 #include <string>

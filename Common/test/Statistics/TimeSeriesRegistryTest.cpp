@@ -1,12 +1,12 @@
 #include "Statistics/PointCollection.h"
-#include "Statistics/PointFactory.h"
-#include "Statistics/StatisticsTestSupport.h"
-#include "Statistics/TimeSeriesBuilderFactory.h"
-#include "Statistics/TimeSeriesRegistry.h"
-#include "Support/SettableTimeProvider.h"
-#include "Support/ThreadingTestServices.h"
-#include "Support/WaitUntil.h"
-#include "Threading/ThreadSafeDispatchingDisposableFactory.h"
+#include "Common/Statistics/PointFactory.h"
+#include "StatisticsTestSupport.h"
+#include "Common/Statistics/TimeSeriesBuilderFactory.h"
+#include "Common/Statistics/TimeSeriesRegistry.h"
+#include "CommonTest/SettableTimeProvider.h"
+#include "CommonTest/ThreadingTestServices.h"
+#include "CommonTest/WaitUntil.h"
+#include "Common/Threading/ThreadSafeDispatchingDisposableFactory.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "Support/CapturingLogSink.h"
+#include "CommonTest/CapturingLogSink.h"
 
-#include "Logging/LogLevel.h"
+#include "Common/Logging/LogLevel.h"
 
 #include <boost/log/attributes/value_extraction.hpp>
 #include <boost/log/expressions/message.hpp>

@@ -1,4 +1,4 @@
-#include "Support/ExternalProcess.h"
+#include "CommonTest/ExternalProcess.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -1,4 +1,4 @@
-#include "Support/ManualTimerFactory.h"
+#include "CommonTest/ManualTimerFactory.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,4 +1,4 @@
-#include "Support/ScratchDirectory.h"
+#include "CommonTest/ScratchDirectory.h"
 
 #include <cstdlib>
 #include <filesystem>

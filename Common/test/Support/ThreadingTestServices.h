@@ -1,13 +1,13 @@
 #pragma once
 
-#include "Disposable/DisposableFactory.h"
-#include "Environment/TimeProvider.h"
-#include "Event/EventHandlerFactory.h"
-#include "Threading/ConcurrentDispatcherFactory.h"
-#include "Threading/DispatcherFactory.h"
-#include "Threading/FutureFactory.h"
-#include "Threading/ProducerConsumerThreadFactory.h"
-#include "Threading/ThreadFactory.h"
+#include "Common/Disposable/DisposableFactory.h"
+#include "Common/Environment/TimeProvider.h"
+#include "Common/Event/EventHandlerFactory.h"
+#include "Common/Threading/ConcurrentDispatcherFactory.h"
+#include "Common/Threading/DispatcherFactory.h"
+#include "Common/Threading/FutureFactory.h"
+#include "Common/Threading/ProducerConsumerThreadFactory.h"
+#include "Common/Threading/ThreadFactory.h"
 
 #include <atomic>
 #include <memory>

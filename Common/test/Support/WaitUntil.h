@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Threading/Thread.h"
+#include "Common/Threading/Thread.h"
 
 #include <chrono>
 #include <string>

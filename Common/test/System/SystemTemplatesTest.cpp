@@ -1,7 +1,7 @@
-#include "System/AtomicOptional.h"
-#include "System/AtomicSharedPtr.h"
-#include "System/EnsureSingleLiveInstance.h"
-#include "System/TavrinException.h"
+#include "Common/System/AtomicOptional.h"
+#include "Common/System/AtomicSharedPtr.h"
+#include "Common/System/EnsureSingleLiveInstance.h"
+#include "Common/System/TavrinException.h"
 
 #include <gtest/gtest.h>
 

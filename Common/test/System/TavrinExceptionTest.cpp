@@ -1,8 +1,8 @@
-#include "System/Checks.h"
-#include "System/ScopeExit.h"
-#include "System/TavrinException.h"
+#include "Common/System/Checks.h"
+#include "Common/System/ScopeExit.h"
+#include "Common/System/TavrinException.h"
 
-#include "Support/CapturingLogSink.h"
+#include "CommonTest/CapturingLogSink.h"
 
 #include <gtest/gtest.h>
 

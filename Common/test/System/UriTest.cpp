@@ -1,4 +1,4 @@
-#include "System/Uri.h"
+#include "Common/System/Uri.h"
 
 #include <Poco/Exception.h>
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
-#include "Threading/DispatcherWithDelay.h"
-#include "Threading/ThreadsafeDispatcherWithDelay.h"
+#include "Common/Threading/DispatcherWithDelay.h"
+#include "Common/Threading/ThreadsafeDispatcherWithDelay.h"
 
-#include "Support/CapturingLogSink.h"
-#include "Support/ManualTimerFactory.h"
-#include "Support/ThreadingTestServices.h"
-#include "System/TavrinException.h"
+#include "CommonTest/CapturingLogSink.h"
+#include "CommonTest/ManualTimerFactory.h"
+#include "CommonTest/ThreadingTestServices.h"
+#include "Common/System/TavrinException.h"
 
 #include <gtest/gtest.h>
 

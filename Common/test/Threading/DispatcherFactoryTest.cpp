@@ -1,13 +1,13 @@
-#include "Threading/DispatcherFactory.h"
+#include "Common/Threading/DispatcherFactory.h"
 #include "Threading/ProducerConsumerThreadDispatch.h"
-#include "Threading/ThreadsafeDispatcher.h"
-#include "Threading/WaitableDispatcher.h"
+#include "Common/Threading/ThreadsafeDispatcher.h"
+#include "Common/Threading/WaitableDispatcher.h"
 
-#include "Support/CapturingLogSink.h"
-#include "Support/ManualTimerFactory.h"
-#include "Support/ThreadingTestServices.h"
-#include "Support/WaitUntil.h"
-#include "System/TavrinException.h"
+#include "CommonTest/CapturingLogSink.h"
+#include "CommonTest/ManualTimerFactory.h"
+#include "CommonTest/ThreadingTestServices.h"
+#include "CommonTest/WaitUntil.h"
+#include "Common/System/TavrinException.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "Threading/DispatcherUtilities.h"
-#include "Threading/ThreadSafeDispatchingDisposableFactory.h"
+#include "Common/Threading/DispatcherUtilities.h"
+#include "Common/Threading/ThreadSafeDispatchingDisposableFactory.h"
 
-#include "Support/ManualTimerFactory.h"
-#include "Support/ThreadingTestServices.h"
-#include "Support/WaitUntil.h"
+#include "CommonTest/ManualTimerFactory.h"
+#include "CommonTest/ThreadingTestServices.h"
+#include "CommonTest/WaitUntil.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "Threading/FutureFactory.h"
+#include "Common/Threading/FutureFactory.h"
 
-#include "Environment/TimeProvider.h"
-#include "Support/CapturingLogSink.h"
-#include "Support/ThreadingTestServices.h"
-#include "System/TavrinException.h"
+#include "Common/Environment/TimeProvider.h"
+#include "CommonTest/CapturingLogSink.h"
+#include "CommonTest/ThreadingTestServices.h"
+#include "Common/System/TavrinException.h"
 
 #include <gtest/gtest.h>
 

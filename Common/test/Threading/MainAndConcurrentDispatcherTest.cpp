@@ -1,9 +1,9 @@
-#include "Threading/Apple/MainQueue.h"
-#include "Threading/IDispatcherFactory.h"
+#include "Common/Threading/Apple/MainQueue.h"
+#include "Common/Threading/IDispatcherFactory.h"
 
-#include "Support/CapturingLogSink.h"
-#include "Support/ThreadingTestServices.h"
-#include "Support/WaitUntil.h"
+#include "CommonTest/CapturingLogSink.h"
+#include "CommonTest/ThreadingTestServices.h"
+#include "CommonTest/WaitUntil.h"
 
 #include <gtest/gtest.h>
 

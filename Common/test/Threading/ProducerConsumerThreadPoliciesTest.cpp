@@ -1,7 +1,7 @@
-#include "Threading/ProducerConsumerThreadPolicies.h"
+#include "Common/Threading/ProducerConsumerThreadPolicies.h"
 
-#include "Support/CapturingLogSink.h"
-#include "System/TavrinException.h"
+#include "CommonTest/CapturingLogSink.h"
+#include "Common/System/TavrinException.h"
 
 #include <gtest/gtest.h>
 

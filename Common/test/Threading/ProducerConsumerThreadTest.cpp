@@ -1,10 +1,10 @@
-#include "Threading/ProducerConsumerThread.h"
-#include "Threading/ProducerConsumerThreadPolicies.h"
+#include "Common/Threading/ProducerConsumerThread.h"
+#include "Common/Threading/ProducerConsumerThreadPolicies.h"
 
-#include "Support/CapturingLogSink.h"
-#include "Support/ThreadingTestServices.h"
-#include "Support/WaitUntil.h"
-#include "System/TavrinException.h"
+#include "CommonTest/CapturingLogSink.h"
+#include "CommonTest/ThreadingTestServices.h"
+#include "CommonTest/WaitUntil.h"
+#include "Common/System/TavrinException.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #include "Environment/IoService.h"
 #include "Environment/Work.h"
-#include "Logging/Logger.h"
+#include "Common/Logging/Logger.h"
 #include "Threading/Strand.h"
-#include "Threading/StrandFactory.h"
+#include "Common/Threading/StrandFactory.h"
 
-#include "Support/CapturingLogSink.h"
+#include "CommonTest/CapturingLogSink.h"
 
 #include <gtest/gtest.h>
 

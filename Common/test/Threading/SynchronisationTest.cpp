@@ -1,9 +1,9 @@
-#include "Threading/SafeStartStop.h"
-#include "Threading/Semaphore.h"
-#include "Threading/WorkloadMeter.h"
+#include "Common/Threading/SafeStartStop.h"
+#include "Common/Threading/Semaphore.h"
+#include "Common/Threading/WorkloadMeter.h"
 
-#include "Support/CapturingLogSink.h"
-#include "System/TavrinDebugAssert.h"
+#include "CommonTest/CapturingLogSink.h"
+#include "Common/System/TavrinDebugAssert.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "Threading/NativeThreadAttributeSetterFactory.h"
-#include "Threading/Thread.h"
-#include "Threading/ThreadAsserter.h"
+#include "Common/Threading/NativeThreadAttributeSetterFactory.h"
+#include "Common/Threading/Thread.h"
+#include "Common/Threading/ThreadAsserter.h"
 
-#include "Support/CapturingLogSink.h"
+#include "CommonTest/CapturingLogSink.h"
 
 #include <gtest/gtest.h>
 

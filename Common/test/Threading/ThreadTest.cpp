@@ -1,10 +1,10 @@
-#include "Threading/NativeThreadAttributeSetterFactory.h"
-#include "Threading/NotifierAtThreadExit.h"
-#include "Threading/Thread.h"
+#include "Common/Threading/NativeThreadAttributeSetterFactory.h"
+#include "Common/Threading/NotifierAtThreadExit.h"
+#include "Common/Threading/Thread.h"
 
-#include "Support/CapturingLogSink.h"
-#include "Support/WaitUntil.h"
-#include "System/TavrinException.h"
+#include "CommonTest/CapturingLogSink.h"
+#include "CommonTest/WaitUntil.h"
+#include "Common/System/TavrinException.h"
 
 #include <gtest/gtest.h>
 

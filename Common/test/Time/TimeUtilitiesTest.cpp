@@ -1,4 +1,4 @@
-#include "Time/TimeUtilities.h"
+#include "Common/Time/TimeUtilities.h"
 
 #include <gtest/gtest.h>
 #include <boost/date_time/gregorian/gregorian.hpp>

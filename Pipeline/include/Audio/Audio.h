@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Audio/AudioChannels.h"
-#include "MediaProtocol.h"
+#include "Pipeline/Audio/AudioChannels.h"
+#include "Pipeline/MediaProtocol.h"
 
 #include <chrono>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Audio/AudioChannels.h"
+#include "Pipeline/Audio/AudioChannels.h"
 
 #include <cstdint>
 #include <ostream>

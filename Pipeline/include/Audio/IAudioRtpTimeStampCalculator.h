@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Audio/Audio.h"
+#include "Pipeline/Audio/Audio.h"
 
 #include <cstdint>
 

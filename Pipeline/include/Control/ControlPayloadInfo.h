@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Control/ControlPayloadType.h"
-#include "Control/ControlValueType.h"
+#include "Pipeline/Control/ControlPayloadType.h"
+#include "Pipeline/Control/ControlValueType.h"
 
 #include <chrono>
 #include <cstdint>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "IPayloadProcessor.h"
-#include "System/IPrintable.h"
-#include "Threading/IStopConditionVariable.h"
+#include "Pipeline/IPayloadProcessor.h"
+#include "Common/System/IPrintable.h"
+#include "Common/Threading/IStopConditionVariable.h"
 
 #include <chrono>
 #include <memory>

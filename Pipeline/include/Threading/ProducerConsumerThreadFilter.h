@@ -1,17 +1,17 @@
 #pragma once
 
-#include "Disposable/IDisposable.h"
-#include "IPayloadFilter2.h"
-#include "IPayloadProcessorDispatcher.h"
-#include "Logging/LogLevel.h"
-#include "Logging/LogStatement.h"
-#include "Logging/Logger.h"
-#include "MediaSinkHandler2.h"
-#include "Payload.h"
-#include "PayloadWithSinkFactory.h"
-#include "Threading/IBufferWorker.h"
-#include "Threading/ProducerConsumerThreadFilterMessage.h"
-#include "Threading/SafeStartStop.h"
+#include "Common/Disposable/IDisposable.h"
+#include "Pipeline/IPayloadFilter2.h"
+#include "Pipeline/IPayloadProcessorDispatcher.h"
+#include "Common/Logging/LogLevel.h"
+#include "Common/Logging/LogStatement.h"
+#include "Common/Logging/Logger.h"
+#include "Pipeline/MediaSinkHandler2.h"
+#include "Pipeline/Payload.h"
+#include "Pipeline/PayloadWithSinkFactory.h"
+#include "Pipeline/Threading/IBufferWorker.h"
+#include "Pipeline/Threading/ProducerConsumerThreadFilterMessage.h"
+#include "Common/Threading/SafeStartStop.h"
 
 #include <atomic>
 #include <chrono>

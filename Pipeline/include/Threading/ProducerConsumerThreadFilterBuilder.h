@@ -1,11 +1,11 @@
 #pragma once
 
-#include "Logging/LogLevel.h"
-#include "PayloadWithSinkFactory.h"
-#include "Threading/IBufferWorker.h"
-#include "Threading/ProducerConsumerThreadFactory.h"
-#include "Threading/ProducerConsumerThreadFilter.h"
-#include "Threading/ProducerConsumerThreadFilterMessage.h"
+#include "Common/Logging/LogLevel.h"
+#include "Pipeline/PayloadWithSinkFactory.h"
+#include "Pipeline/Threading/IBufferWorker.h"
+#include "Common/Threading/ProducerConsumerThreadFactory.h"
+#include "Pipeline/Threading/ProducerConsumerThreadFilter.h"
+#include "Pipeline/Threading/ProducerConsumerThreadFilterMessage.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "PayloadWithSinkFactory.h"
-#include "Threading/ProducerConsumerThreadFactory.h"
-#include "Threading/ProducerConsumerThreadFilterBuilder.h"
+#include "Pipeline/PayloadWithSinkFactory.h"
+#include "Common/Threading/ProducerConsumerThreadFactory.h"
+#include "Pipeline/Threading/ProducerConsumerThreadFilterBuilder.h"
 
 #include <memory>
 #include <utility>

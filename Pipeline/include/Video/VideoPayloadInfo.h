@@ -1,9 +1,9 @@
 #pragma once
 
-#include "SourceDeviceFacingMode.h"
-#include "Video/Dimensions.h"
-#include "Video/InterlacingMode.h"
-#include "Video/VideoMediaMarker.h"
+#include "Pipeline/SourceDeviceFacingMode.h"
+#include "Pipeline/Video/Dimensions.h"
+#include "Pipeline/Video/InterlacingMode.h"
+#include "Pipeline/Video/VideoMediaMarker.h"
 
 #include <cstdint>
 #include <ostream>

@@ -1,6 +1,6 @@
-#include "Audio/Audio.h"
+#include "Pipeline/Audio/Audio.h"
 
-#include "System/Checks.h"
+#include "Common/System/Checks.h"
 
 #include <cmath>
 #include <limits>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Audio/IAudioRtpTimeStampCalculator.h"
+#include "Pipeline/Audio/IAudioRtpTimeStampCalculator.h"
 
 namespace tavrin {
 namespace pipeline {

@@ -1,7 +1,7 @@
 #include "Audio/PrefillAudioTimeStampAdjusterFilter.h"
 
-#include "Logging/LogStatement.h"
-#include "PayloadBuilder.h"
+#include "Common/Logging/LogStatement.h"
+#include "Pipeline/PayloadBuilder.h"
 
 namespace tavrin {
 namespace pipeline {

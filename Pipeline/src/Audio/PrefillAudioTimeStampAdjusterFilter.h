@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Logging/Logger.h"
-#include "Payload.h"
-#include "PayloadFactory.h"
-#include "PayloadFlows.h"
+#include "Common/Logging/Logger.h"
+#include "Pipeline/Payload.h"
+#include "Pipeline/PayloadFactory.h"
+#include "Pipeline/PayloadFlows.h"
 
 #include <memory>
 #include <optional>

@@ -1,9 +1,9 @@
 #include "Audio/ZeroSizedPayloadFilter.h"
 
-#include "Logging/LogStatement.h"
-#include "Logging/LoggingVerbosityHelper.h"
-#include "PayloadBuilder.h"
-#include "System/Checks.h"
+#include "Common/Logging/LogStatement.h"
+#include "Common/Logging/LoggingVerbosityHelper.h"
+#include "Pipeline/PayloadBuilder.h"
+#include "Common/System/Checks.h"
 
 namespace tavrin {
 namespace pipeline {

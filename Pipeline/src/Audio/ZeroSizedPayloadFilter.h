@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Logging/Logger.h"
-#include "PayloadFactory.h"
-#include "PayloadFlows.h"
+#include "Common/Logging/Logger.h"
+#include "Pipeline/PayloadFactory.h"
+#include "Pipeline/PayloadFlows.h"
 
 #include <cstdint>
 #include <memory>

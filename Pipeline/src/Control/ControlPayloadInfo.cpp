@@ -1,6 +1,6 @@
-#include "Control/ControlPayloadInfo.h"
+#include "Pipeline/Control/ControlPayloadInfo.h"
 
-#include "System/Checks.h"
+#include "Common/System/Checks.h"
 
 namespace tavrin {
 namespace pipeline {

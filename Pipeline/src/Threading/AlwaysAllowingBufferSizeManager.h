@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Threading/ProducerConsumerThreadFilterMessage.h"
+#include "Pipeline/Threading/ProducerConsumerThreadFilterMessage.h"
 
 #include <vector>
 

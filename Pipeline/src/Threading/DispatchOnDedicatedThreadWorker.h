@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Threading/IBufferWorker.h"
+#include "Pipeline/Threading/IBufferWorker.h"
 
 namespace tavrin {
 namespace pipeline {

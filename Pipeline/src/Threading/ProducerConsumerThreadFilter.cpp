@@ -1,6 +1,6 @@
-#include "Threading/ProducerConsumerThreadFilter.h"
+#include "Pipeline/Threading/ProducerConsumerThreadFilter.h"
 
-#include "System/Checks.h"
+#include "Common/System/Checks.h"
 
 #include <exception>
 #include <utility>

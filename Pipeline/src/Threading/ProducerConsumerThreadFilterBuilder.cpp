@@ -1,8 +1,8 @@
-#include "Threading/ProducerConsumerThreadFilterBuilder.h"
+#include "Pipeline/Threading/ProducerConsumerThreadFilterBuilder.h"
 
-#include "Control/ControlPayloadType.h"
+#include "Pipeline/Control/ControlPayloadType.h"
 #include "ProducerConsumerThreadPayloadProcessorDispatcher.h"
-#include "System/Checks.h"
+#include "Common/System/Checks.h"
 
 #include <sstream>
 #include <utility>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "IPayloadProcessorDispatcher.h"
-#include "PayloadWithSinkFactory.h"
-#include "Threading/ProducerConsumerThreadFilterMessage.h"
+#include "Pipeline/IPayloadProcessorDispatcher.h"
+#include "Pipeline/PayloadWithSinkFactory.h"
+#include "Pipeline/Threading/ProducerConsumerThreadFilterMessage.h"
 
 #include <memory>
 

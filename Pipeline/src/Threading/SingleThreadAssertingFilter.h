@@ -1,11 +1,11 @@
 #pragma once
 
-#include "IPayloadFilter2.h"
-#include "MediaSinkHandler2.h"
-#include "Payload.h"
-#include "PayloadContainer.h"
-#include "System/TavrinDebugAssert.h"
-#include "Threading/ThreadAsserter.h"
+#include "Pipeline/IPayloadFilter2.h"
+#include "Pipeline/MediaSinkHandler2.h"
+#include "Pipeline/Payload.h"
+#include "Pipeline/PayloadContainer.h"
+#include "Common/System/TavrinDebugAssert.h"
+#include "Common/Threading/ThreadAsserter.h"
 
 #include <memory>
 #include <sstream>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "IPayloadFilter2.h"
-#include "MediaSinkHandler2.h"
-#include "Payload.h"
-#include "Threading/IDispatcher.h"
+#include "Pipeline/IPayloadFilter2.h"
+#include "Pipeline/MediaSinkHandler2.h"
+#include "Pipeline/Payload.h"
+#include "Common/Threading/IDispatcher.h"
 
 #include <memory>
 

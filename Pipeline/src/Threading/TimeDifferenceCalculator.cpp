@@ -1,7 +1,7 @@
 #include "TimeDifferenceCalculator.h"
 
 #include "SaturatingArithmetic.h"
-#include "System/Checks.h"
+#include "Common/System/Checks.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Disposable/IDisposable.h"
-#include "Observable/IObservable.h"
-#include "Threading/ProducerConsumerThreadFilterMessage.h"
+#include "Common/Disposable/IDisposable.h"
+#include "Common/Observable/IObservable.h"
+#include "Pipeline/Threading/ProducerConsumerThreadFilterMessage.h"
 
 #include <atomic>
 #include <chrono>

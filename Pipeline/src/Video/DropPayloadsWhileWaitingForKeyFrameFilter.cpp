@@ -1,8 +1,8 @@
 #include "DropPayloadsWhileWaitingForKeyFrameFilter.h"
 
-#include "Control/ControlPayloadInfo.h"
-#include "Logging/LogStatement.h"
-#include "Video/VideoPayloadInfo.h"
+#include "Pipeline/Control/ControlPayloadInfo.h"
+#include "Common/Logging/LogStatement.h"
+#include "Pipeline/Video/VideoPayloadInfo.h"
 
 namespace tavrin {
 namespace pipeline {

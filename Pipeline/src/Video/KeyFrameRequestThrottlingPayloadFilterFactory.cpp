@@ -1,8 +1,8 @@
-#include "KeyFrameRequestThrottlingPayloadFilterFactory.h"
+#include "Pipeline/KeyFrameRequestThrottlingPayloadFilterFactory.h"
 
-#include "Control/ControlPayloadInfo.h"
+#include "Pipeline/Control/ControlPayloadInfo.h"
 #include "ThrottlingPayloadFilter.h"
-#include "Video/VideoPayloadInfo.h"
+#include "Pipeline/Video/VideoPayloadInfo.h"
 
 namespace tavrin {
 namespace pipeline {

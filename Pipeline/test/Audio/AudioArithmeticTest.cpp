@@ -1,9 +1,9 @@
-#include "TestPayloads.h"
+#include "PipelineTest/TestPayloads.h"
 
-#include "Audio/Audio.h"
+#include "Pipeline/Audio/Audio.h"
 #include "Audio/AudioRtpTimeStampCalculator.h"
-#include "Support/CapturingLogSink.h"
-#include "System/TavrinException.h"
+#include "CommonTest/CapturingLogSink.h"
+#include "Common/System/TavrinException.h"
 
 #include <gtest/gtest.h>
 

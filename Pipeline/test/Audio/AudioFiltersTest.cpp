@@ -1,9 +1,9 @@
-#include "TestPayloads.h"
+#include "PipelineTest/TestPayloads.h"
 
 #include "Audio/PrefillAudioTimeStampAdjusterFilter.h"
 #include "Audio/ZeroSizedPayloadFilter.h"
-#include "Support/CapturingLogSink.h"
-#include "System/TavrinException.h"
+#include "CommonTest/CapturingLogSink.h"
+#include "Common/System/TavrinException.h"
 
 #include <gtest/gtest.h>
 

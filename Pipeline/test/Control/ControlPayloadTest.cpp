@@ -1,9 +1,9 @@
-#include "TestPayloads.h"
+#include "PipelineTest/TestPayloads.h"
 
-#include "Control/ControlPayloadInfo.h"
-#include "ControlPacketFactory.h"
-#include "Support/CapturingLogSink.h"
-#include "Support/SettableTimeProvider.h"
+#include "Pipeline/Control/ControlPayloadInfo.h"
+#include "Pipeline/ControlPacketFactory.h"
+#include "CommonTest/CapturingLogSink.h"
+#include "CommonTest/SettableTimeProvider.h"
 
 #include <thread>
 

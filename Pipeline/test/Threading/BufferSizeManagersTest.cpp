@@ -1,8 +1,8 @@
-#include "TestPayloads.h"
+#include "PipelineTest/TestPayloads.h"
 
-#include "Observable/ObservableFactory.h"
-#include "Observable/ObservableUtilities.h"
-#include "System/TavrinException.h"
+#include "Common/Observable/ObservableFactory.h"
+#include "Common/Observable/ObservableUtilities.h"
+#include "Common/System/TavrinException.h"
 #include "Threading/AlwaysAllowingBufferSizeManager.h"
 #include "Threading/MaxTimeDifferenceBasedBufferSizeManager.h"
 #include "Threading/TimeDifferenceCalculator.h"

@@ -1,13 +1,13 @@
-#include "TestPayloads.h"
+#include "PipelineTest/TestPayloads.h"
 
-#include "Support/CapturingLogSink.h"
-#include "Support/SettableTimeProvider.h"
-#include "Support/ThreadingTestServices.h"
-#include "Support/WaitUntil.h"
-#include "System/TavrinException.h"
+#include "CommonTest/CapturingLogSink.h"
+#include "CommonTest/SettableTimeProvider.h"
+#include "CommonTest/ThreadingTestServices.h"
+#include "CommonTest/WaitUntil.h"
+#include "Common/System/TavrinException.h"
 #include "Threading/AlwaysAllowingBufferSizeManager.h"
 #include "Threading/DispatchOnDedicatedThreadWorker.h"
-#include "Threading/ProducerConsumerThreadFilterBuilderFactory.h"
+#include "Pipeline/Threading/ProducerConsumerThreadFilterBuilderFactory.h"
 #include "Threading/TotalDurationBasedBufferSizeManager.h"
 
 #include <gtest/gtest.h>

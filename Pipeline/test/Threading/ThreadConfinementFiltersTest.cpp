@@ -1,9 +1,9 @@
-#include "TestPayloads.h"
+#include "PipelineTest/TestPayloads.h"
 
-#include "PayloadFlows.h"
-#include "Support/CapturingLogSink.h"
-#include "Support/ThreadingTestServices.h"
-#include "Support/WaitUntil.h"
+#include "Pipeline/PayloadFlows.h"
+#include "CommonTest/CapturingLogSink.h"
+#include "CommonTest/ThreadingTestServices.h"
+#include "CommonTest/WaitUntil.h"
 #include "Threading/SingleThreadAssertingFilter.h"
 #include "Threading/ThreadSafeDispatchingFilter.h"
 

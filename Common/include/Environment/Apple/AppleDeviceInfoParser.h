@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Environment/Apple/DeviceType.h"
-#include "Environment/Apple/ExtendedDeviceInfo.h"
-#include "Environment/IDeviceInfo.h"
+#include "Common/Environment/Apple/DeviceType.h"
+#include "Common/Environment/Apple/ExtendedDeviceInfo.h"
+#include "Common/Environment/IDeviceInfo.h"
 
 #include <string>
 

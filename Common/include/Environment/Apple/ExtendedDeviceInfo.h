@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Environment/Apple/DeviceType.h"
+#include "Common/Environment/Apple/DeviceType.h"
 
 #include <cstdint>
 

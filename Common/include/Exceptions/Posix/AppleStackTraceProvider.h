@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Exceptions/Posix/IStackTraceProvider.h"
+#include "Common/Exceptions/Posix/IStackTraceProvider.h"
 
 namespace tavrin {
 namespace exceptions {

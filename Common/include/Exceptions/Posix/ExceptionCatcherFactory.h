@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Exceptions/Posix/IExceptionCatcher.h"
-#include "Exceptions/Posix/IExceptionPrinter.h"
-#include "Exceptions/Posix/ISignalCatcher.h"
-#include "Exceptions/Posix/IStackTraceProvider.h"
+#include "Common/Exceptions/Posix/IExceptionCatcher.h"
+#include "Common/Exceptions/Posix/IExceptionPrinter.h"
+#include "Common/Exceptions/Posix/ISignalCatcher.h"
+#include "Common/Exceptions/Posix/IStackTraceProvider.h"
 
 #include <memory>
 

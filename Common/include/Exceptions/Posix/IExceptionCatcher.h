@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Exceptions/Posix/IExceptionPrinter.h"
-#include "Exceptions/Posix/IStackTraceProvider.h"
+#include "Common/Exceptions/Posix/IExceptionPrinter.h"
+#include "Common/Exceptions/Posix/IStackTraceProvider.h"
 
 #include <functional>
 #include <memory>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Exceptions/Posix/IExceptionPrinter.h"
-#include "Exceptions/Posix/IStackTraceProvider.h"
-#include "Exceptions/Posix/SignalType.h"
+#include "Common/Exceptions/Posix/IExceptionPrinter.h"
+#include "Common/Exceptions/Posix/IStackTraceProvider.h"
+#include "Common/Exceptions/Posix/SignalType.h"
 
 #include <functional>
 #include <memory>

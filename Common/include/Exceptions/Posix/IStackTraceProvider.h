@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Exceptions/Posix/TavrinSignal.h"
+#include "Common/Exceptions/Posix/TavrinSignal.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Exceptions/Posix/IExceptionPrinter.h"
+#include "Common/Exceptions/Posix/IExceptionPrinter.h"
 
 #include <csignal>
 #include <exception>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Disposable/IDisposable.h"
-#include "Event/EventHandler.h"
-#include "Network/NetworkConnectionType.h"
-#include "OS/Event/Orientation.h"
-#include "Observable/IObservable.h"
+#include "Common/Disposable/IDisposable.h"
+#include "Common/Event/EventHandler.h"
+#include "Common/Network/NetworkConnectionType.h"
+#include "Common/OS/Event/Orientation.h"
+#include "Common/Observable/IObservable.h"
 
 #include <exception>
 #include <memory>

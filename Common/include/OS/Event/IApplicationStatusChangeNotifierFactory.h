@@ -1,6 +1,6 @@
 #pragma once
 
-#include "OS/Event/IApplicationStatusChangeNotifier.h"
+#include "Common/OS/Event/IApplicationStatusChangeNotifier.h"
 
 #include <memory>
 

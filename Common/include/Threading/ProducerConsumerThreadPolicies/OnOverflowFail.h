@@ -1,7 +1,7 @@
 #pragma once
 
-#include "System/Checks.h"
-#include "Threading/Thread.h"
+#include "Common/System/Checks.h"
+#include "Common/Threading/Thread.h"
 
 #include <string>
 #include <thread>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "System/IPrintable.h"
-#include "Threading/IBufferSizeManager.h"
+#include "Common/System/IPrintable.h"
+#include "Common/Threading/IBufferSizeManager.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,4 +1,4 @@
-#include "Environment/Apple/AppleDeviceInfoParser.h"
+#include "Common/Environment/Apple/AppleDeviceInfoParser.h"
 
 #include <boost/lexical_cast.hpp>
 #include <boost/regex.hpp>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Environment/IDeviceInfo.h"
+#include "Common/Environment/IDeviceInfo.h"
 
 #include <string>
 

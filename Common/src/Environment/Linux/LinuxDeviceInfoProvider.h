@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Environment/IDeviceInfoProvider.h"
+#include "Common/Environment/IDeviceInfoProvider.h"
 #include "Environment/Linux/LinuxDeviceInfo.h"
 
 namespace tavrin {

@@ -1,4 +1,4 @@
-#include "Exceptions/Posix/AppleStackTraceProvider.h"
+#include "Common/Exceptions/Posix/AppleStackTraceProvider.h"
 
 #include "Exceptions/Posix/StackTraceLineFormatter.h"
 

@@ -1,8 +1,8 @@
 #include "Exceptions/Posix/PosixExceptionCatcher.h"
 
-#include "Logging/LogStatement.h"
-#include "Logging/Logger.h"
-#include "System/Checks.h"
+#include "Common/Logging/LogStatement.h"
+#include "Common/Logging/Logger.h"
+#include "Common/System/Checks.h"
 
 #include <cstdlib>
 

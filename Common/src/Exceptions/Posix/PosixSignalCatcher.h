@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Exceptions/Posix/ISignalCatcher.h"
-#include "Exceptions/Posix/PosixExceptionPrinter.h"
-#include "System/EnsureSingleLiveInstance.h"
-#include "Threading/SafeStartStop.h"
+#include "Common/Exceptions/Posix/ISignalCatcher.h"
+#include "Common/Exceptions/Posix/PosixExceptionPrinter.h"
+#include "Common/System/EnsureSingleLiveInstance.h"
+#include "Common/Threading/SafeStartStop.h"
 
 #include <atomic>
 #include <csignal>

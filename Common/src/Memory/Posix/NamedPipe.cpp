@@ -1,6 +1,6 @@
 #include "Memory/Posix/NamedPipe.h"
 
-#include "Logging/LogStatement.h"
+#include "Common/Logging/LogStatement.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Environment/ITimeProvider.h"
-#include "Logging/LogLevel.h"
-#include "Logging/Logger.h"
-#include "Memory/BufferFactory.h"
+#include "Common/Environment/ITimeProvider.h"
+#include "Common/Logging/LogLevel.h"
+#include "Common/Logging/Logger.h"
+#include "Common/Memory/BufferFactory.h"
 #include "Memory/NamedPipeBase.h"
 
 #include <chrono>

@@ -1,8 +1,8 @@
 #include "Network/Posix/PosixLocalAdapterAddressRetriever.h"
 
-#include "Logging/LoggingUtilities.h"
-#include "System/Checks.h"
-#include "System/ScopeExit.h"
+#include "Common/Logging/LoggingUtilities.h"
+#include "Common/System/Checks.h"
+#include "Common/System/ScopeExit.h"
 
 #include <ifaddrs.h>
 #include <netdb.h>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Network/AddressType.h"
-#include "Network/IIpAddressFactory.h"
-#include "Network/ILocalAdapterAddressRetriever.h"
+#include "Common/Network/AddressType.h"
+#include "Common/Network/IIpAddressFactory.h"
+#include "Common/Network/ILocalAdapterAddressRetriever.h"
 #include "Network/Posix/IMacAddressFromSockAddr.h"
 
 #include <memory>

@@ -1,4 +1,4 @@
-#include "OS/Event/Orientation.h"
+#include "Common/OS/Event/Orientation.h"
 
 namespace tavrin {
 namespace os {

@@ -10,19 +10,19 @@ namespace linux {
 
 namespace {
 
-bool DeclaresAudio(const event::linux::ApplicationEventSource& source) {
+bool DeclaresAudio(const os::event::linux::ApplicationEventSource& source) {
     const auto modes = source.GetBackgroundModes();
-    return std::find(modes.begin(), modes.end(), event::linux::ApplicationEventSource::kAudioBackgroundMode) !=
+    return std::find(modes.begin(), modes.end(), os::event::linux::ApplicationEventSource::kAudioBackgroundMode) !=
            modes.end();
 }
 
 }  // namespace
 
-AppPermissions::AppPermissions(const std::shared_ptr<event::linux::ApplicationEventSource>& source)
+AppPermissions::AppPermissions(const std::shared_ptr<os::event::linux::ApplicationEventSource>& source)
     : canPlayAudioInBackground_(DeclaresAudio(*source)), canRecordAudioInBackground_(canPlayAudioInBackground_) {}
 
-std::shared_ptr<event::linux::ApplicationEventSource> AppPermissions::DefaultSource() {
-    return event::linux::ApplicationEventSource::GetDefault();
+std::shared_ptr<os::event::linux::ApplicationEventSource> AppPermissions::DefaultSource() {
+    return os::event::linux::ApplicationEventSource::GetDefault();
 }
 
 }  // namespace linux

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "OS/IAppPermissions.h"
+#include "Common/OS/IAppPermissions.h"
 
 #include <memory>
 
@@ -18,14 +18,14 @@ namespace linux {
 // recording in the background never is.
 class AppPermissions : public IAppPermissions {
 public:
-    explicit AppPermissions(const std::shared_ptr<event::linux::ApplicationEventSource>& source = DefaultSource());
+    explicit AppPermissions(const std::shared_ptr<os::event::linux::ApplicationEventSource>& source = DefaultSource());
 
     bool CanPlayAudioInBackground() const override { return canPlayAudioInBackground_; }
     bool CanRecordAudioInBackground() const override { return canRecordAudioInBackground_; }
     bool CanRecordVideoInBackground() const override { return false; }
 
 private:
-    static std::shared_ptr<event::linux::ApplicationEventSource> DefaultSource();
+    static std::shared_ptr<os::event::linux::ApplicationEventSource> DefaultSource();
 
     bool canPlayAudioInBackground_;
     bool canRecordAudioInBackground_;

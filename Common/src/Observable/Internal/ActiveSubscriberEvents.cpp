@@ -1,4 +1,4 @@
-#include "Observable/Internal/ActiveSubscriberEvents.h"
+#include "Common/Observable/Internal/ActiveSubscriberEvents.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,9 +1,9 @@
-#include "Threading/Apple/MainQueue.h"
+#include "Common/Threading/Apple/MainQueue.h"
 
-#include "Logging/LogStatement.h"
-#include "Logging/Logger.h"
-#include "System/Checks.h"
-#include "Threading/Thread.h"
+#include "Common/Logging/LogStatement.h"
+#include "Common/Logging/Logger.h"
+#include "Common/System/Checks.h"
+#include "Common/Threading/Thread.h"
 
 #include <utility>
 

@@ -1,6 +1,6 @@
 #include "Threading/Apple/MainQueueDispatcher.h"
 
-#include "Threading/Apple/MainQueue.h"
+#include "Common/Threading/Apple/MainQueue.h"
 
 #include <utility>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Threading/IDispatcher.h"
+#include "Common/Threading/IDispatcher.h"
 
 namespace tavrin {
 namespace threading {

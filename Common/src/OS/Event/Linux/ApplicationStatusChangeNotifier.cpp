@@ -1,13 +1,13 @@
 #include "OS/Event/Linux/ApplicationStatusChangeNotifier.h"
 
-#include "Event/EventHandlerFactory.h"
-#include "Logging/LogStatement.h"
-#include "Logging/Logger.h"
+#include "Common/Event/EventHandlerFactory.h"
+#include "Common/Logging/LogStatement.h"
+#include "Common/Logging/Logger.h"
 #include "OS/Event/Linux/ApplicationEventSource.h"
 #include "OS/Event/Linux/ApplicationStatusChangeNotifierNotificationHandler.h"
 #include "OS/Event/Linux/NetworkConnectionStatus.h"
-#include "Observable/ObservableFactory.h"
-#include "Threading/IDispatcher.h"
+#include "Common/Observable/ObservableFactory.h"
+#include "Common/Threading/IDispatcher.h"
 
 #include <future>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Event/EventHandler.h"
-#include "OS/Event/IApplicationStatusChangeNotifier.h"
-#include "Observable/ISubject.h"
+#include "Common/Event/EventHandler.h"
+#include "Common/OS/Event/IApplicationStatusChangeNotifier.h"
+#include "Common/Observable/ISubject.h"
 
 #include <atomic>
 #include <memory>

@@ -1,8 +1,8 @@
 #include "OS/Event/Linux/ApplicationStatusChangeNotifierFactory.h"
 
-#include "Environment/EnvironmentVariable.h"
-#include "Logging/LogStatement.h"
-#include "Logging/Logger.h"
+#include "Common/Environment/EnvironmentVariable.h"
+#include "Common/Logging/LogStatement.h"
+#include "Common/Logging/Logger.h"
 #include "OS/Event/Linux/ApplicationEventSource.h"
 #include "OS/Event/Linux/ApplicationStatusChangeNotifier.h"
 #include "OS/Event/Linux/FixedNetworkReachability.h"

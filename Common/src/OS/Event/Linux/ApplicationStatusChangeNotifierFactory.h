@@ -1,6 +1,6 @@
 #pragma once
 
-#include "OS/Event/IApplicationStatusChangeNotifierFactory.h"
+#include "Common/OS/Event/IApplicationStatusChangeNotifierFactory.h"
 
 #include <memory>
 

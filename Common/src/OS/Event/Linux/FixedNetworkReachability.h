@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Network/NetworkConnectionType.h"
+#include "Common/Network/NetworkConnectionType.h"
 #include "OS/Event/Linux/INetworkReachability.h"
 
 namespace tavrin {

@@ -1,6 +1,6 @@
 #include "OS/Event/Linux/NetlinkNetworkReachability.h"
 
-#include "Threading/NativeThreadAttributeSetterFactory.h"
+#include "Common/Threading/NativeThreadAttributeSetterFactory.h"
 
 #include <array>
 #include <cerrno>

@@ -1,9 +1,9 @@
 #include "OS/Event/Linux/NetworkConnectionStatus.h"
 
-#include "Event/EventHandlerFactory.h"
-#include "Logging/LogStatement.h"
-#include "Logging/Logger.h"
-#include "System/Checks.h"
+#include "Common/Event/EventHandlerFactory.h"
+#include "Common/Logging/LogStatement.h"
+#include "Common/Logging/Logger.h"
+#include "Common/System/Checks.h"
 
 #include <ios>
 #include <utility>

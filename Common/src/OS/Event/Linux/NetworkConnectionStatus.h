@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Event/EventHandler.h"
-#include "Network/NetworkConnectionType.h"
+#include "Common/Event/EventHandler.h"
+#include "Common/Network/NetworkConnectionType.h"
 #include "OS/Event/Linux/INetworkReachability.h"
 
 #include <atomic>

@@ -1,0 +1,139 @@
+#include "PipelineTest/TestPayloads.h"
+
+#include "Common/Memory/Buffer.h"
+#include "Common/Memory/BufferFactory.h"
+#include "Pipeline/Payload.h"
+#include "Pipeline/PayloadBuilder.h"
+#include "Common/System/TavrinException.h"
+
+#include <unordered_set>
+
+#include <gtest/gtest.h>
+
+namespace tavrin {
+namespace pipeline {
+namespace {
+
+std::string FailureText(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const system::TavrinException& exception) {
+        return exception.what();
+    }
+    return "no failure";
+}
+
+bool EndsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+class PayloadBuilderTest : public ::testing::Test {
+protected:
+    std::shared_ptr<memory::BufferFactory> bufferFactory_ = std::make_shared<memory::BufferFactory>();
+};
+
+TEST_F(PayloadBuilderTest, MissingRepresentationFailsWithThePayloadAndTheOtherFlag) {
+    const auto onlyBuffer2 = PayloadBuilder().WithMediaData(bufferFactory_->CreateBuffer2(4, 4)).BuildPayload();
+    const std::string text = FailureText([&] { onlyBuffer2->GetMediaData(); });
+    EXPECT_TRUE(EndsWith(text, " has no IBuffer media data, has Buffer2 [1]")) << text;
+    EXPECT_NE(text.find("Payload[Type=undefined"), std::string::npos) << text;
+
+    const auto none = PayloadBuilder().BuildPayload();
+    EXPECT_TRUE(EndsWith(FailureText([&] { none->GetMediaData(); }), "has Buffer2 [0]"));
+    EXPECT_TRUE(EndsWith(FailureText([&] { none->GetBuffer2(); }), " has no Buffer2 media data, has IBuffer [0]"));
+    EXPECT_FALSE(none->HasMediaDataAsIBuffer());
+    EXPECT_FALSE(none->HasMediaDataAsBuffer2());
+}
+
+TEST_F(PayloadBuilderTest, OneRepresentationOnly) {
+    PayloadBuilder withBuffer2;
+    withBuffer2.WithMediaData(bufferFactory_->CreateBuffer2(4, 4));
+    EXPECT_TRUE(EndsWith(FailureText([&] { withBuffer2.WithMediaData(bufferFactory_->CreateBuffer(4, 4)); }),
+                         "mediaDataAsBuffer2_ must be none in order to set mediaDataAsIBuffer_"));
+
+    PayloadBuilder withIBuffer;
+    withIBuffer.WithMediaData(bufferFactory_->CreateBuffer(4, 4));
+    const memory::Buffer2 kept = bufferFactory_->CreateBuffer2(4, 4);
+    EXPECT_TRUE(EndsWith(FailureText([&] { withIBuffer.WithMediaData(kept); }),
+                         "mediaDataAsIBuffer_ must be null in order to set mediaDataAsBuffer2_"));
+    PayloadBuilder withIBuffer2;
+    withIBuffer2.WithMediaData(bufferFactory_->CreateBuffer(4, 4));
+    EXPECT_TRUE(EndsWith(FailureText([&] { withIBuffer2.WithMediaData(bufferFactory_->CreateBuffer2(4, 4)); }),
+                         "mediaDataAsIBuffer_ must be be null in order to set mediaDataAsBuffer2_"));
+}
+
+TEST_F(PayloadBuilderTest, WithPayloadAndBufferKeepsMetadataAndTakesOnlyTheData) {
+    const auto original =
+        PayloadBuilder()
+            .WithMediaData(bufferFactory_->CreateBuffer(3, 4))
+            .WithMediaType(MediaType::kAudio)
+            .WithMediaProtocol(MediaProtocol::kOpus)
+            .WithSequenceNumber(12)
+            .WithLocalTimeStamp(Payload::TimeStamp(100))
+            .WithTimeStamp(Payload::TimeStamp(-5))
+            .WithDuration(Payload::Duration(20000))
+            .WithRtpTimeStamp(960)
+            .WithMarker(MediaMarker::kLastPacketInFrame)
+            .WithExtendedMarker(ExtendedMediaMarker::kPreRoll)
+            .WithPayloadIdentifier(PayloadIdentifier(42))
+            .WithTraceFlag(true)
+            .WithPayloadInfo(PayloadInfo(audio::AudioPayloadInfo{audio::AudioChannels::kMono, 48000, 960}))
+            .WithFragMarker(2)
+            .BuildPayload();
+    std::shared_ptr<const memory::IBuffer> replacement = bufferFactory_->CreateBuffer(9, 16);
+    const auto changed = PayloadBuilder().WithPayload(original, replacement).BuildPayload();
+    EXPECT_EQ(changed->GetMediaData(), replacement);
+    EXPECT_EQ(test::Verbose(*changed).substr(60), test::Verbose(*original).substr(60));
+    EXPECT_TRUE(changed->GetTraceFlag());
+    EXPECT_EQ(changed->GetPayloadInfo().GetAudioInfo().samples, 960u);
+
+    const auto asBuffer2 = PayloadBuilder().WithPayload(original, bufferFactory_->CreateBuffer2(7, 8)).BuildPayload();
+    EXPECT_FALSE(asBuffer2->HasMediaDataAsIBuffer());
+    EXPECT_EQ(asBuffer2->GetBuffer2().GetTotalSize(), 7u);
+    EXPECT_EQ(asBuffer2->GetFragMarker(), 2);
+}
+
+TEST_F(PayloadBuilderTest, CopyingAPayloadSharesItsBytes) {
+    const auto original = PayloadBuilder().WithMediaData(bufferFactory_->CreateBuffer2(6, 8)).BuildPayload();
+    const auto copy = PayloadBuilder(original).WithSequenceNumber(1).BuildPayload();
+    EXPECT_EQ(copy->GetBuffer2().GetFragment(0).GetBytes(), original->GetBuffer2().GetFragment(0).GetBytes());
+    EXPECT_EQ(copy->GetSequenceNumber(), 1u);
+}
+
+TEST_F(PayloadBuilderTest, BuildKeepsDataAndBuildWithMovingTakesIt) {
+    PayloadBuilder builder;
+    builder.WithMediaData(bufferFactory_->CreateBuffer(3, 4));
+    builder.BuildPayload();
+    EXPECT_TRUE(builder.HasMediaDataAsIBuffer());
+    const auto moved = builder.BuildPayloadWithMoving();
+    EXPECT_FALSE(builder.HasMediaDataAsIBuffer());
+    EXPECT_EQ(moved->GetMediaData()->GetSize(), 3u);
+
+    builder.WithMediaData(bufferFactory_->CreateBuffer2(2, 2));
+    builder.BuildPayloadWithMoving();
+    EXPECT_FALSE(builder.HasMediaDataAsBuffer2());
+}
+
+TEST_F(PayloadBuilderTest, InfoGettersCheckTheTag) {
+    const PayloadInfo srtp(rtp::RtpPayloadInfo{}, MediaType::kSrtp);
+    EXPECT_NO_THROW(srtp.GetRtpInfo());
+    const PayloadInfo srtcp(rtcp::RtcpPayloadInfo{}, MediaType::kSrtcp);
+    EXPECT_NO_THROW(srtcp.GetRtcpInfo());
+    const PayloadInfo audio(audio::AudioPayloadInfo{});
+    EXPECT_TRUE(EndsWith(FailureText([&] { audio.GetVideoInfo(); }), "Should be a video info but was a [audio]"));
+    EXPECT_TRUE(EndsWith(FailureText([&] { audio.GetControlInfo(); }), "Should be a control info but was a [audio]"));
+    EXPECT_TRUE(EndsWith(FailureText([&] { srtp.GetAudioInfo(); }), "Should be an audio info but was a [SRTP]"));
+    EXPECT_TRUE(EndsWith(FailureText([&] { audio.GetRtpInfo(); }), "Should be an RTP or SRTP info but was a [audio]"));
+    EXPECT_TRUE(EndsWith(FailureText([&] { srtp.GetRtcpInfo(); }), "Should be an RTCP or SRTCP info but was a [SRTP]"));
+}
+
+TEST(PayloadIdentifierTest, ComparesHashesAndPrintsAsTheNumber) {
+    std::unordered_set<PayloadIdentifier> identifiers{PayloadIdentifier(1), PayloadIdentifier(1), PayloadIdentifier(2)};
+    EXPECT_EQ(identifiers.size(), 2u);
+    EXPECT_LT(PayloadIdentifier(1), PayloadIdentifier(2));
+    EXPECT_EQ(test::Printed(PayloadIdentifier()), "18446744073709551615");
+}
+
+}  // namespace
+}  // namespace pipeline
+}  // namespace tavrin

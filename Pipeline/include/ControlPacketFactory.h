@@ -1,11 +1,11 @@
 #pragma once
 
-#include "Pipeline/Control/ControlPayloadInfo.h"
 #include "Common/Environment/ITimeProvider.h"
 #include "Common/Memory/BufferFactory.h"
 #include "Payload.h"
 #include "PayloadFactory.h"
 #include "PayloadIdentifier.h"
+#include "Pipeline/Control/ControlPayloadInfo.h"
 
 #include <atomic>
 #include <cstdint>

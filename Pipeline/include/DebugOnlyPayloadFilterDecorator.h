@@ -1,8 +1,8 @@
 #pragma once
 
+#include "Common/Logging/LoggingConfigurationProvider.h"
 #include "IDecoratingPayloadFilterFactory2.h"
 #include "IPayloadFilterDecorator2.h"
-#include "Common/Logging/LoggingConfigurationProvider.h"
 
 #include <memory>
 #include <optional>

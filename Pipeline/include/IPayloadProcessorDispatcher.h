@@ -1,9 +1,9 @@
 #pragma once
 
+#include "Common/System/IPrintable.h"
 #include "IPayloadProcessor.h"
 #include "MediaSinkHandler2.h"
 #include "Payload.h"
-#include "Common/System/IPrintable.h"
 
 #include <memory>
 

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "IPayloadFilter2.h"
 #include "Common/Logging/LogStatement.h"
 #include "Common/Logging/Logger.h"
 #include "Common/Logging/LoggingVerbosityHelper.h"
+#include "Common/Threading/Thread.h"
+#include "IPayloadFilter2.h"
 #include "MediaSinkHandler2.h"
 #include "PayloadFlowAccessor.h"
-#include "Common/Threading/Thread.h"
 
 #include <atomic>
 #include <chrono>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "IDecoratingPayloadFilterFactory2.h"
 #include "Common/Logging/Logger.h"
+#include "IDecoratingPayloadFilterFactory2.h"
 #include "LoggingPayloadFilter.h"
 
 #include <memory>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "FramesPerSecond.h"
 #include "Common/Math/Rational.h"
+#include "FramesPerSecond.h"
 
 #include <chrono>
 #include <ratio>

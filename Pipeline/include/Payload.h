@@ -1,11 +1,11 @@
 #pragma once
 
+#include "Common/Memory/Buffer2.h"
+#include "Common/Memory/IBuffer.h"
 #include "ExtendedMediaMarker.h"
 #include "MediaMarker.h"
 #include "MediaProtocol.h"
 #include "MediaType.h"
-#include "Common/Memory/Buffer2.h"
-#include "Common/Memory/IBuffer.h"
 #include "PayloadIdentifier.h"
 #include "PayloadInfo.h"
 #include "TimeStampRepresentation.h"

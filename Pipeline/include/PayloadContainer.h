@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Payload.h"
 #include "Common/System/IPrintable.h"
+#include "Payload.h"
 
 #include <memory>
 #include <optional>

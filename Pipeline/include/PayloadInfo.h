@@ -1,8 +1,8 @@
 #pragma once
 
+#include "MediaType.h"
 #include "Pipeline/Audio/AudioPayloadInfo.h"
 #include "Pipeline/Control/ControlPayloadInfo.h"
-#include "MediaType.h"
 #include "Pipeline/Rtcp/RtcpPayloadInfo.h"
 #include "Pipeline/Rtp/RtpPayloadInfo.h"
 #include "Pipeline/Video/VideoPayloadInfo.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DebugOnlyPayloadFilterDecorator.h"
 #include "Common/Logging/Logger.h"
+#include "DebugOnlyPayloadFilterDecorator.h"
 #include "LoggingPayloadFilterFactory.h"
 #include "PayloadPipelineBuilder2.h"
 

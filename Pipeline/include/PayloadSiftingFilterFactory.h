@@ -1,7 +1,7 @@
 #pragma once
 
-#include "IPayloadSiftingStrategy.h"
 #include "Common/Logging/Logger.h"
+#include "IPayloadSiftingStrategy.h"
 #include "PayloadFlows.h"
 
 #include <memory>

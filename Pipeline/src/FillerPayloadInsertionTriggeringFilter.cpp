@@ -1,7 +1,7 @@
 #include "FillerPayloadInsertionTriggeringFilter.h"
 
-#include "Pipeline/Control/ControlPayloadInfo.h"
 #include "Common/Logging/LogStatement.h"
+#include "Pipeline/Control/ControlPayloadInfo.h"
 #include "Pipeline/PayloadBuilder.h"
 
 #include <ctime>

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "Pipeline/ControlPacketFactory.h"
 #include "Common/Environment/ITimeProvider.h"
 #include "Common/Environment/ITimer.h"
 #include "Common/Event/EventHandler.h"
 #include "Common/Event/EventHandlerFactory.h"
-#include "Pipeline/IPayloadFilterWithRequeuing.h"
 #include "Common/Logging/Logger.h"
 #include "Common/Network/ITimerFactory.h"
+#include "Pipeline/ControlPacketFactory.h"
+#include "Pipeline/IPayloadFilterWithRequeuing.h"
 #include "Pipeline/PayloadFactory.h"
 #include "Pipeline/TimeStampRepresentation.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Pipeline/ControlPacketFactory.h"
 #include "Common/Environment/ITimeProvider.h"
 #include "Common/Logging/Logger.h"
+#include "Pipeline/ControlPacketFactory.h"
 #include "Pipeline/MediaType.h"
 #include "Pipeline/PayloadFlows.h"
 

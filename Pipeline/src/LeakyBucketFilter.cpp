@@ -1,8 +1,8 @@
 #include "LeakyBucketFilter.h"
 
 #include "Common/Logging/LogStatement.h"
-#include "RoundToCount.h"
 #include "Common/System/Checks.h"
+#include "RoundToCount.h"
 
 #include <algorithm>
 #include <cmath>

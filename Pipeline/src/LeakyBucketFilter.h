@@ -2,13 +2,13 @@
 
 #include "Common/Environment/ITimeProvider.h"
 #include "Common/Environment/ITimer.h"
+#include "Common/Logging/Logger.h"
+#include "Common/Network/ITimerFactory.h"
+#include "Common/Threading/ThreadAsserter.h"
 #include "EventsPerSecondHistoricalMonitor.h"
 #include "EventsPerSecondMonitor.h"
 #include "Pipeline/LeakyBucketOptions.h"
-#include "Common/Logging/Logger.h"
-#include "Common/Network/ITimerFactory.h"
 #include "Pipeline/PayloadFlows.h"
-#include "Common/Threading/ThreadAsserter.h"
 
 #include <atomic>
 #include <chrono>

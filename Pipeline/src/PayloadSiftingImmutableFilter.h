@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Pipeline/IPayloadSiftingStrategy.h"
 #include "Common/Logging/Logger.h"
+#include "Pipeline/IPayloadSiftingStrategy.h"
 #include "Pipeline/PayloadFlows.h"
 
 #include <memory>

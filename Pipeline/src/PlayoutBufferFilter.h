@@ -2,9 +2,9 @@
 
 #include "Common/Environment/ITimeProvider.h"
 #include "Common/Logging/Logger.h"
-#include "Pipeline/PayloadFlows.h"
 #include "Common/Threading/ThreadAsserter.h"
 #include "Common/Threading/ThreadFactory.h"
+#include "Pipeline/PayloadFlows.h"
 
 #include <atomic>
 #include <chrono>

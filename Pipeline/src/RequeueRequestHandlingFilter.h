@@ -1,10 +1,10 @@
 #pragma once
 
 #include "Common/Disposable/IDisposable.h"
+#include "Common/Threading/ThreadAsserter.h"
 #include "Pipeline/IPayloadFilterWithRequeuing.h"
 #include "Pipeline/IPayloadProcessor.h"
 #include "Pipeline/IPayloadProcessorDispatcher.h"
-#include "Common/Threading/ThreadAsserter.h"
 
 #include <memory>
 

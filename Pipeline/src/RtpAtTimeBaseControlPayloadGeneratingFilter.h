@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Pipeline/ControlPacketFactory.h"
 #include "Common/Logging/Logger.h"
+#include "Pipeline/ControlPacketFactory.h"
 #include "Pipeline/PayloadFlows.h"
 
 #include <memory>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Pipeline/IRtpTimestampConversionStrategy.h"
 #include "Common/Logging/Logger.h"
 #include "Common/Math/Rational.h"
+#include "Pipeline/IRtpTimestampConversionStrategy.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Pipeline/IPayloadDurationDetectionStrategy.h"
 #include "Common/Logging/Logger.h"
+#include "Pipeline/IPayloadDurationDetectionStrategy.h"
 #include "Pipeline/PayloadFlows.h"
 #include "RtpTimestampsTracker.h"
 

@@ -1,9 +1,9 @@
 #include "RtpTimestampsTracker.h"
 
 #include "Common/Logging/LogStatement.h"
+#include "Common/System/Checks.h"
 #include "Pipeline/PayloadBuilder.h"
 #include "RoundToCount.h"
-#include "Common/System/Checks.h"
 #include "Threading/SaturatingArithmetic.h"
 
 #include <cmath>

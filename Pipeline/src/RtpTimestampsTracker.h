@@ -1,11 +1,11 @@
 #pragma once
 
 #include "Common/Environment/ITimeProvider.h"
-#include "Pipeline/IPayloadDurationDetectionStrategy.h"
 #include "Common/Logging/Logger.h"
+#include "Common/System/IPrintable.h"
+#include "Pipeline/IPayloadDurationDetectionStrategy.h"
 #include "Pipeline/Payload.h"
 #include "Pipeline/PayloadFactory.h"
-#include "Common/System/IPrintable.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Pipeline/ISwitchableInsertionStreamFilter.h"
 #include "Common/Logging/Logger.h"
+#include "Common/System/AtomicOptional.h"
+#include "Pipeline/ISwitchableInsertionStreamFilter.h"
 #include "Pipeline/PayloadFlows.h"
 #include "Pipeline/SwitchableInsertionStreamPermissionState.h"
-#include "Common/System/AtomicOptional.h"
 
 #include <atomic>
 #include <chrono>

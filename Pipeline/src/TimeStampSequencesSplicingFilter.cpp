@@ -1,10 +1,10 @@
 #include "TimeStampSequencesSplicingFilter.h"
 
-#include "Pipeline/Control/ControlPayloadInfo.h"
 #include "Common/Logging/LogStatement.h"
 #include "Common/Logging/LoggingVerbosityHelper.h"
-#include "Pipeline/PayloadBuilder.h"
 #include "Common/System/Checks.h"
+#include "Pipeline/Control/ControlPayloadInfo.h"
+#include "Pipeline/PayloadBuilder.h"
 
 #include <limits>
 

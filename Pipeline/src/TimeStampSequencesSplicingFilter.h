@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Pipeline/ControlPacketFactory.h"
 #include "Common/Logging/Logger.h"
+#include "Common/Threading/ThreadAsserter.h"
+#include "Pipeline/ControlPacketFactory.h"
 #include "Pipeline/PayloadFactory.h"
 #include "Pipeline/PayloadFlows.h"
-#include "Common/Threading/ThreadAsserter.h"
 
 #include <atomic>
 #include <chrono>

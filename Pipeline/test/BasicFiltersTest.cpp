@@ -1,17 +1,17 @@
 #include "PipelineTest/TestPayloads.h"
 
+#include "Common/Memory/Buffer.h"
+#include "Common/Memory/BufferFactory.h"
+#include "Common/System/TavrinException.h"
+#include "CommonTest/CapturingLogSink.h"
 #include "ConditionalBypassFilter.h"
 #include "DynamicSinkFilter.h"
 #include "DynamicSinkSinglethreadedFilter.h"
 #include "FlatBufferConverterFilter.h"
 #include "MediaDataBufferTypeEnsuringFilter.h"
-#include "Common/Memory/Buffer.h"
-#include "Common/Memory/BufferFactory.h"
 #include "PassThroughFilter.h"
 #include "PayloadPipelineFilter.h"
 #include "StaticSinkFilter.h"
-#include "CommonTest/CapturingLogSink.h"
-#include "Common/System/TavrinException.h"
 
 #include <gtest/gtest.h>
 

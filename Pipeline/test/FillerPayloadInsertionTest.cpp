@@ -1,8 +1,8 @@
-#include "FillerPayloadInsertionTriggeringFilter.h"
-#include "RequeueRequestHandlingFilter.h"
 #include "CommonTest/ManualTimerFactory.h"
 #include "CommonTest/SettableTimeProvider.h"
+#include "FillerPayloadInsertionTriggeringFilter.h"
 #include "PipelineTest/TestPayloads.h"
+#include "RequeueRequestHandlingFilter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 #include "Common/Environment/CommandLineArguments.h"
 #include "Common/Environment/CommandLineOptionsDescriptionBuilder.h"
 #include "Common/Environment/ICommandLineOptions.h"
+#include "Common/System/TavrinException.h"
+#include "CommonTest/SettableTimeProvider.h"
 #include "Pipeline/FrameTrackingUtilities.h"
 #include "Pipeline/FramesPerSecond.h"
 #include "Pipeline/MediaDurationConverter.h"
-#include "CommonTest/SettableTimeProvider.h"
-#include "Common/System/TavrinException.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #include "PipelineTest/TestPayloads.h"
 
-#include "LeakyBucketFilter.h"
-#include "Pipeline/PayloadContainer.h"
 #include "CommonTest/CapturingLogSink.h"
 #include "CommonTest/ManualTimerFactory.h"
 #include "CommonTest/SettableTimeProvider.h"
+#include "LeakyBucketFilter.h"
+#include "Pipeline/PayloadContainer.h"
 
 #include <map>
 #include <stdexcept>

@@ -1,14 +1,14 @@
 #include "PipelineTest/TestPayloads.h"
 
-#include "Pipeline/ControlPacketFactory.h"
+#include "Common/System/TavrinException.h"
+#include "CommonTest/CapturingLogSink.h"
+#include "CommonTest/SettableTimeProvider.h"
 #include "FramesPerSecondDetectorFilter.h"
 #include "FullFrameThroughputLoggingPayloadFilter.h"
 #include "PayloadLoggingFilter.h"
 #include "PayloadsPerSecondMonitoringFilter.h"
+#include "Pipeline/ControlPacketFactory.h"
 #include "ProcessingDurationLoggingPayloadFilter.h"
-#include "CommonTest/CapturingLogSink.h"
-#include "CommonTest/SettableTimeProvider.h"
-#include "Common/System/TavrinException.h"
 
 #include <gtest/gtest.h>
 

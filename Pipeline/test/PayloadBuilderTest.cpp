@@ -2,9 +2,9 @@
 
 #include "Common/Memory/Buffer.h"
 #include "Common/Memory/BufferFactory.h"
+#include "Common/System/TavrinException.h"
 #include "Pipeline/Payload.h"
 #include "Pipeline/PayloadBuilder.h"
-#include "Common/System/TavrinException.h"
 
 #include <unordered_set>
 

@@ -1,10 +1,10 @@
 #include "PipelineTest/TestPayloads.h"
 
 #include "Common/Logging/LoggingConfigurationProvider.h"
-#include "Pipeline/PayloadContainer.h"
-#include "Pipeline/PayloadPipelineFactory2.h"
 #include "CommonTest/CapturingLogSink.h"
 #include "CommonTest/SettableTimeProvider.h"
+#include "Pipeline/PayloadContainer.h"
+#include "Pipeline/PayloadPipelineFactory2.h"
 
 #include <gtest/gtest.h>
 

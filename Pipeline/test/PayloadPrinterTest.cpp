@@ -1,8 +1,8 @@
 #include "PipelineTest/TestPayloads.h"
 
-#include "Pipeline/Control/ControlPayloadInfo.h"
 #include "Common/Memory/Buffer.h"
 #include "Common/Memory/BufferFactory.h"
+#include "Pipeline/Control/ControlPayloadInfo.h"
 #include "Pipeline/Payload.h"
 #include "Pipeline/PayloadBuilder.h"
 #include "Pipeline/PayloadFactory.h"

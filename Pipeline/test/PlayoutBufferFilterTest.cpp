@@ -1,9 +1,9 @@
-#include "PlayoutBufferFilter.h"
+#include "Common/System/TavrinException.h"
 #include "CommonTest/SettableTimeProvider.h"
 #include "CommonTest/ThreadingTestServices.h"
 #include "CommonTest/WaitUntil.h"
-#include "Common/System/TavrinException.h"
 #include "PipelineTest/TestPayloads.h"
+#include "PlayoutBufferFilter.h"
 
 #include <gtest/gtest.h>
 

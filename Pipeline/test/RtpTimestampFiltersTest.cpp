@@ -1,14 +1,14 @@
 #include "PipelineTest/TestPayloads.h"
 
+#include "Common/System/TavrinException.h"
+#include "CommonTest/CapturingLogSink.h"
+#include "CommonTest/SettableTimeProvider.h"
 #include "Pipeline/ControlPacketFactory.h"
 #include "PredecessorBasedPayloadDurationDetectionStrategy.h"
 #include "RtpAtTimeBaseControlPayloadGeneratingFilter.h"
 #include "RtpTimestampConversionStrategy.h"
 #include "RtpTimestampsRebasingFilter.h"
 #include "RtpTimestampsTracker.h"
-#include "CommonTest/CapturingLogSink.h"
-#include "CommonTest/SettableTimeProvider.h"
-#include "Common/System/TavrinException.h"
 #include "TrivialRtpTimestampConversionStrategy.h"
 
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
 #include "PipelineTest/TestPayloads.h"
 
 #include "AcceptedMediaProtocolPayloadSiftingStrategy.h"
+#include "CommonTest/CapturingLogSink.h"
+#include "CommonTest/SettableTimeProvider.h"
 #include "DropPayloadFilter.h"
 #include "Pipeline/PayloadSiftingFilterFactory.h"
 #include "SingleMediaProtocolAssertingFilter.h"
-#include "CommonTest/CapturingLogSink.h"
-#include "CommonTest/SettableTimeProvider.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "Switcher.h"
 #include "PipelineTest/TestPayloads.h"
+#include "Switcher.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "Common/Memory/Buffer.h"
 #include "Common/Memory/BufferFactory.h"
-#include "Pipeline/Rtp/RtpPayloadInfo.h"
 #include "CommonTest/CapturingLogSink.h"
 #include "CommonTest/SettableTimeProvider.h"
+#include "Pipeline/Rtp/RtpPayloadInfo.h"
 #include "PipelineTest/TestPayloads.h"
 #include "ThroughputLoggingPayloadFilter.h"
 

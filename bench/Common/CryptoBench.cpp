@@ -1,10 +1,10 @@
 // Per-packet cost of the SRTP primitives against the library's own limit, measured in the same run:
 // the same EVP calls in a tight loop, with the context keyed once and only the IV changing per packet.
 // Each iteration runs a batch of ours and a batch of the reference, in alternating order.
-#include "Crypto/Aes128CtrCipher.h"
-#include "Crypto/HmacSha1Calculator.h"
 #include "Common/Memory/Buffer2View.h"
 #include "Common/Memory/BufferFactory.h"
+#include "Crypto/Aes128CtrCipher.h"
+#include "Crypto/HmacSha1Calculator.h"
 
 #include "Support/AllocationCounter.h"
 
@@ -37,7 +37,9 @@ void* CountingRealloc(void* pointer, size_t size, const char*, int) {
     libraryAllocations.fetch_add(1, std::memory_order_relaxed);
     return std::realloc(pointer, size);
 }
-void CountingFree(void* pointer, const char*, int) { std::free(pointer); }
+void CountingFree(void* pointer, const char*, int) {
+    std::free(pointer);
+}
 const bool libraryAllocationsCounted = CRYPTO_set_mem_functions(CountingMalloc, CountingRealloc, CountingFree) == 1;
 
 struct Totals {
@@ -127,9 +129,9 @@ void BM_Aes128CtrEncrypt(benchmark::State& state) {
         [&](size_t packet) {
             // A new packet index per packet, as SRTP's counter block carries it.
             counterBytes[13] = static_cast<uint8_t>(packet);
-            benchmark::DoNotOptimize(cipher.Encrypt(Buffer2View<const uint8_t*>(key), Buffer2View<const uint8_t*>(counter),
-                                                    static_cast<int>(size), Buffer2View<const uint8_t*>(input),
-                                                    Buffer2View<uint8_t*>(output)));
+            benchmark::DoNotOptimize(cipher.Encrypt(Buffer2View<const uint8_t*>(key),
+                                                    Buffer2View<const uint8_t*>(counter), static_cast<int>(size),
+                                                    Buffer2View<const uint8_t*>(input), Buffer2View<uint8_t*>(output)));
         },
         [&](size_t packet) {
             evpCounter[13] = static_cast<uint8_t>(packet);

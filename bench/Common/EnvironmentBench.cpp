@@ -1,11 +1,11 @@
 #include "Common/Disposable/DisposableFactory.h"
 #include "Common/Environment/ITimer.h"
-#include "Environment/IoService.h"
 #include "Common/Environment/TimerFactory.h"
-#include "Environment/Work.h"
 #include "Common/Logging/Logger.h"
-#include "Threading/Strand.h"
 #include "Common/Threading/StrandFactory.h"
+#include "Environment/IoService.h"
+#include "Environment/Work.h"
+#include "Threading/Strand.h"
 
 #include "Support/AllocationCounter.h"
 

@@ -5,8 +5,8 @@
 #include "Common/Memory/Buffer2.h"
 #include "Common/Memory/Buffer2IBufferAdapter.h"
 #include "Common/Memory/Buffer2View.h"
-#include "Memory/Buffer2ViewAccessor.h"
 #include "Common/Memory/BufferFactory.h"
+#include "Memory/Buffer2ViewAccessor.h"
 #include "Memory/CompositeBufferUtilities.h"
 #include "Memory/SlicedBuffer.h"
 #include "Network/ReceiveBuffer.h"
@@ -58,9 +58,8 @@ std::shared_ptr<const IBuffer> MakeKind(int kind) {
         case 1:
             return whole->Slice(32, kPacketSize);
         case 2: {
-            Buffer2 joined =
-                Factory()->CreateBuffer2(Filled(kPacketSize / 2)->AsBuffer2(Factory(), false),
-                                         Filled(kPacketSize / 2)->AsBuffer2(Factory(), false));
+            Buffer2 joined = Factory()->CreateBuffer2(Filled(kPacketSize / 2)->AsBuffer2(Factory(), false),
+                                                      Filled(kPacketSize / 2)->AsBuffer2(Factory(), false));
             return std::make_shared<Buffer2IBufferAdapter>(std::move(joined));
         }
         default:

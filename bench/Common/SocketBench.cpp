@@ -3,11 +3,8 @@
 // thread -> plain kernel receiver), with heap allocations and voluntary context switches (thread
 // wake-ups) per datagram and, for reads, the latency from the sender's sendto to the listener.
 // Also the plain TCP socket's writes of 1200 bytes to a kernel reader, with allocations per write.
-#include "Crypto/TlsContextFactory.h"
 #include "Common/Disposable/DisposableFactory.h"
-#include "Environment/IoService.h"
 #include "Common/Environment/TimeProvider.h"
-#include "Environment/Work.h"
 #include "Common/Event/EventHandlerFactory.h"
 #include "Common/Event/SingleRegistrationEventHandlerFactory.h"
 #include "Common/Logging/Logger.h"
@@ -25,6 +22,9 @@
 #include "Common/Threading/ProducerConsumerThreadFactory.h"
 #include "Common/Threading/StrandFactory.h"
 #include "Common/Threading/ThreadFactory.h"
+#include "Crypto/TlsContextFactory.h"
+#include "Environment/IoService.h"
+#include "Environment/Work.h"
 
 #include "Support/AllocationCounter.h"
 

@@ -2,13 +2,13 @@
 // 1 and 4 producers (saturated), and the latency it adds (median, p99) when producers send at a
 // steady pace, with allocations counted per payload. The reference is a plain mutex-and-condition
 // queue handing the same payload pointers to one consumer thread.
+#include "Common/Threading/ProducerConsumerThreadFactory.h"
+#include "Common/Threading/ThreadFactory.h"
 #include "Pipeline/PayloadBuilder.h"
+#include "Pipeline/Threading/ProducerConsumerThreadFilterBuilderFactory.h"
 #include "Support/AllocationCounter.h"
 #include "Threading/AlwaysAllowingBufferSizeManager.h"
 #include "Threading/DispatchOnDedicatedThreadWorker.h"
-#include "Common/Threading/ProducerConsumerThreadFactory.h"
-#include "Pipeline/Threading/ProducerConsumerThreadFilterBuilderFactory.h"
-#include "Common/Threading/ThreadFactory.h"
 
 #include "Common/Disposable/DisposableFactory.h"
 #include "Common/Event/EventHandlerFactory.h"

@@ -18,12 +18,24 @@ void* CountedAllocate(std::size_t size) {
 
 }  // namespace
 
-void* operator new(std::size_t size) { return CountedAllocate(size); }
-void* operator new[](std::size_t size) { return CountedAllocate(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void* operator new(std::size_t size) {
+    return CountedAllocate(size);
+}
+void* operator new[](std::size_t size) {
+    return CountedAllocate(size);
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 namespace tavrin {
 namespace bench {
@@ -32,14 +44,11 @@ uint64_t AllocationCount() {
     return allocationCount.load(std::memory_order_relaxed);
 }
 
-AllocationScope::AllocationScope(benchmark::State& state)
-    : state_(state),
-      start_(AllocationCount()) {}
+AllocationScope::AllocationScope(benchmark::State& state) : state_(state), start_(AllocationCount()) {}
 
 AllocationScope::~AllocationScope() {
     const double allocations = static_cast<double>(AllocationCount() - start_);
-    state_.counters["allocs/iter"] =
-        benchmark::Counter(allocations, benchmark::Counter::kAvgIterations);
+    state_.counters["allocs/iter"] = benchmark::Counter(allocations, benchmark::Counter::kAvgIterations);
 }
 
 }  // namespace bench

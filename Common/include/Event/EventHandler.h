@@ -76,8 +76,7 @@ public:
     }
 
 private:
-    std::unique_ptr<disposable::IDisposable> Add(std::shared_ptr<InternalDelegateType> key,
-                                                 std::string&& description) {
+    std::unique_ptr<disposable::IDisposable> Add(std::shared_ptr<InternalDelegateType> key, std::string&& description) {
         // Taken first: a handler without a shared owner fails before anything is registered.
         auto self = this->shared_from_this();
         const bool inserted = listeners_.Insert(key, description);

@@ -19,10 +19,9 @@ namespace http {
 using HttpHeaders = std::unordered_map<std::string, std::string>;
 
 // Reads the body of a 200 response, already decoded; contentLength is set only when the response declares one.
-using ReadResponseCallback =
-    std::function<void(const std::shared_ptr<IRequest>&, std::istream& body, int status,
-                       const boost::optional<uint64_t>& contentLength, const HttpHeaders& headers,
-                       const std::string& uri)>;
+using ReadResponseCallback = std::function<void(const std::shared_ptr<IRequest>&, std::istream& body, int status,
+                                                const boost::optional<uint64_t>& contentLength,
+                                                const HttpHeaders& headers, const std::string& uri)>;
 // Started (every attempt), completed (status 200) and aborted.
 using RequestCallback = std::function<void(const std::shared_ptr<IRequest>&)>;
 // Returns true to try again, after *retryDelay when set to a non-zero value, at once otherwise.

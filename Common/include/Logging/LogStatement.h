@@ -39,16 +39,14 @@ private:
 // macros. A statement that does not pass costs only the inline decision: no record, no stream.
 class LogStatement {
 public:
-    LogStatement(Logger& logger, LogLevel level)
-        : logger_(logger) {
+    LogStatement(Logger& logger, LogLevel level) : logger_(logger) {
         if (logger.PassesPrefilter(level)) {
             Open(level);
         }
     }
 
     LogStatement(Logger& logger, LogLevel level, const ThrottleDecision& decision)
-        : logger_(logger),
-          decision_(decision) {
+        : logger_(logger), decision_(decision) {
         if (decision.pass && logger.PassesPrefilter(level)) {
             Open(level);
         }
@@ -94,27 +92,27 @@ private:
 #define TAVRIN_LOG(logger, level) TAVRIN_LOG_AT(logger, ::tavrin::logging::LogLevel::level)
 
 // Throttled on the logger's own state, shared by all throttled statements of that logger.
-#define TAVRIN_LOG_THROTTLED(logger, level, throttleInterval)                                              \
-    for (::tavrin::logging::LogStatement tavrinLogStatement_(                                              \
-             *(logger), ::tavrin::logging::LogLevel::level,                                                \
-             [&]() {                                                                                       \
-                 ::tavrin::logging::ThrottleDecision decision;                                             \
+#define TAVRIN_LOG_THROTTLED(logger, level, throttleInterval)                                                \
+    for (::tavrin::logging::LogStatement tavrinLogStatement_(                                                \
+             *(logger), ::tavrin::logging::LogLevel::level,                                                  \
+             [&]() {                                                                                         \
+                 ::tavrin::logging::ThrottleDecision decision;                                               \
                  decision.interval = std::chrono::duration_cast<std::chrono::nanoseconds>(throttleInterval); \
-                 decision.pass = (logger)->TryPassThrottle(decision.interval, &decision.dropped);          \
-                 return decision;                                                                          \
-             }());                                                                                         \
-         tavrinLogStatement_; tavrinLogStatement_.Push())                                                  \
+                 decision.pass = (logger)->TryPassThrottle(decision.interval, &decision.dropped);            \
+                 return decision;                                                                            \
+             }());                                                                                           \
+         tavrinLogStatement_; tavrinLogStatement_.Push())                                                    \
     tavrinLogStatement_.Stream()
 
 // Throttled on state of this statement alone.
-#define TAVRIN_LOG_THROTTLED_SITE(logger, level, throttleInterval)                                         \
-    for (::tavrin::logging::LogStatement tavrinLogStatement_(                                              \
-             *(logger), ::tavrin::logging::LogLevel::level,                                                \
-             []() -> ::tavrin::logging::SiteThrottle& {                                                    \
-                 static ::tavrin::logging::SiteThrottle site(                                              \
-                     std::chrono::duration_cast<std::chrono::nanoseconds>(throttleInterval));              \
-                 return site;                                                                              \
-             }()                                                                                           \
-                         .Pass());                                                                         \
-         tavrinLogStatement_; tavrinLogStatement_.Push())                                                  \
+#define TAVRIN_LOG_THROTTLED_SITE(logger, level, throttleInterval)                            \
+    for (::tavrin::logging::LogStatement tavrinLogStatement_(                                 \
+             *(logger), ::tavrin::logging::LogLevel::level,                                   \
+             []() -> ::tavrin::logging::SiteThrottle& {                                       \
+                 static ::tavrin::logging::SiteThrottle site(                                 \
+                     std::chrono::duration_cast<std::chrono::nanoseconds>(throttleInterval)); \
+                 return site;                                                                 \
+             }()                                                                              \
+                         .Pass());                                                            \
+         tavrinLogStatement_; tavrinLogStatement_.Push())                                     \
     tavrinLogStatement_.Stream()

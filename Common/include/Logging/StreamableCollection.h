@@ -15,10 +15,7 @@ template <typename Collection, typename Format>
 class StreamableCollection {
 public:
     StreamableCollection(const Collection& collection, Format format, const char* first, const char* separator)
-        : collection_(collection),
-          format_(std::move(format)),
-          first_(first),
-          separator_(separator) {}
+        : collection_(collection), format_(std::move(format)), first_(first), separator_(separator) {}
 
     friend std::ostream& operator<<(std::ostream& stream, const StreamableCollection& streamable) {
         CollectionSeparator separator(streamable.first_, streamable.separator_);
@@ -46,8 +43,7 @@ struct StreamElement {
 // The collection must outlive the returned wrapper (use it within one statement).
 template <typename Collection, typename Format = StreamElement>
 StreamableCollection<Collection, Format> MakeStreamableCollection(const Collection& collection,
-                                                                  const char* separator = ", ",
-                                                                  const char* first = "",
+                                                                  const char* separator = ", ", const char* first = "",
                                                                   Format format = Format()) {
     return StreamableCollection<Collection, Format>(collection, std::move(format), first, separator);
 }

@@ -14,9 +14,7 @@ namespace math {
 template <typename T, typename Compare>
 class RollingExtremum : public IRollingMaximum<T>, public IRollingMinimum<T> {
 public:
-    explicit RollingExtremum(double factor)
-        : sampleWeight_(factor),
-          previousValueWeight_(1.0 - factor) {}
+    explicit RollingExtremum(double factor) : sampleWeight_(factor), previousValueWeight_(1.0 - factor) {}
 
     void Reset() override { hasValue_ = false; }
 

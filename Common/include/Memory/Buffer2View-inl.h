@@ -7,8 +7,7 @@ namespace memory {
 
 template <typename T>
 Buffer2View<T>::Buffer2View(const Buffer2& buffer, size_t offset, size_t size)
-    : buffer_(&buffer),
-      size_(buffer.GetTotalSize()) {
+    : buffer_(&buffer), size_(buffer.GetTotalSize()) {
     const size_t total = size_;
     if (offset > total) {
         Buffer2ViewChecks::WarnOffsetBeyondTotal(offset, total);

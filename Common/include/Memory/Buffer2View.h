@@ -64,8 +64,7 @@ public:
     private:
         friend class Buffer2View;
 
-        BufferFragmentIterator(const Buffer2* buffer, size_t fragmentIndex, size_t offsetInFragment,
-                               size_t remaining)
+        BufferFragmentIterator(const Buffer2* buffer, size_t fragmentIndex, size_t offsetInFragment, size_t remaining)
             : buffer_(buffer),
               fragmentIndex_(fragmentIndex),
               offsetInFragment_(offsetInFragment),
@@ -138,10 +137,7 @@ private:
     friend class Buffer2View;
 
     Buffer2View(const Buffer2* buffer, size_t size, size_t fragmentIndex, size_t offsetInFragment)
-        : buffer_(buffer),
-          size_(size),
-          fragmentIndex_(fragmentIndex),
-          offsetInFragment_(offsetInFragment) {}
+        : buffer_(buffer), size_(size), fragmentIndex_(fragmentIndex), offsetInFragment_(offsetInFragment) {}
 
     const Buffer2* buffer_ = nullptr;
     size_t size_ = 0;

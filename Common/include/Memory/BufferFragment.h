@@ -12,10 +12,7 @@ namespace memory {
 struct BufferFragment {
     BufferFragment() = default;
     BufferFragment(std::shared_ptr<uint8_t> data, uint64_t capacity, uint64_t size, uint64_t offset)
-        : data(std::move(data)),
-          capacity(capacity),
-          size(size),
-          offset(offset) {}
+        : data(std::move(data)), capacity(capacity), size(size), offset(offset) {}
 
     bool IsInUse() const { return data != nullptr && capacity != 0; }
 

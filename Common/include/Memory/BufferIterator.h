@@ -64,15 +64,13 @@ public:
 
     // The segments must hold at least size bytes.
     BufferIterator(Segments segments, size_t size)
-        : segments_(std::move(segments)),
-          size_(size),
-          currentSegment_(segments_.begin()) {
+        : segments_(std::move(segments)), size_(size), currentSegment_(segments_.begin()) {
         size_t held = 0;
         for (const auto& segment : segments_) {
             held += segment.length;
         }
-        TAVRIN_CHECK(held >= size, "Buffer iterator segments hold [" << held << "] bytes, fewer than its size [" << size
-                                                                     << "]");
+        TAVRIN_CHECK(held >= size,
+                     "Buffer iterator segments hold [" << held << "] bytes, fewer than its size [" << size << "]");
         SkipEmptySegments();
     }
 
@@ -105,8 +103,8 @@ public:
     // Moves the position count bytes on (at most to the end).
     void Advance(size_t count) {
         TAVRIN_CHECK(count <= size_ - position_, "Cannot advance a buffer iterator by [" << count << "] bytes with ["
-                                                                                          << size_ - position_
-                                                                                          << "] bytes left");
+                                                                                         << size_ - position_
+                                                                                         << "] bytes left");
         position_ += count;
         while (count > 0) {
             const size_t inSegment = std::min(count, currentSegment_->length - segmentOffset_);
@@ -119,8 +117,7 @@ public:
 private:
     // Keeps the current segment at one that holds the byte at the position.
     void SkipEmptySegments() {
-        while (currentSegment_ != segments_.end() && segmentOffset_ == currentSegment_->length &&
-               position_ < size_) {
+        while (currentSegment_ != segments_.end() && segmentOffset_ == currentSegment_->length && position_ < size_) {
             ++currentSegment_;
             segmentOffset_ = 0;
         }

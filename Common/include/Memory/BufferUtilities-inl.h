@@ -41,9 +41,9 @@ inline void BufferUtilities::CopyBufferIterator(void* destination, const BufferI
     const size_t left = iterator.GetBytesLeft();
     TAVRIN_CHECK(left >= offset, "The buffer iterator has [" << left << "] bytes left which is less than the offset ["
                                                              << offset << "] required");
-    TAVRIN_CHECK(left - offset >= length, "The buffer iterator has [" << left - offset
-                                                                      << "] bytes left which is less than required ["
-                                                                      << length << "]");
+    TAVRIN_CHECK(left - offset >= length, "The buffer iterator has ["
+                                              << left - offset << "] bytes left which is less than required [" << length
+                                              << "]");
     auto* out = static_cast<uint8_t*>(destination);
     size_t toSkip = offset;
     size_t wanted = length;

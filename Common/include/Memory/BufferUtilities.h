@@ -41,8 +41,8 @@ public:
     static void AssertBufferOffset(size_t bufferSize, size_t offset, size_t length);
 
     // The destination must have room for length bytes after destinationOffset.
-    static void CopyIBuffer(uint8_t* destination, size_t destinationOffset, const std::shared_ptr<const IBuffer>& buffer,
-                            size_t offset, size_t length);
+    static void CopyIBuffer(uint8_t* destination, size_t destinationOffset,
+                            const std::shared_ptr<const IBuffer>& buffer, size_t offset, size_t length);
 
     // The first line (without LF and one trailing CR); the bytes after the LF go to *rest, which may
     // be the very pointer passed as buffer.

@@ -27,9 +27,7 @@ public:
     DirectPointer() = default;
 
     DirectPointer(const std::shared_ptr<uint8_t>& data, size_t offset, size_t length)
-        : length_(length),
-          data_(data),
-          offset_(offset) {
+        : length_(length), data_(data), offset_(offset) {
         TAVRIN_CHECK(length == 0 || data != nullptr, "Direct pointer must have data. Pointer ["
                                                          << static_cast<const void*>(data.get()) << "], Offset ["
                                                          << offset << "], Length [" << length << "]");

@@ -17,7 +17,7 @@ public:
     // A reader-writer for the location; empty when it cannot be opened. For files, truncate asks
     // for an empty file.
     virtual boost::optional<std::shared_ptr<IBufferReaderWriter>> TryCreateReaderWriter(const std::string& location,
-                                                                                          bool truncate) const = 0;
+                                                                                        bool truncate) const = 0;
 };
 
 }  // namespace memory

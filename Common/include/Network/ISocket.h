@@ -13,14 +13,13 @@ namespace network {
 // A socket with a life cycle: open/close, a read loop and error and closed events.
 class ISocket : public ISocketReaderWriter {
 public:
-    using WriteMultipleHandlerType =
-        std::function<void(int errorCode, const std::string& errorMessage, uint64_t bytesWritten,
-                           const std::shared_ptr<ISocket>& socket, const std::shared_ptr<IpAddress>& address,
-                           Port port, std::vector<memory::Buffer2>&& buffers)>;
+    using WriteMultipleHandlerType = std::function<void(
+        int errorCode, const std::string& errorMessage, uint64_t bytesWritten, const std::shared_ptr<ISocket>& socket,
+        const std::shared_ptr<IpAddress>& address, Port port, std::vector<memory::Buffer2>&& buffers)>;
     // True when the call stopped an active read loop on an open socket.
     using StopReadingHandlerType = std::function<void(bool stopped, const std::shared_ptr<ISocket>& socket)>;
-    using ErrorListenerType =
-        std::function<bool(const int& errorCode, const std::string& errorMessage, const std::shared_ptr<ISocket>& socket)>;
+    using ErrorListenerType = std::function<bool(const int& errorCode, const std::string& errorMessage,
+                                                 const std::shared_ptr<ISocket>& socket)>;
     using ClosedListenerType = std::function<bool(const std::shared_ptr<ISocket>& socket)>;
 
     ~ISocket() override = default;

@@ -14,10 +14,10 @@ enum class TcpNoDelayOption : uint32_t {
 
 inline std::ostream& operator<<(std::ostream& stream, TcpNoDelayOption option) {
     switch (option) {
-    case TcpNoDelayOption::kOff:
-        return stream << "Off";
-    case TcpNoDelayOption::kOn:
-        return stream << "On";
+        case TcpNoDelayOption::kOff:
+            return stream << "Off";
+        case TcpNoDelayOption::kOn:
+            return stream << "On";
     }
     return stream << "[Unknown tavrin::network::TcpNoDelayOption=" << static_cast<uint32_t>(option) << "]";
 }

@@ -53,7 +53,9 @@ std::string DefaultVersion() {
 #endif
 }
 
-std::string DefaultVersionShort() { return TAVRIN_BUILD_VERSION_SHORT; }
+std::string DefaultVersionShort() {
+    return TAVRIN_BUILD_VERSION_SHORT;
+}
 
 std::string DefaultBuildSystemInfo() {
     return std::string("Host: ") + kHostOperatingSystem + " " + kCompilerName + " " + __VERSION__ + "\n" +

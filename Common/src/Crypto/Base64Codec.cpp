@@ -1,7 +1,7 @@
 #include "Crypto/Base64Codec.h"
 
-#include "Memory/Base64BlockEncoder.h"
 #include "Common/System/Checks.h"
+#include "Memory/Base64BlockEncoder.h"
 
 #include <openssl/evp.h>
 

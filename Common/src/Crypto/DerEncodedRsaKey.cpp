@@ -9,7 +9,9 @@ DerEncodedRsaKey::DerEncodedRsaKey(std::shared_ptr<const memory::DirectPointer> 
     TAVRIN_CHECK(der_ != nullptr, "DER data cannot be null");
 }
 
-const std::string& DerEncodedRsaKey::GetPemEncodedString() const { TAVRIN_FAIL("Not currently supported"); }
+const std::string& DerEncodedRsaKey::GetPemEncodedString() const {
+    TAVRIN_FAIL("Not currently supported");
+}
 
 const unsigned char* DerEncodedRsaKey::GetDerEncodedBuffer(size_t* length) const {
     *length = der_->GetLength();

@@ -11,7 +11,9 @@ DerEncodedTlsCertificate::DerEncodedTlsCertificate(std::shared_ptr<const memory:
     TAVRIN_CHECK(der_ != nullptr, "DER data cannot be null");
 }
 
-const std::string& DerEncodedTlsCertificate::GetPemEncodedString() const { TAVRIN_FAIL("Not currently supported"); }
+const std::string& DerEncodedTlsCertificate::GetPemEncodedString() const {
+    TAVRIN_FAIL("Not currently supported");
+}
 
 const unsigned char* DerEncodedTlsCertificate::GetDerEncodedBuffer(size_t* length) const {
     *length = der_->GetLength();

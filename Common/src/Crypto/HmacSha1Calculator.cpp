@@ -1,7 +1,7 @@
 #include "Crypto/HmacSha1Calculator.h"
 
-#include "Crypto/OpenSslAlgorithms.h"
 #include "Common/System/Checks.h"
+#include "Crypto/OpenSslAlgorithms.h"
 
 #include <openssl/core_names.h>
 #include <openssl/crypto.h>
@@ -37,8 +37,8 @@ HmacSha1Calculator::~HmacSha1Calculator() {
     EVP_MAC_CTX_free(context_);
 }
 
-void HmacSha1Calculator::CalculateHmac(const char* key, size_t keyLength, const unsigned char* data,
-                                       size_t dataLength, unsigned char* out) {
+void HmacSha1Calculator::CalculateHmac(const char* key, size_t keyLength, const unsigned char* data, size_t dataLength,
+                                       unsigned char* out) {
     StartHmac(key, keyLength);
     UpdateHmac(data, dataLength);
     FinishHmac(out);

@@ -49,9 +49,9 @@ std::vector<unsigned char> MessageDigestCalculator::FinishAsArray(EVP_MD_CTX* co
         result.clear();
         return result;
     }
-    TAVRIN_DEBUG_ASSERT(returned == static_cast<uint32_t>(expected),
-                        "Return length [" << returned << "] doesn't match expected length ["
-                                          << static_cast<uint32_t>(expected) << "]");
+    TAVRIN_DEBUG_ASSERT(
+        returned == static_cast<uint32_t>(expected),
+        "Return length [" << returned << "] doesn't match expected length [" << static_cast<uint32_t>(expected) << "]");
     return result;
 }
 

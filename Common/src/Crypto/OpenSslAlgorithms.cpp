@@ -25,7 +25,7 @@ const EVP_CIPHER* OpenSslAlgorithms::Aes128Ctr() {
 
 EVP_MAC* OpenSslAlgorithms::Hmac() {
     static const std::unique_ptr<EVP_MAC, decltype(&EVP_MAC_free)> mac(EVP_MAC_fetch(nullptr, kHmacName, nullptr),
-                                                                         &EVP_MAC_free);
+                                                                       &EVP_MAC_free);
     TAVRIN_CHECK(mac != nullptr, "EVP_MAC_fetch failed [" << kHmacName << "]");
     return mac.get();
 }

@@ -1,11 +1,11 @@
 #include "Crypto/OpenSslTlsCertificateAndRsaKeyUtilities.h"
 
+#include "Common/Memory/Buffer.h"
+#include "Common/System/Checks.h"
 #include "Crypto/DerEncodedRsaKey.h"
 #include "Crypto/DerEncodedTlsCertificate.h"
 #include "Crypto/PemEncodedRsaKey.h"
 #include "Crypto/PemEncodedTlsCertificate.h"
-#include "Common/Memory/Buffer.h"
-#include "Common/System/Checks.h"
 
 #include <openssl/bio.h>
 #include <openssl/buffer.h>
@@ -19,7 +19,9 @@ namespace {
 
 using MemoryBio = std::unique_ptr<BIO, decltype(&BIO_free)>;
 
-MemoryBio NewMemoryBio() { return MemoryBio(BIO_new(BIO_s_mem()), &BIO_free); }
+MemoryBio NewMemoryBio() {
+    return MemoryBio(BIO_new(BIO_s_mem()), &BIO_free);
+}
 
 }  // namespace
 
@@ -57,7 +59,7 @@ bool OpenSslTlsCertificateAndRsaKeyUtilities::TryGetDerEncodedCertificateData(
 }
 
 bool OpenSslTlsCertificateAndRsaKeyUtilities::TryGetSignatureDigestAlgorithm(const X509* certificate,
-                                                                            MessageDigestType* out) const {
+                                                                             MessageDigestType* out) const {
     if (certificate == nullptr) {
         TAVRIN_DEBUG_ASSERT(false, "OpenSsl Error: get certificate returned NULL");
         return false;

@@ -1,8 +1,8 @@
 #include "Crypto/TlsCertificateAndRsaKeyGenerator.h"
 
-#include "Crypto/TlsCertificateAndRsaKey.h"
 #include "Common/Logging/LogStatement.h"
 #include "Common/System/Checks.h"
+#include "Crypto/TlsCertificateAndRsaKey.h"
 
 #include <openssl/bn.h>
 #include <openssl/evp.h>
@@ -99,7 +99,8 @@ std::shared_ptr<const ITlsCertificateAndRsaKey> TlsCertificateAndRsaKeyGenerator
 
     const auto end = timeProvider_->GetSteadyClockTimePoint();
     auto pair = std::make_shared<const TlsCertificateAndRsaKey>(certificateValue, keyValue, messageDigestCalculator_);
-    TAVRIN_LOG(logger_, Info) << "Generated TLS Certificate and RSA Key in [" << (end - start).count() << "us" << "]";
+    TAVRIN_LOG(logger_, Info) << "Generated TLS Certificate and RSA Key in [" << (end - start).count() << "us"
+                              << "]";
     return pair;
 }
 

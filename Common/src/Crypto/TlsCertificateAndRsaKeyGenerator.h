@@ -2,9 +2,9 @@
 
 #include "Common/Crypto/ITlsCertificateAndRsaKey.h"
 #include "Common/Crypto/MessageDigestCalculator.h"
-#include "Crypto/OpenSslTlsCertificateAndRsaKeyUtilities.h"
 #include "Common/Environment/ITimeProvider.h"
 #include "Common/Logging/Logger.h"
+#include "Crypto/OpenSslTlsCertificateAndRsaKeyUtilities.h"
 
 #include <memory>
 #include <random>
@@ -22,7 +22,8 @@ public:
     static constexpr unsigned long kPublicExponent = 65537;
     static constexpr int kSerialNumberBytes = 8;
     static constexpr int kSubjectNameLength = 8;
-    static constexpr const char* kSubjectNameAlphabet = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    static constexpr const char* kSubjectNameAlphabet =
+        "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
     static constexpr long kNotBeforeOffsetSeconds = -86400;
     static constexpr long kNotAfterOffsetSeconds = 315360000;
 

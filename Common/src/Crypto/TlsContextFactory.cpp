@@ -2,8 +2,8 @@
 
 #include "Common/System/Checks.h"
 
-#include <boost/asio/buffer.hpp>
 #include <openssl/ssl.h>
+#include <boost/asio/buffer.hpp>
 
 namespace tavrin {
 namespace crypto {
@@ -12,8 +12,8 @@ namespace {
 constexpr const char* kComponentName = "TlsContextFactory";
 
 // One report site per step, so that each is throttled on its own.
-#define TAVRIN_REPORT_TLS_CONTEXT_ERROR(error, action)                                                         \
-    TAVRIN_DEBUG_ASSERT(!(error), "Error [code=" << (error).value() << "-- message=" << (error).message()     \
+#define TAVRIN_REPORT_TLS_CONTEXT_ERROR(error, action)                                                             \
+    TAVRIN_DEBUG_ASSERT(!(error), "Error [code=" << (error).value() << "-- message=" << (error).message()          \
                                                  << "] occurred on [" << kComponentName << "] while [" << (action) \
                                                  << "]")
 

@@ -1,8 +1,8 @@
 #include "Environment/Timer.h"
 
 #include "Common/Disposable/DisposableList.h"
-#include "Environment/IoService.h"
 #include "Common/System/Checks.h"
+#include "Environment/IoService.h"
 #include "Threading/Strand.h"
 
 #include <limits>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Environment/BoostBasicWaitableTimer.h"
 #include "Common/Environment/ITimer.h"
 #include "Common/Threading/SafeStartStop.h"
+#include "Environment/BoostBasicWaitableTimer.h"
 
 #include <atomic>
 #include <chrono>

@@ -1,8 +1,8 @@
 #include "Common/Environment/TimerFactory.h"
 
+#include "Common/Threading/StrandFactory.h"
 #include "Environment/Timer.h"
 #include "Threading/Strand.h"
-#include "Common/Threading/StrandFactory.h"
 
 namespace tavrin {
 namespace environment {

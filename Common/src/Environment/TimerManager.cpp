@@ -1,11 +1,11 @@
 #include "Environment/TimerManager.h"
 
-#include "Environment/NotifyOnDestructionTimerDecorator.h"
 #include "Common/Environment/NotifyOnDestructionTimerDecoratorFactory.h"
 #include "Common/Event/EventHandlerFactory.h"
 #include "Common/System/Checks.h"
 #include "Common/System/ScopeExit.h"
 #include "Common/Threading/FutureFactory.h"
+#include "Environment/NotifyOnDestructionTimerDecorator.h"
 
 #include <vector>
 

@@ -11,8 +11,8 @@ namespace {
 
 // Headers that carry no credentials and may follow a redirection to another origin.
 constexpr const char* kHeadersForAnyOrigin[] = {
-    "Accept",   "Accept-Encoding",   "Accept-Language", "User-Agent",    "Cache-Control",       "Pragma",
-    "Range",    "If-Range",          "If-Match",        "If-None-Match", "If-Modified-Since", "If-Unmodified-Since",
+    "Accept", "Accept-Encoding", "Accept-Language", "User-Agent",    "Cache-Control",     "Pragma",
+    "Range",  "If-Range",        "If-Match",        "If-None-Match", "If-Modified-Since", "If-Unmodified-Since",
 };
 
 HeaderList KeepHeadersForAnyOrigin(const HeaderList& headers) {
@@ -168,26 +168,25 @@ std::shared_ptr<IRequest> HttpRequestBuilder::BuildRequest() {
     const auto sslContext = std::dynamic_pointer_cast<const PocoSslContext>(sslContext_);
 
     if (maxRedirections_ == 0) {
-        return std::make_shared<PocoHttpRequest>(uri_, method_, keepAlive_, contentType_, encoding_, callbacks_,
-                                                 dispatcher_, timerFactory_, sslContext,
-                                                 std::dynamic_pointer_cast<PocoHttpSession>(session), decoderFactory_,
-                                                 encoderFactory_, std::move(headers_));
+        return std::make_shared<PocoHttpRequest>(
+            uri_, method_, keepAlive_, contentType_, encoding_, callbacks_, dispatcher_, timerFactory_, sslContext,
+            std::dynamic_pointer_cast<PocoHttpSession>(session), decoderFactory_, encoderFactory_, std::move(headers_));
     }
 
     // Copies taken now: later changes to the builder do not reach the request.
     RedirectableHttpRequest::RequestGenerator generator =
         [method = method_, keepAlive = keepAlive_, contentType = contentType_, encoding = encoding_,
          dispatcher = dispatcher_, timerFactory = timerFactory_, sslContext, decoderFactory = decoderFactory_,
-         encoderFactory = encoderFactory_, headers = headers_](
-            const HttpRequestTarget& target, const std::shared_ptr<ISession>& hopSession,
-            const RequestCallbacks& hopCallbacks) -> std::shared_ptr<IRequest> {
+         encoderFactory = encoderFactory_,
+         headers = headers_](const HttpRequestTarget& target, const std::shared_ptr<ISession>& hopSession,
+                             const RequestCallbacks& hopCallbacks) -> std::shared_ptr<IRequest> {
         HeaderList hopHeaders = target.sendsCallerHeaders ? headers : KeepHeadersForAnyOrigin(headers);
         // A request turned into a GET by a redirection has no body to describe.
         const boost::optional<std::string> hopContentType = target.method == method ? contentType : boost::none;
         return std::make_shared<PocoHttpRequest>(target.uri, target.method, keepAlive, hopContentType, encoding,
                                                  hopCallbacks, dispatcher, timerFactory, sslContext,
-                                                 std::dynamic_pointer_cast<PocoHttpSession>(hopSession),
-                                                 decoderFactory, encoderFactory, std::move(hopHeaders));
+                                                 std::dynamic_pointer_cast<PocoHttpSession>(hopSession), decoderFactory,
+                                                 encoderFactory, std::move(hopHeaders));
     };
     return std::make_shared<RedirectableHttpRequest>(uri_, method_, session, sessionProvider, std::move(generator),
                                                      callbacks_, maxRedirections_);

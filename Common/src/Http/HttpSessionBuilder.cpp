@@ -1,7 +1,7 @@
 #include "Common/Http/HttpSessionBuilder.h"
 
-#include "Http/PocoHttpSession.h"
 #include "Common/System/Checks.h"
+#include "Http/PocoHttpSession.h"
 
 namespace tavrin {
 namespace http {

@@ -3,8 +3,9 @@
 namespace tavrin {
 namespace http {
 
-HttpSessionBuilderFactory::HttpSessionBuilderFactory(const std::shared_ptr<const ISslContext>& sslContext,
-                                                     const std::shared_ptr<const threading::FutureFactory>& futureFactory)
+HttpSessionBuilderFactory::HttpSessionBuilderFactory(
+    const std::shared_ptr<const ISslContext>& sslContext,
+    const std::shared_ptr<const threading::FutureFactory>& futureFactory)
     : sslContext_(sslContext), futureFactory_(futureFactory) {}
 
 std::shared_ptr<HttpSessionBuilder> HttpSessionBuilderFactory::CreateHttpSessionBuilder() const {

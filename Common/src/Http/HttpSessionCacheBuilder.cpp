@@ -1,7 +1,7 @@
 #include "Common/Http/HttpSessionCacheBuilder.h"
 
-#include "Container/LruCache.h"
 #include "Common/System/Checks.h"
+#include "Container/LruCache.h"
 
 namespace tavrin {
 namespace http {

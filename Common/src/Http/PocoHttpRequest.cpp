@@ -1,9 +1,9 @@
 #include "Http/PocoHttpRequest.h"
 
-#include "Http/LogSafeUri.h"
 #include "Common/Logging/LogStatement.h"
 #include "Common/System/Checks.h"
 #include "Common/Threading/FutureFactory.h"
+#include "Http/LogSafeUri.h"
 
 #include <Poco/Exception.h>
 #include <Poco/Net/HTTPMessage.h>
@@ -198,7 +198,9 @@ void PocoHttpRequest::Print(std::ostream* stream) const {
             << ", Aborted=" << (IsAborted() ? 1 : 0) << "]";
 }
 
-bool PocoHttpRequest::IsAborted() const { return abortLink_->aborted.load(); }
+bool PocoHttpRequest::IsAborted() const {
+    return abortLink_->aborted.load();
+}
 
 void PocoHttpRequest::Run() {
     const std::shared_ptr<PocoHttpRequest> self = shared_from_this();
@@ -389,8 +391,8 @@ void PocoHttpRequest::EvaluateResponseStatus(int status, const HttpHeaders& head
     }
     const std::shared_ptr<environment::ITimer> timer = timerFactory_->CreateTimer(retryDelay, "");
     if (!timer) {
-        TAVRIN_LOG(RequestLogger(), Error) << "No timer for the retry of [" << *this << "] in ["
-                                           << retryDelay.count() << "us]; the request ends";
+        TAVRIN_LOG(RequestLogger(), Error)
+            << "No timer for the retry of [" << *this << "] in [" << retryDelay.count() << "us]; the request ends";
         return;
     }
     const std::weak_ptr<PocoHttpRequest> weakSelf = weak_from_this();

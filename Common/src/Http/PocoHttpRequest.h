@@ -5,13 +5,13 @@
 #include "Common/Http/EncodingType.h"
 #include "Common/Http/IRequest.h"
 #include "Common/Http/MethodType.h"
-#include "Http/PocoHttpSession.h"
-#include "Http/PocoSslContext.h"
 #include "Common/Http/RequestCallbacks.h"
 #include "Common/Network/ITimerFactory.h"
 #include "Common/Threading/IDispatcher.h"
 #include "Common/Threading/IUniqueFuture.h"
 #include "Common/Threading/SafeStartStop.h"
+#include "Http/PocoHttpSession.h"
+#include "Http/PocoSslContext.h"
 
 #include <Poco/URI.h>
 #include <boost/optional.hpp>

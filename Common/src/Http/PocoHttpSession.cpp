@@ -1,8 +1,8 @@
 #include "Http/PocoHttpSession.h"
 
+#include "Common/System/Checks.h"
 #include "Http/EndLatchingStreamBuffer.h"
 #include "Http/LogSafeUri.h"
-#include "Common/System/Checks.h"
 
 #include <Poco/Net/HTTPSClientSession.h>
 #include <Poco/Timespan.h>

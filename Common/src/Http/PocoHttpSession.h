@@ -1,11 +1,11 @@
 #pragma once
 
-#include "Http/EndLatchingStreamBuffer.h"
 #include "Common/Http/ISession.h"
-#include "Http/PocoSslContext.h"
 #include "Common/Threading/FutureFactory.h"
 #include "Common/Threading/IPromise.h"
 #include "Common/Threading/ISharedFuture.h"
+#include "Http/EndLatchingStreamBuffer.h"
+#include "Http/PocoSslContext.h"
 
 #include <Poco/Net/HTTPClientSession.h>
 #include <Poco/Net/HTTPRequest.h>

@@ -27,7 +27,8 @@ Poco::Net::Context::Params MakeParameters(const std::string& additionalTrustedAu
 PocoSslContext::PocoSslContext() : PocoSslContext(std::string()) {}
 
 PocoSslContext::PocoSslContext(const std::string& additionalTrustedAuthorities)
-    : context_(new Poco::Net::Context(Poco::Net::Context::TLS_CLIENT_USE, MakeParameters(additionalTrustedAuthorities))) {
+    : context_(
+          new Poco::Net::Context(Poco::Net::Context::TLS_CLIENT_USE, MakeParameters(additionalTrustedAuthorities))) {
     TAVRIN_CHECK(!context_.isNull(), "TLS client context must not be null");
     context_->requireMinimumProtocol(Poco::Net::Context::PROTO_TLSV1_2);
     TAVRIN_CHECK(SSL_CTX_get_min_proto_version(context_->sslContext()) >= TLS1_2_VERSION,
@@ -35,8 +36,8 @@ PocoSslContext::PocoSslContext(const std::string& additionalTrustedAuthorities)
     Poco::Net::initializeSSL();
     context_->enableSessionCache(true);
     // A certificate that failed verification is refused, never accepted by a prompt or a default.
-    Poco::Net::SSLManager::instance().initializeClient(
-        nullptr, new Poco::Net::RejectCertificateHandler(false), Poco::Net::Context::Ptr(context_));
+    Poco::Net::SSLManager::instance().initializeClient(nullptr, new Poco::Net::RejectCertificateHandler(false),
+                                                       Poco::Net::Context::Ptr(context_));
 }
 
 PocoSslContext::~PocoSslContext() = default;

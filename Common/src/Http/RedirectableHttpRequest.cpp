@@ -1,8 +1,8 @@
 #include "Http/RedirectableHttpRequest.h"
 
+#include "Common/System/Checks.h"
 #include "Http/LogSafeUri.h"
 #include "Http/RequestCallbackForwarder.h"
-#include "Common/System/Checks.h"
 
 #include <Poco/Exception.h>
 #include <Poco/String.h>
@@ -39,7 +39,9 @@ bool IsSameOrigin(const Poco::URI& first, const Poco::URI& second) {
            Poco::icompare(first.getHost(), second.getHost()) == 0 && first.getPort() == second.getPort();
 }
 
-bool MayCarryBody(MethodType method) { return method != MethodType::GET && method != MethodType::HEAD; }
+bool MayCarryBody(MethodType method) {
+    return method != MethodType::GET && method != MethodType::HEAD;
+}
 
 }  // namespace
 
@@ -70,7 +72,8 @@ RedirectableHttpRequest::RedirectableHttpRequest(const std::string& uri, MethodT
 }
 
 void RedirectableHttpRequest::Print(std::ostream* stream) const {
-    *stream << "RedirectableHttpRequest[" << "remainingRedirections=[" << remainingRedirections_.load() << "], "
+    *stream << "RedirectableHttpRequest["
+            << "remainingRedirections=[" << remainingRedirections_.load() << "], "
             << "request=[";
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -147,9 +150,8 @@ void RedirectableHttpRequest::RunCurrentHop() {
     request->Run();
 }
 
-bool RedirectableHttpRequest::OnHopFailed(const std::shared_ptr<IRequest>& self, int status,
-                                          const HttpHeaders& headers, const std::string& message,
-                                          std::chrono::microseconds* retryDelay) {
+bool RedirectableHttpRequest::OnHopFailed(const std::shared_ptr<IRequest>& self, int status, const HttpHeaders& headers,
+                                          const std::string& message, std::chrono::microseconds* retryDelay) {
     std::string outcome = message;
     if (IsRedirection(status)) {
         if (remainingRedirections_.load() > 0) {

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Http/HttpRequestTarget.h"
 #include "Common/Http/IRequest.h"
 #include "Common/Http/ISession.h"
 #include "Common/Http/RequestCallbacks.h"
+#include "Http/HttpRequestTarget.h"
 
 #include <atomic>
 #include <cstdint>

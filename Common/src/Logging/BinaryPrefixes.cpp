@@ -16,8 +16,8 @@ std::ostream& operator<<(std::ostream& stream, const BinaryPrefixes& prefix) {
         case BinaryPrefixes::Tebi:
             return stream << "Ti";
     }
-    return stream << "[Unknown tavrin::logging::BinaryPrefixes="
-                  << static_cast<uint32_t>(static_cast<int64_t>(prefix)) << "]";
+    return stream << "[Unknown tavrin::logging::BinaryPrefixes=" << static_cast<uint32_t>(static_cast<int64_t>(prefix))
+                  << "]";
 }
 
 }  // namespace logging

@@ -22,8 +22,7 @@ boost::optional<const T&> Extract(const boost::log::record_view& record, const c
 }  // namespace
 
 BoostLogRecordView::BoostLogRecordView(const boost::log::record_view& record, const std::string& formattedMessage)
-    : record_(record),
-      formattedMessage_(formattedMessage) {}
+    : record_(record), formattedMessage_(formattedMessage) {}
 
 boost::optional<const std::string&> BoostLogRecordView::GetChannel() const {
     return Extract<std::string>(record_, LogAttributeNames::kChannel);

@@ -5,8 +5,7 @@
 namespace tavrin {
 namespace logging {
 
-BoostSinkAdapter::BoostSinkAdapter(const std::shared_ptr<ILogSink>& sink)
-    : sink_(sink) {}
+BoostSinkAdapter::BoostSinkAdapter(const std::shared_ptr<ILogSink>& sink) : sink_(sink) {}
 
 void BoostSinkAdapter::consume(const boost::log::record_view& record, const string_type& formattedMessage) {
     const BoostLogRecordView view(record, formattedMessage);

@@ -18,9 +18,9 @@ constexpr const char* kUnset = "Unset";
 
 struct ErrorHelpTexts {
     std::string prefix = "Misformatted filesystem object size";
-    std::string acceptingUnset = LoggingUtilities::ToString(
-        "The valid input is either ", '"', kUnset, '"',
-        " or the string of format <float><units>, where the supported <units> are: ");
+    std::string acceptingUnset =
+        LoggingUtilities::ToString("The valid input is either ", '"', kUnset, '"',
+                                   " or the string of format <float><units>, where the supported <units> are: ");
     std::string plain = "The valid input is the string of format <float><units>, where the supported <units> are: ";
 };
 
@@ -78,7 +78,7 @@ bool BytesUtilities::TryReadBytesImplementation::operator()(const std::string& i
         return true;
     }
     if (PhysicalQuantityReaderWriter::TryReadQuantity<MetricPrefixes, unsigned long>(input, kBaseFilesystemUnit,
-                                                                                       boost::none, true, value)) {
+                                                                                     boost::none, true, value)) {
         return true;
     }
     *error = errorHelp(input, GetSupportedMetricAndBinarySuffixes(), kBaseFilesystemUnit, acceptsUnset);
@@ -92,7 +92,7 @@ bool BytesUtilities::TryWriteBytesImplementation::operator()(const unsigned long
         return true;
     }
     *text = PhysicalQuantityReaderWriter::WriteQuantity<BinaryPrefixes, unsigned long>(value, kBaseFilesystemUnit,
-                                                                                         boost::none);
+                                                                                       boost::none);
     return true;
 }
 
@@ -105,10 +105,9 @@ std::string BytesUtilities::GetErrorHelpString(const std::string& input, const s
 }
 
 std::string BytesUtilities::GetSupportedMetricAndBinarySuffixes() {
-    return LoggingUtilities::ToString(kBaseFilesystemUnit, ", ",
-                                      PhysicalQuantityReaderWriter::GetUnitsList<MetricPrefixes>(kBaseFilesystemUnit),
-                                      ", ",
-                                      PhysicalQuantityReaderWriter::GetUnitsList<BinaryPrefixes>(kBaseFilesystemUnit));
+    return LoggingUtilities::ToString(
+        kBaseFilesystemUnit, ", ", PhysicalQuantityReaderWriter::GetUnitsList<MetricPrefixes>(kBaseFilesystemUnit),
+        ", ", PhysicalQuantityReaderWriter::GetUnitsList<BinaryPrefixes>(kBaseFilesystemUnit));
 }
 
 bool BytesUtilities::TryReadMegaBytes(const std::string& input, unsigned long* megaBytes, std::string* error) {

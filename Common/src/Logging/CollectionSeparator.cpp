@@ -6,9 +6,7 @@ namespace tavrin {
 namespace logging {
 
 CollectionSeparator::CollectionSeparator(const char* first, const char* separator)
-    : first_(first),
-      separator_(separator),
-      next_(first) {}
+    : first_(first), separator_(separator), next_(first) {}
 
 void CollectionSeparator::Print(std::ostream* stream) const {
     *stream << next_;

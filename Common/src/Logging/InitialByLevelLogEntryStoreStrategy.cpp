@@ -6,8 +6,7 @@ namespace tavrin {
 namespace logging {
 
 InitialByLevelLogEntryStoreStrategy::InitialByLevelLogEntryStoreStrategy(size_t maximumPerLevel)
-    : maximumPerLevel_(maximumPerLevel),
-      lists_(std::make_unique<LogEntryListsByLevel>()) {}
+    : maximumPerLevel_(maximumPerLevel), lists_(std::make_unique<LogEntryListsByLevel>()) {}
 
 InitialByLevelLogEntryStoreStrategy::~InitialByLevelLogEntryStoreStrategy() = default;
 

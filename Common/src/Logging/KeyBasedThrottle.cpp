@@ -20,10 +20,10 @@ uint32_t KeyBasedThrottle::GetLogReductionMaskFromFactor(uint32_t factor) {
         }
     }
 
-    TAVRIN_DEBUG_ASSERT(result == factor,
-                        "Will use reduction factor [" << result << "] instead of [" << factor
-                            << "] as currently only power-of-2 values are supported, and ["
-                            << kLargestFactor << "] is the largest allowed value");
+    TAVRIN_DEBUG_ASSERT(result == factor, "Will use reduction factor ["
+                                              << result << "] instead of [" << factor
+                                              << "] as currently only power-of-2 values are supported, and ["
+                                              << kLargestFactor << "] is the largest allowed value");
 
     return result >= 2 ? result - 1 : 0;
 }

@@ -1,7 +1,7 @@
 #include "Logging/LogLineFormatter.h"
 
-#include "Logging/LogAttributeNames.h"
 #include "Common/Logging/LogLevel.h"
+#include "Logging/LogAttributeNames.h"
 
 #include <cstdint>
 #include <string>
@@ -25,19 +25,16 @@ constexpr const char* kTimeStampFormat = "%Y-%m-%dT%H:%M:%S.%fZ";
 constexpr size_t kScopeDepth = 3;
 
 auto LinePrefix() {
-    return expr::stream << expr::format_date_time<boost::posix_time::ptime>(LogAttributeNames::kTimeStamp,
-                                                                           kTimeStampFormat)
-                        << " (" << expr::attr<std::string>(LogAttributeNames::kLogContext) << ") ("
-                        << expr::attr<boost::log::attributes::current_thread_id::value_type>(
-                               LogAttributeNames::kThreadId)
-                        << ") ["
-                        << expr::format_named_scope(LogAttributeNames::kScope, keywords::format = "%c",
-                                                    keywords::iteration = expr::reverse,
-                                                    keywords::depth = kScopeDepth, keywords::delimiter = "<-",
-                                                    keywords::incomplete_marker = " ...")
-                        << "] [" << expr::attr<std::string>(LogAttributeNames::kChannel) << "] <"
-                        << expr::attr<LogLevel>(LogAttributeNames::kSeverity) << "> ["
-                        << expr::attr<uint32_t>(LogAttributeNames::kKey) << "] ";
+    return expr::stream
+           << expr::format_date_time<boost::posix_time::ptime>(LogAttributeNames::kTimeStamp, kTimeStampFormat) << " ("
+           << expr::attr<std::string>(LogAttributeNames::kLogContext) << ") ("
+           << expr::attr<boost::log::attributes::current_thread_id::value_type>(LogAttributeNames::kThreadId) << ") ["
+           << expr::format_named_scope(LogAttributeNames::kScope, keywords::format = "%c",
+                                       keywords::iteration = expr::reverse, keywords::depth = kScopeDepth,
+                                       keywords::delimiter = "<-", keywords::incomplete_marker = " ...")
+           << "] [" << expr::attr<std::string>(LogAttributeNames::kChannel) << "] <"
+           << expr::attr<LogLevel>(LogAttributeNames::kSeverity) << "> ["
+           << expr::attr<uint32_t>(LogAttributeNames::kKey) << "] ";
 }
 
 }  // namespace

@@ -15,8 +15,7 @@ const bool coreQuietUntilConfigured = [] {
 
 }  // namespace
 
-std::shared_ptr<Logger> LoggerSingleton::singletonLogger_ =
-    std::make_shared<Logger>("Assert", boost::none, false);
+std::shared_ptr<Logger> LoggerSingleton::singletonLogger_ = std::make_shared<Logger>("Assert", boost::none, false);
 
 }  // namespace logging
 }  // namespace tavrin

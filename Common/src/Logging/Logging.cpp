@@ -1,12 +1,12 @@
 #include "Common/Logging/Logging.h"
 
 #include "Common/Logging/ChannelLevelFilter.h"
-#include "Logging/LogAttributeNames.h"
-#include "Logging/LogLineFormatter.h"
 #include "Common/Logging/LogStatement.h"
 #include "Common/Logging/LoggingConfigurationProvider.h"
 #include "Common/Logging/StatisticsReportingLogSinkFactory.h"
 #include "Common/System/Checks.h"
+#include "Logging/LogAttributeNames.h"
+#include "Logging/LogLineFormatter.h"
 
 #include <algorithm>
 #include <atomic>

@@ -26,8 +26,7 @@ int64_t MicrosecondsSinceEpoch(const boost::optional<const boost::posix_time::pt
 
 }  // namespace
 
-MemoryLogSink::MemoryLogSink(const std::shared_ptr<ILogEntryStoreStrategy>& strategy)
-    : strategy_(strategy) {}
+MemoryLogSink::MemoryLogSink(const std::shared_ptr<ILogEntryStoreStrategy>& strategy) : strategy_(strategy) {}
 
 void MemoryLogSink::Consume(const ILogRecord& record) {
     auto entry = std::make_shared<LogEntry>();

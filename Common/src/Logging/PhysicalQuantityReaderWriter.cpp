@@ -55,8 +55,8 @@ std::string PhysicalQuantityReaderWriter::WriteQuantity<BinaryPrefixes, unsigned
     const int64_t countedIn = prefix ? static_cast<int64_t>(*prefix) : 0;
     std::ostringstream stream;
     for (auto candidate = std::rbegin(kBinaryPrefixes); candidate != std::rend(kBinaryPrefixes); ++candidate) {
-        const double scaled =
-            static_cast<double>(value) * std::ldexp(1.0, static_cast<int>(countedIn - static_cast<int64_t>(*candidate)));
+        const double scaled = static_cast<double>(value) *
+                              std::ldexp(1.0, static_cast<int>(countedIn - static_cast<int64_t>(*candidate)));
         if (scaled >= 1.0 || *candidate == BinaryPrefixes::None) {
             stream << scaled << *candidate << units;
             return stream.str();
@@ -69,8 +69,8 @@ template <>
 bool PhysicalQuantityReaderWriter::TryReadQuantity<MetricPrefixes, unsigned long>(
     const std::string& input, const char* units, const boost::optional<MetricPrefixes>& defaultPrefix,
     bool noSmallerPrefix, unsigned long* value) {
-    const boost::regex expression(std::string("(?<value>-?([0-9]*\\.)?[0-9]+)(?<units>(?<prefix>[A-Za-z]*)?") +
-                                  units + ")?");
+    const boost::regex expression(std::string("(?<value>-?([0-9]*\\.)?[0-9]+)(?<units>(?<prefix>[A-Za-z]*)?") + units +
+                                  ")?");
     boost::smatch match;
     if (!boost::regex_match(input, match, expression)) {
         return false;

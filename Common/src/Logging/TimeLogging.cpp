@@ -50,8 +50,7 @@ void SplitTimePoint(const TimeLogging::TimePoint& timePoint, std::time_t* second
 
 }  // namespace
 
-void TimeLogging::TimeToStreamWithMillisecondsForFilename(std::ostream* stream,
-                                                          const boost::posix_time::ptime& time) {
+void TimeLogging::TimeToStreamWithMillisecondsForFilename(std::ostream* stream, const boost::posix_time::ptime& time) {
     const std::tm brokenDown = BreakDown(time);
     PutTime(stream, brokenDown, kFileNamePattern, sizeof(kFileNamePattern) - 1);
     *stream << std::setw(3) << MicrosecondsWithinSecond(time) / 1000;
@@ -96,8 +95,8 @@ std::string TimeLogging::FormatDateTimeInZuluFormat(const TimePoint& timePoint) 
         char text[64];
         const size_t length = std::strftime(text, sizeof(text), kZuluPattern, &brokenDown);
         if (length != 0) {
-            const int written = std::snprintf(text + length, sizeof(text) - length, ".%.6uZ",
-                                              static_cast<unsigned>(microseconds));
+            const int written =
+                std::snprintf(text + length, sizeof(text) - length, ".%.6uZ", static_cast<unsigned>(microseconds));
             if (written > 0) {
                 return std::string(text, length + static_cast<size_t>(written));
             }

@@ -1,7 +1,7 @@
 #include "Memory/Base64FormatBuffer.h"
 
-#include "Memory/Base64BlockEncoder.h"
 #include "Common/System/Checks.h"
+#include "Memory/Base64BlockEncoder.h"
 
 namespace tavrin {
 namespace memory {

@@ -8,8 +8,7 @@ namespace tavrin {
 namespace memory {
 
 BitReader::BitReader(const std::shared_ptr<logging::Logger>& logger, const std::shared_ptr<IBitDecoder>& decoder)
-    : logger_(logger),
-      decoder_(decoder) {}
+    : logger_(logger), decoder_(decoder) {}
 
 boost::optional<uint32_t> BitReader::TryReadBits(const uint8_t* data, size_t* bitPosition, size_t bitLimit,
                                                  size_t count) const {

@@ -1,8 +1,8 @@
 #include "Common/Memory/Buffer.h"
 
+#include "Common/System/Checks.h"
 #include "Memory/NetworkByteOrder.h"
 #include "Memory/SlicedBuffer.h"
-#include "Common/System/Checks.h"
 
 #include <cstring>
 
@@ -21,11 +21,10 @@ int64_t SignedDifference(size_t size, size_t width) {
 }  // namespace
 
 Buffer::Buffer(size_t size, size_t capacity, const std::shared_ptr<uint8_t>& data)
-    : size_(size),
-      capacity_(capacity),
-      data_(data) {
-    TAVRIN_CHECK(size <= capacity, "The size of a buffer [" << size << "] cannot be greater than the capacity of the buffer ["
-                                                            << capacity << "]");
+    : size_(size), capacity_(capacity), data_(data) {
+    TAVRIN_CHECK(size <= capacity, "The size of a buffer ["
+                                       << size << "] cannot be greater than the capacity of the buffer [" << capacity
+                                       << "]");
     TAVRIN_CHECK(capacity == 0 || data != nullptr, "A buffer of capacity [" << capacity << "] must have storage");
 }
 
@@ -38,10 +37,9 @@ T Buffer::GetBytesAsIntegralType(size_t offset) const {
     constexpr size_t kWidth = NetworkByteOrder::kWidth<T>;
     // Compared against what is left, so no sum can wrap.
     TAVRIN_CHECK(size_ >= kWidth && offset <= size_ - kWidth,
-                 "The index of a buffer get [" << offset
-                                               << "] cannot be greater than the size of the buffer minus the size of the "
-                                               << NetworkByteOrder::TypeName<T>() << " ["
-                                               << SignedDifference(size_, kWidth) << "]");
+                 "The index of a buffer get ["
+                     << offset << "] cannot be greater than the size of the buffer minus the size of the "
+                     << NetworkByteOrder::TypeName<T>() << " [" << SignedDifference(size_, kWidth) << "]");
     return NetworkByteOrder::Read<T>(data_.get() + offset);
 }
 
@@ -49,40 +47,79 @@ template <typename T>
 void Buffer::SetBytesAsIntegralType(size_t offset, T value) const {
     constexpr size_t kWidth = NetworkByteOrder::kWidth<T>;
     TAVRIN_CHECK(capacity_ >= kWidth && offset <= capacity_ - kWidth,
-                 "The index of a buffer set [" << offset
-                                               << "] cannot be greater than the buffer capacity minus the size of the "
-                                               << NetworkByteOrder::TypeName<T>() << " ["
-                                               << SignedDifference(capacity_, kWidth) << "]");
+                 "The index of a buffer set ["
+                     << offset << "] cannot be greater than the buffer capacity minus the size of the "
+                     << NetworkByteOrder::TypeName<T>() << " [" << SignedDifference(capacity_, kWidth) << "]");
     NetworkByteOrder::Write<T>(data_.get() + offset, value);
 }
 
-int8_t Buffer::GetInt8(size_t offset) const { return GetBytesAsIntegralType<int8_t>(offset); }
-int16_t Buffer::GetInt16(size_t offset) const { return GetBytesAsIntegralType<int16_t>(offset); }
-int32_t Buffer::GetInt32(size_t offset) const { return GetBytesAsIntegralType<int32_t>(offset); }
-int64_t Buffer::GetInt64(size_t offset) const { return GetBytesAsIntegralType<int64_t>(offset); }
-uint8_t Buffer::GetUInt8(size_t offset) const { return GetBytesAsIntegralType<uint8_t>(offset); }
-uint16_t Buffer::GetUInt16(size_t offset) const { return GetBytesAsIntegralType<uint16_t>(offset); }
-system::Uint24_t Buffer::GetUInt24(size_t offset) const { return GetBytesAsIntegralType<system::Uint24_t>(offset); }
-uint32_t Buffer::GetUInt32(size_t offset) const { return GetBytesAsIntegralType<uint32_t>(offset); }
-system::Uint48_t Buffer::GetUInt48(size_t offset) const { return GetBytesAsIntegralType<system::Uint48_t>(offset); }
-uint64_t Buffer::GetUInt64(size_t offset) const { return GetBytesAsIntegralType<uint64_t>(offset); }
+int8_t Buffer::GetInt8(size_t offset) const {
+    return GetBytesAsIntegralType<int8_t>(offset);
+}
+int16_t Buffer::GetInt16(size_t offset) const {
+    return GetBytesAsIntegralType<int16_t>(offset);
+}
+int32_t Buffer::GetInt32(size_t offset) const {
+    return GetBytesAsIntegralType<int32_t>(offset);
+}
+int64_t Buffer::GetInt64(size_t offset) const {
+    return GetBytesAsIntegralType<int64_t>(offset);
+}
+uint8_t Buffer::GetUInt8(size_t offset) const {
+    return GetBytesAsIntegralType<uint8_t>(offset);
+}
+uint16_t Buffer::GetUInt16(size_t offset) const {
+    return GetBytesAsIntegralType<uint16_t>(offset);
+}
+system::Uint24_t Buffer::GetUInt24(size_t offset) const {
+    return GetBytesAsIntegralType<system::Uint24_t>(offset);
+}
+uint32_t Buffer::GetUInt32(size_t offset) const {
+    return GetBytesAsIntegralType<uint32_t>(offset);
+}
+system::Uint48_t Buffer::GetUInt48(size_t offset) const {
+    return GetBytesAsIntegralType<system::Uint48_t>(offset);
+}
+uint64_t Buffer::GetUInt64(size_t offset) const {
+    return GetBytesAsIntegralType<uint64_t>(offset);
+}
 
-void Buffer::SetInt8(size_t offset, int8_t value) { SetBytesAsIntegralType(offset, value); }
-void Buffer::SetInt16(size_t offset, int16_t value) { SetBytesAsIntegralType(offset, value); }
-void Buffer::SetInt32(size_t offset, int32_t value) { SetBytesAsIntegralType(offset, value); }
-void Buffer::SetInt64(size_t offset, int64_t value) { SetBytesAsIntegralType(offset, value); }
-void Buffer::SetUInt8(size_t offset, uint8_t value) { SetBytesAsIntegralType(offset, value); }
-void Buffer::SetUInt16(size_t offset, uint16_t value) { SetBytesAsIntegralType(offset, value); }
-void Buffer::SetUInt24(size_t offset, system::Uint24_t value) { SetBytesAsIntegralType(offset, value); }
-void Buffer::SetUInt32(size_t offset, uint32_t value) { SetBytesAsIntegralType(offset, value); }
-void Buffer::SetUInt48(size_t offset, system::Uint48_t value) { SetBytesAsIntegralType(offset, value); }
-void Buffer::SetUInt64(size_t offset, uint64_t value) { SetBytesAsIntegralType(offset, value); }
+void Buffer::SetInt8(size_t offset, int8_t value) {
+    SetBytesAsIntegralType(offset, value);
+}
+void Buffer::SetInt16(size_t offset, int16_t value) {
+    SetBytesAsIntegralType(offset, value);
+}
+void Buffer::SetInt32(size_t offset, int32_t value) {
+    SetBytesAsIntegralType(offset, value);
+}
+void Buffer::SetInt64(size_t offset, int64_t value) {
+    SetBytesAsIntegralType(offset, value);
+}
+void Buffer::SetUInt8(size_t offset, uint8_t value) {
+    SetBytesAsIntegralType(offset, value);
+}
+void Buffer::SetUInt16(size_t offset, uint16_t value) {
+    SetBytesAsIntegralType(offset, value);
+}
+void Buffer::SetUInt24(size_t offset, system::Uint24_t value) {
+    SetBytesAsIntegralType(offset, value);
+}
+void Buffer::SetUInt32(size_t offset, uint32_t value) {
+    SetBytesAsIntegralType(offset, value);
+}
+void Buffer::SetUInt48(size_t offset, system::Uint48_t value) {
+    SetBytesAsIntegralType(offset, value);
+}
+void Buffer::SetUInt64(size_t offset, uint64_t value) {
+    SetBytesAsIntegralType(offset, value);
+}
 
 void Buffer::CopyDataToBuffer(size_t offset, const void* data, size_t length) {
     TAVRIN_CHECK(capacity_ >= length && offset <= capacity_ - length,
-                 "The index of a buffer set [" << offset
-                                               << "] cannot be greater than the buffer capacity minus the length requested ["
-                                               << SignedDifference(capacity_, length) << "]");
+                 "The index of a buffer set ["
+                     << offset << "] cannot be greater than the buffer capacity minus the length requested ["
+                     << SignedDifference(capacity_, length) << "]");
     if (length != 0) {
         std::memcpy(data_.get() + offset, data, length);
     }
@@ -96,15 +133,16 @@ void Buffer::AppendDataToBuffer(const void* data, size_t length) {
 void Buffer::SetSize(size_t size) {
     // The factory hands out zeroed blocks, so growing shows zeros or bytes written here, never what
     // the heap held before.
-    TAVRIN_CHECK(size <= capacity_, "The size of a buffer [" << size << "] cannot be greater than the capacity of the buffer ["
-                                                             << capacity_ << "]");
+    TAVRIN_CHECK(size <= capacity_, "The size of a buffer ["
+                                        << size << "] cannot be greater than the capacity of the buffer [" << capacity_
+                                        << "]");
     size_ = size;
 }
 
 std::shared_ptr<const IBuffer> Buffer::Slice(size_t offset) const {
     if (offset > size_) {
-        TAVRIN_DEBUG_ASSERT(false, "The offset of a sliced buffer [" << offset << "] cannot be greater than the buffer size ["
-                                                                     << size_ << "]");
+        TAVRIN_DEBUG_ASSERT(false, "The offset of a sliced buffer ["
+                                       << offset << "] cannot be greater than the buffer size [" << size_ << "]");
         return kEmptyBuffer;
     }
     return SlicedBuffer::CreateSlicedBuffer(shared_from_this(), offset, size_ - offset);
@@ -112,8 +150,8 @@ std::shared_ptr<const IBuffer> Buffer::Slice(size_t offset) const {
 
 std::shared_ptr<const IBuffer> Buffer::Slice(size_t offset, size_t length) const {
     if (offset > size_) {
-        TAVRIN_DEBUG_ASSERT(false, "The offset of a sliced buffer [" << offset << "] cannot be greater than the buffer size ["
-                                                                     << size_ << "]");
+        TAVRIN_DEBUG_ASSERT(false, "The offset of a sliced buffer ["
+                                       << offset << "] cannot be greater than the buffer size [" << size_ << "]");
         return kEmptyBuffer;
     }
     if (length > size_ - offset) {

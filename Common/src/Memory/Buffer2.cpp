@@ -1,9 +1,9 @@
 #include "Common/Memory/Buffer2.h"
 
 #include "Common/Memory/Buffer2View.h"
-#include "Memory/Buffer2ViewAccessor.h"
 #include "Common/Memory/BufferFactory.h"
 #include "Common/System/Checks.h"
+#include "Memory/Buffer2ViewAccessor.h"
 
 #include <algorithm>
 #include <utility>
@@ -74,7 +74,8 @@ Buffer2::Buffer2(const Buffer2View<const uint8_t*>& view) {
         }
         const uint64_t available = fragment.size > offsetInFragment ? fragment.size - offsetInFragment : 0;
         const uint64_t taken = std::min<uint64_t>(remaining, available);
-        fragments_[slot++] = BufferFragment(fragment.data, fragment.capacity, taken, fragment.offset + offsetInFragment);
+        fragments_[slot++] =
+            BufferFragment(fragment.data, fragment.capacity, taken, fragment.offset + offsetInFragment);
         totalSize_ += taken;
         remaining -= taken;
         ++index;
@@ -115,8 +116,8 @@ void Buffer2::SetSize(size_t size) {
     }
     const uint64_t available = GetAvailableCapacity();
     if (available < size) {
-        TAVRIN_DEBUG_ASSERT(false, "Attempting to resize buffer with capacity [" << available << "] to [" << size
-                                                                                 << "]");
+        TAVRIN_DEBUG_ASSERT(false,
+                            "Attempting to resize buffer with capacity [" << available << "] to [" << size << "]");
         return;
     }
     // Growth fills the earliest free room first. The blocks come zeroed from the factory, so grown
@@ -135,8 +136,8 @@ void Buffer2::InsertFragment(size_t index, BufferFragment&& fragment) {
     TAVRIN_CHECK(index < kMaxNumberOfFragments,
                  "Maximum number of buffer fragments supported is [" << kMaxNumberOfFragments << "]");
     TAVRIN_CHECK(fragment.IsValid(), "Buffer fragment of size [" << fragment.size << "] at offset [" << fragment.offset
-                                                                 << "] does not fit its capacity ["
-                                                                 << fragment.capacity << "]");
+                                                                 << "] does not fit its capacity [" << fragment.capacity
+                                                                 << "]");
     if (!fragment.IsInUse()) {
         // A fragment without a block holds no byte; the slot stays empty.
         fragment = BufferFragment();

@@ -38,16 +38,36 @@ T Buffer2IBufferAdapter::Read(size_t offset) const {
     return NetworkByteOrder::Read<T>(bytes);
 }
 
-int8_t Buffer2IBufferAdapter::GetInt8(size_t offset) const { return Read<int8_t>(offset); }
-int16_t Buffer2IBufferAdapter::GetInt16(size_t offset) const { return Read<int16_t>(offset); }
-int32_t Buffer2IBufferAdapter::GetInt32(size_t offset) const { return Read<int32_t>(offset); }
-int64_t Buffer2IBufferAdapter::GetInt64(size_t offset) const { return Read<int64_t>(offset); }
-uint8_t Buffer2IBufferAdapter::GetUInt8(size_t offset) const { return Read<uint8_t>(offset); }
-uint16_t Buffer2IBufferAdapter::GetUInt16(size_t offset) const { return Read<uint16_t>(offset); }
-system::Uint24_t Buffer2IBufferAdapter::GetUInt24(size_t offset) const { return Read<system::Uint24_t>(offset); }
-uint32_t Buffer2IBufferAdapter::GetUInt32(size_t offset) const { return Read<uint32_t>(offset); }
-system::Uint48_t Buffer2IBufferAdapter::GetUInt48(size_t offset) const { return Read<system::Uint48_t>(offset); }
-uint64_t Buffer2IBufferAdapter::GetUInt64(size_t offset) const { return Read<uint64_t>(offset); }
+int8_t Buffer2IBufferAdapter::GetInt8(size_t offset) const {
+    return Read<int8_t>(offset);
+}
+int16_t Buffer2IBufferAdapter::GetInt16(size_t offset) const {
+    return Read<int16_t>(offset);
+}
+int32_t Buffer2IBufferAdapter::GetInt32(size_t offset) const {
+    return Read<int32_t>(offset);
+}
+int64_t Buffer2IBufferAdapter::GetInt64(size_t offset) const {
+    return Read<int64_t>(offset);
+}
+uint8_t Buffer2IBufferAdapter::GetUInt8(size_t offset) const {
+    return Read<uint8_t>(offset);
+}
+uint16_t Buffer2IBufferAdapter::GetUInt16(size_t offset) const {
+    return Read<uint16_t>(offset);
+}
+system::Uint24_t Buffer2IBufferAdapter::GetUInt24(size_t offset) const {
+    return Read<system::Uint24_t>(offset);
+}
+uint32_t Buffer2IBufferAdapter::GetUInt32(size_t offset) const {
+    return Read<uint32_t>(offset);
+}
+system::Uint48_t Buffer2IBufferAdapter::GetUInt48(size_t offset) const {
+    return Read<system::Uint48_t>(offset);
+}
+uint64_t Buffer2IBufferAdapter::GetUInt64(size_t offset) const {
+    return Read<uint64_t>(offset);
+}
 
 std::shared_ptr<const IBuffer> Buffer2IBufferAdapter::Slice(size_t offset) const {
     const size_t total = buffer_.GetTotalSize();
@@ -73,8 +93,7 @@ void Buffer2IBufferAdapter::Visit(const Visitor& visitor) const {
     }
 }
 
-Buffer2 Buffer2IBufferAdapter::AsBuffer2(const std::shared_ptr<const BufferFactory>& /*factory*/,
-                                         bool /*flag*/) const {
+Buffer2 Buffer2IBufferAdapter::AsBuffer2(const std::shared_ptr<const BufferFactory>& /*factory*/, bool /*flag*/) const {
     return CopyLimitedToTotalSize(buffer_);
 }
 

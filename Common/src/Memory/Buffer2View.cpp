@@ -25,8 +25,8 @@ void Buffer2ViewChecks::WarnSliceOffsetBeyondSize(size_t offset, size_t size) {
 }
 
 void Buffer2ViewChecks::WarnSliceSizeBeyondAvailable(size_t size, size_t offset, size_t available) {
-    TAVRIN_DEBUG_ASSERT(false, "Attempting to slice [" << size << "] bytes at offset [" << offset
-                                                       << "] but only have [" << available << "] available");
+    TAVRIN_DEBUG_ASSERT(false, "Attempting to slice [" << size << "] bytes at offset [" << offset << "] but only have ["
+                                                       << available << "] available");
 }
 
 void Buffer2ViewChecks::WarnIteratorPastEnd() {

@@ -64,8 +64,8 @@ void Buffer2ViewAccessor::WriteBytesAcrossFragments(const Buffer2View<uint8_t*>&
     TAVRIN_FAIL("Unable to write [" << leftToCopy << "] of [" << size << "]");
 }
 
-void Buffer2ViewAccessor::ReadBytesAcrossFragments(const Buffer2View<const uint8_t*>& source, void* data,
-                                                   size_t offset, size_t size) {
+void Buffer2ViewAccessor::ReadBytesAcrossFragments(const Buffer2View<const uint8_t*>& source, void* data, size_t offset,
+                                                   size_t size) {
     auto* bytes = static_cast<uint8_t*>(data);
     auto iterator = source.GetFragmentIterator();
     size_t leftToSkip = offset;

@@ -19,9 +19,7 @@ public:
     class RangeVisitor {
     public:
         RangeVisitor(size_t offset, size_t length, const Target& visitor)
-            : toSkip_(offset),
-              toPass_(length),
-              visitor_(visitor) {}
+            : toSkip_(offset), toPass_(length), visitor_(visitor) {}
 
         void operator()(const uint8_t* data, size_t length) {
             const size_t skip = std::min(toSkip_, length);

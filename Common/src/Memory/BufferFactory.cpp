@@ -1,8 +1,8 @@
 #include "Common/Memory/BufferFactory.h"
 
 #include "Common/Memory/Buffer.h"
-#include "Memory/CompositeBuffer.h"
 #include "Common/System/Checks.h"
+#include "Memory/CompositeBuffer.h"
 
 #include <algorithm>
 #include <cstring>
@@ -28,15 +28,11 @@ public:
     using value_type = T;
 
     BlockAllocator(size_t capacity, size_t zeroFrom, uint8_t** dataOut)
-        : capacity_(capacity),
-          zeroFrom_(zeroFrom),
-          dataOut_(dataOut) {}
+        : capacity_(capacity), zeroFrom_(zeroFrom), dataOut_(dataOut) {}
 
     template <typename U>
     BlockAllocator(const BlockAllocator<U>& other)  // NOLINT(google-explicit-constructor): rebinding
-        : capacity_(other.capacity_),
-          zeroFrom_(other.zeroFrom_),
-          dataOut_(other.dataOut_) {}
+        : capacity_(other.capacity_), zeroFrom_(other.zeroFrom_), dataOut_(other.dataOut_) {}
 
     T* allocate(size_t count) {
         const size_t header = HeaderSize(count);
@@ -78,8 +74,8 @@ private:
 }  // namespace
 
 uint32_t BufferFactory::CalculateBufferCapacity(size_t size) const {
-    TAVRIN_CHECK(size <= kMaximumBufferSize, "Buffer size [" << size << "] should be less than or equal to ["
-                                                             << kMaximumBufferSize << "]");
+    TAVRIN_CHECK(size <= kMaximumBufferSize,
+                 "Buffer size [" << size << "] should be less than or equal to [" << kMaximumBufferSize << "]");
     const auto value = static_cast<uint32_t>(size);
     uint32_t powerOfTwo = 0;
     if (value != 0) {
@@ -149,7 +145,8 @@ std::shared_ptr<const IBuffer> BufferFactory::CreateBuffer(
     return std::make_shared<CompositeBuffer>(buffers);
 }
 
-std::shared_ptr<const IBuffer> BufferFactory::CreateBuffer(std::vector<std::shared_ptr<const IBuffer>>&& buffers) const {
+std::shared_ptr<const IBuffer> BufferFactory::CreateBuffer(
+    std::vector<std::shared_ptr<const IBuffer>>&& buffers) const {
     return std::make_shared<CompositeBuffer>(std::move(buffers));
 }
 

@@ -1,9 +1,9 @@
 #include "Common/Memory/BufferUtilities.h"
 
-#include "Memory/Buffer2ViewAccessor.h"
 #include "Common/System/Checks.h"
 #include "Common/System/Uint24_t.h"
 #include "Common/System/Uint48_t.h"
+#include "Memory/Buffer2ViewAccessor.h"
 
 #include <openssl/crypto.h>
 
@@ -19,9 +19,7 @@ constexpr int8_t kCarriageReturn = 0x0D;
 // Gives the bytes of a copy back to the allocator it came from.
 class AllocatorDeleter {
 public:
-    AllocatorDeleter(std::allocator<uint8_t> allocator, size_t length)
-        : allocator_(allocator),
-          length_(length) {}
+    AllocatorDeleter(std::allocator<uint8_t> allocator, size_t length) : allocator_(allocator), length_(length) {}
 
     void operator()(uint8_t* data) { allocator_.deallocate(data, length_); }
 
@@ -77,17 +75,16 @@ void BufferUtilities::BufferToStream(std::ostream* stream, const std::shared_ptr
 std::string BufferUtilities::BufferToString(const std::shared_ptr<const IBuffer>& buffer) {
     std::string text;
     text.reserve(buffer->GetSize());
-    buffer->Visit([&text](const uint8_t* data, size_t length) {
-        text.append(reinterpret_cast<const char*>(data), length);
-    });
+    buffer->Visit(
+        [&text](const uint8_t* data, size_t length) { text.append(reinterpret_cast<const char*>(data), length); });
     return text;
 }
 
 void BufferUtilities::AssertBufferOffset(size_t bufferSize, size_t offset, size_t length) {
     TAVRIN_CHECK(offset <= bufferSize,
                  "The offset [" << offset << "] should be <= than bufferSize [" << bufferSize << "]");
-    TAVRIN_CHECK(length <= bufferSize - offset, "The length [" << length << "] should be <= than size after offset ["
-                                                               << bufferSize - offset << "]");
+    TAVRIN_CHECK(length <= bufferSize - offset,
+                 "The length [" << length << "] should be <= than size after offset [" << bufferSize - offset << "]");
 }
 
 void BufferUtilities::CopyIBuffer(uint8_t* destination, size_t destinationOffset,
@@ -156,8 +153,8 @@ size_t BufferUtilities::Find(const std::shared_ptr<const IBuffer>& buffer, uint8
 
 int BufferUtilities::CompareIBuffer(const std::shared_ptr<const IBuffer>& buffer, const void* data, size_t length) {
     const size_t size = buffer->GetSize();
-    TAVRIN_CHECK(size >= length, "Unable to compare length [" << length << "] of an IBuffer that only has a size of ["
-                                                              << size << "].");
+    TAVRIN_CHECK(size >= length,
+                 "Unable to compare length [" << length << "] of an IBuffer that only has a size of [" << size << "].");
     struct State {
         const uint8_t* read;
         size_t wanted;
@@ -252,9 +249,9 @@ void BufferUtilities::ZeroFillBuffer2View(const Buffer2View<uint8_t*>& view, siz
 }
 
 int BufferUtilities::CompareBuffer2View(const Buffer2View<const uint8_t*>& view, const void* data, size_t length) {
-    TAVRIN_CHECK(view.GetSize() >= length, "Unable to compare length [" << length
-                                                                        << "] of a Buffer2View that only has a size of ["
-                                                                        << view.GetSize() << "].");
+    TAVRIN_CHECK(view.GetSize() >= length, "Unable to compare length ["
+                                               << length << "] of a Buffer2View that only has a size of ["
+                                               << view.GetSize() << "].");
     const auto* read = static_cast<const uint8_t*>(data);
     size_t wanted = length;
     int result = 0;
@@ -271,12 +268,12 @@ int BufferUtilities::CompareBuffer2View(const Buffer2View<const uint8_t*>& view,
 
 int BufferUtilities::CompareBuffer2View(const Buffer2View<const uint8_t*>& first,
                                         const Buffer2View<const uint8_t*>& second, size_t length) {
-    TAVRIN_CHECK(first.GetSize() >= length, "Unable to compare length [" << length
-                                                                         << "] of a Buffer2View that only has a size of ["
-                                                                         << first.GetSize() << "].");
-    TAVRIN_CHECK(second.GetSize() >= length, "Unable to compare length [" << length
-                                                                          << "] of a Buffer2View that only has a size of ["
-                                                                          << second.GetSize() << "].");
+    TAVRIN_CHECK(first.GetSize() >= length, "Unable to compare length ["
+                                                << length << "] of a Buffer2View that only has a size of ["
+                                                << first.GetSize() << "].");
+    TAVRIN_CHECK(second.GetSize() >= length, "Unable to compare length ["
+                                                 << length << "] of a Buffer2View that only has a size of ["
+                                                 << second.GetSize() << "].");
     if (length == 0) {
         return 0;
     }
@@ -313,7 +310,8 @@ int BufferUtilities::CompareBuffer2View(const Buffer2View<const uint8_t*>& first
         }
     }
     TAVRIN_CHECK(result != 0 || remaining == 0, "We shouldn't be exiting this method unless the return value ["
-                                     << result << "] is not 0 or the remaining length [" << remaining << "] is 0.");
+                                                    << result << "] is not 0 or the remaining length [" << remaining
+                                                    << "] is 0.");
     return result;
 }
 

@@ -3,10 +3,10 @@
 #include "Common/Logging/StreamableCollection.h"
 #include "Common/Memory/Buffer.h"
 #include "Common/Memory/BufferFactory.h"
+#include "Common/System/Checks.h"
 #include "Memory/CompositeBufferUtilities.h"
 #include "Memory/NetworkByteOrder.h"
 #include "Memory/SlicedBuffer.h"
-#include "Common/System/Checks.h"
 
 #include <iterator>
 
@@ -17,8 +17,7 @@ CompositeBuffer::CompositeBuffer(const std::vector<std::shared_ptr<const IBuffer
     InitializeBufferLocationMap();
 }
 
-CompositeBuffer::CompositeBuffer(std::vector<std::shared_ptr<const IBuffer>>&& buffers)
-    : buffers_(std::move(buffers)) {
+CompositeBuffer::CompositeBuffer(std::vector<std::shared_ptr<const IBuffer>>&& buffers) : buffers_(std::move(buffers)) {
     InitializeBufferLocationMap();
 }
 
@@ -49,7 +48,8 @@ inline size_t CompositeBuffer::BufferSize(size_t bufferNumber) const {
 }
 
 void CompositeBuffer::CalculateBufferNumberAndIndex(size_t index, size_t* bufferNumber, size_t* indexInBuffer) const {
-    TAVRIN_CHECK(index < size_, "The index [" << index << "] of a composite buffer cannot be greater than the buffer size ["
+    TAVRIN_CHECK(index < size_, "The index [" << index
+                                              << "] of a composite buffer cannot be greater than the buffer size ["
                                               << size_ << "]");
     Locate(index, bufferNumber, indexInBuffer);
 }
@@ -87,11 +87,10 @@ template <typename T, typename Getter>
 T CompositeBuffer::GetValue(size_t index, Getter getter) const {
     constexpr size_t kWidth = NetworkByteOrder::kWidth<T>;
     TAVRIN_CHECK(size_ >= kWidth && index <= size_ - kWidth,
-                 "The index of a composite buffer get [" << index << "] cannot be greater than "
-                                                         << "the buffer size minus the size of the "
-                                                         << NetworkByteOrder::TypeName<T>() << " ["
-                                                         << static_cast<int64_t>(size_) - static_cast<int64_t>(kWidth)
-                                                         << "]");
+                 "The index of a composite buffer get ["
+                     << index << "] cannot be greater than "
+                     << "the buffer size minus the size of the " << NetworkByteOrder::TypeName<T>() << " ["
+                     << static_cast<int64_t>(size_) - static_cast<int64_t>(kWidth) << "]");
     size_t bufferNumber = 0;
     size_t indexInBuffer = 0;
     // The range check above keeps index below the size, which is what locating checks.
@@ -103,25 +102,42 @@ T CompositeBuffer::GetValue(size_t index, Getter getter) const {
     return GetValueFromBuffers<T>(bufferNumber, indexInBuffer);
 }
 
-int8_t CompositeBuffer::GetInt8(size_t index) const { return GetValue<int8_t>(index, &IBuffer::GetInt8); }
-int16_t CompositeBuffer::GetInt16(size_t index) const { return GetValue<int16_t>(index, &IBuffer::GetInt16); }
-int32_t CompositeBuffer::GetInt32(size_t index) const { return GetValue<int32_t>(index, &IBuffer::GetInt32); }
-int64_t CompositeBuffer::GetInt64(size_t index) const { return GetValue<int64_t>(index, &IBuffer::GetInt64); }
-uint8_t CompositeBuffer::GetUInt8(size_t index) const { return GetValue<uint8_t>(index, &IBuffer::GetUInt8); }
-uint16_t CompositeBuffer::GetUInt16(size_t index) const { return GetValue<uint16_t>(index, &IBuffer::GetUInt16); }
+int8_t CompositeBuffer::GetInt8(size_t index) const {
+    return GetValue<int8_t>(index, &IBuffer::GetInt8);
+}
+int16_t CompositeBuffer::GetInt16(size_t index) const {
+    return GetValue<int16_t>(index, &IBuffer::GetInt16);
+}
+int32_t CompositeBuffer::GetInt32(size_t index) const {
+    return GetValue<int32_t>(index, &IBuffer::GetInt32);
+}
+int64_t CompositeBuffer::GetInt64(size_t index) const {
+    return GetValue<int64_t>(index, &IBuffer::GetInt64);
+}
+uint8_t CompositeBuffer::GetUInt8(size_t index) const {
+    return GetValue<uint8_t>(index, &IBuffer::GetUInt8);
+}
+uint16_t CompositeBuffer::GetUInt16(size_t index) const {
+    return GetValue<uint16_t>(index, &IBuffer::GetUInt16);
+}
 system::Uint24_t CompositeBuffer::GetUInt24(size_t index) const {
     return GetValue<system::Uint24_t>(index, &IBuffer::GetUInt24);
 }
-uint32_t CompositeBuffer::GetUInt32(size_t index) const { return GetValue<uint32_t>(index, &IBuffer::GetUInt32); }
+uint32_t CompositeBuffer::GetUInt32(size_t index) const {
+    return GetValue<uint32_t>(index, &IBuffer::GetUInt32);
+}
 system::Uint48_t CompositeBuffer::GetUInt48(size_t index) const {
     return GetValue<system::Uint48_t>(index, &IBuffer::GetUInt48);
 }
-uint64_t CompositeBuffer::GetUInt64(size_t index) const { return GetValue<uint64_t>(index, &IBuffer::GetUInt64); }
+uint64_t CompositeBuffer::GetUInt64(size_t index) const {
+    return GetValue<uint64_t>(index, &IBuffer::GetUInt64);
+}
 
 std::shared_ptr<const IBuffer> CompositeBuffer::Slice(size_t offset) const {
     if (offset > size_) {
-        TAVRIN_DEBUG_ASSERT(false, "The sliced offset [" << offset << "] of a sliced buffer cannot be greater than the buffer size ["
-                                                         << size_ << "]");
+        TAVRIN_DEBUG_ASSERT(false, "The sliced offset ["
+                                       << offset << "] of a sliced buffer cannot be greater than the buffer size ["
+                                       << size_ << "]");
         return Buffer::kEmptyBuffer;
     }
     return Slice(offset, size_ - offset);
@@ -129,14 +145,16 @@ std::shared_ptr<const IBuffer> CompositeBuffer::Slice(size_t offset) const {
 
 std::shared_ptr<const IBuffer> CompositeBuffer::Slice(size_t offset, size_t length) const {
     if (offset > size_) {
-        TAVRIN_DEBUG_ASSERT(false, "The sliced offset [" << offset << "] of a sliced buffer cannot be greater than the buffer size ["
-                                                         << size_ << "]");
+        TAVRIN_DEBUG_ASSERT(false, "The sliced offset ["
+                                       << offset << "] of a sliced buffer cannot be greater than the buffer size ["
+                                       << size_ << "]");
         return Buffer::kEmptyBuffer;
     }
     if (length > size_ - offset) {
-        TAVRIN_DEBUG_ASSERT(false, "The sliced offset [" << offset << "] plus sliced length [" << length
-                                                         << "] of a sliced buffer cannot be greater than the buffer size ["
-                                                         << size_ << "]");
+        TAVRIN_DEBUG_ASSERT(false, "The sliced offset ["
+                                       << offset << "] plus sliced length [" << length
+                                       << "] of a sliced buffer cannot be greater than the buffer size [" << size_
+                                       << "]");
         length = size_ - offset;
     }
     if (!buffers_.empty()) {
@@ -168,7 +186,8 @@ Buffer2 CompositeBuffer::AsBuffer2(const std::shared_ptr<const BufferFactory>& f
         converted.push_back(buffer->AsBuffer2(factory, flag));
     }
     if (flag) {
-        return Buffer2::CompositeWithMove(false, factory->shared_from_this(), std::make_move_iterator(converted.begin()),
+        return Buffer2::CompositeWithMove(false, factory->shared_from_this(),
+                                          std::make_move_iterator(converted.begin()),
                                           std::make_move_iterator(converted.end()));
     }
     return factory->CreateBuffer2(std::make_move_iterator(converted.begin()), std::make_move_iterator(converted.end()));

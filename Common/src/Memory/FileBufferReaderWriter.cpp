@@ -4,10 +4,10 @@
 #include "Common/Logging/LoggerSingleton.h"
 #include "Common/Memory/Buffer.h"
 #include "Common/Memory/Buffer2View.h"
-#include "Memory/Buffer2ViewAccessor.h"
 #include "Common/Memory/BufferUtilities.h"
-#include "Memory/FileUtilities.h"
 #include "Common/System/Checks.h"
+#include "Memory/Buffer2ViewAccessor.h"
+#include "Memory/FileUtilities.h"
 
 #include <unistd.h>
 
@@ -19,8 +19,7 @@ namespace memory {
 
 FileBufferReaderWriter::FileBufferReaderWriter(const std::shared_ptr<BufferFactory>& bufferFactory,
                                                const std::string& fullFilePath, bool truncate)
-    : bufferFactory_(bufferFactory),
-      fullFilePath_(fullFilePath) {
+    : bufferFactory_(bufferFactory), fullFilePath_(fullFilePath) {
     if (FileUtilities::DoesFileExist(fullFilePath_) && !truncate) {
         file_ = FileUtilities::SafelyOpenFile(fullFilePath_, FileModeType::kUpdate, FileType::kBinary);
         uint64_t size = 0;
@@ -83,8 +82,8 @@ bool FileBufferReaderWriter::TryReadByte(size_t offset, uint8_t* value) const {
     std::clearerr(file_);
     RestorePosition(remembered, true);
     if (count != 1) {
-        TAVRIN_DEBUG_ASSERT(false, "[" << Printed() << "] Unable to read byte from file at location [" << offset
-                                       << "]." << (failed ? " Read error." : ""));
+        TAVRIN_DEBUG_ASSERT(false, "[" << Printed() << "] Unable to read byte from file at location [" << offset << "]."
+                                       << (failed ? " Read error." : ""));
         return false;
     }
     return true;
@@ -132,8 +131,8 @@ int64_t FileBufferReaderWriter::ReadInto(uint8_t* data, size_t length, size_t of
         // A read error is a failure, not a short block at the end of the file.
         const int error = errno;
         std::clearerr(file_);
-        TAVRIN_DEBUG_ASSERT(false, "[" << Printed() << "] Failed to read [" << length << "] bytes at offset ["
-                                       << offset << "] with errno [" << error << "]");
+        TAVRIN_DEBUG_ASSERT(false, "[" << Printed() << "] Failed to read [" << length << "] bytes at offset [" << offset
+                                       << "] with errno [" << error << "]");
         return -1;
     }
     std::clearerr(file_);
@@ -211,8 +210,8 @@ size_t FileBufferReaderWriter::WriteBytes(const uint8_t* data, size_t size) {
 
 size_t FileBufferReaderWriter::WriteByte(uint8_t value) {
     if (file_ == nullptr) {
-        TAVRIN_DEBUG_ASSERT(false, "Tried to write to file that was either never opened or already closed. ["
-                                       << Printed() << "]");
+        TAVRIN_DEBUG_ASSERT(
+            false, "Tried to write to file that was either never opened or already closed. [" << Printed() << "]");
         return 0;
     }
     return WriteBytes(&value, 1);
@@ -220,7 +219,8 @@ size_t FileBufferReaderWriter::WriteByte(uint8_t value) {
 
 size_t FileBufferReaderWriter::Write(const std::shared_ptr<const IBuffer>& buffer) {
     if (file_ == nullptr) {
-        TAVRIN_DEBUG_ASSERT(false, "[" << Printed() << "] Trying to write to file that was either never opened or already closed.");
+        TAVRIN_DEBUG_ASSERT(
+            false, "[" << Printed() << "] Trying to write to file that was either never opened or already closed.");
         return 0;
     }
     const auto range = BufferUtilities::GetDirectPointerOrAllocateCopy(buffer, 0, buffer->GetSize());
@@ -229,7 +229,8 @@ size_t FileBufferReaderWriter::Write(const std::shared_ptr<const IBuffer>& buffe
 
 size_t FileBufferReaderWriter::Write(const Buffer2View<const uint8_t*>& view) {
     if (file_ == nullptr) {
-        TAVRIN_DEBUG_ASSERT(false, "[" << Printed() << "] Trying to write to file that was either never opened or already closed.");
+        TAVRIN_DEBUG_ASSERT(
+            false, "[" << Printed() << "] Trying to write to file that was either never opened or already closed.");
         return 0;
     }
     Buffer2 contiguous = Buffer2ViewAccessor::EnsureContiguous(bufferFactory_, view);

@@ -14,7 +14,7 @@ public:
     explicit FileBufferReaderWriterFactory(const std::shared_ptr<BufferFactory>& bufferFactory);
 
     boost::optional<std::shared_ptr<IBufferReaderWriter>> TryCreateReaderWriter(const std::string& location,
-                                                                                  bool truncate) const override;
+                                                                                bool truncate) const override;
 
 private:
     const std::shared_ptr<BufferFactory> bufferFactory_;

@@ -64,10 +64,9 @@ FILE* FileUtilities::SafelyOpenFile(const std::string& path, const FileModeType&
     }
     FILE* file = std::fopen(path.c_str(), modeString.c_str());
     if (file == nullptr) {
-        TAVRIN_DEBUG_ASSERT(false, "Unable to open file with mode [" << mode << "] at destination [" << path
-                                                                     << "] from directory ["
-                                                                     << boost::filesystem::current_path().string()
-                                                                     << "]");
+        TAVRIN_DEBUG_ASSERT(false, "Unable to open file with mode ["
+                                       << mode << "] at destination [" << path << "] from directory ["
+                                       << boost::filesystem::current_path().string() << "]");
     }
     return file;
 }
@@ -110,15 +109,16 @@ bool FileUtilities::TryGetFileSize(FILE* file, uint64_t* size) {
     }
     if (!TrySeek(file, 0, SeekOriginType::kEnd)) {
         const int error = errno;
-        TAVRIN_DEBUG_ASSERT(false, "Not able to seek to end of file while retrieving file size with error code ["
-                                       << error << "]");
+        TAVRIN_DEBUG_ASSERT(
+            false, "Not able to seek to end of file while retrieving file size with error code [" << error << "]");
         return false;
     }
     const bool measured = TryGetCurrentPosition(file, size);
     if (!TrySeek(file, saved, SeekOriginType::kBeginning)) {
         const int error = errno;
-        TAVRIN_DEBUG_ASSERT(false, "Not able to seek back to original position while retrieving file size with error code ["
-                                       << error << "]");
+        TAVRIN_DEBUG_ASSERT(
+            false,
+            "Not able to seek back to original position while retrieving file size with error code [" << error << "]");
         return false;
     }
     return measured;

@@ -82,11 +82,11 @@ private:
 };
 
 #define TAVRIN_NETWORK_BYTE_ORDER_TRAITS(Type, UnsignedType, Width, Name) \
-    template <>                                                         \
-    struct NetworkByteOrder::Traits<Type> {                             \
-        using Unsigned = UnsignedType;                                  \
-        static constexpr size_t kWidth = Width;                         \
-        static constexpr const char* kName = Name;                      \
+    template <>                                                           \
+    struct NetworkByteOrder::Traits<Type> {                               \
+        using Unsigned = UnsignedType;                                    \
+        static constexpr size_t kWidth = Width;                           \
+        static constexpr const char* kName = Name;                        \
     }
 
 TAVRIN_NETWORK_BYTE_ORDER_TRAITS(int8_t, uint8_t, 1, "int8_t");

@@ -11,8 +11,7 @@ namespace memory {
 // A buffer iterator together with the buffer that keeps its segments' bytes alive.
 struct OwningBufferIterator {
     explicit OwningBufferIterator(const std::shared_ptr<const IBuffer>& buffer)
-        : buffer(buffer),
-          iterator(buffer->GetSegments(), buffer->GetSize()) {}
+        : buffer(buffer), iterator(buffer->GetSegments(), buffer->GetSize()) {}
 
     std::shared_ptr<const IBuffer> buffer;
     BufferIterator<const uint8_t*> iterator;

@@ -1,7 +1,7 @@
 #include "Memory/RecyclingBufferPool.h"
 
-#include "Memory/RecyclingBlockPool.h"
 #include "Common/System/Checks.h"
+#include "Memory/RecyclingBlockPool.h"
 
 #include <algorithm>
 #include <cstring>

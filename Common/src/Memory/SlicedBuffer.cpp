@@ -2,9 +2,9 @@
 
 #include "Common/Memory/Buffer.h"
 #include "Common/Memory/Buffer2View.h"
+#include "Common/System/Checks.h"
 #include "Memory/BufferByteUtilities.h"
 #include "Memory/NetworkByteOrder.h"
-#include "Common/System/Checks.h"
 
 #include <algorithm>
 
@@ -17,9 +17,7 @@ std::shared_ptr<const IBuffer> SlicedBuffer::CreateSlicedBuffer(const std::share
 }
 
 SlicedBuffer::SlicedBuffer(const std::shared_ptr<const IBuffer>& buffer, size_t offset, size_t length)
-    : buffer_(buffer),
-      offset_(offset),
-      length_(length) {
+    : buffer_(buffer), offset_(offset), length_(length) {
     const size_t size = buffer_->GetSize();
     TAVRIN_CHECK(offset <= size && length <= size - offset,
                  "The sliced buffer offset [" << offset << "] plus length [" << length
@@ -36,33 +34,49 @@ template <typename T>
 size_t SlicedBuffer::CheckedIndex(size_t index) const {
     constexpr size_t kWidth = NetworkByteOrder::kWidth<T>;
     TAVRIN_CHECK(length_ >= kWidth && index <= length_ - kWidth,
-                 "The index of a sliced buffer get [" << index << "] cannot be greater "
-                                                      << "than the buffer size minus the size of the "
-                                                      << NetworkByteOrder::TypeName<T>() << "["
-                                                      << static_cast<int64_t>(length_) - static_cast<int64_t>(kWidth)
-                                                      << "]");
+                 "The index of a sliced buffer get ["
+                     << index << "] cannot be greater "
+                     << "than the buffer size minus the size of the " << NetworkByteOrder::TypeName<T>() << "["
+                     << static_cast<int64_t>(length_) - static_cast<int64_t>(kWidth) << "]");
     return offset_ + index;
 }
 
-int8_t SlicedBuffer::GetInt8(size_t index) const { return buffer_->GetInt8(CheckedIndex<int8_t>(index)); }
-int16_t SlicedBuffer::GetInt16(size_t index) const { return buffer_->GetInt16(CheckedIndex<int16_t>(index)); }
-int32_t SlicedBuffer::GetInt32(size_t index) const { return buffer_->GetInt32(CheckedIndex<int32_t>(index)); }
-int64_t SlicedBuffer::GetInt64(size_t index) const { return buffer_->GetInt64(CheckedIndex<int64_t>(index)); }
-uint8_t SlicedBuffer::GetUInt8(size_t index) const { return buffer_->GetUInt8(CheckedIndex<uint8_t>(index)); }
-uint16_t SlicedBuffer::GetUInt16(size_t index) const { return buffer_->GetUInt16(CheckedIndex<uint16_t>(index)); }
+int8_t SlicedBuffer::GetInt8(size_t index) const {
+    return buffer_->GetInt8(CheckedIndex<int8_t>(index));
+}
+int16_t SlicedBuffer::GetInt16(size_t index) const {
+    return buffer_->GetInt16(CheckedIndex<int16_t>(index));
+}
+int32_t SlicedBuffer::GetInt32(size_t index) const {
+    return buffer_->GetInt32(CheckedIndex<int32_t>(index));
+}
+int64_t SlicedBuffer::GetInt64(size_t index) const {
+    return buffer_->GetInt64(CheckedIndex<int64_t>(index));
+}
+uint8_t SlicedBuffer::GetUInt8(size_t index) const {
+    return buffer_->GetUInt8(CheckedIndex<uint8_t>(index));
+}
+uint16_t SlicedBuffer::GetUInt16(size_t index) const {
+    return buffer_->GetUInt16(CheckedIndex<uint16_t>(index));
+}
 system::Uint24_t SlicedBuffer::GetUInt24(size_t index) const {
     return buffer_->GetUInt24(CheckedIndex<system::Uint24_t>(index));
 }
-uint32_t SlicedBuffer::GetUInt32(size_t index) const { return buffer_->GetUInt32(CheckedIndex<uint32_t>(index)); }
+uint32_t SlicedBuffer::GetUInt32(size_t index) const {
+    return buffer_->GetUInt32(CheckedIndex<uint32_t>(index));
+}
 system::Uint48_t SlicedBuffer::GetUInt48(size_t index) const {
     return buffer_->GetUInt48(CheckedIndex<system::Uint48_t>(index));
 }
-uint64_t SlicedBuffer::GetUInt64(size_t index) const { return buffer_->GetUInt64(CheckedIndex<uint64_t>(index)); }
+uint64_t SlicedBuffer::GetUInt64(size_t index) const {
+    return buffer_->GetUInt64(CheckedIndex<uint64_t>(index));
+}
 
 std::shared_ptr<const IBuffer> SlicedBuffer::Slice(size_t offset) const {
     if (offset > length_) {
-        TAVRIN_DEBUG_ASSERT(false, "The sliced offset [" << offset << "] of a sliced buffer cannot be greater than the buffer size ["
-                                                         << length_ << "]");
+        TAVRIN_DEBUG_ASSERT(false, "The sliced offset ["
+                                       << offset << "] of a sliced buffer cannot be greater than the buffer size ["
+                                       << length_ << "]");
         return Buffer::kEmptyBuffer;
     }
     return CreateSlicedBuffer(buffer_, offset_ + offset, length_ - offset);
@@ -70,14 +84,16 @@ std::shared_ptr<const IBuffer> SlicedBuffer::Slice(size_t offset) const {
 
 std::shared_ptr<const IBuffer> SlicedBuffer::Slice(size_t offset, size_t length) const {
     if (offset > length_) {
-        TAVRIN_DEBUG_ASSERT(false, "The sliced offset [" << offset << "] of a sliced buffer cannot be greater than the buffer size ["
-                                                         << length_ << "]");
+        TAVRIN_DEBUG_ASSERT(false, "The sliced offset ["
+                                       << offset << "] of a sliced buffer cannot be greater than the buffer size ["
+                                       << length_ << "]");
         return Buffer::kEmptyBuffer;
     }
     if (length > length_ - offset) {
-        TAVRIN_DEBUG_ASSERT(false, "The sliced offset [" << offset << "] plus sliced length [" << length
-                                                         << "] of a sliced buffer cannot be greater than the buffer size ["
-                                                         << length_ << "]");
+        TAVRIN_DEBUG_ASSERT(false, "The sliced offset ["
+                                       << offset << "] plus sliced length [" << length
+                                       << "] of a sliced buffer cannot be greater than the buffer size [" << length_
+                                       << "]");
         length = length_ - offset;
     }
     return CreateSlicedBuffer(buffer_, offset_ + offset, length);
@@ -131,8 +147,8 @@ std::vector<BufferSegment<const uint8_t*>> SlicedBuffer::GetSegments() const {
         segments.push_back({take, it->data + skip});
         collected += take;
     }
-    TAVRIN_CHECK(collected == length_, "Total bytes returned in segments vector is [" << collected << "], but should be ["
-                                                                                      << length_ << "]");
+    TAVRIN_CHECK(collected == length_,
+                 "Total bytes returned in segments vector is [" << collected << "], but should be [" << length_ << "]");
     return segments;
 }
 

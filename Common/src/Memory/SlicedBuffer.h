@@ -12,8 +12,8 @@ namespace memory {
 // slice refer to the same underlying buffer, so reads stay one step away from it.
 class SlicedBuffer : public IBuffer, public std::enable_shared_from_this<SlicedBuffer> {
 public:
-    static std::shared_ptr<const IBuffer> CreateSlicedBuffer(const std::shared_ptr<const IBuffer>& buffer, size_t offset,
-                                                             size_t length);
+    static std::shared_ptr<const IBuffer> CreateSlicedBuffer(const std::shared_ptr<const IBuffer>& buffer,
+                                                             size_t offset, size_t length);
 
     // offset + length must lie inside the buffer.
     SlicedBuffer(const std::shared_ptr<const IBuffer>& buffer, size_t offset, size_t length);

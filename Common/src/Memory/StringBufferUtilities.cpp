@@ -10,9 +10,8 @@ namespace {
 constexpr const char* kNullText = "<null>";
 
 void CheckLength(size_t length, size_t size) {
-    TAVRIN_CHECK(size >= length, "Cannot read beyond end of buffer.  Tried to read [" << length
-                                                                                       << "] characters from buffer of size ["
-                                                                                       << size << "]");
+    TAVRIN_CHECK(size >= length, "Cannot read beyond end of buffer.  Tried to read ["
+                                     << length << "] characters from buffer of size [" << size << "]");
 }
 
 }  // namespace

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "Common/Disposable/DisposableList.h"
-#include "Environment/BoostAcceptor.h"
-#include "Environment/BoostTcpSocket.h"
 #include "Common/Event/EventHandler.h"
 #include "Common/Network/IAcceptor.h"
 #include "Common/Network/TcpSocketOptions.h"
+#include "Environment/BoostAcceptor.h"
+#include "Environment/BoostTcpSocket.h"
 
 #include <atomic>
 #include <memory>

@@ -1,7 +1,7 @@
 #include "Common/Network/AcceptorFactory.h"
 
-#include "Network/Acceptor.h"
 #include "Common/Threading/StrandFactory.h"
+#include "Network/Acceptor.h"
 
 namespace tavrin {
 namespace network {

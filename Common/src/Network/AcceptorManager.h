@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Network/DecoratedObjectRegistry.h"
 #include "Common/Network/IAcceptor.h"
-#include "Network/NotifyOnDestructionAcceptorDecorator.h"
 #include "Common/Threading/IFuture.h"
+#include "Network/DecoratedObjectRegistry.h"
+#include "Network/NotifyOnDestructionAcceptorDecorator.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Environment/BoostResolver.h"
 #include "Common/Network/IHostNameLookup.h"
+#include "Environment/BoostResolver.h"
 
 #include <memory>
 

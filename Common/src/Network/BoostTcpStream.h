@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Environment/BoostTcpSocket.h"
 #include "Common/Network/IBoostSocketStream.h"
+#include "Environment/BoostTcpSocket.h"
 
 #include <memory>
 #include <vector>

@@ -1,12 +1,12 @@
 #include "Common/Network/BoostTcpStreamFactory.h"
 
-#include "Environment/BoostTcpSocket.h"
 #include "Common/Logging/LogStatement.h"
 #include "Common/Logging/Logger.h"
 #include "Common/Logging/LoggerSingleton.h"
+#include "Common/System/Checks.h"
+#include "Environment/BoostTcpSocket.h"
 #include "Network/BoostTcpStream.h"
 #include "Network/BoostTcpStreamWithTls.h"
-#include "Common/System/Checks.h"
 
 #include <boost/asio/buffer.hpp>
 

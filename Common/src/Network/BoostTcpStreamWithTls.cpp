@@ -2,8 +2,8 @@
 
 #include "Common/Logging/LogStatement.h"
 #include "Common/Logging/Logger.h"
-#include "Network/ConstBufferRange.h"
 #include "Common/System/Checks.h"
+#include "Network/ConstBufferRange.h"
 
 #include <openssl/ssl.h>
 #include <openssl/x509.h>

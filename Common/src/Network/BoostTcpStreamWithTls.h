@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Environment/BoostTcpSocket.h"
 #include "Common/Network/IBoostSocketStream.h"
-#include "Network/TimeLimitedSocketLayer.h"
 #include "Common/Network/TlsServerVerification.h"
+#include "Environment/BoostTcpSocket.h"
+#include "Network/TimeLimitedSocketLayer.h"
 
 #include <chrono>
 #include <memory>

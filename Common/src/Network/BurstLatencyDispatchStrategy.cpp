@@ -1,7 +1,7 @@
 #include "Network/BurstLatencyDispatchStrategy.h"
 
-#include "Network/DispatchStrategyUtilities.h"
 #include "Common/System/Checks.h"
+#include "Network/DispatchStrategyUtilities.h"
 
 #include <algorithm>
 

@@ -3,11 +3,11 @@
 #include "Common/Event/EventHandler.h"
 #include "Common/Logging/LogStatement.h"
 #include "Common/Logging/Logger.h"
-#include "Network/NotifyOnDestructionSocketDecorator.h"
 #include "Common/Network/NotifyOnDestructionSocketDecoratorFactory.h"
 #include "Common/System/Checks.h"
 #include "Common/System/ScopeExit.h"
 #include "Common/Threading/FutureFactory.h"
+#include "Network/NotifyOnDestructionSocketDecorator.h"
 
 #include <vector>
 

@@ -5,8 +5,8 @@
 #include "Common/Network/IDispatchingController.h"
 #include "Common/Network/IDispatchingStrategy.h"
 #include "Common/Network/ITimerFactory.h"
-#include "Network/PacketReleaseQueue.h"
 #include "Common/Threading/IDispatcher.h"
+#include "Network/PacketReleaseQueue.h"
 
 #include <atomic>
 #include <functional>

@@ -1,10 +1,10 @@
 #include "Network/InstrumentedSocketDecorator.h"
 
+#include "Common/System/Checks.h"
+#include "Common/Threading/CapturableRvalueReference.h"
 #include "Network/IncomingPacket.h"
 #include "Network/OutgoingMultipleBufferPacket.h"
 #include "Network/OutgoingSingleBufferPacket.h"
-#include "Common/System/Checks.h"
-#include "Common/Threading/CapturableRvalueReference.h"
 
 #include <utility>
 

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "Common/Environment/ITimeProvider.h"
-#include "Event/SingleRegistrationEventHandler.h"
 #include "Common/Event/SingleRegistrationEventHandlerFactory.h"
 #include "Common/Network/IDispatchingController.h"
 #include "Common/Network/ISocket.h"
+#include "Event/SingleRegistrationEventHandler.h"
 
 #include <atomic>
 #include <cstdint>

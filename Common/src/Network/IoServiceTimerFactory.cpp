@@ -1,7 +1,7 @@
 #include "Network/IoServiceTimerFactory.h"
 
-#include "Environment/IoService.h"
 #include "Common/Environment/TimerFactory.h"
+#include "Environment/IoService.h"
 
 namespace tavrin {
 namespace network {

@@ -1,9 +1,9 @@
 #include "Network/NotifyOnDestructionResolverDecorator.h"
 
 #include "Common/Event/EventHandlerFactory.h"
-#include "Network/PromiseResolution.h"
 #include "Common/System/Checks.h"
 #include "Common/Threading/FutureFactory.h"
+#include "Network/PromiseResolution.h"
 
 #include <utility>
 

@@ -1,8 +1,8 @@
 #include "Network/OutOfOrderDispatchStrategy.h"
 
 #include "Common/Logging/LogStatement.h"
-#include "Network/DispatchStrategyUtilities.h"
 #include "Common/System/Checks.h"
+#include "Network/DispatchStrategyUtilities.h"
 
 #include <algorithm>
 #include <cmath>

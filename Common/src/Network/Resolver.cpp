@@ -2,11 +2,11 @@
 
 #include "Common/Environment/ITimer.h"
 #include "Common/Environment/TimerFactory.h"
-#include "Environment/TimerManager.h"
 #include "Common/Event/EventHandlerFactory.h"
 #include "Common/Network/IpAddress.h"
 #include "Common/System/Checks.h"
 #include "Common/System/ScopeExit.h"
+#include "Environment/TimerManager.h"
 #include "Threading/Strand.h"
 
 #include <utility>

@@ -2,9 +2,9 @@
 
 #include "Common/Environment/TimerManagerFactory.h"
 #include "Common/Logging/Logger.h"
+#include "Common/Threading/StrandFactory.h"
 #include "Network/BoostHostNameLookup.h"
 #include "Network/Resolver.h"
-#include "Common/Threading/StrandFactory.h"
 
 #include <utility>
 

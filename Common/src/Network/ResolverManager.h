@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Network/DecoratedObjectRegistry.h"
 #include "Common/Network/IResolver.h"
-#include "Network/NotifyOnDestructionResolverDecorator.h"
 #include "Common/Threading/IFuture.h"
+#include "Network/DecoratedObjectRegistry.h"
+#include "Network/NotifyOnDestructionResolverDecorator.h"
 
 #include <memory>
 

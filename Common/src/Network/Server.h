@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Environment/BoostSignalSet.h"
 #include "Common/Event/EventHandler.h"
 #include "Common/Network/IServer.h"
+#include "Environment/BoostSignalSet.h"
 
 #include <chrono>
 #include <condition_variable>

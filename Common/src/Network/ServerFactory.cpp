@@ -5,8 +5,8 @@
 #include "Common/Environment/WorkFactory.h"
 #include "Common/Network/AcceptorFactory.h"
 #include "Common/Network/ResolverFactory.h"
-#include "Network/Server.h"
 #include "Common/Threading/StrandFactory.h"
+#include "Network/Server.h"
 
 namespace tavrin {
 namespace network {

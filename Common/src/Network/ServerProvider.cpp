@@ -1,8 +1,8 @@
 #include "Common/Network/ServerProvider.h"
 
-#include "Network/AllowDestructionServerDecorator.h"
 #include "Common/System/Checks.h"
 #include "Common/Threading/WorkloadMeter.h"
+#include "Network/AllowDestructionServerDecorator.h"
 
 #include <exception>
 

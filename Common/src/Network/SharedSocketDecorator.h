@@ -3,8 +3,8 @@
 #include "Common/Disposable/DisposableList.h"
 #include "Common/Network/ISharedSocketProxy.h"
 #include "Common/Network/ISocket.h"
-#include "Network/SocketEventTypes.h"
 #include "Common/Threading/SafeStartStop.h"
+#include "Network/SocketEventTypes.h"
 
 #include <memory>
 

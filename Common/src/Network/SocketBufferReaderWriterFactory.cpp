@@ -1,8 +1,8 @@
 #include "Common/Network/SocketBufferReaderWriterFactory.h"
 
+#include "Common/System/Checks.h"
 #include "Network/MulticastInterfaceSelector.h"
 #include "Network/SocketBufferReaderWriter.h"
-#include "Common/System/Checks.h"
 
 #include <Poco/Exception.h>
 #include <Poco/Net/IPAddress.h>

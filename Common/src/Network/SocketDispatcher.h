@@ -1,14 +1,14 @@
 #pragma once
 
 #include "Common/Disposable/DisposableList.h"
-#include "Memory/RecyclingBlockPool.h"
 #include "Common/Network/ISocket.h"
-#include "Network/SocketEventTypes.h"
 #include "Common/Network/SocketReadDataStruct.h"
 #include "Common/Network/SocketSendDataStruct.h"
 #include "Common/Threading/ProducerConsumerThread.h"
 #include "Common/Threading/ProducerConsumerThreadPolicies/OnOverflowDropEarliest.h"
 #include "Common/Threading/ProducerConsumerThreadPolicies/UseLockingStdContainer.h"
+#include "Memory/RecyclingBlockPool.h"
+#include "Network/SocketEventTypes.h"
 
 #include <memory>
 #include <string>

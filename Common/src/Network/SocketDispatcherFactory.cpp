@@ -1,8 +1,8 @@
 #include "Common/Network/SocketDispatcherFactory.h"
 
+#include "Common/Network/TcpSocketOptions.h"
 #include "Environment/BoostTcpSocket.h"
 #include "Network/SocketDispatcher.h"
-#include "Common/Network/TcpSocketOptions.h"
 
 namespace tavrin {
 namespace network {

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "Common/Event/EventHandler.h"
-#include "Event/SingleRegistrationEventHandler.h"
 #include "Common/Network/ISocket.h"
 #include "Common/Network/SenderReceiverSocketAddressPair.h"
+#include "Event/SingleRegistrationEventHandler.h"
 
 #include <memory>
 #include <string>

@@ -1,9 +1,9 @@
 #include "Common/Network/SocketFactory.h"
 
-#include "Environment/BoostTcpSocket.h"
 #include "Common/Network/ITcpSocket.h"
 #include "Common/Network/TcpSocketFactory.h"
 #include "Common/Network/UdpSocketFactory.h"
+#include "Environment/BoostTcpSocket.h"
 
 #include <optional>
 #include <utility>

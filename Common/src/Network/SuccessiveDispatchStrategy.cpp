@@ -1,7 +1,7 @@
 #include "Network/SuccessiveDispatchStrategy.h"
 
-#include "Network/DispatchStrategyUtilities.h"
 #include "Common/System/Checks.h"
+#include "Network/DispatchStrategyUtilities.h"
 
 namespace tavrin {
 namespace network {

@@ -2,18 +2,18 @@
 
 #include "Common/Disposable/DisposableFactory.h"
 #include "Common/Disposable/DisposableList.h"
-#include "Environment/BoostTcpSocket.h"
 #include "Common/Environment/ITimer.h"
-#include "Environment/IoService.h"
 #include "Common/Environment/TimerFactory.h"
 #include "Common/Logging/LogStatement.h"
 #include "Common/Logging/Logger.h"
 #include "Common/Network/Endpoint.h"
+#include "Common/System/Checks.h"
+#include "Common/Threading/StrandFactory.h"
+#include "Environment/BoostTcpSocket.h"
+#include "Environment/IoService.h"
 #include "Network/IoServiceTimerFactory.h"
 #include "Network/TcpSocket.h"
-#include "Common/System/Checks.h"
 #include "Threading/Strand.h"
-#include "Common/Threading/StrandFactory.h"
 
 #include <boost/asio/error.hpp>
 #include <boost/system/system_error.hpp>

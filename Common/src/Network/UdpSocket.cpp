@@ -8,12 +8,12 @@
 #include "Common/Memory/Buffer2.h"
 #include "Common/Memory/BufferFactory.h"
 #include "Common/Memory/BufferFragment.h"
-#include "Memory/RecyclingBufferPool.h"
-#include "Network/CustomSocketAllocHandler.h"
 #include "Common/Network/Endpoint.h"
-#include "Network/UdpSocketOptionsOverrides.h"
 #include "Common/System/Checks.h"
 #include "Common/Threading/CapturableRvalueReference.h"
+#include "Memory/RecyclingBufferPool.h"
+#include "Network/CustomSocketAllocHandler.h"
+#include "Network/UdpSocketOptionsOverrides.h"
 #include "Threading/Strand.h"
 
 #include <algorithm>

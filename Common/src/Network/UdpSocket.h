@@ -1,12 +1,12 @@
 #pragma once
 
 #include "Common/Disposable/DisposableList.h"
-#include "Environment/BoostUdpSocket.h"
 #include "Common/Network/ISocket.h"
-#include "Network/SocketEventTypes.h"
 #include "Common/Network/UdpSocketOptions.h"
 #include "Common/Threading/SafeStartStop.h"
 #include "Common/Threading/ThreadAsserter.h"
+#include "Environment/BoostUdpSocket.h"
+#include "Network/SocketEventTypes.h"
 
 #include <array>
 #include <atomic>

@@ -1,9 +1,9 @@
 #include "Common/Network/UdpSocketFactory.h"
 
-#include "Network/SocketHandlerAllocator.h"
-#include "Network/UdpSocket.h"
 #include "Common/System/Checks.h"
 #include "Common/Threading/StrandFactory.h"
+#include "Network/SocketHandlerAllocator.h"
+#include "Network/UdpSocket.h"
 
 namespace tavrin {
 namespace network {

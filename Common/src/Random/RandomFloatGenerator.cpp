@@ -16,9 +16,7 @@ std::minstd_rand::result_type WallClockSeed() {
 }  // namespace
 
 RandomFloatGenerator::RandomFloatGenerator(float minimum, float maximum)
-    : minimum_(minimum),
-      maximum_(maximum),
-      engine_(WallClockSeed()) {}
+    : minimum_(minimum), maximum_(maximum), engine_(WallClockSeed()) {}
 
 float RandomFloatGenerator::GenerateRandomNumber() {
     // Single precision throughout: the engine's 2^31 - 2 values round to 2^31, so the largest

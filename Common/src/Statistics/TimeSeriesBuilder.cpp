@@ -1,10 +1,10 @@
 #include "Common/Statistics/TimeSeriesBuilder.h"
 
+#include "Common/Statistics/TimeSeriesRegistry.h"
+#include "Common/System/Checks.h"
 #include "Statistics/PointCollection.h"
 #include "Statistics/ThrottledTimeSeries.h"
 #include "Statistics/TimeSeries.h"
-#include "Common/Statistics/TimeSeriesRegistry.h"
-#include "Common/System/Checks.h"
 
 #include <sstream>
 #include <utility>

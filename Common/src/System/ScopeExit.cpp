@@ -5,12 +5,9 @@
 namespace tavrin {
 namespace system {
 
-ScopeExit::ScopeExit(std::function<void()> onExit)
-    : onExit_(std::move(onExit)) {}
+ScopeExit::ScopeExit(std::function<void()> onExit) : onExit_(std::move(onExit)) {}
 
-ScopeExit::ScopeExit(ScopeExit&& other) noexcept
-    : onExit_(std::move(other.onExit_)),
-      dismissed_(other.dismissed_) {
+ScopeExit::ScopeExit(ScopeExit&& other) noexcept : onExit_(std::move(other.onExit_)), dismissed_(other.dismissed_) {
     other.dismissed_ = true;
 }
 

@@ -1,9 +1,9 @@
 #include "Threading/ConcurrentDispatcher.h"
 
-#include "Environment/IoService.h"
-#include "Environment/Work.h"
 #include "Common/System/Checks.h"
 #include "Common/System/ScopeExit.h"
+#include "Environment/IoService.h"
+#include "Environment/Work.h"
 
 #include <sstream>
 #include <utility>

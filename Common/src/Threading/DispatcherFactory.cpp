@@ -1,13 +1,13 @@
 #include "Common/Threading/DispatcherFactory.h"
 
 #include "Common/System/Checks.h"
-#include "Threading/Apple/MainQueueDispatcher.h"
-#include "Threading/CallingThreadDispatcher.h"
 #include "Common/Threading/DispatcherWithDelay.h"
-#include "Threading/ProducerConsumerThreadDispatch.h"
 #include "Common/Threading/ThreadsafeDispatcher.h"
 #include "Common/Threading/ThreadsafeDispatcherWithDelay.h"
 #include "Common/Threading/WaitableDispatcher.h"
+#include "Threading/Apple/MainQueueDispatcher.h"
+#include "Threading/CallingThreadDispatcher.h"
+#include "Threading/ProducerConsumerThreadDispatch.h"
 
 #include <utility>
 

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "Common/Threading/IStrand.h"
 #include "Environment/BoostStrand.h"
 #include "Environment/IoService.h"
-#include "Common/Threading/IStrand.h"
 
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/post.hpp>

@@ -1,6 +1,6 @@
+#include "Common/System/TavrinException.h"
 #include "Container/LimitedSizeSet.h"
 #include "Container/LruCache.h"
-#include "Common/System/TavrinException.h"
 
 #include "CommonTest/CapturingLogSink.h"
 

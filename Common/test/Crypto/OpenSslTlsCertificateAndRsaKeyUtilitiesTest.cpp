@@ -1,8 +1,8 @@
+#include "Common/Memory/Buffer.h"
 #include "Crypto/DerEncodedRsaKey.h"
 #include "Crypto/DerEncodedTlsCertificate.h"
 #include "Crypto/OpenSslTlsCertificateAndRsaKeyUtilities.h"
 #include "Crypto/PemEncodedTlsCertificate.h"
-#include "Common/Memory/Buffer.h"
 
 #include "Common/System/TavrinException.h"
 
@@ -36,8 +36,12 @@ class OpenSslTlsCertificateAndRsaKeyUtilitiesTest : public ::testing::Test {
 protected:
     // A certificate and key made by the openssl tool with the given key and digest options.
     std::pair<CertificatePointer, KeyPointer> MakeWithTool(const std::vector<std::string>& keyOptions) {
-        std::vector<std::string> command = {"openssl", "req", "-x509", "-nodes", "-keyout", directory_.File("k.pem"),
-                                            "-out", directory_.File("c.pem"), "-subj", "/CN=tool", "-days", "1"};
+        std::vector<std::string> command = {"openssl", "req",
+                                            "-x509",   "-nodes",
+                                            "-keyout", directory_.File("k.pem"),
+                                            "-out",    directory_.File("c.pem"),
+                                            "-subj",   "/CN=tool",
+                                            "-days",   "1"};
         command.insert(command.end(), keyOptions.begin(), keyOptions.end());
         const auto result = ExternalProcess::Run(command);
         EXPECT_EQ(result.exitCode, 0) << result.errors;
@@ -125,7 +129,8 @@ TEST_F(OpenSslTlsCertificateAndRsaKeyUtilitiesTest, KeysGiveTheirPublicPartAsDer
 
     std::string pem;
     ASSERT_TRUE(utilities_.TryPrivateKeyToPEMString(made.second.get(), &pem));
-    EXPECT_EQ(Tool({"openssl", "pkey", "-pubout"}, pem), Tool({"openssl", "pkey", "-pubout"}, directory_.ReadFile("k.pem")));
+    EXPECT_EQ(Tool({"openssl", "pkey", "-pubout"}, pem),
+              Tool({"openssl", "pkey", "-pubout"}, directory_.ReadFile("k.pem")));
 }
 
 TEST_F(OpenSslTlsCertificateAndRsaKeyUtilitiesTest, NullObjectsAreReportedAndLeaveOutputsUntouched) {

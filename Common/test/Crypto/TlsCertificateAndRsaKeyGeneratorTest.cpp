@@ -3,11 +3,11 @@
 
 #include "Common/System/TavrinException.h"
 
-#include "HexBytes.h"
 #include "CommonTest/CapturingLogSink.h"
 #include "CommonTest/ExternalProcess.h"
 #include "CommonTest/ScratchDirectory.h"
 #include "CommonTest/SettableTimeProvider.h"
+#include "HexBytes.h"
 #include "TlsHandshakeProbe.h"
 
 #include <gtest/gtest.h>

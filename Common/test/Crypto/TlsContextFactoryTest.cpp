@@ -3,10 +3,10 @@
 
 #include "Common/System/TavrinException.h"
 
-#include "HexBytes.h"
 #include "CommonTest/CapturingLogSink.h"
 #include "CommonTest/ExternalProcess.h"
 #include "CommonTest/ScratchDirectory.h"
+#include "HexBytes.h"
 #include "TlsHandshakeProbe.h"
 
 #include <gtest/gtest.h>
@@ -61,15 +61,13 @@ ToolIdentity MakeToolIdentity(const ScratchDirectory& directory, const std::stri
                                             directory.File("key.pem"), "-out", directory.File("cert.pem"), "-subj",
                                             "/CN=tool", "-days", "1", "-" + digest});
     EXPECT_EQ(made.exitCode, 0) << made.errors;
-    const auto der =
-        ExternalProcess::Run({"openssl", "x509", "-in", directory.File("cert.pem"), "-outform", "DER"});
+    const auto der = ExternalProcess::Run({"openssl", "x509", "-in", directory.File("cert.pem"), "-outform", "DER"});
     EXPECT_EQ(der.exitCode, 0) << der.errors;
     const auto fingerprint = ExternalProcess::Run(
         {"openssl", "x509", "-in", directory.File("cert.pem"), "-noout", "-fingerprint", "-" + digest});
     EXPECT_EQ(fingerprint.exitCode, 0) << fingerprint.errors;
     ToolIdentity identity;
-    identity.certificate =
-        std::make_shared<ToolCertificate>(directory.ReadFile("cert.pem"), der.output, digestType);
+    identity.certificate = std::make_shared<ToolCertificate>(directory.ReadFile("cert.pem"), der.output, digestType);
     identity.key = std::make_shared<ToolKey>(directory.ReadFile("key.pem"));
     const std::string& text = fingerprint.output;
     identity.fingerprint = text.substr(text.find('=') + 1);
@@ -139,8 +137,8 @@ TEST_F(TlsContextFactoryTest, ServesTls12Only) {
         auto context = TlsContextFactory().CreateTlsContext(pair_);
         const auto outcome = test::RunTlsServerHandshake(context, c.clientArguments);
         const std::string arguments = c.clientArguments.empty() ? "(none)" : c.clientArguments.front();
-        EXPECT_EQ(outcome.serverSucceeded, c.succeeds)
-            << arguments << ": " << outcome.serverError << "\n" << outcome.clientOutput;
+        EXPECT_EQ(outcome.serverSucceeded, c.succeeds) << arguments << ": " << outcome.serverError << "\n"
+                                                       << outcome.clientOutput;
         if (c.succeeds) {
             EXPECT_NE(outcome.clientOutput.find("Protocol  : TLSv1.2"), std::string::npos) << outcome.clientOutput;
             EXPECT_NE(outcome.clientOutput.find("CN = tool"), std::string::npos) << outcome.clientOutput;

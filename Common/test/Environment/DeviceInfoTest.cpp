@@ -1,7 +1,7 @@
 #include "Common/Environment/Apple/AppleDeviceInfoParser.h"
+#include "Common/Environment/TemporaryPath.h"
 #include "Environment/Linux/LinuxDeviceInfo.h"
 #include "Environment/Linux/LinuxDeviceInfoProvider.h"
-#include "Common/Environment/TemporaryPath.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "Environment/IoService.h"
-#include "Environment/Work.h"
 #include "Common/Environment/WorkFactory.h"
 #include "Common/Logging/LogLevel.h"
 #include "Common/System/TavrinException.h"
+#include "Environment/IoService.h"
+#include "Environment/Work.h"
 
 #include "CommonTest/CapturingLogSink.h"
 

@@ -1,7 +1,7 @@
 #include "Common/Environment/OverrideUtilities.h"
 
-#include "CommonTest/CapturingLogSink.h"
 #include "Common/System/TavrinException.h"
+#include "CommonTest/CapturingLogSink.h"
 
 #include <cstdlib>
 

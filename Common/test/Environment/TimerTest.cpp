@@ -1,10 +1,10 @@
 #include "Common/Disposable/DisposableFactory.h"
 #include "Common/Environment/ITimer.h"
-#include "Environment/IoService.h"
 #include "Common/Environment/TimerFactory.h"
-#include "Environment/Work.h"
 #include "Common/Logging/Logger.h"
 #include "Common/Threading/StrandFactory.h"
+#include "Environment/IoService.h"
+#include "Environment/Work.h"
 
 #include "CommonTest/CapturingLogSink.h"
 #include "CommonTest/WaitUntil.h"

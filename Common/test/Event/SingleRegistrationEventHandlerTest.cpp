@@ -1,6 +1,6 @@
-#include "Event/SingleRegistrationEventHandler.h"
 #include "Common/Event/SingleRegistrationEventHandlerFactory.h"
 #include "Common/System/TavrinDebugAssert.h"
+#include "Event/SingleRegistrationEventHandler.h"
 
 #include "CommonTest/CapturingLogSink.h"
 

@@ -1,7 +1,7 @@
 #include "Common/Exceptions/Posix/ExceptionCatcherFactory.h"
-#include "Exceptions/Posix/PosixExceptionCatcher.h"
 #include "Common/Logging/Logger.h"
 #include "CommonTest/CapturingLogSink.h"
+#include "Exceptions/Posix/PosixExceptionCatcher.h"
 
 #include <gtest/gtest.h>
 

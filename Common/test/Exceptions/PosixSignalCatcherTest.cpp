@@ -1,12 +1,12 @@
 #include "Common/Exceptions/Posix/AppleStackTraceProvider.h"
 #include "Common/Exceptions/Posix/ExceptionCatcherFactory.h"
-#include "Exceptions/Posix/PosixSignalCatcher.h"
 #include "Common/Logging/Logger.h"
-#include "CommonTest/CapturingLogSink.h"
-#include "CommonTest/WaitUntil.h"
 #include "Common/System/TavrinException.h"
 #include "Common/Threading/NativeThreadAttributeSetterFactory.h"
 #include "Common/Threading/ThreadFactory.h"
+#include "CommonTest/CapturingLogSink.h"
+#include "CommonTest/WaitUntil.h"
+#include "Exceptions/Posix/PosixSignalCatcher.h"
 
 #include <gtest/gtest.h>
 

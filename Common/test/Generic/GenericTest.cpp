@@ -1,5 +1,5 @@
-#include "Generic/ObjectRegistry.h"
 #include "Common/Generic/StatisticRecorder.h"
+#include "Generic/ObjectRegistry.h"
 #include "Generic/TrivialFactory.h"
 
 #include "CommonTest/CapturingLogSink.h"

@@ -1,8 +1,8 @@
 #include "Common/Http/DecoderFactory.h"
 #include "Common/Http/EncoderFactory.h"
+#include "Common/System/TavrinException.h"
 #include "Http/PocoDeflateEncodingStrategy.h"
 #include "Http/PocoInflateDecodingStrategy.h"
-#include "Common/System/TavrinException.h"
 
 #include "CommonTest/ExternalProcess.h"
 
@@ -40,11 +40,10 @@ std::string Decode(EncodingType encoding, const std::string& encoded) {
 
 // zlib streams (RFC 1950) through Perl's Compress::Zlib, which wraps the system's zlib.
 std::string PerlZlib(const char* function, const std::string& input) {
-    const auto result = ExternalProcess::Run(
-        {"perl", "-MCompress::Zlib", "-e",
-         std::string("binmode STDIN; binmode STDOUT; local $/; my $d = ") + function +
-             "(<STDIN>); defined $d or exit 3; print $d;"},
-        input);
+    const auto result = ExternalProcess::Run({"perl", "-MCompress::Zlib", "-e",
+                                              std::string("binmode STDIN; binmode STDOUT; local $/; my $d = ") +
+                                                  function + "(<STDIN>); defined $d or exit 3; print $d;"},
+                                             input);
     EXPECT_EQ(result.exitCode, 0) << result.errors;
     return result.output;
 }

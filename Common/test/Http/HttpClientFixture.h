@@ -1,12 +1,12 @@
 #pragma once
 
 #include "Common/Http/HttpRequestBuilder.h"
-#include "Http/PocoSslContext.h"
 #include "Common/Threading/FutureFactory.h"
+#include "Http/PocoSslContext.h"
 
+#include "CommonTest/WaitUntil.h"
 #include "HttpTestDoubles.h"
 #include "NginxServer.h"
-#include "CommonTest/WaitUntil.h"
 
 #include <gtest/gtest.h>
 

@@ -52,9 +52,9 @@ TEST_F(HttpExchangeTest, RetriesFollowOneAnotherWithoutNesting) {
     auto builder = Builder(server_.PlainUri("/status/404"));
     record.Attach(builder, "", 3);
     RunToEnd(builder.BuildRequest(), record);
-    EXPECT_EQ(record.Events(), (Events{"started", "failed 404 not found body", "started", "failed 404 not found body",
-                                       "started", "failed 404 not found body", "started",
-                                       "failed 404 not found body"}));
+    EXPECT_EQ(record.Events(),
+              (Events{"started", "failed 404 not found body", "started", "failed 404 not found body", "started",
+                      "failed 404 not found body", "started", "failed 404 not found body"}));
     // Each attempt ran as its own task: none inside the one before it.
     EXPECT_EQ(dispatcher_->GetMaximumNesting(), 1);
 }
@@ -177,12 +177,24 @@ TEST_F(HttpExchangeTest, RequestHeadersAndEmptyPaths) {
         std::vector<std::pair<std::string, std::string>> headers;
         std::string expected;
     } cases[] = {
-        {server_.PlainUri("/headers"), MethodType::POST, "", EncodingType::gzip, {},
+        {server_.PlainUri("/headers"),
+         MethodType::POST,
+         "",
+         EncodingType::gzip,
+         {},
          "method=POST ce= ct=application/json len=0 auth= token= accept="},
-        {server_.PlainUri("/headers"), MethodType::PUT, "x", EncodingType::None, {{"X-Token", "1"}, {"X-Token", "2"}},
+        {server_.PlainUri("/headers"),
+         MethodType::PUT,
+         "x",
+         EncodingType::None,
+         {{"X-Token", "1"}, {"X-Token", "2"}},
          "method=PUT ce= ct=application/json len=1 auth= token=2 accept="},
-        {server_.PlainUri("/headers"), MethodType::POST, "body", EncodingType::deflate,
-         {{"Content-Encoding", "identity"}}, "method=POST ce=identity ct=application/json len=12 auth= token= accept="},
+        {server_.PlainUri("/headers"),
+         MethodType::POST,
+         "body",
+         EncodingType::deflate,
+         {{"Content-Encoding", "identity"}},
+         "method=POST ce=identity ct=application/json len=12 auth= token= accept="},
         {server_.PlainUri(""), MethodType::GET, "", EncodingType::None, {}, "root"},
         {server_.PlainUri("/query?token=abc&x=1"), MethodType::GET, "", EncodingType::None, {}, "token=abc&x=1"},
     };
@@ -247,8 +259,8 @@ TEST_F(HttpExchangeTest, ResponsesAreDecodedAsTheirContentEncodingSays) {
         EncodingType requestEncoding;
         bool askForGzip;
     } cases[] = {
-        {"/gz/text.txt", EncodingType::None, false},    {"/gz/text.txt", EncodingType::deflate, false},
-        {"/deflated", EncodingType::None, false},       {"/dyn/text.txt", EncodingType::None, true},
+        {"/gz/text.txt", EncodingType::None, false},  {"/gz/text.txt", EncodingType::deflate, false},
+        {"/deflated", EncodingType::None, false},     {"/dyn/text.txt", EncodingType::None, true},
         {"/dyn/text.txt", EncodingType::gzip, false},
     };
     for (const auto& c : cases) {
@@ -275,11 +287,13 @@ TEST_F(HttpExchangeTest, PrintMasksQueryValues) {
     auto request = builder.WithMaxRedirections(0).BuildRequest();
     EXPECT_EQ(Printed(*request),
               "PocoHttpRequest[Uri=" + server_.PlainUri("/query?token=***&user=***") + ", Method=GET, Aborted=0]");
-    auto redirectable = Builder(server_.PlainUri("/query?token=secret")).WithCompletedCallback([](auto&) {}).BuildRequest();
+    auto redirectable =
+        Builder(server_.PlainUri("/query?token=secret")).WithCompletedCallback([](auto&) {}).BuildRequest();
     redirectable->Run();
     dispatcher_->WaitIdle();
-    EXPECT_EQ(Printed(*redirectable), "RedirectableHttpRequest[remainingRedirections=[10], request=[PocoHttpRequest[Uri=" +
-                                          server_.PlainUri("/query?token=***") + ", Method=GET, Aborted=0]]]");
+    EXPECT_EQ(Printed(*redirectable),
+              "RedirectableHttpRequest[remainingRedirections=[10], request=[PocoHttpRequest[Uri=" +
+                  server_.PlainUri("/query?token=***") + ", Method=GET, Aborted=0]]]");
 }
 
 }  // namespace

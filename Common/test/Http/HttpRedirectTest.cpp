@@ -17,10 +17,14 @@ TEST_F(HttpRedirectTest, FollowsChainsUpToTheLimit) {
         uint64_t maxRedirections;
         Events events;
     } cases[] = {
-        {"/r/10", 10, {"started", "started", "started", "started", "started", "started", "started", "started",
-                       "started", "started", "started", "read 200", "completed"}},
-        {"/r/11", 10, {"started", "started", "started", "started", "started", "started", "started", "started",
-                       "started", "started", "started", "failed 302 Too many redirects"}},
+        {"/r/10",
+         10,
+         {"started", "started", "started", "started", "started", "started", "started", "started", "started", "started",
+          "started", "read 200", "completed"}},
+        {"/r/11",
+         10,
+         {"started", "started", "started", "started", "started", "started", "started", "started", "started", "started",
+          "started", "failed 302 Too many redirects"}},
         {"/r/2", 1, {"started", "started", "failed 302 Too many redirects"}},
         {"/nolocation", 10, {"started", "failed 302 moved somewhere\n"}},
     };
@@ -72,8 +76,9 @@ TEST_F(HttpRedirectTest, NothingSecretFollowsToAnotherOrigin) {
         CallbackRecord record;
         auto builder = Builder(c.uri);
         record.Attach(builder);
-        builder.AddHeader("Authorization", "Bearer secret").AddHeader("X-Token", "abc").AddHeader("Accept",
-                                                                                                   "text/plain");
+        builder.AddHeader("Authorization", "Bearer secret")
+            .AddHeader("X-Token", "abc")
+            .AddHeader("Accept", "text/plain");
         RunToEnd(builder.BuildRequest(), record);
         EXPECT_EQ(record.Body(), c.expected) << c.uri << " " << ::testing::PrintToString(record.Events());
     }

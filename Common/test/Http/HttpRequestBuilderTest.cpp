@@ -99,8 +99,9 @@ TEST_F(HttpRequestBuilderTest, EmptySimpleCallbacksClearTheirSlots) {
 
     // Without read-response or completed callback the request cannot be built.
     auto cleared = Builder(server_.PlainUri("/status/200"));
-    cleared.WithReadResponseCallback(
-               HttpRequestBuilder::SimpleReadResponseCallback([](const std::shared_ptr<IRequest>&, std::istream&) {}))
+    cleared
+        .WithReadResponseCallback(
+            HttpRequestBuilder::SimpleReadResponseCallback([](const std::shared_ptr<IRequest>&, std::istream&) {}))
         .WithReadResponseCallback(HttpRequestBuilder::SimpleReadResponseCallback());
     EXPECT_NE(ErrorOf([&] { cleared.BuildRequest(); }).find("At least one of completed callback"), std::string::npos);
 }

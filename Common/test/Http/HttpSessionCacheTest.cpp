@@ -1,5 +1,5 @@
-#include "Container/LruCache.h"
 #include "Common/Http/HttpSessionCacheBuilder.h"
+#include "Container/LruCache.h"
 
 #include "Common/System/TavrinException.h"
 
@@ -126,8 +126,7 @@ TEST_F(HttpSessionCacheTest, RefusesMissingBuildersAndZeroSize) {
                          HttpSessionCache::SessionProvider());
         ADD_FAILURE();
     } catch (const system::TavrinException& exception) {
-        EXPECT_NE(std::string(exception.what()).find("A value provider function must be defined"),
-                  std::string::npos);
+        EXPECT_NE(std::string(exception.what()).find("A value provider function must be defined"), std::string::npos);
     }
 }
 

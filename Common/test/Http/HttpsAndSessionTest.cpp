@@ -1,5 +1,5 @@
-#include "Http/PocoHttpSession.h"
 #include "Common/System/TavrinException.h"
+#include "Http/PocoHttpSession.h"
 
 #include "HttpClientFixture.h"
 
@@ -108,14 +108,14 @@ TEST_F(HttpsAndSessionTest, AnAbortedSessionAnswersLocally) {
     int status = 0;
     std::string reason;
     std::string body = "unread";
-    session->SendRequestAndReceiveResponse(
-        [&wrote](std::ostream&) { wrote = true; },
-        [&](const Poco::Net::HTTPResponse& response, std::istream& stream) {
-            status = static_cast<int>(response.getStatus());
-            reason = response.getReason();
-            body.assign(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
-        },
-        &request);
+    session->SendRequestAndReceiveResponse([&wrote](std::ostream&) { wrote = true; },
+                                           [&](const Poco::Net::HTTPResponse& response, std::istream& stream) {
+                                               status = static_cast<int>(response.getStatus());
+                                               reason = response.getReason();
+                                               body.assign(std::istreambuf_iterator<char>(stream),
+                                                           std::istreambuf_iterator<char>());
+                                           },
+                                           &request);
     EXPECT_FALSE(wrote);
     EXPECT_EQ(status, 400);
     EXPECT_EQ(reason, "Reusing an aborted PocoHttpSession");
@@ -169,9 +169,8 @@ TEST(HttpsTrustStoreTest, TheSystemTrustStoreDoesNotKnowTheTestAuthority) {
     auto futureFactory = test::MakeFutureFactory();
     auto dispatcher = std::make_shared<test::QueueDispatcher>();
     HttpRequestBuilder builder(std::make_shared<test::ManualTimerFactory>(),
-                               std::make_shared<const HttpSessionBuilderFactory>(sslContext, futureFactory),
-                               sslContext, std::make_shared<const DecoderFactory>(),
-                               std::make_shared<const EncoderFactory>());
+                               std::make_shared<const HttpSessionBuilderFactory>(sslContext, futureFactory), sslContext,
+                               std::make_shared<const DecoderFactory>(), std::make_shared<const EncoderFactory>());
     CallbackRecord record;
     builder.WithUri(server.SecureUri("/status/200", "localhost")).WithDispatcher(dispatcher);
     record.Attach(builder);

@@ -111,7 +111,9 @@ NginxServer::NginxServer() : pki_(std::make_unique<TestPki>(directory_)) {
     ADD_FAILURE() << "nginx did not start: " << ErrorLog() << (process_ ? process_->ReadOutput() : "");
 }
 
-NginxServer::~NginxServer() { process_.reset(); }
+NginxServer::~NginxServer() {
+    process_.reset();
+}
 
 bool NginxServer::TryStart() {
     process_.reset();
@@ -177,7 +179,9 @@ void NginxServer::WriteFile(const std::string& path, const std::string& contents
     directory_.WriteFile("html" + path, contents);
 }
 
-std::string NginxServer::ErrorLog() const { return directory_.ReadFile("error.log"); }
+std::string NginxServer::ErrorLog() const {
+    return directory_.ReadFile("error.log");
+}
 
 }  // namespace test
 }  // namespace http

@@ -136,8 +136,8 @@ TEST_F(RedirectableHttpRequestTest, ConstructionChecksItsArgumentsInOrder) {
     for (const auto& c : cases) {
         try {
             auto copy = c.generator;
-            RedirectableHttpRequest("https://a/x", MethodType::GET, c.session, c.provider, std::move(copy),
-                                    c.callbacks, c.maxRedirections);
+            RedirectableHttpRequest("https://a/x", MethodType::GET, c.session, c.provider, std::move(copy), c.callbacks,
+                                    c.maxRedirections);
             ADD_FAILURE() << c.message;
         } catch (const system::TavrinException& exception) {
             EXPECT_NE(std::string(exception.what()).find(c.message), std::string::npos) << exception.what();
@@ -213,9 +213,9 @@ TEST_F(RedirectableHttpRequestTest, SeeOtherTurnsIntoGetWithoutBodyAndOtherRedir
         MethodType nextMethod;
         bool sendsBody;
     } cases[] = {
-        {MethodType::POST, 303, MethodType::GET, false},  {MethodType::PUT, 303, MethodType::GET, false},
-        {MethodType::HEAD, 303, MethodType::HEAD, true},  {MethodType::POST, 307, MethodType::POST, true},
-        {MethodType::POST, 308, MethodType::POST, true},  {MethodType::POST, 302, MethodType::POST, true},
+        {MethodType::POST, 303, MethodType::GET, false}, {MethodType::PUT, 303, MethodType::GET, false},
+        {MethodType::HEAD, 303, MethodType::HEAD, true}, {MethodType::POST, 307, MethodType::POST, true},
+        {MethodType::POST, 308, MethodType::POST, true}, {MethodType::POST, 302, MethodType::POST, true},
     };
     for (const auto& c : cases) {
         hops.clear();

@@ -21,9 +21,9 @@ TEST(MethodTypeTest, PrintsTextsAndUnknownForms) {
     const struct {
         int32_t value;
         const char* text;
-    } cases[] = {{0, "GET"},     {1, "PUT"},     {2, "POST"},       {3, "DELETE"},
-                 {4, "HEAD"},    {5, "OPTIONS"}, {6, "TRACE"},      {7, "CONNECT"},
-                 {255, "<Unknown>"}, {9, "[Unknown tavrin::http::MethodType=9]"}};
+    } cases[] = {
+        {0, "GET"},     {1, "PUT"},   {2, "POST"},    {3, "DELETE"},      {4, "HEAD"},
+        {5, "OPTIONS"}, {6, "TRACE"}, {7, "CONNECT"}, {255, "<Unknown>"}, {9, "[Unknown tavrin::http::MethodType=9]"}};
     for (const auto& c : cases) {
         std::ostringstream stream;
         stream << static_cast<MethodType>(c.value);

@@ -34,8 +34,8 @@ void SignedServerCertificate(const tavrin::test::ScratchDirectory& directory, co
     request.insert(request.end(), keyArguments.begin(), keyArguments.end());
     request.insert(request.end(), {"-out", directory.File(name + ".csr"), "-subj", "/CN=" + name});
     RunOpenssl(request);
-    const std::string extensions = directory.WriteFile(
-        name + ".ext", "subjectAltName=" + alternativeNames + "\nextendedKeyUsage=serverAuth\n");
+    const std::string extensions =
+        directory.WriteFile(name + ".ext", "subjectAltName=" + alternativeNames + "\nextendedKeyUsage=serverAuth\n");
     RunOpenssl({"x509", "-req", "-in", directory.File(name + ".csr"), "-CA", directory.File("authority.pem"), "-CAkey",
                 directory.File("authority.key"), "-CAcreateserial", "-out", *certificate, "-days", "2", "-sha256",
                 "-extfile", extensions});
@@ -48,9 +48,9 @@ TestPki::TestPki(const tavrin::test::ScratchDirectory& directory) {
     std::vector<std::string> authority = {"req", "-x509"};
     const auto authorityKey = NewKey(directory.File("authority.key"));
     authority.insert(authority.end(), authorityKey.begin(), authorityKey.end());
-    authority.insert(authority.end(), {"-out", authorityCertificate, "-subj", "/CN=Tavrin Test Authority", "-days",
-                                       "2", "-addext", "basicConstraints=critical,CA:TRUE", "-addext",
-                                       "keyUsage=critical,keyCertSign,cRLSign"});
+    authority.insert(authority.end(),
+                     {"-out", authorityCertificate, "-subj", "/CN=Tavrin Test Authority", "-days", "2", "-addext",
+                      "basicConstraints=critical,CA:TRUE", "-addext", "keyUsage=critical,keyCertSign,cRLSign"});
     RunOpenssl(authority);
 
     SignedServerCertificate(directory, "localhost", "DNS:localhost,IP:127.0.0.1", &serverCertificate, &serverKey);

@@ -2,14 +2,14 @@
 
 #include "Common/Disposable/DisposableFactory.h"
 #include "Common/Environment/TimeProvider.h"
-#include "Generic/TrivialFactory.h"
 #include "Common/Logging/LogStatement.h"
 #include "Common/Logging/Logger.h"
 #include "Common/Logging/LoggingBuilder.h"
 #include "Common/Logging/LoggingUtilities.h"
 #include "Common/Logging/StatisticsReportingLogSinkFactory.h"
-#include "CommonTest/ScratchDirectory.h"
 #include "Common/System/TavrinException.h"
+#include "CommonTest/ScratchDirectory.h"
+#include "Generic/TrivialFactory.h"
 
 #include <algorithm>
 #include <boost/regex.hpp>

@@ -6,9 +6,9 @@
 #include "Common/Logging/Logger.h"
 #include "Common/Logging/LoggerSingleton.h"
 #include "Common/Logging/LoggingConfigurationProvider.h"
-#include "Logging/LoggingRequestHandler.h"
-#include "CommonTest/CapturingLogSink.h"
 #include "Common/System/TavrinException.h"
+#include "CommonTest/CapturingLogSink.h"
+#include "Logging/LoggingRequestHandler.h"
 
 #include <atomic>
 #include <iostream>

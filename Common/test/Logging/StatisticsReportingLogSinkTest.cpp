@@ -1,12 +1,12 @@
-#include "Generic/TrivialFactory.h"
 #include "Common/Logging/AbsoluteRangePredicate.h"
 #include "Common/Logging/Logger.h"
 #include "Common/Logging/StatisticsReportingLogSinkFactory.h"
 #include "Common/Logging/ValueThrottleLoggingTracker.h"
 #include "Common/Math/ThroughputCalculator.h"
+#include "Common/System/TavrinException.h"
 #include "CommonTest/CapturingLogSink.h"
 #include "CommonTest/SettableTimeProvider.h"
-#include "Common/System/TavrinException.h"
+#include "Generic/TrivialFactory.h"
 
 #include <gtest/gtest.h>
 

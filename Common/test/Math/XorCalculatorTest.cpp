@@ -1,7 +1,7 @@
-#include "Math/DefaultXorCalculator.h"
 #include "Common/Math/MathUtilities.h"
 #include "Common/Memory/Buffer2View.h"
 #include "CommonTest/MemoryTestSupport.h"
+#include "Math/DefaultXorCalculator.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "Common/Memory/Buffer2.h"
 #include "Common/Memory/Buffer2View.h"
-#include "Memory/Buffer2ViewAccessor.h"
 #include "Common/Memory/BufferFactory.h"
 #include "Common/Memory/BufferUtilities.h"
 #include "CommonTest/MemoryTestSupport.h"
+#include "Memory/Buffer2ViewAccessor.h"
 
 #include <gtest/gtest.h>
 
@@ -73,7 +73,11 @@ TEST(Buffer2Test, SetSizeShrinksFromTheEndAndGrowsIntoTheEarliestRoom) {
         {"empty the second, cut the first", {{100, 100}, {50, 50}}, 30, {30, 0}, 30, nullptr},
         {"grow the first only", {{50, 100}, {50, 100}}, 120, {70, 50}, 120, nullptr},
         {"grow both", {{50, 100}, {50, 100}}, 170, {100, 70}, 170, nullptr},
-        {"grow past both", {{50, 100}, {50, 100}}, 201, {50, 50}, 100,
+        {"grow past both",
+         {{50, 100}, {50, 100}},
+         201,
+         {50, 50},
+         100,
          "Attempting to resize buffer with capacity [200] to [201]"},
     };
     for (const auto& c : cases) {
@@ -185,14 +189,14 @@ TEST(Buffer2Test, InsertFragmentGuardsSlotsAndRanges) {
     Buffer2 buffer = factory->CreateBuffer2(4, 8);
     Buffer2 other = factory->CreateBuffer2(4, 8);
     BufferFragment fragment = other.GetFragment(0);
-    EXPECT_NE(ThrownMessage([&] { buffer.InsertFragment(4, BufferFragment(fragment)); })
-                  .find("Maximum number of buffer fragments supported is [4]"),
+    EXPECT_NE(ThrownMessage([&] {
+                  buffer.InsertFragment(4, BufferFragment(fragment));
+              }).find("Maximum number of buffer fragments supported is [4]"),
               std::string::npos);
     // A range outside its block would let every reader run past the block.
     EXPECT_FALSE(ThrownMessage([&] { buffer.InsertFragment(1, BufferFragment(fragment.data, 8, 6, 4)); }).empty());
-    EXPECT_FALSE(ThrownMessage([&] {
-                     buffer.InsertFragment(1, BufferFragment(fragment.data, 8, 1, ~uint64_t{0}));
-                 }).empty());
+    EXPECT_FALSE(
+        ThrownMessage([&] { buffer.InsertFragment(1, BufferFragment(fragment.data, 8, 1, ~uint64_t{0})); }).empty());
     // Filling slot 0 again or leaving a gap would break the sum of sizes.
     EXPECT_FALSE(ThrownMessage([&] { buffer.InsertFragment(0, BufferFragment(fragment)); }).empty());
     EXPECT_FALSE(ThrownMessage([&] { buffer.InsertFragment(2, BufferFragment(fragment)); }).empty());
@@ -352,17 +356,20 @@ TEST(Buffer2ViewAccessorTest, ReadsAndWritesAcrossFragments) {
     EXPECT_EQ(Bytes(five, five + 5), (Bytes{2, 3, 4, 5, 6}));
 
     uint8_t four[4] = {9, 9, 9, 9};
-    EXPECT_NE(ThrownMessage([&] { Buffer2ViewAccessor::ReadBytes(ConstView(buffer), four, 7, 4); })
-                  .find("Unable to read [4] of [4]"),
+    EXPECT_NE(ThrownMessage([&] {
+                  Buffer2ViewAccessor::ReadBytes(ConstView(buffer), four, 7, 4);
+              }).find("Unable to read [4] of [4]"),
               std::string::npos);
     EXPECT_EQ(Bytes(four, four + 4), Bytes(4, 9));
     // Offsets near the top of the range must not wrap into a successful read.
-    EXPECT_FALSE(ThrownMessage([&] { Buffer2ViewAccessor::ReadBytes(ConstView(buffer), four, ~size_t{0}, 2); }).empty());
+    EXPECT_FALSE(
+        ThrownMessage([&] { Buffer2ViewAccessor::ReadBytes(ConstView(buffer), four, ~size_t{0}, 2); }).empty());
 
     Buffer2 target = MakeFragmented(factory, {Bytes(4, 0), Bytes(6, 0)});
     const Bytes data = Iota(8, 50);
-    EXPECT_NE(ThrownMessage([&] { Buffer2ViewAccessor::WriteBytes(MutableView(target), 6, data.data(), 8); })
-                  .find("Unable to write [4] of [8]"),
+    EXPECT_NE(ThrownMessage([&] {
+                  Buffer2ViewAccessor::WriteBytes(MutableView(target), 6, data.data(), 8);
+              }).find("Unable to write [4] of [8]"),
               std::string::npos);
     EXPECT_EQ(ReadAll(ConstView(target)), (Bytes{0, 0, 0, 0, 0, 0, 50, 51, 52, 53}));
     // Zero bytes far beyond the view are no error.
@@ -384,8 +391,9 @@ TEST(Buffer2ViewAccessorTest, ViewToViewWrites) {
     Buffer2 empty;
     Buffer2ViewAccessor::WriteBytes(MutableView(target), 13, ConstView(empty));
     EXPECT_TRUE(warnings.Contains("Offset [13] cannot be greater than total view size [12]"));
-    EXPECT_NE(ThrownMessage([&] { Buffer2ViewAccessor::WriteBytes(MutableView(target), 13, ConstView(source)); })
-                  .find("Unable to write [3] of [3]"),
+    EXPECT_NE(ThrownMessage([&] {
+                  Buffer2ViewAccessor::WriteBytes(MutableView(target), 13, ConstView(source));
+              }).find("Unable to write [3] of [3]"),
               std::string::npos);
 }
 

@@ -5,11 +5,11 @@
 #include "Common/Memory/Buffer.h"
 #include "Common/Memory/Buffer2IBufferAdapter.h"
 #include "Common/Memory/Buffer2View.h"
-#include "Memory/Buffer2ViewAccessor.h"
 #include "Common/Memory/BufferFactory.h"
 #include "Common/Memory/BufferUtilities.h"
-#include "Memory/SlicedBuffer.h"
 #include "CommonTest/MemoryTestSupport.h"
+#include "Memory/Buffer2ViewAccessor.h"
+#include "Memory/SlicedBuffer.h"
 
 #include <gtest/gtest.h>
 
@@ -122,8 +122,8 @@ std::vector<Kind> MakeKinds(const std::shared_ptr<const BufferFactory>& factory,
     Buffers paddedPieces{MakeBuffer(*factory, before)};
     paddedPieces.insert(paddedPieces.end(), joined.begin(), joined.end());
     paddedPieces.push_back(MakeBuffer(*factory, after));
-    kinds.push_back({"slice of composite",
-                     factory->CreateBuffer(paddedPieces)->Slice(kPadding, bytes.size()), nullptr});
+    kinds.push_back(
+        {"slice of composite", factory->CreateBuffer(paddedPieces)->Slice(kPadding, bytes.size()), nullptr});
 
     if (pieces.size() <= Buffer2::kMaxNumberOfFragments) {
         auto fragmented = std::make_shared<Buffer2>(MakeFragmented(factory, pieces, /*offset=*/2, /*spare=*/3));

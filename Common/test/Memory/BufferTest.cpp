@@ -1,9 +1,9 @@
 #include "Common/Memory/Buffer.h"
-#include "Memory/BufferByteUtilities.h"
 #include "Common/Memory/BufferFactory.h"
 #include "Common/Memory/IBuffer.h"
-#include "Memory/SlicedBuffer.h"
 #include "CommonTest/MemoryTestSupport.h"
+#include "Memory/BufferByteUtilities.h"
+#include "Memory/SlicedBuffer.h"
 
 #include <gtest/gtest.h>
 
@@ -60,8 +60,9 @@ TEST(BufferTest, SettersWriteBelowTheCapacityAndLeaveTheSize) {
     EXPECT_FALSE(ThrownMessage([&] { buffer->SetUInt64(std::numeric_limits<size_t>::max() - 2, 1); }).empty());
     buffer->SetSize(4096);
     EXPECT_EQ(buffer->GetUInt32(4092), 0xDEADBEEFu);
-    EXPECT_NE(ThrownMessage([&] { buffer->SetSize(4097); })
-                  .find("The size of a buffer [4097] cannot be greater than the capacity of the buffer [4096]"),
+    EXPECT_NE(ThrownMessage([&] {
+                  buffer->SetSize(4097);
+              }).find("The size of a buffer [4097] cannot be greater than the capacity of the buffer [4096]"),
               std::string::npos);
     EXPECT_EQ(buffer->GetSize(), 4096u);
 
@@ -102,7 +103,8 @@ TEST(BufferTest, SlicesWarnAndCutAtTheEnd) {
     EXPECT_EQ(buffer->Slice(4), Buffer::kEmptyBuffer);
     EXPECT_TRUE(warnings.Contains("The offset of a sliced buffer [4] cannot be greater than the buffer size [3]"));
     auto cut = buffer->Slice(1, 5);
-    EXPECT_TRUE(warnings.Contains("The offset [1] plus length [5] of a sliced buffer cannot be greater than the buffer size [3]"));
+    EXPECT_TRUE(warnings.Contains(
+        "The offset [1] plus length [5] of a sliced buffer cannot be greater than the buffer size [3]"));
     EXPECT_EQ(Printed(*cut), "SlicedBuffer[buffer=Buffer[size=3, capacity=3], offset=1, length=2]");
     EXPECT_EQ(buffer->Slice(5, 1), Buffer::kEmptyBuffer);
 
@@ -137,8 +139,9 @@ TEST(BufferTest, DirectPointersSegmentsVisitsAndConversion) {
     auto empty = small->GetDirectPointer(3, 0);
     EXPECT_EQ(empty->GetLength(), 0u);
     EXPECT_EQ(empty->GetPointer(), nullptr);
-    EXPECT_NE(ThrownMessage([&] { small->GetDirectPointer(1, 3); })
-                  .find("The offset [1] plus length [3] of a direct pointer cannot be greater than the buffer size [3]"),
+    EXPECT_NE(ThrownMessage([&] {
+                  small->GetDirectPointer(1, 3);
+              }).find("The offset [1] plus length [3] of a direct pointer cannot be greater than the buffer size [3]"),
               std::string::npos);
     EXPECT_FALSE(ThrownMessage([&] { small->GetDirectPointer(2, std::numeric_limits<size_t>::max()); }).empty());
 
@@ -171,15 +174,26 @@ TEST(BufferTest, EmptyBufferAndNullDirectPointer) {
 TEST(BufferFactoryTest, CapacityRule) {
     const BufferFactory factory;
     const std::pair<size_t, uint32_t> cases[] = {
-        {0, 0},          {1, 1},          {3, 4},           {100, 128},           {1500, 2048},
-        {4095, 4096},    {4096, 4096},    {4097, 8192},     {8193, 12288},        {100000, 102400},
-        {1048577, 1052672}, {2147483647, 2147483648u}, {2147483648u, 2147483648u},
+        {0, 0},
+        {1, 1},
+        {3, 4},
+        {100, 128},
+        {1500, 2048},
+        {4095, 4096},
+        {4096, 4096},
+        {4097, 8192},
+        {8193, 12288},
+        {100000, 102400},
+        {1048577, 1052672},
+        {2147483647, 2147483648u},
+        {2147483648u, 2147483648u},
     };
     for (const auto& [size, capacity] : cases) {
         EXPECT_EQ(factory.CalculateBufferCapacity(size), capacity) << size;
     }
-    EXPECT_NE(ThrownMessage([&] { factory.CalculateBufferCapacity(2147483649u); })
-                  .find("Buffer size [2147483649] should be less than or equal to [2147483648]"),
+    EXPECT_NE(ThrownMessage([&] {
+                  factory.CalculateBufferCapacity(2147483649u);
+              }).find("Buffer size [2147483649] should be less than or equal to [2147483648]"),
               std::string::npos);
     EXPECT_FALSE(ThrownMessage([&] { factory.CalculateBufferCapacity(std::numeric_limits<size_t>::max()); }).empty());
 }
@@ -193,8 +207,9 @@ TEST(BufferFactoryTest, CreatesAndRefuses) {
     EXPECT_EQ(emptyBuffer->GetSize(), 0u);
     EXPECT_EQ(emptyBuffer->GetCapacity(), 0u);
 
-    EXPECT_NE(ThrownMessage([&] { factory->CreateBuffer2(10, 5); })
-                  .find("Capacity [5] should be greater or equal than size [10]"),
+    EXPECT_NE(ThrownMessage([&] {
+                  factory->CreateBuffer2(10, 5);
+              }).find("Capacity [5] should be greater or equal than size [10]"),
               std::string::npos);
     EXPECT_FALSE(ThrownMessage([&] { factory->CreateBuffer(10, 5); }).empty());
     Buffer2 exact = factory->CreateBuffer2(10, 10);
@@ -216,8 +231,9 @@ TEST(SlicedBufferTest, ReadsThroughTheUnderlyingBuffer) {
     auto whole = SlicedBuffer::CreateSlicedBuffer(buffer, 0, 30);
     EXPECT_NE(whole, buffer);
     EXPECT_EQ(SlicedBuffer::CreateSlicedBuffer(buffer, 30, 0)->GetSize(), 0u);
-    EXPECT_NE(ThrownMessage([&] { SlicedBuffer::CreateSlicedBuffer(buffer, 25, 6); })
-                  .find("The sliced buffer offset [25] plus length [6] cannot be greater than the buffer size [30]"),
+    EXPECT_NE(ThrownMessage([&] {
+                  SlicedBuffer::CreateSlicedBuffer(buffer, 25, 6);
+              }).find("The sliced buffer offset [25] plus length [6] cannot be greater than the buffer size [30]"),
               std::string::npos);
     EXPECT_FALSE(ThrownMessage([&] { SlicedBuffer::CreateSlicedBuffer(buffer, 2, ~size_t{0}); }).empty());
 
@@ -250,12 +266,14 @@ TEST(SlicedBufferTest, SlicesReferToTheUnderlyingBuffer) {
     EXPECT_EQ(Printed(*slice->Slice(5, 5)), "SlicedBuffer[buffer=Buffer[size=100, capacity=128], offset=15, length=5]");
     auto cut = slice->Slice(15, 10);
     EXPECT_EQ(Printed(*cut), "SlicedBuffer[buffer=Buffer[size=100, capacity=128], offset=25, length=5]");
-    EXPECT_TRUE(warnings.Contains(
-        "The sliced offset [15] plus sliced length [10] of a sliced buffer cannot be greater than the buffer size [20]"));
+    EXPECT_TRUE(
+        warnings.Contains("The sliced offset [15] plus sliced length [10] of a sliced buffer cannot be greater than "
+                          "the buffer size [20]"));
     EXPECT_EQ(slice->Slice(20)->GetSize(), 0u);
     EXPECT_NE(slice->Slice(20), Buffer::kEmptyBuffer);
     EXPECT_EQ(slice->Slice(21), Buffer::kEmptyBuffer);
-    EXPECT_TRUE(warnings.Contains("The sliced offset [21] of a sliced buffer cannot be greater than the buffer size [20]"));
+    EXPECT_TRUE(
+        warnings.Contains("The sliced offset [21] of a sliced buffer cannot be greater than the buffer size [20]"));
 
     EXPECT_EQ(slice->GetDirectPointer(15, 5)->GetPointer(), buffer->GetDirectPointer()->GetPointer() + 25);
     EXPECT_FALSE(ThrownMessage([&] { slice->GetDirectPointer(15, 6); }).empty());

@@ -1,7 +1,7 @@
 #include "Common/Memory/Buffer2View.h"
 #include "Common/Memory/BufferUtilities.h"
-#include "Memory/OwningBufferIterator.h"
 #include "CommonTest/MemoryTestSupport.h"
+#include "Memory/OwningBufferIterator.h"
 
 #include <gtest/gtest.h>
 
@@ -77,11 +77,13 @@ TEST_F(BufferUtilitiesTest, FindCountsFromTheStart) {
 
 TEST_F(BufferUtilitiesTest, AssertBufferOffsetNeverWraps) {
     BufferUtilities::AssertBufferOffset(10, 10, 0);
-    EXPECT_NE(ThrownMessage([] { BufferUtilities::AssertBufferOffset(10, 11, 0); })
-                  .find("The offset [11] should be <= than bufferSize [10]"),
+    EXPECT_NE(ThrownMessage([] {
+                  BufferUtilities::AssertBufferOffset(10, 11, 0);
+              }).find("The offset [11] should be <= than bufferSize [10]"),
               std::string::npos);
-    EXPECT_NE(ThrownMessage([] { BufferUtilities::AssertBufferOffset(10, 4, 7); })
-                  .find("The length [7] should be <= than size after offset [6]"),
+    EXPECT_NE(ThrownMessage([] {
+                  BufferUtilities::AssertBufferOffset(10, 4, 7);
+              }).find("The length [7] should be <= than size after offset [6]"),
               std::string::npos);
     EXPECT_FALSE(ThrownMessage([] { BufferUtilities::AssertBufferOffset(10, 4, ~size_t{0} - 2); }).empty());
 }
@@ -93,12 +95,14 @@ TEST_F(BufferUtilitiesTest, CopyIBufferAcrossSegments) {
     BufferUtilities::CopyIBuffer(destination.data(), 2, buffer, 3, 6);
     EXPECT_EQ(destination, (Bytes{0xEE, 0xEE, 3, 4, 5, 6, 7, 8, 0xEE, 0xEE, 0xEE, 0xEE}));
     std::fill(destination.begin(), destination.end(), 0);
-    EXPECT_NE(ThrownMessage([&] { BufferUtilities::CopyIBuffer(destination.data(), 0, buffer, 5, 10); })
-                  .find("Failed to copy requested amount of data. Expected length [10], copied length [7]"),
+    EXPECT_NE(ThrownMessage([&] {
+                  BufferUtilities::CopyIBuffer(destination.data(), 0, buffer, 5, 10);
+              }).find("Failed to copy requested amount of data. Expected length [10], copied length [7]"),
               std::string::npos);
     EXPECT_EQ(Bytes(destination.begin(), destination.begin() + 7), Iota(7, 5));
-    EXPECT_NE(ThrownMessage([&] { BufferUtilities::CopyIBuffer(destination.data(), 0, buffer, 12, 1); })
-                  .find("copied length [0]"),
+    EXPECT_NE(ThrownMessage([&] {
+                  BufferUtilities::CopyIBuffer(destination.data(), 0, buffer, 12, 1);
+              }).find("copied length [0]"),
               std::string::npos);
 }
 
@@ -117,9 +121,8 @@ TEST_F(BufferUtilitiesTest, DirectPointerOrCopy) {
 
 TEST_F(BufferUtilitiesTest, ComparisonsAreZeroOnlyForEqualBytes) {
     const Bytes bytes = Iota(8, 1);
-    const auto buffer = factory_->CreateBuffer(
-        Buffers{MakeBuffer(*factory_, Bytes(bytes.begin(), bytes.begin() + 3)),
-                MakeBuffer(*factory_, Bytes(bytes.begin() + 3, bytes.end()))});
+    const auto buffer = factory_->CreateBuffer(Buffers{MakeBuffer(*factory_, Bytes(bytes.begin(), bytes.begin() + 3)),
+                                                       MakeBuffer(*factory_, Bytes(bytes.begin() + 3, bytes.end()))});
     EXPECT_EQ(BufferUtilities::CompareIBuffer(buffer, bytes.data(), 8), 0);
     EXPECT_EQ(BufferUtilities::CompareIBuffer(buffer, bytes.data(), 0), 0);
     EXPECT_EQ(BufferUtilities::CompareIBuffer(Buffer::kEmptyBuffer, nullptr, 0), 0);
@@ -128,14 +131,15 @@ TEST_F(BufferUtilitiesTest, ComparisonsAreZeroOnlyForEqualBytes) {
         other[i] ^= 0x40;
         EXPECT_NE(BufferUtilities::CompareIBuffer(buffer, other.data(), 8), 0) << i;
     }
-    EXPECT_NE(ThrownMessage([&] { BufferUtilities::CompareIBuffer(buffer, bytes.data(), 9); })
-                  .find("Unable to compare length [9] of an IBuffer that only has a size of [8]."),
+    EXPECT_NE(ThrownMessage([&] {
+                  BufferUtilities::CompareIBuffer(buffer, bytes.data(), 9);
+              }).find("Unable to compare length [9] of an IBuffer that only has a size of [8]."),
               std::string::npos);
 
-    Buffer2 threeFive = MakeFragmented(factory_, {Bytes(bytes.begin(), bytes.begin() + 3),
-                                                  Bytes(bytes.begin() + 3, bytes.end())});
-    Buffer2 fourFour = MakeFragmented(factory_, {Bytes(bytes.begin(), bytes.begin() + 4),
-                                                 Bytes(bytes.begin() + 4, bytes.end())});
+    Buffer2 threeFive =
+        MakeFragmented(factory_, {Bytes(bytes.begin(), bytes.begin() + 3), Bytes(bytes.begin() + 3, bytes.end())});
+    Buffer2 fourFour =
+        MakeFragmented(factory_, {Bytes(bytes.begin(), bytes.begin() + 4), Bytes(bytes.begin() + 4, bytes.end())});
     EXPECT_EQ(BufferUtilities::CompareBuffer2View(ConstView(threeFive), ConstView(fourFour), 8), 0);
     EXPECT_EQ(BufferUtilities::CompareBuffer2View(ConstView(threeFive), bytes.data(), 8), 0);
     EXPECT_EQ(BufferUtilities::CompareBuffer2View(ConstView(), ConstView(), 0), 0);
@@ -146,12 +150,13 @@ TEST_F(BufferUtilitiesTest, ComparisonsAreZeroOnlyForEqualBytes) {
         EXPECT_EQ(BufferUtilities::CompareBuffer2View(ConstView(threeFive), ConstView(fourFour), 7), 0);
         *last ^= 1;
     }
-    EXPECT_NE(ThrownMessage([&] { BufferUtilities::CompareBuffer2View(ConstView(threeFive), bytes.data(), 9); })
-                  .find("Unable to compare length [9] of a Buffer2View that only has a size of [8]."),
+    EXPECT_NE(ThrownMessage([&] {
+                  BufferUtilities::CompareBuffer2View(ConstView(threeFive), bytes.data(), 9);
+              }).find("Unable to compare length [9] of a Buffer2View that only has a size of [8]."),
               std::string::npos);
-    EXPECT_FALSE(
-        ThrownMessage([&] { BufferUtilities::CompareBuffer2View(ConstView(threeFive), ConstView(threeFive, 1, 7), 8); })
-            .empty());
+    EXPECT_FALSE(ThrownMessage([&] {
+                     BufferUtilities::CompareBuffer2View(ConstView(threeFive), ConstView(threeFive, 1, 7), 8);
+                 }).empty());
 }
 
 TEST_F(BufferUtilitiesTest, GetUnsignedValueStoresInMachineOrder) {
@@ -170,8 +175,9 @@ TEST_F(BufferUtilitiesTest, GetUnsignedValueStoresInMachineOrder) {
     EXPECT_EQ(eight, 0x3456789ABCDEF011u);
     for (size_t length : {0, 5, 7, 9}) {
         uint64_t ignored = 0;
-        EXPECT_NE(ThrownMessage([&] { BufferUtilities::GetUnsignedValue(ConstView(buffer), 0, length, &ignored); })
-                      .find("GetUnsignedValue cannot be called with length [" + std::to_string(length) + "]"),
+        EXPECT_NE(ThrownMessage([&] {
+                      BufferUtilities::GetUnsignedValue(ConstView(buffer), 0, length, &ignored);
+                  }).find("GetUnsignedValue cannot be called with length [" + std::to_string(length) + "]"),
                   std::string::npos);
     }
     uint32_t past = 0;
@@ -181,15 +187,21 @@ TEST_F(BufferUtilitiesTest, GetUnsignedValueStoresInMachineOrder) {
 TEST_F(BufferUtilitiesTest, TextStreamsAndZeroFill) {
     const Bytes raw = {'a', 0x00, 0xFF, 'b'};
     Buffer2 buffer = MakeFragmented(factory_, {Bytes(raw.begin(), raw.begin() + 2), Bytes(raw.begin() + 2, raw.end())});
-    EXPECT_EQ(BufferUtilities::Buffer2ViewToString(ConstView(buffer)), std::string("a\0\xFF" "b", 4));
+    EXPECT_EQ(BufferUtilities::Buffer2ViewToString(ConstView(buffer)), std::string("a\0\xFF"
+                                                                                   "b",
+                                                                                   4));
     EXPECT_EQ(BufferUtilities::Buffer2ViewToString(ConstView(buffer, 1, 0)), "");
     std::ostringstream stream;
     stream << std::hex;
     BufferUtilities::Buffer2ViewToStream(&stream, ConstView(buffer));
     BufferUtilities::BufferToStream(&stream, MakeBuffer(*factory_, raw));
-    EXPECT_EQ(stream.str(), std::string("a\0\xFF" "ba\0\xFF" "b", 8));
-    EXPECT_NE(ThrownMessage([&] { BufferUtilities::BufferToStream(&stream, nullptr); })
-                  .find("Can not serialize a null buffer to a stream"),
+    EXPECT_EQ(stream.str(), std::string("a\0\xFF"
+                                        "ba\0\xFF"
+                                        "b",
+                                        8));
+    EXPECT_NE(ThrownMessage([&] {
+                  BufferUtilities::BufferToStream(&stream, nullptr);
+              }).find("Can not serialize a null buffer to a stream"),
               std::string::npos);
 
     CapturedWarnings warnings;
@@ -203,15 +215,17 @@ TEST_F(BufferUtilitiesTest, TextStreamsAndZeroFill) {
     Buffer2 made = BufferUtilities::CreateBuffer2WithData(factory_, raw.data(), raw.size());
     EXPECT_EQ(made.GetNumberOfFragments(), 1u);
     EXPECT_EQ(made.GetFragment(0).capacity, 4u);
-    EXPECT_EQ(BufferUtilities::Buffer2ViewToString(ConstView(made)), std::string("a\0\xFF" "b", 4));
+    EXPECT_EQ(BufferUtilities::Buffer2ViewToString(ConstView(made)), std::string("a\0\xFF"
+                                                                                 "b",
+                                                                                 4));
     const auto copied = BufferUtilities::CreateBufferWithData(factory_, SplitText("hello", 2));
     EXPECT_EQ(copied->GetCapacity(), 8u);
     EXPECT_EQ(BufferUtilities::BufferToString(copied), "hello");
 }
 
 TEST_F(BufferUtilitiesTest, BufferIteratorsReadAcrossSegments) {
-    const auto buffer = factory_->CreateBuffer(Buffers{MakeBuffer(*factory_, Iota(3)), MakeBuffer(*factory_, {}),
-                                                       MakeBuffer(*factory_, Iota(4, 3))});
+    const auto buffer = factory_->CreateBuffer(
+        Buffers{MakeBuffer(*factory_, Iota(3)), MakeBuffer(*factory_, {}), MakeBuffer(*factory_, Iota(4, 3))});
     OwningBufferIterator owning(buffer);
     EXPECT_EQ(BufferUtilities::BufferIteratorToString(owning.iterator), BufferUtilities::BufferToString(buffer));
     uint8_t out[5] = {};
@@ -220,11 +234,13 @@ TEST_F(BufferUtilitiesTest, BufferIteratorsReadAcrossSegments) {
     owning.iterator.Advance(3);
     EXPECT_EQ(BufferUtilities::BufferIteratorToString(owning.iterator), std::string("\x03\x04\x05\x06", 4));
     BufferUtilities::CopyBufferIterator(out, owning.iterator, 4, 0);
-    EXPECT_NE(ThrownMessage([&] { BufferUtilities::CopyBufferIterator(out, owning.iterator, 5, 0); })
-                  .find("The buffer iterator has [4] bytes left which is less than the offset [5] required"),
+    EXPECT_NE(ThrownMessage([&] {
+                  BufferUtilities::CopyBufferIterator(out, owning.iterator, 5, 0);
+              }).find("The buffer iterator has [4] bytes left which is less than the offset [5] required"),
               std::string::npos);
-    EXPECT_NE(ThrownMessage([&] { BufferUtilities::CopyBufferIterator(out, owning.iterator, 2, 3); })
-                  .find("The buffer iterator has [2] bytes left which is less than required [3]"),
+    EXPECT_NE(ThrownMessage([&] {
+                  BufferUtilities::CopyBufferIterator(out, owning.iterator, 2, 3);
+              }).find("The buffer iterator has [2] bytes left which is less than required [3]"),
               std::string::npos);
 
     CapturedWarnings warnings;

@@ -2,10 +2,10 @@
 #include "Common/Memory/Buffer2IBufferAdapter.h"
 #include "Common/Memory/Buffer2View.h"
 #include "Common/Memory/BufferFactory.h"
+#include "CommonTest/MemoryTestSupport.h"
 #include "Memory/CompositeBuffer.h"
 #include "Memory/CompositeBufferUtilities.h"
 #include "Memory/SlicedBuffer.h"
-#include "CommonTest/MemoryTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -103,7 +103,8 @@ TEST_F(CompositeBufferTest, SlicesViewOneJoinedBufferWhenTheyCan) {
         "The sliced offset [4] plus sliced length [5] of a sliced buffer cannot be greater than the buffer size [5]"));
     EXPECT_TRUE(IsSliceOf(composite->Slice(5), *b_, 2, 0));
     EXPECT_EQ(composite->Slice(6), Buffer::kEmptyBuffer);
-    EXPECT_TRUE(warnings.Contains("The sliced offset [6] of a sliced buffer cannot be greater than the buffer size [5]"));
+    EXPECT_TRUE(
+        warnings.Contains("The sliced offset [6] of a sliced buffer cannot be greater than the buffer size [5]"));
 }
 
 TEST_F(CompositeBufferTest, DirectPointersOnlyInsideOneBufferAndNeverToTheEnd) {
@@ -112,8 +113,9 @@ TEST_F(CompositeBufferTest, DirectPointersOnlyInsideOneBufferAndNeverToTheEnd) {
     EXPECT_EQ(composite->GetDirectPointer(3, 2), DirectPointer::kNullDirectPointer);
     EXPECT_EQ(composite->GetDirectPointer(2, 2), DirectPointer::kNullDirectPointer);
     EXPECT_EQ(composite->GetDirectPointer(), DirectPointer::kNullDirectPointer);
-    EXPECT_NE(ThrownMessage([&] { composite->GetDirectPointer(4, 2); })
-                  .find("The offset [4] plus length [2] of a direct pointer cannot be greater than the buffer size [5]"),
+    EXPECT_NE(ThrownMessage([&] {
+                  composite->GetDirectPointer(4, 2);
+              }).find("The offset [4] plus length [2] of a direct pointer cannot be greater than the buffer size [5]"),
               std::string::npos);
 }
 

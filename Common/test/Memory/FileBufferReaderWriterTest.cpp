@@ -1,10 +1,10 @@
 #include "Common/Memory/Buffer.h"
 #include "Common/Memory/Buffer2View.h"
 #include "Common/Memory/BufferUtilities.h"
+#include "CommonTest/MemoryTestSupport.h"
 #include "Memory/FileBufferReaderWriter.h"
 #include "Memory/FileBufferReaderWriterFactory.h"
 #include "Memory/FileUtilities.h"
-#include "CommonTest/MemoryTestSupport.h"
 #include "TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -86,8 +86,10 @@ TEST_F(FileBufferReaderWriterTest, AFileThatCannotBeOpenedIsAFailure) {
     auto closed = Open(path, false);
     EXPECT_FALSE(closed->IsOpen());
     EXPECT_EQ(closed->WriteByte(1), 0u);
-    EXPECT_TRUE(warnings_.Contains("Tried to write to file that was either never opened or already closed. ["
-                                   "FileBufferReaderWriter[fullFilePath_=" + path + "]]"));
+    EXPECT_TRUE(
+        warnings_.Contains("Tried to write to file that was either never opened or already closed. ["
+                           "FileBufferReaderWriter[fullFilePath_=" +
+                           path + "]]"));
     std::shared_ptr<const IBuffer> block;
     EXPECT_EQ(closed->TryReadDefaultLengthBlock(0, &block), -1);
     EXPECT_TRUE(warnings_.Contains("Need to open the file before you can read from it."));
@@ -179,7 +181,8 @@ TEST_F(FileBufferReaderWriterTest, DefaultBlocksCopyAFileThatCmpAndDdAgreeWith) 
     EXPECT_EQ(RunCommand("cmp -s " + source + " " + copy), 0);
 
     // A range cut out by dd equals the block read at the same offset.
-    ASSERT_EQ(RunCommand("dd if=" + source + " of=" + folder_.File("range") + " bs=1 skip=1234 count=321 status=none"), 0);
+    ASSERT_EQ(RunCommand("dd if=" + source + " of=" + folder_.File("range") + " bs=1 skip=1234 count=321 status=none"),
+              0);
     std::shared_ptr<const IBuffer> block;
     EXPECT_EQ(reader->TryReadVariableLengthBlock(1234, 321, &block), 321);
     EXPECT_EQ(Contents(*block), ReadFile(folder_.File("range")));
@@ -199,10 +202,12 @@ TEST(FileUtilitiesTest, ExistenceModesSeeksAndSizes) {
             << static_cast<SeekOriginType>(3);
     EXPECT_EQ(printed.str(),
               "kUpdate [Unknown tavrin::memory::FileModeType=7] kEnd [Unknown tavrin::memory::SeekOriginType=3]");
-    EXPECT_NE(ThrownMessage([&] { FileUtilities::SafelyOpenFile(folder.File("x"), static_cast<FileModeType>(7), FileType::kBinary); })
-                  .find("Unexpected FileModeType [[Unknown tavrin::memory::FileModeType=7]] passed to SafelyOpenFile()"),
+    EXPECT_NE(ThrownMessage([&] {
+                  FileUtilities::SafelyOpenFile(folder.File("x"), static_cast<FileModeType>(7), FileType::kBinary);
+              }).find("Unexpected FileModeType [[Unknown tavrin::memory::FileModeType=7]] passed to SafelyOpenFile()"),
               std::string::npos);
-    EXPECT_EQ(FileUtilities::SafelyOpenFile(folder.File("missing"), FileModeType::kReadOnly, FileType::kBinary), nullptr);
+    EXPECT_EQ(FileUtilities::SafelyOpenFile(folder.File("missing"), FileModeType::kReadOnly, FileType::kBinary),
+              nullptr);
     EXPECT_TRUE(warnings.Contains("Unable to open file with mode [kReadOnly] at destination ["));
 
     EXPECT_FALSE(FileUtilities::TrySeek(nullptr, 0, static_cast<SeekOriginType>(9)));
@@ -221,8 +226,9 @@ TEST(FileUtilitiesTest, ExistenceModesSeeksAndSizes) {
     uint64_t position = 0;
     EXPECT_TRUE(FileUtilities::TryGetCurrentPosition(file, &position));
     EXPECT_EQ(position, 10u);
-    EXPECT_NE(ThrownMessage([&] { FileUtilities::TrySeek(file, 0, static_cast<SeekOriginType>(3)); })
-                  .find("Unexpected SeekOriginType [[Unknown tavrin::memory::SeekOriginType=3]] passed to Seek()"),
+    EXPECT_NE(ThrownMessage([&] {
+                  FileUtilities::TrySeek(file, 0, static_cast<SeekOriginType>(3));
+              }).find("Unexpected SeekOriginType [[Unknown tavrin::memory::SeekOriginType=3]] passed to Seek()"),
               std::string::npos);
     std::fclose(file);
 

@@ -1,8 +1,8 @@
 #include "Common/Environment/TimeProvider.h"
 #include "Common/Logging/Logger.h"
+#include "CommonTest/MemoryTestSupport.h"
 #include "Memory/NamedPipeFactory.h"
 #include "Memory/Posix/NamedPipe.h"
-#include "CommonTest/MemoryTestSupport.h"
 #include "TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -69,17 +69,16 @@ class NamedPipeTest : public ::testing::Test {
 protected:
     std::shared_ptr<posix::NamedPipe> MakePipe(const std::string& path,
                                                std::shared_ptr<const environment::ITimeProvider> clock = nullptr) {
-        return std::make_shared<posix::NamedPipe>(path, MakeFactory(),
-                                                  clock ? clock : std::make_shared<environment::TimeProvider>(),
-                                                  logger_);
+        return std::make_shared<posix::NamedPipe>(
+            path, MakeFactory(), clock ? clock : std::make_shared<environment::TimeProvider>(), logger_);
     }
 
     std::string Fifo() const { return folder_.File("fifo"); }
 
     // A file of random bytes made by dd.
     Bytes RandomFile(const std::string& name, size_t kilobytes) const {
-        EXPECT_EQ(RunCommand("dd if=/dev/urandom of=" + folder_.File(name) + " bs=1024 count=" +
-                             std::to_string(kilobytes) + " status=none"),
+        EXPECT_EQ(RunCommand("dd if=/dev/urandom of=" + folder_.File(name) +
+                             " bs=1024 count=" + std::to_string(kilobytes) + " status=none"),
                   0);
         return ReadFile(folder_.File(name));
     }
@@ -210,9 +209,7 @@ TEST_F(NamedPipeTest, OpensOnlyAFifoAndNeverThroughALink) {
     EXPECT_FALSE(throughLink->IsOpen());
 
     const std::string file = folder_.File("plain");
-    {
-        std::ofstream(file) << "keep me";
-    }
+    { std::ofstream(file) << "keep me"; }
     auto onFile = MakePipe(file);
     EXPECT_FALSE(onFile->Create());
     EXPECT_TRUE(log_.Contains("Pipe is already created: [" + file + "]"));

@@ -1,9 +1,9 @@
 #include "Common/Logging/Logger.h"
+#include "Common/Memory/Buffer2View.h"
+#include "CommonTest/MemoryTestSupport.h"
 #include "Memory/Base64FormatBuffer.h"
 #include "Memory/BitReader.h"
-#include "Common/Memory/Buffer2View.h"
 #include "Memory/StringBufferUtilities.h"
-#include "CommonTest/MemoryTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -22,10 +22,13 @@ TEST(StringBufferUtilitiesTest, BytesBecomeCharacters) {
     EXPECT_EQ(StringBufferUtilities::ToAsciiString(std::shared_ptr<const IBuffer>()), "<null>");
     EXPECT_EQ(StringBufferUtilities::ToAsciiString(std::shared_ptr<const IBuffer>(), 1000), "<null>");
     std::shared_ptr<const IBuffer> five = MakeBuffer(*factory, {'a', 0x00, 0xFF, 'b', 'c'});
-    EXPECT_EQ(StringBufferUtilities::ToAsciiString(five, 5), std::string("a\0\xFF" "bc", 5));
+    EXPECT_EQ(StringBufferUtilities::ToAsciiString(five, 5), std::string("a\0\xFF"
+                                                                         "bc",
+                                                                         5));
     EXPECT_EQ(StringBufferUtilities::ToAsciiString(five, 0), "");
-    EXPECT_NE(ThrownMessage([&] { StringBufferUtilities::ToAsciiString(five, 6); })
-                  .find("Cannot read beyond end of buffer.  Tried to read [6] characters from buffer of size [5]"),
+    EXPECT_NE(ThrownMessage([&] {
+                  StringBufferUtilities::ToAsciiString(five, 6);
+              }).find("Cannot read beyond end of buffer.  Tried to read [6] characters from buffer of size [5]"),
               std::string::npos);
     auto joined = factory->CreateBuffer(Buffers{MakeBuffer(*factory, {'x', 'y'}), MakeBuffer(*factory, {'z'})});
     EXPECT_EQ(StringBufferUtilities::ToAsciiString(joined), "xyz");
@@ -41,8 +44,13 @@ TEST(StringBufferUtilitiesTest, BytesBecomeCharacters) {
 TEST(Base64FormatBufferTest, Rfc4648Vectors) {
     // RFC 4648, section 10.
     const std::pair<std::string, std::string> vectors[] = {
-        {"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},         {"foo", "Zm9v"},
-        {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"},
+        {"", ""},
+        {"f", "Zg=="},
+        {"fo", "Zm8="},
+        {"foo", "Zm9v"},
+        {"foob", "Zm9vYg=="},
+        {"fooba", "Zm9vYmE="},
+        {"foobar", "Zm9vYmFy"},
     };
     Base64FormatBuffer buffer;
     for (const auto& [input, encoded] : vectors) {

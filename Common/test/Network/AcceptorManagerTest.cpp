@@ -1,5 +1,5 @@
-#include "Network/AcceptorManager.h"
 #include "Common/Network/AcceptorManagerFactory.h"
+#include "Network/AcceptorManager.h"
 #include "NetworkTestServices.h"
 
 #include "CommonTest/CapturingLogSink.h"

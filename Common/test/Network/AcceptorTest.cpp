@@ -1,6 +1,6 @@
 #include "Common/Network/IAcceptor.h"
-#include "Network/NotifyOnDestructionAcceptorDecorator.h"
 #include "Common/Network/ServerFactory.h"
+#include "Network/NotifyOnDestructionAcceptorDecorator.h"
 #include "NetworkTestServices.h"
 
 #include "CommonTest/CapturingLogSink.h"

@@ -1,9 +1,9 @@
 #include "Common/Network/ConnectionManager.h"
 #include "Common/Network/ConnectionManagerFactory.h"
 #include "Common/Network/ISharedSocketProxy.h"
+#include "Common/Threading/IPromise.h"
 #include "Network/NotifyOnDestructionSocketDecorator.h"
 #include "NetworkTestServices.h"
-#include "Common/Threading/IPromise.h"
 
 #include "CommonTest/CapturingLogSink.h"
 

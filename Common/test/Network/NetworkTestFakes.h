@@ -1,8 +1,6 @@
 #pragma once
 
 #include "Common/Disposable/DisposableList.h"
-#include "Environment/BoostTcpSocket.h"
-#include "Environment/IoService.h"
 #include "Common/Event/EventHandler.h"
 #include "Common/Event/EventHandlerFactory.h"
 #include "Common/Memory/Buffer2.h"
@@ -10,6 +8,8 @@
 #include "Common/Network/ISocketFactory.h"
 #include "Common/Network/SocketId.h"
 #include "Common/Network/TcpSocketOptions.h"
+#include "Environment/BoostTcpSocket.h"
+#include "Environment/IoService.h"
 
 #include <atomic>
 #include <memory>

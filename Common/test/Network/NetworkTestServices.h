@@ -12,10 +12,10 @@
 #include "Common/Network/NotifyOnDestructionSocketDecoratorFactory.h"
 #include "Common/Network/ResolverManagerFactory.h"
 #include "Common/Network/ServerFactory.h"
-#include "NetworkTestFakes.h"
+#include "Common/Threading/StrandFactory.h"
 #include "CommonTest/CapturedWarnings.h"
 #include "CommonTest/ThreadingTestServices.h"
-#include "Common/Threading/StrandFactory.h"
+#include "NetworkTestFakes.h"
 
 #include <memory>
 

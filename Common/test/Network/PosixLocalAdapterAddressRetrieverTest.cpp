@@ -1,6 +1,6 @@
-#include "Network/Apple/AppleMacAddressFromSockAddr.h"
 #include "Common/Network/IpAddressFactory.h"
 #include "Common/Network/LocalAdapterAddressRetrieverFactory.h"
+#include "Network/Apple/AppleMacAddressFromSockAddr.h"
 #include "Network/Posix/PosixLocalAdapterAddressRetriever.h"
 
 #include "CommonTest/CapturingLogSink.h"

@@ -1,9 +1,9 @@
-#include "Environment/IoService.h"
-#include "Environment/Work.h"
 #include "Common/Environment/WorkFactory.h"
 #include "Common/Network/IResolver.h"
-#include "Network/NotifyOnDestructionResolverDecorator.h"
 #include "Common/Network/ResolverFactory.h"
+#include "Environment/IoService.h"
+#include "Environment/Work.h"
+#include "Network/NotifyOnDestructionResolverDecorator.h"
 #include "NetworkTestServices.h"
 
 #include "CommonTest/CapturingLogSink.h"

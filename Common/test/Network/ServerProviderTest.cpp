@@ -1,6 +1,6 @@
 #include "Common/Network/ServerProvider.h"
-#include "ServerProviderFakeServer.h"
 #include "Common/System/TavrinException.h"
+#include "ServerProviderFakeServer.h"
 
 #include "CommonTest/CapturingLogSink.h"
 

@@ -1,15 +1,15 @@
 #include "Common/Disposable/DisposableFactory.h"
 #include "Common/Event/EventHandlerFactory.h"
 #include "Common/Logging/Logger.h"
+#include "Common/Observable/ObservableFactory.h"
+#include "Common/Observable/ObservableUtilities.h"
+#include "Common/Threading/IDispatcher.h"
 #include "OS/Event/Linux/ApplicationEventSource.h"
 #include "OS/Event/Linux/ApplicationStatusChangeNotifier.h"
 #include "OS/Event/Linux/ApplicationStatusChangeNotifierFactory.h"
 #include "OS/Event/Linux/FixedNetworkReachability.h"
 #include "OS/Event/Linux/INetworkReachability.h"
 #include "OS/Linux/AppPermissions.h"
-#include "Common/Observable/ObservableFactory.h"
-#include "Common/Observable/ObservableUtilities.h"
-#include "Common/Threading/IDispatcher.h"
 
 #include "CommonTest/CapturingLogSink.h"
 

@@ -1,14 +1,14 @@
 #include "Common/Event/EventHandler.h"
 #include "Common/Event/EventHandlerFactory.h"
+#include "Common/System/AtomicOptional.h"
+#include "Common/System/TavrinDebugAssert.h"
 #include "Observable/BlockingObservable.h"
 #include "Observable/EmptyObservable.h"
 #include "Observable/JustObservable.h"
 #include "Observable/ThrowObservable.h"
-#include "Common/System/AtomicOptional.h"
-#include "Common/System/TavrinDebugAssert.h"
 
-#include "ObservableTestSupport.h"
 #include "CommonTest/CapturingLogSink.h"
+#include "ObservableTestSupport.h"
 
 #include <gtest/gtest.h>
 

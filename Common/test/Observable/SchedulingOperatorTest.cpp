@@ -1,7 +1,7 @@
 #include "Common/System/TavrinException.h"
 
-#include "ObservableTestSupport.h"
 #include "CommonTest/CapturingLogSink.h"
+#include "ObservableTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 #include "Common/Statistics/PointBuilder.h"
-#include "Statistics/PointCollection.h"
 #include "Common/Statistics/PointFactory.h"
-#include "StatisticsTestSupport.h"
-#include "Statistics/ThrottledTimeSeries.h"
-#include "Statistics/TimeSeries.h"
 #include "Common/Statistics/UnitType.h"
 #include "CommonTest/SettableTimeProvider.h"
+#include "Statistics/PointCollection.h"
+#include "Statistics/ThrottledTimeSeries.h"
+#include "Statistics/TimeSeries.h"
+#include "StatisticsTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CommonTest/CapturedWarnings.h"
 #include "Common/System/TavrinException.h"
+#include "CommonTest/CapturedWarnings.h"
 
 #include <functional>
 #include <string>

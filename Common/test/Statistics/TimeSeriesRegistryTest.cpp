@@ -1,12 +1,12 @@
-#include "Statistics/PointCollection.h"
 #include "Common/Statistics/PointFactory.h"
-#include "StatisticsTestSupport.h"
 #include "Common/Statistics/TimeSeriesBuilderFactory.h"
 #include "Common/Statistics/TimeSeriesRegistry.h"
+#include "Common/Threading/ThreadSafeDispatchingDisposableFactory.h"
 #include "CommonTest/SettableTimeProvider.h"
 #include "CommonTest/ThreadingTestServices.h"
 #include "CommonTest/WaitUntil.h"
-#include "Common/Threading/ThreadSafeDispatchingDisposableFactory.h"
+#include "Statistics/PointCollection.h"
+#include "StatisticsTestSupport.h"
 
 #include <gtest/gtest.h>
 

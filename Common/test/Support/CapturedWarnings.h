@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CommonTest/CapturingLogSink.h"
 #include "Common/System/TavrinDebugAssert.h"
+#include "CommonTest/CapturingLogSink.h"
 
 #include <string>
 

@@ -23,11 +23,17 @@ void OnDebugAssertion(const std::string& text) {
 
 }  // namespace
 
-ExpectedDebugAssertions::ExpectedDebugAssertions() : countAtStart_(expectedFailures.load()) { ++declarations; }
+ExpectedDebugAssertions::ExpectedDebugAssertions() : countAtStart_(expectedFailures.load()) {
+    ++declarations;
+}
 
-ExpectedDebugAssertions::~ExpectedDebugAssertions() { --declarations; }
+ExpectedDebugAssertions::~ExpectedDebugAssertions() {
+    --declarations;
+}
 
-size_t ExpectedDebugAssertions::Count() const { return expectedFailures.load() - countAtStart_; }
+size_t ExpectedDebugAssertions::Count() const {
+    return expectedFailures.load() - countAtStart_;
+}
 
 void ExpectedDebugAssertions::FailTestsOnDebugAssertions() {
     system::TavrinDebugAssert::failureObserver.store(&OnDebugAssertion);

@@ -91,7 +91,8 @@ ExternalProcess::Result ExternalProcess::Run(const std::vector<std::string>& arg
     }
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (out.read >= 0 || err.read >= 0) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
             kill(pid, SIGKILL);
             break;
@@ -173,7 +174,9 @@ void ExternalProcess::WriteInput(const std::string& text) {
     }
 }
 
-void ExternalProcess::CloseInput() { CloseFd(&inputFd_); }
+void ExternalProcess::CloseInput() {
+    CloseFd(&inputFd_);
+}
 
 int ExternalProcess::Wait(std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;

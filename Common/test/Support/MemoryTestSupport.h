@@ -3,8 +3,8 @@
 #include "Common/Memory/Buffer.h"
 #include "Common/Memory/Buffer2.h"
 #include "Common/Memory/BufferFactory.h"
-#include "CommonTest/CapturedWarnings.h"
 #include "Common/System/TavrinException.h"
+#include "CommonTest/CapturedWarnings.h"
 
 #include <gtest/gtest.h>
 

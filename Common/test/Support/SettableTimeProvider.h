@@ -13,9 +13,9 @@ namespace test {
 // A clock that moves only when told: the steady and the system clock both advance by Advance.
 class SettableTimeProvider : public environment::ITimeProvider {
 public:
-    explicit SettableTimeProvider(int64_t steadyMicroseconds = 1000000000, int64_t systemMicroseconds = 1600000000000000)
-        : steady_(steadyMicroseconds),
-          system_(systemMicroseconds) {}
+    explicit SettableTimeProvider(int64_t steadyMicroseconds = 1000000000,
+                                  int64_t systemMicroseconds = 1600000000000000)
+        : steady_(steadyMicroseconds), system_(systemMicroseconds) {}
 
     void Advance(std::chrono::microseconds step) {
         steady_ += step.count();

@@ -1,10 +1,10 @@
 #include "Common/Threading/DispatcherWithDelay.h"
 #include "Common/Threading/ThreadsafeDispatcherWithDelay.h"
 
+#include "Common/System/TavrinException.h"
 #include "CommonTest/CapturingLogSink.h"
 #include "CommonTest/ManualTimerFactory.h"
 #include "CommonTest/ThreadingTestServices.h"
-#include "Common/System/TavrinException.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 #include "Common/Threading/DispatcherFactory.h"
-#include "Threading/ProducerConsumerThreadDispatch.h"
 #include "Common/Threading/ThreadsafeDispatcher.h"
 #include "Common/Threading/WaitableDispatcher.h"
+#include "Threading/ProducerConsumerThreadDispatch.h"
 
+#include "Common/System/TavrinException.h"
 #include "CommonTest/CapturingLogSink.h"
 #include "CommonTest/ManualTimerFactory.h"
 #include "CommonTest/ThreadingTestServices.h"
 #include "CommonTest/WaitUntil.h"
-#include "Common/System/TavrinException.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "Common/Threading/FutureFactory.h"
 
 #include "Common/Environment/TimeProvider.h"
+#include "Common/System/TavrinException.h"
 #include "CommonTest/CapturingLogSink.h"
 #include "CommonTest/ThreadingTestServices.h"
-#include "Common/System/TavrinException.h"
 
 #include <gtest/gtest.h>
 

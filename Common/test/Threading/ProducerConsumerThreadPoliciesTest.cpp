@@ -1,7 +1,7 @@
 #include "Common/Threading/ProducerConsumerThreadPolicies.h"
 
-#include "CommonTest/CapturingLogSink.h"
 #include "Common/System/TavrinException.h"
+#include "CommonTest/CapturingLogSink.h"
 
 #include <gtest/gtest.h>
 

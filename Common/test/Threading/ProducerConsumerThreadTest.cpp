@@ -1,10 +1,10 @@
 #include "Common/Threading/ProducerConsumerThread.h"
 #include "Common/Threading/ProducerConsumerThreadPolicies.h"
 
+#include "Common/System/TavrinException.h"
 #include "CommonTest/CapturingLogSink.h"
 #include "CommonTest/ThreadingTestServices.h"
 #include "CommonTest/WaitUntil.h"
-#include "Common/System/TavrinException.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
+#include "Common/Logging/Logger.h"
+#include "Common/Threading/StrandFactory.h"
 #include "Environment/IoService.h"
 #include "Environment/Work.h"
-#include "Common/Logging/Logger.h"
 #include "Threading/Strand.h"
-#include "Common/Threading/StrandFactory.h"
 
 #include "CommonTest/CapturingLogSink.h"
 

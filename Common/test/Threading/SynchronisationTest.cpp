@@ -2,8 +2,8 @@
 #include "Common/Threading/Semaphore.h"
 #include "Common/Threading/WorkloadMeter.h"
 
-#include "CommonTest/CapturingLogSink.h"
 #include "Common/System/TavrinDebugAssert.h"
+#include "CommonTest/CapturingLogSink.h"
 
 #include <gtest/gtest.h>
 

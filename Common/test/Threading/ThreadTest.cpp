@@ -2,9 +2,9 @@
 #include "Common/Threading/NotifierAtThreadExit.h"
 #include "Common/Threading/Thread.h"
 
+#include "Common/System/TavrinException.h"
 #include "CommonTest/CapturingLogSink.h"
 #include "CommonTest/WaitUntil.h"
-#include "Common/System/TavrinException.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Pipeline/IPayloadProcessor.h"
 #include "Common/System/IPrintable.h"
 #include "Common/Threading/IStopConditionVariable.h"
+#include "Pipeline/IPayloadProcessor.h"
 
 #include <chrono>
 #include <memory>

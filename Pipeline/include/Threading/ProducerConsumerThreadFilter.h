@@ -1,17 +1,17 @@
 #pragma once
 
 #include "Common/Disposable/IDisposable.h"
-#include "Pipeline/IPayloadFilter2.h"
-#include "Pipeline/IPayloadProcessorDispatcher.h"
 #include "Common/Logging/LogLevel.h"
 #include "Common/Logging/LogStatement.h"
 #include "Common/Logging/Logger.h"
+#include "Common/Threading/SafeStartStop.h"
+#include "Pipeline/IPayloadFilter2.h"
+#include "Pipeline/IPayloadProcessorDispatcher.h"
 #include "Pipeline/MediaSinkHandler2.h"
 #include "Pipeline/Payload.h"
 #include "Pipeline/PayloadWithSinkFactory.h"
 #include "Pipeline/Threading/IBufferWorker.h"
 #include "Pipeline/Threading/ProducerConsumerThreadFilterMessage.h"
-#include "Common/Threading/SafeStartStop.h"
 
 #include <atomic>
 #include <chrono>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "Common/Logging/LogLevel.h"
+#include "Common/Threading/ProducerConsumerThreadFactory.h"
 #include "Pipeline/PayloadWithSinkFactory.h"
 #include "Pipeline/Threading/IBufferWorker.h"
-#include "Common/Threading/ProducerConsumerThreadFactory.h"
 #include "Pipeline/Threading/ProducerConsumerThreadFilter.h"
 #include "Pipeline/Threading/ProducerConsumerThreadFilterMessage.h"
 

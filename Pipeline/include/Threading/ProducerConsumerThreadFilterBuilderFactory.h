@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Pipeline/PayloadWithSinkFactory.h"
 #include "Common/Threading/ProducerConsumerThreadFactory.h"
+#include "Pipeline/PayloadWithSinkFactory.h"
 #include "Pipeline/Threading/ProducerConsumerThreadFilterBuilder.h"
 
 #include <memory>

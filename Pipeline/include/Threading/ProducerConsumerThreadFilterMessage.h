@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Pipeline/IPayloadProcessor.h"
-#include "Pipeline/PayloadWithSinkFactory.h"
 #include "Common/Threading/ProducerConsumerThread.h"
 #include "Common/Threading/ProducerConsumerThreadPolicies.h"
+#include "Pipeline/IPayloadProcessor.h"
+#include "Pipeline/PayloadWithSinkFactory.h"
 
 #include <memory>
 

@@ -2,8 +2,8 @@
 
 #include "Common/Logging/LogStatement.h"
 #include "Common/Logging/LoggingVerbosityHelper.h"
-#include "Pipeline/PayloadBuilder.h"
 #include "Common/System/Checks.h"
+#include "Pipeline/PayloadBuilder.h"
 
 namespace tavrin {
 namespace pipeline {

@@ -1,8 +1,8 @@
 #include "Pipeline/Threading/ProducerConsumerThreadFilterBuilder.h"
 
+#include "Common/System/Checks.h"
 #include "Pipeline/Control/ControlPayloadType.h"
 #include "ProducerConsumerThreadPayloadProcessorDispatcher.h"
-#include "Common/System/Checks.h"
 
 #include <sstream>
 #include <utility>

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "Common/System/TavrinDebugAssert.h"
+#include "Common/Threading/ThreadAsserter.h"
 #include "Pipeline/IPayloadFilter2.h"
 #include "Pipeline/MediaSinkHandler2.h"
 #include "Pipeline/Payload.h"
 #include "Pipeline/PayloadContainer.h"
-#include "Common/System/TavrinDebugAssert.h"
-#include "Common/Threading/ThreadAsserter.h"
 
 #include <memory>
 #include <sstream>

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "Common/Threading/IDispatcher.h"
 #include "Pipeline/IPayloadFilter2.h"
 #include "Pipeline/MediaSinkHandler2.h"
 #include "Pipeline/Payload.h"
-#include "Common/Threading/IDispatcher.h"
 
 #include <memory>
 

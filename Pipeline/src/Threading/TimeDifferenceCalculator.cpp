@@ -1,7 +1,7 @@
 #include "TimeDifferenceCalculator.h"
 
-#include "SaturatingArithmetic.h"
 #include "Common/System/Checks.h"
+#include "SaturatingArithmetic.h"
 
 #include <algorithm>
 

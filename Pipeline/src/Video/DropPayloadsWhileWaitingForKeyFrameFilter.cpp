@@ -1,7 +1,7 @@
 #include "DropPayloadsWhileWaitingForKeyFrameFilter.h"
 
-#include "Pipeline/Control/ControlPayloadInfo.h"
 #include "Common/Logging/LogStatement.h"
+#include "Pipeline/Control/ControlPayloadInfo.h"
 #include "Pipeline/Video/VideoPayloadInfo.h"
 
 namespace tavrin {

@@ -1,8 +1,8 @@
 #include "Pipeline/KeyFrameRequestThrottlingPayloadFilterFactory.h"
 
 #include "Pipeline/Control/ControlPayloadInfo.h"
-#include "ThrottlingPayloadFilter.h"
 #include "Pipeline/Video/VideoPayloadInfo.h"
+#include "ThrottlingPayloadFilter.h"
 
 namespace tavrin {
 namespace pipeline {

@@ -1,9 +1,9 @@
 #include "PipelineTest/TestPayloads.h"
 
-#include "Pipeline/Audio/Audio.h"
 #include "Audio/AudioRtpTimeStampCalculator.h"
-#include "CommonTest/CapturingLogSink.h"
 #include "Common/System/TavrinException.h"
+#include "CommonTest/CapturingLogSink.h"
+#include "Pipeline/Audio/Audio.h"
 
 #include <gtest/gtest.h>
 

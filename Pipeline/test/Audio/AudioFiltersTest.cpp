@@ -2,8 +2,8 @@
 
 #include "Audio/PrefillAudioTimeStampAdjusterFilter.h"
 #include "Audio/ZeroSizedPayloadFilter.h"
-#include "CommonTest/CapturingLogSink.h"
 #include "Common/System/TavrinException.h"
+#include "CommonTest/CapturingLogSink.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "PipelineTest/TestPayloads.h"
 
-#include "Pipeline/Control/ControlPayloadInfo.h"
-#include "Pipeline/ControlPacketFactory.h"
 #include "CommonTest/CapturingLogSink.h"
 #include "CommonTest/SettableTimeProvider.h"
+#include "Pipeline/Control/ControlPayloadInfo.h"
+#include "Pipeline/ControlPacketFactory.h"
 
 #include <thread>
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "Pipeline/IPayloadFilter2.h"
 #include "Common/Logging/LoggingVerbosityHelper.h"
+#include "Common/System/TavrinDebugAssert.h"
+#include "Pipeline/IPayloadFilter2.h"
 #include "Pipeline/MediaSinkHandler2.h"
 #include "Pipeline/Payload.h"
 #include "Pipeline/PayloadBuilder.h"
-#include "Common/System/TavrinDebugAssert.h"
 
 #include <functional>
 #include <memory>

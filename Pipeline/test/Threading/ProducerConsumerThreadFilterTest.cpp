@@ -1,13 +1,13 @@
 #include "PipelineTest/TestPayloads.h"
 
+#include "Common/System/TavrinException.h"
 #include "CommonTest/CapturingLogSink.h"
 #include "CommonTest/SettableTimeProvider.h"
 #include "CommonTest/ThreadingTestServices.h"
 #include "CommonTest/WaitUntil.h"
-#include "Common/System/TavrinException.h"
+#include "Pipeline/Threading/ProducerConsumerThreadFilterBuilderFactory.h"
 #include "Threading/AlwaysAllowingBufferSizeManager.h"
 #include "Threading/DispatchOnDedicatedThreadWorker.h"
-#include "Pipeline/Threading/ProducerConsumerThreadFilterBuilderFactory.h"
 #include "Threading/TotalDurationBasedBufferSizeManager.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 #include "PipelineTest/TestPayloads.h"
 
-#include "Pipeline/PayloadFlows.h"
 #include "CommonTest/CapturingLogSink.h"
 #include "CommonTest/ThreadingTestServices.h"
 #include "CommonTest/WaitUntil.h"
+#include "Pipeline/PayloadFlows.h"
 #include "Threading/SingleThreadAssertingFilter.h"
 #include "Threading/ThreadSafeDispatchingFilter.h"
 

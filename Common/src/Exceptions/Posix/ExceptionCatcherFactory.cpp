@@ -1,8 +1,8 @@
 #include "Common/Exceptions/Posix/ExceptionCatcherFactory.h"
 
 #include "Common/Exceptions/Posix/AppleStackTraceProvider.h"
-#include "Exceptions/Posix/PosixExceptionCatcher.h"
 #include "Common/Exceptions/Posix/PosixExceptionPrinter.h"
+#include "Exceptions/Posix/PosixExceptionCatcher.h"
 #include "Exceptions/Posix/PosixSignalCatcher.h"
 
 namespace tavrin {

@@ -1,10 +1,10 @@
 #include "Exceptions/Posix/PosixSignalCatcher.h"
 
-#include "Exceptions/Posix/SignalTextWriter.h"
 #include "Common/Logging/LogStatement.h"
 #include "Common/Logging/Logger.h"
 #include "Common/System/Checks.h"
 #include "Common/Threading/Thread.h"
+#include "Exceptions/Posix/SignalTextWriter.h"
 
 #include <execinfo.h>
 #include <fcntl.h>

@@ -56,9 +56,7 @@ bool HasFaultAddress(int signal) {
 
 }  // namespace
 
-SignalTextWriter::SignalTextWriter(char* buffer, size_t capacity)
-    : buffer_(buffer),
-      capacity_(capacity) {
+SignalTextWriter::SignalTextWriter(char* buffer, size_t capacity) : buffer_(buffer), capacity_(capacity) {
     if (capacity_ > 0) {
         buffer_[0] = '\0';
     }

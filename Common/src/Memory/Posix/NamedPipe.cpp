@@ -48,17 +48,16 @@ ssize_t WriteWithoutSigpipe(int fileDescriptor, const void* data, size_t size) {
 NamedPipe::NamedPipe(const std::string& pipePath, const std::shared_ptr<const BufferFactory>& bufferFactory,
                      const std::shared_ptr<const environment::ITimeProvider>& timeProvider,
                      const std::shared_ptr<logging::Logger>& logger)
-    : pipePath_(pipePath),
-      bufferFactory_(bufferFactory),
-      timeProvider_(timeProvider),
-      logger_(logger) {}
+    : pipePath_(pipePath), bufferFactory_(bufferFactory), timeProvider_(timeProvider), logger_(logger) {}
 
 NamedPipe::~NamedPipe() {
     Destroy();
 }
 
 void NamedPipe::Print(std::ostream* stream) const {
-    *stream << "NamedPipe[" << "pipePath=" << pipePath_ << ", " << "created=" << created_ << "]";
+    *stream << "NamedPipe["
+            << "pipePath=" << pipePath_ << ", "
+            << "created=" << created_ << "]";
 }
 
 bool NamedPipe::Create() {
@@ -202,7 +201,8 @@ INamedPipe::Result NamedPipe::IoOperation(Bytes buffer, size_t size, const Named
             }
             if ((errno == EAGAIN || errno == EWOULDBLOCK) && !timeout) {
                 // Not ready after all; wait for it rather than spin.
-                pollfd descriptor{fileDescriptor_, static_cast<short>(pipeType == NamedPipeType::kRead ? POLLIN : POLLOUT), 0};
+                pollfd descriptor{fileDescriptor_,
+                                  static_cast<short>(pipeType == NamedPipeType::kRead ? POLLIN : POLLOUT), 0};
                 poll(&descriptor, 1, -1);
                 continue;
             }
@@ -222,7 +222,8 @@ NamedPipeResultStatus NamedPipe::WaitForIoReady(const NamedPipeType& type,
     const auto start = std::chrono::steady_clock::now();
     const auto deadline = start + timeout;
     for (;;) {
-        const auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+        const auto elapsed =
+            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
         const auto slice = std::max(std::chrono::microseconds(0),
                                     std::min(std::chrono::duration_cast<std::chrono::microseconds>(timeout) - elapsed,
                                              std::chrono::microseconds(kMaximumWaitSlice)));
@@ -230,7 +231,8 @@ NamedPipeResultStatus NamedPipe::WaitForIoReady(const NamedPipeType& type,
             return NamedPipeResultStatus::kEndOfFile;
         }
         pollfd descriptor{fileDescriptor_, static_cast<short>(type == NamedPipeType::kRead ? POLLIN : POLLOUT), 0};
-        const timespec wait{static_cast<time_t>(slice.count() / 1000000), static_cast<long>(slice.count() % 1000000) * 1000};
+        const timespec wait{static_cast<time_t>(slice.count() / 1000000),
+                            static_cast<long>(slice.count() % 1000000) * 1000};
         const int ready = ppoll(&descriptor, 1, &wait, nullptr);
         if (ready > 0) {
             // Hang-up and error are ready too: the read or write that follows reports them.
@@ -257,8 +259,7 @@ void NamedPipe::LogFunctionError(const logging::LogLevel& level, const std::stri
     if (level < logging::LogLevel::Debug || level > logging::LogLevel::Fatal) {
         return;
     }
-    TAVRIN_LOG_AT(logger_, level) << "[" << callName << "] failed: [" << error << "], pipePath: [" << pipePath_
-                                  << "]";
+    TAVRIN_LOG_AT(logger_, level) << "[" << callName << "] failed: [" << error << "], pipePath: [" << pipePath_ << "]";
 }
 
 void NamedPipe::LogTimeout(const logging::LogLevel& level, const std::string& callName,
@@ -267,10 +268,13 @@ void NamedPipe::LogTimeout(const logging::LogLevel& level, const std::string& ca
     if (level < logging::LogLevel::Debug || level > logging::LogLevel::Fatal) {
         return;
     }
-    TAVRIN_LOG_AT(logger_, level) << "[" << callName << "] timeout, start time: [" << "@"
-                                  << start.time_since_epoch().count() << "us" << "], current time: [" << "@"
-                                  << current.time_since_epoch().count() << "us" << "], timeout: [" << timeout.count()
-                                  << "ms" << "], timeout remaining: [" << remaining.count() << "ms" << "]";
+    TAVRIN_LOG_AT(logger_, level) << "[" << callName << "] timeout, start time: ["
+                                  << "@" << start.time_since_epoch().count() << "us"
+                                  << "], current time: ["
+                                  << "@" << current.time_since_epoch().count() << "us"
+                                  << "], timeout: [" << timeout.count() << "ms"
+                                  << "], timeout remaining: [" << remaining.count() << "ms"
+                                  << "]";
 }
 
 }  // namespace posix

@@ -1,13 +1,13 @@
 #include "EmulationTestSupport.h"
 
 #include "Common/Disposable/DisposableFactory.h"
-#include "Environment/IoService.h"
 #include "Common/Environment/TimerFactory.h"
+#include "Common/Threading/StrandFactory.h"
+#include "CommonTest/WaitUntil.h"
+#include "Environment/IoService.h"
 #include "Environment/Work.h"
 #include "Network/DispatchingController.h"
 #include "Network/OutOfOrderDispatchStrategy.h"
-#include "CommonTest/WaitUntil.h"
-#include "Common/Threading/StrandFactory.h"
 
 #include <gtest/gtest.h>
 

@@ -2,13 +2,13 @@
 
 #include "Common/Logging/Logger.h"
 #include "Common/Memory/Buffer2.h"
-#include "Network/DispatchingController.h"
 #include "Common/Network/IDispatchablePacket.h"
 #include "Common/Network/IDispatchingStrategy.h"
 #include "Common/Random/IRandomFloatGenerator.h"
+#include "Common/System/TavrinException.h"
 #include "CommonTest/ManualTimerFactory.h"
 #include "CommonTest/SettableTimeProvider.h"
-#include "Common/System/TavrinException.h"
+#include "Network/DispatchingController.h"
 
 #include <gtest/gtest.h>
 

@@ -4,15 +4,15 @@
 #include "Common/Disposable/DisposableFactory.h"
 #include "Common/Event/SingleRegistrationEventHandlerFactory.h"
 #include "Common/Memory/BufferFactory.h"
-#include "Network/BurstLatencyDispatchStrategy.h"
 #include "Common/Network/CompositeDispatchStrategyBuilder.h"
-#include "Network/DelayDispatchStrategy.h"
 #include "Common/Network/Endpoint.h"
+#include "Common/Network/TcpSocketOptions.h"
+#include "Common/Network/UdpSocketOptions.h"
+#include "Network/BurstLatencyDispatchStrategy.h"
+#include "Network/DelayDispatchStrategy.h"
 #include "Network/InstrumentedSocketDecorator.h"
 #include "Network/InstrumentedSocketDecoratorFactory.h"
 #include "Network/SuccessiveDispatchStrategy.h"
-#include "Common/Network/TcpSocketOptions.h"
-#include "Common/Network/UdpSocketOptions.h"
 
 #include <gtest/gtest.h>
 

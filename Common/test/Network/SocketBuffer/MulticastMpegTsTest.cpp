@@ -1,11 +1,11 @@
-#include "Network/SocketBufferReaderWriter.h"
 #include "Common/Network/SocketBufferReaderWriterFactory.h"
+#include "Network/SocketBufferReaderWriter.h"
 
 #include "Common/Logging/Logger.h"
 #include "Common/Memory/Buffer2.h"
 #include "Common/Memory/BufferFactory.h"
-#include "Network/MulticastInterfaceSelector.h"
 #include "CommonTest/ExternalProcess.h"
+#include "Network/MulticastInterfaceSelector.h"
 
 #include <gtest/gtest.h>
 #include <boost/asio/io_context.hpp>

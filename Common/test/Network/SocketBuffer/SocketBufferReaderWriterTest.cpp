@@ -1,16 +1,16 @@
-#include "Network/SocketBufferReaderWriter.h"
 #include "Common/Network/SocketBufferReaderWriterFactory.h"
+#include "Network/SocketBufferReaderWriter.h"
 
 #include "Common/Logging/Logger.h"
 #include "Common/Memory/Buffer.h"
 #include "Common/Memory/Buffer2.h"
 #include "Common/Memory/BufferFactory.h"
 #include "Common/Memory/IBuffer.h"
-#include "Network/MulticastInterfaceSelector.h"
-#include "Network/UdpSocketOptionsOverrides.h"
-#include "CommonTest/CapturingLogSink.h"
 #include "Common/System/TavrinDebugAssert.h"
 #include "Common/System/TavrinException.h"
+#include "CommonTest/CapturingLogSink.h"
+#include "Network/MulticastInterfaceSelector.h"
+#include "Network/UdpSocketOptionsOverrides.h"
 
 #include <gtest/gtest.h>
 #include <boost/asio/io_context.hpp>

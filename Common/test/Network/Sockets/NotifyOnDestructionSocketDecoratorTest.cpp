@@ -1,10 +1,10 @@
 #include "Network/NotifyOnDestructionSocketDecorator.h"
 
 #include "Common/Network/NotifyOnDestructionSocketDecoratorFactory.h"
-#include "Network/PassThroughSocketReaderWriter.h"
 #include "Common/Network/PassThroughSocketReaderWriterFactory.h"
 #include "Common/Threading/FutureStatus.h"
 #include "Common/Threading/ISharedFuture.h"
+#include "Network/PassThroughSocketReaderWriter.h"
 
 #include "FakeSocket.h"
 #include "SocketTestSupport.h"

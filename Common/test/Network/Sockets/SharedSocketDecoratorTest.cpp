@@ -1,14 +1,14 @@
 #include "Network/SharedSocketDecorator.h"
 
-#include "Network/NotifyOnDestructionSocketDecorator.h"
 #include "Common/Network/SharedSocketDecoratorFactory.h"
-#include "Network/SharedSocketProxy.h"
 #include "Common/Network/SharedSocketProxyFactory.h"
 #include "Common/Threading/FutureStatus.h"
 #include "Common/Threading/ISharedFuture.h"
+#include "Network/NotifyOnDestructionSocketDecorator.h"
+#include "Network/SharedSocketProxy.h"
 
-#include "SocketTestSupport.h"
 #include "CommonTest/WaitUntil.h"
+#include "SocketTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "Common/Network/SocketDispatcherFactory.h"
 
-#include "Environment/BoostTcpSocket.h"
 #include "Common/Network/TcpSocketOptions.h"
+#include "Environment/BoostTcpSocket.h"
 
 #include "FakeSocket.h"
 #include "SocketTestSupport.h"

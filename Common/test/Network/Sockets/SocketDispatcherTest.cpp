@@ -2,10 +2,10 @@
 
 #include "Common/System/TavrinException.h"
 
-#include "FakeSocket.h"
-#include "SocketTestSupport.h"
 #include "CommonTest/CapturingLogSink.h"
 #include "CommonTest/WaitUntil.h"
+#include "FakeSocket.h"
+#include "SocketTestSupport.h"
 
 #include <gtest/gtest.h>
 

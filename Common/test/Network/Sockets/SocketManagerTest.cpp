@@ -4,10 +4,10 @@
 #include "Common/Threading/DispatcherFactory.h"
 #include "Common/Threading/ThreadsafeDispatcher.h"
 
-#include "FakeSocket.h"
-#include "SocketTestSupport.h"
 #include "CommonTest/CapturingLogSink.h"
 #include "CommonTest/WaitUntil.h"
+#include "FakeSocket.h"
+#include "SocketTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,7 @@
 #pragma once
 
 #include "Common/Disposable/DisposableFactory.h"
-#include "Environment/IoService.h"
 #include "Common/Environment/TimeProvider.h"
-#include "Environment/Work.h"
 #include "Common/Event/EventHandlerFactory.h"
 #include "Common/Event/SingleRegistrationEventHandlerFactory.h"
 #include "Common/Logging/Logger.h"
@@ -15,6 +13,8 @@
 #include "Common/Network/UdpSocketFactory.h"
 #include "Common/Threading/StrandFactory.h"
 #include "Common/Threading/Thread.h"
+#include "Environment/IoService.h"
+#include "Environment/Work.h"
 
 #include "CommonTest/ThreadingTestServices.h"
 

@@ -2,10 +2,10 @@
 
 #include "Network/SocketHandlerAllocator.h"
 
-#include "SocketTestSupport.h"
+#include "Common/System/TavrinDebugAssert.h"
 #include "CommonTest/CapturingLogSink.h"
 #include "CommonTest/WaitUntil.h"
-#include "Common/System/TavrinDebugAssert.h"
+#include "SocketTestSupport.h"
 
 #include <gtest/gtest.h>
 

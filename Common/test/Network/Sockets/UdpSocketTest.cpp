@@ -1,13 +1,13 @@
 #include "Network/UdpSocket.h"
 
 #include "Common/Network/Endpoint.h"
-#include "Network/UdpSocketOptionsOverrides.h"
 #include "Common/System/TavrinException.h"
+#include "Network/UdpSocketOptionsOverrides.h"
 
-#include "SocketTestSupport.h"
 #include "CommonTest/CapturingLogSink.h"
 #include "CommonTest/SettableTimeProvider.h"
 #include "CommonTest/WaitUntil.h"
+#include "SocketTestSupport.h"
 
 #include <gtest/gtest.h>
 

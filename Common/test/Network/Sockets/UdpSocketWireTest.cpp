@@ -1,7 +1,7 @@
 #include "Network/UdpSocket.h"
 
-#include "SocketTestSupport.h"
 #include "CommonTest/ExternalProcess.h"
+#include "SocketTestSupport.h"
 
 #include <gtest/gtest.h>
 

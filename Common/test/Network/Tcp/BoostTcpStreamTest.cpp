@@ -1,8 +1,8 @@
 #include "TcpTestSupport.h"
 
+#include "Common/System/TavrinException.h"
 #include "Network/BoostTcpStream.h"
 #include "Network/BoostTcpStreamWithTls.h"
-#include "Common/System/TavrinException.h"
 
 #include <gmock/gmock.h>
 #include <boost/asio/read.hpp>

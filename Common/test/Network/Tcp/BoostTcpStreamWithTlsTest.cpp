@@ -1,8 +1,8 @@
 #include "TcpTestSupport.h"
 #include "TlsTestPki.h"
 
-#include "Network/BoostTcpStreamWithTls.h"
 #include "CommonTest/CapturingLogSink.h"
+#include "Network/BoostTcpStreamWithTls.h"
 
 #include <boost/asio/read.hpp>
 #include <boost/asio/ssl/error.hpp>

@@ -1,7 +1,7 @@
 #include "TcpTestSupport.h"
 
-#include "CommonTest/CapturingLogSink.h"
 #include "Common/System/TavrinException.h"
+#include "CommonTest/CapturingLogSink.h"
 
 #include <boost/asio/read.hpp>
 #include <boost/asio/write.hpp>

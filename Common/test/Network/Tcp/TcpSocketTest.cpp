@@ -1,9 +1,9 @@
 #include "TcpTestSupport.h"
 
-#include "Network/TcpSocket.h"
-#include "CommonTest/CapturingLogSink.h"
 #include "Common/System/TavrinDebugAssert.h"
 #include "Common/System/TavrinException.h"
+#include "CommonTest/CapturingLogSink.h"
+#include "Network/TcpSocket.h"
 
 #include <boost/asio/read.hpp>
 #include <boost/asio/write.hpp>

@@ -2,11 +2,7 @@
 
 #include "Common/Crypto/ITlsCertificate.h"
 #include "Common/Crypto/ITlsCertificateAndRsaKey.h"
-#include "Crypto/TlsContextFactory.h"
 #include "Common/Disposable/DisposableFactory.h"
-#include "Environment/BoostTcpSocket.h"
-#include "Environment/IoService.h"
-#include "Environment/Work.h"
 #include "Common/Event/EventHandlerFactory.h"
 #include "Common/Logging/Logger.h"
 #include "Common/Memory/Buffer2.h"
@@ -17,11 +13,15 @@
 #include "Common/Network/TcpSocketFactory.h"
 #include "Common/Observable/ObservableFactory.h"
 #include "Common/Observable/ObservableUtilities.h"
+#include "Common/Threading/StrandFactory.h"
 #include "CommonTest/ExternalProcess.h"
 #include "CommonTest/ManualTimerFactory.h"
 #include "CommonTest/ScratchDirectory.h"
 #include "CommonTest/WaitUntil.h"
-#include "Common/Threading/StrandFactory.h"
+#include "Crypto/TlsContextFactory.h"
+#include "Environment/BoostTcpSocket.h"
+#include "Environment/IoService.h"
+#include "Environment/Work.h"
 
 #include <gtest/gtest.h>
 #include <boost/asio/io_context.hpp>

@@ -3,11 +3,11 @@
 #include "Common/Event/EventHandlerFactory.h"
 #include "Common/Logging/LogStatement.h"
 #include "Common/Logging/Logger.h"
+#include "Common/Observable/ObservableFactory.h"
+#include "Common/Threading/IDispatcher.h"
 #include "OS/Event/Linux/ApplicationEventSource.h"
 #include "OS/Event/Linux/ApplicationStatusChangeNotifierNotificationHandler.h"
 #include "OS/Event/Linux/NetworkConnectionStatus.h"
-#include "Common/Observable/ObservableFactory.h"
-#include "Common/Threading/IDispatcher.h"
 
 #include <future>
 

@@ -39,6 +39,7 @@ function(tavrin_add_module name)
   add_library(${name} STATIC ${sources})
   add_library(Tavrin::${name} ALIAS ${name})
   set_target_properties(${name} PROPERTIES OUTPUT_NAME tavrin${name} EXPORT_NAME ${name})
+  file(MAKE_DIRECTORY ${dir}/include)  # a module may have no public header yet
   tavrin_link_include_root(include ${name} ${dir}/include include_root)
   target_include_directories(${name}
     PUBLIC $<BUILD_INTERFACE:${include_root}> $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/tavrin>

@@ -24,8 +24,16 @@ double Largest(const boost::circular_buffer<double>& samples) {
     return samples.empty() ? 0.0 : *std::max_element(samples.begin(), samples.end());
 }
 
+constexpr std::chrono::milliseconds kMaximumForcedInterval =
+    std::chrono::duration_cast<std::chrono::milliseconds>(LeakyBucketFilter::kMaximumEmissionInterval);
+
+// Compared in milliseconds: converting a huge setting to microseconds would overflow.
+bool IsUsableInterval(std::chrono::milliseconds interval) {
+    return interval.count() > 0 && interval <= kMaximumForcedInterval;
+}
+
 std::chrono::microseconds EmissionIntervalOf(const LeakyBucketOptions& options) {
-    if (options.forcedEmissionInterval && options.forcedEmissionInterval->count() > 0) {
+    if (options.forcedEmissionInterval && IsUsableInterval(*options.forcedEmissionInterval)) {
         return std::chrono::duration_cast<std::chrono::microseconds>(*options.forcedEmissionInterval);
     }
     return LeakyBucketFilter::kDefaultEmissionInterval;
@@ -67,12 +75,14 @@ LeakyBucketFilter::LeakyBucketFilter(const std::shared_ptr<const environment::IT
     TAVRIN_CHECK(timer_ != nullptr, "LeakyBucketFilter could not create its timer");
     dueEntries_.reserve(kInitialQueueCapacity);
 
-    // A zero or negative setting would stop all media (or divide by zero): refuse it loudly.
-    if (options.forcedEmissionInterval && options.forcedEmissionInterval->count() <= 0) {
+    // A zero or negative setting would stop all media (or divide by zero), a huge one overflow: refuse
+    // them loudly.
+    if (options.forcedEmissionInterval && !IsUsableInterval(*options.forcedEmissionInterval)) {
         TAVRIN_LOG(logger_, Error) << *this << ": rejecting forcedEmissionInterval ["
                                    << options.forcedEmissionInterval->count()
-                                   << "ms]: it must be positive; using the default emission interval ["
-                                   << kDefaultEmissionInterval.count() << "us]";
+                                   << "ms]: it must be positive and at most [" << kMaximumForcedInterval.count()
+                                   << "ms]; using the default emission interval [" << kDefaultEmissionInterval.count()
+                                   << "us]";
     }
     if (options.forcedEmissionCount && *options.forcedEmissionCount == 0) {
         TAVRIN_LOG(logger_, Error) << *this

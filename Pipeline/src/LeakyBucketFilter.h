@@ -34,6 +34,9 @@ public:
     using TimePoint = environment::ITimeProvider::SteadyClockTimePoint;
 
     static constexpr std::chrono::microseconds kDefaultEmissionInterval{5000};
+    // Longer forced intervals are refused like zero: pacing that slow is no pacing, and the interval comes
+    // from the description or the environment, where a huge one would overflow the conversion.
+    static constexpr std::chrono::microseconds kMaximumEmissionInterval{std::chrono::seconds(10)};
     static constexpr std::chrono::microseconds kMaximumQueueingTime{20000};
     static constexpr double kDefaultPayloadsPerSecond = 2000.0;
 

@@ -6,6 +6,7 @@
 #include "LeakyBucketFilter.h"
 #include "Pipeline/PayloadContainer.h"
 
+#include <limits>
 #include <map>
 #include <stdexcept>
 
@@ -149,6 +150,34 @@ TEST_F(LeakyBucketFilterTest, ZeroSettingsAreRejectedWithALogLineAndMediaFlows) 
     EXPECT_NE(test::Printed(*zeroInterval).find("emissionInterval=5000us, forcedEmissionCount=10"), std::string::npos);
     EXPECT_TRUE(
         log.Contains("created with input parameters: forcedEmissionInterval: [0ms], forcedEmissionCount: [10]"));
+}
+
+// The interval comes from the description or the environment: one too large to convert to microseconds
+// is refused like zero, and the largest accepted one paces as set.
+TEST_F(LeakyBucketFilterTest, IntervalsAboveTheMaximumAreRejectedLikeZero) {
+    tavrin::test::CapturingLogSink log;
+    const int64_t maximum =
+        std::chrono::duration_cast<std::chrono::milliseconds>(LeakyBucketFilter::kMaximumEmissionInterval).count();
+    for (const int64_t milliseconds :
+         {std::numeric_limits<int64_t>::max() / 10, std::numeric_limits<int64_t>::max(), maximum + 1}) {
+        SCOPED_TRACE(milliseconds);
+        auto filter = Create(std::chrono::milliseconds(milliseconds), 10);
+        EXPECT_TRUE(log.Contains("rejecting forcedEmissionInterval [" + std::to_string(milliseconds) + "ms]"));
+        EXPECT_NE(test::Printed(*filter).find("emissionInterval=5000us, forcedEmissionCount=10, pps=2000"),
+                  std::string::npos)
+            << test::Printed(*filter);
+    }
+
+    auto largest = Create(std::chrono::milliseconds(maximum), 1);
+    EXPECT_FALSE(log.Contains("rejecting forcedEmissionInterval [" + std::to_string(maximum) + "ms]"));
+    EXPECT_NE(test::Printed(*largest).find("emissionInterval=" + std::to_string(maximum * 1000) + "us"),
+              std::string::npos)
+        << test::Printed(*largest);
+    Send(largest, 0);
+    Send(largest, 1);
+    EXPECT_EQ(releases_.size(), 1u);
+    Advance(std::chrono::milliseconds(maximum));
+    EXPECT_EQ(releases_.size(), 2u);
 }
 
 TEST_F(LeakyBucketFilterTest, ThrowingSinkLosesNoOtherReleasedPayload) {

@@ -1,4 +1,6 @@
+#include "Common/Logging/Logger.h"
 #include "Common/System/TavrinException.h"
+#include "CommonTest/CapturingLogSink.h"
 #include "CommonTest/SettableTimeProvider.h"
 #include "CommonTest/ThreadingTestServices.h"
 #include "CommonTest/WaitUntil.h"
@@ -7,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <mutex>
 #include <sstream>
 #include <stdexcept>
@@ -86,29 +89,61 @@ protected:
     SafeCollector collector_;
 };
 
+// The clock of the logging layer's throttles while it lives: an hour passes between any two readings, so
+// that no throttled line hides another (all of a logger's throttled lines share one window, and the
+// producer thread logs a line at every pass).
+class UnthrottledLogging {
+public:
+    UnthrottledLogging() : previous_(logging::Logger::timeProvider_.exchange(&clock_)) {}
+    ~UnthrottledLogging() { logging::Logger::timeProvider_.store(previous_); }
+
+private:
+    class LeapingClock : public tavrin::test::SettableTimeProvider {
+    public:
+        SteadyClockTimePoint GetSteadyClockTimePoint() const override {
+            return SteadyClockTimePoint(std::chrono::hours(++readings_));
+        }
+
+    private:
+        mutable std::atomic<int64_t> readings_{0};
+    };
+
+    LeapingClock clock_;
+    const environment::ITimeProvider* previous_;
+};
+
 TEST_F(PlayoutBufferFilterTest, PlayoutTimeFollowsSmoothedTransitAndClampsDeviation) {
-    // Buffer 15 ms (deviation limit 15000 us). The first payload's transit is T0, the second's 0, so the
-    // smoothed transit is T0 - T0/16 and the deviation that value.
+    // Buffer 15 ms (deviation limit 15000 us). The smoothed transit after the second payload is
+    // T1 + T2/16 - T1/16, and the deviation that value less T2. A deviation beyond the limit, and only
+    // such a one, is clamped and warned about.
     struct Case {
         const char* name;
         int64_t firstTransit;
+        int64_t secondTransit;
         int64_t expectedSecondDelay;  // after the second payload's LocalTS
+        bool warns;
     };
     const Case cases[] = {
-        {"DeviationAtTheLimitIsKept", 16000, 15000 + 15000},
-        {"DeviationBeyondTheLimitIsClamped", 16016, 15000 + 15000},  // unclamped would be 15000 + 15015
-        {"SmallDeviationIsAdded", 1600, 15000 + 1500},
+        {"DeviationAtTheLimitIsKept", 16000, 0, 15000 + 15000, false},
+        {"DeviationJustBeyondTheLimitIsClamped", 16001, 0, 15000 + 15000, true},  // unclamped 15000 + 15001
+        {"DeviationBeyondTheLimitIsClamped", 16016, 0, 15000 + 15000, true},      // unclamped 15000 + 15015
+        {"SmallDeviationIsAdded", 1600, 0, 15000 + 1500, false},
+        {"NegativeDeviationAtTheLimitIsKept", 0, 16000, 15000 - 15000, false},
+        {"NegativeDeviationJustBeyondTheLimitIsClamped", 0, 16001, 15000 - 15000, true},  // unclamped -1
     };
+    UnthrottledLogging unthrottled;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        tavrin::test::CapturingLogSink log;
         SafeCollector collector;
         auto filter = Create(15);
         const int64_t now = clock_->GetSteadyClockTimePoint().time_since_epoch().count();
         filter->ApplyFilter(MakeMedia(1, now, now - c.firstTransit), collector.Sink());
         ExpectReleasedAt(*filter, now + 15000, {1}, collector);  // the first payload has no deviation
         const int64_t second = now + 20000;
-        filter->ApplyFilter(MakeMedia(2, second, second), collector.Sink());
+        filter->ApplyFilter(MakeMedia(2, second, second - c.secondTransit), collector.Sink());
         ExpectReleasedAt(*filter, second + c.expectedSecondDelay, {1, 2}, collector);
+        EXPECT_EQ(log.Contains("[PlayoutBufferFilter]: High transit deviation."), c.warns);
     }
 }
 

@@ -54,6 +54,9 @@ public:
     CommandLineOptionsDescriptionBuilder& AddOption(const OptionInfo<std::vector<std::string>>& info,
                                                     std::vector<std::string>* target);
 
+    // A switch takes no value: given, it sets the target; a value ("--name=false") is an error.
+    CommandLineOptionsDescriptionBuilder& AddSwitch(const char* name, const std::string& description, bool* target);
+
     template <typename T, typename ToString>
     static void SetDefaultValue(const T& value, const std::string& name, ToString toString,
                                 boost::program_options::typed_value<std::string>* semantic);

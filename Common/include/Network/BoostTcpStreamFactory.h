@@ -25,8 +25,9 @@ namespace network {
 class BoostTcpStreamFactory {
 public:
     // A TLS client trusts the certificate authorities given here (PEM), or the system's when none
-    // are given; the server's certificate chain must verify and the certificate must name the address
-    // connected to. Turning that verification off is for tests, and is logged.
+    // are given; the server's certificate chain must verify and the certificate must name the host of
+    // the options' TlsServerName, or without one the address connected to. Turning that verification
+    // off is for tests, and is logged.
     explicit BoostTcpStreamFactory(std::shared_ptr<const crypto::ITlsContextFactory> tlsContextFactory,
                                    std::optional<std::string> trustedCertificateAuthoritiesPem = std::nullopt,
                                    TlsServerVerification serverVerification = TlsServerVerification::kVerify);

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 namespace tavrin {
 namespace network {
@@ -17,6 +18,9 @@ struct TcpSocketOptions : public system::IPrintable {
     std::optional<uint64_t> ReceiveBufferSizeInBytes;
     std::optional<uint64_t> SendBufferSizeInBytes;
     std::optional<network::TlsHandshakeType> TlsHandshakeType;
+    // For a TLS client: the host name of the caller's URI. The server's certificate must name that host
+    // (and the name goes out as SNI); without one it must name the address connected to.
+    std::optional<std::string> TlsServerName;
 
     ~TcpSocketOptions() override = default;
 

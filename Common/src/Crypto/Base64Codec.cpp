@@ -31,6 +31,18 @@ size_t DecodedLength(const std::string& text) {
     return carried > padding ? carried - padding : 0;
 }
 
+// RFC 4648, section 3.3: padding only ends the text, at most two characters of it, and completes the
+// last group of four. Unpadded text (no "=" at all) is read for the bytes it carries.
+bool HasWellPlacedPadding(const std::string& text) {
+    const size_t firstPadding = text.find('=');
+    if (firstPadding == std::string::npos) {
+        return true;
+    }
+    const size_t padding = text.size() - firstPadding;
+    return padding <= 2 && text.find_first_not_of('=', firstPadding) == std::string::npos &&
+           text.size() % kGroupCharacters == 0;
+}
+
 // Decodes whole groups of four characters into `bytes` (room for three bytes a group). The block decoder
 // gives the padding characters' bytes too; they are not counted. Returns -1 for text that is not Base64.
 long DecodeGroups(const char* text, size_t length, uint8_t* bytes) {
@@ -102,6 +114,8 @@ int32_t Base64Codec::Base64Encode(const memory::Buffer2View<const uint8_t*>& inp
 int32_t Base64Codec::Base64Decode(const std::string& text, memory::Buffer2* output) const {
     const size_t expected = DecodedLength(text);
     *output = bufferFactory_->CreateBuffer2(expected, bufferFactory_->CalculateBufferCapacity(expected));
+    // The block decoder would read a misplaced "=" as zero bits.
+    TAVRIN_CHECK(HasWellPlacedPadding(text), "Base64 text of [" << text.size() << "] characters has misplaced padding");
     // The library decodes whole groups of four characters only; unpadded text gets its padding back.
     std::string padded;
     const std::string* groups = &text;

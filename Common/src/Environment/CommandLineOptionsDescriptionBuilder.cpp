@@ -42,6 +42,13 @@ CommandLineOptionsDescriptionBuilder& CommandLineOptionsDescriptionBuilder::AddO
     return *this;
 }
 
+CommandLineOptionsDescriptionBuilder& CommandLineOptionsDescriptionBuilder::AddSwitch(const char* name,
+                                                                                      const std::string& description,
+                                                                                      bool* target) {
+    Add(name, boost::program_options::bool_switch(target)->default_value(*target), description);
+    return *this;
+}
+
 unsigned CommandLineOptionsDescriptionBuilder::GetLineLength() {
     unsigned width = kWidthWithoutTerminal;
     winsize size{};

@@ -33,12 +33,9 @@ HelpInfoCommandLineOptions::HelpInfoCommandLineOptions(const std::function<void(
 
 void HelpInfoCommandLineOptions::CreateOptions(
     const std::shared_ptr<CommandLineOptionsDescriptionBuilder>& builder) const {
-    // Switches: given without a value they mean true.
     builder->AddSection("Help Options")
-        .AddOption(CommandLineOptionsDescriptionBuilder::OptionInfo<bool>{"help", "Print help messages", true, {}},
-                   &options_->helpRequested)
-        .AddOption(CommandLineOptionsDescriptionBuilder::OptionInfo<bool>{"version", "Print version message", true, {}},
-                   &options_->versionRequested);
+        .AddSwitch("help", "Print help messages", &options_->helpRequested)
+        .AddSwitch("version", "Print version message", &options_->versionRequested);
 }
 
 bool HelpInfoCommandLineOptions::ValidateOptions(const boost::program_options::variables_map&, std::string*) const {

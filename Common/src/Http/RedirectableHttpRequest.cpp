@@ -8,6 +8,8 @@
 #include <Poco/String.h>
 #include <Poco/URI.h>
 
+#include <algorithm>
+
 namespace tavrin {
 namespace http {
 namespace {
@@ -41,6 +43,39 @@ bool IsSameOrigin(const Poco::URI& first, const Poco::URI& second) {
 
 bool MayCarryBody(MethodType method) {
     return method != MethodType::GET && method != MethodType::HEAD;
+}
+
+// Blanks and control characters: a request line or a log line must not carry them as they are.
+bool IsBlankOrControl(char character) {
+    const auto byte = static_cast<unsigned char>(character);
+    return byte <= 0x20 || byte == 0x7F;
+}
+
+bool HasBlankOrControl(const std::string& text) {
+    return std::any_of(text.begin(), text.end(), IsBlankOrControl);
+}
+
+// RFC 3986, section 2.1: the blanks and control characters, percent-encoded; everything else as it is.
+std::string PercentEncodeBlanksAndControls(const std::string& text) {
+    static constexpr char kHexDigits[] = "0123456789ABCDEF";
+    std::string encoded;
+    encoded.reserve(text.size());
+    for (const char character : text) {
+        if (IsBlankOrControl(character)) {
+            const auto byte = static_cast<unsigned char>(character);
+            encoded += '%';
+            encoded += kHexDigits[byte >> 4];
+            encoded += kHexDigits[byte & 0x0F];
+        } else {
+            encoded += character;
+        }
+    }
+    return encoded;
+}
+
+// A location as refusals quote it: secrets masked, and nothing that could end or forge a log line.
+std::string Quoted(const std::string& location) {
+    return PercentEncodeBlanksAndControls(LogSafeUri::Mask(location));
 }
 
 }  // namespace
@@ -218,11 +253,16 @@ bool RedirectableHttpRequest::TryResolve(int status, const std::string& location
             next = Poco::URI(base, location);
         }
     } catch (const Poco::Exception&) {
-        *refusal = "Invalid redirect location [" + LogSafeUri::Mask(location) + "]";
+        *refusal = "Invalid redirect location [" + Quoted(location) + "]";
+        return false;
+    }
+    // No host or user holds them; elsewhere they are percent-encoded below.
+    if (HasBlankOrControl(next.getHost()) || HasBlankOrControl(next.getUserInfo())) {
+        *refusal = "Invalid redirect location [" + Quoted(location) + "]";
         return false;
     }
     if ((next.getScheme() != "http" && next.getScheme() != "https") || next.getHost().empty()) {
-        *refusal = "Unsupported redirect location [" + LogSafeUri::Mask(location) + "]";
+        *refusal = "Unsupported redirect location [" + Quoted(location) + "]";
         return false;
     }
 
@@ -248,7 +288,9 @@ bool RedirectableHttpRequest::TryResolve(int status, const std::string& location
         sendsBody = false;
         next.setUserInfo(std::string());
     }
-    redirection->target = HttpRequestTarget{next.toString(), method, !leavesFirstOrigin};
+    // The URI class keeps the query as received: a blank there would split the next request line.
+    redirection->target =
+        HttpRequestTarget{PercentEncodeBlanksAndControls(next.toString()), method, !leavesFirstOrigin};
     redirection->leavesFirstOrigin = leavesFirstOrigin;
     redirection->sendsBody = sendsBody;
     return true;

@@ -65,8 +65,10 @@ std::unique_ptr<IBoostSocketStream> BoostTcpStreamFactory::CreateTcpStream(
     }
     const auto role = type == TlsHandshakeType::kTlsAsClient ? boost::asio::ssl::stream_base::client
                                                              : boost::asio::ssl::stream_base::server;
-    return std::make_unique<BoostTcpStreamWithTls>(std::move(socket), role, std::move(context), std::move(logger),
-                                                   executor, serverVerification_);
+    return std::make_unique<BoostTcpStreamWithTls>(
+        std::move(socket), role, std::move(context), std::move(logger), executor, serverVerification_,
+        BoostTcpStreamWithTls::kHandshakeTimeLimit,
+        type == TlsHandshakeType::kTlsAsClient ? options.TlsServerName : std::nullopt);
 }
 
 #undef TAVRIN_REPORT_TRUST_ERROR

@@ -8,6 +8,7 @@
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 #include <openssl/x509_vfy.h>
+#include <openssl/x509v3.h>
 #include <boost/asio/bind_executor.hpp>
 #include <boost/asio/error.hpp>
 #include <boost/asio/post.hpp>
@@ -33,7 +34,8 @@ constexpr int kOneSidedShutdownValue = 2;
 BoostTcpStreamWithTls::BoostTcpStreamWithTls(
     environment::BoostTcpSocket&& socket, boost::asio::ssl::stream_base::handshake_type role,
     boost::asio::ssl::context&& context, std::shared_ptr<logging::Logger> logger, boost::asio::any_io_executor executor,
-    TlsServerVerification serverVerification, std::chrono::milliseconds handshakeTimeLimit)
+    TlsServerVerification serverVerification, std::chrono::milliseconds handshakeTimeLimit,
+    std::optional<std::string> serverName)
     : role_(role),
       logger_(std::move(logger)),
       socket_(std::move(socket)),
@@ -41,7 +43,8 @@ BoostTcpStreamWithTls::BoostTcpStreamWithTls(
       stream_(socket_, context_),
       executor_(std::move(executor)),
       serverVerification_(serverVerification),
-      handshakeTimeLimit_(handshakeTimeLimit) {}
+      handshakeTimeLimit_(handshakeTimeLimit),
+      serverName_(serverName && !serverName->empty() ? std::move(serverName) : std::nullopt) {}
 
 void BoostTcpStreamWithTls::open(const boost::asio::ip::tcp&) {
     // A connection cannot be reopened: once closed it stays closed.
@@ -176,21 +179,40 @@ boost::system::error_code BoostTcpStreamWithTls::PrepareSession() {
             << "Not verifying the certificate of TLS server [" << server << "]: server verification is turned off";
         return {};
     }
-    // No host name reaches this layer, only the address connected to: the certificate must name it.
-    auto address = server.address();
+    return SetExpectedServerIdentity(session, server.address());
+}
+
+boost::system::error_code BoostTcpStreamWithTls::SetExpectedServerIdentity(
+    SSL* session, const boost::asio::ip::address& connectedTo) {
+    X509_VERIFY_PARAM* parameters = SSL_get0_param(session);
+    // A name that is an address literal is checked as an address; RFC 6066 sends no SNI for it.
+    boost::system::error_code notAnAddress;
+    auto address = serverName_ ? boost::asio::ip::make_address(*serverName_, notAnAddress) : connectedTo;
+    if (serverName_ && notAnAddress) {
+        // RFC 6125: the host name against the certificate's DNS names, a wildcard only as a whole
+        // left-most label; sent as SNI, so that a server of several names shows this one's certificate.
+        X509_VERIFY_PARAM_set_hostflags(parameters, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
+        if (X509_VERIFY_PARAM_set1_host(parameters, serverName_->data(), serverName_->size()) != 1 ||
+            SSL_set_tlsext_host_name(session, serverName_->c_str()) != 1) {
+            const auto error = make_error_code(boost::asio::error::invalid_argument);
+            TAVRIN_REPORT_TLS_ERROR(error, "Setting the server name to verify");
+            return error;
+        }
+        return {};
+    }
     if (address.is_v6() && address.to_v6().is_v4_mapped()) {
         address = boost::asio::ip::make_address_v4(boost::asio::ip::v4_mapped, address.to_v6());
     }
     int accepted = 0;
     if (address.is_v4()) {
         const auto bytes = address.to_v4().to_bytes();
-        accepted = X509_VERIFY_PARAM_set1_ip(SSL_get0_param(session), bytes.data(), bytes.size());
+        accepted = X509_VERIFY_PARAM_set1_ip(parameters, bytes.data(), bytes.size());
     } else {
         const auto bytes = address.to_v6().to_bytes();
-        accepted = X509_VERIFY_PARAM_set1_ip(SSL_get0_param(session), bytes.data(), bytes.size());
+        accepted = X509_VERIFY_PARAM_set1_ip(parameters, bytes.data(), bytes.size());
     }
     if (accepted != 1) {
-        error = boost::asio::error::invalid_argument;
+        const auto error = make_error_code(boost::asio::error::invalid_argument);
         TAVRIN_REPORT_TLS_ERROR(error, "Setting the server address to verify");
         return error;
     }

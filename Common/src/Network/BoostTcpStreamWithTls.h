@@ -7,6 +7,8 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include <boost/asio/any_io_executor.hpp>
@@ -27,9 +29,10 @@ namespace network {
 // two threads.
 //
 // A client verifies the server's certificate chain against the context's trust store and requires
-// the certificate to name the address it connected to (an IP subject alternative name), unless
-// verification was turned off, which is logged on every handshake. A server asks for a client
-// certificate but accepts any, or none.
+// the certificate to name the server: the host name it was given (the host of the caller's URI, also
+// sent as SNI), or else the address it connected to (an IP subject alternative name). Turning
+// verification off is logged on every handshake. A server asks for a client certificate but accepts
+// any, or none.
 class BoostTcpStreamWithTls final : public IBoostSocketStream {
 public:
     static constexpr std::chrono::seconds kHandshakeTimeLimit{30};
@@ -39,7 +42,8 @@ public:
                           boost::asio::ssl::context&& context, std::shared_ptr<logging::Logger> logger,
                           boost::asio::any_io_executor executor,
                           TlsServerVerification serverVerification = TlsServerVerification::kVerify,
-                          std::chrono::milliseconds handshakeTimeLimit = kHandshakeTimeLimit);
+                          std::chrono::milliseconds handshakeTimeLimit = kHandshakeTimeLimit,
+                          std::optional<std::string> serverName = std::nullopt);
 
     void open(const boost::asio::ip::tcp& protocol) override;
     bool is_open() const override;
@@ -66,6 +70,8 @@ private:
     bool CertificateVerificationCallback(bool preverified, boost::asio::ssl::verify_context& context);
     // Verification mode, callback, protocol floor and the name the server's certificate must carry.
     boost::system::error_code PrepareSession();
+    // The host name or address the server's certificate must name, and the name sent as SNI.
+    boost::system::error_code SetExpectedServerIdentity(SSL* session, const boost::asio::ip::address& connectedTo);
 
     const boost::asio::ssl::stream_base::handshake_type role_;
     const std::shared_ptr<logging::Logger> logger_;
@@ -75,6 +81,7 @@ private:
     const boost::asio::any_io_executor executor_;
     const TlsServerVerification serverVerification_;
     const std::chrono::milliseconds handshakeTimeLimit_;
+    const std::optional<std::string> serverName_;
     // The fragments of the one write in flight, kept so that the I/O library needs no copy of them.
     std::vector<boost::asio::const_buffer> writeBuffers_;
 };

@@ -164,9 +164,12 @@ TEST_F(Aes128CtrCipherTest, KeyAndCounterBlockMayThemselvesSpanFragments) {
 }
 
 // A cipher serves packet after packet: keys change, repeat, and the key stream restarts at every call
-// even after an odd length left a partial block.
+// even after an odd length left a partial block. A re-key may keep the first half of the key (or the
+// second), which the cache of the key schedule must still see as another key.
 TEST_F(Aes128CtrCipherTest, EveryCallStartsFromItsOwnKeyAndCounterBlock) {
     const Bytes otherKey = FromHex("000102030405060708090a0b0c0d0e0f");
+    const Bytes sameFirstHalf = FromHex("2b7e151628aed2a6000102030405060f");
+    const Bytes sameSecondHalf = FromHex("0001020304050607abf7158809cf4f3c");
     Aes128CtrCipher reference(factory_);
     const auto expected = [&](const Bytes& key, const Bytes& input) {
         Buffer2 output = factory_->CreateBuffer2(input.size(), input.size());
@@ -183,8 +186,9 @@ TEST_F(Aes128CtrCipherTest, EveryCallStartsFromItsOwnKeyAndCounterBlock) {
     const struct {
         const Bytes* key;
         Bytes input;
-    } calls[] = {{&kSpKey, five},           {&kSpKey, five},   {&otherKey, five}, {&kSpKey, kSpPlaintext},
-                 {&otherKey, kSpPlaintext}, {&otherKey, five}, {&kSpKey, five}};
+    } calls[] = {{&kSpKey, five},           {&kSpKey, five},         {&otherKey, five}, {&kSpKey, kSpPlaintext},
+                 {&otherKey, kSpPlaintext}, {&otherKey, five},       {&kSpKey, five},   {&sameFirstHalf, five},
+                 {&kSpKey, kSpPlaintext},   {&sameSecondHalf, five}, {&kSpKey, five}};
     for (const auto& call : calls) {
         EXPECT_EQ(ToHex(Encrypt(*call.key, kSpCounter, call.input)), expected(*call.key, call.input));
         const Bytes encrypted = Encrypt(*call.key, kSpCounter, call.input);

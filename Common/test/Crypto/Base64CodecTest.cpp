@@ -17,6 +17,7 @@ using test::BytesOf;
 using test::FromText;
 using test::MakeFragmented;
 using test::Split;
+using test::ToHex;
 
 class Base64CodecTest : public ::testing::Test {
 protected:
@@ -106,6 +107,26 @@ TEST_F(Base64CodecTest, TextThatDoesNotDecodeToItsLengthFails) {
             EXPECT_NE(std::string(exception.what()).find(c.message), std::string::npos) << exception.what();
         }
     }
+}
+
+// RFC 4648, section 3.3: padding ends the text, at most two characters of it, completing a group of four.
+// SDES keys and digest tokens are decoded here, so a misplaced "=" must fail, not decode to zeros.
+TEST_F(Base64CodecTest, MisplacedPaddingFails) {
+    for (const char* text : {"====", "=QUJ", "QQ==QUJD", "Q===", "QUJD====", "QQ=", "QQ=A", "QUJD=", "QUJDQQ=", "=",
+                             "==", "Q=Q=", "QUJD=QUJ"}) {
+        Buffer2 output;
+        try {
+            codec_.Base64Decode(text, &output);
+            ADD_FAILURE() << text << " decoded to [" << ToHex(BytesOf(output)) << "]";
+        } catch (const system::TavrinException& exception) {
+            EXPECT_NE(std::string(exception.what()).find("misplaced padding"), std::string::npos) << exception.what();
+        }
+    }
+    // Padding where it belongs, and unpadded text, still decode.
+    EXPECT_EQ(Decode("QQ=="), FromText("A"));
+    EXPECT_EQ(Decode("QUI="), FromText("AB"));
+    EXPECT_EQ(Decode("QUJDQQ=="), FromText("ABCA"));
+    EXPECT_EQ(Decode("QUJDQQ"), FromText("ABCA"));
 }
 
 }  // namespace

@@ -221,6 +221,8 @@ TEST(CommandLineArgumentsTest, FailuresGiveOneErrorText) {
          {},
          "ERROR: Cannot parse parameter [sample-count]. Value [-1] is not an unsigned number" + seeHelp},
         {"unknown option", {"--no-such-option"}, {}, "unrecognised option '--no-such-option'" + seeHelp},
+        {"help is a switch", {"--help=false"}, {}, "option '--help' does not take any arguments" + seeHelp},
+        {"version is a switch", {"--version=1"}, {}, "option '--version' does not take any arguments" + seeHelp},
         {"value not convertible",
          {"--sample-limit", "many"},
          {},

@@ -47,6 +47,16 @@ TEST_F(HttpRedirectTest, RelativeLocationsResolveAgainstTheRequestUri) {
     EXPECT_EQ(record.Body(), "relative step=2");
 }
 
+// A blank left in the location would split the next request line ("GET /query?q=a b HTTP/1.1 HTTP/1.1").
+TEST_F(HttpRedirectTest, BlanksInTheLocationReachTheServerPercentEncoded) {
+    CallbackRecord record;
+    auto builder = Builder(server_.PlainUri("/spaced"));
+    record.Attach(builder);
+    RunToEnd(builder.BuildRequest(), record);
+    EXPECT_EQ(record.Events(), (Events{"started", "started", "read 200", "completed"}));
+    EXPECT_EQ(record.Body(), "q=a%20b%20HTTP/1.1");
+}
+
 TEST_F(HttpRedirectTest, SeeOtherBecomesGetWithoutBodyWhileTemporaryRedirectKeepsBoth) {
     CallbackRecord seeOther;
     auto post303 = Builder(server_.PlainUri("/post303"));

@@ -82,6 +82,7 @@ location = /deflated { default_type application/octet-stream; add_header Content
 location /dyn/ { gzip on; gzip_types text/plain; gzip_min_length 1; gzip_comp_level 1; }
 location = /relative/start { return 302 next?step=2; }
 location = /relative/next { return 200 "relative $args"; }
+location = /spaced { return 302 "/query?q=a b HTTP/1.1"; }
 location = /post303 { return 303 /headers; }
 location = /post307 { return 307 /echo; }
 location = /post307/elsewhere { return 307 http://127.0.0.1:)"

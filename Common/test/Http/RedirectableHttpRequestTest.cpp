@@ -311,6 +311,61 @@ TEST_F(RedirectableHttpRequestTest, UnusableLocationsGoToTheCaller) {
     }
 }
 
+// The target goes into the next request line as it stands: a blank or a control character there would
+// end the line early or start a header of the location's choosing.
+TEST_F(RedirectableHttpRequestTest, BlanksAndControlCharactersInTheTargetArePercentEncoded) {
+    const struct {
+        std::string location;
+        const char* next;
+    } cases[] = {
+        {"https://a.example/p?q=a b HTTP/1.1", "https://a.example/p?q=a%20b%20HTTP/1.1"},
+        {"/p?x=1\r\nX-Injected: 1", "https://a.example/p?x=1%0D%0AX-Injected:%201"},
+        {"/p?tab=\t&del=\x7f&nul=" + std::string(1, '\0') + "&low=\x01\x1f",
+         "https://a.example/p?tab=%09&del=%7F&nul=%00&low=%01%1F"},
+        {"/a b/\x7f?", "https://a.example/a%20b/%7F"},
+        {"other page?q", "https://a.example/dir/other%20page?q"},
+        {"/p?already=%20&plain=caf\xc3\xa9", "https://a.example/p?already=%20&plain=caf\xc3\xa9"},
+    };
+    for (const auto& c : cases) {
+        hops.clear();
+        failures.clear();
+        auto request = Make("https://a.example/dir/page");
+        request->Run();
+        LastHop()->Fail(302, {{"Location", c.location}});
+        ASSERT_EQ(hops.size(), 2u) << ::testing::PrintToString(c.location);
+        EXPECT_EQ(LastHop()->target.uri, c.next);
+        EXPECT_TRUE(LastHop()->target.sendsCallerHeaders);
+        EXPECT_TRUE(failures.empty());
+    }
+}
+
+// No host holds a blank or a control character; the refusal's message carries them escaped, so that a
+// location cannot forge lines in the log that prints it.
+TEST_F(RedirectableHttpRequestTest, ControlCharactersInTheAuthorityAreRefusedAndEscapedInTheMessage) {
+    const struct {
+        std::string location;
+        const char* message;
+    } cases[] = {
+        {"https://a b.example/x", "Invalid redirect location [https://a%20b.example/x]"},
+        {"https://a.example\r\n/x", "Invalid redirect location [https://a.example%0D%0A/x]"},
+        {"https://us er:pw@a.example/x", "Invalid redirect location [https://us%20er:***@a.example/x]"},
+        {"http://[bad\r\n2024-01-01 FORGED line",
+         "Invalid redirect location [http://[bad%0D%0A2024-01-01%20FORGED%20line]"},
+        {"ftp://a.example/\x1b[31m?k=v", "Unsupported redirect location [ftp://a.example/%1B[31m?k=***]"},
+    };
+    for (const auto& c : cases) {
+        hops.clear();
+        failures.clear();
+        auto request = Make("https://a.example/x");
+        request->Run();
+        LastHop()->Fail(302, {{"Location", c.location}});
+        EXPECT_EQ(hops.size(), 1u) << ::testing::PrintToString(c.location);
+        ASSERT_EQ(failures.size(), 1u);
+        EXPECT_EQ(failures[0].status, 302);
+        EXPECT_EQ(failures[0].message, c.message);
+    }
+}
+
 TEST_F(RedirectableHttpRequestTest, AbortReachesTheCurrentHopOrReportsItselfBeforeRun) {
     auto request = Make("https://a.example/x");
     request->Run();

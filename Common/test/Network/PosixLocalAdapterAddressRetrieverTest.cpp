@@ -4,9 +4,11 @@
 #include "Network/Posix/PosixLocalAdapterAddressRetriever.h"
 
 #include "CommonTest/CapturingLogSink.h"
+#include "CommonTest/ExpectedDebugAssertions.h"
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <linux/if_packet.h>
 
 #include <algorithm>
@@ -138,11 +140,11 @@ TEST(PosixLocalAdapterAddressRetrieverTest, UnknownAddressTypeCollectsNothing) {
     EXPECT_TRUE(MakeRetriever()->GetAdapterNameToAddressStrings(static_cast<AddressType>(2)).empty());
 }
 
-// Refuses every text after the first.
-class FirstOnlyIpAddressFactory final : public IIpAddressFactory {
+// Refuses the second text it is given, and only that one.
+class SecondRefusingIpAddressFactory final : public IIpAddressFactory {
 public:
     bool TryCreateIpAddress(const std::string& text, std::shared_ptr<IpAddress>* out) const override {
-        if (calls_++ != 0) {
+        if (calls_++ == 1) {
             return false;
         }
         return IpAddressFactory().TryCreateIpAddress(text, out);
@@ -152,21 +154,55 @@ private:
     mutable int calls_ = 0;
 };
 
-TEST(PosixLocalAdapterAddressRetrieverTest, AnAddressThatCannotBeBuiltEndsTheList) {
-    const auto texts = MakeRetriever()->GetAdapterNameToAddressStrings(AddressType::kIp);
-    if (texts.size() < 2) {
-        // Only IPv4 loopback, e.g. a container without network and without IPv6.
-        GTEST_SKIP() << "This host has " << texts.size()
-                     << " interface address; where the list ends shows only with two or more";
+// An interface address list of its own, whatever this host has: three IPv4 addresses on two interfaces.
+class FakeInterfaceAddresses {
+public:
+    FakeInterfaceAddresses() {
+        const char* texts[] = {"192.0.2.1", "198.51.100.7", "203.0.113.9"};
+        char* names[] = {eth0_, eth0_, eth1_};
+        for (size_t index = 0; index < kCount; ++index) {
+            addresses_[index].sin_family = AF_INET;
+            EXPECT_EQ(inet_pton(AF_INET, texts[index], &addresses_[index].sin_addr), 1);
+            entries_[index].ifa_name = names[index];
+            entries_[index].ifa_addr = reinterpret_cast<sockaddr*>(&addresses_[index]);
+            entries_[index].ifa_next = index + 1 < kCount ? &entries_[index + 1] : nullptr;
+        }
     }
+
+    PosixLocalAdapterAddressRetriever::InterfaceAddressList List() {
+        return {[this](ifaddrs** list) {
+                    *list = entries_;
+                    return 0;
+                },
+                [](ifaddrs*) {}};
+    }
+
+private:
+    static constexpr size_t kCount = 3;
+    char eth0_[5] = "eth0";
+    char eth1_[5] = "eth1";
+    sockaddr_in addresses_[kCount] = {};
+    ifaddrs entries_[kCount] = {};
+};
+
+TEST(PosixLocalAdapterAddressRetrieverTest, AnAddressThatCannotBeBuiltEndsTheList) {
+    FakeInterfaceAddresses interfaces;
+    const auto makeRetriever = [&interfaces] {
+        return std::make_shared<PosixLocalAdapterAddressRetriever>(
+            std::make_shared<SecondRefusingIpAddressFactory>(), std::make_shared<apple::AppleMacAddressFromSockAddr>(),
+            interfaces.List());
+    };
+    // The refusal is a debug assertion, reached here on purpose.
+    test::ExpectedDebugAssertions expectedFailures;
     test::CapturingLogSink sink;
-    const auto addresses = MakeRetriever(std::make_shared<FirstOnlyIpAddressFactory>())->RetrieveAddresses();
-    ASSERT_EQ(addresses.size(), 1u);
-    EXPECT_EQ(addresses[0]->ToString(), texts[0].second);
-    EXPECT_TRUE(sink.Contains("Creating an ip address from [" + texts[1].second + "] failed"));
-    EXPECT_EQ(
-        MakeRetriever(std::make_shared<FirstOnlyIpAddressFactory>())->RetrieveAdapterNameToAddressCollection().size(),
-        1u);
+    const auto addresses = makeRetriever()->RetrieveAddresses();
+    ASSERT_EQ(addresses.size(), 1u) << "the address after the refused one is not listed either";
+    EXPECT_EQ(addresses[0]->ToString(), "192.0.2.1");
+    EXPECT_TRUE(sink.Contains("Creating an ip address from [198.51.100.7] failed"));
+    const auto byName = makeRetriever()->RetrieveAdapterNameToAddressCollection();
+    ASSERT_EQ(byName.size(), 1u);
+    EXPECT_EQ(byName.begin()->first, "eth0");
+    EXPECT_EQ(byName.begin()->second->ToString(), "192.0.2.1");
 }
 
 TEST(AppleMacAddressFromSockAddrTest, ReadsOnlyTheBytesTheKernelGives) {

@@ -1,5 +1,7 @@
 #include "OS/Event/Linux/NetlinkNetworkReachability.h"
 
+#include "CommonTest/HostCapability.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -137,12 +139,14 @@ TEST(NetlinkNetworkReachabilityTest, FollowsTheDefaultRouteOfAnUpLinkInANetworkN
     ASSERT_TRUE(WIFEXITED(status));
     const int result = WEXITSTATUS(status);
     if (result == kNamespacesRefused) {
-        GTEST_SKIP() << "Network namespaces are not permitted on this host (unshare refused both a network "
-                        "namespace and a user namespace); the netlink watcher was not exercised";
+        TAVRIN_SKIP_WITHOUT_HOST_CAPABILITY(
+            "Network namespaces are not permitted on this host (unshare refused both a network namespace and a "
+            "user namespace); the netlink watcher was not exercised");
     }
     if (result == kLinksRefused) {
-        GTEST_SKIP() << "The kernel refused both a dummy and a veth link in the test's network namespace (neither "
-                        "driver is available here); the netlink watcher was not exercised";
+        TAVRIN_SKIP_WITHOUT_HOST_CAPABILITY(
+            "The kernel refused both a dummy and a veth link in the test's network namespace (neither driver is "
+            "available here); the netlink watcher was not exercised");
     }
     EXPECT_EQ(result, kPassed) << "2: loopback-only host reported connected; 3: an ip command failed; 4: the up "
                                   "dummy link was not reported; 5: the link going down was not reported; 6: the "

@@ -2,9 +2,12 @@
 
 #include "ObservableTestSupport.h"
 
+#include "CommonTest/WaitUntil.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -112,15 +115,23 @@ TEST(SubjectConcurrencyTest, SubscribingWhileAnotherThreadDeliversIsNotBlockedBy
     std::atomic<bool> release{false};
     Disposable slow = subject->Subscribe(IntSubscriber([&](int) {
         inside = true;
-        WaitUntil([&] { return release.load(); });
+        // Longer than the subscription is given below: the test releases it in any case.
+        tavrin::test::WaitUntil([&] { return release.load(); }, std::chrono::seconds(60));
     }));
     std::thread producer([&] { subject->OnNext(1); });
-    WaitUntil([&] { return inside.load(); });
+    // Bounded waits, whose results count.
+    const bool delivering = tavrin::test::WaitUntil([&] { return inside.load(); });
     Recorder recorder;
-    Disposable late = subject->Subscribe(recorder.Subscriber());  // would deadlock if the lock were held
-    late.reset();
+    // On a thread of its own, so that a subscription that waits for the delivery fails the test instead of
+    // hanging it.
+    auto subscribing = std::async(std::launch::async, [&] { return subject->Subscribe(recorder.Subscriber()); });
+    const bool subscribedDuringDelivery =
+        delivering && subscribing.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
     release = true;
+    subscribing.get().reset();
     producer.join();
+    EXPECT_TRUE(delivering) << "the slow subscriber never received the value";
+    EXPECT_TRUE(subscribedDuringDelivery) << "subscribing waited for the delivery on the other thread";
 }
 
 TEST(BehaviorSubjectConcurrencyTest, NewSubscribersSeeAnUnbrokenRunOfValues) {

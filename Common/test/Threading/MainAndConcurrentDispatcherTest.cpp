@@ -202,11 +202,21 @@ TEST_F(ConcurrentDispatcherTest, OneThreadIsThreadSafeAndDispatchRunsInlineOnIt)
 
 TEST_F(ConcurrentDispatcherTest, ZeroThreadsStartsNothing) {
     auto controls = Create(0);
-    EXPECT_FALSE(controls->GetDispatcher()->IsThreadSafe());
+    const auto dispatcher = controls->GetDispatcher();
+    EXPECT_FALSE(dispatcher->IsThreadSafe());
+    const auto ran = std::make_shared<std::atomic<int>>(0);
+    dispatcher->Post([ran] { ++*ran; }, "queued before the start");
     controls->Start();
+    dispatcher->Post([ran] { ++*ran; }, "queued after the start");
+    // No loop to wait for: returns at once.
     controls->WaitOnExit();
+    // A worker would have started (every thread of the factory runs through the signal catcher) and
+    // taken the queued work within moments.
+    EXPECT_FALSE(test::WaitUntil([&] { return ran->load() != 0 || services_.signalCatcher->runs.load() != 0; },
+                                 std::chrono::milliseconds(200)));
+    EXPECT_EQ(services_.signalCatcher->runs.load(), 0);
     controls->Stop();
-    SUCCEED();
+    EXPECT_EQ(ran->load(), 0);
 }
 
 TEST_F(ConcurrentDispatcherTest, WaitOnExitWaitsForEveryLoop) {

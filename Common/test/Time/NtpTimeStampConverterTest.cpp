@@ -56,6 +56,41 @@ TEST(NtpTimeStampConverterTest, RemembersTheLastTwentyAndTheNewestMatchWins) {
     EXPECT_EQ(result, At(999)) << "the newer of two equal compact values";
 }
 
+// Lookups go from the newest entry towards older ones: before the ring has filled up, past the empty
+// slots, and to the newer of two equal values although other values were added after both.
+TEST(NtpTimeStampConverterTest, SearchesFromTheNewestTowardsOlderEntries) {
+    NtpTimeStampConverterFromPreviousNtpTimeStamp converter;
+    converter.AddNtpTimeStamp(uint64_t{1} << 16, At(10));
+    converter.AddNtpTimeStamp(uint64_t{2} << 16, At(20));
+    converter.AddNtpTimeStamp(uint64_t{3} << 16, At(30));
+    TimePoint result;
+    for (uint32_t value : {1u, 2u, 3u}) {
+        ASSERT_TRUE(converter.TryConvertCompactNtpTimeStampToNtpTimeStamp(value, At(0), &result)) << value;
+        EXPECT_EQ(result, At(value * 10));
+    }
+
+    // A full ring: 17 others, then 5 twice, then 7; the older 5 lies closer to 7 going forwards.
+    NtpTimeStampConverterFromPreviousNtpTimeStamp full;
+    for (uint64_t i = 100; i < 117; ++i) {
+        full.AddNtpTimeStamp(i << 16, At(static_cast<int64_t>(i)));
+    }
+    full.AddNtpTimeStamp(uint64_t{5} << 16, At(501));
+    full.AddNtpTimeStamp(uint64_t{5} << 16, At(502));
+    full.AddNtpTimeStamp(uint64_t{7} << 16, At(700));
+    ASSERT_TRUE(full.TryConvertCompactNtpTimeStampToNtpTimeStamp(5, At(0), &result));
+    EXPECT_EQ(result, At(502)) << "the newer of two equal compact values";
+    ASSERT_TRUE(full.TryConvertCompactNtpTimeStampToNtpTimeStamp(100, At(0), &result));
+    EXPECT_EQ(result, At(100)) << "the oldest entry is still there";
+
+    // The same before the ring fills up.
+    NtpTimeStampConverterFromPreviousNtpTimeStamp partial;
+    partial.AddNtpTimeStamp(uint64_t{5} << 16, At(501));
+    partial.AddNtpTimeStamp(uint64_t{5} << 16, At(502));
+    partial.AddNtpTimeStamp(uint64_t{7} << 16, At(700));
+    ASSERT_TRUE(partial.TryConvertCompactNtpTimeStampToNtpTimeStamp(5, At(0), &result));
+    EXPECT_EQ(result, At(502));
+}
+
 TEST(NtpTimeStampConverterTest, ConcurrentAddsAreAllKept) {
     NtpTimeStampConverterFromPreviousNtpTimeStamp converter;
     std::vector<std::thread> threads;

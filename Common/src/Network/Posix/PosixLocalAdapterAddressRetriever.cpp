@@ -9,6 +9,7 @@
 #include <netinet/in.h>
 
 #include <sstream>
+#include <utility>
 
 namespace tavrin {
 namespace network {
@@ -22,17 +23,24 @@ constexpr size_t kHostBufferSize = 1025;
 PosixLocalAdapterAddressRetriever::PosixLocalAdapterAddressRetriever(
     const std::shared_ptr<const IIpAddressFactory>& ipAddressFactory,
     const std::shared_ptr<const IMacAddressFromSockAddr>& macAddressReader)
-    : ipAddressFactory_(ipAddressFactory), macAddressReader_(macAddressReader) {}
+    : PosixLocalAdapterAddressRetriever(ipAddressFactory, macAddressReader, InterfaceAddressList()) {}
+
+PosixLocalAdapterAddressRetriever::PosixLocalAdapterAddressRetriever(
+    const std::shared_ptr<const IIpAddressFactory>& ipAddressFactory,
+    const std::shared_ptr<const IMacAddressFromSockAddr>& macAddressReader, InterfaceAddressList interfaceAddressList)
+    : ipAddressFactory_(ipAddressFactory),
+      macAddressReader_(macAddressReader),
+      interfaceAddressList_(std::move(interfaceAddressList)) {}
 
 std::vector<std::pair<std::string, std::string>> PosixLocalAdapterAddressRetriever::GetAdapterNameToAddressStrings(
     AddressType type) const {
     std::vector<std::pair<std::string, std::string>> result;
     ifaddrs* interfaces = nullptr;
-    if (getifaddrs(&interfaces) == -1) {
+    if (interfaceAddressList_.get(&interfaces) == -1) {
         TAVRIN_DEBUG_ASSERT(false, "Unable to get address");
         return result;
     }
-    const system::ScopeExit release([interfaces] { freeifaddrs(interfaces); });
+    const system::ScopeExit release([this, interfaces] { interfaceAddressList_.release(interfaces); });
 
     for (const ifaddrs* entry = interfaces; entry != nullptr; entry = entry->ifa_next) {
         if (entry->ifa_addr == nullptr) {

@@ -5,6 +5,9 @@
 #include "Common/Network/ILocalAdapterAddressRetriever.h"
 #include "Network/Posix/IMacAddressFromSockAddr.h"
 
+#include <ifaddrs.h>
+
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -17,8 +20,17 @@ namespace posix {
 // Walks the system's interface address list (getifaddrs) afresh on every call.
 class PosixLocalAdapterAddressRetriever final : public ILocalAdapterAddressRetriever {
 public:
+    // Where the list comes from: the system's, or one a test gives.
+    struct InterfaceAddressList {
+        std::function<int(ifaddrs**)> get = &::getifaddrs;
+        std::function<void(ifaddrs*)> release = &::freeifaddrs;
+    };
+
     PosixLocalAdapterAddressRetriever(const std::shared_ptr<const IIpAddressFactory>& ipAddressFactory,
                                       const std::shared_ptr<const IMacAddressFromSockAddr>& macAddressReader);
+    PosixLocalAdapterAddressRetriever(const std::shared_ptr<const IIpAddressFactory>& ipAddressFactory,
+                                      const std::shared_ptr<const IMacAddressFromSockAddr>& macAddressReader,
+                                      InterfaceAddressList interfaceAddressList);
 
     std::vector<std::shared_ptr<IpAddress>> RetrieveAddresses() const override;
     std::multimap<std::string, std::shared_ptr<IpAddress>> RetrieveAdapterNameToAddressCollection() const override;
@@ -32,6 +44,7 @@ public:
 private:
     const std::shared_ptr<const IIpAddressFactory> ipAddressFactory_;
     const std::shared_ptr<const IMacAddressFromSockAddr> macAddressReader_;
+    const InterfaceAddressList interfaceAddressList_;
 };
 
 }  // namespace posix

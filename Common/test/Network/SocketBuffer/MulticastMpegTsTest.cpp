@@ -5,6 +5,7 @@
 #include "Common/Memory/Buffer2.h"
 #include "Common/Memory/BufferFactory.h"
 #include "CommonTest/ExternalProcess.h"
+#include "CommonTest/HostCapability.h"
 #include "Network/MulticastInterfaceSelector.h"
 
 #include <gtest/gtest.h>
@@ -54,7 +55,7 @@ TEST(MulticastMpegTsTest, ReaderReceivesTransportStreamFromFfmpeg) {
     const std::string group = RandomGroup();
     const auto joinOn = MulticastInterfaceSelector::TryFindFirstEligibleInterface(Poco::Net::IPAddress(group));
     if (!joinOn) {
-        GTEST_SKIP() << "no multicast-eligible interface here";
+        TAVRIN_SKIP_WITHOUT_HOST_CAPABILITY("no multicast-eligible interface here");
     }
     const std::string interfaceAddress = joinOn->firstAddress(Poco::Net::IPAddress::IPv4).toString();
 

@@ -9,6 +9,7 @@
 #include "Common/System/TavrinDebugAssert.h"
 #include "Common/System/TavrinException.h"
 #include "CommonTest/CapturingLogSink.h"
+#include "CommonTest/HostCapability.h"
 #include "Network/MulticastInterfaceSelector.h"
 #include "Network/UdpSocketOptionsOverrides.h"
 
@@ -267,7 +268,7 @@ TEST_F(SocketBufferReaderWriterTest, MulticastGroupReceivesDatagramsSentToIt) {
     const Poco::Net::IPAddress group("239.255.77.31");
     const auto joinOn = MulticastInterfaceSelector::TryFindFirstEligibleInterface(group);
     if (!joinOn) {
-        GTEST_SKIP() << "no multicast-eligible interface here";
+        TAVRIN_SKIP_WITHOUT_HOST_CAPABILITY("no multicast-eligible interface here");
     }
     const auto reader = Open("udp://239.255.77.31");
     ASSERT_NE(reader, nullptr);

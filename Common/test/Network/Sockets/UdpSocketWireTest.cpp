@@ -1,6 +1,7 @@
 #include "Network/UdpSocket.h"
 
 #include "CommonTest/ExternalProcess.h"
+#include "CommonTest/HostCapability.h"
 #include "SocketTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -26,7 +27,7 @@ TEST(UdpSocketWireTest, GatheredBuffersLeaveAsOneDatagramOnTheWire) {
     const auto lacksCaptureRight = [](const std::string& said) {
         return said.find("You do not have permission to capture") != std::string::npos;
     };
-    constexpr const char* kNoCaptureRight =
+    const std::string kNoCaptureRight =
         "this user may not capture packets (capturing needs root or the capture capabilities on dumpcap); tshark "
         "said: ";
     std::string output;
@@ -38,7 +39,7 @@ TEST(UdpSocketWireTest, GatheredBuffersLeaveAsOneDatagramOnTheWire) {
         if (exitCode != -1) {
             output += capture.ReadOutput();
             if (lacksCaptureRight(output)) {
-                GTEST_SKIP() << kNoCaptureRight << output;
+                TAVRIN_SKIP_WITHOUT_HOST_CAPABILITY(kNoCaptureRight + output);
             }
             FAIL() << "tshark ended before capturing: " << output;
         }
@@ -57,7 +58,7 @@ TEST(UdpSocketWireTest, GatheredBuffersLeaveAsOneDatagramOnTheWire) {
     }
     output += capture.ReadOutput();
     if (exitCode != 0 && lacksCaptureRight(output)) {
-        GTEST_SKIP() << kNoCaptureRight << output;
+        TAVRIN_SKIP_WITHOUT_HOST_CAPABILITY(kNoCaptureRight + output);
     }
     ASSERT_EQ(0, exitCode) << output;
     // The one line of the two fields: the UDP length, a tab and the payload in hexadecimal.

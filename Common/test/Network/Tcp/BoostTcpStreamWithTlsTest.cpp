@@ -72,13 +72,15 @@ protected:
         executor_ = boost::asio::make_strand(ioService_->GetIoContext());
     }
 
-    // Our client, connected to the endpoint, verifying against the test authority.
-    std::unique_ptr<IBoostSocketStream> ConnectClient(const tcp::endpoint& server,
-                                                      const BoostTcpStreamFactory& factory) {
+    // Our client, connected to the endpoint, verifying against the test authority: the server's name when
+    // one is given, the address connected to otherwise.
+    std::unique_ptr<IBoostSocketStream> ConnectClient(const tcp::endpoint& server, const BoostTcpStreamFactory& factory,
+                                                      const std::optional<std::string>& serverName = std::nullopt) {
         environment::BoostTcpSocket socket(*ioService_);
         socket.GetSocket().connect(server);
-        return factory.CreateTcpStream(std::move(socket), WithTls(TlsHandshakeType::kTlsAsClient), identity_.identity,
-                                       executor_);
+        TcpSocketOptions options = WithTls(TlsHandshakeType::kTlsAsClient);
+        options.TlsServerName = serverName;
+        return factory.CreateTcpStream(std::move(socket), options, identity_.identity, executor_);
     }
 
     // Our server on the next connection to the fixture's acceptor.
@@ -180,11 +182,69 @@ TEST_F(BoostTcpStreamWithTlsTest, ClientRequiresATrustedCertificateForTheAddress
     }
 }
 
+// Given a host name (the caller's URI named one), the client checks the certificate against that name, as
+// RFC 6125 says, and sends it as SNI; an address given as the name is checked as an address.
+TEST_F(BoostTcpStreamWithTlsTest, ClientGivenAHostNameRequiresACertificateForThatName) {
+    struct Case {
+        const char* name;
+        std::string serverName;
+        std::string certificate;
+        std::string key;
+        std::vector<std::string> serverArguments;
+        bool accepted;
+    };
+    const std::vector<Case> cases = {
+        {"names the host", "other.example", pki_.otherHostCertificate, pki_.otherHostKey, {}, true},
+        {"names only the address", "other.example", pki_.serverCertificate, pki_.serverKey, {}, false},
+        {"names another host", "another.example", pki_.otherHostCertificate, pki_.otherHostKey, {}, false},
+        {"name in another case", "OTHER.Example", pki_.otherHostCertificate, pki_.otherHostKey, {}, true},
+        {"wildcard for one label", "turn.wild.example", pki_.otherHostCertificate, pki_.otherHostKey, {}, true},
+        {"wildcard for two labels", "a.turn.wild.example", pki_.otherHostCertificate, pki_.otherHostKey, {}, false},
+        {"name is a suffix of the certificate's", "example", pki_.otherHostCertificate, pki_.otherHostKey, {}, false},
+        {"address as the name", "127.0.0.1", pki_.serverCertificate, pki_.serverKey, {}, true},
+        {"address as the name, certificate for a host",
+         "127.0.0.1",
+         pki_.otherHostCertificate,
+         pki_.otherHostKey,
+         {},
+         false},
+        // The server shows the certificate for the name only to a client that asks for it by SNI.
+        {"certificate chosen by SNI",
+         "other.example",
+         pki_.serverCertificate,
+         pki_.serverKey,
+         {"-servername", "other.example", "-cert2", pki_.otherHostCertificate, "-key2", pki_.otherHostKey},
+         true},
+    };
+    CapturingLogSink sink;
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        OpensslServer server(testCase.certificate, testCase.key, testCase.serverArguments);
+        const auto stream = ConnectClient(server.GetEndpoint(), trustingFactory_, testCase.serverName);
+        const auto error = Wait(StartHandshake(*stream));
+        if (testCase.accepted) {
+            EXPECT_FALSE(error) << error.message() << "\n" << server.GetOutput();
+        } else {
+            EXPECT_TRUE(error);
+            EXPECT_EQ(error.category(), boost::asio::error::get_ssl_category()) << error.message();
+        }
+        boost::system::error_code ignored;
+        stream->close(&ignored);
+    }
+    // The first refusal's reason (later ones fall under the log's throttle).
+    EXPECT_TRUE(sink.Contains("Refusing the TLS server's certificate at depth [0]: hostname mismatch"));
+}
+
 TEST_F(BoostTcpStreamWithTlsTest, SynchronousClientHandshakeVerifiesToo) {
     OpensslServer trusted(pki_.serverCertificate, pki_.serverKey);
     EXPECT_FALSE(ConnectClient(trusted.GetEndpoint(), trustingFactory_)->handshake()) << trusted.GetOutput();
     OpensslServer otherHost(pki_.otherHostCertificate, pki_.otherHostKey);
     EXPECT_TRUE(ConnectClient(otherHost.GetEndpoint(), trustingFactory_)->handshake());
+    OpensslServer named(pki_.otherHostCertificate, pki_.otherHostKey);
+    EXPECT_FALSE(ConnectClient(named.GetEndpoint(), trustingFactory_, "other.example")->handshake())
+        << named.GetOutput();
+    OpensslServer wrongName(pki_.serverCertificate, pki_.serverKey);
+    EXPECT_TRUE(ConnectClient(wrongName.GetEndpoint(), trustingFactory_, "other.example")->handshake());
 }
 
 TEST_F(BoostTcpStreamWithTlsTest, ClientWithoutVerificationAcceptsAnyServerAndSaysSo) {

@@ -1,4 +1,5 @@
 #include "TcpTestSupport.h"
+#include "TlsTestPki.h"
 
 #include "Common/System/TavrinException.h"
 #include "CommonTest/CapturingLogSink.h"
@@ -292,13 +293,14 @@ TEST_F(TcpSocketFactoryTest, SilentTlsPeerTimesTheHandshakeOut) {
     EXPECT_EQ(result.Calls(), 1);
 }
 
-// `openssl s_server` on a free loopback port, with its own self-signed certificate.
+// `openssl s_server` on a free loopback port, with its own self-signed certificate or the one given.
 class TlsServerPeer {
 public:
-    TlsServerPeer()
+    explicit TlsServerPeer(const std::string& certificate = "", const std::string& key = "")
         : identity_("tls-server-peer"),
           process_({"openssl", "s_server", "-accept", "127.0.0.1:0", "-naccept", "1", "-cert",
-                    identity_.directory.File("cert.pem"), "-key", identity_.directory.File("key.pem")}) {
+                    certificate.empty() ? identity_.directory.File("cert.pem") : certificate, "-key",
+                    key.empty() ? identity_.directory.File("key.pem") : key}) {
         EXPECT_TRUE(WaitUntil(
             [this] {
                 output_ += process_.ReadOutput();
@@ -372,6 +374,32 @@ TEST_F(TcpSocketFactoryTest, TlsClientRefusesAServerItDoesNotTrust) {
     EXPECT_TRUE(result.Error());
     EXPECT_EQ(result.Error().category(), boost::asio::error::get_ssl_category()) << result.Error().message();
     EXPECT_NE(result.Socket(), nullptr);
+}
+
+// The host name reaches the TLS client through the options, past the certificate wait.
+TEST_F(TcpSocketFactoryTest, TlsClientChecksTheServerNameOfItsOptions) {
+    TlsTestPki pki;
+    factory_ = MakeFactory(std::make_shared<const BoostTcpStreamFactory>(
+        std::make_shared<const crypto::TlsContextFactory>(), pki.authorityPem));
+    const auto identity = ToolIdentity("tavrin-client").identity;
+    const struct {
+        std::optional<std::string> serverName;
+        bool accepted;
+    } cases[] = {{"other.example", true}, {"another.example", false}, {std::nullopt, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.serverName.value_or("no name"));
+        TlsServerPeer server(pki.otherHostCertificate, pki.otherHostKey);
+        TcpSocketOptions options = WithTls(TlsHandshakeType::kTlsAsClient);
+        options.TlsServerName = c.serverName;
+        CreationResult result;
+        factory_->AsyncCreateTcpSocket(ioService_, options, server.GetEndpoint(), result.Handler());
+        certificates_->OnNext(identity);
+        ASSERT_TRUE(result.WaitForCall());
+        EXPECT_EQ(!result.Error(), c.accepted) << result.Error().message() << "\n" << server.GetOutput();
+        if (const auto socket = result.Socket()) {
+            socket->Close();
+        }
+    }
 }
 
 TEST_F(TcpSocketFactoryTest, TlsServerRoleServesOpensslClient) {

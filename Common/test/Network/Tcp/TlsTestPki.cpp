@@ -51,7 +51,8 @@ TlsTestPki::TlsTestPki() : directory("tavrin-tls") {
     authorityPem = directory.ReadFile("authority.pem");
 
     SignedCertificate(directory, "loopback", "IP:127.0.0.1", &serverCertificate, &serverKey);
-    SignedCertificate(directory, "other.example", "DNS:other.example", &otherHostCertificate, &otherHostKey);
+    SignedCertificate(directory, "other.example", "DNS:other.example,DNS:*.wild.example", &otherHostCertificate,
+                      &otherHostKey);
 
     untrustedKey = directory.File("untrusted.key");
     untrustedCertificate = directory.File("untrusted.pem");

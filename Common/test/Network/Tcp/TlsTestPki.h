@@ -9,8 +9,9 @@ namespace network {
 namespace test {
 
 // Certificates made with the openssl tool for TLS peers on loopback: a test authority, a server
-// certificate it signs for 127.0.0.1, one it signs for another host only, and a self-signed one for
-// 127.0.0.1 that nobody trusts. Members are file names in the directory, except the authority's PEM.
+// certificate it signs for 127.0.0.1, one it signs for host names only (other.example and *.wild.example),
+// and a self-signed one for 127.0.0.1 that nobody trusts. Members are file names in the directory, except
+// the authority's PEM.
 struct TlsTestPki {
     TlsTestPki();
 

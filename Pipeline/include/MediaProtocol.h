@@ -1,5 +1,7 @@
 #pragma once
 
+#include <strings.h>
+
 #include <cstdint>
 #include <ostream>
 
@@ -53,96 +55,172 @@ enum class MediaProtocol : uint16_t {
     kUndefined = 65535,
 };
 
-inline std::ostream& operator<<(std::ostream& stream, MediaProtocol value) {
+namespace detail {
+
+// The format's name; null for a number without a name.
+inline const char* MediaProtocolName(MediaProtocol value) {
     switch (value) {
         case MediaProtocol::kCompressedVideoStart:
-            return stream << "compressed-video-start";
+            return "compressed-video-start";
         case MediaProtocol::kVp8:
-            return stream << "VP8";
+            return "VP8";
         case MediaProtocol::kVp9:
-            return stream << "VP9";
+            return "VP9";
         case MediaProtocol::kH264:
-            return stream << "H264";
+            return "H264";
         case MediaProtocol::kCompressedVideoEnd:
-            return stream << "compressed-video-end";
+            return "compressed-video-end";
         case MediaProtocol::kCompressedAudioStart:
-            return stream << "compressed-audio-start";
+            return "compressed-audio-start";
         case MediaProtocol::kOpus:
-            return stream << "opus";
+            return "opus";
         case MediaProtocol::kVorbis:
-            return stream << "vorbis";
+            return "vorbis";
         case MediaProtocol::kMp4aLatm:
-            return stream << "MP4A-LATM";
+            return "MP4A-LATM";
         case MediaProtocol::kCompressedAudioEnd:
-            return stream << "compressed-audio-end";
+            return "compressed-audio-end";
         case MediaProtocol::kTransportProtocolsStart:
-            return stream << "transport-protocols-start";
+            return "transport-protocols-start";
         case MediaProtocol::kMp2t:
-            return stream << "MP2T";
+            return "MP2T";
         case MediaProtocol::kH264AnnexB:
-            return stream << "H264AnnexB";
+            return "H264AnnexB";
         case MediaProtocol::kTransportProtocolsEnd:
-            return stream << "transport-protocols-end";
+            return "transport-protocols-end";
         case MediaProtocol::kUncompressedVideoStart:
-            return stream << "uncompressed-video-start";
+            return "uncompressed-video-start";
         case MediaProtocol::kI420:
-            return stream << "I420";
+            return "I420";
         case MediaProtocol::kNv12:
-            return stream << "NV12";
+            return "NV12";
         case MediaProtocol::kUyvy:
-            return stream << "UYVY";
+            return "UYVY";
         case MediaProtocol::kYuy2:
-            return stream << "YUY2";
+            return "YUY2";
         case MediaProtocol::kBgra:
-            return stream << "BGRA";
+            return "BGRA";
         case MediaProtocol::kRgba:
-            return stream << "RGBA";
+            return "RGBA";
         case MediaProtocol::kArgb:
-            return stream << "ARGB";
+            return "ARGB";
         case MediaProtocol::kNv21:
-            return stream << "NV21";
+            return "NV21";
         case MediaProtocol::kYv12:
-            return stream << "YV12";
+            return "YV12";
         case MediaProtocol::kAbgr:
-            return stream << "ABGR";
+            return "ABGR";
         case MediaProtocol::kV210:
-            return stream << "V210";
+            return "V210";
         case MediaProtocol::kUncompressedVideoEnd:
-            return stream << "uncompressed-video-end";
+            return "uncompressed-video-end";
         case MediaProtocol::kUncompressedAudioStart:
-            return stream << "uncompressed-audio-start";
+            return "uncompressed-audio-start";
         case MediaProtocol::kPcm:
-            return stream << "PCM";
+            return "PCM";
         case MediaProtocol::kPcmFloat:
-            return stream << "PCMFloat";
+            return "PCMFloat";
         case MediaProtocol::kPcmu:
-            return stream << "PCMU";
+            return "PCMU";
         case MediaProtocol::kPcma:
-            return stream << "PCMA";
+            return "PCMA";
         case MediaProtocol::kTelephoneEvent:
-            return stream << "telephone-event";
+            return "telephone-event";
         case MediaProtocol::kPcmD:
-            return stream << "PCM-D";
+            return "PCM-D";
         case MediaProtocol::kPcmFloatD:
-            return stream << "PCMFloat-D";
+            return "PCMFloat-D";
         case MediaProtocol::kUncompressedAudioEnd:
-            return stream << "uncompressed-audio-end";
+            return "uncompressed-audio-end";
         case MediaProtocol::kRedundancyStart:
-            return stream << "redundancy-start";
+            return "redundancy-start";
         case MediaProtocol::kRed:
-            return stream << "red";
+            return "red";
         case MediaProtocol::kUlpfec:
-            return stream << "ulpfec";
+            return "ulpfec";
         case MediaProtocol::kRedundancyEnd:
-            return stream << "redundancy-end";
+            return "redundancy-end";
         case MediaProtocol::kTavrinData:
-            return stream << "tavrin-data";
+            return "tavrin-data";
         case MediaProtocol::kTavrin:
-            return stream << "Tavrin";
+            return "Tavrin";
         case MediaProtocol::kUndefined:
-            return stream << "undefined";
+            return "undefined";
+    }
+    return nullptr;
+}
+
+}  // namespace detail
+
+// The format's name, as SDP and the logs write it; "Unknown" for a number without a name.
+inline const char* ToCString(MediaProtocol value) {
+    const char* name = detail::MediaProtocolName(value);
+    return name != nullptr ? name : "Unknown";
+}
+
+inline std::ostream& operator<<(std::ostream& stream, MediaProtocol value) {
+    const char* name = detail::MediaProtocolName(value);
+    if (name != nullptr) {
+        return stream << name;
     }
     return stream << "[Unknown tavrin::pipeline::MediaProtocol=" << static_cast<uint64_t>(value) << "]";
+}
+
+// Matches the text against every named format, in ascending order of number, without regard to
+// ASCII case. On false *value is left as it was.
+inline bool TryFromStringCaseInsensitive(const char* text, MediaProtocol* value) {
+    static constexpr MediaProtocol kNamed[] = {
+        MediaProtocol::kCompressedVideoStart,
+        MediaProtocol::kVp8,
+        MediaProtocol::kVp9,
+        MediaProtocol::kH264,
+        MediaProtocol::kCompressedVideoEnd,
+        MediaProtocol::kCompressedAudioStart,
+        MediaProtocol::kOpus,
+        MediaProtocol::kVorbis,
+        MediaProtocol::kMp4aLatm,
+        MediaProtocol::kCompressedAudioEnd,
+        MediaProtocol::kTransportProtocolsStart,
+        MediaProtocol::kMp2t,
+        MediaProtocol::kH264AnnexB,
+        MediaProtocol::kTransportProtocolsEnd,
+        MediaProtocol::kUncompressedVideoStart,
+        MediaProtocol::kI420,
+        MediaProtocol::kNv12,
+        MediaProtocol::kUyvy,
+        MediaProtocol::kYuy2,
+        MediaProtocol::kBgra,
+        MediaProtocol::kRgba,
+        MediaProtocol::kArgb,
+        MediaProtocol::kNv21,
+        MediaProtocol::kYv12,
+        MediaProtocol::kAbgr,
+        MediaProtocol::kV210,
+        MediaProtocol::kUncompressedVideoEnd,
+        MediaProtocol::kUncompressedAudioStart,
+        MediaProtocol::kPcm,
+        MediaProtocol::kPcmFloat,
+        MediaProtocol::kPcmu,
+        MediaProtocol::kPcma,
+        MediaProtocol::kTelephoneEvent,
+        MediaProtocol::kPcmD,
+        MediaProtocol::kPcmFloatD,
+        MediaProtocol::kUncompressedAudioEnd,
+        MediaProtocol::kRedundancyStart,
+        MediaProtocol::kRed,
+        MediaProtocol::kUlpfec,
+        MediaProtocol::kRedundancyEnd,
+        MediaProtocol::kTavrinData,
+        MediaProtocol::kTavrin,
+        MediaProtocol::kUndefined,
+    };
+    for (const MediaProtocol candidate : kNamed) {
+        if (strcasecmp(text, ToCString(candidate)) == 0) {
+            *value = candidate;
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace pipeline

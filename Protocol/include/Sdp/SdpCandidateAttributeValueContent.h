@@ -1,0 +1,60 @@
+#pragma once
+
+#include "Common/Network/Port.h"
+#include "Common/Network/ProtocolType.h"
+#include "Protocol/Sdp/SdpCandidateAttributeCandidateType.h"
+#include "Protocol/Sdp/SdpCandidateAttributeComponentIdType.h"
+#include "Protocol/Sdp/SdpCandidateAttributeExtension.h"
+#include "Protocol/Sdp/SdpEnum.h"
+#include "Protocol/Sdp/SdpStringEnum.h"
+
+#include <boost/optional.hpp>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tavrin {
+namespace protocol {
+namespace sdp {
+
+using SdpCandidateComponentId =
+    SdpEnum<uint16_t, SdpCandidateAttributeComponentIdType, SdpCandidateAttributeComponentIdType::kUnknown>;
+
+// One ICE candidate as a candidate line carries it. Extensions are shared when a content is copied.
+struct SdpCandidateAttributeValueContent {
+    SdpCandidateAttributeValueContent(const std::string& foundation, SdpCandidateComponentId componentId,
+                                      network::ProtocolType transport, uint32_t priority,
+                                      const std::string& connectionAddress, const network::Port& port,
+                                      const SdpStringEnum<SdpCandidateAttributeCandidateType>& candidateType,
+                                      const boost::optional<std::string>& relatedAddress,
+                                      const boost::optional<network::Port>& relatedPort,
+                                      const std::vector<std::shared_ptr<SdpCandidateAttributeExtension>>& extensions)
+        : Foundation(foundation),
+          ComponentId(componentId),
+          Transport(transport),
+          Priority(priority),
+          ConnectionAddress(connectionAddress),
+          Port(port),
+          CandidateType(candidateType),
+          RelatedAddress(relatedAddress),
+          RelatedPort(relatedPort),
+          Extensions(extensions) {}
+
+    std::string Foundation;
+    SdpCandidateComponentId ComponentId;
+    network::ProtocolType Transport;
+    uint32_t Priority;
+    // An IPv4 or IPv6 literal or a host name, unchecked.
+    std::string ConnectionAddress;
+    network::Port Port;
+    SdpStringEnum<SdpCandidateAttributeCandidateType> CandidateType;
+    boost::optional<std::string> RelatedAddress;
+    boost::optional<network::Port> RelatedPort;
+    std::vector<std::shared_ptr<SdpCandidateAttributeExtension>> Extensions;
+};
+
+}  // namespace sdp
+}  // namespace protocol
+}  // namespace tavrin

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "Protocol/Sdp/ISdpAttributeValue.h"
+#include "Protocol/Sdp/SdpFingerprintAttributeValueContent.h"
+
+namespace tavrin {
+namespace protocol {
+namespace sdp {
+
+// The value of a fingerprint line. The key is the class alone: a level holds one fingerprint.
+class SdpFingerprintAttributeValue final : public ISdpAttributeValue {
+public:
+    explicit SdpFingerprintAttributeValue(const SdpFingerprintAttributeValueContent& content) : content_(content) {}
+
+    const SdpFingerprintAttributeValueContent& GetContent() const { return content_; }
+
+    void Print(std::ostream* stream) const override;
+    SdpAttributeValueType GetAttributeType() const override { return SdpAttributeValueType::kFingerprint; }
+    bool HasValue() const override { return true; }
+    bool CanBeSessionLevel() const override { return true; }
+    bool CanBeMediaLevel() const override { return true; }
+    bool KeyEquals(const ISdpAttributeValue& other) const override;
+    std::size_t KeyHash() const override { return 0; }
+
+private:
+    const SdpFingerprintAttributeValueContent content_;
+};
+
+}  // namespace sdp
+}  // namespace protocol
+}  // namespace tavrin

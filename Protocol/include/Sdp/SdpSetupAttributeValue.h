@@ -1,0 +1,22 @@
+#pragma once
+
+#include "Protocol/Sdp/SdpGenericSingleAttributeValueBase.h"
+#include "Protocol/Sdp/SdpSetupAttributeRoleType.h"
+
+namespace tavrin {
+namespace protocol {
+namespace sdp {
+
+// The DTLS connection role of attribute setup.
+class SdpSetupAttributeValue final
+    : public SdpGenericSingleAttributeValueBase<SdpSetupAttributeValue, SdpSetupAttributeRoleType,
+                                                SdpAttributeValueType::kSetup, false, true> {
+public:
+    using SdpGenericSingleAttributeValueBase::SdpGenericSingleAttributeValueBase;
+
+    void Print(std::ostream* stream) const override { *stream << "SdpSetupAttributeValue[Setup=" << Content() << "]"; }
+};
+
+}  // namespace sdp
+}  // namespace protocol
+}  // namespace tavrin

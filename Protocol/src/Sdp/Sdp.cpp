@@ -1,0 +1,52 @@
+#include "Protocol/Sdp/Sdp.h"
+
+namespace tavrin {
+namespace protocol {
+namespace sdp {
+
+Sdp::Sdp(const SdpHasLineValueBuilder::LineContainer& lines,
+         const std::map<unsigned int, std::shared_ptr<SdpMedia>>& medias,
+         const std::shared_ptr<disposable::DisposableFactory>& disposableFactory)
+    : disposableFactory_(disposableFactory), registrations_(std::make_unique<disposable::DisposableList>()) {
+    medias_.reserve(medias.size());
+    for (const auto& media : medias) {
+        medias_.push_back(media.second);
+    }
+    tables_.AddAll(lines);
+}
+
+Sdp::~Sdp() = default;
+
+void Sdp::Print(std::ostream* stream) const {
+    *stream << "Sdp[";
+    const char* separator = "";
+    for (const auto& line : GetLineValues()) {
+        *stream << separator;
+        line->Print(stream);
+        separator = ", ";
+    }
+    if (!GetLineValues().empty()) {
+        *stream << ", ";
+    }
+    separator = "";
+    for (const auto& media : medias_) {
+        *stream << separator;
+        media->Print(stream);
+        separator = ", ";
+    }
+    *stream << "]";
+}
+
+void Sdp::AddDisposableRegistration(std::unique_ptr<disposable::IDisposable> registration) {
+    registrations_->AddDisposable(std::move(registration));
+}
+
+void Sdp::TransferDisposableRegistration(const std::shared_ptr<ISdpHasLineValue>& target) {
+    std::unique_ptr<disposable::IDisposable> registrations = std::move(registrations_);
+    registrations_ = std::make_unique<disposable::DisposableList>();
+    target->AddDisposableRegistration(std::move(registrations));
+}
+
+}  // namespace sdp
+}  // namespace protocol
+}  // namespace tavrin

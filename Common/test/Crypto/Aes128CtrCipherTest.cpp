@@ -1,4 +1,4 @@
-#include "Crypto/Aes128CtrCipher.h"
+#include "Common/Crypto/Aes128CtrCipher.h"
 
 #include "Common/System/TavrinException.h"
 

@@ -108,16 +108,8 @@ void RtpKeychain::RequestNewKeys(uint64_t packetIndex) {
     }
 }
 
-const memory::Buffer2& RtpKeychain::GetCryptoKeyWithSequenceNumber(Label label, uint64_t packetIndex) const {
-    const auto slot = static_cast<size_t>(label);
-    const bool found = slot < cryptoKeys_.size() && (derivedLabels_ & LabelBit(label)) != 0 &&
-                       (packetIndex >> LifetimeBits(label)) == 0;
-    TAVRIN_CHECK(found, "Can not find the requested key");
-    return cryptoKeys_[slot];
-}
-
-uint32_t RtpKeychain::LifetimeBits(Label label) {
-    return protocol::crypto::IsSrtcpLabel(label) ? kSrtcpIndexBits : kSrtpIndexBits;
+void RtpKeychain::FailKeyNotFound() {
+    TAVRIN_FAIL("Can not find the requested key");
 }
 
 uint32_t RtpKeychain::BatchShiftAmount(const std::vector<Label>& labels) {

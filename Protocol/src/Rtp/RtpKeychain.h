@@ -66,7 +66,14 @@ public:
     // The session key of the label for a full packet index (not a sequence number); valid as long
     // as the keychain. Throws "Can not find the requested key" for a label not derived here, before
     // initialisation, and for an index past the label's lifetime.
-    const memory::Buffer2& GetCryptoKeyWithSequenceNumber(Label label, uint64_t packetIndex) const;
+    const memory::Buffer2& GetCryptoKeyWithSequenceNumber(Label label, uint64_t packetIndex) const {
+        const auto slot = static_cast<size_t>(label);
+        if (slot >= cryptoKeys_.size() || (derivedLabels_ & (1u << slot)) == 0 ||
+            (packetIndex >> LifetimeBits(label)) != 0) {
+            FailKeyNotFound();
+        }
+        return cryptoKeys_[slot];
+    }
 
     // Empty before initialisation.
     const std::shared_ptr<const protocol::crypto::SrtpProtectionProfile>& GetProtectionProfile() const {
@@ -76,7 +83,10 @@ public:
     uint64_t GetCurrentBatchIndex() const { return currentBatchIndex_; }
 
 private:
-    static uint32_t LifetimeBits(Label label);
+    static constexpr uint32_t LifetimeBits(Label label) {
+        return protocol::crypto::IsSrtcpLabel(label) ? kSrtcpIndexBits : kSrtpIndexBits;
+    }
+    [[noreturn]] static void FailKeyNotFound();
     static uint32_t BatchShiftAmount(const std::vector<Label>& labels);
 
     // Passed in (deferred form only).

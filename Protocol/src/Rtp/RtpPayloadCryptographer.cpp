@@ -4,6 +4,9 @@
 #include "Common/System/Checks.h"
 #include "Crypto/SecretBuffer.h"
 
+#include <endian.h>
+
+#include <algorithm>
 #include <climits>
 #include <cstring>
 
@@ -15,8 +18,44 @@ namespace {
 using ConstView = memory::Buffer2View<const uint8_t*>;
 using View = memory::Buffer2View<uint8_t*>;
 
-constexpr size_t kSsrcOffset = 4;
-constexpr size_t kIndexOffset = 6;
+uint64_t LoadBigEndian64(const uint8_t* bytes) {
+    uint64_t value;
+    std::memcpy(&value, bytes, sizeof(value));
+    return be64toh(value);
+}
+
+void StoreBigEndian64(uint8_t* bytes, uint64_t value) {
+    value = htobe64(value);
+    std::memcpy(bytes, &value, sizeof(value));
+}
+
+// Failures are reported out of line, so that the per-packet path stays a few compares.
+[[noreturn]] __attribute__((noinline, cold)) void FailSizes(size_t saltLength, size_t ivLength) {
+    TAVRIN_CHECK(
+        saltLength <= RtpPayloadCryptographer::kMaximumSaltLength,
+        "Salt of [" << saltLength << "] bytes is longer than [" << RtpPayloadCryptographer::kMaximumSaltLength << "]");
+    TAVRIN_FAIL("Counter block needs [" << RtpPayloadCryptographer::kCounterBlockLength << "] bytes, got [" << ivLength
+                                        << "]");
+}
+
+[[noreturn]] __attribute__((noinline, cold)) void FailLength(size_t length) {
+    TAVRIN_FAIL("Payload of [" << length << "] bytes is too long");
+}
+
+__attribute__((noinline, cold)) void WarnWritten(size_t length, size_t written) {
+    TAVRIN_DEBUG_ASSERT(false, "Equal lengths of input ["
+                                   << length << "] and encrypted [" << written
+                                   << "] data were originally hard-coded here. Differences may have side effects");
+}
+
+// The view's first bytes (all of a salt, 16 of a counter block) in place when its first fragment
+// holds them; null otherwise.
+template <typename T>
+T ContiguousBytes(const memory::Buffer2View<T>& view) {
+    const auto first = view.GetFragmentIterator().GetFragmentInfo();
+    return first.size >= std::min<uint64_t>(view.GetSize(), RtpPayloadCryptographer::kCounterBlockLength) ? first.data
+                                                                                                          : nullptr;
+}
 
 }  // namespace
 
@@ -29,19 +68,31 @@ RtpPayloadCryptographer::RtpPayloadCryptographer(std::shared_ptr<const memory::B
 void RtpPayloadCryptographer::CalculateIv(const ConstView& salt, const parsing::RtpSsrc& ssrc, uint64_t index,
                                           const View& iv) const {
     const size_t saltLength = salt.GetSize();
-    TAVRIN_CHECK(saltLength <= kMaximumSaltLength,
-                 "Salt of [" << saltLength << "] bytes is longer than [" << kMaximumSaltLength << "]");
-    TAVRIN_CHECK(iv.GetSize() >= kCounterBlockLength,
-                 "Counter block needs [" << kCounterBlockLength << "] bytes, got [" << iv.GetSize() << "]");
+    if (saltLength > kMaximumSaltLength || iv.GetSize() < kCounterBlockLength) {
+        FailSizes(saltLength, iv.GetSize());
+    }
     uint8_t block[kCounterBlockLength] = {};
-    memory::Buffer2ViewAccessor::ReadBytes(salt, block + kMaximumSaltLength - saltLength, 0, saltLength);
-    const uint32_t ssrcValue = ssrc.GetValue();
-    for (size_t byte = 0; byte < 4; ++byte) {
-        block[kSsrcOffset + byte] ^= static_cast<uint8_t>(ssrcValue >> (8 * (3 - byte)));
+    const uint8_t* saltBytes = ContiguousBytes(salt);
+    if (saltBytes != nullptr && saltLength == kMaximumSaltLength) {
+        // The profiles' salt: a copy of fixed size, done in registers.
+        std::memcpy(block, saltBytes, kMaximumSaltLength);
+    } else if (saltBytes != nullptr) {
+        std::memcpy(block + kMaximumSaltLength - saltLength, saltBytes, saltLength);
+    } else {
+        memory::Buffer2ViewAccessor::ReadBytes(salt, block + kMaximumSaltLength - saltLength, 0, saltLength);
     }
-    for (size_t byte = 0; byte < 8; ++byte) {
-        block[kIndexOffset + byte] ^= static_cast<uint8_t>(index >> (8 * (7 - byte)));
+    // The block as two big-endian halves: the SSRC lies in bytes 4 to 7, the index in bytes 6 to 13.
+    uint64_t high = LoadBigEndian64(block);
+    uint64_t low = LoadBigEndian64(block + 8);
+    high ^= (uint64_t{ssrc.GetValue()}) ^ (index >> 48);
+    low ^= index << 16;
+    if (uint8_t* ivBytes = ContiguousBytes(iv)) {
+        StoreBigEndian64(ivBytes, high);
+        StoreBigEndian64(ivBytes + 8, low);
+        return;
     }
+    StoreBigEndian64(block, high);
+    StoreBigEndian64(block + 8, low);
     memory::Buffer2ViewAccessor::WriteBytes(iv, 0, block, kCounterBlockLength);
 }
 
@@ -62,7 +113,9 @@ size_t RtpPayloadCryptographer::EncryptPacket(const ConstView& payload, const pa
                                               const View& output) const {
     const int length = CheckedLength(payload);
     CalculateIv(salt, ssrc, index, iv);
-    const size_t written = cipher_->Encrypt(key, ConstView(iv).Slice(0, kCounterBlockLength), length, payload, output);
+    const ConstView counterBlock =
+        iv.GetSize() == kCounterBlockLength ? ConstView(iv) : ConstView(iv).Slice(0, kCounterBlockLength);
+    const size_t written = cipher_->Encrypt(key, counterBlock, length, payload, output);
     CheckWritten(static_cast<size_t>(length), written);
     return written;
 }
@@ -76,15 +129,16 @@ memory::Buffer2 RtpPayloadCryptographer::DecryptPacket(const ConstView& payload,
 }
 
 int RtpPayloadCryptographer::CheckedLength(const ConstView& payload) {
-    TAVRIN_CHECK(payload.GetSize() <= INT_MAX, "Payload of [" << payload.GetSize() << "] bytes is too long");
+    if (payload.GetSize() > INT_MAX) {
+        FailLength(payload.GetSize());
+    }
     return static_cast<int>(payload.GetSize());
 }
 
 void RtpPayloadCryptographer::CheckWritten(size_t length, size_t written) {
-    TAVRIN_DEBUG_ASSERT(written == length,
-                        "Equal lengths of input ["
-                            << length << "] and encrypted [" << written
-                            << "] data were originally hard-coded here. Differences may have side effects");
+    if (written != length) {
+        WarnWritten(length, written);
+    }
 }
 
 }  // namespace rtp

@@ -11,6 +11,10 @@ namespace {
 
 constexpr int32_t kHalfSequenceSpace = 1 << (RtpRolloverCounter::kSequenceNumberWidth - 1);
 
+__attribute__((noinline, cold)) void WarnInvalidOffset() {
+    TAVRIN_DEBUG_ASSERT(false, "rollover counter offset is invalid");
+}
+
 }  // namespace
 
 RtpRolloverCounter::RtpRolloverCounter(uint32_t rolloverCount) : rolloverCount_(rolloverCount) {}
@@ -35,7 +39,7 @@ uint64_t RtpRolloverCounter::CalculatePacketIndex(uint16_t sequenceNumber, int16
 bool RtpRolloverCounter::TryUpdateSequenceNumber(uint16_t sequenceNumber, int16_t offset) {
     packetIndex_ = CalculatePacketIndex(sequenceNumber, offset);
     if (offset < -1 || offset > 1) {
-        TAVRIN_DEBUG_ASSERT(false, "rollover counter offset is invalid");
+        WarnInvalidOffset();
         return false;
     }
     if (!IsValidRolloverCount(offset)) {
@@ -57,7 +61,11 @@ bool RtpRolloverCounter::TryUpdateSequenceNumber(uint16_t sequenceNumber, int16_
         return TryRecordOlderIndex(packetIndex_);
     }
     const uint64_t advance = packetIndex_ - highestIndex;
-    replayWindow_ = advance >= kReplayWindowSize ? decltype(replayWindow_)() : replayWindow_ << advance;
+    if (advance >= kReplayWindowSize) {
+        replayWindow_.reset();
+    } else {
+        replayWindow_ <<= advance;
+    }
     replayWindow_.set(0);
     rolloverCount_ += static_cast<uint32_t>(offset);
     highestSequenceNumber_ = sequenceNumber;

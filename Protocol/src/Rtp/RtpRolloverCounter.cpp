@@ -9,8 +9,6 @@ namespace protocol {
 namespace rtp {
 namespace {
 
-constexpr int32_t kHalfSequenceSpace = 1 << (RtpRolloverCounter::kSequenceNumberWidth - 1);
-
 __attribute__((noinline, cold)) void WarnInvalidOffset() {
     TAVRIN_DEBUG_ASSERT(false, "rollover counter offset is invalid");
 }
@@ -18,23 +16,6 @@ __attribute__((noinline, cold)) void WarnInvalidOffset() {
 }  // namespace
 
 RtpRolloverCounter::RtpRolloverCounter(uint32_t rolloverCount) : rolloverCount_(rolloverCount) {}
-
-int16_t RtpRolloverCounter::EstimateRolloverOffset(uint16_t sequenceNumber) const {
-    if (!isInitialized_) {
-        return 0;
-    }
-    const int32_t highest = highestSequenceNumber_;
-    const int32_t sequence = sequenceNumber;
-    if (highest < kHalfSequenceSpace) {
-        return sequence - highest > kHalfSequenceSpace ? -1 : 0;
-    }
-    return highest - kHalfSequenceSpace > sequence ? 1 : 0;
-}
-
-uint64_t RtpRolloverCounter::CalculatePacketIndex(uint16_t sequenceNumber, int16_t offset) const {
-    const int64_t rolloverCount = static_cast<int64_t>(rolloverCount_) + offset;
-    return (static_cast<uint64_t>(rolloverCount) << sequenceNumberWidth_) | sequenceNumber;
-}
 
 bool RtpRolloverCounter::TryUpdateSequenceNumber(uint16_t sequenceNumber, int16_t offset) {
     packetIndex_ = CalculatePacketIndex(sequenceNumber, offset);

@@ -27,16 +27,30 @@ public:
     static constexpr uint16_t kSequenceNumberWidth = 16;
     // Packets remembered below the highest index (libsrtp keeps 128 too).
     static constexpr size_t kReplayWindowSize = 128;
+    static constexpr int32_t kHalfSequenceSpace = 1 << (kSequenceNumberWidth - 1);
 
     // Not initialised; the first accepted sequence number sets s_l.
     explicit RtpRolloverCounter(uint32_t rolloverCount = 0);
 
     // -1, 0 or +1: the ROC offset under which a received sequence number most likely lies (RFC 3711
     // Appendix A); 0 before the first sequence number.
-    int16_t EstimateRolloverOffset(uint16_t sequenceNumber) const;
+    int16_t EstimateRolloverOffset(uint16_t sequenceNumber) const {
+        if (!isInitialized_) {
+            return 0;
+        }
+        const int32_t highest = highestSequenceNumber_;
+        const int32_t sequence = sequenceNumber;
+        if (highest < kHalfSequenceSpace) {
+            return sequence - highest > kHalfSequenceSpace ? -1 : 0;
+        }
+        return highest - kHalfSequenceSpace > sequence ? 1 : 0;
+    }
     // (ROC + offset) * 2^16 + SEQ, computed in 64 bits: at or above 2^48 when ROC + offset is not a
     // valid ROC.
-    uint64_t CalculatePacketIndex(uint16_t sequenceNumber, int16_t offset) const;
+    uint64_t CalculatePacketIndex(uint16_t sequenceNumber, int16_t offset) const {
+        const int64_t rolloverCount = static_cast<int64_t>(rolloverCount_) + offset;
+        return (static_cast<uint64_t>(rolloverCount) << sequenceNumberWidth_) | sequenceNumber;
+    }
 
     // Takes a sequence number under the ROC offset: true when the offset is the estimate and the
     // index is neither replayed nor older than the replay window. Every call records the index it

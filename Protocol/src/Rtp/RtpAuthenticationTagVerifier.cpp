@@ -39,7 +39,8 @@ bool RtpAuthenticationTagVerifier::AuthenticatePacket(uint16_t sequenceNumber, c
     const int16_t offset = rolloverCounter_->EstimateRolloverOffset(sequenceNumber);
     const uint64_t index = rolloverCounter_->CalculatePacketIndex(sequenceNumber, offset);
     const size_t tagLength = profile->AuthenticationTagLength;
-    // An index outside the master key's lifetime has no key, and a packet shorter than its tag no tag.
+    // An index outside the master key's lifetime has no key, a packet shorter than its tag no tag, and a
+    // profile without a tag authenticates nothing: none of them is taken.
     if ((index >> keychain.GetBatchShiftAmount()) != keychain.GetCurrentBatchIndex() || tagLength == 0 ||
         tagLength > RtpAuthenticationTagCalculator::kOutputLength || packet.GetSize() < tagLength) {
         return false;

@@ -1,9 +1,9 @@
-#include "Crypto/Aes128CtrCipher.h"
+#include "Common/Crypto/Aes128CtrCipher.h"
 
 #include "Common/System/TavrinException.h"
 
-#include "FragmentedBytes.h"
-#include "HexBytes.h"
+#include "CommonTest/FragmentedBytes.h"
+#include "CommonTest/HexBytes.h"
 
 #include <gtest/gtest.h>
 

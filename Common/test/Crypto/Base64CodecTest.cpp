@@ -2,8 +2,8 @@
 
 #include "Common/System/TavrinException.h"
 
-#include "FragmentedBytes.h"
-#include "HexBytes.h"
+#include "CommonTest/FragmentedBytes.h"
+#include "CommonTest/HexBytes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "Crypto/HmacSha1Calculator.h"
+#include "Common/Crypto/HmacSha1Calculator.h"
 
-#include "HexBytes.h"
+#include "CommonTest/HexBytes.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "Common/System/TavrinException.h"
 
-#include "HexBytes.h"
+#include "CommonTest/HexBytes.h"
 
 #include <gtest/gtest.h>
 #include <openssl/evp.h>

@@ -5,9 +5,9 @@
 
 #include "CommonTest/CapturingLogSink.h"
 #include "CommonTest/ExternalProcess.h"
+#include "CommonTest/HexBytes.h"
 #include "CommonTest/ScratchDirectory.h"
 #include "CommonTest/SettableTimeProvider.h"
-#include "HexBytes.h"
 #include "TlsHandshakeProbe.h"
 
 #include <gtest/gtest.h>

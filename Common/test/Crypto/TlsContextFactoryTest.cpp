@@ -5,8 +5,8 @@
 
 #include "CommonTest/CapturingLogSink.h"
 #include "CommonTest/ExternalProcess.h"
+#include "CommonTest/HexBytes.h"
 #include "CommonTest/ScratchDirectory.h"
-#include "HexBytes.h"
 #include "TlsHandshakeProbe.h"
 
 #include <gtest/gtest.h>

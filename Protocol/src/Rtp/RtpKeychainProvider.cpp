@@ -1,0 +1,27 @@
+#include "Rtp/RtpKeychainProvider.h"
+
+#include "Common/System/Checks.h"
+
+namespace tavrin {
+namespace protocol {
+namespace rtp {
+
+void RtpKeychainProvider::SetRtpKeychain(const std::shared_ptr<RtpKeychain>& keychain) {
+    TAVRIN_ASSERT_SAME_THREAD_FOR(
+        threadAsserter_,
+        "void tavrin::protocol::rtp::RtpKeychainProvider::SetRtpKeychain(const std::shared_ptr<RtpKeychain> &), line "
+            << 16);
+    rtpKeychain_ = keychain;
+}
+
+std::shared_ptr<RtpKeychain> RtpKeychainProvider::GetRtpKeychain() const {
+    TAVRIN_ASSERT_SAME_THREAD_FOR(
+        threadAsserter_,
+        "std::shared_ptr<RtpKeychain> tavrin::protocol::rtp::RtpKeychainProvider::GetRtpKeychain() const, line " << 21);
+    TAVRIN_CHECK(rtpKeychain_.has_value(), "rtpKeychain_ needs to be set");
+    return *rtpKeychain_;
+}
+
+}  // namespace rtp
+}  // namespace protocol
+}  // namespace tavrin

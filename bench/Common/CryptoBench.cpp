@@ -1,10 +1,10 @@
 // Per-packet cost of the SRTP primitives against the library's own limit, measured in the same run:
 // the same EVP calls in a tight loop, with the context keyed once and only the IV changing per packet.
 // Each iteration runs a batch of ours and a batch of the reference, in alternating order.
+#include "Common/Crypto/HmacSha1Calculator.h"
 #include "Common/Memory/Buffer2View.h"
 #include "Common/Memory/BufferFactory.h"
 #include "Crypto/Aes128CtrCipher.h"
-#include "Crypto/HmacSha1Calculator.h"
 
 #include "Support/AllocationCounter.h"
 

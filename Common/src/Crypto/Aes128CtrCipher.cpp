@@ -1,8 +1,8 @@
 #include "Crypto/Aes128CtrCipher.h"
 
+#include "Common/Memory/Buffer2ViewAccessor.h"
 #include "Common/System/Checks.h"
 #include "Crypto/OpenSslAlgorithms.h"
-#include "Memory/Buffer2ViewAccessor.h"
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>

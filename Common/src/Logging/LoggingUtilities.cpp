@@ -2,8 +2,8 @@
 
 #include "Common/Environment/RunTimeInformationProvider.h"
 #include "Common/Logging/LogLevel.h"
+#include "Common/Memory/Buffer2ViewAccessor.h"
 #include "Common/Memory/IBuffer.h"
-#include "Memory/Buffer2ViewAccessor.h"
 
 #include <boost/algorithm/string/replace.hpp>
 #include <boost/regex.hpp>

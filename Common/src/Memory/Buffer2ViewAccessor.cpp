@@ -1,4 +1,4 @@
-#include "Memory/Buffer2ViewAccessor.h"
+#include "Common/Memory/Buffer2ViewAccessor.h"
 
 #include "Common/System/Checks.h"
 

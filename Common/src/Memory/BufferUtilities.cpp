@@ -1,9 +1,9 @@
 #include "Common/Memory/BufferUtilities.h"
 
+#include "Common/Memory/Buffer2ViewAccessor.h"
 #include "Common/System/Checks.h"
 #include "Common/System/Uint24_t.h"
 #include "Common/System/Uint48_t.h"
-#include "Memory/Buffer2ViewAccessor.h"
 
 #include <openssl/crypto.h>
 

@@ -4,9 +4,9 @@
 #include "Common/Logging/LoggerSingleton.h"
 #include "Common/Memory/Buffer.h"
 #include "Common/Memory/Buffer2View.h"
+#include "Common/Memory/Buffer2ViewAccessor.h"
 #include "Common/Memory/BufferUtilities.h"
 #include "Common/System/Checks.h"
-#include "Memory/Buffer2ViewAccessor.h"
 #include "Memory/FileUtilities.h"
 
 #include <unistd.h>

@@ -4,10 +4,10 @@
 #include "Common/Memory/Buffer.h"
 #include "Common/Memory/Buffer2.h"
 #include "Common/Memory/Buffer2View.h"
+#include "Common/Memory/Buffer2ViewAccessor.h"
 #include "Common/Memory/BufferFactory.h"
 #include "Common/Memory/BufferUtilities.h"
 #include "Common/System/Checks.h"
-#include "Memory/Buffer2ViewAccessor.h"
 #include "Network/MulticastInterfaceSelector.h"
 #include "Network/UdpSocketOptionsOverrides.h"
 

@@ -1,4 +1,4 @@
-#include "Crypto/HmacSha1Calculator.h"
+#include "Common/Crypto/HmacSha1Calculator.h"
 
 #include "HexBytes.h"
 

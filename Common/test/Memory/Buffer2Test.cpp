@@ -1,9 +1,9 @@
 #include "Common/Memory/Buffer2.h"
 #include "Common/Memory/Buffer2View.h"
+#include "Common/Memory/Buffer2ViewAccessor.h"
 #include "Common/Memory/BufferFactory.h"
 #include "Common/Memory/BufferUtilities.h"
 #include "CommonTest/MemoryTestSupport.h"
-#include "Memory/Buffer2ViewAccessor.h"
 
 #include <gtest/gtest.h>
 

@@ -5,10 +5,10 @@
 #include "Common/Memory/Buffer.h"
 #include "Common/Memory/Buffer2IBufferAdapter.h"
 #include "Common/Memory/Buffer2View.h"
+#include "Common/Memory/Buffer2ViewAccessor.h"
 #include "Common/Memory/BufferFactory.h"
 #include "Common/Memory/BufferUtilities.h"
 #include "CommonTest/MemoryTestSupport.h"
-#include "Memory/Buffer2ViewAccessor.h"
 #include "Memory/SlicedBuffer.h"
 
 #include <gtest/gtest.h>

@@ -88,8 +88,8 @@ protected:
     std::vector<std::shared_ptr<StunMessage>> ReadDatagram(const Bytes& bytes, bool* complete, bool* built) {
         const auto messageReaders = std::make_shared<StunMessageReaderFactory>(
             codec_.headerReader, codec_.messageFactory, codec_.attributeReaderFactory);
-        const auto reader = StunBufferedMessageReaderFactory(codec_.headerReader, messageReaders,
-                                                             codec_.bufferFactory, StunTransportFraming::kDatagram)
+        const auto reader = StunBufferedMessageReaderFactory(codec_.headerReader, messageReaders, codec_.bufferFactory,
+                                                             StunTransportFraming::kDatagram)
                                 .Create(nullptr);
         std::vector<std::shared_ptr<StunMessage>> messages;
         *complete = reader->PushDataAndCheckForCompleteStunMessage(stun::test::MakeBuffer2(bytes));
@@ -198,8 +198,8 @@ TEST_F(StunInteropCorpusTest, RewritesEveryMessageWithTheSameAttributes) {
                 copy->AddAttribute(attribute);
             }
         }
-        const Bytes written = codec_.Write(copy, read->GetHeader()->transactionId,
-                                           read->Contains(StunAttributeType::kFingerprint));
+        const Bytes written =
+            codec_.Write(copy, read->GetHeader()->transactionId, read->Contains(StunAttributeType::kFingerprint));
         ASSERT_EQ(written.size(), bytes.size());
         const auto again = codec_.Read(written);
         ASSERT_NE(again, nullptr);

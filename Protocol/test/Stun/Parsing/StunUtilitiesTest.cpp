@@ -48,7 +48,8 @@ TEST(StunUtilitiesTest, IntegrityOfBothFormsMatchesTheSampleWhereverTheBytesAreC
     const auto hmac = std::make_shared<crypto::HmacSha1Calculator>();
     const std::string key = Rfc5769::kShortTermPassword;
     for (size_t cut = 1; cut < before.size(); ++cut) {
-        for (const std::vector<size_t>& cuts : {std::vector<size_t>{cut}, std::vector<size_t>{1, 3, cut < 4 ? 5 : cut}}) {
+        for (const std::vector<size_t>& cuts :
+             {std::vector<size_t>{cut}, std::vector<size_t>{1, 3, cut < 4 ? 5 : cut}}) {
             Bytes out(20);
             hmac->StartHmac(key.data(), key.size());
             StunUtilities::FinishCalculatingMessageIntegrity(hmac, Segmented(before, cuts), out.data());
@@ -79,8 +80,8 @@ TEST(StunUtilitiesTest, LongTermKeyIsTheDigestOfUserRealmAndPassword) {
     StunUtilities::CalculateMessageIntegrity(hmac, md5, "", "realm", "password",
                                              memory::Buffer2View<const uint8_t*>(before), out.data());
     const Bytes plain(request.begin(), request.begin() + Rfc5769::kLongTermRequestIntegrityOffset);
-    EXPECT_EQ(ToHex(out), ToHex(StunReference::MessageIntegrity(
-                              plain, plain.size(), StunReference::LongTermKey("", "realm", "password"))));
+    EXPECT_EQ(ToHex(out), ToHex(StunReference::MessageIntegrity(plain, plain.size(),
+                                                                StunReference::LongTermKey("", "realm", "password"))));
 }
 
 TEST(StunUtilitiesTest, ConvertsAddressesThroughTheInstalledFactory) {

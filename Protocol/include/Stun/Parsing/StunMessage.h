@@ -31,7 +31,7 @@ namespace parsing {
 class StunMessage : public system::IPrintable {
 public:
     // A received message: bytes holds the whole message, header included; header is the one read
-    // from it and must not be empty.
+    // from it and must not be empty. Without an HMAC calculator, VerifyIntegrity uses the calling thread's.
     StunMessage(const std::shared_ptr<IStunChecksumCalculator>& checksumCalculator,
                 const std::shared_ptr<crypto::IHmacCalculator>& hmacCalculator,
                 const memory::Buffer2View<const uint8_t*>& messageBytes, const std::shared_ptr<StunHeader>& header);
@@ -65,7 +65,7 @@ public:
     // message as it stood when the attribute was computed: the bytes before it, with a length field
     // that ends at it (RFC 5389, section 15.4). Attributes behind it other than FINGERPRINT were
     // ignored when the message was read. For long-term credentials, key is the MD5 key. False for
-    // messages made for sending. Drives the message's own HMAC calculator: one call at a time.
+    // messages made for sending. A message given its own HMAC calculator drives it: one call at a time.
     bool VerifyIntegrity(const std::string& key) const;
 
     // Wire types of the comprehension-required attributes (below 0x8000) that the codec does not

@@ -21,7 +21,8 @@ class StunMessageFactory {
 public:
     StunMessageFactory();
 
-    // A received message over its bytes, with an HMAC calculator of its own.
+    // A received message over its bytes. It verifies its MESSAGE-INTEGRITY with the calling thread's HMAC
+    // calculator, so reading a message costs no calculator and checks under one password share its key.
     std::shared_ptr<StunMessage> CreateStunMessage(const std::shared_ptr<StunHeader>& header,
                                                    const memory::Buffer2View<const uint8_t*>& messageBytes) const;
     // An empty message to send.

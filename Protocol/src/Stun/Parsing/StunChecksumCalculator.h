@@ -21,6 +21,7 @@ public:
     uint32_t CalculateCrc32(const std::shared_ptr<const memory::IBuffer>& buffer) const override;
     uint32_t CalculateCrc32(const memory::Buffer2View<const uint8_t*>& view) const override;
 
+private:
     // Feeds one contiguous piece into a CRC register (pre- and post-inverted by the caller).
     static uint32_t UpdateCrc32(uint32_t crc, const uint8_t* data, size_t length);
 };

@@ -1,5 +1,6 @@
 #include "Protocol/Stun/Parsing/StunMessage.h"
 
+#include "Common/Crypto/HmacSha1Calculator.h"
 #include "Common/Memory/Buffer2ViewAccessor.h"
 #include "Common/Memory/NetworkByteOrder.h"
 #include "Common/System/Checks.h"
@@ -30,6 +31,15 @@ StunAttributeHeader ReadAttributeHeader(const View& view, size_t offset) {
     memory::Buffer2ViewAccessor::ReadBytes(view, bytes, offset, sizeof(bytes));
     return StunAttributeHeader(memory::NetworkByteOrder::Read<uint16_t>(bytes),
                                memory::NetworkByteOrder::Read<uint16_t>(bytes + 2));
+}
+
+// The calculator of a received message that was given none: the calling thread's. A verification runs
+// from StartHmac to FinishHmac inside one call, so a thread's calculator is never used by two at once,
+// and checks that follow each other under the same password skip the key schedule.
+const std::shared_ptr<crypto::IHmacCalculator>& ThreadHmacCalculator() {
+    thread_local const std::shared_ptr<crypto::IHmacCalculator> calculator =
+        std::make_shared<crypto::HmacSha1Calculator>();
+    return calculator;
 }
 
 }  // namespace
@@ -173,13 +183,14 @@ bool StunMessage::VerifyIntegrity(const std::string& key) const {
     const auto* integrity =
         dynamic_cast<const StunMessageIntegrityAttribute*>(FindAttribute(StunAttributeType::kMessageIntegrity));
     size_t offset = 0;
-    if (integrity == nullptr || hmacCalculator_ == nullptr || messageBytes_.GetTotalSize() < StunHeader::kSize ||
-        !TryFindIntegrityOffset(&offset)) {
+    // A message made for sending has no bytes to verify.
+    if (integrity == nullptr || messageBytes_.GetTotalSize() < StunHeader::kSize || !TryFindIntegrityOffset(&offset)) {
         return false;
     }
+    const auto& hmac = hmacCalculator_ != nullptr ? hmacCalculator_ : ThreadHmacCalculator();
     uint8_t computed[StunMessageIntegrityAttribute::kSize];
-    hmacCalculator_->StartHmac(key.data(), key.size());
-    StunUtilities::FinishCalculatingMessageIntegrity(hmacCalculator_, View(messageBytes_).Slice(0, offset), computed);
+    hmac->StartHmac(key.data(), key.size());
+    StunUtilities::FinishCalculatingMessageIntegrity(hmac, View(messageBytes_).Slice(0, offset), computed);
     // Constant time, so the comparison tells an attacker nothing about how much of a forged value is right.
     return CRYPTO_memcmp(computed, integrity->GetMessageIntegrity().data(), sizeof(computed)) == 0;
 }

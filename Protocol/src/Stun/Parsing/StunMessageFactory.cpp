@@ -1,6 +1,5 @@
 #include "Protocol/Stun/Parsing/StunMessageFactory.h"
 
-#include "Common/Crypto/HmacSha1Calculator.h"
 #include "Stun/Parsing/StunChecksumCalculator.h"
 
 namespace tavrin {
@@ -12,8 +11,8 @@ StunMessageFactory::StunMessageFactory() : checksumCalculator_(std::make_shared<
 
 std::shared_ptr<StunMessage> StunMessageFactory::CreateStunMessage(
     const std::shared_ptr<StunHeader>& header, const memory::Buffer2View<const uint8_t*>& messageBytes) const {
-    return std::make_shared<StunMessage>(checksumCalculator_, std::make_shared<crypto::HmacSha1Calculator>(),
-                                         messageBytes, header);
+    // No HMAC calculator of its own: VerifyIntegrity borrows the verifying thread's.
+    return std::make_shared<StunMessage>(checksumCalculator_, nullptr, messageBytes, header);
 }
 
 std::shared_ptr<StunMessage> StunMessageFactory::CreateStunMessage(const StunMessageClass& messageClass,

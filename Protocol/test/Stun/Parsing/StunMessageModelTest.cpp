@@ -13,10 +13,13 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <set>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace tavrin {
 namespace protocol {
@@ -219,6 +222,43 @@ TEST(StunMessageTest, MessagesMadeForSendingNeitherVerifyNorCrash) {
     EXPECT_TRUE(message->Contains(StunAttributeType::kMessageIntegrity));
     EXPECT_FALSE(message->VerifyIntegrity("password"));
     EXPECT_FALSE(message->VerifyFingerprint());
+}
+
+// Received messages verify with the verifying thread's HMAC calculator: threads that verify at once, under
+// passwords that alternate, never see each other's computation.
+TEST(StunMessageTest, VerificationsOnSeveralThreadsAtOnceAgree) {
+    test::StunCodec codec;
+    std::vector<std::pair<stun::test::Bytes, std::string>> sent;
+    for (const std::string password : {"first-password", "second-password", "third"}) {
+        const auto message =
+            codec.messageFactory->CreateStunMessage(StunMessageClass::kRequest, StunMessageMethod::kBinding);
+        message->AddAttribute(std::make_shared<StunUsernameAttribute>("abcdefghijklmnop:qrst"));
+        message->SetPassword(password);
+        sent.emplace_back(codec.Write(message, kTransactionId), password);
+    }
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    for (int thread = 0; thread < 4; ++thread) {
+        threads.emplace_back([&, thread] {
+            for (int round = 0; round < 200; ++round) {
+                const auto& [bytes, password] = sent[(thread + round) % sent.size()];
+                const memory::Buffer2 received = stun::test::MakeBuffer2(bytes);
+                const memory::Buffer2View<const uint8_t*> view(received);
+                std::shared_ptr<StunHeader> header;
+                std::shared_ptr<StunMessage> message;
+                if (!codec.headerReader->TryRead(view, &header) ||
+                    !codec.messageReader->TryBuildMessageStructure(view, header, &message) ||
+                    !message->VerifyIntegrity(password) || message->VerifyIntegrity(password + "!") ||
+                    !message->VerifyFingerprint()) {
+                    ++failures;
+                }
+            }
+        });
+    }
+    for (auto& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(failures.load(), 0);
 }
 
 // Transaction ids and tie-breakers must be unpredictable: they come from the cryptographic generator, so

@@ -1,7 +1,7 @@
 #include "Common/Memory/Buffer.h"
 
+#include "Common/Memory/NetworkByteOrder.h"
 #include "Common/System/Checks.h"
-#include "Memory/NetworkByteOrder.h"
 #include "Memory/SlicedBuffer.h"
 
 #include <cstring>

@@ -1,7 +1,7 @@
 #include "Common/Memory/Buffer2IBufferAdapter.h"
 
 #include "Common/Memory/Buffer2ViewAccessor.h"
-#include "Memory/NetworkByteOrder.h"
+#include "Common/Memory/NetworkByteOrder.h"
 
 #include <algorithm>
 

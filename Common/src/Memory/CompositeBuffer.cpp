@@ -3,9 +3,9 @@
 #include "Common/Logging/StreamableCollection.h"
 #include "Common/Memory/Buffer.h"
 #include "Common/Memory/BufferFactory.h"
+#include "Common/Memory/NetworkByteOrder.h"
 #include "Common/System/Checks.h"
 #include "Memory/CompositeBufferUtilities.h"
-#include "Memory/NetworkByteOrder.h"
 #include "Memory/SlicedBuffer.h"
 
 #include <iterator>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Common/Memory/IBuffer.h"
-#include "Memory/NetworkByteOrder.h"
+#include "Common/Memory/NetworkByteOrder.h"
 
 #include <algorithm>
 #include <cstddef>

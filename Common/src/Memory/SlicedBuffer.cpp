@@ -2,9 +2,9 @@
 
 #include "Common/Memory/Buffer.h"
 #include "Common/Memory/Buffer2View.h"
+#include "Common/Memory/NetworkByteOrder.h"
 #include "Common/System/Checks.h"
 #include "Memory/BufferByteUtilities.h"
-#include "Memory/NetworkByteOrder.h"
 
 #include <algorithm>
 

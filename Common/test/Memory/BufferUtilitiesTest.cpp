@@ -1,7 +1,7 @@
 #include "Common/Memory/Buffer2View.h"
 #include "Common/Memory/BufferUtilities.h"
+#include "Common/Memory/OwningBufferIterator.h"
 #include "CommonTest/MemoryTestSupport.h"
-#include "Memory/OwningBufferIterator.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "Common/Memory/Buffer2View.h"
+#include "Protocol/Stun/Parsing/StunAttributeHeader.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace tavrin {
+namespace protocol {
+namespace stun {
+namespace parsing {
+
+// Reads the type and length of the attribute at the start of a view; stateless and shared.
+class StunAttributeHeaderReader {
+public:
+    // False, silently and with *header untouched, when fewer than 4 bytes are left.
+    bool TryRead(const memory::Buffer2View<const uint8_t*>& bytes, std::shared_ptr<StunAttributeHeader>* header) const;
+};
+
+}  // namespace parsing
+}  // namespace stun
+}  // namespace protocol
+}  // namespace tavrin

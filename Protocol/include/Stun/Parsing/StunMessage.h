@@ -1,0 +1,112 @@
+#pragma once
+
+#include "Common/Crypto/IHmacCalculator.h"
+#include "Common/Memory/Buffer2.h"
+#include "Common/Memory/Buffer2View.h"
+#include "Common/System/IPrintable.h"
+#include "Protocol/Stun/Parsing/IStunAttribute.h"
+#include "Protocol/Stun/Parsing/IStunChecksumCalculator.h"
+#include "Protocol/Stun/Parsing/StunAttributeType.h"
+#include "Protocol/Stun/Parsing/StunHeader.h"
+#include "Protocol/Stun/Parsing/StunMessageClass.h"
+#include "Protocol/Stun/Parsing/StunMessageMethod.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <boost/optional.hpp>
+
+namespace tavrin {
+namespace protocol {
+namespace stun {
+namespace parsing {
+
+// One STUN or TURN message. A received message keeps its bytes (sharing the received fragments), its
+// header and its attributes, and verifies its FINGERPRINT and MESSAGE-INTEGRITY against those bytes.
+// A message to send starts from a class and a method; the caller adds attributes and may set the
+// password, and the writer gives it its header and appends MESSAGE-INTEGRITY and FINGERPRINT, so that
+// afterwards it describes the bytes sent. No locks: a message is used by one thread at a time.
+class StunMessage : public system::IPrintable {
+public:
+    // A received message: bytes holds the whole message, header included; header is the one read
+    // from it and must not be empty. Without an HMAC calculator, VerifyIntegrity uses the calling thread's.
+    StunMessage(const std::shared_ptr<IStunChecksumCalculator>& checksumCalculator,
+                const std::shared_ptr<tavrin::crypto::IHmacCalculator>& hmacCalculator,
+                const memory::Buffer2View<const uint8_t*>& messageBytes, const std::shared_ptr<StunHeader>& header);
+    // A message to send: no header, bytes, attributes or password yet.
+    StunMessage(const std::shared_ptr<IStunChecksumCalculator>& checksumCalculator,
+                const StunMessageClass& messageClass, const StunMessageMethod& messageMethod);
+
+    // "StunMessage[" header (or "NULL") then ", " and each attribute, "]".
+    void Print(std::ostream* stream) const override;
+
+    // Installs the header once; a second call throws TavrinException and keeps the first header.
+    void SetHeader(const std::shared_ptr<StunHeader>& header);
+
+    // Appends to the list (duplicates kept, in order); look-ups by type find the last one added.
+    void AddAttribute(const std::shared_ptr<IStunAttribute>& attribute);
+    bool Contains(StunAttributeType type) const;
+    // False with *attribute untouched when no attribute of the type is present.
+    bool TryGetAttribute(StunAttributeType type, std::shared_ptr<IStunAttribute>* attribute) const;
+
+    // The text of the USERNAME (REALM); false with *out untouched when absent.
+    bool TryGetUsername(std::string* out) const;
+    bool TryGetRealm(std::string* out) const;
+    // The two fragments of an ICE user name: the first 16 bytes, then the rest after an optional ':'.
+    // False, outputs untouched, without USERNAME or when it is shorter than 16 bytes.
+    bool TryGetUsernamePair(std::string* first, std::string* second) const;
+
+    // Whether the message ends with a FINGERPRINT attribute whose value is the CRC-32 of every byte
+    // before it XOR 0x5354554E. False for messages made for sending.
+    bool VerifyFingerprint() const;
+    // Whether MESSAGE-INTEGRITY is present and equals the HMAC-SHA1, keyed with key as given, of the
+    // message as it stood when the attribute was computed: the bytes before it, with a length field
+    // that ends at it (RFC 5389, section 15.4). Attributes behind it other than FINGERPRINT were
+    // ignored when the message was read. For long-term credentials, key is the MD5 key. False for
+    // messages made for sending. A message given its own HMAC calculator drives it: one call at a time.
+    bool VerifyIntegrity(const std::string& key) const;
+
+    // Wire types of the comprehension-required attributes (below 0x8000) that the codec does not
+    // know, in wire order: a request carrying any must be answered with 420 (Unknown Attribute)
+    // listing them, a response carrying any discarded (RFC 5389, section 7.3).
+    const std::vector<uint16_t>& GetUnknownComprehensionRequiredAttributes() const {
+        return unknownComprehensionRequiredAttributes_;
+    }
+    void AddUnknownComprehensionRequiredAttribute(uint16_t attributeType) {
+        unknownComprehensionRequiredAttributes_.push_back(attributeType);
+    }
+
+    StunMessageClass GetMessageClass() const { return messageClass_; }
+    StunMessageMethod GetMessageMethod() const { return messageMethod_; }
+    const std::shared_ptr<StunHeader>& GetHeader() const { return header_; }
+    const std::vector<std::shared_ptr<IStunAttribute>>& GetAttributes() const { return attributes_; }
+    const boost::optional<std::string>& GetPassword() const { return password_; }
+    // With a password the writer appends MESSAGE-INTEGRITY: keyed with the password itself, or with
+    // the long-term key derived from user name, realm and password when the message has a REALM.
+    void SetPassword(const std::string& password) { password_ = password; }
+
+private:
+    static constexpr size_t kTypicalAttributeCount = 8;
+
+    const IStunAttribute* FindAttribute(StunAttributeType type) const;
+    // Offset of the first MESSAGE-INTEGRITY attribute in the received bytes.
+    bool TryFindIntegrityOffset(size_t* offset) const;
+
+    std::shared_ptr<IStunChecksumCalculator> checksumCalculator_;
+    std::shared_ptr<tavrin::crypto::IHmacCalculator> hmacCalculator_;
+    StunMessageClass messageClass_;
+    StunMessageMethod messageMethod_;
+    memory::Buffer2 messageBytes_;
+    std::shared_ptr<StunHeader> header_;
+    // Every attribute in the order added; look-ups walk it from the back, so the last of a type wins.
+    std::vector<std::shared_ptr<IStunAttribute>> attributes_;
+    boost::optional<std::string> password_;
+    std::vector<uint16_t> unknownComprehensionRequiredAttributes_;
+};
+
+}  // namespace parsing
+}  // namespace stun
+}  // namespace protocol
+}  // namespace tavrin

@@ -1,0 +1,26 @@
+#include "Protocol/Stun/Parsing/StunAttributeHeaderReader.h"
+
+#include "Common/Memory/Buffer2ViewAccessor.h"
+#include "Common/Memory/NetworkByteOrder.h"
+
+namespace tavrin {
+namespace protocol {
+namespace stun {
+namespace parsing {
+
+bool StunAttributeHeaderReader::TryRead(const memory::Buffer2View<const uint8_t*>& bytes,
+                                        std::shared_ptr<StunAttributeHeader>* header) const {
+    if (bytes.GetSize() < StunAttributeHeader::kSize) {
+        return false;
+    }
+    uint8_t raw[StunAttributeHeader::kSize];
+    memory::Buffer2ViewAccessor::ReadBytes(bytes, raw, 0, sizeof(raw));
+    *header = std::make_shared<StunAttributeHeader>(memory::NetworkByteOrder::Read<uint16_t>(raw),
+                                                    memory::NetworkByteOrder::Read<uint16_t>(raw + 2));
+    return true;
+}
+
+}  // namespace parsing
+}  // namespace stun
+}  // namespace protocol
+}  // namespace tavrin

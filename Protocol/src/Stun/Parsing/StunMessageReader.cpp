@@ -1,0 +1,109 @@
+#include "Protocol/Stun/Parsing/StunMessageReader.h"
+
+#include "Common/Logging/LoggingUtilities.h"
+#include "Common/System/Checks.h"
+
+namespace tavrin {
+namespace protocol {
+namespace stun {
+namespace parsing {
+namespace {
+
+using View = memory::Buffer2View<const uint8_t*>;
+
+std::string Hex(const View& view) {
+    return logging::LoggingUtilities::HexByteBuffer2ViewToString(view);
+}
+
+}  // namespace
+
+StunMessageReader::StunMessageReader(const std::shared_ptr<const StunHeaderReader>& headerReader,
+                                     const std::shared_ptr<StunMessageFactory>& messageFactory,
+                                     const std::shared_ptr<const StunAttributeHeaderReader>& attributeHeaderReader,
+                                     const std::shared_ptr<StunAttributeReaderFactory>& attributeReaderFactory,
+                                     const std::shared_ptr<logging::Logger>& logger)
+    : headerReader_(headerReader),
+      messageFactory_(messageFactory),
+      attributeHeaderReader_(attributeHeaderReader),
+      attributeReaderFactory_(attributeReaderFactory),
+      logger_(logger) {}
+
+bool StunMessageReader::TryBuildMessageStructure(const View& messageBytes, const std::shared_ptr<StunHeader>& header,
+                                                 std::shared_ptr<StunMessage>* message) const {
+    if (messageBytes.GetSize() < StunHeader::kSize) {
+        // Bytes that cannot even hold the header are no message, however the header got here.
+        TAVRIN_DEBUG_ASSERT(false, "The size of a StunHeader [" << StunHeader::kSize
+                                                                << "] is bigger than the actual buffer length ["
+                                                                << messageBytes.GetSize() << "]");
+        return false;
+    }
+    auto built = messageFactory_->CreateStunMessage(header, messageBytes);
+    // The caller's view fixes where the message ends; the length field is not consulted here.
+    View area = messageBytes.Slice(StunHeader::kSize, messageBytes.GetSize() - StunHeader::kSize);
+    while (area.GetSize() > 0) {
+        const int length = TryBuildMessageStructureFromAttributes(area, built);
+        if (length < 1) {
+            return false;
+        }
+        const size_t taken = StunAttributeHeader::PaddedLength(static_cast<size_t>(length));
+        if (area.GetSize() < taken) {
+            TAVRIN_DEBUG_ASSERT(false, "The attributeLength, after being rounded up to a multiple of four ["
+                                           << taken << "] is longer than the actual buffer length [" << area.GetSize()
+                                           << "]");
+            return false;
+        }
+        area = area.Slice(taken, area.GetSize() - taken);
+    }
+    *message = std::move(built);
+    return true;
+}
+
+int StunMessageReader::TryBuildMessageStructureFromAttributes(const View& attributeBytes,
+                                                              const std::shared_ptr<StunMessage>& message) const {
+    std::shared_ptr<StunAttributeHeader> header;
+    if (!attributeHeaderReader_->TryRead(attributeBytes, &header)) {
+        TAVRIN_DEBUG_ASSERT(false, "Unable to read header");
+        return -1;
+    }
+    const size_t available = attributeBytes.GetSize();
+    const size_t length = StunAttributeHeader::kSize + header->attributeLength;
+    if (length > available) {
+        TAVRIN_DEBUG_ASSERT(false, "The attribute message length is longer than the actual buffer length ["
+                                       << available << "], with header [" << *header << "], and buffer ["
+                                       << Hex(attributeBytes) << "]");
+        return -1;
+    }
+    // RFC 5389, section 15.4: attributes behind MESSAGE-INTEGRITY, FINGERPRINT excepted, are ignored.
+    // Only their framing counts, so that FINGERPRINT can still be found behind them.
+    if (message->Contains(StunAttributeType::kMessageIntegrity) &&
+        header->attributeType != static_cast<uint16_t>(StunAttributeType::kFingerprint)) {
+        return static_cast<int>(length);
+    }
+    const View value = attributeBytes.Slice(StunAttributeHeader::kSize, header->attributeLength);
+    StunAttributeType type;
+    std::shared_ptr<const IStunAttributeReader> reader;
+    if (StunAttributeTypeCast::TryCast(header->attributeType, &type)) {
+        reader = attributeReaderFactory_->CreateStunAttributeReader(type);
+    } else {
+        TAVRIN_DEBUG_ASSERT(false, "We came across an unknown Stun Attribute with header ["
+                                       << *header << "], and attribute data buffer [" << Hex(value) << "]");
+        reader = attributeReaderFactory_->CreateStunAttributeReader(StunAttributeType::kUnknown);
+        if (header->attributeType < kFirstComprehensionOptionalAttributeType) {
+            message->AddUnknownComprehensionRequiredAttribute(header->attributeType);
+        }
+    }
+    std::shared_ptr<IStunAttribute> attribute;
+    if (!reader->TryRead(header, value, message->GetHeader()->transactionId, &attribute)) {
+        TAVRIN_DEBUG_ASSERT(false, "Unable to parse attribute with type ["
+                                       << static_cast<StunAttributeType>(header->attributeType) << "], header ["
+                                       << *header << "], and data buffer [" << Hex(value) << "]");
+        return -1;
+    }
+    message->AddAttribute(attribute);
+    return static_cast<int>(length);
+}
+
+}  // namespace parsing
+}  // namespace stun
+}  // namespace protocol
+}  // namespace tavrin

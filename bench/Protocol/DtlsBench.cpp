@@ -144,6 +144,7 @@ struct RawConnection {
 };
 
 void BM_NewEngine(benchmark::State& state) {
+    Shared();
     tavrin::bench::AllocationScope allocations(state);
     for (auto _ : state) {
         benchmark::DoNotOptimize(NewEngine(state.range(0) == 1));
@@ -152,6 +153,7 @@ void BM_NewEngine(benchmark::State& state) {
 BENCHMARK(BM_NewEngine)->Arg(0)->Arg(1)->ArgName("server");
 
 void BM_NewEngineReferenceLibraryAlone(benchmark::State& state) {
+    Shared();
     for (auto _ : state) {
         RawConnection connection(state.range(0) == 1);
         benchmark::DoNotOptimize(connection.ssl);
@@ -168,6 +170,7 @@ Buffer2 Copy(const Buffer2& buffer) {
 }
 
 void BM_InMemoryHandshake(benchmark::State& state) {
+    Shared();
     tavrin::bench::AllocationScope allocations(state);
     for (auto _ : state) {
         auto client = NewEngine(false);

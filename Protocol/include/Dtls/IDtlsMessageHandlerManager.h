@@ -26,7 +26,8 @@ public:
     virtual bool TryHandleMessage(const memory::Buffer2View<const uint8_t*>& message,
                                   const std::shared_ptr<network::ISocketReaderWriter>& socket,
                                   const std::shared_ptr<network::SenderReceiverSocketAddressPair>& addressPair) = 0;
-    // Stops the pending retransmission timers of every handler, when the socket goes.
+    // Stops the pending retransmission timers of every handler, when the socket goes: on the socket's
+    // thread, or once the socket no longer reads.
     virtual void CloseResponseMonitors() = 0;
 };
 

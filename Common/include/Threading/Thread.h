@@ -6,6 +6,7 @@
 #include "Common/Threading/INativeThreadAttributeSetter.h"
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <future>
 #include <memory>
@@ -30,6 +31,8 @@ public:
 
     static constexpr uint32_t kActiveThreadTableBuckets = 19;
     static constexpr int kStartAttempts = 2;
+    // How long a start waits for the new thread to be listed.
+    static constexpr std::chrono::seconds kListedWait{10};
 
     Thread(const std::string& name, const std::shared_ptr<INativeThreadAttributeSetter>& nativeThreadAttributeSetter,
            const std::shared_ptr<exceptions::IExceptionCatcher>& exceptionCatcher,
@@ -37,7 +40,8 @@ public:
     ~Thread() override;
 
     // Starts the thread (a second attempt follows a refused first one) and returns once its id and
-    // native handle are published. Called once per object.
+    // native handle are published and it is listed, so that a count of listed threads taken after
+    // the start includes it. Called once per object.
     void StartAndInitializeThread(MethodType&& fn);
 
     // Waits until the thread has been started.
@@ -76,6 +80,8 @@ private:
     const std::shared_ptr<exceptions::IExceptionCatcher> exceptionCatcher_;
     const std::shared_ptr<logging::Logger> logger_;
     std::thread thread_;
+    std::promise<void> listedPromise_;
+    std::future<void> listed_;
     std::promise<std::thread::native_handle_type> nativeHandlePromise_;
     std::shared_future<std::thread::native_handle_type> nativeHandle_;
     std::promise<std::thread::id> threadIdPromise_;

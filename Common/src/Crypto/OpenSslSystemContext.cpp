@@ -1,4 +1,4 @@
-#include "Crypto/OpenSslSystemContext.h"
+#include "Common/Crypto/OpenSslSystemContext.h"
 
 #include "Common/Logging/LogStatement.h"
 #include "Common/Logging/LoggerSingleton.h"

@@ -1,4 +1,4 @@
-#include "Crypto/OpenSslTlsCertificateAndRsaKeyUtilities.h"
+#include "Common/Crypto/OpenSslTlsCertificateAndRsaKeyUtilities.h"
 
 #include "Common/Memory/Buffer.h"
 #include "Common/System/Checks.h"

@@ -1,4 +1,4 @@
-#include "Crypto/TlsCertificateAndRsaKey.h"
+#include "Common/Crypto/TlsCertificateAndRsaKey.h"
 
 #include "Common/System/Checks.h"
 

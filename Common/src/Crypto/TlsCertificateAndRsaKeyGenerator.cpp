@@ -1,8 +1,8 @@
-#include "Crypto/TlsCertificateAndRsaKeyGenerator.h"
+#include "Common/Crypto/TlsCertificateAndRsaKeyGenerator.h"
 
+#include "Common/Crypto/TlsCertificateAndRsaKey.h"
 #include "Common/Logging/LogStatement.h"
 #include "Common/System/Checks.h"
-#include "Crypto/TlsCertificateAndRsaKey.h"
 
 #include <openssl/bn.h>
 #include <openssl/evp.h>

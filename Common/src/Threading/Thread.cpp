@@ -31,6 +31,7 @@ Thread::Thread(const std::string& name,
       nativeThreadAttributeSetter_(nativeThreadAttributeSetter),
       exceptionCatcher_(exceptionCatcher),
       logger_(logger),
+      listed_(listedPromise_.get_future()),
       nativeHandle_(nativeHandlePromise_.get_future().share()),
       threadId_(threadIdPromise_.get_future().share()) {}
 
@@ -66,6 +67,11 @@ void Thread::StartAndInitializeThread(MethodType&& fn) {
 
     nativeHandlePromise_.set_value(thread_.native_handle());
     threadIdPromise_.set_value(thread_.get_id());
+    // Listed before the starter goes on: a process that waits for listed threads at exit then also
+    // waits for one started just before, which may not have run yet.
+    if (listed_.wait_for(kListedWait) != std::future_status::ready) {
+        TAVRIN_LOG(logger_, Warn) << "Thread [" << name_ << "] was not listed within [" << kListedWait.count() << "s]";
+    }
     nativeThreadAttributeSetter_->Initialize(thread_);
     nativeThreadAttributeSetter_->SetThreadName(name_);
 }
@@ -94,6 +100,7 @@ void Thread::Run(std::shared_ptr<Thread> self, std::shared_ptr<ActiveThreadTable
         startedThreadCount.fetch_add(1);
     }
     replaced.reset();
+    self->listedPromise_.set_value();
 
     self->nativeThreadAttributeSetter_->SetThreadNameOnCallingThread(self->name_);
 

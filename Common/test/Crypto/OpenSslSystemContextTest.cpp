@@ -1,4 +1,4 @@
-#include "Crypto/OpenSslSystemContext.h"
+#include "Common/Crypto/OpenSslSystemContext.h"
 
 #include "Common/System/TavrinException.h"
 
@@ -87,6 +87,15 @@ TEST(OpenSslSystemContextTest, ConcurrentStartsRunTheWorkOnceAndReturnAfterIt) {
     EXPECT_EQ(context.starts.load(), 2);
     context.ShutdownSslEnvironment();
     EXPECT_EQ(context.stops.load(), 2);
+}
+
+TEST(OpenSslSystemContextTest, ReportsInitializedOnlyBetweenAStartAndAStop) {
+    OpenSslSystemContext context;
+    EXPECT_FALSE(context.IsSslEnvironmentInitialized());
+    context.InitializeSslEnvironment();
+    EXPECT_TRUE(context.IsSslEnvironmentInitialized());
+    context.ShutdownSslEnvironment();
+    EXPECT_FALSE(context.IsSslEnvironmentInitialized());
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
+#include "Common/Crypto/OpenSslTlsCertificateAndRsaKeyUtilities.h"
 #include "Common/Memory/Buffer.h"
 #include "Crypto/DerEncodedRsaKey.h"
 #include "Crypto/DerEncodedTlsCertificate.h"
-#include "Crypto/OpenSslTlsCertificateAndRsaKeyUtilities.h"
 #include "Crypto/PemEncodedTlsCertificate.h"
 
 #include "Common/System/TavrinException.h"

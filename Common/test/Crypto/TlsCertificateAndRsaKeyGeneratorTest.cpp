@@ -1,4 +1,4 @@
-#include "Crypto/TlsCertificateAndRsaKeyGenerator.h"
+#include "Common/Crypto/TlsCertificateAndRsaKeyGenerator.h"
 #include "Crypto/TlsContextFactory.h"
 
 #include "Common/System/TavrinException.h"

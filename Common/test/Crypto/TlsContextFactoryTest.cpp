@@ -1,4 +1,4 @@
-#include "Crypto/TlsCertificateAndRsaKey.h"
+#include "Common/Crypto/TlsCertificateAndRsaKey.h"
 #include "Crypto/TlsContextFactory.h"
 
 #include "Common/System/TavrinException.h"

@@ -211,6 +211,9 @@ TEST(PosixSignalCatcherTest, PrinterOfAnotherTypeIsRefusedAndNothingIsInstalled)
     catcher->Destroy();
 }
 
+constexpr int kStackDumpSendAttempts = 5;
+constexpr std::chrono::seconds kStackDumpResendAfter{2};
+
 TEST(PosixSignalCatcherTest, StackDumpOfAnotherThreadIsLoggedAndChained) {
     const auto catcher = PosixSignalCatcher::instance_;
     const struct sigaction original = CurrentAction(SIGUSR1);
@@ -251,7 +254,18 @@ TEST(PosixSignalCatcherTest, StackDumpOfAnotherThreadIsLoggedAndChained) {
 
     // Sent once the body runs with the signal unblocked, so it is not left pending across the start.
     EXPECT_TRUE(test::WaitUntil([&] { return unblocked.load(); }));
+    // ThreadSanitizer's runtime (GCC 12) now and then drops a signal sent to another thread: the
+    // kernel has delivered it, yet no handler runs. Sent again only while the handler has not run
+    // for a long while, so it never runs twice.
+    const auto handlerRan = [&] {
+        long long last = 0;
+        return catcher->TestSignalCalledFlag(&last);
+    };
     catcher->TriggerStackDumpOnThread(*thread);
+    for (int attempt = 1; attempt < kStackDumpSendAttempts && !test::WaitUntil(handlerRan, kStackDumpResendAfter);
+         ++attempt) {
+        catcher->TriggerStackDumpOnThread(*thread);
+    }
     const std::string description = "Signal [Sigusr1Handler] with signal number [" + std::to_string(SIGUSR1) + "]";
     EXPECT_TRUE(test::WaitUntil([&] {
         std::lock_guard<std::mutex> lock(mutex);

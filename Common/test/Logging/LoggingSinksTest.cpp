@@ -2,6 +2,7 @@
 
 #include "Common/Disposable/DisposableFactory.h"
 #include "Common/Environment/TimeProvider.h"
+#include "Common/Generic/TrivialFactory.h"
 #include "Common/Logging/LogStatement.h"
 #include "Common/Logging/Logger.h"
 #include "Common/Logging/LoggingBuilder.h"
@@ -9,7 +10,6 @@
 #include "Common/Logging/StatisticsReportingLogSinkFactory.h"
 #include "Common/System/TavrinException.h"
 #include "CommonTest/ScratchDirectory.h"
-#include "Generic/TrivialFactory.h"
 
 #include <algorithm>
 #include <boost/regex.hpp>

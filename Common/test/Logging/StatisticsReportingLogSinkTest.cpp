@@ -1,3 +1,4 @@
+#include "Common/Generic/TrivialFactory.h"
 #include "Common/Logging/AbsoluteRangePredicate.h"
 #include "Common/Logging/Logger.h"
 #include "Common/Logging/StatisticsReportingLogSinkFactory.h"
@@ -6,7 +7,6 @@
 #include "Common/System/TavrinException.h"
 #include "CommonTest/CapturingLogSink.h"
 #include "CommonTest/SettableTimeProvider.h"
-#include "Generic/TrivialFactory.h"
 
 #include <gtest/gtest.h>
 

@@ -177,6 +177,19 @@ TEST(ThreadTest, DetachedThreadRunsToItsEndWithoutOwner) {
     EXPECT_TRUE(test::WaitUntilThreadEnded(id));
 }
 
+TEST(ThreadTest, AStartedThreadIsListedWhenItsStartReturns) {
+    // Many starts in a row: the starter never goes on before the new thread is in the table, so a
+    // process waiting for listed threads at exit cannot miss one that has not run yet.
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        std::promise<void> release;
+        auto released = release.get_future().share();
+        auto thread = MakeThread("listed");
+        thread->StartAndInitializeThread([released] { released.wait(); });
+        EXPECT_EQ(Thread::GetThreadNameWithId(thread->GetThreadId()), "listed") << attempt;
+        release.set_value();
+    }
+}
+
 TEST(ThreadTest, ThreadHoldingTheLastPointerDestroysItselfWithoutJoining) {
     // Dropped undetached while running: the thread's exit step then holds the last pointer and the
     // destructor runs on the thread itself, where it must detach instead of joining itself.

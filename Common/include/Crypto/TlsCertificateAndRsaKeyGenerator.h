@@ -2,9 +2,9 @@
 
 #include "Common/Crypto/ITlsCertificateAndRsaKey.h"
 #include "Common/Crypto/MessageDigestCalculator.h"
+#include "Common/Crypto/OpenSslTlsCertificateAndRsaKeyUtilities.h"
 #include "Common/Environment/ITimeProvider.h"
 #include "Common/Logging/Logger.h"
-#include "Crypto/OpenSslTlsCertificateAndRsaKeyUtilities.h"
 
 #include <memory>
 #include <random>

@@ -22,6 +22,8 @@ public:
 
     void InitializeSslEnvironment();
     void ShutdownSslEnvironment();
+    // True from the end of a start until the next stop begins.
+    bool IsSslEnvironmentInitialized() const { return started_.load() && !stopping_.load(); }
 
 private:
     // The library work of a start and of a stop; separate so that tests can count them.

@@ -1,0 +1,184 @@
+#include "Dtls/DtlsMessageHandlerManager.h"
+
+#include "CommonTest/CapturedWarnings.h"
+#include "CommonTest/ManualTimerFactory.h"
+#include "CommonTest/SettableTimeProvider.h"
+#include "DtlsEngineTestSupport.h"
+#include "ProtocolTest/DtlsTestServices.h"
+#include "ProtocolTest/FakeDtlsIceConnections.h"
+#include "ProtocolTest/FakeDtlsMediaDescription.h"
+#include "ProtocolTest/InMemoryNetwork.h"
+
+#include <gtest/gtest.h>
+
+namespace tavrin {
+namespace protocol {
+namespace dtls {
+namespace test {
+namespace {
+
+using namespace std::chrono_literals;
+using tavrin::test::CapturedWarnings;
+
+TEST(DtlsMessageHandlerManagerTimeoutTest, TheInitialRetransmissionTimeoutFollowsRoundTripAndRole) {
+    struct Case {
+        std::optional<std::chrono::microseconds> roundTripTime;
+        int64_t active;
+        int64_t passive;
+    };
+    const Case cases[] = {
+        {std::nullopt, 1000, 1200}, {0us, 500, 700},         {200000us, 500, 700}, {300000us, 500, 700},
+        {400000us, 650, 850},       {1000000us, 1550, 1750}, {333333us, 549, 749},
+    };
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.roundTripTime ? testCase.roundTripTime->count() : -1);
+        EXPECT_EQ(
+            DtlsMessageHandlerManager::CalculateInitialRetransmissionTimeout(testCase.roundTripTime, true).count(),
+            testCase.active);
+        EXPECT_EQ(
+            DtlsMessageHandlerManager::CalculateInitialRetransmissionTimeout(testCase.roundTripTime, false).count(),
+            testCase.passive);
+    }
+}
+
+class DtlsMessageHandlerManagerTest : public ::testing::Test {
+protected:
+    std::shared_ptr<DtlsMessageHandlerManager> Manager() {
+        return std::dynamic_pointer_cast<DtlsMessageHandlerManager>(manager_);
+    }
+
+    std::shared_ptr<network::SenderReceiverSocketAddressPair> PairFrom(uint16_t port) {
+        return std::make_shared<network::SenderReceiverSocketAddressPair>(
+            std::make_shared<network::Endpoint>(
+                boost::asio::ip::udp::endpoint(boost::asio::ip::address_v4::loopback(), port)),
+            socket_->GetLocalEndpoint());
+    }
+
+    std::shared_ptr<IOpenSslDtlsHandler> Engine(const std::shared_ptr<network::SenderReceiverSocketAddressPair>& pair) {
+        return services_.openSslDtlsHandlerFactory->CreateOpenSslDtlsHandler(false, DtlsTestIdentities::First(), pair,
+                                                                             socket_, std::nullopt, services_.logger);
+    }
+
+    bool Receive(const std::shared_ptr<network::SenderReceiverSocketAddressPair>& pair) {
+        const memory::Buffer2 datagram = BufferOf(clientHello_);
+        return manager_->TryHandleMessage(memory::Buffer2View<const uint8_t*>(datagram), socket_, pair);
+    }
+
+    DtlsTestServices services_{std::make_shared<tavrin::test::SettableTimeProvider>()};
+    std::shared_ptr<tavrin::test::ManualTimerFactory> timers_ = std::make_shared<tavrin::test::ManualTimerFactory>();
+    std::shared_ptr<InMemoryNetwork> network_ = std::make_shared<InMemoryNetwork>();
+    std::shared_ptr<InMemoryDatagramSocket> socket_ = network_->CreateSocket(5000);
+    std::shared_ptr<FakeDtlsIceConnections> iceConnections_ = std::make_shared<FakeDtlsIceConnections>();
+    std::shared_ptr<IDtlsContextManager> contextManager_ =
+        services_.dtlsContextManagerFactory->CreateDtlsContextManager(iceConnections_, DtlsTestIdentities::First(),
+                                                                      services_.logger);
+    std::shared_ptr<FakeDtlsMediaDescription> localMedia_ = std::make_shared<FakeDtlsMediaDescription>();
+    std::shared_ptr<IDtlsMessageHandlerManager> manager_ = services_.dtlsMessageHandlerManagerFactory->CreateManager(
+        socket_->GetSocketId(), localMedia_, contextManager_, iceConnections_, timers_, services_.logger);
+    std::vector<uint8_t> clientHello_ = [] {
+        EnginePair engines;
+        engines.Initialize();
+        memory::Buffer2 hello;
+        engines.client->TryStartHandshake(&hello);
+        return BytesOf(hello);
+    }();
+};
+
+TEST_F(DtlsMessageHandlerManagerTest, APairWithoutIceValidationLeavesNoStateAndMakesTheRolePassive) {
+    tavrin::test::CapturingLogSink sink;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        EXPECT_FALSE(Receive(PairFrom(7000)));
+    }
+    EXPECT_TRUE(sink.Contains("without being ready to receive it: DtlsPlaintextMessage["));
+    EXPECT_EQ(socket_->GetDisposableCount(), 0u) << "no engine was made";
+    CapturedWarnings warnings;
+    manager_->Initialize(true, nullptr);
+    EXPECT_TRUE(warnings.Contains("old value [0], new value [1]."));
+}
+
+TEST_F(DtlsMessageHandlerManagerTest, AValidatedPairGetsItsHandlerOnTheFirstDatagram) {
+    manager_->Initialize(false, nullptr);
+    iceConnections_->Add(PairFrom(7000))->roundTripTime = 200000us;
+    EXPECT_TRUE(Receive(PairFrom(7000)));
+    EXPECT_EQ(socket_->GetDisposableCount(), 1u);
+    EXPECT_EQ(timers_->GetCreatedTimers().back().first, 700000us) << "passive, 200 ms round trip";
+    ASSERT_FALSE(network_->GetSent().empty()) << "the server answered";
+    // The same pair reuses its handler.
+    EXPECT_TRUE(Receive(PairFrom(7000)));
+    EXPECT_EQ(socket_->GetDisposableCount(), 1u);
+}
+
+TEST_F(DtlsMessageHandlerManagerTest, ADatagramToAnotherLocalAddressReachesTheHandlerOfTheSocketsEndpoint) {
+    manager_->Initialize(false, nullptr);
+    iceConnections_->Add(PairFrom(7000));
+    EXPECT_TRUE(Receive(PairFrom(7000)));
+    const auto viaOther = std::make_shared<network::SenderReceiverSocketAddressPair>(
+        PairFrom(7000)->GetRemoteEndpoint(), std::make_shared<network::Endpoint>(boost::asio::ip::udp::endpoint(
+                                                 boost::asio::ip::make_address_v4("127.0.0.2"), 5000)));
+    const size_t sent = network_->GetSent().size();
+    EXPECT_TRUE(Receive(viaOther));
+    EXPECT_EQ(socket_->GetDisposableCount(), 1u) << "no second engine";
+    EXPECT_GT(network_->GetSent().size(), sent) << "the repeated hello was answered";
+}
+
+TEST_F(DtlsMessageHandlerManagerTest, HandlersAreMadeOncePerPairAndAtMostKMaximumHandlers) {
+    CapturedWarnings warnings;
+    const auto first = Manager()->CreateDtlsMessageHandler(PairFrom(7000), Engine(PairFrom(7000)), std::nullopt);
+    EXPECT_TRUE(warnings.Contains("DtlsMessageHandlerManager needs to be initialized"));
+    EXPECT_EQ(timers_->GetCreatedTimers().back().first, 1200000us) << "undecided counts as passive";
+    EXPECT_EQ(Manager()->CreateDtlsMessageHandler(PairFrom(7000), Engine(PairFrom(7000)), std::nullopt), first);
+    EXPECT_TRUE(warnings.Contains("Trying to add a dtls handler for an address pair that already has one ["));
+
+    manager_->Initialize(true, nullptr);
+    for (uint16_t port = 7001; port < 7000 + DtlsMessageHandlerManager::kMaximumHandlers; ++port) {
+        ASSERT_TRUE(Manager()->CreateDtlsMessageHandler(PairFrom(port), Engine(PairFrom(port)), std::nullopt));
+    }
+    tavrin::test::CapturingLogSink sink;
+    EXPECT_EQ(Manager()->CreateDtlsMessageHandler(PairFrom(8000), Engine(PairFrom(8000)), std::nullopt), nullptr);
+    EXPECT_TRUE(sink.Contains("the socket has [64] already"));
+    iceConnections_->AcceptAnyPair();
+    EXPECT_FALSE(Receive(PairFrom(8001)));
+}
+
+TEST_F(DtlsMessageHandlerManagerTest, TheRoleComesFromTheDescriptionsOnlyForSecureProfiles) {
+    auto remote = std::make_shared<FakeDtlsMediaDescription>();
+    remote->setupRole = DtlsSetupRole::kPassive;
+    localMedia_->setupRole = DtlsSetupRole::kActive;
+    localMedia_->secureRtpProfile = false;
+    services_.dtlsMessageHandlerManagerFactory->InitializeBasedOnActiveStatus(
+        iceConnections_, DtlsTestIdentities::First(), manager_, localMedia_, remote, services_.logger);
+    EXPECT_TRUE(localMedia_->registrations.empty()) << "plain RTP: passive, no initiator";
+
+    localMedia_->secureRtpProfile = true;
+    CapturedWarnings warnings;
+    services_.dtlsMessageHandlerManagerFactory->InitializeBasedOnActiveStatus(
+        iceConnections_, DtlsTestIdentities::First(), manager_, localMedia_, remote, services_.logger);
+    EXPECT_EQ(localMedia_->registrations.size(), 1u);
+    EXPECT_EQ(iceConnections_->GetListenerCount(), 1u);
+    EXPECT_TRUE(warnings.Contains("old value [0], new value [1]."));
+
+    localMedia_->setupRole.reset();
+    EXPECT_ANY_THROW(services_.dtlsMessageHandlerManagerFactory->InitializeBasedOnActiveStatus(
+        iceConnections_, DtlsTestIdentities::First(), manager_, localMedia_, remote, services_.logger));
+}
+
+TEST_F(DtlsMessageHandlerManagerTest, ClosingTheMonitorsStopsPendingRetransmissions) {
+    manager_->Initialize(true, nullptr);
+    const auto handler = Manager()->CreateDtlsMessageHandler(
+        PairFrom(7000),
+        services_.openSslDtlsHandlerFactory->CreateOpenSslDtlsHandler(true, DtlsTestIdentities::First(), PairFrom(7000),
+                                                                      socket_, std::nullopt, services_.logger),
+        std::nullopt);
+    handler->InitiateDtlsHandshake(std::make_shared<FakeDtlsIceConnection>(PairFrom(7000)), socket_);
+    ASSERT_EQ(network_->GetSent().size(), 1u);
+    manager_->CloseResponseMonitors();
+    std::this_thread::sleep_for(1050ms);
+    timers_->AdvanceBy(2s);
+    EXPECT_EQ(network_->GetSent().size(), 1u) << "no retransmission";
+}
+
+}  // namespace
+}  // namespace test
+}  // namespace dtls
+}  // namespace protocol
+}  // namespace tavrin

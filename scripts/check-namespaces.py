@@ -6,7 +6,9 @@ class of the same name there. Such names must be written qualified from a point 
 unique (tavrin::threading::X, pipeline::threading::X); this check fails on any that is not.
 
 usage: check-namespaces.py <source root>"""
-import os, re, sys
+import os, re, signal, sys
+
+signal.signal(signal.SIGPIPE, signal.SIG_DFL)
 
 root = sys.argv[1]
 OPEN = re.compile(r'^\s*namespace\s+(\w+)\s*\{')

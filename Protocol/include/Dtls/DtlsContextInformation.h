@@ -18,7 +18,7 @@ namespace dtls {
 class DtlsContextInformation : public system::IPrintable {
 public:
     DtlsContextInformation(const std::shared_ptr<const DtlsSrtpKeyingMaterial>& srtpKeyingMaterial,
-                           const std::shared_ptr<const crypto::TlsCertificateManager>& tlsCertificateManager,
+                           const std::shared_ptr<const tavrin::crypto::TlsCertificateManager>& tlsCertificateManager,
                            const std::shared_ptr<network::SenderReceiverSocketAddressPair>& addressPair,
                            std::vector<std::string>&& srtpProfiles, std::string&& profile)
         : srtpKeyingMaterial_(srtpKeyingMaterial),
@@ -28,7 +28,7 @@ public:
           profile_(std::move(profile)) {}
 
     const std::shared_ptr<const DtlsSrtpKeyingMaterial>& GetSrtpKeyingMaterial() const { return srtpKeyingMaterial_; }
-    const std::shared_ptr<const crypto::TlsCertificateManager>& GetTlsCertificateManager() const {
+    const std::shared_ptr<const tavrin::crypto::TlsCertificateManager>& GetTlsCertificateManager() const {
         return tlsCertificateManager_;
     }
     const std::shared_ptr<network::SenderReceiverSocketAddressPair>& GetAddressPair() const { return addressPair_; }
@@ -42,7 +42,7 @@ public:
 
 private:
     const std::shared_ptr<const DtlsSrtpKeyingMaterial> srtpKeyingMaterial_;
-    const std::shared_ptr<const crypto::TlsCertificateManager> tlsCertificateManager_;
+    const std::shared_ptr<const tavrin::crypto::TlsCertificateManager> tlsCertificateManager_;
     const std::shared_ptr<network::SenderReceiverSocketAddressPair> addressPair_;
     const std::vector<std::string> srtpProfiles_;
     const std::string profile_;

@@ -24,7 +24,7 @@ public:
     // Its logger is "DTLS" with the key of the given one.
     std::shared_ptr<IDtlsContextManager> CreateDtlsContextManager(
         const std::shared_ptr<const IDtlsIceConnections>& iceConnections,
-        const std::shared_ptr<const crypto::ITlsCertificateAndRsaKey>& tlsCertificateAndRsaKey,
+        const std::shared_ptr<const tavrin::crypto::ITlsCertificateAndRsaKey>& tlsCertificateAndRsaKey,
         const std::shared_ptr<logging::Logger>& logger) const;
 
 private:

@@ -35,7 +35,7 @@ public:
     DtlsMessageHandlerFactory(
         const std::shared_ptr<const DtlsMessageReader>& dtlsMessageReader,
         const std::shared_ptr<const DtlsMessageResponseMonitorFactory>& dtlsMessageResponseMonitorFactory,
-        const std::shared_ptr<const crypto::MessageDigestCalculator>& messageDigestCalculator,
+        const std::shared_ptr<const tavrin::crypto::MessageDigestCalculator>& messageDigestCalculator,
         const std::shared_ptr<const threading::ThreadSafeDispatchingDisposableFactory>&
             threadSafeDispatchingDisposableFactory);
 
@@ -51,7 +51,7 @@ public:
 private:
     const std::shared_ptr<const DtlsMessageReader> dtlsMessageReader_;
     const std::shared_ptr<const DtlsMessageResponseMonitorFactory> dtlsMessageResponseMonitorFactory_;
-    const std::shared_ptr<const crypto::MessageDigestCalculator> messageDigestCalculator_;
+    const std::shared_ptr<const tavrin::crypto::MessageDigestCalculator> messageDigestCalculator_;
     const std::shared_ptr<const FingerprintVerifier> fingerprintVerifier_;
     const std::shared_ptr<const threading::ThreadSafeDispatchingDisposableFactory>
         threadSafeDispatchingDisposableFactory_;

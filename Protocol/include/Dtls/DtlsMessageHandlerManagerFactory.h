@@ -40,7 +40,7 @@ public:
     // Secure RTP profiles take the role of OpenSslDtlsHandlerFactory::IsActive, everything else is passive.
     void InitializeBasedOnActiveStatus(
         const std::shared_ptr<IDtlsIceConnections>& iceConnections,
-        const std::shared_ptr<const crypto::ITlsCertificateAndRsaKey>& tlsCertificateAndRsaKey,
+        const std::shared_ptr<const tavrin::crypto::ITlsCertificateAndRsaKey>& tlsCertificateAndRsaKey,
         const std::shared_ptr<IDtlsMessageHandlerManager>& dtlsMessageHandlerManager,
         const std::shared_ptr<IDtlsMediaDescription>& localMedia,
         const std::shared_ptr<const IDtlsMediaDescription>& remoteMedia,

@@ -21,14 +21,14 @@ public:
     // with a hash function of sha-256 or stronger equals the certificate's digest under that function,
     // hexadecimal digits compared without regard to case. On false *reason says why.
     bool VerifyPeerFingerprint(const std::shared_ptr<const IDtlsMediaDescription>& remoteMedia,
-                               const std::shared_ptr<const crypto::ITlsCertificate>& peerCertificate,
-                               const std::shared_ptr<const crypto::MessageDigestCalculator>& calculator,
+                               const std::shared_ptr<const tavrin::crypto::ITlsCertificate>& peerCertificate,
+                               const std::shared_ptr<const tavrin::crypto::MessageDigestCalculator>& calculator,
                                std::string* reason) const;
 
     // The one session-level a=fingerprint of a description against the certificate the manager holds,
     // under the certificate's own digest type, compared exactly.
     bool VerifyFingerprint(const std::shared_ptr<const IDtlsSessionDescription>& description,
-                           const std::shared_ptr<const crypto::TlsCertificateManager>& tlsCertificateManager,
+                           const std::shared_ptr<const tavrin::crypto::TlsCertificateManager>& tlsCertificateManager,
                            std::string* reason) const;
 
     // Two upper-case hexadecimal digits per byte, joined by ":".

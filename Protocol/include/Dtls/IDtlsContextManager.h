@@ -41,7 +41,7 @@ public:
     virtual std::unique_ptr<disposable::IDisposable> AddContext(
         const std::shared_ptr<network::SenderReceiverSocketAddressPair>& addressPair,
         const std::shared_ptr<const DtlsSrtpKeyingMaterial>& srtpKeyingMaterial,
-        const std::shared_ptr<const crypto::TlsCertificateManager>& tlsCertificateManager,
+        const std::shared_ptr<const tavrin::crypto::TlsCertificateManager>& tlsCertificateManager,
         std::vector<std::string>&& srtpProfiles, std::string&& profile) = 0;
     virtual void RemoveContext(const std::shared_ptr<network::SenderReceiverSocketAddressPair>& addressPair) = 0;
     // A handshake that ended without a context: a refused peer, no SRTP profile, an alert.
@@ -59,7 +59,7 @@ public:
     // Flag i answers for media section i of the local description.
     virtual std::shared_ptr<threading::ISharedFuture<std::vector<bool>>> GetDtlsHandshakeExpectedFuture() const = 0;
     // The connection's local certificate and key, for every engine.
-    virtual std::shared_ptr<const crypto::ITlsCertificateAndRsaKey> GetTlsCertificateAndRsaKey() const = 0;
+    virtual std::shared_ptr<const tavrin::crypto::ITlsCertificateAndRsaKey> GetTlsCertificateAndRsaKey() const = 0;
 };
 
 }  // namespace dtls

@@ -27,19 +27,19 @@ class IOpenSslDtlsHandler {
 public:
     // Judges the certificate the peer presents, inside the handshake. False, with a reason, ends the
     // handshake with a fatal alert to the peer.
-    using PeerVerifierType =
-        std::function<bool(const std::shared_ptr<const crypto::ITlsCertificate>& certificate, std::string* reason)>;
+    using PeerVerifierType = std::function<bool(
+        const std::shared_ptr<const tavrin::crypto::ITlsCertificate>& certificate, std::string* reason)>;
 
     virtual ~IOpenSslDtlsHandler() = default;
 
     // Set up once, in the server or the client role, offering the one SRTP profile.
     virtual bool InitializeConnectionAsServer(
-        SrtpProfileType profile, const std::shared_ptr<const crypto::ITlsCertificate>& certificate,
-        const std::shared_ptr<const crypto::IRsaKey>& key,
+        SrtpProfileType profile, const std::shared_ptr<const tavrin::crypto::ITlsCertificate>& certificate,
+        const std::shared_ptr<const tavrin::crypto::IRsaKey>& key,
         const std::shared_ptr<DtlsDiffieHellmanParameter>& diffieHellmanParameter) = 0;
     virtual bool InitializeConnectionAsClient(
-        SrtpProfileType profile, const std::shared_ptr<const crypto::ITlsCertificate>& certificate,
-        const std::shared_ptr<const crypto::IRsaKey>& key,
+        SrtpProfileType profile, const std::shared_ptr<const tavrin::crypto::ITlsCertificate>& certificate,
+        const std::shared_ptr<const tavrin::crypto::IRsaKey>& key,
         const std::shared_ptr<DtlsDiffieHellmanParameter>& diffieHellmanParameter) = 0;
     // Frees the library objects; always true.
     virtual bool ShutdownConnection() = 0;
@@ -61,8 +61,8 @@ public:
     virtual bool TryHandleDataTraffic(const memory::Buffer2View<const uint8_t*>& input, memory::Buffer2* output) = 0;
 
     // The local certificate and key of the connection.
-    virtual bool TryGetCertificate(std::shared_ptr<const crypto::ITlsCertificate>* certificate) const = 0;
-    virtual bool TryGetPrivateKey(std::shared_ptr<const crypto::IRsaKey>* key) const = 0;
+    virtual bool TryGetCertificate(std::shared_ptr<const tavrin::crypto::ITlsCertificate>* certificate) const = 0;
+    virtual bool TryGetPrivateKey(std::shared_ptr<const tavrin::crypto::IRsaKey>* key) const = 0;
     // The library's names of the configured SRTP profiles, and of the one the handshake selected
     // (empty when none was).
     virtual std::vector<std::string> GetSrtpProfiles() const = 0;
@@ -77,7 +77,7 @@ public:
     virtual bool TryCalculateSrtpKeyingMaterial(memory::Buffer2* keyingMaterial) const = 0;
     virtual bool IsServer() const = 0;
     // The certificate the peer presented.
-    virtual bool TryGetPeerCertificate(std::shared_ptr<const crypto::ITlsCertificate>* certificate) const = 0;
+    virtual bool TryGetPeerCertificate(std::shared_ptr<const tavrin::crypto::ITlsCertificate>* certificate) const = 0;
     // Installed before the handshake starts; the engine also refuses, on its own, a peer that
     // negotiates no SRTP profile.
     virtual void SetPeerVerifier(const PeerVerifierType& verifier) = 0;

@@ -26,16 +26,17 @@ class DtlsDiffieHellmanParameterManager;
 class OpenSslDtlsHandlerFactory {
 public:
     // Parses the built-in Diffie-Hellman group (throws when it cannot).
-    OpenSslDtlsHandlerFactory(const std::weak_ptr<const crypto::OpenSslSystemContext>& systemContext,
-                              const std::shared_ptr<const crypto::OpenSslTlsCertificateAndRsaKeyUtilities>& utilities,
-                              const std::shared_ptr<const memory::BufferFactory>& bufferFactory,
-                              const std::shared_ptr<const disposable::DisposableFactory>& disposableFactory);
+    OpenSslDtlsHandlerFactory(
+        const std::weak_ptr<const tavrin::crypto::OpenSslSystemContext>& systemContext,
+        const std::shared_ptr<const tavrin::crypto::OpenSslTlsCertificateAndRsaKeyUtilities>& utilities,
+        const std::shared_ptr<const memory::BufferFactory>& bufferFactory,
+        const std::shared_ptr<const disposable::DisposableFactory>& disposableFactory);
     ~OpenSslDtlsHandlerFactory();
 
     // An engine initialised as client (active) or server, offering SRTP_AES128_CM_SHA1_80; empty, with a
     // warning, when it cannot be initialised. Throws when the TLS environment is not initialised.
     std::shared_ptr<IOpenSslDtlsHandler> CreateOpenSslDtlsHandler(
-        bool isActive, const std::shared_ptr<const crypto::ITlsCertificateAndRsaKey>& tlsCertificateAndRsaKey,
+        bool isActive, const std::shared_ptr<const tavrin::crypto::ITlsCertificateAndRsaKey>& tlsCertificateAndRsaKey,
         const std::shared_ptr<network::SenderReceiverSocketAddressPair>& addressPair,
         const std::shared_ptr<network::ISocketReaderWriter>& socket,
         const std::optional<std::chrono::microseconds>& roundTripTime,
@@ -48,8 +49,9 @@ public:
                          const std::shared_ptr<const IDtlsMediaDescription>& remoteMedia);
 
 private:
-    const std::weak_ptr<const crypto::OpenSslSystemContext> systemContext_;
-    const std::shared_ptr<const crypto::OpenSslTlsCertificateAndRsaKeyUtilities> tlsCertificateAndRsaKeyUtilities_;
+    const std::weak_ptr<const tavrin::crypto::OpenSslSystemContext> systemContext_;
+    const std::shared_ptr<const tavrin::crypto::OpenSslTlsCertificateAndRsaKeyUtilities>
+        tlsCertificateAndRsaKeyUtilities_;
     const std::shared_ptr<DtlsDiffieHellmanParameterManager> diffieHellmanParameterManager_;
     const std::shared_ptr<const memory::BufferFactory> bufferFactory_;
     const std::shared_ptr<const disposable::DisposableFactory> disposableFactory_;

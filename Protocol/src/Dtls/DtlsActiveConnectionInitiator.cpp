@@ -9,7 +9,7 @@ namespace dtls {
 std::shared_ptr<DtlsActiveConnectionInitiator> DtlsActiveConnectionInitiator::CreateDtlsActiveConnectionInitiator(
     const std::shared_ptr<IDtlsIceConnections>& iceConnections,
     const std::shared_ptr<const OpenSslDtlsHandlerFactory>& openSslDtlsHandlerFactory,
-    const std::shared_ptr<const crypto::ITlsCertificateAndRsaKey>& tlsCertificateAndRsaKey,
+    const std::shared_ptr<const tavrin::crypto::ITlsCertificateAndRsaKey>& tlsCertificateAndRsaKey,
     const std::shared_ptr<DtlsMessageHandlerManager>& dtlsMessageHandlerManager,
     const std::shared_ptr<logging::Logger>& logger) {
     auto initiator = std::make_shared<DtlsActiveConnectionInitiator>(
@@ -20,7 +20,7 @@ std::shared_ptr<DtlsActiveConnectionInitiator> DtlsActiveConnectionInitiator::Cr
 
 DtlsActiveConnectionInitiator::DtlsActiveConnectionInitiator(
     Token, const std::shared_ptr<const OpenSslDtlsHandlerFactory>& openSslDtlsHandlerFactory,
-    const std::shared_ptr<const crypto::ITlsCertificateAndRsaKey>& tlsCertificateAndRsaKey,
+    const std::shared_ptr<const tavrin::crypto::ITlsCertificateAndRsaKey>& tlsCertificateAndRsaKey,
     const std::shared_ptr<DtlsMessageHandlerManager>& dtlsMessageHandlerManager,
     const std::shared_ptr<logging::Logger>& logger)
     : openSslDtlsHandlerFactory_(openSslDtlsHandlerFactory),

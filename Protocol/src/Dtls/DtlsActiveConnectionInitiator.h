@@ -25,7 +25,7 @@ public:
     static std::shared_ptr<DtlsActiveConnectionInitiator> CreateDtlsActiveConnectionInitiator(
         const std::shared_ptr<IDtlsIceConnections>& iceConnections,
         const std::shared_ptr<const OpenSslDtlsHandlerFactory>& openSslDtlsHandlerFactory,
-        const std::shared_ptr<const crypto::ITlsCertificateAndRsaKey>& tlsCertificateAndRsaKey,
+        const std::shared_ptr<const tavrin::crypto::ITlsCertificateAndRsaKey>& tlsCertificateAndRsaKey,
         const std::shared_ptr<DtlsMessageHandlerManager>& dtlsMessageHandlerManager,
         const std::shared_ptr<logging::Logger>& logger);
 
@@ -36,7 +36,7 @@ public:
     struct Token {};
     DtlsActiveConnectionInitiator(
         Token, const std::shared_ptr<const OpenSslDtlsHandlerFactory>& openSslDtlsHandlerFactory,
-        const std::shared_ptr<const crypto::ITlsCertificateAndRsaKey>& tlsCertificateAndRsaKey,
+        const std::shared_ptr<const tavrin::crypto::ITlsCertificateAndRsaKey>& tlsCertificateAndRsaKey,
         const std::shared_ptr<DtlsMessageHandlerManager>& dtlsMessageHandlerManager,
         const std::shared_ptr<logging::Logger>& logger);
 
@@ -44,7 +44,7 @@ private:
     void Initialize(const std::shared_ptr<IDtlsIceConnections>& iceConnections);
 
     const std::shared_ptr<const OpenSslDtlsHandlerFactory> openSslDtlsHandlerFactory_;
-    const std::shared_ptr<const crypto::ITlsCertificateAndRsaKey> tlsCertificateAndRsaKey_;
+    const std::shared_ptr<const tavrin::crypto::ITlsCertificateAndRsaKey> tlsCertificateAndRsaKey_;
     const std::shared_ptr<DtlsMessageHandlerManager> dtlsMessageHandlerManager_;
     const std::shared_ptr<logging::Logger> logger_;
     disposable::DisposableList disposables_;

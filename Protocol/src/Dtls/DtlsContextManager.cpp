@@ -9,7 +9,7 @@ namespace dtls {
 
 DtlsContextManager::DtlsContextManager(
     const std::shared_ptr<const IDtlsIceConnections>& iceConnections,
-    const std::shared_ptr<const crypto::ITlsCertificateAndRsaKey>& tlsCertificateAndRsaKey,
+    const std::shared_ptr<const tavrin::crypto::ITlsCertificateAndRsaKey>& tlsCertificateAndRsaKey,
     const std::shared_ptr<const disposable::DisposableFactory>& disposableFactory,
     const std::shared_ptr<const event::EventHandlerFactory>& eventHandlerFactory,
     const std::shared_ptr<const threading::FutureFactory>& futureFactory,
@@ -41,7 +41,7 @@ void DtlsContextManager::Initialize(const std::shared_ptr<IDtlsSessionDescriptio
 std::unique_ptr<disposable::IDisposable> DtlsContextManager::AddContext(
     const std::shared_ptr<network::SenderReceiverSocketAddressPair>& addressPair,
     const std::shared_ptr<const DtlsSrtpKeyingMaterial>& srtpKeyingMaterial,
-    const std::shared_ptr<const crypto::TlsCertificateManager>& tlsCertificateManager,
+    const std::shared_ptr<const tavrin::crypto::TlsCertificateManager>& tlsCertificateManager,
     std::vector<std::string>&& srtpProfiles, std::string&& profile) {
     TAVRIN_ASSERT_SAME_THREAD(threadAsserter_);
     auto information = std::make_shared<DtlsContextInformation>(srtpKeyingMaterial, tlsCertificateManager, addressPair,

@@ -28,7 +28,7 @@ public:
     static constexpr const char* kHandshakeExpectedPromiseName = "DtlsHandshakeExpected";
 
     DtlsContextManager(const std::shared_ptr<const IDtlsIceConnections>& iceConnections,
-                       const std::shared_ptr<const crypto::ITlsCertificateAndRsaKey>& tlsCertificateAndRsaKey,
+                       const std::shared_ptr<const tavrin::crypto::ITlsCertificateAndRsaKey>& tlsCertificateAndRsaKey,
                        const std::shared_ptr<const disposable::DisposableFactory>& disposableFactory,
                        const std::shared_ptr<const event::EventHandlerFactory>& eventHandlerFactory,
                        const std::shared_ptr<const threading::FutureFactory>& futureFactory,
@@ -38,7 +38,7 @@ public:
     std::unique_ptr<disposable::IDisposable> AddContext(
         const std::shared_ptr<network::SenderReceiverSocketAddressPair>& addressPair,
         const std::shared_ptr<const DtlsSrtpKeyingMaterial>& srtpKeyingMaterial,
-        const std::shared_ptr<const crypto::TlsCertificateManager>& tlsCertificateManager,
+        const std::shared_ptr<const tavrin::crypto::TlsCertificateManager>& tlsCertificateManager,
         std::vector<std::string>&& srtpProfiles, std::string&& profile) override;
     void RemoveContext(const std::shared_ptr<network::SenderReceiverSocketAddressPair>& addressPair) override;
     void ReportHandshakeFailure(const std::shared_ptr<network::SenderReceiverSocketAddressPair>& addressPair,
@@ -51,13 +51,13 @@ public:
     std::shared_ptr<threading::ISharedFuture<std::vector<bool>>> GetDtlsHandshakeExpectedFuture() const override {
         return dtlsHandshakeExpectedFuture_;
     }
-    std::shared_ptr<const crypto::ITlsCertificateAndRsaKey> GetTlsCertificateAndRsaKey() const override {
+    std::shared_ptr<const tavrin::crypto::ITlsCertificateAndRsaKey> GetTlsCertificateAndRsaKey() const override {
         return tlsCertificateAndRsaKey_;
     }
 
 private:
     const std::shared_ptr<const IDtlsIceConnections> iceConnections_;
-    const std::shared_ptr<const crypto::ITlsCertificateAndRsaKey> tlsCertificateAndRsaKey_;
+    const std::shared_ptr<const tavrin::crypto::ITlsCertificateAndRsaKey> tlsCertificateAndRsaKey_;
     const std::shared_ptr<const disposable::DisposableFactory> disposableFactory_;
     // Ordered, so that a pair without an ICE connection tells 1, 2 and 257 in that order.
     std::map<IceComponentId, std::shared_ptr<HandshakeCompleteEvent>> dtlsHandshakeCompleteEventHandlers_;

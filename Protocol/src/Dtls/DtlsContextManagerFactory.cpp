@@ -14,7 +14,7 @@ DtlsContextManagerFactory::DtlsContextManagerFactory(
 
 std::shared_ptr<IDtlsContextManager> DtlsContextManagerFactory::CreateDtlsContextManager(
     const std::shared_ptr<const IDtlsIceConnections>& iceConnections,
-    const std::shared_ptr<const crypto::ITlsCertificateAndRsaKey>& tlsCertificateAndRsaKey,
+    const std::shared_ptr<const tavrin::crypto::ITlsCertificateAndRsaKey>& tlsCertificateAndRsaKey,
     const std::shared_ptr<logging::Logger>& logger) const {
     auto dtlsLogger = std::make_shared<logging::Logger>("DTLS", logger->GetKey(), true);
     return std::make_shared<DtlsContextManager>(iceConnections, tlsCertificateAndRsaKey, disposableFactory_,

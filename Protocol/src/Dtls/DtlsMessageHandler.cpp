@@ -23,10 +23,10 @@ std::shared_ptr<DtlsMessageHandler> DtlsMessageHandler::CreateDtlsMessageHandler
     const std::shared_ptr<DtlsMessageResponseMonitor>& responseMonitor, const std::optional<std::string>& localUsername,
     const std::shared_ptr<const threading::ThreadSafeDispatchingDisposableFactory>&
         threadSafeDispatchingDisposableFactory,
-    const std::shared_ptr<const crypto::TlsCertificateAndRsaKeyFactory>& tlsCertificateAndRsaKeyFactory,
+    const std::shared_ptr<const tavrin::crypto::TlsCertificateAndRsaKeyFactory>& tlsCertificateAndRsaKeyFactory,
     const std::shared_ptr<const TlsCertificateManagerFactory>& tlsCertificateManagerFactory,
     const std::shared_ptr<const FingerprintVerifier>& fingerprintVerifier,
-    const std::shared_ptr<const crypto::MessageDigestCalculator>& messageDigestCalculator,
+    const std::shared_ptr<const tavrin::crypto::MessageDigestCalculator>& messageDigestCalculator,
     const DtlsMessageHandlerFactory::RemoteMediaRetrieverType& remoteSdpMediaRetriever,
     const std::shared_ptr<logging::Logger>& logger) {
     auto handler = std::make_shared<DtlsMessageHandler>(
@@ -44,10 +44,10 @@ DtlsMessageHandler::DtlsMessageHandler(
     const std::shared_ptr<DtlsMessageResponseMonitor>& responseMonitor, const std::optional<std::string>& localUsername,
     const std::shared_ptr<const threading::ThreadSafeDispatchingDisposableFactory>&
         threadSafeDispatchingDisposableFactory,
-    const std::shared_ptr<const crypto::TlsCertificateAndRsaKeyFactory>& tlsCertificateAndRsaKeyFactory,
+    const std::shared_ptr<const tavrin::crypto::TlsCertificateAndRsaKeyFactory>& tlsCertificateAndRsaKeyFactory,
     const std::shared_ptr<const TlsCertificateManagerFactory>& tlsCertificateManagerFactory,
     const std::shared_ptr<const FingerprintVerifier>& fingerprintVerifier,
-    const std::shared_ptr<const crypto::MessageDigestCalculator>& messageDigestCalculator,
+    const std::shared_ptr<const tavrin::crypto::MessageDigestCalculator>& messageDigestCalculator,
     const DtlsMessageHandlerFactory::RemoteMediaRetrieverType& remoteSdpMediaRetriever,
     const std::shared_ptr<logging::Logger>& logger)
     : dtlsHandler_(dtlsHandler),
@@ -70,7 +70,7 @@ void DtlsMessageHandler::Initialize() {
             &DtlsMessageHandler::HandleResponseTimeout, weakSelf),
         ""));
     dtlsHandler_->SetPeerVerifier(
-        [weakSelf](const std::shared_ptr<const crypto::ITlsCertificate>& certificate, std::string* reason) {
+        [weakSelf](const std::shared_ptr<const tavrin::crypto::ITlsCertificate>& certificate, std::string* reason) {
             const auto self = weakSelf.lock();
             if (!self) {
                 *reason = "The DTLS message handler is gone";
@@ -80,7 +80,7 @@ void DtlsMessageHandler::Initialize() {
         });
 }
 
-bool DtlsMessageHandler::VerifyPeer(const std::shared_ptr<const crypto::ITlsCertificate>& certificate,
+bool DtlsMessageHandler::VerifyPeer(const std::shared_ptr<const tavrin::crypto::ITlsCertificate>& certificate,
                                     std::string* reason) const {
     return fingerprintVerifier_->VerifyPeerFingerprint(remoteSdpMediaRetriever_(), certificate,
                                                        messageDigestCalculator_, reason);
@@ -212,7 +212,7 @@ void DtlsMessageHandler::HandleHandshakeCompleteEvent(
     const std::shared_ptr<network::ISocketReaderWriter>& socket,
     const std::shared_ptr<network::SenderReceiverSocketAddressPair>& addressPair) {
     // The handshake judged the peer already; the description may have changed since.
-    std::shared_ptr<const crypto::ITlsCertificate> peerCertificate;
+    std::shared_ptr<const tavrin::crypto::ITlsCertificate> peerCertificate;
     dtlsHandler_->TryGetPeerCertificate(&peerCertificate);
     std::string reason;
     if (!VerifyPeer(peerCertificate, &reason)) {
@@ -230,9 +230,10 @@ void DtlsMessageHandler::HandleHandshakeCompleteEvent(
         return;
     }
 
-    const std::shared_ptr<crypto::TlsCertificateManager> certificateManager = tlsCertificateManagerFactory_->Create();
-    std::shared_ptr<const crypto::ITlsCertificate> certificate;
-    std::shared_ptr<const crypto::IRsaKey> key;
+    const std::shared_ptr<tavrin::crypto::TlsCertificateManager> certificateManager =
+        tlsCertificateManagerFactory_->Create();
+    std::shared_ptr<const tavrin::crypto::ITlsCertificate> certificate;
+    std::shared_ptr<const tavrin::crypto::IRsaKey> key;
     const bool hasCertificate = dtlsHandler_->TryGetCertificate(&certificate);
     const bool hasKey = dtlsHandler_->TryGetPrivateKey(&key);
     if (hasCertificate && hasKey) {

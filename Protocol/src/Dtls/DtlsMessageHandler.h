@@ -36,7 +36,7 @@ namespace dtls {
 // hears of the failure, and the handler refuses everything after. Confined to the socket's thread.
 class DtlsMessageHandler : public std::enable_shared_from_this<DtlsMessageHandler> {
 public:
-    using TlsCertificateManagerFactory = generic::IFactory<crypto::TlsCertificateManager, meta::TypeList<>>;
+    using TlsCertificateManagerFactory = generic::IFactory<tavrin::crypto::TlsCertificateManager, meta::TypeList<>>;
 
     static constexpr uint64_t kMaximumMessagesAfterHandshakeCompleted = 100;
 
@@ -48,10 +48,10 @@ public:
         const std::optional<std::string>& localUsername,
         const std::shared_ptr<const threading::ThreadSafeDispatchingDisposableFactory>&
             threadSafeDispatchingDisposableFactory,
-        const std::shared_ptr<const crypto::TlsCertificateAndRsaKeyFactory>& tlsCertificateAndRsaKeyFactory,
+        const std::shared_ptr<const tavrin::crypto::TlsCertificateAndRsaKeyFactory>& tlsCertificateAndRsaKeyFactory,
         const std::shared_ptr<const TlsCertificateManagerFactory>& tlsCertificateManagerFactory,
         const std::shared_ptr<const FingerprintVerifier>& fingerprintVerifier,
-        const std::shared_ptr<const crypto::MessageDigestCalculator>& messageDigestCalculator,
+        const std::shared_ptr<const tavrin::crypto::MessageDigestCalculator>& messageDigestCalculator,
         const DtlsMessageHandlerFactory::RemoteMediaRetrieverType& remoteSdpMediaRetriever,
         const std::shared_ptr<logging::Logger>& logger);
 
@@ -76,10 +76,10 @@ public:
         const std::optional<std::string>& localUsername,
         const std::shared_ptr<const threading::ThreadSafeDispatchingDisposableFactory>&
             threadSafeDispatchingDisposableFactory,
-        const std::shared_ptr<const crypto::TlsCertificateAndRsaKeyFactory>& tlsCertificateAndRsaKeyFactory,
+        const std::shared_ptr<const tavrin::crypto::TlsCertificateAndRsaKeyFactory>& tlsCertificateAndRsaKeyFactory,
         const std::shared_ptr<const TlsCertificateManagerFactory>& tlsCertificateManagerFactory,
         const std::shared_ptr<const FingerprintVerifier>& fingerprintVerifier,
-        const std::shared_ptr<const crypto::MessageDigestCalculator>& messageDigestCalculator,
+        const std::shared_ptr<const tavrin::crypto::MessageDigestCalculator>& messageDigestCalculator,
         const DtlsMessageHandlerFactory::RemoteMediaRetrieverType& remoteSdpMediaRetriever,
         const std::shared_ptr<logging::Logger>& logger);
 
@@ -94,7 +94,8 @@ private:
                                 const std::shared_ptr<network::SenderReceiverSocketAddressPair>& addressPair);
     void RefusePeer(const std::shared_ptr<network::SenderReceiverSocketAddressPair>& addressPair,
                     const std::string& reason);
-    bool VerifyPeer(const std::shared_ptr<const crypto::ITlsCertificate>& certificate, std::string* reason) const;
+    bool VerifyPeer(const std::shared_ptr<const tavrin::crypto::ITlsCertificate>& certificate,
+                    std::string* reason) const;
 
     const std::shared_ptr<IOpenSslDtlsHandler> dtlsHandler_;
     const std::shared_ptr<IDtlsMessageSocketSender> socketSender_;
@@ -103,10 +104,10 @@ private:
     const std::optional<std::string> localUsername_;
     const std::shared_ptr<const threading::ThreadSafeDispatchingDisposableFactory>
         threadSafeDispatchingDisposableFactory_;
-    const std::shared_ptr<const crypto::TlsCertificateAndRsaKeyFactory> tlsCertificateAndRsaKeyFactory_;
+    const std::shared_ptr<const tavrin::crypto::TlsCertificateAndRsaKeyFactory> tlsCertificateAndRsaKeyFactory_;
     const std::shared_ptr<const TlsCertificateManagerFactory> tlsCertificateManagerFactory_;
     const std::shared_ptr<const FingerprintVerifier> fingerprintVerifier_;
-    const std::shared_ptr<const crypto::MessageDigestCalculator> messageDigestCalculator_;
+    const std::shared_ptr<const tavrin::crypto::MessageDigestCalculator> messageDigestCalculator_;
     const DtlsMessageHandlerFactory::RemoteMediaRetrieverType remoteSdpMediaRetriever_;
     const std::shared_ptr<logging::Logger> logger_;
     disposable::DisposableList disposables_;

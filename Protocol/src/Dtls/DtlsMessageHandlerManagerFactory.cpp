@@ -42,7 +42,7 @@ std::shared_ptr<IDtlsMessageHandlerManager> DtlsMessageHandlerManagerFactory::Cr
 
 void DtlsMessageHandlerManagerFactory::InitializeBasedOnActiveStatus(
     const std::shared_ptr<IDtlsIceConnections>& iceConnections,
-    const std::shared_ptr<const crypto::ITlsCertificateAndRsaKey>& tlsCertificateAndRsaKey,
+    const std::shared_ptr<const tavrin::crypto::ITlsCertificateAndRsaKey>& tlsCertificateAndRsaKey,
     const std::shared_ptr<IDtlsMessageHandlerManager>& dtlsMessageHandlerManager,
     const std::shared_ptr<IDtlsMediaDescription>& localMedia,
     const std::shared_ptr<const IDtlsMediaDescription>& remoteMedia,

@@ -17,13 +17,14 @@ namespace {
 constexpr const char* kFingerprintNotFound = "A fingerprint attribute was expected but not found";
 
 // RFC 8122 leaves md5 and sha-1 behind.
-bool IsStrongEnough(crypto::MessageDigestType type) {
-    return type == crypto::MessageDigestType::sha256 || type == crypto::MessageDigestType::sha384 ||
-           type == crypto::MessageDigestType::sha512;
+bool IsStrongEnough(tavrin::crypto::MessageDigestType type) {
+    return type == tavrin::crypto::MessageDigestType::sha256 || type == tavrin::crypto::MessageDigestType::sha384 ||
+           type == tavrin::crypto::MessageDigestType::sha512;
 }
 
-std::vector<unsigned char> DigestOf(const crypto::ITlsCertificate& certificate, crypto::MessageDigestType type,
-                                    const crypto::MessageDigestCalculator& calculator) {
+std::vector<unsigned char> DigestOf(const tavrin::crypto::ITlsCertificate& certificate,
+                                    tavrin::crypto::MessageDigestType type,
+                                    const tavrin::crypto::MessageDigestCalculator& calculator) {
     size_t length = 0;
     const unsigned char* der = certificate.GetDerEncodedBuffer(&length);
     EVP_MD_CTX* context = EVP_MD_CTX_new();
@@ -64,8 +65,8 @@ std::string FingerprintVerifier::GenerateSdpFingerprintString(const unsigned cha
 
 bool FingerprintVerifier::VerifyPeerFingerprint(
     const std::shared_ptr<const IDtlsMediaDescription>& remoteMedia,
-    const std::shared_ptr<const crypto::ITlsCertificate>& peerCertificate,
-    const std::shared_ptr<const crypto::MessageDigestCalculator>& calculator, std::string* reason) const {
+    const std::shared_ptr<const tavrin::crypto::ITlsCertificate>& peerCertificate,
+    const std::shared_ptr<const tavrin::crypto::MessageDigestCalculator>& calculator, std::string* reason) const {
     std::vector<DtlsFingerprint> fingerprints;
     if (remoteMedia != nullptr) {
         fingerprints = remoteMedia->GetFingerprints();
@@ -83,7 +84,7 @@ bool FingerprintVerifier::VerifyPeerFingerprint(
     }
     std::string lastReason;
     for (const DtlsFingerprint& fingerprint : fingerprints) {
-        const crypto::MessageDigestType type =
+        const tavrin::crypto::MessageDigestType type =
             MessageDigestTypeConverter::HashFunctionToMessageDigestType(fingerprint.hashFunction);
         if (!IsStrongEnough(type)) {
             lastReason = HashFunctionMismatch(fingerprint.hashFunction, "sha-256, sha-384 or sha-512");
@@ -102,7 +103,8 @@ bool FingerprintVerifier::VerifyPeerFingerprint(
 
 bool FingerprintVerifier::VerifyFingerprint(
     const std::shared_ptr<const IDtlsSessionDescription>& description,
-    const std::shared_ptr<const crypto::TlsCertificateManager>& tlsCertificateManager, std::string* reason) const {
+    const std::shared_ptr<const tavrin::crypto::TlsCertificateManager>& tlsCertificateManager,
+    std::string* reason) const {
     const std::vector<DtlsFingerprint> fingerprints = description->GetSessionFingerprints();
     TAVRIN_DEBUG_ASSERT(fingerprints.size() <= 1, "Cannot have more than 1 attribute line value of type [fingerprint]");
     if (fingerprints.size() != 1) {
@@ -110,14 +112,15 @@ bool FingerprintVerifier::VerifyFingerprint(
         return false;
     }
     const DtlsFingerprint& fingerprint = fingerprints.front();
-    std::shared_ptr<const crypto::ITlsCertificateAndRsaKey> certificateAndKey;
+    std::shared_ptr<const tavrin::crypto::ITlsCertificateAndRsaKey> certificateAndKey;
     if (!tlsCertificateManager->TryGetTlsCertificateAndRsaKey(&certificateAndKey)) {
         *reason = "A dtls certificate and key are not available";
         return false;
     }
-    const crypto::MessageDigestType announced =
+    const tavrin::crypto::MessageDigestType announced =
         MessageDigestTypeConverter::HashFunctionToMessageDigestType(fingerprint.hashFunction);
-    const crypto::MessageDigestType certificateType = certificateAndKey->GetTlsCertificate()->GetMessageDigestType();
+    const tavrin::crypto::MessageDigestType certificateType =
+        certificateAndKey->GetTlsCertificate()->GetMessageDigestType();
     if (announced != certificateType) {
         std::ostringstream expected;
         expected << certificateType;

@@ -9,24 +9,25 @@ namespace {
 
 struct Token {
     const char* text;
-    crypto::MessageDigestType type;
+    tavrin::crypto::MessageDigestType type;
 };
 
 constexpr Token kTokens[] = {
-    {"md5", crypto::MessageDigestType::md5},        {"sha-1", crypto::MessageDigestType::sha1},
-    {"sha-224", crypto::MessageDigestType::sha224}, {"sha-256", crypto::MessageDigestType::sha256},
-    {"sha-384", crypto::MessageDigestType::sha384}, {"sha-512", crypto::MessageDigestType::sha512},
+    {"md5", tavrin::crypto::MessageDigestType::md5},        {"sha-1", tavrin::crypto::MessageDigestType::sha1},
+    {"sha-224", tavrin::crypto::MessageDigestType::sha224}, {"sha-256", tavrin::crypto::MessageDigestType::sha256},
+    {"sha-384", tavrin::crypto::MessageDigestType::sha384}, {"sha-512", tavrin::crypto::MessageDigestType::sha512},
 };
 
 }  // namespace
 
-crypto::MessageDigestType MessageDigestTypeConverter::HashFunctionToMessageDigestType(const std::string& hashFunction) {
+tavrin::crypto::MessageDigestType MessageDigestTypeConverter::HashFunctionToMessageDigestType(
+    const std::string& hashFunction) {
     for (const Token& token : kTokens) {
         if (boost::algorithm::iequals(hashFunction, token.text)) {
             return token.type;
         }
     }
-    return crypto::MessageDigestType::unknown;
+    return tavrin::crypto::MessageDigestType::unknown;
 }
 
 }  // namespace dtls

@@ -12,7 +12,7 @@ namespace dtls {
 // "sha-224", "sha-256", "sha-384", "sha-512"; "md2" and every other token are unknown.
 class MessageDigestTypeConverter {
 public:
-    static crypto::MessageDigestType HashFunctionToMessageDigestType(const std::string& hashFunction);
+    static tavrin::crypto::MessageDigestType HashFunctionToMessageDigestType(const std::string& hashFunction);
 };
 
 }  // namespace dtls

@@ -47,7 +47,7 @@ OpenSslDtlsHandler* EngineOf(const SSL* ssl) {
 
 OpenSslDtlsHandler::OpenSslDtlsHandler(
     const std::string& name, const std::shared_ptr<const memory::BufferFactory>& bufferFactory,
-    const std::shared_ptr<const crypto::OpenSslTlsCertificateAndRsaKeyUtilities>& utilities,
+    const std::shared_ptr<const tavrin::crypto::OpenSslTlsCertificateAndRsaKeyUtilities>& utilities,
     const std::shared_ptr<logging::Logger>& logger)
     : name_(name), bufferFactory_(bufferFactory), tlsCertificateAndRsaKeyUtilities_(utilities), logger_(logger) {}
 
@@ -56,24 +56,24 @@ OpenSslDtlsHandler::~OpenSslDtlsHandler() {
 }
 
 bool OpenSslDtlsHandler::InitializeConnectionAsServer(
-    SrtpProfileType profile, const std::shared_ptr<const crypto::ITlsCertificate>& certificate,
-    const std::shared_ptr<const crypto::IRsaKey>& key,
+    SrtpProfileType profile, const std::shared_ptr<const tavrin::crypto::ITlsCertificate>& certificate,
+    const std::shared_ptr<const tavrin::crypto::IRsaKey>& key,
     const std::shared_ptr<DtlsDiffieHellmanParameter>& diffieHellmanParameter) {
     TAVRIN_ASSERT_SAME_THREAD_FOR(threadAsserter_, "InitializeConnectionAsServer");
     return Initialize(true, profile, certificate, key, diffieHellmanParameter);
 }
 
 bool OpenSslDtlsHandler::InitializeConnectionAsClient(
-    SrtpProfileType profile, const std::shared_ptr<const crypto::ITlsCertificate>& certificate,
-    const std::shared_ptr<const crypto::IRsaKey>& key,
+    SrtpProfileType profile, const std::shared_ptr<const tavrin::crypto::ITlsCertificate>& certificate,
+    const std::shared_ptr<const tavrin::crypto::IRsaKey>& key,
     const std::shared_ptr<DtlsDiffieHellmanParameter>& diffieHellmanParameter) {
     TAVRIN_ASSERT_SAME_THREAD_FOR(threadAsserter_, "InitializeConnectionAsClient");
     return Initialize(false, profile, certificate, key, diffieHellmanParameter);
 }
 
 bool OpenSslDtlsHandler::Initialize(bool isServer, SrtpProfileType profile,
-                                    const std::shared_ptr<const crypto::ITlsCertificate>& certificate,
-                                    const std::shared_ptr<const crypto::IRsaKey>& key,
+                                    const std::shared_ptr<const tavrin::crypto::ITlsCertificate>& certificate,
+                                    const std::shared_ptr<const tavrin::crypto::IRsaKey>& key,
                                     const std::shared_ptr<DtlsDiffieHellmanParameter>& diffieHellmanParameter) {
     if (IsInitialized()) {
         TAVRIN_DEBUG_ASSERT(false, "Connection is already initialized");
@@ -291,21 +291,22 @@ bool OpenSslDtlsHandler::IsServer() const {
     return connection_.isServer;
 }
 
-bool OpenSslDtlsHandler::TryGetCertificate(std::shared_ptr<const crypto::ITlsCertificate>* certificate) const {
+bool OpenSslDtlsHandler::TryGetCertificate(std::shared_ptr<const tavrin::crypto::ITlsCertificate>* certificate) const {
     if (connection_.ssl == nullptr) {
         return false;
     }
     return tlsCertificateAndRsaKeyUtilities_->TryGetCertificate(SSL_get_certificate(connection_.ssl), certificate);
 }
 
-bool OpenSslDtlsHandler::TryGetPrivateKey(std::shared_ptr<const crypto::IRsaKey>* key) const {
+bool OpenSslDtlsHandler::TryGetPrivateKey(std::shared_ptr<const tavrin::crypto::IRsaKey>* key) const {
     if (connection_.ssl == nullptr) {
         return false;
     }
     return tlsCertificateAndRsaKeyUtilities_->TryGetPrivateKey(SSL_get_privatekey(connection_.ssl), key);
 }
 
-bool OpenSslDtlsHandler::TryGetPeerCertificate(std::shared_ptr<const crypto::ITlsCertificate>* certificate) const {
+bool OpenSslDtlsHandler::TryGetPeerCertificate(
+    std::shared_ptr<const tavrin::crypto::ITlsCertificate>* certificate) const {
     if (connection_.ssl == nullptr) {
         return false;
     }
@@ -333,7 +334,7 @@ bool OpenSslDtlsHandler::VerifyPeerCertificate(X509* certificate) {
         accepted = false;
         reason = "No SRTP protection profile was negotiated";
     } else if (peerVerifier_) {
-        std::shared_ptr<const crypto::ITlsCertificate> peerCertificate;
+        std::shared_ptr<const tavrin::crypto::ITlsCertificate> peerCertificate;
         if (!tlsCertificateAndRsaKeyUtilities_->TryGetCertificate(certificate, &peerCertificate)) {
             accepted = false;
             reason = "The certificate of the peer cannot be read";

@@ -49,7 +49,7 @@ public:
     };
 
     OpenSslDtlsHandler(const std::string& name, const std::shared_ptr<const memory::BufferFactory>& bufferFactory,
-                       const std::shared_ptr<const crypto::OpenSslTlsCertificateAndRsaKeyUtilities>& utilities,
+                       const std::shared_ptr<const tavrin::crypto::OpenSslTlsCertificateAndRsaKeyUtilities>& utilities,
                        const std::shared_ptr<logging::Logger>& logger);
     ~OpenSslDtlsHandler() override;
 
@@ -57,12 +57,12 @@ public:
     OpenSslDtlsHandler& operator=(const OpenSslDtlsHandler&) = delete;
 
     bool InitializeConnectionAsServer(
-        SrtpProfileType profile, const std::shared_ptr<const crypto::ITlsCertificate>& certificate,
-        const std::shared_ptr<const crypto::IRsaKey>& key,
+        SrtpProfileType profile, const std::shared_ptr<const tavrin::crypto::ITlsCertificate>& certificate,
+        const std::shared_ptr<const tavrin::crypto::IRsaKey>& key,
         const std::shared_ptr<DtlsDiffieHellmanParameter>& diffieHellmanParameter) override;
     bool InitializeConnectionAsClient(
-        SrtpProfileType profile, const std::shared_ptr<const crypto::ITlsCertificate>& certificate,
-        const std::shared_ptr<const crypto::IRsaKey>& key,
+        SrtpProfileType profile, const std::shared_ptr<const tavrin::crypto::ITlsCertificate>& certificate,
+        const std::shared_ptr<const tavrin::crypto::IRsaKey>& key,
         const std::shared_ptr<DtlsDiffieHellmanParameter>& diffieHellmanParameter) override;
     bool ShutdownConnection() override;
     bool TrySetInitialRetransmissionTimeout(const std::chrono::milliseconds& timeout) override;
@@ -71,8 +71,8 @@ public:
     bool TryStartHandshake(memory::Buffer2* output) override;
     bool TryHandleHandshakeTraffic(const memory::Buffer2View<const uint8_t*>& input, memory::Buffer2* output) override;
     bool TryHandleDataTraffic(const memory::Buffer2View<const uint8_t*>& input, memory::Buffer2* output) override;
-    bool TryGetCertificate(std::shared_ptr<const crypto::ITlsCertificate>* certificate) const override;
-    bool TryGetPrivateKey(std::shared_ptr<const crypto::IRsaKey>* key) const override;
+    bool TryGetCertificate(std::shared_ptr<const tavrin::crypto::ITlsCertificate>* certificate) const override;
+    bool TryGetPrivateKey(std::shared_ptr<const tavrin::crypto::IRsaKey>* key) const override;
     std::vector<std::string> GetSrtpProfiles() const override;
     std::string GetSelectedSrtpProfile() const override;
     bool IsHandshakeComplete() const override;
@@ -80,7 +80,7 @@ public:
     std::string GetHandshakeFailureReason() const override { return failureReason_; }
     bool TryCalculateSrtpKeyingMaterial(memory::Buffer2* keyingMaterial) const override;
     bool IsServer() const override;
-    bool TryGetPeerCertificate(std::shared_ptr<const crypto::ITlsCertificate>* certificate) const override;
+    bool TryGetPeerCertificate(std::shared_ptr<const tavrin::crypto::ITlsCertificate>* certificate) const override;
     void SetPeerVerifier(const PeerVerifierType& verifier) override;
 
     // The PEM text of Diffie-Hellman parameters, parsed and checked; on true the caller owns *parameters.
@@ -96,12 +96,12 @@ public:
 
 private:
     bool Initialize(bool isServer, SrtpProfileType profile,
-                    const std::shared_ptr<const crypto::ITlsCertificate>& certificate,
-                    const std::shared_ptr<const crypto::IRsaKey>& key,
+                    const std::shared_ptr<const tavrin::crypto::ITlsCertificate>& certificate,
+                    const std::shared_ptr<const tavrin::crypto::IRsaKey>& key,
                     const std::shared_ptr<DtlsDiffieHellmanParameter>& diffieHellmanParameter);
     bool SslContextInitialize(OpenSslConnection* connection, SrtpProfileType profile,
-                              const std::shared_ptr<const crypto::ITlsCertificate>& certificate,
-                              const std::shared_ptr<const crypto::IRsaKey>& key,
+                              const std::shared_ptr<const tavrin::crypto::ITlsCertificate>& certificate,
+                              const std::shared_ptr<const tavrin::crypto::IRsaKey>& key,
                               const std::shared_ptr<DtlsDiffieHellmanParameter>& diffieHellmanParameter);
     bool SslInitialize(OpenSslConnection* connection, void (*const& infoCallback)(const SSL*, int, int));
     bool IsInitialized() const;
@@ -126,7 +126,8 @@ private:
 
     const std::string name_;
     const std::shared_ptr<const memory::BufferFactory> bufferFactory_;
-    const std::shared_ptr<const crypto::OpenSslTlsCertificateAndRsaKeyUtilities> tlsCertificateAndRsaKeyUtilities_;
+    const std::shared_ptr<const tavrin::crypto::OpenSslTlsCertificateAndRsaKeyUtilities>
+        tlsCertificateAndRsaKeyUtilities_;
     const std::shared_ptr<logging::Logger> logger_;
     threading::ThreadAsserter threadAsserter_;
     OpenSslConnection connection_;

@@ -18,8 +18,8 @@ namespace dtls {
 
 bool OpenSslDtlsHandler::SslContextInitialize(
     OpenSslConnection* connection, SrtpProfileType profile,
-    const std::shared_ptr<const crypto::ITlsCertificate>& certificate,
-    const std::shared_ptr<const crypto::IRsaKey>& key,
+    const std::shared_ptr<const tavrin::crypto::ITlsCertificate>& certificate,
+    const std::shared_ptr<const tavrin::crypto::IRsaKey>& key,
     const std::shared_ptr<DtlsDiffieHellmanParameter>& diffieHellmanParameter) {
     connection->sslContext = SSL_CTX_new(DTLS_method());
     if (connection->sslContext == nullptr) {

@@ -16,8 +16,8 @@ constexpr SrtpProfileType kOfferedProfile = SrtpProfileType::kSrtpAes128CmSha1_8
 }  // namespace
 
 OpenSslDtlsHandlerFactory::OpenSslDtlsHandlerFactory(
-    const std::weak_ptr<const crypto::OpenSslSystemContext>& systemContext,
-    const std::shared_ptr<const crypto::OpenSslTlsCertificateAndRsaKeyUtilities>& utilities,
+    const std::weak_ptr<const tavrin::crypto::OpenSslSystemContext>& systemContext,
+    const std::shared_ptr<const tavrin::crypto::OpenSslTlsCertificateAndRsaKeyUtilities>& utilities,
     const std::shared_ptr<const memory::BufferFactory>& bufferFactory,
     const std::shared_ptr<const disposable::DisposableFactory>& disposableFactory)
     : systemContext_(systemContext),
@@ -29,7 +29,7 @@ OpenSslDtlsHandlerFactory::OpenSslDtlsHandlerFactory(
 OpenSslDtlsHandlerFactory::~OpenSslDtlsHandlerFactory() = default;
 
 std::shared_ptr<IOpenSslDtlsHandler> OpenSslDtlsHandlerFactory::CreateOpenSslDtlsHandler(
-    bool isActive, const std::shared_ptr<const crypto::ITlsCertificateAndRsaKey>& tlsCertificateAndRsaKey,
+    bool isActive, const std::shared_ptr<const tavrin::crypto::ITlsCertificateAndRsaKey>& tlsCertificateAndRsaKey,
     const std::shared_ptr<network::SenderReceiverSocketAddressPair>& addressPair,
     const std::shared_ptr<network::ISocketReaderWriter>& socket,
     const std::optional<std::chrono::microseconds>& roundTripTime,

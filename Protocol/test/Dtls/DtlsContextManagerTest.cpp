@@ -25,7 +25,7 @@ protected:
 
     std::unique_ptr<disposable::IDisposable> Add(const std::shared_ptr<network::SenderReceiverSocketAddressPair>& pair,
                                                  const std::string& profile = "SRTP_AES128_CM_SHA1_80") {
-        return manager_->AddContext(pair, nullptr, std::make_shared<const crypto::TlsCertificateManager>(),
+        return manager_->AddContext(pair, nullptr, std::make_shared<const tavrin::crypto::TlsCertificateManager>(),
                                     {"SRTP_AES128_CM_SHA1_80"}, std::string(profile));
     }
 

@@ -104,7 +104,7 @@ TEST_F(DtlsHandshakeLoopTest, BothEndsRegisterAVerifiedContextWithTheSameKeyingM
     EXPECT_EQ(clientMaterial->GetKeyingMaterial().GetSize(), 60u);
 
     // The context carries the local certificate and key it ran with.
-    std::shared_ptr<const crypto::ITlsCertificateAndRsaKey> local;
+    std::shared_ptr<const tavrin::crypto::ITlsCertificateAndRsaKey> local;
     ASSERT_TRUE(clientContext[0]->GetTlsCertificateManager()->TryGetTlsCertificateAndRsaKey(&local));
     EXPECT_EQ(local->GetCertificateMessageDigest(), client_.identity->GetCertificateMessageDigest());
 

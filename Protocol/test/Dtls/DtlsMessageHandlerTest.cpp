@@ -54,19 +54,20 @@ protected:
             return true;
         }));
         ON_CALL(*engine_, TryGetPeerCertificate(_))
-            .WillByDefault(Invoke([](std::shared_ptr<const crypto::ITlsCertificate>* certificate) {
+            .WillByDefault(Invoke([](std::shared_ptr<const tavrin::crypto::ITlsCertificate>* certificate) {
                 *certificate = DtlsTestIdentities::First()->GetTlsCertificate();
                 return true;
             }));
         ON_CALL(*engine_, TryGetCertificate(_))
-            .WillByDefault(Invoke([](std::shared_ptr<const crypto::ITlsCertificate>* certificate) {
+            .WillByDefault(Invoke([](std::shared_ptr<const tavrin::crypto::ITlsCertificate>* certificate) {
                 *certificate = DtlsTestIdentities::Second()->GetTlsCertificate();
                 return true;
             }));
-        ON_CALL(*engine_, TryGetPrivateKey(_)).WillByDefault(Invoke([](std::shared_ptr<const crypto::IRsaKey>* key) {
-            *key = DtlsTestIdentities::Second()->GetRsaKey();
-            return true;
-        }));
+        ON_CALL(*engine_, TryGetPrivateKey(_))
+            .WillByDefault(Invoke([](std::shared_ptr<const tavrin::crypto::IRsaKey>* key) {
+                *key = DtlsTestIdentities::Second()->GetRsaKey();
+                return true;
+            }));
         ON_CALL(*engine_, GetSelectedSrtpProfile()).WillByDefault(Return("SRTP_AES128_CM_SHA1_80"));
         ON_CALL(*engine_, GetSrtpProfiles()).WillByDefault(Return(std::vector<std::string>{"SRTP_AES128_CM_SHA1_80"}));
         ON_CALL(*engine_, TryCalculateSrtpKeyingMaterial(_)).WillByDefault(Invoke([](memory::Buffer2* material) {
@@ -138,7 +139,7 @@ TEST_F(DtlsMessageHandlerTest, TheContextIsRegisteredBeforeTheFinalFlightLeaves)
     const auto contexts = Contexts();
     ASSERT_EQ(contexts.size(), 1u);
     EXPECT_EQ(contexts[0]->GetSrtpKeyingMaterial()->GetKeyingMaterial().GetSize(), 60u);
-    std::shared_ptr<const crypto::ITlsCertificateAndRsaKey> local;
+    std::shared_ptr<const tavrin::crypto::ITlsCertificateAndRsaKey> local;
     EXPECT_TRUE(contexts[0]->GetTlsCertificateManager()->TryGetTlsCertificateAndRsaKey(&local));
     // After completion the monitor is not told of flights: nothing is armed.
     EXPECT_CALL(*engine_, TryHandleTimeout(_)).Times(0);
@@ -268,7 +269,7 @@ TEST_F(DtlsMessageHandlerTest, WithoutLocalCertificateAndKeyTheContextIsStillReg
     EXPECT_TRUE(warnings.Contains("Unable to get private key"));
     const auto contexts = Contexts();
     ASSERT_EQ(contexts.size(), 1u);
-    std::shared_ptr<const crypto::ITlsCertificateAndRsaKey> local;
+    std::shared_ptr<const tavrin::crypto::ITlsCertificateAndRsaKey> local;
     EXPECT_FALSE(contexts[0]->GetTlsCertificateManager()->TryGetTlsCertificateAndRsaKey(&local));
 }
 

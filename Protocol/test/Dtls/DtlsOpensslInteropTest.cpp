@@ -100,7 +100,7 @@ protected:
     LoopbackUdpServer server_;
     DtlsTestServices services_{std::make_shared<environment::TimeProvider>()};
     std::shared_ptr<network::ISocket> socket_ = server_.CreateSocket();
-    std::shared_ptr<const crypto::ITlsCertificateAndRsaKey> identity_ = DtlsTestIdentities::First();
+    std::shared_ptr<const tavrin::crypto::ITlsCertificateAndRsaKey> identity_ = DtlsTestIdentities::First();
     std::shared_ptr<FakeDtlsIceConnections> iceConnections_ = std::make_shared<FakeDtlsIceConnections>();
     std::shared_ptr<IDtlsContextManager> contextManager_ =
         services_.dtlsContextManagerFactory->CreateDtlsContextManager(iceConnections_, identity_, services_.logger);

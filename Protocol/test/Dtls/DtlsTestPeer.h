@@ -21,7 +21,7 @@ namespace test {
 class DtlsTestPeer {
 public:
     DtlsTestPeer(const DtlsTestServices& services, const std::shared_ptr<InMemoryNetwork>& network, uint16_t port,
-                 const std::shared_ptr<const crypto::ITlsCertificateAndRsaKey>& identity,
+                 const std::shared_ptr<const tavrin::crypto::ITlsCertificateAndRsaKey>& identity,
                  const std::shared_ptr<tavrin::test::ManualTimerFactory>& timers)
         : services_(services),
           identity(identity),
@@ -78,7 +78,7 @@ public:
     }
 
     const DtlsTestServices& services_;
-    const std::shared_ptr<const crypto::ITlsCertificateAndRsaKey> identity;
+    const std::shared_ptr<const tavrin::crypto::ITlsCertificateAndRsaKey> identity;
     const std::shared_ptr<InMemoryDatagramSocket> socket;
     const std::shared_ptr<FakeDtlsIceConnections> iceConnections;
     const std::shared_ptr<IDtlsContextManager> contextManager;

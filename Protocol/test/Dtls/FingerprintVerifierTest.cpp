@@ -17,10 +17,10 @@ namespace dtls {
 namespace test {
 namespace {
 
-using crypto::MessageDigestType;
+using tavrin::crypto::MessageDigestType;
 
 // The fingerprint of a certificate under a digest, computed with the library directly.
-std::string FingerprintUnder(const crypto::ITlsCertificate& certificate, const EVP_MD* digest) {
+std::string FingerprintUnder(const tavrin::crypto::ITlsCertificate& certificate, const EVP_MD* digest) {
     size_t length = 0;
     const unsigned char* der = certificate.GetDerEncodedBuffer(&length);
     unsigned char out[EVP_MAX_MD_SIZE];
@@ -40,9 +40,9 @@ protected:
     }
 
     const FingerprintVerifier verifier_{};
-    const std::shared_ptr<const crypto::MessageDigestCalculator> calculator_ =
-        std::make_shared<const crypto::MessageDigestCalculator>();
-    const std::shared_ptr<const crypto::ITlsCertificate> certificate_ =
+    const std::shared_ptr<const tavrin::crypto::MessageDigestCalculator> calculator_ =
+        std::make_shared<const tavrin::crypto::MessageDigestCalculator>();
+    const std::shared_ptr<const tavrin::crypto::ITlsCertificate> certificate_ =
         DtlsTestIdentities::First()->GetTlsCertificate();
     const std::string sha256_ = FingerprintUnder(*certificate_, EVP_sha256());
     const std::string sha384_ = FingerprintUnder(*certificate_, EVP_sha384());
@@ -117,7 +117,7 @@ TEST_F(FingerprintVerifierTest, APeerWithoutCertificateOrWithoutRemoteMediaFails
 }
 
 TEST_F(FingerprintVerifierTest, TheLocalFingerprintOfADescriptionIsComparedExactly) {
-    const auto manager = std::make_shared<crypto::TlsCertificateManager>();
+    const auto manager = std::make_shared<tavrin::crypto::TlsCertificateManager>();
     FakeDtlsSessionDescription description;
     const auto shared =
         std::shared_ptr<const IDtlsSessionDescription>(&description, [](const IDtlsSessionDescription*) {});

@@ -125,11 +125,11 @@ TEST_F(OpenSslDtlsHandlerFactoryTest, MakesAnInitializedEngineAndShutsItDownWith
 }
 
 TEST_F(OpenSslDtlsHandlerFactoryTest, AnEngineThatCannotBeInitializedIsNeverHandedOut) {
-    struct BrokenIdentity : crypto::ITlsCertificateAndRsaKey {
-        std::shared_ptr<const crypto::ITlsCertificate> GetTlsCertificate() const override {
+    struct BrokenIdentity : tavrin::crypto::ITlsCertificateAndRsaKey {
+        std::shared_ptr<const tavrin::crypto::ITlsCertificate> GetTlsCertificate() const override {
             return DtlsTestIdentities::First()->GetTlsCertificate();
         }
-        std::shared_ptr<const crypto::IRsaKey> GetRsaKey() const override {
+        std::shared_ptr<const tavrin::crypto::IRsaKey> GetRsaKey() const override {
             return DtlsTestIdentities::Second()->GetRsaKey();
         }
         const std::vector<unsigned char>& GetCertificateMessageDigest() const override { return digest; }
@@ -144,7 +144,7 @@ TEST_F(OpenSslDtlsHandlerFactoryTest, AnEngineThatCannotBeInitializedIsNeverHand
 }
 
 TEST_F(OpenSslDtlsHandlerFactoryTest, NoEngineBeforeTheTlsEnvironmentIsInitialized) {
-    const OpenSslDtlsHandlerFactory factory(std::weak_ptr<const crypto::OpenSslSystemContext>(),
+    const OpenSslDtlsHandlerFactory factory(std::weak_ptr<const tavrin::crypto::OpenSslSystemContext>(),
                                             DtlsTestIdentities::Utilities(), services_.bufferFactory,
                                             services_.disposableFactory);
     try {

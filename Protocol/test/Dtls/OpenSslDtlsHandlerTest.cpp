@@ -69,17 +69,17 @@ TEST_F(OpenSslDtlsHandlerTest, CompletesInMemoryAndBothEndsExportTheSameKeyingMa
     longer.resize(kSrtpKeyingMaterialSize);
     EXPECT_EQ(longer, clientMaterial);
 
-    std::shared_ptr<const crypto::ITlsCertificate> peer;
+    std::shared_ptr<const tavrin::crypto::ITlsCertificate> peer;
     ASSERT_TRUE(engines_.server->TryGetPeerCertificate(&peer));
     size_t peerLength = 0;
     size_t ownLength = 0;
     const unsigned char* peerDer = peer->GetDerEncodedBuffer(&peerLength);
-    std::shared_ptr<const crypto::ITlsCertificate> own;
+    std::shared_ptr<const tavrin::crypto::ITlsCertificate> own;
     ASSERT_TRUE(engines_.client->TryGetCertificate(&own));
     const unsigned char* ownDer = own->GetDerEncodedBuffer(&ownLength);
     ASSERT_EQ(peerLength, ownLength);
     EXPECT_EQ(0, std::memcmp(peerDer, ownDer, ownLength)) << "the server saw the client's certificate";
-    std::shared_ptr<const crypto::IRsaKey> key;
+    std::shared_ptr<const tavrin::crypto::IRsaKey> key;
     EXPECT_TRUE(engines_.client->TryGetPrivateKey(&key));
 }
 
@@ -290,7 +290,7 @@ TEST_F(OpenSslDtlsHandlerTest, ADatagramInTwoFragmentsIsTakenLikeOneInOne) {
 TEST_F(OpenSslDtlsHandlerTest, APeerRefusedInsideTheHandshakeGetsAFatalAlertAndNoKeys) {
     engines_.Initialize();
     engines_.server->SetPeerVerifier(
-        [](const std::shared_ptr<const crypto::ITlsCertificate>& certificate, std::string* reason) {
+        [](const std::shared_ptr<const tavrin::crypto::ITlsCertificate>& certificate, std::string* reason) {
             EXPECT_TRUE(certificate != nullptr);
             *reason = "not the announced certificate";
             return false;
@@ -321,10 +321,11 @@ TEST_F(OpenSslDtlsHandlerTest, APeerRefusedInsideTheHandshakeGetsAFatalAlertAndN
 
 TEST_F(OpenSslDtlsHandlerTest, AClientRefusesTheServerBeforeSendingItsOwnFlight) {
     engines_.Initialize();
-    engines_.client->SetPeerVerifier([](const std::shared_ptr<const crypto::ITlsCertificate>&, std::string* reason) {
-        *reason = "wrong server";
-        return false;
-    });
+    engines_.client->SetPeerVerifier(
+        [](const std::shared_ptr<const tavrin::crypto::ITlsCertificate>&, std::string* reason) {
+            *reason = "wrong server";
+            return false;
+        });
     const auto flights = engines_.Run();
     ASSERT_EQ(flights.size(), 3u);
     EXPECT_TRUE(engines_.client->HasHandshakeFailed());
@@ -356,27 +357,29 @@ TEST_F(OpenSslDtlsHandlerTest, InitializationHappensOnceAndShutdownLeavesNothing
     EXPECT_FALSE(engines_.client->TrySetInitialRetransmissionTimeout(timeout));
     EXPECT_FALSE(engines_.client->TryHandleHandshakeTraffic(memory::Buffer2View<const uint8_t*>(output), &output));
     EXPECT_EQ(warnings.Count("Connection needs to be initialized"), 5u);
-    std::shared_ptr<const crypto::ITlsCertificate> certificate;
+    std::shared_ptr<const tavrin::crypto::ITlsCertificate> certificate;
     EXPECT_FALSE(engines_.client->TryGetPeerCertificate(&certificate));
 }
 
 TEST_F(OpenSslDtlsHandlerTest, ContextSetUpFailuresLeaveTheEngineUninitialized) {
     const auto first = DtlsTestIdentities::First();
     const auto second = DtlsTestIdentities::Second();
-    struct PemCertificate : crypto::ITlsCertificate {
+    struct PemCertificate : tavrin::crypto::ITlsCertificate {
         explicit PemCertificate(std::string text) : pem(std::move(text)) {}
         const std::string& GetPemEncodedString() const override { return pem; }
         const unsigned char* GetDerEncodedBuffer(size_t* length) const override {
             *length = 0;
             return nullptr;
         }
-        crypto::MessageDigestType GetMessageDigestType() const override { return crypto::MessageDigestType::sha256; }
+        tavrin::crypto::MessageDigestType GetMessageDigestType() const override {
+            return tavrin::crypto::MessageDigestType::sha256;
+        }
         std::string pem;
     };
     struct Case {
         const char* name;
-        std::shared_ptr<const crypto::ITlsCertificate> certificate;
-        std::shared_ptr<const crypto::IRsaKey> key;
+        std::shared_ptr<const tavrin::crypto::ITlsCertificate> certificate;
+        std::shared_ptr<const tavrin::crypto::IRsaKey> key;
         const char* warning;
     };
     const Case cases[] = {

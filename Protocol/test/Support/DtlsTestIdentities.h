@@ -16,12 +16,12 @@ namespace test {
 // environment, started once.
 class DtlsTestIdentities {
 public:
-    static std::shared_ptr<const crypto::ITlsCertificateAndRsaKey> First();
-    static std::shared_ptr<const crypto::ITlsCertificateAndRsaKey> Second();
-    static std::shared_ptr<crypto::OpenSslSystemContext> SystemContext();
+    static std::shared_ptr<const tavrin::crypto::ITlsCertificateAndRsaKey> First();
+    static std::shared_ptr<const tavrin::crypto::ITlsCertificateAndRsaKey> Second();
+    static std::shared_ptr<tavrin::crypto::OpenSslSystemContext> SystemContext();
     // The a=fingerprint of the identity: sha-256 of its certificate, "AB:CD:...".
-    static DtlsFingerprint FingerprintOf(const crypto::ITlsCertificateAndRsaKey& identity);
-    static std::shared_ptr<const crypto::OpenSslTlsCertificateAndRsaKeyUtilities> Utilities();
+    static DtlsFingerprint FingerprintOf(const tavrin::crypto::ITlsCertificateAndRsaKey& identity);
+    static std::shared_ptr<const tavrin::crypto::OpenSslTlsCertificateAndRsaKeyUtilities> Utilities();
 };
 
 }  // namespace test

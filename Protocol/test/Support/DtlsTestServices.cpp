@@ -10,7 +10,7 @@ DtlsTestServices::DtlsTestServices(const std::shared_ptr<const environment::ITim
       disposableFactory(threading.disposableFactory),
       eventHandlerFactory(threading.eventHandlerFactory),
       futureFactory(threading.futureFactory),
-      messageDigestCalculator(std::make_shared<const crypto::MessageDigestCalculator>()),
+      messageDigestCalculator(std::make_shared<const tavrin::crypto::MessageDigestCalculator>()),
       dtlsMessageReader(DtlsMessageReader::Create()),
       logger(std::make_shared<logging::Logger>("DtlsTest", boost::none, false)) {
     openSslDtlsHandlerFactory = std::make_shared<const OpenSslDtlsHandlerFactory>(

@@ -42,7 +42,7 @@ struct DtlsTestServices {
     std::shared_ptr<const disposable::DisposableFactory> disposableFactory;
     std::shared_ptr<const event::EventHandlerFactory> eventHandlerFactory;
     std::shared_ptr<threading::FutureFactory> futureFactory;
-    std::shared_ptr<const crypto::MessageDigestCalculator> messageDigestCalculator;
+    std::shared_ptr<const tavrin::crypto::MessageDigestCalculator> messageDigestCalculator;
     std::shared_ptr<const DtlsMessageReader> dtlsMessageReader;
     std::shared_ptr<const OpenSslDtlsHandlerFactory> openSslDtlsHandlerFactory;
     std::shared_ptr<const DtlsMessageHandlerFactory> dtlsMessageHandlerFactory;

@@ -9,6 +9,10 @@ CTEST_ARGS ?=
 # rewritten relative to the clone so the cache hits across clones.
 export CCACHE_DIR ?= $(HOME)/.cache/tavrin-ccache
 export CCACHE_BASEDIR := $(CURDIR)
+# Clones in other folders share the cache: the working directory and the macro prefix map (which
+# only makes __FILE__ relative, the same text in every clone) stay out of the hash.
+export CCACHE_NOHASHDIR := 1
+export CCACHE_IGNOREOPTIONS := -fmacro-prefix-map=*
 export CCACHE_MAXSIZE ?= 10G
 export ASAN_OPTIONS ?= detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1
 export UBSAN_OPTIONS ?= print_stacktrace=1:halt_on_error=1

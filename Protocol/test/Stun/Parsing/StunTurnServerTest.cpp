@@ -24,6 +24,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
@@ -62,8 +63,9 @@ public:
 
     uint16_t GetPort() const { return port_; }
 
-    // Sends the request until a datagram comes back (retransmitting as STUN over UDP does); empty after
-    // the time limit.
+    // Sends the request until its answer comes back (retransmitting as STUN over UDP does); empty after
+    // the time limit. A late answer to an earlier, retransmitted request carries another transaction id
+    // and is passed over.
     Bytes Exchange(const Bytes& request, uint16_t serverPort) {
         sockaddr_in server{};
         server.sin_family = AF_INET;
@@ -76,7 +78,9 @@ public:
             if (::poll(&readable, 1, static_cast<int>(kRetransmission.count())) == 1) {
                 Bytes response(65536);
                 const ssize_t received = ::recv(socket_, response.data(), response.size(), 0);
-                if (received > 0) {
+                if (received > 0 && static_cast<size_t>(received) >= kHeaderLength && request.size() >= kHeaderLength &&
+                    std::equal(request.begin() + kTransactionIdOffset, request.begin() + kHeaderLength,
+                               response.begin() + kTransactionIdOffset)) {
                     response.resize(static_cast<size_t>(received));
                     return response;
                 }
@@ -86,6 +90,9 @@ public:
     }
 
 private:
+    static constexpr size_t kHeaderLength = 20;
+    static constexpr size_t kTransactionIdOffset = 8;
+
     int socket_;
     uint16_t port_ = 0;
 };
@@ -101,8 +108,8 @@ public:
             "turnserver", "-n", "--listening-ip=127.0.0.1", "--listening-port=" + std::to_string(port),
             "--relay-ip=127.0.0.1", "--lt-cred-mech", std::string("--user=") + kUser + ":" + kPassword,
             std::string("--realm=") + kRealm, "--fingerprint", "--no-tls", "--no-dtls", "--no-tcp", "--no-cli",
-            "--simple-log", "--log-file=" + directory_.File("turn.log"), "--pidfile=" + directory_.File("turn.pid"),
-            "--userdb=" + directory_.File("turndb"), "--relay-threads=1"});
+            "--no-rfc5780", "--simple-log", "--log-file=" + directory_.File("turn.log"),
+            "--pidfile=" + directory_.File("turn.pid"), "--userdb=" + directory_.File("turndb"), "--relay-threads=1"});
     }
 
     uint16_t GetPort() const { return port_; }

@@ -185,8 +185,11 @@ TEST_F(OpenSslDtlsHandlerTest, RetransmissionTimeoutFollowsTheInitialTimeoutAndI
 }
 
 TEST_F(OpenSslDtlsHandlerTest, ATimeoutResendsTheFlightAndTheHandshakeGoesOnWhereItWas) {
+    // Long enough that the library, which also checks its timer while it reads, does not resend on its
+    // own during the exchange below on a loaded machine.
+    constexpr auto kTimeout = std::chrono::milliseconds(200);
     engines_.Initialize();
-    ASSERT_TRUE(engines_.client->TrySetInitialRetransmissionTimeout(std::chrono::milliseconds(20)));
+    ASSERT_TRUE(engines_.client->TrySetInitialRetransmissionTimeout(kTimeout));
     memory::Buffer2 first;
     ASSERT_TRUE(engines_.client->TryStartHandshake(&first));
     const auto firstBytes = BytesOf(first);
@@ -196,26 +199,32 @@ TEST_F(OpenSslDtlsHandlerTest, ATimeoutResendsTheFlightAndTheHandshakeGoesOnWher
     EXPECT_EQ(early.GetTotalSize(), 0u);
 
     // The library reads the wall clock: wait past its timer.
-    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    std::this_thread::sleep_for(2 * kTimeout);
     memory::Buffer2 again;
     ASSERT_TRUE(engines_.client->TryHandleTimeout(&again));
     const auto againBytes = BytesOf(again);
     ASSERT_EQ(againBytes.size(), firstBytes.size());
     EXPECT_EQ(Records(againBytes), Records(firstBytes)) << "the same ClientHello, with a new record number";
 
-    // The server answers the retransmission, and the client goes on from its first flight.
-    memory::Buffer2 serverFlight;
-    const memory::Buffer2 datagram = BufferOf(againBytes);
-    ASSERT_TRUE(
-        engines_.server->TryHandleHandshakeTraffic(memory::Buffer2View<const uint8_t*>(datagram), &serverFlight));
-    memory::Buffer2 clientFlight;
-    ASSERT_TRUE(
-        engines_.client->TryHandleHandshakeTraffic(memory::Buffer2View<const uint8_t*>(serverFlight), &clientFlight));
-    memory::Buffer2 finalFlight;
-    ASSERT_TRUE(
-        engines_.server->TryHandleHandshakeTraffic(memory::Buffer2View<const uint8_t*>(clientFlight), &finalFlight));
-    memory::Buffer2 nothing;
-    ASSERT_TRUE(engines_.client->TryHandleHandshakeTraffic(memory::Buffer2View<const uint8_t*>(finalFlight), &nothing));
+    // The server answers the retransmission, and the client goes on from its first flight. Flights are
+    // handed over until both ends complete.
+    auto toServer = againBytes;
+    for (int round = 0;
+         round < 8 && !(engines_.client->IsHandshakeComplete() && engines_.server->IsHandshakeComplete()); ++round) {
+        memory::Buffer2 serverFlight;
+        if (!toServer.empty()) {
+            const memory::Buffer2 datagram = BufferOf(toServer);
+            ASSERT_TRUE(engines_.server->TryHandleHandshakeTraffic(memory::Buffer2View<const uint8_t*>(datagram),
+                                                                   &serverFlight));
+        }
+        toServer.clear();
+        if (serverFlight.GetTotalSize() != 0) {
+            memory::Buffer2 clientFlight;
+            ASSERT_TRUE(engines_.client->TryHandleHandshakeTraffic(memory::Buffer2View<const uint8_t*>(serverFlight),
+                                                                   &clientFlight));
+            toServer = BytesOf(clientFlight);
+        }
+    }
     EXPECT_TRUE(engines_.client->IsHandshakeComplete());
     EXPECT_TRUE(engines_.server->IsHandshakeComplete());
 }

@@ -1,7 +1,8 @@
 // The roll-over counter and replay list under any order of sequence numbers: each input is a list of
 // (sequence number, ROC offset) pairs, 3 bytes each, taken after the initial ROC (4 bytes). Whatever
-// the order, no index is taken twice, the highest index and the ROC never go back, and every taken
-// index is the one RFC 3711 Appendix A estimates.
+// the order, no index is taken twice, from the first taken packet on the highest index and the ROC
+// never go back, and every later taken index is the one RFC 3711 Appendix A estimates. The first
+// packet may take any offset from the initial ROC, -1 included.
 #include "Rtp/RtpRolloverCounter.h"
 
 #include <cstddef>
@@ -34,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         const uint64_t index = counter.GetPacketIndex();
         if ((wasInitialized && rocOffset != estimate) || index >= (uint64_t{1} << 48) || !taken.insert(index).second ||
-            counter.GetRolloverCount() < rolloverCount) {
+            (wasInitialized && counter.GetRolloverCount() < rolloverCount)) {
             std::abort();
         }
         highest = std::max(highest, index);

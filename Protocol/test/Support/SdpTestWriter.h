@@ -13,7 +13,7 @@ namespace sdp {
 namespace test {
 
 // Renders lines as SDP text, the way the description writers write them, so that tests can compare
-// a built description with the text a specification or a peer gives. Tests only: it knows the value
+// a built description with the text an RFC or a peer gives. Tests only: it knows the value
 // classes the fixtures use and throws std::invalid_argument for any other.
 class SdpTestWriter {
 public:

@@ -14,8 +14,13 @@ public:
     virtual const std::string& GetSessionId() const = 0;
 };
 
+// Whether the two users have the same session id.
+bool HaveSameId(const ChatUser& a, const ChatUser& b);
+
 // The same object, or both present with equal session ids; an empty pointer equals only an empty one.
-bool operator==(const std::shared_ptr<ChatUser>& a, const std::shared_ptr<ChatUser>& b);
+inline bool operator==(const std::shared_ptr<ChatUser>& a, const std::shared_ptr<ChatUser>& b) {
+    return a.get() == b.get() || (a && b && HaveSameId(*a, *b));
+}
 
 }  // namespace chat
 }  // namespace tavrin

@@ -3,14 +3,8 @@
 namespace tavrin {
 namespace chat {
 
-bool operator==(const std::shared_ptr<ChatMessage>& a, const std::shared_ptr<ChatMessage>& b) {
-    if (a.get() == b.get()) {
-        return true;
-    }
-    if (!a || !b) {
-        return false;
-    }
-    return a->GetMessageId() == b->GetMessageId();
+bool HaveSameId(const ChatMessage& a, const ChatMessage& b) {
+    return a.GetMessageId() == b.GetMessageId();
 }
 
 }  // namespace chat

@@ -18,6 +18,8 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   # independent peers used by tests
   openssl ffmpeg tshark nginx-light coturn iproute2 procps psmisc perl gzip
+  # reads and writes the backend messages from the same .proto files
+  python3-protobuf
   # SRTP peer of the protection tests and benchmarks
   libsrtp2-dev
   # fuzzing (make fuzz): clang with libFuzzer

@@ -1,0 +1,69 @@
+#include "Protocol/Rtcp/Parsing/RtcpDecryptedCompoundMessage.h"
+
+namespace tavrin {
+namespace protocol {
+namespace rtcp {
+namespace parsing {
+
+RtcpDecryptedCompoundMessage::RtcpDecryptedCompoundMessage(const std::shared_ptr<IRtcpPacket>& firstPacket,
+                                                           const RtcpSenderSsrc& senderSsrc)
+    : messageType_(firstPacket->GetPayloadType()), senderSsrc_(senderSsrc), firstPacket_(firstPacket) {
+    AddPacket(firstPacket);
+}
+
+void RtcpDecryptedCompoundMessage::AddPacket(const std::shared_ptr<IRtcpPacket>& packet) {
+    packetsByType_[packet->GetPayloadType()].push_back(packet);
+    packets_.push_back(packet);
+    packetsLength_ += packet->GetSize();
+}
+
+bool RtcpDecryptedCompoundMessage::TryGetPackets(RtcpPayloadType type,
+                                                 std::vector<std::shared_ptr<IRtcpPacket>>* packets) const {
+    const auto found = packetsByType_.find(type);
+    if (found == packetsByType_.end()) {
+        return false;
+    }
+    *packets = found->second;
+    return true;
+}
+
+void RtcpDecryptedCompoundMessage::Print(std::ostream* stream) const {
+    *stream << "RtcpDecryptedCompoundMessage[";
+    bool first = true;
+    for (const auto& packet : packets_) {
+        if (!first) {
+            *stream << ", ";
+        }
+        first = false;
+        packet->Print(stream);
+    }
+    if (index_) {
+        *stream << *index_;
+    }
+    *stream << "]";
+}
+
+bool RtcpDecryptedCompoundMessage::TryGetMki(std::shared_ptr<RtcpMki>* mki) const {
+    *mki = mki_;
+    return mki_ != nullptr;
+}
+
+bool RtcpDecryptedCompoundMessage::TryGetAuthenticationTag(std::shared_ptr<RtcpAuthenticationTag>* tag) const {
+    *tag = authenticationTag_;
+    return authenticationTag_ != nullptr;
+}
+
+uint64_t RtcpDecryptedCompoundMessage::GetTotalLength() const {
+    return GetLengthBeforePotentiallyEncryptedPortion() + GetLengthOfPotentiallyEncryptedPortion() +
+           GetAuthenticatedLengthAfterPotentiallyEncryptedPortion() +
+           GetUnauthenticatedLengthAfterPotentiallyEncryptedPortion();
+}
+
+uint64_t RtcpDecryptedCompoundMessage::GetUnauthenticatedLengthAfterPotentiallyEncryptedPortion() const {
+    return (mki_ ? mki_->mki.GetTotalSize() : 0) + (authenticationTag_ ? authenticationTag_->tag.GetTotalSize() : 0);
+}
+
+}  // namespace parsing
+}  // namespace rtcp
+}  // namespace protocol
+}  // namespace tavrin

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "Common/Memory/Buffer2View.h"
+#include "Protocol/Rtcp/Parsing/RtcpDecryptedCompoundMessage.h"
+#include "Rtcp/Parsing/RtcpHeaderReader.h"
+#include "Rtcp/Parsing/RtcpIndexReader.h"
+#include "Rtcp/Parsing/RtcpSenderSsrcReader.h"
+#include "Rtcp/Parsing/RtcpUnknownPacketReader.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace tavrin {
+namespace protocol {
+namespace rtcp {
+namespace parsing {
+
+// Reads a compound RTCP message in the clear (RFC 3550 section 6.1), optionally followed by a
+// 4-byte SRTCP index word, which is checked but not kept. Every packet must have version 2 and a
+// length field within what is left; anything else refuses the whole compound.
+class RtcpDecryptedCompoundMessageReader {
+public:
+    RtcpDecryptedCompoundMessageReader(std::shared_ptr<const RtcpHeaderReader> headerReader,
+                                       std::shared_ptr<const RtcpSenderSsrcReader> senderSsrcReader,
+                                       std::shared_ptr<const RtcpUnknownPacketReader> packetReader,
+                                       std::shared_ptr<const RtcpIndexReader> indexReader);
+
+    // footerSize is 0 (plain RTCP) or 4 (an index word after the packets).
+    bool TryBuildMessage(const memory::Buffer2View<const uint8_t*>& view, uint32_t footerSize,
+                         std::shared_ptr<RtcpDecryptedCompoundMessage>* message) const;
+    // The packets from the byte after the first sender SSRC up to the footer.
+    bool TryBuildMessage(const RtcpHeader& header, const RtcpSenderSsrc& senderSsrc,
+                         const memory::Buffer2View<const uint8_t*>& view,
+                         std::shared_ptr<RtcpDecryptedCompoundMessage>* message) const;
+
+private:
+    static bool IsVersionValid(const RtcpHeader& header);
+
+    const std::shared_ptr<const RtcpHeaderReader> headerReader_;
+    const std::shared_ptr<const RtcpSenderSsrcReader> senderSsrcReader_;
+    const std::shared_ptr<const RtcpUnknownPacketReader> packetReader_;
+    const std::shared_ptr<const RtcpIndexReader> indexReader_;
+};
+
+}  // namespace parsing
+}  // namespace rtcp
+}  // namespace protocol
+}  // namespace tavrin

@@ -2,6 +2,7 @@
 // and read; what our send stages protect libsrtp takes. Replays, flipped bytes and reused indexes
 // are dropped; a packet with E = 0 is authenticated but not decrypted.
 #include "CommonTest/ExpectedDebugAssertions.h"
+#include "CommonTest/ExternalProcess.h"
 #include "CommonTest/FragmentedBytes.h"
 #include "CommonTest/HexBytes.h"
 #include "CommonTest/SettableTimeProvider.h"
@@ -20,12 +21,20 @@
 #include "Rtcp/RtcpAuthenticationTagCalculatorFactory.h"
 #include "Rtcp/RtcpBufferToPipelinePayloadConverter.h"
 #include "Rtcp/RtcpMessageToPipelinePayloadConverter.h"
+#include "Rtp/Parsing/RtpMessageReaderFactory.h"
+#include "Rtp/Parsing/RtpMessageWriterFactory.h"
 #include "Rtp/RtpKeyDerivationCalculatorFactory.h"
 #include "Rtp/RtpPayloadCryptographerFactory.h"
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace tavrin {
@@ -231,6 +240,105 @@ TEST_F(SrtcpStagesTest, PassesOtherMediaUnchangedAndChecksItsFraming) {
     // An index word already there.
     const auto indexed = RunStages({sender.addingClear}, Outgoing(kPlain, 3));
     EXPECT_THROW(RunStages({sender.addingClear}, indexed[0]), std::exception);
+}
+
+// A UDP socket on a port of loopback the kernel picks; what it received so far.
+class LoopbackSocket {
+public:
+    LoopbackSocket() : descriptor_(socket(AF_INET, SOCK_DGRAM, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        EXPECT_EQ(bind(descriptor_, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+        socklen_t length = sizeof(address);
+        EXPECT_EQ(getsockname(descriptor_, reinterpret_cast<sockaddr*>(&address), &length), 0);
+        port_ = ntohs(address.sin_port);
+    }
+    ~LoopbackSocket() { close(descriptor_); }
+    LoopbackSocket(const LoopbackSocket&) = delete;
+    LoopbackSocket& operator=(const LoopbackSocket&) = delete;
+
+    uint16_t GetPort() const { return port_; }
+    std::vector<std::vector<uint8_t>> Drain() const {
+        std::vector<std::vector<uint8_t>> datagrams;
+        std::vector<uint8_t> buffer(65536);
+        for (;;) {
+            const ssize_t received = recv(descriptor_, buffer.data(), buffer.size(), MSG_DONTWAIT);
+            if (received < 0) {
+                return datagrams;
+            }
+            datagrams.emplace_back(buffer.begin(), buffer.begin() + received);
+        }
+    }
+
+private:
+    const int descriptor_;
+    uint16_t port_ = 0;
+};
+
+// ffmpeg sends half a second of mu-law audio as RTP with its RTCP sender report, in the
+// clear or under SRTP with the given master key.
+void RunFfmpeg(const LoopbackSocket& rtp, const LoopbackSocket& rtcp, bool srtp) {
+    std::vector<std::string> arguments = {
+        "ffmpeg", "-hide_banner", "-loglevel", "error", "-f",   "lavfi",     "-i", "sine=frequency=440:duration=0.5",
+        "-ar",    "8000",         "-ac",       "1",     "-c:a", "pcm_mulaw", "-f", "rtp"};
+    if (srtp) {
+        arguments.insert(arguments.end(), {"-srtp_out_suite", "AES_CM_128_HMAC_SHA1_80", "-srtp_out_params",
+                                           "4fl6DT4Bi+DWT6MsBt5BOQ7Gda1Jiv7rtpYLOqvm"});
+    }
+    arguments.push_back((srtp ? "srtp://127.0.0.1:" : "rtp://127.0.0.1:") + std::to_string(rtp.GetPort()) +
+                        "?rtcpport=" + std::to_string(rtcp.GetPort()));
+    const auto result = tavrin::test::ExternalProcess::Run(arguments);
+    ASSERT_EQ(result.exitCode, 0) << result.output << result.errors;
+}
+
+TEST_F(SrtcpStagesTest, ReadsWhatFfmpegSendsInTheClearAndUnderSrtp) {
+    const auto rtpReader = rtp::parsing::RtpMessageReaderFactory().CreateRtpReader();
+    const auto rtpWriter = rtp::parsing::RtpMessageWriterFactory(bufferFactory).CreateRtpWriter();
+    for (const bool srtp : {false, true}) {
+        SCOPED_TRACE(srtp ? "SRTP" : "RTP");
+        LoopbackSocket rtpSocket;
+        LoopbackSocket rtcpSocket;
+        RunFfmpeg(rtpSocket, rtcpSocket, srtp);
+        retriever->enabled = srtp;
+        const auto rtpDatagrams = rtpSocket.Drain();
+        ASSERT_GE(rtpDatagrams.size(), 10u);
+        uint16_t expectedSequenceNumber = 0;
+        for (size_t index = 0; index < rtpDatagrams.size(); ++index) {
+            std::shared_ptr<rtp::parsing::RtpMessage> message;
+            ASSERT_TRUE(rtpReader->TryBuildMessage(MakeFragmented({rtpDatagrams[index]}), retriever, 0, &message));
+            EXPECT_EQ(message->payloadType, 0);
+            EXPECT_EQ(message->authenticationTag.has_value(), srtp);
+            if (index != 0) {
+                EXPECT_EQ(message->header.sequenceNumber, expectedSequenceNumber);
+            }
+            expectedSequenceNumber = static_cast<uint16_t>(message->header.sequenceNumber + 1);
+            Buffer2 written;
+            ASSERT_TRUE(rtpWriter->TryWriteMessage(*message, &written));
+            EXPECT_EQ(BytesOf(written), rtpDatagrams[index]);
+        }
+        const auto rtcpDatagrams = rtcpSocket.Drain();
+        ASSERT_GE(rtcpDatagrams.size(), 1u) << "a sender report";
+        size_t senderReports = 0;
+        for (const auto& datagram : rtcpDatagrams) {
+            std::vector<uint8_t> plain = datagram;
+            if (srtp) {
+                size_t delivered = 0;
+                plain = Receive(datagram, &delivered);
+                ASSERT_EQ(delivered, 1u);
+            }
+            const Buffer2 buffer = MakeFragmented({plain});
+            std::shared_ptr<parsing::RtcpDecryptedCompoundMessage> message;
+            ASSERT_TRUE(
+                receiver.readers.GetDecryptedCompoundMessageReader()->TryBuildMessage(View(buffer), 0, &message));
+            senderReports += message->GetMessageType() == parsing::RtcpPayloadType::kSenderReport;
+            Buffer2 written;
+            ASSERT_TRUE(
+                receiver.readers.GetDecryptedCompoundMessageWriter()->TryWritePayloadToBuffer(message, &written));
+            EXPECT_EQ(BytesOf(written), plain);
+        }
+        EXPECT_GE(senderReports, 1u);
+    }
 }
 
 }  // namespace

@@ -4,20 +4,42 @@
 #include "Common/System/Checks.h"
 
 #include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
 
 namespace tavrin {
 namespace protocol {
 namespace rtcp {
 namespace parsing {
 
-uint16_t RtcpParsingUtilities::CalculateRtcpLengthFieldFromNumBytes(size_t size) {
-    TAVRIN_DEBUG_ASSERT(size % 4 == 0, "The size of an rtcp packet [" << size << "] must be a multiple of 4");
-    TAVRIN_DEBUG_ASSERT(size >= 4, "The size of an rtcp packet [" << size << "] must be at least 4");
-    const size_t words = size / 4;
-    if (words == 0) {
-        return 0;
+uint16_t RtcpParsingUtilities::CalculateRtcpLengthFieldFromNumBytes(size_t numBytes) {
+    constexpr size_t kMaximumPacketLength = 262144;
+    if (numBytes > kMaximumPacketLength) {
+        TAVRIN_DEBUG_ASSERT(false, "numBytes is too big: ["
+                                       << numBytes << "]. An Rtcp packet cannot contain more than ["
+                                       << kMaximumPacketLength << "] bytes (constrained by the 16-bit length field).");
+    } else if (numBytes < 4) {
+        TAVRIN_DEBUG_ASSERT(
+            false, "numBytes is too small: [" << numBytes << "]. An Rtcp packet must contain at least 4 bytes.");
     }
-    return static_cast<uint16_t>(std::min<size_t>(words - 1, std::numeric_limits<uint16_t>::max()));
+    if (numBytes % 4 != 0) {
+        TAVRIN_DEBUG_ASSERT(false, "numBytes is ["
+                                       << numBytes
+                                       << "], but an Rtcp packet must end on a 32-bit boundary (numBytes must be "
+                                          "divisible by 4).");
+    }
+    return static_cast<uint16_t>(numBytes / 4 - 1);
+}
+
+void RtcpParsingUtilities::BuildErrorMessage(const std::vector<std::string>& errors, std::ostringstream* stream) {
+    if (errors.size() == 1) {
+        *stream << errors.front();
+        return;
+    }
+    for (size_t index = 0; index < errors.size(); ++index) {
+        *stream << (index == 0 ? "" : ", ") << "Error" << index + 1 << "[" << errors[index] << "]";
+    }
 }
 
 uint32_t RtcpParsingUtilities::ReadUInt32(const memory::Buffer2View<const uint8_t*>& view, size_t offset) {

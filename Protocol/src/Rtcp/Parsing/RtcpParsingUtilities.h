@@ -6,6 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
 
 namespace tavrin {
 namespace protocol {
@@ -16,9 +19,11 @@ namespace parsing {
 // RTCP readers.
 class RtcpParsingUtilities {
 public:
-    // The length field of a packet of the size; reports a size that is not a multiple of 4 or is
-    // below 4 and returns the rounded-down figure (0 for a size below 4).
-    static uint16_t CalculateRtcpLengthFieldFromNumBytes(size_t size);
+    // numBytes / 4 - 1 in 16 bits; a size above 262,144, below 4 or not a multiple of 4 is reported,
+    // and still gives that figure.
+    static uint16_t CalculateRtcpLengthFieldFromNumBytes(size_t numBytes);
+    // One error as it is; several as Error1[a], Error2[b], ...
+    static void BuildErrorMessage(const std::vector<std::string>& errors, std::ostringstream* stream);
     static uint32_t ReadUInt32(const memory::Buffer2View<const uint8_t*>& view, size_t offset);
     // A buffer sharing the view's storage; empty for an empty view.
     static memory::Buffer2 BufferOf(const memory::Buffer2View<const uint8_t*>& view);

@@ -87,7 +87,7 @@ struct Stages {
           fromBuffer(readers.GetEncryptedMessageReader(), readers.GetDecryptedCompoundMessageReader(), toPayload),
           toMessage(readers.GetDecryptedCompoundMessageReader()) {}
 
-    std::shared_ptr<const crypto::SrtpProtectionProfile> profile = crypto::kSrtpAes128CmSha1_80;
+    std::shared_ptr<const protocol::crypto::SrtpProtectionProfile> profile = protocol::crypto::kSrtpAes128CmSha1_80;
     std::shared_ptr<memory::BufferFactory> bufferFactory;
     parsing::RtcpMessageReaderFactory readers{std::make_shared<memory::BufferFactory>()};
     std::shared_ptr<rtp::RtpKeychain> keychain;
@@ -122,7 +122,8 @@ std::vector<std::shared_ptr<Payload>> RunStages(const std::vector<std::shared_pt
 class SrtcpStagesTest : public ::testing::Test {
 protected:
     SrtcpStagesTest() {
-        retriever->verified[crypto::CryptoType::Remote].protectionProfile = crypto::kSrtpAes128CmSha1_80;
+        retriever->verified[protocol::crypto::CryptoType::Remote].protectionProfile =
+            protocol::crypto::kSrtpAes128CmSha1_80;
     }
 
     // Received bytes through converter, tag check, decryption and index word (E = 0), then read.

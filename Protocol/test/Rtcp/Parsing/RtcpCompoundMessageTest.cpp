@@ -155,7 +155,7 @@ TEST_F(RtcpCompoundMessageTest, RefusesToWriteAPacketWhoseLengthFieldDisagrees) 
 
 TEST_F(RtcpCompoundMessageTest, FramesSrtcpFromItsEnd) {
     const auto& encryptedReader = *factory.GetEncryptedMessageReader();
-    auto profile = std::make_shared<crypto::SrtpProtectionProfile>(*crypto::kSrtpAes128CmSha1_80);
+    auto profile = std::make_shared<protocol::crypto::SrtpProtectionProfile>(*protocol::crypto::kSrtpAes128CmSha1_80);
     std::vector<uint8_t> bytes(60);
     for (size_t index = 0; index < bytes.size(); ++index) {
         bytes[index] = static_cast<uint8_t>(index);

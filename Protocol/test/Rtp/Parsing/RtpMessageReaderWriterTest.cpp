@@ -173,10 +173,10 @@ TEST_F(RtpMessageReaderWriterTest, RefusesMalformedPacketsAndLeavesTheOutputs) {
 TEST_F(RtpMessageReaderWriterTest, FramesSrtpWithTheVerifiedProfilesTagLength) {
     for (const uint16_t tagLength : {10, 4, 0}) {
         SCOPED_TRACE(tagLength);
-        auto profile = std::make_shared<crypto::SrtpProtectionProfile>();
+        auto profile = std::make_shared<protocol::crypto::SrtpProtectionProfile>();
         profile->AuthenticationTagLength = tagLength;
         auto srtp = std::make_shared<test::FakeDtlsContextRetriever>();
-        srtp->verified[crypto::CryptoType::Remote].protectionProfile = profile;
+        srtp->verified[protocol::crypto::CryptoType::Remote].protectionProfile = profile;
         // P set: the padding stays inside the encrypted payload until it is decrypted.
         std::vector<uint8_t> bytes = FromHex("a1600001 00000002 00000003 00000004 0102030405060702");
         for (uint16_t index = 0; index < tagLength; ++index) {
@@ -196,10 +196,10 @@ TEST_F(RtpMessageReaderWriterTest, FramesSrtpWithTheVerifiedProfilesTagLength) {
         ASSERT_TRUE(message->TryRemovePadding(&decrypted));
         EXPECT_EQ(decrypted.GetTotalSize(), 6u);
     }
-    auto profile = std::make_shared<crypto::SrtpProtectionProfile>();
+    auto profile = std::make_shared<protocol::crypto::SrtpProtectionProfile>();
     profile->AuthenticationTagLength = 10;
     auto srtp = std::make_shared<test::FakeDtlsContextRetriever>();
-    srtp->verified[crypto::CryptoType::Remote].protectionProfile = profile;
+    srtp->verified[protocol::crypto::CryptoType::Remote].protectionProfile = profile;
     std::shared_ptr<RtpMessage> message;
     {
         tavrin::test::ExpectedDebugAssertions expected;

@@ -4,6 +4,7 @@
 #include "CommonTest/FragmentedBytes.h"
 #include "CommonTest/HexBytes.h"
 #include "Protocol/Crypto/SrtpProtectionProfile.h"
+#include "Protocol/Sdp/HeaderExtensionUris.h"
 #include "ProtocolTest/FakeDtlsContextRetriever.h"
 #include "ProtocolTest/SrtpTestKeys.h"
 #include "Rtp/Parsing/RtpMessageReaderFactory.h"
@@ -128,6 +129,32 @@ TEST_F(RtpMessageReaderWriterTest, BindsElementsThroughTheMapAndKeepsTheRestOpaq
     Buffer2 written;
     ASSERT_TRUE(writer->TryWriteMessage(*message, &written));
     EXPECT_EQ(BytesOf(written), bytes);
+}
+
+TEST_F(RtpMessageReaderWriterTest, TakesItsBindingsFromTheExtmapLines) {
+    const auto map = RtpHeaderExtensionMap::CreateFromExtMap({
+        {5, boost::none, sdp::HeaderExtensionUris::kAbsoluteSendTime, boost::none},
+        {9, boost::none, "urn:ietf:params:rtp-hdrext:sdes:mid", boost::none},
+        {300, boost::none, sdp::HeaderExtensionUris::kExtMarker, boost::none},
+        {12, std::string("sendonly"), sdp::HeaderExtensionUris::kOriSeq, boost::none},
+    });
+    HeaderExtensionElementDataType kind{};
+    ASSERT_TRUE(map->TryGetKind(5, &kind));
+    EXPECT_EQ(kind, HeaderExtensionElementDataType::kAbsoluteSendTime);
+    EXPECT_FALSE(map->TryGetKind(3, &kind));
+    EXPECT_FALSE(map->TryGetKind(9, &kind));
+    uint8_t id = 0;
+    EXPECT_FALSE(map->TryGetId(HeaderExtensionElementDataType::kExtMarker, &id)) << "an id beyond 255";
+    ASSERT_TRUE(map->TryGetId(HeaderExtensionElementDataType::kOriSeq, &id));
+    EXPECT_EQ(id, 12);
+    // abs-send-time under id 5 (52 ...), the 3 bytes under id 3 stay opaque.
+    const auto bytes = FromHex("90600001 00000002 00000003 bede0002 52123456 32abcdef");
+    std::shared_ptr<RtpMessage> message;
+    ASSERT_TRUE(
+        RtpMessageReaderFactory(map).CreateRtpReader()->TryBuildMessage(MakeFragmented({bytes}), plain, 0, &message));
+    EXPECT_TRUE(message->headerExtension->elements[0].hasValue);
+    EXPECT_EQ(message->headerExtension->elements[0].value, 0x123456u);
+    EXPECT_FALSE(message->headerExtension->elements[1].hasKind);
 }
 
 TEST_F(RtpMessageReaderWriterTest, RefusesMalformedPacketsAndLeavesTheOutputs) {

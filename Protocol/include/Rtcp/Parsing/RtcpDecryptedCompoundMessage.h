@@ -4,7 +4,6 @@
 #include "Protocol/Rtcp/Parsing/IRtcpPacket.h"
 
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 namespace tavrin {
@@ -12,8 +11,9 @@ namespace protocol {
 namespace rtcp {
 namespace parsing {
 
-// A compound RTCP message in the clear (RFC 3550 section 6.1): its packets in wire order and by
-// type, the sender SSRC of the first, and an SRTCP index when one is to be written after them.
+// A compound RTCP message in the clear (RFC 3550 section 6.1): its packets in wire order, the
+// sender SSRC of the first, and an SRTCP index when one is to be written after them. A compound
+// holds a handful of packets, so those of a type are found by walking them.
 class RtcpDecryptedCompoundMessage final : public IRtcpMessage {
 public:
     RtcpDecryptedCompoundMessage(const std::shared_ptr<IRtcpPacket>& firstPacket, const RtcpSenderSsrc& senderSsrc);
@@ -45,7 +45,6 @@ private:
     std::shared_ptr<RtcpIndex> index_;
     std::shared_ptr<RtcpMki> mki_;
     std::shared_ptr<RtcpAuthenticationTag> authenticationTag_;
-    std::unordered_map<RtcpPayloadType, std::vector<std::shared_ptr<IRtcpPacket>>> packetsByType_;
     const std::shared_ptr<IRtcpPacket> firstPacket_;
     std::vector<std::shared_ptr<IRtcpPacket>> packets_;
     uint64_t packetsLength_ = 0;

@@ -5,25 +5,37 @@ namespace protocol {
 namespace rtcp {
 namespace parsing {
 
+namespace {
+
+// Room for a report, a description and a feedback or goodbye packet without growing.
+constexpr size_t kExpectedPacketCount = 4;
+
+}  // namespace
+
 RtcpDecryptedCompoundMessage::RtcpDecryptedCompoundMessage(const std::shared_ptr<IRtcpPacket>& firstPacket,
                                                            const RtcpSenderSsrc& senderSsrc)
     : messageType_(firstPacket->GetPayloadType()), senderSsrc_(senderSsrc), firstPacket_(firstPacket) {
+    packets_.reserve(kExpectedPacketCount);
     AddPacket(firstPacket);
 }
 
 void RtcpDecryptedCompoundMessage::AddPacket(const std::shared_ptr<IRtcpPacket>& packet) {
-    packetsByType_[packet->GetPayloadType()].push_back(packet);
     packets_.push_back(packet);
     packetsLength_ += packet->GetSize();
 }
 
 bool RtcpDecryptedCompoundMessage::TryGetPackets(RtcpPayloadType type,
                                                  std::vector<std::shared_ptr<IRtcpPacket>>* packets) const {
-    const auto found = packetsByType_.find(type);
-    if (found == packetsByType_.end()) {
+    std::vector<std::shared_ptr<IRtcpPacket>> found;
+    for (const auto& packet : packets_) {
+        if (packet->GetPayloadType() == type) {
+            found.push_back(packet);
+        }
+    }
+    if (found.empty()) {
         return false;
     }
-    *packets = found->second;
+    *packets = std::move(found);
     return true;
 }
 

@@ -19,8 +19,11 @@ bool PipelinePayloadToRtcpMessageConverter::TryConvertToRtcpMessage(
     TAVRIN_CHECK(info.headerSizeInBytes != 0,
                  "Currently we only support RTCP messages with a header, but we got a message without one");
     std::shared_ptr<parsing::RtcpDecryptedCompoundMessage> compound;
-    if (!compoundReader_->TryBuildMessage(memory::Buffer2View<const uint8_t*>(payload->GetBuffer2()),
-                                          info.footerSizeInBytes, &compound)) {
+    const bool read = payload->HasMediaDataAsIBuffer()
+                          ? compoundReader_->TryBuildMessage(payload->GetMediaData(), info.footerSizeInBytes, &compound)
+                          : compoundReader_->TryBuildMessage(memory::Buffer2View<const uint8_t*>(payload->GetBuffer2()),
+                                                             info.footerSizeInBytes, &compound);
+    if (!read) {
         return false;
     }
     *message = std::move(compound);

@@ -23,10 +23,20 @@ std::ostream& operator<<(std::ostream& stream, const HexOf& hex) {
 RtcpBufferToPipelinePayloadConverter::RtcpBufferToPipelinePayloadConverter(
     std::shared_ptr<const parsing::RtcpEncryptedMessageReader> encryptedReader,
     std::shared_ptr<const parsing::RtcpDecryptedCompoundMessageReader> compoundReader,
-    std::shared_ptr<const RtcpMessageToPipelinePayloadConverter> converter)
+    std::shared_ptr<const RtcpMessageToPipelinePayloadConverter> converter,
+    std::shared_ptr<const memory::BufferFactory> bufferFactory)
     : encryptedReader_(std::move(encryptedReader)),
       compoundReader_(std::move(compoundReader)),
-      converter_(std::move(converter)) {}
+      converter_(std::move(converter)),
+      bufferFactory_(std::move(bufferFactory)) {}
+
+bool RtcpBufferToPipelinePayloadConverter::TryBuildMessage(
+    const std::shared_ptr<const memory::IBuffer>& buffer,
+    const std::shared_ptr<const protocol::crypto::IDtlsContextRetriever>& retriever,
+    const std::shared_ptr<const system::IPrintable>& source, std::shared_ptr<pipeline::Payload>* payload) const {
+    const memory::Buffer2 shared = buffer->AsBuffer2(bufferFactory_, true);
+    return TryBuildMessage(memory::Buffer2View<const uint8_t*>(shared), retriever, source, payload);
+}
 
 bool RtcpBufferToPipelinePayloadConverter::TryBuildMessage(
     const memory::Buffer2View<const uint8_t*>& buffer,

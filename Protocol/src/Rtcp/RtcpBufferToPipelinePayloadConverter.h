@@ -1,6 +1,8 @@
 #pragma once
 
 #include "Common/Memory/Buffer2View.h"
+#include "Common/Memory/BufferFactory.h"
+#include "Common/Memory/IBuffer.h"
 #include "Common/System/IPrintable.h"
 #include "Protocol/Crypto/IDtlsContextRetriever.h"
 #include "Rtcp/Parsing/RtcpDecryptedCompoundMessageReader.h"
@@ -20,9 +22,15 @@ public:
     RtcpBufferToPipelinePayloadConverter(
         std::shared_ptr<const parsing::RtcpEncryptedMessageReader> encryptedReader,
         std::shared_ptr<const parsing::RtcpDecryptedCompoundMessageReader> compoundReader,
-        std::shared_ptr<const RtcpMessageToPipelinePayloadConverter> converter);
+        std::shared_ptr<const RtcpMessageToPipelinePayloadConverter> converter,
+        std::shared_ptr<const memory::BufferFactory> bufferFactory);
 
     bool TryBuildMessage(const memory::Buffer2View<const uint8_t*>& buffer,
+                         const std::shared_ptr<const protocol::crypto::IDtlsContextRetriever>& retriever,
+                         const std::shared_ptr<const system::IPrintable>& source,
+                         std::shared_ptr<pipeline::Payload>* payload) const;
+    // The same over an IBuffer; the payload shares its storage.
+    bool TryBuildMessage(const std::shared_ptr<const memory::IBuffer>& buffer,
                          const std::shared_ptr<const protocol::crypto::IDtlsContextRetriever>& retriever,
                          const std::shared_ptr<const system::IPrintable>& source,
                          std::shared_ptr<pipeline::Payload>* payload) const;
@@ -31,6 +39,7 @@ private:
     const std::shared_ptr<const parsing::RtcpEncryptedMessageReader> encryptedReader_;
     const std::shared_ptr<const parsing::RtcpDecryptedCompoundMessageReader> compoundReader_;
     const std::shared_ptr<const RtcpMessageToPipelinePayloadConverter> converter_;
+    const std::shared_ptr<const memory::BufferFactory> bufferFactory_;
 };
 
 }  // namespace rtcp

@@ -84,7 +84,8 @@ struct Stages {
               std::make_shared<PayloadIndexAddingRtcpDestination>(false, bufferFactory, readers.GetIndexWriter())),
           toPayload(std::make_shared<RtcpMessageToPipelinePayloadConverter>(
               readers.GetDecryptedCompoundMessageWriter(), std::make_shared<tavrin::test::SettableTimeProvider>())),
-          fromBuffer(readers.GetEncryptedMessageReader(), readers.GetDecryptedCompoundMessageReader(), toPayload),
+          fromBuffer(readers.GetEncryptedMessageReader(), readers.GetDecryptedCompoundMessageReader(), toPayload,
+                     std::make_shared<memory::BufferFactory>()),
           toMessage(readers.GetDecryptedCompoundMessageReader()) {}
 
     std::shared_ptr<const protocol::crypto::SrtpProtectionProfile> profile = protocol::crypto::kSrtpAes128CmSha1_80;

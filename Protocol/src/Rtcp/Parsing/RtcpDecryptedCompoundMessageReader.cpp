@@ -19,11 +19,20 @@ View Advance(const View& view, size_t count) {
 
 RtcpDecryptedCompoundMessageReader::RtcpDecryptedCompoundMessageReader(
     std::shared_ptr<const RtcpHeaderReader> headerReader, std::shared_ptr<const RtcpSenderSsrcReader> senderSsrcReader,
-    std::shared_ptr<const RtcpUnknownPacketReader> packetReader, std::shared_ptr<const RtcpIndexReader> indexReader)
+    std::shared_ptr<const RtcpUnknownPacketReader> packetReader, std::shared_ptr<const RtcpIndexReader> indexReader,
+    std::shared_ptr<const memory::BufferFactory> bufferFactory)
     : headerReader_(std::move(headerReader)),
       senderSsrcReader_(std::move(senderSsrcReader)),
       packetReader_(std::move(packetReader)),
-      indexReader_(std::move(indexReader)) {}
+      indexReader_(std::move(indexReader)),
+      bufferFactory_(std::move(bufferFactory)) {}
+
+bool RtcpDecryptedCompoundMessageReader::TryBuildMessage(const std::shared_ptr<const memory::IBuffer>& buffer,
+                                                         uint32_t footerSize,
+                                                         std::shared_ptr<RtcpDecryptedCompoundMessage>* message) const {
+    const memory::Buffer2 shared = buffer->AsBuffer2(bufferFactory_, true);
+    return TryBuildMessage(View(shared), footerSize, message);
+}
 
 bool RtcpDecryptedCompoundMessageReader::IsVersionValid(const RtcpHeader& header) {
     if (header.GetVersion() == RtcpHeader::kVersion) {

@@ -16,10 +16,25 @@ using View = memory::Buffer2View<const uint8_t*>;
 
 RtcpEncryptedMessageReader::RtcpEncryptedMessageReader(std::shared_ptr<const RtcpHeaderReader> headerReader,
                                                        std::shared_ptr<const RtcpSenderSsrcReader> senderSsrcReader,
-                                                       std::shared_ptr<const RtcpIndexReader> indexReader)
+                                                       std::shared_ptr<const RtcpIndexReader> indexReader,
+                                                       std::shared_ptr<const memory::BufferFactory> bufferFactory)
     : headerReader_(std::move(headerReader)),
       senderSsrcReader_(std::move(senderSsrcReader)),
-      indexReader_(std::move(indexReader)) {}
+      indexReader_(std::move(indexReader)),
+      bufferFactory_(std::move(bufferFactory)) {}
+
+bool RtcpEncryptedMessageReader::TryBuildMessage(const std::shared_ptr<const memory::IBuffer>& buffer,
+                                                 const protocol::crypto::SrtpProtectionProfile& profile,
+                                                 unsigned int mkiLength, std::shared_ptr<IRtcpMessage>* message) const {
+    const memory::Buffer2 shared = buffer->AsBuffer2(bufferFactory_, true);
+    return TryBuildMessage(View(shared), profile, mkiLength, message);
+}
+
+bool RtcpEncryptedMessageReader::TryReadHeaderAndSsrc(const std::shared_ptr<const memory::IBuffer>& buffer,
+                                                      RtcpHeader* header, RtcpSenderSsrc* senderSsrc) const {
+    const memory::Buffer2 shared = buffer->AsBuffer2(bufferFactory_, true);
+    return TryReadHeaderAndSsrc(View(shared), header, senderSsrc);
+}
 
 bool RtcpEncryptedMessageReader::TryReadHeaderAndSsrc(const View& view, RtcpHeader* header,
                                                       RtcpSenderSsrc* senderSsrc) const {

@@ -11,9 +11,10 @@ RtcpMessageReaderFactory::RtcpMessageReaderFactory(std::shared_ptr<const memory:
       indexReader_(std::make_shared<RtcpIndexReader>()),
       indexWriter_(std::make_shared<RtcpIndexWriter>()),
       compoundReader_(std::make_shared<RtcpDecryptedCompoundMessageReader>(
-          headerReader_, senderSsrcReader_, std::make_shared<RtcpUnknownPacketReader>(senderSsrcReader_),
-          indexReader_)),
-      encryptedReader_(std::make_shared<RtcpEncryptedMessageReader>(headerReader_, senderSsrcReader_, indexReader_)),
+          headerReader_, senderSsrcReader_, std::make_shared<RtcpUnknownPacketReader>(senderSsrcReader_), indexReader_,
+          bufferFactory)),
+      encryptedReader_(
+          std::make_shared<RtcpEncryptedMessageReader>(headerReader_, senderSsrcReader_, indexReader_, bufferFactory)),
       compoundWriter_(std::make_shared<RtcpDecryptedCompoundMessageWriter>(std::make_shared<RtcpUnknownPacketWriter>(),
                                                                            std::move(bufferFactory), indexWriter_)) {}
 

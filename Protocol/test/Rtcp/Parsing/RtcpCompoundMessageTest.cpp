@@ -1,5 +1,6 @@
 // Compound RTCP from commented hex read at every two-fragment cut and written back byte for byte;
 // bad framing refuses the whole compound; the builder, the index footer and the SRTCP framing.
+#include "Common/Memory/Buffer2IBufferAdapter.h"
 #include "CommonTest/ExpectedDebugAssertions.h"
 #include "CommonTest/FragmentedBytes.h"
 #include "CommonTest/HexBytes.h"
@@ -73,6 +74,26 @@ TEST_F(RtcpCompoundMessageTest, ReadsEveryPacketTypeWholeAndWritesItBack) {
         ASSERT_TRUE(writer.TryWritePayloadToBuffer(message, &written));
         EXPECT_EQ(ToHex(BytesOf(written)), ToHex(bytes));
     }
+}
+
+TEST_F(RtcpCompoundMessageTest, ReadsAnIBufferAsItReadsAView) {
+    const auto bytes = FromHex(kCompound);
+    // Three buffers joined as one IBuffer, the cuts inside packets.
+    const std::vector<std::shared_ptr<const memory::IBuffer>> parts = {
+        std::make_shared<memory::Buffer2IBufferAdapter>(MakeFragmented(Split(bytes, {3, 40}))),
+    };
+    const auto joined = bufferFactory->CreateBuffer(parts);
+    std::shared_ptr<RtcpDecryptedCompoundMessage> message;
+    ASSERT_TRUE(reader.TryBuildMessage(joined, 0, &message));
+    EXPECT_EQ(message->GetPackets().size(), 4u);
+    Buffer2 written;
+    ASSERT_TRUE(writer.TryWritePayloadToBuffer(message, &written));
+    EXPECT_EQ(ToHex(BytesOf(written)), ToHex(bytes));
+
+    auto profile = *protocol::crypto::kSrtpAes128CmSha1_80;
+    std::shared_ptr<IRtcpMessage> encrypted;
+    ASSERT_TRUE(factory.GetEncryptedMessageReader()->TryBuildMessage(joined, profile, 0, &encrypted));
+    EXPECT_EQ(encrypted->GetTotalLength(), bytes.size());
 }
 
 TEST_F(RtcpCompoundMessageTest, ChecksAndDropsTheIndexFooter) {

@@ -6,15 +6,15 @@ namespace rtcp {
 namespace parsing {
 
 RtcpMessageReaderFactory::RtcpMessageReaderFactory(std::shared_ptr<const memory::BufferFactory> bufferFactory)
-    : headerReader_(std::make_shared<RtcpHeaderReader>()),
-      senderSsrcReader_(std::make_shared<RtcpSenderSsrcReader>()),
-      indexReader_(std::make_shared<RtcpIndexReader>()),
+    : indexReader_(std::make_shared<RtcpIndexReader>()),
       indexWriter_(std::make_shared<RtcpIndexWriter>()),
       compoundReader_(std::make_shared<RtcpDecryptedCompoundMessageReader>(
-          headerReader_, senderSsrcReader_, std::make_shared<RtcpUnknownPacketReader>(senderSsrcReader_), indexReader_,
+          headerReaderFactory_.GetRtcpHeaderReader(), headerReaderFactory_.GetRtcpSenderSsrcReader(),
+          std::make_shared<RtcpUnknownPacketReader>(headerReaderFactory_.GetRtcpSenderSsrcReader()), indexReader_,
           bufferFactory)),
-      encryptedReader_(
-          std::make_shared<RtcpEncryptedMessageReader>(headerReader_, senderSsrcReader_, indexReader_, bufferFactory)),
+      encryptedReader_(std::make_shared<RtcpEncryptedMessageReader>(headerReaderFactory_.GetRtcpHeaderReader(),
+                                                                    headerReaderFactory_.GetRtcpSenderSsrcReader(),
+                                                                    indexReader_, bufferFactory)),
       compoundWriter_(std::make_shared<RtcpDecryptedCompoundMessageWriter>(std::make_shared<RtcpUnknownPacketWriter>(),
                                                                            std::move(bufferFactory), indexWriter_)) {}
 

@@ -4,6 +4,7 @@
 #include "Rtcp/Parsing/RtcpDecryptedCompoundMessageReader.h"
 #include "Rtcp/Parsing/RtcpDecryptedCompoundMessageWriter.h"
 #include "Rtcp/Parsing/RtcpEncryptedMessageReader.h"
+#include "Rtcp/Parsing/RtcpHeaderReaderFactory.h"
 
 #include <memory>
 
@@ -27,10 +28,10 @@ public:
         return compoundWriter_;
     }
     const std::shared_ptr<const RtcpIndexWriter>& GetIndexWriter() const { return indexWriter_; }
+    const RtcpHeaderReaderFactory& GetRtcpHeaderReaderFactory() const { return headerReaderFactory_; }
 
 private:
-    const std::shared_ptr<const RtcpHeaderReader> headerReader_;
-    const std::shared_ptr<const RtcpSenderSsrcReader> senderSsrcReader_;
+    const RtcpHeaderReaderFactory headerReaderFactory_;
     const std::shared_ptr<const RtcpIndexReader> indexReader_;
     const std::shared_ptr<const RtcpIndexWriter> indexWriter_;
     const std::shared_ptr<const RtcpDecryptedCompoundMessageReader> compoundReader_;

@@ -70,6 +70,27 @@ srtp_err_status_t LibsrtpSession::Unprotect(std::vector<uint8_t>* packet) {
     return status;
 }
 
+std::vector<uint8_t> LibsrtpSession::ProtectRtcp(const std::vector<uint8_t>& rtcp) {
+    std::vector<uint8_t> packet(rtcp);
+    packet.resize(rtcp.size() + SRTP_MAX_TRAILER_LEN + 4);
+    int length = static_cast<int>(rtcp.size());
+    const srtp_err_status_t status = srtp_protect_rtcp(session_, packet.data(), &length);
+    if (status != srtp_err_status_ok) {
+        throw std::runtime_error("srtp_protect_rtcp failed [" + std::to_string(status) + "]");
+    }
+    packet.resize(static_cast<size_t>(length));
+    return packet;
+}
+
+srtp_err_status_t LibsrtpSession::UnprotectRtcp(std::vector<uint8_t>* packet) {
+    int length = static_cast<int>(packet->size());
+    const srtp_err_status_t status = srtp_unprotect_rtcp(session_, packet->data(), &length);
+    if (status == srtp_err_status_ok) {
+        packet->resize(static_cast<size_t>(length));
+    }
+    return status;
+}
+
 uint32_t LibsrtpSession::GetRolloverCount() const {
     uint32_t rolloverCount = 0;
     srtp_get_stream_roc(session_, ssrc_, &rolloverCount);

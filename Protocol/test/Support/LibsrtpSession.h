@@ -27,6 +27,10 @@ public:
     // SRTP to RTP in place; libsrtp's status (srtp_err_status_ok when taken).
     srtp_err_status_t Unprotect(std::vector<uint8_t>* packet);
 
+    // RTCP to SRTCP (E = 1, the session's next index, 80-bit tag); throws when libsrtp refuses.
+    std::vector<uint8_t> ProtectRtcp(const std::vector<uint8_t>& rtcp);
+    // SRTCP to RTCP in place; libsrtp's status.
+    srtp_err_status_t UnprotectRtcp(std::vector<uint8_t>* packet);
     uint32_t GetRolloverCount() const;
 
 private:

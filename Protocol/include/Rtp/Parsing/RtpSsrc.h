@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <ostream>
 
 namespace tavrin {
 namespace protocol {
@@ -17,12 +20,29 @@ public:
 
     constexpr bool operator==(const RtpSsrc& other) const { return value_ == other.value_; }
     constexpr bool operator!=(const RtpSsrc& other) const { return value_ != other.value_; }
+    constexpr bool operator<(const RtpSsrc& other) const { return value_ < other.value_; }
+    constexpr bool operator==(uint32_t other) const { return value_ == other; }
+    constexpr bool operator!=(uint32_t other) const { return value_ != other; }
+    constexpr bool operator<(uint32_t other) const { return value_ < other; }
 
 private:
     uint32_t value_ = 0;
 };
 
+inline std::ostream& operator<<(std::ostream& stream, const RtpSsrc& ssrc) {
+    return stream << ssrc.GetValue();
+}
+
 }  // namespace parsing
 }  // namespace rtp
 }  // namespace protocol
 }  // namespace tavrin
+
+namespace std {
+template <>
+struct hash<tavrin::protocol::rtp::parsing::RtpSsrc> {
+    size_t operator()(const tavrin::protocol::rtp::parsing::RtpSsrc& ssrc) const noexcept {
+        return std::hash<uint32_t>()(ssrc.GetValue());
+    }
+};
+}  // namespace std

@@ -1,7 +1,7 @@
 // The parser against tshark's DTLS dissector on the datagrams of a real handshake between two engines.
 #include "../DtlsEngineTestSupport.h"
 #include "DtlsParsingTestSupport.h"
-#include "PcapWriter.h"
+#include "ProtocolTest/PcapWriter.h"
 
 #include "CommonTest/ExternalProcess.h"
 #include "CommonTest/ScratchDirectory.h"
@@ -96,7 +96,7 @@ TEST(DtlsTsharkCrossCheckTest, TheParserSeesEveryRecordAsTsharkDoes) {
     }
     tavrin::test::ScratchDirectory directory("tavrin-dtls-pcap");
     const std::string path = directory.File("handshake.pcap");
-    PcapWriter writer(path);
+    protocol::test::PcapWriter writer(path);
     for (const auto& datagram : datagrams) {
         writer.Write(datagram.first ? kClientPort : kServerPort, datagram.first ? kServerPort : kClientPort,
                      datagram.second);

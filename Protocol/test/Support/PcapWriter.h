@@ -7,8 +7,6 @@
 
 namespace tavrin {
 namespace protocol {
-namespace dtls {
-namespace parsing {
 namespace test {
 
 // Writes UDP datagrams over IPv4 into a pcap file (link type 101, raw IP), for tshark to read.
@@ -87,7 +85,5 @@ private:
 };
 
 }  // namespace test
-}  // namespace parsing
-}  // namespace dtls
 }  // namespace protocol
 }  // namespace tavrin

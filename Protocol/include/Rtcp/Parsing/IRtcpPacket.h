@@ -1,0 +1,34 @@
+#pragma once
+
+#include "Common/System/IPrintable.h"
+#include "Protocol/Rtcp/Parsing/RtcpHeader.h"
+#include "Protocol/Rtcp/Parsing/RtcpPayloadType.h"
+#include "Protocol/Rtp/Parsing/RtpSsrc.h"
+
+#include <cstddef>
+#include <sstream>
+#include <vector>
+
+namespace tavrin {
+namespace protocol {
+namespace rtcp {
+namespace parsing {
+
+// One packet of a compound RTCP message; never changed once read or built.
+class IRtcpPacket : public system::IPrintable {
+public:
+    // A copy of its common header.
+    virtual RtcpHeader GetRtcpHeader() const = 0;
+    virtual RtcpPayloadType GetPayloadType() const = 0;
+    // The media sources the packet is about.
+    virtual const std::vector<rtp::parsing::RtpSsrc>& GetMediaSsrcs() const = 0;
+    // Its size on the wire, common header included.
+    virtual size_t GetSize() const = 0;
+    // Whether it keeps within its format's limits; writes the reasons when not.
+    virtual bool VerifyValid(std::ostringstream* errors) const = 0;
+};
+
+}  // namespace parsing
+}  // namespace rtcp
+}  // namespace protocol
+}  // namespace tavrin

@@ -1,0 +1,81 @@
+#include "Protocol/Rtcp/Parsing/RtcpDecryptedCompoundMessage.h"
+
+namespace tavrin {
+namespace protocol {
+namespace rtcp {
+namespace parsing {
+
+namespace {
+
+// Room for a report, a description and a feedback or goodbye packet without growing.
+constexpr size_t kExpectedPacketCount = 4;
+
+}  // namespace
+
+RtcpDecryptedCompoundMessage::RtcpDecryptedCompoundMessage(const std::shared_ptr<IRtcpPacket>& firstPacket,
+                                                           const RtcpSenderSsrc& senderSsrc)
+    : messageType_(firstPacket->GetPayloadType()), senderSsrc_(senderSsrc), firstPacket_(firstPacket) {
+    packets_.reserve(kExpectedPacketCount);
+    AddPacket(firstPacket);
+}
+
+void RtcpDecryptedCompoundMessage::AddPacket(const std::shared_ptr<IRtcpPacket>& packet) {
+    packets_.push_back(packet);
+    packetsLength_ += packet->GetSize();
+}
+
+bool RtcpDecryptedCompoundMessage::TryGetPackets(RtcpPayloadType type,
+                                                 std::vector<std::shared_ptr<IRtcpPacket>>* packets) const {
+    std::vector<std::shared_ptr<IRtcpPacket>> found;
+    for (const auto& packet : packets_) {
+        if (packet->GetPayloadType() == type) {
+            found.push_back(packet);
+        }
+    }
+    if (found.empty()) {
+        return false;
+    }
+    *packets = std::move(found);
+    return true;
+}
+
+void RtcpDecryptedCompoundMessage::Print(std::ostream* stream) const {
+    *stream << "RtcpDecryptedCompoundMessage[";
+    bool first = true;
+    for (const auto& packet : packets_) {
+        if (!first) {
+            *stream << ", ";
+        }
+        first = false;
+        packet->Print(stream);
+    }
+    if (index_) {
+        *stream << *index_;
+    }
+    *stream << "]";
+}
+
+bool RtcpDecryptedCompoundMessage::TryGetMki(std::shared_ptr<RtcpMki>* mki) const {
+    *mki = mki_;
+    return mki_ != nullptr;
+}
+
+bool RtcpDecryptedCompoundMessage::TryGetAuthenticationTag(std::shared_ptr<RtcpAuthenticationTag>* tag) const {
+    *tag = authenticationTag_;
+    return authenticationTag_ != nullptr;
+}
+
+uint64_t RtcpDecryptedCompoundMessage::GetTotalLength() const {
+    return GetLengthBeforePotentiallyEncryptedPortion() + GetLengthOfPotentiallyEncryptedPortion() +
+           GetAuthenticatedLengthAfterPotentiallyEncryptedPortion() +
+           GetUnauthenticatedLengthAfterPotentiallyEncryptedPortion();
+}
+
+uint64_t RtcpDecryptedCompoundMessage::GetUnauthenticatedLengthAfterPotentiallyEncryptedPortion() const {
+    return (mki_ ? mki_->mki.GetTotalSize() : 0) + (authenticationTag_ ? authenticationTag_->tag.GetTotalSize() : 0);
+}
+
+}  // namespace parsing
+}  // namespace rtcp
+}  // namespace protocol
+}  // namespace tavrin

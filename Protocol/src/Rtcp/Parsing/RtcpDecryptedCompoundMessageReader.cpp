@@ -1,0 +1,117 @@
+#include "Rtcp/Parsing/RtcpDecryptedCompoundMessageReader.h"
+
+#include "Common/System/Checks.h"
+
+namespace tavrin {
+namespace protocol {
+namespace rtcp {
+namespace parsing {
+
+namespace {
+
+using View = memory::Buffer2View<const uint8_t*>;
+
+View Advance(const View& view, size_t count) {
+    return view.Slice(count, view.GetSize() - count);
+}
+
+}  // namespace
+
+RtcpDecryptedCompoundMessageReader::RtcpDecryptedCompoundMessageReader(
+    std::shared_ptr<const RtcpHeaderReader> headerReader, std::shared_ptr<const RtcpSenderSsrcReader> senderSsrcReader,
+    std::shared_ptr<const RtcpUnknownPacketReader> packetReader, std::shared_ptr<const RtcpIndexReader> indexReader,
+    std::shared_ptr<const memory::BufferFactory> bufferFactory)
+    : headerReader_(std::move(headerReader)),
+      senderSsrcReader_(std::move(senderSsrcReader)),
+      packetReader_(std::move(packetReader)),
+      indexReader_(std::move(indexReader)),
+      bufferFactory_(std::move(bufferFactory)) {}
+
+bool RtcpDecryptedCompoundMessageReader::TryBuildMessage(const std::shared_ptr<const memory::IBuffer>& buffer,
+                                                         uint32_t footerSize,
+                                                         std::shared_ptr<RtcpDecryptedCompoundMessage>* message) const {
+    const memory::Buffer2 shared = buffer->AsBuffer2(bufferFactory_, true);
+    return TryBuildMessage(View(shared), footerSize, message);
+}
+
+bool RtcpDecryptedCompoundMessageReader::IsVersionValid(const RtcpHeader& header) {
+    if (header.GetVersion() == RtcpHeader::kVersion) {
+        return true;
+    }
+    TAVRIN_DEBUG_ASSERT(
+        false, "RTCP version [" << static_cast<uint32_t>(header.GetVersion()) << "] of " << header << " is not 2");
+    return false;
+}
+
+bool RtcpDecryptedCompoundMessageReader::TryBuildMessage(const View& view, uint32_t footerSize,
+                                                         std::shared_ptr<RtcpDecryptedCompoundMessage>* message) const {
+    RtcpHeader header;
+    if (!headerReader_->TryRead(view, &header)) {
+        TAVRIN_DEBUG_ASSERT(false, "Unable to read header");
+        return false;
+    }
+    View rest = Advance(view, RtcpHeader::kLength);
+    RtcpSenderSsrc senderSsrc;
+    if (!senderSsrcReader_->TryRead(rest, &senderSsrc)) {
+        TAVRIN_DEBUG_ASSERT(false, "Unable to read ssrc");
+        return false;
+    }
+    rest = Advance(rest, 4);
+    if (footerSize != 0) {
+        if (footerSize != 4) {
+            TAVRIN_DEBUG_ASSERT(false, "The size of the footer ["
+                                           << footerSize << "], needs to be 0 or equal to the size of the Rtcp Index ["
+                                           << 4 << "].");
+            return false;
+        }
+        if (rest.GetSize() < 4) {
+            TAVRIN_DEBUG_ASSERT(false, "The remaining unparsed buffer size ["
+                                           << rest.GetSize()
+                                           << "], needs to be greater than or equal to the size of the Rtcp Index ["
+                                           << 4 << "].");
+            return false;
+        }
+        std::shared_ptr<RtcpIndex> index;
+        if (!indexReader_->TryRead(rest.Slice(rest.GetSize() - 4, 4), &index)) {
+            TAVRIN_DEBUG_ASSERT(false, "Unable to read index");
+            return false;
+        }
+        rest = rest.Slice(0, rest.GetSize() - 4);
+    }
+    return TryBuildMessage(header, senderSsrc, rest, message);
+}
+
+bool RtcpDecryptedCompoundMessageReader::TryBuildMessage(const RtcpHeader& header, const RtcpSenderSsrc& senderSsrc,
+                                                         const View& view,
+                                                         std::shared_ptr<RtcpDecryptedCompoundMessage>* message) const {
+    std::shared_ptr<IRtcpPacket> first;
+    if (!IsVersionValid(header) || !packetReader_->TryReadWithHeaderAndSsrc(header, senderSsrc, view, &first)) {
+        TAVRIN_DEBUG_ASSERT(false,
+                            "Unable to read packet with header [" << header << "] and ssrc [" << senderSsrc << "]");
+        return false;
+    }
+    auto read = std::make_shared<RtcpDecryptedCompoundMessage>(first, senderSsrc);
+    View rest = Advance(view, first->GetSize() - 8);
+    while (rest.GetSize() != 0) {
+        RtcpHeader next;
+        if (!headerReader_->TryRead(rest, &next)) {
+            TAVRIN_DEBUG_ASSERT(false, "Unable to read header");
+            return false;
+        }
+        rest = Advance(rest, RtcpHeader::kLength);
+        std::shared_ptr<IRtcpPacket> packet;
+        if (!IsVersionValid(next) || !packetReader_->TryRead(next, rest, &packet)) {
+            TAVRIN_DEBUG_ASSERT(false, "Unable to read packet");
+            return false;
+        }
+        read->AddPacket(packet);
+        rest = Advance(rest, packet->GetSize() - RtcpHeader::kLength);
+    }
+    *message = std::move(read);
+    return true;
+}
+
+}  // namespace parsing
+}  // namespace rtcp
+}  // namespace protocol
+}  // namespace tavrin

@@ -1,0 +1,79 @@
+#include "Rtcp/Parsing/RtcpParsingUtilities.h"
+
+#include "Common/Memory/Buffer2ViewAccessor.h"
+#include "Common/System/Checks.h"
+
+#include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace tavrin {
+namespace protocol {
+namespace rtcp {
+namespace parsing {
+
+uint16_t RtcpParsingUtilities::CalculateRtcpLengthFieldFromNumBytes(size_t numBytes) {
+    constexpr size_t kMaximumPacketLength = 262144;
+    if (numBytes > kMaximumPacketLength) {
+        TAVRIN_DEBUG_ASSERT(false, "numBytes is too big: ["
+                                       << numBytes << "]. An Rtcp packet cannot contain more than ["
+                                       << kMaximumPacketLength << "] bytes (constrained by the 16-bit length field).");
+    } else if (numBytes < 4) {
+        TAVRIN_DEBUG_ASSERT(
+            false, "numBytes is too small: [" << numBytes << "]. An Rtcp packet must contain at least 4 bytes.");
+    }
+    if (numBytes % 4 != 0) {
+        TAVRIN_DEBUG_ASSERT(false, "numBytes is ["
+                                       << numBytes
+                                       << "], but an Rtcp packet must end on a 32-bit boundary (numBytes must be "
+                                          "divisible by 4).");
+    }
+    return static_cast<uint16_t>(numBytes / 4 - 1);
+}
+
+void RtcpParsingUtilities::BuildErrorMessage(const std::vector<std::string>& errors, std::ostringstream* stream) {
+    if (errors.size() == 1) {
+        *stream << errors.front();
+        return;
+    }
+    for (size_t index = 0; index < errors.size(); ++index) {
+        *stream << (index == 0 ? "" : ", ") << "Error" << index + 1 << "[" << errors[index] << "]";
+    }
+}
+
+uint32_t RtcpParsingUtilities::ReadUInt32(const memory::Buffer2View<const uint8_t*>& view, size_t offset) {
+    uint8_t bytes[4];
+    memory::Buffer2ViewAccessor::ReadBytes(view, bytes, offset, 4);
+    return static_cast<uint32_t>(bytes[0]) << 24 | static_cast<uint32_t>(bytes[1]) << 16 |
+           static_cast<uint32_t>(bytes[2]) << 8 | bytes[3];
+}
+
+memory::Buffer2 RtcpParsingUtilities::BufferOf(const memory::Buffer2View<const uint8_t*>& view) {
+    return view.GetSize() == 0 ? memory::Buffer2() : memory::Buffer2(view);
+}
+
+void RtcpParsingUtilities::PrintHex(std::ostream& stream, const memory::Buffer2& buffer) {
+    static const char kDigits[] = "0123456789ABCDEF";
+    const memory::Buffer2View<const uint8_t*> view(buffer);
+    bool first = true;
+    for (auto iterator = view.GetFragmentIterator();;) {
+        const auto info = iterator.GetFragmentInfo();
+        for (size_t index = 0; index < info.size; ++index) {
+            if (!first) {
+                stream << ' ';
+            }
+            first = false;
+            stream << kDigits[info.data[index] >> 4] << kDigits[info.data[index] & 0x0f];
+        }
+        if (!iterator.HasNext()) {
+            break;
+        }
+        iterator = iterator.GetNext();
+    }
+}
+
+}  // namespace parsing
+}  // namespace rtcp
+}  // namespace protocol
+}  // namespace tavrin

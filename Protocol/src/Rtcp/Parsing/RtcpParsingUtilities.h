@@ -1,0 +1,37 @@
+#pragma once
+
+#include "Common/Memory/Buffer2.h"
+#include "Common/Memory/Buffer2View.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace tavrin {
+namespace protocol {
+namespace rtcp {
+namespace parsing {
+
+// The RTCP length rule (RFC 3550 section 6.4.1: 32-bit words minus one) and small helpers of the
+// RTCP readers.
+class RtcpParsingUtilities {
+public:
+    // numBytes / 4 - 1 in 16 bits; a size above 262,144, below 4 or not a multiple of 4 is reported,
+    // and still gives that figure.
+    static uint16_t CalculateRtcpLengthFieldFromNumBytes(size_t numBytes);
+    // One error as it is; several as Error1[a], Error2[b], ...
+    static void BuildErrorMessage(const std::vector<std::string>& errors, std::ostringstream* stream);
+    static uint32_t ReadUInt32(const memory::Buffer2View<const uint8_t*>& view, size_t offset);
+    // A buffer sharing the view's storage; empty for an empty view.
+    static memory::Buffer2 BufferOf(const memory::Buffer2View<const uint8_t*>& view);
+    // Two upper-case hex digits per byte, separated by spaces.
+    static void PrintHex(std::ostream& stream, const memory::Buffer2& buffer);
+};
+
+}  // namespace parsing
+}  // namespace rtcp
+}  // namespace protocol
+}  // namespace tavrin

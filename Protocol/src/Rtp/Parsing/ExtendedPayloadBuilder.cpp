@@ -1,0 +1,64 @@
+#include "Rtp/Parsing/ExtendedPayloadBuilder.h"
+
+#include "Common/System/Checks.h"
+
+namespace tavrin {
+namespace protocol {
+namespace rtp {
+namespace parsing {
+
+ExtendedPayloadBuilder::ExtendedPayloadBuilder(std::shared_ptr<const memory::BufferFactory> bufferFactory,
+                                               const RtpHeaderExtensionWriter& writer)
+    : bufferFactory_(std::move(bufferFactory)), headerExtensionWriter_(writer) {}
+
+ExtendedPayloadBuilder& ExtendedPayloadBuilder::WithPayload(const std::shared_ptr<const pipeline::Payload>& payload) {
+    payloadBuilder_.WithPayload(payload);
+    rtpPayloadInfo_ = payload->GetPayloadInfo().GetRtpInfo();
+    mediaType_ = payload->GetMediaType();
+    const memory::Buffer2& data = payload->GetBuffer2();
+    const size_t extensionSize = rtpPayloadInfo_.extensionHeaderSize;
+    if (data.GetTotalSize() < extensionSize) {
+        TAVRIN_DEBUG_ASSERT(false, "Data Buffer2 size [" << data.GetTotalSize()
+                                                         << "] is less than the length of header extension ["
+                                                         << extensionSize << "]");
+        hasFailed_ = true;
+        return *this;
+    }
+    const memory::Buffer2View<const uint8_t*> rest(data, extensionSize, data.GetTotalSize() - extensionSize);
+    dataAfterHeaderExtension_ = rest.GetSize() == 0 ? memory::Buffer2() : memory::Buffer2(rest);
+    return *this;
+}
+
+ExtendedPayloadBuilder& ExtendedPayloadBuilder::WithHeaderExtension(const RtpHeaderExtension& extension) {
+    if (extension.elements.IsEmpty() && extension.GetRawTailLength() == 0) {
+        payloadBuilder_.WithMediaData(dataAfterHeaderExtension_);
+        rtpPayloadInfo_.extensionHeaderSize = 0;
+        return *this;
+    }
+    const size_t size = extension.GetBlockLength();
+    memory::Buffer2 block =
+        bufferFactory_->CreateBuffer2ForOverwrite(size, bufferFactory_->CalculateBufferCapacity(size));
+    const size_t written = headerExtensionWriter_.AddToBuffer(extension, memory::Buffer2View<uint8_t*>(block), 0);
+    if (written != size) {
+        hasFailed_ = true;
+        return *this;
+    }
+    payloadBuilder_.WithMediaData(
+        bufferFactory_->CreateBuffer2(std::move(block), dataAfterHeaderExtension_.CreateShallowCopy()));
+    rtpPayloadInfo_.extensionHeaderSize = static_cast<uint32_t>(written);
+    return *this;
+}
+
+bool ExtendedPayloadBuilder::TryBuildPayload(std::shared_ptr<pipeline::Payload>* payload) {
+    if (hasFailed_) {
+        return false;
+    }
+    payloadBuilder_.WithPayloadInfo(pipeline::PayloadInfo(rtpPayloadInfo_, mediaType_));
+    *payload = payloadBuilder_.BuildPayload();
+    return true;
+}
+
+}  // namespace parsing
+}  // namespace rtp
+}  // namespace protocol
+}  // namespace tavrin

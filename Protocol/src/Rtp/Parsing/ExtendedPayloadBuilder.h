@@ -1,0 +1,44 @@
+#pragma once
+
+#include "Common/Memory/Buffer2.h"
+#include "Common/Memory/BufferFactory.h"
+#include "Pipeline/Payload.h"
+#include "Pipeline/PayloadBuilder.h"
+#include "Pipeline/Rtp/RtpPayloadInfo.h"
+#include "Protocol/Rtp/Parsing/RtpHeaderExtension.h"
+#include "Rtp/Parsing/RtpHeaderExtensionWriter.h"
+
+#include <memory>
+
+namespace tavrin {
+namespace protocol {
+namespace rtp {
+namespace parsing {
+
+// Rebuilds an RTP payload with a new header-extension block in front of the bytes that followed its
+// old one (shared, not copied); ExtensionHeaderSize follows, every other field stays. Calls, in
+// order: WithPayload, WithHeaderExtension, TryBuildPayload. A failed step makes the build fail.
+class ExtendedPayloadBuilder {
+public:
+    ExtendedPayloadBuilder(std::shared_ptr<const memory::BufferFactory> bufferFactory,
+                           const RtpHeaderExtensionWriter& writer);
+
+    ExtendedPayloadBuilder& WithPayload(const std::shared_ptr<const pipeline::Payload>& payload);
+    // A block without elements (and no bytes kept from a read one) removes the block.
+    ExtendedPayloadBuilder& WithHeaderExtension(const RtpHeaderExtension& extension);
+    bool TryBuildPayload(std::shared_ptr<pipeline::Payload>* payload);
+
+private:
+    const std::shared_ptr<const memory::BufferFactory> bufferFactory_;
+    const RtpHeaderExtensionWriter headerExtensionWriter_;
+    pipeline::PayloadBuilder payloadBuilder_;
+    pipeline::rtp::RtpPayloadInfo rtpPayloadInfo_;
+    pipeline::MediaType mediaType_ = pipeline::MediaType::kVideo;
+    memory::Buffer2 dataAfterHeaderExtension_;
+    bool hasFailed_ = false;
+};
+
+}  // namespace parsing
+}  // namespace rtp
+}  // namespace protocol
+}  // namespace tavrin

@@ -1,0 +1,116 @@
+#include "Rtp/Parsing/RtpHeaderExtensionReader.h"
+
+#include "Common/Memory/Buffer2ViewAccessor.h"
+#include "Common/System/Checks.h"
+
+#include <vector>
+
+namespace tavrin {
+namespace protocol {
+namespace rtp {
+namespace parsing {
+
+namespace {
+
+constexpr size_t kWordsLength = 4;
+
+}  // namespace
+
+RtpHeaderExtensionReader::RtpHeaderExtensionReader(std::shared_ptr<const RtpHeaderExtensionElementReader> elementReader)
+    : elementReader_(std::move(elementReader)) {}
+
+bool RtpHeaderExtensionReader::TryRead(const memory::Buffer2View<const uint8_t*>& view,
+                                       memory::Buffer2View<const uint8_t*>* rest, RtpHeaderExtension* extension) const {
+    if (view.GetSize() < kWordsLength) {
+        TAVRIN_DEBUG_ASSERT(false, "Remaining length in buffer view ["
+                                       << view.GetSize()
+                                       << "] is less than the length of profile and length field combined ["
+                                       << kWordsLength << "]");
+        return false;
+    }
+    uint8_t words[kWordsLength];
+    memory::Buffer2ViewAccessor::ReadBytes(view, words, 0, kWordsLength);
+    const auto profile = static_cast<uint16_t>(words[0] << 8 | words[1]);
+    const auto length = static_cast<uint16_t>(words[2] << 8 | words[3]);
+    const size_t areaSize = 4 * static_cast<size_t>(length);
+    if (view.GetSize() - kWordsLength < areaSize) {
+        TAVRIN_DEBUG_ASSERT(false, "Buffer size [" << view.GetSize() - kWordsLength
+                                                   << "] is less than the length of header extension elements buffer ["
+                                                   << areaSize << "]");
+        return false;
+    }
+    const auto areaView = view.Slice(kWordsLength, areaSize);
+    RtpHeaderExtension read;
+    read.definedByProfile = profile;
+    read.length = length;
+    const auto form = read.GetForm();
+    if (form != RtpHeaderExtensionElementForm::kOpaque && areaSize != 0) {
+        bool ok = false;
+        const auto info = areaView.GetFragmentIterator().GetFragmentInfo();
+        if (areaView.IsContiguous()) {
+            ok = TryReadElements(form, info.data, areaSize, &read);
+        } else {
+            std::vector<uint8_t> copy(areaSize);
+            memory::Buffer2ViewAccessor::ReadBytes(areaView, copy.data(), 0, areaSize);
+            ok = TryReadElements(form, copy.data(), areaSize, &read);
+        }
+        if (!ok) {
+            return false;
+        }
+    }
+    if (areaSize != 0) {
+        read.elementArea = memory::Buffer2(areaView);
+    }
+    if (rest != nullptr) {
+        *rest = view.Slice(kWordsLength + areaSize, view.GetSize() - kWordsLength - areaSize);
+    }
+    *extension = std::move(read);
+    return true;
+}
+
+bool RtpHeaderExtensionReader::TryRead(const memory::Buffer2View<const uint8_t*>& view, size_t length,
+                                       memory::Buffer2View<const uint8_t*>* rest, RtpHeaderExtension* extension) const {
+    if (view.GetSize() < kWordsLength || length < kWordsLength) {
+        TAVRIN_DEBUG_ASSERT(false, "Remaining length in buffer ["
+                                       << length << "] is less than the length of profile and length field combined ["
+                                       << kWordsLength << "]");
+        return false;
+    }
+    return TryRead(view.Slice(0, length), rest, extension);
+}
+
+bool RtpHeaderExtensionReader::TryReadElements(RtpHeaderExtensionElementForm form, const uint8_t* area, size_t areaSize,
+                                               RtpHeaderExtension* extension) const {
+    size_t offset = 0;
+    uint32_t padding = 0;
+    while (offset < areaSize) {
+        if (area[offset] == 0) {
+            ++padding;
+            ++offset;
+            continue;
+        }
+        RtpHeaderExtensionElement element;
+        size_t next = 0;
+        const auto result = elementReader_->TryRead(form, area, areaSize, offset, &element, &next);
+        if (result == RtpHeaderExtensionElementReader::Result::kMalformed) {
+            TAVRIN_DEBUG_ASSERT(false, "RtpHeaderExtensionReader parsing stops when there are ["
+                                           << areaSize - offset << "] bytes remaining");
+            return false;
+        }
+        if (result == RtpHeaderExtensionElementReader::Result::kEnd) {
+            extension->rawTailOffset = offset - padding;
+            return true;
+        }
+        element.paddingBefore = padding;
+        padding = 0;
+        extension->elements.PushBack(std::move(element));
+        offset = next;
+    }
+    extension->rawTailOffset = areaSize;
+    return true;
+}
+
+}  // namespace parsing
+}  // namespace rtp
+}  // namespace protocol
+}  // namespace tavrin

@@ -1,0 +1,158 @@
+#include "Rtp/Parsing/RtpMessageReader.h"
+
+#include "Common/Memory/Buffer2ViewAccessor.h"
+#include "Common/System/Checks.h"
+
+#include <iomanip>
+
+namespace tavrin {
+namespace protocol {
+namespace rtp {
+namespace parsing {
+
+namespace {
+
+using memory::Buffer2;
+using memory::Buffer2View;
+using View = Buffer2View<const uint8_t*>;
+
+// At most the first 64 bytes, for the log.
+struct HexOf {
+    const View& view;
+};
+
+std::ostream& operator<<(std::ostream& stream, const HexOf& hex) {
+    const size_t size = std::min<size_t>(hex.view.GetSize(), 64);
+    uint8_t bytes[64];
+    memory::Buffer2ViewAccessor::ReadBytes(hex.view, bytes, 0, size);
+    const auto flags = stream.flags();
+    for (size_t index = 0; index < size; ++index) {
+        stream << (index == 0 ? "" : " ") << std::hex << std::uppercase << std::setw(2) << std::setfill('0')
+               << static_cast<uint32_t>(bytes[index]);
+    }
+    stream.flags(flags);
+    return stream;
+}
+
+Buffer2 BufferOf(const View& view) {
+    return view.GetSize() == 0 ? Buffer2() : Buffer2(view);
+}
+
+}  // namespace
+
+RtpMessageReader::RtpMessageReader(std::shared_ptr<const RtpHeaderReader> headerReader,
+                                   RtpHeaderExtensionReader extensionReader)
+    : headerReader_(std::move(headerReader)), extensionReader_(std::move(extensionReader)) {}
+
+bool RtpMessageReader::TryBuildMessage(Buffer2&& buffer,
+                                       const std::shared_ptr<const protocol::crypto::IDtlsContextRetriever>& retriever,
+                                       uint32_t mkiLength, std::shared_ptr<RtpMessage>* message) const {
+    const View whole(buffer);
+    RtpHeader header;
+    if (!headerReader_->TryRead(whole, &header)) {
+        TAVRIN_DEBUG_ASSERT(false, "Unable to read header from buffer: [" << HexOf{whole} << "]");
+        return false;
+    }
+    if (header.GetVersion() != RtpHeader::kVersion) {
+        TAVRIN_DEBUG_ASSERT(false, "RTP version [" << static_cast<uint32_t>(header.GetVersion())
+                                                   << "] is not 2; packet of [" << whole.GetSize()
+                                                   << "] bytes dropped");
+        return false;
+    }
+    View view = whole.Slice(RtpHeader::kLength, whole.GetSize() - RtpHeader::kLength);
+    const size_t count = header.GetCsrcCount();
+    auto read = std::make_shared<RtpMessage>();
+    if (count > 0) {
+        if (view.GetSize() < 4 * count) {
+            TAVRIN_DEBUG_ASSERT(false, "Buffer size [" << view.GetSize()
+                                                       << "] is less than the number of expected sources [" << count
+                                                       << "] times the size of each source [" << 4 << "]");
+            return false;
+        }
+        uint8_t bytes[4 * RtpContributingSources::kMaximumCount];
+        memory::Buffer2ViewAccessor::ReadBytes(view, bytes, 0, 4 * count);
+        for (size_t index = 0; index < count; ++index) {
+            const uint8_t* word = bytes + 4 * index;
+            read->contributingSources.TryPushBack(static_cast<uint32_t>(word[0]) << 24 |
+                                                  static_cast<uint32_t>(word[1]) << 16 |
+                                                  static_cast<uint32_t>(word[2]) << 8 | word[3]);
+        }
+        view = view.Slice(4 * count, view.GetSize() - 4 * count);
+    }
+    if (header.HasExtension()) {
+        read->headerExtension.emplace();
+        if (!extensionReader_.TryRead(view, &view, &*read->headerExtension)) {
+            return false;
+        }
+    }
+    read->payloadType = header.GetPayloadType();
+    read->header = header;
+    if (!retriever->IsEnabled()) {
+        size_t paddingLength = 0;
+        if (header.HasPadding()) {
+            if (view.GetSize() != 0) {
+                uint8_t last = 0;
+                memory::Buffer2ViewAccessor::ReadBytes(view, &last, view.GetSize() - 1, 1);
+                paddingLength = last;
+            }
+            if (paddingLength == 0 || paddingLength > view.GetSize()) {
+                TAVRIN_DEBUG_ASSERT(false, "Padding length [" << paddingLength << "] is not within the payload of ["
+                                                              << view.GetSize() << "] bytes");
+                return false;
+            }
+        }
+        const size_t payloadLength = view.GetSize() - paddingLength;
+        read->payload = BufferOf(view.Slice(0, payloadLength));
+        read->padding = BufferOf(view.Slice(payloadLength, paddingLength));
+    } else {
+        protocol::crypto::ProtectionProfileAndCryptoKey verified;
+        if (!retriever->TryGetVerifiedProtectionProfileAndCryptoKey(protocol::crypto::CryptoType::Remote, &verified) ||
+            verified.protectionProfile == nullptr) {
+            TAVRIN_DEBUG_ASSERT(false, "Unable to get verified [" << protocol::crypto::CryptoType::Remote
+                                                                  << "] protection profile and crypto key from ["
+                                                                  << *retriever << "]");
+            return false;
+        }
+        const size_t tagLength = verified.protectionProfile->AuthenticationTagLength;
+        const size_t footerLength = tagLength + mkiLength;
+        if (view.GetSize() < footerLength) {
+            TAVRIN_DEBUG_ASSERT(false, "The total length of a sliced buffer ["
+                                           << footerLength << "] cannot be greater than the buffer size ["
+                                           << view.GetSize() << "]");
+            return false;
+        }
+        const size_t encryptedLength = view.GetSize() - footerLength;
+        read->encryptedPayload = BufferOf(view.Slice(0, encryptedLength));
+        read->mki = BufferOf(view.Slice(encryptedLength, mkiLength));
+        if (tagLength != 0) {
+            read->authenticationTag.emplace();
+            read->authenticationTag->tag = BufferOf(view.Slice(encryptedLength + mkiLength, tagLength));
+        }
+    }
+    read->originalBuffer.emplace(std::move(buffer));
+    *message = std::move(read);
+    return true;
+}
+
+bool RtpMessageReader::TryBuildAuthenticationTag(const View& view,
+                                                 const protocol::crypto::SrtpProtectionProfile& profile,
+                                                 RtpAuthenticationTag* tag) const {
+    const size_t tagLength = profile.AuthenticationTagLength;
+    if (tagLength == 0) {
+        TAVRIN_DEBUG_ASSERT(false, "Can't build RtpAuthenticationTag when tag length is zero");
+        return false;
+    }
+    if (view.GetSize() < tagLength) {
+        TAVRIN_DEBUG_ASSERT(false, "The total length of a sliced buffer ["
+                                       << tagLength << "] cannot be greater than the buffer size [" << view.GetSize()
+                                       << "]");
+        return false;
+    }
+    tag->tag = BufferOf(view.Slice(view.GetSize() - tagLength, tagLength));
+    return true;
+}
+
+}  // namespace parsing
+}  // namespace rtp
+}  // namespace protocol
+}  // namespace tavrin

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "Common/Memory/Buffer2.h"
+#include "Common/Memory/Buffer2View.h"
+#include "Protocol/Crypto/IDtlsContextRetriever.h"
+#include "Protocol/Crypto/SrtpProtectionProfile.h"
+#include "Protocol/Rtp/Parsing/RtpMessage.h"
+#include "Rtp/Parsing/RtpHeaderExtensionReader.h"
+#include "Rtp/Parsing/RtpHeaderReader.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace tavrin {
+namespace protocol {
+namespace rtp {
+namespace parsing {
+
+// Frames one received RTP or SRTP datagram (RFC 3550 section 5.1, RFC 3711 section 3.1) into an
+// RtpMessage that shares the datagram's storage: one allocation, the message itself. It neither
+// decrypts nor verifies; a retriever that is enabled means SRTP framing with the verified remote
+// profile's tag length.
+class RtpMessageReader {
+public:
+    RtpMessageReader(std::shared_ptr<const RtpHeaderReader> headerReader, RtpHeaderExtensionReader extensionReader);
+
+    // On success the buffer has moved into the message; on failure both are untouched.
+    bool TryBuildMessage(memory::Buffer2&& buffer,
+                         const std::shared_ptr<const protocol::crypto::IDtlsContextRetriever>& retriever,
+                         uint32_t mkiLength, std::shared_ptr<RtpMessage>* message) const;
+
+    // The last AuthenticationTagLength bytes of the view.
+    bool TryBuildAuthenticationTag(const memory::Buffer2View<const uint8_t*>& view,
+                                   const protocol::crypto::SrtpProtectionProfile& profile,
+                                   RtpAuthenticationTag* tag) const;
+
+    const RtpHeaderReader& GetHeaderReader() const { return *headerReader_; }
+    const RtpHeaderExtensionReader& GetHeaderExtensionReader() const { return extensionReader_; }
+
+private:
+    const std::shared_ptr<const RtpHeaderReader> headerReader_;
+    const RtpHeaderExtensionReader extensionReader_;
+};
+
+}  // namespace parsing
+}  // namespace rtp
+}  // namespace protocol
+}  // namespace tavrin

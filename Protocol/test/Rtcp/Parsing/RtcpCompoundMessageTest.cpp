@@ -1,0 +1,210 @@
+// Compound RTCP from commented hex read at every two-fragment cut and written back byte for byte;
+// bad framing refuses the whole compound; the builder, the index footer and the SRTCP framing.
+#include "Common/Memory/Buffer2IBufferAdapter.h"
+#include "CommonTest/ExpectedDebugAssertions.h"
+#include "CommonTest/FragmentedBytes.h"
+#include "CommonTest/HexBytes.h"
+#include "Protocol/Crypto/SrtpProtectionProfile.h"
+#include "Protocol/Rtcp/Parsing/RtcpDecryptedCompoundMessageBuilder.h"
+#include "Protocol/Rtcp/Parsing/RtcpEncryptedMessage.h"
+#include "Protocol/Rtcp/Parsing/RtcpUnknownPacket.h"
+#include "Rtcp/Parsing/RtcpMessageReaderFactory.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace tavrin {
+namespace protocol {
+namespace rtcp {
+namespace parsing {
+namespace {
+
+using memory::Buffer2;
+using tavrin::crypto::test::BytesOf;
+using tavrin::crypto::test::FromHex;
+using tavrin::crypto::test::MakeFragmented;
+using tavrin::crypto::test::Split;
+using tavrin::crypto::test::ToHex;
+using View = memory::Buffer2View<const uint8_t*>;
+
+// clang-format off
+const std::string kCompound =
+    // RR, RC 1: sender 11223344, block for 55667788 (fraction 01, lost 000002, seq 00000003,
+    // jitter 4, LSR 5, DLSR 6)
+    "81c90007 11223344 55667788 01000002 00000003 00000004 00000005 00000006"
+    // SDES, SC 1: chunk 11223344, CNAME (1) of 4 bytes "abcd", end, padding to the word
+    " 81ca0003 11223344 01046162 63640000"
+    // XR: sender 11223344, one block of type 4 (receiver reference time), NTP 1:2
+    " 80cf0004 11223344 04000002 00000001 00000002"
+    // BYE, SC 1: 11223344
+    " 81cb0001 11223344";
+// clang-format on
+
+class RtcpCompoundMessageTest : public ::testing::Test {
+protected:
+    std::shared_ptr<memory::BufferFactory> bufferFactory = std::make_shared<memory::BufferFactory>();
+    RtcpMessageReaderFactory factory{bufferFactory};
+    const RtcpDecryptedCompoundMessageReader& reader = *factory.GetDecryptedCompoundMessageReader();
+    const RtcpDecryptedCompoundMessageWriter& writer = *factory.GetDecryptedCompoundMessageWriter();
+};
+
+TEST_F(RtcpCompoundMessageTest, ReadsEveryPacketTypeWholeAndWritesItBack) {
+    const auto bytes = FromHex(kCompound);
+    for (size_t cut = 0; cut <= bytes.size(); ++cut) {
+        SCOPED_TRACE(cut);
+        const Buffer2 buffer = MakeFragmented(Split(bytes, {cut}));
+        std::shared_ptr<RtcpDecryptedCompoundMessage> message;
+        ASSERT_TRUE(reader.TryBuildMessage(View(buffer), 0, &message));
+        ASSERT_EQ(message->GetPackets().size(), 4u);
+        EXPECT_EQ(message->GetMessageType(), RtcpPayloadType::kReceiverReport);
+        EXPECT_EQ(message->GetSenderSsrc().ssrcIdentifier, 0x11223344u);
+        EXPECT_EQ(message->GetTotalLength(), bytes.size());
+        EXPECT_EQ(message->GetIndex(), nullptr);
+        std::vector<std::shared_ptr<IRtcpPacket>> reports;
+        ASSERT_TRUE(message->TryGetPackets(RtcpPayloadType::kExtendedReport, &reports));
+        ASSERT_EQ(reports.size(), 1u);
+        EXPECT_EQ(reports[0]->GetSize(), 20u);
+        std::vector<std::shared_ptr<IRtcpPacket>> untouched(1);
+        EXPECT_FALSE(message->TryGetPackets(RtcpPayloadType::kApplicationDefined, &untouched));
+        EXPECT_EQ(untouched.size(), 1u);
+        Buffer2 written;
+        ASSERT_TRUE(writer.TryWritePayloadToBuffer(message, &written));
+        EXPECT_EQ(ToHex(BytesOf(written)), ToHex(bytes));
+    }
+}
+
+TEST_F(RtcpCompoundMessageTest, ReadsAnIBufferAsItReadsAView) {
+    const auto bytes = FromHex(kCompound);
+    // Three buffers joined as one IBuffer, the cuts inside packets.
+    const std::vector<std::shared_ptr<const memory::IBuffer>> parts = {
+        std::make_shared<memory::Buffer2IBufferAdapter>(MakeFragmented(Split(bytes, {3, 40}))),
+    };
+    const auto joined = bufferFactory->CreateBuffer(parts);
+    std::shared_ptr<RtcpDecryptedCompoundMessage> message;
+    ASSERT_TRUE(reader.TryBuildMessage(joined, 0, &message));
+    EXPECT_EQ(message->GetPackets().size(), 4u);
+    Buffer2 written;
+    ASSERT_TRUE(writer.TryWritePayloadToBuffer(message, &written));
+    EXPECT_EQ(ToHex(BytesOf(written)), ToHex(bytes));
+
+    auto profile = *protocol::crypto::kSrtpAes128CmSha1_80;
+    std::shared_ptr<IRtcpMessage> encrypted;
+    ASSERT_TRUE(factory.GetEncryptedMessageReader()->TryBuildMessage(joined, profile, 0, &encrypted));
+    EXPECT_EQ(encrypted->GetTotalLength(), bytes.size());
+}
+
+TEST_F(RtcpCompoundMessageTest, ChecksAndDropsTheIndexFooter) {
+    auto bytes = FromHex("80c90001 11223344 80000005");
+    const Buffer2 buffer = MakeFragmented({bytes});
+    std::shared_ptr<RtcpDecryptedCompoundMessage> message;
+    ASSERT_TRUE(reader.TryBuildMessage(View(buffer), 4, &message));
+    EXPECT_EQ(message->GetTotalLength(), 8u);
+    EXPECT_EQ(message->GetIndex(), nullptr);
+}
+
+TEST_F(RtcpCompoundMessageTest, RefusesBadFramingWhole) {
+    // clang-format off
+    const std::vector<std::tuple<std::string, std::string, uint32_t>> rows = {
+        {"empty", "", 0},
+        {"3 bytes", "80c900", 0},
+        {"header only", "80c90001", 0},
+        {"7 bytes", "80c90001 112233", 0},
+        {"footer 8", "80c90001 11223344 00000000 00000000", 8},
+        {"footer 4, nothing after the ssrc", "80c90001 11223344", 4},
+        {"version 1", "40c90001 11223344", 0},
+        {"version 0 in the second packet", "80c90001 11223344 00cb0001 11223344", 0},
+        {"length 0 leaves no sender ssrc", "80cb0000", 0},
+        {"length past the datagram", "80c90002 11223344", 0},
+        {"second packet past the datagram", "80c90001 11223344 81cb0002 11223344", 0},
+        {"two bytes after the last packet", "80c90001 11223344 0000", 0},
+        {"length into the footer", "80c90002 11223344 80000001", 4},
+    };
+    // clang-format on
+    for (const auto& [name, hex, footer] : rows) {
+        SCOPED_TRACE(name);
+        tavrin::test::ExpectedDebugAssertions expected;
+        const Buffer2 buffer = MakeFragmented({FromHex(hex)});
+        std::shared_ptr<RtcpDecryptedCompoundMessage> message;
+        EXPECT_FALSE(reader.TryBuildMessage(View(buffer), footer, &message));
+        EXPECT_EQ(message, nullptr);
+        EXPECT_GE(expected.Count(), 1u);
+    }
+}
+
+TEST_F(RtcpCompoundMessageTest, BuildsAnEmptyReceiverReportWithAndWithoutIndex) {
+    RtcpDecryptedCompoundMessageBuilder builder;
+    builder.WithSenderSsrc({0x01020304}).AddEmptyReceiverReportPacket({0x01020304});
+    auto message = builder.Build();
+    EXPECT_EQ(message->GetTotalLength(), 8u);
+    EXPECT_EQ(message->GetLengthOfPotentiallyEncryptedPortion(), 0u);
+    Buffer2 written;
+    ASSERT_TRUE(writer.TryWritePayloadToBuffer(message, &written));
+    EXPECT_EQ(ToHex(BytesOf(written)), "80c9000101020304");
+
+    auto index = std::make_shared<RtcpIndex>();
+    index->word = RtcpIndex::kEFlag | 5;
+    message = builder.WithIndex(index).Build();
+    EXPECT_EQ(message->GetTotalLength(), 12u);
+    EXPECT_EQ(message->GetAuthenticatedLengthAfterPotentiallyEncryptedPortion(), 4u);
+    ASSERT_TRUE(writer.TryWritePayloadToBuffer(message, &written));
+    EXPECT_EQ(ToHex(BytesOf(written)), "80c900010102030480000005");
+    std::ostringstream printed;
+    message->Print(&printed);
+    EXPECT_NE(printed.str().find("]RtcpIndex[EFlag=1, SrtcpIndex=5]]"), std::string::npos) << printed.str();
+
+    RtcpDecryptedCompoundMessageBuilder empty;
+    EXPECT_THROW(empty.AddEmptyReceiverReportPacket({1}).Build(), std::exception);
+    EXPECT_THROW(RtcpDecryptedCompoundMessageBuilder().WithSenderSsrc({1}).Build(), std::exception);
+}
+
+TEST_F(RtcpCompoundMessageTest, RefusesToWriteAPacketWhoseLengthFieldDisagrees) {
+    RtcpUnknownPacketContent content;
+    content.header.length = 2;  // claims 12 bytes, holds 8
+    content.senderSsrc.ssrcIdentifier = 1;
+    RtcpDecryptedCompoundMessageBuilder builder;
+    auto message =
+        builder.WithSenderSsrc({1}).AddPacket(std::make_shared<RtcpUnknownPacket>(std::move(content))).Build();
+    tavrin::test::ExpectedDebugAssertions expected;
+    Buffer2 written;
+    EXPECT_FALSE(writer.TryWritePayloadToBuffer(message, &written));
+    EXPECT_EQ(written.GetTotalSize(), 0u);
+    EXPECT_EQ(expected.Count(), 1u);
+}
+
+TEST_F(RtcpCompoundMessageTest, FramesSrtcpFromItsEnd) {
+    const auto& encryptedReader = *factory.GetEncryptedMessageReader();
+    auto profile = std::make_shared<protocol::crypto::SrtpProtectionProfile>(*protocol::crypto::kSrtpAes128CmSha1_80);
+    std::vector<uint8_t> bytes(60);
+    for (size_t index = 0; index < bytes.size(); ++index) {
+        bytes[index] = static_cast<uint8_t>(index);
+    }
+    bytes[0] = 0x80;
+    bytes[1] = 0xc8;
+    bytes[46] = 0x80;  // index word 80 2F 30 31
+    const Buffer2 buffer = MakeFragmented(Split(bytes, {30}));
+    std::shared_ptr<IRtcpMessage> message;
+    ASSERT_TRUE(encryptedReader.TryBuildMessage(View(buffer), *profile, 0, &message));
+    EXPECT_EQ(message->GetTotalLength(), 60u);
+    EXPECT_EQ(message->GetLengthOfPotentiallyEncryptedPortion(), 38u);
+    EXPECT_EQ(message->GetUnauthenticatedLengthAfterPotentiallyEncryptedPortion(), 10u);
+    EXPECT_EQ(message->GetIndex()->word, 0x802f3031u);
+    std::shared_ptr<RtcpAuthenticationTag> tag;
+    ASSERT_TRUE(message->TryGetAuthenticationTag(&tag));
+    EXPECT_EQ(ToHex(BytesOf(tag->tag)), "32333435363738393a3b");
+
+    tavrin::test::ExpectedDebugAssertions expected;
+    const Buffer2 shortBuffer = MakeFragmented({std::vector<uint8_t>(bytes.begin(), bytes.begin() + 21)});
+    EXPECT_FALSE(encryptedReader.TryBuildMessage(View(shortBuffer), *profile, 0, &message));
+    profile->RtcpAuthenticationTagLength = 21;
+    EXPECT_FALSE(encryptedReader.TryBuildMessage(View(buffer), *profile, 0, &message));
+    EXPECT_EQ(expected.Count(), 2u);
+}
+
+}  // namespace
+}  // namespace parsing
+}  // namespace rtcp
+}  // namespace protocol
+}  // namespace tavrin

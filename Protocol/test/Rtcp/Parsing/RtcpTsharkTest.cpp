@@ -1,0 +1,106 @@
+// Compound RTCP our writer produces (a built receiver report; RR, SDES, PLI, APP and BYE read and
+// written again) dissected by tshark's RTCP dissector: packet types and lengths as written, and
+// nothing malformed.
+#include "CommonTest/ExternalProcess.h"
+#include "CommonTest/FragmentedBytes.h"
+#include "CommonTest/HexBytes.h"
+#include "CommonTest/ScratchDirectory.h"
+#include "Protocol/Rtcp/Parsing/RtcpDecryptedCompoundMessageBuilder.h"
+#include "ProtocolTest/PcapWriter.h"
+#include "Rtcp/Parsing/RtcpMessageReaderFactory.h"
+
+#include <gtest/gtest.h>
+#include <boost/algorithm/string.hpp>
+
+#include <string>
+#include <vector>
+
+namespace tavrin {
+namespace protocol {
+namespace rtcp {
+namespace parsing {
+namespace {
+
+using tavrin::crypto::test::BytesOf;
+using tavrin::crypto::test::FromHex;
+using tavrin::crypto::test::MakeFragmented;
+
+// clang-format off
+const std::string kCompound =
+    // RR without blocks from 11223344
+    "80c90001 11223344"
+    // SDES: chunk 11223344, CNAME "abcd", end
+    " 81ca0003 11223344 01046162 63640000"
+    // PSFB FMT 1 (PLI): sender 11223344, media 55667788
+    " 81ce0002 11223344 55667788"
+    // APP subtype 0, name "TEST", 4 bytes of data
+    " 80cc0003 11223344 54455354 01020304"
+    // BYE: 11223344
+    " 81cb0001 11223344";
+// clang-format on
+
+TEST(RtcpTsharkTest, DissectsOurCompoundPacketsWithoutComplaint) {
+    RtcpMessageReaderFactory factory(std::make_shared<memory::BufferFactory>());
+    std::vector<std::vector<uint8_t>> datagrams;
+    RtcpDecryptedCompoundMessageBuilder builder;
+    memory::Buffer2 written;
+    ASSERT_TRUE(factory.GetDecryptedCompoundMessageWriter()->TryWritePayloadToBuffer(
+        builder.WithSenderSsrc({0x11223344}).AddEmptyReceiverReportPacket({0x11223344}).Build(), &written));
+    datagrams.push_back(BytesOf(written));
+    const memory::Buffer2 buffer = MakeFragmented({FromHex(kCompound)});
+    std::shared_ptr<RtcpDecryptedCompoundMessage> message;
+    ASSERT_TRUE(factory.GetDecryptedCompoundMessageReader()->TryBuildMessage(
+        memory::Buffer2View<const uint8_t*>(buffer), 0, &message));
+    ASSERT_TRUE(factory.GetDecryptedCompoundMessageWriter()->TryWritePayloadToBuffer(message, &written));
+    datagrams.push_back(BytesOf(written));
+
+    tavrin::test::ScratchDirectory directory("tavrin-rtcp-pcap");
+    const std::string path = directory.File("rtcp.pcap");
+    protocol::test::PcapWriter pcap(path);
+    for (const auto& datagram : datagrams) {
+        pcap.Write(5005, 5005, datagram);
+    }
+    pcap.Close();
+
+    const auto result = tavrin::test::ExternalProcess::Run({"tshark",
+                                                            "-r",
+                                                            path,
+                                                            "-d",
+                                                            "udp.port==5005,rtcp",
+                                                            "-T",
+                                                            "fields",
+                                                            "-E",
+                                                            "separator=|",
+                                                            "-E",
+                                                            "occurrence=a",
+                                                            "-E",
+                                                            "aggregator=,",
+                                                            "-e",
+                                                            "rtcp.pt",
+                                                            "-e",
+                                                            "rtcp.length",
+                                                            "-e",
+                                                            "rtcp.senderssrc",
+                                                            "-e",
+                                                            "_ws.malformed",
+                                                            "-e",
+                                                            "_ws.expert.severity"});
+    ASSERT_EQ(result.exitCode, 0) << result.errors;
+    std::vector<std::string> lines;
+    boost::algorithm::split(lines, boost::algorithm::trim_copy(result.output), boost::is_any_of("\n"));
+    ASSERT_EQ(lines.size(), 2u) << result.output;
+    EXPECT_EQ(lines[0], "201|1|0x11223344||");
+    std::vector<std::string> fields;
+    boost::algorithm::split(fields, lines[1], boost::is_any_of("|"));
+    ASSERT_EQ(fields.size(), 5u) << lines[1];
+    EXPECT_EQ(fields[0], "201,202,206,204,203");
+    EXPECT_EQ(fields[1], "1,3,2,3,1");
+    EXPECT_EQ(fields[3], "");
+    EXPECT_EQ(fields[4], "");
+}
+
+}  // namespace
+}  // namespace parsing
+}  // namespace rtcp
+}  // namespace protocol
+}  // namespace tavrin

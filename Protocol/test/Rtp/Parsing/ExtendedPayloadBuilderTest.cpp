@@ -1,0 +1,137 @@
+// An RTP payload's header-extension block rebuilt: elements added under their negotiated ids,
+// replaced in place, removed (the last one takes the block with it), the form of the old block
+// kept, the bytes after it shared.
+#include "CommonTest/ExpectedDebugAssertions.h"
+#include "CommonTest/FragmentedBytes.h"
+#include "CommonTest/HexBytes.h"
+#include "Pipeline/PayloadBuilder.h"
+#include "ProtocolTest/SrtpTestKeys.h"
+#include "Rtp/Parsing/ExtendedPayloadBuilderFactory.h"
+#include "Rtp/Parsing/RtpHeaderExtensionBuilder.h"
+#include "Rtp/Parsing/RtpMessageReaderFactory.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace tavrin {
+namespace protocol {
+namespace rtp {
+namespace parsing {
+namespace {
+
+using pipeline::Payload;
+using sdp::HeaderExtensionElementDataType;
+using tavrin::crypto::test::BytesOf;
+using tavrin::crypto::test::FromHex;
+using tavrin::crypto::test::ToHex;
+
+class ExtendedPayloadBuilderTest : public ::testing::Test {
+protected:
+    // An RTP payload whose data begins with the block (hex) and goes on with the rest (hex).
+    std::shared_ptr<Payload> PayloadOf(const std::string& block, const std::string& rest) {
+        pipeline::rtp::RtpPayloadInfo info;
+        info.extensionHeaderSize = static_cast<uint32_t>(FromHex(block).size());
+        pipeline::PayloadBuilder builder;
+        auto bytes = FromHex(block);
+        const auto after = FromHex(rest);
+        bytes.insert(bytes.end(), after.begin(), after.end());
+        return builder.WithMediaType(pipeline::MediaType::kRtp)
+            .WithMediaData(protocol::test::BufferOf(bytes))
+            .WithPayloadInfo(pipeline::PayloadInfo(info, pipeline::MediaType::kRtp))
+            .BuildPayload();
+    }
+
+    // Read the payload's block (when it has one), change it, write it back.
+    std::shared_ptr<Payload> Rebuild(const std::shared_ptr<Payload>& payload,
+                                     const std::function<void(RtpHeaderExtensionBuilder&)>& change) {
+        RtpHeaderExtensionBuilder builder(map);
+        const auto& info = payload->GetPayloadInfo().GetRtpInfo();
+        if (info.extensionHeaderSize != 0) {
+            RtpHeaderExtension read;
+            EXPECT_TRUE(readers.GetHeaderExtensionReader().TryRead(
+                memory::Buffer2View<const uint8_t*>(payload->GetBuffer2()), info.extensionHeaderSize, nullptr, &read));
+            builder.WithHeaderExtension(std::move(read));
+        }
+        change(builder);
+        RtpHeaderExtension extension;
+        EXPECT_TRUE(builder.TryBuildHeaderExtension(&extension));
+        auto extended = factory.CreateExtendedPayloadBuilder();
+        std::shared_ptr<Payload> built;
+        EXPECT_TRUE(extended.WithPayload(payload).WithHeaderExtension(extension).TryBuildPayload(&built));
+        return built;
+    }
+
+    std::shared_ptr<memory::BufferFactory> bufferFactory = std::make_shared<memory::BufferFactory>();
+    std::shared_ptr<const RtpHeaderExtensionMap> map = RtpHeaderExtensionMap::CreateDefault();
+    RtpMessageReaderFactory readers{map};
+    ExtendedPayloadBuilderFactory factory{bufferFactory, RtpHeaderExtensionWriter()};
+};
+
+TEST_F(ExtendedPayloadBuilderTest, AddsReplacesAndRemovesElements) {
+    // No block: playout delay (5) in the one-byte form.
+    auto built = Rebuild(PayloadOf("", "aabbcc"), [](RtpHeaderExtensionBuilder& builder) {
+        EXPECT_TRUE(builder.WithElement(HeaderExtensionElementDataType::kPlayoutDelay, 0x064190));
+    });
+    EXPECT_EQ(ToHex(BytesOf(built->GetBuffer2())), "bede000152064190aabbcc");
+    EXPECT_EQ(built->GetPayloadInfo().GetRtpInfo().extensionHeaderSize, 8u);
+
+    // Send time (3) replaced in place, ext-marker (8) kept after it.
+    const auto payload = PayloadOf("bede0002 32aabbcc 80010000", "ddee");
+    built = Rebuild(payload, [](RtpHeaderExtensionBuilder& builder) {
+        EXPECT_TRUE(builder.WithElement(HeaderExtensionElementDataType::kAbsoluteSendTime, 0x123456));
+    });
+    EXPECT_EQ(ToHex(BytesOf(built->GetBuffer2())),
+              "bede000232123456"
+              "80010000"
+              "ddee");
+
+    // Both removed: the block goes.
+    built = Rebuild(payload, [](RtpHeaderExtensionBuilder& builder) {
+        EXPECT_TRUE(builder.WithoutElement(HeaderExtensionElementDataType::kAbsoluteSendTime));
+        EXPECT_TRUE(builder.WithoutElement(HeaderExtensionElementDataType::kExtMarker));
+    });
+    EXPECT_EQ(ToHex(BytesOf(built->GetBuffer2())), "ddee");
+    EXPECT_EQ(built->GetPayloadInfo().GetRtpInfo().extensionHeaderSize, 0u);
+
+    // Two-byte form kept: ori-seq (7) of 8 bytes after toffset (2) of 3.
+    built = Rebuild(PayloadOf("10000002 0203aabb cc000000", "ff"), [](RtpHeaderExtensionBuilder& builder) {
+        EXPECT_TRUE(builder.WithElement(HeaderExtensionElementDataType::kOriSeq, 0x0102030405060708));
+    });
+    EXPECT_EQ(ToHex(BytesOf(built->GetBuffer2())),
+              "100000040203aabbcc0708010203040506070800"
+              "ff");
+}
+
+TEST_F(ExtendedPayloadBuilderTest, RefusesWhatItCannotBuild) {
+    tavrin::test::ExpectedDebugAssertions expected;
+    // An opaque profile carries no elements of ours.
+    RtpHeaderExtensionBuilder builder(map);
+    RtpHeaderExtension opaque;
+    opaque.definedByProfile = 0x0001;
+    builder.WithHeaderExtension(std::move(opaque));
+    EXPECT_FALSE(builder.WithElement(HeaderExtensionElementDataType::kAbsoluteSendTime, 1));
+    // A kind the negotiated map leaves out.
+    RtpHeaderExtensionBuilder unbound(std::make_shared<RtpHeaderExtensionMap>());
+    EXPECT_FALSE(unbound.WithElement(HeaderExtensionElementDataType::kAbsoluteSendTime, 1));
+    // Data shorter than the extension size it claims.
+    pipeline::rtp::RtpPayloadInfo info;
+    info.extensionHeaderSize = 12;
+    pipeline::PayloadBuilder payloadBuilder;
+    const auto payload = payloadBuilder.WithMediaType(pipeline::MediaType::kRtp)
+                             .WithMediaData(protocol::test::BufferOf(std::vector<uint8_t>(8)))
+                             .WithPayloadInfo(pipeline::PayloadInfo(info, pipeline::MediaType::kRtp))
+                             .BuildPayload();
+    auto extended = factory.CreateExtendedPayloadBuilder();
+    std::shared_ptr<Payload> built;
+    EXPECT_FALSE(extended.WithPayload(payload).WithHeaderExtension(RtpHeaderExtension()).TryBuildPayload(&built));
+    EXPECT_EQ(built, nullptr);
+    EXPECT_EQ(expected.Count(), 3u);
+}
+
+}  // namespace
+}  // namespace parsing
+}  // namespace rtp
+}  // namespace protocol
+}  // namespace tavrin

@@ -23,8 +23,8 @@ public:
     bool TryRead(std::string_view text, std::shared_ptr<Sdp>* sdp) const override;
 
     // One line without its line end: its letter, "=" and the text. False for a line shorter than
-    // two bytes, without "=" as its second byte, holding a carriage return or NUL, or whose text the
-    // letter's codec refuses.
+    // two bytes, of a letter that SDP does not define, without "=" as its second byte, holding a
+    // carriage return or NUL, or whose text the letter's codec refuses.
     bool TryReadLine(std::string_view line, std::shared_ptr<ISdpLineValue>* value) const;
 
 private:

@@ -14,8 +14,17 @@ SdpReader::SdpReader(std::shared_ptr<const SdpBuilderFactory> builderFactory,
       mediaBuilderFactory_(std::move(mediaBuilderFactory)),
       lineCodecFactory_(std::move(lineCodecFactory)) {}
 
+namespace {
+
+// RFC 8866 5: a description with a type letter the reader does not understand is rejected.
+bool IsLineType(char letter) {
+    return letter != '\0' && std::string_view("vosiuepcbtrzkam").find(letter) != std::string_view::npos;
+}
+
+}  // namespace
+
 bool SdpReader::TryReadLine(std::string_view line, std::shared_ptr<ISdpLineValue>* value) const {
-    if (line.size() < 2 || line[1] != '=' || SdpParseUtilities::HasLineBreakOrNul(line)) {
+    if (line.size() < 2 || line[1] != '=' || !IsLineType(line[0]) || SdpParseUtilities::HasLineBreakOrNul(line)) {
         TAVRIN_SDP_PARSE_REPORT() << "Unable to read line [" << line.substr(0, 256) << "]";
         return false;
     }

@@ -365,6 +365,9 @@ const std::vector<std::string> kRefusedLines = {
     "a=mid:0\rb",
     std::string("a=mid:0\0b", 9),
     "v=0\r\r",
+    "f=invalid:yes",
+    "A=mid:0",
+    "a:mid=0",
 };
 
 TEST(SdpAttributeCodecRoundTripTest, RefusedLinesFailCleanly) {

@@ -37,7 +37,7 @@ bool SdpExtMapAttributeValueCodec::TryRead(SdpAttributeValueType /*type*/, std::
     const std::string_view uri = NextWord(&rest);
     std::string_view attributes = SkipBlanks(rest);
     attributes = attributes.substr(0, attributes.find_last_not_of(kBlanks) + 1);
-    if (uri.empty()) {
+    if (!SdpParseUtilities::IsToken(uri)) {
         TAVRIN_SDP_PARSE_REPORT() << "Expect an id and a URI in extmap [" << value << "]";
         return false;
     }
@@ -45,6 +45,10 @@ bool SdpExtMapAttributeValueCodec::TryRead(SdpAttributeValueType /*type*/, std::
     boost::optional<std::string> direction;
     std::string_view directionText;
     if (SdpParseUtilities::TrySplit(idAndDirection, '/', &idText, &directionText)) {
+        if (!directionText.empty() && !SdpParseUtilities::IsToken(directionText)) {
+            TAVRIN_SDP_PARSE_REPORT() << "Unable to read the direction of extmap [" << value << "]";
+            return false;
+        }
         direction = std::string(directionText);
     }
     HeaderExtensionElementId id = 0;
@@ -68,7 +72,7 @@ bool SdpExtMapAttributeValueCodec::TryWrite(const ISdpAttributeValue& value, std
     }
     const auto& content = extMap->GetContent();
     if (!IsExtensionId(content.Value) || !SdpParseUtilities::IsToken(content.URI) ||
-        (content.Direction && content.Direction->find_first_of(kBlanks) != std::string::npos)) {
+        (content.Direction && !content.Direction->empty() && !SdpParseUtilities::IsToken(*content.Direction))) {
         return false;
     }
     SdpParseUtilities::AppendUnsigned(content.Value, text);

@@ -39,7 +39,12 @@
 #include "Sdp/SdpSsrcGroupAttributeValueCodec.h"
 #include "Sdp/SdpToolAttributeValueCodec.h"
 #include "Sdp/SdpUnknownAttributeValueCodec.h"
+#include "Sdp/SdpXBitRateStrategyAttributeValueCodec.h"
+#include "Sdp/SdpXIpAddressRulesAttributeValueCodec.h"
+#include "Sdp/SdpXLeakyBucketAttributeValueCodec.h"
+#include "Sdp/SdpXMasterSlaveAttributeValueCodec.h"
 #include "Sdp/SdpXOriginToolAttributeValueCodec.h"
+#include "Sdp/SdpXTransportAttributeValueCodec.h"
 
 namespace tavrin {
 namespace protocol {
@@ -90,6 +95,11 @@ SdpAttributeValueCodecFactory::SdpAttributeValueCodecFactory() {
     Add<SdpGenericSingleAttributeValueCodec<SdpXEnableInitialPliAttributeValue>>(T::kXEnableInitialPli);
     Add<SdpGenericSingleAttributeValueCodec<SdpXMaxPacketAgeAttributeValue>>(T::kXMaxPacketAge);
     Add<SdpGenericEmptyAttributeValueCodec<SdpXDisableStunAttributeValue>>(T::kXDisableStun);
+    Add<SdpXBitRateStrategyAttributeValueCodec>(T::kXBitRateStrategy);
+    Add<SdpXMasterSlaveAttributeValueCodec>(T::kXMasterSlave);
+    Add<SdpXLeakyBucketAttributeValueCodec>(T::kXLeakyBucket);
+    Add<SdpXTransportAttributeValueCodec>(T::kXTransport);
+    Add<SdpXIpAddressRulesAttributeValueCodec>(T::kXIpAddressRules);
 
     for (int number = 0; number < 255; ++number) {
         const auto type = static_cast<SdpAttributeValueType>(number);

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "Common/Logging/LogStatement.h"
-#include "Common/Logging/LoggerSingleton.h"
+#include "Sdp/SdpParseReport.h"
 
 #include <chrono>
 #include <cstddef>
@@ -76,9 +75,13 @@ public:
 }  // namespace protocol
 }  // namespace tavrin
 
-// A refused piece of outside input: a Warn line through the process-wide logger, at most one per
-// 5 seconds per reporting site, with the count of the lines dropped since.
-#define TAVRIN_SDP_PARSE_REPORT()                                                          \
-    TAVRIN_LOG_THROTTLED_SITE(::tavrin::logging::LoggerSingleton::singletonLogger_, Warn,  \
-                              ::tavrin::protocol::sdp::SdpParseUtilities::kReportInterval) \
-        << "Error parsing sdp element: "
+// A refused piece of outside input: TAVRIN_SDP_PARSE_REPORT() << "Unable to ..." (see SdpParseReport).
+#define TAVRIN_SDP_PARSE_REPORT()                                  \
+    for (::tavrin::protocol::sdp::SdpParseReport tavrinSdpReport_( \
+             []() -> ::tavrin::system::DebugAssertSite& {          \
+                 static ::tavrin::system::DebugAssertSite site;    \
+                 return site;                                      \
+             }(),                                                  \
+             __FILE__, __LINE__);                                  \
+         tavrinSdpReport_.IsActive(); tavrinSdpReport_.Finish())   \
+    tavrinSdpReport_.Stream() << "Error parsing sdp element: "

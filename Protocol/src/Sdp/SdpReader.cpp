@@ -25,7 +25,9 @@ bool IsLineType(char letter) {
 
 bool SdpReader::TryReadLine(std::string_view line, std::shared_ptr<ISdpLineValue>* value) const {
     if (line.size() < 2 || line[1] != '=' || !IsLineType(line[0]) || SdpParseUtilities::HasLineBreakOrNul(line)) {
-        TAVRIN_SDP_PARSE_REPORT() << "Unable to read line [" << line.substr(0, 256) << "]";
+        // The line may hold key material (a=crypto, k=): only its letter and length are reported.
+        TAVRIN_SDP_PARSE_REPORT() << "Unable to read a line of type [" << (line.empty() ? '?' : line[0])
+                                  << "] and length [" << line.size() << "]";
         return false;
     }
     const auto type = static_cast<SdpLineValueType>(line[0]);

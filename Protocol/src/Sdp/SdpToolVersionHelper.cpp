@@ -1,5 +1,7 @@
 #include "Protocol/Sdp/SdpToolVersionHelper.h"
 
+#include "Common/Logging/LogStatement.h"
+#include "Common/Logging/LoggerSingleton.h"
 #include "Common/Logging/TimeLogging.h"
 #include "Sdp/SdpParseUtilities.h"
 

@@ -7,6 +7,7 @@
 #include "Protocol/Sdp/SdpSsrcAttributeValue.h"
 #include "Protocol/Sdp/SdpUnknownLineValue.h"
 
+#include "CommonTest/CapturedWarnings.h"
 #include "ProtocolTest/SdpCodecTestSupport.h"
 #include "ProtocolTest/SdpFixtureBuilder.h"
 #include "ProtocolTest/SdpFixtures.h"
@@ -166,6 +167,40 @@ TEST_F(SdpReaderWriterTest, AValueWithoutATextFormFailsTheWholeWrite) {
         EXPECT_FALSE(support_.factory.GetStringReaderWriter()->TryToString(*sdp, &converted));
         EXPECT_EQ(converted, "");
     }
+}
+
+TEST_F(SdpReaderWriterTest, ReportsNameTheRefusedFieldAndNeverTheKey) {
+    const tavrin::test::CapturedWarnings warnings;
+    const char* refused[] = {
+        "a=crypto:1 AES_CM_128_HMAC_SHA1_80 inline:SECRETKEY|x:4",
+        "a=crypto:1 F8_128_HMAC_SHA1_80 inline:SECRETKEY",
+        "a=crypto:1 AES_CM_128_HMAC_SHA1_80 inline:SECRETKEY\r",
+        "b=AS:12k",
+        "a=ssrc:12a cname:a",
+    };
+    for (const char* line : refused) {
+        EXPECT_EQ(support_.ReadLine(line), nullptr) << line;
+    }
+    EXPECT_TRUE(
+        warnings.Contains("Error parsing sdp element: Unable to read the key parameters [***] of crypto tag [1]"));
+    EXPECT_TRUE(warnings.Contains("Error parsing sdp element: F8 Mode is currently not supported"));
+    EXPECT_TRUE(warnings.Contains("Error parsing sdp element: Unable to read a line of type [a] and length [52]"));
+    EXPECT_TRUE(
+        warnings.Contains("Error parsing sdp element: Unable to convert [bandwidth] field string [AS:12k] to "
+                          "[uint32_t]"));
+    EXPECT_TRUE(
+        warnings.Contains("Error parsing sdp element: Unable to convert [ssrc] field string [12a] to [SdpMediaSsrc]"));
+    EXPECT_FALSE(warnings.Contains("SECRETKEY"));
+}
+
+TEST_F(SdpReaderWriterTest, UnknownAttributesAreLoggedAtMostOncePerInterval) {
+    const tavrin::test::CapturedWarnings logged;
+    std::string text = "v=0\n";
+    for (int i = 0; i < 50; ++i) {
+        text += "a=x-unknown-" + std::to_string(i) + ":1\n";
+    }
+    ASSERT_NE(support_.Read(text), nullptr);
+    EXPECT_LE(logged.Count("Unknown attribute ["), 1u);
 }
 
 TEST_F(SdpReaderWriterTest, ReadValuesCarryTheirFields) {

@@ -44,7 +44,12 @@ public:
 
     // True when the text holds a byte that no SDP line may carry (carriage return, line feed, NUL).
     static bool HasLineBreakOrNul(std::string_view text) {
-        return text.find_first_of(std::string_view("\r\n\0", 3)) != kNotFound;
+        for (const char c : text) {
+            if (c == '\r' || c == '\n' || c == '\0') {
+                return true;
+            }
+        }
+        return false;
     }
 
     static bool EqualsIgnoreCase(std::string_view a, std::string_view b);

@@ -12,7 +12,8 @@ namespace sdp {
 bool SdpXLeakyBucketAttributeValueCodec::TryRead(SdpAttributeValueType /*type*/, std::string_view value,
                                                  std::shared_ptr<ISdpAttributeValue>* result) const {
     boost::optional<std::chrono::milliseconds> interval;
-    boost::optional<uint64_t> count;
+    bool hasCount = false;
+    uint64_t emissions = 0;
     if (!value.empty()) {
         std::string_view rest = value;
         const std::string_view intervalText = SdpParseUtilities::NextField(&rest, ' ');
@@ -23,15 +24,15 @@ bool SdpXLeakyBucketAttributeValueCodec::TryRead(SdpAttributeValueType /*type*/,
         }
         interval = std::chrono::milliseconds(static_cast<int64_t>(milliseconds));
         if (intervalText.size() < value.size()) {
-            uint64_t emissions = 0;
             if (!SdpParseUtilities::TryParseUnsigned(rest, &emissions)) {
                 TAVRIN_SDP_PARSE_REPORT() << "Failed to parse forcedEmissionCount [" << value << "]";
                 return false;
             }
-            count = emissions;
+            hasCount = true;
         }
     }
-    *result = std::make_shared<SdpXLeakyBucketAttributeValue>(interval, count);
+    *result = std::make_shared<SdpXLeakyBucketAttributeValue>(
+        interval, hasCount ? boost::optional<uint64_t>(emissions) : boost::optional<uint64_t>());
     return true;
 }
 

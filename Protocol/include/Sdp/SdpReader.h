@@ -13,7 +13,8 @@ namespace sdp {
 
 // Cuts the text into lines, reads each with the codec of its letter and builds the description:
 // lines before the first m= line belong to the session, every later line to the section of the m=
-// line before it. One line that cannot be read, or that the builders refuse, fails the whole read.
+// line before it. One line that cannot be read, or that the builders refuse, fails the whole read,
+// and so does a text without any line.
 class SdpReader final : public ISdpReader {
 public:
     SdpReader(std::shared_ptr<const SdpBuilderFactory> builderFactory,

@@ -18,8 +18,7 @@ public:
 
     bool TryFromString(std::string_view text, std::shared_ptr<Sdp>* sdp) const { return reader_->TryRead(text, sdp); }
 
-    // False, and *text empty, when a line cannot be written; a description without lines is the
-    // empty text.
+    // False, and *text empty, when a line cannot be written or the description has no line.
     bool TryToString(const Sdp& sdp, std::string* text) const {
         text->clear();
         return writer_->TryWrite(sdp, text);

@@ -11,7 +11,8 @@ namespace sdp {
 
 // Writes each line as its letter, "=", the text of the letter's codec and a line feed (no carriage
 // return): the session's lines in order, then each section's, its m= line first. A line that cannot
-// be written, or whose text would hold a carriage return, a line feed or a NUL, fails the write.
+// be written, or whose text would hold a carriage return, a line feed or a NUL, fails the write, and
+// so does a description without lines.
 class SdpWriter final : public ISdpWriter {
 public:
     explicit SdpWriter(std::shared_ptr<const SdpLineValueCodecFactory> lineCodecFactory);

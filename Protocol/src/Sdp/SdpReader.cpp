@@ -38,6 +38,7 @@ bool SdpReader::TryRead(std::string_view text, std::shared_ptr<Sdp>* sdp) const 
     const auto builder = builderFactory_->CreateSdpBuilder();
     std::shared_ptr<SdpMediaBuilder> mediaBuilder;
     unsigned int mediaIndex = 0;
+    bool anyLine = false;
     std::string_view rest = text;
     while (!rest.empty()) {
         std::string_view line = SdpParseUtilities::NextField(&rest, '\n');
@@ -51,6 +52,7 @@ bool SdpReader::TryRead(std::string_view text, std::shared_ptr<Sdp>* sdp) const 
         if (!TryReadLine(line, &value)) {
             return false;
         }
+        anyLine = true;
         if (value->GetType() == SdpLineValueType::kMediaNameAndTransportAddress) {
             mediaBuilder = mediaBuilderFactory_->CreateSdpMediaBuilder();
             builder->AddSdpMediaBuilder(mediaIndex++, mediaBuilder);
@@ -60,6 +62,10 @@ bool SdpReader::TryRead(std::string_view text, std::shared_ptr<Sdp>* sdp) const 
         } else {
             builder->AddLineValue(value);
         }
+    }
+    if (!anyLine) {
+        TAVRIN_SDP_PARSE_REPORT() << "A description without lines";
+        return false;
     }
     std::string reason;
     if (!builder->VerifyAbilityToBuild(&reason)) {

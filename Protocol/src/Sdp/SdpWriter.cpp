@@ -34,10 +34,12 @@ bool SdpWriter::TryWrite(const Sdp& sdp, std::string* text) const {
             written = written && line != nullptr && TryWriteLine(*line, text);
         }
     }
-    if (!written) {
+    // A description without lines is no description: nothing is reported written.
+    if (!written || text->size() == start) {
         text->resize(start);
+        return false;
     }
-    return written;
+    return true;
 }
 
 }  // namespace sdp

@@ -70,13 +70,15 @@ TEST_F(SdpReaderWriterTest, LinesGoToTheSessionUntilTheFirstMediaLineAndThenToIt
     EXPECT_EQ(dataChannel->GetMediaLineValue()->GetFormatText(), std::string("webrtc-datachannel"));
 }
 
-TEST_F(SdpReaderWriterTest, EmptyLinesAreSkippedAndTheLastLineNeedsNoLineFeed) {
+TEST_F(SdpReaderWriterTest, EmptyLinesAreSkippedAndADescriptionNeedsALine) {
     const auto sdp = support_.Read("v=0\n\n\r\ns=-");
     ASSERT_NE(sdp, nullptr);
     EXPECT_EQ(support_.Write(*sdp), std::string("v=0\ns=-\n"));
-    const auto empty = support_.Read("");
-    ASSERT_NE(empty, nullptr);
-    EXPECT_EQ(support_.Write(*empty), std::string());
+    EXPECT_EQ(support_.Read(""), nullptr);
+    EXPECT_EQ(support_.Read("\n\r\n"), nullptr);
+    SdpTestObjects objects;
+    const auto empty = SdpFixtureBuilder(objects).Build();
+    EXPECT_FALSE(support_.Write(*empty).has_value());
 }
 
 TEST_F(SdpReaderWriterTest, LinesTheBuildersRefuseFailTheRead) {

@@ -1,11 +1,15 @@
 #include "Protocol/Sdp/SdpAttributeLineValue.h"
 #include "Protocol/Sdp/SdpCandidateAttributeValue.h"
+#include "Protocol/Sdp/SdpCryptoAttributeValue.h"
 #include "Protocol/Sdp/SdpFingerprintAttributeValue.h"
 #include "Protocol/Sdp/SdpMediaLineValue.h"
+#include "Protocol/Sdp/SdpMidAttributeValue.h"
 #include "Protocol/Sdp/SdpMsidSemanticAttributeValue.h"
 #include "Protocol/Sdp/SdpRtpMapAttributeValue.h"
 #include "Protocol/Sdp/SdpSsrcAttributeValue.h"
 #include "Protocol/Sdp/SdpUnknownLineValue.h"
+#include "Protocol/Sdp/SdpXFecRedundancyRatioAttributeValue.h"
+#include "Protocol/Sdp/SdpXLeakyBucketAttributeValue.h"
 
 #include "CommonTest/CapturedWarnings.h"
 #include "ProtocolTest/SdpCodecTestSupport.h"
@@ -15,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 namespace tavrin {
@@ -147,6 +152,22 @@ TEST_F(SdpReaderWriterTest, AValueWithoutATextFormFailsTheWholeWrite) {
         L::Msid("", boost::none),
         L::Media("video", 9, "", {96}),
         L::Bandwidth("", 1),
+        L::RtpMap(200, "opus", 48000),
+        L::RtpMap(96, "opus", 0),
+        L::RtpMap(96, "op/us", 48000),
+        L::ExtMap(0, "urn:x"),
+        L::ExtMap(1, "urn x"),
+        L::Attribute(std::make_shared<SdpCryptoAttributeValue>(SdpCryptoAttributeValueContent{
+            1, SdpSrtpProfileType::kF8_128HmacSha1_80, {std::make_shared<SdpCryptoKeyParam>()}, boost::none})),
+        L::Attribute(std::make_shared<SdpCryptoAttributeValue>(
+            SdpCryptoAttributeValueContent{1, SdpSrtpProfileType::kAesCm128HmacSha1_80, {}, boost::none})),
+        L::Attribute(std::make_shared<SdpSsrcAttributeValue>(1, std::string("na:me"), std::string("v"))),
+        L::Attribute(std::make_shared<SdpSsrcAttributeValue>(1, std::string("cname"), std::string("v"))),
+        L::Attribute(std::make_shared<SdpXLeakyBucketAttributeValue>(boost::none, uint64_t{5})),
+        L::Attribute(std::make_shared<SdpXFecRedundancyRatioAttributeValue>(std::nan(""))),
+        L::Attribute(std::make_shared<SdpXFecRedundancyRatioAttributeValue>(-HUGE_VAL)),
+        support_.objects.lineFactory->CreateSdpAttributeLineValue(SdpAttributeLineValueContent{
+            SdpAttributeValueType::kRtpMap, std::make_shared<SdpMidAttributeValue>(std::string("0")), boost::none}),
     };
     for (const auto& line : unwritable) {
         SCOPED_TRACE(SdpCodecTestSupport::Printed(*line));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Common/Logging/Logger.h"
 #include "Protocol/Sdp/ISdpAttributeValueReader.h"
 #include "Protocol/Sdp/ISdpAttributeValueWriter.h"
 #include "Protocol/Sdp/SdpAttributeValueType.h"
@@ -17,7 +18,8 @@ namespace sdp {
 // its own keeps its value text (the raw codec). Immutable after construction: any thread may use it.
 class SdpAttributeValueCodecFactory {
 public:
-    SdpAttributeValueCodecFactory();
+    // The logger takes the Info records of x-mbr lines whose parameters are unknown or do not convert.
+    explicit SdpAttributeValueCodecFactory(const std::shared_ptr<logging::Logger>& logger);
 
     const std::shared_ptr<const ISdpAttributeValueReader>& GetReader(SdpAttributeValueType type) const {
         return readers_[static_cast<uint8_t>(type)];

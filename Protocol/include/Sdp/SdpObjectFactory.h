@@ -24,7 +24,7 @@ public:
                      const std::shared_ptr<const SdpMediaBuilderFactory>& mediaBuilderFactory,
                      const std::shared_ptr<const SdpLineFactory>& lineFactory,
                      const std::shared_ptr<logging::Logger>& logger)
-        : attributeCodecFactory_(std::make_shared<const SdpAttributeValueCodecFactory>()),
+        : attributeCodecFactory_(std::make_shared<const SdpAttributeValueCodecFactory>(logger)),
           lineCodecFactory_(
               std::make_shared<const SdpLineValueCodecFactory>(lineFactory, attributeCodecFactory_, logger)),
           reader_(std::make_shared<const SdpReader>(builderFactory, mediaBuilderFactory, lineCodecFactory_)),

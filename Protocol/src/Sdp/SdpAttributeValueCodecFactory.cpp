@@ -43,6 +43,7 @@
 #include "Sdp/SdpXIpAddressRulesAttributeValueCodec.h"
 #include "Sdp/SdpXLeakyBucketAttributeValueCodec.h"
 #include "Sdp/SdpXMasterSlaveAttributeValueCodec.h"
+#include "Sdp/SdpXMultiBitRateAttributeValueCodec.h"
 #include "Sdp/SdpXOriginToolAttributeValueCodec.h"
 #include "Sdp/SdpXTransportAttributeValueCodec.h"
 
@@ -50,7 +51,7 @@ namespace tavrin {
 namespace protocol {
 namespace sdp {
 
-SdpAttributeValueCodecFactory::SdpAttributeValueCodecFactory() {
+SdpAttributeValueCodecFactory::SdpAttributeValueCodecFactory(const std::shared_ptr<logging::Logger>& logger) {
     const auto raw = std::make_shared<const SdpUnknownAttributeValueCodec>();
     readers_.fill(raw);
     writers_.fill(raw);
@@ -100,6 +101,9 @@ SdpAttributeValueCodecFactory::SdpAttributeValueCodecFactory() {
     Add<SdpXLeakyBucketAttributeValueCodec>(T::kXLeakyBucket);
     Add<SdpXTransportAttributeValueCodec>(T::kXTransport);
     Add<SdpXIpAddressRulesAttributeValueCodec>(T::kXIpAddressRules);
+    const auto multiBitRate = std::make_shared<const SdpXMultiBitRateAttributeValueCodec>(logger);
+    readers_[static_cast<uint8_t>(T::kXMbr)] = multiBitRate;
+    writers_[static_cast<uint8_t>(T::kXMbr)] = multiBitRate;
 
     for (int number = 0; number < 255; ++number) {
         const auto type = static_cast<SdpAttributeValueType>(number);

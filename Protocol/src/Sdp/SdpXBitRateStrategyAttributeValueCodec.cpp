@@ -38,9 +38,11 @@ bool SdpXBitRateStrategyAttributeValueCodec::TryRead(SdpAttributeValueType /*typ
         return false;
     }
     SdpXBitRateStrategyAttributeValue::Content::Pairs pairs;
+    // Nothing behind the blank is a strategy without settings, as the writer writes it.
     std::string_view rest = settings;
-    while (hasSettings && !settings.empty()) {
-        const bool last = rest.find(';') == std::string_view::npos;
+    bool last = !hasSettings || settings.empty();
+    while (!last) {
+        last = rest.find(';') == std::string_view::npos;
         const std::string_view setting = SdpParseUtilities::NextField(&rest, ';');
         std::string_view name = setting;
         std::string_view settingValue;
@@ -50,9 +52,6 @@ bool SdpXBitRateStrategyAttributeValueCodec::TryRead(SdpAttributeValueType /*typ
         if (pairs.back().first.empty() && pairs.back().second.empty() && (pairs.size() == 1 || !last)) {
             TAVRIN_SDP_PARSE_REPORT() << "Unable to read the settings of x-bitrate-strategy [" << value << "]";
             return false;
-        }
-        if (last) {
-            break;
         }
     }
     *result = std::make_shared<SdpXBitRateStrategyAttributeValue>(SdpXBitRateStrategyAttributeValue::Content(

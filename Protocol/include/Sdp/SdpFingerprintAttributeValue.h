@@ -7,7 +7,8 @@ namespace tavrin {
 namespace protocol {
 namespace sdp {
 
-// The value of a fingerprint line. The key is the class alone: a level holds one fingerprint.
+// The value of a fingerprint line. The key is the hash function and the fingerprint, its hex digits
+// without regard to case (RFC 8122): a level may carry several fingerprints.
 class SdpFingerprintAttributeValue final : public ISdpAttributeValue {
 public:
     explicit SdpFingerprintAttributeValue(const SdpFingerprintAttributeValueContent& content) : content_(content) {}
@@ -20,7 +21,7 @@ public:
     bool CanBeSessionLevel() const override { return true; }
     bool CanBeMediaLevel() const override { return true; }
     bool KeyEquals(const ISdpAttributeValue& other) const override;
-    std::size_t KeyHash() const override { return 0; }
+    std::size_t KeyHash() const override;
 
 private:
     const SdpFingerprintAttributeValueContent content_;

@@ -20,9 +20,10 @@ public:
     const boost::optional<uint32_t>& GetNumberOfPorts() const { return content_.NumberOfPorts; }
     const SdpStringEnum<SdpMediaLineProtocolType>& GetProtocol() const { return content_.Protocol; }
     const SdpMediaPayloadFormats& GetFormats() const { return content_.Formats; }
+    const boost::optional<std::string>& GetFormatText() const { return content_.FormatText; }
 
     // Every field, in order: media, port, number of ports, protocol, the number of distinct formats,
-    // the formats pairwise.
+    // the formats pairwise, the format text.
     bool IsLess(const ISdpLineValue& other) const;
 
     // "SdpMediaLineValue[Media[video], Port[9], NumberOfPorts[N/A], Protocol[UDP/TLS/RTP/SAVPF], Formats[96, 97]]"

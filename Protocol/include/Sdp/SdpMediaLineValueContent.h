@@ -9,6 +9,7 @@
 #include <boost/optional.hpp>
 
 #include <cstdint>
+#include <string>
 
 namespace tavrin {
 namespace protocol {
@@ -21,6 +22,9 @@ struct SdpMediaLineValueContent {
     boost::optional<uint32_t> NumberOfPorts;
     SdpStringEnum<SdpMediaLineProtocolType> Protocol;
     SdpMediaPayloadFormats Formats;
+    // The formats as written, kept when one of them is not an RTP payload type number (such as
+    // "webrtc-datachannel" of a data channel section); Formats then holds none.
+    boost::optional<std::string> FormatText;
 };
 
 }  // namespace sdp

@@ -7,10 +7,10 @@ namespace tavrin {
 namespace protocol {
 namespace sdp {
 
-// The DTLS connection role of attribute setup.
+// The DTLS connection role of attribute setup; it may stand at session level too (RFC 4145).
 class SdpSetupAttributeValue final
     : public SdpGenericSingleAttributeValueBase<SdpSetupAttributeValue, SdpSetupAttributeRoleType,
-                                                SdpAttributeValueType::kSetup, false, true> {
+                                                SdpAttributeValueType::kSetup, true, true> {
 public:
     using SdpGenericSingleAttributeValueBase::SdpGenericSingleAttributeValueBase;
 

@@ -17,10 +17,15 @@ namespace sdp {
 class SdpSsrcAttributeValue final : public ISdpAttributeValue {
 public:
     SdpSsrcAttributeValue(SdpMediaSsrc ssrc, SdpSsrcAttributeValueType attribute, boost::optional<std::string> value);
+    // A source attribute whose name is none of the four known ones: the name is kept, so that the
+    // line is written back as it came and two such names stay two lines.
+    SdpSsrcAttributeValue(SdpMediaSsrc ssrc, std::string unknownAttributeName, boost::optional<std::string> value);
 
     SdpMediaSsrc GetSsrc() const { return ssrc_; }
     SdpSsrcAttributeValueType GetAttribute() const { return attribute_; }
     const boost::optional<std::string>& GetValue() const { return value_; }
+    // The name of an unknown source attribute as read; absent for the four known ones.
+    const boost::optional<std::string>& GetUnknownAttributeName() const { return unknownAttributeName_; }
 
     void Print(std::ostream* stream) const override;
     SdpAttributeValueType GetAttributeType() const override { return SdpAttributeValueType::kSsrc; }
@@ -34,6 +39,7 @@ private:
     const SdpMediaSsrc ssrc_;
     const SdpSsrcAttributeValueType attribute_;
     const boost::optional<std::string> value_;
+    const boost::optional<std::string> unknownAttributeName_;
 };
 
 }  // namespace sdp

@@ -47,7 +47,7 @@ std::shared_ptr<SdpMediaLineValue> SdpDefaultBuilderUtilities::CreateMediaLineVa
     }
     return std::make_shared<SdpMediaLineValue>(SdpMediaLineValueContent{
         SdpStringEnum<SdpMediaValueType>(type), port, boost::none, SdpStringEnum<SdpMediaLineProtocolType>(protocol),
-        SdpMediaPayloadFormats(payloadTypes)});
+        SdpMediaPayloadFormats(payloadTypes), boost::none});
 }
 
 std::shared_ptr<ISdpLineValue> SdpDefaultBuilderUtilities::CreateConnectionValueLine(

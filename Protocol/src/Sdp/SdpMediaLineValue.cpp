@@ -43,6 +43,9 @@ void SdpMediaLineValue::Print(std::ostream* stream) const {
     *stream << "SdpMediaLineValue[Media[" << content_.Media.GetText() << "], Port[" << content_.Port
             << "], NumberOfPorts[";
     PrintOptional(*stream, content_.NumberOfPorts) << "], Protocol[" << content_.Protocol.GetText() << "], Formats[";
+    if (content_.FormatText) {
+        *stream << *content_.FormatText;
+    }
     const char* separator = "";
     for (const SdpRtpPayloadType payloadType : content_.Formats.GetList()) {
         *stream << separator << payloadType;
@@ -85,7 +88,10 @@ bool SdpMediaLineValue::IsLess(const ISdpLineValue& other) const {
     }
     const auto& mine = content_.Formats.GetList();
     const auto& others = theirs.Formats.GetList();
-    return std::lexicographical_compare(mine.begin(), mine.end(), others.begin(), others.end());
+    if (mine != others) {
+        return std::lexicographical_compare(mine.begin(), mine.end(), others.begin(), others.end());
+    }
+    return content_.FormatText < theirs.FormatText;
 }
 
 std::size_t SdpMediaLineValue::KeyHash() const {

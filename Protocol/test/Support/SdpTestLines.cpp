@@ -85,9 +85,9 @@ std::shared_ptr<ISdpLineValue> SdpTestLines::Text(char letter, const std::string
 std::shared_ptr<SdpMediaLineValue> SdpTestLines::Media(const std::string& media, uint16_t port,
                                                        const std::string& protocol,
                                                        const std::vector<SdpRtpPayloadType>& formats) {
-    return std::make_shared<SdpMediaLineValue>(
-        SdpMediaLineValueContent{SdpStringEnum<SdpMediaValueType>(media), network::Port(port), boost::none,
-                                 SdpStringEnum<SdpMediaLineProtocolType>(protocol), SdpMediaPayloadFormats(formats)});
+    return std::make_shared<SdpMediaLineValue>(SdpMediaLineValueContent{
+        SdpStringEnum<SdpMediaValueType>(media), network::Port(port), boost::none,
+        SdpStringEnum<SdpMediaLineProtocolType>(protocol), SdpMediaPayloadFormats(formats), boost::none});
 }
 
 std::shared_ptr<ISdpLineValue> SdpTestLines::Connection(const std::string& address) {

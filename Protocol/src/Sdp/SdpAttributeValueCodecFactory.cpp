@@ -1,0 +1,134 @@
+#include "Protocol/Sdp/SdpAttributeValueCodecFactory.h"
+
+#include "Protocol/Sdp/SdpIcePasswordAttributeValue.h"
+#include "Protocol/Sdp/SdpIceUsernameFragmentAttributeValue.h"
+#include "Protocol/Sdp/SdpMidAttributeValue.h"
+#include "Protocol/Sdp/SdpSetupAttributeValue.h"
+#include "Protocol/Sdp/SdpXDisableStunAttributeValue.h"
+#include "Protocol/Sdp/SdpXEnableInitialPliAttributeValue.h"
+#include "Protocol/Sdp/SdpXEnableTranscodingAttributeValue.h"
+#include "Protocol/Sdp/SdpXEncodeAttributeValue.h"
+#include "Protocol/Sdp/SdpXFecMinimumFramesToEncodeAttributeValue.h"
+#include "Protocol/Sdp/SdpXFecMinimumPayloadsToEncodeAttributeValue.h"
+#include "Protocol/Sdp/SdpXFecRedundancyRatioAttributeValue.h"
+#include "Protocol/Sdp/SdpXMaxPacketAgeAttributeValue.h"
+#include "Protocol/Sdp/SdpXPlaylistAttributeValue.h"
+#include "Protocol/Sdp/SdpXPlayoutDataTimeoutAttributeValue.h"
+#include "Protocol/Sdp/SdpXPlayoutDelayAttributeValue.h"
+#include "Protocol/Sdp/SdpXReliableTransportAttributeValue.h"
+#include "Protocol/Sdp/SdpXRtxMaxOutstandingRequestsAttributeValue.h"
+#include "Protocol/Sdp/SdpXRtxMaxRetransmitsAttributeValue.h"
+#include "Protocol/Sdp/SdpXRtxRetryTimeoutAttributeValue.h"
+#include "Protocol/Sdp/SdpXRtxTimeoutAttributeValue.h"
+#include "Protocol/Sdp/SdpXSdpOriginationAttributeValue.h"
+#include "Protocol/Sdp/SdpXWidevineServiceCertificateAttributeValue.h"
+#include "Sdp/SdpCandidateAttributeValueCodec.h"
+#include "Sdp/SdpCryptoAttributeValueCodec.h"
+#include "Sdp/SdpExtMapAttributeValueCodec.h"
+#include "Sdp/SdpFingerprintAttributeValueCodec.h"
+#include "Sdp/SdpFormatParameterAttributeValueCodec.h"
+#include "Sdp/SdpGenericEmptyAttributeValueCodec-inl.h"
+#include "Sdp/SdpGenericIntervalAttributeValueCodec-inl.h"
+#include "Sdp/SdpGenericSingleAttributeValueCodec-inl.h"
+#include "Sdp/SdpGroupAttributeValueCodec.h"
+#include "Sdp/SdpMsidAttributeValueCodec.h"
+#include "Sdp/SdpMsidSemanticAttributeValueCodec.h"
+#include "Sdp/SdpRtcpFeedbackAttributeValueCodec.h"
+#include "Sdp/SdpRtpMapAttributeValueCodec.h"
+#include "Sdp/SdpSsrcAttributeValueCodec.h"
+#include "Sdp/SdpSsrcGroupAttributeValueCodec.h"
+#include "Sdp/SdpToolAttributeValueCodec.h"
+#include "Sdp/SdpUnknownAttributeValueCodec.h"
+#include "Sdp/SdpXBitRateStrategyAttributeValueCodec.h"
+#include "Sdp/SdpXIpAddressRulesAttributeValueCodec.h"
+#include "Sdp/SdpXLeakyBucketAttributeValueCodec.h"
+#include "Sdp/SdpXMasterSlaveAttributeValueCodec.h"
+#include "Sdp/SdpXMultiBitRateAttributeValueCodec.h"
+#include "Sdp/SdpXOriginToolAttributeValueCodec.h"
+#include "Sdp/SdpXTransportAttributeValueCodec.h"
+
+namespace tavrin {
+namespace protocol {
+namespace sdp {
+
+SdpAttributeValueCodecFactory::SdpAttributeValueCodecFactory(const std::shared_ptr<logging::Logger>& logger) {
+    const auto raw = std::make_shared<const SdpUnknownAttributeValueCodec>();
+    readers_.fill(raw);
+    writers_.fill(raw);
+
+    using T = SdpAttributeValueType;
+    Add<SdpGenericSingleAttributeValueCodec<SdpIceUsernameFragmentAttributeValue>>(T::kIceUfrag);
+    Add<SdpGenericSingleAttributeValueCodec<SdpIcePasswordAttributeValue>>(T::kIcePwd);
+    Add<SdpCryptoAttributeValueCodec>(T::kCrypto);
+    Add<SdpGroupAttributeValueCodec>(T::kGroup);
+    Add<SdpRtpMapAttributeValueCodec>(T::kRtpMap);
+    Add<SdpCandidateAttributeValueCodec>(T::kCandidate);
+    Add<SdpSsrcAttributeValueCodec>(T::kSsrc);
+    Add<SdpRtcpFeedbackAttributeValueCodec>(T::kRtcpFeedback);
+    Add<SdpGenericSingleAttributeValueCodec<SdpSetupAttributeValue>>(T::kSetup);
+    Add<SdpGenericSingleAttributeValueCodec<SdpMidAttributeValue>>(T::kMid);
+    Add<SdpFormatParameterAttributeValueCodec>(T::kFmtp);
+    Add<SdpFingerprintAttributeValueCodec>(T::kFingerprint);
+    Add<SdpMsidSemanticAttributeValueCodec>(T::kMsidSemantic);
+    Add<SdpToolAttributeValueCodec>(T::kTool);
+    Add<SdpExtMapAttributeValueCodec>(T::kExtMap);
+    Add<SdpMsidAttributeValueCodec>(T::kMsid);
+    Add<SdpSsrcGroupAttributeValueCodec>(T::kSsrcGroup);
+    Add<SdpXOriginToolAttributeValueCodec>(T::kXOriginTool);
+    Add<SdpGenericIntervalAttributeValueCodec<SdpXPlayoutDelayAttributeValue>>(T::kXPlayoutDelay);
+    Add<SdpGenericIntervalAttributeValueCodec<SdpXPlayoutDataTimeoutAttributeValue>>(T::kXPlayoutDataTimeout);
+    Add<SdpGenericIntervalAttributeValueCodec<SdpXRtxTimeoutAttributeValue>>(T::kXRtxTimeout);
+    Add<SdpGenericIntervalAttributeValueCodec<SdpXRtxRetryTimeoutAttributeValue>>(T::kXRtxRetryTimeout);
+    Add<SdpGenericSingleAttributeValueCodec<SdpXRtxMaxRetransmitsAttributeValue>>(T::kXRtxMaxRetransmits);
+    Add<SdpGenericSingleAttributeValueCodec<SdpXRtxMaxOutstandingRequestsAttributeValue>>(
+        T::kXRtxMaxOutstandingRequests);
+    Add<SdpGenericSingleAttributeValueCodec<SdpXFecRedundancyRatioAttributeValue>>(T::kXFecRedundancyRatio);
+    Add<SdpGenericSingleAttributeValueCodec<SdpXFecMinimumPayloadsToEncodeAttributeValue>>(
+        T::kXFecMinimumPayloadsToEncode);
+    Add<SdpGenericSingleAttributeValueCodec<SdpXFecMinimumFramesToEncodeAttributeValue>>(T::kXFecMinimumFramesToEncode);
+    Add<SdpGenericSingleAttributeValueCodec<SdpXPlaylistAttributeValue>>(T::kXPlaylist);
+    Add<SdpGenericEmptyAttributeValueCodec<SdpXEnableTranscodingAttributeValue>>(T::kXEnableTranscoding);
+    Add<SdpGenericSingleAttributeValueCodec<SdpXSdpOriginationAttributeValue>>(T::kXSdpOrigination);
+    Add<SdpGenericSingleAttributeValueCodec<SdpXReliableTransportAttributeValue>>(T::kXReliableTransport);
+    Add<SdpGenericSingleAttributeValueCodec<SdpXWidevineServiceCertificateAttributeValue>>(
+        T::kXWidevineServiceCertificate);
+    Add<SdpGenericSingleAttributeValueCodec<SdpXEncodeAttributeValue>>(T::kXEncode);
+    Add<SdpGenericSingleAttributeValueCodec<SdpXEnableInitialPliAttributeValue>>(T::kXEnableInitialPli);
+    Add<SdpGenericSingleAttributeValueCodec<SdpXMaxPacketAgeAttributeValue>>(T::kXMaxPacketAge);
+    Add<SdpGenericEmptyAttributeValueCodec<SdpXDisableStunAttributeValue>>(T::kXDisableStun);
+    Add<SdpXBitRateStrategyAttributeValueCodec>(T::kXBitRateStrategy);
+    Add<SdpXMasterSlaveAttributeValueCodec>(T::kXMasterSlave);
+    Add<SdpXLeakyBucketAttributeValueCodec>(T::kXLeakyBucket);
+    Add<SdpXTransportAttributeValueCodec>(T::kXTransport);
+    Add<SdpXIpAddressRulesAttributeValueCodec>(T::kXIpAddressRules);
+    const auto multiBitRate = std::make_shared<const SdpXMultiBitRateAttributeValueCodec>(logger);
+    readers_[static_cast<uint8_t>(T::kXMbr)] = multiBitRate;
+    writers_[static_cast<uint8_t>(T::kXMbr)] = multiBitRate;
+
+    for (int number = 0; number < 255; ++number) {
+        const auto type = static_cast<SdpAttributeValueType>(number);
+        if (const char* name = GetSdpAttributeName(type)) {
+            types_.emplace(name, type);
+        }
+    }
+}
+
+template <typename TCodec>
+void SdpAttributeValueCodecFactory::Add(SdpAttributeValueType type) {
+    const auto codec = std::make_shared<const TCodec>();
+    readers_[static_cast<uint8_t>(type)] = codec;
+    writers_[static_cast<uint8_t>(type)] = codec;
+}
+
+bool SdpAttributeValueCodecFactory::TryGetType(std::string_view name, SdpAttributeValueType* type) const {
+    const auto found = types_.find(name);
+    if (found == types_.end()) {
+        return false;
+    }
+    *type = found->second;
+    return true;
+}
+
+}  // namespace sdp
+}  // namespace protocol
+}  // namespace tavrin

@@ -1,0 +1,158 @@
+#include "Sdp/SdpCandidateAttributeValueCodec.h"
+
+#include "Protocol/Sdp/SdpCandidateAttributeValue.h"
+#include "Sdp/SdpParseUtilities.h"
+
+namespace tavrin {
+namespace protocol {
+namespace sdp {
+
+namespace {
+
+// The next blank-separated field; false when it is empty (two blanks in a row, or nothing left).
+bool TryNextToken(std::string_view* rest, std::string_view* token) {
+    *token = SdpParseUtilities::NextField(rest, ' ');
+    return SdpParseUtilities::IsToken(*token);
+}
+
+}  // namespace
+
+bool SdpCandidateAttributeValueCodec::TryRead(SdpAttributeValueType /*type*/, std::string_view value,
+                                              std::shared_ptr<ISdpAttributeValue>* result) const {
+    std::string_view rest = value;
+    std::string_view foundation;
+    std::string_view componentText;
+    std::string_view transportText;
+    std::string_view priorityText;
+    std::string_view address;
+    std::string_view portText;
+    std::string_view keyword;
+    std::string_view typeText;
+    if (!TryNextToken(&rest, &foundation) || !TryNextToken(&rest, &componentText) ||
+        !TryNextToken(&rest, &transportText) || !TryNextToken(&rest, &priorityText) || !TryNextToken(&rest, &address) ||
+        !TryNextToken(&rest, &portText) || !TryNextToken(&rest, &keyword) || !TryNextToken(&rest, &typeText) ||
+        keyword != "typ") {
+        TAVRIN_SDP_PARSE_REPORT() << "Unable to find the fields of candidate [" << value << "]";
+        return false;
+    }
+    uint16_t component = 0;
+    if (!SdpParseUtilities::TryParseUnsigned(componentText, &component)) {
+        TAVRIN_SDP_PARSE_REPORT() << "Unable to convert [component Id] field string [" << componentText
+                                  << "] to [uint16_t]";
+        return false;
+    }
+    network::ProtocolType transport = network::ProtocolType::kUdp;
+    if (SdpParseUtilities::EqualsIgnoreCase(transportText, "tcp")) {
+        transport = network::ProtocolType::kTcp;
+    } else if (!SdpParseUtilities::EqualsIgnoreCase(transportText, "udp")) {
+        TAVRIN_SDP_PARSE_REPORT() << "Unable to handle transport [" << transportText << "]";
+        return false;
+    }
+    uint32_t priority = 0;
+    if (!SdpParseUtilities::TryParseUnsigned(priorityText, &priority)) {
+        TAVRIN_SDP_PARSE_REPORT() << "Unable to convert [priority] field string [" << priorityText << "] to [uint32_t]";
+        return false;
+    }
+    uint16_t port = 0;
+    if (!SdpParseUtilities::TryParseUnsigned(portText, &port)) {
+        TAVRIN_SDP_PARSE_REPORT() << "Unable to convert [port] field string [" << portText << "] to [network::Port]";
+        return false;
+    }
+    boost::optional<std::string> relatedAddress;
+    boost::optional<network::Port> relatedPort;
+    std::vector<std::shared_ptr<SdpCandidateAttributeExtension>> extensions;
+    if (value.back() == ' ') {
+        TAVRIN_SDP_PARSE_REPORT() << "Unable to read the extensions of candidate [" << value << "]";
+        return false;
+    }
+    while (!rest.empty()) {
+        std::string_view name;
+        if (!TryNextToken(&rest, &name)) {
+            TAVRIN_SDP_PARSE_REPORT() << "Unable to read the extensions of candidate [" << value << "]";
+            return false;
+        }
+        std::string_view extensionValue;
+        const bool hasValue = !rest.empty();
+        if (hasValue && !TryNextToken(&rest, &extensionValue)) {
+            TAVRIN_SDP_PARSE_REPORT() << "Unable to read the extensions of candidate [" << value << "]";
+            return false;
+        }
+        if (name == "raddr" && hasValue && !relatedAddress) {
+            relatedAddress = std::string(extensionValue);
+        } else if (name == "rport" && hasValue && !relatedPort) {
+            uint16_t related = 0;
+            if (!SdpParseUtilities::TryParseUnsigned(extensionValue, &related)) {
+                TAVRIN_SDP_PARSE_REPORT() << "Unable to convert [related port] field string [" << extensionValue
+                                          << "] to [boost::optional<network::Port>]";
+                return false;
+            }
+            relatedPort = network::Port(related);
+        } else {
+            extensions.push_back(std::make_shared<SdpCandidateAttributeExtension>(
+                SdpCandidateAttributeExtension{std::string(name), std::string(extensionValue)}));
+        }
+    }
+    const auto componentType = component == 1 || component == 2
+                                   ? static_cast<SdpCandidateAttributeComponentIdType>(component)
+                                   : SdpCandidateAttributeComponentIdType::kUnknown;
+    *result = std::make_shared<SdpCandidateAttributeValue>(
+        SdpCandidateAttributeValueContent(std::string(foundation), SdpCandidateComponentId(component, componentType),
+                                          transport, priority, std::string(address), network::Port(port),
+                                          SdpStringEnum<SdpCandidateAttributeCandidateType>(std::string(typeText)),
+                                          relatedAddress, relatedPort, extensions));
+    return true;
+}
+
+bool SdpCandidateAttributeValueCodec::TryWrite(const ISdpAttributeValue& value, std::string* text) const {
+    const auto* candidate = dynamic_cast<const SdpCandidateAttributeValue*>(&value);
+    if (candidate == nullptr) {
+        return false;
+    }
+    const auto& content = candidate->GetContent();
+    if (!SdpParseUtilities::IsToken(content.Foundation) || !SdpParseUtilities::IsToken(content.ConnectionAddress) ||
+        !SdpParseUtilities::IsToken(content.CandidateType.GetText()) ||
+        (content.RelatedAddress && !SdpParseUtilities::IsToken(*content.RelatedAddress))) {
+        return false;
+    }
+    text->append(content.Foundation);
+    text->push_back(' ');
+    SdpParseUtilities::AppendUnsigned(content.ComponentId.GetNumber(), text);
+    text->append(content.Transport == network::ProtocolType::kTcp ? " tcp " : " udp ");
+    SdpParseUtilities::AppendUnsigned(content.Priority, text);
+    text->push_back(' ');
+    text->append(content.ConnectionAddress);
+    text->push_back(' ');
+    SdpParseUtilities::AppendUnsigned(content.Port.GetValue(), text);
+    text->append(" typ ");
+    text->append(content.CandidateType.GetText());
+    if (content.RelatedAddress) {
+        text->append(" raddr ");
+        text->append(*content.RelatedAddress);
+    }
+    if (content.RelatedPort) {
+        text->append(" rport ");
+        SdpParseUtilities::AppendUnsigned(content.RelatedPort->GetValue(), text);
+    }
+    for (std::size_t i = 0; i < content.Extensions.size(); ++i) {
+        const auto& extension = content.Extensions[i];
+        const bool last = i + 1 == content.Extensions.size();
+        // A name without a value reads back only as the last pair, and raddr or rport only once.
+        if (extension == nullptr || !SdpParseUtilities::IsToken(extension->Name) ||
+            (extension->Value.empty() ? !last : !SdpParseUtilities::IsToken(extension->Value)) ||
+            (extension->Name == "raddr" && !content.RelatedAddress && !extension->Value.empty()) ||
+            (extension->Name == "rport" && !content.RelatedPort && !extension->Value.empty())) {
+            return false;
+        }
+        text->push_back(' ');
+        text->append(extension->Name);
+        if (!extension->Value.empty()) {
+            text->push_back(' ');
+            text->append(extension->Value);
+        }
+    }
+    return true;
+}
+
+}  // namespace sdp
+}  // namespace protocol
+}  // namespace tavrin

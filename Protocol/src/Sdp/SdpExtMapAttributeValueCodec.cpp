@@ -1,0 +1,94 @@
+#include "Sdp/SdpExtMapAttributeValueCodec.h"
+
+#include "Protocol/Sdp/SdpExtMapAttributeValue.h"
+#include "Sdp/SdpParseUtilities.h"
+
+namespace tavrin {
+namespace protocol {
+namespace sdp {
+
+namespace {
+
+constexpr std::string_view kBlanks = " \t";
+
+bool IsExtensionId(HeaderExtensionElementId id) {
+    return (id >= 1 && id <= 255) || (id >= 4096 && id <= 4351);
+}
+
+std::string_view SkipBlanks(std::string_view text) {
+    const std::size_t start = text.find_first_not_of(kBlanks);
+    return start == std::string_view::npos ? std::string_view() : text.substr(start);
+}
+
+std::string_view NextWord(std::string_view* rest) {
+    *rest = SkipBlanks(*rest);
+    const std::size_t end = rest->find_first_of(kBlanks);
+    const std::string_view word = rest->substr(0, end);
+    *rest = end == std::string_view::npos ? std::string_view() : rest->substr(end);
+    return word;
+}
+
+}  // namespace
+
+bool SdpExtMapAttributeValueCodec::TryRead(SdpAttributeValueType /*type*/, std::string_view value,
+                                           std::shared_ptr<ISdpAttributeValue>* result) const {
+    std::string_view rest = value;
+    const std::string_view idAndDirection = NextWord(&rest);
+    const std::string_view uri = NextWord(&rest);
+    std::string_view attributes = SkipBlanks(rest);
+    attributes = attributes.substr(0, attributes.find_last_not_of(kBlanks) + 1);
+    if (!SdpParseUtilities::IsToken(uri)) {
+        TAVRIN_SDP_PARSE_REPORT() << "Expect an id and a URI in extmap [" << value << "]";
+        return false;
+    }
+    std::string_view idText = idAndDirection;
+    boost::optional<std::string> direction;
+    std::string_view directionText;
+    if (SdpParseUtilities::TrySplit(idAndDirection, '/', &idText, &directionText)) {
+        if (!directionText.empty() && !SdpParseUtilities::IsToken(directionText)) {
+            TAVRIN_SDP_PARSE_REPORT() << "Unable to read the direction of extmap [" << value << "]";
+            return false;
+        }
+        direction = std::string(directionText);
+    }
+    HeaderExtensionElementId id = 0;
+    if (!SdpParseUtilities::TryParseUnsigned(idText, &id) || !IsExtensionId(id)) {
+        TAVRIN_SDP_PARSE_REPORT() << "Unable to convert [id] field string [" << idText << "] to an extmap id";
+        return false;
+    }
+    boost::optional<std::string> extensionAttributes;
+    if (!attributes.empty()) {
+        extensionAttributes = std::string(attributes);
+    }
+    *result = std::make_shared<SdpExtMapAttributeValue>(
+        SdpExtMapAttributeValueContent(id, direction, std::string(uri), extensionAttributes));
+    return true;
+}
+
+bool SdpExtMapAttributeValueCodec::TryWrite(const ISdpAttributeValue& value, std::string* text) const {
+    const auto* extMap = dynamic_cast<const SdpExtMapAttributeValue*>(&value);
+    if (extMap == nullptr) {
+        return false;
+    }
+    const auto& content = extMap->GetContent();
+    if (!IsExtensionId(content.Value) || !SdpParseUtilities::IsToken(content.URI) ||
+        (content.Direction && !content.Direction->empty() && !SdpParseUtilities::IsToken(*content.Direction))) {
+        return false;
+    }
+    SdpParseUtilities::AppendUnsigned(content.Value, text);
+    if (content.Direction) {
+        text->push_back('/');
+        text->append(*content.Direction);
+    }
+    text->push_back(' ');
+    text->append(content.URI);
+    if (content.ExtensionAttributes && !content.ExtensionAttributes->empty()) {
+        text->push_back(' ');
+        text->append(*content.ExtensionAttributes);
+    }
+    return true;
+}
+
+}  // namespace sdp
+}  // namespace protocol
+}  // namespace tavrin

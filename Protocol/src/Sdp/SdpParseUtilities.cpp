@@ -1,0 +1,113 @@
+#include "Sdp/SdpParseUtilities.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+
+namespace tavrin {
+namespace protocol {
+namespace sdp {
+
+bool SdpParseUtilities::IsToken(std::string_view text) {
+    if (text.empty()) {
+        return false;
+    }
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte <= 0x20 || byte == 0x7F) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool SdpParseUtilities::EqualsIgnoreCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i];
+        char y = b[i];
+        if (x >= 'A' && x <= 'Z') {
+            x = static_cast<char>(x - 'A' + 'a');
+        }
+        if (y >= 'A' && y <= 'Z') {
+            y = static_cast<char>(y - 'A' + 'a');
+        }
+        if (x != y) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool SdpParseUtilities::TryParseUnsigned64(std::string_view text, uint64_t maximum, uint64_t* value) {
+    if (text.empty()) {
+        return false;
+    }
+    uint64_t result = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') {
+            return false;
+        }
+        const auto digit = static_cast<uint64_t>(c - '0');
+        if (result > (maximum - digit) / 10) {
+            return false;
+        }
+        result = result * 10 + digit;
+    }
+    *value = result;
+    return true;
+}
+
+bool SdpParseUtilities::TryParseDouble(std::string_view text, double* value) {
+    if (text.empty()) {
+        return false;
+    }
+    // from_chars would also take "inf", "nan" and hexadecimal digits after "0x"; none is a number here.
+    for (const char c : text) {
+        if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E')) {
+            return false;
+        }
+    }
+    if (text.front() == '+') {
+        return false;
+    }
+    double parsed = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), parsed);
+    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(parsed)) {
+        return false;
+    }
+    *value = parsed;
+    return true;
+}
+
+void SdpParseUtilities::AppendUnsigned(uint64_t value, std::string* text) {
+    std::array<char, 24> digits{};
+    const auto result = std::to_chars(digits.data(), digits.data() + digits.size(), value);
+    text->append(digits.data(), result.ptr);
+}
+
+void SdpParseUtilities::AppendSigned(int64_t value, std::string* text) {
+    std::array<char, 24> digits{};
+    const auto result = std::to_chars(digits.data(), digits.data() + digits.size(), value);
+    text->append(digits.data(), result.ptr);
+}
+
+bool SdpParseUtilities::TryAppendDouble(double value, std::string* text) {
+    if (!std::isfinite(value)) {
+        return false;
+    }
+    // The longest fixed-point text of a finite double has 309 integer digits and 767 decimals.
+    std::array<char, 1100> digits{};
+    const auto result = std::to_chars(digits.data(), digits.data() + digits.size(), value, std::chars_format::fixed);
+    if (result.ec != std::errc()) {
+        return false;
+    }
+    text->append(digits.data(), result.ptr);
+    return true;
+}
+
+}  // namespace sdp
+}  // namespace protocol
+}  // namespace tavrin

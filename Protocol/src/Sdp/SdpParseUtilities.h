@@ -1,0 +1,92 @@
+#pragma once
+
+#include "Sdp/SdpParseReport.h"
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <string_view>
+
+namespace tavrin {
+namespace protocol {
+namespace sdp {
+
+// Field scanning and number conversion shared by the SDP readers and writers. Numbers are digits
+// only: no sign, no blank, no other byte; a value beyond the target's range is refused.
+class SdpParseUtilities {
+public:
+    static constexpr std::size_t kNotFound = std::string_view::npos;
+    static constexpr std::chrono::seconds kReportInterval{5};
+
+    // Splits at the first delimiter: false when there is none (*before and *after untouched).
+    static bool TrySplit(std::string_view text, char delimiter, std::string_view* before, std::string_view* after) {
+        const std::size_t index = text.find(delimiter);
+        if (index == kNotFound) {
+            return false;
+        }
+        *before = text.substr(0, index);
+        *after = text.substr(index + 1);
+        return true;
+    }
+
+    // The text up to the next delimiter (or the rest), moving *rest past that delimiter.
+    static std::string_view NextField(std::string_view* rest, char delimiter) {
+        const std::size_t index = rest->find(delimiter);
+        std::string_view field = rest->substr(0, index);
+        *rest = index == kNotFound ? std::string_view() : rest->substr(index + 1);
+        return field;
+    }
+
+    // A non-empty text without blank, tab or other white space or control byte.
+    static bool IsToken(std::string_view text);
+
+    // True when the text holds a byte that no SDP line may carry (carriage return, line feed, NUL).
+    static bool HasLineBreakOrNul(std::string_view text) {
+        for (const char c : text) {
+            if (c == '\r' || c == '\n' || c == '\0') {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    static bool EqualsIgnoreCase(std::string_view a, std::string_view b);
+
+    template <typename T>
+    static bool TryParseUnsigned(std::string_view text, T* value) {
+        uint64_t parsed = 0;
+        if (!TryParseUnsigned64(text, std::numeric_limits<T>::max(), &parsed)) {
+            return false;
+        }
+        *value = static_cast<T>(parsed);
+        return true;
+    }
+
+    // Digits only, at most maximum.
+    static bool TryParseUnsigned64(std::string_view text, uint64_t maximum, uint64_t* value);
+
+    // A finite number in decimal or exponent notation with an optional leading minus sign.
+    static bool TryParseDouble(std::string_view text, double* value);
+
+    static void AppendUnsigned(uint64_t value, std::string* text);
+    static void AppendSigned(int64_t value, std::string* text);
+    // The shortest fixed-point text that reads back to the same number; false for NaN and infinity.
+    static bool TryAppendDouble(double value, std::string* text);
+};
+
+}  // namespace sdp
+}  // namespace protocol
+}  // namespace tavrin
+
+// A refused piece of outside input: TAVRIN_SDP_PARSE_REPORT() << "Unable to ..." (see SdpParseReport).
+#define TAVRIN_SDP_PARSE_REPORT()                                  \
+    for (::tavrin::protocol::sdp::SdpParseReport tavrinSdpReport_( \
+             []() -> ::tavrin::system::DebugAssertSite& {          \
+                 static ::tavrin::system::DebugAssertSite site;    \
+                 return site;                                      \
+             }(),                                                  \
+             __FILE__, __LINE__);                                  \
+         tavrinSdpReport_.IsActive(); tavrinSdpReport_.Finish())   \
+    tavrinSdpReport_.Stream() << "Error parsing sdp element: "

@@ -1,0 +1,84 @@
+#include "Sdp/SdpRtpMapAttributeValueCodec.h"
+
+#include "Pipeline/MediaProtocol.h"
+#include "Protocol/Sdp/SdpRtpMapAttributeValue.h"
+#include "Sdp/SdpParseUtilities.h"
+
+namespace tavrin {
+namespace protocol {
+namespace sdp {
+
+namespace {
+
+constexpr SdpRtpPayloadType kMaximumPayloadType = 127;
+
+bool IsEncodingName(std::string_view name) {
+    return SdpParseUtilities::IsToken(name) && name.find('/') == std::string_view::npos;
+}
+
+}  // namespace
+
+bool SdpRtpMapAttributeValueCodec::TryRead(SdpAttributeValueType /*type*/, std::string_view value,
+                                           std::shared_ptr<ISdpAttributeValue>* result) const {
+    std::string_view payloadTypeText;
+    std::string_view encoding;
+    if (!SdpParseUtilities::TrySplit(value, ' ', &payloadTypeText, &encoding)) {
+        TAVRIN_SDP_PARSE_REPORT() << "Expected to find delimiter [ ] in rtpmap [" << value << "] starting at index [0]";
+        return false;
+    }
+    SdpRtpPayloadType payloadType = 0;
+    if (!SdpParseUtilities::TryParseUnsigned(payloadTypeText, &payloadType) || payloadType > kMaximumPayloadType) {
+        TAVRIN_SDP_PARSE_REPORT() << "Unable to convert [payloadType] field string [" << payloadTypeText
+                                  << "] to [SdpRtpPayloadType]";
+        return false;
+    }
+    std::string_view rest = encoding;
+    const std::string_view name = SdpParseUtilities::NextField(&rest, '/');
+    const bool hasClockRate = name.size() < encoding.size();
+    const std::string_view clockRateText = SdpParseUtilities::NextField(&rest, '/');
+    const bool hasParameters = name.size() + 1 + clockRateText.size() < encoding.size();
+    uint32_t clockRate = 0;
+    if (!IsEncodingName(name) || !hasClockRate || !SdpParseUtilities::TryParseUnsigned(clockRateText, &clockRate) ||
+        clockRate == 0) {
+        TAVRIN_SDP_PARSE_REPORT() << "Unable to read encoding name and clock rate of rtpmap [" << value << "]";
+        return false;
+    }
+    boost::optional<uint32_t> encodingParameters;
+    if (hasParameters) {
+        uint32_t parameters = 0;
+        if (!SdpParseUtilities::TryParseUnsigned(rest, &parameters)) {
+            TAVRIN_SDP_PARSE_REPORT() << "Unable to convert [encodingParameters] field string [" << rest
+                                      << "] to [uint32_t]";
+            return false;
+        }
+        encodingParameters = parameters;
+    }
+    std::string encodingName(name);
+    auto protocol = pipeline::MediaProtocol::kUndefined;
+    pipeline::TryFromStringCaseInsensitive(encodingName.c_str(), &protocol);
+    *result = std::make_shared<SdpRtpMapAttributeValue>(payloadType, std::move(encodingName), protocol, clockRate,
+                                                        encodingParameters);
+    return true;
+}
+
+bool SdpRtpMapAttributeValueCodec::TryWrite(const ISdpAttributeValue& value, std::string* text) const {
+    const auto* rtpMap = dynamic_cast<const SdpRtpMapAttributeValue*>(&value);
+    if (rtpMap == nullptr || rtpMap->GetPayloadType() > kMaximumPayloadType ||
+        !IsEncodingName(rtpMap->GetEncodingName()) || rtpMap->GetClockRate() == 0) {
+        return false;
+    }
+    SdpParseUtilities::AppendUnsigned(rtpMap->GetPayloadType(), text);
+    text->push_back(' ');
+    text->append(rtpMap->GetEncodingName());
+    text->push_back('/');
+    SdpParseUtilities::AppendUnsigned(rtpMap->GetClockRate(), text);
+    if (rtpMap->GetEncodingParameters()) {
+        text->push_back('/');
+        SdpParseUtilities::AppendUnsigned(*rtpMap->GetEncodingParameters(), text);
+    }
+    return true;
+}
+
+}  // namespace sdp
+}  // namespace protocol
+}  // namespace tavrin

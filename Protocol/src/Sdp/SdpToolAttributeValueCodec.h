@@ -1,0 +1,19 @@
+#pragma once
+
+#include "Sdp/ISdpAttributeValueCodec.h"
+
+namespace tavrin {
+namespace protocol {
+namespace sdp {
+
+// tool: a name, optionally a blank and a version.
+class SdpToolAttributeValueCodec final : public ISdpAttributeValueCodec {
+public:
+    bool TryRead(SdpAttributeValueType type, std::string_view value,
+                 std::shared_ptr<ISdpAttributeValue>* result) const override;
+    bool TryWrite(const ISdpAttributeValue& value, std::string* text) const override;
+};
+
+}  // namespace sdp
+}  // namespace protocol
+}  // namespace tavrin

@@ -1,0 +1,26 @@
+#include "Sdp/SdpUnknownLineValueCodec.h"
+
+#include "Protocol/Sdp/SdpUnknownLineValue.h"
+
+namespace tavrin {
+namespace protocol {
+namespace sdp {
+
+bool SdpUnknownLineValueCodec::TryRead(SdpLineValueType type, std::string_view value,
+                                       std::shared_ptr<ISdpLineValue>* result) const {
+    *result = std::make_shared<SdpUnknownLineValue>(type, std::string(value));
+    return true;
+}
+
+bool SdpUnknownLineValueCodec::TryWrite(const ISdpLineValue& value, std::string* text) const {
+    const auto* unknown = dynamic_cast<const SdpUnknownLineValue*>(&value);
+    if (unknown == nullptr) {
+        return false;
+    }
+    text->append(unknown->GetValue());
+    return true;
+}
+
+}  // namespace sdp
+}  // namespace protocol
+}  // namespace tavrin

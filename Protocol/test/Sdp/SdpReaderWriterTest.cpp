@@ -1,0 +1,263 @@
+#include "Protocol/Sdp/SdpAttributeLineValue.h"
+#include "Protocol/Sdp/SdpCandidateAttributeValue.h"
+#include "Protocol/Sdp/SdpCryptoAttributeValue.h"
+#include "Protocol/Sdp/SdpFingerprintAttributeValue.h"
+#include "Protocol/Sdp/SdpMediaLineValue.h"
+#include "Protocol/Sdp/SdpMidAttributeValue.h"
+#include "Protocol/Sdp/SdpMsidSemanticAttributeValue.h"
+#include "Protocol/Sdp/SdpRtpMapAttributeValue.h"
+#include "Protocol/Sdp/SdpSsrcAttributeValue.h"
+#include "Protocol/Sdp/SdpUnknownLineValue.h"
+#include "Protocol/Sdp/SdpXFecRedundancyRatioAttributeValue.h"
+#include "Protocol/Sdp/SdpXLeakyBucketAttributeValue.h"
+
+#include "CommonTest/CapturedWarnings.h"
+#include "ProtocolTest/SdpCodecTestSupport.h"
+#include "ProtocolTest/SdpFixtureBuilder.h"
+#include "ProtocolTest/SdpFixtures.h"
+#include "ProtocolTest/SdpTestLines.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+namespace tavrin {
+namespace protocol {
+namespace sdp {
+namespace test {
+namespace {
+
+std::string WithCrLf(const std::string& text) {
+    std::string result;
+    for (const char c : text) {
+        if (c == '\n') {
+            result += '\r';
+        }
+        result += c;
+    }
+    return result;
+}
+
+class SdpReaderWriterTest : public ::testing::Test {
+protected:
+    const SdpCodecTestSupport support_;
+};
+
+TEST_F(SdpReaderWriterTest, BrowserFixturesReadAsTheirModelsAndWriteBackByteForByte) {
+    for (const SdpFixture* fixture : SdpFixtures::All()) {
+        SCOPED_TRACE(fixture->name);
+        const auto expected = fixture->build(support_.objects);
+        for (const auto& text : {fixture->text, WithCrLf(fixture->text)}) {
+            const auto sdp = support_.Read(text);
+            ASSERT_NE(sdp, nullptr);
+            EXPECT_EQ(SdpCodecTestSupport::Printed(*sdp), SdpCodecTestSupport::Printed(*expected));
+            EXPECT_EQ(support_.Write(*sdp), fixture->text);
+        }
+        EXPECT_EQ(support_.Write(*expected), fixture->text);
+    }
+}
+
+TEST_F(SdpReaderWriterTest, LinesGoToTheSessionUntilTheFirstMediaLineAndThenToItsSection) {
+    const auto sdp = support_.Read(
+        "v=0\no=- 1 2 IN IP4 127.0.0.1\ns=-\nt=0 0\na=group:BUNDLE 0 1\n"
+        "m=audio 9 UDP/TLS/RTP/SAVPF 111\na=mid:0\na=rtpmap:111 opus/48000/2\n"
+        "m=application 9 UDP/DTLS/SCTP webrtc-datachannel\na=mid:1\na=sctp-port:5000\n");
+    ASSERT_NE(sdp, nullptr);
+    EXPECT_EQ(sdp->GetLineValues().size(), 5u);
+    ASSERT_EQ(sdp->GetSdpMedias().size(), 2u);
+    EXPECT_EQ(sdp->GetSdpMedias()[0]->GetIndexInParentSdp(), 0u);
+    EXPECT_EQ(sdp->GetSdpMedias()[0]->GetLineValues().size(), 3u);
+    const auto& dataChannel = sdp->GetSdpMedias()[1];
+    EXPECT_EQ(dataChannel->GetIndexInParentSdp(), 1u);
+    EXPECT_EQ(dataChannel->GetMediaLineValue()->GetMediaType(), SdpMediaValueType::kApplication);
+    EXPECT_TRUE(dataChannel->GetMediaLineValue()->GetFormats().GetList().empty());
+    EXPECT_EQ(dataChannel->GetMediaLineValue()->GetFormatText(), std::string("webrtc-datachannel"));
+}
+
+TEST_F(SdpReaderWriterTest, EmptyLinesAreSkippedAndADescriptionNeedsALine) {
+    const auto sdp = support_.Read("v=0\n\n\r\ns=-");
+    ASSERT_NE(sdp, nullptr);
+    EXPECT_EQ(support_.Write(*sdp), std::string("v=0\ns=-\n"));
+    EXPECT_EQ(support_.Read(""), nullptr);
+    EXPECT_EQ(support_.Read("\n\r\n"), nullptr);
+    SdpTestObjects objects;
+    const auto empty = SdpFixtureBuilder(objects).Build();
+    EXPECT_FALSE(support_.Write(*empty).has_value());
+}
+
+TEST_F(SdpReaderWriterTest, LinesTheBuildersRefuseFailTheRead) {
+    const char* refused[] = {
+        "v=0\nm=audio 9 RTP/AVP 0\nb=AS:100\nb=as:200\n",
+        "v=0\nm=audio 9 RTP/AVP 0\nc=IN IP4 1.2.3.4\nc=IN IP4 1.2.3.5\n",
+        "v=0\nm=audio 9 RTP/AVP 0\na=mid:0\na=mid:1\n",
+        "v=0\na=mid:0\n",
+        "v=0\na=rtpmap:0 PCMU/8000\n",
+        "v=0\nm=audio 9 RTP/AVP 0\na=group:BUNDLE 0\n",
+        "v=0\nm=audio 9 RTP/AVP 0\na=ice-ufrag:abcd\na=ice-ufrag:efgh\n",
+    };
+    for (const char* text : refused) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(support_.Read(text), nullptr);
+    }
+}
+
+TEST_F(SdpReaderWriterTest, SeveralFingerprintsStandAndCompareWithoutRegardToHexCase) {
+    const auto sdp =
+        support_.Read("v=0\na=fingerprint:sha-256 AB:CD\na=fingerprint:sha-1 AB:CD\na=fingerprint:sha-512 00:11\n");
+    ASSERT_NE(sdp, nullptr);
+    ASSERT_NE(sdp->FindAttributeLines(SdpAttributeValueType::kFingerprint), nullptr);
+    EXPECT_EQ(sdp->FindAttributeLines(SdpAttributeValueType::kFingerprint)->size(), 3u);
+    EXPECT_EQ(support_.Read("v=0\na=fingerprint:sha-256 AB:CD\na=fingerprint:SHA-256 ab:cd\n"), nullptr);
+}
+
+TEST_F(SdpReaderWriterTest, SetupMayStandAtSessionLevel) {
+    const auto sdp = support_.Read("v=0\na=setup:actpass\nm=audio 9 RTP/AVP 0\na=setup:passive\n");
+    ASSERT_NE(sdp, nullptr);
+    EXPECT_TRUE(sdp->ContainsAttributeLines(SdpAttributeValueType::kSetup));
+}
+
+TEST_F(SdpReaderWriterTest, UnknownSsrcAttributesAreKeptAsTheyCame) {
+    const std::string text =
+        "v=0\nm=video 9 RTP/AVP 96\na=ssrc:1 cname:c\na=ssrc:1 x-a:1\na=ssrc:1 x-b:2\na=ssrc:1 x-a:1\n";
+    EXPECT_EQ(support_.Read(text), nullptr);  // the same name twice for one source
+    const std::string kept = "v=0\nm=video 9 RTP/AVP 96\na=ssrc:1 cname:c\na=ssrc:1 x-a:1\na=ssrc:1 x-b:2\n";
+    const auto sdp = support_.Read(kept);
+    ASSERT_NE(sdp, nullptr);
+    EXPECT_EQ(support_.Write(*sdp), kept);
+}
+
+TEST_F(SdpReaderWriterTest, LongLinesAreWrittenWhole) {
+    const std::string parameters(70000, 'p');
+    const std::string text = "v=0\nm=video 9 RTP/AVP 96\na=fmtp:96 " + parameters + "\n";
+    const auto sdp = support_.Read(text);
+    ASSERT_NE(sdp, nullptr);
+    EXPECT_EQ(support_.Write(*sdp), text);
+}
+
+TEST_F(SdpReaderWriterTest, AValueWithoutATextFormFailsTheWholeWrite) {
+    using L = SdpTestLines;
+    const std::shared_ptr<ISdpLineValue> unwritable[] = {
+        L::IceUfrag("a b"),
+        L::IceUfrag("abc"),
+        L::IcePwd("short"),
+        L::Mid(""),
+        L::Fingerprint("sha-256", ""),
+        L::Text('s', "line\nbreak"),
+        L::Text('s', "carriage\rreturn"),
+        L::Unknown("name", std::string("a\r\nb")),
+        L::Unknown("mid", std::string("x")),
+        L::Unknown("na:me", std::string("x")),
+        L::Group("", {"0"}),
+        L::Msid("", boost::none),
+        L::Media("video", 9, "", {96}),
+        L::Bandwidth("", 1),
+        L::RtpMap(200, "opus", 48000),
+        L::RtpMap(96, "opus", 0),
+        L::RtpMap(96, "op/us", 48000),
+        L::ExtMap(0, "urn:x"),
+        L::ExtMap(1, "urn x"),
+        L::Attribute(std::make_shared<SdpCryptoAttributeValue>(SdpCryptoAttributeValueContent{
+            1, SdpSrtpProfileType::kF8_128HmacSha1_80, {std::make_shared<SdpCryptoKeyParam>()}, boost::none})),
+        L::Attribute(std::make_shared<SdpCryptoAttributeValue>(
+            SdpCryptoAttributeValueContent{1, SdpSrtpProfileType::kAesCm128HmacSha1_80, {}, boost::none})),
+        L::Attribute(std::make_shared<SdpSsrcAttributeValue>(1, std::string("na:me"), std::string("v"))),
+        L::Attribute(std::make_shared<SdpSsrcAttributeValue>(1, std::string("cname"), std::string("v"))),
+        L::Attribute(std::make_shared<SdpXLeakyBucketAttributeValue>(boost::none, uint64_t{5})),
+        L::Attribute(std::make_shared<SdpXFecRedundancyRatioAttributeValue>(std::nan(""))),
+        L::Attribute(std::make_shared<SdpXFecRedundancyRatioAttributeValue>(-HUGE_VAL)),
+        support_.objects.lineFactory->CreateSdpAttributeLineValue(SdpAttributeLineValueContent{
+            SdpAttributeValueType::kRtpMap, std::make_shared<SdpMidAttributeValue>(std::string("0")), boost::none}),
+    };
+    for (const auto& line : unwritable) {
+        SCOPED_TRACE(SdpCodecTestSupport::Printed(*line));
+        EXPECT_FALSE(support_.WriteLine(*line).has_value());
+        SdpTestObjects objects;
+        SdpFixtureBuilder builder(objects);
+        builder.Session(L::Text('v', "0")).Session(L::Text('s', "-"));
+        if (const auto mediaLine = std::dynamic_pointer_cast<SdpMediaLineValue>(line)) {
+            builder.Section(mediaLine);
+        } else if (line->CanBeSessionLevel()) {
+            builder.Session(line);
+        } else {
+            builder.Section(L::Media("audio", 9, "RTP/AVP", {0})).Line(line);
+        }
+        const auto sdp = builder.Build();
+        std::string text = "kept";
+        EXPECT_FALSE(support_.factory.GetWriter()->TryWrite(*sdp, &text));
+        EXPECT_EQ(text, "kept");
+        std::string converted;
+        EXPECT_FALSE(support_.factory.GetStringReaderWriter()->TryToString(*sdp, &converted));
+        EXPECT_EQ(converted, "");
+    }
+}
+
+TEST_F(SdpReaderWriterTest, ReportsNameTheRefusedFieldAndNeverTheKey) {
+    const tavrin::test::CapturedWarnings warnings;
+    const char* refused[] = {
+        "a=crypto:1 AES_CM_128_HMAC_SHA1_80 inline:SECRETKEY|x:4",
+        "a=crypto:1 F8_128_HMAC_SHA1_80 inline:SECRETKEY",
+        "a=crypto:1 AES_CM_128_HMAC_SHA1_80 inline:SECRETKEY\r",
+        "b=AS:12k",
+        "a=ssrc:12a cname:a",
+    };
+    for (const char* line : refused) {
+        EXPECT_EQ(support_.ReadLine(line), nullptr) << line;
+    }
+    EXPECT_TRUE(
+        warnings.Contains("Error parsing sdp element: Unable to read the key parameters [***] of crypto tag [1]"));
+    EXPECT_TRUE(warnings.Contains("Error parsing sdp element: F8 Mode is currently not supported"));
+    EXPECT_TRUE(warnings.Contains("Error parsing sdp element: Unable to read a line of type [a] and length [52]"));
+    EXPECT_TRUE(
+        warnings.Contains("Error parsing sdp element: Unable to convert [bandwidth] field string [AS:12k] to "
+                          "[uint32_t]"));
+    EXPECT_TRUE(
+        warnings.Contains("Error parsing sdp element: Unable to convert [ssrc] field string [12a] to [SdpMediaSsrc]"));
+    EXPECT_FALSE(warnings.Contains("SECRETKEY"));
+}
+
+TEST_F(SdpReaderWriterTest, UnknownAttributesAreLoggedAtMostOncePerInterval) {
+    const tavrin::test::CapturedWarnings logged;
+    std::string text = "v=0\n";
+    for (int i = 0; i < 50; ++i) {
+        text += "a=x-unknown-" + std::to_string(i) + ":1\n";
+    }
+    ASSERT_NE(support_.Read(text), nullptr);
+    EXPECT_LE(logged.Count("Unknown attribute ["), 1u);
+}
+
+TEST_F(SdpReaderWriterTest, ReadValuesCarryTheirFields) {
+    const auto sdp = support_.Read(
+        "v=0\na=msid-semantic: WMS s1\nm=audio 9 RTP/AVP 111\n"
+        "a=rtpmap:111 OPUS/48000/2\n"
+        "a=candidate:1 1 udp 2122260223 0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0.local 54321 typ host\n");
+    ASSERT_NE(sdp, nullptr);
+    const auto* semantic = sdp->FindAttributeLines(SdpAttributeValueType::kMsidSemantic);
+    ASSERT_NE(semantic, nullptr);
+    const auto msidSemantic =
+        std::dynamic_pointer_cast<SdpMsidSemanticAttributeValue>(semantic->front()->GetAttributeValue());
+    ASSERT_NE(msidSemantic, nullptr);
+    EXPECT_EQ(msidSemantic->GetContent().MsidSemantic, "WMS");
+    EXPECT_EQ(msidSemantic->GetContent().MsidList, std::vector<std::string>{"s1"});
+    const auto& media = sdp->GetSdpMedias().at(0);
+    const auto rtpMap = std::dynamic_pointer_cast<SdpRtpMapAttributeValue>(
+        media->FindAttributeLines(SdpAttributeValueType::kRtpMap)->front()->GetAttributeValue());
+    ASSERT_NE(rtpMap, nullptr);
+    EXPECT_EQ(rtpMap->GetPayloadType(), 111u);
+    EXPECT_EQ(rtpMap->GetEncodingName(), "OPUS");
+    EXPECT_EQ(rtpMap->GetMediaProtocol(), pipeline::MediaProtocol::kOpus);
+    EXPECT_EQ(rtpMap->GetClockRate(), 48000u);
+    EXPECT_EQ(rtpMap->GetEncodingParameters(), 2u);
+    const auto candidate = std::dynamic_pointer_cast<SdpCandidateAttributeValue>(
+        media->FindAttributeLines(SdpAttributeValueType::kCandidate)->front()->GetAttributeValue());
+    ASSERT_NE(candidate, nullptr);
+    EXPECT_EQ(candidate->GetContent().ConnectionAddress, "0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0.local");
+    EXPECT_EQ(candidate->GetContent().Port, 54321);
+    EXPECT_EQ(candidate->GetContent().CandidateType.GetValue(), SdpCandidateAttributeCandidateType::kHost);
+}
+
+}  // namespace
+}  // namespace test
+}  // namespace sdp
+}  // namespace protocol
+}  // namespace tavrin

@@ -376,6 +376,59 @@ TEST_F(UdpSocketTest, SendToTheOtherFamilyRaisesTheErrorEventAndAnswersTheHandle
     EXPECT_EQ(reported.first, handledFuture.get());
 }
 
+// A burst waits in the kernel while the listener holds the first datagram; the socket then takes it with
+// as few system calls as it can. One datagram is cut short: it is dropped and grows the read buffer once,
+// and every other one arrives whole, in order, naming its own sender.
+TEST_F(UdpSocketTest, ABurstWaitingInTheKernelArrivesWholeInOrderWithItsSenders) {
+    constexpr int kDatagrams = 40;
+    constexpr int kCut = 17;
+    auto socket = env_.CreateUdpSocket();
+    auto* udp = dynamic_cast<UdpSocket*>(socket.get());
+    ASSERT_NE(nullptr, udp);
+    ReadCollector reads;
+    std::promise<void> firstArrived;
+    std::promise<void> burstSent;
+    std::shared_future<void> released = burstSent.get_future().share();
+    bool first = true;
+    auto listener = reads.Listener();
+    auto registration = socket->RegisterReadEventHandler(
+        [&, listener](const std::shared_ptr<ISocketReaderWriter>& reader, memory::Buffer2&& data,
+                      const std::shared_ptr<SenderReceiverSocketAddressPair>& pair) mutable {
+            if (first) {
+                first = false;
+                firstArrived.set_value();
+                released.wait();
+            }
+            return listener(reader, std::move(data), pair);
+        });
+    socket->StartReading();
+    const uint16_t port = socket->GetLocalEndpoint()->GetPort().GetValue();
+    PlainUdpPeer peers[3];
+    ASSERT_TRUE(peers[0].SendTo(port, "start"));
+    ASSERT_EQ(std::future_status::ready, firstArrived.get_future().wait_for(10s));
+    std::vector<std::pair<std::string, uint16_t>> expected{{"start", peers[0].GetPort()}};
+    for (int index = 0; index < kDatagrams; ++index) {
+        const PlainUdpPeer& peer = peers[index % 3];
+        const std::string text = index == kCut ? std::string(UdpSocket::kDefaultReadBufferSize + 100, 'x')
+                                               : "datagram " + std::to_string(index);
+        ASSERT_TRUE(peer.SendTo(port, text));
+        if (index != kCut) {
+            expected.emplace_back(text, peer.GetPort());
+        }
+    }
+    burstSent.set_value();
+    ASSERT_TRUE(reads.WaitFor(expected.size()));
+    EXPECT_FALSE(reads.WaitFor(expected.size() + 1, 100ms)) << "the cut datagram was delivered";
+    const auto datagrams = reads.Datagrams();
+    ASSERT_EQ(expected.size(), datagrams.size());
+    for (size_t index = 0; index < expected.size(); ++index) {
+        EXPECT_EQ(expected[index].first, datagrams[index].data) << "datagram " << index;
+        EXPECT_EQ(expected[index].second, datagrams[index].addressPair->GetRemoteEndpoint()->GetPort().GetValue())
+            << "datagram " << index;
+    }
+    EXPECT_EQ(UdpSocket::kDefaultReadBufferSize * 3, udp->GetReadBufferSize());
+}
+
 TEST_F(UdpSocketTest, ReadingAClosedSocketReportsTheErrorOnceAndEndsTheLoop) {
     auto socket = env_.CreateUdpSocket();
     socket->Close();

@@ -423,6 +423,30 @@ void UdpSocket::WriteData(const std::optional<std::shared_ptr<IpAddress>>& /*sou
                                                               memory::Buffer2View<const uint8_t*>(data), 8)
                                                        << "]");
     const std::weak_ptr<UdpSocket> weakSelf = shared_from_this();
+    std::unique_lock<std::mutex> lock(nativeMutex_);
+    if (!handler && pendingSends_ == 0) {
+        // Nobody waits for this write and no queued send could be overtaken: straight to the kernel, which
+        // takes it at once unless its send buffer is full.
+        boost::system::error_code error;
+        native_.GetSocket().send_to(buffers, destination, 0, error);
+        if (error != boost::asio::error::would_block && error != boost::asio::error::try_again) {
+            lock.unlock();
+            if (error) {
+                // Reported on the strand, as a failed asynchronous send would be.
+                std::ostringstream what;
+                what << "Send [" << data.GetTotalSize() << "] bytes to [" << *address << ", " << port << "]";
+                strand_->Post(
+                    [weakSelf, error, what = what.str()] {
+                        const auto self = weakSelf.lock();
+                        if (self && self->openGuard_.IsStarted()) {
+                            self->HandleError(error, 0, what);
+                        }
+                    },
+                    "UdpSocket::WriteData error");
+            }
+            return;
+        }
+    }
     auto completion = [weakSelf, address, port,
                        data = threading::CapturableRvalueReference<memory::Buffer2>(std::move(data)),
                        handler = std::move(handler)](const boost::system::error_code& error, size_t bytes) {
@@ -430,6 +454,7 @@ void UdpSocket::WriteData(const std::optional<std::shared_ptr<IpAddress>>& /*sou
         if (!self) {
             return;
         }
+        self->OnSendCompleted();
         if (error && error != boost::asio::error::operation_aborted && self->openGuard_.IsStarted()) {
             std::ostringstream what;
             what << "Send [" << data.Get().GetTotalSize() << "] bytes to [" << *address << ", " << port << "]";
@@ -441,7 +466,7 @@ void UdpSocket::WriteData(const std::optional<std::shared_ptr<IpAddress>>& /*sou
                 [&] { handler(error.value(), error.message(), bytes, self, address, port, data.Take()); });
         }
     };
-    std::lock_guard<std::mutex> lock(nativeMutex_);
+    ++pendingSends_;
     native_.AsyncSendTo(buffers, destination, strand_->Wrap(std::move(completion), "Wrapped AsyncSendTo"));
 }
 
@@ -492,6 +517,7 @@ void UdpSocket::WriteMultipleData(const std::shared_ptr<IpAddress>& address, Por
         if (!self) {
             return;
         }
+        self->OnSendCompleted();
         if (error && error != boost::asio::error::operation_aborted && self->openGuard_.IsStarted()) {
             std::ostringstream what;
             what << "Send [" << count << "] buffers to [" << *address << ", " << port << "]";
@@ -503,7 +529,13 @@ void UdpSocket::WriteMultipleData(const std::shared_ptr<IpAddress>& address, Por
         }
     };
     std::lock_guard<std::mutex> lock(nativeMutex_);
+    ++pendingSends_;
     native_.AsyncSendTo(sendBuffers, destination, strand_->Wrap(std::move(completion), "Wrapped AsyncSendTo"));
+}
+
+void UdpSocket::OnSendCompleted() {
+    std::lock_guard<std::mutex> lock(nativeMutex_);
+    --pendingSends_;
 }
 
 template <typename Call>

@@ -136,6 +136,7 @@ private:
     void DeliverDatagram(memory::Buffer2&& buffer, size_t bytes, const boost::asio::ip::udp::endpoint& sender);
     // Takes what the kernel holds ready, without waiting. False when a failure ends the read loop. On the strand.
     bool ReadReadyDatagrams();
+    void OnSendCompleted();
     // The pair of the sender and the local endpoint, made once per recent sender. On the strand.
     const std::shared_ptr<SenderReceiverSocketAddressPair>& GetAddressPair(
         const boost::asio::ip::udp::endpoint& sender);
@@ -177,6 +178,9 @@ private:
     boost::asio::ip::udp::endpoint senderEndpoint_;
     // Pooled read buffers of the current capacity; replaced under nativeMutex_ when it changes.
     std::unique_ptr<memory::RecyclingBufferPool> readBuffers_;
+    // Asynchronous sends started and not yet completed; a write without a handler goes to the kernel at
+    // once only when there is none, so that it cannot overtake one. Guarded by nativeMutex_.
+    size_t pendingSends_ = 0;
     // Touched only on the strand.
     std::array<CachedAddressPair, kCachedAddressPairs> addressPairs_;
     // Buffers for the ready datagrams of the next system call; those the call did not fill are kept.

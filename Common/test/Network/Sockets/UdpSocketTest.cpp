@@ -429,6 +429,44 @@ TEST_F(UdpSocketTest, ABurstWaitingInTheKernelArrivesWholeInOrderWithItsSenders)
     EXPECT_EQ(UdpSocket::kDefaultReadBufferSize * 3, udp->GetReadBufferSize());
 }
 
+// A write without a handler goes to the kernel at once when nothing is queued ahead of it; one with a handler
+// still completes on the strand. Their order holds, and a failed direct write reaches the error event on the
+// strand.
+TEST_F(UdpSocketTest, WritesWithoutHandlersKeepTheirOrderAndReportFailuresOnTheStrand) {
+    constexpr int kWrites = 20;
+    auto socket = env_.CreateUdpSocket();
+    PlainUdpPeer peer;
+    std::atomic<int> handled{0};
+    for (int index = 0; index < kWrites; ++index) {
+        ISocketReaderWriter::WriteHandlerType handler;
+        if (index % 5 == 2) {
+            handler = [&handled](int, const std::string&, uint64_t, const std::shared_ptr<const ISocketReaderWriter>&,
+                                 const std::shared_ptr<IpAddress>&, Port, memory::Buffer2&&) { ++handled; };
+        }
+        socket->WriteData(std::nullopt, test::Loopback(), Port(peer.GetPort()),
+                          MakeBuffer(env_.bufferFactory, std::to_string(index)), std::move(handler));
+    }
+    for (int index = 0; index < kWrites; ++index) {
+        EXPECT_EQ(std::to_string(index), peer.Receive().value_or("<nothing>"));
+    }
+    EXPECT_TRUE(test::WaitUntil([&] { return handled == kWrites / 5; }));
+
+    std::promise<std::pair<int, bool>> error;
+    auto registration = socket->RegisterErrorEventHandler(
+        [&error, socket](const int& code, const std::string&, const std::shared_ptr<ISocket>&) {
+            error.set_value({code, socket->RunningInThisThread()});
+            return true;
+        });
+    const auto v6 = std::make_shared<IpAddress>(boost::asio::ip::address_v6::loopback());
+    socket->WriteData(std::nullopt, v6, Port(9), MakeBuffer(env_.bufferFactory, "x"),
+                      ISocketReaderWriter::WriteHandlerType());
+    auto future = error.get_future();
+    ASSERT_EQ(std::future_status::ready, future.wait_for(10s));
+    const auto reported = future.get();
+    EXPECT_NE(0, reported.first);
+    EXPECT_TRUE(reported.second) << "the error event ran off the strand";
+}
+
 TEST_F(UdpSocketTest, ReadingAClosedSocketReportsTheErrorOnceAndEndsTheLoop) {
     auto socket = env_.CreateUdpSocket();
     socket->Close();

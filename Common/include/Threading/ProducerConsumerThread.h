@@ -95,6 +95,28 @@ public:
         return true;
     }
 
+    // Queues the item like Produce but leaves a sleeping consumer asleep: a producer handing over a burst
+    // wakes it once, with WakeSleepingConsumer, after the last item.
+    bool ProduceWithoutWaking(T&& item) {
+        if (!startStop_.IsStarted()) {
+            return false;
+        }
+        container_->Push(std::move(item), OverflowHandler(), this, mutex_.get());
+        return true;
+    }
+
+    // Wakes the consumer if it sleeps.
+    void WakeSleepingConsumer() {
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+        if (!consumerState_->sleeping.load(std::memory_order_relaxed)) {
+            return;
+        }
+        // Through the mutex: a consumer that has marked itself sleeping but not yet begun to wait holds
+        // it, so the notification cannot fall between its look at the queue and its wait.
+        { std::lock_guard<std::mutex> lock(*mutex_); }
+        condition_->notify_one();
+    }
+
     // Asks the consumer to end after its current batch, discards what is queued and waits for the
     // thread at most kStopTimeoutSeconds (not at all on the consumer thread itself).
     void Stop() {
@@ -327,17 +349,6 @@ private:
             threadExitNotifier_->WaitForThreadToExitMicroseconds(std::chrono::seconds(kStopTimeoutSeconds));
         TAVRIN_DEBUG_ASSERT(
             exited, "It took longer than [" << kStopTimeoutSeconds << "s] for the PCT [" << *this << "] to end.");
-    }
-
-    void WakeSleepingConsumer() {
-        std::atomic_thread_fence(std::memory_order_seq_cst);
-        if (!consumerState_->sleeping.load(std::memory_order_relaxed)) {
-            return;
-        }
-        // Through the mutex: a consumer that has marked itself sleeping but not yet begun to wait holds
-        // it, so the notification cannot fall between its look at the queue and its wait.
-        { std::lock_guard<std::mutex> lock(*mutex_); }
-        condition_->notify_one();
     }
 
     auto OverflowHandler() {

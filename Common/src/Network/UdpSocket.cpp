@@ -13,6 +13,7 @@
 #include "Common/Threading/CapturableRvalueReference.h"
 #include "Memory/RecyclingBufferPool.h"
 #include "Network/CustomSocketAllocHandler.h"
+#include "Network/ReadBurst.h"
 #include "Network/UdpSocketOptionsOverrides.h"
 #include "Threading/Strand.h"
 
@@ -267,9 +268,14 @@ void UdpSocket::OnReceived(const boost::system::error_code& error, size_t bytes,
         HandleRead(0);
         return;
     }
-    DeliverDatagram(std::move(buffer), bytes, senderEndpoint_);
-    // One wake-up of the loop serves what else has arrived meanwhile.
-    if (ReadReadyDatagrams()) {
+    bool reading = true;
+    {
+        const ReadBurst::Scope burst;
+        DeliverDatagram(std::move(buffer), bytes, senderEndpoint_);
+        // One wake-up of the loop serves what else has arrived meanwhile.
+        reading = ReadReadyDatagrams();
+    }
+    if (reading) {
         ContinueReading();
     }
 }

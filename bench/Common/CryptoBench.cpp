@@ -1,5 +1,6 @@
 // Per-packet cost of the SRTP primitives against the library's own limit, measured in the same run:
-// the same EVP calls in a tight loop, with the context keyed once and only the IV changing per packet.
+// the same EVP calls in a tight loop, with the context keyed once and only the IV changing per packet (for
+// HMAC, the digest states after the inner and outer pad copied per packet).
 // Each iteration runs a batch of ours and a batch of the reference, in alternating order.
 #include "Common/Crypto/Aes128CtrCipher.h"
 #include "Common/Crypto/HmacSha1Calculator.h"
@@ -9,7 +10,6 @@
 #include "Support/AllocationCounter.h"
 
 #include <benchmark/benchmark.h>
-#include <openssl/core_names.h>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 
@@ -199,12 +199,22 @@ void BM_HmacSha1Tag(benchmark::State& state) {
     tavrin::crypto::HmacSha1Calculator calculator;
     unsigned char tag[20];
 
-    EVP_MAC* mac = EVP_MAC_fetch(nullptr, "HMAC", nullptr);
-    EVP_MAC_CTX* context = EVP_MAC_CTX_new(mac);
-    char digest[] = "SHA1";
-    OSSL_PARAM parameters[] = {OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, digest, 0),
-                               OSSL_PARAM_construct_end()};
-    EVP_MAC_init(context, reinterpret_cast<const unsigned char*>(key.data()), key.size(), parameters);
+    // Reference: the SHA-1 states after the inner and outer pad, made once, copied per packet.
+    EVP_MD* sha1 = EVP_MD_fetch(nullptr, "SHA1", nullptr);
+    unsigned char innerPad[64];
+    unsigned char outerPad[64];
+    for (size_t index = 0; index < 64; ++index) {
+        const unsigned char keyByte = index < key.size() ? static_cast<unsigned char>(key[index]) : 0;
+        innerPad[index] = keyByte ^ 0x36;
+        outerPad[index] = keyByte ^ 0x5c;
+    }
+    EVP_MD_CTX* inner = EVP_MD_CTX_new();
+    EVP_MD_CTX* outer = EVP_MD_CTX_new();
+    EVP_MD_CTX* running = EVP_MD_CTX_new();
+    EVP_DigestInit_ex(inner, sha1, nullptr);
+    EVP_DigestUpdate(inner, innerPad, sizeof(innerPad));
+    EVP_DigestInit_ex(outer, sha1, nullptr);
+    EVP_DigestUpdate(outer, outerPad, sizeof(outerPad));
     unsigned char evpTag[20];
 
     Compare(
@@ -219,15 +229,21 @@ void BM_HmacSha1Tag(benchmark::State& state) {
         },
         [&](size_t index) {
             packet[2] = static_cast<uint8_t>(index);
-            size_t written = 0;
-            EVP_MAC_init(context, nullptr, 0, nullptr);
-            EVP_MAC_update(context, packet.data(), packet.size());
-            EVP_MAC_update(context, rolloverCounter, sizeof(rolloverCounter));
-            EVP_MAC_final(context, evpTag, &written, sizeof(evpTag));
+            unsigned char innerDigest[20];
+            unsigned int written = 0;
+            EVP_MD_CTX_copy_ex(running, inner);
+            EVP_DigestUpdate(running, packet.data(), packet.size());
+            EVP_DigestUpdate(running, rolloverCounter, sizeof(rolloverCounter));
+            EVP_DigestFinal_ex(running, innerDigest, &written);
+            EVP_MD_CTX_copy_ex(running, outer);
+            EVP_DigestUpdate(running, innerDigest, sizeof(innerDigest));
+            EVP_DigestFinal_ex(running, evpTag, &written);
             benchmark::DoNotOptimize(evpTag);
         });
-    EVP_MAC_CTX_free(context);
-    EVP_MAC_free(mac);
+    EVP_MD_CTX_free(running);
+    EVP_MD_CTX_free(outer);
+    EVP_MD_CTX_free(inner);
+    EVP_MD_free(sha1);
 }
 BENCHMARK(BM_HmacSha1Tag)->Arg(160)->Arg(1200)->Arg(1400)->UseManualTime();
 

@@ -2,6 +2,10 @@
 // (plain kernel sender -> dispatcher's "-read" thread -> listener) and sent (WriteData -> "-send"
 // thread -> plain kernel receiver), with heap allocations and voluntary context switches (thread
 // wake-ups) per datagram and, for reads, the latency from the sender's sendto to the listener.
+// References in the same run: a plain blocking recvfrom loop with the same window, and plain sendto.
+// At saturation four plain senders flood one receiver, so that the receiver is the bottleneck: the
+// dispatcher against a recvfrom loop and a recvmmsg loop, with the share of datagrams lost and the part
+// of it the kernel dropped for want of receive-buffer room (the rest was dropped by the read queue).
 // Also the plain TCP socket's writes of 1200 bytes to a kernel reader, with allocations per write.
 #include "Common/Disposable/DisposableFactory.h"
 #include "Common/Environment/TimeProvider.h"
@@ -34,13 +38,17 @@
 #include <netinet/in.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <fstream>
 #include <memory>
+#include <sstream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -162,17 +170,25 @@ public:
     ~PlainSocket() { ::close(fd_); }
 
     uint16_t Port() const { return port_; }
-    void SendTo(uint16_t port, const void* data, size_t size) const {
+    bool SendTo(uint16_t port, const void* data, size_t size) const {
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         address.sin_port = htons(port);
-        ::sendto(fd_, data, size, 0, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+        return ::sendto(fd_, data, size, 0, reinterpret_cast<sockaddr*>(&address), sizeof(address)) > 0;
     }
     // Takes one datagram if one is there; never blocks, so the peer adds no wake-ups of its own.
     bool TryReceive() const {
         char data[2048];
         return ::recv(fd_, data, sizeof(data), MSG_DONTWAIT) > 0;
+    }
+    int Descriptor() const { return fd_; }
+    // Blocking receives give up after this long, so that a reference loop can be stopped.
+    void SetReceiveTimeout(std::chrono::milliseconds timeout) const {
+        timeval value{};
+        value.tv_sec = static_cast<time_t>(timeout.count() / 1000);
+        value.tv_usec = static_cast<suseconds_t>((timeout.count() % 1000) * 1000);
+        ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &value, sizeof(value));
     }
 
 private:
@@ -255,6 +271,282 @@ void BM_SocketDispatcherReceive(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SocketDispatcherReceive)->UseRealTime()->MinTime(2.0);
+
+// Sends timestamped datagrams to `port` keeping at most kWindow in flight, as counted by `received`.
+template <typename Send>
+void RunWindowedSender(benchmark::State& state, const std::atomic<int64_t>& received, Send&& send, int64_t* sentOut,
+                       int64_t* lostOut) {
+    int64_t sent = 0;
+    int64_t lost = 0;
+    for (auto _ : state) {
+        const int64_t target = sent + kPacketsPerIteration;
+        while (sent < target) {
+            const auto waitStart = Clock::now();
+            while (sent - received.load(std::memory_order_acquire) - lost >= kWindow) {
+                if (Clock::now() - waitStart > std::chrono::milliseconds(200)) {
+                    lost = sent - received.load(std::memory_order_acquire);
+                    break;
+                }
+                std::this_thread::yield();
+            }
+            send();
+            ++sent;
+        }
+    }
+    const auto drainStart = Clock::now();
+    while (received.load(std::memory_order_acquire) + lost < sent &&
+           Clock::now() - drainStart < std::chrono::seconds(2)) {
+        std::this_thread::yield();
+    }
+    *sentOut = sent;
+    *lostOut = lost;
+}
+
+void ReportLatencies(benchmark::State& state, std::vector<int64_t>* latencies) {
+    std::sort(latencies->begin(), latencies->end());
+    if (!latencies->empty()) {
+        state.counters["median_ns"] = static_cast<double>((*latencies)[latencies->size() / 2]);
+        state.counters["p99_ns"] = static_cast<double>((*latencies)[latencies->size() * 99 / 100]);
+    }
+}
+
+// Reference of the receive benchmark: a thread blocked in recvfrom, same window, same sender.
+void BM_RecvfromReceive(benchmark::State& state) {
+    PlainSocket receiver;
+    receiver.SetReceiveTimeout(std::chrono::milliseconds(50));
+    std::atomic<int64_t> received{0};
+    std::atomic<bool> stop{false};
+    std::vector<int64_t> latencies;
+    latencies.reserve(1 << 20);
+    std::thread reader([&] {
+        char data[2048];
+        while (!stop.load(std::memory_order_acquire)) {
+            sockaddr_in sender{};
+            socklen_t length = sizeof(sender);
+            if (::recvfrom(receiver.Descriptor(), data, sizeof(data), 0, reinterpret_cast<sockaddr*>(&sender),
+                           &length) > 0) {
+                int64_t sentAt = 0;
+                std::memcpy(&sentAt, data, sizeof(sentAt));
+                latencies.push_back(NowNanoseconds() - sentAt);
+                received.fetch_add(1, std::memory_order_release);
+            }
+        }
+    });
+    PlainSocket sender;
+    char payload[kPacketSize] = {};
+    int64_t sent = 0;
+    int64_t lost = 0;
+    PerPacket perPacket(state);
+    RunWindowedSender(
+        state, received,
+        [&] {
+            const int64_t now = NowNanoseconds();
+            std::memcpy(payload, &now, sizeof(now));
+            sender.SendTo(receiver.Port(), payload, sizeof(payload));
+        },
+        &sent, &lost);
+    stop = true;
+    reader.join();
+    const int64_t delivered = received.load(std::memory_order_acquire);
+    perPacket.Report(delivered);
+    state.counters["lost"] = static_cast<double>(sent - delivered);
+    ReportLatencies(state, &latencies);
+}
+BENCHMARK(BM_RecvfromReceive)->UseRealTime()->MinTime(2.0);
+
+// Reference of the send benchmark: plain sendto from the benchmark thread, same window, same receiver.
+void BM_SendtoSend(benchmark::State& state) {
+    PlainSocket receiver;
+    PlainSocket sender;
+    std::atomic<int64_t> received{0};
+    std::atomic<bool> stop{false};
+    std::thread reader([&] {
+        while (!stop.load(std::memory_order_acquire)) {
+            if (receiver.TryReceive()) {
+                received.fetch_add(1, std::memory_order_release);
+            } else {
+                std::this_thread::yield();
+            }
+        }
+    });
+    char payload[kPacketSize] = {};
+    int64_t sent = 0;
+    int64_t lost = 0;
+    PerPacket perPacket(state);
+    RunWindowedSender(
+        state, received, [&] { sender.SendTo(receiver.Port(), payload, sizeof(payload)); }, &sent, &lost);
+    const int64_t delivered = received.load(std::memory_order_acquire);
+    perPacket.Report(delivered);
+    state.counters["lost"] = static_cast<double>(sent - delivered);
+    stop = true;
+    reader.join();
+}
+BENCHMARK(BM_SendtoSend)->UseRealTime()->MinTime(2.0);
+
+// Datagrams the kernel dropped for want of receive-buffer room, machine-wide (UDP RcvbufErrors).
+int64_t KernelReceiveBufferDrops() {
+    std::ifstream snmp("/proc/net/snmp");
+    std::string header;
+    std::string values;
+    std::string line;
+    while (std::getline(snmp, line)) {
+        if (line.rfind("Udp:", 0) == 0) {
+            if (header.empty()) {
+                header = line;
+            } else {
+                values = line;
+                break;
+            }
+        }
+    }
+    std::istringstream names(header);
+    std::istringstream numbers(values);
+    std::string name;
+    std::string number;
+    while (names >> name && numbers >> number) {
+        if (name == "RcvbufErrors") {
+            return std::stoll(number);
+        }
+    }
+    return 0;
+}
+
+constexpr int kSaturatingSenders = 4;
+
+// Four plain senders flooding one port for as long as the benchmark runs; the receiver counts into
+// `received`. Reports the rate of delivered datagrams, the share lost and its kernel part.
+template <typename StartReceiver, typename StopReceiver>
+void RunSaturated(benchmark::State& state, uint16_t port, const std::atomic<int64_t>& received,
+                  StartReceiver&& startReceiver, StopReceiver&& stopReceiver) {
+    startReceiver();
+    std::atomic<bool> stop{false};
+    std::atomic<int64_t> sent{0};
+    std::vector<std::thread> senders;
+    const int64_t kernelDropsBefore = KernelReceiveBufferDrops();
+    const int64_t receivedBefore = received.load(std::memory_order_acquire);
+    PerPacket perPacket(state);
+    for (int index = 0; index < kSaturatingSenders; ++index) {
+        senders.emplace_back([&] {
+            PlainSocket sender;
+            char payload[kPacketSize] = {};
+            int64_t count = 0;
+            while (!stop.load(std::memory_order_relaxed)) {
+                // Only what the kernel took counts as sent.
+                count += sender.SendTo(port, payload, sizeof(payload)) ? 1 : 0;
+            }
+            sent.fetch_add(count);
+        });
+    }
+    for (auto _ : state) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    stop = true;
+    for (auto& sender : senders) {
+        sender.join();
+    }
+    // What is still in the kernel's buffer or the queues arrives now.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const int64_t delivered = received.load(std::memory_order_acquire) - receivedBefore;
+    const int64_t kernelDrops = KernelReceiveBufferDrops() - kernelDropsBefore;
+    stopReceiver();
+    perPacket.Report(delivered);
+    const double total = static_cast<double>(sent.load());
+    state.counters["lost_share"] = total > 0 ? static_cast<double>(sent.load() - delivered) / total : 0;
+    state.counters["kernel_lost_share"] = total > 0 ? static_cast<double>(kernelDrops) / total : 0;
+}
+
+void BM_SocketDispatcherReceiveSaturated(benchmark::State& state) {
+    Rig rig;
+    std::atomic<int64_t> received{0};
+    rig.Keep(rig.Socket()->RegisterReadEventHandler(
+        [&](const std::shared_ptr<network::ISocketReaderWriter>&, memory::Buffer2&&,
+            const std::shared_ptr<network::SenderReceiverSocketAddressPair>&) {
+            received.fetch_add(1, std::memory_order_release);
+            return true;
+        }));
+    RunSaturated(
+        state, rig.Port(), received, [&] { rig.Socket()->StartReading(); }, [&] { rig.Keep(nullptr); });
+}
+BENCHMARK(BM_SocketDispatcherReceiveSaturated)->UseRealTime()->MinTime(2.0);
+
+// The references take the socket's default receive buffer size, as the dispatcher's socket does.
+class SaturatedReference {
+public:
+    SaturatedReference() {
+        const int size = 1122304;
+        ::setsockopt(receiver_.Descriptor(), SOL_SOCKET, SO_RCVBUF, &size, sizeof(size));
+        receiver_.SetReceiveTimeout(std::chrono::milliseconds(50));
+    }
+    const PlainSocket& Receiver() const { return receiver_; }
+
+private:
+    PlainSocket receiver_;
+};
+
+void BM_RecvfromReceiveSaturated(benchmark::State& state) {
+    SaturatedReference reference;
+    std::atomic<int64_t> received{0};
+    std::atomic<bool> stop{false};
+    std::thread reader;
+    RunSaturated(
+        state, reference.Receiver().Port(), received,
+        [&] {
+            reader = std::thread([&] {
+                char data[2048];
+                while (!stop.load(std::memory_order_acquire)) {
+                    sockaddr_in sender{};
+                    socklen_t length = sizeof(sender);
+                    if (::recvfrom(reference.Receiver().Descriptor(), data, sizeof(data), 0,
+                                   reinterpret_cast<sockaddr*>(&sender), &length) > 0) {
+                        received.fetch_add(1, std::memory_order_release);
+                    }
+                }
+            });
+        },
+        [&] {
+            stop = true;
+            reader.join();
+        });
+}
+BENCHMARK(BM_RecvfromReceiveSaturated)->UseRealTime()->MinTime(2.0);
+
+void BM_RecvmmsgReceiveSaturated(benchmark::State& state) {
+    SaturatedReference reference;
+    std::atomic<int64_t> received{0};
+    std::atomic<bool> stop{false};
+    std::thread reader;
+    RunSaturated(
+        state, reference.Receiver().Port(), received,
+        [&] {
+            reader = std::thread([&] {
+                constexpr size_t kBatch = 64;
+                std::vector<char> data(kBatch * 2048);
+                std::vector<mmsghdr> messages(kBatch);
+                std::vector<iovec> vectors(kBatch);
+                std::vector<sockaddr_in> senders(kBatch);
+                while (!stop.load(std::memory_order_acquire)) {
+                    for (size_t index = 0; index < kBatch; ++index) {
+                        vectors[index] = iovec{data.data() + index * 2048, 2048};
+                        messages[index] = mmsghdr{};
+                        messages[index].msg_hdr.msg_iov = &vectors[index];
+                        messages[index].msg_hdr.msg_iovlen = 1;
+                        messages[index].msg_hdr.msg_name = &senders[index];
+                        messages[index].msg_hdr.msg_namelen = sizeof(sockaddr_in);
+                    }
+                    const int count =
+                        ::recvmmsg(reference.Receiver().Descriptor(), messages.data(), kBatch, MSG_WAITFORONE, nullptr);
+                    if (count > 0) {
+                        received.fetch_add(count, std::memory_order_release);
+                    }
+                }
+            });
+        },
+        [&] {
+            stop = true;
+            reader.join();
+        });
+}
+BENCHMARK(BM_RecvmmsgReceiveSaturated)->UseRealTime()->MinTime(2.0);
 
 void BM_SocketDispatcherSend(benchmark::State& state) {
     Rig rig;

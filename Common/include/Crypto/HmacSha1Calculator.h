@@ -9,9 +9,9 @@
 namespace tavrin {
 namespace crypto {
 
-// HMAC-SHA1 (RFC 2104) through one reusable MAC context. The context is keyed only when the key
-// changes; a packet under the same key as the previous one only resets the running state, so
-// SRTP and SRTCP tags cost no key schedule and no allocation of ours.
+// HMAC-SHA1 (RFC 2104). The SHA-1 states after the inner and the outer padded key are computed once
+// per key; every computation starts from a copy of the inner one and finishes from a copy of the
+// outer one, so a packet under the same key as the previous one costs no key schedule.
 class HmacSha1Calculator final : public IHmacCalculator {
 public:
     static constexpr size_t kOutputLength = 20;
@@ -29,9 +29,14 @@ public:
 
 private:
     bool HoldsKey(const char* key, size_t keyLength) const;
+    void SetKey(const char* key, size_t keyLength);
 
-    EVP_MAC_CTX* context_;
-    // The key the context was last keyed with; kept to recognise the next packet's key.
+    // States after the inner (key ^ 0x36...) and outer (key ^ 0x5c...) pad of the current key.
+    EVP_MD_CTX* inner_;
+    EVP_MD_CTX* outer_;
+    // The running computation.
+    EVP_MD_CTX* running_;
+    // The key the pads were made from; kept to recognise the next packet's key, wiped when replaced.
     std::vector<char> key_;
     bool keyed_ = false;
 };

@@ -1,15 +1,17 @@
 #pragma once
 
-#include "Common/Container/ThreadsafeLookupTable.h"
 #include "Common/Disposable/DisposableFactory.h"
 #include "Common/Disposable/IDisposable.h"
 #include "Common/Event/ListenerCreators.h"
-#include "Common/System/Checks.h"
 
+#include <algorithm>
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace tavrin {
 namespace event {
@@ -17,6 +19,8 @@ namespace event {
 // A typed list of listeners, triggered synchronously on the calling thread. Listeners run with no lock held,
 // so they may add or remove listeners or trigger again. Each registration is a disposable; a listener bound
 // weakly to an object drops out at the first trigger after the object is gone. Any thread may use it.
+// Listeners run in registration order. The list is immutable and replaced on every change, so a trigger
+// only takes a reference to the current one and allocates nothing.
 // Made only by EventHandlerFactory, always owned by a shared pointer.
 template <typename... Args>
 class EventHandler : public std::enable_shared_from_this<EventHandler<Args...>> {
@@ -40,21 +44,47 @@ public:
         return Add(std::make_shared<InternalDelegateType>(std::move(listener)), std::move(description));
     }
 
-    void RemoveListener(const std::shared_ptr<InternalDelegateType>& listener) { listeners_.RemoveMapping(listener); }
+    void RemoveListener(const std::shared_ptr<InternalDelegateType>& listener) {
+        // Released after the lock: destroying delegates may call back into this handler.
+        std::shared_ptr<const ListenerList> old;
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!listeners_) {
+            return;
+        }
+        const auto found = std::find_if(listeners_->begin(), listeners_->end(),
+                                        [&](const Listener& entry) { return entry.delegate == listener; });
+        if (found == listeners_->end()) {
+            return;
+        }
+        std::shared_ptr<ListenerList> replacement;
+        if (listeners_->size() > 1) {
+            replacement = std::make_shared<ListenerList>();
+            replacement->reserve(listeners_->size() - 1);
+            replacement->insert(replacement->end(), listeners_->begin(), found);
+            replacement->insert(replacement->end(), std::next(found), listeners_->end());
+        }
+        old = Publish(std::move(replacement));
+    }
 
     // Calls the listeners registered when the trigger starts. A listener removed meanwhile still runs if its
     // turn has not come; one added meanwhile first runs at the next trigger. An exception of a listener ends
     // the trigger and reaches the caller.
     void Trigger(Args... args) {
-        const std::vector<std::shared_ptr<InternalDelegateType>> snapshot = listeners_.GetKeysVector();
-        for (const auto& listener : snapshot) {
-            if (!(*listener)(internal::Pass<Args>(args)...)) {
-                listeners_.RemoveMapping(listener);
+        if (count_.load(std::memory_order_acquire) == 0) {
+            return;
+        }
+        const std::shared_ptr<const ListenerList> snapshot = Snapshot();
+        if (!snapshot) {
+            return;
+        }
+        for (const auto& listener : *snapshot) {
+            if (!(*listener.delegate)(internal::Pass<Args>(args)...)) {
+                RemoveListener(listener.delegate);
             }
         }
     }
 
-    uint64_t GetListenerCount() const { return listeners_.Size(); }
+    uint64_t GetListenerCount() const { return count_.load(std::memory_order_acquire); }
 
     template <typename MemberFunction, typename T, typename... Placeholders>
     static InternalDelegateType CreateEventListener(MemberFunction memberFunction, const std::weak_ptr<T>& object,
@@ -79,16 +109,46 @@ private:
     std::unique_ptr<disposable::IDisposable> Add(std::shared_ptr<InternalDelegateType> key, std::string&& description) {
         // Taken first: a handler without a shared owner fails before anything is registered.
         auto self = this->shared_from_this();
-        const bool inserted = listeners_.Insert(key, description);
-        TAVRIN_DEBUG_ASSERT(inserted, "We have to be able to insert a delegate with description ["
-                                          << description << "] into the event handler");
+        std::shared_ptr<const ListenerList> old;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            auto replacement = std::make_shared<ListenerList>();
+            replacement->reserve((listeners_ ? listeners_->size() : 0) + 1);
+            if (listeners_) {
+                replacement->insert(replacement->end(), listeners_->begin(), listeners_->end());
+            }
+            replacement->push_back(Listener{key, std::move(description)});
+            old = Publish(std::move(replacement));
+        }
         return disposableFactory_->CreateAllDisposable(
             [self = std::move(self), key = std::move(key)] { self->RemoveListener(key); });
     }
 
+    // A listener is identified by the address of its stored delegate; the description names it in diagnostics.
+    struct Listener {
+        std::shared_ptr<InternalDelegateType> delegate;
+        std::string description;
+    };
+    using ListenerList = std::vector<Listener>;
+
+    std::shared_ptr<const ListenerList> Snapshot() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return listeners_;
+    }
+
+    // Called with mutex_ held; an empty list is held as no list. Returns the previous list, for the caller to
+    // release once the lock is gone.
+    std::shared_ptr<const ListenerList> Publish(std::shared_ptr<ListenerList> replacement) {
+        count_.store(replacement ? replacement->size() : 0, std::memory_order_release);
+        std::shared_ptr<const ListenerList> old = std::move(listeners_);
+        listeners_ = std::move(replacement);
+        return old;
+    }
+
     const std::shared_ptr<const disposable::DisposableFactory> disposableFactory_;
-    // Keyed by the address of the stored delegate; the value is the listener's description.
-    container::ThreadsafeLookupTable<std::shared_ptr<InternalDelegateType>, std::string> listeners_;
+    mutable std::mutex mutex_;
+    std::shared_ptr<const ListenerList> listeners_;
+    std::atomic<uint64_t> count_{0};
 };
 
 }  // namespace event

@@ -4,6 +4,7 @@
 #include "Common/Observable/ISubject.h"
 #include "Common/Observable/Internal/ResettableSubscriberAdapter.h"
 #include "Common/Observable/Internal/SharableSubscriberAdapter.h"
+#include "Common/Observable/Internal/TurnWaitChain.h"
 
 #include <condition_variable>
 #include <cstdint>
@@ -26,7 +27,9 @@ namespace observable {
 // Delivers each event pushed into it to its subscribers, in subscription order, synchronously on the pushing
 // thread, with no lock held while they run. Deliveries are serialised: a thread pushing while another delivers
 // waits for its turn (in arrival order), so every subscriber sees every event in one order; a subscriber pushing
-// into the same subject from inside a delivery has its event delivered right after the current one. Subscribing
+// into the same subject from inside a delivery has its event delivered right after the current one, and so has a
+// push whose wait would close a cycle of threads waiting for each other's turns (a subscriber of this subject
+// pushing into another subject whose subscriber pushes back into this one, on two threads). Subscribing
 // and disposing never wait for a delivery. A subscriber added during a delivery first receives the next event; a
 // disposed subscriber receives nothing from the moment its disposal starts, and disposal waits for a call of it
 // still running on another thread. Must be owned by a shared pointer.
@@ -117,18 +120,27 @@ private:
             isStopped_ = true;
         }
         const std::thread::id thisThread = std::this_thread::get_id();
-        if (deliveringThread_ == thisThread) {
+        if (deliveringThread_.load(std::memory_order_relaxed) == thisThread) {
             // Pushed from inside a delivery of this subject: delivered right after the current event.
-            if constexpr (std::is_same<Pushed, NextReference>::value) {
-                queue_.emplace_back(Next{*event.value});
-            } else {
-                queue_.emplace_back(std::forward<PushedEvent>(event));
-            }
+            Enqueue(std::forward<PushedEvent>(event));
             return;
         }
-        const uint64_t ticket = nextTicket_++;
-        turnChanged_.wait(lock, [this, ticket] { return servingTicket_ == ticket; });
-        deliveringThread_ = thisThread;
+        if (servingTicket_ != nextTicket_) {
+            // Another thread delivers or waits.
+            internal::TurnWaitChain::Waiter waiter;
+            if (!internal::TurnWaitChain::BeginWait(deliveringThread_, &waiter)) {
+                // The holder of the turn waits, through others or directly, for a turn that this thread holds:
+                // it delivers the event right after its current one instead.
+                Enqueue(std::forward<PushedEvent>(event));
+                return;
+            }
+            const uint64_t ticket = nextTicket_++;
+            turnChanged_.wait(lock, [this, ticket] { return servingTicket_ == ticket; });
+            internal::TurnWaitChain::EndWait(&waiter);
+        } else {
+            ++nextTicket_;
+        }
+        deliveringThread_.store(thisThread);
         // Deliveries may drop the last outside reference to this subject.
         const auto keepAlive = this->weak_from_this().lock();
 
@@ -151,12 +163,24 @@ private:
             current.emplace(std::move(queue_.front()));
             queue_.pop_front();
         }
-        deliveringThread_ = std::thread::id();
+        deliveringThread_.store(std::thread::id());
         ++servingTicket_;
         lock.unlock();
         turnChanged_.notify_all();
         if (firstError) {
             std::rethrow_exception(firstError);
+        }
+    }
+
+    // Called with the lock held, for an event that the turn's holder delivers after its current one.
+    template <typename PushedEvent>
+    void Enqueue(PushedEvent&& event) {
+        using Pushed = std::decay_t<PushedEvent>;
+        if constexpr (std::is_same<Pushed, NextReference>::value) {
+            // The pusher returns before the value is delivered.
+            queue_.emplace_back(Next{*event.value});
+        } else {
+            queue_.emplace_back(std::forward<PushedEvent>(event));
         }
     }
 
@@ -233,8 +257,9 @@ private:
     std::condition_variable turnChanged_;
     uint64_t nextTicket_ = 0;
     uint64_t servingTicket_ = 0;
-    std::thread::id deliveringThread_;
-    // Events pushed by the delivering thread from inside a delivery.
+    // Written under the lock; read without it by other subjects' pushes following a chain of waits.
+    internal::TurnWaitChain::TurnHolder deliveringThread_{std::thread::id()};
+    // Events pushed by the delivering thread from inside a delivery, or by a thread whose wait would close a cycle.
     std::deque<Event> queue_;
 };
 

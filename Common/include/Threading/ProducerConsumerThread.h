@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -81,7 +82,7 @@ public:
             return false;
         }
         container_->Push(std::move(item), OverflowHandler(), this, mutex_.get());
-        condition_->notify_one();
+        WakeSleepingConsumer();
         return true;
     }
 
@@ -90,8 +91,30 @@ public:
             return false;
         }
         container_->Push(item, OverflowHandler(), this, mutex_.get());
-        condition_->notify_one();
+        WakeSleepingConsumer();
         return true;
+    }
+
+    // Queues the item like Produce but leaves a sleeping consumer asleep: a producer handing over a burst
+    // wakes it once, with WakeSleepingConsumer, after the last item.
+    bool ProduceWithoutWaking(T&& item) {
+        if (!startStop_.IsStarted()) {
+            return false;
+        }
+        container_->Push(std::move(item), OverflowHandler(), this, mutex_.get());
+        return true;
+    }
+
+    // Wakes the consumer if it sleeps.
+    void WakeSleepingConsumer() {
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+        if (!consumerState_->sleeping.load(std::memory_order_relaxed)) {
+            return;
+        }
+        // Through the mutex: a consumer that has marked itself sleeping but not yet begun to wait holds
+        // it, so the notification cannot fall between its look at the queue and its wait.
+        { std::lock_guard<std::mutex> lock(*mutex_); }
+        condition_->notify_one();
     }
 
     // Asks the consumer to end after its current batch, discards what is queued and waits for the
@@ -215,6 +238,8 @@ private:
         const size_t maxMsgToConsumeAtOnce;
         std::atomic<bool> stopRequested{false};
         std::atomic<bool> unblockRequested{false};
+        // Set while the consumer waits for work: only then does a producer wake it.
+        std::atomic<bool> sleeping{false};
         std::vector<T> batch;
         ThreadAsserter asserter;
         ConsumerFunction consumer;
@@ -242,14 +267,32 @@ private:
                 }
                 std::unique_lock<std::mutex> lock(*mutex);
                 if (!delay) {
-                    condition->wait(lock, [this] { return HasWork(); });
+                    Sleep(lock, [this] { return HasWork(); });
                 } else if (delay->count() > 0) {
-                    condition->wait_for(lock, *delay, [this] { return HasWork(); });
+                    Sleep(
+                        lock, [this] { return HasWork(); }, *delay);
                 }
                 return;
             }
             std::unique_lock<std::mutex> lock(*mutex);
-            condition->wait(lock, [this] { return HasWork() || hasScheduledDelegate.load(); });
+            Sleep(lock, [this] { return HasWork() || hasScheduledDelegate.load(); });
+        }
+
+        // Waits, with the mutex held, until the predicate holds (or the time is up), marked as sleeping so
+        // that producers wake it. The mark comes before the look at the queue, and a producer's push before
+        // its look at the mark, each with a full fence between: either the consumer sees the item or the
+        // producer sees the mark.
+        template <typename Predicate>
+        void Sleep(std::unique_lock<std::mutex>& lock, Predicate predicate,
+                   std::optional<std::chrono::microseconds> limit = std::nullopt) {
+            sleeping.store(true, std::memory_order_relaxed);
+            std::atomic_thread_fence(std::memory_order_seq_cst);
+            if (limit) {
+                condition->wait_for(lock, *limit, predicate);
+            } else {
+                condition->wait(lock, predicate);
+            }
+            sleeping.store(false, std::memory_order_relaxed);
         }
 
         void RunExitSequence(const std::shared_ptr<logging::Logger>& logger, const std::string& name) {

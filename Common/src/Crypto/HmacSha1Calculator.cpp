@@ -3,38 +3,44 @@
 #include "Common/System/Checks.h"
 #include "Crypto/OpenSslAlgorithms.h"
 
-#include <openssl/core_names.h>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 
-#include <climits>
 #include <cstring>
 
 namespace tavrin {
 namespace crypto {
 namespace {
 
-constexpr char kDigestName[] = "SHA1";
-// The library reuses the previous key when given none, so an empty key must still be a pointer.
-constexpr unsigned char kEmptyKey[1] = {0};
+constexpr size_t kBlockLength = 64;
+constexpr unsigned char kInnerPad = 0x36;
+constexpr unsigned char kOuterPad = 0x5c;
+
+// Wipes a block of key material when it goes out of scope.
+struct ScopedCleanse {
+    void* bytes;
+    size_t length;
+    ~ScopedCleanse() { OPENSSL_cleanse(bytes, length); }
+};
 
 }  // namespace
 
-HmacSha1Calculator::HmacSha1Calculator() : context_(EVP_MAC_CTX_new(OpenSslAlgorithms::Hmac())) {
-    TAVRIN_CHECK(context_ != nullptr, "HMAC context must not be null");
-    OSSL_PARAM parameters[] = {
-        OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, const_cast<char*>(kDigestName), 0),
-        OSSL_PARAM_construct_end(),
-    };
-    if (EVP_MAC_CTX_set_params(context_, parameters) != 1) {
-        EVP_MAC_CTX_free(context_);
-        TAVRIN_FAIL("EVP_MAC_CTX_set_params failed [" << kDigestName << "]");
+HmacSha1Calculator::HmacSha1Calculator()
+    : inner_(EVP_MD_CTX_new()), outer_(EVP_MD_CTX_new()), running_(EVP_MD_CTX_new()) {
+    if (inner_ == nullptr || outer_ == nullptr || running_ == nullptr) {
+        EVP_MD_CTX_free(inner_);
+        EVP_MD_CTX_free(outer_);
+        EVP_MD_CTX_free(running_);
+        TAVRIN_FAIL("HMAC context must not be null");
     }
 }
 
 HmacSha1Calculator::~HmacSha1Calculator() {
     OPENSSL_cleanse(key_.data(), key_.size());
-    EVP_MAC_CTX_free(context_);
+    // Freeing a digest context wipes its state.
+    EVP_MD_CTX_free(inner_);
+    EVP_MD_CTX_free(outer_);
+    EVP_MD_CTX_free(running_);
 }
 
 void HmacSha1Calculator::CalculateHmac(const char* key, size_t keyLength, const unsigned char* data, size_t dataLength,
@@ -45,35 +51,62 @@ void HmacSha1Calculator::CalculateHmac(const char* key, size_t keyLength, const 
 }
 
 void HmacSha1Calculator::StartHmac(const char* key, size_t keyLength) {
-    TAVRIN_CHECK(keyLength <= INT_MAX, "HMAC key length [" << keyLength << "] is too long");
-    if (keyed_ && HoldsKey(key, keyLength)) {
-        // Same key: restart from the kept inner and outer states.
-        TAVRIN_CHECK(EVP_MAC_init(context_, nullptr, 0, nullptr) == 1, "EVP_MAC_init failed");
-        return;
+    if (!keyed_ || !HoldsKey(key, keyLength)) {
+        SetKey(key, keyLength);
     }
-    keyed_ = false;
-    const unsigned char* keyBytes = keyLength == 0 ? kEmptyKey : reinterpret_cast<const unsigned char*>(key);
-    TAVRIN_CHECK(EVP_MAC_init(context_, keyBytes, keyLength, nullptr) == 1, "EVP_MAC_init failed");
-    OPENSSL_cleanse(key_.data(), key_.size());
-    key_.assign(key, key + keyLength);
-    keyed_ = true;
+    TAVRIN_CHECK(EVP_MD_CTX_copy_ex(running_, inner_) == 1, "EVP_MD_CTX_copy_ex failed");
 }
 
 void HmacSha1Calculator::UpdateHmac(const unsigned char* data, size_t length) {
     if (length == 0) {
         return;
     }
-    TAVRIN_CHECK(EVP_MAC_update(context_, data, length) == 1, "EVP_MAC_update failed");
+    TAVRIN_CHECK(EVP_DigestUpdate(running_, data, length) == 1, "EVP_DigestUpdate failed");
 }
 
 void HmacSha1Calculator::FinishHmac(unsigned char* out) {
-    size_t written = 0;
-    TAVRIN_CHECK(EVP_MAC_final(context_, out, &written, kOutputLength) == 1 && written == kOutputLength,
-                 "EVP_MAC_final failed [" << written << "]");
+    unsigned char innerDigest[kOutputLength];
+    unsigned int written = 0;
+    TAVRIN_CHECK(EVP_DigestFinal_ex(running_, innerDigest, &written) == 1 && written == kOutputLength,
+                 "EVP_DigestFinal_ex failed [" << written << "]");
+    TAVRIN_CHECK(EVP_MD_CTX_copy_ex(running_, outer_) == 1, "EVP_MD_CTX_copy_ex failed");
+    TAVRIN_CHECK(EVP_DigestUpdate(running_, innerDigest, sizeof(innerDigest)) == 1, "EVP_DigestUpdate failed");
+    TAVRIN_CHECK(EVP_DigestFinal_ex(running_, out, &written) == 1 && written == kOutputLength,
+                 "EVP_DigestFinal_ex failed [" << written << "]");
 }
 
 bool HmacSha1Calculator::HoldsKey(const char* key, size_t keyLength) const {
     return keyLength == key_.size() && (keyLength == 0 || std::memcmp(key, key_.data(), keyLength) == 0);
+}
+
+void HmacSha1Calculator::SetKey(const char* key, size_t keyLength) {
+    keyed_ = false;
+    const EVP_MD* sha1 = OpenSslAlgorithms::Sha1();
+    unsigned char block[kBlockLength] = {};
+    const ScopedCleanse blockCleanse{block, sizeof(block)};
+    if (keyLength > kBlockLength) {
+        // RFC 2104: a key longer than the block is replaced by its hash.
+        unsigned int written = 0;
+        TAVRIN_CHECK(EVP_Digest(key, keyLength, block, &written, sha1, nullptr) == 1 && written == kOutputLength,
+                     "EVP_Digest failed [" << written << "]");
+    } else if (keyLength > 0) {
+        std::memcpy(block, key, keyLength);
+    }
+    unsigned char pad[kBlockLength];
+    const ScopedCleanse padCleanse{pad, sizeof(pad)};
+    for (size_t index = 0; index < kBlockLength; ++index) {
+        pad[index] = static_cast<unsigned char>(block[index] ^ kInnerPad);
+    }
+    TAVRIN_CHECK(EVP_DigestInit_ex(inner_, sha1, nullptr) == 1 && EVP_DigestUpdate(inner_, pad, sizeof(pad)) == 1,
+                 "EVP_DigestInit_ex failed");
+    for (size_t index = 0; index < kBlockLength; ++index) {
+        pad[index] = static_cast<unsigned char>(block[index] ^ kOuterPad);
+    }
+    TAVRIN_CHECK(EVP_DigestInit_ex(outer_, sha1, nullptr) == 1 && EVP_DigestUpdate(outer_, pad, sizeof(pad)) == 1,
+                 "EVP_DigestInit_ex failed");
+    OPENSSL_cleanse(key_.data(), key_.size());
+    key_.assign(key, key + keyLength);
+    keyed_ = true;
 }
 
 }  // namespace crypto

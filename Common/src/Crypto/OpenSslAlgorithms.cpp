@@ -11,7 +11,7 @@ namespace crypto {
 namespace {
 
 constexpr const char* kAes128CtrName = "AES-128-CTR";
-constexpr const char* kHmacName = "HMAC";
+constexpr const char* kSha1Name = "SHA1";
 
 }  // namespace
 
@@ -23,11 +23,11 @@ const EVP_CIPHER* OpenSslAlgorithms::Aes128Ctr() {
     return cipher.get();
 }
 
-EVP_MAC* OpenSslAlgorithms::Hmac() {
-    static const std::unique_ptr<EVP_MAC, decltype(&EVP_MAC_free)> mac(EVP_MAC_fetch(nullptr, kHmacName, nullptr),
-                                                                       &EVP_MAC_free);
-    TAVRIN_CHECK(mac != nullptr, "EVP_MAC_fetch failed [" << kHmacName << "]");
-    return mac.get();
+const EVP_MD* OpenSslAlgorithms::Sha1() {
+    static const std::unique_ptr<EVP_MD, decltype(&EVP_MD_free)> digest(EVP_MD_fetch(nullptr, kSha1Name, nullptr),
+                                                                        &EVP_MD_free);
+    TAVRIN_CHECK(digest != nullptr, "EVP_MD_fetch failed [" << kSha1Name << "]");
+    return digest.get();
 }
 
 }  // namespace crypto

@@ -10,7 +10,7 @@ namespace crypto {
 class OpenSslAlgorithms {
 public:
     static const EVP_CIPHER* Aes128Ctr();
-    static EVP_MAC* Hmac();
+    static const EVP_MD* Sha1();
 };
 
 }  // namespace crypto

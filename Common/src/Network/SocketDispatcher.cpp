@@ -225,9 +225,18 @@ void SocketDispatcher::OnSocketRead(const std::shared_ptr<ISocketReaderWriter>& 
     if (data.GetTotalSize() == 0) {
         return;
     }
-    readQueue_->Produce(
+    auto record =
         std::allocate_shared<SocketReadDataStruct>(memory::RecyclingAllocator<SocketReadDataStruct>(readRecords_),
-                                                   shared_from_this(), addressPair, std::move(data)));
+                                                   shared_from_this(), addressPair, std::move(data));
+    if (ReadBurst::DeferWaking(this, weak_from_this())) {
+        readQueue_->ProduceWithoutWaking(std::move(record));
+    } else {
+        readQueue_->Produce(std::move(record));
+    }
+}
+
+void SocketDispatcher::WakeAfterReadBurst() {
+    readQueue_->WakeSleepingConsumer();
 }
 
 void SocketDispatcher::OnSocketError(const int& errorCode, const std::string& errorMessage,

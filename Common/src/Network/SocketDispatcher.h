@@ -8,6 +8,7 @@
 #include "Common/Threading/ProducerConsumerThreadPolicies/OnOverflowDropEarliest.h"
 #include "Common/Threading/ProducerConsumerThreadPolicies/UseLockingStdContainer.h"
 #include "Memory/RecyclingBlockPool.h"
+#include "Network/ReadBurst.h"
 #include "Network/SocketEventTypes.h"
 
 #include <memory>
@@ -36,8 +37,11 @@ namespace network {
 // socket on the "-send" queue's consumer thread. Each queue holds 100 items and, when full, drops
 // its oldest item and logs it; a dropped write's handler is called with ENOBUFS on the inner
 // socket's dispatcher. Error and closed events bypass the queues. Close stops both threads for
-// good; the inner socket is closed from the send thread as it ends.
-class SocketDispatcher : public ISocket, public std::enable_shared_from_this<SocketDispatcher> {
+// good; the inner socket is closed from the send thread as it ends. A burst of reads wakes the "-read"
+// thread once, after its last datagram.
+class SocketDispatcher : public ISocket,
+                         public ReadBurst::IWaker,
+                         public std::enable_shared_from_this<SocketDispatcher> {
 public:
     using SendItem = std::shared_ptr<SocketSendDataStruct>;
     using ReadItem = std::shared_ptr<SocketReadDataStruct>;
@@ -103,6 +107,8 @@ public:
     std::unique_ptr<disposable::IDisposable> RegisterClosedEventHandler(const ClosedListenerType& listener) override;
     void WriteMultipleData(const std::shared_ptr<IpAddress>& address, Port port, std::vector<memory::Buffer2>&& buffers,
                            WriteMultipleHandlerType&& handler) override;
+
+    void WakeAfterReadBurst() override;
 
 private:
     void OnSocketRead(const std::shared_ptr<ISocketReaderWriter>& socket, memory::Buffer2&& data,

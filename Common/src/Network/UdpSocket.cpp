@@ -13,6 +13,7 @@
 #include "Common/Threading/CapturableRvalueReference.h"
 #include "Memory/RecyclingBufferPool.h"
 #include "Network/CustomSocketAllocHandler.h"
+#include "Network/ReadBurst.h"
 #include "Network/UdpSocketOptionsOverrides.h"
 #include "Threading/Strand.h"
 
@@ -29,6 +30,9 @@
 #include <boost/asio/error.hpp>
 #include <boost/asio/socket_base.hpp>
 #include <boost/container/small_vector.hpp>
+
+#include <sys/socket.h>
+#include <sys/uio.h>
 
 namespace tavrin {
 namespace network {
@@ -216,16 +220,20 @@ boost::asio::ip::udp::endpoint UdpSocket::ToUdpEndpoint(const std::shared_ptr<Ip
     return boost::asio::ip::udp::endpoint(address->GetAddress(), port.GetValue());
 }
 
-void UdpSocket::HandleRead(uint64_t attempt) {
-    const uint64_t size = readBufferSize_.load() + 1;
-    const std::weak_ptr<UdpSocket> weakSelf = shared_from_this();
-    std::lock_guard<std::mutex> lock(nativeMutex_);
+memory::Buffer2 UdpSocket::CreateReadBuffer(uint64_t size) {
     const size_t capacity = bufferFactory_->CalculateBufferCapacity(size);
     if (!readBuffers_ || readBuffers_->GetCapacity() != capacity) {
         // Buffers of the old size still out there go back to the old pool, which they keep alive.
         readBuffers_ = std::make_unique<memory::RecyclingBufferPool>(capacity, kKeptReadBufferBytes);
     }
-    memory::Buffer2 buffer = readBuffers_->CreateBuffer2(size);
+    return readBuffers_->CreateBuffer2(size);
+}
+
+void UdpSocket::HandleRead(uint64_t attempt) {
+    const uint64_t size = readBufferSize_.load() + 1;
+    const std::weak_ptr<UdpSocket> weakSelf = shared_from_this();
+    std::lock_guard<std::mutex> lock(nativeMutex_);
+    memory::Buffer2 buffer = CreateReadBuffer(size);
     const memory::BufferFragment& fragment = buffer.GetFragment(0);
     const auto target = boost::asio::buffer(fragment.GetBytes(), size);
     auto completion = [weakSelf, buffer = threading::CapturableRvalueReference<memory::Buffer2>(std::move(buffer)),
@@ -256,15 +264,37 @@ void UdpSocket::OnReceived(const boost::system::error_code& error, size_t bytes,
     const uint64_t readBufferSize = readBufferSize_.load();
     if (bytes > readBufferSize) {
         // The datagram filled the spare byte: it may have been cut short. Drop it and read larger ones.
-        const uint64_t rounded = (bytes + kReadBufferGranularity - 1) / kReadBufferGranularity * kReadBufferGranularity;
-        const uint64_t grown = std::max(readBufferSize * 3, rounded);
-        readBufferSize_.store(grown);
-        TAVRIN_LOG_THROTTLED_SITE(logger_, Debug, kLogWindow)
-            << "Increasing read buffer size from [" << readBufferSize << "] to [" << grown << "] for [" << *this << "]";
+        GrowReadBuffer(readBufferSize + 1, bytes);
         HandleRead(0);
         return;
     }
-    const std::shared_ptr<SenderReceiverSocketAddressPair> addressPair = GetAddressPair(senderEndpoint_);
+    bool reading = true;
+    {
+        const ReadBurst::Scope burst;
+        DeliverDatagram(std::move(buffer), bytes, senderEndpoint_);
+        // One wake-up of the loop serves what else has arrived meanwhile.
+        reading = ReadReadyDatagrams();
+    }
+    if (reading) {
+        ContinueReading();
+    }
+}
+
+void UdpSocket::GrowReadBuffer(uint64_t bufferSize, size_t bytes) {
+    const uint64_t readBufferSize = bufferSize - 1;
+    if (readBufferSize_.load() != readBufferSize) {
+        // Another datagram of the same burst has grown it already.
+        return;
+    }
+    const uint64_t rounded = (bytes + kReadBufferGranularity - 1) / kReadBufferGranularity * kReadBufferGranularity;
+    const uint64_t grown = std::max(readBufferSize * 3, rounded);
+    readBufferSize_.store(grown);
+    TAVRIN_LOG_THROTTLED_SITE(logger_, Debug, kLogWindow)
+        << "Increasing read buffer size from [" << readBufferSize << "] to [" << grown << "] for [" << *this << "]";
+}
+
+void UdpSocket::DeliverDatagram(memory::Buffer2&& buffer, size_t bytes, const boost::asio::ip::udp::endpoint& sender) {
+    const std::shared_ptr<SenderReceiverSocketAddressPair> addressPair = GetAddressPair(sender);
     // Pooled read buffers come zeroed, so growing this one later shows nothing of an earlier datagram.
     buffer.SetSize(bytes);
     try {
@@ -274,7 +304,72 @@ void UdpSocket::OnReceived(const boost::system::error_code& error, size_t bytes,
     } catch (...) {
         TAVRIN_LOG(logger_, Error) << "Read listener of [" << *this << "] threw an exception of unknown type";
     }
-    ContinueReading();
+}
+
+bool UdpSocket::ReadReadyDatagrams() {
+    size_t taken = 0;
+    while (taken < kMaxReadyPerWakeup && (readGuard_.IsStarted() || readGuard_.IsStarting())) {
+        const uint64_t size = readBufferSize_.load() + 1;
+        int descriptor = -1;
+        {
+            // Close and reopen run on this strand, so the descriptor stays valid after the lock.
+            std::lock_guard<std::mutex> lock(nativeMutex_);
+            if (!native_.IsOpen()) {
+                return true;
+            }
+            descriptor = native_.GetSocket().native_handle();
+            for (memory::Buffer2& buffer : readyBuffers_) {
+                if (buffer.GetNumberOfFragments() == 0 || buffer.GetTotalSize() != size) {
+                    buffer = CreateReadBuffer(size);
+                }
+            }
+        }
+        std::array<mmsghdr, kReadyPerCall> messages{};
+        std::array<iovec, kReadyPerCall> vectors{};
+        std::array<sockaddr_storage, kReadyPerCall> senders{};
+        for (size_t index = 0; index < kReadyPerCall; ++index) {
+            vectors[index].iov_base = readyBuffers_[index].GetFragment(0).GetBytes();
+            vectors[index].iov_len = size;
+            messages[index].msg_hdr.msg_iov = &vectors[index];
+            messages[index].msg_hdr.msg_iovlen = 1;
+            messages[index].msg_hdr.msg_name = &senders[index];
+            messages[index].msg_hdr.msg_namelen = sizeof(sockaddr_storage);
+        }
+        const int received = ::recvmmsg(descriptor, messages.data(), kReadyPerCall, MSG_DONTWAIT, nullptr);
+        if (received < 0) {
+            const int code = errno;
+            if (code == EAGAIN || code == EWOULDBLOCK || code == EINTR) {
+                return true;
+            }
+            const boost::system::error_code error(code, boost::asio::error::get_system_category());
+            HandleError(error, 0, "Read");
+            return IsTransientReceiveError(error);
+        }
+        for (int index = 0; index < received; ++index) {
+            const size_t bytes = messages[index].msg_len;
+            memory::Buffer2 buffer = std::move(readyBuffers_[index]);
+            readyBuffers_[index] = memory::Buffer2();
+            if (bytes >= size) {
+                // Filled the spare byte: dropped like a cut datagram of the asynchronous receive.
+                GrowReadBuffer(size, bytes);
+                continue;
+            }
+            if (!IsOpen()) {
+                // A listener closed the socket: what was taken with it goes too.
+                return true;
+            }
+            boost::asio::ip::udp::endpoint sender;
+            const size_t senderLength = std::min<size_t>(messages[index].msg_hdr.msg_namelen, sender.capacity());
+            std::memcpy(sender.data(), &senders[index], senderLength);
+            sender.resize(senderLength);
+            DeliverDatagram(std::move(buffer), bytes, sender);
+        }
+        taken += static_cast<size_t>(received);
+        if (static_cast<size_t>(received) < kReadyPerCall) {
+            return true;
+        }
+    }
+    return true;
 }
 
 const std::shared_ptr<SenderReceiverSocketAddressPair>& UdpSocket::GetAddressPair(
@@ -334,6 +429,30 @@ void UdpSocket::WriteData(const std::optional<std::shared_ptr<IpAddress>>& /*sou
                                                               memory::Buffer2View<const uint8_t*>(data), 8)
                                                        << "]");
     const std::weak_ptr<UdpSocket> weakSelf = shared_from_this();
+    std::unique_lock<std::mutex> lock(nativeMutex_);
+    if (!handler && pendingSends_ == 0) {
+        // Nobody waits for this write and no queued send could be overtaken: straight to the kernel, which
+        // takes it at once unless its send buffer is full.
+        boost::system::error_code error;
+        native_.GetSocket().send_to(buffers, destination, 0, error);
+        if (error != boost::asio::error::would_block && error != boost::asio::error::try_again) {
+            lock.unlock();
+            if (error) {
+                // Reported on the strand, as a failed asynchronous send would be.
+                std::ostringstream what;
+                what << "Send [" << data.GetTotalSize() << "] bytes to [" << *address << ", " << port << "]";
+                strand_->Post(
+                    [weakSelf, error, what = what.str()] {
+                        const auto self = weakSelf.lock();
+                        if (self && self->openGuard_.IsStarted()) {
+                            self->HandleError(error, 0, what);
+                        }
+                    },
+                    "UdpSocket::WriteData error");
+            }
+            return;
+        }
+    }
     auto completion = [weakSelf, address, port,
                        data = threading::CapturableRvalueReference<memory::Buffer2>(std::move(data)),
                        handler = std::move(handler)](const boost::system::error_code& error, size_t bytes) {
@@ -341,6 +460,7 @@ void UdpSocket::WriteData(const std::optional<std::shared_ptr<IpAddress>>& /*sou
         if (!self) {
             return;
         }
+        self->OnSendCompleted();
         if (error && error != boost::asio::error::operation_aborted && self->openGuard_.IsStarted()) {
             std::ostringstream what;
             what << "Send [" << data.Get().GetTotalSize() << "] bytes to [" << *address << ", " << port << "]";
@@ -352,7 +472,7 @@ void UdpSocket::WriteData(const std::optional<std::shared_ptr<IpAddress>>& /*sou
                 [&] { handler(error.value(), error.message(), bytes, self, address, port, data.Take()); });
         }
     };
-    std::lock_guard<std::mutex> lock(nativeMutex_);
+    ++pendingSends_;
     native_.AsyncSendTo(buffers, destination, strand_->Wrap(std::move(completion), "Wrapped AsyncSendTo"));
 }
 
@@ -403,6 +523,7 @@ void UdpSocket::WriteMultipleData(const std::shared_ptr<IpAddress>& address, Por
         if (!self) {
             return;
         }
+        self->OnSendCompleted();
         if (error && error != boost::asio::error::operation_aborted && self->openGuard_.IsStarted()) {
             std::ostringstream what;
             what << "Send [" << count << "] buffers to [" << *address << ", " << port << "]";
@@ -414,7 +535,13 @@ void UdpSocket::WriteMultipleData(const std::shared_ptr<IpAddress>& address, Por
         }
     };
     std::lock_guard<std::mutex> lock(nativeMutex_);
+    ++pendingSends_;
     native_.AsyncSendTo(sendBuffers, destination, strand_->Wrap(std::move(completion), "Wrapped AsyncSendTo"));
+}
+
+void UdpSocket::OnSendCompleted() {
+    std::lock_guard<std::mutex> lock(nativeMutex_);
+    --pendingSends_;
 }
 
 template <typename Call>

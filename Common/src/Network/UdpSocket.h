@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Common/Disposable/DisposableList.h"
+#include "Common/Memory/Buffer2.h"
 #include "Common/Network/ISocket.h"
 #include "Common/Network/UdpSocketOptions.h"
 #include "Common/Threading/SafeStartStop.h"
@@ -99,6 +100,11 @@ public:
 
     // Starts one receive; the attempt number only reaches the error report.
     virtual void HandleRead(uint64_t attempt);
+
+    // After a completed receive, datagrams the kernel already holds are taken without waiting, this many
+    // per system call and at most kMaxReadyPerWakeup before the next receive is started.
+    static constexpr size_t kReadyPerCall = 16;
+    static constexpr size_t kMaxReadyPerWakeup = 64;
     // Back to the default read buffer size, and every error value counts as new again.
     virtual void ResetSocketState();
 
@@ -121,6 +127,16 @@ private:
     static constexpr size_t kCachedAddressPairs = 8;
 
     void InitializeSocket(const boost::asio::ip::udp::endpoint& localEndpoint, const UdpSocketOptions& options);
+    // A read buffer of `size` bytes from the pool of that size. With nativeMutex_ held.
+    memory::Buffer2 CreateReadBuffer(uint64_t size);
+    // A datagram read into a buffer of `bufferSize` bytes filled it: it may be cut short. Grows the read
+    // buffer size, unless a buffer of the larger size was already asked for. On the strand.
+    void GrowReadBuffer(uint64_t bufferSize, size_t bytes);
+    // Hands one complete datagram to the read listener. On the strand.
+    void DeliverDatagram(memory::Buffer2&& buffer, size_t bytes, const boost::asio::ip::udp::endpoint& sender);
+    // Takes what the kernel holds ready, without waiting. False when a failure ends the read loop. On the strand.
+    bool ReadReadyDatagrams();
+    void OnSendCompleted();
     // The pair of the sender and the local endpoint, made once per recent sender. On the strand.
     const std::shared_ptr<SenderReceiverSocketAddressPair>& GetAddressPair(
         const boost::asio::ip::udp::endpoint& sender);
@@ -162,8 +178,13 @@ private:
     boost::asio::ip::udp::endpoint senderEndpoint_;
     // Pooled read buffers of the current capacity; replaced under nativeMutex_ when it changes.
     std::unique_ptr<memory::RecyclingBufferPool> readBuffers_;
+    // Asynchronous sends started and not yet completed; a write without a handler goes to the kernel at
+    // once only when there is none, so that it cannot overtake one. Guarded by nativeMutex_.
+    size_t pendingSends_ = 0;
     // Touched only on the strand.
     std::array<CachedAddressPair, kCachedAddressPairs> addressPairs_;
+    // Buffers for the ready datagrams of the next system call; those the call did not fill are kept.
+    std::array<memory::Buffer2, kReadyPerCall> readyBuffers_;
     size_t nextAddressPair_ = 0;
     threading::SafeStartStop openGuard_;
     threading::SafeStartStop readGuard_;

@@ -3,6 +3,8 @@
 #include "CommonTest/HexBytes.h"
 
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
 
 #include <array>
 #include <string>
@@ -107,6 +109,34 @@ TEST(HmacSha1CalculatorTest, StartDiscardsAnUnfinishedComputation) {
     std::array<unsigned char, 20> out{};
     calculator.FinishHmac(out.data());
     EXPECT_EQ(ToHex(out), c.expected);
+}
+
+// Keys on both sides of the 64-byte block (longer ones are hashed first) over data shorter and longer
+// than a block, against the library's one-shot HMAC, through one calculator whose key changes every time.
+TEST(HmacSha1CalculatorTest, EveryKeyLengthMatchesTheLibrarysOneShot) {
+    HmacSha1Calculator calculator;
+    for (size_t keyLength = 1; keyLength <= 129; ++keyLength) {
+        std::vector<uint8_t> key(keyLength);
+        for (size_t index = 0; index < keyLength; ++index) {
+            key[index] = static_cast<uint8_t>(keyLength * 31 + index * 7);
+        }
+        for (const size_t dataLength : {size_t{0}, size_t{20}, size_t{64}, size_t{150}}) {
+            std::vector<uint8_t> data(dataLength);
+            for (size_t index = 0; index < dataLength; ++index) {
+                data[index] = static_cast<uint8_t>(index * 13 + keyLength);
+            }
+            std::array<unsigned char, 20> expected{};
+            unsigned int expectedLength = 0;
+            ASSERT_NE(HMAC(EVP_sha1(), key.data(), static_cast<int>(key.size()), data.data(), data.size(),
+                           expected.data(), &expectedLength),
+                      nullptr);
+            ASSERT_EQ(expectedLength, 20u);
+            std::array<unsigned char, 20> out{};
+            calculator.CalculateHmac(reinterpret_cast<const char*>(key.data()), key.size(), data.data(), data.size(),
+                                     out.data());
+            ASSERT_EQ(ToHex(out), ToHex(expected)) << "key " << keyLength << " data " << dataLength;
+        }
+    }
 }
 
 }  // namespace

@@ -77,6 +77,32 @@ TEST_F(EventHandlerTest, SameCallableTwiceGivesTwoListeners) {
     EXPECT_EQ(calls, 3);
 }
 
+// The list is replaced on every change: listeners keep their registration order across removals, and a
+// trigger that started before a change still runs the list it started with.
+TEST_F(EventHandlerTest, ListenersRunInRegistrationOrderAcrossChanges) {
+    auto handler = Create<EventHandler<>>();
+    std::vector<int> calls;
+    std::vector<Disposable> registrations;
+    for (int index = 0; index < 5; ++index) {
+        registrations.push_back(handler->AddListener(
+            EventHandler<>::CreateEventListenerFromLambda([&calls, index] { calls.push_back(index); }), "ordered"));
+    }
+    registrations[1]->Dispose();
+    registrations[3].reset();
+    registrations.push_back(
+        handler->AddListener(EventHandler<>::CreateEventListenerFromLambda([&calls] { calls.push_back(5); }), "last"));
+    handler->Trigger();
+    EXPECT_EQ(calls, (std::vector<int>{0, 2, 4, 5}));
+    EXPECT_EQ(handler->GetListenerCount(), 4u);
+    for (auto& registration : registrations) {
+        registration.reset();
+    }
+    EXPECT_EQ(handler->GetListenerCount(), 0u);
+    calls.clear();
+    handler->Trigger();
+    EXPECT_TRUE(calls.empty());
+}
+
 TEST_F(EventHandlerTest, ListenerOfAGoneObjectIsNotCalledAndIsRemoved) {
     using Handler = EventHandler<const std::shared_ptr<Payload>&>;
     auto handler = Create<Handler>();

@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -70,6 +74,113 @@ TEST(SubjectConcurrencyTest, EverySubscriberSeesEveryValueOnceAndInOneOrder) {
     std::sort(sorted.begin(), sorted.end());
     for (int i = 0; i < kThreads * kValuesPerThread; ++i) {
         ASSERT_EQ(sorted[i], i);
+    }
+}
+
+// Every party waits until all have arrived.
+class Barrier {
+public:
+    explicit Barrier(int parties) : parties_(parties) {}
+
+    void Arrive() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        const uint64_t generation = generation_;
+        if (++arrived_ == parties_) {
+            arrived_ = 0;
+            ++generation_;
+            changed_.notify_all();
+            return;
+        }
+        changed_.wait(lock, [&] { return generation_ != generation; });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    const int parties_;
+    int arrived_ = 0;
+    uint64_t generation_ = 0;
+};
+
+// Aborts the process when the test has not finished in time: a thread waiting for ever cannot be joined.
+class Watchdog {
+public:
+    explicit Watchdog(std::chrono::seconds limit)
+        : thread_([this, limit] {
+              std::unique_lock<std::mutex> lock(mutex_);
+              if (!changed_.wait_for(lock, limit, [this] { return done_; })) {
+                  std::fprintf(stderr, "Watchdog: the test still runs after %lld s\n",
+                               static_cast<long long>(limit.count()));
+                  std::abort();
+              }
+          }) {}
+
+    ~Watchdog() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            done_ = true;
+        }
+        changed_.notify_all();
+        thread_.join();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool done_ = false;
+    std::thread thread_;
+};
+
+// Subjects in a ring, one pushing thread per subject: each subscriber, on a thread's own value, waits until every
+// thread holds the turn of its subject, then pushes into the next subject of the ring, so every round closes a
+// cycle of threads each waiting for the next one's turn. Every push still arrives once, at its subject.
+TEST(SubjectConcurrencyTest, PushesThatWouldWaitInACycleAreDeliveredByTheTurnsHolder) {
+    constexpr int kRounds = 300;
+    const Watchdog watchdog(std::chrono::seconds(60));
+    for (const int ringSize : {2, 3}) {
+        SCOPED_TRACE("ring of " + std::to_string(ringSize));
+        Services services;
+        std::vector<std::shared_ptr<IntSubject>> subjects;
+        for (int index = 0; index < ringSize; ++index) {
+            subjects.push_back(services.factory->CreateSubject<int, std::string>());
+        }
+        Barrier allHoldTheirTurn(ringSize);
+        std::vector<Sequence> received(ringSize);
+        std::vector<Disposable> subscriptions;
+        for (int index = 0; index < ringSize; ++index) {
+            subscriptions.push_back(subjects[index]->Subscribe(received[index].Subscriber()));
+            // Own values are >= 0; forwarded ones are negative and end there.
+            subscriptions.push_back(subjects[index]->Subscribe(IntSubscriber([&, index](int value) {
+                if (value < 0) {
+                    return;
+                }
+                allHoldTheirTurn.Arrive();
+                subjects[(index + 1) % ringSize]->OnNext(-value - 1);
+            })));
+        }
+        std::vector<std::thread> threads;
+        for (int index = 0; index < ringSize; ++index) {
+            threads.emplace_back([&, index] {
+                for (int round = 0; round < kRounds; ++round) {
+                    subjects[index]->OnNext(round * ringSize + index);
+                }
+            });
+        }
+        for (auto& thread : threads) {
+            thread.join();
+        }
+        for (int index = 0; index < ringSize; ++index) {
+            const int from = (index + ringSize - 1) % ringSize;
+            std::vector<int> expected;
+            for (int round = 0; round < kRounds; ++round) {
+                expected.push_back(round * ringSize + index);
+                expected.push_back(-(round * ringSize + from) - 1);
+            }
+            std::vector<int> values = received[index].values;
+            std::sort(values.begin(), values.end());
+            std::sort(expected.begin(), expected.end());
+            EXPECT_EQ(values, expected) << "subject " << index;
+        }
     }
 }
 

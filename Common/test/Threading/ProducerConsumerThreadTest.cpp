@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <future>
 #include <mutex>
 #include <sstream>
@@ -319,6 +321,36 @@ TEST_F(ProducerConsumerThreadTest, ConcurrentProducersKeepTheirOwnOrder) {
     EXPECT_TRUE(test::WaitUntil([&] { return consumed == kProducers * kItems; }));
     EXPECT_EQ(outOfOrder, 0);
     pct->Stop();
+}
+
+// Producers wake the consumer only while it sleeps. Each item is produced the moment the consumer has
+// finished the previous one, just as it marks itself sleeping and looks at the queue: a wake-up lost
+// between the two leaves the item unconsumed.
+template <typename Queue>
+void ExpectEveryItemWakesTheFallingAsleepConsumer(test::ThreadingTestServices& services,
+                                                  std::shared_ptr<Queue> container) {
+    constexpr int kItems = 2000;
+    auto pct = services.producerConsumerThreadFactory->CreateProducerConsumerThread<std::string>(
+        "falling-asleep", std::move(container), 1);
+    std::atomic<int> consumed{0};
+    pct->Start([&consumed](std::vector<std::string>* batch) { consumed.fetch_add(static_cast<int>(batch->size())); });
+    for (int item = 0; item < kItems; ++item) {
+        pct->Produce(std::to_string(item));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (consumed.load() != item + 1 && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::yield();
+        }
+        ASSERT_EQ(consumed.load(), item + 1) << "item " << item << " was queued but the consumer slept on";
+    }
+    pct->Stop();
+}
+
+TEST_F(ProducerConsumerThreadTest, AnItemProducedAsTheConsumerFallsAsleepWakesIt) {
+    ExpectEveryItemWakesTheFallingAsleepConsumer(services_, std::make_shared<Container>(10));
+    using Lockfree =
+        ProducerConsumerThreadPolicies::UseLockfreeBoostContainer<std::string,
+                                                                  ProducerConsumerThreadPolicies::OnOverflowDropLatest>;
+    ExpectEveryItemWakesTheFallingAsleepConsumer(services_, std::make_shared<Lockfree>(10));
 }
 
 TEST_F(ProducerConsumerThreadTest, ConsumerThreadIsNamedAndRunsThroughTheSignalCatcher) {

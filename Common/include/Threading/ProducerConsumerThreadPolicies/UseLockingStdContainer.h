@@ -1,12 +1,11 @@
 #pragma once
 
+#include "Common/Container/ItemRing.h"
 #include "Common/System/IPrintable.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
-#include <deque>
-#include <iterator>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -16,8 +15,9 @@ namespace tavrin {
 namespace threading {
 namespace ProducerConsumerThreadPolicies {
 
-// A bounded queue guarded by the producer-consumer thread's mutex; full at its maximum size.
-template <typename T, typename OverflowPolicy, template <typename...> class Queue = std::deque>
+// A bounded queue guarded by the producer-consumer thread's mutex; full at its maximum size. Its ring
+// keeps the slots of the largest size it has reached, so steady traffic allocates nothing.
+template <typename T, typename OverflowPolicy>
 class UseLockingStdContainer : public system::IPrintable {
 public:
     explicit UseLockingStdContainer(size_t maximumSize) : maximumSize_(maximumSize) {}
@@ -37,28 +37,24 @@ public:
     bool TryPop(std::vector<T>* batch, std::mutex* mutex, size_t maximum) {
         batch->clear();
         std::lock_guard<std::mutex> lock(*mutex);
-        const size_t count = std::min(maximum, queue_.size());
-        if (count == 0) {
+        if (queue_.PopFront(maximum, batch) == 0) {
             return false;
         }
-        const auto end = queue_.begin() + static_cast<std::ptrdiff_t>(count);
-        std::move(queue_.begin(), end, std::back_inserter(*batch));
-        queue_.erase(queue_.begin(), end);
-        size_.store(queue_.size(), std::memory_order_relaxed);
+        size_.store(queue_.Size(), std::memory_order_relaxed);
         return true;
     }
 
     void Clear(std::mutex* mutex) {
-        Queue<T> removed;
+        container::ItemRing<T> removed;
         {
             std::lock_guard<std::mutex> lock(*mutex);
-            removed.swap(queue_);
+            removed.Swap(queue_);
             size_.store(0, std::memory_order_relaxed);
         }
     }
 
     // Called with the mutex held.
-    bool IsEmpty() const { return queue_.empty(); }
+    bool IsEmpty() const { return queue_.IsEmpty(); }
 
     void Print(std::ostream* stream) const override {
         *stream << "UseLockingStdContainer[Size=" << size_.load(std::memory_order_relaxed) << "/" << maximumSize_
@@ -72,15 +68,16 @@ private:
             size_t size = 0;
             {
                 std::lock_guard<std::mutex> lock(*mutex);
-                size = queue_.size();
+                size = queue_.Size();
                 if (size < maximumSize_) {
-                    queue_.push_back(std::move(candidate));
+                    queue_.PushBack(std::move(candidate));
                     size_.store(size + 1, std::memory_order_relaxed);
                     return true;
                 }
             }
-            *errorText +=
-                "Queue size [" + std::to_string(size) + "] >= max size [" + std::to_string(maximumSize_) + "]";
+            // Appended piece by piece: a text that the caller reuses then needs no new allocation.
+            errorText->append("Queue size [").append(std::to_string(size));
+            errorText->append("] >= max size [").append(std::to_string(maximumSize_)).append("]");
             return false;
         };
         const auto tryPopOne = [this, mutex](std::vector<T>* out) { return TryPop(out, mutex, 1); };
@@ -88,7 +85,7 @@ private:
     }
 
     const uint64_t maximumSize_;
-    Queue<T> queue_;
+    container::ItemRing<T> queue_;
     // Kept beside the queue so Print can read it without the mutex.
     std::atomic<size_t> size_{0};
 };

@@ -1,12 +1,11 @@
 #pragma once
 
+#include "Common/Container/ItemRing.h"
 #include "Common/System/IPrintable.h"
 #include "Common/Threading/IBufferSizeManager.h"
 
 #include <algorithm>
 #include <atomic>
-#include <deque>
-#include <iterator>
 #include <memory>
 #include <mutex>
 #include <sstream>
@@ -20,7 +19,7 @@ namespace ProducerConsumerThreadPolicies {
 
 // A queue guarded by the producer-consumer thread's mutex that is full when its size manager refuses
 // an item. The manager is told about every item that leaves the queue.
-template <typename T, typename OverflowPolicy, template <typename...> class Queue = std::deque>
+template <typename T, typename OverflowPolicy>
 class UseSizeManagedLockingStdContainer : public system::IPrintable {
 public:
     explicit UseSizeManagedLockingStdContainer(std::shared_ptr<IBufferSizeManager<T>> sizeManager)
@@ -40,11 +39,8 @@ public:
     bool TryPop(std::vector<T>* batch, std::mutex* mutex, size_t maximum) {
         batch->clear();
         std::lock_guard<std::mutex> lock(*mutex);
-        const size_t count = std::min(maximum, queue_.size());
-        const auto end = queue_.begin() + static_cast<std::ptrdiff_t>(count);
-        std::move(queue_.begin(), end, std::back_inserter(*batch));
-        queue_.erase(queue_.begin(), end);
-        size_.store(queue_.size(), std::memory_order_relaxed);
+        const size_t count = queue_.PopFront(maximum, batch);
+        size_.store(queue_.Size(), std::memory_order_relaxed);
         sizeManager_->OnMessagesRemovedFromBuffer(*batch);
         return count > 0;
     }
@@ -53,15 +49,14 @@ public:
         std::vector<T> removed;
         {
             std::lock_guard<std::mutex> lock(*mutex);
-            removed.assign(std::make_move_iterator(queue_.begin()), std::make_move_iterator(queue_.end()));
-            queue_.clear();
+            queue_.PopFront(queue_.Size(), &removed);
             size_.store(0, std::memory_order_relaxed);
             sizeManager_->OnMessagesRemovedFromBuffer(removed);
         }
     }
 
     // Called with the mutex held.
-    bool IsEmpty() const { return queue_.empty(); }
+    bool IsEmpty() const { return queue_.IsEmpty(); }
 
     void Print(std::ostream* stream) const override {
         *stream << "UseSizeManagedLockingStdContainer[Size=" << size_.load(std::memory_order_relaxed) << ", "
@@ -77,8 +72,8 @@ private:
             reason_.str(std::string());
             reason_.clear();
             if (sizeManager_->CanBufferMessage(candidate, &reason_)) {
-                queue_.push_back(std::move(candidate));
-                size_.store(queue_.size(), std::memory_order_relaxed);
+                queue_.PushBack(std::move(candidate));
+                size_.store(queue_.Size(), std::memory_order_relaxed);
                 return true;
             }
             *errorText += reason_.str();
@@ -89,7 +84,7 @@ private:
     }
 
     const std::shared_ptr<IBufferSizeManager<T>> sizeManager_;
-    Queue<T> queue_;
+    container::ItemRing<T> queue_;
     std::atomic<size_t> size_{0};
     // Guarded by the producer-consumer thread's mutex.
     std::ostringstream reason_;

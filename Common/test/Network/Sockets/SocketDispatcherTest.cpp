@@ -252,6 +252,43 @@ TEST_F(SocketDispatcherTest, AThrowingReadListenerIsLoggedAndLaterReadsStillArri
     EXPECT_TRUE(logs.Contains("listener failure"));
 }
 
+// Reads delivered inside a burst leave the "-read" thread asleep until the burst ends, then wake it once:
+// every read of every dispatcher arrives, in order, also for more dispatchers than a burst remembers (they
+// wake at once), and a dispatcher that goes away during the burst is skipped.
+TEST_F(SocketDispatcherTest, EveryReadOfABurstArrivesOnceTheBurstEnds) {
+    constexpr size_t kDispatchers = ReadBurst::kMaxWakers + 2;
+    constexpr int kReads = 30;
+    std::vector<std::shared_ptr<FakeSocket>> fakes;
+    std::vector<std::shared_ptr<SocketDispatcher>> dispatchers;
+    std::vector<std::unique_ptr<ReadCollector>> reads;
+    std::vector<std::unique_ptr<disposable::IDisposable>> registrations;
+    for (size_t index = 0; index < kDispatchers; ++index) {
+        fakes.push_back(std::make_shared<FakeSocket>(env_));
+        dispatchers.push_back(Wrap(fakes.back()));
+        reads.push_back(std::make_unique<ReadCollector>());
+        registrations.push_back(dispatchers.back()->RegisterReadEventHandler(reads.back()->Listener()));
+    }
+    {
+        const ReadBurst::Scope burst;
+        for (int read = 0; read < kReads; ++read) {
+            for (size_t index = 0; index < kDispatchers; ++index) {
+                fakes[index]->TriggerRead(std::to_string(read));
+            }
+        }
+        // The first dispatcher goes away before the burst ends.
+        registrations.front().reset();
+        dispatchers.front().reset();
+    }
+    for (size_t index = 1; index < kDispatchers; ++index) {
+        ASSERT_TRUE(reads[index]->WaitFor(kReads)) << "dispatcher " << index;
+        const auto datagrams = reads[index]->Datagrams();
+        ASSERT_EQ(static_cast<size_t>(kReads), datagrams.size());
+        for (int read = 0; read < kReads; ++read) {
+            EXPECT_EQ(std::to_string(read), datagrams[read].data) << "dispatcher " << index;
+        }
+    }
+}
+
 TEST_F(SocketDispatcherTest, EmptyDatagramsAreDroppedAndEventsNameTheDispatcher) {
     auto fake = std::make_shared<FakeSocket>(env_);
     auto dispatcher = Wrap(fake);

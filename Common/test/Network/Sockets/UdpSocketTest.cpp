@@ -376,6 +376,97 @@ TEST_F(UdpSocketTest, SendToTheOtherFamilyRaisesTheErrorEventAndAnswersTheHandle
     EXPECT_EQ(reported.first, handledFuture.get());
 }
 
+// A burst waits in the kernel while the listener holds the first datagram; the socket then takes it with
+// as few system calls as it can. One datagram is cut short: it is dropped and grows the read buffer once,
+// and every other one arrives whole, in order, naming its own sender.
+TEST_F(UdpSocketTest, ABurstWaitingInTheKernelArrivesWholeInOrderWithItsSenders) {
+    constexpr int kDatagrams = 40;
+    constexpr int kCut = 17;
+    auto socket = env_.CreateUdpSocket();
+    auto* udp = dynamic_cast<UdpSocket*>(socket.get());
+    ASSERT_NE(nullptr, udp);
+    ReadCollector reads;
+    std::promise<void> firstArrived;
+    std::promise<void> burstSent;
+    std::shared_future<void> released = burstSent.get_future().share();
+    bool first = true;
+    auto listener = reads.Listener();
+    auto registration = socket->RegisterReadEventHandler(
+        [&, listener](const std::shared_ptr<ISocketReaderWriter>& reader, memory::Buffer2&& data,
+                      const std::shared_ptr<SenderReceiverSocketAddressPair>& pair) mutable {
+            if (first) {
+                first = false;
+                firstArrived.set_value();
+                released.wait();
+            }
+            return listener(reader, std::move(data), pair);
+        });
+    socket->StartReading();
+    const uint16_t port = socket->GetLocalEndpoint()->GetPort().GetValue();
+    PlainUdpPeer peers[3];
+    ASSERT_TRUE(peers[0].SendTo(port, "start"));
+    ASSERT_EQ(std::future_status::ready, firstArrived.get_future().wait_for(10s));
+    std::vector<std::pair<std::string, uint16_t>> expected{{"start", peers[0].GetPort()}};
+    for (int index = 0; index < kDatagrams; ++index) {
+        const PlainUdpPeer& peer = peers[index % 3];
+        const std::string text = index == kCut ? std::string(UdpSocket::kDefaultReadBufferSize + 100, 'x')
+                                               : "datagram " + std::to_string(index);
+        ASSERT_TRUE(peer.SendTo(port, text));
+        if (index != kCut) {
+            expected.emplace_back(text, peer.GetPort());
+        }
+    }
+    burstSent.set_value();
+    ASSERT_TRUE(reads.WaitFor(expected.size()));
+    EXPECT_FALSE(reads.WaitFor(expected.size() + 1, 100ms)) << "the cut datagram was delivered";
+    const auto datagrams = reads.Datagrams();
+    ASSERT_EQ(expected.size(), datagrams.size());
+    for (size_t index = 0; index < expected.size(); ++index) {
+        EXPECT_EQ(expected[index].first, datagrams[index].data) << "datagram " << index;
+        EXPECT_EQ(expected[index].second, datagrams[index].addressPair->GetRemoteEndpoint()->GetPort().GetValue())
+            << "datagram " << index;
+    }
+    EXPECT_EQ(UdpSocket::kDefaultReadBufferSize * 3, udp->GetReadBufferSize());
+}
+
+// A write without a handler goes to the kernel at once when nothing is queued ahead of it; one with a handler
+// still completes on the strand. Their order holds, and a failed direct write reaches the error event on the
+// strand.
+TEST_F(UdpSocketTest, WritesWithoutHandlersKeepTheirOrderAndReportFailuresOnTheStrand) {
+    constexpr int kWrites = 20;
+    auto socket = env_.CreateUdpSocket();
+    PlainUdpPeer peer;
+    std::atomic<int> handled{0};
+    for (int index = 0; index < kWrites; ++index) {
+        ISocketReaderWriter::WriteHandlerType handler;
+        if (index % 5 == 2) {
+            handler = [&handled](int, const std::string&, uint64_t, const std::shared_ptr<const ISocketReaderWriter>&,
+                                 const std::shared_ptr<IpAddress>&, Port, memory::Buffer2&&) { ++handled; };
+        }
+        socket->WriteData(std::nullopt, test::Loopback(), Port(peer.GetPort()),
+                          MakeBuffer(env_.bufferFactory, std::to_string(index)), std::move(handler));
+    }
+    for (int index = 0; index < kWrites; ++index) {
+        EXPECT_EQ(std::to_string(index), peer.Receive().value_or("<nothing>"));
+    }
+    EXPECT_TRUE(test::WaitUntil([&] { return handled == kWrites / 5; }));
+
+    std::promise<std::pair<int, bool>> error;
+    auto registration = socket->RegisterErrorEventHandler(
+        [&error, socket](const int& code, const std::string&, const std::shared_ptr<ISocket>&) {
+            error.set_value({code, socket->RunningInThisThread()});
+            return true;
+        });
+    const auto v6 = std::make_shared<IpAddress>(boost::asio::ip::address_v6::loopback());
+    socket->WriteData(std::nullopt, v6, Port(9), MakeBuffer(env_.bufferFactory, "x"),
+                      ISocketReaderWriter::WriteHandlerType());
+    auto future = error.get_future();
+    ASSERT_EQ(std::future_status::ready, future.wait_for(10s));
+    const auto reported = future.get();
+    EXPECT_NE(0, reported.first);
+    EXPECT_TRUE(reported.second) << "the error event ran off the strand";
+}
+
 TEST_F(UdpSocketTest, ReadingAClosedSocketReportsTheErrorOnceAndEndsTheLoop) {
     auto socket = env_.CreateUdpSocket();
     socket->Close();

@@ -127,10 +127,13 @@ bool TurnMessageHandler::HandleOnDispatcher(
     }
     switch (message->GetMessageMethod()) {
         case parsing::StunMessageMethod::kAllocate: {
+            // The permissions of an allocation made again; those its success creates are sent anyway.
             const bool wasGranted = allocation->GetState() == TurnRequestState::Granted;
+            const auto permissions = wasGranted ? std::vector<std::shared_ptr<TurnPermission>>()
+                                                : permissionManager_->GetTurnPermissions(*allocation);
             const bool handled = allocateHandler_->HandleMessage(message, allocation, socket);
             if (handled && !wasGranted && allocation->GetState() == TurnRequestState::Granted) {
-                InstallPermissionsAgain(allocation, socket);
+                InstallPermissionsAgain(permissions, socket);
             }
             return true;
         }
@@ -174,9 +177,9 @@ bool TurnMessageHandler::HandleOnDispatcher(
     }
 }
 
-void TurnMessageHandler::InstallPermissionsAgain(const std::shared_ptr<TurnAllocation>& allocation,
+void TurnMessageHandler::InstallPermissionsAgain(const std::vector<std::shared_ptr<TurnPermission>>& permissions,
                                                  const std::shared_ptr<network::ISocketReaderWriter>& socket) {
-    for (const auto& permission : permissionManager_->GetTurnPermissions(*allocation)) {
+    for (const auto& permission : permissions) {
         createPermissionHandler_->SendCreatePermissionRequest(permission, socket);
     }
 }

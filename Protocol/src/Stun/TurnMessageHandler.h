@@ -14,6 +14,7 @@
 #include "Protocol/Stun/Parsing/TurnXorPeerAddressAttribute.h"
 
 #include <memory>
+#include <vector>
 
 namespace tavrin {
 namespace protocol {
@@ -79,7 +80,7 @@ private:
     bool HandleOnDispatcher(const std::shared_ptr<parsing::StunMessage>& message,
                             const std::shared_ptr<network::ISocketReaderWriter>& socket,
                             const std::shared_ptr<network::SenderReceiverSocketAddressPair>& addressPair);
-    void InstallPermissionsAgain(const std::shared_ptr<TurnAllocation>& allocation,
+    void InstallPermissionsAgain(const std::vector<std::shared_ptr<TurnPermission>>& permissions,
                                  const std::shared_ptr<network::ISocketReaderWriter>& socket);
 
     const std::shared_ptr<TurnAllocateHandler> allocateHandler_;

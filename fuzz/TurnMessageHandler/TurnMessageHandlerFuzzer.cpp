@@ -25,14 +25,17 @@
 #include "Protocol/Stun/Parsing/StunUtilities.h"
 #include "Stun/TurnAllocateHandlerFactory.h"
 #include "Stun/TurnAllocation.h"
+#include "Stun/TurnAllocationFactory.h"
 #include "Stun/TurnAllocationManager.h"
 #include "Stun/TurnConnection.h"
+#include "Stun/TurnConnectionFactory.h"
 #include "Stun/TurnConnectionManager.h"
 #include "Stun/TurnCreatePermissionHandler.h"
 #include "Stun/TurnCreatePermissionHandlerFactory.h"
 #include "Stun/TurnDataHandlerFactory.h"
 #include "Stun/TurnMessageHandler.h"
 #include "Stun/TurnPermission.h"
+#include "Stun/TurnPermissionFactory.h"
 #include "Stun/TurnPermissionManager.h"
 #include "Stun/TurnRefreshHandler.h"
 #include "Stun/TurnRefreshHandlerFactory.h"
@@ -159,7 +162,9 @@ struct Client {
         messageHandler = std::make_shared<TurnMessageHandler>(
             TurnAllocateHandlerFactory(buffers, messages, writers, timers, disposables).CreateTurnAllocateHandler(),
             refreshHandler, createPermissionHandler, TurnDataHandlerFactory(events).CreateTurnDataHandler(),
-            connections, allocations, permissions, futures, disposables,
+            std::make_shared<const TurnConnectionFactory>(disposables), connections,
+            std::make_shared<const TurnAllocationFactory>(futures, disposables), allocations,
+            std::make_shared<const TurnPermissionFactory>(disposables), permissions, disposables,
             std::make_shared<logging::Logger>("TURN", boost::none, false));
         const auto server = std::make_shared<network::Endpoint>(
             boost::asio::ip::udp::endpoint(boost::asio::ip::address_v4::loopback(), 3478));

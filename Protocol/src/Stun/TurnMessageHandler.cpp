@@ -7,12 +7,15 @@
 #include "Protocol/Stun/Parsing/StunMessageMethod.h"
 #include "Stun/TurnAllocateHandler.h"
 #include "Stun/TurnAllocation.h"
+#include "Stun/TurnAllocationFactory.h"
 #include "Stun/TurnAllocationManager.h"
 #include "Stun/TurnConnection.h"
+#include "Stun/TurnConnectionFactory.h"
 #include "Stun/TurnConnectionManager.h"
 #include "Stun/TurnCreatePermissionHandler.h"
 #include "Stun/TurnDataHandler.h"
 #include "Stun/TurnPermission.h"
+#include "Stun/TurnPermissionFactory.h"
 #include "Stun/TurnPermissionLookupKey.h"
 #include "Stun/TurnPermissionManager.h"
 #include "Stun/TurnRefreshHandler.h"
@@ -60,20 +63,24 @@ TurnMessageHandler::TurnMessageHandler(const std::shared_ptr<TurnAllocateHandler
                                        const std::shared_ptr<TurnRefreshHandler>& refreshHandler,
                                        const std::shared_ptr<TurnCreatePermissionHandler>& createPermissionHandler,
                                        const std::shared_ptr<TurnDataHandler>& dataHandler,
+                                       const std::shared_ptr<const TurnConnectionFactory>& connectionFactory,
                                        const std::shared_ptr<TurnConnectionManager>& connectionManager,
+                                       const std::shared_ptr<const TurnAllocationFactory>& allocationFactory,
                                        const std::shared_ptr<TurnAllocationManager>& allocationManager,
+                                       const std::shared_ptr<const TurnPermissionFactory>& permissionFactory,
                                        const std::shared_ptr<TurnPermissionManager>& permissionManager,
-                                       const std::shared_ptr<const tavrin::threading::FutureFactory>& futureFactory,
                                        const std::shared_ptr<const disposable::DisposableFactory>& disposableFactory,
                                        const std::shared_ptr<logging::Logger>& logger)
     : allocateHandler_(allocateHandler),
       refreshHandler_(refreshHandler),
       createPermissionHandler_(createPermissionHandler),
       dataHandler_(dataHandler),
+      connectionFactory_(connectionFactory),
       connectionManager_(connectionManager),
+      allocationFactory_(allocationFactory),
       allocationManager_(allocationManager),
+      permissionFactory_(permissionFactory),
       permissionManager_(permissionManager),
-      futureFactory_(futureFactory),
       disposableFactory_(disposableFactory),
       logger_(logger) {
     // The server lost the allocation: allocate again on the same connection (its realm and nonce
@@ -189,15 +196,13 @@ void TurnMessageHandler::InitiateTurnAllocation(
     const std::shared_ptr<network::SenderReceiverSocketAddressPair>& addressPair,
     const sdp::IceCredentials& credentials, std::unique_ptr<disposable::IDisposable>* registration) {
     auto list = std::make_unique<disposable::DisposableList>();
-    const auto connection =
-        std::make_shared<TurnConnection>(credentials, socket->GetSocketId(), addressPair, disposableFactory_);
+    const auto connection = connectionFactory_->CreateTurnConnection(credentials, socket->GetSocketId(), addressPair);
     std::unique_ptr<disposable::IDisposable> connectionRegistration;
     if (!connectionManager_->TryRegisterTurnConnection(connection, &connectionRegistration)) {
         TAVRIN_DEBUG_ASSERT(false, "Unable to register Turn Connection [" << *connection << "]");
     }
     list->AddDisposable(std::move(connectionRegistration));
-    const auto allocation =
-        std::make_shared<TurnAllocation>(connection, parsing::ProtocolType::kUdp, futureFactory_, disposableFactory_);
+    const auto allocation = allocationFactory_->CreateTurnAllocation(connection, parsing::ProtocolType::kUdp);
     std::unique_ptr<disposable::IDisposable> allocationRegistration;
     if (!allocationManager_->TryRegisterTurnAllocation(allocation, &allocationRegistration)) {
         TAVRIN_DEBUG_ASSERT(false, "Unable to register Turn Allocation [" << *allocation << "]");
@@ -243,7 +248,7 @@ void TurnMessageHandler::InitiateTurnDataConnection(
                                                                                   "allocation yet");
         return;
     }
-    const auto permission = std::make_shared<TurnPermission>(allocation, ToMappedAddress(peer), disposableFactory_);
+    const auto permission = permissionFactory_->CreateTurnPermission(allocation, ToMappedAddress(peer));
     std::unique_ptr<disposable::IDisposable> permissionRegistration;
     if (!permissionManager_->TryRegisterTurnPermission(permission, &permissionRegistration)) {
         TAVRIN_DEBUG_ASSERT(false, "Unable to register Turn Permission [" << *permission << "]");

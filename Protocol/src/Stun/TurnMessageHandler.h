@@ -7,7 +7,6 @@
 #include "Common/Network/ISocketReaderWriter.h"
 #include "Common/Network/IpAddressPortPair.h"
 #include "Common/Network/SenderReceiverSocketAddressPair.h"
-#include "Common/Threading/FutureFactory.h"
 #include "Protocol/Sdp/IceCredentials.h"
 #include "Protocol/Stun/ITurnMessageHandler.h"
 #include "Protocol/Stun/Parsing/StunMessage.h"
@@ -22,12 +21,15 @@ namespace stun {
 
 class TurnAllocateHandler;
 class TurnAllocation;
+class TurnAllocationFactory;
 class TurnAllocationManager;
 class TurnConnection;
+class TurnConnectionFactory;
 class TurnConnectionManager;
 class TurnCreatePermissionHandler;
 class TurnDataHandler;
 class TurnPermission;
+class TurnPermissionFactory;
 class TurnPermissionManager;
 class TurnRefreshHandler;
 
@@ -42,10 +44,12 @@ public:
                        const std::shared_ptr<TurnRefreshHandler>& refreshHandler,
                        const std::shared_ptr<TurnCreatePermissionHandler>& createPermissionHandler,
                        const std::shared_ptr<TurnDataHandler>& dataHandler,
+                       const std::shared_ptr<const TurnConnectionFactory>& connectionFactory,
                        const std::shared_ptr<TurnConnectionManager>& connectionManager,
+                       const std::shared_ptr<const TurnAllocationFactory>& allocationFactory,
                        const std::shared_ptr<TurnAllocationManager>& allocationManager,
+                       const std::shared_ptr<const TurnPermissionFactory>& permissionFactory,
                        const std::shared_ptr<TurnPermissionManager>& permissionManager,
-                       const std::shared_ptr<const tavrin::threading::FutureFactory>& futureFactory,
                        const std::shared_ptr<const disposable::DisposableFactory>& disposableFactory,
                        const std::shared_ptr<logging::Logger>& logger);
 
@@ -87,10 +91,12 @@ private:
     const std::shared_ptr<TurnRefreshHandler> refreshHandler_;
     const std::shared_ptr<TurnCreatePermissionHandler> createPermissionHandler_;
     const std::shared_ptr<TurnDataHandler> dataHandler_;
+    const std::shared_ptr<const TurnConnectionFactory> connectionFactory_;
     const std::shared_ptr<TurnConnectionManager> connectionManager_;
+    const std::shared_ptr<const TurnAllocationFactory> allocationFactory_;
     const std::shared_ptr<TurnAllocationManager> allocationManager_;
+    const std::shared_ptr<const TurnPermissionFactory> permissionFactory_;
     const std::shared_ptr<TurnPermissionManager> permissionManager_;
-    const std::shared_ptr<const tavrin::threading::FutureFactory> futureFactory_;
     const std::shared_ptr<const disposable::DisposableFactory> disposableFactory_;
     const std::shared_ptr<logging::Logger> logger_;
     // The registration on the Refresh handler's allocation-lost event.

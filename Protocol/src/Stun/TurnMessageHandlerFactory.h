@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Common/Disposable/DisposableFactory.h"
+#include "Common/Event/EventHandlerFactory.h"
 #include "Common/Logging/Logger.h"
-#include "Common/Threading/FutureFactory.h"
 
 #include <memory>
 
@@ -11,21 +11,32 @@ namespace protocol {
 namespace stun {
 
 class TurnAllocateHandler;
+class TurnAllocationFactory;
 class TurnAllocationManager;
+class TurnConnectionFactory;
 class TurnConnectionManager;
 class TurnCreatePermissionHandler;
 class TurnDataHandler;
 class TurnMessageHandler;
+class TurnPermissionFactory;
 class TurnPermissionManager;
 class TurnRefreshHandler;
 
 // Makes the message handler of each TURN transport socket over its handlers and managers.
 class TurnMessageHandlerFactory {
 public:
-    TurnMessageHandlerFactory(const std::shared_ptr<const tavrin::threading::FutureFactory>& futureFactory,
+    TurnMessageHandlerFactory(const std::shared_ptr<const TurnConnectionFactory>& connectionFactory,
+                              const std::shared_ptr<const TurnAllocationFactory>& allocationFactory,
+                              const std::shared_ptr<const TurnPermissionFactory>& permissionFactory,
                               const std::shared_ptr<const disposable::DisposableFactory>& disposableFactory,
+                              const std::shared_ptr<const event::EventHandlerFactory>& eventHandlerFactory,
                               const std::shared_ptr<logging::Logger>& logger)
-        : futureFactory_(futureFactory), disposableFactory_(disposableFactory), logger_(logger) {}
+        : connectionFactory_(connectionFactory),
+          allocationFactory_(allocationFactory),
+          permissionFactory_(permissionFactory),
+          disposableFactory_(disposableFactory),
+          eventHandlerFactory_(eventHandlerFactory),
+          logger_(logger) {}
 
     std::shared_ptr<TurnMessageHandler> CreateTurnMessageHandler(
         const std::shared_ptr<TurnAllocateHandler>& allocateHandler,
@@ -37,8 +48,11 @@ public:
         const std::shared_ptr<TurnPermissionManager>& permissionManager) const;
 
 private:
-    const std::shared_ptr<const tavrin::threading::FutureFactory> futureFactory_;
+    const std::shared_ptr<const TurnConnectionFactory> connectionFactory_;
+    const std::shared_ptr<const TurnAllocationFactory> allocationFactory_;
+    const std::shared_ptr<const TurnPermissionFactory> permissionFactory_;
     const std::shared_ptr<const disposable::DisposableFactory> disposableFactory_;
+    const std::shared_ptr<const event::EventHandlerFactory> eventHandlerFactory_;
     const std::shared_ptr<logging::Logger> logger_;
 };
 

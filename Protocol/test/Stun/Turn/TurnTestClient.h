@@ -9,8 +9,10 @@
 #include "Stun/TurnAllocateHandler.h"
 #include "Stun/TurnAllocateHandlerFactory.h"
 #include "Stun/TurnAllocation.h"
+#include "Stun/TurnAllocationFactory.h"
 #include "Stun/TurnAllocationManager.h"
 #include "Stun/TurnConnection.h"
+#include "Stun/TurnConnectionFactory.h"
 #include "Stun/TurnConnectionManager.h"
 #include "Stun/TurnCreatePermissionHandler.h"
 #include "Stun/TurnCreatePermissionHandlerFactory.h"
@@ -19,6 +21,7 @@
 #include "Stun/TurnMessageHandler.h"
 #include "Stun/TurnMessageHandlerFactory.h"
 #include "Stun/TurnPermission.h"
+#include "Stun/TurnPermissionFactory.h"
 #include "Stun/TurnPermissionManager.h"
 #include "Stun/TurnRefreshHandler.h"
 #include "Stun/TurnRefreshHandlerFactory.h"
@@ -70,8 +73,11 @@ public:
         permissionManager =
             std::make_shared<TurnPermissionManager>(services_.disposableFactory, services_.eventHandlerFactory);
         messageHandler =
-            TurnMessageHandlerFactory(services_.futureFactory, services_.disposableFactory,
-                                      std::make_shared<logging::Logger>("TURN", boost::none, false))
+            TurnMessageHandlerFactory(
+                std::make_shared<const TurnConnectionFactory>(services_.disposableFactory),
+                std::make_shared<const TurnAllocationFactory>(services_.futureFactory, services_.disposableFactory),
+                std::make_shared<const TurnPermissionFactory>(services_.disposableFactory), services_.disposableFactory,
+                services_.eventHandlerFactory, std::make_shared<logging::Logger>("TURN", boost::none, false))
                 .CreateTurnMessageHandler(allocateHandler, refreshHandler, createPermissionHandler, dataHandler,
                                           connectionManager, allocationManager, permissionManager);
         sendHandlerFactory_ = std::make_shared<TurnSendHandlerFactory>(bufferFactory, codec_.messageFactory,

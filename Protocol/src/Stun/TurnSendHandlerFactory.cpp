@@ -20,7 +20,7 @@ TurnSendHandlerFactory::TurnSendHandlerFactory(
 std::shared_ptr<TurnSendHandler> TurnSendHandlerFactory::CreateTurnSendHandler() const {
     return std::make_shared<TurnSendHandler>(messageFactory_, writerFactory_->CreateStunMessageWriter(),
                                              attributeFactory_, std::make_shared<parsing::StunRandomNumberGenerator>(),
-                                             disposableFactory_);
+                                             bufferFactory_, disposableFactory_);
 }
 
 }  // namespace stun

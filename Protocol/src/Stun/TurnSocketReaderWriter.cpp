@@ -187,28 +187,36 @@ bool TurnSocketReaderWriter::CanSendToAddress(const std::shared_ptr<network::IpA
 void TurnSocketReaderWriter::WriteData(const std::optional<std::shared_ptr<network::IpAddress>>&,
                                        const std::shared_ptr<network::IpAddress>& address, network::Port port,
                                        memory::Buffer2&& data, WriteHandlerType&& onWritten) {
+    if (turnSocket_->RunningInThisThread()) {
+        // Already where the indication is written: no job to make.
+        Send(address, port, std::move(data), onWritten);
+        return;
+    }
     const tavrin::threading::CapturableRvalueReference<memory::Buffer2> bytes(std::move(data));
     const std::weak_ptr<TurnSocketReaderWriter> weakSelf = shared_from_this();
     turnSocket_->Dispatch(
         [weakSelf, address, port, bytes, onWritten = std::move(onWritten)] {
-            const auto self = weakSelf.lock();
-            if (self == nullptr) {
-                return;
+            if (const auto self = weakSelf.lock()) {
+                self->Send(address, port, bytes.Take(), onWritten);
             }
-            parsing::StunMappedAddress peer;
-            if (address == nullptr || !TryConvert(*address, port, &peer) ||
-                !SameIp(peer, self->permission_->GetRemoteMappedAddress())) {
-                // The relay forwards only to permitted peers (RFC 5766, section 8).
-                TAVRIN_LOG_THROTTLED_SITE(Log(), Warn, std::chrono::seconds(5))
-                    << "A write to an address no permission covers was refused on " << *self;
-                if (onWritten) {
-                    onWritten(EACCES, std::strerror(EACCES), 0, self, address, port, bytes.Take());
-                }
-                return;
-            }
-            self->sendHandler_->SendSendRequest(self->permission_, peer, bytes.Take(), self->turnSocket_, onWritten);
         },
         "void tavrin::protocol::stun::TurnSocketReaderWriter::WriteData(...)");
+}
+
+void TurnSocketReaderWriter::Send(const std::shared_ptr<network::IpAddress>& address, network::Port port,
+                                  memory::Buffer2&& data, const WriteHandlerType& onWritten) {
+    parsing::StunMappedAddress peer;
+    if (address == nullptr || !TryConvert(*address, port, &peer) ||
+        !SameIp(peer, permission_->GetRemoteMappedAddress())) {
+        // The relay forwards only to permitted peers (RFC 5766, section 8).
+        TAVRIN_LOG_THROTTLED_SITE(Log(), Warn, std::chrono::seconds(5))
+            << "A write to an address no permission covers was refused on " << *this;
+        if (onWritten) {
+            onWritten(EACCES, std::strerror(EACCES), 0, shared_from_this(), address, port, std::move(data));
+        }
+        return;
+    }
+    sendHandler_->SendSendRequest(permission_, peer, std::move(data), turnSocket_, onWritten);
 }
 
 void TurnSocketReaderWriter::AddDisposable(std::unique_ptr<disposable::IDisposable> disposable) {

@@ -69,6 +69,9 @@ private:
     void Initialize();
     void OnSocketRead(memory::Buffer2&& data, const std::shared_ptr<TurnPermission>& permission,
                       const parsing::StunMappedAddress& peer);
+    // On the TURN transport socket's dispatcher.
+    void Send(const std::shared_ptr<network::IpAddress>& address, network::Port port, memory::Buffer2&& data,
+              const WriteHandlerType& onWritten);
     void Deliver(memory::Buffer2&& data, const std::shared_ptr<network::SenderReceiverSocketAddressPair>& pair);
     void UnregisterReadHandler(uint64_t registration);
 

@@ -381,6 +381,41 @@ TEST_F(TurnClientTest, ASendBeforeTheChallengeFailsWithoutSending) {
     EXPECT_EQ(server_.ReceivedBytes().size(), 1u);
 }
 
+TEST_F(TurnClientTest, ASendIndicationToAnIpV6PeerCarriesItsXorEncodedAddressAndPaddedData) {
+    Grant();
+    parsing::StunMappedAddress peer;
+    peer.family = parsing::StunMappedAddressFamilyType::kIpV6;
+    peer.port = 6003;
+    const auto v6 = boost::asio::ip::make_address_v6("2001:db8::17").to_bytes();
+    std::copy(v6.begin(), v6.end(), peer.address.ipV6.begin());
+    const auto permission = std::make_shared<TurnPermission>(Allocation(), peer, nullptr);
+    stun::test::StunCodec codec;
+    const auto sendHandler =
+        TurnSendHandlerFactory(codec.bufferFactory, codec.messageFactory, codec.writerFactory, nullptr)
+            .CreateTurnSendHandler();
+    stun::test::Bytes datagram(101);
+    for (size_t i = 0; i < datagram.size(); ++i) {
+        datagram[i] = static_cast<uint8_t>(i);
+    }
+    // In two fragments, as a payload behind its header often is.
+    sendHandler->SendSendRequest(permission, stun::test::MakeBuffer2(datagram, {40}), clientSocket_, nullptr);
+    const auto bytes = server_.ReceivedBytes().back();
+    EXPECT_EQ(bytes.size(), 20u + 24u + 4u + 4u + 104u);
+    const auto indication = server_.Last();
+    ASSERT_NE(indication, nullptr);
+    std::shared_ptr<parsing::IStunAttribute> attribute;
+    ASSERT_TRUE(indication->TryGetAttribute(StunAttributeType::kXorPeerAddress, &attribute));
+    const auto& address =
+        std::dynamic_pointer_cast<parsing::TurnXorPeerAddressAttribute>(attribute)->GetMappedAddress();
+    EXPECT_EQ(address.family, parsing::StunMappedAddressFamilyType::kIpV6);
+    EXPECT_EQ(address.port, 6003);
+    EXPECT_EQ(address.address.ipV6, peer.address.ipV6);
+    ASSERT_TRUE(indication->TryGetAttribute(StunAttributeType::kData, &attribute));
+    EXPECT_EQ(
+        stun::test::ToBytes(std::dynamic_pointer_cast<parsing::TurnDataAttribute>(attribute)->GetContent().buffer2),
+        datagram);
+}
+
 TEST_F(TurnClientTest, APermissionIsAnnouncedOnceAndItsAnswersMatchedByTransaction) {
     Grant();
     client_->Permit(Peer(kPeerPort));

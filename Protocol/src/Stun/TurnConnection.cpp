@@ -11,7 +11,7 @@ namespace stun {
 TurnConnection::TurnConnection(const sdp::IceCredentials& credentials, const network::SocketId& socketId,
                                const std::shared_ptr<network::SenderReceiverSocketAddressPair>& addressPair,
                                const std::shared_ptr<const disposable::DisposableFactory>&)
-    : credentials_(credentials), socketId_(socketId), addressPair_(addressPair) {}
+    : credentials_(credentials), socketId_(socketId), addressPair_(addressPair), hash_(CalculateHash()) {}
 
 std::string TurnConnection::GetLongTermKey() const {
     if (!realm_) {
@@ -41,7 +41,7 @@ bool TurnConnection::operator<(const TurnConnection& other) const {
     return remote < otherRemote;
 }
 
-size_t TurnConnection::hash_value() const {
+size_t TurnConnection::CalculateHash() const {
     size_t seed = 0;
     boost::hash_combine(seed, sdp::hash_value(credentials_));
     const auto& remote = *addressPair_->GetRemoteEndpoint();

@@ -41,12 +41,16 @@ public:
     // "TurnConnection[RemoteEndpoint=..., LocalEndpoint=..., RemoteUserName=...]": never the password.
     void Print(std::ostream* stream) const override;
     bool operator<(const TurnConnection& other) const;
-    size_t hash_value() const;
+    // Of the credentials and the server endpoint, computed once: every received message looks it up.
+    size_t hash_value() const { return hash_; }
 
 private:
+    size_t CalculateHash() const;
+
     const sdp::IceCredentials credentials_;
     const network::SocketId socketId_;
     const std::shared_ptr<network::SenderReceiverSocketAddressPair> addressPair_;
+    const size_t hash_;
     disposable::DisposableList disposables_;
     boost::optional<std::string> realm_;
 };

@@ -13,9 +13,16 @@ namespace protocol {
 namespace stun {
 namespace {
 
+// By the address's bytes, port and protocol: the pair of every received message is hashed.
 size_t HashEndpoint(const network::IEndpoint& endpoint) {
     size_t seed = 0;
-    boost::hash_combine(seed, endpoint.GetIpAddress()->ToString());
+    const auto& address = endpoint.GetIpAddress()->GetAddress();
+    if (address.is_v4()) {
+        boost::hash_combine(seed, address.to_v4().to_uint());
+    } else {
+        const auto bytes = address.to_v6().to_bytes();
+        boost::hash_combine(seed, boost::hash_range(bytes.begin(), bytes.end()));
+    }
     boost::hash_combine(seed, endpoint.GetPort().GetValue());
     boost::hash_combine(seed, static_cast<int>(endpoint.GetProtocol()));
     return seed;

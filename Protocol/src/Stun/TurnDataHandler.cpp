@@ -53,15 +53,16 @@ bool TurnDataHandler::HandleIndication(const std::shared_ptr<parsing::StunMessag
     if (++indicationCount_ % kLogEveryIndications == 0) {
         TAVRIN_LOG(logger_, Debug) << "<<< Received message " << *message << " from " << *permission;
     }
-    std::shared_ptr<parsing::IStunAttribute> attribute;
-    if (!message->TryGetAttribute(parsing::StunAttributeType::kData, &attribute)) {
-        TAVRIN_DEBUG_ASSERT(false, "Unable to find Data attribute in [" << *message << "]");
-        return false;
-    }
     std::shared_ptr<parsing::TurnDataAttribute> data;
-    if (TurnAttributeReader::Read(*message, parsing::StunAttributeType::kData, &data,
-                                  "StunTurnDataAttributeErrorCodeAttribute") != TurnAttributeReader::Result::kFound) {
-        return false;
+    switch (TurnAttributeReader::Read(*message, parsing::StunAttributeType::kData, &data,
+                                      "StunTurnDataAttributeErrorCodeAttribute")) {
+        case TurnAttributeReader::Result::kAbsent:
+            TAVRIN_DEBUG_ASSERT(false, "Unable to find Data attribute in [" << *message << "]");
+            return false;
+        case TurnAttributeReader::Result::kMalformed:
+            return false;
+        case TurnAttributeReader::Result::kFound:
+            break;
     }
     const auto& addressPair = permission->GetAllocation()->GetConnection()->GetAddressPair();
     if (addressPair->GetLocalEndpoint() != socket->GetLocalEndpoint()) {

@@ -101,9 +101,13 @@ public:
             "TurnTestClient builds a relayed socket");
     }
 
+    // Ends the registrations on the socket's dispatcher, so that no read is running once it returns.
     ~TurnTestClient() {
-        readRegistration_.reset();
-        createdRegistration_.reset();
+        Run([this] {
+            readRegistration_.reset();
+            createdRegistration_.reset();
+            return true;
+        });
     }
 
     std::shared_ptr<network::SenderReceiverSocketAddressPair> GetAddressPair() const {

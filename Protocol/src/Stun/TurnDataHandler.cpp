@@ -1,6 +1,8 @@
 #include "Stun/TurnDataHandler.h"
 
 #include "Common/Logging/LogStatement.h"
+#include "Common/Memory/BufferFragment.h"
+#include "Common/Memory/IBuffer.h"
 #include "Common/System/Checks.h"
 #include "Protocol/Stun/Parsing/StunMessageClass.h"
 #include "Protocol/Stun/Parsing/TurnDataAttribute.h"
@@ -10,9 +12,33 @@
 #include "Stun/TurnConnection.h"
 #include "Stun/TurnPermission.h"
 
+#include <cstring>
+
 namespace tavrin {
 namespace protocol {
 namespace stun {
+
+namespace {
+
+// The datagram without a copy; a message read from an IBuffer holds it there, and is copied once.
+memory::Buffer2 ToBuffer2(const parsing::TurnDataAttributeContent& content) {
+    if (content.buffer == nullptr) {
+        return content.buffer2.CreateShallowCopy();
+    }
+    const size_t size = content.buffer->GetSize();
+    if (size == 0) {
+        return memory::Buffer2();
+    }
+    std::shared_ptr<uint8_t> block(new uint8_t[size], std::default_delete<uint8_t[]>());
+    size_t offset = 0;
+    content.buffer->Visit([&block, &offset](const uint8_t* piece, size_t length) {
+        std::memcpy(block.get() + offset, piece, length);
+        offset += length;
+    });
+    return memory::Buffer2(memory::BufferFragment(std::move(block), size, size, 0));
+}
+
+}  // namespace
 
 TurnDataHandler::TurnDataHandler(const std::shared_ptr<const event::EventHandlerFactory>& eventHandlerFactory)
     : readEvent_(eventHandlerFactory->CreateEventHandler<ReadEvent>()),
@@ -78,7 +104,7 @@ bool TurnDataHandler::HandleIndication(const std::shared_ptr<parsing::StunMessag
         TurnAttributeReader::Result::kFound) {
         peer = peerAddress->GetMappedAddress();
     }
-    memory::Buffer2 bytes = data->GetContent().buffer2.CreateShallowCopy();
+    memory::Buffer2 bytes = ToBuffer2(data->GetContent());
     readEvent_->Trigger(socket, std::move(bytes), addressPair, permission, peer);
     return true;
 }

@@ -1,3 +1,4 @@
+#include "Common/Memory/Buffer2IBufferAdapter.h"
 #include "Common/Network/IpAddress.h"
 #include "Protocol/Stun/Parsing/StunAttributeType.h"
 #include "Protocol/Stun/Parsing/TurnRequestedTransportAttribute.h"
@@ -324,6 +325,30 @@ TEST_F(TurnClientTest, EachRelayedSocketReadsItsOwnPeerWithTheRealPort) {
                                                                             {"two", "127.0.0.1:6001 -> " + relayed}}));
     EXPECT_EQ(secondReads,
               (std::vector<std::pair<std::string, std::string>>{{"three", "127.0.0.3:6000 -> " + relayed}}));
+}
+
+TEST_F(TurnClientTest, DataHeldInAnIBufferReachesTheReaderToo) {
+    Grant();
+    const auto relayed = Connect();
+    ASSERT_NE(relayed, nullptr);
+    std::vector<std::string> reads;
+    auto registration = relayed->RegisterReadEventHandler(
+        [&reads](const std::shared_ptr<network::ISocketReaderWriter>&, memory::Buffer2&& data,
+                 const std::shared_ptr<network::SenderReceiverSocketAddressPair>&) {
+            const auto bytes = stun::test::ToBytes(data);
+            reads.emplace_back(bytes.begin(), bytes.end());
+            return true;
+        });
+    stun::test::StunCodec codec;
+    auto indication = codec.messageFactory->CreateStunMessage(StunMessageClass::kIndication, StunMessageMethod::kData);
+    indication->AddAttribute(
+        std::make_shared<parsing::TurnXorPeerAddressAttribute>(TurnServerDouble::Address(kPeerPort)));
+    const std::string text = "held in an IBuffer";
+    indication->AddAttribute(std::make_shared<parsing::TurnDataAttribute>(
+        parsing::TurnDataAttributeContent(std::make_shared<const memory::Buffer2IBufferAdapter>(
+            stun::test::MakeBuffer2(stun::test::Bytes(text.begin(), text.end()), {5})))));
+    EXPECT_TRUE(client_->messageHandler->TryHandleMessage(indication, clientSocket_, client_->GetAddressPair()));
+    EXPECT_EQ(reads, std::vector<std::string>{text});
 }
 
 TEST_F(TurnClientTest, WritesGoToTheNamedPeerInSendIndications) {

@@ -10,8 +10,7 @@
 #include "Protocol/Stun/Parsing/TurnLifetimeAttribute.h"
 #include "Protocol/Stun/Parsing/TurnXorRelayedAddressAttribute.h"
 
-#include "CommonTest/ExternalProcess.h"
-#include "CommonTest/ScratchDirectory.h"
+#include "ProtocolTest/Stun/CoturnServer.h"
 #include "ProtocolTest/Stun/ExpectedWarnings.h"
 #include "ProtocolTest/Stun/StunCodec.h"
 #include "ProtocolTest/Stun/StunReference.h"
@@ -39,9 +38,9 @@ namespace {
 
 using stun::test::Bytes;
 
-constexpr char kUser[] = "alice";
-constexpr char kPassword[] = "wonderland";
-constexpr char kRealm[] = "tavrin.test";
+constexpr const char* kUser = stun::test::CoturnServer::kUser;
+constexpr const char* kPassword = stun::test::CoturnServer::kPassword;
+constexpr const char* kRealm = stun::test::CoturnServer::kRealm;
 constexpr auto kRetransmission = std::chrono::milliseconds(200);
 constexpr auto kExchangeLimit = std::chrono::seconds(5);
 
@@ -97,37 +96,12 @@ private:
     uint16_t port_ = 0;
 };
 
-// coturn's turnserver on a free loopback port, long-term credentials for one user, FINGERPRINT on every
-// message, its state in a scratch directory.
-class TurnServer {
-public:
-    TurnServer() {
-        const uint16_t port = UdpClient().GetPort();
-        port_ = port;
-        process_ = std::make_unique<tavrin::test::ExternalProcess>(std::vector<std::string>{
-            "turnserver", "-n", "--listening-ip=127.0.0.1", "--listening-port=" + std::to_string(port),
-            "--relay-ip=127.0.0.1", "--lt-cred-mech", std::string("--user=") + kUser + ":" + kPassword,
-            std::string("--realm=") + kRealm, "--fingerprint", "--no-tls", "--no-dtls", "--no-tcp", "--no-cli",
-            "--no-rfc5780", "--simple-log", "--log-file=" + directory_.File("turn.log"),
-            "--pidfile=" + directory_.File("turn.pid"), "--userdb=" + directory_.File("turndb"), "--relay-threads=1"});
-    }
-
-    uint16_t GetPort() const { return port_; }
-    std::string Output() { return process_->ReadOutput() + directory_.ReadFile("turn.log"); }
-
-private:
-    tavrin::test::ScratchDirectory directory_{"tavrin-coturn"};
-    uint16_t port_ = 0;
-    std::unique_ptr<tavrin::test::ExternalProcess> process_;
-};
-
 class StunTurnServerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const auto probe = tavrin::test::ExternalProcess::Run({"turnserver", "--version"});
-        if (probe.exitCode != 0) {
+        if (!stun::test::CoturnServer::IsInstalled()) {
             if (std::getenv("CI") != nullptr) {
-                FAIL() << "coturn's turnserver is missing: " << probe.errors;
+                FAIL() << "coturn's turnserver is missing";
             }
             GTEST_SKIP() << "coturn's turnserver is not installed";
         }
@@ -168,7 +142,7 @@ protected:
 };
 
 TEST_F(StunTurnServerTest, AnswersABindingAndAnAllocateWrittenByTheCodec) {
-    TurnServer server;
+    stun::test::CoturnServer server;
     bool sameTransaction = false;
 
     // Binding: the server sees our loopback address and port, and signs its answer with FINGERPRINT.

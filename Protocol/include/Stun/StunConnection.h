@@ -28,14 +28,14 @@ public:
                    const network::SocketId& socketId,
                    const std::shared_ptr<network::SenderReceiverSocketAddressPair>& socketAddressPair,
                    const std::shared_ptr<StunRequestMessageTracker>& requestTracker,
-                   const std::shared_ptr<event::EventHandlerFactory>& eventHandlerFactory);
+                   const std::shared_ptr<const event::EventHandlerFactory>& eventHandlerFactory);
     // From a candidate pair: its candidate, times and verified ping-pong.
     StunConnection(const StunMessageTime& creationTime,
                    const std::shared_ptr<StunConnectionCandidate>& connectionCandidate,
                    const network::SocketId& socketId,
                    const std::shared_ptr<network::SenderReceiverSocketAddressPair>& socketAddressPair,
                    const std::shared_ptr<StunRequestMessageTracker>& requestTracker,
-                   const std::shared_ptr<event::EventHandlerFactory>& eventHandlerFactory);
+                   const std::shared_ptr<const event::EventHandlerFactory>& eventHandlerFactory);
 
     StunMessageTime GetCreationTime() const override { return creationTime_; }
     boost::optional<std::shared_ptr<network::SenderReceiverSocketAddressPair>> TryGetSenderReceiverSocketAddressPair()

@@ -28,8 +28,8 @@ public:
     static constexpr size_t kMaximumAddressPairs = 256;
     static constexpr size_t kMaximumCandidatesPerAddressPair = 16;
 
-    StunConnectionCandidateManager(const std::shared_ptr<event::EventHandlerFactory>& eventHandlerFactory,
-                                   const std::shared_ptr<disposable::DisposableFactory>& disposableFactory);
+    StunConnectionCandidateManager(const std::shared_ptr<const event::EventHandlerFactory>& eventHandlerFactory,
+                                   const std::shared_ptr<const disposable::DisposableFactory>& disposableFactory);
 
     // Disposing the result deregisters the candidate (and with it every candidate of its address pair).
     std::unique_ptr<disposable::IDisposable> RegisterStunConnectionCandidate(
@@ -45,7 +45,7 @@ public:
 private:
     static constexpr uint32_t kBucketCount = 19;
 
-    const std::shared_ptr<disposable::DisposableFactory> disposableFactory_;
+    const std::shared_ptr<const disposable::DisposableFactory> disposableFactory_;
     const std::shared_ptr<CandidateEvent> candidateAddedEvent_;
     const std::shared_ptr<CandidateEvent> candidateRemovedEvent_;
     const std::shared_ptr<logging::Logger> logger_;

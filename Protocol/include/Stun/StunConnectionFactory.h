@@ -15,7 +15,7 @@ class StunConnectionFactory {
 public:
     StunConnectionFactory(const std::shared_ptr<const environment::ITimeProvider>& timeProvider,
                           const std::shared_ptr<const StunRequestMessageTrackerFactory>& trackerFactory,
-                          const std::shared_ptr<event::EventHandlerFactory>& eventHandlerFactory)
+                          const std::shared_ptr<const event::EventHandlerFactory>& eventHandlerFactory)
         : timeProvider_(timeProvider), trackerFactory_(trackerFactory), eventHandlerFactory_(eventHandlerFactory) {}
 
     // A peer-reflexive connection with a tracker of its own.
@@ -38,7 +38,7 @@ public:
 private:
     const std::shared_ptr<const environment::ITimeProvider> timeProvider_;
     const std::shared_ptr<const StunRequestMessageTrackerFactory> trackerFactory_;
-    const std::shared_ptr<event::EventHandlerFactory> eventHandlerFactory_;
+    const std::shared_ptr<const event::EventHandlerFactory> eventHandlerFactory_;
 };
 
 }  // namespace stun

@@ -19,8 +19,8 @@ class StunConnectionManager : public IStunConnectionManager,
 public:
     StunConnectionManager(const network::SocketId& socketId,
                           const std::shared_ptr<StunConnectionCollection>& collection,
-                          const std::shared_ptr<disposable::DisposableFactory>& disposableFactory,
-                          const std::shared_ptr<event::EventHandlerFactory>& eventHandlerFactory);
+                          const std::shared_ptr<const disposable::DisposableFactory>& disposableFactory,
+                          const std::shared_ptr<const event::EventHandlerFactory>& eventHandlerFactory);
 
     std::shared_ptr<StunConnectionCollection> GetStunConnectionCollection() const override { return collection_; }
     bool TryGetStunConnection(const std::shared_ptr<network::SenderReceiverSocketAddressPair>& pair,
@@ -41,8 +41,8 @@ public:
 private:
     const network::SocketId socketId_;
     const std::shared_ptr<StunConnectionCollection> collection_;
-    const std::shared_ptr<disposable::DisposableFactory> disposableFactory_;
-    const std::shared_ptr<event::EventHandlerFactory> eventHandlerFactory_;
+    const std::shared_ptr<const disposable::DisposableFactory> disposableFactory_;
+    const std::shared_ptr<const event::EventHandlerFactory> eventHandlerFactory_;
     const std::shared_ptr<StunConnectionCollection::NewStunConnectionEvent> newStunConnectionEvent_;
     const std::shared_ptr<StunConnectionCollection::StunConnectionEvent> stunConnectionAddedEvent_;
     const std::shared_ptr<StunConnectionCollection::StunConnectionEvent> stunConnectionRemovedEvent_;

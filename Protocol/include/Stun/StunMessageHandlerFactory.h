@@ -34,7 +34,7 @@ public:
         const std::shared_ptr<const StunCandidateFactory>& candidateFactory,
         const std::shared_ptr<const StunConnectionFactory>& connectionFactory,
         const std::shared_ptr<const environment::ITimeProvider>& timeProvider,
-        const std::shared_ptr<event::EventHandlerFactory>& eventHandlerFactory,
+        const std::shared_ptr<const event::EventHandlerFactory>& eventHandlerFactory,
         const std::shared_ptr<const threading::ThreadSafeDispatchingDisposableFactory>& dispatchingDisposableFactory,
         const std::shared_ptr<const disposable::DisposableFactory>& disposableFactory,
         const std::shared_ptr<logging::Logger>& logger);
@@ -53,7 +53,7 @@ private:
     const std::shared_ptr<const StunCandidateFactory> candidateFactory_;
     const std::shared_ptr<const StunConnectionFactory> connectionFactory_;
     const std::shared_ptr<const environment::ITimeProvider> timeProvider_;
-    const std::shared_ptr<event::EventHandlerFactory> eventHandlerFactory_;
+    const std::shared_ptr<const event::EventHandlerFactory> eventHandlerFactory_;
     const std::shared_ptr<const threading::ThreadSafeDispatchingDisposableFactory> dispatchingDisposableFactory_;
     const std::shared_ptr<const disposable::DisposableFactory> disposableFactory_;
     const std::shared_ptr<logging::Logger> logger_;

@@ -19,8 +19,8 @@ namespace stun {
 class StunPasswordManager : public IStunPasswordManager, public std::enable_shared_from_this<StunPasswordManager> {
 public:
     StunPasswordManager(StunLocalRemoteType side,
-                        const std::shared_ptr<event::EventHandlerFactory>& eventHandlerFactory,
-                        const std::shared_ptr<disposable::DisposableFactory>& disposableFactory);
+                        const std::shared_ptr<const event::EventHandlerFactory>& eventHandlerFactory,
+                        const std::shared_ptr<const disposable::DisposableFactory>& disposableFactory);
     ~StunPasswordManager() override;
 
     bool ContainsPasswordForUsername(const std::string& userName) const;
@@ -30,7 +30,7 @@ public:
     bool TryGetPassword(const std::string& userName, std::string* password) const override;
 
 private:
-    const std::shared_ptr<disposable::DisposableFactory> disposableFactory_;
+    const std::shared_ptr<const disposable::DisposableFactory> disposableFactory_;
     tavrin::threading::ThreadAsserter threadAsserter_;
     std::unordered_map<std::string, std::string> passwords_;
 };

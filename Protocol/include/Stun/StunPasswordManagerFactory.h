@@ -10,8 +10,8 @@ namespace stun {
 
 class StunPasswordManagerFactory {
 public:
-    StunPasswordManagerFactory(const std::shared_ptr<event::EventHandlerFactory>& eventHandlerFactory,
-                               const std::shared_ptr<disposable::DisposableFactory>& disposableFactory)
+    StunPasswordManagerFactory(const std::shared_ptr<const event::EventHandlerFactory>& eventHandlerFactory,
+                               const std::shared_ptr<const disposable::DisposableFactory>& disposableFactory)
         : eventHandlerFactory_(eventHandlerFactory), disposableFactory_(disposableFactory) {}
 
     std::shared_ptr<StunPasswordManager> CreateStunPasswordManager(StunLocalRemoteType side) const {
@@ -19,8 +19,8 @@ public:
     }
 
 private:
-    const std::shared_ptr<event::EventHandlerFactory> eventHandlerFactory_;
-    const std::shared_ptr<disposable::DisposableFactory> disposableFactory_;
+    const std::shared_ptr<const event::EventHandlerFactory> eventHandlerFactory_;
+    const std::shared_ptr<const disposable::DisposableFactory> disposableFactory_;
 };
 
 }  // namespace stun

@@ -29,8 +29,8 @@ public:
         bool isAddressDiscovered = false;
     };
 
-    StunServerManager(const std::shared_ptr<event::EventHandlerFactory>& eventHandlerFactory,
-                      const std::shared_ptr<disposable::DisposableFactory>& disposableFactory,
+    StunServerManager(const std::shared_ptr<const event::EventHandlerFactory>& eventHandlerFactory,
+                      const std::shared_ptr<const disposable::DisposableFactory>& disposableFactory,
                       const std::shared_ptr<logging::Logger>& logger);
 
     bool TryGetStunServer(const std::shared_ptr<network::SenderReceiverSocketAddressPair>& pair,
@@ -49,8 +49,8 @@ public:
 private:
     bool AllAddressesDiscovered() const;
 
-    const std::shared_ptr<event::EventHandlerFactory> eventHandlerFactory_;
-    const std::shared_ptr<disposable::DisposableFactory> disposableFactory_;
+    const std::shared_ptr<const event::EventHandlerFactory> eventHandlerFactory_;
+    const std::shared_ptr<const disposable::DisposableFactory> disposableFactory_;
     const std::shared_ptr<logging::Logger> logger_;
     std::unordered_map<network::LocalSocketIdAndRemoteAddress, ServerAndAddressStatus> servers_;
     bool allServersRegistered_ = false;

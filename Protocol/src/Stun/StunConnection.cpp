@@ -13,7 +13,7 @@ StunConnection::StunConnection(const StunMessageTime& creationTime, const std::s
                                const network::SocketId& socketId,
                                const std::shared_ptr<network::SenderReceiverSocketAddressPair>& socketAddressPair,
                                const std::shared_ptr<StunRequestMessageTracker>& requestTracker,
-                               const std::shared_ptr<event::EventHandlerFactory>& eventHandlerFactory)
+                               const std::shared_ptr<const event::EventHandlerFactory>& eventHandlerFactory)
     : roundTripTimeEvent(eventHandlerFactory->CreateEventHandler<RoundTripTimeEvent>()),
       creationTime_(creationTime),
       candidate_(candidate),
@@ -27,7 +27,7 @@ StunConnection::StunConnection(const StunMessageTime& creationTime,
                                const network::SocketId& socketId,
                                const std::shared_ptr<network::SenderReceiverSocketAddressPair>& socketAddressPair,
                                const std::shared_ptr<StunRequestMessageTracker>& requestTracker,
-                               const std::shared_ptr<event::EventHandlerFactory>& eventHandlerFactory)
+                               const std::shared_ptr<const event::EventHandlerFactory>& eventHandlerFactory)
     : StunConnection(creationTime, connectionCandidate->GetCandidate(), socketId, socketAddressPair, requestTracker,
                      eventHandlerFactory) {
     lastIncomingPingTime_ = connectionCandidate->GetLastIncomingPingTime();

@@ -16,8 +16,8 @@ constexpr std::chrono::seconds kWarnThrottle{2};
 }  // namespace
 
 StunConnectionCandidateManager::StunConnectionCandidateManager(
-    const std::shared_ptr<event::EventHandlerFactory>& eventHandlerFactory,
-    const std::shared_ptr<disposable::DisposableFactory>& disposableFactory)
+    const std::shared_ptr<const event::EventHandlerFactory>& eventHandlerFactory,
+    const std::shared_ptr<const disposable::DisposableFactory>& disposableFactory)
     : disposableFactory_(disposableFactory),
       candidateAddedEvent_(eventHandlerFactory->CreateEventHandler<CandidateEvent>()),
       candidateRemovedEvent_(eventHandlerFactory->CreateEventHandler<CandidateEvent>()),

@@ -4,10 +4,10 @@ namespace tavrin {
 namespace protocol {
 namespace stun {
 
-StunConnectionManager::StunConnectionManager(const network::SocketId& socketId,
-                                             const std::shared_ptr<StunConnectionCollection>& collection,
-                                             const std::shared_ptr<disposable::DisposableFactory>& disposableFactory,
-                                             const std::shared_ptr<event::EventHandlerFactory>& eventHandlerFactory)
+StunConnectionManager::StunConnectionManager(
+    const network::SocketId& socketId, const std::shared_ptr<StunConnectionCollection>& collection,
+    const std::shared_ptr<const disposable::DisposableFactory>& disposableFactory,
+    const std::shared_ptr<const event::EventHandlerFactory>& eventHandlerFactory)
     : socketId_(socketId),
       collection_(collection),
       disposableFactory_(disposableFactory),

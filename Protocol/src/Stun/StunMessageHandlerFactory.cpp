@@ -20,7 +20,7 @@ StunMessageHandlerFactory::StunMessageHandlerFactory(
     const std::shared_ptr<const StunCandidateFactory>& candidateFactory,
     const std::shared_ptr<const StunConnectionFactory>& connectionFactory,
     const std::shared_ptr<const environment::ITimeProvider>& timeProvider,
-    const std::shared_ptr<event::EventHandlerFactory>& eventHandlerFactory,
+    const std::shared_ptr<const event::EventHandlerFactory>& eventHandlerFactory,
     const std::shared_ptr<const threading::ThreadSafeDispatchingDisposableFactory>& dispatchingDisposableFactory,
     const std::shared_ptr<const disposable::DisposableFactory>& disposableFactory,
     const std::shared_ptr<logging::Logger>& logger)

@@ -6,8 +6,8 @@ namespace tavrin {
 namespace protocol {
 namespace stun {
 
-StunPasswordManager::StunPasswordManager(StunLocalRemoteType, const std::shared_ptr<event::EventHandlerFactory>&,
-                                         const std::shared_ptr<disposable::DisposableFactory>& disposableFactory)
+StunPasswordManager::StunPasswordManager(StunLocalRemoteType, const std::shared_ptr<const event::EventHandlerFactory>&,
+                                         const std::shared_ptr<const disposable::DisposableFactory>& disposableFactory)
     : disposableFactory_(disposableFactory) {}
 
 StunPasswordManager::~StunPasswordManager() {

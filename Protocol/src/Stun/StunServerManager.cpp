@@ -10,8 +10,8 @@ namespace tavrin {
 namespace protocol {
 namespace stun {
 
-StunServerManager::StunServerManager(const std::shared_ptr<event::EventHandlerFactory>& eventHandlerFactory,
-                                     const std::shared_ptr<disposable::DisposableFactory>& disposableFactory,
+StunServerManager::StunServerManager(const std::shared_ptr<const event::EventHandlerFactory>& eventHandlerFactory,
+                                     const std::shared_ptr<const disposable::DisposableFactory>& disposableFactory,
                                      const std::shared_ptr<logging::Logger>& logger)
     : serverAddressDiscoveredEvent(eventHandlerFactory->CreateEventHandler<ServerAddressDiscoveredEvent>()),
       allServerAddressesDiscoveredEvent(eventHandlerFactory->CreateEventHandler<AllServerAddressesDiscoveredEvent>()),

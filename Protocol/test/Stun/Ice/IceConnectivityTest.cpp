@@ -65,9 +65,8 @@ TEST(IceConnectivityTest, CheckAnswerPeerReflexiveConnectionPingAndSelection) {
 TEST(IceConnectivityTest, ForgedAnswersMakeNothingWriteable) {
     IceTestNetwork net;
     // B never answers: its socket delivers nowhere useful.
-    net.network->SetDropFilter([](const dtls::test::InMemoryDatagram& datagram) {
-        return datagram.to->GetPort() == IceTestNetwork::kPortB;
-    });
+    net.network->SetDropFilter(
+        [](const dtls::test::InMemoryDatagram& datagram) { return datagram.to->GetPort() == IceTestNetwork::kPortB; });
     net.a->AddRemoteCandidate(LoopbackEndpoint(IceTestNetwork::kPortB));
     net.a->StartPinging();
     net.Run(20ms);

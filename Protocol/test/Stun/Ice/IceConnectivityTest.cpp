@@ -1,4 +1,4 @@
-#include "IceTestNetwork.h"
+#include "ProtocolTest/Stun/IceTestNetwork.h"
 
 #include "Protocol/Stun/Parsing/StunErrorCodeAttribute.h"
 #include "Protocol/Stun/Parsing/StunXorMappedAddressAttribute.h"

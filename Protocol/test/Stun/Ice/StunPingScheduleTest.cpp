@@ -1,4 +1,4 @@
-#include "IceTestNetwork.h"
+#include "ProtocolTest/Stun/IceTestNetwork.h"
 
 #include <gtest/gtest.h>
 

@@ -87,6 +87,38 @@ TEST(StunPingScheduleTest, UnansweredStunServerIsAskedEveryThreeSeconds) {
     EXPECT_EQ(times, (std::vector<std::chrono::milliseconds>{10ms, 3000ms, 6000ms, 9000ms}));
 }
 
+// A socket whose dispatcher runs work only when its thread gets to it.
+class DeferringSocket final : public dtls::test::InMemoryDatagramSocket {
+public:
+    using InMemoryDatagramSocket::InMemoryDatagramSocket;
+    void Dispatch(std::function<void()>&& work, const char* description) override {
+        Post(std::move(work), description);
+    }
+};
+
+// Timer expiries only hand work to the socket's dispatcher: nothing is sent, and no candidate, tracker
+// or collection is touched, until the socket's thread runs it.
+TEST(StunPingScheduleTest, ExpiriesAreHandedToTheSocketsDispatcher) {
+    IceTestNetwork net;
+    const auto socket = std::make_shared<DeferringSocket>(net.network, 5001);
+    IceTestAgent agent(socket, net.clock, net.timers, "CCCCccccCCCCcccc", "passwordOfAgentC123456");
+    agent.SetRemoteCredentials("BBBBbbbbBBBBbbbb", "passwordOfAgentB123456");
+    const auto candidate = agent.AddRemoteCandidate(LoopbackEndpoint(IceTestNetwork::kPortB));
+    agent.StartPinging();
+    EXPECT_EQ(net.timers->GetCreatedTimerCount(), 1u);  // the connection pinger's
+    net.Run(1s);
+    EXPECT_TRUE(net.network->GetSent().empty());
+    EXPECT_EQ(socket->RunPosted(), 1u);  // pinging of the pair begins: its timer is made and started
+    EXPECT_EQ(net.timers->GetCreatedTimerCount(), 2u);
+    net.clock->Advance(10ms);
+    net.timers->AdvanceBy(10ms);
+    EXPECT_TRUE(net.network->GetSent().empty());
+    EXPECT_TRUE(IsNever(candidate->GetLastOutgoingPingTime()));
+    EXPECT_EQ(socket->RunPosted(), 1u);
+    EXPECT_EQ(net.network->GetSent().size(), 1u);
+    EXPECT_FALSE(IsNever(candidate->GetLastOutgoingPingTime()));
+}
+
 }  // namespace
 }  // namespace test
 }  // namespace stun

@@ -59,10 +59,10 @@ struct Connections {
             parsing::StunMessageWriterFactory(buffers, std::make_shared<parsing::StunAttributeFactory>(),
                                               std::make_shared<parsing::StunAttributeWriterFactory>(buffers))
                 .CreateStunMessageWriter();
-        sdp::IceCredentials local;
+        tavrin::protocol::sdp::IceCredentials local;
         local.isSet = true;
         local.username = "AAAAaaaaAAAAaaaa";
-        sdp::IceCredentials remote = local;
+        tavrin::protocol::sdp::IceCredentials remote = local;
         remote.username = "BBBB";
         const auto localEndpoint = std::make_shared<network::Endpoint>(
             boost::asio::ip::udp::endpoint(boost::asio::ip::address_v4::loopback(), 5000));
@@ -71,8 +71,9 @@ struct Connections {
             const auto remoteEndpoint = std::make_shared<network::Endpoint>(boost::asio::ip::udp::endpoint(
                 boost::asio::ip::address_v4::loopback(), static_cast<uint16_t>(6000 + i)));
             const auto candidate = std::make_shared<StunCandidate>(
-                StunCandidateOrigin::kApplication, sdp::SdpCandidateAttributeCandidateType::kHost,
-                std::unordered_set<sdp::SdpCandidateAttributeComponentIdType>{}, local, remote, remoteEndpoint, 1);
+                StunCandidateOrigin::kApplication, tavrin::protocol::sdp::SdpCandidateAttributeCandidateType::kHost,
+                std::unordered_set<tavrin::protocol::sdp::SdpCandidateAttributeComponentIdType>{}, local, remote,
+                remoteEndpoint, 1);
             auto connection = factory->CreateStunConnection(
                 candidate, network::SocketId(network::ProtocolType::kUdp, network::Port(5000)),
                 std::make_shared<network::SenderReceiverSocketAddressPair>(remoteEndpoint, localEndpoint));
@@ -106,8 +107,8 @@ struct Connections {
         logger = std::make_shared<logging::Logger>("IceBench", boost::none, false);
         strategy = std::make_shared<ActiveStunConnectionSelectionStrategy>(
             clock, std::make_shared<const StunConnectionPriorityCalculator>(logger), collection, logger);
-        provider = std::make_shared<ActiveStunConnectionProvider>(sdp::SdpCandidateAttributeComponentIdType::kRtp,
-                                                                  strategy, logger);
+        provider = std::make_shared<ActiveStunConnectionProvider>(
+            tavrin::protocol::sdp::SdpCandidateAttributeComponentIdType::kRtp, strategy, logger);
     }
 
     std::shared_ptr<FixedClock> clock = std::make_shared<FixedClock>();

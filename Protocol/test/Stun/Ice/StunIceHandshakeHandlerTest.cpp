@@ -194,6 +194,24 @@ TEST_F(StunIceHandshakeHandlerTest, IncomingRequestsTable) {
     }
 }
 
+// An IPv6 peer is told its address with family 2 and all 16 bytes.
+TEST_F(StunIceHandshakeHandlerTest, AnswersAnIpv6PeerWithItsFullAddress) {
+    const auto remote = std::make_shared<network::Endpoint>(
+        boost::asio::ip::udp::endpoint(boost::asio::ip::make_address("2001:db8::7"), 7000));
+    const auto v6 = net_.a->AddRemoteCandidate(remote);
+    const auto request = Request(Role::kControlling, 1, kGood, kLocalPassword);
+    ASSERT_TRUE(handler_->HandleMessage(request, v6, net_.socketA));
+    const auto sent = Sent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(net_.network->GetSent().back().to->GetIpAddress()->ToString(), "2001:db8::7");
+    std::shared_ptr<parsing::IStunAttribute> mapped;
+    ASSERT_TRUE(sent[0]->TryGetAttribute(StunAttributeType::kXorMappedAddress, &mapped));
+    const auto& address = dynamic_cast<const parsing::StunXorMappedAddressAttribute&>(*mapped).GetMappedAddress();
+    EXPECT_EQ(address.family, parsing::StunMappedAddressFamilyType::kIpV6);
+    EXPECT_EQ(address.port, 7000);
+    EXPECT_EQ(address.address.ipV6, boost::asio::ip::make_address_v6("2001:db8::7").to_bytes());
+}
+
 // Requests in the order the writer puts them, with one tie-breaker for the agent and PRIORITY the
 // peer-reflexive priority of RFC 8445, section 7.1.1.
 TEST_F(StunIceHandshakeHandlerTest, BindingRequestsCarryTheIceAttributesInOrder) {

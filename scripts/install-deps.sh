@@ -18,10 +18,10 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   # independent peers used by tests
   openssl ffmpeg tshark nginx-light coturn iproute2 procps psmisc perl gzip
-  # ICE peer of the connectivity-check tests (run with /usr/bin/python3)
-  python3-aioice
   # SRTP peer of the protection tests and benchmarks
   libsrtp2-dev
+  # ICE peer of the connectivity-check tests (run with /usr/bin/python3)
+  python3-aioice
   # fuzzing (make fuzz): clang with libFuzzer
   clang libclang-rt-14-dev
 )

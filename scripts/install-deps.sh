@@ -22,6 +22,8 @@ packages=(
   python3-protobuf
   # SRTP peer of the protection tests and benchmarks
   libsrtp2-dev
+  # ICE peer of the connectivity-check tests (run with /usr/bin/python3)
+  python3-aioice
   # fuzzing (make fuzz): clang with libFuzzer
   clang libclang-rt-14-dev
 )

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "Common/Logging/Logger.h"
+#include "Protocol/Stun/IStunMessageHandlerStrategy.h"
+#include "Protocol/Stun/StunIceHandshakeHandler.h"
+
+#include <memory>
+
+namespace tavrin {
+namespace protocol {
+namespace stun {
+
+// Sorts the STUN messages of one address pair: ICE binding traffic goes to the strategies; nothing else
+// is handled here yet (TURN methods included).
+class StunMessageHandler : public std::enable_shared_from_this<StunMessageHandler> {
+public:
+    StunMessageHandler(const std::shared_ptr<StunIceHandshakeHandler>& handshakeHandler,
+                       const std::shared_ptr<IStunMessageHandlerStrategy>& strategy,
+                       const std::shared_ptr<logging::Logger>& logger)
+        : handshakeHandler_(handshakeHandler), strategy_(strategy), logger_(logger) {}
+
+    // True when a strategy took the message.
+    bool HandleMessage(const std::shared_ptr<parsing::StunMessage>& message,
+                       const std::shared_ptr<network::ISocketReaderWriter>& socket,
+                       const std::shared_ptr<network::SenderReceiverSocketAddressPair>& pair);
+
+    bool IsHandshakeFinishSignalled() const { return handshakeFinishSignalled_; }
+
+private:
+    const std::shared_ptr<StunIceHandshakeHandler> handshakeHandler_;
+    const std::shared_ptr<IStunMessageHandlerStrategy> strategy_;
+    const std::shared_ptr<logging::Logger> logger_;
+    bool handshakeFinishSignalled_ = false;
+};
+
+}  // namespace stun
+}  // namespace protocol
+}  // namespace tavrin

@@ -1,0 +1,233 @@
+#include "Common/Network/Endpoint.h"
+#include "Protocol/Stun/ActiveStunConnectionProvider.h"
+#include "Protocol/Stun/ActiveStunConnectionSelectionStrategy.h"
+#include "Protocol/Stun/StunConnectionFactory.h"
+#include "Protocol/Stun/StunConnectionPriorityCalculator.h"
+#include "ProtocolTest/Stun/StunCodec.h"
+
+#include "CommonTest/SettableTimeProvider.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <vector>
+
+namespace tavrin {
+namespace protocol {
+namespace stun {
+namespace test {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A connection whose figures the test sets.
+class FakeConnection final : public IStunConnection {
+public:
+    StunMessageTime GetCreationTime() const override { return {}; }
+    boost::optional<std::shared_ptr<network::SenderReceiverSocketAddressPair>> TryGetSenderReceiverSocketAddressPair()
+        const override {
+        return boost::none;
+    }
+    const network::LocalSocketIdAndRemoteAddress& GetLocalSocketIdAndRemoteAddress() const override { return key; }
+    bool HasCredentials(StunLocalRemoteType) const override { return true; }
+    const sdp::IceCredentials& GetCredentials(StunLocalRemoteType) const override { return credentials; }
+    void SetLastIncomingPingTime(const StunMessageTime&) override {}
+    StunMessageTime GetLastIncomingPingTime() const override { return {}; }
+    void SetLastOutgoingPingTime(const StunMessageTime&, const std::shared_ptr<parsing::StunMessage>&) override {}
+    void SetLastIncomingPongTime(const StunMessageTime&, const std::shared_ptr<parsing::StunMessage>&) override {}
+    StunMessageTime GetLastOutgoingPingTime() const override { return {}; }
+    StunMessageTime GetLastIncomingPongTime() const override { return {}; }
+    boost::optional<StunMessagePingPongTime> GetLastVerifiedLocallyInitiatedPingPongTime() const override {
+        return boost::none;
+    }
+    bool TryMatchResponseMessageToRequest(const StunMessageTime&, const std::shared_ptr<parsing::StunMessage>&,
+                                          std::shared_ptr<TimeAndStunMessage>*) override {
+        return false;
+    }
+    uint32_t GetPriority() const override { return 0; }
+    bool HasValidRequestResponse() const override { return true; }
+    bool IsNew(const StunMessageTime&) const override { return isNew; }
+    bool TryGetWeightedRtt(StunMessageDuration* out) const override {
+        if (!rtt) {
+            return false;
+        }
+        *out = *rtt;
+        return true;
+    }
+    StunMessageDuration GetOverdueStunPacketDuration(const StunMessageTime&) const override { return overdue; }
+    double GetReliability() const override { return reliability; }
+    void SetSelected(bool value, const StunMessageTime&) override { selected = value; }
+    bool IsSelected(StunMessageTime*) const override { return selected; }
+    void Print(std::ostream* stream) const override { *stream << "FakeConnection"; }
+
+    network::LocalSocketIdAndRemoteAddress key{network::SocketId(network::ProtocolType::kUdp, network::Port(1)),
+                                               nullptr};
+    sdp::IceCredentials credentials;
+    boost::optional<StunMessageDuration> rtt;
+    bool isNew = false;
+    bool selected = false;
+    StunMessageDuration overdue{0};
+    double reliability = 1.0;
+};
+
+struct CostCase {
+    const char* name;
+    boost::optional<StunMessageDuration> rtt;
+    bool selected;
+    bool isNew;
+    StunMessageDuration overdue;
+    double reliability;
+    bool anyConnectionIsNew;
+    uint64_t cost;
+};
+
+TEST(StunConnectionPriorityCalculatorTest, CostTable) {
+    const std::vector<CostCase> cases = {
+        {"40 ms, reliable", StunMessageDuration(40ms), false, false, 0us, 1.0, false, 1040000},
+        {"60 ms selected", StunMessageDuration(60ms), true, false, 0us, 1.0, false, 1010000},
+        {"100 ms selected", StunMessageDuration(100ms), true, false, 0us, 1.0, false, 1050000},
+        {"new and unselected", StunMessageDuration(60ms), false, true, 0us, 1.0, true, 1030000},
+        {"new and selected: only the selection counts", StunMessageDuration(60ms), true, true, 0us, 1.0, true, 1010000},
+        {"reliability 0.75", StunMessageDuration(40ms), false, false, 0us, 0.75, false, 1065000},
+        {"reliability 0.75 while some are new", StunMessageDuration(40ms), false, false, 0us, 0.75, true, 1090000},
+        {"overdue 100 ms", StunMessageDuration(40ms), false, false, 100ms, 1.0, false, 1060000},
+        {"overdue 100 ms while some are new", StunMessageDuration(40ms), false, false, 100ms, 1.0, true, 1080000},
+        {"no round trip yet", boost::none, false, false, 0us, 1.0, false, StunConnectionPriorityCalculator::kUnranked},
+        {"unreliable and overdue while new", StunMessageDuration(10ms), false, false, 1s, 0.5, true, 1510000},
+    };
+    const StunConnectionPriorityCalculator calculator(nullptr);
+    for (const auto& c : cases) {
+        FakeConnection connection;
+        connection.rtt = c.rtt;
+        connection.selected = c.selected;
+        connection.isNew = c.isNew;
+        connection.overdue = c.overdue;
+        connection.reliability = c.reliability;
+        EXPECT_EQ(calculator.CalculatePriority(connection, c.anyConnectionIsNew, StunMessageTime(100s)), c.cost)
+            << c.name;
+    }
+}
+
+class ActiveStunConnectionSelectionTest : public ::testing::Test {
+protected:
+    ActiveStunConnectionSelectionTest()
+        : clock_(std::make_shared<tavrin::test::SettableTimeProvider>(100000000)),
+          eventHandlers_(std::make_shared<const event::EventHandlerFactory>(
+              std::make_shared<const disposable::DisposableFactory>())),
+          factory_(std::make_shared<const StunConnectionFactory>(
+              clock_, std::make_shared<const StunRequestMessageTrackerFactory>(), eventHandlers_)),
+          collection_(std::make_shared<StunConnectionCollection>(eventHandlers_)),
+          logger_(std::make_shared<logging::Logger>("IceTest", boost::none, false)),
+          strategy_(std::make_shared<ActiveStunConnectionSelectionStrategy>(
+              clock_, std::make_shared<const StunConnectionPriorityCalculator>(logger_), collection_, logger_)),
+          provider_(sdp::SdpCandidateAttributeComponentIdType::kRtp, strategy_, logger_) {}
+
+    // A registered connection with one measured round trip (mean rtt, no deviation), answered `pongAge` ago
+    // and no longer new.
+    std::shared_ptr<StunConnection> Add(uint16_t port, std::chrono::microseconds rtt,
+                                        std::chrono::microseconds pongAge = 1s, bool disabled = false) {
+        sdp::IceCredentials local;
+        local.isSet = true;
+        local.username = "AAAAaaaaAAAAaaaa";
+        local.disabled = disabled;
+        sdp::IceCredentials remote = local;
+        remote.username = "BBBB";
+        const auto remoteEndpoint = std::make_shared<network::Endpoint>(
+            boost::asio::ip::udp::endpoint(boost::asio::ip::address_v4::loopback(), port));
+        const auto localEndpoint = std::make_shared<network::Endpoint>(
+            boost::asio::ip::udp::endpoint(boost::asio::ip::address_v4::loopback(), 5000));
+        const auto candidate = std::make_shared<StunCandidate>(
+            StunCandidateOrigin::kApplication, sdp::SdpCandidateAttributeCandidateType::kHost,
+            std::unordered_set<sdp::SdpCandidateAttributeComponentIdType>{}, local, remote, remoteEndpoint, 1);
+        auto connection = factory_->CreateStunConnection(
+            candidate, network::SocketId(network::ProtocolType::kUdp, network::Port(5000)),
+            std::make_shared<network::SenderReceiverSocketAddressPair>(remoteEndpoint, localEndpoint));
+        const StunMessageTime now = clock_->GetSteadyClockTimePoint();
+        const StunMessageTime pong = now - pongAge;
+        parsing::StunTransactionId id{};
+        id[0] = static_cast<uint8_t>(port);
+        auto request = codec_.messageFactory->CreateStunMessage(parsing::StunMessageClass::kRequest,
+                                                                parsing::StunMessageMethod::kBinding);
+        codec_.Write(request, id);
+        connection->SetLastOutgoingPingTime(pong - rtt, request);
+        auto response = codec_.messageFactory->CreateStunMessage(parsing::StunMessageClass::kSuccessResponse,
+                                                                 parsing::StunMessageMethod::kBinding);
+        readers_.emplace_back();
+        connection->SetLastIncomingPongTime(pong, readers_.back().Read(codec_.Write(response, id)));
+        EXPECT_TRUE(collection_->TryAddConnection(connection));
+        return connection;
+    }
+
+    std::shared_ptr<StunConnection> Select() {
+        std::shared_ptr<StunConnection> chosen;
+        strategy_->TryGetActiveStunConnection(sdp::SdpCandidateAttributeComponentIdType::kRtp, &chosen);
+        return chosen;
+    }
+
+    StunCodec codec_;
+    std::vector<StunCodec> readers_;
+    std::shared_ptr<tavrin::test::SettableTimeProvider> clock_;
+    std::shared_ptr<const event::EventHandlerFactory> eventHandlers_;
+    std::shared_ptr<const StunConnectionFactory> factory_;
+    std::shared_ptr<StunConnectionCollection> collection_;
+    std::shared_ptr<logging::Logger> logger_;
+    std::shared_ptr<ActiveStunConnectionSelectionStrategy> strategy_;
+    ActiveStunConnectionProvider provider_;
+};
+
+TEST_F(ActiveStunConnectionSelectionTest, TheSelectedConnectionKeepsItsPlaceBy50Milliseconds) {
+    const auto fast = Add(6001, 40ms, 6s);
+    const auto slow = Add(6002, 60ms, 6s);
+    slow->SetSelected(true, clock_->GetSteadyClockTimePoint());
+    // 1,040,000 against 1,010,000.
+    EXPECT_EQ(Select(), slow);
+    EXPECT_TRUE(slow->IsSelected(nullptr));
+    EXPECT_FALSE(fast->IsSelected(nullptr));
+}
+
+TEST_F(ActiveStunConnectionSelectionTest, SelectionFollowsTheCostAndThePongLimit) {
+    const auto a = Add(6001, 60ms, 6s);
+    EXPECT_EQ(Select(), a);
+    const auto b = Add(6002, 40ms, 6s);
+    // 60 ms selected costs 1,010,000, 40 ms unselected 1,040,000: the selected one stays.
+    EXPECT_EQ(Select(), a);
+    const auto c = Add(6003, 1ms, 15s);
+    // 15 s since its last answer: out, however cheap.
+    EXPECT_EQ(Select(), a);
+    EXPECT_FALSE(c->IsSelected(nullptr));
+    clock_->Advance(9s);
+    // a and b answered 15 s ago now: nothing qualifies, a stays marked selected.
+    std::shared_ptr<StunConnection> chosen;
+    EXPECT_FALSE(provider_.TrySetActiveStunConnection(&chosen));
+    EXPECT_TRUE(a->IsSelected(nullptr));
+    (void)b;
+}
+
+TEST_F(ActiveStunConnectionSelectionTest, CheaperConnectionTakesOverAndTheProviderFollows) {
+    const auto slow = Add(6001, 100ms, 6s);
+    std::shared_ptr<StunConnection> chosen;
+    ASSERT_TRUE(provider_.TrySetActiveStunConnection(&chosen));
+    EXPECT_EQ(chosen, slow);
+    const auto fast = Add(6002, 40ms, 6s);
+    // 100 ms selected costs 1,050,000, 40 ms 1,040,000.
+    ASSERT_TRUE(provider_.TrySetActiveStunConnection(nullptr));
+    EXPECT_EQ(*provider_.GetLastActiveStunConnection(), fast);
+    EXPECT_TRUE(fast->IsSelected(nullptr));
+    EXPECT_FALSE(slow->IsSelected(nullptr));
+}
+
+TEST_F(ActiveStunConnectionSelectionTest, FallsBackToAConnectionWithStunSwitchedOff) {
+    const auto stale = Add(6001, 40ms, 20s);
+    EXPECT_EQ(Select(), nullptr);
+    const auto disabled = Add(6002, 40ms, 20s, true);
+    EXPECT_EQ(Select(), disabled);
+    EXPECT_TRUE(disabled->IsSelected(nullptr));
+    (void)stale;
+}
+
+}  // namespace
+}  // namespace test
+}  // namespace stun
+}  // namespace protocol
+}  // namespace tavrin

@@ -1,4 +1,5 @@
 #include "Common/Threading/Thread.h"
+#include "CommonTest/ExpectedDebugAssertions.h"
 
 #include <gtest/gtest.h>
 
@@ -6,11 +7,13 @@
 #include <cstdio>
 #include <thread>
 
-// The tests' main: runs them, then lets threads that ended detached finish their last steps, so
-// that the process does not destroy its static objects (the logging core among them) under a
-// thread that is still releasing what it held.
+// The tests' main: a failed debug assertion fails the running test unless the test declared it
+// expected (CommonTest/ExpectedDebugAssertions.h). Runs the tests, then lets threads that ended
+// detached finish their last steps, so that the process does not destroy its static objects (the
+// logging core among them) under a thread that is still releasing what it held.
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
+    tavrin::test::ExpectedDebugAssertions::FailTestsOnDebugAssertions();
     const int result = RUN_ALL_TESTS();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (tavrin::threading::Thread::CountListedThreads() != 0) {

@@ -1,27 +1,24 @@
 #include "FillerPayloadInsertionTriggeringFilter.h"
 
 #include "Common/Logging/LogStatement.h"
+#include "Common/Math/SaturatingArithmetic.h"
 #include "Pipeline/Control/ControlPayloadInfo.h"
 #include "Pipeline/PayloadBuilder.h"
 
 #include <ctime>
-#include <limits>
 
 namespace tavrin {
 namespace pipeline {
 
 namespace {
 
-// A time stamp that is not set stays unset; others move by the step without overflowing.
+// A time stamp that is not set stays unset; others move by the step, clamped at the limits (the
+// largest is the unset value).
 int64_t Advance(int64_t timeStamp, int64_t step) {
     if (timeStamp == Payload::kTimeStampNotSet.count()) {
         return timeStamp;
     }
-    int64_t result = 0;
-    if (__builtin_add_overflow(timeStamp, step, &result)) {
-        return step > 0 ? Payload::kTimeStampNotSet.count() : std::numeric_limits<int64_t>::min();
-    }
-    return result;
+    return math::SaturatingAdd(timeStamp, step);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "PlayoutBufferFilter.h"
 
 #include "Common/Logging/LogStatement.h"
+#include "Common/Math/SaturatingArithmetic.h"
 #include "Common/System/Checks.h"
 
 #include <exception>
@@ -14,17 +15,6 @@ namespace pipeline {
 namespace {
 
 constexpr int64_t kInt64Max = std::numeric_limits<int64_t>::max();
-constexpr int64_t kInt64Min = std::numeric_limits<int64_t>::min();
-
-int64_t Saturate(__int128 value) {
-    if (value > kInt64Max) {
-        return kInt64Max;
-    }
-    if (value < kInt64Min) {
-        return kInt64Min;
-    }
-    return static_cast<int64_t>(value);
-}
 
 }  // namespace
 
@@ -139,23 +129,24 @@ std::chrono::microseconds PlayoutBufferFilter::ComputePlayoutTime(const Payload&
     int64_t transit = 0;
     // Without a media time (or with one no transit fits) the smoother learns nothing: plain buffering.
     if (payload.GetTimeStamp() == Payload::kTimeStampNotSet || __builtin_sub_overflow(localTs, ts, &transit)) {
-        return std::chrono::microseconds(Saturate(static_cast<__int128>(localTs) + bufferDuration_));
+        return std::chrono::microseconds(math::SaturateToInt64(static_cast<__int128>(localTs) + bufferDuration_));
     }
     if (!smoothedTransit_) {
         smoothedTransit_ = transit;
     } else {
         const int64_t smoothed = *smoothedTransit_;
-        smoothedTransit_ = Saturate(static_cast<__int128>(smoothed) + transit / kTransitSmoothingFactor -
-                                    smoothed / kTransitSmoothingFactor);
+        smoothedTransit_ = math::SaturateToInt64(static_cast<__int128>(smoothed) + transit / kTransitSmoothingFactor -
+                                                 smoothed / kTransitSmoothingFactor);
     }
     __int128 deviation = static_cast<__int128>(*smoothedTransit_) - transit;
     if (deviation > transitDeviationLimit_ || deviation < -static_cast<__int128>(transitDeviationLimit_)) {
         TAVRIN_LOG_THROTTLED(logger_, Warn, kLogInterval)
-            << "[PlayoutBufferFilter]: High transit deviation. transitDeviation: [" << Saturate(deviation)
+            << "[PlayoutBufferFilter]: High transit deviation. transitDeviation: [" << math::SaturateToInt64(deviation)
             << "us], bufferDuration: [" << bufferDuration_ << "us], payload: [" << payload << "]";
         deviation = deviation > 0 ? bufferDuration_ : -bufferDuration_;
     }
-    return std::chrono::microseconds(Saturate(static_cast<__int128>(localTs) + bufferDuration_ + deviation));
+    return std::chrono::microseconds(
+        math::SaturateToInt64(static_cast<__int128>(localTs) + bufferDuration_ + deviation));
 }
 
 void PlayoutBufferFilter::ApplyFilter(SharedPayloadFlow payload, const SharedPayloadSinkHandler& sink) {

@@ -1,10 +1,10 @@
 #include "ProcessingDurationLoggingPayloadFilter.h"
 
 #include "Common/Logging/LogStatement.h"
+#include "Common/Math/SaturatingArithmetic.h"
 #include "RoundToCount.h"
 
 #include <cmath>
-#include <limits>
 
 namespace tavrin {
 namespace pipeline {
@@ -34,12 +34,8 @@ void ProcessingDurationLoggingPayloadFilter::Measure(const Payload& payload) {
         reportStart_ = now;
         started_ = true;
     }
-    int64_t ageMicroseconds = 0;
-    if (__builtin_sub_overflow(now.time_since_epoch().count(), payload.GetLocalTimeStamp().count(), &ageMicroseconds)) {
-        ageMicroseconds = payload.GetLocalTimeStamp().count() > 0 ? std::numeric_limits<int64_t>::min()
-                                                                  : std::numeric_limits<int64_t>::max();
-    }
-    const int64_t age = ageMicroseconds / 1000;
+    const int64_t age =
+        math::SaturatingSubtract(now.time_since_epoch().count(), payload.GetLocalTimeStamp().count()) / 1000;
     recorder_.Record(age);
 
     if (age > kThresholdMilliseconds) {

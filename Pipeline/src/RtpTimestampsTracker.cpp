@@ -1,10 +1,10 @@
 #include "RtpTimestampsTracker.h"
 
 #include "Common/Logging/LogStatement.h"
+#include "Common/Math/SaturatingArithmetic.h"
 #include "Common/System/Checks.h"
 #include "Pipeline/PayloadBuilder.h"
 #include "RoundToCount.h"
-#include "Threading/SaturatingArithmetic.h"
 
 #include <cmath>
 #include <limits>
@@ -69,7 +69,7 @@ std::shared_ptr<Payload> RtpTimestampsTracker::RebasePayloadRtpTimestampAndAssig
         } else {
             const auto& detected = durationStrategy->TryGetCurrentlyDetectedPayloadDuration();
             const int64_t step = detected ? detected->count() : 1;
-            const int64_t threshold = pipeline::threading::SaturatingAdd((*expected)->time_since_epoch().count(), step);
+            const int64_t threshold = math::SaturatingAdd((*expected)->time_since_epoch().count(), step);
             if (media.count() >= threshold) {
                 *skipping = false;
             } else {

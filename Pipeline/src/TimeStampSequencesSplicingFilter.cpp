@@ -2,6 +2,7 @@
 
 #include "Common/Logging/LogStatement.h"
 #include "Common/Logging/LoggingVerbosityHelper.h"
+#include "Common/Math/SaturatingArithmetic.h"
 #include "Common/System/Checks.h"
 #include "Pipeline/Control/ControlPayloadInfo.h"
 #include "Pipeline/PayloadBuilder.h"
@@ -10,21 +11,6 @@
 
 namespace tavrin {
 namespace pipeline {
-
-namespace {
-
-// Time-stamp arithmetic saturates rather than overflowing on extreme input.
-int64_t Saturate(__int128 value) {
-    if (value > std::numeric_limits<int64_t>::max()) {
-        return std::numeric_limits<int64_t>::max();
-    }
-    if (value < std::numeric_limits<int64_t>::min()) {
-        return std::numeric_limits<int64_t>::min();
-    }
-    return static_cast<int64_t>(value);
-}
-
-}  // namespace
 
 TimeStampSequencesSplicingFilter::TimeStampSequencesSplicingFilter(
     std::shared_ptr<const PayloadFactory> payloadFactory,
@@ -66,7 +52,7 @@ void TimeStampSequencesSplicingFilter::ApplyFilter(SharedPayloadFlow payload, co
     const int64_t ts = payload->GetTimeStamp().count();
     const std::optional<int64_t> lastMediaTimestamp = LoadLastMediaTimestamp();
     const int64_t previous = lastMediaTimestamp.value_or(ts);
-    const int64_t step = Saturate(static_cast<__int128>(ts) - previous);
+    const int64_t step = math::SaturateToInt64(static_cast<__int128>(ts) - previous);
     bool startsRun = false;
     if (!forced && step >= 0) {
         if (step > 0) {
@@ -75,14 +61,15 @@ void TimeStampSequencesSplicingFilter::ApplyFilter(SharedPayloadFlow payload, co
         startsRun = !lastMediaTimestamp;
         StoreLastMediaTimestamp(ts);
     } else {
-        const int64_t adjustment = Saturate(static_cast<__int128>(lastTimeStampPositiveDelta_.load()) + previous - ts);
+        const int64_t adjustment =
+            math::SaturateToInt64(static_cast<__int128>(lastTimeStampPositiveDelta_.load()) + previous - ts);
         TAVRIN_LOG_THROTTLED_SITE(logger_, Info, kLogInterval)
             << "[" << *this << "]: Detected break in monotonicity or was forced [" << std::boolalpha << forced
             << "]. Last timestamp value: ["
             << (lastMediaTimestamp ? "@" + std::to_string(*lastMediaTimestamp) + "us" : std::string("N/A"))
             << "], current timestamp value: [@" << ts << "us]. Adjusting time stamp offset by [" << adjustment
             << "us]. Full payload: [" << logging::LoggingVerbosityHelper::Verbose << *payload << "]";
-        timeStampOffset_ = Saturate(static_cast<__int128>(timeStampOffset_.load()) + adjustment);
+        timeStampOffset_ = math::SaturateToInt64(static_cast<__int128>(timeStampOffset_.load()) + adjustment);
         startsRun = true;
     }
     if (startsRun) {
@@ -92,7 +79,9 @@ void TimeStampSequencesSplicingFilter::ApplyFilter(SharedPayloadFlow payload, co
         StoreLastMediaTimestamp(ts);
     }
     PayloadBuilder builder(payload);
-    sink(builder.WithTimeStamp(std::chrono::microseconds(Saturate(static_cast<__int128>(ts) + timeStampOffset_.load())))
+    sink(builder
+             .WithTimeStamp(
+                 std::chrono::microseconds(math::SaturateToInt64(static_cast<__int128>(ts) + timeStampOffset_.load())))
              .BuildPayloadWithMoving());
 }
 

@@ -4,6 +4,7 @@
 #include "Common/Memory/BufferFactory.h"
 #include "Common/System/TavrinException.h"
 #include "CommonTest/CapturingLogSink.h"
+#include "CommonTest/ExpectedDebugAssertions.h"
 #include "ConditionalBypassFilter.h"
 #include "DynamicSinkFilter.h"
 #include "DynamicSinkSinglethreadedFilter.h"
@@ -114,6 +115,7 @@ TEST_F(BasicFiltersTest, NestedPipelineDeliversEachPayloadToTheSinkOfItsCall) {
 }
 
 TEST_F(BasicFiltersTest, SinkFilters) {
+    const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     test::ScopedUnthrottledChecks unthrottled;
     Collector fixed;
     Collector other;

@@ -2,6 +2,7 @@
 
 #include "Common/Memory/Buffer.h"
 #include "Common/Memory/BufferFactory.h"
+#include "CommonTest/ExpectedDebugAssertions.h"
 #include "Pipeline/Control/ControlPayloadInfo.h"
 #include "Pipeline/Payload.h"
 #include "Pipeline/PayloadBuilder.h"
@@ -62,6 +63,7 @@ TEST(PayloadPrinterTest, ShortFormsByType) {
 }
 
 TEST(PayloadPrinterTest, PayloadInfoFormsByTag) {
+    const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     video::VideoPayloadInfo video;
     video.marker = video::VideoMediaMarker::kKeyFrame;
     video.displayDimensions = {640, 480};

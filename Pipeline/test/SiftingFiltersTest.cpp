@@ -2,6 +2,7 @@
 
 #include "AcceptedMediaProtocolPayloadSiftingStrategy.h"
 #include "CommonTest/CapturingLogSink.h"
+#include "CommonTest/ExpectedDebugAssertions.h"
 #include "CommonTest/SettableTimeProvider.h"
 #include "DropPayloadFilter.h"
 #include "Pipeline/PayloadSiftingFilterFactory.h"
@@ -55,6 +56,7 @@ protected:
 };
 
 TEST_F(SiftingFiltersTest, AcceptedProtocolsAndControlPass) {
+    const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     test::ScopedUnthrottledChecks unthrottled;
     tavrin::test::CapturingLogSink log;
     PayloadSiftingFilterFactory factory(logger_);
@@ -130,6 +132,7 @@ TEST_F(SiftingFiltersTest, DropFilterPrintsTagsAndThrottlesPerFilter) {
 }
 
 TEST_F(SiftingFiltersTest, SingleProtocolHoldsToTheFirstOne) {
+    const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     test::ScopedUnthrottledChecks unthrottled;
     tavrin::test::CapturingLogSink log;
     SingleMediaProtocolAssertingFilter filter;

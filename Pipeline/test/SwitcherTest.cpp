@@ -1,3 +1,4 @@
+#include "CommonTest/ExpectedDebugAssertions.h"
 #include "PipelineTest/TestPayloads.h"
 #include "Switcher.h"
 
@@ -84,6 +85,7 @@ protected:
 };
 
 TEST_F(SwitcherTest, HandsOverAndBack) {
+    const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     const Scenario scenarios[] = {
         {"MainPassesWithoutInsertionPayloads", {Send(kMain, 5, true), Send(kMain, 5, true)}},
         {"InsertionTakesOverUntilDisallowedAndItsNextPayloadIsDropped",

@@ -1,3 +1,4 @@
+#include "CommonTest/ExpectedDebugAssertions.h"
 #include "CommonTest/SettableTimeProvider.h"
 #include "PipelineTest/TestPayloads.h"
 #include "TimeStampSequencesSplicingFilter.h"
@@ -93,6 +94,7 @@ TEST_F(TimeStampSplicingTest, ForcedStartSplicesEvenGoingForwards) {
 }
 
 TEST_F(TimeStampSplicingTest, ForeignOrOutOfOrderPayloadsPassUnchanged) {
+    const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     test::ScopedUnthrottledChecks unthrottled;
     filter_.ForceTimeStampSequenceStartOnNextPayload();
     Apply(1, 100, 999);  // another stream: untouched, does not consume the forced start

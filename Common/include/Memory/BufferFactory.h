@@ -15,7 +15,8 @@ namespace memory {
 class Buffer;
 class IBuffer;
 
-// The one place where buffer memory is allocated: every call allocates a fresh block, with no pool.
+// Allocates buffer memory: every call allocates a fresh block, freed when its last buffer is gone
+// (buffers of one capacity that circulate come from RecyclingBufferPool, which keeps their blocks).
 // Blocks come zeroed, so that no size or growth ever shows what the heap held before; only the forms
 // for overwrite leave the bytes below the size to the caller. Must be owned by a std::shared_ptr (the
 // concatenating forms pass themselves on).

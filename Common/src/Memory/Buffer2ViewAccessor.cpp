@@ -3,9 +3,38 @@
 #include "Common/System/Checks.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace tavrin {
 namespace memory {
+namespace {
+
+// Hands visit(piece, done, count) the size bytes at offset of the view, one piece per fragment they
+// cross, in order (done: the bytes handed before this piece); returns how many lay past the view.
+template <typename T, typename Visit>
+size_t ForEachPieceOfRange(const Buffer2View<T>& view, size_t offset, size_t size, Visit&& visit) {
+    auto iterator = view.GetFragmentIterator();
+    size_t leftToSkip = offset;
+    size_t left = size;
+    for (;;) {
+        const auto info = iterator.GetFragmentInfo();
+        if (leftToSkip < info.size) {
+            const size_t count = std::min<size_t>(left, info.size - leftToSkip);
+            visit(info.data + leftToSkip, size - left, count);
+            left -= count;
+        }
+        if (left == 0) {
+            return 0;
+        }
+        leftToSkip -= std::min<size_t>(leftToSkip, info.size);
+        if (!iterator.HasNext()) {
+            return left;
+        }
+        iterator = iterator.GetNext();
+    }
+}
+
+}  // namespace
 
 uint8_t* Buffer2ViewAccessor::GetPointer(const Buffer2View<uint8_t*>& view, size_t* size) {
     if (!view.IsContiguous()) {
@@ -42,51 +71,23 @@ Buffer2 Buffer2ViewAccessor::CopyToNewBuffer(const std::shared_ptr<const BufferF
 void Buffer2ViewAccessor::WriteBytesAcrossFragments(const Buffer2View<uint8_t*>& destination, size_t offset,
                                                     const void* data, size_t size) {
     const auto* bytes = static_cast<const uint8_t*>(data);
-    auto iterator = destination.GetFragmentIterator();
-    size_t leftToSkip = offset;
-    size_t leftToCopy = size;
-    for (;;) {
-        const auto info = iterator.GetFragmentInfo();
-        if (leftToSkip < info.size) {
-            const size_t count = std::min<size_t>(leftToCopy, info.size - leftToSkip);
-            std::memcpy(info.data + leftToSkip, bytes + (size - leftToCopy), count);
-            leftToCopy -= count;
-        }
-        if (leftToCopy == 0) {
-            return;
-        }
-        leftToSkip -= std::min<size_t>(leftToSkip, info.size);
-        if (!iterator.HasNext()) {
-            break;
-        }
-        iterator = iterator.GetNext();
+    const size_t left = ForEachPieceOfRange(
+        destination, offset, size,
+        [bytes](uint8_t* piece, size_t done, size_t count) { std::memcpy(piece, bytes + done, count); });
+    if (left != 0) {
+        TAVRIN_FAIL("Unable to write [" << left << "] of [" << size << "]");
     }
-    TAVRIN_FAIL("Unable to write [" << leftToCopy << "] of [" << size << "]");
 }
 
 void Buffer2ViewAccessor::ReadBytesAcrossFragments(const Buffer2View<const uint8_t*>& source, void* data, size_t offset,
                                                    size_t size) {
     auto* bytes = static_cast<uint8_t*>(data);
-    auto iterator = source.GetFragmentIterator();
-    size_t leftToSkip = offset;
-    size_t leftToCopy = size;
-    for (;;) {
-        const auto info = iterator.GetFragmentInfo();
-        if (leftToSkip < info.size) {
-            const size_t count = std::min<size_t>(leftToCopy, info.size - leftToSkip);
-            std::memcpy(bytes + (size - leftToCopy), info.data + leftToSkip, count);
-            leftToCopy -= count;
-        }
-        if (leftToCopy == 0) {
-            return;
-        }
-        leftToSkip -= std::min<size_t>(leftToSkip, info.size);
-        if (!iterator.HasNext()) {
-            break;
-        }
-        iterator = iterator.GetNext();
+    const size_t left = ForEachPieceOfRange(
+        source, offset, size,
+        [bytes](const uint8_t* piece, size_t done, size_t count) { std::memcpy(bytes + done, piece, count); });
+    if (left != 0) {
+        TAVRIN_FAIL("Unable to read [" << left << "] of [" << size << "]");
     }
-    TAVRIN_FAIL("Unable to read [" << leftToCopy << "] of [" << size << "]");
 }
 
 void Buffer2ViewAccessor::WriteBytes(const Buffer2View<uint8_t*>& destination,

@@ -1,5 +1,6 @@
 #include "Network/DispatchStrategyUtilities.h"
 
+#include "Common/Math/SaturatingArithmetic.h"
 #include "Common/System/Checks.h"
 
 #include <cmath>
@@ -18,14 +19,7 @@ void DispatchStrategyUtilities::CheckRate(float rate, const char* name) {
 }
 
 void DispatchStrategyUtilities::AddDelay(std::chrono::microseconds* delay, const std::chrono::microseconds& extra) {
-    *delay = std::chrono::microseconds(SaturatingAdd(delay->count(), extra.count()));
-}
-
-int64_t DispatchStrategyUtilities::SaturatingAdd(int64_t a, int64_t b) {
-    if (b > 0 && a > std::numeric_limits<int64_t>::max() - b) {
-        return std::numeric_limits<int64_t>::max();
-    }
-    return a + b;
+    *delay = std::chrono::microseconds(math::SaturatingAdd(delay->count(), extra.count()));
 }
 
 }  // namespace network

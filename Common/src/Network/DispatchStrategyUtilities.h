@@ -20,10 +20,8 @@ public:
     // Fails (TavrinException) unless the rate is a fraction in [0, 1] (NaN included).
     static void CheckRate(float rate, const char* name);
 
-    // *delay += extra, saturating at the largest duration.
+    // *delay += extra, saturating at the limits of the duration.
     static void AddDelay(std::chrono::microseconds* delay, const std::chrono::microseconds& extra);
-    // a + b for non-negative b, saturating at the largest value.
-    static int64_t SaturatingAdd(int64_t a, int64_t b);
 };
 
 }  // namespace network

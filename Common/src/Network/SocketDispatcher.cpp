@@ -3,6 +3,7 @@
 #include "Common/Environment/ITimeProvider.h"
 #include "Common/Event/EventHandlerFactory.h"
 #include "Common/Event/SingleRegistrationEventHandlerFactory.h"
+#include "Common/Exceptions/CaughtException.h"
 #include "Common/Logging/LogStatement.h"
 #include "Common/Logging/Logger.h"
 #include "Common/Logging/LoggingUtilities.h"
@@ -40,10 +41,9 @@ void RunGuarded(const std::shared_ptr<logging::Logger>& logger, const char* what
                 Work&& work) {
     try {
         work();
-    } catch (const std::exception& e) {
-        TAVRIN_LOG(logger, Error) << what << " of [" << dispatcher << "] threw [" << e.what() << "]";
     } catch (...) {
-        TAVRIN_LOG(logger, Error) << what << " of [" << dispatcher << "] threw an exception of unknown type";
+        TAVRIN_LOG(logger, Error) << what << " of [" << dispatcher << "] threw "
+                                  << exceptions::CaughtException::Describe();
     }
 }
 
@@ -321,10 +321,9 @@ void SocketDispatcher::CompleteDroppedWrite(const SendItem& item) const {
                     (*item->MultipleHandler)(error.value(), error.message(), 0, self, item->Address,
                                              item->DestinationPort, std::move(*item->Buffers));
                 }
-            } catch (const std::exception& e) {
-                TAVRIN_LOG(logger, Error) << "Write handler of a dropped write threw [" << e.what() << "]";
             } catch (...) {
-                TAVRIN_LOG(logger, Error) << "Write handler of a dropped write threw an exception of unknown type";
+                TAVRIN_LOG(logger, Error)
+                    << "Write handler of a dropped write threw " << exceptions::CaughtException::Describe();
             }
         },
         "SocketDispatcher::CompleteDroppedWrite");

@@ -4,6 +4,7 @@
 #include "Common/Disposable/NullDisposable.h"
 #include "Common/Environment/ITimer.h"
 #include "Common/Event/EventHandlerFactory.h"
+#include "Common/Exceptions/CaughtException.h"
 #include "Common/Logging/LogStatement.h"
 #include "Common/Logging/Logger.h"
 #include "Common/Memory/Buffer2.h"
@@ -38,10 +39,9 @@ template <typename Function>
 void InvokeGuarded(const std::shared_ptr<logging::Logger>& logger, const char* what, Function&& function) {
     try {
         function();
-    } catch (const std::exception& exception) {
-        TAVRIN_LOG(logger, Error) << "The " << what << " of a TCP socket threw: " << exception.what();
     } catch (...) {
-        TAVRIN_LOG(logger, Error) << "The " << what << " of a TCP socket threw an unknown exception";
+        TAVRIN_LOG(logger, Error) << "The " << what << " of a TCP socket threw "
+                                  << exceptions::CaughtException::Describe();
     }
 }
 

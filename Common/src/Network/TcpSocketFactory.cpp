@@ -4,6 +4,7 @@
 #include "Common/Disposable/DisposableList.h"
 #include "Common/Environment/ITimer.h"
 #include "Common/Environment/TimerFactory.h"
+#include "Common/Exceptions/CaughtException.h"
 #include "Common/Logging/LogStatement.h"
 #include "Common/Logging/Logger.h"
 #include "Common/Network/Endpoint.h"
@@ -144,10 +145,9 @@ public:
         CreationHandlerType handler = std::move(handler_);
         try {
             handler(error, socket);
-        } catch (const std::exception& exception) {
-            TAVRIN_LOG(logger_, Error) << "The creation handler of a TCP socket threw: " << exception.what();
         } catch (...) {
-            TAVRIN_LOG(logger_, Error) << "The creation handler of a TCP socket threw an unknown exception";
+            TAVRIN_LOG(logger_, Error) << "The creation handler of a TCP socket threw "
+                                       << exceptions::CaughtException::Describe();
         }
     }
 

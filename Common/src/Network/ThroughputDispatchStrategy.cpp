@@ -1,6 +1,7 @@
 #include "Network/ThroughputDispatchStrategy.h"
 
 #include "Common/Logging/LogStatement.h"
+#include "Common/Math/SaturatingArithmetic.h"
 #include "Common/System/Checks.h"
 #include "Network/DispatchStrategyUtilities.h"
 
@@ -57,10 +58,9 @@ bool ThroughputDispatchStrategy::ShouldDispatchPacket(const std::shared_ptr<IDis
 
     const int64_t waitMicroseconds = waitMilliseconds * 1000;
     DispatchStrategyUtilities::AddDelay(delay, std::chrono::microseconds(waitMicroseconds));
-    const int64_t busyMicroseconds =
-        DispatchStrategyUtilities::SaturatingAdd(waitMicroseconds, TransmissionMilliseconds(size) * 1000);
-    busyUntil_ = TimePoint(std::chrono::microseconds(
-        DispatchStrategyUtilities::SaturatingAdd(now.time_since_epoch().count(), busyMicroseconds)));
+    const int64_t busyMicroseconds = math::SaturatingAdd(waitMicroseconds, TransmissionMilliseconds(size) * 1000);
+    busyUntil_ =
+        TimePoint(std::chrono::microseconds(math::SaturatingAdd(now.time_since_epoch().count(), busyMicroseconds)));
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "Common/Threading/PromiseResolvedOrFailedNotifier.h"
 
 #include "Common/Disposable/NullDisposable.h"
+#include "Common/Exceptions/CaughtException.h"
 #include "Common/Logging/LogStatement.h"
 #include "Common/Logging/Logger.h"
 
@@ -44,10 +45,8 @@ PromiseResolvedOrFailedNotifier::MakeContinuationListener(const std::weak_ptr<IF
         }
         try {
             alive->Invoke();
-        } catch (const std::exception& e) {
-            TAVRIN_LOG(logger, Error) << "Future continuation threw [" << e.what() << "]";
         } catch (...) {
-            TAVRIN_LOG(logger, Error) << "Future continuation threw an exception of unknown type";
+            TAVRIN_LOG(logger, Error) << "Future continuation threw " << exceptions::CaughtException::Describe();
         }
         return true;
     };

@@ -7,6 +7,7 @@
 #include "Common/System/TavrinException.h"
 
 #include "CommonTest/CapturingLogSink.h"
+#include "CommonTest/ExpectedDebugAssertions.h"
 #include "CommonTest/ExternalProcess.h"
 #include "CommonTest/ScratchDirectory.h"
 
@@ -77,6 +78,7 @@ protected:
 };
 
 TEST_F(OpenSslTlsCertificateAndRsaKeyUtilitiesTest, SignatureDigestsOfToolCertificates) {
+    const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     const struct {
         std::vector<std::string> options;
         bool known;
@@ -134,6 +136,7 @@ TEST_F(OpenSslTlsCertificateAndRsaKeyUtilitiesTest, KeysGiveTheirPublicPartAsDer
 }
 
 TEST_F(OpenSslTlsCertificateAndRsaKeyUtilitiesTest, NullObjectsAreReportedAndLeaveOutputsUntouched) {
+    const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     tavrin::test::CapturingLogSink sink;
     const auto sentinelCertificate = std::make_shared<const DerEncodedTlsCertificate>(
         std::make_shared<const memory::DirectPointer>(), MessageDigestType::sha1);

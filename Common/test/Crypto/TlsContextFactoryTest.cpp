@@ -4,6 +4,7 @@
 #include "Common/System/TavrinException.h"
 
 #include "CommonTest/CapturingLogSink.h"
+#include "CommonTest/ExpectedDebugAssertions.h"
 #include "CommonTest/ExternalProcess.h"
 #include "CommonTest/HexBytes.h"
 #include "CommonTest/ScratchDirectory.h"
@@ -147,6 +148,7 @@ TEST_F(TlsContextFactoryTest, ServesTls12Only) {
 }
 
 TEST_F(TlsContextFactoryTest, BrokenPemTextsAreReportedAndTheHandshakeFails) {
+    const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     const auto broken = std::make_shared<TlsCertificateAndRsaKey>(
         std::make_shared<ToolCertificate>("-----BEGIN CERTIFICATE-----\nbroken\n", "der", MessageDigestType::sha256),
         std::make_shared<ToolKey>("not a key"), std::make_shared<const MessageDigestCalculator>());

@@ -14,6 +14,7 @@
 #include "Environment/Work.h"
 
 #include "CommonTest/CapturingLogSink.h"
+#include "CommonTest/ExpectedDebugAssertions.h"
 
 #include <gtest/gtest.h>
 
@@ -84,6 +85,7 @@ protected:
 };
 
 TEST_F(TimerManagerTest, SecondRegistrationOfATimerIsRefused) {
+    const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     test::CapturingLogSink sink;
     auto timer = timerFactory_->CreateTimer(ioService_, 1s, "twice");
     std::shared_ptr<ITimer> first;
@@ -92,6 +94,7 @@ TEST_F(TimerManagerTest, SecondRegistrationOfATimerIsRefused) {
     EXPECT_FALSE(manager_->TryRegisterTimer(timer, &second));
     EXPECT_EQ(second, nullptr);
     EXPECT_TRUE(sink.Contains("Unable to insert the timer [Timer[InitialTimeout=1000ms"));
+    EXPECT_EQ(expectedDebugAssertions.Count(), 1u);
     std::ostringstream printed;
     printed << *first;
     EXPECT_EQ(printed.str().rfind("NotifyOnDestructionTimerDecorator[Timer[InitialTimeout=1000ms", 0), 0u);
@@ -140,6 +143,7 @@ TEST_F(TimerManagerTest, StopAllStopsEveryTimerButKeepsWaitingForHeldDecorators)
 }
 
 TEST_F(TimerManagerTest, TimerErrorIsReportedAndStopsTheTimer) {
+    const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     test::CapturingLogSink sink;
     auto decorated = Register(10s);
     decorated->RegisterTimeoutHandler([](const std::shared_ptr<ITimer>&) {});

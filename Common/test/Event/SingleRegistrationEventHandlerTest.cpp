@@ -3,6 +3,7 @@
 #include "Event/SingleRegistrationEventHandler.h"
 
 #include "CommonTest/CapturingLogSink.h"
+#include "CommonTest/ExpectedDebugAssertions.h"
 
 #include <gtest/gtest.h>
 
@@ -52,6 +53,7 @@ TEST_F(SingleRegistrationEventHandlerTest, MovesTheValueIntoTheOneListener) {
 }
 
 TEST_F(SingleRegistrationEventHandlerTest, SecondRegistrationIsRefusedAndLogged) {
+    const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     test::CapturingLogSink sink;
     const bool throttle = system::TavrinDebugAssert::throttleLogging.exchange(false);
     auto reader = std::make_shared<Reader>();
@@ -64,6 +66,7 @@ TEST_F(SingleRegistrationEventHandlerTest, SecondRegistrationIsRefusedAndLogged)
 
     EXPECT_TRUE(sink.Contains(
         "Unable to register for a method [second] if a registration is already created with description [first]."));
+    EXPECT_EQ(expectedDebugAssertions.Count(), 1u);
     second->Dispose();
     handler_->Trigger(1, std::make_unique<int>(1));
     EXPECT_EQ(reader->received, (std::vector<int>{101}));

@@ -3,6 +3,7 @@
 #include "Generic/ObjectRegistry.h"
 
 #include "CommonTest/CapturingLogSink.h"
+#include "CommonTest/ExpectedDebugAssertions.h"
 
 #include <gtest/gtest.h>
 
@@ -92,6 +93,7 @@ TEST_F(ObjectRegistryTest, NumbersObjectsFromOneWithoutReuse) {
 }
 
 TEST_F(ObjectRegistryTest, CallFromAnotherThreadIsReportedAndStillServed) {
+    const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     tavrin::test::CapturingLogSink sink;
     registry_.CreateObject(1);
     bool present = false;

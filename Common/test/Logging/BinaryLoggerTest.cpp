@@ -1,5 +1,6 @@
 #include "Common/Logging/BinaryLogger.h"
 #include "Common/Memory/Buffer2View.h"
+#include "CommonTest/ExpectedDebugAssertions.h"
 #include "CommonTest/MemoryTestSupport.h"
 #include "CommonTest/ScratchDirectory.h"
 #include "CommonTest/SettableTimeProvider.h"
@@ -65,6 +66,7 @@ TEST_F(BinaryLoggerTest, EachPacketGoesToAFileOfItsOwn) {
 }
 
 TEST_F(BinaryLoggerTest, FileThatCannotBeOpenedIsReportedAndCounted) {
+    const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     memory::test::CapturedWarnings warnings;
     BinaryLogger logger(scratch_.File("BinaryLogs/rtpMessage.bin").c_str(), clock_, true);
     // A directory where the dump file should go.

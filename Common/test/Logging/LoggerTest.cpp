@@ -3,6 +3,7 @@
 #include "Common/Logging/Logger.h"
 
 #include "CommonTest/CapturingLogSink.h"
+#include "CommonTest/ExpectedDebugAssertions.h"
 #include "CommonTest/SettableTimeProvider.h"
 
 #include <gtest/gtest.h>
@@ -56,6 +57,7 @@ TEST(LogLevelTest, PrintsNamesAndUnknownValues) {
 }
 
 TEST(KeyBasedThrottleTest, MaskFromFactor) {
+    const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     const std::pair<uint32_t, uint32_t> cases[] = {
         {0, 0},
         {1, 0},
@@ -70,6 +72,7 @@ TEST(KeyBasedThrottleTest, MaskFromFactor) {
     for (const auto& [factor, mask] : cases) {
         EXPECT_EQ(KeyBasedThrottle::GetLogReductionMaskFromFactor(factor), mask) << factor;
     }
+    EXPECT_EQ(expectedDebugAssertions.Count(), 4u) << "one for each factor that is rounded to a power of two";
 }
 
 TEST(LoggerTest, KeyReductionKeepsKeysWhoseMaskedBitsAreZero) {

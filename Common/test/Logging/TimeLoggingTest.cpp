@@ -1,4 +1,5 @@
 #include "Common/Logging/TimeLogging.h"
+#include "CommonTest/ExpectedDebugAssertions.h"
 
 #include <gtest/gtest.h>
 
@@ -73,6 +74,7 @@ TEST(TimeLoggingTest, ReadsZuluTextToWholeSeconds) {
 }
 
 TEST(TimeLoggingTest, UnbreakableSecondsAreReported) {
+    const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     std::tm brokenDown{};
     EXPECT_FALSE(TimeLogging::TryGetGMTime(std::numeric_limits<std::time_t>::max(), &brokenDown));
     EXPECT_TRUE(TimeLogging::TryGetGMTime(0, &brokenDown));

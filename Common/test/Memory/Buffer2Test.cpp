@@ -3,6 +3,7 @@
 #include "Common/Memory/Buffer2ViewAccessor.h"
 #include "Common/Memory/BufferFactory.h"
 #include "Common/Memory/BufferUtilities.h"
+#include "CommonTest/ExpectedDebugAssertions.h"
 #include "CommonTest/MemoryTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -56,6 +57,7 @@ Buffer2 WithFragments(const std::shared_ptr<const BufferFactory>& factory,
 }
 
 TEST(Buffer2Test, SetSizeShrinksFromTheEndAndGrowsIntoTheEarliestRoom) {
+    const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     auto factory = MakeFactory();
     CapturedWarnings warnings;
     struct Case {
@@ -112,6 +114,7 @@ TEST(Buffer2Test, GrowingShowsZerosNeverOldHeapBytes) {
 // Allocations whose bytes the caller overwrites are not zeroed below the size; what lies behind the
 // written bytes must still read as zeros once a buffer grows into it, on every path that uses them.
 TEST(Buffer2Test, GrowingPastWrittenBytesShowsZerosOnEveryAllocationPath) {
+    const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     auto factory = MakeFactory();
     const Bytes payload = {1, 2, 3, 4, 5, 6, 7};
     const Bytes half(payload.begin(), payload.begin() + 3);
@@ -239,6 +242,7 @@ TEST(Buffer2Test, BufferFromViewSharesTheBlocksAtTheViewsStart) {
 }
 
 TEST(Buffer2ViewTest, ConstructionLocatesTheStartAndCorrectsBadRanges) {
+    const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     auto factory = MakeFactory();
     CapturedWarnings warnings;
     Buffer2 buffer = MakeFragmented(factory, {Iota(10), Iota(20)});
@@ -273,6 +277,7 @@ TEST(Buffer2ViewTest, ConstructionLocatesTheStartAndCorrectsBadRanges) {
 }
 
 TEST(Buffer2ViewTest, SlicesAndAdvances) {
+    const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     auto factory = MakeFactory();
     CapturedWarnings warnings;
     Buffer2 buffer = MakeFragmented(factory, {Iota(4), Iota(6, 4)});
@@ -310,6 +315,7 @@ TEST(Buffer2ViewTest, SlicesAndAdvances) {
 }
 
 TEST(Buffer2ViewTest, WalksFragmentsIncludingEmptyOnes) {
+    const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     auto factory = MakeFactory();
     CapturedWarnings warnings;
     Buffer2 buffer = MakeFragmented(factory, {Iota(10), Bytes{}, Iota(20, 10)});
@@ -377,6 +383,7 @@ TEST(Buffer2ViewAccessorTest, ReadsAndWritesAcrossFragments) {
 }
 
 TEST(Buffer2ViewAccessorTest, ViewToViewWrites) {
+    const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     auto factory = MakeFactory();
     CapturedWarnings warnings;
     Buffer2 source = MakeFragmented(factory, {Iota(3, 10), Iota(7, 13)});
@@ -398,6 +405,7 @@ TEST(Buffer2ViewAccessorTest, ViewToViewWrites) {
 }
 
 TEST(Buffer2ViewAccessorTest, PointersAndContiguousRuns) {
+    const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     auto factory = MakeFactory();
     CapturedWarnings warnings;
     Buffer2 buffer = MakeFragmented(factory, {Iota(4), Iota(6, 4)});
@@ -432,6 +440,7 @@ TEST(Buffer2ViewAccessorTest, PointersAndContiguousRuns) {
 }
 
 TEST(Buffer2ConcatenationTest, JoinsWithoutCopyingWhileFourFragmentsSuffice) {
+    const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     auto factory = MakeFactory();
     CapturedWarnings warnings;
     Buffer2 three = MakeFragmented(factory, {Iota(2), Iota(3, 2), Iota(4, 5)});
@@ -466,6 +475,7 @@ TEST(Buffer2ConcatenationTest, JoinsWithoutCopyingWhileFourFragmentsSuffice) {
 }
 
 TEST(Buffer2ConcatenationTest, MovingJoins) {
+    const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     auto factory = MakeFactory();
     CapturedWarnings warnings;
     Buffer2 first = MakeFragmented(factory, {Iota(2), Iota(2, 2)});

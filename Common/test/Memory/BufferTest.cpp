@@ -1,6 +1,7 @@
 #include "Common/Memory/Buffer.h"
 #include "Common/Memory/BufferFactory.h"
 #include "Common/Memory/IBuffer.h"
+#include "CommonTest/ExpectedDebugAssertions.h"
 #include "CommonTest/MemoryTestSupport.h"
 #include "Memory/BufferByteUtilities.h"
 #include "Memory/SlicedBuffer.h"
@@ -94,6 +95,7 @@ TEST(BufferTest, CopyAndAppendRespectTheCapacity) {
 }
 
 TEST(BufferTest, SlicesWarnAndCutAtTheEnd) {
+    const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     auto factory = MakeFactory();
     CapturedWarnings warnings;
     auto buffer = MakeBuffer(*factory, {1, 2, 3});
@@ -258,6 +260,7 @@ TEST(SlicedBufferTest, ReadsThroughTheUnderlyingBuffer) {
 }
 
 TEST(SlicedBufferTest, SlicesReferToTheUnderlyingBuffer) {
+    const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     auto factory = MakeFactory();
     CapturedWarnings warnings;
     std::shared_ptr<const IBuffer> buffer = MakeBuffer(*factory, Iota(100), 28);
@@ -316,6 +319,7 @@ TEST(BufferByteUtilitiesTest, RangeVisitorPassesOnlyTheRange) {
 }
 
 TEST(DebugAssertThrottleTest, BurstOfBadSlicesLogsOncePerSite) {
+    const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     auto factory = MakeFactory();
     auto buffer = MakeBuffer(*factory, {1, 2, 3});
     tavrin::test::CapturingLogSink sink;

@@ -1,6 +1,7 @@
 #include "Common/Memory/Buffer2View.h"
 #include "Common/Memory/BufferUtilities.h"
 #include "Common/Memory/OwningBufferIterator.h"
+#include "CommonTest/ExpectedDebugAssertions.h"
 #include "CommonTest/MemoryTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -185,6 +186,7 @@ TEST_F(BufferUtilitiesTest, GetUnsignedValueStoresInMachineOrder) {
 }
 
 TEST_F(BufferUtilitiesTest, TextStreamsAndZeroFill) {
+    const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     const Bytes raw = {'a', 0x00, 0xFF, 'b'};
     Buffer2 buffer = MakeFragmented(factory_, {Bytes(raw.begin(), raw.begin() + 2), Bytes(raw.begin() + 2, raw.end())});
     EXPECT_EQ(BufferUtilities::Buffer2ViewToString(ConstView(buffer)), std::string("a\0\xFF"
@@ -224,6 +226,7 @@ TEST_F(BufferUtilitiesTest, TextStreamsAndZeroFill) {
 }
 
 TEST_F(BufferUtilitiesTest, BufferIteratorsReadAcrossSegments) {
+    const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     const auto buffer = factory_->CreateBuffer(
         Buffers{MakeBuffer(*factory_, Iota(3)), MakeBuffer(*factory_, {}), MakeBuffer(*factory_, Iota(4, 3))});
     OwningBufferIterator owning(buffer);

@@ -2,6 +2,7 @@
 #include "Common/Memory/Buffer2IBufferAdapter.h"
 #include "Common/Memory/Buffer2View.h"
 #include "Common/Memory/BufferFactory.h"
+#include "CommonTest/ExpectedDebugAssertions.h"
 #include "CommonTest/MemoryTestSupport.h"
 #include "Memory/CompositeBuffer.h"
 #include "Memory/CompositeBufferUtilities.h"
@@ -93,6 +94,7 @@ TEST_F(CompositeBufferTest, EmptyCompositeAndEmptyMembers) {
 }
 
 TEST_F(CompositeBufferTest, SlicesViewOneJoinedBufferWhenTheyCan) {
+    const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     CapturedWarnings warnings;
     auto composite = factory_->CreateBuffer(Buffers{a_, b_});
     EXPECT_EQ(composite->Slice(0, 3), a_);
@@ -120,6 +122,7 @@ TEST_F(CompositeBufferTest, DirectPointersOnlyInsideOneBufferAndNeverToTheEnd) {
 }
 
 TEST_F(CompositeBufferTest, AsBuffer2SharesFragmentsOrFlattens) {
+    const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     CapturedWarnings warnings;
     Buffers five;
     for (uint8_t i = 0; i < 5; ++i) {
@@ -150,6 +153,7 @@ TEST_F(CompositeBufferTest, ValueAcrossBoundaryOfAnyBuffer) {
 }
 
 TEST(Buffer2IBufferAdapterTest, PresentsFragmentsAsABuffer) {
+    const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     auto factory = MakeFactory();
     CapturedWarnings warnings;
     Buffer2 buffer = MakeFragmented(factory, {Iota(10), Iota(5, 10)}, /*offset=*/4);

@@ -1,6 +1,7 @@
 #include "Common/Memory/Buffer.h"
 #include "Common/Memory/Buffer2View.h"
 #include "Common/Memory/BufferUtilities.h"
+#include "CommonTest/ExpectedDebugAssertions.h"
 #include "CommonTest/MemoryTestSupport.h"
 #include "Memory/FileBufferReaderWriter.h"
 #include "Memory/FileBufferReaderWriterFactory.h"
@@ -77,6 +78,7 @@ TEST_F(FileBufferReaderWriterTest, KeepsOrTruncatesAnExistingFile) {
 }
 
 TEST_F(FileBufferReaderWriterTest, AFileThatCannotBeOpenedIsAFailure) {
+    const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     FileBufferReaderWriterFactory factory(factory_);
     const std::string path = folder_.File("no/such/folder/file");
     EXPECT_EQ(factory.TryCreateReaderWriter(path, true), boost::none);
@@ -97,6 +99,7 @@ TEST_F(FileBufferReaderWriterTest, AFileThatCannotBeOpenedIsAFailure) {
 }
 
 TEST_F(FileBufferReaderWriterTest, BlockReadsAtAnyOffsetLeaveThePosition) {
+    const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     const std::string path = folder_.File("data");
     WriteFile(path, Iota(10));
     auto file = Open(path, false);
@@ -129,6 +132,7 @@ TEST_F(FileBufferReaderWriterTest, BlockReadsAtAnyOffsetLeaveThePosition) {
 }
 
 TEST_F(FileBufferReaderWriterTest, ReadsAndWritesInterleave) {
+    const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     auto file = Open(folder_.File("log"), true);
     auto data = MakeBuffer(*factory_, Iota(100));
     EXPECT_EQ(file->Write(data), 100u);
@@ -189,6 +193,7 @@ TEST_F(FileBufferReaderWriterTest, DefaultBlocksCopyAFileThatCmpAndDdAgreeWith) 
 }
 
 TEST(FileUtilitiesTest, ExistenceModesSeeksAndSizes) {
+    const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     TemporaryFolder folder;
     CapturedWarnings warnings;
     EXPECT_FALSE(FileUtilities::DoesFileExist(folder.File("missing/file")));

@@ -3,6 +3,7 @@
 #include "NetworkTestServices.h"
 
 #include "CommonTest/CapturingLogSink.h"
+#include "CommonTest/ExpectedDebugAssertions.h"
 
 #include <gtest/gtest.h>
 
@@ -66,6 +67,7 @@ protected:
 };
 
 TEST_F(AcceptorManagerTest, RegistersOnceAndClosesOnce) {
+    const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     test::UnthrottledWarnings unthrottled;
     tavrin::test::CapturingLogSink log;
     EXPECT_EQ(manager_->GetAllDestructionFutures()->WaitFor(0us), threading::FutureStatus::Ready);

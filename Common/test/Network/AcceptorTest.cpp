@@ -4,6 +4,7 @@
 #include "NetworkTestServices.h"
 
 #include "CommonTest/CapturingLogSink.h"
+#include "CommonTest/ExpectedDebugAssertions.h"
 #include "CommonTest/WaitUntil.h"
 
 #include <gtest/gtest.h>
@@ -101,6 +102,7 @@ TEST_F(AcceptorTest, AcceptsEveryConnectionAndAnnouncesItsSocket) {
 }
 
 TEST_F(AcceptorTest, RefusedBindLeavesTheAcceptorClosedInsteadOfListeningElsewhere) {
+    const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     test::UnthrottledWarnings unthrottled;
     tavrin::test::CapturingLogSink log;
     const auto first = CreateAcceptor(0);
@@ -122,6 +124,7 @@ TEST_F(AcceptorTest, RefusedBindLeavesTheAcceptorClosedInsteadOfListeningElsewhe
 }
 
 TEST_F(AcceptorTest, FailedSocketCreationIsReportedAndNeverRegistered) {
+    const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     services_.socketFactory->failAccepted = true;
     const auto acceptor = CreateAcceptor(0);
     const auto registration = Record(acceptor);

@@ -6,6 +6,7 @@
 #include "NetworkTestServices.h"
 
 #include "CommonTest/CapturingLogSink.h"
+#include "CommonTest/ExpectedDebugAssertions.h"
 
 #include <gtest/gtest.h>
 
@@ -101,6 +102,7 @@ TEST_F(ConnectionManagerTest, DecoratedSocketsAreAwaitedUntilTheirDecoratorGoes)
 }
 
 TEST_F(ConnectionManagerTest, SecondRegistrationsAreRefusedAndLeaveTheFirstWhole) {
+    const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     test::UnthrottledWarnings unthrottled;
     tavrin::test::CapturingLogSink log;
     const auto socket = Socket(5001);
@@ -145,6 +147,7 @@ TEST_F(ConnectionManagerTest, StopAllClosesEveryRegisteredSocketOnce) {
 }
 
 TEST_F(ConnectionManagerTest, SharedSocketsAreFoundWhileLiveAndOpen) {
+    const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     test::UnthrottledWarnings unthrottled;
     tavrin::test::CapturingLogSink log;
     std::shared_ptr<ISharedSocketProxy> out;

@@ -7,6 +7,7 @@
 #include "NetworkTestServices.h"
 
 #include "CommonTest/CapturingLogSink.h"
+#include "CommonTest/ExpectedDebugAssertions.h"
 #include "CommonTest/WaitUntil.h"
 
 #include <gtest/gtest.h>
@@ -149,6 +150,7 @@ protected:
 };
 
 TEST_F(ResolverTest, EachLookupEndsInItsOwnOutcome) {
+    const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     struct Case {
         const char* host;
         boost::system::error_code error;

@@ -3,6 +3,7 @@
 #include "Common/System/TavrinDebugAssert.h"
 
 #include "CommonTest/CapturingLogSink.h"
+#include "CommonTest/ExpectedDebugAssertions.h"
 
 #include <gtest/gtest.h>
 
@@ -46,6 +47,7 @@ TEST(SenderReceiverSocketAddressPairTest, NamesTheLocalEndFirst) {
 }
 
 TEST(SenderReceiverSocketAddressPairTest, MismatchedProtocolsAreReportedThrottledAndKept) {
+    const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     if (!system::TavrinDebugAssert::throttleLogging) {
         GTEST_SKIP() << "debug assertion throttling switched off by the environment";
     }

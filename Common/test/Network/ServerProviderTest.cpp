@@ -3,6 +3,7 @@
 #include "ServerProviderFakeServer.h"
 
 #include "CommonTest/CapturingLogSink.h"
+#include "CommonTest/ExpectedDebugAssertions.h"
 
 #include <gtest/gtest.h>
 
@@ -49,6 +50,7 @@ TEST_F(ServerProviderTest, GivesTagsFromTheCounterAndFollowsGivenTags) {
 }
 
 TEST_F(ServerProviderTest, OneServerPerTagWhileItIsHeld) {
+    const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     test::CapturingLogSink sink;
     const auto server = Create(5u);
 
@@ -186,6 +188,7 @@ TEST_F(ServerProviderTest, ConcurrentCreationsGetDistinctTags) {
 // A released server's entry may expire, be cleared by a lookup and be replaced by a new server of the
 // same tag before the old disposal runs; that disposal must leave the new entry alone.
 TEST_F(ServerProviderTest, ReleasesNeverRemoveANewerServerOfTheSameTag) {
+    const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     static constexpr uint64_t kTag = 42;
     std::atomic<bool> done{false};
     std::atomic<int> lostWhileHeld{0};

@@ -9,6 +9,7 @@
 #include "NetworkTestServices.h"
 
 #include "CommonTest/CapturingLogSink.h"
+#include "CommonTest/ExpectedDebugAssertions.h"
 #include "CommonTest/WaitUntil.h"
 
 #include <gtest/gtest.h>
@@ -152,6 +153,7 @@ TEST_F(ServerTest, StartDuringStopIsCarriedOutAfterIt) {
 // A loop stuck in a handler is forced to stop by the stopping thread; a Start asked for meanwhile
 // waits for that run to end and then runs a loop that no earlier stopping thread can touch.
 TEST_F(ServerTest, RestartAfterAForcedStopRunsANewLoop) {
+    const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     test::UnthrottledWarnings unthrottled;
     tavrin::test::CapturingLogSink log;
     const auto server = CreateServer();
@@ -236,6 +238,7 @@ TEST_F(ServerTest, StopClosesWhatLivesOnTheLoopAndDestructionFutureFollowsTheDec
 }
 
 TEST_F(ServerTest, SocketsTheFactoryDoesNotDeliverAreNeverRegistered) {
+    const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     const auto server = CreateServer();
     const auto address = std::make_shared<IpAddress>(boost::asio::ip::make_address("127.0.0.1"));
     const std::shared_ptr<ISocket> untouched =
@@ -258,6 +261,7 @@ TEST_F(ServerTest, SocketsTheFactoryDoesNotDeliverAreNeverRegistered) {
 }
 
 TEST_F(ServerTest, SecondSocketOfTheSameIdentityIsRefused) {
+    const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     const auto server = CreateServer();
     const auto address = std::make_shared<IpAddress>(boost::asio::ip::make_address("127.0.0.1"));
     std::shared_ptr<ISocket> first;

@@ -6,6 +6,7 @@
 #include "OS/Event/Linux/NetworkConnectionStatus.h"
 
 #include "CommonTest/CapturingLogSink.h"
+#include "CommonTest/ExpectedDebugAssertions.h"
 
 #include <gtest/gtest.h>
 
@@ -139,6 +140,7 @@ TEST_F(NetworkConnectionStatusTest, ChangesAreLoggedAndRaisedOnce) {
 }
 
 TEST_F(NetworkConnectionStatusTest, RefusedCallbackIsReportedAndTriedAgain) {
+    const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     test::CapturingLogSink sink;
     platform_->acceptCallback = false;
     platform_->flagsReadable = false;

@@ -8,6 +8,7 @@
 #include "Observable/ThrowObservable.h"
 
 #include "CommonTest/CapturingLogSink.h"
+#include "CommonTest/ExpectedDebugAssertions.h"
 #include "ObservableTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -47,6 +48,7 @@ private:
 };
 
 TEST(SubscriberTest, EmptyCallablesGetDefaultsAndAnIgnoredErrorIsReported) {
+    const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     DebugAssertCapture capture;
     IntSubscriber subscriber(nullptr);
     subscriber.onNext(1);

@@ -1,6 +1,7 @@
 #include "Common/Statistics/PointBuilder.h"
 #include "Common/Statistics/PointFactory.h"
 #include "Common/Statistics/UnitType.h"
+#include "CommonTest/ExpectedDebugAssertions.h"
 #include "CommonTest/SettableTimeProvider.h"
 #include "Statistics/PointCollection.h"
 #include "Statistics/ThrottledTimeSeries.h"
@@ -107,6 +108,7 @@ TEST_F(StatisticsTest, BuilderSetsTheKindBeforeOneValue) {
 }
 
 TEST_F(StatisticsTest, IntervalEndsNowUnlessSetAndWarnsWhenItEndsBeforeItStarts) {
+    const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     const Point now = pointFactory_.CreatePointBuilder().WithIntegerStatsValue(3).BuildPoint();
     EXPECT_EQ(now.GetTimeInterval().GetEndTime().time_since_epoch().count(), kNowMicroseconds);
     EXPECT_FALSE(now.GetTimeInterval().GetStartTime());
@@ -130,6 +132,7 @@ TEST_F(StatisticsTest, IntervalEndsNowUnlessSetAndWarnsWhenItEndsBeforeItStarts)
 }
 
 TEST_F(StatisticsTest, CollectionKeepsTheLatestPointOfItsKind) {
+    const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     PointCollection collection(MetricKind::GAUGE);
     EXPECT_EQ(collection.GetNumberOfPoints(), 0u);
     EXPECT_EQ(Text(collection), "PointCollection[]");

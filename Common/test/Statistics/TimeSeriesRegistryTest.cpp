@@ -2,6 +2,7 @@
 #include "Common/Statistics/TimeSeriesBuilderFactory.h"
 #include "Common/Statistics/TimeSeriesRegistry.h"
 #include "Common/Threading/ThreadSafeDispatchingDisposableFactory.h"
+#include "CommonTest/ExpectedDebugAssertions.h"
 #include "CommonTest/SettableTimeProvider.h"
 #include "CommonTest/ThreadingTestServices.h"
 #include "CommonTest/WaitUntil.h"
@@ -112,6 +113,7 @@ TEST_F(TimeSeriesRegistryTest, SeriesIsRegisteredUnderTheFactorysNamespace) {
 }
 
 TEST_F(TimeSeriesRegistryTest, DuplicateRegistrationIsRefusedWithoutAHandle) {
+    const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     CapturedWarnings warnings;
     const TimeSeriesLookupKey key("Incoming", "FractionLost");
     std::shared_ptr<ITimeSeries> first;

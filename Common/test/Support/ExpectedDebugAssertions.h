@@ -19,7 +19,8 @@ public:
     // Failures seen while this (or another) declaration was held, since this one began.
     size_t Count() const;
 
-    // Installs the observer that fails the running test; the tests' main calls it once.
+    // Installs the observer that fails the running test. The tests' main calls it for every test
+    // executable; a further call (a folder's own environment) changes nothing.
     static void FailTestsOnDebugAssertions();
 
 private:

@@ -3,6 +3,7 @@
 #include "Common/System/TavrinException.h"
 
 #include "CommonTest/CapturingLogSink.h"
+#include "CommonTest/ExpectedDebugAssertions.h"
 
 #include <gtest/gtest.h>
 
@@ -101,6 +102,7 @@ TEST(ChecksTest, FormatCheckKeepsAtMost1023Characters) {
 }
 
 TEST(ChecksTest, DebugAssertIsThrottledPerSiteAndCutsLongMessages) {
+    const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     test::CapturingLogSink sink;
     const bool throttle = TavrinDebugAssert::throttleLogging.exchange(true);
     for (int i = 0; i < 10; ++i) {

@@ -3,6 +3,7 @@
 #include "Common/Environment/TimeProvider.h"
 #include "Common/System/TavrinException.h"
 #include "CommonTest/CapturingLogSink.h"
+#include "CommonTest/ExpectedDebugAssertions.h"
 #include "CommonTest/ThreadingTestServices.h"
 
 #include <gtest/gtest.h>
@@ -283,7 +284,11 @@ TEST_F(FutureTest, FutureContinuationRunsItsFunctionOnce) {
         return services_.disposableFactory->CreateAllDisposable([] {});
     });
     continuation.Invoke();
-    continuation.Invoke();
+    {
+        const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
+        continuation.Invoke();
+        EXPECT_EQ(expectedDebugAssertions.Count(), 1u) << "the second call is refused";
+    }
     EXPECT_EQ(calls, 1);
 }
 

@@ -4,6 +4,7 @@
 
 #include "Common/System/TavrinDebugAssert.h"
 #include "CommonTest/CapturingLogSink.h"
+#include "CommonTest/ExpectedDebugAssertions.h"
 
 #include <gtest/gtest.h>
 
@@ -148,6 +149,7 @@ TEST(WorkloadMeterTest, LoadIsBusyTimePerThreadCappedAtOne) {
 }
 
 TEST(WorkloadMeterTest, NoMappedThreadsGivesZeroAndWarns) {
+    const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     test::CapturingLogSink sink;
     WorkloadMeter meter(microseconds(1000), microseconds(1000));
     meter.RecordFirstWindow(1, microseconds(10));

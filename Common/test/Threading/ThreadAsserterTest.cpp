@@ -3,6 +3,7 @@
 #include "Common/Threading/ThreadAsserter.h"
 
 #include "CommonTest/CapturingLogSink.h"
+#include "CommonTest/ExpectedDebugAssertions.h"
 
 #include <gtest/gtest.h>
 
@@ -82,6 +83,7 @@ TEST_F(ThreadAsserterTest, FirstCheckClaimsSilentlyAndComposesNothingAfterwards)
 }
 
 TEST_F(ThreadAsserterTest, UseFromAnotherThreadReportsBothThreadsAndActions) {
+    const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     ThreadAsserter asserter;
     std::thread::id ownerId;
     std::thread::id intruderId;
@@ -110,6 +112,7 @@ TEST_F(ThreadAsserterTest, UseFromAnotherThreadReportsBothThreadsAndActions) {
 }
 
 TEST_F(ThreadAsserterTest, SignatureFormNamesTheCallingFunction) {
+    const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     ThreadAsserter asserter;
     RunOnThread("claimer", [&] { TAVRIN_ASSERT_SAME_THREAD(asserter); });
     TAVRIN_ASSERT_SAME_THREAD(asserter);
@@ -129,6 +132,7 @@ TEST_F(ThreadAsserterTest, DisabledAssertingNeverClaims) {
 }
 
 TEST_F(ThreadAsserterTest, SetThreadAndResetThread) {
+    const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     ThreadAsserter asserter;
     asserter.SetThread();
     EXPECT_TRUE(WarnLines().empty()) << "claiming an unclaimed asserter is silent";
@@ -146,6 +150,7 @@ TEST_F(ThreadAsserterTest, SetThreadAndResetThread) {
 }
 
 TEST_F(ThreadAsserterTest, RacingFirstChecksClaimForExactlyOneThread) {
+    const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     for (int round = 0; round < 20; ++round) {
         ThreadAsserter asserter;
         std::promise<void> go;

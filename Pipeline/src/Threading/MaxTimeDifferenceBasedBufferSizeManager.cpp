@@ -1,6 +1,6 @@
 #include "MaxTimeDifferenceBasedBufferSizeManager.h"
 
-#include "SaturatingArithmetic.h"
+#include "Common/Math/SaturatingArithmetic.h"
 
 namespace tavrin {
 namespace pipeline {
@@ -14,7 +14,7 @@ bool MaxTimeDifferenceBasedBufferSizeManager::CanBufferMessage(const ProducerCon
                                                                std::ostream* reason) {
     const Payload& payload = *message.payloadWithSink->first;
     const int64_t start = payload.GetTimeStamp().count();
-    const int64_t end = SaturatingAdd(start, payload.GetDuration().count());
+    const int64_t end = math::SaturatingAdd(start, payload.GetDuration().count());
     return calculator_->TryAddIfResultingTimeDifferenceIsWithinBounds(
         TimeDifferenceCalculator::TimePoint(std::chrono::microseconds(start)),
         TimeDifferenceCalculator::TimePoint(std::chrono::microseconds(end)), maxTimeDifference_, reason);

@@ -1,7 +1,7 @@
 #include "TimeDifferenceCalculator.h"
 
+#include "Common/Math/SaturatingArithmetic.h"
 #include "Common/System/Checks.h"
-#include "SaturatingArithmetic.h"
 
 #include <algorithm>
 
@@ -16,8 +16,8 @@ bool TimeDifferenceCalculator::TryAddIfResultingTimeDifferenceIsWithinBounds(con
     if (!entries_.empty()) {
         const int64_t lowest = std::min(start, *starts_.begin()).time_since_epoch().count();
         const int64_t highest = std::max(end, *ends_.rbegin()).time_since_epoch().count();
-        if (SaturatingAdd(lowest, maximum.count()) < highest) {
-            *reason << "Time difference [" << SaturatingSubtract(highest, lowest) << "us"
+        if (math::SaturatingAdd(lowest, maximum.count()) < highest) {
+            *reason << "Time difference [" << math::SaturatingSubtract(highest, lowest) << "us"
                     << "] is greater than max time difference duration [" << maximum.count() << "us"
                     << "]";
             return false;
@@ -48,8 +48,8 @@ TimeDifferenceCalculator::Duration TimeDifferenceCalculator::GetTimeDifference()
     if (entries_.empty()) {
         return Duration(0);
     }
-    return Duration(
-        SaturatingSubtract(ends_.rbegin()->time_since_epoch().count(), starts_.begin()->time_since_epoch().count()));
+    return Duration(math::SaturatingSubtract(ends_.rbegin()->time_since_epoch().count(),
+                                             starts_.begin()->time_since_epoch().count()));
 }
 
 }  // namespace threading

@@ -1,6 +1,6 @@
 #include "TotalDurationBasedBufferSizeManager.h"
 
-#include "SaturatingArithmetic.h"
+#include "Common/Math/SaturatingArithmetic.h"
 
 namespace tavrin {
 namespace pipeline {
@@ -26,7 +26,7 @@ TotalDurationBasedBufferSizeManager::~TotalDurationBasedBufferSizeManager() {
 bool TotalDurationBasedBufferSizeManager::CanBufferMessage(const ProducerConsumerThreadFilterMessage& message,
                                                            std::ostream* reason) {
     const int64_t duration = message.payloadWithSink->first->GetDuration().count();
-    const int64_t estimated = SaturatingAdd(totalDuration_, duration);
+    const int64_t estimated = math::SaturatingAdd(totalDuration_, duration);
     const int64_t maximum = maxTotalDuration_->load();
     if (totalDuration_ != 0 && estimated > maximum) {
         *reason << "Estimated total duration [" << estimated << "us"
@@ -41,7 +41,8 @@ bool TotalDurationBasedBufferSizeManager::CanBufferMessage(const ProducerConsume
 void TotalDurationBasedBufferSizeManager::OnMessagesRemovedFromBuffer(
     const std::vector<ProducerConsumerThreadFilterMessage>& removed) {
     for (const auto& message : removed) {
-        totalDuration_ = SaturatingSubtract(totalDuration_, message.payloadWithSink->first->GetDuration().count());
+        totalDuration_ =
+            math::SaturatingSubtract(totalDuration_, message.payloadWithSink->first->GetDuration().count());
     }
 }
 

@@ -3,6 +3,7 @@
 #include "Audio/AudioRtpTimeStampCalculator.h"
 #include "Common/System/TavrinException.h"
 #include "CommonTest/CapturingLogSink.h"
+#include "CommonTest/ExpectedDebugAssertions.h"
 #include "Pipeline/Audio/Audio.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@ namespace {
 using Duration = Audio::Duration;
 
 TEST(AudioArithmeticTest, MinimumWholeDurationBlocks) {
+    const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     test::ScopedUnthrottledChecks unthrottled;
     const std::vector<std::pair<uint64_t, uint64_t>> cases = {
         {8000, 1},    {16000, 2},   {24000, 3},   {32000, 4},   {48000, 6}, {96000, 12},
@@ -29,6 +31,7 @@ TEST(AudioArithmeticTest, MinimumWholeDurationBlocks) {
 }
 
 TEST(AudioArithmeticTest, SamplesAndDurationFromADuration) {
+    const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     test::ScopedUnthrottledChecks unthrottled;
     struct Case {
         int64_t duration;
@@ -56,6 +59,7 @@ TEST(AudioArithmeticTest, SamplesAndDurationFromADuration) {
 }
 
 TEST(AudioArithmeticTest, SamplesAndDurationFromACountAndAZeroRate) {
+    const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     uint64_t samples = 0;
     Duration output(0);
     Audio::GetNumberOfSamplesAndDuration(uint64_t{1000}, Audio::Hertz(48000), &samples, &output);
@@ -69,6 +73,7 @@ TEST(AudioArithmeticTest, SamplesAndDurationFromACountAndAZeroRate) {
 }
 
 TEST(AudioArithmeticTest, SampleSizesAndCounts) {
+    const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     test::ScopedUnthrottledChecks unthrottled;
     EXPECT_EQ(Audio::GetSampleTypeSizeInBytes(MediaProtocol::kPcmFloatD), 4u);
     EXPECT_EQ(Audio::GetSampleTypeSizeInBytes(MediaProtocol::kPcma), 1u);
@@ -96,6 +101,7 @@ TEST(AudioArithmeticTest, SampleSizesAndCounts) {
 }
 
 TEST(AudioRtpTimeStampCalculatorTest, WrapsModulo64BitsAndReportsUnderflow) {
+    const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     test::ScopedUnthrottledChecks unthrottled;
     tavrin::test::CapturingLogSink log;
     AudioRtpTimeStampCalculator calculator;

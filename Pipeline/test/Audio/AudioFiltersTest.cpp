@@ -4,6 +4,7 @@
 #include "Audio/ZeroSizedPayloadFilter.h"
 #include "Common/System/TavrinException.h"
 #include "CommonTest/CapturingLogSink.h"
+#include "CommonTest/ExpectedDebugAssertions.h"
 
 #include <gtest/gtest.h>
 
@@ -42,6 +43,7 @@ protected:
 };
 
 TEST_F(AudioFiltersTest, ZeroSizedPayloadsAreDroppedAndNumbersClosed) {
+    const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     struct Case {
         const char* name;
         std::vector<std::shared_ptr<Payload>> input;
@@ -72,6 +74,7 @@ TEST_F(AudioFiltersTest, ZeroSizedPayloadsAreDroppedAndNumbersClosed) {
 }
 
 TEST_F(AudioFiltersTest, ZeroSizedFilterPrintsAndReports) {
+    const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     tavrin::test::CapturingLogSink log;
     ZeroSizedPayloadFilter filter(payloadFactory_, logger_);
     EXPECT_EQ(test::Printed(filter), "ZeroSizedPayloadFilter[lastInputSequenceNumber=N/A, OutputSequenceNumber=N/A]");

@@ -1,6 +1,7 @@
 #include "PipelineTest/TestPayloads.h"
 
 #include "CommonTest/CapturingLogSink.h"
+#include "CommonTest/ExpectedDebugAssertions.h"
 #include "CommonTest/SettableTimeProvider.h"
 #include "Pipeline/Control/ControlPayloadInfo.h"
 #include "Pipeline/ControlPacketFactory.h"
@@ -109,6 +110,7 @@ TEST(ControlPayloadInfoTest, PrintsByValueKind) {
 }
 
 TEST(ControlPayloadInfoTest, MismatchedGetterReportsAndReturnsTheStoredBytes) {
+    const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     test::ScopedUnthrottledChecks unthrottled;
     tavrin::test::CapturingLogSink sink;
     const ControlPayloadInfo info(ControlPayloadType::kSetMute, true);

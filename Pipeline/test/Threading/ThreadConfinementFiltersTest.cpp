@@ -1,6 +1,7 @@
 #include "PipelineTest/TestPayloads.h"
 
 #include "CommonTest/CapturingLogSink.h"
+#include "CommonTest/ExpectedDebugAssertions.h"
 #include "CommonTest/ThreadingTestServices.h"
 #include "CommonTest/WaitUntil.h"
 #include "Pipeline/PayloadFlows.h"
@@ -43,6 +44,7 @@ private:
 };
 
 TEST(SingleThreadAssertingFilterTest, ReportsAPayloadFromASecondThreadAndPassesEverythingOn) {
+    const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     test::ScopedUnthrottledChecks unthrottled;
     tavrin::test::CapturingLogSink log;
     auto asserter = std::make_shared<ThreadAsserter>();
@@ -73,6 +75,7 @@ TEST(SingleThreadAssertingFilterTest, ReportsAPayloadFromASecondThreadAndPassesE
 }
 
 TEST(SingleThreadAssertingFilterTest, FiltersSharingAnAsserterWatchOneThreadForContainers) {
+    const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     test::ScopedUnthrottledChecks unthrottled;
     tavrin::test::CapturingLogSink log;
     auto asserter = std::make_shared<ThreadAsserter>();

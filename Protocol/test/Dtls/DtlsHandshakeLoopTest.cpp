@@ -3,6 +3,7 @@
 
 #include "CommonTest/CapturedWarnings.h"
 #include "CommonTest/CapturingLogSink.h"
+#include "CommonTest/ExpectedDebugAssertions.h"
 #include "CommonTest/SettableTimeProvider.h"
 
 #include <gtest/gtest.h>
@@ -82,6 +83,7 @@ protected:
 };
 
 TEST_F(DtlsHandshakeLoopTest, BothEndsRegisterAVerifiedContextWithTheSameKeyingMaterial) {
+    const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     ConnectIce();
     network_->Pump();
     ASSERT_EQ(client_.completed.size(), 1u);
@@ -159,6 +161,7 @@ TEST_F(DtlsHandshakeLoopTest, ALostFinalFlightIsAnsweredAgainAfterTheServerCompl
 }
 
 TEST_F(DtlsHandshakeLoopTest, AWrongFingerprintYieldsAnAlertAFailureAndNoContext) {
+    const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     server_.remoteMedia->fingerprints = {DtlsTestIdentities::FingerprintOf(*server_.identity)};
     tavrin::test::CapturedWarnings warnings;
     ConnectIce();
@@ -182,6 +185,7 @@ TEST_F(DtlsHandshakeLoopTest, AWrongFingerprintYieldsAnAlertAFailureAndNoContext
 }
 
 TEST_F(DtlsHandshakeLoopTest, TheClientRefusesAServerWithTheWrongFingerprint) {
+    const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     client_.remoteMedia->fingerprints = {DtlsTestIdentities::FingerprintOf(*client_.identity)};
     ConnectIce();
     network_->Pump();
@@ -192,6 +196,7 @@ TEST_F(DtlsHandshakeLoopTest, TheClientRefusesAServerWithTheWrongFingerprint) {
 }
 
 TEST_F(DtlsHandshakeLoopTest, APairThatIceHasNotValidatedGetsNoHandler) {
+    const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     // The server knows nothing of the client's pair.
     const auto connection = client_.Validate(server_);
     tavrin::test::CapturingLogSink sink;
@@ -213,6 +218,7 @@ TEST_F(DtlsHandshakeLoopTest, APairThatIceHasNotValidatedGetsNoHandler) {
 }
 
 TEST_F(DtlsHandshakeLoopTest, ASecondIceEventForThePairStartsNoSecondHandshake) {
+    const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     server_.Validate(client_);
     const auto connection = client_.Validate(server_);
     client_.iceConnections->Raise(connection, client_.socket);
@@ -226,6 +232,7 @@ TEST_F(DtlsHandshakeLoopTest, ASecondIceEventForThePairStartsNoSecondHandshake) 
 }
 
 TEST_F(DtlsHandshakeLoopTest, ReleasingTheSocketShutsTheEnginesDownAndReleasingTheMediaStopsTheInitiator) {
+    const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     ConnectIce();
     network_->Pump();
     ASSERT_EQ(client_.completed.size(), 1u);

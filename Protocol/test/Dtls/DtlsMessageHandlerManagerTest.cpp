@@ -1,6 +1,7 @@
 #include "Dtls/DtlsMessageHandlerManager.h"
 
 #include "CommonTest/CapturedWarnings.h"
+#include "CommonTest/ExpectedDebugAssertions.h"
 #include "CommonTest/ManualTimerFactory.h"
 #include "CommonTest/SettableTimeProvider.h"
 #include "DtlsEngineTestSupport.h"
@@ -85,6 +86,7 @@ protected:
 };
 
 TEST_F(DtlsMessageHandlerManagerTest, APairWithoutIceValidationLeavesNoStateAndMakesTheRolePassive) {
+    const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     tavrin::test::CapturingLogSink sink;
     for (int attempt = 0; attempt < 3; ++attempt) {
         EXPECT_FALSE(Receive(PairFrom(7000)));
@@ -109,6 +111,7 @@ TEST_F(DtlsMessageHandlerManagerTest, AValidatedPairGetsItsHandlerOnTheFirstData
 }
 
 TEST_F(DtlsMessageHandlerManagerTest, ADatagramToAnotherLocalAddressReachesTheHandlerOfTheSocketsEndpoint) {
+    const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     manager_->Initialize(false, nullptr);
     iceConnections_->Add(PairFrom(7000));
     EXPECT_TRUE(Receive(PairFrom(7000)));
@@ -122,6 +125,7 @@ TEST_F(DtlsMessageHandlerManagerTest, ADatagramToAnotherLocalAddressReachesTheHa
 }
 
 TEST_F(DtlsMessageHandlerManagerTest, HandlersAreMadeOncePerPairAndAtMostKMaximumHandlers) {
+    const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     CapturedWarnings warnings;
     const auto first = Manager()->CreateDtlsMessageHandler(PairFrom(7000), Engine(PairFrom(7000)), std::nullopt);
     EXPECT_TRUE(warnings.Contains("DtlsMessageHandlerManager needs to be initialized"));
@@ -141,6 +145,7 @@ TEST_F(DtlsMessageHandlerManagerTest, HandlersAreMadeOncePerPairAndAtMostKMaximu
 }
 
 TEST_F(DtlsMessageHandlerManagerTest, TheRoleComesFromTheDescriptionsOnlyForSecureProfiles) {
+    const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     auto remote = std::make_shared<FakeDtlsMediaDescription>();
     remote->setupRole = DtlsSetupRole::kPassive;
     localMedia_->setupRole = DtlsSetupRole::kActive;

@@ -2,6 +2,7 @@
 
 #include "CommonTest/CapturedWarnings.h"
 #include "CommonTest/CapturingLogSink.h"
+#include "CommonTest/ExpectedDebugAssertions.h"
 #include "CommonTest/ManualTimerFactory.h"
 #include "CommonTest/SettableTimeProvider.h"
 #include "DtlsEngineTestSupport.h"
@@ -130,6 +131,7 @@ protected:
 };
 
 TEST_F(DtlsMessageHandlerTest, TheContextIsRegisteredBeforeTheFinalFlightLeaves) {
+    const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     CapturingLogSink sink;
     EXPECT_TRUE(Receive());
     EXPECT_EQ(completed_, 1);
@@ -147,6 +149,7 @@ TEST_F(DtlsMessageHandlerTest, TheContextIsRegisteredBeforeTheFinalFlightLeaves)
 }
 
 TEST_F(DtlsMessageHandlerTest, ADatagramWithoutAnswerStillArmsTheRetransmission) {
+    const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     answer_.clear();
     completeOn_ = 0;
     EXPECT_TRUE(Receive());
@@ -162,6 +165,7 @@ TEST_F(DtlsMessageHandlerTest, ADatagramWithoutAnswerStillArmsTheRetransmission)
 }
 
 TEST_F(DtlsMessageHandlerTest, TimeoutsWithNothingToSendOrRefusedAreNotSentAgain) {
+    const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     answer_.clear();
     completeOn_ = 0;
     Receive();
@@ -176,6 +180,7 @@ TEST_F(DtlsMessageHandlerTest, TimeoutsWithNothingToSendOrRefusedAreNotSentAgain
 }
 
 TEST_F(DtlsMessageHandlerTest, GivesUpOnceWhenTheMonitorRefusesAnIncompleteHandshake) {
+    const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     completeOn_ = 0;
     for (int message = 1; message < 100; ++message) {
         ASSERT_TRUE(Receive()) << message;
@@ -190,6 +195,7 @@ TEST_F(DtlsMessageHandlerTest, GivesUpOnceWhenTheMonitorRefusesAnIncompleteHands
 }
 
 TEST_F(DtlsMessageHandlerTest, AfterCompletionAHundredMoreDatagramsAreTakenBeyondTheMonitorsLimit) {
+    const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     for (int message = 1; message < 100 + 100; ++message) {
         ASSERT_TRUE(Receive()) << message;
     }
@@ -200,6 +206,7 @@ TEST_F(DtlsMessageHandlerTest, AfterCompletionAHundredMoreDatagramsAreTakenBeyon
 }
 
 TEST_F(DtlsMessageHandlerTest, ADatagramTheEngineRefusesIsNotAnswered) {
+    const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     EXPECT_CALL(*engine_, TryHandleHandshakeTraffic(_, _))
         .WillOnce(Return(false))
         .WillRepeatedly(::testing::DoDefault());
@@ -229,6 +236,7 @@ TEST_F(DtlsMessageHandlerTest, AnEngineThatFailsForGoodSendsItsAlertAndReportsTh
 }
 
 TEST_F(DtlsMessageHandlerTest, APeerFailingTheFingerprintAtCompletionGetsNoContextAndNoFinalFlight) {
+    const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     remoteMedia_->fingerprints = {DtlsTestIdentities::FingerprintOf(*DtlsTestIdentities::Second())};
     CapturedWarnings warnings;
     EXPECT_FALSE(Receive());
@@ -243,6 +251,7 @@ TEST_F(DtlsMessageHandlerTest, APeerFailingTheFingerprintAtCompletionGetsNoConte
 }
 
 TEST_F(DtlsMessageHandlerTest, ACompletionWithoutRemoteMediaSectionIsRefused) {
+    const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     remoteMedia_.reset();
     EXPECT_FALSE(Receive());
     EXPECT_TRUE(Contexts().empty());
@@ -250,6 +259,7 @@ TEST_F(DtlsMessageHandlerTest, ACompletionWithoutRemoteMediaSectionIsRefused) {
 }
 
 TEST_F(DtlsMessageHandlerTest, NoSrtpKeyingMaterialMeansNoContext) {
+    const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     EXPECT_CALL(*engine_, GetSelectedSrtpProfile()).WillRepeatedly(Return(""));
     CapturedWarnings warnings;
     EXPECT_FALSE(Receive());
@@ -261,6 +271,7 @@ TEST_F(DtlsMessageHandlerTest, NoSrtpKeyingMaterialMeansNoContext) {
 }
 
 TEST_F(DtlsMessageHandlerTest, WithoutLocalCertificateAndKeyTheContextIsStillRegistered) {
+    const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     EXPECT_CALL(*engine_, TryGetCertificate(_)).WillRepeatedly(Return(false));
     EXPECT_CALL(*engine_, TryGetPrivateKey(_)).WillRepeatedly(Return(false));
     CapturedWarnings warnings;
@@ -274,6 +285,7 @@ TEST_F(DtlsMessageHandlerTest, WithoutLocalCertificateAndKeyTheContextIsStillReg
 }
 
 TEST_F(DtlsMessageHandlerTest, DestroyingTheHandlerRemovesItsContextAndItsTimeouts) {
+    const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     EXPECT_TRUE(Receive());
     ASSERT_EQ(Contexts().size(), 1u);
     EXPECT_CALL(*engine_, TryHandleTimeout(_)).Times(0);
@@ -283,6 +295,7 @@ TEST_F(DtlsMessageHandlerTest, DestroyingTheHandlerRemovesItsContextAndItsTimeou
 }
 
 TEST_F(DtlsMessageHandlerTest, StartingTheHandshakeSendsTheFirstFlightAndArmsTheRetransmission) {
+    const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     const auto connection = std::make_shared<FakeDtlsIceConnection>(pair_);
     CapturingLogSink sink;
     handler_->InitiateDtlsHandshake(connection, socket_);

@@ -3,6 +3,7 @@
 #include "Common/Disposable/DisposableFactory.h"
 #include "Common/Event/EventHandlerFactory.h"
 #include "CommonTest/CapturedWarnings.h"
+#include "CommonTest/ExpectedDebugAssertions.h"
 #include "CommonTest/ManualTimerFactory.h"
 #include "CommonTest/SettableTimeProvider.h"
 #include "MockOpenSslDtlsHandler.h"
@@ -200,6 +201,7 @@ TEST_F(DtlsMessageResponseMonitorTest, AServerWhosePeerSpokeFirstRetransmitsToo)
 }
 
 TEST_F(DtlsMessageResponseMonitorTest, ReportsOfAnotherPairOrWithoutAnEngineTimeoutChangeNothing) {
+    const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     CapturedWarnings warnings;
     monitor_->DtlsMessageSent(socket_, OtherPair());
     monitor_->DtlsMessageReceived(socket_, OtherPair());

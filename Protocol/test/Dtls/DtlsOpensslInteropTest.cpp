@@ -4,6 +4,7 @@
 
 #include "Common/Environment/TimeProvider.h"
 #include "Common/Network/Endpoint.h"
+#include "CommonTest/ExpectedDebugAssertions.h"
 #include "ProtocolTest/DtlsTestServices.h"
 #include "ProtocolTest/FakeDtlsIceConnections.h"
 #include "ProtocolTest/FakeDtlsMediaDescription.h"
@@ -134,6 +135,7 @@ TEST_F(DtlsOpensslInteropTest, AsServerWeExportTheKeyingMaterialOpensslExports) 
 }
 
 TEST_F(DtlsOpensslInteropTest, AsClientWeExportTheKeyingMaterialOpensslExports) {
+    const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     ASSERT_TRUE(peer_.StartServer({})) << peer_.GetOutput();
     Describe(true, peer_.GetSha256Fingerprint());
     ConnectTo(peer_.GetPort());
@@ -146,6 +148,7 @@ TEST_F(DtlsOpensslInteropTest, AsClientWeExportTheKeyingMaterialOpensslExports) 
 }
 
 TEST_F(DtlsOpensslInteropTest, AsServerAPeerWithoutUseSrtpGetsAnAlertAndNoContextIsMade) {
+    const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     OpensslDtlsPeer::Options options;
     options.useSrtp = false;
     iceConnections_->AcceptAnyPair();
@@ -161,6 +164,7 @@ TEST_F(DtlsOpensslInteropTest, AsServerAPeerWithoutUseSrtpGetsAnAlertAndNoContex
 }
 
 TEST_F(DtlsOpensslInteropTest, AsClientAPeerWithoutUseSrtpGetsAnAlert) {
+    const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     OpensslDtlsPeer::Options options;
     options.useSrtp = false;
     ASSERT_TRUE(peer_.StartServer(options)) << peer_.GetOutput();
@@ -175,6 +179,7 @@ TEST_F(DtlsOpensslInteropTest, AsClientAPeerWithoutUseSrtpGetsAnAlert) {
 }
 
 TEST_F(DtlsOpensslInteropTest, AsClientAWrongFingerprintYieldsNoContext) {
+    const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     const std::string wrong = DtlsTestIdentities::FingerprintOf(*DtlsTestIdentities::Second()).fingerprint;
     ASSERT_TRUE(peer_.StartServer({})) << peer_.GetOutput();
     Describe(true, wrong);
@@ -188,6 +193,7 @@ TEST_F(DtlsOpensslInteropTest, AsClientAWrongFingerprintYieldsNoContext) {
 }
 
 TEST_F(DtlsOpensslInteropTest, AsServerAWrongFingerprintYieldsNoContext) {
+    const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     iceConnections_->AcceptAnyPair();
     Describe(false, DtlsTestIdentities::FingerprintOf(*DtlsTestIdentities::Second()).fingerprint);
     ASSERT_TRUE(peer_.StartClient(socket_->GetLocalEndpoint()->GetPort().GetValue(), {}));

@@ -1,6 +1,7 @@
 #include "Protocol/Dtls/FingerprintVerifier.h"
 
 #include "CommonTest/CapturedWarnings.h"
+#include "CommonTest/ExpectedDebugAssertions.h"
 #include "Dtls/MessageDigestTypeConverter.h"
 #include "ProtocolTest/DtlsTestIdentities.h"
 #include "ProtocolTest/FakeDtlsMediaDescription.h"
@@ -117,6 +118,7 @@ TEST_F(FingerprintVerifierTest, APeerWithoutCertificateOrWithoutRemoteMediaFails
 }
 
 TEST_F(FingerprintVerifierTest, TheLocalFingerprintOfADescriptionIsComparedExactly) {
+    const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     const auto manager = std::make_shared<tavrin::crypto::TlsCertificateManager>();
     FakeDtlsSessionDescription description;
     const auto shared =

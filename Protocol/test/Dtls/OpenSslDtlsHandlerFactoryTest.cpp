@@ -2,6 +2,7 @@
 
 #include "CommonTest/CapturedWarnings.h"
 #include "CommonTest/CapturingLogSink.h"
+#include "CommonTest/ExpectedDebugAssertions.h"
 #include "CommonTest/SettableTimeProvider.h"
 #include "ProtocolTest/DtlsTestServices.h"
 #include "ProtocolTest/FakeDtlsMediaDescription.h"
@@ -100,6 +101,7 @@ protected:
 };
 
 TEST_F(OpenSslDtlsHandlerFactoryTest, MakesAnInitializedEngineAndShutsItDownWithItsSocket) {
+    const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     tavrin::test::CapturingLogSink sink;
     const auto engine = services_.openSslDtlsHandlerFactory->CreateOpenSslDtlsHandler(
         true, DtlsTestIdentities::First(), pair_, socket_, std::chrono::microseconds(12345), services_.logger);
@@ -125,6 +127,7 @@ TEST_F(OpenSslDtlsHandlerFactoryTest, MakesAnInitializedEngineAndShutsItDownWith
 }
 
 TEST_F(OpenSslDtlsHandlerFactoryTest, AnEngineThatCannotBeInitializedIsNeverHandedOut) {
+    const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     struct BrokenIdentity : tavrin::crypto::ITlsCertificateAndRsaKey {
         std::shared_ptr<const tavrin::crypto::ITlsCertificate> GetTlsCertificate() const override {
             return DtlsTestIdentities::First()->GetTlsCertificate();

@@ -1,6 +1,7 @@
 #include "DtlsEngineTestSupport.h"
 
 #include "CommonTest/CapturedWarnings.h"
+#include "CommonTest/ExpectedDebugAssertions.h"
 #include "Dtls/DtlsDatagramRecords.h"
 #include "Protocol/Dtls/DtlsSrtpKeyingMaterial.h"
 
@@ -104,6 +105,7 @@ TEST_F(OpenSslDtlsHandlerTest, FlightsUseDtls12AndRecordsFitTheMtu) {
 }
 
 TEST_F(OpenSslDtlsHandlerTest, KeyingMaterialIsOnlyExportedFromACompletedHandshake) {
+    const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     engines_.Initialize();
     memory::Buffer2 first;
     ASSERT_TRUE(engines_.client->TryStartHandshake(&first));
@@ -141,6 +143,7 @@ TEST_F(OpenSslDtlsHandlerTest, TheKeyingMaterialValueHoldsTheProfileTheRoleAndEx
 }
 
 TEST_F(OpenSslDtlsHandlerTest, EachProfileTheLibraryKnowsIsOfferedAloneAndSelected) {
+    const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     struct Case {
         SrtpProfileType type;
         const char* name;
@@ -297,6 +300,7 @@ TEST_F(OpenSslDtlsHandlerTest, ADatagramInTwoFragmentsIsTakenLikeOneInOne) {
 }
 
 TEST_F(OpenSslDtlsHandlerTest, APeerRefusedInsideTheHandshakeGetsAFatalAlertAndNoKeys) {
+    const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     engines_.Initialize();
     engines_.server->SetPeerVerifier(
         [](const std::shared_ptr<const tavrin::crypto::ITlsCertificate>& certificate, std::string* reason) {
@@ -329,6 +333,7 @@ TEST_F(OpenSslDtlsHandlerTest, APeerRefusedInsideTheHandshakeGetsAFatalAlertAndN
 }
 
 TEST_F(OpenSslDtlsHandlerTest, AClientRefusesTheServerBeforeSendingItsOwnFlight) {
+    const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     engines_.Initialize();
     engines_.client->SetPeerVerifier(
         [](const std::shared_ptr<const tavrin::crypto::ITlsCertificate>&, std::string* reason) {
@@ -343,6 +348,7 @@ TEST_F(OpenSslDtlsHandlerTest, AClientRefusesTheServerBeforeSendingItsOwnFlight)
 }
 
 TEST_F(OpenSslDtlsHandlerTest, InitializationHappensOnceAndShutdownLeavesNothingUsable) {
+    const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     EXPECT_TRUE(engines_.client->IsServer()) << "a new engine says server";
     EXPECT_TRUE(engines_.client->ShutdownConnection()) << "nothing to free";
     engines_.Initialize();
@@ -371,6 +377,7 @@ TEST_F(OpenSslDtlsHandlerTest, InitializationHappensOnceAndShutdownLeavesNothing
 }
 
 TEST_F(OpenSslDtlsHandlerTest, ContextSetUpFailuresLeaveTheEngineUninitialized) {
+    const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     const auto first = DtlsTestIdentities::First();
     const auto second = DtlsTestIdentities::Second();
     struct PemCertificate : tavrin::crypto::ITlsCertificate {
@@ -411,6 +418,7 @@ TEST_F(OpenSslDtlsHandlerTest, ContextSetUpFailuresLeaveTheEngineUninitialized) 
 }
 
 TEST_F(OpenSslDtlsHandlerTest, TheDiffieHellmanGroupMustBeAPemGroup) {
+    const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     CapturedWarnings warnings;
     EVP_PKEY* parameters = reinterpret_cast<EVP_PKEY*>(0x1);
     EXPECT_FALSE(OpenSslDtlsHandler::TryCreateDiffieHellmanParameter("no parameters", &parameters));

@@ -1,5 +1,6 @@
 #include "Common/Threading/Apple/MainQueue.h"
 
+#include "Common/Exceptions/CaughtException.h"
 #include "Common/Logging/LogStatement.h"
 #include "Common/Logging/Logger.h"
 #include "Common/System/Checks.h"
@@ -115,10 +116,8 @@ bool MainQueue::RunOne(std::unique_lock<std::mutex>& lock) {
     lock.unlock();
     try {
         work();
-    } catch (const std::exception& e) {
-        TAVRIN_LOG(logger_, Error) << "Work on the main queue threw [" << e.what() << "]";
     } catch (...) {
-        TAVRIN_LOG(logger_, Error) << "Work on the main queue threw an exception of unknown type";
+        TAVRIN_LOG(logger_, Error) << "Work on the main queue threw " << exceptions::CaughtException::Describe();
     }
     work = nullptr;
     lock.lock();

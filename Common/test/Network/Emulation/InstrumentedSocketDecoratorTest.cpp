@@ -8,6 +8,7 @@
 #include "Common/Network/Endpoint.h"
 #include "Common/Network/TcpSocketOptions.h"
 #include "Common/Network/UdpSocketOptions.h"
+#include "CommonTest/ExpectedDebugAssertions.h"
 #include "Network/BurstLatencyDispatchStrategy.h"
 #include "Network/DelayDispatchStrategy.h"
 #include "Network/InstrumentedSocketDecorator.h"
@@ -283,6 +284,7 @@ TEST_F(InstrumentedSocketDecoratorTest, OtherOperationsGoToTheInnerSocket) {
 }
 
 TEST_F(InstrumentedSocketDecoratorTest, ASecondReadListenerIsRefusedAndTheFirstStays) {
+    const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     auto decorator = Decorate(std::make_shared<RecordingController>(), std::make_shared<RecordingController>());
     auto first = Listen(decorator);
     int secondCalls = 0;

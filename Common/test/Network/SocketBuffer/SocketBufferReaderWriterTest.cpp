@@ -9,6 +9,7 @@
 #include "Common/System/TavrinDebugAssert.h"
 #include "Common/System/TavrinException.h"
 #include "CommonTest/CapturingLogSink.h"
+#include "CommonTest/ExpectedDebugAssertions.h"
 #include "CommonTest/HostCapability.h"
 #include "Network/MulticastInterfaceSelector.h"
 #include "Network/UdpSocketOptionsOverrides.h"
@@ -129,6 +130,7 @@ TEST_F(SocketBufferReaderWriterTest, EachBlockIsOneDatagramCutToTheLengthAskedFo
 }
 
 TEST_F(SocketBufferReaderWriterTest, AfterCloseReadsFailAndWritesSendNothing) {
+    const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     const auto reader = Open("udp://127.0.0.1");
     ASSERT_NE(reader, nullptr);
     SendTo(*reader, "unread");
@@ -200,6 +202,7 @@ TEST_F(SocketBufferReaderWriterTest, KernelBufferSizesGoThroughTheEnvironmentOve
 }
 
 TEST_F(SocketBufferReaderWriterTest, FactoryRefusesWhatItCannotOpen) {
+    const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     struct Case {
         const char* url;
         const char* logged;

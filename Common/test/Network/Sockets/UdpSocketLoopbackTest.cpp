@@ -4,6 +4,7 @@
 
 #include "Common/System/TavrinDebugAssert.h"
 #include "CommonTest/CapturingLogSink.h"
+#include "CommonTest/ExpectedDebugAssertions.h"
 #include "CommonTest/WaitUntil.h"
 #include "SocketTestSupport.h"
 
@@ -188,6 +189,7 @@ private:
 };
 
 TEST_F(UdpSocketLoopbackTest, TransientReceiveErrorsAreReportedAndTheReadLoopGoesOn) {
+    const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     const bool throttled = system::TavrinDebugAssert::throttleLogging.exchange(false);
     struct Case {
         boost::system::error_code error;

@@ -5,6 +5,7 @@
 #include "Network/UdpSocketOptionsOverrides.h"
 
 #include "CommonTest/CapturingLogSink.h"
+#include "CommonTest/ExpectedDebugAssertions.h"
 #include "CommonTest/SettableTimeProvider.h"
 #include "CommonTest/WaitUntil.h"
 #include "SocketTestSupport.h"
@@ -349,6 +350,7 @@ TEST_F(UdpSocketTest, ThrowingReadListenerIsLoggedAndTheReadLoopGoesOn) {
 }
 
 TEST_F(UdpSocketTest, SendToTheOtherFamilyRaisesTheErrorEventAndAnswersTheHandlerWithIt) {
+    const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     auto socket = env_.CreateUdpSocket();
     EXPECT_TRUE(socket->CanSendToAddress(test::Loopback()));
     const auto v6 = std::make_shared<IpAddress>(boost::asio::ip::address_v6::loopback());
@@ -468,6 +470,7 @@ TEST_F(UdpSocketTest, WritesWithoutHandlersKeepTheirOrderAndReportFailuresOnTheS
 }
 
 TEST_F(UdpSocketTest, ReadingAClosedSocketReportsTheErrorOnceAndEndsTheLoop) {
+    const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     auto socket = env_.CreateUdpSocket();
     socket->Close();
     ASSERT_TRUE(test::SocketTestEnvironment::Drain(*socket));

@@ -8,6 +8,7 @@
 #include "Common/Threading/ThreadFactory.h"
 
 #include "CommonTest/CapturingLogSink.h"
+#include "CommonTest/ExpectedDebugAssertions.h"
 #include "CommonTest/ThreadingTestServices.h"
 #include "TcpTestSupport.h"
 
@@ -185,6 +186,7 @@ TEST_F(SocketFactoryTest, AsynchronousFormsReachTheTcpFactoryAndComeBackWrapped)
 }
 
 TEST_F(SocketFactoryTest, FailedAsynchronousConnectDeliversTheErrorWithoutASocket) {
+    const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     const RefusingPort refusingPort;
     const tcp::endpoint refusing = refusingPort.GetEndpoint();
     tavrin::test::CapturingLogSink log;

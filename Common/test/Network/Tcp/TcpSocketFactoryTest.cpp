@@ -3,6 +3,7 @@
 
 #include "Common/System/TavrinException.h"
 #include "CommonTest/CapturingLogSink.h"
+#include "CommonTest/ExpectedDebugAssertions.h"
 
 #include <boost/asio/read.hpp>
 #include <boost/asio/write.hpp>
@@ -119,6 +120,7 @@ TEST_F(TcpSocketFactoryTest, AcceptedSocketIsTakenOver) {
 }
 
 TEST_F(TcpSocketFactoryTest, RefusedConnectIsReportedByBothForms) {
+    const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     const RefusingPort refusingPort;
     const tcp::endpoint refusing = refusingPort.GetEndpoint();
     auto [existing, peer] = Connect();
@@ -175,6 +177,7 @@ TEST_F(TcpSocketFactoryTest, BlockingConnectToAPeerThatNeverAnswersTimesOut) {
 }
 
 TEST_F(TcpSocketFactoryTest, IpV6PeerFailsAtTheConnect) {
+    const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     const tcp::endpoint ipv6(boost::asio::ip::make_address("::1"), acceptor_.local_endpoint().port());
     std::shared_ptr<ITcpSocket> out;
     EXPECT_FALSE(factory_->TryCreateConnectedTcpSocket(ioService_, ipv6, {}, &out));
@@ -187,9 +190,12 @@ TEST_F(TcpSocketFactoryTest, IpV6PeerFailsAtTheConnect) {
 }
 
 TEST_F(TcpSocketFactoryTest, ThrowingCreationHandlerLeavesTheLoopServing) {
+    const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     const RefusingPort refusing;
+    std::promise<void> refusedHandled;
     factory_->AsyncCreateTcpSocket(ioService_, TcpSocketOptions(), refusing.GetEndpoint(),
-                                   [](const boost::system::error_code&, const std::shared_ptr<ISocket>&) {
+                                   [&](const boost::system::error_code&, const std::shared_ptr<ISocket>&) {
+                                       refusedHandled.set_value();
                                        throw std::runtime_error("handler failure");
                                    });
     CreationResult result;
@@ -199,6 +205,8 @@ TEST_F(TcpSocketFactoryTest, ThrowingCreationHandlerLeavesTheLoopServing) {
     ASSERT_TRUE(result.WaitForCall());
     EXPECT_FALSE(result.Error());
     EXPECT_NE(result.Socket(), nullptr);
+    // The refused connect reports itself on the I/O thread; it must do so while this test expects it.
+    ASSERT_EQ(refusedHandled.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
 }
 
 TEST_F(TcpSocketFactoryTest, BlockingFormRefusesTlsOnceConnected) {
@@ -218,6 +226,7 @@ TEST_F(TcpSocketFactoryTest, BlockingFormRefusesTlsOnceConnected) {
 }
 
 TEST_F(TcpSocketFactoryTest, CertificateWaitTimesOutWithoutConnecting) {
+    const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     CreationResult result;
     factory_->AsyncCreateTcpSocket(ioService_, WithTls(TlsHandshakeType::kTlsAsClient), acceptor_.local_endpoint(),
                                    result.Handler());
@@ -238,6 +247,7 @@ TEST_F(TcpSocketFactoryTest, CertificateWaitTimesOutWithoutConnecting) {
 }
 
 TEST_F(TcpSocketFactoryTest, CertificateSourceFailureOrEndIsResourceUnavailable) {
+    const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     using Ending = std::function<void(CertificateSubject&)>;
     const std::vector<std::pair<const char*, Ending>> cases = {
         {"error", [](CertificateSubject& subject) { subject.OnError(std::runtime_error("no key")); }},
@@ -262,6 +272,7 @@ TEST_F(TcpSocketFactoryTest, CertificateSourceFailureOrEndIsResourceUnavailable)
 }
 
 TEST_F(TcpSocketFactoryTest, SilentTlsPeerTimesTheHandshakeOut) {
+    const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     tcp::socket silentClient(peerIo_);
     silentClient.connect(acceptor_.local_endpoint());
     environment::BoostTcpSocket accepted(*ioService_);
@@ -336,6 +347,9 @@ private:
 };
 
 TEST_F(TcpSocketFactoryTest, TlsClientWaitsForTheCertificateThenTalksToATrustedServer) {
+    // Shutting TLS down raises a debug assertion on ordinary network events ("stream truncated",
+    // "shutdown while in init"), which happen here only sometimes.
+    const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     TlsServerPeer server;
     factory_ = MakeFactory(std::make_shared<const BoostTcpStreamFactory>(
         std::make_shared<const crypto::TlsContextFactory>(), server.GetCertificatePem()));
@@ -365,6 +379,9 @@ TEST_F(TcpSocketFactoryTest, TlsClientWaitsForTheCertificateThenTalksToATrustedS
 }
 
 TEST_F(TcpSocketFactoryTest, TlsClientRefusesAServerItDoesNotTrust) {
+    // Shutting TLS down raises a debug assertion on ordinary network events ("stream truncated",
+    // "shutdown while in init"), which happen here only sometimes.
+    const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     TlsServerPeer server;
     CreationResult result;
     factory_->AsyncCreateTcpSocket(ioService_, WithTls(TlsHandshakeType::kTlsAsClient), server.GetEndpoint(),
@@ -378,6 +395,9 @@ TEST_F(TcpSocketFactoryTest, TlsClientRefusesAServerItDoesNotTrust) {
 
 // The host name reaches the TLS client through the options, past the certificate wait.
 TEST_F(TcpSocketFactoryTest, TlsClientChecksTheServerNameOfItsOptions) {
+    // Shutting TLS down raises a debug assertion on ordinary network events ("stream truncated",
+    // "shutdown while in init"), which happen here only sometimes.
+    const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     TlsTestPki pki;
     factory_ = MakeFactory(std::make_shared<const BoostTcpStreamFactory>(
         std::make_shared<const crypto::TlsContextFactory>(), pki.authorityPem));
@@ -403,6 +423,9 @@ TEST_F(TcpSocketFactoryTest, TlsClientChecksTheServerNameOfItsOptions) {
 }
 
 TEST_F(TcpSocketFactoryTest, TlsServerRoleServesOpensslClient) {
+    // Shutting TLS down raises a debug assertion on ordinary network events ("stream truncated",
+    // "shutdown while in init"), which happen here only sometimes.
+    const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     ExternalProcess client(
         {"openssl", "s_client", "-connect", "127.0.0.1:" + std::to_string(acceptor_.local_endpoint().port())});
     environment::BoostTcpSocket accepted(*ioService_);

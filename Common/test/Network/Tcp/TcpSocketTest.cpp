@@ -3,6 +3,7 @@
 #include "Common/System/TavrinDebugAssert.h"
 #include "Common/System/TavrinException.h"
 #include "CommonTest/CapturingLogSink.h"
+#include "CommonTest/ExpectedDebugAssertions.h"
 #include "Network/TcpSocket.h"
 
 #include <boost/asio/read.hpp>
@@ -256,6 +257,7 @@ TEST_F(TcpSocketTest, WriteWithASourceAddressIsRefused) {
 
 // A new error value goes through the log-only check; the same value again is a throttled warning.
 TEST_F(TcpSocketTest, WriteAfterCloseIsAnErrorEventAndAnswersItsHandlerWithTheError) {
+    const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     const bool throttled = system::TavrinDebugAssert::throttleLogging.exchange(false);
     tavrin::test::CapturingLogSink log;
     auto [socket, peer] = Connect();
@@ -302,6 +304,7 @@ TEST_F(TcpSocketTest, ThrowingListenersDoNotStopTheReadLoop) {
 }
 
 TEST_F(TcpSocketTest, ASecondReadListenerIsRefusedAndTheFirstKeepsReceiving) {
+    const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     auto [socket, peer] = Connect();
     SocketRecorder first;
     first.Register(socket);

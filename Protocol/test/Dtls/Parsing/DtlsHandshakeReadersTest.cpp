@@ -1,6 +1,7 @@
 #include "DtlsParsingTestSupport.h"
 
 #include "CommonTest/CapturedWarnings.h"
+#include "CommonTest/ExpectedDebugAssertions.h"
 #include "Dtls/Parsing/DtlsCertificateReader.h"
 #include "Dtls/Parsing/DtlsCertificateRequestReader.h"
 #include "Dtls/Parsing/DtlsCertificateRequestV120Reader.h"
@@ -49,6 +50,7 @@ std::pair<bool, std::shared_ptr<Reader>> TryParseWith(const std::string& hex) {
 }
 
 TEST(DtlsHandshakeContentReaderTest, WholeMessagesFragmentsAndRefusals) {
+    const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     const DtlsHandshakeContentReader reader(
         std::make_shared<const DtlsHandshakeTypeReaderFactory>(DtlsProtocolVersion{254, 253}));
     const auto header = std::make_shared<DtlsMessageHeader>(DtlsContentType::kHandshake, DtlsProtocolVersion{254, 253},
@@ -133,6 +135,7 @@ TEST(DtlsHandshakeTypeReaderFactoryTest, ReadersByTypeAndVersion) {
 }
 
 TEST(DtlsHelloExtensionsReaderTest, TheExtensionBlockAndItsReaders) {
+    const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     struct Case {
         const char* hex;
         int result;
@@ -175,6 +178,7 @@ TEST(DtlsHelloExtensionsReaderTest, TheExtensionBlockAndItsReaders) {
 }
 
 TEST(DtlsHelloExtensionsReaderTest, SingleExtensionReaders) {
+    const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     struct Case {
         const char* hex;
         bool useSrtp;
@@ -227,6 +231,7 @@ TEST(DtlsHelloExtensionsReaderTest, SingleExtensionReaders) {
 }
 
 TEST(DtlsHelloReadersTest, ClientHello) {
+    const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     std::string randomHex = "00 00 00 00";
     for (int index = 0; index < 28; ++index) {
         randomHex += " 5A";
@@ -276,6 +281,7 @@ TEST(DtlsHelloReadersTest, ClientHello) {
 }
 
 TEST(DtlsHelloReadersTest, ServerHello) {
+    const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     std::string randomHex = "00 00 00 00";
     for (int index = 0; index < 28; ++index) {
         randomHex += " 11";
@@ -313,6 +319,7 @@ TEST(DtlsHelloReadersTest, ServerHello) {
 }
 
 TEST(DtlsBodyReadersTest, CertificatesTicketsRequestsAndKeyExchanges) {
+    const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     struct Case {
         const char* name;
         std::function<std::shared_ptr<IDtlsHandshakeTypeReader>()> make;

@@ -1,6 +1,7 @@
 #include "DtlsParsingTestSupport.h"
 
 #include "CommonTest/CapturedWarnings.h"
+#include "CommonTest/ExpectedDebugAssertions.h"
 #include "Dtls/Parsing/DtlsAlertContentReader.h"
 #include "Dtls/Parsing/DtlsChangeCipherSpecContentReader.h"
 #include "Dtls/Parsing/DtlsCiphertextMessage.h"
@@ -24,6 +25,7 @@ const char* const kChangeCipherSpecRecord = "14 FE FD 00 00 00 00 00 00 00 00 00
 const char* const kProtectedRecord = "17 FE FD 00 01 00 00 00 00 00 03 00 04 AA BB CC DD";
 
 TEST(DtlsMessageHeaderReaderTest, ReadsThirteenBytesAndChecksOnlyTheContentType) {
+    const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     const DtlsMessageHeaderReader reader;
     std::shared_ptr<DtlsMessageHeader> header;
     const memory::Buffer2 alert = Buffer(FromHex("15 FE FD 00 01 00 00 00 00 00 07 00 1A"));
@@ -67,6 +69,7 @@ TEST(DtlsMessageHeaderReaderTest, ReadsThirteenBytesAndChecksOnlyTheContentType)
 }
 
 TEST(DtlsMessageReaderTest, SplitsADatagramIntoItsRecords) {
+    const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     const auto reader = DtlsMessageReader::Create();
     memory::Buffer2View<const uint8_t*> remainder;
 
@@ -104,6 +107,7 @@ TEST(DtlsMessageReaderTest, SplitsADatagramIntoItsRecords) {
 }
 
 TEST(DtlsMessageReaderTest, UndecodableRecordsKeepTheirHeaderAndTheSplitGoesOn) {
+    const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     const auto reader = DtlsMessageReader::Create();
     memory::Buffer2View<const uint8_t*> remainder;
     // Application data of epoch 0 has no content reader; the change cipher spec after it is still read.
@@ -125,6 +129,7 @@ TEST(DtlsMessageReaderTest, UndecodableRecordsKeepTheirHeaderAndTheSplitGoesOn) 
 }
 
 TEST(DtlsMessageReaderTest, ALengthPastTheDatagramMakesTheLastRecordWithoutReadingOn) {
+    const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     const auto reader = DtlsMessageReader::Create();
     memory::Buffer2View<const uint8_t*> remainder;
     for (const char* length : {"FF FF", "FF F3"}) {
@@ -156,6 +161,7 @@ TEST(DtlsMessageReaderTest, TwoProtectedRecordsShareTheFirstOnesCiphertextView) 
 }
 
 TEST(DtlsContentReadersTest, AlertBytesInEitherOrder) {
+    const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     const DtlsAlertContentReader reader;
     struct Case {
         const char* body;
@@ -204,6 +210,7 @@ TEST(DtlsContentReadersTest, AlertBytesInEitherOrder) {
 }
 
 TEST(DtlsContentReadersTest, ChangeCipherSpecIsOneByteOfOne) {
+    const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     const DtlsChangeCipherSpecContentReader reader;
     const auto header = std::make_shared<DtlsMessageHeader>(DtlsContentType::kChangeCipherSpec,
                                                             DtlsProtocolVersion{254, 253}, 0, system::Uint48_t(0), 1);

@@ -459,6 +459,8 @@ TEST_F(UdpSocketTest, WritesWithoutHandlersKeepTheirOrderAndReportFailuresOnTheS
             error.set_value({code, socket->RunningInThisThread()});
             return true;
         });
+    // A send to the other address family fails, and the socket reports its first error as a fault.
+    const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     const auto v6 = std::make_shared<IpAddress>(boost::asio::ip::address_v6::loopback());
     socket->WriteData(std::nullopt, v6, Port(9), MakeBuffer(env_.bufferFactory, "x"),
                       ISocketReaderWriter::WriteHandlerType());

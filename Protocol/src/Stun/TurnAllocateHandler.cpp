@@ -110,27 +110,15 @@ bool TurnAllocateHandler::HandleResponse(const std::shared_ptr<parsing::StunMess
         TAVRIN_LOG(logger_, Debug) << "<<< Received message " << *message << " from " << *allocation->GetConnection();
         return true;
     }
-    std::shared_ptr<parsing::StunXorMappedAddressAttribute> mapped;
-    const auto mappedResult =
-        TurnAttributeReader::Read(*message, parsing::StunAttributeType::kXorMappedAddress, &mapped);
-    if (mappedResult == TurnAttributeReader::Result::kMalformed) {
+    bool relayedFound = false;
+    if (!TurnAttributeReader::TryTakeAllocationAddresses(*message, *allocation, &relayedFound)) {
         return false;
     }
-    std::shared_ptr<parsing::TurnXorRelayedAddressAttribute> relayed;
-    const auto relayedResult =
-        TurnAttributeReader::Read(*message, parsing::StunAttributeType::kXorRelayedAddress, &relayed);
-    if (relayedResult == TurnAttributeReader::Result::kMalformed) {
-        return false;
-    }
-    if (mappedResult == TurnAttributeReader::Result::kFound) {
-        allocation->SetMappedAddress(mapped);
-    }
-    if (relayedResult != TurnAttributeReader::Result::kFound) {
+    if (!relayedFound) {
         // An allocation without a relayed address is of no use: its promise must not report success.
         Fail(allocation, "A Turn Allocate success response without XOR-RELAYED-ADDRESS was received");
         return false;
     }
-    allocation->SetRelayedAddress(relayed);
     allocation->ChallengeCount() = 0;
     allocation->SetState(TurnRequestState::Granted);
     allocation->GetSuccessPromise()->Resolve();

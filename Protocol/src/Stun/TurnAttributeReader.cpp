@@ -1,5 +1,9 @@
 #include "Stun/TurnAttributeReader.h"
 
+#include "Protocol/Stun/Parsing/StunXorMappedAddressAttribute.h"
+#include "Protocol/Stun/Parsing/TurnXorRelayedAddressAttribute.h"
+#include "Stun/TurnAllocation.h"
+
 #include <sstream>
 
 namespace tavrin {
@@ -23,6 +27,28 @@ TurnAttributeReader::ErrorCode TurnAttributeReader::ReadErrorCode(const parsing:
         return ErrorCode::kUnknown;
     }
     return ErrorCode::kKnown;
+}
+
+bool TurnAttributeReader::TryTakeAllocationAddresses(const parsing::StunMessage& message, TurnAllocation& allocation,
+                                                     bool* relayedFound) {
+    std::shared_ptr<parsing::StunXorMappedAddressAttribute> mapped;
+    const auto mappedResult = Read(message, parsing::StunAttributeType::kXorMappedAddress, &mapped);
+    if (mappedResult == Result::kMalformed) {
+        return false;
+    }
+    std::shared_ptr<parsing::TurnXorRelayedAddressAttribute> relayed;
+    const auto relayedResult = Read(message, parsing::StunAttributeType::kXorRelayedAddress, &relayed);
+    if (relayedResult == Result::kMalformed) {
+        return false;
+    }
+    if (mappedResult == Result::kFound) {
+        allocation.SetMappedAddress(mapped);
+    }
+    *relayedFound = relayedResult == Result::kFound;
+    if (*relayedFound) {
+        allocation.SetRelayedAddress(relayed);
+    }
+    return true;
 }
 
 std::string TurnAttributeReader::ToText(const parsing::IStunAttribute& attribute) {

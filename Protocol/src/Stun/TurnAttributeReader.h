@@ -15,6 +15,8 @@ namespace tavrin {
 namespace protocol {
 namespace stun {
 
+class TurnAllocation;
+
 // Typed access to the attributes of received TURN messages, with the reports the handlers share.
 class TurnAttributeReader {
 public:
@@ -55,6 +57,12 @@ public:
 
     // The ERROR-CODE's class x 100 + number in *code (set for kUnknown and kKnown).
     static ErrorCode ReadErrorCode(const parsing::StunMessage& message, uint16_t* code);
+
+    // Reads XOR-MAPPED-ADDRESS and XOR-RELAYED-ADDRESS of an Allocate or Refresh success and sets those
+    // present on the allocation; *relayedFound tells whether a relayed address stood. False, with
+    // nothing set, when either is malformed.
+    static bool TryTakeAllocationAddresses(const parsing::StunMessage& message, TurnAllocation& allocation,
+                                           bool* relayedFound);
 
 private:
     static std::string ToText(const parsing::IStunAttribute& attribute);

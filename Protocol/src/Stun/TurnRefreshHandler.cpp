@@ -147,23 +147,9 @@ bool TurnRefreshHandler::HandleResponse(const std::shared_ptr<parsing::StunMessa
         TAVRIN_LOG(logger_, Debug) << "<<< Received message " << *message << " from " << *allocation->GetConnection();
         return true;
     }
-    std::shared_ptr<parsing::StunXorMappedAddressAttribute> mapped;
-    const auto mappedResult =
-        TurnAttributeReader::Read(*message, parsing::StunAttributeType::kXorMappedAddress, &mapped);
-    if (mappedResult == TurnAttributeReader::Result::kMalformed) {
+    bool relayedFound = false;
+    if (!TurnAttributeReader::TryTakeAllocationAddresses(*message, *allocation, &relayedFound)) {
         return false;
-    }
-    std::shared_ptr<parsing::TurnXorRelayedAddressAttribute> relayed;
-    const auto relayedResult =
-        TurnAttributeReader::Read(*message, parsing::StunAttributeType::kXorRelayedAddress, &relayed);
-    if (relayedResult == TurnAttributeReader::Result::kMalformed) {
-        return false;
-    }
-    if (mappedResult == TurnAttributeReader::Result::kFound) {
-        allocation->SetMappedAddress(mapped);
-    }
-    if (relayedResult == TurnAttributeReader::Result::kFound) {
-        allocation->SetRelayedAddress(relayed);
     }
     allocation->ChallengeCount() = 0;
     allocation->SetState(TurnRequestState::Granted);

@@ -3,6 +3,7 @@
 #include "Protocol/Stun/Parsing/StunIceControllingAttribute.h"
 #include "Protocol/Stun/Parsing/StunPriorityAttribute.h"
 #include "Protocol/Stun/Parsing/StunUsernameAttribute.h"
+#include "ProtocolTest/PcapWriter.h"
 #include "ProtocolTest/Stun/StunReference.h"
 
 #include "CommonTest/ExternalProcess.h"
@@ -11,7 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -27,46 +27,9 @@ constexpr uint16_t kStunPort = 3478;
 
 // Raw IPv4 and UDP around each payload, to the STUN port, in a pcap file.
 void WritePcap(const std::vector<Bytes>& payloads, const std::string& path) {
-    std::ofstream file(path, std::ios::binary);
-    const auto put32 = [&file](uint32_t value) { file.write(reinterpret_cast<const char*>(&value), 4); };
-    const auto put16 = [&file](uint16_t value) { file.write(reinterpret_cast<const char*>(&value), 2); };
-    put32(0xa1b2c3d4);
-    put16(2);
-    put16(4);
-    put32(0);
-    put32(0);
-    put32(65535);
-    put32(101);  // LINKTYPE_RAW
-    uint32_t second = 0;
+    protocol::test::PcapWriter pcap(path);
     for (const auto& payload : payloads) {
-        Bytes packet = {0x45, 0, 0, 0, 0, 0, 0, 0, 64, 17, 0, 0, 127, 0, 0, 1, 127, 0, 0, 1};
-        const size_t total = 28 + payload.size();
-        packet[2] = static_cast<uint8_t>(total >> 8);
-        packet[3] = static_cast<uint8_t>(total);
-        uint32_t sum = 0;
-        for (size_t i = 0; i < 20; i += 2) {
-            sum += static_cast<uint32_t>(packet[i] << 8 | packet[i + 1]);
-        }
-        sum = (sum & 0xFFFF) + (sum >> 16);
-        sum = (sum & 0xFFFF) + (sum >> 16);
-        packet[10] = static_cast<uint8_t>(~sum >> 8);
-        packet[11] = static_cast<uint8_t>(~sum);
-        const size_t udpLength = 8 + payload.size();
-        const Bytes udp = {0xC3,
-                           0x50,
-                           kStunPort >> 8,
-                           kStunPort & 0xFF,
-                           static_cast<uint8_t>(udpLength >> 8),
-                           static_cast<uint8_t>(udpLength),
-                           0,
-                           0};
-        packet.insert(packet.end(), udp.begin(), udp.end());
-        packet.insert(packet.end(), payload.begin(), payload.end());
-        put32(++second);
-        put32(0);
-        put32(static_cast<uint32_t>(packet.size()));
-        put32(static_cast<uint32_t>(packet.size()));
-        file.write(reinterpret_cast<const char*>(packet.data()), static_cast<std::streamsize>(packet.size()));
+        pcap.Write(50000, kStunPort, payload);
     }
 }
 

@@ -14,6 +14,7 @@
 
 #include "CommonTest/ExternalProcess.h"
 #include "CommonTest/ScratchDirectory.h"
+#include "ProtocolTest/PcapWriter.h"
 #include "ProtocolTest/Stun/StunCodec.h"
 
 #include <gtest/gtest.h>
@@ -34,61 +35,20 @@ using stun::test::Bytes;
 
 constexpr uint16_t kStunPort = 3478;
 
-// A capture of IPv4 packets without link layer (LINKTYPE_RAW), each datagram from 127.0.0.1:50000 to the
-// STUN port, so that the dissector takes the payload for STUN.
-class PcapWriter {
+// The datagrams of one capture, saved as raw IPv4 and UDP to the STUN port for tshark.
+class StunCapture {
 public:
-    void Add(const Bytes& payload) {
-        Bytes packet = {0x45, 0, 0, 0, 0, 0, 0, 0, 64, 17, 0, 0, 127, 0, 0, 1, 127, 0, 0, 1};
-        const size_t total = 20 + 8 + payload.size();
-        packet[2] = static_cast<uint8_t>(total >> 8);
-        packet[3] = static_cast<uint8_t>(total);
-        uint32_t sum = 0;
-        for (size_t i = 0; i < 20; i += 2) {
-            sum += static_cast<uint32_t>(packet[i] << 8 | packet[i + 1]);
-        }
-        sum = (sum & 0xFFFF) + (sum >> 16);
-        sum = (sum & 0xFFFF) + (sum >> 16);
-        packet[10] = static_cast<uint8_t>(~sum >> 8);
-        packet[11] = static_cast<uint8_t>(~sum);
-        const size_t udpLength = 8 + payload.size();
-        const Bytes udp = {0xC3,
-                           0x50,
-                           kStunPort >> 8,
-                           kStunPort & 0xFF,
-                           static_cast<uint8_t>(udpLength >> 8),
-                           static_cast<uint8_t>(udpLength),
-                           0,
-                           0};  // no UDP checksum (allowed over IPv4)
-        packet.insert(packet.end(), udp.begin(), udp.end());
-        packet.insert(packet.end(), payload.begin(), payload.end());
-        packets_.push_back(packet);
-    }
+    void Add(const Bytes& payload) { payloads_.push_back(payload); }
 
     void Save(const std::string& path) const {
-        std::ofstream file(path, std::ios::binary);
-        Put32(file, 0xa1b2c3d4);
-        Put16(file, 2);
-        Put16(file, 4);
-        Put32(file, 0);
-        Put32(file, 0);
-        Put32(file, 65535);
-        Put32(file, 101);  // LINKTYPE_RAW
-        uint32_t second = 0;
-        for (const auto& packet : packets_) {
-            Put32(file, ++second);
-            Put32(file, 0);
-            Put32(file, static_cast<uint32_t>(packet.size()));
-            Put32(file, static_cast<uint32_t>(packet.size()));
-            file.write(reinterpret_cast<const char*>(packet.data()), static_cast<std::streamsize>(packet.size()));
+        protocol::test::PcapWriter pcap(path);
+        for (const auto& payload : payloads_) {
+            pcap.Write(50000, kStunPort, payload);
         }
     }
 
 private:
-    static void Put16(std::ofstream& file, uint16_t value) { file.write(reinterpret_cast<const char*>(&value), 2); }
-    static void Put32(std::ofstream& file, uint32_t value) { file.write(reinterpret_cast<const char*>(&value), 4); }
-
-    std::vector<Bytes> packets_;
+    std::vector<Bytes> payloads_;
 };
 
 StunMappedAddress Address(const std::string& text, uint16_t port) {
@@ -222,7 +182,7 @@ TEST_F(StunWiresharkTest, DissectsEveryWrittenMessageCleanly) {
         GTEST_SKIP() << "tshark is not installed";
     }
     const auto messages = WriteEveryKindOfMessage();
-    PcapWriter pcap;
+    StunCapture pcap;
     for (const auto& message : messages) {
         ASSERT_FALSE(message.bytes.empty()) << message.name;
         pcap.Add(message.bytes);

@@ -327,10 +327,10 @@ std::chrono::microseconds SetUpOnce(Services& services, const std::string& scrip
     std::vector<std::unique_ptr<disposable::IDisposable>> registrations;
     registrations.push_back(localPasswords->AddPassword(ufrag, password));
     const auto manager = std::make_shared<StunMessageHandlerManager>(
-        std::make_shared<StunMessageHandlerFactory>(handshake, connections, candidates, servers, localPasswords,
-                                                    remotePasswords, candidateFactory, connectionFactory,
-                                                    services.clock, services.events, services.dispatchingDisposables,
-                                                    services.disposables, services.logger),
+        std::make_shared<StunMessageHandlerFactory>(
+            handshake, nullptr, connections, candidates, servers, localPasswords, remotePasswords, candidateFactory,
+            connectionFactory, services.clock, services.events, services.dispatchingDisposables, services.disposables,
+            services.logger),
         localPasswords, remotePasswords, candidates, services.readers, services.disposables, services.logger);
     registrations.push_back(socket->RegisterReadEventHandler(
         [manager](const std::shared_ptr<network::ISocketReaderWriter>& reader, memory::Buffer2&& data,

@@ -195,9 +195,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     {
         const auto manager = std::make_shared<StunMessageHandlerManager>(
             std::make_shared<StunMessageHandlerFactory>(
-                handshakeHandler, connectionManager, candidateManager, serverManager, localPasswords, remotePasswords,
-                candidateFactory, connectionFactory, services.clock, services.events, services.dispatchingDisposables,
-                services.disposables, services.logger),
+                handshakeHandler, nullptr, connectionManager, candidateManager, serverManager, localPasswords,
+                remotePasswords, candidateFactory, connectionFactory, services.clock, services.events,
+                services.dispatchingDisposables, services.disposables, services.logger),
             localPasswords, remotePasswords, candidateManager, services.readers, services.disposables, services.logger);
         ActiveStunConnectionSelectionStrategy selection(
             services.clock, std::make_shared<const StunConnectionPriorityCalculator>(services.logger), collection,

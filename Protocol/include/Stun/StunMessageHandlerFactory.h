@@ -6,6 +6,7 @@
 #include "Common/Logging/Logger.h"
 #include "Common/Threading/ThreadSafeDispatchingDisposableFactory.h"
 #include "Protocol/Stun/IStunConnectionManager.h"
+#include "Protocol/Stun/ITurnMessageHandler.h"
 #include "Protocol/Stun/StunCandidateFactory.h"
 #include "Protocol/Stun/StunConnectionCandidateManager.h"
 #include "Protocol/Stun/StunConnectionFactory.h"
@@ -21,11 +22,13 @@ namespace protocol {
 namespace stun {
 
 // Makes the handler of one address pair with a fresh set of strategies: known connection, candidate
-// pair, STUN server, unknown peer, in that order.
+// pair, STUN server, unknown peer, in that order. The TURN message handler is null on a socket without
+// TURN handling.
 class StunMessageHandlerFactory {
 public:
     StunMessageHandlerFactory(
         const std::shared_ptr<StunIceHandshakeHandler>& handshakeHandler,
+        const std::shared_ptr<ITurnMessageHandler>& turnMessageHandler,
         const std::shared_ptr<IStunConnectionManager>& connectionManager,
         const std::shared_ptr<StunConnectionCandidateManager>& candidateManager,
         const std::shared_ptr<StunServerManager>& serverManager,
@@ -45,6 +48,7 @@ public:
 
 private:
     const std::shared_ptr<StunIceHandshakeHandler> handshakeHandler_;
+    const std::shared_ptr<ITurnMessageHandler> turnMessageHandler_;
     const std::shared_ptr<IStunConnectionManager> connectionManager_;
     const std::shared_ptr<StunConnectionCandidateManager> candidateManager_;
     const std::shared_ptr<StunServerManager> serverManager_;

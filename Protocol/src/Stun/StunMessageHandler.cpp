@@ -5,13 +5,22 @@
 namespace tavrin {
 namespace protocol {
 namespace stun {
+namespace {
+
+bool IsTurnMethod(parsing::StunMessageMethod method) {
+    return method == parsing::StunMessageMethod::kAllocate || method == parsing::StunMessageMethod::kRefresh ||
+           method == parsing::StunMessageMethod::kData || method == parsing::StunMessageMethod::kCreatePermission;
+}
+
+}  // namespace
 
 bool StunMessageHandler::HandleMessage(const std::shared_ptr<parsing::StunMessage>& message,
                                        const std::shared_ptr<network::ISocketReaderWriter>& socket,
                                        const std::shared_ptr<network::SenderReceiverSocketAddressPair>& pair) {
     using parsing::StunMessageClass;
     const auto messageClass = message->GetMessageClass();
-    if (message->GetMessageMethod() == parsing::StunMessageMethod::kBinding) {
+    const auto method = message->GetMessageMethod();
+    if (method == parsing::StunMessageMethod::kBinding) {
         const bool isResponse =
             messageClass == StunMessageClass::kSuccessResponse || messageClass == StunMessageClass::kErrorResponse;
         const bool isIceRequest = messageClass == StunMessageClass::kRequest &&
@@ -20,6 +29,8 @@ bool StunMessageHandler::HandleMessage(const std::shared_ptr<parsing::StunMessag
         if (isResponse || isIceRequest) {
             return strategy_->TryHandleMessage(message, socket, pair, &handshakeFinishSignalled_);
         }
+    } else if (turnMessageHandler_ != nullptr && IsTurnMethod(method)) {
+        return turnMessageHandler_->TryHandleMessage(message, socket, pair);
     }
     TAVRIN_LOG(logger_, Warn) << "< Stun message that isn't a Message Type we can handle:" << *message;
     return false;

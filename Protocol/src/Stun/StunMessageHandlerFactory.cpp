@@ -12,6 +12,7 @@ namespace stun {
 
 StunMessageHandlerFactory::StunMessageHandlerFactory(
     const std::shared_ptr<StunIceHandshakeHandler>& handshakeHandler,
+    const std::shared_ptr<ITurnMessageHandler>& turnMessageHandler,
     const std::shared_ptr<IStunConnectionManager>& connectionManager,
     const std::shared_ptr<StunConnectionCandidateManager>& candidateManager,
     const std::shared_ptr<StunServerManager>& serverManager,
@@ -25,6 +26,7 @@ StunMessageHandlerFactory::StunMessageHandlerFactory(
     const std::shared_ptr<const disposable::DisposableFactory>& disposableFactory,
     const std::shared_ptr<logging::Logger>& logger)
     : handshakeHandler_(handshakeHandler),
+      turnMessageHandler_(turnMessageHandler),
       connectionManager_(connectionManager),
       candidateManager_(candidateManager),
       serverManager_(serverManager),
@@ -51,7 +53,7 @@ std::shared_ptr<StunMessageHandler> StunMessageHandlerFactory::CreateMessageHand
                 handshakeHandler_, candidateManager_, connectionManager_, candidateFactory_, connectionFactory_,
                 localPasswordManager_, remotePasswordManager_, dispatchingDisposableFactory_, disposableFactory_,
                 logger_)});
-    return std::make_shared<StunMessageHandler>(handshakeHandler_, composite, logger_);
+    return std::make_shared<StunMessageHandler>(handshakeHandler_, composite, turnMessageHandler_, logger_);
 }
 
 }  // namespace stun

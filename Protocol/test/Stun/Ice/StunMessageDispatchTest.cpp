@@ -1,8 +1,10 @@
 #include "ProtocolTest/Stun/IceTestNetwork.h"
 
+#include "Protocol/Stun/ITurnMessageHandler.h"
 #include "Protocol/Stun/Parsing/StunIceControllingAttribute.h"
 #include "Protocol/Stun/Parsing/StunPriorityAttribute.h"
 #include "Protocol/Stun/Parsing/StunUsernameAttribute.h"
+#include "Protocol/Stun/StunMessageHandler.h"
 #include "Protocol/Stun/StunUsernameGenerator.h"
 
 #include "CommonTest/CapturingLogSink.h"
@@ -67,8 +69,8 @@ TEST_F(StunMessageDispatchTest, UnhandledKindsAreLoggedAndLeaveNoState) {
     } cases[] = {
         {"binding indication", StunMessageClass::kIndication, StunMessageMethod::kBinding, false},
         {"binding request without a role", StunMessageClass::kRequest, StunMessageMethod::kBinding, false},
-        {"allocate answer (TURN not wired here)", StunMessageClass::kSuccessResponse, StunMessageMethod::kAllocate,
-         false},
+        {"allocate answer (no TURN handling on this socket)", StunMessageClass::kSuccessResponse,
+         StunMessageMethod::kAllocate, false},
         {"data indication", StunMessageClass::kIndication, StunMessageMethod::kData, false},
         {"send indication", StunMessageClass::kIndication, StunMessageMethod::kSend, false},
         {"channel bind", StunMessageClass::kRequest, StunMessageMethod::kChannelBind, false},
@@ -80,6 +82,103 @@ TEST_F(StunMessageDispatchTest, UnhandledKindsAreLoggedAndLeaveNoState) {
         EXPECT_TRUE(sink.Contains("< Stun message that isn't a Message Type we can handle:StunMessage["));
         EXPECT_EQ(net_.a->messageHandlerManager->GetAddressPairCount(), 0u);
         EXPECT_TRUE(net_.network->GetSent().empty());
+    }
+}
+
+class CountingStrategy : public IStunMessageHandlerStrategy {
+public:
+    bool TryHandleMessage(const std::shared_ptr<parsing::StunMessage>&,
+                          const std::shared_ptr<network::ISocketReaderWriter>&,
+                          const std::shared_ptr<network::SenderReceiverSocketAddressPair>&, bool*) override {
+        ++calls;
+        return true;
+    }
+    size_t calls = 0;
+};
+
+class FakeTurnMessageHandler : public ITurnMessageHandler {
+public:
+    explicit FakeTurnMessageHandler(bool answer) : answer_(answer) {}
+    bool TryHandleMessage(const std::shared_ptr<parsing::StunMessage>& message,
+                          const std::shared_ptr<network::ISocketReaderWriter>& socket,
+                          const std::shared_ptr<network::SenderReceiverSocketAddressPair>& pair) override {
+        ++calls;
+        lastMessage = message;
+        lastSocket = socket;
+        lastPair = pair;
+        return answer_;
+    }
+    size_t calls = 0;
+    std::shared_ptr<parsing::StunMessage> lastMessage;
+    std::shared_ptr<network::ISocketReaderWriter> lastSocket;
+    std::shared_ptr<network::SenderReceiverSocketAddressPair> lastPair;
+
+private:
+    const bool answer_;
+};
+
+// Which messages of a pair go to the ICE strategies, which to the socket's TURN message handler (whose
+// answer is the result), and which are logged and dropped.
+TEST_F(StunMessageDispatchTest, TurnMethodsGoToTheTurnMessageHandlerWhenTheSocketHasOne) {
+    enum class Turn { kAbsent, kAccepting, kRefusing };
+    enum Route { kStrategies, kTurn, kWarning };
+    const struct {
+        StunMessageMethod method;
+        StunMessageClass messageClass;
+        Turn turn;
+        Route route;
+        bool result;
+    } cases[] = {
+        {StunMessageMethod::kAllocate, StunMessageClass::kSuccessResponse, Turn::kAccepting, kTurn, true},
+        {StunMessageMethod::kAllocate, StunMessageClass::kErrorResponse, Turn::kAccepting, kTurn, true},
+        {StunMessageMethod::kAllocate, StunMessageClass::kRequest, Turn::kAccepting, kTurn, true},
+        {StunMessageMethod::kAllocate, StunMessageClass::kSuccessResponse, Turn::kRefusing, kTurn, false},
+        {StunMessageMethod::kAllocate, StunMessageClass::kSuccessResponse, Turn::kAbsent, kWarning, false},
+        {StunMessageMethod::kRefresh, StunMessageClass::kSuccessResponse, Turn::kAccepting, kTurn, true},
+        {StunMessageMethod::kRefresh, StunMessageClass::kErrorResponse, Turn::kRefusing, kTurn, false},
+        {StunMessageMethod::kRefresh, StunMessageClass::kErrorResponse, Turn::kAbsent, kWarning, false},
+        {StunMessageMethod::kData, StunMessageClass::kIndication, Turn::kAccepting, kTurn, true},
+        {StunMessageMethod::kData, StunMessageClass::kIndication, Turn::kRefusing, kTurn, false},
+        {StunMessageMethod::kData, StunMessageClass::kIndication, Turn::kAbsent, kWarning, false},
+        {StunMessageMethod::kCreatePermission, StunMessageClass::kSuccessResponse, Turn::kAccepting, kTurn, true},
+        {StunMessageMethod::kCreatePermission, StunMessageClass::kErrorResponse, Turn::kRefusing, kTurn, false},
+        {StunMessageMethod::kCreatePermission, StunMessageClass::kIndication, Turn::kAccepting, kTurn, true},
+        {StunMessageMethod::kCreatePermission, StunMessageClass::kSuccessResponse, Turn::kAbsent, kWarning, false},
+        {StunMessageMethod::kSend, StunMessageClass::kIndication, Turn::kAccepting, kWarning, false},
+        {StunMessageMethod::kSend, StunMessageClass::kIndication, Turn::kAbsent, kWarning, false},
+        {StunMessageMethod::kChannelBind, StunMessageClass::kRequest, Turn::kAccepting, kWarning, false},
+        {StunMessageMethod::kChannelBind, StunMessageClass::kSuccessResponse, Turn::kAccepting, kWarning, false},
+        {StunMessageMethod::kBinding, StunMessageClass::kIndication, Turn::kAccepting, kWarning, false},
+        {StunMessageMethod::kBinding, StunMessageClass::kRequest, Turn::kAccepting, kWarning, false},
+        {StunMessageMethod::kBinding, StunMessageClass::kSuccessResponse, Turn::kAccepting, kStrategies, true},
+        {StunMessageMethod::kBinding, StunMessageClass::kErrorResponse, Turn::kRefusing, kStrategies, true},
+        {StunMessageMethod::kBinding, StunMessageClass::kSuccessResponse, Turn::kAbsent, kStrategies, true},
+    };
+    const auto logger = std::make_shared<logging::Logger>("STUN", boost::none, false);
+    const auto pair = std::make_shared<network::SenderReceiverSocketAddressPair>(
+        LoopbackEndpoint(IceTestNetwork::kPortB), LoopbackEndpoint(IceTestNetwork::kPortA));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "method " << static_cast<int>(c.method) << ", class "
+                                        << static_cast<int>(c.messageClass) << ", TURN " << static_cast<int>(c.turn));
+        const auto strategy = std::make_shared<CountingStrategy>();
+        const auto turn =
+            c.turn == Turn::kAbsent ? nullptr : std::make_shared<FakeTurnMessageHandler>(c.turn == Turn::kAccepting);
+        StunMessageHandler handler(nullptr, strategy, turn, logger);
+        const auto message = codec_.Read(Message(c.messageClass, c.method, false, "", ""));
+        ASSERT_NE(message, nullptr);
+        tavrin::test::CapturingLogSink sink;
+        EXPECT_EQ(handler.HandleMessage(message, net_.socketA, pair), c.result);
+        EXPECT_EQ(strategy->calls, c.route == kStrategies ? 1u : 0u);
+        if (turn != nullptr) {
+            EXPECT_EQ(turn->calls, c.route == kTurn ? 1u : 0u);
+            if (c.route == kTurn) {
+                EXPECT_EQ(turn->lastMessage, message);
+                EXPECT_EQ(turn->lastSocket, net_.socketA);
+                EXPECT_EQ(turn->lastPair, pair);
+            }
+        }
+        EXPECT_EQ(sink.Contains("< Stun message that isn't a Message Type we can handle:StunMessage["),
+                  c.route == kWarning);
     }
 }
 

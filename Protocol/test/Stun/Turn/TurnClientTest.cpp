@@ -4,8 +4,11 @@
 #include "Protocol/Stun/Parsing/TurnRequestedTransportAttribute.h"
 #include "Stun/TurnTransaction.h"
 
+#include "CommonTest/CapturingLogSink.h"
 #include "CommonTest/ManualTimerFactory.h"
+#include "CommonTest/SettableTimeProvider.h"
 #include "ProtocolTest/Stun/ExpectedWarnings.h"
+#include "ProtocolTest/Stun/IceTestAgent.h"
 #include "ProtocolTest/Stun/StunReference.h"
 #include "TurnServerDouble.h"
 #include "TurnTestClient.h"
@@ -118,6 +121,28 @@ TEST_F(TurnClientTest, AllocatesThroughTheChallengeWithLongTermCredentials) {
     EXPECT_EQ((*allocation->GetMappedAddress())->GetMappedAddress().port, kClientPort);
     EXPECT_EQ(future->WaitFor(0us), threading::FutureStatus::Ready);
     EXPECT_NO_THROW(future->Visit(threading::ResultVisitor<void>::kDefault));
+}
+
+// The socket's reads go through ICE's STUN dispatch, as on a TURN transport socket: the challenge and
+// the Allocate success reach the TURN message handler, and the allocation is granted.
+TEST_F(TurnClientTest, AllocateAnswersReachTheTurnClientThroughTheStunDispatch) {
+    // Registered last, the agent's read handler replaces the client's own.
+    test::IceTestAgent ice(clientSocket_, std::make_shared<tavrin::test::SettableTimeProvider>(), timers_,
+                           "AAAAaaaaAAAAaaaa", "passwordOfAgentA123456", client_->messageHandler);
+    tavrin::test::CapturingLogSink sink;
+    client_->Allocate();
+    server_.AnswerError(*server_.Last(), 401, "nonce-1");
+    ASSERT_EQ(server_.Received().size(), 2u);
+    auto future = Allocation()->GetSuccessPromise()->GetFuture();
+    server_.AnswerSuccess(*server_.Last());
+    const auto allocation = Allocation();
+    EXPECT_EQ(allocation->GetState(), TurnRequestState::Granted);
+    EXPECT_EQ((*allocation->GetRelayedAddress())->GetMappedAddress().port, TurnServerDouble::kRelayedPort);
+    EXPECT_EQ(future->WaitFor(0us), threading::FutureStatus::Ready);
+    EXPECT_EQ(client_->GetReceivedCount(), 0u);
+    EXPECT_EQ(ice.messageHandlerManager->GetAddressPairCount(), 1u);
+    EXPECT_TRUE(ice.collection->GetAddressPairToStunConnection().empty());
+    EXPECT_FALSE(sink.Contains("isn't a Message Type we can handle"));
 }
 
 TEST_F(TurnClientTest, RetransmitsTheSameBytesAtDoublingIntervalsAndThenFails) {

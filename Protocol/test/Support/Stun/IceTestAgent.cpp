@@ -11,7 +11,8 @@ namespace test {
 IceTestAgent::IceTestAgent(const std::shared_ptr<network::ISocketReaderWriter>& socket,
                            const std::shared_ptr<environment::ITimeProvider>& timeProvider,
                            const std::shared_ptr<network::ITimerFactory>& timerFactory, const std::string& localUfrag,
-                           const std::string& localPassword)
+                           const std::string& localPassword,
+                           const std::shared_ptr<ITurnMessageHandler>& turnMessageHandler)
     : socket(socket),
       timeProvider(timeProvider),
       timerFactory(timerFactory),
@@ -46,9 +47,9 @@ IceTestAgent::IceTestAgent(const std::shared_ptr<network::ISocketReaderWriter>& 
     const auto readerFactory = std::make_shared<const parsing::StunBufferedMessageReaderFactory>(
         codec.headerReader, messageReaders, codec.bufferFactory, parsing::StunTransportFraming::kDatagram);
     const auto handlerFactory = std::make_shared<StunMessageHandlerFactory>(
-        handshakeHandler, connectionManager, candidateManager, serverManager, localPasswords, remotePasswords,
-        candidateFactory, connectionFactory, timeProvider, threading.eventHandlerFactory, dispatchingDisposableFactory,
-        threading.disposableFactory, logger);
+        handshakeHandler, turnMessageHandler, connectionManager, candidateManager, serverManager, localPasswords,
+        remotePasswords, candidateFactory, connectionFactory, timeProvider, threading.eventHandlerFactory,
+        dispatchingDisposableFactory, threading.disposableFactory, logger);
     messageHandlerManager =
         std::make_shared<StunMessageHandlerManager>(handlerFactory, localPasswords, remotePasswords, candidateManager,
                                                     readerFactory, threading.disposableFactory, logger);

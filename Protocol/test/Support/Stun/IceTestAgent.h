@@ -39,13 +39,15 @@ namespace test {
 
 // The ICE stack of one local socket as the socket layer wires it: handshake handler, registries,
 // incoming dispatch, the three pingers and the active selection, over a clock and timers of the test's
-// choice. The socket's reads go to the dispatch.
+// choice. The socket's reads go to the dispatch, and its TURN messages to the TURN message handler when
+// one is given.
 class IceTestAgent {
 public:
     IceTestAgent(const std::shared_ptr<network::ISocketReaderWriter>& socket,
                  const std::shared_ptr<environment::ITimeProvider>& timeProvider,
                  const std::shared_ptr<network::ITimerFactory>& timerFactory, const std::string& localUfrag,
-                 const std::string& localPassword);
+                 const std::string& localPassword,
+                 const std::shared_ptr<ITurnMessageHandler>& turnMessageHandler = nullptr);
     ~IceTestAgent();
 
     // Credentials of this side and the peer's, registered in the password managers.

@@ -37,14 +37,14 @@ const std::map<std::string, size_t> kExpected = {
     {"aiortc_rtcp_psfb_invalid.bin", 1},
     {"aiortc_rtcp_psfb_pli.bin", 1},
     {"aiortc_rtcp_rr.bin", 1},
-    {"aiortc_rtcp_rr_invalid.bin", 1},
+    {"aiortc_rtcp_rr_invalid.bin", 0},            // a count of 1 with no room for the block
     {"aiortc_rtcp_rtpfb.bin", 1},
     {"aiortc_rtcp_rtpfb_invalid.bin", 1},
     {"aiortc_rtcp_sdes.bin", 1},
     {"aiortc_rtcp_sdes_item_truncated.bin", 1},
     {"aiortc_rtcp_sdes_source_truncated.bin", 0},     // a length of 112 words with 10 bytes left
     {"aiortc_rtcp_sr.bin", 1},
-    {"aiortc_rtcp_sr_invalid.bin", 1},
+    {"aiortc_rtcp_sr_invalid.bin", 0},            // a length of 1: no room for the sender info
     {"pion_app_with_padding.bin", 1},
     {"pion_compound_rr_sdes_bye_pli_rrr_app.bin", 6},
     {"pion_compound_sr_sdes.bin", 2},

@@ -9,7 +9,8 @@ RtcpPacketReaderFactory::RtcpPacketReaderFactory(std::shared_ptr<const RtcpSende
     : reportBlockReader_(std::make_shared<RtcpReportPacketReportBlockReader>()),
       senderReportReader_(senderSsrcReader, reportBlockReader_),
       receiverReportReader_(senderSsrcReader, reportBlockReader_),
-      unknownReader_(std::move(senderSsrcReader)) {}
+      unknownReader_(std::make_shared<RtcpUnknownPacketReader>(senderSsrcReader)),
+      transportLayerFeedbackReader_(senderSsrcReader, unknownReader_) {}
 
 const IRtcpPacketReader& RtcpPacketReaderFactory::CreateRtcpPacketReader(RtcpPayloadType type) const {
     switch (type) {
@@ -17,8 +18,10 @@ const IRtcpPacketReader& RtcpPacketReaderFactory::CreateRtcpPacketReader(RtcpPay
             return senderReportReader_;
         case RtcpPayloadType::kReceiverReport:
             return receiverReportReader_;
+        case RtcpPayloadType::kTransportLayerFeedback:
+            return transportLayerFeedbackReader_;
         default:
-            return unknownReader_;
+            return *unknownReader_;
     }
 }
 

@@ -5,6 +5,7 @@
 #include "Rtcp/Parsing/RtcpReportPacketReportBlockReader.h"
 #include "Rtcp/Parsing/RtcpSenderReportPacketReader.h"
 #include "Rtcp/Parsing/RtcpSenderSsrcReader.h"
+#include "Rtcp/Parsing/RtcpTransportLayerFeedbackPacketReader.h"
 #include "Rtcp/Parsing/RtcpUnknownPacketReader.h"
 
 #include <memory>
@@ -32,7 +33,8 @@ private:
     const std::shared_ptr<const RtcpReportPacketReportBlockReader> reportBlockReader_;
     const RtcpSenderReportPacketReader senderReportReader_;
     const RtcpReceiverReportPacketReader receiverReportReader_;
-    const RtcpUnknownPacketReader unknownReader_;
+    const std::shared_ptr<const RtcpUnknownPacketReader> unknownReader_;
+    const RtcpTransportLayerFeedbackPacketReader transportLayerFeedbackReader_;
 };
 
 }  // namespace parsing

@@ -21,6 +21,8 @@ const IRtcpPacketWriter& RtcpPacketWriterFactory::CreateRtcpPacketWriter(const I
             return senderReportWriter_;
         case RtcpPayloadType::kReceiverReport:
             return receiverReportWriter_;
+        case RtcpPayloadType::kTransportLayerFeedback:
+            return transportLayerFeedbackWriter_;
         default:
             return unknownWriter_;
     }

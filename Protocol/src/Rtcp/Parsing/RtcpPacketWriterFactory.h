@@ -4,6 +4,7 @@
 #include "Rtcp/Parsing/RtcpReceiverReportPacketWriter.h"
 #include "Rtcp/Parsing/RtcpReportPacketReportBlockWriter.h"
 #include "Rtcp/Parsing/RtcpSenderReportPacketWriter.h"
+#include "Rtcp/Parsing/RtcpTransportLayerFeedbackPacketWriter.h"
 #include "Rtcp/Parsing/RtcpUnknownPacketWriter.h"
 
 #include <memory>
@@ -28,6 +29,7 @@ private:
     const std::shared_ptr<const RtcpReportPacketReportBlockWriter> reportBlockWriter_;
     const RtcpSenderReportPacketWriter senderReportWriter_;
     const RtcpReceiverReportPacketWriter receiverReportWriter_;
+    const RtcpTransportLayerFeedbackPacketWriter transportLayerFeedbackWriter_;
     const RtcpUnknownPacketWriter unknownWriter_;
 };
 

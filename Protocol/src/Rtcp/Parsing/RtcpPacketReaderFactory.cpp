@@ -10,7 +10,8 @@ RtcpPacketReaderFactory::RtcpPacketReaderFactory(std::shared_ptr<const RtcpSende
       senderReportReader_(senderSsrcReader, reportBlockReader_),
       receiverReportReader_(senderSsrcReader, reportBlockReader_),
       unknownReader_(std::make_shared<RtcpUnknownPacketReader>(senderSsrcReader)),
-      transportLayerFeedbackReader_(senderSsrcReader, unknownReader_) {}
+      transportLayerFeedbackReader_(senderSsrcReader, unknownReader_),
+      payloadSpecificFeedbackReader_(senderSsrcReader, unknownReader_) {}
 
 const IRtcpPacketReader& RtcpPacketReaderFactory::CreateRtcpPacketReader(RtcpPayloadType type) const {
     switch (type) {
@@ -20,6 +21,8 @@ const IRtcpPacketReader& RtcpPacketReaderFactory::CreateRtcpPacketReader(RtcpPay
             return receiverReportReader_;
         case RtcpPayloadType::kTransportLayerFeedback:
             return transportLayerFeedbackReader_;
+        case RtcpPayloadType::kPayloadSpecificFeedback:
+            return payloadSpecificFeedbackReader_;
         default:
             return *unknownReader_;
     }

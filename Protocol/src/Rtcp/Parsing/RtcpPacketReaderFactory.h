@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Rtcp/Parsing/IRtcpPacketReader.h"
+#include "Rtcp/Parsing/RtcpPayloadSpecificFeedbackPacketReader.h"
 #include "Rtcp/Parsing/RtcpReceiverReportPacketReader.h"
 #include "Rtcp/Parsing/RtcpReportPacketReportBlockReader.h"
 #include "Rtcp/Parsing/RtcpSenderReportPacketReader.h"
@@ -35,6 +36,7 @@ private:
     const RtcpReceiverReportPacketReader receiverReportReader_;
     const std::shared_ptr<const RtcpUnknownPacketReader> unknownReader_;
     const RtcpTransportLayerFeedbackPacketReader transportLayerFeedbackReader_;
+    const RtcpPayloadSpecificFeedbackPacketReader payloadSpecificFeedbackReader_;
 };
 
 }  // namespace parsing

@@ -23,6 +23,8 @@ const IRtcpPacketWriter& RtcpPacketWriterFactory::CreateRtcpPacketWriter(const I
             return receiverReportWriter_;
         case RtcpPayloadType::kTransportLayerFeedback:
             return transportLayerFeedbackWriter_;
+        case RtcpPayloadType::kPayloadSpecificFeedback:
+            return payloadSpecificFeedbackWriter_;
         default:
             return unknownWriter_;
     }

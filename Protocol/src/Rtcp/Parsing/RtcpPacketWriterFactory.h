@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Rtcp/Parsing/IRtcpPacketWriter.h"
+#include "Rtcp/Parsing/RtcpPayloadSpecificFeedbackPacketWriter.h"
 #include "Rtcp/Parsing/RtcpReceiverReportPacketWriter.h"
 #include "Rtcp/Parsing/RtcpReportPacketReportBlockWriter.h"
 #include "Rtcp/Parsing/RtcpSenderReportPacketWriter.h"
@@ -30,6 +31,7 @@ private:
     const RtcpSenderReportPacketWriter senderReportWriter_;
     const RtcpReceiverReportPacketWriter receiverReportWriter_;
     const RtcpTransportLayerFeedbackPacketWriter transportLayerFeedbackWriter_;
+    const RtcpPayloadSpecificFeedbackPacketWriter payloadSpecificFeedbackWriter_;
     const RtcpUnknownPacketWriter unknownWriter_;
 };
 

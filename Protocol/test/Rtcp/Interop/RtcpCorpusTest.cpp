@@ -5,7 +5,9 @@
 #include "CommonTest/FragmentedBytes.h"
 #include "CommonTest/HexBytes.h"
 #include "CommonTest/InteropCorpus.h"
+#include "Protocol/Rtcp/Parsing/RtcpFullIntraRequestPacket.h"
 #include "Protocol/Rtcp/Parsing/RtcpGenericNackPacket.h"
+#include "Protocol/Rtcp/Parsing/RtcpPictureLossIndicationPacket.h"
 #include "Protocol/Rtcp/Parsing/RtcpReceiverReportPacket.h"
 #include "Protocol/Rtcp/Parsing/RtcpSenderReportPacket.h"
 #include "Protocol/Rtcp/Parsing/RtcpUnknownPacket.h"
@@ -39,7 +41,7 @@ const std::map<std::string, size_t> kExpected = {
     {"aiortc_rtcp_bye_invalid.bin", 1},               // content malformed, framing valid
     {"aiortc_rtcp_bye_no_sources.bin", 0},            // a 4-byte BYE: no sender SSRC to read
     {"aiortc_rtcp_bye_padding.bin", 1},
-    {"aiortc_rtcp_psfb_invalid.bin", 1},
+    {"aiortc_rtcp_psfb_invalid.bin", 0},          // a PLI of length 1: no media SSRC
     {"aiortc_rtcp_psfb_pli.bin", 1},
     {"aiortc_rtcp_rr.bin", 1},
     {"aiortc_rtcp_rr_invalid.bin", 0},            // a count of 1 with no room for the block
@@ -186,6 +188,26 @@ TEST(RtcpCorpusTest, ReadsGenericNacksToTheirEntries) {
     // SLI as pion sends it (RTPFB format 2) is no NACK: kept whole.
     const auto sli = ReadCorpusFile("pion_sli.bin");
     EXPECT_NE(dynamic_cast<const RtcpUnknownPacket*>(sli->GetPackets().at(0).get()), nullptr);
+}
+
+TEST(RtcpCorpusTest, ReadsPictureLossIndicationsAndFullIntraRequests) {
+    const auto pliMessage = ReadCorpusFile("aiortc_rtcp_psfb_pli.bin");
+    const auto& pli = PacketAt<RtcpPictureLossIndicationPacket>(pliMessage, 0);
+    EXPECT_EQ(pli.GetPayloadSpecificFeedbackPacketHeader().senderSsrc.ssrcIdentifier, 0x54506265u);
+    EXPECT_EQ(pli.GetPayloadSpecificFeedbackPacketHeader().mediaSsrc, 0x23013fb9u);
+    const auto compound = ReadCorpusFile("pion_compound_rr_sdes_bye_pli_rrr_app.bin");
+    EXPECT_EQ(PacketAt<RtcpPictureLossIndicationPacket>(compound, 3).GetMediaSsrcs().at(0), 0x902f9e2eu);
+
+    const auto firMessage = ReadCorpusFile("pion_fir.bin");
+    const auto& fir = PacketAt<RtcpFullIntraRequestPacket>(firMessage, 0);
+    EXPECT_EQ(fir.GetPayloadSpecificFeedbackPacketHeader().mediaSsrc, 0x4bc4fcb4u);
+    EXPECT_EQ(fir.GetEntries(), (std::vector<RtcpFullIntraRequest>{{0x12345678, 0x42, 0}}));
+    const auto twoMessage = ReadCorpusFile("pion_fir_two_entries.bin");
+    const auto& two = PacketAt<RtcpFullIntraRequestPacket>(twoMessage, 0);
+    EXPECT_EQ(two.GetEntries(), (std::vector<RtcpFullIntraRequest>{{0x12345678, 0x42, 0}, {0x98765432, 0x57, 0}}));
+    // REMB (application-layer feedback) has no class yet and is kept whole.
+    const auto remb = ReadCorpusFile("pion_remb_chrome.bin");
+    EXPECT_NE(dynamic_cast<const RtcpUnknownPacket*>(remb->GetPackets().at(0).get()), nullptr);
 }
 
 }  // namespace

@@ -5,12 +5,15 @@
 #include "CommonTest/FragmentedBytes.h"
 #include "CommonTest/HexBytes.h"
 #include "Protocol/Rtcp/Parsing/RtcpDecryptedCompoundMessageBuilder.h"
+#include "Protocol/Rtcp/Parsing/RtcpFullIntraRequestPacket.h"
 #include "Protocol/Rtcp/Parsing/RtcpGenericNackPacketBuilder.h"
+#include "Protocol/Rtcp/Parsing/RtcpPictureLossIndicationPacketBuilder.h"
 #include "Protocol/Rtcp/Parsing/RtcpUnknownPacket.h"
 #include "Rtcp/Parsing/RtcpMessageReaderFactory.h"
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,7 +40,13 @@ const std::string kFeedbackCompound =
     // RTPFB FMT 1 (NACK), length 4: media 55667788, entries (100, 8011) and (200, 0000)
     " 81cd0004 11223344 55667788 00648011 00c80000"
     // RTPFB FMT 15 (transport-wide CC), kept whole
-    " 8fcd0005 11223344 55667788 00010002 00000000 00000000";
+    " 8fcd0005 11223344 55667788 00010002 00000000 00000000"
+    // PSFB FMT 1 (PLI): media 55667788
+    " 81ce0002 11223344 55667788"
+    // PSFB FMT 4 (FIR), length 6: media 0, entries (01020304, seq 5) and (0a0b0c0d, seq 6)
+    " 84ce0006 11223344 00000000 01020304 05000000 0a0b0c0d 06000000"
+    // PSFB FMT 15 (application-layer feedback), kept whole
+    " 8fce0004 11223344 00000000 52454d42 01000001";
 // clang-format on
 
 class RtcpFeedbackPacketTest : public ::testing::Test {
@@ -66,7 +75,7 @@ TEST_F(RtcpFeedbackPacketTest, ReadsNacksAtEveryCutAndWritesTheCompoundBack) {
         const Buffer2 buffer = MakeFragmented(Split(bytes, {cut}));
         std::shared_ptr<RtcpDecryptedCompoundMessage> message;
         ASSERT_TRUE(reader.TryBuildMessage(View(buffer), 0, &message));
-        ASSERT_EQ(message->GetPackets().size(), 3u);
+        ASSERT_EQ(message->GetPackets().size(), 6u);
         const auto* nack = dynamic_cast<const RtcpGenericNackPacket*>(message->GetPackets()[1].get());
         ASSERT_NE(nack, nullptr);
         EXPECT_EQ(nack->GetSize(), 20u);
@@ -74,6 +83,13 @@ TEST_F(RtcpFeedbackPacketTest, ReadsNacksAtEveryCutAndWritesTheCompoundBack) {
         EXPECT_EQ(nack->GetMediaSsrcs()[0], 0x55667788u);
         EXPECT_EQ(nack->GetFeedbackControlInformationAsNack()->GetContentEntries(), (Entries{{100, 0x8011}, {200, 0}}));
         EXPECT_NE(dynamic_cast<const RtcpUnknownPacket*>(message->GetPackets()[2].get()), nullptr);
+        const auto* pli = dynamic_cast<const RtcpPictureLossIndicationPacket*>(message->GetPackets()[3].get());
+        ASSERT_NE(pli, nullptr);
+        EXPECT_EQ(pli->GetMediaSsrcs().at(0), 0x55667788u);
+        const auto* fir = dynamic_cast<const RtcpFullIntraRequestPacket*>(message->GetPackets()[4].get());
+        ASSERT_NE(fir, nullptr);
+        EXPECT_EQ(fir->GetEntries(), (std::vector<RtcpFullIntraRequest>{{0x01020304, 5, 0}, {0x0a0b0c0d, 6, 0}}));
+        EXPECT_NE(dynamic_cast<const RtcpUnknownPacket*>(message->GetPackets()[5].get()), nullptr);
         Buffer2 written;
         ASSERT_TRUE(writer.TryWritePayloadToBuffer(message, &written));
         EXPECT_EQ(ToHex(BytesOf(written)), ToHex(bytes));
@@ -140,6 +156,23 @@ TEST_F(RtcpFeedbackPacketTest, BuilderDropsIdentifiersThatDoNotIncreaseAndNeedsB
     EXPECT_GE(assertions.Count(), 1u);
 }
 
+TEST_F(RtcpFeedbackPacketTest, BuildsAPictureLossIndication) {
+    const auto pli =
+        RtcpPictureLossIndicationPacketBuilder().WithSenderSsrc({0x11223344}).WithMediaSsrc(0x55667788).Build();
+    EXPECT_EQ(Write(pli),
+              "81ce0002"
+              "11223344"
+              "55667788");
+    std::ostringstream printed;
+    pli->Print(&printed);
+    EXPECT_EQ(printed.str(),
+              "RtcpPictureLossIndicationPacket[RtcpPayloadSpecificFeedbackPacketHeader[RtcpHeader[Version=2, "
+              "PacketTypeSpecificInformation=1, PayloadType=PSFB, Length=2], RtcpSenderSsrc[SsrcIdentifier=287454020], "
+              "MediaSsrc=1432778632]]");
+    EXPECT_THROW(RtcpPictureLossIndicationPacketBuilder().WithSenderSsrc({1}).Build(), system::TavrinException);
+    EXPECT_THROW(RtcpPictureLossIndicationPacketBuilder().WithMediaSsrc(1).Build(), system::TavrinException);
+}
+
 TEST_F(RtcpFeedbackPacketTest, RefusesFeedbackWhoseLengthsDoNotHold) {
     struct Case {
         const char* what;
@@ -152,6 +185,12 @@ TEST_F(RtcpFeedbackPacketTest, RefusesFeedbackWhoseLengthsDoNotHold) {
         {"NACK of length 0 after an RR", "80c90001 11223344 81cd0000"},
         {"NACK whose entries reach past the end", "81cd0004 11223344 55667788 00648011"},
         {"NACK whose last entry is cut", "80c90001 11223344 81cd0003 11223344 55667788 0064"},
+        {"PLI of length 1: no media SSRC", "81ce0001 11223344"},
+        {"PLI of length 3: bytes after the media SSRC", "81ce0003 11223344 55667788 00000000"},
+        {"PLI cut before its media SSRC", "80c90001 11223344 81ce0002 11223344"},
+        {"FIR without entries", "84ce0002 11223344 00000000"},
+        {"FIR with half an entry", "84ce0003 11223344 00000000 01020304"},
+        {"FIR whose entry reaches past the end", "84ce0004 11223344 00000000 01020304"},
     };
     // clang-format on
     for (const auto& test : cases) {

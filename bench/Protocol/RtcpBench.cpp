@@ -57,9 +57,13 @@ struct Fixture {
     std::shared_ptr<tavrin::memory::BufferFactory> bufferFactory = std::make_shared<tavrin::memory::BufferFactory>();
     RtcpMessageReaderFactory factory{bufferFactory};
     const std::vector<uint8_t> nack = NackCompound();
-    const std::vector<Buffer2> packets = {Packet(kCompound, sizeof(kCompound)),
-                                          Packet(kSenderReportCompound, sizeof(kSenderReportCompound)),
-                                          Packet(nack.data(), nack.size())};
+    std::vector<Buffer2> packets = [this] {
+        std::vector<Buffer2> made;
+        made.push_back(Packet(kCompound, sizeof(kCompound)));
+        made.push_back(Packet(kSenderReportCompound, sizeof(kSenderReportCompound)));
+        made.push_back(Packet(nack.data(), nack.size()));
+        return made;
+    }();
 };
 
 Fixture& GetFixture() {

@@ -36,7 +36,9 @@ bool RtcpFullIntraRequestPacket::VerifyValid(std::ostringstream* errors) const {
     if (found.empty()) {
         return true;
     }
-    RtcpParsingUtilities::BuildErrorMessage(found, errors);
+    if (errors != nullptr) {
+        RtcpParsingUtilities::BuildErrorMessage(found, errors);
+    }
     return false;
 }
 

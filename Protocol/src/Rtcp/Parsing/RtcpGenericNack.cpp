@@ -17,6 +17,9 @@ bool RtcpGenericNack::VerifyValid(std::ostringstream* errors) const {
     if (!entries_.empty()) {
         return true;
     }
+    if (errors == nullptr) {
+        return false;
+    }
     *errors << "The FCI field MUST contain at least one Generic Nack.  Actual number of entries is [" << entries_.size()
             << "].";
     return false;

@@ -21,8 +21,9 @@ void RtcpGenericNackPacket::Print(std::ostream* stream) const {
 
 bool RtcpGenericNackPacket::VerifyValid(std::ostringstream* errors) const {
     std::vector<std::string> found;
-    std::ostringstream fci;
-    if (!nack_->VerifyValid(&fci)) {
+    if (!nack_->VerifyValid(nullptr)) {
+        std::ostringstream fci;
+        nack_->VerifyValid(&fci);
         found.push_back(fci.str());
     }
     const size_t size = GetSize();
@@ -35,7 +36,9 @@ bool RtcpGenericNackPacket::VerifyValid(std::ostringstream* errors) const {
     if (found.empty()) {
         return true;
     }
-    RtcpParsingUtilities::BuildErrorMessage(found, errors);
+    if (errors != nullptr) {
+        RtcpParsingUtilities::BuildErrorMessage(found, errors);
+    }
     return false;
 }
 

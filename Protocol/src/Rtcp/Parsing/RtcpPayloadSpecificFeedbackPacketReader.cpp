@@ -70,8 +70,9 @@ bool RtcpPayloadSpecificFeedbackPacketReader::TryReadWithHeaderAndSsrc(const Rtc
         }
         read = std::make_shared<RtcpFullIntraRequestPacket>(feedbackHeader, std::move(entries));
     }
-    std::ostringstream errors;
-    if (!read->VerifyValid(&errors)) {
+    if (!read->VerifyValid(nullptr)) {
+        std::ostringstream errors;
+        read->VerifyValid(&errors);
         TAVRIN_DEBUG_ASSERT(false,
                             "RtcpPayloadSpecificFeedbackPacketReader::TryReadWithHeaderAndSsrc failed with error ["
                                 << errors.str() << "] when reading packet [" << *read << "].");

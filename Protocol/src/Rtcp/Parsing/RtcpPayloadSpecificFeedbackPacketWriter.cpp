@@ -22,8 +22,9 @@ size_t RtcpPayloadSpecificFeedbackPacketWriter::AddToBuffer(const IRtcpPacket& p
         TAVRIN_DEBUG_ASSERT(false, "dynamic_pointer_cast<const IRtcpPayloadSpecificFeedbackPacket> failed.");
         return 0;
     }
-    std::ostringstream errors;
-    if (!packet.VerifyValid(&errors)) {
+    if (!packet.VerifyValid(nullptr)) {
+        std::ostringstream errors;
+        packet.VerifyValid(&errors);
         TAVRIN_DEBUG_ASSERT(false, "RtcpPayloadSpecificFeedbackPacketWriter::AddToBuffer failed with error ["
                                        << errors.str() << "] when writing packet [" << packet << "].");
         return 0;

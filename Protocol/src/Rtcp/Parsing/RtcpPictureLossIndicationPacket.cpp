@@ -16,6 +16,9 @@ bool RtcpPictureLossIndicationPacket::VerifyValid(std::ostringstream* errors) co
     if (header_.header.length == 2) {
         return true;
     }
+    if (errors == nullptr) {
+        return false;
+    }
     *errors << "The length field must be consistent with the actual length of the packet. Length field contains ["
             << header_.header.length << "]. Calculated length - 1 is [2].";
     return false;

@@ -48,7 +48,9 @@ bool RtcpReceiverReportPacket::VerifyValid(std::ostringstream* errors) const {
     if (found.empty()) {
         return true;
     }
-    RtcpParsingUtilities::BuildErrorMessage(found, errors);
+    if (errors != nullptr) {
+        RtcpParsingUtilities::BuildErrorMessage(found, errors);
+    }
     return false;
 }
 

@@ -57,8 +57,9 @@ bool RtcpReceiverReportPacketReader::TryReadWithHeaderAndSsrc(const RtcpHeader& 
     }
     content.extension = RtcpParsingUtilities::BufferOf(own.Slice(body, own.GetSize() - body));
     auto read = std::make_shared<RtcpReceiverReportPacket>(std::move(content));
-    std::ostringstream errors;
-    if (!read->VerifyValid(&errors)) {
+    if (!read->VerifyValid(nullptr)) {
+        std::ostringstream errors;
+        read->VerifyValid(&errors);
         TAVRIN_DEBUG_ASSERT(false, "RtcpReceiverReportPacketReader::TryReadWithHeaderAndSsrc failed with error ["
                                        << errors.str() << "] when reading packet [" << *read << "].");
         return false;

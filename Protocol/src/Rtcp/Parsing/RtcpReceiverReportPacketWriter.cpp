@@ -23,8 +23,9 @@ size_t RtcpReceiverReportPacketWriter::AddToBuffer(const IRtcpPacket& packet, co
         TAVRIN_DEBUG_ASSERT(false, "dynamic_pointer_cast<RtcpReceiverReportPacket> failed.");
         return 0;
     }
-    std::ostringstream errors;
-    if (!report->VerifyValid(&errors)) {
+    if (!report->VerifyValid(nullptr)) {
+        std::ostringstream errors;
+        report->VerifyValid(&errors);
         TAVRIN_DEBUG_ASSERT(false, "RtcpReceiverReportPacketWriter::AddToBuffer failed with error ["
                                        << errors.str() << "] when writing packet [" << *report << "].");
         return 0;

@@ -34,7 +34,9 @@ bool RtcpSenderReportPacket::VerifyValid(std::ostringstream* errors) const {
     if (found.empty()) {
         return true;
     }
-    RtcpParsingUtilities::BuildErrorMessage(found, errors);
+    if (errors != nullptr) {
+        RtcpParsingUtilities::BuildErrorMessage(found, errors);
+    }
     return false;
 }
 

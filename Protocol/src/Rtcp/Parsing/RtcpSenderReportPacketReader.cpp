@@ -60,8 +60,9 @@ bool RtcpSenderReportPacketReader::TryReadWithHeaderAndSsrc(const RtcpHeader& he
     }
     content.extension = RtcpParsingUtilities::BufferOf(own.Slice(body, own.GetSize() - body));
     auto read = std::make_shared<RtcpSenderReportPacket>(std::move(content));
-    std::ostringstream errors;
-    if (!read->VerifyValid(&errors)) {
+    if (!read->VerifyValid(nullptr)) {
+        std::ostringstream errors;
+        read->VerifyValid(&errors);
         TAVRIN_DEBUG_ASSERT(false, "RtcpSenderReportPacketReader::TryReadWithHeaderAndSsrc failed with error ["
                                        << errors.str() << "] when reading packet [" << *read << "].");
         return false;

@@ -23,8 +23,9 @@ size_t RtcpSenderReportPacketWriter::AddToBuffer(const IRtcpPacket& packet, cons
         TAVRIN_DEBUG_ASSERT(false, "dynamic_pointer_cast<RtcpSenderReportPacket> failed.");
         return 0;
     }
-    std::ostringstream errors;
-    if (!report->VerifyValid(&errors)) {
+    if (!report->VerifyValid(nullptr)) {
+        std::ostringstream errors;
+        report->VerifyValid(&errors);
         TAVRIN_DEBUG_ASSERT(false, "RtcpSenderReportPacketWriter::AddToBuffer failed with error ["
                                        << errors.str() << "] when writing packet [" << *report << "].");
         return 0;

@@ -57,8 +57,9 @@ bool RtcpTransportLayerFeedbackPacketReader::TryReadWithHeaderAndSsrc(const Rtcp
     }
     auto read = std::make_shared<RtcpGenericNackPacket>(feedbackHeader,
                                                         std::make_shared<const RtcpGenericNack>(std::move(entries)));
-    std::ostringstream errors;
-    if (!read->VerifyValid(&errors)) {
+    if (!read->VerifyValid(nullptr)) {
+        std::ostringstream errors;
+        read->VerifyValid(&errors);
         TAVRIN_DEBUG_ASSERT(false,
                             "RtcpTransportLayerFeedbackPacketReader::TryReadWithHeaderAndSsrc failed with error ["
                                 << errors.str() << "] when reading packet [" << *read << "].");

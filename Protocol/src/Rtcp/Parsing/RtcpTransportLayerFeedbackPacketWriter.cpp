@@ -20,8 +20,9 @@ size_t RtcpTransportLayerFeedbackPacketWriter::AddToBuffer(const IRtcpPacket& pa
         TAVRIN_DEBUG_ASSERT(false, "dynamic_pointer_cast<const IRtcpTransportLayerFeedbackPacket> failed.");
         return 0;
     }
-    std::ostringstream errors;
-    if (!nack->VerifyValid(&errors)) {
+    if (!nack->VerifyValid(nullptr)) {
+        std::ostringstream errors;
+        nack->VerifyValid(&errors);
         TAVRIN_DEBUG_ASSERT(false, "RtcpTransportLayerFeedbackPacketWriter::AddToBuffer failed with error ["
                                        << errors.str() << "] when writing packet [" << *nack << "].");
         return 0;

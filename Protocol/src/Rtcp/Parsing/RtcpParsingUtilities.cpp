@@ -49,12 +49,6 @@ uint32_t RtcpParsingUtilities::ReadUInt32(const memory::Buffer2View<const uint8_
            static_cast<uint32_t>(bytes[2]) << 8 | bytes[3];
 }
 
-uint16_t RtcpParsingUtilities::ReadUInt16(const memory::Buffer2View<const uint8_t*>& view, size_t offset) {
-    uint8_t bytes[2];
-    memory::Buffer2ViewAccessor::ReadBytes(view, bytes, offset, 2);
-    return static_cast<uint16_t>(bytes[0] << 8 | bytes[1]);
-}
-
 memory::Buffer2 RtcpParsingUtilities::BufferOf(const memory::Buffer2View<const uint8_t*>& view) {
     return view.GetSize() == 0 ? memory::Buffer2() : memory::Buffer2(view);
 }

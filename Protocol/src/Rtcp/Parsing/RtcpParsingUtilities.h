@@ -25,7 +25,6 @@ public:
     // One error as it is; several as Error1[a], Error2[b], ...
     static void BuildErrorMessage(const std::vector<std::string>& errors, std::ostringstream* stream);
     static uint32_t ReadUInt32(const memory::Buffer2View<const uint8_t*>& view, size_t offset);
-    static uint16_t ReadUInt16(const memory::Buffer2View<const uint8_t*>& view, size_t offset);
     // Network byte order into bytes.
     static void PutUInt16(uint8_t* bytes, uint16_t value) {
         bytes[0] = static_cast<uint8_t>(value >> 8);

@@ -24,7 +24,8 @@ public:
     virtual const std::vector<rtp::parsing::RtpSsrc>& GetMediaSsrcs() const = 0;
     // Its size on the wire, common header included.
     virtual size_t GetSize() const = 0;
-    // Whether it keeps within its format's limits; writes the reasons when not.
+    // Whether it keeps within its format's limits; writes the reasons when not and errors is not null
+    // (a null stream asks for the verdict alone, which costs no stream on the hot path).
     virtual bool VerifyValid(std::ostringstream* errors) const = 0;
 };
 

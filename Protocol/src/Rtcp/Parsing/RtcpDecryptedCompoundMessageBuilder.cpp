@@ -1,5 +1,7 @@
 #include "Protocol/Rtcp/Parsing/RtcpDecryptedCompoundMessageBuilder.h"
 
+#include "Protocol/Rtcp/Parsing/RtcpReceiverReportPacketBuilder.h"
+
 #include "Common/System/Checks.h"
 #include "Protocol/Rtcp/Parsing/RtcpUnknownPacket.h"
 
@@ -28,12 +30,7 @@ RtcpDecryptedCompoundMessageBuilder& RtcpDecryptedCompoundMessageBuilder::AddPac
 
 RtcpDecryptedCompoundMessageBuilder& RtcpDecryptedCompoundMessageBuilder::AddEmptyReceiverReportPacket(
     const RtcpSenderSsrc& senderSsrc) {
-    RtcpUnknownPacketContent content;
-    content.header.firstByte = RtcpHeader::kVersion << 6;
-    content.header.payloadType = RtcpPayloadType::kReceiverReport;
-    content.header.length = 1;
-    content.senderSsrc = senderSsrc;
-    return AddPacket(std::make_shared<RtcpUnknownPacket>(std::move(content)));
+    return AddPacket(RtcpReceiverReportPacketBuilder().WithSenderSsrc(senderSsrc).Build());
 }
 
 std::shared_ptr<RtcpDecryptedCompoundMessage> RtcpDecryptedCompoundMessageBuilder::Build() const {

@@ -19,7 +19,7 @@ View Advance(const View& view, size_t count) {
 
 RtcpDecryptedCompoundMessageReader::RtcpDecryptedCompoundMessageReader(
     std::shared_ptr<const RtcpHeaderReader> headerReader, std::shared_ptr<const RtcpSenderSsrcReader> senderSsrcReader,
-    std::shared_ptr<const RtcpUnknownPacketReader> packetReader, std::shared_ptr<const RtcpIndexReader> indexReader,
+    std::shared_ptr<const IRtcpPacketReader> packetReader, std::shared_ptr<const RtcpIndexReader> indexReader,
     std::shared_ptr<const memory::BufferFactory> bufferFactory)
     : headerReader_(std::move(headerReader)),
       senderSsrcReader_(std::move(senderSsrcReader)),

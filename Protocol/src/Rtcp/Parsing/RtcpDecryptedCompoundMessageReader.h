@@ -4,10 +4,10 @@
 #include "Common/Memory/BufferFactory.h"
 #include "Common/Memory/IBuffer.h"
 #include "Protocol/Rtcp/Parsing/RtcpDecryptedCompoundMessage.h"
+#include "Rtcp/Parsing/IRtcpPacketReader.h"
 #include "Rtcp/Parsing/RtcpHeaderReader.h"
 #include "Rtcp/Parsing/RtcpIndexReader.h"
 #include "Rtcp/Parsing/RtcpSenderSsrcReader.h"
-#include "Rtcp/Parsing/RtcpUnknownPacketReader.h"
 
 #include <cstdint>
 #include <memory>
@@ -24,7 +24,7 @@ class RtcpDecryptedCompoundMessageReader {
 public:
     RtcpDecryptedCompoundMessageReader(std::shared_ptr<const RtcpHeaderReader> headerReader,
                                        std::shared_ptr<const RtcpSenderSsrcReader> senderSsrcReader,
-                                       std::shared_ptr<const RtcpUnknownPacketReader> packetReader,
+                                       std::shared_ptr<const IRtcpPacketReader> packetReader,
                                        std::shared_ptr<const RtcpIndexReader> indexReader,
                                        std::shared_ptr<const memory::BufferFactory> bufferFactory);
 
@@ -44,7 +44,7 @@ private:
 
     const std::shared_ptr<const RtcpHeaderReader> headerReader_;
     const std::shared_ptr<const RtcpSenderSsrcReader> senderSsrcReader_;
-    const std::shared_ptr<const RtcpUnknownPacketReader> packetReader_;
+    const std::shared_ptr<const IRtcpPacketReader> packetReader_;
     const std::shared_ptr<const RtcpIndexReader> indexReader_;
     const std::shared_ptr<const memory::BufferFactory> bufferFactory_;
 };

@@ -9,8 +9,8 @@ namespace rtcp {
 namespace parsing {
 
 RtcpDecryptedCompoundMessageWriter::RtcpDecryptedCompoundMessageWriter(
-    std::shared_ptr<const RtcpUnknownPacketWriter> packetWriter,
-    std::shared_ptr<const memory::BufferFactory> bufferFactory, std::shared_ptr<const RtcpIndexWriter> indexWriter)
+    std::shared_ptr<const IRtcpPacketWriter> packetWriter, std::shared_ptr<const memory::BufferFactory> bufferFactory,
+    std::shared_ptr<const RtcpIndexWriter> indexWriter)
     : packetWriter_(std::move(packetWriter)),
       bufferFactory_(std::move(bufferFactory)),
       indexWriter_(std::move(indexWriter)) {}

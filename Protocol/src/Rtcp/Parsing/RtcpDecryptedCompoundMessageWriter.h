@@ -3,8 +3,8 @@
 #include "Common/Memory/Buffer2.h"
 #include "Common/Memory/BufferFactory.h"
 #include "Protocol/Rtcp/Parsing/RtcpDecryptedCompoundMessage.h"
+#include "Rtcp/Parsing/IRtcpPacketWriter.h"
 #include "Rtcp/Parsing/RtcpIndexWriter.h"
-#include "Rtcp/Parsing/RtcpUnknownPacketWriter.h"
 
 #include <memory>
 
@@ -18,7 +18,7 @@ namespace parsing {
 // the whole message.
 class RtcpDecryptedCompoundMessageWriter {
 public:
-    RtcpDecryptedCompoundMessageWriter(std::shared_ptr<const RtcpUnknownPacketWriter> packetWriter,
+    RtcpDecryptedCompoundMessageWriter(std::shared_ptr<const IRtcpPacketWriter> packetWriter,
                                        std::shared_ptr<const memory::BufferFactory> bufferFactory,
                                        std::shared_ptr<const RtcpIndexWriter> indexWriter);
 
@@ -26,7 +26,7 @@ public:
                                  memory::Buffer2* buffer) const;
 
 private:
-    const std::shared_ptr<const RtcpUnknownPacketWriter> packetWriter_;
+    const std::shared_ptr<const IRtcpPacketWriter> packetWriter_;
     const std::shared_ptr<const memory::BufferFactory> bufferFactory_;
     const std::shared_ptr<const RtcpIndexWriter> indexWriter_;
 };

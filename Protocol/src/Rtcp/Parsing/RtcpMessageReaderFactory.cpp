@@ -1,5 +1,8 @@
 #include "Rtcp/Parsing/RtcpMessageReaderFactory.h"
 
+#include "Rtcp/Parsing/RtcpPacketReaderFactory.h"
+#include "Rtcp/Parsing/RtcpPacketWriterFactory.h"
+
 namespace tavrin {
 namespace protocol {
 namespace rtcp {
@@ -10,12 +13,12 @@ RtcpMessageReaderFactory::RtcpMessageReaderFactory(std::shared_ptr<const memory:
       indexWriter_(std::make_shared<RtcpIndexWriter>()),
       compoundReader_(std::make_shared<RtcpDecryptedCompoundMessageReader>(
           headerReaderFactory_.GetRtcpHeaderReader(), headerReaderFactory_.GetRtcpSenderSsrcReader(),
-          std::make_shared<RtcpUnknownPacketReader>(headerReaderFactory_.GetRtcpSenderSsrcReader()), indexReader_,
+          std::make_shared<RtcpPacketReaderFactory>(headerReaderFactory_.GetRtcpSenderSsrcReader()), indexReader_,
           bufferFactory)),
       encryptedReader_(std::make_shared<RtcpEncryptedMessageReader>(headerReaderFactory_.GetRtcpHeaderReader(),
                                                                     headerReaderFactory_.GetRtcpSenderSsrcReader(),
                                                                     indexReader_, bufferFactory)),
-      compoundWriter_(std::make_shared<RtcpDecryptedCompoundMessageWriter>(std::make_shared<RtcpUnknownPacketWriter>(),
+      compoundWriter_(std::make_shared<RtcpDecryptedCompoundMessageWriter>(std::make_shared<RtcpPacketWriterFactory>(),
                                                                            std::move(bufferFactory), indexWriter_)) {}
 
 }  // namespace parsing

@@ -25,6 +25,17 @@ public:
     // One error as it is; several as Error1[a], Error2[b], ...
     static void BuildErrorMessage(const std::vector<std::string>& errors, std::ostringstream* stream);
     static uint32_t ReadUInt32(const memory::Buffer2View<const uint8_t*>& view, size_t offset);
+    // Network byte order into bytes.
+    static void PutUInt16(uint8_t* bytes, uint16_t value) {
+        bytes[0] = static_cast<uint8_t>(value >> 8);
+        bytes[1] = static_cast<uint8_t>(value);
+    }
+    static void PutUInt32(uint8_t* bytes, uint32_t value) {
+        bytes[0] = static_cast<uint8_t>(value >> 24);
+        bytes[1] = static_cast<uint8_t>(value >> 16);
+        bytes[2] = static_cast<uint8_t>(value >> 8);
+        bytes[3] = static_cast<uint8_t>(value);
+    }
     // A buffer sharing the view's storage; empty for an empty view.
     static memory::Buffer2 BufferOf(const memory::Buffer2View<const uint8_t*>& view);
     // Two upper-case hex digits per byte, separated by spaces.

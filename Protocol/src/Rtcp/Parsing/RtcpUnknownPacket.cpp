@@ -20,6 +20,9 @@ bool RtcpUnknownPacket::VerifyValid(std::ostringstream* errors) const {
     if (size % 4 == 0 && content_.header.length == RtcpParsingUtilities::CalculateRtcpLengthFieldFromNumBytes(size)) {
         return true;
     }
+    if (errors == nullptr) {
+        return false;
+    }
     *errors << "The length field must be consistent with the actual length of the packet. Length field contains ["
             << content_.header.length << "]. Calculated length - 1 is [" << size / 4 - 1 << "].";
     return false;

@@ -5,6 +5,12 @@
 #include "CommonTest/FragmentedBytes.h"
 #include "CommonTest/HexBytes.h"
 #include "CommonTest/InteropCorpus.h"
+#include "Protocol/Rtcp/Parsing/RtcpFullIntraRequestPacket.h"
+#include "Protocol/Rtcp/Parsing/RtcpGenericNackPacket.h"
+#include "Protocol/Rtcp/Parsing/RtcpPictureLossIndicationPacket.h"
+#include "Protocol/Rtcp/Parsing/RtcpReceiverReportPacket.h"
+#include "Protocol/Rtcp/Parsing/RtcpSenderReportPacket.h"
+#include "Protocol/Rtcp/Parsing/RtcpUnknownPacket.h"
 #include "Rtcp/Parsing/RtcpMessageReaderFactory.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +19,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -34,17 +41,17 @@ const std::map<std::string, size_t> kExpected = {
     {"aiortc_rtcp_bye_invalid.bin", 1},               // content malformed, framing valid
     {"aiortc_rtcp_bye_no_sources.bin", 0},            // a 4-byte BYE: no sender SSRC to read
     {"aiortc_rtcp_bye_padding.bin", 1},
-    {"aiortc_rtcp_psfb_invalid.bin", 1},
+    {"aiortc_rtcp_psfb_invalid.bin", 0},          // a PLI of length 1: no media SSRC
     {"aiortc_rtcp_psfb_pli.bin", 1},
     {"aiortc_rtcp_rr.bin", 1},
-    {"aiortc_rtcp_rr_invalid.bin", 1},
+    {"aiortc_rtcp_rr_invalid.bin", 0},            // a count of 1 with no room for the block
     {"aiortc_rtcp_rtpfb.bin", 1},
-    {"aiortc_rtcp_rtpfb_invalid.bin", 1},
+    {"aiortc_rtcp_rtpfb_invalid.bin", 0},         // a NACK of length 1: no media SSRC
     {"aiortc_rtcp_sdes.bin", 1},
     {"aiortc_rtcp_sdes_item_truncated.bin", 1},
     {"aiortc_rtcp_sdes_source_truncated.bin", 0},     // a length of 112 words with 10 bytes left
     {"aiortc_rtcp_sr.bin", 1},
-    {"aiortc_rtcp_sr_invalid.bin", 1},
+    {"aiortc_rtcp_sr_invalid.bin", 0},            // a length of 1: no room for the sender info
     {"pion_app_with_padding.bin", 1},
     {"pion_compound_rr_sdes_bye_pli_rrr_app.bin", 6},
     {"pion_compound_sr_sdes.bin", 2},
@@ -100,6 +107,107 @@ TEST(RtcpCorpusTest, ReadsEveryCompoundOrRefusesTheMalformedOnes) {
         }
     }
     EXPECT_EQ(files, kExpected.size());
+}
+
+std::shared_ptr<RtcpDecryptedCompoundMessage> ReadCorpusFile(const std::string& name) {
+    static const RtcpMessageReaderFactory factory(std::make_shared<memory::BufferFactory>());
+    const memory::Buffer2 buffer = MakeFragmented({ReadFile(tavrin::test::InteropCorpus("rtcp") / name)});
+    std::shared_ptr<RtcpDecryptedCompoundMessage> message;
+    EXPECT_TRUE(factory.GetDecryptedCompoundMessageReader()->TryBuildMessage(
+        memory::Buffer2View<const uint8_t*>(buffer), 0, &message));
+    return message;
+}
+
+template <typename Packet>
+const Packet& PacketAt(const std::shared_ptr<RtcpDecryptedCompoundMessage>& message, size_t index) {
+    const auto* packet = dynamic_cast<const Packet*>(message->GetPackets().at(index).get());
+    if (packet == nullptr) {
+        throw std::runtime_error("packet of another class");
+    }
+    return *packet;
+}
+
+TEST(RtcpCorpusTest, ReadsSenderAndReceiverReportsToTheirFields) {
+    const auto srMessage = ReadCorpusFile("aiortc_rtcp_sr.bin");
+    const auto& sr = PacketAt<RtcpSenderReportPacket>(srMessage, 0);
+    EXPECT_EQ(sr.GetSenderSsrc().ssrcIdentifier, 0x6d2453eau);
+    EXPECT_EQ(sr.GetSenderInfo().ntpTimestamp, 0xde46475b151a005cu);
+    EXPECT_EQ(sr.GetSenderInfo().rtpTimestamp, 0x66a8dd3eu);
+    EXPECT_EQ(sr.GetSenderInfo().sendersPacketCount, 269u);
+    EXPECT_EQ(sr.GetSenderInfo().sendersOctetCount, 13557u);
+    ASSERT_EQ(sr.GetReportBlocks().size(), 1u);
+    EXPECT_EQ(sr.GetReportBlocks()[0]->mediaSsrc, 0x8ef891edu);
+    EXPECT_EQ(sr.GetReportBlocks()[0]->extendedHighestSequenceNumberReceived, 246u);
+    EXPECT_EQ(sr.GetReportBlocks()[0]->interarrivalJitter, 127u);
+
+    const auto rrMessage = ReadCorpusFile("aiortc_rtcp_rr.bin");
+    const auto& rr = PacketAt<RtcpReceiverReportPacket>(rrMessage, 0);
+    EXPECT_EQ(rr.GetSenderSsrc().ssrcIdentifier, 0x30b68407u);
+    ASSERT_EQ(rr.GetReportBlocks().size(), 1u);
+    EXPECT_EQ(rr.GetReportBlocks()[0]->mediaSsrc, 0x479437afu);
+    EXPECT_EQ(rr.GetReportBlocks()[0]->cumulativeNumberOfPacketsLost, 0);
+    EXPECT_EQ(rr.GetReportBlocks()[0]->extendedHighestSequenceNumberReceived, 630u);
+    EXPECT_EQ(rr.GetReportBlocks()[0]->interarrivalJitter, 1906u);
+
+    const auto pion = ReadCorpusFile("pion_compound_sr_sdes.bin");
+    const auto& pionSr = PacketAt<RtcpSenderReportPacket>(pion, 0);
+    EXPECT_EQ(pionSr.GetSenderSsrc().ssrcIdentifier, 0x2b7ec0c5u);
+    EXPECT_EQ(pionSr.GetSenderInfo().ntpTimestamp, 0xe020a2a952a53fc0u);
+    EXPECT_EQ(pionSr.GetSenderInfo().sendersPacketCount, 70u);
+    EXPECT_EQ(pionSr.GetSenderInfo().sendersOctetCount, 4637u);
+    EXPECT_TRUE(pionSr.GetReportBlocks().empty());
+
+    const auto compound = ReadCorpusFile("pion_compound_rr_sdes_bye_pli_rrr_app.bin");
+    const auto& compoundRr = PacketAt<RtcpReceiverReportPacket>(compound, 0);
+    ASSERT_EQ(compoundRr.GetReportBlocks().size(), 1u);
+    EXPECT_EQ(compoundRr.GetReportBlocks()[0]->mediaSsrc, 0xbc5e9a40u);
+    EXPECT_EQ(compoundRr.GetReportBlocks()[0]->extendedHighestSequenceNumberReceived, 0x46e1u);
+    EXPECT_EQ(compoundRr.GetReportBlocks()[0]->lastSr, 0x09f36432u);
+    EXPECT_EQ(compoundRr.GetReportBlocks()[0]->delaySinceLastSr, 0x00024a79u);
+    // RRR (RTPFB format 5) has no class of its own and is kept whole.
+    EXPECT_NE(dynamic_cast<const RtcpUnknownPacket*>(compound->GetPackets().at(4).get()), nullptr);
+}
+
+TEST(RtcpCorpusTest, ReadsGenericNacksToTheirEntries) {
+    const auto pionMessage = ReadCorpusFile("pion_nack.bin");
+    const auto& pion = PacketAt<RtcpGenericNackPacket>(pionMessage, 0);
+    EXPECT_EQ(pion.GetTransportLayerFeedbackPacketHeader().senderSsrc.ssrcIdentifier, 0x902f9e2eu);
+    EXPECT_EQ(pion.GetTransportLayerFeedbackPacketHeader().mediaSsrc, 0x902f9e2eu);
+    const auto& entries = pion.GetFeedbackControlInformationAsNack()->GetContentEntries();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0], (RtcpGenericNackContentEntry{0xaaaa, 0x5555}));
+
+    const auto aiortcMessage = ReadCorpusFile("aiortc_rtcp_rtpfb.bin");
+    const auto& aiortc = PacketAt<RtcpGenericNackPacket>(aiortcMessage, 0);
+    EXPECT_EQ(aiortc.GetMediaSsrcs().at(0), 0xf71deee4u);
+    const auto& many = aiortc.GetFeedbackControlInformationAsNack()->GetContentEntries();
+    ASSERT_EQ(many.size(), 10u);
+    EXPECT_EQ(many[0], (RtcpGenericNackContentEntry{12, 0}));
+    EXPECT_EQ(many[1], (RtcpGenericNackContentEntry{32, 64}));
+    EXPECT_EQ(many[9], (RtcpGenericNackContentEntry{292, 0}));
+    // SLI as pion sends it (RTPFB format 2) is no NACK: kept whole.
+    const auto sli = ReadCorpusFile("pion_sli.bin");
+    EXPECT_NE(dynamic_cast<const RtcpUnknownPacket*>(sli->GetPackets().at(0).get()), nullptr);
+}
+
+TEST(RtcpCorpusTest, ReadsPictureLossIndicationsAndFullIntraRequests) {
+    const auto pliMessage = ReadCorpusFile("aiortc_rtcp_psfb_pli.bin");
+    const auto& pli = PacketAt<RtcpPictureLossIndicationPacket>(pliMessage, 0);
+    EXPECT_EQ(pli.GetPayloadSpecificFeedbackPacketHeader().senderSsrc.ssrcIdentifier, 0x54506265u);
+    EXPECT_EQ(pli.GetPayloadSpecificFeedbackPacketHeader().mediaSsrc, 0x23013fb9u);
+    const auto compound = ReadCorpusFile("pion_compound_rr_sdes_bye_pli_rrr_app.bin");
+    EXPECT_EQ(PacketAt<RtcpPictureLossIndicationPacket>(compound, 3).GetMediaSsrcs().at(0), 0x902f9e2eu);
+
+    const auto firMessage = ReadCorpusFile("pion_fir.bin");
+    const auto& fir = PacketAt<RtcpFullIntraRequestPacket>(firMessage, 0);
+    EXPECT_EQ(fir.GetPayloadSpecificFeedbackPacketHeader().mediaSsrc, 0x4bc4fcb4u);
+    EXPECT_EQ(fir.GetEntries(), (std::vector<RtcpFullIntraRequest>{{0x12345678, 0x42, 0}}));
+    const auto twoMessage = ReadCorpusFile("pion_fir_two_entries.bin");
+    const auto& two = PacketAt<RtcpFullIntraRequestPacket>(twoMessage, 0);
+    EXPECT_EQ(two.GetEntries(), (std::vector<RtcpFullIntraRequest>{{0x12345678, 0x42, 0}, {0x98765432, 0x57, 0}}));
+    // REMB (application-layer feedback) has no class yet and is kept whole.
+    const auto remb = ReadCorpusFile("pion_remb_chrome.bin");
+    EXPECT_NE(dynamic_cast<const RtcpUnknownPacket*>(remb->GetPackets().at(0).get()), nullptr);
 }
 
 }  // namespace

@@ -1,11 +1,15 @@
 // Compound RTCP our writer produces (a built receiver report; RR, SDES, PLI, APP and BYE read and
-// written again) dissected by tshark's RTCP dissector: packet types and lengths as written, and
-// nothing malformed.
+// written again; built SR, RR with a block, NACK and PLI) dissected by tshark's RTCP dissector:
+// packet types, lengths and fields as written, and nothing malformed.
 #include "CommonTest/ExternalProcess.h"
 #include "CommonTest/FragmentedBytes.h"
 #include "CommonTest/HexBytes.h"
 #include "CommonTest/ScratchDirectory.h"
 #include "Protocol/Rtcp/Parsing/RtcpDecryptedCompoundMessageBuilder.h"
+#include "Protocol/Rtcp/Parsing/RtcpGenericNackPacketBuilder.h"
+#include "Protocol/Rtcp/Parsing/RtcpPictureLossIndicationPacketBuilder.h"
+#include "Protocol/Rtcp/Parsing/RtcpReceiverReportPacketBuilder.h"
+#include "Protocol/Rtcp/Parsing/RtcpSenderReportPacketBuilder.h"
 #include "ProtocolTest/PcapWriter.h"
 #include "Rtcp/Parsing/RtcpMessageReaderFactory.h"
 
@@ -54,6 +58,37 @@ TEST(RtcpTsharkTest, DissectsOurCompoundPacketsWithoutComplaint) {
     ASSERT_TRUE(factory.GetDecryptedCompoundMessageWriter()->TryWritePayloadToBuffer(message, &written));
     datagrams.push_back(BytesOf(written));
 
+    auto block = std::make_shared<RtcpReportPacketReportBlock>();
+    block->mediaSsrc = 0x55667788;
+    block->fractionLost = 64;
+    block->cumulativeNumberOfPacketsLost = -3;
+    block->extendedHighestSequenceNumberReceived = 0x00010203;
+    block->interarrivalJitter = 17;
+    SenderInfo info;
+    info.ntpTimestamp = 0xe020a2a952a53fc0u;
+    info.rtpTimestamp = 90000;
+    info.sendersPacketCount = 70;
+    info.sendersOctetCount = 4637;
+    RtcpDecryptedCompoundMessageBuilder typed;
+    typed.WithSenderSsrc({0x11223344})
+        .AddPacket(RtcpSenderReportPacketBuilder()
+                       .WithSenderSsrc({0x11223344})
+                       .WithSenderInfo(info)
+                       .AddReportBlock(block)
+                       .Build())
+        .AddPacket(RtcpReceiverReportPacketBuilder().WithSenderSsrc({0x11223344}).AddReportBlock(block).Build())
+        .AddPacket(RtcpGenericNackPacketBuilder()
+                       .WithSenderSsrc({0x11223344})
+                       .WithMediaSsrc(0x55667788)
+                       .AddPacketIdentifier(100)
+                       .AddPacketIdentifier(102)
+                       .AddPacketIdentifier(300)
+                       .Build())
+        .AddPacket(
+            RtcpPictureLossIndicationPacketBuilder().WithSenderSsrc({0x11223344}).WithMediaSsrc(0x55667788).Build());
+    ASSERT_TRUE(factory.GetDecryptedCompoundMessageWriter()->TryWritePayloadToBuffer(typed.Build(), &written));
+    datagrams.push_back(BytesOf(written));
+
     tavrin::test::ScratchDirectory directory("tavrin-rtcp-pcap");
     const std::string path = directory.File("rtcp.pcap");
     protocol::test::PcapWriter pcap(path);
@@ -82,21 +117,42 @@ TEST(RtcpTsharkTest, DissectsOurCompoundPacketsWithoutComplaint) {
                                                             "-e",
                                                             "rtcp.senderssrc",
                                                             "-e",
+                                                            "rtcp.ssrc.cum_nr",
+                                                            "-e",
+                                                            "rtcp.ssrc.high_seq",
+                                                            "-e",
+                                                            "rtcp.sender.packetcount",
+                                                            "-e",
+                                                            "rtcp.rtpfb.nack_pid",
+                                                            "-e",
+                                                            "rtcp.rtpfb.nack_blp",
+                                                            "-e",
                                                             "_ws.malformed",
                                                             "-e",
                                                             "_ws.expert.severity"});
     ASSERT_EQ(result.exitCode, 0) << result.errors;
     std::vector<std::string> lines;
     boost::algorithm::split(lines, boost::algorithm::trim_copy(result.output), boost::is_any_of("\n"));
-    ASSERT_EQ(lines.size(), 2u) << result.output;
-    EXPECT_EQ(lines[0], "201|1|0x11223344||");
+    ASSERT_EQ(lines.size(), 3u) << result.output;
+    EXPECT_EQ(lines[0], "201|1|0x11223344|||||||") << result.output;
     std::vector<std::string> fields;
     boost::algorithm::split(fields, lines[1], boost::is_any_of("|"));
-    ASSERT_EQ(fields.size(), 5u) << lines[1];
+    ASSERT_EQ(fields.size(), 10u) << lines[1];
     EXPECT_EQ(fields[0], "201,202,206,204,203");
     EXPECT_EQ(fields[1], "1,3,2,3,1");
-    EXPECT_EQ(fields[3], "");
-    EXPECT_EQ(fields[4], "");
+    EXPECT_EQ(fields[8], "");
+    EXPECT_EQ(fields[9], "");
+    boost::algorithm::split(fields, lines[2], boost::is_any_of("|"));
+    ASSERT_EQ(fields.size(), 10u) << lines[2];
+    EXPECT_EQ(fields[0], "200,201,205,206");
+    EXPECT_EQ(fields[1], "12,7,4,2");
+    EXPECT_EQ(fields[3], "-3,-3");
+    EXPECT_EQ(fields[4], "515,515");  // the sequence number, the low 16 bits
+    EXPECT_EQ(fields[5], "70");
+    EXPECT_EQ(fields[6], "100,102,300");  // tshark lists the masked one too
+    EXPECT_EQ(fields[7], "0x0002,0x0000");
+    EXPECT_EQ(fields[8], "") << lines[2];
+    EXPECT_EQ(fields[9], "") << lines[2];
 }
 
 }  // namespace

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "Common/System/IPrintable.h"
+#include "Protocol/Rtcp/Parsing/RtcpGenericNackContentEntry.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <sstream>
+#include <vector>
+
+namespace tavrin {
+namespace protocol {
+namespace rtcp {
+namespace parsing {
+
+// The feedback control information of a generic NACK (transport-layer feedback format 1).
+class RtcpGenericNack final : public system::IPrintable {
+public:
+    static constexpr uint8_t kFeedbackMessageType = 1;
+
+    explicit RtcpGenericNack(std::vector<RtcpGenericNackContentEntry> entries) : entries_(std::move(entries)) {}
+
+    void Print(std::ostream* stream) const override;
+    uint8_t GetFeedbackMessageType() const { return kFeedbackMessageType; }
+    size_t GetSize() const { return 4 * entries_.size(); }
+    // At least one entry.
+    bool VerifyValid(std::ostringstream* errors) const;
+    const std::vector<RtcpGenericNackContentEntry>& GetContentEntries() const { return entries_; }
+
+private:
+    const std::vector<RtcpGenericNackContentEntry> entries_;
+};
+
+}  // namespace parsing
+}  // namespace rtcp
+}  // namespace protocol
+}  // namespace tavrin

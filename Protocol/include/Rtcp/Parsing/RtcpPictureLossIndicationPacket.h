@@ -1,0 +1,38 @@
+#pragma once
+
+#include "Protocol/Rtcp/Parsing/IRtcpPacket.h"
+#include "Protocol/Rtcp/Parsing/RtcpPayloadSpecificFeedbackPacketHeader.h"
+
+#include <vector>
+
+namespace tavrin {
+namespace protocol {
+namespace rtcp {
+namespace parsing {
+
+// A picture loss indication (PSFB, format 1, RFC 4585 section 6.3.1): the feedback header alone.
+class RtcpPictureLossIndicationPacket final : public IRtcpPacket {
+public:
+    static constexpr uint8_t kFeedbackMessageType = 1;
+
+    explicit RtcpPictureLossIndicationPacket(const RtcpPayloadSpecificFeedbackPacketHeader& header);
+
+    void Print(std::ostream* stream) const override;
+    RtcpHeader GetRtcpHeader() const override { return header_.header; }
+    RtcpPayloadType GetPayloadType() const override { return RtcpPayloadType::kPayloadSpecificFeedback; }
+    const std::vector<rtp::parsing::RtpSsrc>& GetMediaSsrcs() const override { return mediaSsrcs_; }
+    size_t GetSize() const override { return RtcpPayloadSpecificFeedbackPacketHeader::kLength; }
+    // The length field is 2.
+    bool VerifyValid(std::ostringstream* errors) const override;
+
+    const RtcpPayloadSpecificFeedbackPacketHeader& GetPayloadSpecificFeedbackPacketHeader() const { return header_; }
+
+private:
+    const RtcpPayloadSpecificFeedbackPacketHeader header_;
+    const std::vector<rtp::parsing::RtpSsrc> mediaSsrcs_;
+};
+
+}  // namespace parsing
+}  // namespace rtcp
+}  // namespace protocol
+}  // namespace tavrin

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "Protocol/Rtcp/Parsing/RtcpHeader.h"
+#include "Protocol/Rtcp/Parsing/RtcpSenderSsrc.h"
+
+#include <cstdint>
+#include <ostream>
+
+namespace tavrin {
+namespace protocol {
+namespace rtcp {
+namespace parsing {
+
+// The 12 bytes that start every feedback packet (RFC 4585 section 6.1): the common header, whose
+// low 5 bits of the first octet are the feedback message type, the sender SSRC and the media SSRC.
+struct RtcpTransportLayerFeedbackPacketHeader {
+    static constexpr size_t kLength = 12;
+
+    RtcpHeader header;
+    RtcpSenderSsrc senderSsrc;
+    uint32_t mediaSsrc = 0;
+};
+
+inline std::ostream& operator<<(std::ostream& stream, const RtcpTransportLayerFeedbackPacketHeader& header) {
+    return stream << "RtcpTransportLayerFeedbackHeader[" << header.header << ", " << header.senderSsrc
+                  << ", MediaSsrc=" << header.mediaSsrc << "]";
+}
+
+}  // namespace parsing
+}  // namespace rtcp
+}  // namespace protocol
+}  // namespace tavrin

@@ -1,0 +1,45 @@
+#include "Rtcp/Parsing/RtcpPacketReaderFactory.h"
+
+namespace tavrin {
+namespace protocol {
+namespace rtcp {
+namespace parsing {
+
+RtcpPacketReaderFactory::RtcpPacketReaderFactory(std::shared_ptr<const RtcpSenderSsrcReader> senderSsrcReader)
+    : reportBlockReader_(std::make_shared<RtcpReportPacketReportBlockReader>()),
+      senderReportReader_(senderSsrcReader, reportBlockReader_),
+      receiverReportReader_(senderSsrcReader, reportBlockReader_),
+      unknownReader_(std::make_shared<RtcpUnknownPacketReader>(senderSsrcReader)),
+      transportLayerFeedbackReader_(senderSsrcReader, unknownReader_),
+      payloadSpecificFeedbackReader_(senderSsrcReader, unknownReader_) {}
+
+const IRtcpPacketReader& RtcpPacketReaderFactory::CreateRtcpPacketReader(RtcpPayloadType type) const {
+    switch (type) {
+        case RtcpPayloadType::kSenderReport:
+            return senderReportReader_;
+        case RtcpPayloadType::kReceiverReport:
+            return receiverReportReader_;
+        case RtcpPayloadType::kTransportLayerFeedback:
+            return transportLayerFeedbackReader_;
+        case RtcpPayloadType::kPayloadSpecificFeedback:
+            return payloadSpecificFeedbackReader_;
+        default:
+            return *unknownReader_;
+    }
+}
+
+bool RtcpPacketReaderFactory::TryRead(const RtcpHeader& header, const memory::Buffer2View<const uint8_t*>& view,
+                                      std::shared_ptr<IRtcpPacket>* packet) const {
+    return CreateRtcpPacketReader(header.payloadType).TryRead(header, view, packet);
+}
+
+bool RtcpPacketReaderFactory::TryReadWithHeaderAndSsrc(const RtcpHeader& header, const RtcpSenderSsrc& senderSsrc,
+                                                       const memory::Buffer2View<const uint8_t*>& view,
+                                                       std::shared_ptr<IRtcpPacket>* packet) const {
+    return CreateRtcpPacketReader(header.payloadType).TryReadWithHeaderAndSsrc(header, senderSsrc, view, packet);
+}
+
+}  // namespace parsing
+}  // namespace rtcp
+}  // namespace protocol
+}  // namespace tavrin

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "Rtcp/Parsing/IRtcpPacketReader.h"
+#include "Rtcp/Parsing/RtcpPayloadSpecificFeedbackPacketReader.h"
+#include "Rtcp/Parsing/RtcpReceiverReportPacketReader.h"
+#include "Rtcp/Parsing/RtcpReportPacketReportBlockReader.h"
+#include "Rtcp/Parsing/RtcpSenderReportPacketReader.h"
+#include "Rtcp/Parsing/RtcpSenderSsrcReader.h"
+#include "Rtcp/Parsing/RtcpTransportLayerFeedbackPacketReader.h"
+#include "Rtcp/Parsing/RtcpUnknownPacketReader.h"
+
+#include <memory>
+
+namespace tavrin {
+namespace protocol {
+namespace rtcp {
+namespace parsing {
+
+// The packet reader of each payload type, made once and shared; itself a reader that hands every
+// packet to the reader of its type. Types without a reader of their own are kept whole.
+class RtcpPacketReaderFactory final : public IRtcpPacketReader {
+public:
+    explicit RtcpPacketReaderFactory(std::shared_ptr<const RtcpSenderSsrcReader> senderSsrcReader);
+
+    const IRtcpPacketReader& CreateRtcpPacketReader(RtcpPayloadType type) const;
+
+    bool TryRead(const RtcpHeader& header, const memory::Buffer2View<const uint8_t*>& view,
+                 std::shared_ptr<IRtcpPacket>* packet) const override;
+    bool TryReadWithHeaderAndSsrc(const RtcpHeader& header, const RtcpSenderSsrc& senderSsrc,
+                                  const memory::Buffer2View<const uint8_t*>& view,
+                                  std::shared_ptr<IRtcpPacket>* packet) const override;
+
+private:
+    const std::shared_ptr<const RtcpReportPacketReportBlockReader> reportBlockReader_;
+    const RtcpSenderReportPacketReader senderReportReader_;
+    const RtcpReceiverReportPacketReader receiverReportReader_;
+    const std::shared_ptr<const RtcpUnknownPacketReader> unknownReader_;
+    const RtcpTransportLayerFeedbackPacketReader transportLayerFeedbackReader_;
+    const RtcpPayloadSpecificFeedbackPacketReader payloadSpecificFeedbackReader_;
+};
+
+}  // namespace parsing
+}  // namespace rtcp
+}  // namespace protocol
+}  // namespace tavrin

@@ -1,0 +1,41 @@
+#include "Rtcp/Parsing/RtcpPacketWriterFactory.h"
+
+#include "Protocol/Rtcp/Parsing/RtcpUnknownPacket.h"
+
+namespace tavrin {
+namespace protocol {
+namespace rtcp {
+namespace parsing {
+
+RtcpPacketWriterFactory::RtcpPacketWriterFactory()
+    : reportBlockWriter_(std::make_shared<RtcpReportPacketReportBlockWriter>()),
+      senderReportWriter_(reportBlockWriter_),
+      receiverReportWriter_(reportBlockWriter_) {}
+
+const IRtcpPacketWriter& RtcpPacketWriterFactory::CreateRtcpPacketWriter(const IRtcpPacket& packet) const {
+    if (dynamic_cast<const RtcpUnknownPacket*>(&packet) != nullptr) {
+        return unknownWriter_;
+    }
+    switch (packet.GetPayloadType()) {
+        case RtcpPayloadType::kSenderReport:
+            return senderReportWriter_;
+        case RtcpPayloadType::kReceiverReport:
+            return receiverReportWriter_;
+        case RtcpPayloadType::kTransportLayerFeedback:
+            return transportLayerFeedbackWriter_;
+        case RtcpPayloadType::kPayloadSpecificFeedback:
+            return payloadSpecificFeedbackWriter_;
+        default:
+            return unknownWriter_;
+    }
+}
+
+size_t RtcpPacketWriterFactory::AddToBuffer(const IRtcpPacket& packet, const memory::Buffer2View<uint8_t*>& view,
+                                            size_t offset) const {
+    return CreateRtcpPacketWriter(packet).AddToBuffer(packet, view, offset);
+}
+
+}  // namespace parsing
+}  // namespace rtcp
+}  // namespace protocol
+}  // namespace tavrin

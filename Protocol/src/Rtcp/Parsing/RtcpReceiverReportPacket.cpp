@@ -1,0 +1,76 @@
+#include "Protocol/Rtcp/Parsing/RtcpReceiverReportPacket.h"
+
+#include "Rtcp/Parsing/RtcpParsingUtilities.h"
+
+#include <string>
+
+namespace tavrin {
+namespace protocol {
+namespace rtcp {
+namespace parsing {
+
+namespace {
+
+std::vector<rtp::parsing::RtpSsrc> MediaSsrcsOf(
+    const std::vector<std::shared_ptr<RtcpReportPacketReportBlock>>& blocks) {
+    std::vector<rtp::parsing::RtpSsrc> ssrcs;
+    ssrcs.reserve(blocks.size());
+    for (const auto& block : blocks) {
+        ssrcs.emplace_back(block->mediaSsrc);
+    }
+    return ssrcs;
+}
+
+}  // namespace
+
+RtcpReceiverReportPacket::RtcpReceiverReportPacket(RtcpReceiverReportPacketContent&& content)
+    : content_(std::move(content)), mediaSsrcs_(MediaSsrcsOf(content_.reportBlocks)) {}
+
+size_t RtcpReceiverReportPacket::GetSize() const {
+    return kFixedLength + RtcpReportPacketReportBlock::kLength * content_.reportBlocks.size() +
+           content_.extension.GetTotalSize();
+}
+
+bool RtcpReceiverReportPacket::VerifyValid(std::ostringstream* errors) const {
+    std::vector<std::string> found;
+    if (content_.reportBlocks.size() > kMaximumReportBlocks) {
+        found.push_back("Too many report blocks: [" + std::to_string(content_.reportBlocks.size()) +
+                        "]. Maximum is 31 due to 5-bit Report Count field.");
+    }
+    const size_t size = GetSize();
+    if (size % 4 != 0 || size > 262144 ||
+        content_.header.length != RtcpParsingUtilities::CalculateRtcpLengthFieldFromNumBytes(size)) {
+        found.push_back(
+            "The length field must be consistent with the actual length of the packet. Length field contains [" +
+            std::to_string(content_.header.length) + "]. Calculated length - 1 is [" + std::to_string(size / 4 - 1) +
+            "].");
+    }
+    if (found.empty()) {
+        return true;
+    }
+    if (errors != nullptr) {
+        RtcpParsingUtilities::BuildErrorMessage(found, errors);
+    }
+    return false;
+}
+
+void RtcpReceiverReportPacket::Print(std::ostream* stream) const {
+    *stream << "RtcpReceiverReportPacket[" << content_.header << ", " << content_.senderSsrc;
+
+    *stream << ", ReportBlocks[";
+    for (size_t index = 0; index < content_.reportBlocks.size(); ++index) {
+        *stream << (index == 0 ? "" : ", ") << *content_.reportBlocks[index];
+    }
+    *stream << "]";
+    if (content_.extension.GetTotalSize() != 0) {
+        *stream << ", Extension[";
+        RtcpParsingUtilities::PrintHex(*stream, content_.extension);
+        *stream << "]";
+    }
+    *stream << "]";
+}
+
+}  // namespace parsing
+}  // namespace rtcp
+}  // namespace protocol
+}  // namespace tavrin

@@ -1,0 +1,77 @@
+#include "Rtcp/Parsing/RtcpSenderReportPacketReader.h"
+
+#include "Common/System/Checks.h"
+#include "Protocol/Rtcp/Parsing/RtcpSenderReportPacket.h"
+#include "Rtcp/Parsing/RtcpParsingUtilities.h"
+
+#include <sstream>
+
+namespace tavrin {
+namespace protocol {
+namespace rtcp {
+namespace parsing {
+
+RtcpSenderReportPacketReader::RtcpSenderReportPacketReader(
+    std::shared_ptr<const RtcpSenderSsrcReader> senderSsrcReader,
+    std::shared_ptr<const RtcpReportPacketReportBlockReader> reportBlockReader)
+    : senderSsrcReader_(std::move(senderSsrcReader)), reportBlockReader_(std::move(reportBlockReader)) {}
+
+bool RtcpSenderReportPacketReader::TryRead(const RtcpHeader& header, const memory::Buffer2View<const uint8_t*>& view,
+                                           std::shared_ptr<IRtcpPacket>* packet) const {
+    RtcpSenderSsrc senderSsrc;
+    if (!senderSsrcReader_->TryRead(view, &senderSsrc)) {
+        TAVRIN_DEBUG_ASSERT(false, "Unable to read sender ssrc");
+        return false;
+    }
+    return TryReadWithHeaderAndSsrc(header, senderSsrc, view.Slice(4, view.GetSize() - 4), packet);
+}
+
+bool RtcpSenderReportPacketReader::TryReadWithHeaderAndSsrc(const RtcpHeader& header, const RtcpSenderSsrc& senderSsrc,
+                                                            const memory::Buffer2View<const uint8_t*>& view,
+                                                            std::shared_ptr<IRtcpPacket>* packet) const {
+    // The bytes the length field gives the packet after its sender SSRC.
+    const size_t packetLength = 4 * static_cast<size_t>(header.length);
+    if (header.length == 0 || packetLength - 4 > view.GetSize()) {
+        TAVRIN_DEBUG_ASSERT(false, "The length field of " << header << " claims [" << header.GetPacketLength()
+                                                          << "] bytes, but only [" << 8 + view.GetSize() << "] remain");
+        return false;
+    }
+    const size_t count = header.GetPacketTypeSpecificInformation();
+    const size_t body = 20 + RtcpReportPacketReportBlock::kLength * count;
+    if (body > packetLength - 4) {
+        TAVRIN_DEBUG_ASSERT(false, "The length field of " << header << " leaves [" << packetLength - 4
+                                                          << "] bytes after the sender ssrc, but [" << body
+                                                          << "] are needed for " << count << " report blocks");
+        return false;
+    }
+    const memory::Buffer2View<const uint8_t*> own = view.Slice(0, packetLength - 4);
+    RtcpSenderReportPacketContent content;
+    content.header = header;
+    content.senderSsrc = senderSsrc;
+    content.senderInfo.ntpTimestamp = static_cast<uint64_t>(RtcpParsingUtilities::ReadUInt32(own, 0)) << 32 |
+                                      RtcpParsingUtilities::ReadUInt32(own, 4);
+    content.senderInfo.rtpTimestamp = RtcpParsingUtilities::ReadUInt32(own, 8);
+    content.senderInfo.sendersPacketCount = RtcpParsingUtilities::ReadUInt32(own, 12);
+    content.senderInfo.sendersOctetCount = RtcpParsingUtilities::ReadUInt32(own, 16);
+    if (!reportBlockReader_->TryRead(static_cast<uint8_t>(count), own.Slice(20, own.GetSize() - 20),
+                                     &content.reportBlocks)) {
+        TAVRIN_DEBUG_ASSERT(false, "Unable to read report block");
+        return false;
+    }
+    content.extension = RtcpParsingUtilities::BufferOf(own.Slice(body, own.GetSize() - body));
+    auto read = std::make_shared<RtcpSenderReportPacket>(std::move(content));
+    if (!read->VerifyValid(nullptr)) {
+        std::ostringstream errors;
+        read->VerifyValid(&errors);
+        TAVRIN_DEBUG_ASSERT(false, "RtcpSenderReportPacketReader::TryReadWithHeaderAndSsrc failed with error ["
+                                       << errors.str() << "] when reading packet [" << *read << "].");
+        return false;
+    }
+    *packet = std::move(read);
+    return true;
+}
+
+}  // namespace parsing
+}  // namespace rtcp
+}  // namespace protocol
+}  // namespace tavrin

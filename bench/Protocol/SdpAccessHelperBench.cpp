@@ -49,7 +49,8 @@ std::shared_ptr<Sdp> MakeDescription() {
         section->SetCname("YZcxBwerFFm6GH69");
         section->SetUdpPort(network::Port(54321));
         section->AddIpAddress(std::make_shared<network::IpAddress>(boost::asio::ip::make_address("192.0.2.10")));
-        section->AddSsrc(++ssrc, boost::none).AddSsrc(++ssrc, boost::none);
+        section->AddSsrc(ssrc + 1, boost::none).AddSsrc(ssrc + 2, boost::none);
+        ssrc += 2;
         for (const auto protocol : SdpDefaults::kDefaultProtocols.at(kinds[index])) {
             section->AddMediaProtocol(protocol);
         }

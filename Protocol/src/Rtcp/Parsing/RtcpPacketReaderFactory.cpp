@@ -10,6 +10,8 @@ RtcpPacketReaderFactory::RtcpPacketReaderFactory(std::shared_ptr<const RtcpSende
       senderReportReader_(senderSsrcReader, reportBlockReader_),
       receiverReportReader_(senderSsrcReader, reportBlockReader_),
       unknownReader_(std::make_shared<RtcpUnknownPacketReader>(senderSsrcReader)),
+      sourceDescriptionReader_(std::make_shared<RtcpSourceDescriptionChunkReader>(), unknownReader_),
+      goodbyeReader_(unknownReader_),
       transportLayerFeedbackReader_(senderSsrcReader, unknownReader_),
       payloadSpecificFeedbackReader_(senderSsrcReader, unknownReader_) {}
 
@@ -19,6 +21,10 @@ const IRtcpPacketReader& RtcpPacketReaderFactory::CreateRtcpPacketReader(RtcpPay
             return senderReportReader_;
         case RtcpPayloadType::kReceiverReport:
             return receiverReportReader_;
+        case RtcpPayloadType::kSourceDescription:
+            return sourceDescriptionReader_;
+        case RtcpPayloadType::kGoodbye:
+            return goodbyeReader_;
         case RtcpPayloadType::kTransportLayerFeedback:
             return transportLayerFeedbackReader_;
         case RtcpPayloadType::kPayloadSpecificFeedback:

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "Rtcp/Parsing/IRtcpPacketReader.h"
+#include "Rtcp/Parsing/RtcpGoodbyePacketReader.h"
 #include "Rtcp/Parsing/RtcpPayloadSpecificFeedbackPacketReader.h"
 #include "Rtcp/Parsing/RtcpReceiverReportPacketReader.h"
 #include "Rtcp/Parsing/RtcpReportPacketReportBlockReader.h"
 #include "Rtcp/Parsing/RtcpSenderReportPacketReader.h"
 #include "Rtcp/Parsing/RtcpSenderSsrcReader.h"
+#include "Rtcp/Parsing/RtcpSourceDescriptionPacketReader.h"
 #include "Rtcp/Parsing/RtcpTransportLayerFeedbackPacketReader.h"
 #include "Rtcp/Parsing/RtcpUnknownPacketReader.h"
 
@@ -35,6 +37,8 @@ private:
     const RtcpSenderReportPacketReader senderReportReader_;
     const RtcpReceiverReportPacketReader receiverReportReader_;
     const std::shared_ptr<const RtcpUnknownPacketReader> unknownReader_;
+    const RtcpSourceDescriptionPacketReader sourceDescriptionReader_;
+    const RtcpGoodbyePacketReader goodbyeReader_;
     const RtcpTransportLayerFeedbackPacketReader transportLayerFeedbackReader_;
     const RtcpPayloadSpecificFeedbackPacketReader payloadSpecificFeedbackReader_;
 };

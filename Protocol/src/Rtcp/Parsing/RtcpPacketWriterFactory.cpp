@@ -10,7 +10,8 @@ namespace parsing {
 RtcpPacketWriterFactory::RtcpPacketWriterFactory()
     : reportBlockWriter_(std::make_shared<RtcpReportPacketReportBlockWriter>()),
       senderReportWriter_(reportBlockWriter_),
-      receiverReportWriter_(reportBlockWriter_) {}
+      receiverReportWriter_(reportBlockWriter_),
+      sourceDescriptionWriter_(std::make_shared<RtcpSourceDescriptionChunkWriter>()) {}
 
 const IRtcpPacketWriter& RtcpPacketWriterFactory::CreateRtcpPacketWriter(const IRtcpPacket& packet) const {
     if (dynamic_cast<const RtcpUnknownPacket*>(&packet) != nullptr) {
@@ -21,6 +22,10 @@ const IRtcpPacketWriter& RtcpPacketWriterFactory::CreateRtcpPacketWriter(const I
             return senderReportWriter_;
         case RtcpPayloadType::kReceiverReport:
             return receiverReportWriter_;
+        case RtcpPayloadType::kSourceDescription:
+            return sourceDescriptionWriter_;
+        case RtcpPayloadType::kGoodbye:
+            return goodbyeWriter_;
         case RtcpPayloadType::kTransportLayerFeedback:
             return transportLayerFeedbackWriter_;
         case RtcpPayloadType::kPayloadSpecificFeedback:

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "Rtcp/Parsing/IRtcpPacketWriter.h"
+#include "Rtcp/Parsing/RtcpGoodbyePacketWriter.h"
 #include "Rtcp/Parsing/RtcpPayloadSpecificFeedbackPacketWriter.h"
 #include "Rtcp/Parsing/RtcpReceiverReportPacketWriter.h"
 #include "Rtcp/Parsing/RtcpReportPacketReportBlockWriter.h"
 #include "Rtcp/Parsing/RtcpSenderReportPacketWriter.h"
+#include "Rtcp/Parsing/RtcpSourceDescriptionPacketWriter.h"
 #include "Rtcp/Parsing/RtcpTransportLayerFeedbackPacketWriter.h"
 #include "Rtcp/Parsing/RtcpUnknownPacketWriter.h"
 
@@ -30,6 +32,8 @@ private:
     const std::shared_ptr<const RtcpReportPacketReportBlockWriter> reportBlockWriter_;
     const RtcpSenderReportPacketWriter senderReportWriter_;
     const RtcpReceiverReportPacketWriter receiverReportWriter_;
+    const RtcpSourceDescriptionPacketWriter sourceDescriptionWriter_;
+    const RtcpGoodbyePacketWriter goodbyeWriter_;
     const RtcpTransportLayerFeedbackPacketWriter transportLayerFeedbackWriter_;
     const RtcpPayloadSpecificFeedbackPacketWriter payloadSpecificFeedbackWriter_;
     const RtcpUnknownPacketWriter unknownWriter_;

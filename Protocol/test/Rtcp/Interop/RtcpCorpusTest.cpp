@@ -38,9 +38,9 @@ using tavrin::crypto::test::ToHex;
 // clang-format off
 const std::map<std::string, size_t> kExpected = {
     {"aiortc_rtcp_bye.bin", 1},
-    {"aiortc_rtcp_bye_invalid.bin", 1},               // content malformed, framing valid
+    {"aiortc_rtcp_bye_invalid.bin", 0},               // 17 sources in a length of 1
     {"aiortc_rtcp_bye_no_sources.bin", 0},            // a 4-byte BYE: no sender SSRC to read
-    {"aiortc_rtcp_bye_padding.bin", 1},
+    {"aiortc_rtcp_bye_padding.bin", 1},               // padding flag: kept whole
     {"aiortc_rtcp_psfb_invalid.bin", 0},          // a PLI of length 1: no media SSRC
     {"aiortc_rtcp_psfb_pli.bin", 1},
     {"aiortc_rtcp_rr.bin", 1},
@@ -48,7 +48,7 @@ const std::map<std::string, size_t> kExpected = {
     {"aiortc_rtcp_rtpfb.bin", 1},
     {"aiortc_rtcp_rtpfb_invalid.bin", 0},         // a NACK of length 1: no media SSRC
     {"aiortc_rtcp_sdes.bin", 1},
-    {"aiortc_rtcp_sdes_item_truncated.bin", 1},
+    {"aiortc_rtcp_sdes_item_truncated.bin", 0},       // an item of 148 octets in a packet of 32
     {"aiortc_rtcp_sdes_source_truncated.bin", 0},     // a length of 112 words with 10 bytes left
     {"aiortc_rtcp_sr.bin", 1},
     {"aiortc_rtcp_sr_invalid.bin", 0},            // a length of 1: no room for the sender info

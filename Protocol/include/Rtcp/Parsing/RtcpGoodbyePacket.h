@@ -1,0 +1,52 @@
+#pragma once
+
+#include "Protocol/Rtcp/Parsing/IRtcpPacket.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tavrin {
+namespace protocol {
+namespace rtcp {
+namespace parsing {
+
+struct RtcpGoodbyePacketContent {
+    RtcpGoodbyePacketContent() = default;
+    // Computes the header: version 2, no padding, source count and length from the SSRCs and reason.
+    RtcpGoodbyePacketContent(const std::vector<rtp::parsing::RtpSsrc>& ssrcs, uint8_t reasonLength,
+                             const std::string& reason);
+
+    RtcpHeader header;
+    std::vector<rtp::parsing::RtpSsrc> ssrcs;
+    uint8_t reasonLength = 0;
+    std::string reason;
+};
+
+// A goodbye packet (RFC 3550 section 6.6): up to 31 leaving sources and an optional reason, padded
+// with zero octets to a 32-bit boundary.
+class RtcpGoodbyePacket final : public IRtcpPacket {
+public:
+    static constexpr size_t kMaximumSsrcs = 31;
+    static constexpr size_t kMaximumReasonLength = 255;
+
+    explicit RtcpGoodbyePacket(RtcpGoodbyePacketContent&& content);
+
+    void Print(std::ostream* stream) const override;
+    RtcpHeader GetRtcpHeader() const override { return content_.header; }
+    RtcpPayloadType GetPayloadType() const override { return RtcpPayloadType::kGoodbye; }
+    const std::vector<rtp::parsing::RtpSsrc>& GetMediaSsrcs() const override { return content_.ssrcs; }
+    size_t GetSize() const override;
+    bool VerifyValid(std::ostringstream* errors) const override;
+
+    const std::string& GetReason() const { return content_.reason; }
+    uint8_t GetReasonLength() const { return content_.reasonLength; }
+
+private:
+    const RtcpGoodbyePacketContent content_;
+};
+
+}  // namespace parsing
+}  // namespace rtcp
+}  // namespace protocol
+}  // namespace tavrin

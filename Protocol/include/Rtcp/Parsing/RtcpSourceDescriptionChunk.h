@@ -1,0 +1,37 @@
+#pragma once
+
+#include "Common/System/IPrintable.h"
+#include "Protocol/Rtcp/Parsing/IRtcpSourceDescriptionItem.h"
+#include "Protocol/Rtp/Parsing/RtpSsrc.h"
+
+#include <memory>
+#include <vector>
+
+namespace tavrin {
+namespace protocol {
+namespace rtcp {
+namespace parsing {
+
+// One chunk of a source description packet: an SSRC and its items, ended on the wire by one to
+// four zero octets up to the next 32-bit boundary.
+class RtcpSourceDescriptionChunk final : public system::IPrintable {
+public:
+    RtcpSourceDescriptionChunk(rtp::parsing::RtpSsrc ssrc,
+                               std::vector<std::shared_ptr<IRtcpSourceDescriptionItem>> items);
+
+    void Print(std::ostream* stream) const override;
+
+    rtp::parsing::RtpSsrc GetSsrc() const { return ssrc_; }
+    const std::vector<std::shared_ptr<IRtcpSourceDescriptionItem>>& GetSourceDescriptionItems() const { return items_; }
+    // The SSRC, the items, the null octet and the padding.
+    size_t GetSize() const;
+
+private:
+    const rtp::parsing::RtpSsrc ssrc_;
+    const std::vector<std::shared_ptr<IRtcpSourceDescriptionItem>> items_;
+};
+
+}  // namespace parsing
+}  // namespace rtcp
+}  // namespace protocol
+}  // namespace tavrin

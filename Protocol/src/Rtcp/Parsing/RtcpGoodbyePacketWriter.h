@@ -1,0 +1,20 @@
+#pragma once
+
+#include "Rtcp/Parsing/IRtcpPacketWriter.h"
+
+namespace tavrin {
+namespace protocol {
+namespace rtcp {
+namespace parsing {
+
+// Writes a goodbye packet that passes VerifyValid, header as the packet holds it.
+class RtcpGoodbyePacketWriter final : public IRtcpPacketWriter {
+public:
+    size_t AddToBuffer(const IRtcpPacket& packet, const memory::Buffer2View<uint8_t*>& view,
+                       size_t offset) const override;
+};
+
+}  // namespace parsing
+}  // namespace rtcp
+}  // namespace protocol
+}  // namespace tavrin

@@ -1,0 +1,110 @@
+#include "Rtcp/Parsing/RtcpSourceDescriptionPacketReader.h"
+
+#include "Common/System/Checks.h"
+#include "Protocol/Rtcp/Parsing/RtcpSourceDescriptionPacket.h"
+#include "Rtcp/Parsing/RtcpParsingUtilities.h"
+
+#include <sstream>
+
+namespace tavrin {
+namespace protocol {
+namespace rtcp {
+namespace parsing {
+
+RtcpSourceDescriptionPacketReader::RtcpSourceDescriptionPacketReader(
+    std::shared_ptr<const RtcpSourceDescriptionChunkReader> chunkReader,
+    std::shared_ptr<const RtcpUnknownPacketReader> unknownReader)
+    : chunkReader_(std::move(chunkReader)), unknownReader_(std::move(unknownReader)) {}
+
+bool RtcpSourceDescriptionPacketReader::TryRead(const RtcpHeader& header,
+                                                const memory::Buffer2View<const uint8_t*>& view,
+                                                std::shared_ptr<IRtcpPacket>* packet) const {
+    if (header.HasPadding()) {
+        return unknownReader_->TryRead(header, view, packet);
+    }
+    const size_t extent = 4 * static_cast<size_t>(header.length);
+    if (extent > view.GetSize()) {
+        TAVRIN_DEBUG_ASSERT(false, "The length field of " << header << " claims [" << header.GetPacketLength()
+                                                          << "] bytes, but only [" << 4 + view.GetSize() << "] remain");
+        return false;
+    }
+    if (header.length == 0) {
+        RtcpSourceDescriptionPacketContent content;
+        content.header = header;
+        *packet = std::make_shared<RtcpSourceDescriptionPacket>(std::move(content));
+        return true;
+    }
+    return TryReadChunks(header, RtcpParsingUtilities::ReadUInt32(view, 0), view.Slice(4, extent - 4), packet);
+}
+
+bool RtcpSourceDescriptionPacketReader::TryReadWithHeaderAndSsrc(const RtcpHeader& header,
+                                                                 const RtcpSenderSsrc& senderSsrc,
+                                                                 const memory::Buffer2View<const uint8_t*>& view,
+                                                                 std::shared_ptr<IRtcpPacket>* packet) const {
+    if (header.HasPadding()) {
+        return unknownReader_->TryReadWithHeaderAndSsrc(header, senderSsrc, view, packet);
+    }
+    if (header.GetPacketTypeSpecificInformation() == 0 || header.length == 0) {
+        TAVRIN_DEBUG_ASSERT(
+            false, "Encryptable packet method TryReadWithHeaderAndSsrc called on SDES packet with 0 SSRC Chunks.");
+        return false;
+    }
+    const size_t body = 4 * static_cast<size_t>(header.length) - 4;
+    if (body > view.GetSize()) {
+        TAVRIN_DEBUG_ASSERT(false, "The length field of " << header << " claims [" << header.GetPacketLength()
+                                                          << "] bytes, but only [" << 8 + view.GetSize() << "] remain");
+        return false;
+    }
+    return TryReadChunks(header, senderSsrc.ssrcIdentifier, view.Slice(0, body), packet);
+}
+
+bool RtcpSourceDescriptionPacketReader::TryReadChunks(const RtcpHeader& header, uint32_t firstSsrc,
+                                                      const memory::Buffer2View<const uint8_t*>& body,
+                                                      std::shared_ptr<IRtcpPacket>* packet) const {
+    RtcpSourceDescriptionPacketContent content;
+    content.header = header;
+    content.chunks.reserve(header.GetPacketTypeSpecificInformation());
+    uint32_t ssrc = firstSsrc;
+    size_t offset = 0;
+    while (true) {
+        if (content.chunks.size() == RtcpSourceDescriptionPacket::kMaximumChunks) {
+            TAVRIN_DEBUG_ASSERT(false, "More than 31 chunks in " << header);
+            return false;
+        }
+        size_t consumed = 0;
+        std::shared_ptr<RtcpSourceDescriptionChunk> chunk;
+        if (!chunkReader_->TryRead(rtp::parsing::RtpSsrc(ssrc), body.Slice(offset, body.GetSize() - offset), &consumed,
+                                   &chunk)) {
+            TAVRIN_DEBUG_ASSERT(false, "Unable to read chunk");
+            return false;
+        }
+        content.chunks.push_back(std::move(chunk));
+        offset += consumed;
+        if (offset == body.GetSize()) {
+            break;
+        }
+        // The next chunk's SSRC and at least its null word.
+        if (body.GetSize() - offset < 8) {
+            TAVRIN_DEBUG_ASSERT(false,
+                                "[" << body.GetSize() - offset << "] octets left after the chunks of " << header);
+            return false;
+        }
+        ssrc = RtcpParsingUtilities::ReadUInt32(body, offset);
+        offset += 4;
+    }
+    auto read = std::make_shared<RtcpSourceDescriptionPacket>(std::move(content));
+    if (!read->VerifyValid(nullptr)) {
+        std::ostringstream errors;
+        read->VerifyValid(&errors);
+        TAVRIN_DEBUG_ASSERT(false, "RtcpSourceDescriptionPacketReader::TryRead failed with error ["
+                                       << errors.str() << "] when reading packet [" << *read << "].");
+        return false;
+    }
+    *packet = std::move(read);
+    return true;
+}
+
+}  // namespace parsing
+}  // namespace rtcp
+}  // namespace protocol
+}  // namespace tavrin

@@ -1,0 +1,23 @@
+#include "Protocol/Rtcp/Parsing/RtcpUnknownSourceDescriptionItem.h"
+
+#include "Rtcp/Parsing/RtcpParsingUtilities.h"
+
+namespace tavrin {
+namespace protocol {
+namespace rtcp {
+namespace parsing {
+
+RtcpUnknownSourceDescriptionItem::RtcpUnknownSourceDescriptionItem(const RtcpSourceDescriptionItemHeader& header,
+                                                                   memory::Buffer2&& content)
+    : header_(header), content_(std::move(content)) {}
+
+void RtcpUnknownSourceDescriptionItem::Print(std::ostream* stream) const {
+    *stream << "RtcpUnknownSourceDescriptionItem[MessageType=" << header_.type << ", UnparsedData=[";
+    RtcpParsingUtilities::PrintHex(*stream, content_);
+    *stream << "]]";
+}
+
+}  // namespace parsing
+}  // namespace rtcp
+}  // namespace protocol
+}  // namespace tavrin

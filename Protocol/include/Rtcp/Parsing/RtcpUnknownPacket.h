@@ -17,7 +17,8 @@ struct RtcpUnknownPacketContent {
 };
 
 // A packet kept whole and unparsed: every type without a reader of its own (extended reports and
-// unnamed types, and for now all types). Written back byte for byte.
+// unnamed types) and source descriptions and goodbyes with the padding flag. Written back byte for
+// byte.
 class RtcpUnknownPacket final : public IRtcpPacket {
 public:
     explicit RtcpUnknownPacket(RtcpUnknownPacketContent&& content);

@@ -7,10 +7,13 @@
 #include "CommonTest/InteropCorpus.h"
 #include "Protocol/Rtcp/Parsing/RtcpFullIntraRequestPacket.h"
 #include "Protocol/Rtcp/Parsing/RtcpGenericNackPacket.h"
+#include "Protocol/Rtcp/Parsing/RtcpGoodbyePacket.h"
 #include "Protocol/Rtcp/Parsing/RtcpPictureLossIndicationPacket.h"
 #include "Protocol/Rtcp/Parsing/RtcpReceiverReportPacket.h"
 #include "Protocol/Rtcp/Parsing/RtcpSenderReportPacket.h"
+#include "Protocol/Rtcp/Parsing/RtcpSourceDescriptionPacket.h"
 #include "Protocol/Rtcp/Parsing/RtcpUnknownPacket.h"
+#include "Protocol/Rtcp/Parsing/RtcpUnknownSourceDescriptionItem.h"
 #include "Rtcp/Parsing/RtcpMessageReaderFactory.h"
 
 #include <gtest/gtest.h>
@@ -125,6 +128,44 @@ const Packet& PacketAt(const std::shared_ptr<RtcpDecryptedCompoundMessage>& mess
         throw std::runtime_error("packet of another class");
     }
     return *packet;
+}
+
+std::string CnameOf(const RtcpSourceDescriptionPacket& packet, size_t chunk) {
+    const auto& items = packet.GetSourceDescriptionChunks().at(chunk)->GetSourceDescriptionItems();
+    if (items.size() != 1 || items[0]->GetSourceDescriptionMessageType() != RtcpSourceDescriptionMessageType::kCname) {
+        return "?";
+    }
+    const auto bytes = BytesOf(dynamic_cast<const RtcpUnknownSourceDescriptionItem&>(*items[0]).GetContent());
+    return std::string(bytes.begin(), bytes.end());
+}
+
+TEST(RtcpCorpusTest, ReadsSourceDescriptionsAndGoodbyesToTheirFields) {
+    const auto sdesMessage = ReadCorpusFile("aiortc_rtcp_sdes.bin");
+    const auto& sdes = PacketAt<RtcpSourceDescriptionPacket>(sdesMessage, 0);
+    ASSERT_EQ(sdes.GetSourceDescriptionChunks().size(), 1u);
+    EXPECT_EQ(sdes.GetMediaSsrcs().at(0), 0x6d2453eau);
+    EXPECT_EQ(CnameOf(sdes, 0), "{63f459ea-41fe-4474-9d33-9707c9ee79d1}");
+
+    const auto byeMessage = ReadCorpusFile("aiortc_rtcp_bye.bin");
+    const auto& bye = PacketAt<RtcpGoodbyePacket>(byeMessage, 0);
+    ASSERT_EQ(bye.GetMediaSsrcs().size(), 1u);
+    EXPECT_EQ(bye.GetMediaSsrcs()[0], 0xae528b43u);
+    EXPECT_TRUE(bye.GetReason().empty());
+
+    const auto srSdes = ReadCorpusFile("pion_compound_sr_sdes.bin");
+    const auto& pionSdes = PacketAt<RtcpSourceDescriptionPacket>(srSdes, 1);
+    EXPECT_EQ(pionSdes.GetMediaSsrcs().at(0), 0x2b7ec0c5u);
+    EXPECT_EQ(CnameOf(pionSdes, 0), "LcIfzXonDordSeW6");
+
+    const auto compound = ReadCorpusFile("pion_compound_rr_sdes_bye_pli_rrr_app.bin");
+    EXPECT_EQ(CnameOf(PacketAt<RtcpSourceDescriptionPacket>(compound, 1), 0), "{9c00eb92-1afb-9d49-a47d-91f64eee69f5}");
+    const auto& pionBye = PacketAt<RtcpGoodbyePacket>(compound, 2);
+    ASSERT_EQ(pionBye.GetMediaSsrcs().size(), 1u);
+    EXPECT_EQ(pionBye.GetMediaSsrcs()[0], 0x902f9e2eu);
+
+    // The padding flag keeps the goodbye whole.
+    const auto padded = ReadCorpusFile("aiortc_rtcp_bye_padding.bin");
+    EXPECT_NO_THROW(PacketAt<RtcpUnknownPacket>(padded, 0));
 }
 
 TEST(RtcpCorpusTest, ReadsSenderAndReceiverReportsToTheirFields) {

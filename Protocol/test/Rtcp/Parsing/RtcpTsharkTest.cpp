@@ -1,5 +1,5 @@
 // Compound RTCP our writer produces (a built receiver report; RR, SDES, PLI, APP and BYE read and
-// written again; built SR, RR with a block, NACK and PLI) dissected by tshark's RTCP dissector:
+// written again; built SR, RR with a block, NACK, PLI, SDES and BYE) dissected by tshark's RTCP dissector:
 // packet types, lengths and fields as written, and nothing malformed.
 #include "CommonTest/ExternalProcess.h"
 #include "CommonTest/FragmentedBytes.h"
@@ -7,9 +7,12 @@
 #include "CommonTest/ScratchDirectory.h"
 #include "Protocol/Rtcp/Parsing/RtcpDecryptedCompoundMessageBuilder.h"
 #include "Protocol/Rtcp/Parsing/RtcpGenericNackPacketBuilder.h"
+#include "Protocol/Rtcp/Parsing/RtcpGoodbyePacketBuilder.h"
 #include "Protocol/Rtcp/Parsing/RtcpPictureLossIndicationPacketBuilder.h"
 #include "Protocol/Rtcp/Parsing/RtcpReceiverReportPacketBuilder.h"
 #include "Protocol/Rtcp/Parsing/RtcpSenderReportPacketBuilder.h"
+#include "Protocol/Rtcp/Parsing/RtcpSourceDescriptionChunkBuilder.h"
+#include "Protocol/Rtcp/Parsing/RtcpSourceDescriptionPacketBuilder.h"
 #include "ProtocolTest/PcapWriter.h"
 #include "Rtcp/Parsing/RtcpMessageReaderFactory.h"
 
@@ -85,7 +88,14 @@ TEST(RtcpTsharkTest, DissectsOurCompoundPacketsWithoutComplaint) {
                        .AddPacketIdentifier(300)
                        .Build())
         .AddPacket(
-            RtcpPictureLossIndicationPacketBuilder().WithSenderSsrc({0x11223344}).WithMediaSsrc(0x55667788).Build());
+            RtcpPictureLossIndicationPacketBuilder().WithSenderSsrc({0x11223344}).WithMediaSsrc(0x55667788).Build())
+        .AddPacket(RtcpSourceDescriptionPacketBuilder()
+                       .AddSourceDescriptionChunk(
+                           RtcpSourceDescriptionChunkBuilder(rtp::parsing::RtpSsrc(0x11223344))
+                               .AddCnameDescriptionItem(MakeFragmented({{'t', 'a', 'v', 'r', 'i', 'n'}}))
+                               .Build())
+                       .Build())
+        .AddPacket(RtcpGoodbyePacketBuilder().WithSsrcs({rtp::parsing::RtpSsrc(0x11223344)}).WithReason("bye").Build());
     ASSERT_TRUE(factory.GetDecryptedCompoundMessageWriter()->TryWritePayloadToBuffer(typed.Build(), &written));
     datagrams.push_back(BytesOf(written));
 
@@ -129,23 +139,26 @@ TEST(RtcpTsharkTest, DissectsOurCompoundPacketsWithoutComplaint) {
                                                             "-e",
                                                             "_ws.malformed",
                                                             "-e",
-                                                            "_ws.expert.severity"});
+                                                            "_ws.expert.severity",
+                                                            "-e",
+                                                            "rtcp.sdes.text"});
     ASSERT_EQ(result.exitCode, 0) << result.errors;
     std::vector<std::string> lines;
     boost::algorithm::split(lines, boost::algorithm::trim_copy(result.output), boost::is_any_of("\n"));
     ASSERT_EQ(lines.size(), 3u) << result.output;
-    EXPECT_EQ(lines[0], "201|1|0x11223344|||||||") << result.output;
+    EXPECT_EQ(lines[0], "201|1|0x11223344||||||||") << result.output;
     std::vector<std::string> fields;
     boost::algorithm::split(fields, lines[1], boost::is_any_of("|"));
-    ASSERT_EQ(fields.size(), 10u) << lines[1];
+    ASSERT_EQ(fields.size(), 11u) << lines[1];
     EXPECT_EQ(fields[0], "201,202,206,204,203");
     EXPECT_EQ(fields[1], "1,3,2,3,1");
     EXPECT_EQ(fields[8], "");
     EXPECT_EQ(fields[9], "");
+    EXPECT_EQ(fields[10], "abcd");
     boost::algorithm::split(fields, lines[2], boost::is_any_of("|"));
-    ASSERT_EQ(fields.size(), 10u) << lines[2];
-    EXPECT_EQ(fields[0], "200,201,205,206");
-    EXPECT_EQ(fields[1], "12,7,4,2");
+    ASSERT_EQ(fields.size(), 11u) << lines[2];
+    EXPECT_EQ(fields[0], "200,201,205,206,202,203");
+    EXPECT_EQ(fields[1], "12,7,4,2,4,2");
     EXPECT_EQ(fields[3], "-3,-3");
     EXPECT_EQ(fields[4], "515,515");  // the sequence number, the low 16 bits
     EXPECT_EQ(fields[5], "70");
@@ -153,6 +166,7 @@ TEST(RtcpTsharkTest, DissectsOurCompoundPacketsWithoutComplaint) {
     EXPECT_EQ(fields[7], "0x0002,0x0000");
     EXPECT_EQ(fields[8], "") << lines[2];
     EXPECT_EQ(fields[9], "") << lines[2];
+    EXPECT_EQ(fields[10], "tavrin,bye") << lines[2];  // the CNAME, then the reason
 }
 
 }  // namespace

@@ -12,6 +12,7 @@ RtcpPacketReaderFactory::RtcpPacketReaderFactory(std::shared_ptr<const RtcpSende
       unknownReader_(std::make_shared<RtcpUnknownPacketReader>(senderSsrcReader)),
       sourceDescriptionReader_(std::make_shared<RtcpSourceDescriptionChunkReader>(), unknownReader_),
       goodbyeReader_(unknownReader_),
+      applicationDefinedReader_(senderSsrcReader, unknownReader_),
       transportLayerFeedbackReader_(senderSsrcReader, unknownReader_),
       payloadSpecificFeedbackReader_(senderSsrcReader, unknownReader_) {}
 
@@ -25,6 +26,8 @@ const IRtcpPacketReader& RtcpPacketReaderFactory::CreateRtcpPacketReader(RtcpPay
             return sourceDescriptionReader_;
         case RtcpPayloadType::kGoodbye:
             return goodbyeReader_;
+        case RtcpPayloadType::kApplicationDefined:
+            return applicationDefinedReader_;
         case RtcpPayloadType::kTransportLayerFeedback:
             return transportLayerFeedbackReader_;
         case RtcpPayloadType::kPayloadSpecificFeedback:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Rtcp/Parsing/IRtcpPacketReader.h"
+#include "Rtcp/Parsing/RtcpApplicationDefinedPacketReader.h"
 #include "Rtcp/Parsing/RtcpGoodbyePacketReader.h"
 #include "Rtcp/Parsing/RtcpPayloadSpecificFeedbackPacketReader.h"
 #include "Rtcp/Parsing/RtcpReceiverReportPacketReader.h"
@@ -39,6 +40,7 @@ private:
     const std::shared_ptr<const RtcpUnknownPacketReader> unknownReader_;
     const RtcpSourceDescriptionPacketReader sourceDescriptionReader_;
     const RtcpGoodbyePacketReader goodbyeReader_;
+    const RtcpApplicationDefinedPacketReader applicationDefinedReader_;
     const RtcpTransportLayerFeedbackPacketReader transportLayerFeedbackReader_;
     const RtcpPayloadSpecificFeedbackPacketReader payloadSpecificFeedbackReader_;
 };

@@ -26,6 +26,8 @@ const IRtcpPacketWriter& RtcpPacketWriterFactory::CreateRtcpPacketWriter(const I
             return sourceDescriptionWriter_;
         case RtcpPayloadType::kGoodbye:
             return goodbyeWriter_;
+        case RtcpPayloadType::kApplicationDefined:
+            return applicationDefinedWriter_;
         case RtcpPayloadType::kTransportLayerFeedback:
             return transportLayerFeedbackWriter_;
         case RtcpPayloadType::kPayloadSpecificFeedback:

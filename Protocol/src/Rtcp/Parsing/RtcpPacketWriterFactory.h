@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Rtcp/Parsing/IRtcpPacketWriter.h"
+#include "Rtcp/Parsing/RtcpApplicationDefinedPacketWriter.h"
 #include "Rtcp/Parsing/RtcpGoodbyePacketWriter.h"
 #include "Rtcp/Parsing/RtcpPayloadSpecificFeedbackPacketWriter.h"
 #include "Rtcp/Parsing/RtcpReceiverReportPacketWriter.h"
@@ -34,6 +35,7 @@ private:
     const RtcpReceiverReportPacketWriter receiverReportWriter_;
     const RtcpSourceDescriptionPacketWriter sourceDescriptionWriter_;
     const RtcpGoodbyePacketWriter goodbyeWriter_;
+    const RtcpApplicationDefinedPacketWriter applicationDefinedWriter_;
     const RtcpTransportLayerFeedbackPacketWriter transportLayerFeedbackWriter_;
     const RtcpPayloadSpecificFeedbackPacketWriter payloadSpecificFeedbackWriter_;
     const RtcpUnknownPacketWriter unknownWriter_;

@@ -12,6 +12,7 @@
 #include "Protocol/Rtcp/Parsing/RtcpReceiverReportPacket.h"
 #include "Protocol/Rtcp/Parsing/RtcpSenderReportPacket.h"
 #include "Protocol/Rtcp/Parsing/RtcpSourceDescriptionPacket.h"
+#include "Protocol/Rtcp/Parsing/RtcpUnknownApplicationDefinedPacket.h"
 #include "Protocol/Rtcp/Parsing/RtcpUnknownPacket.h"
 #include "Protocol/Rtcp/Parsing/RtcpUnknownSourceDescriptionItem.h"
 #include "Rtcp/Parsing/RtcpMessageReaderFactory.h"
@@ -139,7 +140,7 @@ std::string CnameOf(const RtcpSourceDescriptionPacket& packet, size_t chunk) {
     return std::string(bytes.begin(), bytes.end());
 }
 
-TEST(RtcpCorpusTest, ReadsSourceDescriptionsAndGoodbyesToTheirFields) {
+TEST(RtcpCorpusTest, ReadsSourceDescriptionsGoodbyesAndApplicationPacketsToTheirFields) {
     const auto sdesMessage = ReadCorpusFile("aiortc_rtcp_sdes.bin");
     const auto& sdes = PacketAt<RtcpSourceDescriptionPacket>(sdesMessage, 0);
     ASSERT_EQ(sdes.GetSourceDescriptionChunks().size(), 1u);
@@ -162,6 +163,11 @@ TEST(RtcpCorpusTest, ReadsSourceDescriptionsAndGoodbyesToTheirFields) {
     const auto& pionBye = PacketAt<RtcpGoodbyePacket>(compound, 2);
     ASSERT_EQ(pionBye.GetMediaSsrcs().size(), 1u);
     EXPECT_EQ(pionBye.GetMediaSsrcs()[0], 0x902f9e2eu);
+
+    const auto& app = PacketAt<RtcpUnknownApplicationDefinedPacket>(compound, 5);
+    EXPECT_EQ(std::string(app.GetName().data(), 4), "NAME");
+    EXPECT_EQ(app.GetApplicationDefinedPacketHeader().senderSsrc.ssrcIdentifier, 0x4baae1abu);
+    EXPECT_EQ(ToHex(BytesOf(app.GetApplicationDependentData())), "41424344");
 
     // The padding flag keeps the goodbye whole.
     const auto padded = ReadCorpusFile("aiortc_rtcp_bye_padding.bin");

@@ -1,4 +1,4 @@
-// Source description and goodbye packets: read from commented hex at every two-fragment cut and
+// Source description, goodbye and application-defined packets: read from commented hex at every two-fragment cut and
 // written back byte for byte, built to their RFC 3550 layout, refused when their lengths or
 // padding do not hold.
 #include "CommonTest/ExpectedDebugAssertions.h"
@@ -8,6 +8,7 @@
 #include "Protocol/Rtcp/Parsing/RtcpGoodbyePacketBuilder.h"
 #include "Protocol/Rtcp/Parsing/RtcpSourceDescriptionChunkBuilder.h"
 #include "Protocol/Rtcp/Parsing/RtcpSourceDescriptionPacketBuilder.h"
+#include "Protocol/Rtcp/Parsing/RtcpUnknownApplicationDefinedPacket.h"
 #include "Protocol/Rtcp/Parsing/RtcpUnknownPacket.h"
 #include "Protocol/Rtcp/Parsing/RtcpUnknownSourceDescriptionItem.h"
 #include "Rtcp/Parsing/RtcpMessageReaderFactory.h"
@@ -42,7 +43,9 @@ const std::string kCompound =
     // BYE, SC 2, length 3: 11223344 and 55667788 leave, reason "bye"
     " 82cb0003 11223344 55667788 03627965"
     // BYE with the padding flag: a padding word, kept whole
-    " a1cb0002 11223344 00000004";
+    " a1cb0002 11223344 00000004"
+    // APP, subtype 5, length 4: sender 11223344, name "ABCD", 8 data bytes
+    " 85cc0004 11223344 41424344 01020304 05060708";
 // clang-format on
 
 std::string Printed(const IRtcpPacket& packet) {
@@ -82,7 +85,7 @@ TEST_F(RtcpDescriptionGoodbyePacketTest, ReadsChunksItemsSourcesAndReasonAtEvery
         const Buffer2 buffer = MakeFragmented(Split(bytes, {cut}));
         std::shared_ptr<RtcpDecryptedCompoundMessage> message;
         ASSERT_TRUE(reader.TryBuildMessage(View(buffer), 0, &message));
-        ASSERT_EQ(message->GetPackets().size(), 4u);
+        ASSERT_EQ(message->GetPackets().size(), 5u);
 
         const auto* sdes = dynamic_cast<const RtcpSourceDescriptionPacket*>(message->GetPackets()[1].get());
         ASSERT_NE(sdes, nullptr);
@@ -115,13 +118,26 @@ TEST_F(RtcpDescriptionGoodbyePacketTest, ReadsChunksItemsSourcesAndReasonAtEvery
         EXPECT_EQ(bye->GetReasonLength(), 3u);
         EXPECT_NE(dynamic_cast<const RtcpUnknownPacket*>(message->GetPackets()[3].get()), nullptr);
 
+        const auto* app = dynamic_cast<const RtcpUnknownApplicationDefinedPacket*>(message->GetPackets()[4].get());
+        ASSERT_NE(app, nullptr);
+        EXPECT_EQ(app->GetSize(), 20u);
+        EXPECT_EQ(app->GetSubtype(), 5u);
+        EXPECT_EQ(std::string(app->GetName().data(), 4), "ABCD");
+        EXPECT_TRUE(app->GetMediaSsrcs().empty());
+        EXPECT_EQ(ToHex(BytesOf(app->GetApplicationDependentData())), "0102030405060708");
+        std::ostringstream header;
+        header << app->GetApplicationDefinedPacketHeader();
+        EXPECT_EQ(header.str(),
+                  "RtcpApplicationDefinedPacketHeader[RtcpHeader[Version=2, PacketTypeSpecificInformation=5, "
+                  "PayloadType=APP, Length=4], RtcpSenderSsrc[SsrcIdentifier=287454020], Name=ABCD]");
+
         Buffer2 written;
         ASSERT_TRUE(writer.TryWritePayloadToBuffer(message, &written));
         EXPECT_EQ(ToHex(BytesOf(written)), ToHex(bytes));
     }
 }
 
-TEST_F(RtcpDescriptionGoodbyePacketTest, ReadsEachAsTheFirstPacketWithItsSsrcAsTheSenderSsrc) {
+TEST_F(RtcpDescriptionGoodbyePacketTest, ReadsEachAsTheFirstPacketWithTheSenderSsrcInPlace) {
     // clang-format off
     const char* const compounds[] = {
         "81ca0003 11223344 01046162 63640000",           // SDES, one CNAME item
@@ -129,6 +145,7 @@ TEST_F(RtcpDescriptionGoodbyePacketTest, ReadsEachAsTheFirstPacketWithItsSsrcAsT
         "81cb0002 11223344 03627965",                    // BYE with reason "bye"
         "81cb0003 11223344 05627965 65650000",           // BYE with reason "byeee", 2 padding octets
         "81cb0001 11223344",                             // BYE without reason
+        "80cc0002 11223344 54565246",                    // APP "TVRN" without data
     };
     // clang-format on
     for (const char* hex : compounds) {
@@ -139,8 +156,12 @@ TEST_F(RtcpDescriptionGoodbyePacketTest, ReadsEachAsTheFirstPacketWithItsSsrcAsT
         ASSERT_EQ(message->GetPackets().size(), 1u);
         const auto& packet = *message->GetPackets()[0];
         EXPECT_EQ(dynamic_cast<const RtcpUnknownPacket*>(&packet), nullptr);
-        ASSERT_FALSE(packet.GetMediaSsrcs().empty());
-        EXPECT_EQ(packet.GetMediaSsrcs()[0], 0x11223344u);
+        if (const auto* app = dynamic_cast<const RtcpUnknownApplicationDefinedPacket*>(&packet)) {
+            EXPECT_EQ(app->GetApplicationDefinedPacketHeader().senderSsrc.ssrcIdentifier, 0x11223344u);
+        } else {
+            ASSERT_FALSE(packet.GetMediaSsrcs().empty());
+            EXPECT_EQ(packet.GetMediaSsrcs()[0], 0x11223344u);
+        }
         Buffer2 written;
         ASSERT_TRUE(writer.TryWritePayloadToBuffer(message, &written));
         EXPECT_EQ(ToHex(BytesOf(written)), ToHex(bytes));
@@ -229,6 +250,9 @@ TEST_F(RtcpDescriptionGoodbyePacketTest, RefusesPacketsWhoseLengthsOrPaddingDoNo
         {"BYE length past the end", "80c90001 11223344 81cb0002 11223344"},
         {"BYE first, source count 0", "80cb0001 11223344"},
         {"BYE first, reason past the end", "81cb0002 11223344 09627965"},
+        {"APP length 1: no name", "80c90001 11223344 80cc0001 11223344"},
+        {"APP length past the end", "80c90001 11223344 80cc0003 11223344 41424344"},
+        {"APP first, length 1", "80cc0001 11223344"},
     };
     // clang-format on
     for (const auto& test : cases) {

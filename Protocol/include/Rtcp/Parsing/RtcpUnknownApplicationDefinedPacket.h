@@ -1,0 +1,44 @@
+#pragma once
+
+#include "Common/Memory/Buffer2.h"
+#include "Protocol/Rtcp/Parsing/IRtcpApplicationDefinedPacket.h"
+
+namespace tavrin {
+namespace protocol {
+namespace rtcp {
+namespace parsing {
+
+struct RtcpApplicationDefinedPacketContent {
+    RtcpApplicationDefinedPacketHeader header;
+    // The data after the name, to the end of the packet; shares the received storage.
+    memory::Buffer2 data;
+};
+
+// An application-defined packet whose data is kept as opaque bytes and written back unchanged.
+class RtcpUnknownApplicationDefinedPacket final : public IRtcpApplicationDefinedPacket {
+public:
+    static constexpr size_t kFixedLength = 12;
+
+    explicit RtcpUnknownApplicationDefinedPacket(RtcpApplicationDefinedPacketContent&& content);
+
+    void Print(std::ostream* stream) const override;
+    RtcpHeader GetRtcpHeader() const override { return content_.header.rtcpHeader; }
+    RtcpPayloadType GetPayloadType() const override { return content_.header.rtcpHeader.payloadType; }
+    const std::vector<rtp::parsing::RtpSsrc>& GetMediaSsrcs() const override { return mediaSsrcs_; }
+    size_t GetSize() const override { return kFixedLength + content_.data.GetTotalSize(); }
+    bool VerifyValid(std::ostringstream* errors) const override;
+
+    RtcpApplicationDefinedPacketHeader GetApplicationDefinedPacketHeader() const override { return content_.header; }
+    unsigned char GetSubtype() const override { return content_.header.rtcpHeader.GetPacketTypeSpecificInformation(); }
+    std::array<char, 4> GetName() const override { return content_.header.name; }
+    const memory::Buffer2& GetApplicationDependentData() const { return content_.data; }
+
+private:
+    const RtcpApplicationDefinedPacketContent content_;
+    const std::vector<rtp::parsing::RtpSsrc> mediaSsrcs_;
+};
+
+}  // namespace parsing
+}  // namespace rtcp
+}  // namespace protocol
+}  // namespace tavrin

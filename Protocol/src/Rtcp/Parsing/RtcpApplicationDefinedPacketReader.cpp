@@ -1,0 +1,69 @@
+#include "Rtcp/Parsing/RtcpApplicationDefinedPacketReader.h"
+
+#include "Common/Memory/Buffer2ViewAccessor.h"
+#include "Common/System/Checks.h"
+#include "Protocol/Rtcp/Parsing/RtcpUnknownApplicationDefinedPacket.h"
+#include "Rtcp/Parsing/RtcpParsingUtilities.h"
+
+#include <sstream>
+
+namespace tavrin {
+namespace protocol {
+namespace rtcp {
+namespace parsing {
+
+RtcpApplicationDefinedPacketReader::RtcpApplicationDefinedPacketReader(
+    std::shared_ptr<const RtcpSenderSsrcReader> senderSsrcReader,
+    std::shared_ptr<const RtcpUnknownPacketReader> unknownReader)
+    : senderSsrcReader_(std::move(senderSsrcReader)), unknownReader_(std::move(unknownReader)) {}
+
+bool RtcpApplicationDefinedPacketReader::TryRead(const RtcpHeader& header,
+                                                 const memory::Buffer2View<const uint8_t*>& view,
+                                                 std::shared_ptr<IRtcpPacket>* packet) const {
+    if (header.HasPadding()) {
+        return unknownReader_->TryRead(header, view, packet);
+    }
+    RtcpSenderSsrc senderSsrc;
+    if (!senderSsrcReader_->TryRead(view, &senderSsrc)) {
+        TAVRIN_DEBUG_ASSERT(false, "Unable to read sender ssrc");
+        return false;
+    }
+    return TryReadWithHeaderAndSsrc(header, senderSsrc, view.Slice(4, view.GetSize() - 4), packet);
+}
+
+bool RtcpApplicationDefinedPacketReader::TryReadWithHeaderAndSsrc(const RtcpHeader& header,
+                                                                  const RtcpSenderSsrc& senderSsrc,
+                                                                  const memory::Buffer2View<const uint8_t*>& view,
+                                                                  std::shared_ptr<IRtcpPacket>* packet) const {
+    if (header.HasPadding()) {
+        return unknownReader_->TryReadWithHeaderAndSsrc(header, senderSsrc, view, packet);
+    }
+    // The bytes the length field gives the packet after its sender SSRC: the name and the data.
+    const size_t body = 4 * static_cast<size_t>(header.length);
+    if (header.length < 2 || body - 4 > view.GetSize()) {
+        TAVRIN_DEBUG_ASSERT(false, "The length field of " << header << " claims [" << header.GetPacketLength()
+                                                          << "] bytes, [12] at least, and [" << 8 + view.GetSize()
+                                                          << "] remain");
+        return false;
+    }
+    RtcpApplicationDefinedPacketContent content;
+    content.header.rtcpHeader = header;
+    content.header.senderSsrc = senderSsrc;
+    memory::Buffer2ViewAccessor::ReadBytes(view, content.header.name.data(), 0, 4);
+    content.data = RtcpParsingUtilities::BufferOf(view.Slice(4, body - 8));
+    auto read = std::make_shared<RtcpUnknownApplicationDefinedPacket>(std::move(content));
+    if (!read->VerifyValid(nullptr)) {
+        std::ostringstream errors;
+        read->VerifyValid(&errors);
+        TAVRIN_DEBUG_ASSERT(false, "RtcpApplicationDefinedPacketReader::TryReadWithHeaderAndSsrc failed with error ["
+                                       << errors.str() << "] when reading packet [" << *read << "].");
+        return false;
+    }
+    *packet = std::move(read);
+    return true;
+}
+
+}  // namespace parsing
+}  // namespace rtcp
+}  // namespace protocol
+}  // namespace tavrin

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "Rtcp/Parsing/IRtcpPacketReader.h"
+#include "Rtcp/Parsing/RtcpSenderSsrcReader.h"
+#include "Rtcp/Parsing/RtcpUnknownPacketReader.h"
+
+#include <memory>
+
+namespace tavrin {
+namespace protocol {
+namespace rtcp {
+namespace parsing {
+
+// Reads an application-defined packet (payload type 204): the name and the data to the end of
+// the length field's extent. False, the packet untouched, when the length leaves no room for the
+// name or the extent reaches past the bytes present. A packet with the padding flag is kept
+// whole by the unknown-packet reader.
+class RtcpApplicationDefinedPacketReader final : public IRtcpPacketReader {
+public:
+    RtcpApplicationDefinedPacketReader(std::shared_ptr<const RtcpSenderSsrcReader> senderSsrcReader,
+                                       std::shared_ptr<const RtcpUnknownPacketReader> unknownReader);
+
+    bool TryRead(const RtcpHeader& header, const memory::Buffer2View<const uint8_t*>& view,
+                 std::shared_ptr<IRtcpPacket>* packet) const override;
+    bool TryReadWithHeaderAndSsrc(const RtcpHeader& header, const RtcpSenderSsrc& senderSsrc,
+                                  const memory::Buffer2View<const uint8_t*>& view,
+                                  std::shared_ptr<IRtcpPacket>* packet) const override;
+
+private:
+    const std::shared_ptr<const RtcpSenderSsrcReader> senderSsrcReader_;
+    const std::shared_ptr<const RtcpUnknownPacketReader> unknownReader_;
+};
+
+}  // namespace parsing
+}  // namespace rtcp
+}  // namespace protocol
+}  // namespace tavrin

@@ -27,6 +27,10 @@ public:
                                   std::shared_ptr<IRtcpPacket>* packet) const override;
 
 private:
+    // Format 15: a REMB, or kept whole.
+    bool TryReadApplicationLayerFeedback(const RtcpHeader& header, const RtcpSenderSsrc& senderSsrc,
+                                         const memory::Buffer2View<const uint8_t*>& view,
+                                         std::shared_ptr<IRtcpPacket>* packet) const;
     const std::shared_ptr<const RtcpSenderSsrcReader> senderSsrcReader_;
     const std::shared_ptr<const RtcpUnknownPacketReader> unknownReader_;
 };

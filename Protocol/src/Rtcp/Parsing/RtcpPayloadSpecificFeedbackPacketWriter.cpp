@@ -4,6 +4,7 @@
 #include "Common/System/Checks.h"
 #include "Protocol/Rtcp/Parsing/RtcpFullIntraRequestPacket.h"
 #include "Protocol/Rtcp/Parsing/RtcpPictureLossIndicationPacket.h"
+#include "Protocol/Rtcp/Parsing/RtcpReceiverEstimatedMaximumBitRatePacket.h"
 #include "Rtcp/Parsing/RtcpParsingUtilities.h"
 
 #include <sstream>
@@ -18,7 +19,8 @@ size_t RtcpPayloadSpecificFeedbackPacketWriter::AddToBuffer(const IRtcpPacket& p
                                                             size_t offset) const {
     const auto* pli = dynamic_cast<const RtcpPictureLossIndicationPacket*>(&packet);
     const auto* fir = dynamic_cast<const RtcpFullIntraRequestPacket*>(&packet);
-    if (pli == nullptr && fir == nullptr) {
+    const auto* remb = dynamic_cast<const RtcpReceiverEstimatedMaximumBitRatePacket*>(&packet);
+    if (pli == nullptr && fir == nullptr && remb == nullptr) {
         TAVRIN_DEBUG_ASSERT(false, "dynamic_pointer_cast<const IRtcpPayloadSpecificFeedbackPacket> failed.");
         return 0;
     }
@@ -36,7 +38,9 @@ size_t RtcpPayloadSpecificFeedbackPacketWriter::AddToBuffer(const IRtcpPacket& p
         return 0;
     }
     const RtcpPayloadSpecificFeedbackPacketHeader& header =
-        pli != nullptr ? pli->GetPayloadSpecificFeedbackPacketHeader() : fir->GetPayloadSpecificFeedbackPacketHeader();
+        pli != nullptr   ? pli->GetPayloadSpecificFeedbackPacketHeader()
+        : fir != nullptr ? fir->GetPayloadSpecificFeedbackPacketHeader()
+                         : remb->GetPayloadSpecificFeedbackPacketHeader();
     uint8_t fixed[RtcpPayloadSpecificFeedbackPacketHeader::kLength];
     fixed[0] = header.header.firstByte;
     fixed[1] = static_cast<uint8_t>(header.header.payloadType);
@@ -53,6 +57,18 @@ size_t RtcpPayloadSpecificFeedbackPacketWriter::AddToBuffer(const IRtcpPacket& p
             bytes[4] = entry.sequenceNumber;
             memory::Buffer2ViewAccessor::WriteBytes(view, offset + written, bytes, sizeof(bytes));
             written += sizeof(bytes);
+        }
+    }
+    if (remb != nullptr) {
+        uint8_t word[4] = {'R', 'E', 'M', 'B'};
+        memory::Buffer2ViewAccessor::WriteBytes(view, offset + written, word, sizeof(word));
+        RtcpParsingUtilities::PutUInt32(word, remb->GetNumSsrcAndTbr());
+        memory::Buffer2ViewAccessor::WriteBytes(view, offset + written + 4, word, sizeof(word));
+        written += RtcpReceiverEstimatedMaximumBitRatePacket::kFixedFciLength;
+        for (const auto& ssrc : remb->GetSsrcs()) {
+            RtcpParsingUtilities::PutUInt32(word, ssrc.GetValue());
+            memory::Buffer2ViewAccessor::WriteBytes(view, offset + written, word, sizeof(word));
+            written += sizeof(word);
         }
     }
     return written;

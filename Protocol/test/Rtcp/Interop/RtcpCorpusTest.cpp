@@ -9,6 +9,7 @@
 #include "Protocol/Rtcp/Parsing/RtcpGenericNackPacket.h"
 #include "Protocol/Rtcp/Parsing/RtcpGoodbyePacket.h"
 #include "Protocol/Rtcp/Parsing/RtcpPictureLossIndicationPacket.h"
+#include "Protocol/Rtcp/Parsing/RtcpReceiverEstimatedMaximumBitRatePacket.h"
 #include "Protocol/Rtcp/Parsing/RtcpReceiverReportPacket.h"
 #include "Protocol/Rtcp/Parsing/RtcpSenderReportPacket.h"
 #include "Protocol/Rtcp/Parsing/RtcpSourceDescriptionPacket.h"
@@ -252,9 +253,15 @@ TEST(RtcpCorpusTest, ReadsPictureLossIndicationsAndFullIntraRequests) {
     const auto twoMessage = ReadCorpusFile("pion_fir_two_entries.bin");
     const auto& two = PacketAt<RtcpFullIntraRequestPacket>(twoMessage, 0);
     EXPECT_EQ(two.GetEntries(), (std::vector<RtcpFullIntraRequest>{{0x12345678, 0x42, 0}, {0x98765432, 0x57, 0}}));
-    // REMB (application-layer feedback) has no class yet and is kept whole.
-    const auto remb = ReadCorpusFile("pion_remb_chrome.bin");
-    EXPECT_NE(dynamic_cast<const RtcpUnknownPacket*>(remb->GetPackets().at(0).get()), nullptr);
+    const auto rembMessage = ReadCorpusFile("pion_remb_chrome.bin");
+    const auto& remb = PacketAt<RtcpReceiverEstimatedMaximumBitRatePacket>(rembMessage, 0);
+    EXPECT_EQ(remb.GetPayloadSpecificFeedbackPacketHeader().senderSsrc.ssrcIdentifier, 1u);
+    EXPECT_EQ(remb.GetNumberOfSsrc(), 1u);
+    EXPECT_EQ(remb.GetMaxTbrExponent(), 6u);
+    EXPECT_EQ(remb.GetMantissa(), 139487u);
+    EXPECT_EQ(remb.GetBitRate(), 8927168u);
+    ASSERT_EQ(remb.GetSsrcs().size(), 1u);
+    EXPECT_EQ(remb.GetSsrcs()[0], 0x4874ed16u);
 }
 
 }  // namespace

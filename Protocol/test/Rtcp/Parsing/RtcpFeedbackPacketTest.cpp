@@ -8,11 +8,13 @@
 #include "Protocol/Rtcp/Parsing/RtcpFullIntraRequestPacket.h"
 #include "Protocol/Rtcp/Parsing/RtcpGenericNackPacketBuilder.h"
 #include "Protocol/Rtcp/Parsing/RtcpPictureLossIndicationPacketBuilder.h"
+#include "Protocol/Rtcp/Parsing/RtcpReceiverEstimatedMaximumBitRatePacket.h"
 #include "Protocol/Rtcp/Parsing/RtcpUnknownPacket.h"
 #include "Rtcp/Parsing/RtcpMessageReaderFactory.h"
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -45,8 +47,10 @@ const std::string kFeedbackCompound =
     " 81ce0002 11223344 55667788"
     // PSFB FMT 4 (FIR), length 6: media 0, entries (01020304, seq 5) and (0a0b0c0d, seq 6)
     " 84ce0006 11223344 00000000 01020304 05000000 0a0b0c0d 06000000"
-    // PSFB FMT 15 (application-layer feedback), kept whole
-    " 8fce0004 11223344 00000000 52454d42 01000001";
+    // PSFB FMT 15, REMB: one SSRC announced and none present, exponent 0, mantissa 1
+    " 8fce0004 11223344 00000000 52454d42 01000001"
+    // PSFB FMT 15 with another identifier, kept whole
+    " 8fce0004 11223344 00000000 41424344 01000001";
 // clang-format on
 
 class RtcpFeedbackPacketTest : public ::testing::Test {
@@ -75,7 +79,7 @@ TEST_F(RtcpFeedbackPacketTest, ReadsNacksAtEveryCutAndWritesTheCompoundBack) {
         const Buffer2 buffer = MakeFragmented(Split(bytes, {cut}));
         std::shared_ptr<RtcpDecryptedCompoundMessage> message;
         ASSERT_TRUE(reader.TryBuildMessage(View(buffer), 0, &message));
-        ASSERT_EQ(message->GetPackets().size(), 6u);
+        ASSERT_EQ(message->GetPackets().size(), 7u);
         const auto* nack = dynamic_cast<const RtcpGenericNackPacket*>(message->GetPackets()[1].get());
         ASSERT_NE(nack, nullptr);
         EXPECT_EQ(nack->GetSize(), 20u);
@@ -89,7 +93,14 @@ TEST_F(RtcpFeedbackPacketTest, ReadsNacksAtEveryCutAndWritesTheCompoundBack) {
         const auto* fir = dynamic_cast<const RtcpFullIntraRequestPacket*>(message->GetPackets()[4].get());
         ASSERT_NE(fir, nullptr);
         EXPECT_EQ(fir->GetEntries(), (std::vector<RtcpFullIntraRequest>{{0x01020304, 5, 0}, {0x0a0b0c0d, 6, 0}}));
-        EXPECT_NE(dynamic_cast<const RtcpUnknownPacket*>(message->GetPackets()[5].get()), nullptr);
+        const auto* remb =
+            dynamic_cast<const RtcpReceiverEstimatedMaximumBitRatePacket*>(message->GetPackets()[5].get());
+        ASSERT_NE(remb, nullptr);
+        EXPECT_EQ(remb->GetNumberOfSsrc(), 1u);
+        EXPECT_TRUE(remb->GetSsrcs().empty());
+        EXPECT_EQ(remb->GetBitRate(), 1u);
+        EXPECT_EQ(remb->GetSize(), 20u);
+        EXPECT_NE(dynamic_cast<const RtcpUnknownPacket*>(message->GetPackets()[6].get()), nullptr);
         Buffer2 written;
         ASSERT_TRUE(writer.TryWritePayloadToBuffer(message, &written));
         EXPECT_EQ(ToHex(BytesOf(written)), ToHex(bytes));
@@ -191,6 +202,8 @@ TEST_F(RtcpFeedbackPacketTest, RefusesFeedbackWhoseLengthsDoNotHold) {
         {"FIR without entries", "84ce0002 11223344 00000000"},
         {"FIR with half an entry", "84ce0003 11223344 00000000 01020304"},
         {"FIR whose entry reaches past the end", "84ce0004 11223344 00000000 01020304"},
+        {"REMB whose SSRC reaches past the end", "8fce0005 11223344 00000000 52454d42 011a20df"},
+        {"REMB after another packet, length past the end", "80c90001 11223344 8fce0006 11223344 00000000 52454d42 011a20df 55667788"},
     };
     // clang-format on
     for (const auto& test : cases) {
@@ -200,6 +213,31 @@ TEST_F(RtcpFeedbackPacketTest, RefusesFeedbackWhoseLengthsDoNotHold) {
         EXPECT_FALSE(Read(test.hex, &message));
         EXPECT_EQ(message, nullptr);
         EXPECT_GE(assertions.Count(), 1u);
+    }
+}
+
+TEST(RtcpReceiverEstimatedMaximumBitRateTest, BitRateIsMantissaTimesTwoToTheExponentSaturated) {
+    struct Case {
+        uint32_t exponent;
+        uint32_t mantissa;
+        uint64_t bitRate;
+    };
+    const Case cases[] = {
+        {0, 0, 0},
+        {6, 8415, 538560},
+        {63, 0, 0},
+        {46, 0x3ffff, uint64_t{0x3ffff} << 46},
+        {47, 0x3ffff, std::numeric_limits<uint64_t>::max()},
+        {63, 1, uint64_t{1} << 63},
+        {63, 2, std::numeric_limits<uint64_t>::max()},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.exponent);
+        const RtcpReceiverEstimatedMaximumBitRatePacket packet({}, 0x01000000 | test.exponent << 18 | test.mantissa,
+                                                               {});
+        EXPECT_EQ(packet.GetMaxTbrExponent(), test.exponent);
+        EXPECT_EQ(packet.GetMantissa(), test.mantissa);
+        EXPECT_EQ(packet.GetBitRate(), test.bitRate);
     }
 }
 

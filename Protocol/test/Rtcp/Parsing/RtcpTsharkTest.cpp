@@ -1,5 +1,5 @@
-// Compound RTCP our writer produces (a built receiver report; RR, SDES, PLI, APP and BYE read and
-// written again; built SR, RR with a block, NACK, PLI, SDES and BYE) dissected by tshark's RTCP dissector:
+// Compound RTCP our writer produces (a built receiver report; RR, SDES, PLI, APP, BYE and REMB read
+// and written again; built SR, RR with a block, NACK, PLI, SDES and BYE) dissected by tshark's RTCP dissector:
 // packet types, lengths and fields as written, and nothing malformed.
 #include "CommonTest/ExternalProcess.h"
 #include "CommonTest/FragmentedBytes.h"
@@ -43,7 +43,9 @@ const std::string kCompound =
     // APP subtype 0, name "TEST", 4 bytes of data
     " 80cc0003 11223344 54455354 01020304"
     // BYE: 11223344
-    " 81cb0001 11223344";
+    " 81cb0001 11223344"
+    // PSFB FMT 15 (REMB): one SSRC, 55667788, exponent 6, mantissa 139487
+    " 8fce0005 11223344 00000000 52454d42 011a20df 55667788";
 // clang-format on
 
 TEST(RtcpTsharkTest, DissectsOurCompoundPacketsWithoutComplaint) {
@@ -141,22 +143,25 @@ TEST(RtcpTsharkTest, DissectsOurCompoundPacketsWithoutComplaint) {
                                                             "-e",
                                                             "_ws.expert.severity",
                                                             "-e",
-                                                            "rtcp.sdes.text"});
+                                                            "rtcp.sdes.text",
+                                                            "-e",
+                                                            "rtcp.psfb.remb.fci.br_mantissa"});
     ASSERT_EQ(result.exitCode, 0) << result.errors;
     std::vector<std::string> lines;
     boost::algorithm::split(lines, boost::algorithm::trim_copy(result.output), boost::is_any_of("\n"));
     ASSERT_EQ(lines.size(), 3u) << result.output;
-    EXPECT_EQ(lines[0], "201|1|0x11223344||||||||") << result.output;
+    EXPECT_EQ(lines[0], "201|1|0x11223344|||||||||") << result.output;
     std::vector<std::string> fields;
     boost::algorithm::split(fields, lines[1], boost::is_any_of("|"));
-    ASSERT_EQ(fields.size(), 11u) << lines[1];
-    EXPECT_EQ(fields[0], "201,202,206,204,203");
-    EXPECT_EQ(fields[1], "1,3,2,3,1");
+    ASSERT_EQ(fields.size(), 12u) << lines[1];
+    EXPECT_EQ(fields[0], "201,202,206,204,203,206");
+    EXPECT_EQ(fields[1], "1,3,2,3,1,5");
     EXPECT_EQ(fields[8], "");
     EXPECT_EQ(fields[9], "");
     EXPECT_EQ(fields[10], "abcd");
+    EXPECT_EQ(fields[11], "139487");
     boost::algorithm::split(fields, lines[2], boost::is_any_of("|"));
-    ASSERT_EQ(fields.size(), 11u) << lines[2];
+    ASSERT_EQ(fields.size(), 12u) << lines[2];
     EXPECT_EQ(fields[0], "200,201,205,206,202,203");
     EXPECT_EQ(fields[1], "12,7,4,2,4,2");
     EXPECT_EQ(fields[3], "-3,-3");

@@ -179,10 +179,12 @@ TEST(RtcpTsharkTest, DissectsOurCompoundPacketsWithoutComplaint) {
 
 TEST(RtcpTsharkTest, DissectsOurBitRateFeedbackWithoutComplaint) {
     RtcpMessageReaderFactory factory(std::make_shared<memory::BufferFactory>());
-    // RR, then a TMMBN (RFC 5104 section 4.2.2) for 55667788 at 1,000,000 bit/s, overhead 30, kept whole.
+    // RR, then a TMMBN (RFC 5104 section 4.2.2) for 55667788 at 1,000,000 bit/s, overhead 30, kept whole,
+    // and a TVRN APP packet (bool a = true, uint16_t d = 258, one padding byte) read into its blocks.
     // The notification (format 30) is only raw FCI to tshark: 300,000 bit/s is exponent 2, mantissa 75000.
     const memory::Buffer2 tmmbn =
-        MakeFragmented({FromHex("80c90001 11223344 84cd0004 11223344 00000000 55667788 0fd0901e")});
+        MakeFragmented({FromHex("80c90001 11223344 84cd0004 11223344 00000000 55667788 0fd0901e"
+                                " 80cc0005 11223344 5456524e 00016101 01030164 02010200")});
     std::shared_ptr<RtcpDecryptedCompoundMessage> read;
     ASSERT_TRUE(factory.GetDecryptedCompoundMessageReader()->TryBuildMessage(memory::Buffer2View<const uint8_t*>(tmmbn),
                                                                              0, &read));
@@ -249,15 +251,20 @@ TEST(RtcpTsharkTest, DissectsOurBitRateFeedbackWithoutComplaint) {
                                                             "-e",
                                                             "_ws.malformed",
                                                             "-e",
-                                                            "_ws.expert.severity"});
+                                                            "_ws.expert.severity",
+                                                            "-e",
+                                                            "rtcp.app.name",
+                                                            "-e",
+                                                            "rtcp.app.data"});
     ASSERT_EQ(result.exitCode, 0) << result.errors;
     std::vector<std::string> lines;
     boost::algorithm::split(lines, boost::algorithm::trim_copy(result.output), boost::is_any_of("\n"));
     ASSERT_EQ(lines.size(), 2u) << result.output;
-    EXPECT_EQ(lines[0], "201,205|4|1,4|0x00000000|0x55667788|3|125000|30|||") << result.output;
+    EXPECT_EQ(lines[0], "201,205,204|4|1,4,5|0x00000000|0x55667788|3|125000|30||||TVRN|000161010103016402010200")
+        << result.output;
     EXPECT_EQ(lines[1],
               "201,205,205|3,30|1,6,5|0x00000000,0x11223344|0x55667788,0x01020304|5,0|78125,64000|30,30|"
-              "556677880a49f01e40000000||")
+              "556677880a49f01e40000000||||")
         << result.output;
 }
 

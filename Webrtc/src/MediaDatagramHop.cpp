@@ -41,12 +41,28 @@ bool MediaDatagramHop::TryHandOver(threading::IDispatcher& dispatcher, ProtocolT
     if (inline_) {
         Drain();
     } else if (schedule) {
-        dispatcher.Post([self = shared_from_this()] { self->Drain(); },
-                        "bool tavrin::webrtc::WebrtcUdpSocketMessageHandler::TryHandleRtpMessage(const "
-                        "memory::Buffer2View<uint8_t *> &, const std::shared_ptr<network::ISocketReaderWriter> &, "
-                        "const std::shared_ptr<network::SenderReceiverSocketAddressPair> &) const");
+        try {
+            Schedule(dispatcher);
+        } catch (const std::exception& e) {
+            // A dispatcher that refuses work must not leave the queue waiting for a drain that never comes.
+            // Nothing else was waiting (no drain was due), so the refused datagram is the only one.
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                drainScheduled_ = false;
+                pending_.clear();
+            }
+            TAVRIN_LOG_THROTTLED(logger_, Error, 2s) << "The socket's dispatcher refused the hop [" << e.what() << "]";
+            return false;
+        }
     }
     return true;
+}
+
+void MediaDatagramHop::Schedule(threading::IDispatcher& dispatcher) {
+    dispatcher.Post([self = shared_from_this()] { self->Drain(); },
+                    "bool tavrin::webrtc::WebrtcUdpSocketMessageHandler::TryHandleRtpMessage(const "
+                    "memory::Buffer2View<uint8_t *> &, const std::shared_ptr<network::ISocketReaderWriter> &, "
+                    "const std::shared_ptr<network::SenderReceiverSocketAddressPair> &) const");
 }
 
 size_t MediaDatagramHop::GetQueuedCount() const {

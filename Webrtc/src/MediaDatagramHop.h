@@ -45,6 +45,7 @@ private:
         std::shared_ptr<network::SenderReceiverSocketAddressPair> addresses;
     };
 
+    void Schedule(threading::IDispatcher& dispatcher);
     // On the dispatcher: hands every queued datagram to its manager.
     void Drain();
     void Handle(Datagram& datagram) const;

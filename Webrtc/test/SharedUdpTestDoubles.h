@@ -84,6 +84,9 @@ public:
         Post(std::move(work), description);
     }
     void Post(std::function<void()>&& work, const char* description) override {
+        if (refusing) {
+            throw std::runtime_error("dispatcher full");
+        }
         std::lock_guard<std::mutex> lock(mutex_);
         queue_.push_back(std::move(work));
         descriptions.push_back(description);
@@ -120,6 +123,7 @@ public:
     }
 
     std::atomic<bool> onDispatcher{false};
+    std::atomic<bool> refusing{false};
     std::vector<const char*> descriptions;
 
 private:

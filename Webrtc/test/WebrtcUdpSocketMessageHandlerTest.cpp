@@ -157,6 +157,18 @@ TEST(WebrtcUdpSocketMessageHandlerTest, QueueTowardsTheDispatcherIsCapped) {
     EXPECT_TRUE(f.Read(kRtp));
 }
 
+// A dispatcher that refuses the hop once does not leave the queue waiting for ever.
+TEST(WebrtcUdpSocketMessageHandlerTest, RefusedHopIsScheduledAgainWithTheNextDatagram) {
+    HandlerFixture f;
+    f.dispatcher->refusing = true;
+    EXPECT_FALSE(f.Read(kRtp));
+    f.dispatcher->refusing = false;
+    EXPECT_TRUE(f.Read(kRtcp));
+    EXPECT_EQ(f.dispatcher->RunAll(), 1u);
+    EXPECT_TRUE(f.rtp->packets.empty()) << "reported dropped, and dropped";
+    EXPECT_EQ(f.rtcp->packets, std::vector<Bytes>{kRtcp});
+}
+
 // Reads on one thread, the dispatcher on another: every datagram arrives once, in order.
 TEST(WebrtcUdpSocketMessageHandlerTest, ConcurrentReadsAndDrainsKeepOrder) {
     HandlerFixture f;

@@ -1,9 +1,11 @@
 #include "Rtp/Fec/FecMessageBuilder.h"
 
-#include "Common/Math/MathUtilities.h"
 #include "Common/Memory/Buffer2View.h"
 #include "Common/System/Checks.h"
 #include "Rtp/Fec/FecHeaderReader.h"
+#include "Rtp/Fec/FecXor.h"
+
+#include <algorithm>
 
 #include <cstring>
 
@@ -20,7 +22,8 @@ memory::Buffer2 FecMessageBuilder::CreateZeroedBuffer(size_t size) const {
 }
 
 void FecMessageBuilder::XorInto(const memory::Buffer2& data, uint8_t* destination, size_t size) const {
-    math::MathUtilities::Xor(memory::Buffer2View<const uint8_t*>(data), destination, size, destination, size);
+    const memory::Buffer2View<const uint8_t*> view(data);
+    FecXor::XorInto(destination, view, std::min<size_t>(view.GetSize(), size));
 }
 
 bool FecMessageBuilder::Finish(const uint8_t (&bits)[HeaderRecoveryBitStream::kSize], memory::Buffer2&& level0Payload,

@@ -1,11 +1,13 @@
 #include "Rtp/Fec/PayloadRecoveryCacheBuilder.h"
 
-#include "Common/Math/MathUtilities.h"
 #include "Common/Memory/Buffer2View.h"
 #include "Common/Memory/Buffer2ViewAccessor.h"
 #include "Common/System/Checks.h"
 #include "Rtp/Fec/FecHeaderWriter.h"
+#include "Rtp/Fec/FecXor.h"
 #include "Rtp/Fec/HeaderBitStringWriter.h"
+
+#include <algorithm>
 
 namespace tavrin {
 namespace protocol {
@@ -50,9 +52,8 @@ bool PayloadRecoveryCacheBuilder::TryBuildPayloadRecoveryCache(
                                                0, recoveredSize);
         for (const auto& payload : associates) {
             const memory::Buffer2& data = payload->GetBuffer2();
-            const memory::Buffer2View<const uint8_t*> view(data, 0,
-                                                           std::min(data.GetTotalSize(), uint64_t{recoveredSize}));
-            math::MathUtilities::Xor(view, destination, recoveredSize, destination, recoveredSize);
+            FecXor::XorInto(destination, memory::Buffer2View<const uint8_t*>(data),
+                            std::min<size_t>(data.GetTotalSize(), recoveredSize));
         }
     }
     cache->headerRecoveryBitStream = recoveredBits;

@@ -9,45 +9,45 @@ namespace bitrate {
 
 // Why a bit rate was chosen. 4 and 5 are unused.
 enum class BitRateSource : uint32_t {
-    kNone = 0,
-    kTmmbr = 1,
-    kAvailableBandwidth = 2,
-    kExcessiveRoundTripTime = 3,
-    kAboveAverageRoundTripTime = 6,
-    kBitRateIncreaseLimit = 7,
-    kMaximumBitRateLimit = 8,
-    kHighRoundTripTime = 9,
-    kElevatedRoundTripTime = 10,
-    kBitRateRealTimeCapacity = 11,
-    kOverride = 12,
-    kBitRateThresholdSwitching = 13,
+    None = 0,
+    Tmmbr = 1,
+    AvailableBandwidth = 2,
+    ExcessiveRoundTripTime = 3,
+    AboveAverageRoundTripTime = 6,
+    BitRateIncreaseLimit = 7,
+    MaximumBitRateLimit = 8,
+    HighRoundTripTime = 9,
+    ElevatedRoundTripTime = 10,
+    BitRateRealTimeCapacity = 11,
+    Override = 12,
+    BitRateThresholdSwitching = 13,
 };
 
 inline std::ostream& operator<<(std::ostream& stream, BitRateSource value) {
     switch (value) {
-        case BitRateSource::kNone:
+        case BitRateSource::None:
             return stream << "None";
-        case BitRateSource::kTmmbr:
+        case BitRateSource::Tmmbr:
             return stream << "Tmmbr";
-        case BitRateSource::kAvailableBandwidth:
+        case BitRateSource::AvailableBandwidth:
             return stream << "AvailableBandwidth";
-        case BitRateSource::kExcessiveRoundTripTime:
+        case BitRateSource::ExcessiveRoundTripTime:
             return stream << "ExcessiveRoundTripTime";
-        case BitRateSource::kAboveAverageRoundTripTime:
+        case BitRateSource::AboveAverageRoundTripTime:
             return stream << "AboveAverageRoundTripTime";
-        case BitRateSource::kBitRateIncreaseLimit:
+        case BitRateSource::BitRateIncreaseLimit:
             return stream << "BitRateIncreaseLimit";
-        case BitRateSource::kMaximumBitRateLimit:
+        case BitRateSource::MaximumBitRateLimit:
             return stream << "MaximumBitRateLimit";
-        case BitRateSource::kHighRoundTripTime:
+        case BitRateSource::HighRoundTripTime:
             return stream << "HighRoundTripTime";
-        case BitRateSource::kElevatedRoundTripTime:
+        case BitRateSource::ElevatedRoundTripTime:
             return stream << "ElevatedRoundTripTime";
-        case BitRateSource::kBitRateRealTimeCapacity:
+        case BitRateSource::BitRateRealTimeCapacity:
             return stream << "BitRateRealTimeCapacity";
-        case BitRateSource::kOverride:
+        case BitRateSource::Override:
             return stream << "Override";
-        case BitRateSource::kBitRateThresholdSwitching:
+        case BitRateSource::BitRateThresholdSwitching:
             return stream << "BitRateThresholdSwitching";
     }
     return stream << "[Unknown tavrin::protocol::bitrate::BitRateSource=" << static_cast<uint32_t>(value) << "]";

@@ -82,7 +82,7 @@ void BitRateController::HandleBitRateCalculationEvent(const IBitRateCalculationE
         }
     }
     const std::chrono::microseconds now = timeProvider_->GetSteadyClockTimePoint().time_since_epoch();
-    BitRateSource source = BitRateSource::kNone;
+    BitRateSource source = BitRateSource::None;
     uint64_t bitRate = 0;
     try {
         if (!strategy_->TryUpdateBitRate(now, data.SenderSsrc, data.Summary, currentBitRate_, &source, &bitRate)) {

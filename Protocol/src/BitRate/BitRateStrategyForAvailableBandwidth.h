@@ -12,7 +12,7 @@ public:
     bool TryUpdateBitRate(const std::chrono::microseconds&, uint32_t, const BitRateSummary& summary,
                           const BitRateValue&, BitRateSource* source, uint64_t* bitRate) override {
         *bitRate = summary.AvailableBitRate.BitsPerSecond;
-        *source = BitRateSource::kAvailableBandwidth;
+        *source = BitRateSource::AvailableBandwidth;
         return true;
     }
 };

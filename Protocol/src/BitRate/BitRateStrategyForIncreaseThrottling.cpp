@@ -43,7 +43,7 @@ bool BitRateStrategyForIncreaseThrottling::TryUpdateBitRate(const std::chrono::m
     const uint64_t cap = limit > 0 ? static_cast<uint64_t>(limit) : 0;
     if (*bitRate > cap) {
         *bitRate = cap;
-        *source = BitRateSource::kBitRateIncreaseLimit;
+        *source = BitRateSource::BitRateIncreaseLimit;
     }
     return true;
 }

@@ -13,7 +13,7 @@ public:
                           const BitRateValue&, BitRateSource* source, uint64_t* bitRate) override {
         if (*bitRate > summary.MaximalTemporaryBitRate.BitsPerSecond) {
             *bitRate = summary.MaximalTemporaryBitRate.BitsPerSecond;
-            *source = BitRateSource::kTmmbr;
+            *source = BitRateSource::Tmmbr;
         }
         return true;
     }

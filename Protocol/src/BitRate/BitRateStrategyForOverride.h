@@ -13,7 +13,7 @@ public:
                           const BitRateValue&, BitRateSource* source, uint64_t* bitRate) override {
         if (*bitRate > summary.OverrideBitRate.BitsPerSecond) {
             *bitRate = summary.OverrideBitRate.BitsPerSecond;
-            *source = BitRateSource::kOverride;
+            *source = BitRateSource::Override;
         }
         return true;
     }

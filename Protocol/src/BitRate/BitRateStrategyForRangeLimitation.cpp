@@ -9,17 +9,17 @@ namespace bitrate {
 bool BitRateStrategyForRangeLimitation::TryUpdateBitRate(const std::chrono::microseconds&, uint32_t,
                                                          const BitRateSummary&, const BitRateValue&,
                                                          BitRateSource* source, uint64_t* bitRate) {
-    if (*source == BitRateSource::kOverride) {
+    if (*source == BitRateSource::Override) {
         return true;
     }
     if (*bitRate < minimumBitRate_) {
-        TAVRIN_DEBUG_ASSERT(*source != BitRateSource::kNone, "Missing bit rate source while reaching minimum bit rate");
+        TAVRIN_DEBUG_ASSERT(*source != BitRateSource::None, "Missing bit rate source while reaching minimum bit rate");
         *bitRate = minimumBitRate_;
         return true;
     }
     if (*bitRate > maximumBitRate_) {
         *bitRate = maximumBitRate_;
-        *source = BitRateSource::kMaximumBitRateLimit;
+        *source = BitRateSource::MaximumBitRateLimit;
     }
     return true;
 }

@@ -97,7 +97,7 @@ bool BitRateStrategyForRealTimeBitRateCapacity::TryUpdateBitRate(const std::chro
         realTimeSamples_.push_back({rtt, lastBitRate});
         RecomputeStatistics();
     }
-    if (*source == BitRateSource::kOverride) {
+    if (*source == BitRateSource::Override) {
         return true;
     }
     uint64_t capacity = std::numeric_limits<uint64_t>::max();
@@ -110,7 +110,7 @@ bool BitRateStrategyForRealTimeBitRateCapacity::TryUpdateBitRate(const std::chro
 
     bool hasCandidate = false;
     double candidate = 0;
-    BitRateSource candidateSource = BitRateSource::kNone;
+    BitRateSource candidateSource = BitRateSource::None;
     const auto e = static_cast<double>(capacity);
     const auto last = static_cast<double>(lastBitRate);
     const auto r = static_cast<double>(rtt);
@@ -122,22 +122,22 @@ bool BitRateStrategyForRealTimeBitRateCapacity::TryUpdateBitRate(const std::chro
         if (rtt > initialTargetRealTimeRtt_) {
             initialTargetExceeded_ = true;
             candidate = std::min(aboveHigherThresholdMultiplier_ * e, aboveHigherThresholdMultiplier_ * last);
-            candidateSource = BitRateSource::kExcessiveRoundTripTime;
+            candidateSource = BitRateSource::ExcessiveRoundTripTime;
         } else if (rtt < normalOperationRealTimeRtt_ && mean < static_cast<double>(normalOperationRealTimeRtt_)) {
             candidate = std::max(fastStartIncreaseMultiplier_ * last, e);
-            candidateSource = BitRateSource::kBitRateRealTimeCapacity;
+            candidateSource = BitRateSource::BitRateRealTimeCapacity;
         } else if (r > mean + 3 * sd) {
             candidate = std::min(aboveHigherThresholdMultiplier_ * e, aboveHigherThresholdMultiplier_ * last);
-            candidateSource = BitRateSource::kHighRoundTripTime;
+            candidateSource = BitRateSource::HighRoundTripTime;
         } else if (r > mean + 2 * sd) {
             candidate = aboveMiddleThresholdMultiplier_ * last;
-            candidateSource = BitRateSource::kElevatedRoundTripTime;
+            candidateSource = BitRateSource::ElevatedRoundTripTime;
         } else if (r > mean + sd) {
             candidate = aboveLowerThresholdMultiplier_ * last;
-            candidateSource = BitRateSource::kElevatedRoundTripTime;
+            candidateSource = BitRateSource::ElevatedRoundTripTime;
         } else if (proposal >= capacity || (r > mean && e * 0.5 <= static_cast<double>(proposal))) {
             candidate = std::min(increaseMultiplier_ * e, increaseMultiplier_ * last);
-            candidateSource = BitRateSource::kBitRateRealTimeCapacity;
+            candidateSource = BitRateSource::BitRateRealTimeCapacity;
         } else {
             hasCandidate = false;
         }
@@ -145,7 +145,7 @@ bool BitRateStrategyForRealTimeBitRateCapacity::TryUpdateBitRate(const std::chro
     if (index <= startupSampleInterval_ && rtt > initialTargetRealTimeRtt_) {
         hasCandidate = true;
         candidate = std::min(excessiveStartupMultiplier_ * last, static_cast<double>(proposal));
-        candidateSource = BitRateSource::kExcessiveRoundTripTime;
+        candidateSource = BitRateSource::ExcessiveRoundTripTime;
     }
     // A negative or NaN candidate (from a bad multiplier) never reaches the conversion.
     if (hasCandidate && candidate < static_cast<double>(proposal)) {

@@ -32,7 +32,7 @@ BitRateStrategyForTimeThrottling::BitRateStrategyForTimeThrottling(const TimeThr
 bool BitRateStrategyForTimeThrottling::TryUpdateBitRate(const std::chrono::microseconds& now, uint32_t,
                                                         const BitRateSummary&, const BitRateValue& current,
                                                         BitRateSource* source, uint64_t* bitRate) {
-    if (*source == BitRateSource::kOverride) {
+    if (*source == BitRateSource::Override) {
         return true;
     }
     const int64_t wait = *bitRate < current.BitsPerSecond ? minIntervalDown_ : minIntervalUp_;

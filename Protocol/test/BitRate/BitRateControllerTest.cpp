@@ -79,7 +79,7 @@ protected:
                     if (proposal == 0) {
                         return false;
                     }
-                    *source = BitRateSource::kAvailableBandwidth;
+                    *source = BitRateSource::AvailableBandwidth;
                     *bitRate = proposal;
                     return true;
                 });
@@ -112,9 +112,9 @@ TEST_F(BitRateControllerTest, ReportsEveryAcceptedDecisionAndNothingOnAVeto) {
         event_->Trigger(Data());
     }
     // The same value twice is reported twice; the veto leaves value and time stamp alone.
-    EXPECT_EQ(handler_->decisions, (std::vector<Decision>{{BitRateSource::kAvailableBandwidth, 300000},
-                                                          {BitRateSource::kAvailableBandwidth, 300000},
-                                                          {BitRateSource::kAvailableBandwidth, 400000}}));
+    EXPECT_EQ(handler_->decisions, (std::vector<Decision>{{BitRateSource::AvailableBandwidth, 300000},
+                                                          {BitRateSource::AvailableBandwidth, 300000},
+                                                          {BitRateSource::AvailableBandwidth, 400000}}));
     ASSERT_EQ(chains_.size(), 1u);
     const std::vector<BitRateValue>& seen = chains_[0]->seen;
     ASSERT_EQ(seen.size(), 4u);
@@ -153,11 +153,11 @@ TEST_F(BitRateControllerTest, CompositeRunsInOrderOverOneProposalAndStopsAtTheFi
             [&order, name, pass, factor](const BitRateValue&, BitRateSource* source, uint64_t* bitRate) {
                 order.push_back(name);
                 *bitRate = *bitRate * factor + 1;
-                *source = BitRateSource::kTmmbr;
+                *source = BitRateSource::Tmmbr;
                 return pass;
             });
     };
-    BitRateSource source = BitRateSource::kNone;
+    BitRateSource source = BitRateSource::None;
     uint64_t bitRate = 1;
     BitRateCompositeStrategy passing{link("a", true, 2), link("b", true, 10)};
     EXPECT_TRUE(passing.TryUpdateBitRate({}, 0, {}, {}, &source, &bitRate));
@@ -177,11 +177,11 @@ TEST_F(BitRateControllerTest, CompositeHandlerTellsEachHandlerInOrder) {
     const auto first = std::make_shared<RecordingHandler>();
     const auto second = std::make_shared<RecordingHandler>();
     CompositeBitRateControllerEventHandler composite{first, second};
-    composite.HandleBitRateChange(BitRateSource::kOverride, 123);
-    EXPECT_EQ(first->decisions, (std::vector<Decision>{{BitRateSource::kOverride, 123}}));
+    composite.HandleBitRateChange(BitRateSource::Override, 123);
+    EXPECT_EQ(first->decisions, (std::vector<Decision>{{BitRateSource::Override, 123}}));
     EXPECT_EQ(second->decisions, first->decisions);
     first->fail = true;
-    EXPECT_THROW(composite.HandleBitRateChange(BitRateSource::kOverride, 7), std::runtime_error);
+    EXPECT_THROW(composite.HandleBitRateChange(BitRateSource::Override, 7), std::runtime_error);
     EXPECT_EQ(second->decisions.size(), 1u);
 }
 
@@ -194,7 +194,7 @@ TEST_F(BitRateControllerTest, FailuresOfStrategiesAndHandlersStayInTheController
                 if (throwNow) {
                     throw std::runtime_error("strategy failed");
                 }
-                *source = BitRateSource::kOverride;
+                *source = BitRateSource::Override;
                 *bitRate = 1000;
                 return true;
             });
@@ -224,7 +224,7 @@ TEST_F(BitRateControllerTest, ARejectedFactoryOrAGoneControllerEndsTheRegistrati
 
 TEST(BitRateSourceTest, PrintsNamesAndUnknownValues) {
     std::ostringstream stream;
-    stream << BitRateSource::kExcessiveRoundTripTime << " " << static_cast<BitRateSource>(4) << " "
+    stream << BitRateSource::ExcessiveRoundTripTime << " " << static_cast<BitRateSource>(4) << " "
            << BitRateValue{std::chrono::microseconds(12), 34} << " " << std::optional<BitRateValue>();
     EXPECT_EQ(stream.str(),
               "ExcessiveRoundTripTime [Unknown tavrin::protocol::bitrate::BitRateSource=4] "

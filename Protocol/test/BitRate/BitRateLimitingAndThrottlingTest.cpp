@@ -61,19 +61,18 @@ TEST(BitRateLimitingTest, TheFirstLinksSetAndBoundTheProposal) {
     };
     const Case cases[] = {
         {"nothing limits: the maximum caps", kNoLimit, kNoLimit, kNoLimit, 100000, 2000000, 2000000,
-         BitRateSource::kMaximumBitRateLimit},
-        {"TMMBR below the available bit rate", 800000, 500000, kNoLimit, 100000, 2000000, 500000,
-         BitRateSource::kTmmbr},
+         BitRateSource::MaximumBitRateLimit},
+        {"TMMBR below the available bit rate", 800000, 500000, kNoLimit, 100000, 2000000, 500000, BitRateSource::Tmmbr},
         {"TMMBR equal: the source stays", 800000, 800000, kNoLimit, 100000, 2000000, 800000,
-         BitRateSource::kAvailableBandwidth},
+         BitRateSource::AvailableBandwidth},
         {"override below the minimum is not held to it", 800000, kNoLimit, 300000, 400000, 2000000, 300000,
-         BitRateSource::kOverride},
+         BitRateSource::Override},
         {"raised to the minimum, source kept", 100000, kNoLimit, kNoLimit, 400000, 2000000, 400000,
-         BitRateSource::kAvailableBandwidth},
+         BitRateSource::AvailableBandwidth},
         {"minimum above the maximum: below ends at the minimum", 100000, kNoLimit, kNoLimit, 500000, 300000, 500000,
-         BitRateSource::kAvailableBandwidth},
+         BitRateSource::AvailableBandwidth},
         {"minimum above the maximum: above ends at the maximum", 600000, kNoLimit, kNoLimit, 500000, 300000, 300000,
-         BitRateSource::kMaximumBitRateLimit},
+         BitRateSource::MaximumBitRateLimit},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -81,16 +80,16 @@ TEST(BitRateLimitingTest, TheFirstLinksSetAndBoundTheProposal) {
                                        std::make_shared<BitRateStrategyForMaximalTemporaryBitRate>(),
                                        std::make_shared<BitRateStrategyForOverride>(),
                                        std::make_shared<BitRateStrategyForRangeLimitation>(c.minimum, c.maximum)};
-        const Outcome outcome = Decide(chain, Summary(c.available, c.tmmbr, c.override), 0, BitRateSource::kNone);
+        const Outcome outcome = Decide(chain, Summary(c.available, c.tmmbr, c.override), 0, BitRateSource::None);
         EXPECT_TRUE(outcome.passed);
         EXPECT_EQ(outcome.bitRate, c.expected);
         EXPECT_EQ(outcome.source, c.source);
     }
     const tavrin::test::ExpectedDebugAssertions expected;
     BitRateStrategyForRangeLimitation range(400000, 2000000);
-    const Outcome noSource = Decide(range, {}, 1000, BitRateSource::kNone);
+    const Outcome noSource = Decide(range, {}, 1000, BitRateSource::None);
     EXPECT_EQ(noSource.bitRate, 400000u);
-    EXPECT_EQ(noSource.source, BitRateSource::kNone);
+    EXPECT_EQ(noSource.source, BitRateSource::None);
     EXPECT_EQ(expected.Count(), 1u);
 }
 
@@ -100,13 +99,13 @@ TEST(BitRateLimitingTest, UnlimitedUpdatesPassOnlyAfterALimitedOneAndThenOnlyNTi
                                              kNoLimit, kNoLimit, 400000,   kNoLimit};
     const std::vector<bool> passes = {false, true, true, true, true, false, false, true, true};
     for (size_t index = 0; index < proposals.size(); ++index) {
-        EXPECT_EQ(Decide(avoiding, {}, proposals[index], BitRateSource::kAvailableBandwidth).passed, passes[index])
+        EXPECT_EQ(Decide(avoiding, {}, proposals[index], BitRateSource::AvailableBandwidth).passed, passes[index])
             << index;
     }
     // The origin kind counts its maximum as unlimited.
     BitRateStrategyForAvoidingUnnecessaryUnlimitedUpdates origin(2000000, 27);
-    EXPECT_FALSE(Decide(origin, {}, 2000000, BitRateSource::kMaximumBitRateLimit).passed);
-    EXPECT_TRUE(Decide(origin, {}, 1999999, BitRateSource::kAvailableBandwidth).passed);
+    EXPECT_FALSE(Decide(origin, {}, 2000000, BitRateSource::MaximumBitRateLimit).passed);
+    EXPECT_TRUE(Decide(origin, {}, 1999999, BitRateSource::AvailableBandwidth).passed);
 
     EXPECT_EQ(BitRateStrategyForAvoidingUnnecessaryUnlimitedUpdates::CalculateAllowance(5000000, 190000), 27u);
     EXPECT_EQ(BitRateStrategyForAvoidingUnnecessaryUnlimitedUpdates::CalculateAllowance(5000000, 0), 1u);
@@ -149,14 +148,14 @@ TEST(BitRateThrottlingTest, TimeThrottlingMeasuresFromTheLastDecision) {
         bool passes;
     };
     const Case cases[] = {
-        {300, 800000, BitRateSource::kAvailableBandwidth, false},
-        {550, 800000, BitRateSource::kAvailableBandwidth, true},
-        {560, 800000, BitRateSource::kAvailableBandwidth, true},
-        {189, 1200000, BitRateSource::kTmmbr, false},
-        {190, 1200000, BitRateSource::kTmmbr, true},
-        {189, 1000000, BitRateSource::kTmmbr, false},
-        {190, 1000000, BitRateSource::kTmmbr, true},
-        {1, 10, BitRateSource::kOverride, true},
+        {300, 800000, BitRateSource::AvailableBandwidth, false},
+        {550, 800000, BitRateSource::AvailableBandwidth, true},
+        {560, 800000, BitRateSource::AvailableBandwidth, true},
+        {189, 1200000, BitRateSource::Tmmbr, false},
+        {190, 1200000, BitRateSource::Tmmbr, true},
+        {189, 1000000, BitRateSource::Tmmbr, false},
+        {190, 1000000, BitRateSource::Tmmbr, true},
+        {1, 10, BitRateSource::Override, true},
     };
     for (const Case& c : cases) {
         const Outcome outcome = Decide(throttling, {}, c.proposal, c.source, last, milliseconds(c.atMilliseconds));
@@ -182,20 +181,20 @@ TEST(BitRateThrottlingTest, IncreaseThrottlingCapsAtAMultipleOfTheLastFiveCurren
         BitRateSource source;
     };
     const Step steps[] = {
-        {1000000, 2000000, 1350000, BitRateSource::kBitRateIncreaseLimit},
-        {1000000, 900000, 900000, BitRateSource::kAvailableBandwidth},
-        {400000, 2000000, 1350000, BitRateSource::kBitRateIncreaseLimit},  // 1000000 still among the last five
-        {400000, 2000000, 1350000, BitRateSource::kBitRateIncreaseLimit},
-        {400000, 2000000, 1350000, BitRateSource::kBitRateIncreaseLimit},
-        {400000, 2000000, 1350000, BitRateSource::kBitRateIncreaseLimit},
-        {400000, 2000000, 540000, BitRateSource::kBitRateIncreaseLimit},  // now only 400000s remain
-        {400000, 2000000, 540000, BitRateSource::kBitRateIncreaseLimit},
-        {400000, 100, 100, BitRateSource::kOverride},
+        {1000000, 2000000, 1350000, BitRateSource::BitRateIncreaseLimit},
+        {1000000, 900000, 900000, BitRateSource::AvailableBandwidth},
+        {400000, 2000000, 1350000, BitRateSource::BitRateIncreaseLimit},  // 1000000 still among the last five
+        {400000, 2000000, 1350000, BitRateSource::BitRateIncreaseLimit},
+        {400000, 2000000, 1350000, BitRateSource::BitRateIncreaseLimit},
+        {400000, 2000000, 1350000, BitRateSource::BitRateIncreaseLimit},
+        {400000, 2000000, 540000, BitRateSource::BitRateIncreaseLimit},  // now only 400000s remain
+        {400000, 2000000, 540000, BitRateSource::BitRateIncreaseLimit},
+        {400000, 100, 100, BitRateSource::Override},
     };
     size_t index = 0;
     for (const Step& step : steps) {
         const BitRateSource in =
-            step.source == BitRateSource::kOverride ? BitRateSource::kOverride : BitRateSource::kAvailableBandwidth;
+            step.source == BitRateSource::Override ? BitRateSource::Override : BitRateSource::AvailableBandwidth;
         const Outcome outcome = Decide(throttling, {}, step.proposal, in, BitRateValue{{}, step.current});
         EXPECT_TRUE(outcome.passed);
         EXPECT_EQ(outcome.bitRate, step.expected) << "step " << index;
@@ -203,10 +202,10 @@ TEST(BitRateThrottlingTest, IncreaseThrottlingCapsAtAMultipleOfTheLastFiveCurren
         ++index;
     }
     BitRateStrategyForIncreaseThrottling half({{SdpXBitRateIncreaseThrottlingType::kAllowedIncMultiplier, 0.5}});
-    EXPECT_EQ(Decide(half, {}, 900000, BitRateSource::kAvailableBandwidth, BitRateValue{{}, 1000000}).bitRate, 500000u);
+    EXPECT_EQ(Decide(half, {}, 900000, BitRateSource::AvailableBandwidth, BitRateValue{{}, 1000000}).bitRate, 500000u);
     BitRateStrategyForIncreaseThrottling negative(
         {{SdpXBitRateIncreaseThrottlingType::kAllowedIncMultiplier, -std::numeric_limits<double>::infinity()}});
-    EXPECT_EQ(Decide(negative, {}, 900000, BitRateSource::kAvailableBandwidth, BitRateValue{{}, 1000000}).bitRate, 0u);
+    EXPECT_EQ(Decide(negative, {}, 900000, BitRateSource::AvailableBandwidth, BitRateValue{{}, 1000000}).bitRate, 0u);
 }
 
 }  // namespace

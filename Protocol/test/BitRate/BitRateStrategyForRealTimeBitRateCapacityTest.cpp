@@ -70,22 +70,22 @@ protected:
     std::unique_ptr<BitRateStrategyForRealTimeBitRateCapacity> strategy_;
 };
 
-constexpr BitRateSource kIn = BitRateSource::kAvailableBandwidth;
+constexpr BitRateSource kIn = BitRateSource::AvailableBandwidth;
 
 TEST_F(RealTimeCapacityTest, StartUpCutsExcessiveRoundTripTimesBeforeAnySampleCounts) {
     Use(Defaults());
     RunAll({
         {"first call: start-up cut to half the last bit rate", 300, 1000000, 1200000, kIn, 500000,
-         BitRateSource::kExcessiveRoundTripTime},
+         BitRateSource::ExcessiveRoundTripTime},
         {"second and third calls add no sample", 100, 500000, 600000, kIn, 600000, kIn},
         {"", 100, 600000, 700000, kIn, 700000, kIn},
         // 1.005 x 700000 is just below 703500 in binary; the candidate is truncated.
         {"fourth call: first sample, increase capped at 1.005 x capacity", 100, 700000, 800000, kIn, 703499,
-         BitRateSource::kBitRateRealTimeCapacity},
+         BitRateSource::BitRateRealTimeCapacity},
         {"round-trip time on the target counts as real time", 200, 703500, 703500, kIn, 703500, kIn},
         {"one millisecond above: start-up cut, flag stays clear", 201, 703500, 703500, kIn, 351750,
-         BitRateSource::kExcessiveRoundTripTime},
-        {"override passes untouched", 150, 351750, 900000, BitRateSource::kOverride, 900000, BitRateSource::kOverride},
+         BitRateSource::ExcessiveRoundTripTime},
+        {"override passes untouched", 150, 351750, 900000, BitRateSource::Override, 900000, BitRateSource::Override},
         {"a proposal of 0 stays 0", 201, 351750, 0, kIn, 0, kIn},
     });
 }
@@ -100,9 +100,9 @@ TEST_F(RealTimeCapacityTest, AfterStartUpActsOnlyOnceTheTargetWasExceededAboveCa
         {"sample (50 ms, 1000 kbps)", 50, 1000000, 1000000, kIn, 1000000, kIn},
         {"excessive, but at or below capacity: left alone", 250, 1000000, 1000000, kIn, 1000000, kIn},
         {"excessive above capacity: 0.9 x capacity, flag set", 250, 1000000, 1100000, kIn, 900000,
-         BitRateSource::kExcessiveRoundTripTime},
+         BitRateSource::ExcessiveRoundTripTime},
         {"fast start: max(1.05 x last, capacity)", 50, 900000, 2000000, kIn, 1000000,
-         BitRateSource::kBitRateRealTimeCapacity},
+         BitRateSource::BitRateRealTimeCapacity},
         {"a candidate above the proposal changes nothing", 50, 1000000, 990000, kIn, 990000, kIn},
     });
 }
@@ -112,12 +112,12 @@ TEST_F(RealTimeCapacityTest, AfterStartUpActsOnlyOnceTheTargetWasExceededAboveCa
 TEST_F(RealTimeCapacityTest, CutsByHowFarTheRoundTripTimeRisesAboveItsHistory) {
     const Step cases[] = {
         {"110 ms, within one deviation: increase capped", 110, 1000000, 1200000, kIn, 1004999,
-         BitRateSource::kBitRateRealTimeCapacity},
+         BitRateSource::BitRateRealTimeCapacity},
         {"50 ms with a 97.5 ms mean: no fast start, capped", 50, 1000000, 1200000, kIn, 1004999,
-         BitRateSource::kBitRateRealTimeCapacity},
-        {"130 ms: more than one deviation", 130, 1000000, 1000000, kIn, 980000, BitRateSource::kElevatedRoundTripTime},
-        {"150 ms: more than two deviations", 150, 1000000, 1000000, kIn, 950000, BitRateSource::kElevatedRoundTripTime},
-        {"170 ms: more than three deviations", 170, 1000000, 1000000, kIn, 900000, BitRateSource::kHighRoundTripTime},
+         BitRateSource::BitRateRealTimeCapacity},
+        {"130 ms: more than one deviation", 130, 1000000, 1000000, kIn, 980000, BitRateSource::ElevatedRoundTripTime},
+        {"150 ms: more than two deviations", 150, 1000000, 1000000, kIn, 950000, BitRateSource::ElevatedRoundTripTime},
+        {"170 ms: more than three deviations", 170, 1000000, 1000000, kIn, 900000, BitRateSource::HighRoundTripTime},
         {"below the mean and below capacity: nothing", 90, 1000000, 400000, kIn, 400000, kIn},
     };
     for (const Step& step : cases) {
@@ -128,7 +128,7 @@ TEST_F(RealTimeCapacityTest, CutsByHowFarTheRoundTripTimeRisesAboveItsHistory) {
         Use(parameters);
         Run({"the first call never adds a sample", 100, 1000000, 1000000, kIn, 1000000, kIn});
         Run({"seed", 100, 1000000, 1000000, kIn, 1000000, kIn});
-        Run({"exceed", 300, 1000000, 2000000, kIn, 900000, BitRateSource::kExcessiveRoundTripTime});
+        Run({"exceed", 300, 1000000, 2000000, kIn, 900000, BitRateSource::ExcessiveRoundTripTime});
         for (int index = 0; index < 19; ++index) {
             Run({"fill", 100, 1000000, 1000000, kIn, 1000000, kIn});
         }
@@ -144,14 +144,14 @@ TEST_F(RealTimeCapacityTest, TheWindowKeepsTwentySamplesSoCapacityCanFall) {
     Use(parameters);
     Run({"the first call never adds a sample", 50, 2000000, 2000000, kIn, 2000000, kIn});
     Run({"sample at 2000 kbps", 50, 2000000, 2000000, kIn, 2000000, kIn});
-    Run({"exceed", 300, 2000000, 3000000, kIn, 1800000, BitRateSource::kExcessiveRoundTripTime});
+    Run({"exceed", 300, 2000000, 3000000, kIn, 1800000, BitRateSource::ExcessiveRoundTripTime});
     for (int index = 0; index < 18; ++index) {
         Run({"fill", 50, 1000000, 500000, kIn, 500000, kIn});
     }
     Run({"twentieth sample: capacity still 2000 kbps", 50, 1000000, 2500000, kIn, 2000000,
-         BitRateSource::kBitRateRealTimeCapacity});
+         BitRateSource::BitRateRealTimeCapacity});
     Run({"twenty-first: the 2000 kbps sample has left", 50, 1000000, 2500000, kIn, 1050000,
-         BitRateSource::kBitRateRealTimeCapacity});
+         BitRateSource::BitRateRealTimeCapacity});
 }
 
 TEST_F(RealTimeCapacityTest, ConfigurationMustHoldEveryKeyWithItsKind) {
@@ -184,7 +184,7 @@ TEST_F(RealTimeCapacityTest, BadMultipliersNeverWrapTheBitRate) {
     parameters[Key::kIncreaseMultiplier] = std::numeric_limits<double>::quiet_NaN();
     const tavrin::test::ExpectedDebugAssertions expected;
     Use(parameters);
-    Run({"negative start-up cut", 300, 1000000, 1200000, kIn, 0, BitRateSource::kExcessiveRoundTripTime});
+    Run({"negative start-up cut", 300, 1000000, 1200000, kIn, 0, BitRateSource::ExcessiveRoundTripTime});
     Run({"", 100, 1000000, 1200000, kIn, 1200000, kIn});
     Run({"", 100, 1000000, 1200000, kIn, 1200000, kIn});
     Run({"NaN cap leaves the proposal", 100, 1000000, 1200000, kIn, 1200000, kIn});

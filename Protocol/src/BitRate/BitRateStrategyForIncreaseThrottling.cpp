@@ -10,17 +10,20 @@ namespace tavrin {
 namespace protocol {
 namespace bitrate {
 
+namespace {
+constexpr const char* kKeyTypeName = "tavrin::protocol::sdp::SdpXBitRateIncreaseThrottlingType";
+}  // namespace
+
 double BitRateStrategyForIncreaseThrottling::GetValueFromConfig(const IncreaseThrottlingParameters& configuration,
-                                                                SdpXBitRateIncreaseThrottlingType key) {
+                                                                sdp::SdpXBitRateIncreaseThrottlingType key) {
     const auto found = configuration.find(key);
     if (found == configuration.end()) {
-        std::ostringstream table;
-        const char* separator = "";
-        for (const auto& entry : configuration) {
-            table << separator << entry.first << "=" << std::get<double>(entry.second);
-            separator = ", ";
-        }
-        TAVRIN_FAIL("[" << key << "] must be in configuration map [" << table.str() << "]");
+        std::ostringstream text;
+        text << "[";
+        PrintParameterKey(text, key, kKeyTypeName);
+        text << "] must be in configuration map [";
+        PrintParameterTable(text, configuration, kKeyTypeName);
+        TAVRIN_FAIL(text.str() << "]");
     }
     return std::get<double>(found->second);
 }
@@ -28,7 +31,7 @@ double BitRateStrategyForIncreaseThrottling::GetValueFromConfig(const IncreaseTh
 BitRateStrategyForIncreaseThrottling::BitRateStrategyForIncreaseThrottling(
     const IncreaseThrottlingParameters& configuration)
     : allowedIncreaseMultiplier_(
-          GetValueFromConfig(configuration, SdpXBitRateIncreaseThrottlingType::kAllowedIncMultiplier)),
+          GetValueFromConfig(configuration, sdp::SdpXBitRateIncreaseThrottlingType::kAllowedIncMultiplier)),
       recentBitRates_(kRecentBitRateCapacity) {}
 
 bool BitRateStrategyForIncreaseThrottling::TryUpdateBitRate(const std::chrono::microseconds&, uint32_t,

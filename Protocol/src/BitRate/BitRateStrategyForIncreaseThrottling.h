@@ -1,7 +1,7 @@
 #pragma once
 
+#include "Protocol/BitRate/BitRateStrategyParameters.h"
 #include "Protocol/BitRate/IBitRateStrategy.h"
-#include "Protocol/BitRate/SdpXBitRateThrottlingTypes.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -22,7 +22,7 @@ public:
     explicit BitRateStrategyForIncreaseThrottling(const IncreaseThrottlingParameters& configuration);
 
     static double GetValueFromConfig(const IncreaseThrottlingParameters& configuration,
-                                     SdpXBitRateIncreaseThrottlingType key);
+                                     sdp::SdpXBitRateIncreaseThrottlingType key);
 
     bool TryUpdateBitRate(const std::chrono::microseconds& now, uint32_t senderSsrc, const BitRateSummary& summary,
                           const BitRateValue& current, BitRateSource* source, uint64_t* bitRate) override;

@@ -15,7 +15,8 @@ namespace bitrate {
 namespace {
 
 constexpr std::chrono::seconds kLogInterval{2};
-using Key = SdpXBitRateRealTimeBrCapacityType;
+using Key = sdp::SdpXBitRateRealTimeBrCapacityType;
+constexpr const char* kKeyTypeName = "tavrin::protocol::sdp::SdpXBitRateRealTimeBrCapacityType";
 
 int64_t Microseconds(std::chrono::milliseconds value) {
     return std::chrono::duration_cast<std::chrono::microseconds>(value).count();
@@ -25,26 +26,25 @@ int64_t Microseconds(std::chrono::milliseconds value) {
 
 template <typename T>
 T BitRateStrategyForRealTimeBitRateCapacity::GetValueFromConfig(const RealTimeBrCapacityParameters& configuration,
-                                                                SdpXBitRateRealTimeBrCapacityType key) {
+                                                                sdp::SdpXBitRateRealTimeBrCapacityType key) {
     const auto found = configuration.find(key);
     if (found == configuration.end()) {
-        std::ostringstream table;
-        const char* separator = "";
-        for (const auto& entry : configuration) {
-            table << separator << entry.first << "=" << entry.second;
-            separator = ", ";
-        }
-        TAVRIN_FAIL("[" << key << "] must be in configuration map [" << table.str() << "]");
+        std::ostringstream text;
+        text << "[";
+        PrintParameterKey(text, key, kKeyTypeName);
+        text << "] must be in configuration map [";
+        PrintParameterTable(text, configuration, kKeyTypeName);
+        TAVRIN_FAIL(text.str() << "]");
     }
     return std::get<T>(found->second);
 }
 
 template unsigned long BitRateStrategyForRealTimeBitRateCapacity::GetValueFromConfig<unsigned long>(
-    const RealTimeBrCapacityParameters&, SdpXBitRateRealTimeBrCapacityType);
+    const RealTimeBrCapacityParameters&, sdp::SdpXBitRateRealTimeBrCapacityType);
 template double BitRateStrategyForRealTimeBitRateCapacity::GetValueFromConfig<double>(
-    const RealTimeBrCapacityParameters&, SdpXBitRateRealTimeBrCapacityType);
+    const RealTimeBrCapacityParameters&, sdp::SdpXBitRateRealTimeBrCapacityType);
 template std::chrono::milliseconds BitRateStrategyForRealTimeBitRateCapacity::GetValueFromConfig<
-    std::chrono::milliseconds>(const RealTimeBrCapacityParameters&, SdpXBitRateRealTimeBrCapacityType);
+    std::chrono::milliseconds>(const RealTimeBrCapacityParameters&, sdp::SdpXBitRateRealTimeBrCapacityType);
 
 BitRateStrategyForRealTimeBitRateCapacity::BitRateStrategyForRealTimeBitRateCapacity(
     uint32_t ssrc, const RealTimeBrCapacityParameters& configuration, const std::shared_ptr<logging::Logger>& logger)

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Common/Logging/Logger.h"
+#include "Protocol/BitRate/BitRateStrategyParameters.h"
 #include "Protocol/BitRate/IBitRateStrategy.h"
-#include "Protocol/BitRate/SdpXBitRateRealTimeBrCapacityType.h"
 
 #include <chrono>
 #include <cmath>
@@ -31,7 +31,7 @@ public:
 
     template <typename T>
     static T GetValueFromConfig(const RealTimeBrCapacityParameters& configuration,
-                                SdpXBitRateRealTimeBrCapacityType key);
+                                sdp::SdpXBitRateRealTimeBrCapacityType key);
 
     bool TryUpdateBitRate(const std::chrono::microseconds& now, uint32_t senderSsrc, const BitRateSummary& summary,
                           const BitRateValue& current, BitRateSource* source, uint64_t* bitRate) override;

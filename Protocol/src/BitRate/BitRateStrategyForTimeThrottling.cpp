@@ -8,25 +8,28 @@ namespace tavrin {
 namespace protocol {
 namespace bitrate {
 
+namespace {
+constexpr const char* kKeyTypeName = "tavrin::protocol::sdp::SdpXBitRateTimeThrottlingType";
+}  // namespace
+
 std::chrono::milliseconds BitRateStrategyForTimeThrottling::GetValueFromConfig(
-    const TimeThrottlingParameters& configuration, SdpXBitRateTimeThrottlingType key) {
+    const TimeThrottlingParameters& configuration, sdp::SdpXBitRateTimeThrottlingType key) {
     const auto found = configuration.find(key);
     if (found == configuration.end()) {
-        std::ostringstream table;
-        const char* separator = "";
-        for (const auto& entry : configuration) {
-            table << separator << entry.first << "=" << std::get<std::chrono::milliseconds>(entry.second).count()
-                  << "ms";
-            separator = ", ";
-        }
-        TAVRIN_FAIL("[" << key << "] must be in configuration map [" << table.str() << "]");
+        std::ostringstream text;
+        text << "[";
+        PrintParameterKey(text, key, kKeyTypeName);
+        text << "] must be in configuration map [";
+        PrintParameterTable(text, configuration, kKeyTypeName);
+        TAVRIN_FAIL(text.str() << "]");
     }
     return std::get<std::chrono::milliseconds>(found->second);
 }
 
 BitRateStrategyForTimeThrottling::BitRateStrategyForTimeThrottling(const TimeThrottlingParameters& configuration)
-    : minIntervalUp_(GetValueFromConfig(configuration, SdpXBitRateTimeThrottlingType::kMinIntervalUp).count() * 1000),
-      minIntervalDown_(GetValueFromConfig(configuration, SdpXBitRateTimeThrottlingType::kMinIntervalDown).count() *
+    : minIntervalUp_(GetValueFromConfig(configuration, sdp::SdpXBitRateTimeThrottlingType::kMinIntervalUp).count() *
+                     1000),
+      minIntervalDown_(GetValueFromConfig(configuration, sdp::SdpXBitRateTimeThrottlingType::kMinIntervalDown).count() *
                        1000) {}
 
 bool BitRateStrategyForTimeThrottling::TryUpdateBitRate(const std::chrono::microseconds& now, uint32_t,

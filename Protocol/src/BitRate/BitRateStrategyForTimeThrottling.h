@@ -1,7 +1,7 @@
 #pragma once
 
+#include "Protocol/BitRate/BitRateStrategyParameters.h"
 #include "Protocol/BitRate/IBitRateStrategy.h"
-#include "Protocol/BitRate/SdpXBitRateThrottlingTypes.h"
 
 #include <cstdint>
 
@@ -17,7 +17,7 @@ public:
     explicit BitRateStrategyForTimeThrottling(const TimeThrottlingParameters& configuration);
 
     static std::chrono::milliseconds GetValueFromConfig(const TimeThrottlingParameters& configuration,
-                                                        SdpXBitRateTimeThrottlingType key);
+                                                        sdp::SdpXBitRateTimeThrottlingType key);
 
     bool TryUpdateBitRate(const std::chrono::microseconds& now, uint32_t senderSsrc, const BitRateSummary& summary,
                           const BitRateValue& current, BitRateSource* source, uint64_t* bitRate) override;

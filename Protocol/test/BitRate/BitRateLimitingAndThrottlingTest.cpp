@@ -138,8 +138,9 @@ TEST(BandwidthCalculatorTest, SteadyStateTcpModelLessTheReserve) {
 }
 
 TEST(BitRateThrottlingTest, TimeThrottlingMeasuresFromTheLastDecision) {
-    BitRateStrategyForTimeThrottling throttling({{SdpXBitRateTimeThrottlingType::kMinIntervalUp, milliseconds(190)},
-                                                 {SdpXBitRateTimeThrottlingType::kMinIntervalDown, milliseconds(550)}});
+    BitRateStrategyForTimeThrottling throttling(
+        {{sdp::SdpXBitRateTimeThrottlingType::kMinIntervalUp, milliseconds(190)},
+         {sdp::SdpXBitRateTimeThrottlingType::kMinIntervalDown, milliseconds(550)}});
     const BitRateValue last{microseconds(0), 1000000};
     struct Case {
         int64_t atMilliseconds;
@@ -173,7 +174,8 @@ TEST(BitRateThrottlingTest, TimeThrottlingMeasuresFromTheLastDecision) {
 }
 
 TEST(BitRateThrottlingTest, IncreaseThrottlingCapsAtAMultipleOfTheLastFiveCurrentBitRates) {
-    BitRateStrategyForIncreaseThrottling throttling({{SdpXBitRateIncreaseThrottlingType::kAllowedIncMultiplier, 1.35}});
+    BitRateStrategyForIncreaseThrottling throttling(
+        {{sdp::SdpXBitRateIncreaseThrottlingType::kAllowedIncMultiplier, 1.35}});
     struct Step {
         uint64_t current;
         uint64_t proposal;
@@ -201,10 +203,10 @@ TEST(BitRateThrottlingTest, IncreaseThrottlingCapsAtAMultipleOfTheLastFiveCurren
         EXPECT_EQ(outcome.source, step.source) << "step " << index;
         ++index;
     }
-    BitRateStrategyForIncreaseThrottling half({{SdpXBitRateIncreaseThrottlingType::kAllowedIncMultiplier, 0.5}});
+    BitRateStrategyForIncreaseThrottling half({{sdp::SdpXBitRateIncreaseThrottlingType::kAllowedIncMultiplier, 0.5}});
     EXPECT_EQ(Decide(half, {}, 900000, BitRateSource::AvailableBandwidth, BitRateValue{{}, 1000000}).bitRate, 500000u);
     BitRateStrategyForIncreaseThrottling negative(
-        {{SdpXBitRateIncreaseThrottlingType::kAllowedIncMultiplier, -std::numeric_limits<double>::infinity()}});
+        {{sdp::SdpXBitRateIncreaseThrottlingType::kAllowedIncMultiplier, -std::numeric_limits<double>::infinity()}});
     EXPECT_EQ(Decide(negative, {}, 900000, BitRateSource::AvailableBandwidth, BitRateValue{{}, 1000000}).bitRate, 0u);
 }
 

@@ -14,7 +14,7 @@ namespace protocol {
 namespace bitrate {
 namespace {
 
-using Key = SdpXBitRateRealTimeBrCapacityType;
+using Key = sdp::SdpXBitRateRealTimeBrCapacityType;
 using std::chrono::milliseconds;
 
 // The default set of every controller kind.

@@ -48,6 +48,25 @@ public:
         return *this;
     }
 
+    // Given-header mode (a relay's): the range is exactly the protected payloads; base, mask length,
+    // mask and, when set, the protected data are taken as given.
+    FecPayloadBuilder& WithSequenceNumberBase(uint64_t value) {
+        sequenceNumberBase_ = value;
+        return *this;
+    }
+    FecPayloadBuilder& WithLongMaskFlag(bool value) {
+        longMaskFlag_ = value;
+        return *this;
+    }
+    FecPayloadBuilder& WithLevel0Payload(memory::Buffer2&& value) {
+        level0Payload_ = std::move(value);
+        return *this;
+    }
+    FecPayloadBuilder& WithGivenHeaderFields(bool value) {
+        useGivenHeaderFields_ = value;
+        return *this;
+    }
+
     // False, with a log-only check, for unset payload types, mask bits past the window or selecting
     // only empty entries; silently for a zero mask.
     template <typename Iterator>
@@ -66,7 +85,11 @@ private:
 
     const std::shared_ptr<const FecPayloadGenerator> fecPayloadGenerator_;
     const std::shared_ptr<const memory::BufferFactory> bufferFactory_;
+    std::optional<memory::Buffer2> level0Payload_;
     std::optional<uint64_t> sequenceNumber_;
+    std::optional<uint64_t> sequenceNumberBase_;
+    std::optional<bool> longMaskFlag_;
+    bool useGivenHeaderFields_ = false;
     std::optional<FecLevel0HeaderMask> mask_;
     std::optional<sdp::SdpRtpPayloadType> redPacketType_;
     std::optional<sdp::SdpRtpPayloadType> fecPacketType_;
@@ -97,6 +120,21 @@ bool FecPayloadBuilder::TryBuildFecPayload(Iterator begin, Iterator end,
         return false;
     }
     const FecLevel0HeaderMask mask = mask_.value_or(kDefaultMask);
+    if (useGivenHeaderFields_) {
+        FecMessageBuilder messageBuilder(bufferFactory_);
+        if (level0Payload_) {
+            messageBuilder.WithLevel0Payload(std::move(*level0Payload_));
+            level0Payload_.reset();
+        }
+        FecMessage message;
+        if (!messageBuilder.TryBuildFecMessage(begin, end, sequenceNumberBase_.value_or(kDefaultSequenceNumberBase),
+                                               longMaskFlag_.value_or(false), mask, &message)) {
+            return false;
+        }
+        return fecPayloadGenerator_->TryGenerateFecPayload(
+            static_cast<uint8_t>(*redPacketType_), static_cast<uint8_t>(*fecPacketType_), message,
+            sequenceNumber_.value_or(kDefaultSequenceNumberBase), referencePayload, fecPayload);
+    }
     boost::container::static_vector<std::shared_ptr<pipeline::Payload>, 64> selected;
     FecLevel0HeaderMask remaining = mask;
     for (Iterator it = begin; it != end && remaining != 0; ++it, remaining <<= 1) {

@@ -3,6 +3,7 @@
 #include "Protocol/Sdp/SdpEnumTraits.h"
 #include "Protocol/Sdp/SdpXBitRateIncreaseThrottlingType.h"
 #include "Protocol/Sdp/SdpXBitRateRealTimeBrCapacityType.h"
+#include "Protocol/Sdp/SdpXBitRateSwitchingThresholdsType.h"
 #include "Protocol/Sdp/SdpXBitRateTimeThrottlingType.h"
 
 #include <chrono>
@@ -22,6 +23,8 @@ using RealTimeBrCapacityParameters =
 using TimeThrottlingParameters =
     std::unordered_map<sdp::SdpXBitRateTimeThrottlingType, std::variant<std::chrono::milliseconds>>;
 using IncreaseThrottlingParameters = std::unordered_map<sdp::SdpXBitRateIncreaseThrottlingType, std::variant<double>>;
+using SwitchingThresholdsParameters =
+    std::unordered_map<sdp::SdpXBitRateSwitchingThresholdsType, std::variant<unsigned long, std::chrono::milliseconds>>;
 
 // A key as its line names it; "[Unknown <type>=<value>]" for a value without a name.
 template <typename Key>

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "Protocol/Sdp/Interval.h"
 #include "Protocol/Sdp/SdpEnumTraits.h"
+#include "Protocol/Sdp/SdpXBitRateAllStategiesType.h"
+#include "Protocol/Sdp/SdpXBitRateExcessiveRoundTripTimeType.h"
 #include "Protocol/Sdp/SdpXBitRateIncreaseThrottlingType.h"
 #include "Protocol/Sdp/SdpXBitRateRealTimeBrCapacityType.h"
 #include "Protocol/Sdp/SdpXBitRateSwitchingThresholdsType.h"
@@ -23,6 +26,10 @@ using RealTimeBrCapacityParameters =
 using TimeThrottlingParameters =
     std::unordered_map<sdp::SdpXBitRateTimeThrottlingType, std::variant<std::chrono::milliseconds>>;
 using IncreaseThrottlingParameters = std::unordered_map<sdp::SdpXBitRateIncreaseThrottlingType, std::variant<double>>;
+using AllStrategiesParameters =
+    std::unordered_map<sdp::SdpXBitRateAllStategiesType, std::variant<std::chrono::milliseconds, sdp::Interval>>;
+using ExcessiveRoundTripTimeParameters =
+    std::unordered_map<sdp::SdpXBitRateExcessiveRoundTripTimeType, std::variant<double, std::chrono::milliseconds>>;
 using SwitchingThresholdsParameters =
     std::unordered_map<sdp::SdpXBitRateSwitchingThresholdsType, std::variant<unsigned long, std::chrono::milliseconds>>;
 

@@ -15,7 +15,49 @@ TimeThrottlingParameters TimeThrottling(int64_t upMilliseconds, int64_t downMill
             {TimeKey::kMinIntervalDown, milliseconds(downMilliseconds)}};
 }
 
+AllStrategiesParameters AllStrategies(double multiplier, int64_t maximumMilliseconds) {
+    sdp::Interval interval;
+    interval.interval = milliseconds(0);
+    interval.stdDevMultiple = multiplier;
+    interval.maxInterval = milliseconds(maximumMilliseconds);
+    return {{sdp::SdpXBitRateAllStategiesType::kRecordValidityDuration, milliseconds(5000)},
+            {sdp::SdpXBitRateAllStategiesType::kRttInterval, interval}};
+}
+
+SwitchingThresholdsParameters Switching(int64_t jumpWindowMilliseconds, unsigned long downgrades) {
+    return {{sdp::SdpXBitRateSwitchingThresholdsType::kJumpWindow, milliseconds(jumpWindowMilliseconds)},
+            {sdp::SdpXBitRateSwitchingThresholdsType::kNumberOfDowngrades, downgrades}};
+}
+
 }  // namespace
+
+const AllStrategiesParameters& BitRateControllerDefaultParameterSets::MbrAllStrategies() {
+    static const AllStrategiesParameters table = AllStrategies(5.0, 1000);
+    return table;
+}
+
+const AllStrategiesParameters& BitRateControllerDefaultParameterSets::OriginAllStrategies() {
+    static const AllStrategiesParameters table = AllStrategies(3.0, 750);
+    return table;
+}
+
+const AllStrategiesParameters& BitRateControllerDefaultParameterSets::RelayAllStrategies() {
+    static const AllStrategiesParameters table = AllStrategies(5.0, 1000);
+    return table;
+}
+
+const ExcessiveRoundTripTimeParameters& BitRateControllerDefaultParameterSets::ExcessiveRoundTripTime() {
+    static const ExcessiveRoundTripTimeParameters table = {
+        {sdp::SdpXBitRateExcessiveRoundTripTimeType::kMultiplier, 0.85},
+        {sdp::SdpXBitRateExcessiveRoundTripTimeType::kMinimumValue, milliseconds(100)}};
+    return table;
+}
+
+const std::vector<SwitchingThresholdsParameters>& BitRateControllerDefaultParameterSets::MbrSwitchingThresholds() {
+    static const std::vector<SwitchingThresholdsParameters> tables = {Switching(60000, 2), Switching(960000, 4),
+                                                                      Switching(1920000, 8)};
+    return tables;
+}
 
 const TimeThrottlingParameters& BitRateControllerDefaultParameterSets::MbrTimeThrottling() {
     static const TimeThrottlingParameters table = TimeThrottling(190, 550);

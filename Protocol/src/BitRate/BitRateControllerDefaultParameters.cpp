@@ -4,6 +4,7 @@
 #include "Protocol/Sdp/SdpAttributeLineValue.h"
 #include "Protocol/Sdp/SdpMedia.h"
 
+#include <strings.h>
 #include <algorithm>
 
 namespace tavrin {
@@ -62,6 +63,44 @@ const BitRateControllerDefaultParameters::Line* BitRateControllerDefaultParamete
                             << (parent != parentStrategyLines_.end() ? parent->second.size() : 0)
                             << "] in parent for strategy [" << sdp::SdpEnumToCString(strategy) << "]");
     return &lines->front();
+}
+
+std::vector<SwitchingThresholdsParameters> BitRateControllerDefaultParameters::GetDefaultsOrOverrides(
+    sdp::SdpXBitRateStrategyType strategy, const std::vector<SwitchingThresholdsParameters>& defaults,
+    std::vector<Unparsed>* unparsed) const {
+    const auto key = static_cast<uint8_t>(strategy);
+    const std::vector<Line>* lines = nullptr;
+    if (const auto media = mediaStrategyLines_.find(key); media != mediaStrategyLines_.end()) {
+        lines = &media->second;
+    } else if (const auto parent = parentStrategyLines_.find(key); parent != parentStrategyLines_.end()) {
+        lines = &parent->second;
+    }
+    if (lines == nullptr || defaults.empty()) {
+        return defaults;
+    }
+    const char* const jumpWindow = sdp::SdpEnumNameOf(sdp::SdpXBitRateSwitchingThresholdsType::kJumpWindow);
+    const char* const downgrades = sdp::SdpEnumNameOf(sdp::SdpXBitRateSwitchingThresholdsType::kNumberOfDowngrades);
+    std::vector<SwitchingThresholdsParameters> tables;
+    Unparsed working;
+    for (const Line& line : *lines) {
+        const auto& map = line->GetContent().KeyValueMap;
+        if (map.count(jumpWindow) == 0 || map.count(downgrades) == 0) {
+            Unparsed whole;
+            for (const auto& pair : map) {
+                whole.emplace_back(pair.first, pair.second);
+            }
+            unparsed->push_back(std::move(whole));
+            continue;
+        }
+        for (const auto& pair : line->GetContent().KeyValuePairs) {
+            if (strcasecmp(pair.first.c_str(), jumpWindow) != 0 && strcasecmp(pair.first.c_str(), downgrades) != 0) {
+                AddUnparsed(&working, pair.first, pair.second);
+            }
+        }
+        tables.push_back(Override(*line, defaults.front(), &working, false));
+        unparsed->push_back(working);
+    }
+    return tables;
 }
 
 void BitRateControllerDefaultParameters::AddUnparsed(Unparsed* unparsed, const std::string& key,

@@ -2,6 +2,7 @@
 
 #include "BitRate/BitRateStrategyParameterText.h"
 #include "Common/System/Checks.h"
+#include "Protocol/BitRate/BitRateStrategyParameters.h"
 #include "Protocol/Sdp/ISdpHasLineValue.h"
 #include "Protocol/Sdp/SdpEnumTraits.h"
 #include "Protocol/Sdp/SdpXBitRateStrategyAttributeValue.h"
@@ -40,6 +41,13 @@ public:
                                                             const std::unordered_map<Key, Variant>& defaults,
                                                             Unparsed* unparsed) const;
 
+    // The switching thresholds: one table per complete line ("jump-window" and "number-of-downgrades"
+    // both named) of the section, else of the session, over the first default table; an incomplete
+    // line yields none and is reported whole. Without any line, the default list.
+    std::vector<SwitchingThresholdsParameters> GetDefaultsOrOverrides(
+        sdp::SdpXBitRateStrategyType strategy, const std::vector<SwitchingThresholdsParameters>& defaults,
+        std::vector<Unparsed>* unparsed) const;
+
 private:
     using Line = std::shared_ptr<const sdp::SdpXBitRateStrategyAttributeValue>;
     using Lines = std::unordered_map<uint8_t, std::vector<Line>>;
@@ -47,6 +55,11 @@ private:
     static Lines GetStrategyLines(const std::shared_ptr<const sdp::ISdpHasLineValue>& holder);
     const Line* ChooseLine(sdp::SdpXBitRateStrategyType strategy) const;
     static void AddUnparsed(Unparsed* unparsed, const std::string& key, const std::string& value);
+    // The defaults overridden by the line's values, by exact key name.
+    template <typename Key, typename Variant>
+    static std::unordered_map<Key, Variant> Override(const sdp::SdpXBitRateStrategyAttributeValue& line,
+                                                     const std::unordered_map<Key, Variant>& defaults,
+                                                     Unparsed* unparsed, bool reportUnknownKeys);
 
     const LinePolicy policy_;
     Lines mediaStrategyLines_;
@@ -61,10 +74,25 @@ std::unordered_map<Key, Variant> BitRateControllerDefaultParameters::GetDefaults
     if (line == nullptr) {
         return result;
     }
-    const auto& content = (*line)->GetContent();
+    return Override(**line, defaults, unparsed, true);
+}
+
+// GCC takes the boost::optional fields of an sdp::Interval moved through the variant for
+// uninitialised (a known false positive of -Wmaybe-uninitialized).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+template <typename Key, typename Variant>
+std::unordered_map<Key, Variant> BitRateControllerDefaultParameters::Override(
+    const sdp::SdpXBitRateStrategyAttributeValue& line, const std::unordered_map<Key, Variant>& defaults,
+    Unparsed* unparsed, bool reportUnknownKeys) {
+    std::unordered_map<Key, Variant> result = defaults;
+    const auto& content = line.GetContent();
     for (const auto& pair : content.KeyValuePairs) {
         Key key = sdp::SdpEnumTraits<Key>::kUnknown;
-        if (!sdp::TryFromStringCaseInsensitive(pair.first.c_str(), &key) || defaults.count(key) == 0) {
+        if (reportUnknownKeys &&
+            (!sdp::TryFromStringCaseInsensitive(pair.first.c_str(), &key) || defaults.count(key) == 0)) {
             AddUnparsed(unparsed, pair.first, pair.second);
         }
     }
@@ -84,6 +112,10 @@ std::unordered_map<Key, Variant> BitRateControllerDefaultParameters::GetDefaults
     }
     return result;
 }
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 }  // namespace bitrate
 }  // namespace protocol

@@ -29,11 +29,11 @@ public:
     static boost::optional<Variant> ConvertLike(const Variant& like, const std::string& text) {
         return std::visit(
             [&text](const auto& held) -> boost::optional<Variant> {
-                std::decay_t<decltype(held)> converted{};
+                auto converted = held;
                 if (!TryConvert(text, &converted)) {
                     return boost::none;
                 }
-                return Variant(converted);
+                return Variant(std::in_place_type<std::decay_t<decltype(held)>>, std::move(converted));
             },
             like);
     }

@@ -129,6 +129,54 @@ TEST_F(BitRateControllerDefaultParametersTest, RefusesNonFiniteNegativeAndMalfor
     EXPECT_EQ(unparsed.size(), 5u);
 }
 
+TEST_F(BitRateControllerDefaultParametersTest, SwitchingThresholdsTakeOneTablePerCompleteLine) {
+    using SwitchingKey = sdp::SdpXBitRateSwitchingThresholdsType;
+    const auto& defaults = BitRateControllerDefaultParameterSets::MbrSwitchingThresholds();
+    std::vector<BitRateControllerDefaultParameters::Unparsed> unparsed;
+    const auto none = BitRateControllerDefaultParameters(Section(""), Policy::kFirstLine)
+                          .GetDefaultsOrOverrides(Strategy::kSwitchingBitRateThresholds, defaults, &unparsed);
+    ASSERT_EQ(none.size(), 3u);
+    EXPECT_EQ(std::get<milliseconds>(none[2].at(SwitchingKey::kJumpWindow)).count(), 1920000);
+    EXPECT_EQ(std::get<unsigned long>(none[2].at(SwitchingKey::kNumberOfDowngrades)), 8u);
+
+    // The session's lines, the one without a number of downgrades giving no table.
+    const auto tables =
+        BitRateControllerDefaultParameters(
+            Section(
+                "",
+                "a=x-bitrate-strategy:switching-bit-rate-thresholds jump-window=1000;number-of-downgrades=3;x=1\r\n"),
+            Policy::kFirstLine)
+            .GetDefaultsOrOverrides(Strategy::kSwitchingBitRateThresholds, defaults, &unparsed);
+    ASSERT_EQ(tables.size(), 1u);
+    EXPECT_EQ(std::get<milliseconds>(tables[0].at(SwitchingKey::kJumpWindow)).count(), 1000);
+    EXPECT_EQ(std::get<unsigned long>(tables[0].at(SwitchingKey::kNumberOfDowngrades)), 3u);
+    ASSERT_EQ(unparsed.size(), 1u);
+    EXPECT_EQ(unparsed[0], (BitRateControllerDefaultParameters::Unparsed{{"x", "1"}}));
+
+    unparsed.clear();
+    const auto incomplete =
+        BitRateControllerDefaultParameters(
+            Section("a=x-bitrate-strategy:switching-bit-rate-thresholds jump-window=1000\r\n"), Policy::kFirstLine)
+            .GetDefaultsOrOverrides(Strategy::kSwitchingBitRateThresholds, defaults, &unparsed);
+    EXPECT_TRUE(incomplete.empty());
+    ASSERT_EQ(unparsed.size(), 1u);
+    EXPECT_EQ(unparsed[0], (BitRateControllerDefaultParameters::Unparsed{{"jump-window", "1000"}}));
+}
+
+TEST_F(BitRateControllerDefaultParametersTest, TheCommonTableKeepsItsIntervalUnlessALineSetsOne) {
+    using AllKey = sdp::SdpXBitRateAllStategiesType;
+    BitRateControllerDefaultParameters::Unparsed unparsed;
+    const auto table = BitRateControllerDefaultParameters(
+                           Section("", "a=x-bitrate-strategy:* record-validity-duration=2500\r\n"), Policy::kLastLine)
+                           .GetDefaultsOrOverrides(
+                               Strategy::kAll, BitRateControllerDefaultParameterSets::OriginAllStrategies(), &unparsed);
+    EXPECT_EQ(std::get<milliseconds>(table.at(AllKey::kRecordValidityDuration)).count(), 2500);
+    const auto& interval = std::get<sdp::Interval>(table.at(AllKey::kRttInterval));
+    EXPECT_EQ(interval.stdDevMultiple.value_or(0), 3.0);
+    EXPECT_EQ(interval.maxInterval.value_or(milliseconds(0)).count(), 750);
+    EXPECT_TRUE(unparsed.empty());
+}
+
 TEST(BitRateStrategyParameterTextTest, ConvertsOnlyWhatIsUsableAsItStands) {
     struct Case {
         const char* text;

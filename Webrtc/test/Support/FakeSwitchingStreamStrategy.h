@@ -91,7 +91,7 @@ public:
     int closes = 0;
     std::vector<protocol::rtcp::TavrinTemporaryMaximumMediaStreamBitRateNotification> processed;
     boost::uuids::uuid clonedFor{};
-    mutable std::shared_ptr<IStreamOrigin> controlledOutput;
+    mutable std::weak_ptr<IStreamOrigin> controlledOutput;
     mutable std::vector<std::shared_ptr<FakeSwitchingStreamStrategy>> clones;
 
 private:

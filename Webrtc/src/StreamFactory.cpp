@@ -1,6 +1,7 @@
 #include "Webrtc/StreamFactory.h"
 
 #include "Common/Logging/LoggingConfigurationProvider.h"
+#include "LoggingStreamOrigin.h"
 #include "Stream.h"
 #include "StreamOrigin.h"
 #include "SwitchingStream.h"
@@ -28,6 +29,10 @@ std::shared_ptr<IStreamOrigin> StreamFactory::CreateStreamOrigin(const std::shar
 std::shared_ptr<IStreamOrigin> StreamFactory::CreateStreamOrigin(protocol::rtp::StreamIdentifier identifier,
                                                                  const std::shared_ptr<Stream>& stream) const {
     auto origin = std::make_shared<StreamOrigin>(subscriptionFactory_, disposableFactory_, identifier, stream);
+    if (logging::LoggingConfigurationProvider::debugLoggingEnabled.load()) {
+        return LoggingStreamOrigin::CreateLoggingStreamOrigin(subscriptionFactory_, origin, logger_,
+                                                              eventHandlerFactory_, disposableFactory_);
+    }
     return origin;
 }
 

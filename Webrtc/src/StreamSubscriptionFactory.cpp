@@ -1,6 +1,7 @@
 #include "Webrtc/StreamSubscriptionFactory.h"
 
 #include "Common/Logging/LoggingConfigurationProvider.h"
+#include "LoggingStreamSubscription.h"
 #include "StreamSubscription.h"
 
 namespace tavrin {
@@ -24,6 +25,11 @@ std::shared_ptr<IStreamSubscription> StreamSubscriptionFactory::CreateStreamSubs
     const protocol::rtp::StreamIdentifier streamId = stream->GetStreamId();
     auto subscription = StreamSubscription::CreateStreamSubscription(self, eventHandlerFactory_, disposableFactory_,
                                                                      subscriptionId, streamId, stream, logger, sdp);
+    if (logging::LoggingConfigurationProvider::debugLoggingEnabled.load()) {
+        return LoggingStreamSubscription::CreateLoggingStreamSubscription(shared_from_this(), subscription,
+                                                                          logger ? *logger : defaultLogger_,
+                                                                          eventHandlerFactory_, disposableFactory_);
+    }
     return subscription;
 }
 

@@ -124,8 +124,9 @@ bool RtcpDestinationFactory::TryCreateRtcpDestinationPipeline(
     for (const auto& filter : firstFilters) {
         builder->AddFilter(filter);
     }
-    builder->AddFilter(std::make_shared<RtcpPayloadSequenceNumberingFilter>(indexCounters_, key));
+    // Numbered behind the throttle, so a held-back message leaves no gap in the indexes.
     builder->AddFilter(decoding);
+    builder->AddFilter(std::make_shared<RtcpPayloadSequenceNumberingFilter>(indexCounters_, key));
     for (const auto& filter : protection) {
         builder->AddFilter(filter);
     }

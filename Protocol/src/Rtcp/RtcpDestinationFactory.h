@@ -49,7 +49,7 @@ public:
                            std::shared_ptr<logging::Logger> logger);
 
     // The pipeline: the dispatching filter (the hop onto the pipeline's thread), the first filters,
-    // numbering, the picture-loss throttle and outgoing statistics, SRTCP protection when the
+    // the picture-loss throttle and outgoing statistics, numbering, SRTCP protection when the
     // retriever is enabled, then the second filters; payloads reach them as Buffer2 data. False,
     // out-parameters untouched, when protection is enabled but no local key is known. A
     // Subscription pipeline needs its SSRC (a failed check otherwise).

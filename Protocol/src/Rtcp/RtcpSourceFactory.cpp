@@ -6,6 +6,7 @@
 #include "Rtcp/DecodingRtcpMessageFilter.h"
 #include "Rtcp/DecryptingRtcpSource.h"
 #include "Rtcp/PayloadIndexAddingRtcpDestination.h"
+#include "Rtcp/StreamOriginFeedingRtcpSource.h"
 #include "Rtp/RtpKeychain.h"
 
 namespace tavrin {
@@ -35,6 +36,21 @@ RtcpSourceFactory::RtcpSourceFactory(
 
 std::shared_ptr<logging::Logger> RtcpSourceFactory::DeriveLogger(const std::shared_ptr<logging::Logger>& caller) const {
     return std::make_shared<logging::Logger>(logger_->GetName(), caller->GetKey(), caller->IgnoresKeyReduction());
+}
+
+std::shared_ptr<IRtcpDecryptedCompoundMessageHandler> RtcpSourceFactory::CreateStreamOriginFeedingRtcpSource(
+    const std::shared_ptr<const IRtcpSourceRetriever<IRtcpSourceOrigin>>& retriever,
+    const std::shared_ptr<logging::Logger>& logger) const {
+    return std::make_shared<StreamOriginFeedingRtcpSource>(retriever, DeriveLogger(logger));
+}
+
+std::shared_ptr<IRtcpDecryptedCompoundMessageHandler> RtcpSourceFactory::CreateStreamSubscriptionFeedingRtcpSource(
+    const std::shared_ptr<const IRtcpSourceRetriever<IRtcpSourceSubscription>>& retriever,
+    StreamSubscriptionFeedingRtcpSource::Calculators&& calculators,
+    const std::shared_ptr<IRtcpReceiverReportExtendedStatisticsStore>& statistics,
+    const std::shared_ptr<logging::Logger>& logger) const {
+    return std::make_shared<StreamSubscriptionFeedingRtcpSource>(retriever, std::move(calculators), statistics,
+                                                                 timeProvider_, DeriveLogger(logger));
 }
 
 std::shared_ptr<ThrottlingRtcpMessageHandler> RtcpSourceFactory::CreatePliThrottlingMessageHandler(

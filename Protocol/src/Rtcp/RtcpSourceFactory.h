@@ -9,11 +9,15 @@
 #include "Pipeline/PayloadPipelineFactory2.h"
 #include "Protocol/Crypto/IDtlsContextRetriever.h"
 #include "Protocol/Rtcp/IRtcpDecryptedCompoundMessageHandler.h"
+#include "Protocol/Rtcp/IRtcpSourceOrigin.h"
+#include "Protocol/Rtcp/IRtcpSourceRetriever.h"
+#include "Protocol/Rtcp/IRtcpSourceSubscription.h"
 #include "Rtcp/Parsing/RtcpEncryptedMessageReader.h"
 #include "Rtcp/Parsing/RtcpIndexWriter.h"
 #include "Rtcp/PipelinePayloadToRtcpMessageConverter.h"
 #include "Rtcp/RtcpAuthenticationTagCalculatorFactory.h"
 #include "Rtcp/RtcpPayloadFilter.h"
+#include "Rtcp/StreamSubscriptionFeedingRtcpSource.h"
 #include "Rtcp/ThrottlingRtcpMessageHandler.h"
 #include "Rtp/RtpKeyDerivationCalculatorFactory.h"
 #include "Rtp/RtpPayloadCryptographerFactory.h"
@@ -45,6 +49,16 @@ public:
                       std::shared_ptr<const parsing::RtcpIndexWriter> indexWriter,
                       std::shared_ptr<const environment::ITimeProvider> timeProvider,
                       std::shared_ptr<logging::Logger> logger);
+
+    // The feeding sources, each with a logger of the factory's name and the caller's key and flag.
+    std::shared_ptr<IRtcpDecryptedCompoundMessageHandler> CreateStreamOriginFeedingRtcpSource(
+        const std::shared_ptr<const IRtcpSourceRetriever<IRtcpSourceOrigin>>& retriever,
+        const std::shared_ptr<logging::Logger>& logger) const;
+    std::shared_ptr<IRtcpDecryptedCompoundMessageHandler> CreateStreamSubscriptionFeedingRtcpSource(
+        const std::shared_ptr<const IRtcpSourceRetriever<IRtcpSourceSubscription>>& retriever,
+        StreamSubscriptionFeedingRtcpSource::Calculators&& calculators,
+        const std::shared_ptr<IRtcpReceiverReportExtendedStatisticsStore>& statistics,
+        const std::shared_ptr<logging::Logger>& logger) const;
 
     // With protection the profile is the first remote candidate whose tag verifies the initial
     // datagram (recorded as verified), or the first one when there is no datagram. False,

@@ -14,7 +14,9 @@ StreamOriginFeedingRtcpSource::StreamOriginFeedingRtcpSource(
     std::shared_ptr<const IRtcpSourceRetriever<IRtcpSourceOrigin>> retriever, std::shared_ptr<logging::Logger> logger)
     : retriever_(std::move(retriever)), logger_(std::move(logger)) {}
 
-void StreamOriginFeedingRtcpSource::Print(std::ostream* stream) const { *stream << "StreamOriginFeedingRtcpSource[]"; }
+void StreamOriginFeedingRtcpSource::Print(std::ostream* stream) const {
+    *stream << "StreamOriginFeedingRtcpSource[]";
+}
 
 bool StreamOriginFeedingRtcpSource::TryGetSource(const parsing::IRtcpPacket& packet, const rtp::parsing::RtpSsrc& ssrc,
                                                  std::shared_ptr<IRtcpSourceOrigin>* origin) const {
@@ -26,8 +28,9 @@ bool StreamOriginFeedingRtcpSource::TryGetSource(const parsing::IRtcpPacket& pac
     return false;
 }
 
-bool StreamOriginFeedingRtcpSource::HandleRtcpMessage(const std::shared_ptr<parsing::RtcpDecryptedCompoundMessage>& message,
-                                                      const std::shared_ptr<pipeline::Payload>& /*payload*/) {
+bool StreamOriginFeedingRtcpSource::HandleRtcpMessage(
+    const std::shared_ptr<parsing::RtcpDecryptedCompoundMessage>& message,
+    const std::shared_ptr<pipeline::Payload>& /*payload*/) {
     for (const auto& packet : message->GetPackets()) {
         switch (packet->GetPayloadType()) {
             case parsing::RtcpPayloadType::kSenderReport: {

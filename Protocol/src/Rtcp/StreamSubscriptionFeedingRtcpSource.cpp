@@ -43,7 +43,8 @@ std::ostream& operator<<(std::ostream& stream, const Numbers& numbers) {
 }
 
 // A report from the block alone: no round-trip figures, the jitter as it came.
-ReceiverReport PlainReport(rtp::SubscriptionStreamIdentifier subscription, const parsing::RtcpReceiverReportPacket& packet,
+ReceiverReport PlainReport(rtp::SubscriptionStreamIdentifier subscription,
+                           const parsing::RtcpReceiverReportPacket& packet,
                            const parsing::RtcpReportPacketReportBlock& block) {
     ReceiverReport report;
     report.subscriptionStreamId = subscription.GetValue();
@@ -118,8 +119,7 @@ void StreamSubscriptionFeedingRtcpSource::HandlePayloadSpecificFeedback(
         if (!retriever_->TryGetSource(rtp::parsing::RtpSsrc(header.mediaSsrc), &subscription)) {
             return;
         }
-        TAVRIN_LOG_THROTTLED_SITE(logger_, Info, kLineInterval)
-            << "Received PLI on SSRC [" << header.mediaSsrc << "].";
+        TAVRIN_LOG_THROTTLED_SITE(logger_, Info, kLineInterval) << "Received PLI on SSRC [" << header.mediaSsrc << "].";
         KeyFrameRequest request;
         request.SenderSsrc = header.senderSsrc.ssrcIdentifier;
         request.MediaSsrc = header.mediaSsrc;
@@ -165,7 +165,8 @@ void StreamSubscriptionFeedingRtcpSource::HandleRtpFeedback(const std::shared_pt
     }
 }
 
-void StreamSubscriptionFeedingRtcpSource::HandleReceiverReport(const std::shared_ptr<parsing::IRtcpPacket>& packet) const {
+void StreamSubscriptionFeedingRtcpSource::HandleReceiverReport(
+    const std::shared_ptr<parsing::IRtcpPacket>& packet) const {
     const auto receiverReport = std::dynamic_pointer_cast<parsing::RtcpReceiverReportPacket>(packet);
     if (receiverReport == nullptr) {
         return;
@@ -181,8 +182,8 @@ void StreamSubscriptionFeedingRtcpSource::HandleReceiverReport(const std::shared
         if (calculator == calculators_.end()) {
             // A stream that ends in the process has no calculators: its reports go out plain.
             if (!calculators_.empty()) {
-                TAVRIN_DEBUG_ASSERT(false, "Unable to find extended statistics calculator for ssrc [" << block->mediaSsrc
-                                                                                                      << "]");
+                TAVRIN_DEBUG_ASSERT(
+                    false, "Unable to find extended statistics calculator for ssrc [" << block->mediaSsrc << "]");
             }
             subscription->PublishReceiverReport(
                 PlainReport(subscription->GetStreamSubscriptionId(), *receiverReport, *block));
@@ -198,9 +199,10 @@ void StreamSubscriptionFeedingRtcpSource::HandleReceiverReport(const std::shared
             TAVRIN_LOG_THROTTLED_SITE(logger_, Debug, kLineInterval)
                 << "Skip RR due to failed RTT calculation [" << report << "]";
         } else if (statistics_ == nullptr || !statistics_->TrySetLatestReport(identifier, report, now)) {
-            TAVRIN_DEBUG_ASSERT(false, "Unable to retrieve and update rtcp receiver report extended statistics for "
-                                       "[RtpSubscriptionStatisticsLookupKey[Identifier="
-                                           << identifier.GetValue() << ", Ssrc=" << block->mediaSsrc << "]]");
+            TAVRIN_DEBUG_ASSERT(false,
+                                "Unable to retrieve and update rtcp receiver report extended statistics for "
+                                "[RtpSubscriptionStatisticsLookupKey[Identifier="
+                                    << identifier.GetValue() << ", Ssrc=" << block->mediaSsrc << "]]");
         }
         subscription->PublishReceiverReport(report);
     }

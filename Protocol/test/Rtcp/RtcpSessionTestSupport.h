@@ -4,6 +4,8 @@
 #include "Common/Threading/IDispatcher.h"
 #include "CommonTest/FragmentedBytes.h"
 #include "CommonTest/HexBytes.h"
+#include "Protocol/Rtcp/IRtcpSourceOrigin.h"
+#include "Protocol/Rtcp/IRtcpSourceSubscription.h"
 #include "Protocol/Rtcp/IRtcpStatisticsHandlerFactory.h"
 #include "Rtcp/Parsing/RtcpMessageReaderFactory.h"
 #include "Rtcp/RtcpMessageToPipelinePayloadConverter.h"
@@ -15,6 +17,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -115,6 +118,70 @@ public:
     mutable std::vector<std::optional<rtp::parsing::RtpSsrc>> ssrcs;
     mutable std::vector<std::shared_ptr<std::atomic<bool>>> disposedFlags;
     mutable std::vector<std::shared_ptr<CountingStatisticsHandler>> handlers;
+};
+
+// Records what is published on it, one line per call, "<name> <event>".
+class FakeSourceOrigin final : public IRtcpSourceOrigin {
+public:
+    FakeSourceOrigin(std::string name, std::shared_ptr<std::vector<std::string>> calls, uint32_t identifier = 1)
+        : name_(std::move(name)), calls_(std::move(calls)), identifier_(identifier) {}
+    void PublishSenderReport(const std::shared_ptr<parsing::RtcpSenderReportPacket>& report) override {
+        calls_->push_back(name_ + " SR " + std::to_string(report->GetSenderSsrc().ssrcIdentifier));
+    }
+    void PublishBye(const std::shared_ptr<parsing::RtcpGoodbyePacket>& bye) override {
+        calls_->push_back(name_ + " BYE " + std::to_string(bye->GetMediaSsrcs().size()));
+    }
+    void PublishTavrinTemporaryMaximumMediaStreamBitRateNotification(
+        const TavrinTemporaryMaximumMediaStreamBitRateNotification& notification) override {
+        std::ostringstream line;
+        line << name_ << " " << notification;
+        calls_->push_back(line.str());
+    }
+    rtp::StreamIdentifier GetIdentifier() const override { return rtp::StreamIdentifier(identifier_); }
+    void AddDisposable(std::unique_ptr<disposable::IDisposable> disposable) override {
+        disposables.push_back(std::move(disposable));
+    }
+    std::vector<std::unique_ptr<disposable::IDisposable>> disposables;
+
+private:
+    const std::string name_;
+    const std::shared_ptr<std::vector<std::string>> calls_;
+    const uint32_t identifier_;
+};
+
+class FakeSourceSubscription final : public IRtcpSourceSubscription {
+public:
+    FakeSourceSubscription(std::string name, std::shared_ptr<std::vector<std::string>> calls,
+                           uint32_t subscriptionId = 7, uint32_t identifier = 1)
+        : name_(std::move(name)), calls_(std::move(calls)), subscriptionId_(subscriptionId), identifier_(identifier) {}
+    void Print(std::ostream* stream) const override { *stream << "FakeSourceSubscription[" << name_ << "]"; }
+    void PublishReceiverReport(const ReceiverReport& report) override { Record(report); }
+    void PublishKeyFrameRequest(const KeyFrameRequest& request) override { Record(request); }
+    void PublishResendPacketRequest(const rtp::ResendPacketRequest& request) override { Record(request); }
+    void PublishTemporaryMaximumMediaStreamBitRate(const TemporaryMaximumMediaStreamBitRateRequest& request) override {
+        Record(request);
+    }
+    rtp::SubscriptionStreamIdentifier GetStreamSubscriptionId() const override {
+        return rtp::SubscriptionStreamIdentifier(subscriptionId_);
+    }
+    rtp::StreamIdentifier GetIdentifier() const override { return rtp::StreamIdentifier(identifier_); }
+    void AddDisposable(std::unique_ptr<disposable::IDisposable> disposable) override {
+        disposables.push_back(std::move(disposable));
+    }
+    std::vector<std::unique_ptr<disposable::IDisposable>> disposables;
+
+private:
+    template <typename T>
+    void Record(const T& event) {
+        std::ostringstream line;
+        line << name_ << " " << event;
+        calls_->push_back(line.str());
+    }
+
+    const std::string name_;
+    const std::shared_ptr<std::vector<std::string>> calls_;
+    const uint32_t subscriptionId_;
+    const uint32_t identifier_;
 };
 
 // Compound bytes as the RTCP payload the adapters hand to a send pipeline.

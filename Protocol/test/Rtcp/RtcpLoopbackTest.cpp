@@ -9,6 +9,7 @@
 #include "ProtocolTest/SrtpTestKeys.h"
 #include "Rtcp/RtcpBufferToPipelinePayloadConverter.h"
 #include "Rtcp/RtcpDestinationFactory.h"
+#include "Protocol/Rtcp/RtcpSourceRetriever.h"
 #include "Rtcp/RtcpSourceFactory.h"
 #include "RtcpSessionTestSupport.h"
 
@@ -127,7 +128,8 @@ protected:
     }
 
     // The next datagram through the receive side: the pipeline is made from the first one.
-    bool Receive() {
+    bool Receive() { return Receive({recording}); }
+    bool Receive(RtcpSourceFactory::Handlers&& handlers) {
         const auto datagram = receiverSocket.Receive();
         if (datagram.empty()) {
             return false;
@@ -136,7 +138,7 @@ protected:
         if (receivePipeline == nullptr) {
             std::unique_ptr<disposable::IDisposable> registration;
             if (!sources.TryCreateRtcpSourcePipeline(View(buffer), receiveRetriever, receiveStatistics, logger,
-                                                     {recording}, &receivePipeline, &registration)) {
+                                                     std::move(handlers), &receivePipeline, &registration)) {
                 return false;
             }
             registrations.push_back(std::move(registration));
@@ -225,6 +227,43 @@ TEST_F(RtcpLoopbackTest, EveryCompoundReachesTheHandlersAndThePeerPicksItsKeyByT
     EXPECT_EQ(receiveRetriever->verifications, 1);
     EXPECT_EQ(receiveRetriever->verified[crypto::CryptoType::Remote].protectionProfile, crypto::kSrtpAes128CmSha1_80)
         << "the second candidate verifies the first datagram";
+}
+
+TEST_F(RtcpLoopbackTest, CompoundsSentOnOneSideBecomeTheEventsOfTheStreamsOnTheOther) {
+    const auto calls = std::make_shared<std::vector<std::string>>();
+    const auto origins = std::make_shared<RtcpSourceRetriever<IRtcpSourceOrigin>>();
+    origins->AddSource(rtp::parsing::RtpSsrc(0x11223344), std::make_shared<test::FakeSourceOrigin>("O", calls));
+    const auto subscriptions = std::make_shared<RtcpSourceRetriever<IRtcpSourceSubscription>>();
+    subscriptions->AddSource(rtp::parsing::RtpSsrc(0x55667788),
+                             std::make_shared<test::FakeSourceSubscription>("S", calls, 7));
+    const auto pipeline = CreateSendPipeline();
+    // clang-format off
+    const std::vector<std::pair<std::string, std::vector<std::string>>> compounds = {
+        {"80c80006 11223344 e020a2a9 52a53fc0 00015f90 00000046 0000121d 81ca0003 11223344 01046162 63640000",
+         {"O SR 287454020"}},
+        {"80c90001 11223344 81ce0002 11223344 55667788",
+         {"S KeyFrameRequest[SenderSsrc=287454020, MediaSsrc=1432778632]"}},
+        {"80c90001 11223344 81cd0003 11223344 55667788 00640002",
+         {"S ResendPacketRequest[SenderSsrc=287454020, MediaSsrc=1432778632, PacketIdentifier=100]",
+          "S ResendPacketRequest[SenderSsrc=287454020, MediaSsrc=1432778632, PacketIdentifier=102]"}},
+        {"81c90007 11223344 55667788 40000003 00010203 00000011 00000000 00000000",
+         {"S ReceiverReport[subscriptionStreamId=7, senderSsrc=287454020, mediaSsrc=1432778632, fractionLost=64, "
+          "cumulativeNumberOfPacketsLost=3, extendedHighestSequenceNumberReceived=66051, interarrivalJitter=17ms, "
+          "senderReportCompactNtpTimeStamp=0, delaySinceLastSr=0, roundTripTime=0us]"}},
+        {"80c90001 11223344 81cb0001 11223344", {"O BYE 1"}},
+        {"80c90001 11223344 80cf0001 11223344 80cb0000", {}},
+    };
+    // clang-format on
+    for (const auto& compound : compounds) {
+        pipeline->ApplyFilters(test::PayloadOf(readers, *toPayload, FromHex(compound.first)));
+    }
+    for (const auto& compound : compounds) {
+        calls->clear();
+        ASSERT_TRUE(Receive({sources.CreateStreamOriginFeedingRtcpSource(origins, logger),
+                             sources.CreateStreamSubscriptionFeedingRtcpSource(subscriptions, {}, nullptr, logger)}))
+            << compound.first;
+        EXPECT_EQ(*calls, compound.second) << compound.first;
+    }
 }
 
 TEST_F(RtcpLoopbackTest, APictureLossIndicationTooSoonLeavesTheRestOfItsCompound) {

@@ -5,11 +5,11 @@
 #include "CommonTest/SettableTimeProvider.h"
 #include "CommonTest/ThreadingTestServices.h"
 #include "Protocol/Crypto/SrtpProtectionProfile.h"
+#include "Protocol/Rtcp/RtcpSourceRetriever.h"
 #include "ProtocolTest/FakeDtlsContextRetriever.h"
 #include "ProtocolTest/SrtpTestKeys.h"
 #include "Rtcp/RtcpBufferToPipelinePayloadConverter.h"
 #include "Rtcp/RtcpDestinationFactory.h"
-#include "Protocol/Rtcp/RtcpSourceRetriever.h"
 #include "Rtcp/RtcpSourceFactory.h"
 #include "RtcpSessionTestSupport.h"
 

@@ -10,8 +10,8 @@ namespace tavrin {
 namespace protocol {
 namespace rtcp {
 
-// The sources of one connection by SSRC. The first registration of an SSRC stays; sources are never
-// removed. Confined to one thread, which it checks (log only).
+// The sources of one connection by SSRC. The first registration of an SSRC stays until its stream
+// removes it. Confined to one thread, which it checks (log only).
 template <typename T>
 class RtcpSourceRetriever final : public IRtcpSourceRetriever<T> {
 public:
@@ -30,6 +30,15 @@ public:
     void AddSource(const rtp::parsing::RtpSsrc& ssrc, const std::shared_ptr<T>& source) {
         TAVRIN_ASSERT_SAME_THREAD_FOR(threadAsserter_, "add source");
         sources_.emplace(ssrc, source);
+    }
+
+    // Ends the SSRC's registration when it belongs to this source.
+    void RemoveSource(const rtp::parsing::RtpSsrc& ssrc, const std::shared_ptr<T>& source) {
+        TAVRIN_ASSERT_SAME_THREAD_FOR(threadAsserter_, "remove source");
+        const auto found = sources_.find(ssrc);
+        if (found != sources_.end() && found->second == source) {
+            sources_.erase(found);
+        }
     }
 
 private:

@@ -99,6 +99,18 @@ void RtcpMessageHandler::HandleMessage(const memory::Buffer2View<const uint8_t*>
 
 bool RtcpMessageHandler::TryGetOrCreatePipeline(const memory::Buffer2View<const uint8_t*>& datagram,
                                                 const network::SenderReceiverSocketAddressPair& addressPair) {
+    // A description the helpers refuse must not end the socket's dispatch: the datagram is dropped.
+    try {
+        return TryCreatePipeline(datagram, addressPair);
+    } catch (const std::exception& failure) {
+        TAVRIN_LOG_THROTTLED_SITE(logger_, Warn, kLineInterval)
+            << "Unable to get or create an RTCP pipeline for address pair [" << addressPair << "]: " << failure.what();
+        return false;
+    }
+}
+
+bool RtcpMessageHandler::TryCreatePipeline(const memory::Buffer2View<const uint8_t*>& datagram,
+                                           const network::SenderReceiverSocketAddressPair& addressPair) {
     // The retriever and the pipeline are made together from one view of the registries: a retriever
     // kept from a datagram that came before the streams would leave their media unprotected for good.
     std::vector<std::shared_ptr<sdp::SdpMedia>> media;

@@ -76,6 +76,8 @@ private:
 
     bool TryGetOrCreatePipeline(const memory::Buffer2View<const uint8_t*>& datagram,
                                 const network::SenderReceiverSocketAddressPair& addressPair);
+    bool TryCreatePipeline(const memory::Buffer2View<const uint8_t*>& datagram,
+                           const network::SenderReceiverSocketAddressPair& addressPair);
     void RemoveSourceOriginStream(rtp::StreamIdentifier stream);
     void RemoveSourceSubscriptionStream(rtp::StreamIdentifier stream);
 

@@ -21,7 +21,7 @@ namespace rtcp {
 class IRtcpDtlsContextRetrieverFactory {
 public:
     virtual ~IRtcpDtlsContextRetrieverFactory() = default;
-    virtual std::shared_ptr<crypto::IDtlsContextRetriever> CreateDtlsContextRetriever(
+    virtual std::shared_ptr<protocol::crypto::IDtlsContextRetriever> CreateDtlsContextRetriever(
         const std::vector<std::shared_ptr<sdp::SdpMedia>>& media) const = 0;
 };
 

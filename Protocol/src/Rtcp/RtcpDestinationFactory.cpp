@@ -29,7 +29,7 @@ void HashBytes(const memory::Buffer2& buffer, uint64_t* hash) {
 }
 
 // FNV-1a over master key and salt; never 0, which stands for the clear.
-SrtcpIndexCounters::KeyIdentity IdentifyKey(const crypto::SrtpCryptoKey& key) {
+SrtcpIndexCounters::KeyIdentity IdentifyKey(const protocol::crypto::SrtpCryptoKey& key) {
     uint64_t hash = 0xcbf29ce484222325ull;
     HashBytes(key.GetMasterKey(), &hash);
     HashBytes(key.GetMasterSalt(), &hash);
@@ -73,7 +73,7 @@ std::shared_ptr<ThrottlingRtcpMessageHandler> RtcpDestinationFactory::CreatePliT
 
 bool RtcpDestinationFactory::TryCreateRtcpDestinationPipeline(
     DestinationPipelineType type, const std::optional<rtp::parsing::RtpSsrc>& ssrc,
-    const std::shared_ptr<const crypto::IDtlsContextRetriever>& retriever,
+    const std::shared_ptr<const protocol::crypto::IDtlsContextRetriever>& retriever,
     const std::shared_ptr<RtcpPayloadFilter>& dispatchingFilter,
     std::initializer_list<std::shared_ptr<RtcpPayloadFilter>> firstFilters,
     std::initializer_list<std::shared_ptr<RtcpPayloadFilter>> secondFilters,
@@ -83,8 +83,8 @@ bool RtcpDestinationFactory::TryCreateRtcpDestinationPipeline(
     std::vector<std::shared_ptr<RtcpPayloadFilter>> protection;
     SrtcpIndexCounters::KeyIdentity key = 0;
     if (retriever->IsEnabled()) {
-        std::vector<crypto::ProtectionProfileAndCryptoKey> candidates;
-        if (!retriever->TryGetProtectionProfilesAndCryptoKeys(crypto::CryptoType::Local, &candidates) ||
+        std::vector<protocol::crypto::ProtectionProfileAndCryptoKey> candidates;
+        if (!retriever->TryGetProtectionProfilesAndCryptoKeys(protocol::crypto::CryptoType::Local, &candidates) ||
             candidates.empty()) {
             return false;
         }

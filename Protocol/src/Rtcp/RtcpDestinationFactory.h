@@ -53,15 +53,14 @@ public:
     // retriever is enabled, then the second filters; payloads reach them as Buffer2 data. False,
     // out-parameters untouched, when protection is enabled but no local key is known. A
     // Subscription pipeline needs its SSRC (a failed check otherwise).
-    bool TryCreateRtcpDestinationPipeline(DestinationPipelineType type,
-                                          const std::optional<rtp::parsing::RtpSsrc>& ssrc,
-                                          const std::shared_ptr<const crypto::IDtlsContextRetriever>& retriever,
-                                          const std::shared_ptr<RtcpPayloadFilter>& dispatchingFilter,
-                                          std::initializer_list<std::shared_ptr<RtcpPayloadFilter>> firstFilters,
-                                          std::initializer_list<std::shared_ptr<RtcpPayloadFilter>> secondFilters,
-                                          const std::shared_ptr<logging::Logger>& logger,
-                                          std::shared_ptr<Pipeline>* pipeline,
-                                          std::unique_ptr<disposable::IDisposable>* registration) const;
+    bool TryCreateRtcpDestinationPipeline(
+        DestinationPipelineType type, const std::optional<rtp::parsing::RtpSsrc>& ssrc,
+        const std::shared_ptr<const protocol::crypto::IDtlsContextRetriever>& retriever,
+        const std::shared_ptr<RtcpPayloadFilter>& dispatchingFilter,
+        std::initializer_list<std::shared_ptr<RtcpPayloadFilter>> firstFilters,
+        std::initializer_list<std::shared_ptr<RtcpPayloadFilter>> secondFilters,
+        const std::shared_ptr<logging::Logger>& logger, std::shared_ptr<Pipeline>* pipeline,
+        std::unique_ptr<disposable::IDisposable>* registration) const;
 
     // The send side's picture-loss throttle: one message with a PLI per 30 ms.
     std::shared_ptr<ThrottlingRtcpMessageHandler> CreatePliThrottlingMessageHandler() const;

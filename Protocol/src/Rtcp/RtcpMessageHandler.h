@@ -94,7 +94,7 @@ private:
     const std::shared_ptr<RtcpSourceRetriever<IRtcpSourceSubscription>> subscriptionRetriever_;
     threading::ThreadAsserter threadAsserter_;
     std::unique_ptr<disposable::IDisposable> pipelineRegistration_;
-    std::shared_ptr<crypto::IDtlsContextRetriever> retriever_;
+    std::shared_ptr<protocol::crypto::IDtlsContextRetriever> retriever_;
     std::shared_ptr<RtcpSourceFactory::Pipeline> pipeline_;
     std::unordered_map<rtp::StreamIdentifier, SourceAndSdpMedia<IRtcpSourceOrigin>> origins_;
     std::unordered_map<rtp::StreamIdentifier, SourceAndSdpMedia<IRtcpSourceSubscription>> subscriptions_;

@@ -62,20 +62,20 @@ std::shared_ptr<ThrottlingRtcpMessageHandler> RtcpSourceFactory::CreatePliThrott
 
 bool RtcpSourceFactory::TryCreateRtcpSourcePipeline(
     const std::optional<memory::Buffer2View<const uint8_t*>>& initialPayload,
-    const std::shared_ptr<crypto::IDtlsContextRetriever>& retriever,
+    const std::shared_ptr<protocol::crypto::IDtlsContextRetriever>& retriever,
     const std::shared_ptr<IRtcpDecryptedCompoundMessageHandler>& statisticsHandler,
     const std::shared_ptr<logging::Logger>& logger, Handlers&& handlers, std::shared_ptr<Pipeline>* pipeline,
     std::unique_ptr<disposable::IDisposable>* registration) const {
     const auto derivedLogger = DeriveLogger(logger);
     std::vector<std::shared_ptr<RtcpPayloadFilter>> protection;
     if (retriever->IsEnabled()) {
-        std::vector<crypto::ProtectionProfileAndCryptoKey> candidates;
-        if (!retriever->TryGetProtectionProfilesAndCryptoKeys(crypto::CryptoType::Remote, &candidates)) {
+        std::vector<protocol::crypto::ProtectionProfileAndCryptoKey> candidates;
+        if (!retriever->TryGetProtectionProfilesAndCryptoKeys(protocol::crypto::CryptoType::Remote, &candidates)) {
             return false;
         }
         std::shared_ptr<AuthenticationTagVerifyingRtcpSource> verifying;
         std::shared_ptr<rtp::RtpKeychain> keychain;
-        const crypto::ProtectionProfileAndCryptoKey* chosen = nullptr;
+        const protocol::crypto::ProtectionProfileAndCryptoKey* chosen = nullptr;
         for (const auto& candidate : candidates) {
             keychain = std::make_shared<rtp::RtpKeychain>(
                 keyDerivationCalculatorFactory_->CreateRtpKeyDerivationCalculator(candidate.protectionProfile),
@@ -89,7 +89,7 @@ bool RtcpSourceFactory::TryCreateRtcpSourcePipeline(
                 break;
             }
             if (verifying->AuthenticateBuffer(*initialPayload)) {
-                retriever->SetVerifiedProtectionProfileAndCryptoKey(crypto::CryptoType::Remote, candidate);
+                retriever->SetVerifiedProtectionProfileAndCryptoKey(protocol::crypto::CryptoType::Remote, candidate);
                 chosen = &candidate;
                 break;
             }

@@ -65,7 +65,7 @@ public:
     // out-parameters untouched, when no candidate is known or none verifies the datagram.
     // statisticsHandler may be null.
     bool TryCreateRtcpSourcePipeline(const std::optional<memory::Buffer2View<const uint8_t*>>& initialPayload,
-                                     const std::shared_ptr<crypto::IDtlsContextRetriever>& retriever,
+                                     const std::shared_ptr<protocol::crypto::IDtlsContextRetriever>& retriever,
                                      const std::shared_ptr<IRtcpDecryptedCompoundMessageHandler>& statisticsHandler,
                                      const std::shared_ptr<logging::Logger>& logger, Handlers&& handlers,
                                      std::shared_ptr<Pipeline>* pipeline,

@@ -110,11 +110,11 @@ public:
 class RtcpLoopbackTest : public ::testing::Test {
 protected:
     RtcpLoopbackTest() {
-        sendRetriever->candidates[crypto::CryptoType::Local] = {
-            {crypto::kSrtpAes128CmSha1_80, protocol::test::MakeCryptoKey(kKeyAndSalt), boost::none}};
-        receiveRetriever->candidates[crypto::CryptoType::Remote] = {
-            {crypto::kSrtpAes128CmSha1_32, protocol::test::MakeCryptoKey(kOtherKeyAndSalt), boost::none},
-            {crypto::kSrtpAes128CmSha1_80, protocol::test::MakeCryptoKey(kKeyAndSalt), boost::none}};
+        sendRetriever->candidates[protocol::crypto::CryptoType::Local] = {
+            {protocol::crypto::kSrtpAes128CmSha1_80, protocol::test::MakeCryptoKey(kKeyAndSalt), boost::none}};
+        receiveRetriever->candidates[protocol::crypto::CryptoType::Remote] = {
+            {protocol::crypto::kSrtpAes128CmSha1_32, protocol::test::MakeCryptoKey(kOtherKeyAndSalt), boost::none},
+            {protocol::crypto::kSrtpAes128CmSha1_80, protocol::test::MakeCryptoKey(kKeyAndSalt), boost::none}};
     }
 
     std::shared_ptr<RtcpDestinationFactory::Pipeline> CreateSendPipeline() {
@@ -225,7 +225,8 @@ TEST_F(RtcpLoopbackTest, EveryCompoundReachesTheHandlersAndThePeerPicksItsKeyByT
     EXPECT_EQ(recording->seen, expected);
     EXPECT_EQ(receiveStatistics->messages, static_cast<int>(compounds.size()));
     EXPECT_EQ(receiveRetriever->verifications, 1);
-    EXPECT_EQ(receiveRetriever->verified[crypto::CryptoType::Remote].protectionProfile, crypto::kSrtpAes128CmSha1_80)
+    EXPECT_EQ(receiveRetriever->verified[protocol::crypto::CryptoType::Remote].protectionProfile,
+              protocol::crypto::kSrtpAes128CmSha1_80)
         << "the second candidate verifies the first datagram";
 }
 
@@ -286,7 +287,7 @@ TEST_F(RtcpLoopbackTest, APictureLossIndicationTooSoonLeavesTheRestOfItsCompound
 }
 
 TEST_F(RtcpLoopbackTest, ADatagramNoCandidateAuthenticatesMakesNoPipeline) {
-    receiveRetriever->candidates[crypto::CryptoType::Remote].pop_back();
+    receiveRetriever->candidates[protocol::crypto::CryptoType::Remote].pop_back();
     const auto pipeline = CreateSendPipeline();
     pipeline->ApplyFilters(test::PayloadOf(readers, *toPayload, FromHex("80c90001 11223344")));
     tavrin::test::ExpectedDebugAssertions expected;

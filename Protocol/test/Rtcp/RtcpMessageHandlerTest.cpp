@@ -23,7 +23,7 @@ using View = memory::Buffer2View<const uint8_t*>;
 
 class FakeRetrieverFactory final : public IRtcpDtlsContextRetrieverFactory {
 public:
-    std::shared_ptr<crypto::IDtlsContextRetriever> CreateDtlsContextRetriever(
+    std::shared_ptr<protocol::crypto::IDtlsContextRetriever> CreateDtlsContextRetriever(
         const std::vector<std::shared_ptr<sdp::SdpMedia>>& media) const override {
         sections.push_back(media.size());
         auto retriever = std::make_shared<protocol::test::FakeDtlsContextRetriever>();

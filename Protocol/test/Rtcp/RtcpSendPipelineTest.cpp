@@ -54,8 +54,8 @@ const std::vector<Compound> kCompounds = {
 class RtcpSendPipelineTest : public ::testing::Test {
 protected:
     RtcpSendPipelineTest() {
-        retriever->candidates[crypto::CryptoType::Local] = {
-            {crypto::kSrtpAes128CmSha1_80, protocol::test::MakeCryptoKey(kKeyAndSalt), boost::none}};
+        retriever->candidates[protocol::crypto::CryptoType::Local] = {
+            {protocol::crypto::kSrtpAes128CmSha1_80, protocol::test::MakeCryptoKey(kKeyAndSalt), boost::none}};
     }
     ~RtcpSendPipelineTest() override {
         // Runs what is still queued before the pipelines go.
@@ -245,7 +245,7 @@ TEST_F(RtcpSendPipelineTest, RefusesWithoutLocalKeysAndRequiresTheSsrcOfASubscri
     std::unique_ptr<disposable::IDisposable> registration;
     for (const bool succeeds : {false, true}) {
         retriever->succeeds = succeeds;
-        retriever->candidates[crypto::CryptoType::Local].clear();
+        retriever->candidates[protocol::crypto::CryptoType::Local].clear();
         EXPECT_FALSE(factory.TryCreateRtcpDestinationPipeline(Type::kSubscription, std::nullopt, retriever, hop, {}, {},
                                                               logger, &pipeline, &registration));
         EXPECT_EQ(pipeline, nullptr);

@@ -100,8 +100,8 @@ private:
 class StreamSubscriptionToRtcpPipelinesAdapterTest : public ::testing::Test {
 protected:
     StreamSubscriptionToRtcpPipelinesAdapterTest() {
-        retriever->candidates[crypto::CryptoType::Local] = {
-            {crypto::kSrtpAes128CmSha1_80, protocol::test::MakeCryptoKey(kKeyAndSalt), boost::none}};
+        retriever->candidates[protocol::crypto::CryptoType::Local] = {
+            {protocol::crypto::kSrtpAes128CmSha1_80, protocol::test::MakeCryptoKey(kKeyAndSalt), boost::none}};
         StreamSubscriptionToRtcpPipelinesAdapter::Pipelines pipelines;
         for (const uint32_t ssrc : {kA, kB}) {
             std::shared_ptr<RtcpDestinationFactory::Pipeline> pipeline;

@@ -27,20 +27,20 @@ namespace {
 
 using Counts = std::map<std::string, int>;
 
-class Clear final : public crypto::IDtlsContextRetriever {
+class Clear final : public protocol::crypto::IDtlsContextRetriever {
 public:
     void Print(std::ostream* stream) const override { *stream << "Clear"; }
     bool IsEnabled() const override { return false; }
-    bool TryGetProtectionProfilesAndCryptoKeys(crypto::CryptoType,
-                                               std::vector<crypto::ProtectionProfileAndCryptoKey>*) const override {
+    bool TryGetProtectionProfilesAndCryptoKeys(
+        protocol::crypto::CryptoType, std::vector<protocol::crypto::ProtectionProfileAndCryptoKey>*) const override {
         return false;
     }
-    bool TryGetVerifiedProtectionProfileAndCryptoKey(crypto::CryptoType,
-                                                     crypto::ProtectionProfileAndCryptoKey*) const override {
+    bool TryGetVerifiedProtectionProfileAndCryptoKey(protocol::crypto::CryptoType,
+                                                     protocol::crypto::ProtectionProfileAndCryptoKey*) const override {
         return false;
     }
-    void SetVerifiedProtectionProfileAndCryptoKey(crypto::CryptoType,
-                                                  const crypto::ProtectionProfileAndCryptoKey&) override {}
+    void SetVerifiedProtectionProfileAndCryptoKey(protocol::crypto::CryptoType,
+                                                  const protocol::crypto::ProtectionProfileAndCryptoKey&) override {}
 };
 
 class CountingOrigin final : public IRtcpSourceOrigin {

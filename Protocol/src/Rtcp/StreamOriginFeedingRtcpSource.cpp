@@ -3,6 +3,7 @@
 #include "Common/Logging/LogStatement.h"
 #include "Protocol/Rtcp/Parsing/RtcpGoodbyePacket.h"
 #include "Protocol/Rtcp/Parsing/RtcpSenderReportPacket.h"
+#include "Protocol/Rtcp/Parsing/RtcpTavrinTemporaryMaximumMediaStreamBitRateNotificationPacket.h"
 
 #include <chrono>
 
@@ -26,6 +27,35 @@ bool StreamOriginFeedingRtcpSource::TryGetSource(const parsing::IRtcpPacket& pac
     TAVRIN_LOG_THROTTLED_SITE(logger_, Debug, std::chrono::seconds(2))
         << "Received packet [" << packet << "] for SSRC [" << ssrc.GetValue() << "] that isn't in our retriever map.";
     return false;
+}
+
+void StreamOriginFeedingRtcpSource::HandleRtpFeedback(const std::shared_ptr<parsing::IRtcpPacket>& packet) const {
+    // Of transport-layer feedback only the own bit-rate notification concerns an origin.
+    const auto notificationPacket =
+        std::dynamic_pointer_cast<parsing::RtcpTavrinTemporaryMaximumMediaStreamBitRateNotificationPacket>(packet);
+    if (notificationPacket == nullptr) {
+        return;
+    }
+    const auto& header = notificationPacket->GetTransportLayerFeedbackPacketHeader();
+    for (const auto& entry : notificationPacket->GetFeedbackControlInformationAsTavrinTmmbn()->GetContentEntries()) {
+        std::shared_ptr<IRtcpSourceOrigin> origin;
+        if (!TryGetSource(*packet, rtp::parsing::RtpSsrc(entry.ssrc), &origin)) {
+            continue;
+        }
+        const unsigned reason = entry.GetTbrLimitReason();
+        if (reason >= 5) {
+            TAVRIN_LOG_THROTTLED_SITE(logger_, Warn, std::chrono::seconds(2))
+                << "Discarding invalid Tavrin TMMBN packet with reason [" << reason << "]";
+            continue;
+        }
+        TavrinTemporaryMaximumMediaStreamBitRateNotification notification;
+        notification.SenderSsrc = header.senderSsrc;
+        notification.MediaSsrc = entry.ssrc;
+        notification.BitRateBitsPerSecond = entry.GetBitRate();
+        notification.Reason = static_cast<parsing::RtcpTemporaryMaximumMediaStreamBitRateLimitationReason>(reason);
+        notification.Overhead = entry.GetMeasureOverhead();
+        origin->PublishTavrinTemporaryMaximumMediaStreamBitRateNotification(notification);
+    }
 }
 
 bool StreamOriginFeedingRtcpSource::HandleRtcpMessage(
@@ -58,10 +88,12 @@ bool StreamOriginFeedingRtcpSource::HandleRtcpMessage(
                 }
                 break;
             }
+            case parsing::RtcpPayloadType::kTransportLayerFeedback:
+                HandleRtpFeedback(packet);
+                break;
             case parsing::RtcpPayloadType::kReceiverReport:
             case parsing::RtcpPayloadType::kSourceDescription:
             case parsing::RtcpPayloadType::kApplicationDefined:
-            case parsing::RtcpPayloadType::kTransportLayerFeedback:
             case parsing::RtcpPayloadType::kPayloadSpecificFeedback:
             case parsing::RtcpPayloadType::kExtendedReport:
                 break;

@@ -11,8 +11,8 @@ namespace tavrin {
 namespace protocol {
 namespace rtcp {
 
-// Publishes what a remote sender reports (sender reports, goodbyes) on the stream origin that owns
-// the packet's SSRC. Always passes the message on; nothing a peer sends makes it throw.
+// Publishes what a remote sender reports (sender reports, goodbyes, its own bit-rate notifications) on the stream
+// origin that owns the packet's SSRC. Always passes the message on; nothing a peer sends makes it throw.
 class StreamOriginFeedingRtcpSource final : public IRtcpDecryptedCompoundMessageHandler {
 public:
     StreamOriginFeedingRtcpSource(std::shared_ptr<const IRtcpSourceRetriever<IRtcpSourceOrigin>> retriever,
@@ -23,6 +23,7 @@ public:
     void Print(std::ostream* stream) const override;
 
 private:
+    void HandleRtpFeedback(const std::shared_ptr<parsing::IRtcpPacket>& packet) const;
     bool TryGetSource(const parsing::IRtcpPacket& packet, const rtp::parsing::RtpSsrc& ssrc,
                       std::shared_ptr<IRtcpSourceOrigin>* origin) const;
 

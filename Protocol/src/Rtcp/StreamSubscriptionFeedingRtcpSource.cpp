@@ -6,6 +6,7 @@
 #include "Protocol/Rtcp/Parsing/RtcpGenericNackPacket.h"
 #include "Protocol/Rtcp/Parsing/RtcpGoodbyePacket.h"
 #include "Protocol/Rtcp/Parsing/RtcpPictureLossIndicationPacket.h"
+#include "Protocol/Rtcp/Parsing/RtcpTemporaryMaximumMediaStreamBitRateRequestPacket.h"
 
 #include <chrono>
 #include <vector>
@@ -142,6 +143,11 @@ void StreamSubscriptionFeedingRtcpSource::HandlePayloadSpecificFeedback(
 }
 
 void StreamSubscriptionFeedingRtcpSource::HandleRtpFeedback(const std::shared_ptr<parsing::IRtcpPacket>& packet) const {
+    if (const auto request =
+            std::dynamic_pointer_cast<parsing::RtcpTemporaryMaximumMediaStreamBitRateRequestPacket>(packet)) {
+        HandleTemporaryMaximumMediaStreamBitRateRequest(*request);
+        return;
+    }
     const auto nack = std::dynamic_pointer_cast<parsing::RtcpGenericNackPacket>(packet);
     if (nack == nullptr) {
         return;
@@ -162,6 +168,30 @@ void StreamSubscriptionFeedingRtcpSource::HandleRtpFeedback(const std::shared_pt
             request.PacketIdentifier = identifier;
             subscription->PublishResendPacketRequest(request);
         }
+    }
+}
+
+void StreamSubscriptionFeedingRtcpSource::HandleTemporaryMaximumMediaStreamBitRateRequest(
+    const parsing::RtcpTemporaryMaximumMediaStreamBitRateRequestPacket& packet) const {
+    const auto& header = packet.GetTransportLayerFeedbackPacketHeader();
+    // Each entry names the SSRC it limits and the header's media SSRC is 0 (RFC 5104 section 4.2.1);
+    // a sender that puts the SSRC in the header instead is still understood. Every entry counts.
+    for (const auto& entry : packet.GetFeedbackControlInformationAsTmmbr()->GetContentEntries()) {
+        uint32_t mediaSsrc = entry.ssrc;
+        std::shared_ptr<IRtcpSourceSubscription> subscription;
+        if (!retriever_->TryGetSource(rtp::parsing::RtpSsrc(mediaSsrc), &subscription)) {
+            mediaSsrc = header.mediaSsrc;
+            if (mediaSsrc == 0 || !retriever_->TryGetSource(rtp::parsing::RtpSsrc(mediaSsrc), &subscription)) {
+                continue;
+            }
+        }
+        TemporaryMaximumMediaStreamBitRateRequest request;
+        request.SubscriptionStreamId = subscription->GetStreamSubscriptionId().GetValue();
+        request.SenderSsrc = header.senderSsrc.ssrcIdentifier;
+        request.MediaSsrc = mediaSsrc;
+        request.BitRateBitsPerSecond = entry.GetBitRate();
+        request.Overhead = entry.GetMeasureOverhead();
+        subscription->PublishTemporaryMaximumMediaStreamBitRate(request);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "Protocol/Rtcp/IRtcpReceiverReportExtendedStatisticsCalculator.h"
 #include "Protocol/Rtcp/IRtcpSourceRetriever.h"
 #include "Protocol/Rtcp/IRtcpSourceSubscription.h"
+#include "Protocol/Rtcp/Parsing/RtcpTemporaryMaximumMediaStreamBitRateRequestPacket.h"
 
 #include <memory>
 #include <unordered_map>
@@ -15,7 +16,7 @@ namespace protocol {
 namespace rtcp {
 
 // Turns what a remote receiver sends back (receiver reports, picture loss indications, full intra
-// requests, NACKs) into events on the subscription that owns the SSRC concerned. Always passes the
+// requests, NACKs, TMMBR) into events on the subscription that owns the SSRC concerned. Always passes the
 // message on; nothing a peer sends makes it throw.
 class StreamSubscriptionFeedingRtcpSource final : public IRtcpDecryptedCompoundMessageHandler {
 public:
@@ -38,6 +39,8 @@ private:
     void HandleReceiverReport(const std::shared_ptr<parsing::IRtcpPacket>& packet) const;
     void HandlePayloadSpecificFeedback(const std::shared_ptr<parsing::IRtcpPacket>& packet) const;
     void HandleRtpFeedback(const std::shared_ptr<parsing::IRtcpPacket>& packet) const;
+    void HandleTemporaryMaximumMediaStreamBitRateRequest(
+        const parsing::RtcpTemporaryMaximumMediaStreamBitRateRequestPacket& packet) const;
 
     const std::shared_ptr<const IRtcpSourceRetriever<IRtcpSourceSubscription>> retriever_;
     const Calculators calculators_;

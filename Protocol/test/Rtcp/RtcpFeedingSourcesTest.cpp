@@ -82,6 +82,14 @@ TEST_F(RtcpFeedingSourcesTest, SenderReportsAndGoodbyesReachTheOriginOfTheirSsrc
                     {"BYE of A and B", kRr + "82cb0002 0a0a0a0a 0b0b0b0b", {"A BYE 2"}},
                     {"BYE without SSRCs", kRr + "80cb0000", {}},
                     {"feedback, XR, APP and an unknown type", kRr + kPliA + kXr + kApp + "80c30001 11223344", {}},
+                    // Entries: an unknown SSRC, reason 7, then exponent 10, mantissa 1000, overhead 40, reason 4.
+                    {"bit-rate notifications",
+                     kRr + "9ecd000b 11223344 00000000 0c0c0c0c 2807d028 40000000 0a0a0a0a 2807d028 70000000 "
+                           "0a0a0a0a 2807d028 40000000",
+                     {"A TavrinTemporaryMaximumMediaStreamBitRateNotification[SenderSsrc=RtcpSenderSsrc["
+                      "SsrcIdentifier=287454020], MediaSsrc=168430090, BitRateBitsPerSecond=1024000, "
+                      "Reason=NetworkLimited, Overhead=40, BitRateSource=N/A]"}},
+                    {"TMMBR is for subscriptions", kRr + "83cd0004 11223344 00000000 0a0a0a0a 0c07d028", {}},
                 });
 }
 
@@ -89,6 +97,13 @@ TEST_F(RtcpFeedingSourcesTest, FeedbackAndReportsReachTheSubscriptionOfTheirSsrc
     StreamSubscriptionFeedingRtcpSource source(subscriptions, {}, nullptr, clock, logger);
     const std::string keyFrameA = "A KeyFrameRequest[SenderSsrc=287454020, MediaSsrc=168430090]";
     const std::string keyFrameB = "B KeyFrameRequest[SenderSsrc=287454020, MediaSsrc=185273099]";
+    constexpr uint32_t kA = 0x0a0a0a0a;
+    constexpr uint32_t kB = 0x0b0b0b0b;
+    auto tmmbr = [](uint32_t subscription, uint32_t ssrc, uint64_t bitRate, uint32_t overhead) {
+        return "A TemporaryMaximumMediaStreamBitRateRequest[SubscriptionStreamId=" + std::to_string(subscription) +
+               ", SenderSsrc=287454020, MediaSsrc=" + std::to_string(ssrc) +
+               ", BitRateBitsPerSecond=" + std::to_string(bitRate) + ", Overhead=" + std::to_string(overhead) + "]";
+    };
     auto resend = [](uint64_t identifier) {
         return "A ResendPacketRequest[SenderSsrc=287454020, MediaSsrc=168430090, PacketIdentifier=" +
                std::to_string(identifier) + "]";
@@ -108,6 +123,19 @@ TEST_F(RtcpFeedingSourcesTest, FeedbackAndReportsReachTheSubscriptionOfTheirSsrc
                      "82c9000d 11223344 0c0c0c0c 00000000 00000000 00000000 00000000 00000000 " + kBlockA,
                      {kPlainReportA}},
                     {"XR after a PLI", kRr + kPliA + kXr, {keyFrameA}},
+                    {"TMMBR: exponent 3, mantissa 1000, overhead 40",
+                     kRr + "83cd0004 11223344 00000000 0a0a0a0a 0c07d028",
+                     {tmmbr(7, kA, 8000, 40)}},
+                    {"TMMBR with an entry per SSRC, one of them zero",
+                     kRr + "83cd0006 11223344 00000000 0a0a0a0a 0c07d028 0b0b0b0b 00000000",
+                     {tmmbr(7, kA, 8000, 40), "B" + tmmbr(8, kB, 0, 0).substr(1)}},
+                    {"TMMBR naming its SSRC in the header only",
+                     kRr + "83cd0004 11223344 0a0a0a0a 0c0c0c0c 0c07d028",
+                     {tmmbr(7, kA, 8000, 40)}},
+                    {"TMMBR for an unknown SSRC", kRr + "83cd0004 11223344 00000000 0c0c0c0c 0c07d028", {}},
+                    {"the bit-rate notification is for origins",
+                     kRr + "9ecd0005 11223344 00000000 0a0a0a0a 2807d028 40000000",
+                     {}},
                     {"what a subscription does not act on", kSrA + kSdes + kApp + "81cb0001 11223344", {}},
                 });
 }

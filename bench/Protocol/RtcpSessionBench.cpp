@@ -170,6 +170,7 @@ struct Connection {
     RtcpDestinationFactory destinations{
         std::make_shared<pipeline::PayloadPipelineFactory2<RtcpPayloadFlow>>(logger),
         toMessage,
+        toPayload,
         bufferFactory,
         std::make_shared<RtcpAuthenticationTagCalculatorFactory>(bufferFactory),
         std::make_shared<protocol::rtp::RtpKeyDerivationCalculatorFactory>(bufferFactory),

@@ -41,6 +41,7 @@ SrtcpIndexCounters::KeyIdentity IdentifyKey(const protocol::crypto::SrtpCryptoKe
 RtcpDestinationFactory::RtcpDestinationFactory(
     std::shared_ptr<const pipeline::PayloadPipelineFactory2<RtcpPayloadFlow>> pipelineFactory,
     std::shared_ptr<const PipelinePayloadToRtcpMessageConverter> payloadToMessageConverter,
+    std::shared_ptr<const RtcpMessageToPipelinePayloadConverter> messageToPayloadConverter,
     std::shared_ptr<const memory::BufferFactory> bufferFactory,
     std::shared_ptr<const RtcpAuthenticationTagCalculatorFactory> tagCalculatorFactory,
     std::shared_ptr<const rtp::RtpKeyDerivationCalculatorFactory> keyDerivationCalculatorFactory,
@@ -51,6 +52,7 @@ RtcpDestinationFactory::RtcpDestinationFactory(
     std::shared_ptr<logging::Logger> logger)
     : pipelineFactory_(std::move(pipelineFactory)),
       payloadToMessageConverter_(std::move(payloadToMessageConverter)),
+      messageToPayloadConverter_(std::move(messageToPayloadConverter)),
       bufferFactory_(std::move(bufferFactory)),
       tagCalculatorFactory_(std::move(tagCalculatorFactory)),
       keyDerivationCalculatorFactory_(std::move(keyDerivationCalculatorFactory)),
@@ -64,6 +66,16 @@ RtcpDestinationFactory::RtcpDestinationFactory(
 std::shared_ptr<logging::Logger> RtcpDestinationFactory::DeriveLogger(
     const std::shared_ptr<logging::Logger>& caller) const {
     return std::make_shared<logging::Logger>(logger_->GetName(), caller->GetKey(), caller->IgnoresKeyReduction());
+}
+
+std::shared_ptr<StreamOriginToRtcpPipelinesAdapter> RtcpDestinationFactory::CreateStreamOriginToRtcpPipelinesAdapter(
+    const parsing::RtcpSenderSsrc& senderSsrc, const std::shared_ptr<const RtcpPipelineRetriever>& pipelineRetriever,
+    const std::shared_ptr<IRtcpDestinationOrigin>& origin, const std::shared_ptr<ISenderReportResponder>& responder,
+    const std::shared_ptr<threading::IDispatcher>& dispatcher, const std::shared_ptr<logging::Logger>& logger) const {
+    auto adapter = std::make_shared<StreamOriginToRtcpPipelinesAdapter>(
+        senderSsrc, origin, pipelineRetriever, messageToPayloadConverter_, responder, dispatcher, DeriveLogger(logger));
+    adapter->Initialize();
+    return adapter;
 }
 
 std::shared_ptr<ThrottlingRtcpMessageHandler> RtcpDestinationFactory::CreatePliThrottlingMessageHandler() const {

@@ -12,8 +12,10 @@
 #include "Rtcp/Parsing/RtcpIndexWriter.h"
 #include "Rtcp/PipelinePayloadToRtcpMessageConverter.h"
 #include "Rtcp/RtcpAuthenticationTagCalculatorFactory.h"
+#include "Rtcp/RtcpMessageToPipelinePayloadConverter.h"
 #include "Rtcp/RtcpPayloadFilter.h"
 #include "Rtcp/SrtcpIndexCounters.h"
+#include "Rtcp/StreamOriginToRtcpPipelinesAdapter.h"
 #include "Rtcp/ThrottlingRtcpMessageHandler.h"
 #include "Rtp/RtpKeyDerivationCalculatorFactory.h"
 #include "Rtp/RtpPayloadCryptographerFactory.h"
@@ -39,6 +41,7 @@ public:
 
     RtcpDestinationFactory(std::shared_ptr<const pipeline::PayloadPipelineFactory2<RtcpPayloadFlow>> pipelineFactory,
                            std::shared_ptr<const PipelinePayloadToRtcpMessageConverter> payloadToMessageConverter,
+                           std::shared_ptr<const RtcpMessageToPipelinePayloadConverter> messageToPayloadConverter,
                            std::shared_ptr<const memory::BufferFactory> bufferFactory,
                            std::shared_ptr<const RtcpAuthenticationTagCalculatorFactory> tagCalculatorFactory,
                            std::shared_ptr<const rtp::RtpKeyDerivationCalculatorFactory> keyDerivationCalculatorFactory,
@@ -62,6 +65,14 @@ public:
         const std::shared_ptr<logging::Logger>& logger, std::shared_ptr<Pipeline>* pipeline,
         std::unique_ptr<disposable::IDisposable>* registration) const;
 
+    // The adapter that makes a receiving leg's RTCP from its origin's events, registered on the origin.
+    std::shared_ptr<StreamOriginToRtcpPipelinesAdapter> CreateStreamOriginToRtcpPipelinesAdapter(
+        const parsing::RtcpSenderSsrc& senderSsrc,
+        const std::shared_ptr<const RtcpPipelineRetriever>& pipelineRetriever,
+        const std::shared_ptr<IRtcpDestinationOrigin>& origin, const std::shared_ptr<ISenderReportResponder>& responder,
+        const std::shared_ptr<threading::IDispatcher>& dispatcher,
+        const std::shared_ptr<logging::Logger>& logger) const;
+
     // The send side's picture-loss throttle: one message with a PLI per 30 ms.
     std::shared_ptr<ThrottlingRtcpMessageHandler> CreatePliThrottlingMessageHandler() const;
 
@@ -72,6 +83,7 @@ private:
 
     const std::shared_ptr<const pipeline::PayloadPipelineFactory2<RtcpPayloadFlow>> pipelineFactory_;
     const std::shared_ptr<const PipelinePayloadToRtcpMessageConverter> payloadToMessageConverter_;
+    const std::shared_ptr<const RtcpMessageToPipelinePayloadConverter> messageToPayloadConverter_;
     const std::shared_ptr<const memory::BufferFactory> bufferFactory_;
     const std::shared_ptr<const RtcpAuthenticationTagCalculatorFactory> tagCalculatorFactory_;
     const std::shared_ptr<const rtp::RtpKeyDerivationCalculatorFactory> keyDerivationCalculatorFactory_;

@@ -167,6 +167,7 @@ protected:
         std::make_shared<test::FakeStatisticsHandlerFactory>();
     RtcpDestinationFactory destinations{std::make_shared<pipeline::PayloadPipelineFactory2<RtcpPayloadFlow>>(logger),
                                         toMessage,
+                                        toPayload,
                                         bufferFactory,
                                         std::make_shared<RtcpAuthenticationTagCalculatorFactory>(bufferFactory),
                                         std::make_shared<rtp::RtpKeyDerivationCalculatorFactory>(bufferFactory),

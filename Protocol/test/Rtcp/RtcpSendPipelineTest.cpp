@@ -94,6 +94,7 @@ protected:
     RtcpDestinationFactory factory{
         std::make_shared<pipeline::PayloadPipelineFactory2<RtcpPayloadFlow>>(logger),
         std::make_shared<PipelinePayloadToRtcpMessageConverter>(readers.GetDecryptedCompoundMessageReader()),
+        toPayload,
         bufferFactory,
         std::make_shared<RtcpAuthenticationTagCalculatorFactory>(bufferFactory),
         std::make_shared<rtp::RtpKeyDerivationCalculatorFactory>(bufferFactory),

@@ -114,7 +114,8 @@ protected:
         registrations.push_back(std::move(registration));
         // The head publishes the pipeline on the pipeline's thread.
         OnDispatcher([&] { pipelineRetriever->SetPipeline(pipeline); });
-        adapter->Initialize();
+        adapter = factory.CreateStreamOriginToRtcpPipelinesAdapter(
+            parsing::RtcpSenderSsrc{0x0a0a0a0a}, pipelineRetriever, origin, responder, dispatcher, logger);
     }
     ~StreamOriginToRtcpPipelinesAdapterTest() override {
         OnDispatcher([] {});
@@ -150,6 +151,7 @@ protected:
     RtcpDestinationFactory factory{
         std::make_shared<pipeline::PayloadPipelineFactory2<RtcpPayloadFlow>>(logger),
         std::make_shared<PipelinePayloadToRtcpMessageConverter>(readers.GetDecryptedCompoundMessageReader()),
+        toPayload,
         bufferFactory,
         std::make_shared<RtcpAuthenticationTagCalculatorFactory>(bufferFactory),
         std::make_shared<rtp::RtpKeyDerivationCalculatorFactory>(bufferFactory),
@@ -166,8 +168,7 @@ protected:
     std::shared_ptr<RtcpPipelineRetriever> pipelineRetriever = std::make_shared<RtcpPipelineRetriever>();
     std::shared_ptr<FakeDestinationOrigin> origin = std::make_shared<FakeDestinationOrigin>();
     std::shared_ptr<FakeResponder> responder = std::make_shared<FakeResponder>();
-    std::shared_ptr<StreamOriginToRtcpPipelinesAdapter> adapter = std::make_shared<StreamOriginToRtcpPipelinesAdapter>(
-        parsing::RtcpSenderSsrc{0x0a0a0a0a}, origin, pipelineRetriever, toPayload, responder, dispatcher, logger);
+    std::shared_ptr<StreamOriginToRtcpPipelinesAdapter> adapter;
 };
 
 TEST_F(StreamOriginToRtcpPipelinesAdapterTest, OnePliPerFrameANackPerEventAndTheAnswerToASenderReport) {

@@ -6,6 +6,7 @@
 #include "Stun/TurnServer.h"
 #include "Stun/TurnServerFactory.h"
 #include "Stun/TurnServerManager.h"
+#include "Stun/TurnServerManagerFactory.h"
 
 #include "CommonTest/ManualTimerFactory.h"
 #include "CommonTest/ThreadingTestServices.h"
@@ -100,7 +101,8 @@ protected:
     std::shared_ptr<tavrin::test::ManualTimerFactory> timers_ = std::make_shared<tavrin::test::ManualTimerFactory>();
     std::shared_ptr<test::FakeTurnCandidateSource> candidates_ = std::make_shared<test::FakeTurnCandidateSource>();
     std::shared_ptr<TurnServerManager> serverManager_ =
-        std::make_shared<TurnServerManager>(services_.eventHandlerFactory, services_.disposableFactory, logger_);
+        TurnServerManagerFactory(services_.eventHandlerFactory, services_.disposableFactory, logger_)
+            .CreateManager(socket_->GetSocketId());
     std::shared_ptr<TurnServer> turnServer_;
     std::unique_ptr<test::TurnTestClient> client_;
     std::vector<std::string> discoveries_;

@@ -11,9 +11,11 @@
 #include "Stun/TurnAllocation.h"
 #include "Stun/TurnAllocationFactory.h"
 #include "Stun/TurnAllocationManager.h"
+#include "Stun/TurnAllocationManagerFactory.h"
 #include "Stun/TurnConnection.h"
 #include "Stun/TurnConnectionFactory.h"
 #include "Stun/TurnConnectionManager.h"
+#include "Stun/TurnConnectionManagerFactory.h"
 #include "Stun/TurnCreatePermissionHandler.h"
 #include "Stun/TurnCreatePermissionHandlerFactory.h"
 #include "Stun/TurnDataHandler.h"
@@ -23,6 +25,7 @@
 #include "Stun/TurnPermission.h"
 #include "Stun/TurnPermissionFactory.h"
 #include "Stun/TurnPermissionManager.h"
+#include "Stun/TurnPermissionManagerFactory.h"
 #include "Stun/TurnRefreshHandler.h"
 #include "Stun/TurnRefreshHandlerFactory.h"
 #include "Stun/TurnSendHandler.h"
@@ -66,12 +69,12 @@ public:
                                                services_.disposableFactory)
                 .CreateTurnCreatePermissionHandler();
         dataHandler = TurnDataHandlerFactory(services_.eventHandlerFactory).CreateTurnDataHandler();
-        connectionManager =
-            std::make_shared<TurnConnectionManager>(services_.disposableFactory, services_.eventHandlerFactory);
-        allocationManager =
-            std::make_shared<TurnAllocationManager>(services_.disposableFactory, services_.eventHandlerFactory);
-        permissionManager =
-            std::make_shared<TurnPermissionManager>(services_.disposableFactory, services_.eventHandlerFactory);
+        connectionManager = TurnConnectionManagerFactory(services_.eventHandlerFactory, services_.disposableFactory)
+                                .CreateManager(socket_->GetSocketId());
+        allocationManager = TurnAllocationManagerFactory(services_.eventHandlerFactory, services_.disposableFactory)
+                                .CreateManager(socket_->GetSocketId());
+        permissionManager = TurnPermissionManagerFactory(services_.eventHandlerFactory, services_.disposableFactory)
+                                .CreateManager(socket_->GetSocketId());
         messageHandler =
             TurnMessageHandlerFactory(
                 std::make_shared<const TurnConnectionFactory>(services_.disposableFactory),

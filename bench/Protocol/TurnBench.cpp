@@ -135,7 +135,7 @@ struct Relay {
                 .CreateTurnCreatePermissionHandler(),
             dataHandler, std::make_shared<const TurnConnectionFactory>(disposables), connections,
             std::make_shared<const TurnAllocationFactory>(futures, disposables), allocations,
-            std::make_shared<const TurnPermissionFactory>(disposables), permissions, disposables,
+            std::make_shared<const TurnPermissionFactory>(disposables), permissions, disposables, events,
             std::make_shared<logging::Logger>("TURN", boost::none, false));
         const auto server = std::make_shared<network::Endpoint>(
             boost::asio::ip::udp::endpoint(boost::asio::ip::address_v4::loopback(), 3478));
@@ -164,7 +164,8 @@ struct Relay {
                 endpoints.CreateEndpoint(std::make_shared<network::IpAddress>(boost::asio::ip::address_v4::loopback()),
                                          network::Port(49152), network::ProtocolType::kUdp)),
             permission, TurnSendHandlerFactory(buffers, messages, writers, disposables).CreateTurnSendHandler(),
-            dataHandler, std::make_shared<const network::EndpointFactory>(), disposables);
+            dataHandler, messageHandler->GetAllocationAddressesChangedEvent(),
+            std::make_shared<const network::EndpointFactory>(), disposables);
         readRegistration = relayed->RegisterReadEventHandler(
             [this](const std::shared_ptr<network::ISocketReaderWriter>&, memory::Buffer2&& data,
                    const std::shared_ptr<network::SenderReceiverSocketAddressPair>&) {

@@ -164,7 +164,7 @@ struct Client {
             refreshHandler, createPermissionHandler, TurnDataHandlerFactory(events).CreateTurnDataHandler(),
             std::make_shared<const TurnConnectionFactory>(disposables), connections,
             std::make_shared<const TurnAllocationFactory>(futures, disposables), allocations,
-            std::make_shared<const TurnPermissionFactory>(disposables), permissions, disposables,
+            std::make_shared<const TurnPermissionFactory>(disposables), permissions, disposables, events,
             std::make_shared<logging::Logger>("TURN", boost::none, false));
         const auto server = std::make_shared<network::Endpoint>(
             boost::asio::ip::udp::endpoint(boost::asio::ip::address_v4::loopback(), 3478));

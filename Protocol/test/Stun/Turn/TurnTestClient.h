@@ -96,7 +96,8 @@ public:
         createdRegistration_ = permissionManager->GetPermissionCreatedEvent()->AddListener(
             [this](const std::shared_ptr<TurnPermission>& permission) {
                 auto relayed = relayedSocketFactory_->CreateTurnSocketReaderWriter(
-                    socket_, socket_, permission, sendHandlerFactory_->CreateTurnSendHandler(), dataHandler);
+                    socket_, socket_, permission, sendHandlerFactory_->CreateTurnSendHandler(), dataHandler,
+                    messageHandler);
                 std::lock_guard<std::mutex> lock(mutex_);
                 relayedSockets_.push_back(relayed);
                 return true;

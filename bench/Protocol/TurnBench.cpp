@@ -1,8 +1,7 @@
 // The TURN client's media path: a datagram written to the relayed socket until its Send indication is
-// handed to the TURN transport socket, and a received Data indication, parsing included, until its
-// datagram reaches the relayed socket's reader. References in the same run: a copy of the payload into
-// a new buffer (for sending) and parsing the bare message (for receiving). Allocations are counted per
-// datagram.
+// handed to the TURN transport socket, and a received Data indication, parsing included (or read in
+// place), until its datagram reaches the relayed socket's reader. References in the same run: a copy of the payload
+// into a new buffer (for sending) and parsing the bare message (for receiving). Allocations are counted per datagram.
 #include "Common/Disposable/DisposableFactory.h"
 #include "Common/Environment/TimeProvider.h"
 #include "Common/Event/EventHandlerFactory.h"
@@ -256,6 +255,23 @@ void BM_TurnDataIndication(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_TurnDataIndication);
+
+// The way the TURN transport socket's read handler takes a datagram: in place when it is a plain Data
+// indication, else parsed and handed over as above.
+void BM_TurnDataIndicationInPlace(benchmark::State& state) {
+    Relay relay;
+    const tavrin::bench::AllocationScope allocations(state);
+    for (auto _ : state) {
+        if (!relay.messageHandler->TryHandleDataIndication(relay.dataIndication, relay.socket, relay.pair)) {
+            relay.messageHandler->TryHandleMessage(relay.Parse(relay.dataIndication), relay.socket, relay.pair);
+        }
+    }
+    if (relay.read != kPayload * state.iterations()) {
+        state.SkipWithError("datagrams did not reach the reader");
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_TurnDataIndicationInPlace);
 
 void BM_TurnDataReferenceParseOnly(benchmark::State& state) {
     Relay relay;

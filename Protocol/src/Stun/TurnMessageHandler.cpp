@@ -14,6 +14,7 @@
 #include "Stun/TurnConnectionManager.h"
 #include "Stun/TurnCreatePermissionHandler.h"
 #include "Stun/TurnDataHandler.h"
+#include "Stun/TurnDataIndicationReader.h"
 #include "Stun/TurnPermission.h"
 #include "Stun/TurnPermissionFactory.h"
 #include "Stun/TurnPermissionLookupKey.h"
@@ -149,6 +150,30 @@ bool TurnMessageHandler::TryHandleMessage(
             }
         },
         "bool tavrin::protocol::stun::TurnMessageHandler::TryHandleMessage(...)");
+    return true;
+}
+
+bool TurnMessageHandler::TryHandleDataIndication(
+    const memory::Buffer2& datagram, const std::shared_ptr<network::ISocketReaderWriter>& socket,
+    const std::shared_ptr<network::SenderReceiverSocketAddressPair>& addressPair) {
+    if (!socket->RunningInThisThread()) {
+        return false;
+    }
+    parsing::StunMappedAddress peer;
+    memory::Buffer2 data;
+    if (!TurnDataIndicationReader::TryRead(datagram, &peer, &data)) {
+        return false;
+    }
+    // Every miss goes the usual way, which reports it.
+    std::shared_ptr<TurnConnection> connection;
+    std::shared_ptr<TurnAllocation> allocation;
+    std::shared_ptr<TurnPermission> permission;
+    if (!connectionManager_->TryGetTurnConnection(*addressPair, &connection) ||
+        !allocationManager_->TryGetTurnAllocation(connection, &allocation) ||
+        !permissionManager_->TryFindTurnPermission(TurnPermissionLookupKey(allocation, peer), &permission)) {
+        return false;
+    }
+    dataHandler_->HandleDataIndication(peer, std::move(data), permission, socket);
     return true;
 }
 

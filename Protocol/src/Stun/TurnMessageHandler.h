@@ -62,6 +62,11 @@ public:
     bool TryHandleMessage(const std::shared_ptr<parsing::StunMessage>& message,
                           const std::shared_ptr<network::ISocketReaderWriter>& socket,
                           const std::shared_ptr<network::SenderReceiverSocketAddressPair>& addressPair) override;
+    // On the socket's dispatcher only (elsewhere it answers false, and the usual way moves the message
+    // there).
+    bool TryHandleDataIndication(const memory::Buffer2& datagram,
+                                 const std::shared_ptr<network::ISocketReaderWriter>& socket,
+                                 const std::shared_ptr<network::SenderReceiverSocketAddressPair>& addressPair) override;
 
     // Registers the connection and the allocation and sends the first Allocate. Disposing *registration
     // deallocates (a Refresh with LIFETIME 0, on the socket's dispatcher) and deregisters both.

@@ -159,6 +159,11 @@ void TurnSocketReaderWriter::OnSocketRead(memory::Buffer2&& data, const std::sha
             endpointFactory_->CreateEndpoint(address, network::Port(peer.port), network::ProtocolType::kUdp),
             pair->GetLocalEndpoint());
     }
+    if (iceSocket_->RunningInThisThread()) {
+        // Already on the readers' thread: no job to make.
+        Deliver(std::move(data), pair);
+        return;
+    }
     const tavrin::threading::CapturableRvalueReference<memory::Buffer2> bytes(std::move(data));
     iceSocket_->Dispatch([self = shared_from_this(), bytes, pair] { self->Deliver(bytes.Take(), pair); },
                          "On socket read");

@@ -350,6 +350,8 @@ TEST_F(TurnClientTest, EachRelayedSocketReadsItsOwnPeerWithTheRealPort) {
                                                                             {"two", "127.0.0.1:6001 -> " + relayed}}));
     EXPECT_EQ(secondReads,
               (std::vector<std::pair<std::string, std::string>>{{"three", "127.0.0.3:6000 -> " + relayed}}));
+    // The three permitted indications were taken in place; the fourth went the usual way, to be refused.
+    EXPECT_EQ(client_->GetInPlaceCount(), 3u);
 }
 
 TEST_F(TurnClientTest, DataHeldInAnIBufferReachesTheReaderToo) {

@@ -252,6 +252,8 @@ TEST_F(TurnCoturnTest, AllocatesPermitsAndRelaysBothWaysWithTheRealPeerAddress) 
     std::lock_guard<std::mutex> lock(reads.mutex);
     EXPECT_EQ(reads.texts.back(), "after the stranger");
     EXPECT_EQ(reads.texts.size(), 3u);
+    // coturn's Data indications have the plain shape the media path reads in place.
+    EXPECT_EQ(client->GetInPlaceCount(), 3u);
 }
 
 TEST_F(TurnCoturnTest, RefreshesAndReleasesWithLifetimeZero) {

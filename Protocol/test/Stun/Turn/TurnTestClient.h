@@ -162,6 +162,11 @@ public:
         std::lock_guard<std::mutex> lock(mutex_);
         return relayedSockets_;
     }
+    // Data indications taken without building a message.
+    size_t GetInPlaceCount() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return inPlace_;
+    }
     size_t GetReceivedCount() const {
         std::lock_guard<std::mutex> lock(mutex_);
         return received_;
@@ -179,6 +184,11 @@ public:
 private:
     void OnRead(const std::shared_ptr<network::ISocketReaderWriter>& socket, memory::Buffer2&& data,
                 const std::shared_ptr<network::SenderReceiverSocketAddressPair>& pair) {
+        if (messageHandler->TryHandleDataIndication(data, socket, pair)) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            ++inPlace_;
+            return;
+        }
         const memory::Buffer2View<const uint8_t*> view(data);
         std::shared_ptr<parsing::StunHeader> header;
         std::shared_ptr<parsing::StunMessage> message;
@@ -207,6 +217,7 @@ private:
     std::vector<std::unique_ptr<disposable::IDisposable>> permissions_;
     std::vector<std::shared_ptr<TurnSocketReaderWriter>> relayedSockets_;
     size_t received_ = 0;
+    size_t inPlace_ = 0;
 };
 
 }  // namespace test

@@ -171,14 +171,14 @@ void TurnSocketReaderWriter::OnSocketRead(memory::Buffer2&& data, const std::sha
 
 void TurnSocketReaderWriter::Deliver(memory::Buffer2&& data,
                                      const std::shared_ptr<network::SenderReceiverSocketAddressPair>& pair) {
-    ReadListenerType handler;
+    std::shared_ptr<const ReadListenerType> handler;
     uint64_t registration = 0;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         handler = readHandler_;
         registration = readHandlerRegistration_;
     }
-    if (handler && !handler(shared_from_this(), std::move(data), pair)) {
+    if (handler != nullptr && !(*handler)(shared_from_this(), std::move(data), pair)) {
         UnregisterReadHandler(registration);
     }
 }
@@ -274,11 +274,11 @@ std::unique_ptr<disposable::IDisposable> TurnSocketReaderWriter::RegisterReadEve
     uint64_t registration = 0;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (readHandler_) {
+        if (readHandler_ != nullptr) {
             TAVRIN_LOG(Log(), Warn) << "Unable to register a second read handler on " << *turnSocket_;
             return std::make_unique<disposable::NullDisposable>();
         }
-        readHandler_ = listener;
+        readHandler_ = std::make_shared<const ReadListenerType>(listener);
         registration = ++readHandlerRegistration_;
     }
     const std::weak_ptr<TurnSocketReaderWriter> weakSelf = shared_from_this();

@@ -95,7 +95,8 @@ private:
     // read handler (registrations come from any thread, reads on the ICE socket's).
     mutable std::mutex mutex_;
     std::shared_ptr<network::SenderReceiverSocketAddressPair> addressPair_;
-    ReadListenerType readHandler_;
+    // Shared, so that a read copies a pointer, not the handler's captures.
+    std::shared_ptr<const ReadListenerType> readHandler_;
     uint64_t readHandlerRegistration_ = 0;
 };
 

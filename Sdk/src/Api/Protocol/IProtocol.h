@@ -41,7 +41,7 @@ public:
     virtual void Connect(const std::string& authenticationToken, const StatusCallback& callback) = 0;
     virtual void Disconnect() = 0;
     virtual std::shared_ptr<ConnectionStatusObservable> GetObservableConnectionStatus() const = 0;
-    virtual const kovra::KovraInfo& GetInfo() const = 0;
+    virtual const tavrin::sdk::api::kovra::KovraInfo& GetInfo() const = 0;
     virtual std::string GetSessionId() const = 0;
 
     virtual void CreateUploader(const std::string& streamToken, const network::NetworkConnectionType& networkType,

@@ -14,7 +14,7 @@ class IProtocolFactory {
 public:
     virtual ~IProtocolFactory() = default;
 
-    virtual std::shared_ptr<IProtocol> CreateProtocol(const kovra::KovraInfo& info) const = 0;
+    virtual std::shared_ptr<IProtocol> CreateProtocol(const tavrin::sdk::api::kovra::KovraInfo& info) const = 0;
 };
 
 }  // namespace protocol

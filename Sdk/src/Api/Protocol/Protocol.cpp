@@ -79,7 +79,8 @@ void FailRequest(const Request& request, const std::string& status) {
     TAVRIN_LOG(logger_, Error) << ::tavrin::system::TavrinDebugAssert::ComposeText(message, __FILE__, __LINE__)
 
 std::shared_ptr<Protocol> Protocol::CreateProtocol(
-    const kovra::KovraInfo& info, std::shared_ptr<const network::BackoffDelayCalculator> backoffDelayCalculator,
+    const tavrin::sdk::api::kovra::KovraInfo& info,
+    std::shared_ptr<const network::BackoffDelayCalculator> backoffDelayCalculator,
     std::shared_ptr<const environment::ITimeProvider> timeProvider,
     const std::shared_ptr<const event::EventHandlerFactory>& eventHandlerFactory,
     const std::shared_ptr<const disposable::DisposableFactory>&,
@@ -94,7 +95,7 @@ std::shared_ptr<Protocol> Protocol::CreateProtocol(
     return protocol;
 }
 
-Protocol::Protocol(const kovra::KovraInfo& info,
+Protocol::Protocol(const tavrin::sdk::api::kovra::KovraInfo& info,
                    std::shared_ptr<const network::BackoffDelayCalculator> backoffDelayCalculator,
                    std::shared_ptr<const environment::ITimeProvider> timeProvider,
                    const std::shared_ptr<const event::EventHandlerFactory>& eventHandlerFactory,

@@ -32,7 +32,8 @@ namespace protocol {
 class Protocol : public IProtocol, public std::enable_shared_from_this<Protocol> {
 public:
     static std::shared_ptr<Protocol> CreateProtocol(
-        const kovra::KovraInfo& info, std::shared_ptr<const network::BackoffDelayCalculator> backoffDelayCalculator,
+        const tavrin::sdk::api::kovra::KovraInfo& info,
+        std::shared_ptr<const network::BackoffDelayCalculator> backoffDelayCalculator,
         std::shared_ptr<const environment::ITimeProvider> timeProvider,
         const std::shared_ptr<const event::EventHandlerFactory>& eventHandlerFactory,
         const std::shared_ptr<const disposable::DisposableFactory>& disposableFactory,
@@ -42,7 +43,7 @@ public:
         std::shared_ptr<logging::Logger> logger, const ProtocolSettings& settings = ProtocolSettings());
 
     // Use CreateProtocol.
-    Protocol(const kovra::KovraInfo& info,
+    Protocol(const tavrin::sdk::api::kovra::KovraInfo& info,
              std::shared_ptr<const network::BackoffDelayCalculator> backoffDelayCalculator,
              std::shared_ptr<const environment::ITimeProvider> timeProvider,
              const std::shared_ptr<const event::EventHandlerFactory>& eventHandlerFactory,
@@ -60,7 +61,7 @@ public:
     void Connect(const std::string& authenticationToken, const StatusCallback& callback) override;
     void Disconnect() override;
     std::shared_ptr<ConnectionStatusObservable> GetObservableConnectionStatus() const override;
-    const kovra::KovraInfo& GetInfo() const override { return info_; }
+    const tavrin::sdk::api::kovra::KovraInfo& GetInfo() const override { return info_; }
     std::string GetSessionId() const override;
 
     void CreateUploader(const std::string& streamToken, const network::NetworkConnectionType& networkType,
@@ -145,7 +146,7 @@ private:
     void HandleStatusReply(const Request& request, const std::string& status, const std::string& result,
                            const std::string& failureResult, const char* failureText, const char* missingCallbackText);
 
-    const kovra::KovraInfo info_;
+    const tavrin::sdk::api::kovra::KovraInfo info_;
     const std::shared_ptr<const network::BackoffDelayCalculator> backoffDelayCalculator_;
     const std::shared_ptr<const environment::ITimeProvider> timeProvider_;
     const std::unique_ptr<disposable::DisposableList> webSocketDisposables_;

@@ -3,11 +3,13 @@
 #include "Api/Networking/IWebSocket.h"
 
 #include "Common/Event/EventHandlerFactory.h"
+#include "Common/Threading/Thread.h"
 
 #include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace tavrin {
@@ -28,8 +30,7 @@ public:
     void Connect() override { ++connects; }
     void Disconnect() override {
         ++disconnects;
-        char name[32] = {0};
-        pthread_getname_np(pthread_self(), name, sizeof(name));
+        const auto name = threading::Thread::GetThreadNameWithId(std::this_thread::get_id());
         std::lock_guard<std::mutex> lock(mutex_);
         disconnectThreadName_ = name;
     }

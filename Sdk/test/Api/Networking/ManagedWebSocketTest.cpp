@@ -118,7 +118,7 @@ TEST_F(ManagedWebSocketTest, EachConnectTakesAFreshSocketAndRelaysOnlyTheCurrent
     EXPECT_EQ(second->connects, 1);
     // The open socket it replaced is disconnected on a thread of its own, named after it.
     ASSERT_TRUE(WaitUntil([&] { return first->disconnects == 1; }));
-    EXPECT_EQ(first->DisconnectThreadName().substr(0, 14), "ManagedWebSock");
+    EXPECT_EQ(first->DisconnectThreadName(), "ManagedWebSocket::DisconnectWebSocket-FakeWebSocket[first]");
     EXPECT_EQ(first->ListenerCount(), 0u);
     first->RaiseClosed();
     second->RaiseError(1001, "connection failed");

@@ -881,3 +881,24 @@ TEST_F(ProtocolTest, ARefusedTaskLeavesAConsistentStatusAndThrowsNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CreateStreamDataTest, PrintsEverythingButTheIceCredential) {
+    tavrin::sdk::api::protocol::RtcConfiguration configuration;
+    configuration.iceServers.push_back({{"turn:a:3478", "turns:b:443"}, std::string("user"), std::string("s3cr3t")});
+    configuration.iceServers.push_back({{"stun:c"}, boost::none, boost::none});
+    CreateStreamData data;
+    data.streamId = "stream-1";
+    data.rtcConfiguration = std::make_shared<tavrin::sdk::api::protocol::RtcConfiguration>(configuration);
+    data.streamUris = {"u1", "u2"};
+    data.offsetToStartOfStream = -5;
+    std::ostringstream printed;
+    printed << data;
+    EXPECT_EQ(printed.str(),
+              "CreateStreamData[streamId=stream-1, rtcConfiguration=RtcConfiguration[iceServers=RtcIceServer[urls="
+              "turn:a:3478, turns:b:443, username=user, credential=***], RtcIceServer[urls=stun:c, username=N/A, "
+              "credential=N/A], iceTransports=all], streamUris=u1, u2, options=, offsetToStartOfStream=-5ms]");
+}
+
+}  // namespace

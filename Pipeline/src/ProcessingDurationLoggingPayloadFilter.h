@@ -36,7 +36,7 @@ private:
     const std::string description_;
     const std::shared_ptr<logging::Logger> logger_;
     const std::shared_ptr<const environment::ITimeProvider> timeProvider_;
-    generic::StatisticRecorder<int64_t> recorder_;
+    tavrin::generic::StatisticRecorder<int64_t> recorder_;
     bool started_ = false;
     TimePoint reportStart_;
     // Throttle of the warning, on the filter's own clock.

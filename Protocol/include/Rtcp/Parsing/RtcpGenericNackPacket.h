@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Protocol/Rtcp/Parsing/IRtcpPacket.h"
+#include "Protocol/Rtcp/Parsing/IRtcpTransportLayerFeedbackPacket.h"
 #include "Protocol/Rtcp/Parsing/RtcpGenericNack.h"
 #include "Protocol/Rtcp/Parsing/RtcpTransportLayerFeedbackPacketHeader.h"
 
@@ -14,7 +14,7 @@ namespace parsing {
 
 // A generic NACK (RTPFB, format 1): the feedback header and its entries. Its media SSRC list holds
 // the media SSRC alone.
-class RtcpGenericNackPacket final : public IRtcpPacket {
+class RtcpGenericNackPacket final : public IRtcpTransportLayerFeedbackPacket {
 public:
     RtcpGenericNackPacket(const RtcpTransportLayerFeedbackPacketHeader& header,
                           std::shared_ptr<const RtcpGenericNack> nack);
@@ -26,7 +26,9 @@ public:
     size_t GetSize() const override { return RtcpTransportLayerFeedbackPacketHeader::kLength + nack_->GetSize(); }
     bool VerifyValid(std::ostringstream* errors) const override;
 
-    const RtcpTransportLayerFeedbackPacketHeader& GetTransportLayerFeedbackPacketHeader() const { return header_; }
+    const RtcpTransportLayerFeedbackPacketHeader& GetTransportLayerFeedbackPacketHeader() const override {
+        return header_;
+    }
     const std::shared_ptr<const RtcpGenericNack>& GetFeedbackControlInformationAsNack() const { return nack_; }
 
 private:

@@ -1,16 +1,42 @@
 #include "Rtcp/Parsing/RtcpApplicationDefinedPacketReader.h"
 
+#include "Common/Logging/LogStatement.h"
+#include "Common/Logging/Logger.h"
 #include "Common/Memory/Buffer2ViewAccessor.h"
 #include "Common/System/Checks.h"
+#include "Protocol/Rtcp/Parsing/RtcpTavrinKeyTypeValuePacket.h"
 #include "Protocol/Rtcp/Parsing/RtcpUnknownApplicationDefinedPacket.h"
 #include "Rtcp/Parsing/RtcpParsingUtilities.h"
 
+#include <chrono>
+#include <cstring>
 #include <sstream>
+#include <string>
 
 namespace tavrin {
 namespace protocol {
 namespace rtcp {
 namespace parsing {
+namespace {
+
+std::string NameOf(const std::array<char, 4>& name) {
+    return std::string(name.data(), strnlen(name.data(), 4));
+}
+
+// Keeps the read packet only when it passes its VerifyValid.
+bool Verified(std::shared_ptr<IRtcpPacket> read, std::shared_ptr<IRtcpPacket>* packet) {
+    if (!read->VerifyValid(nullptr)) {
+        std::ostringstream errors;
+        read->VerifyValid(&errors);
+        TAVRIN_DEBUG_ASSERT(false, "RtcpApplicationDefinedPacketReader::TryReadWithHeaderAndSsrc failed with error ["
+                                       << errors.str() << "] when reading packet [" << *read << "].");
+        return false;
+    }
+    *packet = std::move(read);
+    return true;
+}
+
+}  // namespace
 
 RtcpApplicationDefinedPacketReader::RtcpApplicationDefinedPacketReader(
     std::shared_ptr<const RtcpSenderSsrcReader> senderSsrcReader,
@@ -50,17 +76,28 @@ bool RtcpApplicationDefinedPacketReader::TryReadWithHeaderAndSsrc(const RtcpHead
     content.header.rtcpHeader = header;
     content.header.senderSsrc = senderSsrc;
     memory::Buffer2ViewAccessor::ReadBytes(view, content.header.name.data(), 0, 4);
-    content.data = RtcpParsingUtilities::BufferOf(view.Slice(4, body - 8));
-    auto read = std::make_shared<RtcpUnknownApplicationDefinedPacket>(std::move(content));
-    if (!read->VerifyValid(nullptr)) {
-        std::ostringstream errors;
-        read->VerifyValid(&errors);
-        TAVRIN_DEBUG_ASSERT(false, "RtcpApplicationDefinedPacketReader::TryReadWithHeaderAndSsrc failed with error ["
-                                       << errors.str() << "] when reading packet [" << *read << "].");
-        return false;
+    const memory::Buffer2View<const uint8_t*> data = view.Slice(4, body - 8);
+    const bool tavrin = content.header.name == RtcpTavrinKeyTypeValuePacket::kName;
+    if (tavrin && header.GetPacketTypeSpecificInformation() == RtcpTavrinKeyTypeValuePacket::kSubtype) {
+        std::shared_ptr<const RtcpTavrinKeyTypeValueData> blocks;
+        if (!keyTypeValueDataReader_.TryRead(content.header, data, &blocks)) {
+            TAVRIN_DEBUG_ASSERT(false, "Unable to read application dependent data.  See header: " << content.header);
+            return false;
+        }
+        return Verified(std::make_shared<RtcpTavrinKeyTypeValuePacket>(content.header, std::move(blocks)), packet);
     }
-    *packet = std::move(read);
-    return true;
+    // Other applications' packets are valid input: a warning, throttled, and the bytes kept.
+    static const auto logger = std::make_shared<logging::Logger>("RTCP", boost::none, false);
+    if (tavrin) {
+        TAVRIN_LOG_THROTTLED_SITE(logger, Warn, std::chrono::seconds(5))
+            << "Unknown Application-defined packet subtype.  Name field is [" << NameOf(content.header.name)
+            << "], but subtype [" << unsigned{header.GetPacketTypeSpecificInformation()} << "] is unknown";
+    } else {
+        TAVRIN_LOG_THROTTLED_SITE(logger, Warn, std::chrono::seconds(5))
+            << "Unknown Application-defined packet name [" << NameOf(content.header.name) << "]";
+    }
+    content.data = RtcpParsingUtilities::BufferOf(data);
+    return Verified(std::make_shared<RtcpUnknownApplicationDefinedPacket>(std::move(content)), packet);
 }
 
 }  // namespace parsing

@@ -2,6 +2,7 @@
 
 #include "Rtcp/Parsing/IRtcpPacketReader.h"
 #include "Rtcp/Parsing/RtcpSenderSsrcReader.h"
+#include "Rtcp/Parsing/RtcpTavrinKeyTypeValueDataReader.h"
 #include "Rtcp/Parsing/RtcpUnknownPacketReader.h"
 
 #include <memory>
@@ -12,9 +13,10 @@ namespace rtcp {
 namespace parsing {
 
 // Reads an application-defined packet (payload type 204): the name and the data to the end of
-// the length field's extent. False, the packet untouched, when the length leaves no room for the
-// name or the extent reaches past the bytes present. A packet with the padding flag is kept
-// whole by the unknown-packet reader.
+// the length field's extent; "TVRN" with subtype 0 into its key-type-value blocks, every other name or
+// subtype as opaque bytes (with a throttled warning). False, the packet untouched, when the length
+// leaves no room for the name, the extent reaches past the bytes present, or a TVRN payload is
+// refused. A packet with the padding flag is kept whole by the unknown-packet reader.
 class RtcpApplicationDefinedPacketReader final : public IRtcpPacketReader {
 public:
     RtcpApplicationDefinedPacketReader(std::shared_ptr<const RtcpSenderSsrcReader> senderSsrcReader,
@@ -29,6 +31,7 @@ public:
 private:
     const std::shared_ptr<const RtcpSenderSsrcReader> senderSsrcReader_;
     const std::shared_ptr<const RtcpUnknownPacketReader> unknownReader_;
+    const RtcpTavrinKeyTypeValueDataReader keyTypeValueDataReader_{std::make_shared<RtcpTavrinValueReaderFactory>()};
 };
 
 }  // namespace parsing

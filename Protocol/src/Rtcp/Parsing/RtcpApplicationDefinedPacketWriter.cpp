@@ -2,6 +2,7 @@
 
 #include "Common/Memory/Buffer2ViewAccessor.h"
 #include "Common/System/Checks.h"
+#include "Protocol/Rtcp/Parsing/RtcpTavrinKeyTypeValuePacket.h"
 #include "Protocol/Rtcp/Parsing/RtcpUnknownApplicationDefinedPacket.h"
 #include "Rtcp/Parsing/RtcpParsingUtilities.h"
 
@@ -14,8 +15,10 @@ namespace parsing {
 
 size_t RtcpApplicationDefinedPacketWriter::AddToBuffer(const IRtcpPacket& packet,
                                                        const memory::Buffer2View<uint8_t*>& view, size_t offset) const {
-    const auto* application = dynamic_cast<const RtcpUnknownApplicationDefinedPacket*>(&packet);
-    if (application == nullptr) {
+    const auto* application = dynamic_cast<const IRtcpApplicationDefinedPacket*>(&packet);
+    const auto* opaque = dynamic_cast<const RtcpUnknownApplicationDefinedPacket*>(&packet);
+    const auto* tavrin = dynamic_cast<const RtcpTavrinKeyTypeValuePacket*>(&packet);
+    if (opaque == nullptr && tavrin == nullptr) {
         TAVRIN_DEBUG_ASSERT(false, "dynamic_pointer_cast to std::shared_ptr<IRtcpApplicationDefinedPacket> failed.");
         return 0;
     }
@@ -42,10 +45,24 @@ size_t RtcpApplicationDefinedPacketWriter::AddToBuffer(const IRtcpPacket& packet
         fixed[8 + index] = static_cast<uint8_t>(header.name[index]);
     }
     memory::Buffer2ViewAccessor::WriteBytes(view, offset, fixed, sizeof(fixed));
-    const memory::Buffer2& data = application->GetApplicationDependentData();
-    if (data.GetTotalSize() != 0) {
-        memory::Buffer2ViewAccessor::WriteBytes(view, offset + sizeof(fixed),
-                                                memory::Buffer2View<const uint8_t*>(data));
+    if (opaque != nullptr) {
+        const memory::Buffer2& data = opaque->GetApplicationDependentData();
+        if (data.GetTotalSize() != 0) {
+            memory::Buffer2ViewAccessor::WriteBytes(view, offset + sizeof(fixed),
+                                                    memory::Buffer2View<const uint8_t*>(data));
+        }
+        return size;
+    }
+    size_t written = sizeof(fixed) + keyTypeValueDataWriter_.AddToBuffer(*tavrin->GetApplicationDependentData(), view,
+                                                                         offset + sizeof(fixed));
+    static const uint8_t kZeros[3] = {};
+    const size_t padding = (4 - written % 4) % 4;
+    memory::Buffer2ViewAccessor::WriteBytes(view, offset + written, kZeros, padding);
+    written += padding;
+    if (written != size) {
+        TAVRIN_DEBUG_ASSERT(false,
+                            "Wrote [" << written << "] bytes of " << *tavrin << ", which holds [" << size << "]");
+        return 0;
     }
     return size;
 }

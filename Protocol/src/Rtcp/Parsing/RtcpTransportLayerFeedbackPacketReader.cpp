@@ -3,6 +3,8 @@
 #include "Common/Memory/Buffer2ViewAccessor.h"
 #include "Common/System/Checks.h"
 #include "Protocol/Rtcp/Parsing/RtcpGenericNackPacket.h"
+#include "Protocol/Rtcp/Parsing/RtcpTavrinTemporaryMaximumMediaStreamBitRateNotificationPacket.h"
+#include "Protocol/Rtcp/Parsing/RtcpTemporaryMaximumMediaStreamBitRateRequestPacket.h"
 #include "Rtcp/Parsing/RtcpParsingUtilities.h"
 
 #include <sstream>
@@ -12,6 +14,34 @@ namespace tavrin {
 namespace protocol {
 namespace rtcp {
 namespace parsing {
+namespace {
+
+// The packet read, kept only when it passes its VerifyValid.
+bool Verified(std::shared_ptr<IRtcpPacket> read, std::shared_ptr<IRtcpPacket>* packet) {
+    if (!read->VerifyValid(nullptr)) {
+        std::ostringstream errors;
+        read->VerifyValid(&errors);
+        TAVRIN_DEBUG_ASSERT(false,
+                            "RtcpTransportLayerFeedbackPacketReader::TryReadWithHeaderAndSsrc failed with error ["
+                                << errors.str() << "] when reading packet [" << *read << "].");
+        return false;
+    }
+    *packet = std::move(read);
+    return true;
+}
+
+bool FciIsWholeEntries(const RtcpTransportLayerFeedbackPacketHeader& header, size_t fciLength, size_t entryLength) {
+    if (fciLength % entryLength == 0) {
+        return true;
+    }
+    TAVRIN_DEBUG_ASSERT(false, "The remaining buffer size [" << fciLength % entryLength
+                                                             << "] is not zero when parser reached the end of a RTCP "
+                                                                "packet; entries of ["
+                                                             << entryLength << "] bytes in " << header);
+    return false;
+}
+
+}  // namespace
 
 RtcpTransportLayerFeedbackPacketReader::RtcpTransportLayerFeedbackPacketReader(
     std::shared_ptr<const RtcpSenderSsrcReader> senderSsrcReader,
@@ -33,7 +63,10 @@ bool RtcpTransportLayerFeedbackPacketReader::TryReadWithHeaderAndSsrc(const Rtcp
                                                                       const RtcpSenderSsrc& senderSsrc,
                                                                       const memory::Buffer2View<const uint8_t*>& view,
                                                                       std::shared_ptr<IRtcpPacket>* packet) const {
-    if (header.GetPacketTypeSpecificInformation() != RtcpGenericNack::kFeedbackMessageType) {
+    const uint8_t format = header.GetPacketTypeSpecificInformation();
+    if (format != RtcpGenericNack::kFeedbackMessageType &&
+        format != RtcpTemporaryMaximumMediaStreamBitRateRequest::kFeedbackMessageType &&
+        format != RtcpTavrinTemporaryMaximumMediaStreamBitRateNotification::kFeedbackMessageType) {
         return unknownReader_->TryReadWithHeaderAndSsrc(header, senderSsrc, view, packet);
     }
     // The bytes after the sender SSRC: the media SSRC and the entries.
@@ -49,24 +82,51 @@ bool RtcpTransportLayerFeedbackPacketReader::TryReadWithHeaderAndSsrc(const Rtcp
     feedbackHeader.senderSsrc = senderSsrc;
     feedbackHeader.mediaSsrc = RtcpParsingUtilities::ReadUInt32(view, 0);
     const size_t fciLength = packetLength - 8;
-    std::vector<RtcpGenericNackContentEntry> entries;
-    entries.reserve(fciLength / 4);
-    for (size_t offset = 4; offset < 4 + fciLength; offset += 4) {
-        const uint32_t word = RtcpParsingUtilities::ReadUInt32(view, offset);
-        entries.push_back({static_cast<uint16_t>(word >> 16), static_cast<uint16_t>(word)});
+    const size_t end = 4 + fciLength;
+    if (format == RtcpGenericNack::kFeedbackMessageType) {
+        std::vector<RtcpGenericNackContentEntry> entries;
+        entries.reserve(fciLength / 4);
+        for (size_t offset = 4; offset < end; offset += 4) {
+            const uint32_t word = RtcpParsingUtilities::ReadUInt32(view, offset);
+            entries.push_back({static_cast<uint16_t>(word >> 16), static_cast<uint16_t>(word)});
+        }
+        return Verified(std::make_shared<RtcpGenericNackPacket>(
+                            feedbackHeader, std::make_shared<const RtcpGenericNack>(std::move(entries))),
+                        packet);
     }
-    auto read = std::make_shared<RtcpGenericNackPacket>(feedbackHeader,
-                                                        std::make_shared<const RtcpGenericNack>(std::move(entries)));
-    if (!read->VerifyValid(nullptr)) {
-        std::ostringstream errors;
-        read->VerifyValid(&errors);
-        TAVRIN_DEBUG_ASSERT(false,
-                            "RtcpTransportLayerFeedbackPacketReader::TryReadWithHeaderAndSsrc failed with error ["
-                                << errors.str() << "] when reading packet [" << *read << "].");
+    if (format == RtcpTemporaryMaximumMediaStreamBitRateRequest::kFeedbackMessageType) {
+        if (!FciIsWholeEntries(feedbackHeader, fciLength,
+                               RtcpTemporaryMaximumMediaStreamBitRateRequest::kEntryLength)) {
+            return false;
+        }
+        std::vector<RtcpTemporaryMaximumMediaStreamBitRateRequestContentEntry> entries;
+        entries.reserve(fciLength / RtcpTemporaryMaximumMediaStreamBitRateRequest::kEntryLength);
+        for (size_t offset = 4; offset < end; offset += RtcpTemporaryMaximumMediaStreamBitRateRequest::kEntryLength) {
+            entries.push_back(
+                {RtcpParsingUtilities::ReadUInt32(view, offset), RtcpParsingUtilities::ReadUInt32(view, offset + 4)});
+        }
+        return Verified(std::make_shared<RtcpTemporaryMaximumMediaStreamBitRateRequestPacket>(
+                            feedbackHeader,
+                            std::make_shared<const RtcpTemporaryMaximumMediaStreamBitRateRequest>(std::move(entries))),
+                        packet);
+    }
+    if (!FciIsWholeEntries(feedbackHeader, fciLength,
+                           RtcpTavrinTemporaryMaximumMediaStreamBitRateNotification::kEntryLength)) {
         return false;
     }
-    *packet = std::move(read);
-    return true;
+    std::vector<RtcpTavrinTemporaryMaximumMediaStreamBitRateNotificationContentEntry> entries;
+    entries.reserve(fciLength / RtcpTavrinTemporaryMaximumMediaStreamBitRateNotification::kEntryLength);
+    for (size_t offset = 4; offset < end;
+         offset += RtcpTavrinTemporaryMaximumMediaStreamBitRateNotification::kEntryLength) {
+        entries.push_back({RtcpParsingUtilities::ReadUInt32(view, offset),
+                           RtcpParsingUtilities::ReadUInt32(view, offset + 4),
+                           RtcpParsingUtilities::ReadUInt32(view, offset + 8)});
+    }
+    return Verified(
+        std::make_shared<RtcpTavrinTemporaryMaximumMediaStreamBitRateNotificationPacket>(
+            feedbackHeader,
+            std::make_shared<const RtcpTavrinTemporaryMaximumMediaStreamBitRateNotification>(std::move(entries))),
+        packet);
 }
 
 }  // namespace parsing

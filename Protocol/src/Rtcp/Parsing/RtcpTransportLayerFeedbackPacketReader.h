@@ -11,9 +11,10 @@ namespace protocol {
 namespace rtcp {
 namespace parsing {
 
-// Reads transport-layer feedback (payload type 205): a generic NACK (format 1) into its entries;
-// every other format is kept whole. False when the length field is below 2 (no media SSRC), reaches
-// past the bytes present, or a NACK holds no entry.
+// Reads transport-layer feedback (payload type 205): a generic NACK (format 1), a TMMBR (format 3) and
+// the bit-rate notification (format 30) into their entries; every other format (TMMBN's 4 included) is
+// kept whole. False when the length field is below 2 (no media SSRC), reaches past the bytes present,
+// leaves part of an entry, or a NACK or TMMBR holds no entry.
 class RtcpTransportLayerFeedbackPacketReader final : public IRtcpPacketReader {
 public:
     RtcpTransportLayerFeedbackPacketReader(std::shared_ptr<const RtcpSenderSsrcReader> senderSsrcReader,

@@ -7,7 +7,8 @@ namespace protocol {
 namespace rtcp {
 namespace parsing {
 
-// Writes a generic NACK that passes VerifyValid: the 12-byte feedback header, then its entries.
+// Writes a generic NACK, TMMBR or bit-rate notification that passes VerifyValid: the 12-byte feedback
+// header, then its entries.
 class RtcpTransportLayerFeedbackPacketWriter final : public IRtcpPacketWriter {
 public:
     size_t AddToBuffer(const IRtcpPacket& packet, const memory::Buffer2View<uint8_t*>& view,

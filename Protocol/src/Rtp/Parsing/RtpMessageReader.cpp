@@ -44,6 +44,13 @@ RtpMessageReader::RtpMessageReader(std::shared_ptr<const RtpHeaderReader> header
                                    RtpHeaderExtensionReader extensionReader)
     : headerReader_(std::move(headerReader)), extensionReader_(std::move(extensionReader)) {}
 
+bool RtpMessageReader::TryBuildMessage(const std::shared_ptr<const memory::IBuffer>& buffer,
+                                       const std::shared_ptr<const memory::BufferFactory>& bufferFactory,
+                                       const std::shared_ptr<const protocol::crypto::IDtlsContextRetriever>& retriever,
+                                       uint32_t mkiLength, std::shared_ptr<RtpMessage>* message) const {
+    return TryBuildMessage(buffer->AsBuffer2(bufferFactory, true), retriever, mkiLength, message);
+}
+
 bool RtpMessageReader::TryBuildMessage(Buffer2&& buffer,
                                        const std::shared_ptr<const protocol::crypto::IDtlsContextRetriever>& retriever,
                                        uint32_t mkiLength, std::shared_ptr<RtpMessage>* message) const {

@@ -2,6 +2,8 @@
 
 #include "Common/Memory/Buffer2.h"
 #include "Common/Memory/Buffer2View.h"
+#include "Common/Memory/BufferFactory.h"
+#include "Common/Memory/IBuffer.h"
 #include "Protocol/Crypto/IDtlsContextRetriever.h"
 #include "Protocol/Crypto/SrtpProtectionProfile.h"
 #include "Protocol/Rtp/Parsing/RtpMessage.h"
@@ -26,6 +28,12 @@ public:
 
     // On success the buffer has moved into the message; on failure both are untouched.
     bool TryBuildMessage(memory::Buffer2&& buffer,
+                         const std::shared_ptr<const protocol::crypto::IDtlsContextRetriever>& retriever,
+                         uint32_t mkiLength, std::shared_ptr<RtpMessage>* message) const;
+    // The same over an IBuffer, whose storage the message shares; the factory serves only a buffer of
+    // more pieces than a Buffer2 holds, which is copied once.
+    bool TryBuildMessage(const std::shared_ptr<const memory::IBuffer>& buffer,
+                         const std::shared_ptr<const memory::BufferFactory>& bufferFactory,
                          const std::shared_ptr<const protocol::crypto::IDtlsContextRetriever>& retriever,
                          uint32_t mkiLength, std::shared_ptr<RtpMessage>* message) const;
 

@@ -1,6 +1,7 @@
 // Compound RTCP our writer produces (a built receiver report; RR, SDES, PLI, APP, BYE and REMB read
 // and written again; built SR, RR with a block, NACK, PLI, SDES and BYE) dissected by tshark's RTCP dissector:
-// packet types, lengths and fields as written, and nothing malformed.
+// packet types, lengths and fields as written, and nothing malformed. Bit-rate feedback: a built TMMBR,
+// a TMMBN read and written back, a built bit-rate notification.
 #include "CommonTest/ExternalProcess.h"
 #include "CommonTest/FragmentedBytes.h"
 #include "CommonTest/HexBytes.h"
@@ -13,6 +14,8 @@
 #include "Protocol/Rtcp/Parsing/RtcpSenderReportPacketBuilder.h"
 #include "Protocol/Rtcp/Parsing/RtcpSourceDescriptionChunkBuilder.h"
 #include "Protocol/Rtcp/Parsing/RtcpSourceDescriptionPacketBuilder.h"
+#include "Protocol/Rtcp/Parsing/RtcpTavrinTemporaryMaximumMediaStreamBitRateNotificationPacketBuilder.h"
+#include "Protocol/Rtcp/Parsing/RtcpTemporaryMaximumMediaStreamBitRateRequestPacketBuilder.h"
 #include "ProtocolTest/PcapWriter.h"
 #include "Rtcp/Parsing/RtcpMessageReaderFactory.h"
 
@@ -172,6 +175,97 @@ TEST(RtcpTsharkTest, DissectsOurCompoundPacketsWithoutComplaint) {
     EXPECT_EQ(fields[8], "") << lines[2];
     EXPECT_EQ(fields[9], "") << lines[2];
     EXPECT_EQ(fields[10], "tavrin,bye") << lines[2];  // the CNAME, then the reason
+}
+
+TEST(RtcpTsharkTest, DissectsOurBitRateFeedbackWithoutComplaint) {
+    RtcpMessageReaderFactory factory(std::make_shared<memory::BufferFactory>());
+    // RR, then a TMMBN (RFC 5104 section 4.2.2) for 55667788 at 1,000,000 bit/s, overhead 30, kept whole,
+    // and a TVRN APP packet (bool a = true, uint16_t d = 258, one padding byte) read into its blocks.
+    // The notification (format 30) is only raw FCI to tshark: 300,000 bit/s is exponent 2, mantissa 75000.
+    const memory::Buffer2 tmmbn =
+        MakeFragmented({FromHex("80c90001 11223344 84cd0004 11223344 00000000 55667788 0fd0901e"
+                                " 80cc0005 11223344 5456524e 00016101 01030164 02010200")});
+    std::shared_ptr<RtcpDecryptedCompoundMessage> read;
+    ASSERT_TRUE(factory.GetDecryptedCompoundMessageReader()->TryBuildMessage(memory::Buffer2View<const uint8_t*>(tmmbn),
+                                                                             0, &read));
+    RtcpDecryptedCompoundMessageBuilder builder;
+    builder.WithSenderSsrc({0x11223344})
+        .AddEmptyReceiverReportPacket({0x11223344})
+        .AddPacket(RtcpTemporaryMaximumMediaStreamBitRateRequestPacketBuilder()
+                       .SetSenderSsrc(0x11223344)
+                       .AddBitRate(rtp::parsing::RtpSsrc(0x55667788), 2500000)
+                       .AddBitRate(rtp::parsing::RtpSsrc(0x01020304), 64000)
+                       .Build())
+        .AddPacket(
+            RtcpTavrinTemporaryMaximumMediaStreamBitRateNotificationPacketBuilder()
+                .WithSenderSsrc(0x55667788)
+                .WithMediaSsrc(0x11223344)
+                .AddRequestContentEntry(RtcpTavrinTemporaryMaximumMediaStreamBitRateNotificationContentEntry::Create(
+                    0x55667788, 300000, 30, RtcpTemporaryMaximumMediaStreamBitRateLimitationReason::NetworkLimited))
+                .Build());
+    std::vector<std::vector<uint8_t>> datagrams;
+    memory::Buffer2 written;
+    ASSERT_TRUE(factory.GetDecryptedCompoundMessageWriter()->TryWritePayloadToBuffer(read, &written));
+    datagrams.push_back(BytesOf(written));
+    ASSERT_TRUE(factory.GetDecryptedCompoundMessageWriter()->TryWritePayloadToBuffer(builder.Build(), &written));
+    datagrams.push_back(BytesOf(written));
+
+    tavrin::test::ScratchDirectory directory("tavrin-rtcp-pcap");
+    const std::string path = directory.File("rtcp.pcap");
+    protocol::test::PcapWriter pcap(path);
+    for (const auto& datagram : datagrams) {
+        pcap.Write(5005, 5005, datagram);
+    }
+    pcap.Close();
+    const auto result = tavrin::test::ExternalProcess::Run({"tshark",
+                                                            "-r",
+                                                            path,
+                                                            "-d",
+                                                            "udp.port==5005,rtcp",
+                                                            "-T",
+                                                            "fields",
+                                                            "-E",
+                                                            "separator=|",
+                                                            "-E",
+                                                            "occurrence=a",
+                                                            "-E",
+                                                            "aggregator=,",
+                                                            "-e",
+                                                            "rtcp.pt",
+                                                            "-e",
+                                                            "rtcp.rtpfb.fmt",
+                                                            "-e",
+                                                            "rtcp.length",
+                                                            "-e",
+                                                            "rtcp.mediassrc",
+                                                            "-e",
+                                                            "rtcp.rtpfb.tmmbr.fci.ssrc",
+                                                            "-e",
+                                                            "rtcp.rtpfb.tmmbr.fci.exp",
+                                                            "-e",
+                                                            "rtcp.rtpfb.tmmbr.fci.mantissa",
+                                                            "-e",
+                                                            "rtcp.rtpfb.tmmbr.fci.measuredoverhead",
+                                                            "-e",
+                                                            "rtcp.fci",
+                                                            "-e",
+                                                            "_ws.malformed",
+                                                            "-e",
+                                                            "_ws.expert.severity",
+                                                            "-e",
+                                                            "rtcp.app.name",
+                                                            "-e",
+                                                            "rtcp.app.data"});
+    ASSERT_EQ(result.exitCode, 0) << result.errors;
+    std::vector<std::string> lines;
+    boost::algorithm::split(lines, boost::algorithm::trim_copy(result.output), boost::is_any_of("\n"));
+    ASSERT_EQ(lines.size(), 2u) << result.output;
+    EXPECT_EQ(lines[0], "201,205,204|4|1,4,5|0x00000000|0x55667788|3|125000|30||||TVRN|000161010103016402010200")
+        << result.output;
+    EXPECT_EQ(lines[1],
+              "201,205,205|3,30|1,6,5|0x00000000,0x11223344|0x55667788,0x01020304|5,0|78125,64000|30,30|"
+              "556677880a49f01e40000000||||")
+        << result.output;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // RTP packets from commented hex read, checked and written back byte for byte, at every cut of the
 // datagram into two fragments; malformed ones refused with the outputs untouched.
+#include "Common/Memory/Buffer.h"
 #include "CommonTest/ExpectedDebugAssertions.h"
 #include "CommonTest/FragmentedBytes.h"
 #include "CommonTest/HexBytes.h"
@@ -100,6 +101,34 @@ TEST_F(RtpMessageReaderWriterTest, ReadsAndWritesBackEveryRowAtEveryCut) {
             ASSERT_TRUE(writer->TryWriteMessage(*message, &written));
             EXPECT_EQ(ToHex(BytesOf(written)), ToHex(bytes));
         }
+    }
+}
+
+TEST_F(RtpMessageReaderWriterTest, ReadsAnIBufferAsItReadsABuffer2) {
+    for (const auto& row : kRows) {
+        SCOPED_TRACE(row.name);
+        const auto bytes = FromHex(row.hex);
+        // One contiguous buffer, whose storage the message shares.
+        const auto contiguous = bufferFactory->CreateBuffer(bytes.size(), bytes.size());
+        contiguous->CopyDataToBuffer(0, bytes.data(), bytes.size());
+        std::shared_ptr<RtpMessage> message;
+        ASSERT_TRUE(reader->TryBuildMessage(std::shared_ptr<const memory::IBuffer>(contiguous), bufferFactory, plain, 0,
+                                            &message));
+        Buffer2 original;
+        ASSERT_TRUE(message->TryGetOriginalBuffer(&original));
+        EXPECT_EQ(original.GetFragment(0).GetBytes(), contiguous->GetSegments().at(0).data);
+        EXPECT_EQ(message->payload.GetTotalSize(), row.payload);
+        Buffer2 written;
+        ASSERT_TRUE(writer->TryWriteMessage(*message, &written));
+        EXPECT_EQ(ToHex(BytesOf(written)), ToHex(bytes));
+        // Six pieces, more than a Buffer2 holds.
+        std::vector<std::shared_ptr<const memory::IBuffer>> pieces;
+        for (size_t start = 0, piece = (bytes.size() + 5) / 6; start < bytes.size(); start += piece) {
+            pieces.push_back(contiguous->Slice(start, std::min(piece, bytes.size() - start)));
+        }
+        ASSERT_TRUE(reader->TryBuildMessage(bufferFactory->CreateBuffer(pieces), bufferFactory, plain, 0, &message));
+        ASSERT_TRUE(writer->TryWriteMessage(*message, &written));
+        EXPECT_EQ(ToHex(BytesOf(written)), ToHex(bytes));
     }
 }
 

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "Common/System/IPrintable.h"
+#include "Protocol/Rtcp/Parsing/RtcpTemporaryMaximumMediaStreamBitRateRequestContentEntry.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <sstream>
+#include <vector>
+
+namespace tavrin {
+namespace protocol {
+namespace rtcp {
+namespace parsing {
+
+// The feedback control information of a TMMBR (transport-layer feedback format 3): 8 bytes per entry.
+class RtcpTemporaryMaximumMediaStreamBitRateRequest final : public system::IPrintable {
+public:
+    static constexpr uint8_t kFeedbackMessageType = 3;
+    static constexpr size_t kEntryLength = 8;
+
+    explicit RtcpTemporaryMaximumMediaStreamBitRateRequest(
+        std::vector<RtcpTemporaryMaximumMediaStreamBitRateRequestContentEntry> entries)
+        : entries_(std::move(entries)) {}
+
+    void Print(std::ostream* stream) const override;
+    uint8_t GetFeedbackMessageType() const { return kFeedbackMessageType; }
+    size_t GetSize() const { return kEntryLength * entries_.size(); }
+    // At least one entry.
+    bool VerifyValid(std::ostringstream* errors) const;
+    const std::vector<RtcpTemporaryMaximumMediaStreamBitRateRequestContentEntry>& GetContentEntries() const {
+        return entries_;
+    }
+
+private:
+    const std::vector<RtcpTemporaryMaximumMediaStreamBitRateRequestContentEntry> entries_;
+};
+
+}  // namespace parsing
+}  // namespace rtcp
+}  // namespace protocol
+}  // namespace tavrin

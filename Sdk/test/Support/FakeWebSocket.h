@@ -29,10 +29,12 @@ public:
     void Print(std::ostream* stream) const override { *stream << "FakeWebSocket[" << name_ << "]"; }
     void Connect() override { ++connects; }
     void Disconnect() override {
-        ++disconnects;
-        const auto name = threading::Thread::GetThreadNameWithId(std::this_thread::get_id());
-        std::lock_guard<std::mutex> lock(mutex_);
-        disconnectThreadName_ = name;
+        {
+            const auto name = threading::Thread::GetThreadNameWithId(std::this_thread::get_id());
+            std::lock_guard<std::mutex> lock(mutex_);
+            disconnectThreadName_ = name;
+        }
+        ++disconnects;  // after the name, so that a test waiting for the count finds the name
     }
     bool IsOpen() const override { return isOpen.load(); }
     bool IsClosed() const override { return !isOpen.load(); }

@@ -63,7 +63,10 @@ public:
         RunQueued();
         for (auto step = std::chrono::milliseconds(0); step < duration; step += std::chrono::milliseconds(1)) {
             clock_->Advance(std::chrono::milliseconds(1));
-            now_ += std::chrono::milliseconds(1);
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                now_ += std::chrono::milliseconds(1);
+            }
             RunDue();
             RunQueued();
         }

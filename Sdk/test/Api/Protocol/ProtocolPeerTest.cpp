@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <mutex>
 
 namespace {
@@ -249,7 +250,11 @@ TEST_F(ProtocolPeerTest, SurvivesErrorsBadFramesSilenceAndAnAbruptClose) {
     Answer dropped;
     protocol_->Ping("close", 4, dropped.Callback());
     ASSERT_TRUE(WaitUntil([this] { return offlineCount_ == 1; })) << peer_->Output();
-    EXPECT_TRUE(WaitUntil([this] { return !dispatcher_->PendingDelays().empty(); }));
+    // The reconnection is scheduled after the offline event, on the socket's thread.
+    ASSERT_TRUE(WaitUntil([this] {
+        const auto delays = dispatcher_->PendingDelays();
+        return std::find(delays.begin(), delays.end(), std::chrono::milliseconds(500)) != delays.end();
+    }));
     dispatcher_->Advance(std::chrono::seconds(2));
     ASSERT_TRUE(WaitUntil([this] { return onlineCount_ == 2; })) << peer_->Output();
     EXPECT_TRUE(peer_->WaitFor("authenticationToken=token-1 sessionId=session-1 apiVersion=5")) << peer_->Output();

@@ -95,6 +95,7 @@ TEST_F(RtcpRtpbinTest, ReadsSenderReportsAndSourceDescriptionsOfItsStream) {
     const LoopbackDatagramSocket rtp;
     const LoopbackDatagramSocket rtcp;
     // 160 samples a buffer: 20 ms packets of 160 payload octets.
+    // A jitter buffer of a second leaves time to ask for the missing packet when our packets come late.
     tavrin::test::ExternalProcess gstreamer({"gst-launch-1.0",
                                              "-q",
                                              "rtpbin",
@@ -243,10 +244,12 @@ TEST_P(RtcpRtpbinFeedbackTest, ReadsReceiverReportsNacksAndKeyFrameRequestsForOu
     const std::string caps =
         std::string("application/x-rtp,media=video,clock-rate=90000,encoding-name=VP8,payload=96,") +
         GetParam().capsField + "=(boolean)true";
+    // A jitter buffer of a second leaves time to ask for the missing packet when our packets come late.
     tavrin::test::ExternalProcess gstreamer({"gst-launch-1.0",
                                              "rtpbin",
                                              "name=r",
                                              "do-retransmission=true",
+                                             "latency=1000",
                                              "rtp-profile=avpf",
                                              kFastRtcp,
                                              "udpsrc",

@@ -1,7 +1,8 @@
 // aiortc as an independent RTCP implementation: compounds built from its own packet classes are read
 // by our reader to the same fields (and written back byte for byte), and compounds our writer builds
-// with the same values are parsed by aiortc's RtcpPacket.parse to them. Both sides print their packets
-// in one form (RtcpPacketDescription.h and the script below), so one table of lines serves both ways.
+// with the same values are parsed by aiortc's RtcpPacket.parse to them (a TVRN packet among them, which
+// aiortc has no class for and steps over). Both sides print their packets in one form
+// (RtcpPacketDescription.h and the script below), so one table of lines serves both ways.
 #include "CommonTest/ExpectedDebugAssertions.h"
 #include "CommonTest/ExternalProcess.h"
 #include "CommonTest/FragmentedBytes.h"
@@ -22,6 +23,7 @@
 #include <functional>
 #include <map>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -201,6 +203,16 @@ std::map<std::string, std::shared_ptr<RtcpDecryptedCompoundMessage>> OurCompound
                                               .Build())
                                .AddPacket(nack.Build())
                                .Build();
+    // A TVRN application packet (bool a = true, uint16_t d = 258), which aiortc has no class for and
+    // steps over by its length, so the packets around it still parse.
+    const memory::Buffer2 tavrin =
+        MakeFragmented({FromHex("80c90001 11223344 80cc0005 11223344 5456524e 00016101 01030164 02010200")});
+    std::shared_ptr<RtcpDecryptedCompoundMessage> application;
+    if (!RtcpMessageReaderFactory(std::make_shared<memory::BufferFactory>())
+             .GetDecryptedCompoundMessageReader()
+             ->TryBuildMessage(memory::Buffer2View<const uint8_t*>(tavrin), 0, &application)) {
+        throw std::runtime_error("the TVRN packet does not read");
+    }
     // 2,500,000 bit/s: mantissa 156250, exponent 4.
     compounds["rr+pli+fir+remb+bye"] =
         RtcpDecryptedCompoundMessageBuilder()
@@ -215,6 +227,7 @@ std::map<std::string, std::shared_ptr<RtcpDecryptedCompoundMessage>> OurCompound
                 2u << 24 | 4u << 18 | 156250u,
                 std::vector<rtp::parsing::RtpSsrc>{rtp::parsing::RtpSsrc(0x55667788),
                                                    rtp::parsing::RtpSsrc(0x01020304)}))
+            .AddPacket(application->GetPackets().at(1))
             .AddPacket(RtcpGoodbyePacketBuilder()
                            .WithSsrcs({rtp::parsing::RtpSsrc(0x11223344), rtp::parsing::RtpSsrc(0x55667788)})
                            .WithReason("done")

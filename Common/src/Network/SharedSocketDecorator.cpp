@@ -1,4 +1,4 @@
-#include "Network/SharedSocketDecorator.h"
+#include "Common/Network/SharedSocketDecorator.h"
 
 #include "Common/Event/EventHandlerFactory.h"
 #include "Common/Logging/LogStatement.h"
@@ -7,6 +7,7 @@
 #include "Common/Threading/IPromise.h"
 #include "Common/Threading/ISharedFuture.h"
 #include "Common/Threading/IUniqueFuture.h"
+#include "Network/SocketEventTypes.h"
 
 #include <exception>
 #include <sstream>

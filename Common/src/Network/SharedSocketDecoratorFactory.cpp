@@ -1,6 +1,6 @@
 #include "Common/Network/SharedSocketDecoratorFactory.h"
 
-#include "Network/SharedSocketDecorator.h"
+#include "Common/Network/SharedSocketDecorator.h"
 
 namespace tavrin {
 namespace network {

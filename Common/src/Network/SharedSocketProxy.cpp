@@ -4,6 +4,7 @@
 #include "Common/Logging/LogStatement.h"
 #include "Common/Logging/Logger.h"
 #include "Common/Memory/Buffer2.h"
+#include "Common/Network/SharedSocketDecorator.h"
 #include "Common/Network/SharedSocketDecoratorFactory.h"
 #include "Common/System/Checks.h"
 #include "Common/Threading/FutureFactory.h"
@@ -12,7 +13,6 @@
 #include "Common/Threading/ISharedFuture.h"
 #include "Common/Threading/IUniqueFuture.h"
 #include "Common/Threading/ThreadFactory.h"
-#include "Network/SharedSocketDecorator.h"
 #include "Network/SocketEventTypes.h"
 
 #include <sstream>

@@ -1,4 +1,4 @@
-#include "Stun/TurnPingManagersBySocketId.h"
+#include "Protocol/Stun/TurnPingManagersBySocketId.h"
 
 #include "Common/System/Checks.h"
 #include "Stun/TurnPingManager.h"

@@ -1,4 +1,4 @@
-#include "Network/SharedSocketDecorator.h"
+#include "Common/Network/SharedSocketDecorator.h"
 
 #include "Common/Network/SharedSocketDecoratorFactory.h"
 #include "Common/Network/SharedSocketProxyFactory.h"

@@ -1,10 +1,11 @@
 #pragma once
 
 #include "Common/Disposable/DisposableList.h"
+#include "Common/Event/EventHandler.h"
 #include "Common/Network/ISharedSocketProxy.h"
 #include "Common/Network/ISocket.h"
+#include "Common/Network/SenderReceiverSocketAddressPair.h"
 #include "Common/Threading/SafeStartStop.h"
-#include "Network/SocketEventTypes.h"
 
 #include <memory>
 
@@ -14,7 +15,9 @@ class DisposableFactory;
 }
 namespace event {
 class EventHandlerFactory;
-}
+template <typename... Args>
+class SingleRegistrationEventHandler;
+}  // namespace event
 namespace logging {
 class Logger;
 }
@@ -102,9 +105,15 @@ private:
 
     const std::shared_ptr<ISharedSocketProxy> proxy_;
     const std::shared_ptr<const disposable::DisposableFactory> disposableFactory_;
-    const std::shared_ptr<SocketEventTypes::ReadEvent> readEvent_;
-    const std::shared_ptr<SocketEventTypes::ErrorEvent> errorEvent_;
-    const std::shared_ptr<SocketEventTypes::ClosedEvent> closedEvent_;
+    using ReadEvent =
+        event::SingleRegistrationEventHandler<const std::shared_ptr<ISocketReaderWriter>&, memory::Buffer2&&,
+                                              const std::shared_ptr<SenderReceiverSocketAddressPair>&>;
+    using ErrorEvent = event::EventHandler<const int&, const std::string&, const std::shared_ptr<ISocket>&>;
+    using ClosedEvent = event::EventHandler<const std::shared_ptr<ISocket>&>;
+
+    const std::shared_ptr<ReadEvent> readEvent_;
+    const std::shared_ptr<ErrorEvent> errorEvent_;
+    const std::shared_ptr<ClosedEvent> closedEvent_;
     const std::shared_ptr<threading::IPromise<void>> destructionPromise_;
     const std::shared_ptr<logging::Logger> logger_;
     const std::shared_ptr<threading::ISharedFuture<void>> destructionFuture_;

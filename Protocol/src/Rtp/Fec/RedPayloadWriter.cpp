@@ -1,0 +1,76 @@
+#include "Rtp/Fec/RedPayloadWriter.h"
+
+#include "Common/Memory/Buffer2View.h"
+#include "Common/Memory/BufferUtilities.h"
+#include "Pipeline/PayloadBuilder.h"
+
+namespace tavrin {
+namespace protocol {
+namespace rtp {
+namespace fec {
+
+namespace {
+
+memory::Buffer2 Slice(const memory::Buffer2& buffer, size_t offset, size_t size) {
+    if (size == 0) {
+        return memory::Buffer2();
+    }
+    return memory::Buffer2(memory::Buffer2View<const uint8_t*>(buffer, offset, size));
+}
+
+}  // namespace
+
+memory::Buffer2 RedPayloadWriter::RemoveRedSubtypeFromBuffer(const memory::Buffer2& buffer, size_t position) const {
+    const size_t size = buffer.GetTotalSize();
+    if (position >= size) {
+        return buffer.CreateShallowCopy();
+    }
+    return memory::Buffer2::CompositeWithMove(true, bufferFactory_, Slice(buffer, 0, position),
+                                              Slice(buffer, position + 1, size - position - 1));
+}
+
+std::shared_ptr<pipeline::Payload> RedPayloadWriter::WithData(const std::shared_ptr<pipeline::Payload>& payload,
+                                                              memory::Buffer2&& data, uint8_t type) const {
+    pipeline::rtp::RtpPayloadInfo info = payload->GetPayloadInfo().GetRtpInfo();
+    info.type = type;
+    pipeline::PayloadBuilder builder;
+    builder.WithPayload(payload, std::move(data))
+        .WithPayloadInfo(pipeline::PayloadInfo(info, payload->GetPayloadInfo().GetMediaType()));
+    return builder.BuildPayloadWithMoving();
+}
+
+std::shared_ptr<pipeline::Payload> RedPayloadWriter::WriteToRedPayload(
+    const RedPayload& redPayload, const std::shared_ptr<pipeline::Payload>& payload) const {
+    const pipeline::rtp::RtpPayloadInfo& info = payload->GetPayloadInfo().GetRtpInfo();
+    const size_t extensionSize = info.extensionHeaderSize;
+    memory::Buffer2 data = info.type == redPayload.redPacketType
+                               ? RemoveRedSubtypeFromBuffer(payload->GetBuffer2(), extensionSize)
+                               : payload->GetBuffer2().CreateShallowCopy();
+    const size_t size = data.GetTotalSize();
+    const size_t cut = std::min(extensionSize, size);
+    memory::Buffer2 blockHeader =
+        memory::BufferUtilities::CreateBuffer2WithData(bufferFactory_, &redPayload.encodedMediaPacketType, 1);
+    memory::Buffer2 composed = memory::Buffer2::CompositeWithMove(true, bufferFactory_, Slice(data, 0, cut),
+                                                                  std::move(blockHeader), Slice(data, cut, size - cut));
+    return WithData(payload, std::move(composed), redPayload.redPacketType);
+}
+
+std::shared_ptr<pipeline::Payload> RedPayloadWriter::WriteToEncodedMediaPayload(
+    const RedPayload& redPayload, const std::shared_ptr<pipeline::Payload>& payload) const {
+    const pipeline::rtp::RtpPayloadInfo& info = payload->GetPayloadInfo().GetRtpInfo();
+    memory::Buffer2 data = info.type == redPayload.redPacketType
+                               ? RemoveRedSubtypeFromBuffer(payload->GetBuffer2(), info.extensionHeaderSize)
+                               : payload->GetBuffer2().CreateShallowCopy();
+    return WithData(payload, std::move(data), redPayload.encodedMediaPacketType);
+}
+
+pipeline::PayloadContainer RedPayloadWriter::WriteToEncodedMediaPayload(const RedPayload& redPayload,
+                                                                        pipeline::PayloadContainer&& container) const {
+    container.payload = WriteToEncodedMediaPayload(redPayload, container.payload);
+    return std::move(container);
+}
+
+}  // namespace fec
+}  // namespace rtp
+}  // namespace protocol
+}  // namespace tavrin

@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <map>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -227,6 +228,10 @@ struct KeyFrameRequestCase {
     const char* capsField;  // what rtpbin is told our stream accepts
     bool fullIntraRequest;  // FIR rather than PLI
 };
+
+void PrintTo(const KeyFrameRequestCase& keyFrameRequestCase, std::ostream* stream) {
+    *stream << keyFrameRequestCase.capsField;
+}
 
 class RtcpRtpbinFeedbackTest : public RtcpRtpbinTest, public ::testing::WithParamInterface<KeyFrameRequestCase> {};
 

@@ -20,6 +20,8 @@ packages=(
   openssl ffmpeg tshark nginx-light coturn iproute2 procps psmisc perl gzip
   # reads and writes the backend messages from the same .proto files
   python3-protobuf
+  # WebSocket peer of the backend client tests
+  python3-websockets
   # SRTP peer of the protection tests and benchmarks
   libsrtp2-dev
   # ICE peer of the connectivity-check tests (run with /usr/bin/python3)

@@ -5,6 +5,7 @@
 #include "Common/Logging/RateThrottleLoggingTracker.h"
 #include "Common/Time/INtpTimeStampConverter.h"
 #include "Protocol/Rtcp/ICnameSdesPacketGenerator.h"
+#include "Protocol/Rtcp/IRtcpMessageGenerator.h"
 #include "Protocol/Rtcp/ISenderReportGenerator.h"
 #include "Protocol/Rtcp/ITemporaryMaximumMediaStreamBitRateNotificationPacketGenerator.h"
 #include "Protocol/Rtcp/Parsing/RtcpDecryptedCompoundMessage.h"
@@ -24,7 +25,7 @@ namespace rtcp {
 // Builds the compound messages sent to one subscriber: for every sender report of the origin [SR,
 // SDES CNAME, own TMMBN once a notification was given], and a BYE alone. Every compound carries the
 // next SRTCP index of this generator. Used from the subscriber's RTCP thread only.
-class RtcpMessageGenerator {
+class RtcpMessageGenerator final : public IRtcpMessageGenerator {
 public:
     RtcpMessageGenerator(
         const std::shared_ptr<ISenderReportGenerator>& senderReportGenerator,
@@ -43,14 +44,14 @@ public:
     // False, *message untouched and no index used, when no SR or no CNAME packet could be made.
     // Throws when a generator is missing.
     bool TryGenerateSenderReportMessage(const std::shared_ptr<parsing::RtcpSenderReportPacket>& senderReport,
-                                        std::shared_ptr<parsing::RtcpDecryptedCompoundMessage>* message);
+                                        std::shared_ptr<parsing::RtcpDecryptedCompoundMessage>* message) override;
 
     // False only for a BYE without any SSRC, which has no sender to send it.
     bool TryGenerateGoodbye(const std::shared_ptr<parsing::RtcpGoodbyePacket>& goodbye,
-                            std::shared_ptr<parsing::RtcpDecryptedCompoundMessage>* message);
+                            std::shared_ptr<parsing::RtcpDecryptedCompoundMessage>* message) override;
 
     void GenerateTavrinTemporaryMaximumMediaStreamBitRateNotificationOnNextSenderReport(
-        const TavrinTemporaryMaximumMediaStreamBitRateNotification& notification);
+        const TavrinTemporaryMaximumMediaStreamBitRateNotification& notification) override;
 
 private:
     std::shared_ptr<parsing::RtcpIndex> TakeNextIndex();

@@ -11,6 +11,7 @@
 #include "Protocol/Sdp/SdpCandidateAttributeValue.h"
 #include "Protocol/Sdp/SdpMediaAndSocketsCollection.h"
 #include "Protocol/Stun/StunConnectionCollection.h"
+#include "Webrtc/RtcConfiguration.h"
 #include "Webrtc/RtcIceCandidate.h"
 #include "Webrtc/RtcIceConnectionStateType.h"
 #include "Webrtc/RtcIceGatheringStateType.h"
@@ -21,7 +22,6 @@
 namespace tavrin {
 namespace webrtc {
 
-class RtcConfiguration;
 class SocketRegistry;
 struct WebrtcManagersBySocketId;
 

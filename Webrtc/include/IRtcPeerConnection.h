@@ -12,6 +12,7 @@
 #include "Common/Threading/IFuture.h"
 #include "Protocol/Sdp/SdpMediaAndSocketsCollection.h"
 #include "Webrtc/IStream.h"
+#include "Webrtc/RtcConfiguration.h"
 #include "Webrtc/RtcIceCandidate.h"
 #include "Webrtc/RtcIceConnectionStateType.h"
 #include "Webrtc/RtcIceGatheringStateType.h"
@@ -29,7 +30,7 @@ namespace webrtc {
 
 class IMediaStream;
 class PeerConnectionError;
-class RtcConfiguration;
+
 class RtcOfferOptions;
 class RtcSessionDescription;
 class RtpTimeSeriesBuilderFactory;

@@ -20,10 +20,14 @@ packages=(
   openssl ffmpeg tshark nginx-light coturn iproute2 procps psmisc perl gzip
   # reads and writes the backend messages from the same .proto files
   python3-protobuf
+  # WebSocket peer of the backend client tests
+  python3-websockets
   # SRTP peer of the protection tests and benchmarks
   libsrtp2-dev
   # ICE peer of the connectivity-check tests (run with /usr/bin/python3)
   python3-aioice
+  # RTCP peers of the interop tests: aiortc's packet classes, GStreamer's rtpbin (run with /usr/bin/python3)
+  python3-aiortc gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   # fuzzing (make fuzz): clang with libFuzzer
   clang libclang-rt-14-dev
 )

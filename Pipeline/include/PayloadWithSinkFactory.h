@@ -1,8 +1,10 @@
 #pragma once
 
+#include "Common/Memory/ProcessPoolAllocator.h"
 #include "MediaSinkHandler2.h"
 #include "Payload.h"
 
+#include <cstddef>
 #include <memory>
 #include <utility>
 
@@ -12,13 +14,18 @@ namespace pipeline {
 // A payload travelling with the sink it is to be passed to, as thread-hopping filters queue it.
 using PayloadWithSink = std::pair<std::shared_ptr<Payload>, MediaSinkHandler2<const std::shared_ptr<Payload>&>>;
 
-// Makes the shared (payload, sink) pairs of thread-hopping filters: one allocation per pair, shared
-// by every copy of the queued message. Stateless.
+// Makes the shared (payload, sink) pairs of thread-hopping filters: one block per pair, shared by
+// every copy of the queued message, taken from the process's pool (made on the producer's thread,
+// dropped on the consumer's) so that no pair touches the heap once blocks circulate. Stateless.
 class PayloadWithSinkFactory {
 public:
+    // The pair and its reference counts, with room to spare.
+    static constexpr size_t kBlockSize = (sizeof(PayloadWithSink) + 32 + 63) / 64 * 64;
+
     std::shared_ptr<PayloadWithSink> CreatePayloadWithSink(
         const std::shared_ptr<Payload>& payload, const MediaSinkHandler2<const std::shared_ptr<Payload>&>& sink) const {
-        return std::make_shared<PayloadWithSink>(payload, sink);
+        return std::allocate_shared<PayloadWithSink>(memory::ProcessPoolAllocator<PayloadWithSink, kBlockSize>(),
+                                                     payload, sink);
     }
 };
 

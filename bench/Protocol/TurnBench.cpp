@@ -1,8 +1,7 @@
 // The TURN client's media path: a datagram written to the relayed socket until its Send indication is
-// handed to the TURN transport socket, and a received Data indication, parsing included, until its
-// datagram reaches the relayed socket's reader. References in the same run: a copy of the payload into
-// a new buffer (for sending) and parsing the bare message (for receiving). Allocations are counted per
-// datagram.
+// handed to the TURN transport socket, and a received Data indication, parsing included (or read in
+// place), until its datagram reaches the relayed socket's reader. References in the same run: a copy of the payload
+// into a new buffer (for sending) and parsing the bare message (for receiving). Allocations are counted per datagram.
 #include "Common/Disposable/DisposableFactory.h"
 #include "Common/Environment/TimeProvider.h"
 #include "Common/Event/EventHandlerFactory.h"
@@ -135,7 +134,7 @@ struct Relay {
                 .CreateTurnCreatePermissionHandler(),
             dataHandler, std::make_shared<const TurnConnectionFactory>(disposables), connections,
             std::make_shared<const TurnAllocationFactory>(futures, disposables), allocations,
-            std::make_shared<const TurnPermissionFactory>(disposables), permissions, disposables,
+            std::make_shared<const TurnPermissionFactory>(disposables), permissions, disposables, events,
             std::make_shared<logging::Logger>("TURN", boost::none, false));
         const auto server = std::make_shared<network::Endpoint>(
             boost::asio::ip::udp::endpoint(boost::asio::ip::address_v4::loopback(), 3478));
@@ -164,7 +163,8 @@ struct Relay {
                 endpoints.CreateEndpoint(std::make_shared<network::IpAddress>(boost::asio::ip::address_v4::loopback()),
                                          network::Port(49152), network::ProtocolType::kUdp)),
             permission, TurnSendHandlerFactory(buffers, messages, writers, disposables).CreateTurnSendHandler(),
-            dataHandler, std::make_shared<const network::EndpointFactory>(), disposables);
+            dataHandler, messageHandler->GetAllocationAddressesChangedEvent(),
+            std::make_shared<const network::EndpointFactory>(), disposables);
         readRegistration = relayed->RegisterReadEventHandler(
             [this](const std::shared_ptr<network::ISocketReaderWriter>&, memory::Buffer2&& data,
                    const std::shared_ptr<network::SenderReceiverSocketAddressPair>&) {
@@ -255,6 +255,23 @@ void BM_TurnDataIndication(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_TurnDataIndication);
+
+// The way the TURN transport socket's read handler takes a datagram: in place when it is a plain Data
+// indication, else parsed and handed over as above.
+void BM_TurnDataIndicationInPlace(benchmark::State& state) {
+    Relay relay;
+    const tavrin::bench::AllocationScope allocations(state);
+    for (auto _ : state) {
+        if (!relay.messageHandler->TryHandleDataIndication(relay.dataIndication, relay.socket, relay.pair)) {
+            relay.messageHandler->TryHandleMessage(relay.Parse(relay.dataIndication), relay.socket, relay.pair);
+        }
+    }
+    if (relay.read != kPayload * state.iterations()) {
+        state.SkipWithError("datagrams did not reach the reader");
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_TurnDataIndicationInPlace);
 
 void BM_TurnDataReferenceParseOnly(benchmark::State& state) {
     Relay relay;

@@ -8,6 +8,7 @@
 #include "Common/Event/EventHandlerFactory.h"
 #include "Common/Memory/Buffer2.h"
 #include "Common/Memory/Buffer2View.h"
+#include "Common/Memory/Buffer2ViewAccessor.h"
 #include "Common/Memory/BufferFactory.h"
 #include "Common/Network/Endpoint.h"
 #include "Common/Network/ISocketReaderWriter.h"
@@ -23,6 +24,8 @@
 #include "Protocol/Stun/Parsing/StunMessageReader.h"
 #include "Protocol/Stun/Parsing/StunMessageWriterFactory.h"
 #include "Protocol/Stun/Parsing/StunUtilities.h"
+#include "Protocol/Stun/Parsing/TurnDataAttribute.h"
+#include "Protocol/Stun/Parsing/TurnXorPeerAddressAttribute.h"
 #include "Stun/TurnAllocateHandlerFactory.h"
 #include "Stun/TurnAllocation.h"
 #include "Stun/TurnAllocationFactory.h"
@@ -33,6 +36,7 @@
 #include "Stun/TurnCreatePermissionHandler.h"
 #include "Stun/TurnCreatePermissionHandlerFactory.h"
 #include "Stun/TurnDataHandlerFactory.h"
+#include "Stun/TurnDataIndicationReader.h"
 #include "Stun/TurnMessageHandler.h"
 #include "Stun/TurnPermission.h"
 #include "Stun/TurnPermissionFactory.h"
@@ -48,6 +52,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -164,7 +169,7 @@ struct Client {
             refreshHandler, createPermissionHandler, TurnDataHandlerFactory(events).CreateTurnDataHandler(),
             std::make_shared<const TurnConnectionFactory>(disposables), connections,
             std::make_shared<const TurnAllocationFactory>(futures, disposables), allocations,
-            std::make_shared<const TurnPermissionFactory>(disposables), permissions, disposables,
+            std::make_shared<const TurnPermissionFactory>(disposables), permissions, disposables, events,
             std::make_shared<logging::Logger>("TURN", boost::none, false));
         const auto server = std::make_shared<network::Endpoint>(
             boost::asio::ip::udp::endpoint(boost::asio::ip::address_v4::loopback(), 3478));
@@ -219,6 +224,17 @@ struct Client {
     std::shared_ptr<TurnPermission> permission;
 };
 
+bool SameBytes(const memory::Buffer2& a, const memory::Buffer2& b) {
+    if (a.GetTotalSize() != b.GetTotalSize()) {
+        return false;
+    }
+    std::vector<uint8_t> left(a.GetTotalSize());
+    std::vector<uint8_t> right(b.GetTotalSize());
+    memory::Buffer2ViewAccessor::ReadBytes(memory::Buffer2View<const uint8_t*>(a), left.data(), 0, left.size());
+    memory::Buffer2ViewAccessor::ReadBytes(memory::Buffer2View<const uint8_t*>(b), right.data(), 0, right.size());
+    return left == right;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -242,8 +258,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const memory::Buffer2View<const uint8_t*> view(bytes);
     std::shared_ptr<parsing::StunHeader> header;
     std::shared_ptr<parsing::StunMessage> message;
-    if (client.headerReader->TryRead(view, &header) &&
-        client.messageReader->TryBuildMessageStructure(view, header, &message)) {
+    const bool parsed = client.headerReader->TryRead(view, &header) &&
+                        client.messageReader->TryBuildMessageStructure(view, header, &message);
+    // What the in-place reader takes, the full reader reads the same.
+    parsing::StunMappedAddress peer;
+    memory::Buffer2 inPlace;
+    if (TurnDataIndicationReader::TryRead(bytes, &peer, &inPlace)) {
+        std::shared_ptr<parsing::IStunAttribute> attribute;
+        if (!parsed || !message->TryGetAttribute(parsing::StunAttributeType::kXorPeerAddress, &attribute)) {
+            __builtin_trap();
+        }
+        const auto typed = std::dynamic_pointer_cast<parsing::TurnXorPeerAddressAttribute>(attribute);
+        if (typed == nullptr) {
+            __builtin_trap();
+        }
+        const auto& address = typed->GetMappedAddress();
+        const size_t addressSize = parsing::IpAddressUnion::GetSize(address.family);
+        if (address.family != peer.family || address.port != peer.port ||
+            std::memcmp(&address.address, &peer.address, addressSize) != 0 ||
+            !message->TryGetAttribute(parsing::StunAttributeType::kData, &attribute)) {
+            __builtin_trap();
+        }
+        const auto dataAttribute = std::dynamic_pointer_cast<parsing::TurnDataAttribute>(attribute);
+        if (dataAttribute == nullptr || !SameBytes(dataAttribute->GetContent().buffer2, inPlace)) {
+            __builtin_trap();
+        }
+    }
+    if (!client.messageHandler->TryHandleDataIndication(bytes, client.socket, client.pair) && parsed) {
         client.messageHandler->TryHandleMessage(message, client.socket, client.pair);
     }
     return 0;

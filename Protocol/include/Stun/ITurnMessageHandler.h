@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Common/Memory/Buffer2.h"
 #include "Common/Network/ISocketReaderWriter.h"
 #include "Common/Network/SenderReceiverSocketAddressPair.h"
 #include "Protocol/Stun/Parsing/StunMessage.h"
@@ -21,6 +22,15 @@ public:
     virtual bool TryHandleMessage(const std::shared_ptr<parsing::StunMessage>& message,
                                   const std::shared_ptr<network::ISocketReaderWriter>& socket,
                                   const std::shared_ptr<network::SenderReceiverSocketAddressPair>& addressPair) = 0;
+
+    // The media path's shortcut, tried on a datagram before it is parsed: true when it was a plain Data
+    // indication for a known permission, delivered without building a message. False means nothing
+    // was done, and the datagram goes the usual way (parsed, then TryHandleMessage).
+    virtual bool TryHandleDataIndication(const memory::Buffer2& /*datagram*/,
+                                         const std::shared_ptr<network::ISocketReaderWriter>& /*socket*/,
+                                         const std::shared_ptr<network::SenderReceiverSocketAddressPair>& /*pair*/) {
+        return false;
+    }
 };
 
 }  // namespace stun

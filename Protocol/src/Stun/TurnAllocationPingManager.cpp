@@ -83,6 +83,16 @@ void TurnAllocationPingManager::Initialize() {
             return self != nullptr;
         },
         ""));
+    // A lost allocation granted again at other addresses: ICE makes its relay candidate anew.
+    disposables_.AddDisposable(turnMessageHandler_->GetAllocationAddressesChangedEvent()->AddListener(
+        [weakSelf](const std::shared_ptr<TurnAllocation>& allocation) {
+            const auto self = weakSelf.lock();
+            if (self != nullptr) {
+                self->TurnAllocationAddressesChanged(allocation);
+            }
+            return self != nullptr;
+        },
+        ""));
     disposables_.AddDisposable(turnAllocationManager_->GetAllocationRemovedEvent()->AddListener(
         [weakSelf](const std::shared_ptr<TurnAllocation>& allocation) {
             const auto self = weakSelf.lock();
@@ -196,21 +206,7 @@ void TurnAllocationPingManager::TurnAllocationSuccess(const std::shared_ptr<Turn
     for (const auto& candidate : candidates) {
         InitiateTurnDataConnection(candidate, allocation);
     }
-    const auto& relayed = allocation->GetRelayedAddress();
-    const auto& mapped = allocation->GetMappedAddress();
-    TAVRIN_DEBUG_ASSERT(relayed, "Unable to get relayed address from allocation [" << *allocation << "]");
-    TAVRIN_DEBUG_ASSERT(mapped, "Unable to get mapped address from allocation [" << *allocation << "]");
-    if (relayed && mapped) {
-        const auto& relayedAddress = (*relayed)->GetMappedAddress();
-        const auto& mappedAddress = (*mapped)->GetMappedAddress();
-        turnServerManager_->SignalServerAddressDiscovery(
-            allocation->GetConnection()->GetAddressPair(),
-            parsing::StunUtilities::ConvertIpAddress(relayedAddress.family, relayedAddress.address),
-            network::Port(relayedAddress.port),
-            parsing::TurnRequestedTransportAttribute::ConvertProtocolType(allocation->GetProtocolType()),
-            parsing::StunUtilities::ConvertIpAddress(mappedAddress.family, mappedAddress.address),
-            network::Port(mappedAddress.port));
-    }
+    SignalAddresses(allocation);
     TAVRIN_LOG_THROTTLED_SITE(logger_, Debug, std::chrono::seconds(2))
         << "Begin pinging connection [" << *allocation << "]";
     const auto timer = timerFactory_->CreateTimer(kRefreshInterval, kRefreshInterval,
@@ -230,6 +226,35 @@ void TurnAllocationPingManager::TurnAllocationSuccess(const std::shared_ptr<Turn
     if (replaced != nullptr) {
         replaced->Stop();
     }
+}
+
+void TurnAllocationPingManager::SignalAddresses(const std::shared_ptr<TurnAllocation>& allocation) {
+    const auto& relayed = allocation->GetRelayedAddress();
+    const auto& mapped = allocation->GetMappedAddress();
+    TAVRIN_DEBUG_ASSERT(relayed, "Unable to get relayed address from allocation [" << *allocation << "]");
+    TAVRIN_DEBUG_ASSERT(mapped, "Unable to get mapped address from allocation [" << *allocation << "]");
+    if (relayed && mapped) {
+        const auto& relayedAddress = (*relayed)->GetMappedAddress();
+        const auto& mappedAddress = (*mapped)->GetMappedAddress();
+        turnServerManager_->SignalServerAddressDiscovery(
+            allocation->GetConnection()->GetAddressPair(),
+            parsing::StunUtilities::ConvertIpAddress(relayedAddress.family, relayedAddress.address),
+            network::Port(relayedAddress.port),
+            parsing::TurnRequestedTransportAttribute::ConvertProtocolType(allocation->GetProtocolType()),
+            parsing::StunUtilities::ConvertIpAddress(mappedAddress.family, mappedAddress.address),
+            network::Port(mappedAddress.port));
+    }
+}
+
+void TurnAllocationPingManager::TurnAllocationAddressesChanged(const std::shared_ptr<TurnAllocation>& allocation) {
+    {
+        std::lock_guard<std::recursive_mutex> lock(mutex_);
+        // Reported once its first grant was; a removed allocation is not reported again.
+        if (std::find(activeAllocations_.begin(), activeAllocations_.end(), allocation) == activeAllocations_.end()) {
+            return;
+        }
+    }
+    SignalAddresses(allocation);
 }
 
 void TurnAllocationPingManager::TurnAllocationFailure(const std::shared_ptr<TurnAllocation>& allocation) {

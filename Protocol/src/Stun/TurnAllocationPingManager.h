@@ -28,9 +28,10 @@ class TurnRefreshHandler;
 class TurnServerManager;
 
 // Puts the allocations of one TURN transport socket to use: a granted allocation is reported to the
-// server manager, refreshed every 60 s and connected to every remote candidate; one that could not be
-// made is reported as a discovery failure. Refreshes and data connections run on the socket's
-// dispatcher; the mutex guards the manager's sets, which events of several threads change.
+// server manager, refreshed every 60 s and connected to every remote candidate, and reported again
+// when it is granted again at other addresses; one that could not be made is reported as a discovery
+// failure. Refreshes and data connections run on the socket's dispatcher; the mutex guards the
+// manager's sets, which events of several threads change.
 class TurnAllocationPingManager : public std::enable_shared_from_this<TurnAllocationPingManager> {
 public:
     static constexpr std::chrono::microseconds kRefreshInterval{60000000};
@@ -66,6 +67,9 @@ private:
     void TurnAllocationRemoved(const std::shared_ptr<TurnAllocation>& allocation);
     void TurnAllocationSuccess(const std::shared_ptr<TurnAllocation>& allocation);
     void TurnAllocationFailure(const std::shared_ptr<TurnAllocation>& allocation);
+    void TurnAllocationAddressesChanged(const std::shared_ptr<TurnAllocation>& allocation);
+    // Tells the server manager (and so ICE) the allocation's relayed and mapped addresses.
+    void SignalAddresses(const std::shared_ptr<TurnAllocation>& allocation);
     void InitiateTurnDataConnection(const std::shared_ptr<network::IEndpoint>& candidate,
                                     const std::shared_ptr<TurnAllocation>& allocation);
     void RefreshTurnAllocation(const std::shared_ptr<TurnAllocation>& allocation);

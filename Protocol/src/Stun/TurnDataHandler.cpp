@@ -90,13 +90,6 @@ bool TurnDataHandler::HandleIndication(const std::shared_ptr<parsing::StunMessag
         case TurnAttributeReader::Result::kFound:
             break;
     }
-    const auto& addressPair = permission->GetAllocation()->GetConnection()->GetAddressPair();
-    if (addressPair->GetLocalEndpoint() != socket->GetLocalEndpoint()) {
-        TAVRIN_DEBUG_ASSERT(false, "Turn connection [" << *permission
-                                                       << "] has a local endpoint that is not equal to the socket ["
-                                                       << *socket << "]");
-        return false;
-    }
     // The peer as the server saw it, port included.
     parsing::StunMappedAddress peer = permission->GetRemoteMappedAddress();
     std::shared_ptr<parsing::TurnXorPeerAddressAttribute> peerAddress;
@@ -104,8 +97,30 @@ bool TurnDataHandler::HandleIndication(const std::shared_ptr<parsing::StunMessag
         TurnAttributeReader::Result::kFound) {
         peer = peerAddress->GetMappedAddress();
     }
-    memory::Buffer2 bytes = ToBuffer2(data->GetContent());
-    readEvent_->Trigger(socket, std::move(bytes), addressPair, permission, peer);
+    return Raise(peer, ToBuffer2(data->GetContent()), permission, socket);
+}
+
+bool TurnDataHandler::HandleDataIndication(const parsing::StunMappedAddress& peer, memory::Buffer2&& data,
+                                           const std::shared_ptr<TurnPermission>& permission,
+                                           const std::shared_ptr<network::ISocketReaderWriter>& socket) {
+    if (++indicationCount_ % kLogEveryIndications == 0) {
+        TAVRIN_LOG(logger_, Debug) << "<<< Received message Data indication of " << data.GetTotalSize()
+                                   << " bytes from " << peer << " under " << *permission;
+    }
+    return Raise(peer, std::move(data), permission, socket);
+}
+
+bool TurnDataHandler::Raise(const parsing::StunMappedAddress& peer, memory::Buffer2&& data,
+                            const std::shared_ptr<TurnPermission>& permission,
+                            const std::shared_ptr<network::ISocketReaderWriter>& socket) {
+    const auto& addressPair = permission->GetAllocation()->GetConnection()->GetAddressPair();
+    if (addressPair->GetLocalEndpoint() != socket->GetLocalEndpoint()) {
+        TAVRIN_DEBUG_ASSERT(false, "Turn connection [" << *permission
+                                                       << "] has a local endpoint that is not equal to the socket ["
+                                                       << *socket << "]");
+        return false;
+    }
+    readEvent_->Trigger(socket, std::move(data), addressPair, permission, peer);
     return true;
 }
 

@@ -42,12 +42,20 @@ public:
     bool HandleIndication(const std::shared_ptr<parsing::StunMessage>& message,
                           const std::shared_ptr<TurnPermission>& permission,
                           const std::shared_ptr<network::ISocketReaderWriter>& socket);
+    // A Data indication read in place: its peer address and its DATA.
+    bool HandleDataIndication(const parsing::StunMappedAddress& peer, memory::Buffer2&& data,
+                              const std::shared_ptr<TurnPermission>& permission,
+                              const std::shared_ptr<network::ISocketReaderWriter>& socket);
     void HandleErrorReponse(const std::shared_ptr<parsing::StunMessage>& message);
     void AddDisposable(std::unique_ptr<disposable::IDisposable> disposable) override;
 
     const std::shared_ptr<ReadEvent>& GetReadEvent() const { return readEvent_; }
 
 private:
+    bool Raise(const parsing::StunMappedAddress& peer, memory::Buffer2&& data,
+               const std::shared_ptr<TurnPermission>& permission,
+               const std::shared_ptr<network::ISocketReaderWriter>& socket);
+
     disposable::DisposableList disposables_;
     std::shared_ptr<ReadEvent> readEvent_;
     std::shared_ptr<logging::Logger> logger_;

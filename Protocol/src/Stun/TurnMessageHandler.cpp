@@ -14,6 +14,7 @@
 #include "Stun/TurnConnectionManager.h"
 #include "Stun/TurnCreatePermissionHandler.h"
 #include "Stun/TurnDataHandler.h"
+#include "Stun/TurnDataIndicationReader.h"
 #include "Stun/TurnPermission.h"
 #include "Stun/TurnPermissionFactory.h"
 #include "Stun/TurnPermissionLookupKey.h"
@@ -57,6 +58,35 @@ parsing::StunMappedAddress ToMappedAddress(const network::IpAddressPortPair& pee
     return mapped;
 }
 
+bool SameAddress(const parsing::StunMappedAddress& a, const parsing::StunMappedAddress& b) {
+    if (a.family != b.family || a.port != b.port) {
+        return false;
+    }
+    return a.family == parsing::StunMappedAddressFamilyType::kIpV4 ? a.address.ipV4 == b.address.ipV4
+                                                                   : a.address.ipV6 == b.address.ipV6;
+}
+
+// The relayed and mapped addresses of a granted allocation; absent before its first grant.
+struct AllocationAddresses {
+    boost::optional<parsing::StunMappedAddress> relayed;
+    boost::optional<parsing::StunMappedAddress> mapped;
+};
+
+AllocationAddresses AddressesOf(const TurnAllocation& allocation) {
+    AllocationAddresses addresses;
+    if (allocation.GetRelayedAddress() && *allocation.GetRelayedAddress() != nullptr) {
+        addresses.relayed = (*allocation.GetRelayedAddress())->GetMappedAddress();
+    }
+    if (allocation.GetMappedAddress() && *allocation.GetMappedAddress() != nullptr) {
+        addresses.mapped = (*allocation.GetMappedAddress())->GetMappedAddress();
+    }
+    return addresses;
+}
+
+bool Same(const boost::optional<parsing::StunMappedAddress>& a, const boost::optional<parsing::StunMappedAddress>& b) {
+    return a.has_value() == b.has_value() && (!a || SameAddress(*a, *b));
+}
+
 }  // namespace
 
 TurnMessageHandler::TurnMessageHandler(const std::shared_ptr<TurnAllocateHandler>& allocateHandler,
@@ -70,6 +100,7 @@ TurnMessageHandler::TurnMessageHandler(const std::shared_ptr<TurnAllocateHandler
                                        const std::shared_ptr<const TurnPermissionFactory>& permissionFactory,
                                        const std::shared_ptr<TurnPermissionManager>& permissionManager,
                                        const std::shared_ptr<const disposable::DisposableFactory>& disposableFactory,
+                                       const std::shared_ptr<const event::EventHandlerFactory>& eventHandlerFactory,
                                        const std::shared_ptr<logging::Logger>& logger)
     : allocateHandler_(allocateHandler),
       refreshHandler_(refreshHandler),
@@ -82,7 +113,8 @@ TurnMessageHandler::TurnMessageHandler(const std::shared_ptr<TurnAllocateHandler
       permissionFactory_(permissionFactory),
       permissionManager_(permissionManager),
       disposableFactory_(disposableFactory),
-      logger_(logger) {
+      logger_(logger),
+      allocationAddressesChangedEvent_(eventHandlerFactory->CreateEventHandler<AllocationEvent>()) {
     // The server lost the allocation: allocate again on the same connection (its realm and nonce
     // still serve), which installs the permissions again on success.
     const std::weak_ptr<TurnAllocateHandler> weakAllocateHandler = allocateHandler_;
@@ -121,6 +153,30 @@ bool TurnMessageHandler::TryHandleMessage(
     return true;
 }
 
+bool TurnMessageHandler::TryHandleDataIndication(
+    const memory::Buffer2& datagram, const std::shared_ptr<network::ISocketReaderWriter>& socket,
+    const std::shared_ptr<network::SenderReceiverSocketAddressPair>& addressPair) {
+    if (!socket->RunningInThisThread()) {
+        return false;
+    }
+    parsing::StunMappedAddress peer;
+    memory::Buffer2 data;
+    if (!TurnDataIndicationReader::TryRead(datagram, &peer, &data)) {
+        return false;
+    }
+    // Every miss goes the usual way, which reports it.
+    std::shared_ptr<TurnConnection> connection;
+    std::shared_ptr<TurnAllocation> allocation;
+    std::shared_ptr<TurnPermission> permission;
+    if (!connectionManager_->TryGetTurnConnection(*addressPair, &connection) ||
+        !allocationManager_->TryGetTurnAllocation(connection, &allocation) ||
+        !permissionManager_->TryFindTurnPermission(TurnPermissionLookupKey(allocation, peer), &permission)) {
+        return false;
+    }
+    dataHandler_->HandleDataIndication(peer, std::move(data), permission, socket);
+    return true;
+}
+
 bool TurnMessageHandler::HandleOnDispatcher(
     const std::shared_ptr<parsing::StunMessage>& message, const std::shared_ptr<network::ISocketReaderWriter>& socket,
     const std::shared_ptr<network::SenderReceiverSocketAddressPair>& addressPair) {
@@ -138,8 +194,14 @@ bool TurnMessageHandler::HandleOnDispatcher(
             const bool wasGranted = allocation->GetState() == TurnRequestState::Granted;
             const auto permissions = wasGranted ? std::vector<std::shared_ptr<TurnPermission>>()
                                                 : permissionManager_->GetTurnPermissions(*allocation);
+            const auto before = AddressesOf(*allocation);
             const bool handled = allocateHandler_->HandleMessage(message, allocation, socket);
             if (handled && !wasGranted && allocation->GetState() == TurnRequestState::Granted) {
+                const auto after = AddressesOf(*allocation);
+                // Only an allocation granted before had addresses: this is a grant again.
+                if (before.relayed && (!Same(before.relayed, after.relayed) || !Same(before.mapped, after.mapped))) {
+                    allocationAddressesChangedEvent_->Trigger(allocation);
+                }
                 InstallPermissionsAgain(permissions, socket);
             }
             return true;

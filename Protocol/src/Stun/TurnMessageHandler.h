@@ -3,6 +3,8 @@
 #include "Common/Disposable/DisposableFactory.h"
 #include "Common/Disposable/DisposableList.h"
 #include "Common/Disposable/IDisposable.h"
+#include "Common/Event/EventHandler.h"
+#include "Common/Event/EventHandlerFactory.h"
 #include "Common/Logging/Logger.h"
 #include "Common/Network/ISocketReaderWriter.h"
 #include "Common/Network/IpAddressPortPair.h"
@@ -37,9 +39,12 @@ class TurnRefreshHandler;
 // them, allocations and data connections start here, and a permission is announced (created event) on
 // its first success. All its work runs on the socket's dispatcher: a message handed over on another
 // thread is moved there. An allocation the server lost (437, an unanswered Refresh) is allocated
-// again, and every Allocate success installs the allocation's permissions again.
+// again, and every Allocate success installs the allocation's permissions again; when the new grant
+// brings other addresses, the addresses-changed event tells the relayed sockets and ICE.
 class TurnMessageHandler : public ITurnMessageHandler, public std::enable_shared_from_this<TurnMessageHandler> {
 public:
+    using AllocationEvent = event::EventHandler<const std::shared_ptr<TurnAllocation>&>;
+
     TurnMessageHandler(const std::shared_ptr<TurnAllocateHandler>& allocateHandler,
                        const std::shared_ptr<TurnRefreshHandler>& refreshHandler,
                        const std::shared_ptr<TurnCreatePermissionHandler>& createPermissionHandler,
@@ -51,11 +56,17 @@ public:
                        const std::shared_ptr<const TurnPermissionFactory>& permissionFactory,
                        const std::shared_ptr<TurnPermissionManager>& permissionManager,
                        const std::shared_ptr<const disposable::DisposableFactory>& disposableFactory,
+                       const std::shared_ptr<const event::EventHandlerFactory>& eventHandlerFactory,
                        const std::shared_ptr<logging::Logger>& logger);
 
     bool TryHandleMessage(const std::shared_ptr<parsing::StunMessage>& message,
                           const std::shared_ptr<network::ISocketReaderWriter>& socket,
                           const std::shared_ptr<network::SenderReceiverSocketAddressPair>& addressPair) override;
+    // On the socket's dispatcher only (elsewhere it answers false, and the usual way moves the message
+    // there).
+    bool TryHandleDataIndication(const memory::Buffer2& datagram,
+                                 const std::shared_ptr<network::ISocketReaderWriter>& socket,
+                                 const std::shared_ptr<network::SenderReceiverSocketAddressPair>& addressPair) override;
 
     // Registers the connection and the allocation and sends the first Allocate. Disposing *registration
     // deallocates (a Refresh with LIFETIME 0, on the socket's dispatcher) and deregisters both.
@@ -80,6 +91,12 @@ public:
     bool TryGetXorPeerAddressFromStunMessage(const parsing::StunMessage& message,
                                              std::shared_ptr<parsing::TurnXorPeerAddressAttribute>* attribute) const;
 
+    // Raised on the socket's dispatcher when an allocation the server lost is granted again with
+    // another relayed or mapped address; the allocation holds the new ones.
+    const std::shared_ptr<AllocationEvent>& GetAllocationAddressesChangedEvent() const {
+        return allocationAddressesChangedEvent_;
+    }
+
 private:
     bool HandleOnDispatcher(const std::shared_ptr<parsing::StunMessage>& message,
                             const std::shared_ptr<network::ISocketReaderWriter>& socket,
@@ -99,6 +116,7 @@ private:
     const std::shared_ptr<TurnPermissionManager> permissionManager_;
     const std::shared_ptr<const disposable::DisposableFactory> disposableFactory_;
     const std::shared_ptr<logging::Logger> logger_;
+    const std::shared_ptr<AllocationEvent> allocationAddressesChangedEvent_;
     // The registration on the Refresh handler's allocation-lost event.
     disposable::DisposableList disposables_;
 };

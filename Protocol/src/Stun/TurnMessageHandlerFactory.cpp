@@ -14,9 +14,10 @@ std::shared_ptr<TurnMessageHandler> TurnMessageHandlerFactory::CreateTurnMessage
     const std::shared_ptr<TurnConnectionManager>& connectionManager,
     const std::shared_ptr<TurnAllocationManager>& allocationManager,
     const std::shared_ptr<TurnPermissionManager>& permissionManager) const {
-    return std::make_shared<TurnMessageHandler>(
-        allocateHandler, refreshHandler, createPermissionHandler, dataHandler, connectionFactory_, connectionManager,
-        allocationFactory_, allocationManager, permissionFactory_, permissionManager, disposableFactory_, logger_);
+    return std::make_shared<TurnMessageHandler>(allocateHandler, refreshHandler, createPermissionHandler, dataHandler,
+                                                connectionFactory_, connectionManager, allocationFactory_,
+                                                allocationManager, permissionFactory_, permissionManager,
+                                                disposableFactory_, eventHandlerFactory_, logger_);
 }
 
 }  // namespace stun

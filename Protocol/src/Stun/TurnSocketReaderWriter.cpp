@@ -6,6 +6,7 @@
 #include "Common/Network/IpAddress.h"
 #include "Common/Threading/CapturableRvalueReference.h"
 #include "Protocol/Stun/Parsing/StunUtilities.h"
+#include "Stun/TurnAllocation.h"
 #include "Stun/TurnDataHandler.h"
 #include "Stun/TurnPermission.h"
 #include "Stun/TurnSendHandler.h"
@@ -60,10 +61,12 @@ std::shared_ptr<TurnSocketReaderWriter> TurnSocketReaderWriter::CreateTurnSocket
     const std::shared_ptr<network::SenderReceiverSocketAddressPair>& addressPair,
     const std::shared_ptr<TurnPermission>& permission, const std::shared_ptr<TurnSendHandler>& sendHandler,
     const std::shared_ptr<TurnDataHandler>& dataHandler,
+    const std::shared_ptr<TurnMessageHandler::AllocationEvent>& addressesChangedEvent,
     const std::shared_ptr<const network::IEndpointFactory>& endpointFactory,
     const std::shared_ptr<const disposable::DisposableFactory>& disposableFactory) {
     auto socket = std::make_shared<TurnSocketReaderWriter>(iceSocket, turnSocket, addressPair, permission, sendHandler,
-                                                           dataHandler, endpointFactory, disposableFactory);
+                                                           dataHandler, addressesChangedEvent, endpointFactory,
+                                                           disposableFactory);
     socket->Initialize();
     return socket;
 }
@@ -74,16 +77,18 @@ TurnSocketReaderWriter::TurnSocketReaderWriter(
     const std::shared_ptr<network::SenderReceiverSocketAddressPair>& addressPair,
     const std::shared_ptr<TurnPermission>& permission, const std::shared_ptr<TurnSendHandler>& sendHandler,
     const std::shared_ptr<TurnDataHandler>& dataHandler,
+    const std::shared_ptr<TurnMessageHandler::AllocationEvent>& addressesChangedEvent,
     const std::shared_ptr<const network::IEndpointFactory>& endpointFactory,
     const std::shared_ptr<const disposable::DisposableFactory>& disposableFactory)
     : iceSocket_(iceSocket),
       turnSocket_(turnSocket),
-      addressPair_(addressPair),
       permission_(permission),
       sendHandler_(sendHandler),
       dataHandler_(dataHandler),
+      addressesChangedEvent_(addressesChangedEvent),
       endpointFactory_(endpointFactory),
-      disposableFactory_(disposableFactory) {}
+      disposableFactory_(disposableFactory),
+      addressPair_(addressPair) {}
 
 void TurnSocketReaderWriter::Initialize() {
     const std::weak_ptr<TurnSocketReaderWriter> weakSelf = shared_from_this();
@@ -99,6 +104,42 @@ void TurnSocketReaderWriter::Initialize() {
             return true;
         },
         ""));
+    if (addressesChangedEvent_ != nullptr) {
+        addressesChangedRegistration_ = addressesChangedEvent_->AddListener(
+            [weakSelf](const std::shared_ptr<TurnAllocation>& allocation) {
+                const auto self = weakSelf.lock();
+                if (self == nullptr) {
+                    return false;
+                }
+                self->OnAllocationAddressesChanged(allocation);
+                return true;
+            },
+            "");
+    }
+}
+
+void TurnSocketReaderWriter::OnAllocationAddressesChanged(const std::shared_ptr<TurnAllocation>& allocation) {
+    if (allocation != permission_->GetAllocation()) {
+        return;
+    }
+    const auto& relayed = allocation->GetRelayedAddress();
+    if (!relayed || *relayed == nullptr) {
+        return;
+    }
+    const auto& relayedAddress = (*relayed)->GetMappedAddress();
+    const auto address = parsing::StunUtilities::ConvertIpAddress(relayedAddress.family, relayedAddress.address);
+    if (address == nullptr) {
+        return;
+    }
+    const auto local =
+        endpointFactory_->CreateEndpoint(address, network::Port(relayedAddress.port), network::ProtocolType::kUdp);
+    std::lock_guard<std::mutex> lock(mutex_);
+    addressPair_ = std::make_shared<network::SenderReceiverSocketAddressPair>(addressPair_->GetRemoteEndpoint(), local);
+}
+
+std::shared_ptr<network::SenderReceiverSocketAddressPair> TurnSocketReaderWriter::GetAddressPair() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return addressPair_;
 }
 
 void TurnSocketReaderWriter::OnSocketRead(memory::Buffer2&& data, const std::shared_ptr<TurnPermission>& permission,
@@ -106,7 +147,7 @@ void TurnSocketReaderWriter::OnSocketRead(memory::Buffer2&& data, const std::sha
     if (permission != permission_) {
         return;
     }
-    auto pair = addressPair_;
+    auto pair = GetAddressPair();
     if (peer.port != permission_->GetRemoteMappedAddress().port ||
         !SameIp(peer, permission_->GetRemoteMappedAddress())) {
         // Another port of the permitted address: report the sender it really came from.
@@ -116,7 +157,12 @@ void TurnSocketReaderWriter::OnSocketRead(memory::Buffer2&& data, const std::sha
         }
         pair = std::make_shared<network::SenderReceiverSocketAddressPair>(
             endpointFactory_->CreateEndpoint(address, network::Port(peer.port), network::ProtocolType::kUdp),
-            addressPair_->GetLocalEndpoint());
+            pair->GetLocalEndpoint());
+    }
+    if (iceSocket_->RunningInThisThread()) {
+        // Already on the readers' thread: no job to make.
+        Deliver(std::move(data), pair);
+        return;
     }
     const tavrin::threading::CapturableRvalueReference<memory::Buffer2> bytes(std::move(data));
     iceSocket_->Dispatch([self = shared_from_this(), bytes, pair] { self->Deliver(bytes.Take(), pair); },
@@ -125,20 +171,20 @@ void TurnSocketReaderWriter::OnSocketRead(memory::Buffer2&& data, const std::sha
 
 void TurnSocketReaderWriter::Deliver(memory::Buffer2&& data,
                                      const std::shared_ptr<network::SenderReceiverSocketAddressPair>& pair) {
-    ReadListenerType handler;
+    std::shared_ptr<const ReadListenerType> handler;
     uint64_t registration = 0;
     {
-        std::lock_guard<std::mutex> lock(readHandlerMutex_);
+        std::lock_guard<std::mutex> lock(mutex_);
         handler = readHandler_;
         registration = readHandlerRegistration_;
     }
-    if (handler && !handler(shared_from_this(), std::move(data), pair)) {
+    if (handler != nullptr && !(*handler)(shared_from_this(), std::move(data), pair)) {
         UnregisterReadHandler(registration);
     }
 }
 
 void TurnSocketReaderWriter::UnregisterReadHandler(uint64_t registration) {
-    std::lock_guard<std::mutex> lock(readHandlerMutex_);
+    std::lock_guard<std::mutex> lock(mutex_);
     if (readHandlerRegistration_ == registration) {
         readHandler_ = nullptr;
     }
@@ -227,12 +273,12 @@ std::unique_ptr<disposable::IDisposable> TurnSocketReaderWriter::RegisterReadEve
     const ReadListenerType& listener) {
     uint64_t registration = 0;
     {
-        std::lock_guard<std::mutex> lock(readHandlerMutex_);
-        if (readHandler_) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (readHandler_ != nullptr) {
             TAVRIN_LOG(Log(), Warn) << "Unable to register a second read handler on " << *turnSocket_;
             return std::make_unique<disposable::NullDisposable>();
         }
-        readHandler_ = listener;
+        readHandler_ = std::make_shared<const ReadListenerType>(listener);
         registration = ++readHandlerRegistration_;
     }
     const std::weak_ptr<TurnSocketReaderWriter> weakSelf = shared_from_this();

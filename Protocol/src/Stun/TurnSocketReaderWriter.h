@@ -6,6 +6,7 @@
 #include "Common/Network/ISocketReaderWriter.h"
 #include "Common/Network/SenderReceiverSocketAddressPair.h"
 #include "Protocol/Stun/Parsing/StunTypes.h"
+#include "Stun/TurnMessageHandler.h"
 
 #include <cstdint>
 #include <memory>
@@ -24,6 +25,7 @@ class TurnSendHandler;
 // EACCES. The Data indications of this permission reach the read handler on the ICE socket's
 // dispatcher, from the peer's endpoint (as the relay saw it) to the relayed endpoint. Dispatching and
 // the I/O service are the ICE socket's; the local endpoint and socket id the TURN transport socket's.
+// When the allocation is granted again with another relayed address, reads report the new one.
 class TurnSocketReaderWriter : public network::ISocketReaderWriter,
                                public std::enable_shared_from_this<TurnSocketReaderWriter> {
 public:
@@ -33,6 +35,7 @@ public:
         const std::shared_ptr<network::SenderReceiverSocketAddressPair>& addressPair,
         const std::shared_ptr<TurnPermission>& permission, const std::shared_ptr<TurnSendHandler>& sendHandler,
         const std::shared_ptr<TurnDataHandler>& dataHandler,
+        const std::shared_ptr<TurnMessageHandler::AllocationEvent>& addressesChangedEvent,
         const std::shared_ptr<const network::IEndpointFactory>& endpointFactory,
         const std::shared_ptr<const disposable::DisposableFactory>& disposableFactory);
 
@@ -42,6 +45,7 @@ public:
                            const std::shared_ptr<TurnPermission>& permission,
                            const std::shared_ptr<TurnSendHandler>& sendHandler,
                            const std::shared_ptr<TurnDataHandler>& dataHandler,
+                           const std::shared_ptr<TurnMessageHandler::AllocationEvent>& addressesChangedEvent,
                            const std::shared_ptr<const network::IEndpointFactory>& endpointFactory,
                            const std::shared_ptr<const disposable::DisposableFactory>& disposableFactory);
 
@@ -63,10 +67,13 @@ public:
     std::unique_ptr<disposable::IDisposable> RegisterReadEventHandler(const ReadListenerType& listener) override;
     std::shared_ptr<environment::IoService> GetIoService() const override;
 
-    const std::shared_ptr<network::SenderReceiverSocketAddressPair>& GetAddressPair() const { return addressPair_; }
+    // From the peer's endpoint to the relayed endpoint.
+    std::shared_ptr<network::SenderReceiverSocketAddressPair> GetAddressPair() const;
 
 private:
     void Initialize();
+    // On the TURN transport socket's dispatcher.
+    void OnAllocationAddressesChanged(const std::shared_ptr<TurnAllocation>& allocation);
     void OnSocketRead(memory::Buffer2&& data, const std::shared_ptr<TurnPermission>& permission,
                       const parsing::StunMappedAddress& peer);
     // On the TURN transport socket's dispatcher.
@@ -77,15 +84,19 @@ private:
 
     const std::shared_ptr<network::ISocketReaderWriter> iceSocket_;
     const std::shared_ptr<network::ISocketReaderWriter> turnSocket_;
-    const std::shared_ptr<network::SenderReceiverSocketAddressPair> addressPair_;
     const std::shared_ptr<TurnPermission> permission_;
     const std::shared_ptr<TurnSendHandler> sendHandler_;
     const std::shared_ptr<TurnDataHandler> dataHandler_;
+    const std::shared_ptr<TurnMessageHandler::AllocationEvent> addressesChangedEvent_;
     const std::shared_ptr<const network::IEndpointFactory> endpointFactory_;
     const std::shared_ptr<const disposable::DisposableFactory> disposableFactory_;
-    // The one read handler, guarded: registrations come from any thread, reads on the ICE socket's.
-    mutable std::mutex readHandlerMutex_;
-    ReadListenerType readHandler_;
+    std::unique_ptr<disposable::IDisposable> addressesChangedRegistration_;
+    // Guards the pair (replaced on the TURN transport socket's dispatcher, read anywhere) and the one
+    // read handler (registrations come from any thread, reads on the ICE socket's).
+    mutable std::mutex mutex_;
+    std::shared_ptr<network::SenderReceiverSocketAddressPair> addressPair_;
+    // Shared, so that a read copies a pointer, not the handler's captures.
+    std::shared_ptr<const ReadListenerType> readHandler_;
     uint64_t readHandlerRegistration_ = 0;
 };
 

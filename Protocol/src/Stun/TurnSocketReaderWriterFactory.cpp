@@ -14,7 +14,8 @@ namespace stun {
 std::shared_ptr<TurnSocketReaderWriter> TurnSocketReaderWriterFactory::CreateTurnSocketReaderWriter(
     const std::shared_ptr<network::ISocketReaderWriter>& iceSocket,
     const std::shared_ptr<network::ISocketReaderWriter>& turnSocket, const std::shared_ptr<TurnPermission>& permission,
-    const std::shared_ptr<TurnSendHandler>& sendHandler, const std::shared_ptr<TurnDataHandler>& dataHandler) const {
+    const std::shared_ptr<TurnSendHandler>& sendHandler, const std::shared_ptr<TurnDataHandler>& dataHandler,
+    const std::shared_ptr<TurnMessageHandler>& messageHandler) const {
     const auto& allocation = permission->GetAllocation();
     const auto& relayed = allocation->GetRelayedAddress();
     const auto& peer = permission->GetRemoteMappedAddress();
@@ -30,8 +31,10 @@ std::shared_ptr<TurnSocketReaderWriter> TurnSocketReaderWriterFactory::CreateTur
         endpointFactory_->CreateEndpoint(
             parsing::StunUtilities::ConvertIpAddress(relayedAddress.family, relayedAddress.address),
             network::Port(relayedAddress.port), network::ProtocolType::kUdp));
-    return TurnSocketReaderWriter::CreateTurnSocketReaderWriter(iceSocket, turnSocket, pair, permission, sendHandler,
-                                                                dataHandler, endpointFactory_, disposableFactory_);
+    return TurnSocketReaderWriter::CreateTurnSocketReaderWriter(
+        iceSocket, turnSocket, pair, permission, sendHandler, dataHandler,
+        messageHandler != nullptr ? messageHandler->GetAllocationAddressesChangedEvent() : nullptr, endpointFactory_,
+        disposableFactory_);
 }
 
 }  // namespace stun

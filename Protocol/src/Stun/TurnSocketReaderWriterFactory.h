@@ -11,12 +11,13 @@ namespace protocol {
 namespace stun {
 
 class TurnDataHandler;
+class TurnMessageHandler;
 class TurnPermission;
 class TurnSendHandler;
 class TurnSocketReaderWriter;
 
 // Makes the relayed socket of an announced permission: from the peer's endpoint to the allocation's
-// relayed endpoint, both UDP.
+// relayed endpoint, both UDP; it follows the message handler's news of the allocation's addresses.
 class TurnSocketReaderWriterFactory {
 public:
     TurnSocketReaderWriterFactory(const std::shared_ptr<const network::IEndpointFactory>& endpointFactory,
@@ -28,7 +29,8 @@ public:
         const std::shared_ptr<network::ISocketReaderWriter>& iceSocket,
         const std::shared_ptr<network::ISocketReaderWriter>& turnSocket,
         const std::shared_ptr<TurnPermission>& permission, const std::shared_ptr<TurnSendHandler>& sendHandler,
-        const std::shared_ptr<TurnDataHandler>& dataHandler) const;
+        const std::shared_ptr<TurnDataHandler>& dataHandler,
+        const std::shared_ptr<TurnMessageHandler>& messageHandler) const;
 
 private:
     const std::shared_ptr<const network::IEndpointFactory> endpointFactory_;

@@ -350,6 +350,8 @@ TEST_F(TurnClientTest, EachRelayedSocketReadsItsOwnPeerWithTheRealPort) {
                                                                             {"two", "127.0.0.1:6001 -> " + relayed}}));
     EXPECT_EQ(secondReads,
               (std::vector<std::pair<std::string, std::string>>{{"three", "127.0.0.3:6000 -> " + relayed}}));
+    // The three permitted indications were taken in place; the fourth went the usual way, to be refused.
+    EXPECT_EQ(client_->GetInPlaceCount(), 3u);
 }
 
 TEST_F(TurnClientTest, DataHeldInAnIBufferReachesTheReaderToo) {
@@ -482,6 +484,36 @@ TEST_F(TurnClientTest, APermissionIsAnnouncedOnceAndItsAnswersMatchedByTransacti
     server_.AnswerSuccess(*server_.Last());
     EXPECT_EQ(permissions[0]->GetState(), TurnRequestState::Granted);
     EXPECT_EQ(client_->GetRelayedSockets().size(), 1u);
+}
+
+// Each socket gets its own registries: a factory asked twice for one socket id makes two managers.
+TEST_F(TurnClientTest, ManagerFactoriesMakeANewEmptyManagerOnEveryCall) {
+    Grant();
+    const auto allocation = Allocation();
+    const auto id = clientSocket_->GetSocketId();
+    tavrin::test::ThreadingTestServices services;
+    const TurnConnectionManagerFactory connections(services.eventHandlerFactory, services.disposableFactory);
+    const TurnAllocationManagerFactory allocations(services.eventHandlerFactory, services.disposableFactory);
+    const TurnPermissionManagerFactory permissions(services.eventHandlerFactory, services.disposableFactory);
+    const auto connectionManager = connections.CreateManager(id);
+    const auto allocationManager = allocations.CreateManager(id);
+    const auto permissionManager = permissions.CreateManager(id);
+    ASSERT_NE(connectionManager, nullptr);
+    ASSERT_NE(allocationManager, nullptr);
+    ASSERT_NE(permissionManager, nullptr);
+    std::unique_ptr<disposable::IDisposable> registrations[3];
+    ASSERT_TRUE(connectionManager->TryRegisterTurnConnection(allocation->GetConnection(), &registrations[0]));
+    ASSERT_TRUE(allocationManager->TryRegisterTurnAllocation(allocation, &registrations[1]));
+    const auto permission = std::make_shared<TurnPermission>(allocation, TurnServerDouble::Address(kPeerPort), nullptr);
+    ASSERT_TRUE(permissionManager->TryRegisterTurnPermission(permission, &registrations[2]));
+
+    std::shared_ptr<TurnConnection> connection;
+    EXPECT_FALSE(connections.CreateManager(id)->TryGetTurnConnection(*client_->GetAddressPair(), &connection));
+    EXPECT_NE(connections.CreateManager(id), connectionManager);
+    std::shared_ptr<TurnAllocation> found;
+    EXPECT_FALSE(allocations.CreateManager(id)->TryGetTurnAllocation(allocation->GetConnection(), &found));
+    EXPECT_TRUE(permissions.CreateManager(id)->GetTurnPermissions(*allocation).empty());
+    EXPECT_EQ(permissionManager->GetTurnPermissions(*allocation).size(), 1u);
 }
 
 TEST_F(TurnClientTest, PrintersNeverWriteThePassword) {

@@ -106,6 +106,7 @@ struct Reads {
         std::lock_guard<std::mutex> lock(mutex);
         texts.push_back(ToText(data));
         senderPorts.push_back(pair->GetRemoteEndpoint()->GetPort().GetValue());
+        receiverPorts.push_back(pair->GetLocalEndpoint()->GetPort().GetValue());
     }
     size_t Count() {
         std::lock_guard<std::mutex> lock(mutex);
@@ -114,6 +115,7 @@ struct Reads {
     std::mutex mutex;
     std::vector<std::string> texts;
     std::vector<uint16_t> senderPorts;
+    std::vector<uint16_t> receiverPorts;
 };
 
 class TurnCoturnTest : public ::testing::Test {
@@ -250,6 +252,8 @@ TEST_F(TurnCoturnTest, AllocatesPermitsAndRelaysBothWaysWithTheRealPeerAddress) 
     std::lock_guard<std::mutex> lock(reads.mutex);
     EXPECT_EQ(reads.texts.back(), "after the stranger");
     EXPECT_EQ(reads.texts.size(), 3u);
+    // coturn's Data indications have the plain shape the media path reads in place.
+    EXPECT_EQ(client->GetInPlaceCount(), 3u);
 }
 
 TEST_F(TurnCoturnTest, RefreshesAndReleasesWithLifetimeZero) {
@@ -330,6 +334,13 @@ TEST_F(TurnCoturnTest, ARestartedServerIsAllocatedAgainAndDataFlowsAgain) {
     ASSERT_NE(relayed, nullptr);
     const auto allocation = client->Run([&] { return client->FindAllocation(); });
     const uint16_t firstRelayedPort = RelayedPort(*client);
+    std::atomic<int> addressChanges{0};
+    auto changeRegistration = client->messageHandler->GetAllocationAddressesChangedEvent()->AddListener(
+        [&addressChanges](const std::shared_ptr<TurnAllocation>&) {
+            ++addressChanges;
+            return true;
+        },
+        "test");
 
     server.Restart();
     ASSERT_TRUE(server.WaitUntilReady()) << server.Output();
@@ -349,10 +360,18 @@ TEST_F(TurnCoturnTest, ARestartedServerIsAllocatedAgainAndDataFlowsAgain) {
                        TurnRequestState::Granted;
         });
     })) << server.Output();
-    (void)firstRelayedPort;
+    // The new relay: announced when it moved, and the relayed socket reads to it.
+    const uint16_t relayedPort = RelayedPort(*client);
+    EXPECT_EQ(addressChanges, relayedPort != firstRelayedPort ? 1 : 0);
+    EXPECT_EQ(relayed->GetAddressPair()->GetLocalEndpoint()->GetPort().GetValue(), relayedPort);
 
-    peer.SendTo("after the restart", RelayedPort(*client));
+    peer.SendTo("after the restart", relayedPort);
     EXPECT_TRUE(tavrin::test::WaitUntil([&reads] { return reads.Count() == 1; })) << server.Output();
+    {
+        std::lock_guard<std::mutex> lock(reads.mutex);
+        ASSERT_EQ(reads.receiverPorts.size(), 1u);
+        EXPECT_EQ(reads.receiverPorts[0], relayedPort);
+    }
     EXPECT_EQ(Write(relayed, peer.GetAddress(), "still relayed"), 0);
     uint16_t from = 0;
     EXPECT_EQ(peer.Receive(&from), "still relayed");

@@ -6,6 +6,7 @@
 #include "Stun/TurnServer.h"
 #include "Stun/TurnServerFactory.h"
 #include "Stun/TurnServerManager.h"
+#include "Stun/TurnServerManagerFactory.h"
 
 #include "CommonTest/ManualTimerFactory.h"
 #include "CommonTest/ThreadingTestServices.h"
@@ -84,6 +85,16 @@ protected:
                                        client_->createPermissionHandler, client_->permissionManager);
     }
 
+    std::shared_ptr<parsing::StunMessage> LastOf(StunMessageMethod method) {
+        std::shared_ptr<parsing::StunMessage> last;
+        for (const auto& message : server_.Received()) {
+            if (message->GetMessageMethod() == method) {
+                last = message;
+            }
+        }
+        return last;
+    }
+
     size_t CountOf(StunMessageMethod method) {
         size_t count = 0;
         for (const auto& message : server_.Received()) {
@@ -100,7 +111,8 @@ protected:
     std::shared_ptr<tavrin::test::ManualTimerFactory> timers_ = std::make_shared<tavrin::test::ManualTimerFactory>();
     std::shared_ptr<test::FakeTurnCandidateSource> candidates_ = std::make_shared<test::FakeTurnCandidateSource>();
     std::shared_ptr<TurnServerManager> serverManager_ =
-        std::make_shared<TurnServerManager>(services_.eventHandlerFactory, services_.disposableFactory, logger_);
+        TurnServerManagerFactory(services_.eventHandlerFactory, services_.disposableFactory, logger_)
+            .CreateManager(socket_->GetSocketId());
     std::shared_ptr<TurnServer> turnServer_;
     std::unique_ptr<test::TurnTestClient> client_;
     std::vector<std::string> discoveries_;
@@ -155,6 +167,49 @@ TEST_F(TurnPingManagerTest, AnAllocationThatCannotBeMadeIsReportedAsAFailedDisco
     EXPECT_EQ(allDiscovered_, 1);
     timers_->AdvanceBy(120s);
     EXPECT_EQ(CountOf(StunMessageMethod::kRefresh), 0u);
+}
+
+// The server loses the allocation (its Refresh answered 437) and grants it again: at the same address
+// nothing is announced again; at another one ICE hears of it and the relayed socket reads to it.
+TEST_F(TurnPingManagerTest, AnAllocationGrantedAgainElsewhereIsAnnouncedAgainAndItsRelayedSocketFollows) {
+    candidates_->Add(Endpoint("127.0.0.1", 6000));
+    Start();
+    server_.AnswerError(*server_.Last(), 401, "nonce-1");
+    server_.AnswerSuccess(*server_.Last());
+    server_.AnswerSuccess(*LastOf(StunMessageMethod::kCreatePermission));
+    ASSERT_EQ(client_->GetRelayedSockets().size(), 1u);
+    const auto relayed = client_->GetRelayedSockets()[0];
+    std::vector<std::string> reads;
+    auto registration = relayed->RegisterReadEventHandler(
+        [&reads](const std::shared_ptr<network::ISocketReaderWriter>&, memory::Buffer2&&,
+                 const std::shared_ptr<network::SenderReceiverSocketAddressPair>& pair) {
+            reads.push_back(pair->GetRemoteEndpoint()->GetCompactName() + " -> " +
+                            pair->GetLocalEndpoint()->GetCompactName());
+            return true;
+        });
+    const auto loseAndGrantAgain = [this](uint16_t relayedPort) {
+        server_.SetRelayedPort(relayedPort);
+        timers_->AdvanceBy(60s);
+        server_.AnswerSignedError(*LastOf(StunMessageMethod::kRefresh), 437);
+        const auto allocate = server_.Last();
+        ASSERT_EQ(allocate->GetMessageMethod(), StunMessageMethod::kAllocate);
+        server_.AnswerSuccess(*allocate);
+        server_.AnswerSuccess(*LastOf(StunMessageMethod::kCreatePermission));
+    };
+
+    loseAndGrantAgain(TurnServerDouble::kRelayedPort);
+    EXPECT_EQ(discoveries_.size(), 1u);
+    server_.SendData(6000, "same");
+    loseAndGrantAgain(49999);
+    EXPECT_EQ(discoveries_, (std::vector<std::string>{"127.0.0.1:3478 relayed 127.0.0.1:49152 mapped 127.0.0.1:5000",
+                                                      "127.0.0.1:3478 relayed 127.0.0.1:49999 mapped 127.0.0.1:5000"}));
+    EXPECT_EQ(relayed->GetAddressPair()->GetLocalEndpoint()->GetCompactName(), "127.0.0.1:49999");
+    server_.SendData(6000, "moved");
+    server_.SendData(6001, "other port");
+    EXPECT_EQ(reads, (std::vector<std::string>{"127.0.0.1:6000 -> 127.0.0.1:49152", "127.0.0.1:6000 -> 127.0.0.1:49999",
+                                               "127.0.0.1:6001 -> 127.0.0.1:49999"}));
+    // Still one relayed socket: the permission was installed again, not announced again.
+    EXPECT_EQ(client_->GetRelayedSockets().size(), 1u);
 }
 
 TEST_F(TurnPingManagerTest, ReleasingTheLastRegistrationStopsTheWorkersAndDeallocates) {

@@ -100,7 +100,7 @@ public:
         if (request.GetMessageMethod() == parsing::StunMessageMethod::kAllocate) {
             if (withRelayedAddress) {
                 response->AddAttribute(
-                    std::make_shared<parsing::TurnXorRelayedAddressAttribute>(Address(kRelayedPort)));
+                    std::make_shared<parsing::TurnXorRelayedAddressAttribute>(Address(relayedPort_)));
             }
             response->AddAttribute(std::make_shared<parsing::StunXorMappedAddressAttribute>(Address(5000)));
             response->AddAttribute(std::make_shared<parsing::TurnLifetimeAttribute>(600));
@@ -143,6 +143,8 @@ public:
         network_->Pump();
     }
     void SetClient(const std::shared_ptr<network::IEndpoint>& client) { client_ = client; }
+    // The relayed port of the Allocate successes from now on, as a restarted server picks another.
+    void SetRelayedPort(uint16_t port) { relayedPort_ = port; }
 
     StunCodec& Codec() { return codec_; }
 
@@ -162,6 +164,7 @@ private:
     std::shared_ptr<network::IEndpoint> client_;
     StunCodec codec_;
     uint8_t counter_ = 0;
+    uint16_t relayedPort_ = kRelayedPort;
 };
 
 }  // namespace test

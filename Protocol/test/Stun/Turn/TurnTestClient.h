@@ -11,9 +11,11 @@
 #include "Stun/TurnAllocation.h"
 #include "Stun/TurnAllocationFactory.h"
 #include "Stun/TurnAllocationManager.h"
+#include "Stun/TurnAllocationManagerFactory.h"
 #include "Stun/TurnConnection.h"
 #include "Stun/TurnConnectionFactory.h"
 #include "Stun/TurnConnectionManager.h"
+#include "Stun/TurnConnectionManagerFactory.h"
 #include "Stun/TurnCreatePermissionHandler.h"
 #include "Stun/TurnCreatePermissionHandlerFactory.h"
 #include "Stun/TurnDataHandler.h"
@@ -23,6 +25,7 @@
 #include "Stun/TurnPermission.h"
 #include "Stun/TurnPermissionFactory.h"
 #include "Stun/TurnPermissionManager.h"
+#include "Stun/TurnPermissionManagerFactory.h"
 #include "Stun/TurnRefreshHandler.h"
 #include "Stun/TurnRefreshHandlerFactory.h"
 #include "Stun/TurnSendHandler.h"
@@ -66,12 +69,12 @@ public:
                                                services_.disposableFactory)
                 .CreateTurnCreatePermissionHandler();
         dataHandler = TurnDataHandlerFactory(services_.eventHandlerFactory).CreateTurnDataHandler();
-        connectionManager =
-            std::make_shared<TurnConnectionManager>(services_.disposableFactory, services_.eventHandlerFactory);
-        allocationManager =
-            std::make_shared<TurnAllocationManager>(services_.disposableFactory, services_.eventHandlerFactory);
-        permissionManager =
-            std::make_shared<TurnPermissionManager>(services_.disposableFactory, services_.eventHandlerFactory);
+        connectionManager = TurnConnectionManagerFactory(services_.eventHandlerFactory, services_.disposableFactory)
+                                .CreateManager(socket_->GetSocketId());
+        allocationManager = TurnAllocationManagerFactory(services_.eventHandlerFactory, services_.disposableFactory)
+                                .CreateManager(socket_->GetSocketId());
+        permissionManager = TurnPermissionManagerFactory(services_.eventHandlerFactory, services_.disposableFactory)
+                                .CreateManager(socket_->GetSocketId());
         messageHandler =
             TurnMessageHandlerFactory(
                 std::make_shared<const TurnConnectionFactory>(services_.disposableFactory),
@@ -93,7 +96,8 @@ public:
         createdRegistration_ = permissionManager->GetPermissionCreatedEvent()->AddListener(
             [this](const std::shared_ptr<TurnPermission>& permission) {
                 auto relayed = relayedSocketFactory_->CreateTurnSocketReaderWriter(
-                    socket_, socket_, permission, sendHandlerFactory_->CreateTurnSendHandler(), dataHandler);
+                    socket_, socket_, permission, sendHandlerFactory_->CreateTurnSendHandler(), dataHandler,
+                    messageHandler);
                 std::lock_guard<std::mutex> lock(mutex_);
                 relayedSockets_.push_back(relayed);
                 return true;
@@ -158,6 +162,11 @@ public:
         std::lock_guard<std::mutex> lock(mutex_);
         return relayedSockets_;
     }
+    // Data indications taken without building a message.
+    size_t GetInPlaceCount() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return inPlace_;
+    }
     size_t GetReceivedCount() const {
         std::lock_guard<std::mutex> lock(mutex_);
         return received_;
@@ -175,6 +184,11 @@ public:
 private:
     void OnRead(const std::shared_ptr<network::ISocketReaderWriter>& socket, memory::Buffer2&& data,
                 const std::shared_ptr<network::SenderReceiverSocketAddressPair>& pair) {
+        if (messageHandler->TryHandleDataIndication(data, socket, pair)) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            ++inPlace_;
+            return;
+        }
         const memory::Buffer2View<const uint8_t*> view(data);
         std::shared_ptr<parsing::StunHeader> header;
         std::shared_ptr<parsing::StunMessage> message;
@@ -203,6 +217,7 @@ private:
     std::vector<std::unique_ptr<disposable::IDisposable>> permissions_;
     std::vector<std::shared_ptr<TurnSocketReaderWriter>> relayedSockets_;
     size_t received_ = 0;
+    size_t inPlace_ = 0;
 };
 
 }  // namespace test

@@ -15,7 +15,7 @@ namespace kovra {
 // Combines the data quality of several tracks, each under its media kind, into one.
 class DataQualityInfoBuilder {
 public:
-    DataQualityInfoBuilder& AddMediaTypeAndDataQualityInfo(const protocol::sdp::SdpMediaValueType& kind,
+    DataQualityInfoBuilder& AddMediaTypeAndDataQualityInfo(const tavrin::protocol::sdp::SdpMediaValueType& kind,
                                                            const DataQualityInfo& info);
 
     // NoData when no kind has media flow, All when video or application media flow, AudioOnly otherwise;
@@ -23,7 +23,7 @@ public:
     DataQualityInfo BuildDataQualityInfo() const;
 
 private:
-    std::vector<std::pair<protocol::sdp::SdpMediaValueType, DataQualityInfo>> infos_;
+    std::vector<std::pair<tavrin::protocol::sdp::SdpMediaValueType, DataQualityInfo>> infos_;
 };
 
 }  // namespace kovra

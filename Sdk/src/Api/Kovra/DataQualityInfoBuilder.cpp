@@ -11,7 +11,7 @@ using tavrin::kovra::DataQualityReason;
 using tavrin::kovra::DataQualityStatus;
 
 DataQualityInfoBuilder& DataQualityInfoBuilder::AddMediaTypeAndDataQualityInfo(
-    const protocol::sdp::SdpMediaValueType& kind, const DataQualityInfo& info) {
+    const tavrin::protocol::sdp::SdpMediaValueType& kind, const DataQualityInfo& info) {
     infos_.emplace_back(kind, info);
     return *this;
 }
@@ -23,8 +23,8 @@ DataQualityInfo DataQualityInfoBuilder::BuildDataQualityInfo() const {
     for (const auto& entry : infos_) {
         if (entry.second.status != DataQualityStatus::NoData) {
             anyFlow = true;
-            videoOrApplicationFlow |= entry.first == protocol::sdp::SdpMediaValueType::kVideo ||
-                                      entry.first == protocol::sdp::SdpMediaValueType::kApplication;
+            videoOrApplicationFlow |= entry.first == tavrin::protocol::sdp::SdpMediaValueType::kVideo ||
+                                      entry.first == tavrin::protocol::sdp::SdpMediaValueType::kApplication;
         }
         reason = std::max(reason, entry.second.reason);
     }

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "Common/Disposable/IDisposable.h"
+#include "Protocol/Crypto/IDtlsContextRetriever.h"
+#include "Protocol/Rtcp/IRtcpReceiverReportExtendedStatisticsCalculator.h"
+#include "Protocol/Rtp/Parsing/RtpSsrc.h"
+#include "Protocol/Rtp/StreamIdentifier.h"
+#include "Protocol/Sdp/SdpMedia.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace tavrin {
+namespace protocol {
+namespace rtcp {
+
+// Makes the DTLS context retriever of a connection's media sections (over the connection's DTLS
+// contexts); never null.
+class IRtcpDtlsContextRetrieverFactory {
+public:
+    virtual ~IRtcpDtlsContextRetrieverFactory() = default;
+    virtual std::shared_ptr<protocol::crypto::IDtlsContextRetriever> CreateDtlsContextRetriever(
+        const std::vector<std::shared_ptr<sdp::SdpMedia>>& media) const = 0;
+};
+
+// Tells when the first valid RTP packet of a stream's source arrived, with its SSRC when known.
+class IFirstValidPacketNotifier {
+public:
+    using Listener = std::function<void(rtp::StreamIdentifier, const std::optional<rtp::parsing::RtpSsrc>&)>;
+    virtual ~IFirstValidPacketNotifier() = default;
+    virtual std::unique_ptr<disposable::IDisposable> RegisterFirstValidPacket(Listener&& listener) = 0;
+};
+
+// Makes the receiver-report calculator of one sent SSRC from its media section's figures.
+class IRtcpReceiverReportExtendedStatisticsCalculatorFactory {
+public:
+    virtual ~IRtcpReceiverReportExtendedStatisticsCalculatorFactory() = default;
+    virtual std::shared_ptr<IRtcpReceiverReportExtendedStatisticsCalculator> CreateCalculator(
+        const rtp::parsing::RtpSsrc& ssrc, uint32_t clockRate, uint64_t maximumBitRate) const = 0;
+};
+
+}  // namespace rtcp
+}  // namespace protocol
+}  // namespace tavrin

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "Common/Disposable/IDisposable.h"
+#include "Protocol/Rtcp/IRtcpDecryptedCompoundMessageHandler.h"
+#include "Protocol/Rtp/Parsing/RtpSsrc.h"
+
+#include <memory>
+#include <optional>
+
+namespace tavrin {
+namespace protocol {
+namespace rtcp {
+
+enum class StatisticsType : uint8_t {
+    kIncoming = 0,
+    kOutgoing = 1,
+};
+
+// Counts the RTCP that a pipeline passes in the RTCP statistics of its legs.
+class IRtcpStatisticsHandlerFactory {
+public:
+    virtual ~IRtcpStatisticsHandlerFactory() = default;
+
+    // A handler that updates, for every packet of a message, the statistics of the packet's kind and
+    // always passes. With an SSRC it counts in that SSRC's statistics, without one in those of the
+    // stream each packet's SSRC belongs to. *registration ends the statistics it made.
+    virtual std::shared_ptr<IRtcpDecryptedCompoundMessageHandler> CreateStatisticsUpdatingRtcpSource(
+        StatisticsType type, const std::optional<rtp::parsing::RtpSsrc>& ssrc,
+        std::unique_ptr<disposable::IDisposable>* registration) const = 0;
+};
+
+}  // namespace rtcp
+}  // namespace protocol
+}  // namespace tavrin

@@ -1,0 +1,143 @@
+// The receive path of a connection: datagrams are dropped until a registered stream has an SSRC,
+// then one pipeline made from the streams then registered feeds their sources; an early datagram
+// leaves nothing behind, and a stream's SSRCs end with its registration.
+#include "Common/Network/Endpoint.h"
+#include "CommonTest/ExpectedDebugAssertions.h"
+#include "CommonTest/FragmentedBytes.h"
+#include "CommonTest/SettableTimeProvider.h"
+#include "ProtocolTest/FakeDtlsContextRetriever.h"
+#include "ProtocolTest/SdpTestLines.h"
+#include "ProtocolTest/SdpTestObjects.h"
+#include "Rtcp/RtcpMessageHandler.h"
+#include "RtcpSessionTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace tavrin {
+namespace protocol {
+namespace rtcp {
+namespace {
+
+using tavrin::crypto::test::FromHex;
+using View = memory::Buffer2View<const uint8_t*>;
+
+class FakeRetrieverFactory final : public IRtcpDtlsContextRetrieverFactory {
+public:
+    std::shared_ptr<protocol::crypto::IDtlsContextRetriever> CreateDtlsContextRetriever(
+        const std::vector<std::shared_ptr<sdp::SdpMedia>>& media) const override {
+        sections.push_back(media.size());
+        auto retriever = std::make_shared<protocol::test::FakeDtlsContextRetriever>();
+        retriever->enabled = false;
+        return retriever;
+    }
+    mutable std::vector<size_t> sections;
+};
+
+class FakeNotifier final : public IFirstValidPacketNotifier {
+public:
+    std::unique_ptr<disposable::IDisposable> RegisterFirstValidPacket(Listener&& registered) override {
+        listener = std::move(registered);
+        return nullptr;
+    }
+    Listener listener;
+};
+
+class RtcpMessageHandlerTest : public ::testing::Test {
+protected:
+    void Receive(const std::string& hex) {
+        const memory::Buffer2 buffer = tavrin::crypto::test::MakeFragmented({FromHex(hex)});
+        handler->HandleMessage(View(buffer), pair);
+    }
+    std::shared_ptr<sdp::SdpMedia> Media() {
+        auto builder = objects.mediaBuilderFactory->CreateSdpMediaBuilder();
+        builder->WithIndexInParentSdp(0).WithMediaLineValue(
+            sdp::test::SdpTestLines::Media("audio", 9, "RTP/AVPF", {0}));
+        media.push_back(builder->BuildSdpMedia());
+        return media.back();
+    }
+
+    sdp::test::SdpTestObjects objects;
+    std::vector<std::shared_ptr<sdp::SdpMedia>> media;
+    std::shared_ptr<logging::Logger> logger = std::make_shared<logging::Logger>("HandlerTest", boost::none, false);
+    std::shared_ptr<memory::BufferFactory> bufferFactory = std::make_shared<memory::BufferFactory>();
+    parsing::RtcpMessageReaderFactory readers{bufferFactory};
+    std::shared_ptr<tavrin::test::SettableTimeProvider> clock = std::make_shared<tavrin::test::SettableTimeProvider>();
+    std::shared_ptr<PipelinePayloadToRtcpMessageConverter> toMessage =
+        std::make_shared<PipelinePayloadToRtcpMessageConverter>(readers.GetDecryptedCompoundMessageReader());
+    std::shared_ptr<RtcpSourceFactory> sources = std::make_shared<RtcpSourceFactory>(
+        bufferFactory, std::make_shared<pipeline::PayloadPipelineFactory2<RtcpPayloadFlow>>(logger), toMessage,
+        std::make_shared<RtcpAuthenticationTagCalculatorFactory>(bufferFactory),
+        std::make_shared<rtp::RtpKeyDerivationCalculatorFactory>(bufferFactory),
+        std::make_shared<rtp::RtpPayloadCryptographerFactory>(bufferFactory), readers.GetEncryptedMessageReader(),
+        readers.GetIndexWriter(), clock, logger);
+    std::shared_ptr<FakeRetrieverFactory> retrieverFactory = std::make_shared<FakeRetrieverFactory>();
+    std::shared_ptr<FakeNotifier> notifier = std::make_shared<FakeNotifier>();
+    std::shared_ptr<test::FakeStatisticsHandlerFactory> statistics =
+        std::make_shared<test::FakeStatisticsHandlerFactory>();
+    std::shared_ptr<RtcpMessageHandler> handler = RtcpMessageHandler::CreateRtcpMessageHandler(
+        std::make_shared<RtcpBufferToPipelinePayloadConverter>(
+            readers.GetEncryptedMessageReader(), readers.GetDecryptedCompoundMessageReader(),
+            std::make_shared<RtcpMessageToPipelinePayloadConverter>(readers.GetDecryptedCompoundMessageWriter(), clock),
+            bufferFactory),
+        retrieverFactory, sources, notifier, std::make_shared<const disposable::DisposableFactory>(), statistics,
+        nullptr, nullptr, logger);
+    std::shared_ptr<network::SenderReceiverSocketAddressPair> pair =
+        std::make_shared<network::SenderReceiverSocketAddressPair>(
+            std::make_shared<network::Endpoint>(
+                boost::asio::ip::udp::endpoint(boost::asio::ip::address_v4::loopback(), 6000)),
+            std::make_shared<network::Endpoint>(
+                boost::asio::ip::udp::endpoint(boost::asio::ip::address_v4::loopback(), 5000)));
+    std::shared_ptr<std::vector<std::string>> calls = std::make_shared<std::vector<std::string>>();
+};
+
+const std::string kSenderReport = "80c80006 11223344 e020a2a9 52a53fc0 00015f90 00000046 0000121d";
+const std::string kPli = "80c90001 11223344 81ce0002 11223344 55667788";
+
+TEST_F(RtcpMessageHandlerTest, ADatagramBeforeTheStreamsLeavesNothingBehind) {
+    Receive(kSenderReport);
+    EXPECT_TRUE(retrieverFactory->sections.empty()) << "no retriever kept from no media";
+    const auto origin = std::make_shared<test::FakeSourceOrigin>("O", calls, 1);
+    std::unique_ptr<disposable::IDisposable> originRegistration;
+    ASSERT_TRUE(handler->TryAddIStream(origin, Media(), &originRegistration));
+    Receive(kSenderReport);
+    EXPECT_TRUE(retrieverFactory->sections.empty()) << "the origin has no SSRC yet";
+    notifier->listener(rtp::StreamIdentifier(1), rtp::parsing::RtpSsrc(0x11223344));
+    const auto subscription = std::make_shared<test::FakeSourceSubscription>("S", calls, 7, 2);
+    std::unique_ptr<disposable::IDisposable> subscriptionRegistration;
+    ASSERT_TRUE(handler->TryAddIStream({rtp::parsing::RtpSsrc(0x55667788), rtp::parsing::RtpSsrc(0x55667788)},
+                                       subscription, Media(), &subscriptionRegistration));
+    Receive(kSenderReport);
+    Receive(kPli);
+    EXPECT_EQ(retrieverFactory->sections, std::vector<size_t>{2}) << "made once, from both streams";
+    EXPECT_EQ(*calls, (std::vector<std::string>{"O SR 287454020",
+                                                "S KeyFrameRequest[SenderSsrc=287454020, MediaSsrc=1432778632]"}));
+    EXPECT_EQ(statistics->types, std::vector<StatisticsType>{StatisticsType::kIncoming});
+    EXPECT_EQ(statistics->handlers[0]->messages, 2);
+}
+
+TEST_F(RtcpMessageHandlerTest, AStreamsSsrcsEndWithItsRegistration) {
+    const auto origin = std::make_shared<test::FakeSourceOrigin>("O", calls, 1);
+    std::unique_ptr<disposable::IDisposable> originRegistration;
+    ASSERT_TRUE(handler->TryAddIStream(origin, Media(), &originRegistration));
+    notifier->listener(rtp::StreamIdentifier(1), rtp::parsing::RtpSsrc(0x11223344));
+    notifier->listener(rtp::StreamIdentifier(1), rtp::parsing::RtpSsrc(0x11223344));
+    {
+        tavrin::test::ExpectedDebugAssertions expected;
+        std::unique_ptr<disposable::IDisposable> twice;
+        EXPECT_FALSE(handler->TryAddIStream(origin, Media(), &twice));
+        EXPECT_EQ(twice, nullptr);
+        EXPECT_EQ(expected.Count(), 1u);
+    }
+    Receive(kSenderReport);
+    originRegistration.reset();
+    Receive(kSenderReport);
+    EXPECT_EQ(*calls, std::vector<std::string>{"O SR 287454020"}) << "nothing after the stream went";
+    tavrin::test::ExpectedDebugAssertions expected;
+    notifier->listener(rtp::StreamIdentifier(1), rtp::parsing::RtpSsrc(0x11223344));
+    EXPECT_EQ(expected.Count(), 1u) << "Unable to find stream id";
+}
+
+}  // namespace
+}  // namespace rtcp
+}  // namespace protocol
+}  // namespace tavrin

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "Api/Kovra/KovraInfo.h"
+#include "Api/Protocol/IProtocol.h"
+
+#include <memory>
+
+namespace tavrin {
+namespace sdk {
+namespace api {
+namespace protocol {
+
+class IProtocolFactory {
+public:
+    virtual ~IProtocolFactory() = default;
+
+    virtual std::shared_ptr<IProtocol> CreateProtocol(const tavrin::sdk::api::kovra::KovraInfo& info) const = 0;
+};
+
+}  // namespace protocol
+}  // namespace api
+}  // namespace sdk
+}  // namespace tavrin

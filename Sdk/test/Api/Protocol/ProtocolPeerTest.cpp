@@ -1,0 +1,280 @@
+#include "Api/Networking/ManagedWebSocket.h"
+#include "Api/Networking/SslWebSocket.h"
+#include "Api/Protocol/Protocol.h"
+
+#include "SdkTest/BackendPeer.h"
+#include "SdkTest/FakeNetworkTypeNotifier.h"
+#include "SdkTest/ManualDispatcherWithDelay.h"
+
+#include "CommonTest/CapturingLogSink.h"
+#include "CommonTest/ExternalProcess.h"
+#include "CommonTest/HostCapability.h"
+#include "CommonTest/ScratchDirectory.h"
+#include "CommonTest/SettableTimeProvider.h"
+#include "CommonTest/ThreadingTestServices.h"
+#include "CommonTest/WaitUntil.h"
+
+#include "Common/Random/IRandomFloatGenerator.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <mutex>
+
+namespace {
+
+using tavrin::network::NetworkConnectionType;
+using tavrin::sdk::api::networking::IWebSocket;
+using tavrin::sdk::api::networking::ManagedWebSocket;
+using tavrin::sdk::api::networking::SslWebSocket;
+using tavrin::sdk::api::protocol::ConnectionStatus;
+using tavrin::sdk::api::protocol::CreateStreamData;
+using tavrin::sdk::api::protocol::IProtocol;
+using tavrin::sdk::api::protocol::Protocol;
+using tavrin::sdk::api::protocol::RequestStatus;
+using tavrin::sdk::api::protocol::StreamEndedData;
+using tavrin::sdk::test::BackendPeer;
+using tavrin::sdk::test::TestCertificates;
+using tavrin::test::ExternalProcess;
+using tavrin::test::WaitUntil;
+
+class HalfRandom : public tavrin::random::IRandomFloatGenerator {
+public:
+    float GenerateRandomNumber() override { return 0.5f; }
+    float GetMaxNumber() const override { return 1.0f; }
+    float GetMinNumber() const override { return 0.0f; }
+};
+
+// One reply as the callback saw it, on the socket's thread.
+struct Answer {
+    std::mutex mutex;
+    bool done = false;
+    RequestStatus status = RequestStatus::Ok;
+    std::string text;
+    std::string result;
+
+    tavrin::sdk::api::protocol::StatusCallback Callback() {
+        return [this](const RequestStatus& received, const std::string& statusText, const std::string& value) {
+            std::lock_guard<std::mutex> lock(mutex);
+            done = true;
+            status = received;
+            text = statusText;
+            result = value;
+        };
+    }
+    bool Wait() {
+        return WaitUntil([this] {
+            std::lock_guard<std::mutex> lock(mutex);
+            return done;
+        });
+    }
+};
+
+// The whole client, real sockets included, against backend_peer.py, which decodes every envelope with
+// python3-protobuf. Reconnection and deadlines run on a fake clock.
+class ProtocolPeerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (ExternalProcess::Run({"/usr/bin/python3", "-c", "import websockets, google.protobuf"}).exitCode != 0) {
+            TAVRIN_SKIP_WITHOUT_HOST_CAPABILITY("python3-websockets and python3-protobuf are needed");
+        }
+        certificates_ = TestCertificates::Generate(scratch_.GetPath());
+        if (certificates_.empty()) {
+            TAVRIN_SKIP_WITHOUT_HOST_CAPABILITY("openssl could not make the test certificates");
+        }
+        peer_ = std::make_unique<BackendPeer>("backend", certificates_, scratch_.GetPath());
+        ASSERT_NE(peer_->GetPort(), 0) << peer_->Output();
+        const std::string uri = "wss://localhost:" + std::to_string(peer_->GetPort()) + "/ws";
+        SslWebSocket::Settings settings;
+        settings.trustedCertificatesFile = certificates_ + "/ca.pem";
+        managed_ = std::make_shared<ManagedWebSocket>(
+            [this, uri, settings] {
+                return std::make_shared<SslWebSocket>(uri, boost::none, services_.eventHandlerFactory, realClock_,
+                                                      services_.threadFactory, logger_, settings);
+            },
+            services_.disposableFactory, services_.eventHandlerFactory, services_.threadFactory, logger_);
+        protocol_ =
+            Protocol::CreateProtocol(info_, backoff_, clock_, services_.eventHandlerFactory,
+                                     services_.disposableFactory, dispatcher_, notifier_, observables_, logger_);
+        protocol_->SetWebSocket(managed_);
+        online_ = protocol_->RegisterOnlineEventHandler([this](const IProtocol&) {
+            ++onlineCount_;
+            return true;
+        });
+        offline_ = protocol_->RegisterOfflineEventHandler([this](const IProtocol&) {
+            ++offlineCount_;
+            return true;
+        });
+    }
+
+    void TearDown() override {
+        protocol_.reset();
+        managed_.reset();
+        // The real sockets go on threads of their own; let them finish before the peer goes.
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+
+    void ConnectAs(const std::string& token, Answer* answer) {
+        protocol_->Connect(token, answer->Callback());
+        ASSERT_TRUE(answer->Wait()) << peer_->Output();
+    }
+
+    tavrin::test::ScratchDirectory scratch_{"sdk-protocol-peer"};
+    std::string certificates_;
+    std::unique_ptr<BackendPeer> peer_;
+    tavrin::test::ThreadingTestServices services_;
+    std::shared_ptr<tavrin::observable::ObservableFactory> observables_ =
+        std::make_shared<tavrin::observable::ObservableFactory>(
+            std::make_shared<tavrin::observable::ObservableUtilities>(services_.disposableFactory),
+            services_.disposableFactory);
+    std::shared_ptr<tavrin::test::SettableTimeProvider> clock_ = std::make_shared<tavrin::test::SettableTimeProvider>();
+    std::shared_ptr<tavrin::test::SettableTimeProvider> realClock_ =
+        std::make_shared<tavrin::test::SettableTimeProvider>();
+    std::shared_ptr<tavrin::sdk::test::ManualDispatcherWithDelay> dispatcher_ =
+        std::make_shared<tavrin::sdk::test::ManualDispatcherWithDelay>(clock_);
+    std::shared_ptr<tavrin::sdk::test::FakeNetworkTypeNotifier> notifier_ =
+        std::make_shared<tavrin::sdk::test::FakeNetworkTypeNotifier>(observables_);
+    std::shared_ptr<tavrin::network::BackoffDelayCalculator> backoff_ =
+        std::make_shared<tavrin::network::BackoffDelayCalculator>(std::make_shared<HalfRandom>(),
+                                                                  std::chrono::milliseconds(60000));
+    std::shared_ptr<tavrin::logging::Logger> logger_ =
+        std::make_shared<tavrin::logging::Logger>("ProtocolPeerTest", boost::none, false);
+    tavrin::sdk::api::kovra::KovraInfo info_{
+        tavrin::buildinfo::BuildInfo("1.2.3", "1.2", "abcdef", "cmake"),
+        tavrin::environment::RunTimeInfo("ios", "12", "device-1", "Maker", "Model"), 5};
+    std::shared_ptr<ManagedWebSocket> managed_;
+    std::shared_ptr<Protocol> protocol_;
+    std::atomic<int> onlineCount_{0};
+    std::atomic<int> offlineCount_{0};
+    std::unique_ptr<tavrin::disposable::IDisposable> online_;
+    std::unique_ptr<tavrin::disposable::IDisposable> offline_;
+};
+
+TEST_F(ProtocolPeerTest, AuthenticatesSetsUpAnswersAndDestroysStreams) {
+    Answer connected;
+    ConnectAs("token-1", &connected);
+    EXPECT_EQ(connected.status, RequestStatus::Ok);
+    EXPECT_EQ(connected.result, "session-1");
+    EXPECT_TRUE(WaitUntil([this] { return onlineCount_ == 1; }));
+    EXPECT_TRUE(
+        peer_->WaitFor("REQUEST kovra.Authenticate id=0 clientVersion=1.2.3 deviceId=device-1 platform=ios "
+                       "platformVersion=12 authenticationToken=token-1 apiVersion=5 deviceModel=Model "
+                       "deviceManufacturer=Maker\n"))
+        << peer_->Output();
+
+    for (const std::string direction : {"download", "upload"}) {
+        std::mutex mutex;
+        CreateStreamData created;
+        bool createdDone = false;
+        Answer offer;
+        auto onCreated = [&](const RequestStatus& status, const std::string&, const CreateStreamData& data) {
+            std::lock_guard<std::mutex> lock(mutex);
+            EXPECT_EQ(status, RequestStatus::Ok);
+            created = data;
+            createdDone = true;
+        };
+        if (direction == "download") {
+            protocol_->CreateDownloader("stream-token", NetworkConnectionType::WiFi, std::chrono::microseconds(25000),
+                                        onCreated, offer.Callback(), tavrin::kovra::SubscribeOptions{"origin-9"});
+        } else {
+            protocol_->CreateUploader("stream-token", NetworkConnectionType::Cellular_4G, boost::none, onCreated,
+                                      offer.Callback(), {"tag-1"});
+        }
+        ASSERT_TRUE(offer.Wait()) << peer_->Output();
+        EXPECT_EQ(offer.result, "v=0 offer for " + direction);
+        std::lock_guard<std::mutex> lock(mutex);
+        ASSERT_TRUE(createdDone);
+        ASSERT_TRUE(created.streamId);
+        ASSERT_TRUE(created.rtcConfiguration);
+        ASSERT_EQ(created.rtcConfiguration->iceServers.size(), 1u);
+        EXPECT_EQ(*created.rtcConfiguration->iceServers[0].credential, "pass");
+    }
+    EXPECT_TRUE(
+        peer_->WaitFor("REQUEST kovra.SetupStream id=1 streamToken=stream-token sessionId=session-1 "
+                       "originStreamId=origin-9 options=rtt[http]=25"))
+        << peer_->Output();
+    EXPECT_TRUE(peer_->WaitFor("connectionType=6 offer=download"));
+    EXPECT_TRUE(peer_->WaitFor("tags=tag-1 createOfferDescription"));
+    EXPECT_TRUE(peer_->WaitFor("connectionType=5 offer=upload"));
+
+    Answer answered;
+    protocol_->SetAnswerDescription("stream-1", "v=0 answer", answered.Callback());
+    ASSERT_TRUE(answered.Wait());
+    EXPECT_EQ(answered.status, RequestStatus::Ok);
+    EXPECT_TRUE(peer_->WaitFor("REQUEST kovra.SetRemoteDescription id=3 streamId=stream-1"));
+
+    std::mutex endedMutex;
+    std::vector<std::string> ended;
+    auto registration = protocol_->RegisterStreamEndedEventHandler(
+        [&](const IProtocol&, const std::string& streamId, const StreamEndedData& data) {
+            std::lock_guard<std::mutex> lock(endedMutex);
+            ended.push_back(streamId + " " + data.reason);
+            return true;
+        });
+    Answer destroyed;
+    protocol_->DestroyStream("stream-1", "done", destroyed.Callback());
+    ASSERT_TRUE(destroyed.Wait());
+    EXPECT_EQ(destroyed.status, RequestStatus::Ok);
+    EXPECT_TRUE(WaitUntil([&] {
+        std::lock_guard<std::mutex> lock(endedMutex);
+        return ended == std::vector<std::string>{"stream-1 ended"};
+    }));
+}
+
+TEST_F(ProtocolPeerTest, SurvivesErrorsBadFramesSilenceAndAnAbruptClose) {
+    Answer connected;
+    ConnectAs("token-1", &connected);
+    ASSERT_EQ(connected.status, RequestStatus::Ok);
+
+    Answer error;
+    protocol_->Ping("error", 1, error.Callback());
+    ASSERT_TRUE(error.Wait());
+    EXPECT_EQ(error.status, RequestStatus::Failed);
+    EXPECT_EQ(error.text, "not-found");
+
+    tavrin::test::CapturingLogSink sink;
+    Answer afterGarbage;
+    protocol_->Ping("garbage", 2, afterGarbage.Callback());
+    ASSERT_TRUE(afterGarbage.Wait());
+    EXPECT_EQ(afterGarbage.status, RequestStatus::Ok);
+    EXPECT_TRUE(sink.Contains("Failed to decode response of 17 bytes: 00ff6e6f7420616e20656e76656c6f70..."));
+
+    Answer silence;
+    protocol_->Ping("silent", 3, silence.Callback());
+    ASSERT_TRUE(peer_->WaitFor("REQUEST cluster.PingService id=3 service=silent"));
+    dispatcher_->Advance(std::chrono::seconds(61));
+    ASSERT_TRUE(silence.Wait());
+    EXPECT_EQ(silence.text, "timeout");
+
+    // An abrupt close: offline, then a reconnection that authenticates with the session it had.
+    Answer dropped;
+    protocol_->Ping("close", 4, dropped.Callback());
+    ASSERT_TRUE(WaitUntil([this] { return offlineCount_ == 1; })) << peer_->Output();
+    // The reconnection is scheduled after the offline event, on the socket's thread.
+    ASSERT_TRUE(WaitUntil([this] {
+        const auto delays = dispatcher_->PendingDelays();
+        return std::find(delays.begin(), delays.end(), std::chrono::milliseconds(500)) != delays.end();
+    }));
+    dispatcher_->Advance(std::chrono::seconds(2));
+    ASSERT_TRUE(WaitUntil([this] { return onlineCount_ == 2; })) << peer_->Output();
+    EXPECT_TRUE(peer_->WaitFor("authenticationToken=token-1 sessionId=session-1 apiVersion=5")) << peer_->Output();
+    EXPECT_EQ(protocol_->GetSessionId(), "session-2");
+
+    // The request the close cut off is failed at its deadline, not forgotten.
+    dispatcher_->Advance(std::chrono::seconds(61));
+    ASSERT_TRUE(dropped.Wait());
+    EXPECT_EQ(dropped.text, "timeout");
+}
+
+TEST_F(ProtocolPeerTest, ARefusedTokenEndsTheConnection) {
+    Answer refused;
+    ConnectAs("refused", &refused);
+    EXPECT_EQ(refused.status, RequestStatus::Failed);
+    EXPECT_EQ(refused.text, "unauthorized");
+    EXPECT_TRUE(peer_->WaitFor("CLOSE 1001 byebye")) << peer_->Output();
+    EXPECT_TRUE(WaitUntil([this] { return offlineCount_ == 1; }));
+    dispatcher_->Advance(std::chrono::seconds(5));
+    EXPECT_EQ(peer_->Count("OPEN"), 1u);
+}
+
+}  // namespace

@@ -10,6 +10,7 @@
 #include "Protocol/Sdp/SdpMediaLineValue.h"
 #include "Protocol/Sdp/SdpMessageDigestType.h"
 #include "Protocol/Sdp/SdpSetupAttributeRole.h"
+#include "Protocol/Sdp/SdpSetupAttributeValue.h"
 #include "Protocol/Sdp/SdpSrtpProfileType.h"
 #include "Protocol/Sdp/XSdpOriginationValueType.h"
 #include "Protocol/Stun/StunLocalRemoteType.h"
@@ -276,6 +277,16 @@ std::shared_ptr<SdpMediaBuilder> WebrtcSdpBuilder::CreateRejectedMedia(const Med
     std::vector<std::shared_ptr<SdpAttributeLineValue>> mids;
     if (offerMedia->TryGetAttributeLines(SdpAttributeValueType::kMid, &mids)) {
         builder->AddLineValue(mids.front());
+    }
+    // Peers read the transport role of every section, also of a refused one.
+    protocol::sdp::SdpSetupAttributeRoleType role;
+    if (SdpAccessHelper::TryGetGenericSingle<protocol::sdp::SdpSetupAttributeRoleType>(
+            offerMedia, SdpAttributeValueType::kSetup, &role)) {
+        builder->AddLineValue(std::make_shared<SdpAttributeLineValue>(protocol::sdp::SdpAttributeLineValueContent{
+            SdpAttributeValueType::kSetup,
+            std::make_shared<protocol::sdp::SdpSetupAttributeValue>(
+                protocol::sdp::SdpSetupAttributeRole::GetResponseRoleType(role)),
+            boost::none}));
     }
     return builder;
 }

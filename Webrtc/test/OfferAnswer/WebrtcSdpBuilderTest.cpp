@@ -113,7 +113,8 @@ TEST_F(WebrtcSdpBuilderTest, AnswerMirrorsABrowserOffer) {
     EXPECT_EQ(Lines(answer, "^a=(sendrecv|recvonly|sendonly|inactive)$"),
               (std::vector<std::string>{"a=recvonly", "a=inactive"}));
     EXPECT_EQ(Lines(answer, "^a=mid:"), (std::vector<std::string>{"a=mid:0", "a=mid:1", "a=mid:2"}));
-    EXPECT_EQ(Lines(answer, "^a=setup:"), (std::vector<std::string>{"a=setup:active", "a=setup:active"}));
+    EXPECT_EQ(Lines(answer, "^a=setup:"),
+              (std::vector<std::string>{"a=setup:active", "a=setup:active", "a=setup:active"}));
     // The m= port is the section's number; the socket's port is in the candidates.
     EXPECT_EQ(Lines(answer, "^a=candidate:.* 192.0.2.10 40000 typ host").size(), 2u) << answer;
     EXPECT_EQ(Lines(answer, "^c="), (std::vector<std::string>{"c=IN IP4 192.0.2.10", "c=IN IP4 192.0.2.10"}));

@@ -1,4 +1,4 @@
-#include "WebrtcSdpBuilder.h"
+#include "Webrtc/WebrtcSdpBuilder.h"
 
 #include "Common/Logging/LogStatement.h"
 #include "Common/System/Checks.h"

@@ -5,7 +5,7 @@
 #include "Protocol/Stun/StunPasswordManagerFactory.h"
 #include "ProtocolTest/SdpCodecTestSupport.h"
 #include "ProtocolTest/SdpTestObjects.h"
-#include "WebrtcSdpBuilder.h"
+#include "Webrtc/WebrtcSdpBuilder.h"
 
 #include <boost/asio/ip/address.hpp>
 

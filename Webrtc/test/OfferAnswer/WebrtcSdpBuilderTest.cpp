@@ -210,6 +210,47 @@ TEST_F(WebrtcSdpBuilderTest, AnswerRepeatsTheOffersEncryptionAndSessionLines) {
     }
 }
 
+TEST_F(WebrtcSdpBuilderTest, OfferLinesComeInTheirFixedOrder) {
+    auto builder = fixture_.NewBuilder();
+    RtcOfferOptions options;
+    options.offerToReceiveAudio = 1;
+    options.offerToReceiveVideo = 1;
+    builder->SetOptions(std::make_shared<RtcOfferOptions>(options));
+    builder->SetEncryptionType(protocol::sdp::SdpEncryptionType::kSdes);
+    const std::string offer = fixture_.Generate(*builder);
+    std::vector<std::string> shape;
+    for (const auto& line : Lines(offer,
+                                  "^(v|o|s|t|m)=|^a=(fingerprint|group|ice-options|msid-semantic|tool|ice-ufrag|"
+                                  "ice-pwd|x-origin-tool|x-sdp-origination|crypto|mid|recvonly)")) {
+        shape.push_back(line.substr(0, std::min(line.find_first_of(": "), line.size())));
+    }
+    EXPECT_EQ(shape, (std::vector<std::string>{"v=0",
+                                               "o=-",
+                                               "s=-",
+                                               "t=0",
+                                               "a=fingerprint",
+                                               "a=group",
+                                               "a=ice-options",
+                                               "a=msid-semantic",
+                                               "a=tool",
+                                               "a=ice-ufrag",
+                                               "a=ice-pwd",
+                                               "m=audio",
+                                               "a=x-sdp-origination",
+                                               "a=crypto",
+                                               "a=mid",
+                                               "a=recvonly",
+                                               "m=video",
+                                               "a=x-sdp-origination",
+                                               "a=crypto",
+                                               "a=mid",
+                                               "a=recvonly"}))
+        << offer;
+    EXPECT_EQ(Lines(offer, "^o="), std::vector<std::string>{"o=- 1 2 IN IP4 0.0.0.0"});
+    EXPECT_EQ(Lines(offer, "^a=ice-options:"), std::vector<std::string>{"a=ice-options:trickle"});
+    EXPECT_EQ(Lines(offer, "^a=mid:"), (std::vector<std::string>{"a=mid:audio", "a=mid:video"}));
+}
+
 TEST_F(WebrtcSdpBuilderTest, MissingSettingsAndEmptyOffers) {
     const auto sectionless = Read(StreamTestServices::SessionLines());
     auto copy = fixture_.NewBuilder();

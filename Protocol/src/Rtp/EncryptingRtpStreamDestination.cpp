@@ -2,7 +2,7 @@
 
 #include "Common/Memory/Buffer2View.h"
 #include "Common/Memory/Buffer2ViewAccessor.h"
-#include "Common/System/TavrinDebugAssert.h"
+#include "Common/System/Checks.h"
 #include "Pipeline/PayloadInfo.h"
 #include "Protocol/Rtp/Parsing/RtpSsrc.h"
 #include "Rtp/RtpAssemblyLineUtilities.h"

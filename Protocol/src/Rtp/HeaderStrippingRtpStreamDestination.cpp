@@ -2,7 +2,7 @@
 
 #include "Common/Memory/Buffer2.h"
 #include "Common/Memory/Buffer2View.h"
-#include "Common/System/TavrinDebugAssert.h"
+#include "Common/System/Checks.h"
 #include "Pipeline/PayloadBuilder.h"
 #include "Pipeline/PayloadInfo.h"
 #include "Rtp/RtpAssemblyLineUtilities.h"

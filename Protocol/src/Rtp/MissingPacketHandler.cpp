@@ -1,7 +1,7 @@
 #include "Rtp/MissingPacketHandler.h"
 
 #include "Common/Logging/LogStatement.h"
-#include "Common/System/TavrinDebugAssert.h"
+#include "Common/System/Checks.h"
 
 #include <chrono>
 #include <set>

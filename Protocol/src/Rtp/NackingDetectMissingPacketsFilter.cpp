@@ -1,7 +1,7 @@
 #include "Rtp/NackingDetectMissingPacketsFilter.h"
 
 #include "Common/Logging/LogStatement.h"
-#include "Common/System/TavrinDebugAssert.h"
+#include "Common/System/Checks.h"
 #include "Pipeline/Control/ControlPayloadType.h"
 #include "Pipeline/PayloadInfo.h"
 

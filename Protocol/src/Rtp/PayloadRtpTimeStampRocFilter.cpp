@@ -1,6 +1,6 @@
 #include "Rtp/PayloadRtpTimeStampRocFilter.h"
 
-#include "Common/System/TavrinDebugAssert.h"
+#include "Common/System/Checks.h"
 #include "Pipeline/PayloadBuilder.h"
 #include "Rtp/RtpAssemblyLineUtilities.h"
 

@@ -26,6 +26,8 @@ packages=(
   libsrtp2-dev
   # ICE peer of the connectivity-check tests (run with /usr/bin/python3)
   python3-aioice
+  # RTCP peers of the interop tests: aiortc's packet classes, GStreamer's rtpbin (run with /usr/bin/python3)
+  python3-aiortc gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   # fuzzing (make fuzz): clang with libFuzzer
   clang libclang-rt-14-dev
 )

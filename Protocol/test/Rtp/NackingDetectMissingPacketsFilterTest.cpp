@@ -292,6 +292,42 @@ TEST(MissingPacketHandlerTest, PublishesTheNackWhileTheSourceLives) {
     EXPECT_TRUE(gone.expired());
 }
 
+TEST(MissingPacketHandlerTest, LogsTheRequestWithItsMarkersAtMostOnceInTwoSeconds) {
+    // An hour ahead of the real clock, so that no earlier line of this process throttles this one.
+    tavrin::test::SettableTimeProvider clock(
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count() +
+        int64_t{3600} * 1000000);
+    const environment::ITimeProvider* const saved = logging::Logger::timeProvider_.exchange(&clock);
+    struct Restore {
+        const environment::ITimeProvider* saved;
+        ~Restore() { logging::Logger::timeProvider_.store(saved); }
+    } restore{saved};
+    const auto source = std::make_shared<RecordingSource>();
+    MissingPacketHandler handler(source, std::make_shared<logging::Logger>("NackTest", boost::none, false));
+    pipeline::PayloadBuilder builder;
+    builder.WithMediaType(MediaType::kRtp).WithPayloadIdentifier(pipeline::PayloadIdentifier(kSsrc));
+    const auto payload = builder.BuildPayloadWithMoving();
+    const auto Request = [&] {
+        std::map<uint64_t, IMissingPacketHandler::MissingPacketType> requests;
+        requests[3].sequenceNumber = 3;
+        requests[3].nextMarker = 6;
+        requests[4].sequenceNumber = 4;
+        handler.HandleMissingPackets(payload, std::move(requests));
+    };
+    tavrin::test::CapturingLogSink log;
+    Request();
+    EXPECT_TRUE(
+        log.Contains("SSRC [16909060] Nacking sequencing number [3] with markers [N/A/6] as part of nacking "
+                     "squence numbers [3, 4]. Triggered by payload ["));
+    clock.Advance(std::chrono::seconds(1));
+    Request();
+    clock.Advance(std::chrono::seconds(2));
+    Request();
+    EXPECT_TRUE(log.Contains(" -- dropped [1] such message(s) in the past [2s]"));
+    EXPECT_EQ(source->nacks.size(), 3u);  // throttling the line never holds back the request
+}
+
 }  // namespace
 }  // namespace rtp
 }  // namespace protocol

@@ -59,8 +59,13 @@ void HeaderSerializingRtpStreamDestination::ApplyFilter(
     const memory::Buffer2View<uint8_t*> reservedSpace = whole.Slice(0, std::min<size_t>(allocated, whole.GetSize()));
     const size_t written = messageWriter_->WriteHeaderToBuffer(reservedSpace, header, sources);
     updater.UpdateAssemblyLinePayload();
-    TAVRIN_CHECK(written == allocated, "Error with writing header - header size ["
-                                           << written << "] doesn't match the allocated space [" << allocated << "]");
+    if (written != allocated) {
+        // A send-path check drops the packet and goes on: a header that does not fill its space
+        // would put a broken packet on the wire.
+        TAVRIN_DEBUG_ASSERT(false, "Error with writing header - header size ["
+                                       << written << "] doesn't match the allocated space [" << allocated << "]");
+        return;
+    }
     sink(std::move(container));
 }
 

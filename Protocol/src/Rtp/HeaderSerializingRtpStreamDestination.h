@@ -21,7 +21,8 @@ namespace rtp {
 //   4-7      low 32 bits of its RTP time stamp
 //   8-11     SSRC: low 32 bits of its identifier
 //
-// It runs after encryption (the header travels in clear) and before the authentication tag.
+// It runs after encryption (the header travels in clear) and before the authentication tag. A
+// header that does not fill the reserved space exactly drops the packet with a warning.
 class HeaderSerializingRtpStreamDestination final : public pipeline::IPayloadFilter2<pipeline::PayloadContainer&&> {
 public:
     HeaderSerializingRtpStreamDestination(std::shared_ptr<const pipeline::PayloadFactory> payloadFactory,

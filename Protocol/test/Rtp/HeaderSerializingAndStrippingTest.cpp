@@ -11,6 +11,7 @@
 #include "Common/Memory/Buffer2ViewAccessor.h"
 #include "Common/Memory/BufferFactory.h"
 #include "Common/System/TavrinException.h"
+#include "CommonTest/CapturingLogSink.h"
 #include "CommonTest/ExpectedDebugAssertions.h"
 #include "Pipeline/PayloadBuilder.h"
 #include "Pipeline/PayloadInfo.h"
@@ -155,7 +156,8 @@ TEST_F(HeaderSerializingTest, WritesTheFixedHeaderAndContributingSourcesInPlace)
     }
 }
 
-TEST_F(HeaderSerializingTest, FailsWhenTheHeaderDoesNotFillTheReservedSpaceAndNeverWritesPastIt) {
+TEST_F(HeaderSerializingTest, DropsWhenTheHeaderDoesNotFillTheReservedSpaceAndNeverWritesPastIt) {
+    test::CapturingLogSink log;
     RtpPayloadInfo info;
     info.headerSize = 12;
     const std::vector<uint8_t> data(12 + 8, 0x55);
@@ -179,19 +181,17 @@ TEST_F(HeaderSerializingTest, FailsWhenTheHeaderDoesNotFillTheReservedSpaceAndNe
             infoUpdater.rtpInfo.contributingSrcCount = c.sources;
             infoUpdater.UpdateAssemblyLinePayload();
         }
-        // The writer reports a view too short for the header.
+        // Dropped with a warning (the writer warns too of a view too short for the header).
         test::ExpectedDebugAssertions expected;
         bool passed = false;
-        try {
-            serializer_.ApplyFilter(std::move(container), ContainerSink([&](PayloadContainer&&) { passed = true; }));
-            ADD_FAILURE() << "no failure";
-        } catch (const system::TavrinException& exception) {
-            EXPECT_NE(std::string(exception.what()).find(c.message), std::string::npos) << exception.what();
-        }
+        serializer_.ApplyFilter(std::move(container), ContainerSink([&](PayloadContainer&&) { passed = true; }));
+        EXPECT_GE(expected.Count(), 1u);
         EXPECT_FALSE(passed);
         const auto bytes = BytesOf(*RtpAssemblyLineUtilities::GetAssemblyLinePayload(container));
         EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + 16, bytes.end()), std::vector<uint8_t>(4, 0x55));
     }
+    // The first case's line (the second may fall within the warning's throttle).
+    EXPECT_TRUE(log.Contains(cases[0].message));
 }
 
 TEST_F(HeaderSerializingTest, ControlPayloadsPassAndAClosedLineIsRefused) {

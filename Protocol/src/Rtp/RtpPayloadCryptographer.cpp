@@ -128,6 +128,13 @@ memory::Buffer2 RtpPayloadCryptographer::DecryptPacket(const ConstView& payload,
     return cipher_->Decrypt(key, ConstView(counterBlock_), length, payload);
 }
 
+size_t RtpPayloadCryptographer::GetWorkspaceLength(size_t length) const {
+    if (length > INT_MAX) {
+        FailLength(length);
+    }
+    return cipher_->GetWorkspaceLength(static_cast<int>(length));
+}
+
 int RtpPayloadCryptographer::CheckedLength(const ConstView& payload) {
     if (payload.GetSize() > INT_MAX) {
         FailLength(payload.GetSize());

@@ -62,6 +62,9 @@ public:
                                   uint64_t index, const memory::Buffer2View<const uint8_t*>& key,
                                   const memory::Buffer2View<const uint8_t*>& salt) const;
 
+    // The output room EncryptPacket needs for length input bytes: at least one cipher block.
+    size_t GetWorkspaceLength(size_t length) const;
+
 private:
     static int CheckedLength(const memory::Buffer2View<const uint8_t*>& payload);
     static void CheckWritten(size_t length, size_t written);

@@ -1,0 +1,101 @@
+#include "Rtp/RtpAssemblyLineUtilities.h"
+
+#include "Common/Memory/Buffer2ViewAccessor.h"
+#include "Common/System/Checks.h"
+#include "Pipeline/PayloadBuilder.h"
+#include "Pipeline/PayloadInfo.h"
+
+namespace tavrin {
+namespace protocol {
+namespace rtp {
+
+using pipeline::Payload;
+using pipeline::PayloadContainer;
+
+const std::shared_ptr<Payload>& RtpAssemblyLineUtilities::GetAssemblyLinePayload(const PayloadContainer& container) {
+    TAVRIN_CHECK(IsOpen(container), "Assembly line is closed");
+    return *container.assemblyLinePayload;
+}
+
+RtpAssemblyLineUtilities::AssemblyLineBufferUpdaterBuilder RtpAssemblyLineUtilities::CreateAssemblyLineBufferUpdater(
+    const std::shared_ptr<const pipeline::PayloadFactory>& /*payloadFactory*/, PayloadContainer* container) {
+    TAVRIN_CHECK(container != nullptr && IsOpen(*container), "Assembly line is not open");
+    return AssemblyLineBufferUpdaterBuilder((*container->assemblyLinePayload)->GetBuffer2().CreateShallowCopy(),
+                                            container);
+}
+
+RtpAssemblyLineUtilities::AssemblyLineBufferUpdaterBuilder::AssemblyLineBufferUpdaterBuilder(
+    memory::Buffer2&& buffer, PayloadContainer* container)
+    : assemblyLineBuffer_(std::move(buffer)), container_(container) {}
+
+RtpAssemblyLineUtilities::AssemblyLineBufferUpdaterBuilder&
+RtpAssemblyLineUtilities::AssemblyLineBufferUpdaterBuilder::WithAppendedData(const void* data, size_t length) {
+    const size_t oldSize = GetSize();
+    const size_t capacity = GetCapacity();
+    // Compared without forming oldSize + length first, so that no length wraps past the check.
+    TAVRIN_CHECK(length <= capacity - oldSize, "Append error when trying to add ["
+                                                   << length << "] bytes: Needed buffer capacity ["
+                                                   << static_cast<uint64_t>(oldSize) + length
+                                                   << "] is higher than the avaliable capacity [" << capacity << "]");
+    if (length == 0) {
+        return *this;
+    }
+    assemblyLineBuffer_.SetSize(oldSize + length);
+    memory::Buffer2ViewAccessor::WriteBytes(GetWritableView(), oldSize, data, length);
+    return *this;
+}
+
+RtpAssemblyLineUtilities::AssemblyLineBufferUpdaterBuilder&
+RtpAssemblyLineUtilities::AssemblyLineBufferUpdaterBuilder::WithSize(size_t size) {
+    const size_t capacity = GetCapacity();
+    TAVRIN_CHECK(size <= capacity, "Requested new buffer size ["
+                                       << size << "] is larger than assemblyLineBuffer capacity [" << capacity << "]");
+    assemblyLineBuffer_.SetSize(size);
+    return *this;
+}
+
+RtpAssemblyLineUtilities::AssemblyLineBufferUpdaterBuilder&
+RtpAssemblyLineUtilities::AssemblyLineBufferUpdaterBuilder::WithMediaType(pipeline::MediaType mediaType) {
+    mediaType_ = mediaType;
+    return *this;
+}
+
+std::shared_ptr<Payload> RtpAssemblyLineUtilities::AssemblyLineBufferUpdaterBuilder::Build(
+    const std::optional<pipeline::rtp::RtpPayloadInfo>& info) {
+    const std::shared_ptr<Payload>& line = GetAssemblyLinePayload(*container_);
+    pipeline::PayloadBuilder builder;
+    builder.WithPayload(line, std::move(assemblyLineBuffer_));
+    if (mediaType_.has_value()) {
+        builder.WithMediaType(*mediaType_);
+    }
+    if (info.has_value()) {
+        // The info's kind is the media type of the line as published so far.
+        builder.WithPayloadInfo(pipeline::PayloadInfo(*info, line->GetMediaType()));
+    }
+    return builder.BuildPayloadWithMoving();
+}
+
+void RtpAssemblyLineUtilities::AssemblyLineBufferUpdaterBuilder::UpdateAssemblyLinePayload() {
+    std::shared_ptr<Payload> updated = Build(std::nullopt);
+    container_->assemblyLinePayload = std::move(updated);
+}
+
+RtpAssemblyLineUtilities::AssemblyLineInfoUpdaterBuilder
+RtpAssemblyLineUtilities::AssemblyLineBufferUpdaterBuilder::UsingUpdatedRtpInfo(
+    const std::shared_ptr<const pipeline::PayloadFactory>& /*payloadFactory*/) {
+    const pipeline::rtp::RtpPayloadInfo info = GetAssemblyLinePayload(*container_)->GetPayloadInfo().GetRtpInfo();
+    return AssemblyLineInfoUpdaterBuilder(std::move(*this), info);
+}
+
+RtpAssemblyLineUtilities::AssemblyLineInfoUpdaterBuilder::AssemblyLineInfoUpdaterBuilder(
+    AssemblyLineBufferUpdaterBuilder&& buffer, const pipeline::rtp::RtpPayloadInfo& info)
+    : rtpInfo(info), buffer_(std::move(buffer)) {}
+
+void RtpAssemblyLineUtilities::AssemblyLineInfoUpdaterBuilder::UpdateAssemblyLinePayload() {
+    std::shared_ptr<Payload> updated = buffer_.Build(rtpInfo);
+    buffer_.container_->assemblyLinePayload = std::move(updated);
+}
+
+}  // namespace rtp
+}  // namespace protocol
+}  // namespace tavrin

@@ -1,0 +1,41 @@
+#include "Rtp/RtpEncoderFilter.h"
+
+#include "Pipeline/PayloadBuilder.h"
+
+namespace tavrin {
+namespace protocol {
+namespace rtp {
+
+namespace {
+
+pipeline::PayloadInfo MakeRtpInfo(uint8_t payloadType) {
+    pipeline::rtp::RtpPayloadInfo info;
+    info.type = payloadType;
+    return pipeline::PayloadInfo(info, pipeline::MediaType::kRtp);
+}
+
+}  // namespace
+
+RtpEncoderFilter::RtpEncoderFilter(uint8_t payloadType, std::shared_ptr<const pipeline::PayloadFactory> payloadFactory)
+    : payloadType_(payloadType),
+      payloadFactory_(std::move(payloadFactory)),
+      rtpPayloadInfo_(MakeRtpInfo(payloadType)) {}
+
+void RtpEncoderFilter::Print(std::ostream* stream) const {
+    *stream << "RtpEncoderFilter[RtpPayloadType=" << static_cast<unsigned>(payloadType_) << "]";
+}
+
+void RtpEncoderFilter::ApplyFilter(const std::shared_ptr<pipeline::Payload>& payload,
+                                   const pipeline::MediaSinkHandler2<const std::shared_ptr<pipeline::Payload>&>& sink) {
+    if (payload->GetMediaType() == pipeline::MediaType::kControl) {
+        sink(payload);
+        return;
+    }
+    pipeline::PayloadBuilder builder(payload);
+    builder.WithMediaType(pipeline::MediaType::kRtp).WithPayloadInfo(rtpPayloadInfo_);
+    sink(builder.BuildPayloadWithMoving());
+}
+
+}  // namespace rtp
+}  // namespace protocol
+}  // namespace tavrin

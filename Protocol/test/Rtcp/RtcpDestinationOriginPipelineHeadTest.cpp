@@ -9,6 +9,7 @@
 #include "ProtocolTest/SdpTestLines.h"
 #include "ProtocolTest/SdpTestObjects.h"
 #include "Rtcp/RtcpDestinationOriginPipelineHead.h"
+#include "Rtcp/StreamEndingRtcpDestinationOriginPipelineHeadInitialization.h"
 #include "RtcpSessionTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -346,6 +347,49 @@ TEST_F(RtcpDestinationOriginPipelineHeadTest, CallbacksAfterTheHeadIsGoneDoNothi
     EXPECT_TRUE(Statistics().empty());
     EXPECT_TRUE(controllers->controllers.empty());
     EXPECT_FALSE(RetrieverHasPipeline());
+}
+
+// A stream that ends in the process: the pipeline exists when the head is made, the SSRCs are
+// announced in their order, and the origin's RTCP reaches the source subscription feeding the stream.
+TEST_F(RtcpDestinationOriginPipelineHeadTest, AStreamEndingLegFeedsItsRtcpToTheSourceSubscription) {
+    const auto calls = std::make_shared<std::vector<std::string>>();
+    const auto source = std::make_shared<test::FakeSourceSubscription>("S", calls, 9, 7);
+    const auto toMessage =
+        std::make_shared<PipelinePayloadToRtcpMessageConverter>(readers.GetDecryptedCompoundMessageReader());
+    const auto sources = std::make_shared<RtcpSourceFactory>(
+        bufferFactory, std::make_shared<pipeline::PayloadPipelineFactory2<RtcpPayloadFlow>>(logger), toMessage,
+        std::make_shared<RtcpAuthenticationTagCalculatorFactory>(bufferFactory),
+        std::make_shared<rtp::RtpKeyDerivationCalculatorFactory>(bufferFactory),
+        std::make_shared<rtp::RtpPayloadCryptographerFactory>(bufferFactory), readers.GetEncryptedMessageReader(),
+        readers.GetIndexWriter(), clock, logger);
+    const auto streamEnding = std::make_shared<StreamEndingRtcpDestinationOriginPipelineHeadInitialization>(
+        std::vector<SsrcAndMediaIndex>{{rtp::parsing::RtpSsrc(1111), 0}, {rtp::parsing::RtpSsrc(2222), kVideoIndex}},
+        source, dispatcher, std::make_shared<test::PostingFilter>(dispatcher), sources, toMessage, logger);
+    std::ostringstream printed;
+    streamEnding->Print(&printed);
+    EXPECT_EQ(printed.str(),
+              "StreamEndingRtcpDestinationOriginPipelineHeadInitialization[SourceIdentifier=7, MediaSsrcs=Ssrc=1111, "
+              "MediaIndexInSdp=0, Ssrc=2222, MediaIndexInSdp=1]");
+
+    head = RtcpDestinationOriginPipelineHead::CreateRtcpDestinationOriginPipelineHead(
+        factory, rtp::StreamIdentifier(3), parsing::RtcpSenderSsrc{0x0a0a0a0a}, streamEnding, origin, localMedia,
+        remoteMedia, pipelineRetriever, statistics, controllers, std::make_shared<NoResponder>(),
+        services.futureFactory, logger);
+    EXPECT_EQ(Outcome(), "");
+    EXPECT_TRUE(RetrieverHasPipeline());
+    EXPECT_EQ(Statistics(), (std::vector<std::pair<uint32_t, uint32_t>>{{3, 1111}, {3, 2222}}));
+    EXPECT_EQ(controllers->controllers, (std::vector<uint32_t>{2222}));
+
+    ASSERT_TRUE(origin->nacks);
+    rtp::Nack nack;
+    nack.MediaSsrc = 2222;
+    nack.PacketIdentifiers = {7, 9};
+    origin->nacks(nack);
+    OnDispatcher([] {});
+    OnDispatcher([] {});
+    EXPECT_EQ(*calls, (std::vector<std::string>{
+                          "S ResendPacketRequest[SenderSsrc=168430090, MediaSsrc=2222, PacketIdentifier=7]",
+                          "S ResendPacketRequest[SenderSsrc=168430090, MediaSsrc=2222, PacketIdentifier=9]"}));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "ProtocolTest/SdpTestLines.h"
 #include "ProtocolTest/SdpTestObjects.h"
 #include "Rtcp/RtcpDestinationSubscriptionPipelineHead.h"
+#include "Rtcp/StreamEndingRtcpDestinationSubscriptionPipelineHeadInitialization.h"
 #include "RtcpSessionTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -346,6 +347,39 @@ TEST_F(RtcpDestinationSubscriptionPipelineHeadTest, AnEmptyLegInitializesAtOnceA
     InitializeWith(std::make_shared<InlineFilter>());
     EXPECT_TRUE(calls->empty());
     EXPECT_TRUE(Statistics().empty());
+}
+
+// A stream that ends in the process: the pipelines exist when the head is made, and each sender
+// report reaches the source origin of the stream.
+TEST_F(RtcpDestinationSubscriptionPipelineHeadTest, AStreamEndingLegFeedsItsRtcpToTheSourceOrigin) {
+    const auto reached = std::make_shared<Calls>();
+    const auto toMessage =
+        std::make_shared<PipelinePayloadToRtcpMessageConverter>(readers.GetDecryptedCompoundMessageReader());
+    const auto sources = std::make_shared<RtcpSourceFactory>(
+        bufferFactory, std::make_shared<pipeline::PayloadPipelineFactory2<RtcpPayloadFlow>>(logger), toMessage,
+        std::make_shared<RtcpAuthenticationTagCalculatorFactory>(bufferFactory),
+        std::make_shared<rtp::RtpKeyDerivationCalculatorFactory>(bufferFactory),
+        std::make_shared<rtp::RtpPayloadCryptographerFactory>(bufferFactory), readers.GetEncryptedMessageReader(),
+        readers.GetIndexWriter(), clock, logger);
+    const auto streamEnding = std::make_shared<StreamEndingRtcpDestinationSubscriptionPipelineHeadInitialization>(
+        std::make_shared<test::FakeSourceOrigin>("O", reached), dispatcher,
+        std::make_shared<test::PostingFilter>(dispatcher), sources, toMessage, logger);
+    std::ostringstream printed;
+    streamEnding->Print(&printed);
+    EXPECT_EQ(printed.str(), "StreamEndingRtcpDestinationSubscriptionPipelineHeadInitialization[SourceIdentifier=1]");
+
+    destination = std::make_shared<FakeDestinationSubscription>();
+    head = RtcpDestinationSubscriptionPipelineHead::CreateRtcpDestinationSubscriptionPipelineHead(
+        factory, rtp::SubscriptionStreamIdentifier(7), parsing::RtcpSenderSsrc{0x11223344},
+        std::vector<sdp::SdpMediaSsrc>{kA, kB}, streamEnding, destination, source, localMedia, remoteMedia, services,
+        threading.futureFactory, logger);
+    EXPECT_EQ(Outcome(), "");
+    EXPECT_EQ(*calls, (Calls{KeyFrame(kA), KeyFrame(kB)}));
+
+    ASSERT_TRUE(destination->senderReports);
+    destination->senderReports(SenderReport(kB));
+    Flush();
+    EXPECT_EQ(*reached, (Calls{"O SR " + std::to_string(kB)}));
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ public:
     // the filter that hops onto it, the filters before and after the pipeline's own stages.
     using PipelineInitializationCallback = std::function<void(
         const std::shared_ptr<IRtcpDestinationOrigin>& origin,
-        const std::shared_ptr<const crypto::IDtlsContextRetriever>& dtlsContextRetriever,
+        const std::shared_ptr<const protocol::crypto::IDtlsContextRetriever>& dtlsContextRetriever,
         const std::shared_ptr<threading::IDispatcher>& dispatcher, const std::shared_ptr<Filter>& dispatchingFilter,
         std::initializer_list<std::shared_ptr<Filter>> firstFilters,
         std::initializer_list<std::shared_ptr<Filter>> secondFilters)>;

@@ -25,7 +25,7 @@ public:
     using PipelineInitializationCallback = std::function<void(
         const std::shared_ptr<IRtcpDestinationSubscription>& destinationSubscription,
         const std::shared_ptr<IRtcpSourceSubscription>& sourceSubscription,
-        const std::shared_ptr<const crypto::IDtlsContextRetriever>& dtlsContextRetriever,
+        const std::shared_ptr<const protocol::crypto::IDtlsContextRetriever>& dtlsContextRetriever,
         const std::shared_ptr<threading::IDispatcher>& dispatcher, const std::shared_ptr<Filter>& dispatchingFilter,
         std::initializer_list<std::shared_ptr<Filter>> firstFilters,
         std::initializer_list<std::shared_ptr<Filter>> secondFilters)>;

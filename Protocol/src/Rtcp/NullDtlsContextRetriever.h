@@ -7,20 +7,20 @@ namespace protocol {
 namespace rtcp {
 
 // The retriever of a leg that never leaves the process: protection disabled, no keys.
-class NullDtlsContextRetriever final : public crypto::IDtlsContextRetriever {
+class NullDtlsContextRetriever final : public protocol::crypto::IDtlsContextRetriever {
 public:
     void Print(std::ostream* stream) const override { *stream << "NullDtlsContextRetriever[]"; }
     bool IsEnabled() const override { return false; }
-    bool TryGetProtectionProfilesAndCryptoKeys(crypto::CryptoType,
-                                               std::vector<crypto::ProtectionProfileAndCryptoKey>*) const override {
+    bool TryGetProtectionProfilesAndCryptoKeys(
+        protocol::crypto::CryptoType, std::vector<protocol::crypto::ProtectionProfileAndCryptoKey>*) const override {
         return false;
     }
-    bool TryGetVerifiedProtectionProfileAndCryptoKey(crypto::CryptoType,
-                                                     crypto::ProtectionProfileAndCryptoKey*) const override {
+    bool TryGetVerifiedProtectionProfileAndCryptoKey(protocol::crypto::CryptoType,
+                                                     protocol::crypto::ProtectionProfileAndCryptoKey*) const override {
         return false;
     }
-    void SetVerifiedProtectionProfileAndCryptoKey(crypto::CryptoType,
-                                                  const crypto::ProtectionProfileAndCryptoKey&) override {}
+    void SetVerifiedProtectionProfileAndCryptoKey(protocol::crypto::CryptoType,
+                                                  const protocol::crypto::ProtectionProfileAndCryptoKey&) override {}
 };
 
 }  // namespace rtcp

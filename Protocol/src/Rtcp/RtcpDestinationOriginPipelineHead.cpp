@@ -62,7 +62,7 @@ void RtcpDestinationOriginPipelineHead::Initialize(const std::shared_ptr<IRtcpDe
     const std::weak_ptr<RtcpDestinationOriginPipelineHead> weak = shared_from_this();
     initialization_->InitializeOriginPipelineHead(
         origin, [weak](const std::shared_ptr<IRtcpDestinationOrigin>& callbackOrigin,
-                       const std::shared_ptr<const crypto::IDtlsContextRetriever>& dtlsContextRetriever,
+                       const std::shared_ptr<const protocol::crypto::IDtlsContextRetriever>& dtlsContextRetriever,
                        const std::shared_ptr<threading::IDispatcher>& dispatcher,
                        const std::shared_ptr<Filter>& dispatchingFilter,
                        std::initializer_list<std::shared_ptr<Filter>> firstFilters,
@@ -82,7 +82,7 @@ void RtcpDestinationOriginPipelineHead::Initialize(const std::shared_ptr<IRtcpDe
 
 void RtcpDestinationOriginPipelineHead::HandleInitialization(
     const std::shared_ptr<IRtcpDestinationOrigin>& origin,
-    const std::shared_ptr<const crypto::IDtlsContextRetriever>& dtlsContextRetriever,
+    const std::shared_ptr<const protocol::crypto::IDtlsContextRetriever>& dtlsContextRetriever,
     const std::shared_ptr<threading::IDispatcher>& dispatcher, const std::shared_ptr<Filter>& dispatchingFilter,
     std::initializer_list<std::shared_ptr<Filter>> firstFilters,
     std::initializer_list<std::shared_ptr<Filter>> secondFilters) {
@@ -106,7 +106,7 @@ void RtcpDestinationOriginPipelineHead::HandleInitialization(
 
 bool RtcpDestinationOriginPipelineHead::TryInitialize(
     const std::shared_ptr<IRtcpDestinationOrigin>& origin,
-    const std::shared_ptr<const crypto::IDtlsContextRetriever>& dtlsContextRetriever,
+    const std::shared_ptr<const protocol::crypto::IDtlsContextRetriever>& dtlsContextRetriever,
     const std::shared_ptr<threading::IDispatcher>& dispatcher, const std::shared_ptr<Filter>& dispatchingFilter,
     std::initializer_list<std::shared_ptr<Filter>> firstFilters,
     std::initializer_list<std::shared_ptr<Filter>> secondFilters, std::shared_ptr<sdp::SdpMedia>* localSdpMedia) {
@@ -138,7 +138,7 @@ bool RtcpDestinationOriginPipelineHead::TryInitialize(
 }
 
 bool RtcpDestinationOriginPipelineHead::TryInitializePipeline(
-    const std::shared_ptr<const crypto::IDtlsContextRetriever>& dtlsContextRetriever,
+    const std::shared_ptr<const protocol::crypto::IDtlsContextRetriever>& dtlsContextRetriever,
     const std::shared_ptr<Filter>& dispatchingFilter, std::initializer_list<std::shared_ptr<Filter>> firstFilters,
     std::initializer_list<std::shared_ptr<Filter>> secondFilters, std::shared_ptr<Pipeline>* pipeline) {
     if (remoteSdpMedia_.expired()) {

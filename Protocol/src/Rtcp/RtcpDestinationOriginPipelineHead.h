@@ -70,25 +70,24 @@ public:
 
 private:
     void Initialize(const std::shared_ptr<IRtcpDestinationOrigin>& origin);
-    void HandleInitialization(const std::shared_ptr<IRtcpDestinationOrigin>& origin,
-                              const std::shared_ptr<const crypto::IDtlsContextRetriever>& dtlsContextRetriever,
-                              const std::shared_ptr<threading::IDispatcher>& dispatcher,
-                              const std::shared_ptr<Filter>& dispatchingFilter,
-                              std::initializer_list<std::shared_ptr<Filter>> firstFilters,
-                              std::initializer_list<std::shared_ptr<Filter>> secondFilters);
+    void HandleInitialization(
+        const std::shared_ptr<IRtcpDestinationOrigin>& origin,
+        const std::shared_ptr<const protocol::crypto::IDtlsContextRetriever>& dtlsContextRetriever,
+        const std::shared_ptr<threading::IDispatcher>& dispatcher, const std::shared_ptr<Filter>& dispatchingFilter,
+        std::initializer_list<std::shared_ptr<Filter>> firstFilters,
+        std::initializer_list<std::shared_ptr<Filter>> secondFilters);
     // False, with the reason reported (log only), when the pipeline cannot be built or handed over.
     bool TryInitialize(const std::shared_ptr<IRtcpDestinationOrigin>& origin,
-                       const std::shared_ptr<const crypto::IDtlsContextRetriever>& dtlsContextRetriever,
+                       const std::shared_ptr<const protocol::crypto::IDtlsContextRetriever>& dtlsContextRetriever,
                        const std::shared_ptr<threading::IDispatcher>& dispatcher,
                        const std::shared_ptr<Filter>& dispatchingFilter,
                        std::initializer_list<std::shared_ptr<Filter>> firstFilters,
                        std::initializer_list<std::shared_ptr<Filter>> secondFilters,
                        std::shared_ptr<sdp::SdpMedia>* localSdpMedia);
-    bool TryInitializePipeline(const std::shared_ptr<const crypto::IDtlsContextRetriever>& dtlsContextRetriever,
-                               const std::shared_ptr<Filter>& dispatchingFilter,
-                               std::initializer_list<std::shared_ptr<Filter>> firstFilters,
-                               std::initializer_list<std::shared_ptr<Filter>> secondFilters,
-                               std::shared_ptr<Pipeline>* pipeline);
+    bool TryInitializePipeline(
+        const std::shared_ptr<const protocol::crypto::IDtlsContextRetriever>& dtlsContextRetriever,
+        const std::shared_ptr<Filter>& dispatchingFilter, std::initializer_list<std::shared_ptr<Filter>> firstFilters,
+        std::initializer_list<std::shared_ptr<Filter>> secondFilters, std::shared_ptr<Pipeline>* pipeline);
     void HandleNewSsrc(const std::shared_ptr<IRtcpDestinationOrigin>& origin, rtp::parsing::RtpSsrc ssrc,
                        uint64_t mediaIndex);
     void HandleNewVideoSsrc(rtp::parsing::RtpSsrc ssrc, const std::shared_ptr<sdp::SdpMedia>& localSdpMedia,

@@ -58,7 +58,7 @@ void RtcpDestinationSubscriptionPipelineHead::Initialize(
         destinationSubscription, sourceSubscription,
         [weak](const std::shared_ptr<IRtcpDestinationSubscription>& destination,
                const std::shared_ptr<IRtcpSourceSubscription>& source,
-               const std::shared_ptr<const crypto::IDtlsContextRetriever>& dtlsContextRetriever,
+               const std::shared_ptr<const protocol::crypto::IDtlsContextRetriever>& dtlsContextRetriever,
                const std::shared_ptr<threading::IDispatcher>& dispatcher,
                const std::shared_ptr<Filter>& dispatchingFilter,
                std::initializer_list<std::shared_ptr<Filter>> firstFilters,
@@ -73,7 +73,7 @@ void RtcpDestinationSubscriptionPipelineHead::Initialize(
 void RtcpDestinationSubscriptionPipelineHead::InitializePipeline(
     const std::shared_ptr<IRtcpDestinationSubscription>& destinationSubscription,
     const std::shared_ptr<IRtcpSourceSubscription>& sourceSubscription,
-    const std::shared_ptr<const crypto::IDtlsContextRetriever>& dtlsContextRetriever,
+    const std::shared_ptr<const protocol::crypto::IDtlsContextRetriever>& dtlsContextRetriever,
     const std::shared_ptr<threading::IDispatcher>& dispatcher, const std::shared_ptr<Filter>& dispatchingFilter,
     std::initializer_list<std::shared_ptr<Filter>> firstFilters,
     std::initializer_list<std::shared_ptr<Filter>> secondFilters) {
@@ -93,7 +93,7 @@ void RtcpDestinationSubscriptionPipelineHead::InitializePipeline(
 bool RtcpDestinationSubscriptionPipelineHead::TryInitializePipeline(
     const std::shared_ptr<IRtcpDestinationSubscription>& destinationSubscription,
     const std::shared_ptr<IRtcpSourceSubscription>& sourceSubscription,
-    const std::shared_ptr<const crypto::IDtlsContextRetriever>& dtlsContextRetriever,
+    const std::shared_ptr<const protocol::crypto::IDtlsContextRetriever>& dtlsContextRetriever,
     const std::shared_ptr<threading::IDispatcher>& dispatcher, const std::shared_ptr<Filter>& dispatchingFilter,
     std::initializer_list<std::shared_ptr<Filter>> firstFilters,
     std::initializer_list<std::shared_ptr<Filter>> secondFilters) {

@@ -60,19 +60,19 @@ private:
                     const std::shared_ptr<IRtcpSourceSubscription>& sourceSubscription);
     void InitializePipeline(const std::shared_ptr<IRtcpDestinationSubscription>& destinationSubscription,
                             const std::shared_ptr<IRtcpSourceSubscription>& sourceSubscription,
-                            const std::shared_ptr<const crypto::IDtlsContextRetriever>& dtlsContextRetriever,
+                            const std::shared_ptr<const protocol::crypto::IDtlsContextRetriever>& dtlsContextRetriever,
                             const std::shared_ptr<threading::IDispatcher>& dispatcher,
                             const std::shared_ptr<Filter>& dispatchingFilter,
                             std::initializer_list<std::shared_ptr<Filter>> firstFilters,
                             std::initializer_list<std::shared_ptr<Filter>> secondFilters);
     // False, with the reason reported (log only), when a piece cannot be made.
-    bool TryInitializePipeline(const std::shared_ptr<IRtcpDestinationSubscription>& destinationSubscription,
-                               const std::shared_ptr<IRtcpSourceSubscription>& sourceSubscription,
-                               const std::shared_ptr<const crypto::IDtlsContextRetriever>& dtlsContextRetriever,
-                               const std::shared_ptr<threading::IDispatcher>& dispatcher,
-                               const std::shared_ptr<Filter>& dispatchingFilter,
-                               std::initializer_list<std::shared_ptr<Filter>> firstFilters,
-                               std::initializer_list<std::shared_ptr<Filter>> secondFilters);
+    bool TryInitializePipeline(
+        const std::shared_ptr<IRtcpDestinationSubscription>& destinationSubscription,
+        const std::shared_ptr<IRtcpSourceSubscription>& sourceSubscription,
+        const std::shared_ptr<const protocol::crypto::IDtlsContextRetriever>& dtlsContextRetriever,
+        const std::shared_ptr<threading::IDispatcher>& dispatcher, const std::shared_ptr<Filter>& dispatchingFilter,
+        std::initializer_list<std::shared_ptr<Filter>> firstFilters,
+        std::initializer_list<std::shared_ptr<Filter>> secondFilters);
 
     const std::shared_ptr<RtcpDestinationFactory> destinationFactory_;
     const rtp::SubscriptionStreamIdentifier subscriptionStreamIdentifier_;

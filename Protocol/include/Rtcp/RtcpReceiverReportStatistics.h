@@ -1,0 +1,33 @@
+#pragma once
+
+#include "Protocol/Rtcp/RtcpReceiverReportStatisticsRecord.h"
+
+#include <memory>
+#include <mutex>
+
+namespace tavrin {
+namespace protocol {
+namespace rtcp {
+
+// The latest record of its kind for one SSRC, replaced whole; shared across threads.
+class RtcpReceiverReportStatistics {
+public:
+    void SetStatisticsRecord(const std::shared_ptr<RtcpReceiverReportStatisticsRecord>& record) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        record_ = record;
+    }
+
+    // Empty until the first record.
+    std::shared_ptr<RtcpReceiverReportStatisticsRecord> GetStatisticsRecord() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return record_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::shared_ptr<RtcpReceiverReportStatisticsRecord> record_;
+};
+
+}  // namespace rtcp
+}  // namespace protocol
+}  // namespace tavrin

@@ -1,0 +1,79 @@
+#include "Rtp/DecryptingRtpStreamSource.h"
+
+#include "Common/Logging/LogStatement.h"
+#include "Pipeline/PayloadBuilder.h"
+#include "Rtcp/RtcpSessionKeys.h"
+
+#include <chrono>
+
+namespace tavrin {
+namespace protocol {
+namespace rtp {
+
+using Label = protocol::crypto::RtpKeyDerivationLabelType;
+
+DecryptingRtpStreamSource::DecryptingRtpStreamSource(
+    const std::shared_ptr<RtpPayloadCryptographerFactory>& cryptographerFactory,
+    const std::shared_ptr<RtpRolloverCounter>& rolloverCounter,
+    const std::shared_ptr<RtpKeychainProvider>& keychainProvider,
+    const std::shared_ptr<memory::BufferFactory>& bufferFactory, const std::shared_ptr<logging::Logger>& logger)
+    : cryptographerFactory_(cryptographerFactory),
+      rolloverCounter_(rolloverCounter),
+      keychainProvider_(keychainProvider),
+      bufferFactory_(bufferFactory),
+      logger_(logger) {}
+
+void DecryptingRtpStreamSource::ApplyFilter(Flow payload, const pipeline::MediaSinkHandler2<Flow>& sink) {
+    if (payload->GetMediaType() != pipeline::MediaType::kSrtp) {
+        sink(payload);
+        return;
+    }
+    const pipeline::rtp::RtpPayloadInfo& info = payload->GetPayloadInfo().GetRtpInfo();
+    const memory::Buffer2& data = payload->GetBuffer2();
+    const uint64_t size = data.GetTotalSize();
+    const uint64_t overhead = uint64_t{info.headerSize} + info.extensionHeaderSize + info.footerSize;
+    // Checked here too, so a packet shorter than its header and footer can never make a negative length.
+    if (size < overhead) {
+        TAVRIN_LOG_THROTTLED_SITE(logger_, Warn, std::chrono::seconds(5))
+            << "Dropping an SRTP packet of [" << size << "] bytes, shorter than its header, extension and footer ["
+            << overhead << "]";
+        return;
+    }
+
+    if (!cryptographer_) {
+        const auto keychain = keychainProvider_->GetRtpKeychain();
+        keychain->EnsureCalculatorIsInitialized();
+        cryptographer_ = cryptographerFactory_->CreateRtpPayloadCryptographer(keychain->GetProtectionProfile());
+    }
+    const auto keychain = keychainProvider_->GetRtpKeychain();
+    rolloverCounter_->AssertInitialized();
+    const uint64_t index = rolloverCounter_->GetPacketIndex();
+    const memory::Buffer2 salt =
+        rtcp::RtcpSessionKeys::GetKey(*keychain, Label::SrtpSalting, index).CreateShallowCopy();
+    const memory::Buffer2& key = rtcp::RtcpSessionKeys::GetKey(*keychain, Label::SrtpEncryption, index);
+
+    const size_t encryptedOffset = info.headerSize + info.extensionHeaderSize;
+    memory::Buffer2 plain = cryptographer_->DecryptPacket(
+        memory::Buffer2View<const uint8_t*>(data, encryptedOffset, size - overhead),
+        parsing::RtpSsrc(static_cast<uint32_t>(payload->GetPayloadIdentifier().GetValue())), index,
+        memory::Buffer2View<const uint8_t*>(key), memory::Buffer2View<const uint8_t*>(salt));
+    memory::Buffer2 media =
+        info.extensionHeaderSize == 0
+            ? std::move(plain)
+            : bufferFactory_->CreateBuffer2(
+                  memory::Buffer2(memory::Buffer2View<const uint8_t*>(data, info.headerSize, info.extensionHeaderSize)),
+                  std::move(plain));
+
+    pipeline::rtp::RtpPayloadInfo decrypted = info;
+    decrypted.headerSize = 0;
+    decrypted.footerSize = 0;
+    pipeline::PayloadBuilder builder;
+    builder.WithPayload(payload, std::move(media))
+        .WithMediaType(pipeline::MediaType::kRtp)
+        .WithPayloadInfo(pipeline::PayloadInfo(decrypted, pipeline::MediaType::kRtp));
+    sink(builder.BuildPayloadWithMoving());
+}
+
+}  // namespace rtp
+}  // namespace protocol
+}  // namespace tavrin

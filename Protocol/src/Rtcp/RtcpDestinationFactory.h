@@ -73,6 +73,12 @@ public:
         const std::shared_ptr<threading::IDispatcher>& dispatcher,
         const std::shared_ptr<logging::Logger>& logger) const;
 
+    // The converter the adapters turn their messages into payloads with.
+    const std::shared_ptr<const RtcpMessageToPipelinePayloadConverter>& GetRtcpMessageToPipelinePayloadConverter()
+        const {
+        return messageToPayloadConverter_;
+    }
+
     // The send side's picture-loss throttle: one message with a PLI per 30 ms.
     std::shared_ptr<ThrottlingRtcpMessageHandler> CreatePliThrottlingMessageHandler() const;
 

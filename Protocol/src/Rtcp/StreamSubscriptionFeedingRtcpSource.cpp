@@ -18,6 +18,9 @@ namespace {
 
 constexpr std::chrono::seconds kLineInterval{2};
 constexpr std::chrono::seconds kReceiverReportLineInterval{10};
+// More (sender, media SSRC) pairs than a session has; past it the table starts afresh, which at
+// worst lets one retransmitted FIR through.
+constexpr size_t kMaximumFullIntraRequestPairs = 256;
 
 // The packet ID, then PacketId + i + 1 (modulo 65536) for every set bit i of the mask from the lowest.
 std::vector<uint16_t> LostPacketIdentifiers(const parsing::RtcpGenericNackContentEntry& entry) {
@@ -112,8 +115,26 @@ bool StreamSubscriptionFeedingRtcpSource::HandleRtcpMessage(
     return true;
 }
 
+bool StreamSubscriptionFeedingRtcpSource::IsNewFullIntraRequest(uint32_t senderSsrc, uint32_t mediaSsrc,
+                                                                uint8_t sequenceNumber) {
+    const uint64_t pair = static_cast<uint64_t>(senderSsrc) << 32 | mediaSsrc;
+    const auto found = lastFullIntraRequestSequenceNumbers_.find(pair);
+    if (found != lastFullIntraRequestSequenceNumbers_.end()) {
+        if (found->second == sequenceNumber) {
+            return false;
+        }
+        found->second = sequenceNumber;
+        return true;
+    }
+    if (lastFullIntraRequestSequenceNumbers_.size() >= kMaximumFullIntraRequestPairs) {
+        lastFullIntraRequestSequenceNumbers_.clear();
+    }
+    lastFullIntraRequestSequenceNumbers_.emplace(pair, sequenceNumber);
+    return true;
+}
+
 void StreamSubscriptionFeedingRtcpSource::HandlePayloadSpecificFeedback(
-    const std::shared_ptr<parsing::IRtcpPacket>& packet) const {
+    const std::shared_ptr<parsing::IRtcpPacket>& packet) {
     if (const auto pli = std::dynamic_pointer_cast<parsing::RtcpPictureLossIndicationPacket>(packet)) {
         const auto& header = pli->GetPayloadSpecificFeedbackPacketHeader();
         std::shared_ptr<IRtcpSourceSubscription> subscription;
@@ -129,13 +150,17 @@ void StreamSubscriptionFeedingRtcpSource::HandlePayloadSpecificFeedback(
     }
     if (const auto fir = std::dynamic_pointer_cast<parsing::RtcpFullIntraRequestPacket>(packet)) {
         // Every entry names the SSRC asked for a key frame; a request without entries asks nothing.
+        const uint32_t senderSsrc = fir->GetPayloadSpecificFeedbackPacketHeader().senderSsrc.ssrcIdentifier;
         for (const auto& entry : fir->GetEntries()) {
             std::shared_ptr<IRtcpSourceSubscription> subscription;
             if (!retriever_->TryGetSource(rtp::parsing::RtpSsrc(entry.mediaSsrc), &subscription)) {
                 continue;
             }
+            if (!IsNewFullIntraRequest(senderSsrc, entry.mediaSsrc, entry.sequenceNumber)) {
+                continue;
+            }
             KeyFrameRequest request;
-            request.SenderSsrc = fir->GetPayloadSpecificFeedbackPacketHeader().senderSsrc.ssrcIdentifier;
+            request.SenderSsrc = senderSsrc;
             request.MediaSsrc = entry.mediaSsrc;
             subscription->PublishKeyFrameRequest(request);
         }

@@ -8,6 +8,7 @@
 #include "Protocol/Rtcp/IRtcpSourceSubscription.h"
 #include "Protocol/Rtcp/Parsing/RtcpTemporaryMaximumMediaStreamBitRateRequestPacket.h"
 
+#include <cstdint>
 #include <memory>
 #include <unordered_map>
 
@@ -37,7 +38,10 @@ public:
 
 private:
     void HandleReceiverReport(const std::shared_ptr<parsing::IRtcpPacket>& packet) const;
-    void HandlePayloadSpecificFeedback(const std::shared_ptr<parsing::IRtcpPacket>& packet) const;
+    void HandlePayloadSpecificFeedback(const std::shared_ptr<parsing::IRtcpPacket>& packet);
+    // False when the FIR entry repeats the last sequence number of its (sender, media SSRC) pair:
+    // a retransmission, which asks for no new key frame (RFC 5104 section 4.3.1.2).
+    bool IsNewFullIntraRequest(uint32_t senderSsrc, uint32_t mediaSsrc, uint8_t sequenceNumber);
     void HandleRtpFeedback(const std::shared_ptr<parsing::IRtcpPacket>& packet) const;
     void HandleTemporaryMaximumMediaStreamBitRateRequest(
         const parsing::RtcpTemporaryMaximumMediaStreamBitRateRequestPacket& packet) const;
@@ -46,6 +50,9 @@ private:
     const Calculators calculators_;
     const std::shared_ptr<IRtcpReceiverReportExtendedStatisticsStore> statistics_;
     const std::shared_ptr<const environment::ITimeProvider> timeProvider_;
+    // The last FIR sequence number per (sender SSRC << 32 | media SSRC); bounded, since the sender
+    // SSRC is the peer's to choose.
+    std::unordered_map<uint64_t, uint8_t> lastFullIntraRequestSequenceNumbers_;
     // A logger of its own, so that its per-logger throttle counts this source's lines alone.
     const std::shared_ptr<logging::Logger> logger_;
 };

@@ -140,6 +140,39 @@ TEST_F(RtcpFeedingSourcesTest, FeedbackAndReportsReachTheSubscriptionOfTheirSsrc
                 });
 }
 
+// The cases run in order on one source: each FIR is judged against the ones before it.
+TEST_F(RtcpFeedingSourcesTest, ARetransmittedFullIntraRequestAsksForNoSecondKeyFrame) {
+    StreamSubscriptionFeedingRtcpSource source(subscriptions, {}, nullptr, clock, logger);
+    const std::string keyFrameA = "A KeyFrameRequest[SenderSsrc=287454020, MediaSsrc=168430090]";
+    const std::string keyFrameB = "B KeyFrameRequest[SenderSsrc=287454020, MediaSsrc=185273099]";
+    // FIR from 11223344 (or 55667788) with entries (SSRC, sequence number).
+    auto fir = [](const std::string& sender, const std::vector<std::pair<std::string, std::string>>& entries) {
+        std::string hex = kRr + "84ce000" + std::to_string(2 + 2 * entries.size()) + " " + sender + " 00000000 ";
+        for (const auto& entry : entries) {
+            hex += entry.first + " " + entry.second + "000000 ";
+        }
+        return hex;
+    };
+    const std::string kX = "11223344";
+    const std::string kA = "0a0a0a0a";
+    const std::string kB = "0b0b0b0b";
+    Run(source, {
+                    {"first FIR for A", fir(kX, {{kA, "07"}}), {keyFrameA}},
+                    {"the same FIR again", fir(kX, {{kA, "07"}}), {}},
+                    {"a retransmission within one packet", fir(kX, {{kA, "07"}, {kA, "07"}}), {}},
+                    {"the next sequence number", fir(kX, {{kA, "08"}}), {keyFrameA}},
+                    {"another sender with the same number",
+                     fir("55667788", {{kA, "08"}}),
+                     {"A KeyFrameRequest[SenderSsrc=1432778632, MediaSsrc=168430090]"}},
+                    {"the same number for another media SSRC", fir(kX, {{kA, "08"}, {kB, "08"}}), {keyFrameB}},
+                    {"an unknown SSRC does not count as seen", fir(kX, {{"0c0c0c0c", "09"}, {kA, "09"}}), {keyFrameA}},
+                    {"an earlier number is a new request", fir(kX, {{kA, "07"}}), {keyFrameA}},
+                    {"a PLI is never a retransmission", kRr + kPliA, {keyFrameA}},
+                    {"wrap from 255 to 0", fir(kX, {{kA, "ff"}}), {keyFrameA}},
+                    {"after the wrap", fir(kX, {{kA, "00"}}), {keyFrameA}},
+                });
+}
+
 // Adds a round-trip time when the block answers a sender report (LSR not 0).
 class FakeCalculator final : public IRtcpReceiverReportExtendedStatisticsCalculator {
 public:

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <boost/asio/ip/udp.hpp>
 #include <cstdint>
 #include <deque>
 #include <functional>

@@ -37,6 +37,7 @@
 
 #include <boost/log/core/core.hpp>
 
+#include <boost/asio/ip/udp.hpp>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>

@@ -32,6 +32,7 @@
 
 #include <boost/log/core/core.hpp>
 
+#include <boost/asio/ip/udp.hpp>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>

@@ -3,7 +3,12 @@
 #include <chrono>
 #include <ctime>
 
-#include <boost/date_time/posix_time/ptime.hpp>
+// Declared only: callers of the two Posix clocks include <boost/date_time/posix_time/ptime.hpp>.
+namespace boost {
+namespace posix_time {
+class ptime;
+}
+}  // namespace boost
 
 namespace tavrin {
 namespace environment {

@@ -8,9 +8,6 @@
 #include <cstdint>
 #include <ostream>
 
-#include <boost/log/core/record.hpp>
-#include <boost/log/sources/record_ostream.hpp>
-
 namespace tavrin {
 namespace logging {
 
@@ -37,6 +34,8 @@ private:
 // One log statement: decides, opens the record, lends a stream for the text and pushes the record,
 // with the throttle's note appended when statements were dropped. Used only by the TAVRIN_LOG
 // macros. A statement that does not pass costs only the inline decision: no record, no stream.
+class LogStatementSlot;
+
 class LogStatement {
 public:
     LogStatement(Logger& logger, LogLevel level) : logger_(logger) {
@@ -56,14 +55,14 @@ public:
     LogStatement& operator=(const LogStatement&) = delete;
 
     ~LogStatement() {
-        if (stream_ != nullptr) {
+        if (slot_ != nullptr) {
             Abandon();
         }
     }
 
-    explicit operator bool() const { return stream_ != nullptr; }
+    explicit operator bool() const { return slot_ != nullptr; }
 
-    std::ostream& Stream() { return stream_->stream(); }
+    std::ostream& Stream() { return *stream_; }
 
     void Push();
 
@@ -76,8 +75,9 @@ private:
 
     Logger& logger_;
     ThrottleDecision decision_;
-    boost::log::record record_;
-    boost::log::record_ostream* stream_ = nullptr;
+    // The open record and its stream, lent by the thread's pool; null when nothing is written.
+    LogStatementSlot* slot_ = nullptr;
+    std::ostream* stream_ = nullptr;
 };
 
 }  // namespace logging

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "Common/Environment/ITimeProvider.h"
 #include "Common/Logging/ChannelLevelFilter.h"
 #include "Common/Logging/KeyBasedThrottle.h"
 #include "Common/Logging/LogLevel.h"
@@ -11,17 +10,21 @@
 #include <memory>
 #include <string>
 
-#include <boost/log/core/core.hpp>
-#include <boost/log/core/record.hpp>
-#include <boost/log/sources/severity_channel_logger.hpp>
 #include <boost/optional.hpp>
 
 namespace tavrin {
+namespace environment {
+class ITimeProvider;
+}
+
 namespace logging {
+
+class LoggerChannel;
 
 // A named logger writing through the process-wide Boost.Log core. Keyed loggers carry their key
 // on every record and take part in key-based reduction. Use it through the TAVRIN_LOG macros.
-class Logger : public boost::log::sources::severity_channel_logger_mt<LogLevel, std::string> {
+// Boost.Log stays behind the channel, so users of this header do not compile it.
+class Logger {
 public:
     // The steady clock of throttled statements (both forms). Never null; tests replace it.
     static std::atomic<const environment::ITimeProvider*> timeProvider_;
@@ -30,6 +33,10 @@ public:
 
     // A logger for an object with an identity: same name and reduction flag, the given key.
     Logger(const Logger& channelLogger, uint64_t key);
+
+    Logger(const Logger&) = delete;
+    Logger& operator=(const Logger&) = delete;
+    ~Logger();
 
     // A new logger with this one's name, key and reduction flag, and a throttle of its own.
     std::shared_ptr<Logger> Clone() const { return std::make_shared<Logger>(name_, key_, ignoresKeyReduction_); }
@@ -59,23 +66,20 @@ public:
         return static_cast<uint16_t>(level) >= static_cast<uint16_t>(cached & 0xffffu);
     }
 
-    // Opens a record at the level with "Key" attached; an empty record when the core refuses it.
-    // Key reduction and the level table are checked by the caller (PassesPrefilter).
-    boost::log::record OpenRecord(LogLevel level);
+    // The Boost.Log source behind this logger; used by the log statements.
+    LoggerChannel& Channel() const { return *channel_; }
 
     // Logger-wide time throttle: true when a statement may pass now; *dropped receives the number
     // of statements dropped since the last one that passed.
     bool TryPassThrottle(std::chrono::nanoseconds interval, uint64_t* dropped);
 
 private:
-    using Base = boost::log::sources::severity_channel_logger_mt<LogLevel, std::string>;
-
     bool RefreshFilterCacheAndPass(LogLevel level) const;
 
     std::string name_;
     boost::optional<uint32_t> key_;
     bool ignoresKeyReduction_;
-    boost::shared_ptr<boost::log::core> core_;
+    std::unique_ptr<LoggerChannel> channel_;
     std::atomic<uint64_t> droppedMessageCount_{0};
     std::atomic<int64_t> lastEmittedTime_;
     // The level table's generation (high 32 bits) and this channel's threshold (low 16 bits).

@@ -2,8 +2,17 @@
 
 #include "Common/Network/IEndpoint.h"
 
-#include <boost/asio/ip/tcp.hpp>
-#include <boost/asio/ip/udp.hpp>
+// Declared only: users that build an Endpoint include <boost/asio/ip/udp.hpp> or tcp.hpp.
+namespace boost {
+namespace asio {
+namespace ip {
+template <typename InternetProtocol>
+class basic_endpoint;
+class tcp;
+class udp;
+}  // namespace ip
+}  // namespace asio
+}  // namespace boost
 
 namespace tavrin {
 namespace network {
@@ -11,8 +20,8 @@ namespace network {
 // An endpoint built from a socket address of the I/O library; the protocol follows the address type.
 class Endpoint final : public IEndpoint {
 public:
-    explicit Endpoint(const boost::asio::ip::udp::endpoint& endpoint);
-    explicit Endpoint(const boost::asio::ip::tcp::endpoint& endpoint);
+    explicit Endpoint(const boost::asio::ip::basic_endpoint<boost::asio::ip::udp>& endpoint);
+    explicit Endpoint(const boost::asio::ip::basic_endpoint<boost::asio::ip::tcp>& endpoint);
 
     const std::shared_ptr<IpAddress>& GetIpAddress() const override { return address_; }
     const Port& GetPort() const override { return port_; }

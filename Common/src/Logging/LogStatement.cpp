@@ -1,13 +1,26 @@
 #include "Common/Logging/LogStatement.h"
 
+#include "Common/Environment/ITimeProvider.h"
 #include "Common/Logging/LoggingVerbosityHelper.h"
+#include "Logging/LoggerChannel.h"
 
 #include <memory>
 #include <utility>
 #include <vector>
 
+#include <boost/log/core/record.hpp>
+#include <boost/log/sources/record_ostream.hpp>
+
 namespace tavrin {
 namespace logging {
+
+// An open record and the stream its text is composed in.
+class LogStatementSlot {
+public:
+    boost::log::record record;
+    boost::log::record_ostream stream;
+};
+
 namespace {
 
 int64_t NowMicroseconds() {
@@ -16,31 +29,34 @@ int64_t NowMicroseconds() {
 
 // Streams are costly to construct (a locale and a buffer each), so every thread keeps the ones it
 // has used and lends them out again. A printer that logs while a text is being composed gets the
-// next stream of the pool, so nested statements never share one.
-class StreamPool {
+// next slot of the pool, so nested statements never share one.
+class SlotPool {
 public:
-    boost::log::record_ostream* Acquire(boost::log::record& record) {
-        if (depth_ == streams_.size()) {
-            streams_.push_back(std::make_unique<boost::log::record_ostream>());
+    LogStatementSlot* Acquire(boost::log::record&& record) {
+        if (depth_ == slots_.size()) {
+            slots_.push_back(std::make_unique<LogStatementSlot>());
         }
-        boost::log::record_ostream* stream = streams_[depth_++].get();
-        stream->attach_record(record);
-        stream->stream().iword(LoggingVerbosityHelper::kVerbosityOptionIndex) = 0;
-        return stream;
+        LogStatementSlot* slot = slots_[depth_++].get();
+        slot->record = std::move(record);
+        slot->stream.attach_record(slot->record);
+        slot->stream.stream().iword(LoggingVerbosityHelper::kVerbosityOptionIndex) = 0;
+        return slot;
     }
 
-    void Release(boost::log::record_ostream* stream) {
-        stream->detach_from_record();
+    // Detaches the stream and hands back the record, which the slot no longer holds.
+    boost::log::record Release(LogStatementSlot* slot) {
+        slot->stream.detach_from_record();
         --depth_;
+        return std::move(slot->record);
     }
 
 private:
-    std::vector<std::unique_ptr<boost::log::record_ostream>> streams_;
+    std::vector<std::unique_ptr<LogStatementSlot>> slots_;
     size_t depth_ = 0;
 };
 
-StreamPool& ThreadStreamPool() {
-    thread_local StreamPool pool;
+SlotPool& ThreadSlotPool() {
+    thread_local SlotPool pool;
     return pool;
 }
 
@@ -68,27 +84,29 @@ ThrottleDecision SiteThrottle::Pass() {
 }
 
 void LogStatement::Open(LogLevel level) {
-    record_ = logger_.OpenRecord(level);
-    if (record_) {
-        stream_ = ThreadStreamPool().Acquire(record_);
+    boost::log::record record = logger_.Channel().OpenRecord(level);
+    if (record) {
+        slot_ = ThreadSlotPool().Acquire(std::move(record));
+        stream_ = &slot_->stream.stream();
     }
 }
 
 void LogStatement::Push() {
     if (decision_.dropped != 0) {
-        WriteDroppedNote(stream_->stream(), decision_.dropped, decision_.interval);
+        WriteDroppedNote(*stream_, decision_.dropped, decision_.interval);
     }
-    stream_->flush();
-    ThreadStreamPool().Release(stream_);
+    slot_->stream.flush();
+    boost::log::record record = ThreadSlotPool().Release(slot_);
+    slot_ = nullptr;
     stream_ = nullptr;
-    logger_.push_record(std::move(record_));
+    logger_.Channel().push_record(std::move(record));
 }
 
 void LogStatement::Abandon() {
-    // The text's composition threw: the record is dropped, the stream goes back to the pool.
-    ThreadStreamPool().Release(stream_);
+    // The text's composition threw: the record is dropped, the slot goes back to the pool.
+    ThreadSlotPool().Release(slot_);
+    slot_ = nullptr;
     stream_ = nullptr;
-    record_.reset();
 }
 
 void LogStatement::WriteDroppedNote(std::ostream& stream, uint64_t dropped, std::chrono::nanoseconds interval) {

@@ -1,13 +1,11 @@
 #include "Common/Logging/Logger.h"
 
 #include "Common/Environment/TimeProvider.h"
+#include "Logging/LoggerChannel.h"
 
 #include <limits>
 
-#include <boost/log/attributes/constant.hpp>
-#include <boost/log/attributes/value_extraction.hpp>
-#include <boost/log/keywords/channel.hpp>
-#include <boost/log/keywords/severity.hpp>
+#include <boost/log/core/core.hpp>
 
 namespace tavrin {
 namespace logging {
@@ -29,15 +27,16 @@ int64_t SteadyNowNanoseconds() {
 std::atomic<const environment::ITimeProvider*> Logger::timeProvider_{SystemTimeProvider()};
 
 Logger::Logger(const std::string& name, const boost::optional<uint32_t>& key, bool ignoresKeyReduction)
-    : Base(boost::log::keywords::channel = name, boost::log::keywords::severity = LogLevel::All),
-      name_(name),
+    : name_(name),
       key_(key),
       ignoresKeyReduction_(ignoresKeyReduction),
-      core_(boost::log::core::get()),
+      channel_(std::make_unique<LoggerChannel>(name, key)),
       lastEmittedTime_(std::numeric_limits<int64_t>::min()) {}
 
 Logger::Logger(const Logger& channelLogger, uint64_t key)
     : Logger(channelLogger.name_, static_cast<uint32_t>(key), channelLogger.ignoresKeyReduction_) {}
+
+Logger::~Logger() = default;
 
 void Logger::Flush() {
     boost::log::core::get()->flush();
@@ -49,14 +48,6 @@ bool Logger::RefreshFilterCacheAndPass(LogLevel level) const {
     ChannelLevelFilter::Lookup(name_, &generation, &threshold);
     filterCache_.store((uint64_t{generation} << 32) | static_cast<uint16_t>(threshold), std::memory_order_release);
     return static_cast<uint16_t>(level) >= static_cast<uint16_t>(threshold);
-}
-
-boost::log::record Logger::OpenRecord(LogLevel level) {
-    boost::log::record record = open_record(boost::log::keywords::severity = level);
-    if (record && key_) {
-        record.attribute_values().insert("Key", boost::log::attributes::make_attribute_value(*key_));
-    }
-    return record;
 }
 
 bool Logger::TryPassThrottle(std::chrono::nanoseconds interval, uint64_t* dropped) {

@@ -3,6 +3,9 @@
 #include <charconv>
 #include <sstream>
 
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ip/udp.hpp>
+
 namespace tavrin {
 namespace network {
 namespace {

@@ -3,6 +3,9 @@
 #include "Common/Network/Endpoint.h"
 #include "Common/System/Checks.h"
 
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ip/udp.hpp>
+
 namespace tavrin {
 namespace network {
 

@@ -9,6 +9,7 @@
 
 #include <fstream>
 
+#include <boost/date_time/posix_time/ptime.hpp>
 #include <boost/filesystem/operations.hpp>
 
 namespace tavrin {

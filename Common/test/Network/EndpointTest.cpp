@@ -10,6 +10,8 @@
 
 #include <net/if.h>
 
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ip/udp.hpp>
 #include <sstream>
 
 namespace tavrin {

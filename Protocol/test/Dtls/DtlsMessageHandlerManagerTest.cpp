@@ -11,6 +11,7 @@
 #include "ProtocolTest/InMemoryNetwork.h"
 
 #include <gtest/gtest.h>
+#include <boost/asio/ip/udp.hpp>
 
 namespace tavrin {
 namespace protocol {

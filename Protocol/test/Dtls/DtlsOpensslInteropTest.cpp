@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <boost/asio/ip/udp.hpp>
 #include <condition_variable>
 #include <mutex>
 

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <boost/asio/ip/udp.hpp>
 #include <set>
 #include <stdexcept>
 

@@ -12,6 +12,7 @@
 #include "RtcpSessionTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <boost/asio/ip/udp.hpp>
 
 namespace tavrin {
 namespace protocol {

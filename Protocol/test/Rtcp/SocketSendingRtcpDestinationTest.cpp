@@ -15,6 +15,7 @@
 #include "Rtcp/SocketSendingRtcpDestination.h"
 
 #include <gtest/gtest.h>
+#include <boost/asio/ip/udp.hpp>
 
 namespace tavrin {
 namespace protocol {

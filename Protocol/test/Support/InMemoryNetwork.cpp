@@ -5,6 +5,7 @@
 
 #include <boost/asio/ip/address_v4.hpp>
 
+#include <boost/asio/ip/udp.hpp>
 #include <cstring>
 
 namespace tavrin {

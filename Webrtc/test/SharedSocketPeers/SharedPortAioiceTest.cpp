@@ -21,6 +21,7 @@
 #include <ifaddrs.h>
 #include <net/if.h>
 
+#include <boost/asio/ip/udp.hpp>
 #include <chrono>
 #include <memory>
 #include <sstream>

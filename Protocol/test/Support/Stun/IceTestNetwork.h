@@ -7,6 +7,7 @@
 #include "CommonTest/ManualTimerFactory.h"
 #include "CommonTest/SettableTimeProvider.h"
 
+#include <boost/asio/ip/udp.hpp>
 #include <chrono>
 #include <memory>
 #include <string>

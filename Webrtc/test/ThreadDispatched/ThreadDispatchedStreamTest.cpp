@@ -292,6 +292,8 @@ TEST_F(ThreadDispatchedStreamManagerTest, OneDecoratorPerStreamAndExecutionConte
 
 TEST_F(ThreadDispatchedStreamManagerTest, TeardownRacesWithPublishingOnAnotherThread) {
     auto subscription = services_.streamFactory->CreateStreamSubscription(origin_);
+    // The publisher runs unpaced: a queue that a loaded machine cannot overflow.
+    const auto dispatcher = MakeDispatcher(1000000);
     std::atomic<bool> done{false};
     std::atomic<int> delivered{0};
     std::thread publisher([&] {
@@ -303,7 +305,7 @@ TEST_F(ThreadDispatchedStreamManagerTest, TeardownRacesWithPublishingOnAnotherTh
     });
     for (int i = 0; i < 300; ++i) {
         auto decorator =
-            manager_->GetOrCreateThreadDispatchedStreamSubscription(subscription, dispatcher_, services_.logger);
+            manager_->GetOrCreateThreadDispatchedStreamSubscription(subscription, dispatcher, services_.logger);
         auto registration = decorator->RegisterRtpMessageHandler(
             [&](const std::shared_ptr<pipeline::Payload>&) {
                 ++delivered;
@@ -316,7 +318,7 @@ TEST_F(ThreadDispatchedStreamManagerTest, TeardownRacesWithPublishingOnAnotherTh
     }
     done.store(true);
     publisher.join();
-    Drain(*dispatcher_);
+    Drain(*dispatcher);
     EXPECT_TRUE(WaitUntil([&] { return manager_->GetSubscriptionEntryCount() == 0; }));
 }
 

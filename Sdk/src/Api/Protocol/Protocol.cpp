@@ -919,36 +919,23 @@ void Protocol::IssueAuthenticationToken(const std::string& applicationId, const 
 void Protocol::IssueStreamToken(const std::string& applicationId, const std::string& secret,
                                 const std::string& sessionId, const std::vector<std::string>& capabilities,
                                 const StatusCallback& callback) {
-    const char* refusal = CheckApplication(applicationId, secret);
-    if (refusal == nullptr && sessionId.empty()) {
-        refusal = "session-id-required-argument";
-    }
-    if (refusal != nullptr) {
-        if (callback) {
-            callback(RequestStatus::Failed, refusal, std::string());
-        }
-        return;
-    }
-    ::kovra::IssueStreamToken message;
-    message.set_applicationid(applicationId);
-    message.set_secret(secret);
-    message.set_sessionid(sessionId);
-    for (const auto& capability : capabilities) {
-        message.add_capabilities(capability);
-    }
-    Request request;
-    request.statusCallback = callback;
-    SendMessage(message, std::move(request));
+    SendStreamToken(applicationId, secret, sessionId, nullptr, capabilities, callback);
 }
 
 void Protocol::IssueStreamToken(const std::string& applicationId, const std::string& secret,
                                 const std::string& sessionId, const std::string& originStreamId,
                                 const std::vector<std::string>& capabilities, const StatusCallback& callback) {
+    SendStreamToken(applicationId, secret, sessionId, &originStreamId, capabilities, callback);
+}
+
+void Protocol::SendStreamToken(const std::string& applicationId, const std::string& secret,
+                               const std::string& sessionId, const std::string* originStreamId,
+                               const std::vector<std::string>& capabilities, const StatusCallback& callback) {
     const char* refusal = CheckApplication(applicationId, secret);
     if (refusal == nullptr && sessionId.empty()) {
         refusal = "session-id-required-argument";
     }
-    if (refusal == nullptr && originStreamId.empty()) {
+    if (refusal == nullptr && originStreamId != nullptr && originStreamId->empty()) {
         refusal = "origin-stream-id-required-argument";
     }
     if (refusal != nullptr) {
@@ -961,7 +948,9 @@ void Protocol::IssueStreamToken(const std::string& applicationId, const std::str
     message.set_applicationid(applicationId);
     message.set_secret(secret);
     message.set_sessionid(sessionId);
-    message.set_originstreamid(originStreamId);
+    if (originStreamId != nullptr) {
+        message.set_originstreamid(*originStreamId);
+    }
     for (const auto& capability : capabilities) {
         message.add_capabilities(capability);
     }

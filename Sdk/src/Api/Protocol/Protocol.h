@@ -109,6 +109,10 @@ public:
     void OnMessage(const networking::IWebSocket& webSocket, const std::string& message);
 
 private:
+    // Both token requests; an origin stream id, when given, must not be empty.
+    void SendStreamToken(const std::string& applicationId, const std::string& secret, const std::string& sessionId,
+                         const std::string* originStreamId, const std::vector<std::string>& capabilities,
+                         const StatusCallback& callback);
     struct Credentials {
         std::string authenticationToken;
         std::string applicationId;

@@ -20,12 +20,12 @@ std::shared_ptr<const http::ISslContext> PlatformServices::CreateSslContext(
     return std::make_shared<const http::PocoSslContext>(additionalTrustedAuthorities);
 }
 
-std::shared_ptr<event::IApplicationStatusChangeNotifierFactory>
+std::shared_ptr<os::event::IApplicationStatusChangeNotifierFactory>
 PlatformServices::CreateApplicationStatusChangeNotifierFactory(
     const std::shared_ptr<threading::IDispatcher>& mainThreadDispatcher,
     const std::shared_ptr<const tavrin::event::EventHandlerFactory>& eventHandlerFactory,
     const std::shared_ptr<const observable::ObservableFactory>& observableFactory) {
-    return std::make_shared<event::linux::ApplicationStatusChangeNotifierFactory>(
+    return std::make_shared<os::event::linux::ApplicationStatusChangeNotifierFactory>(
         mainThreadDispatcher, eventHandlerFactory, observableFactory);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Api/Kovra/KovraEndpointResolutionResult.h"
+#include "Common/Disposable/IDisposable.h"
 #include "Common/System/Uri.h"
 #include "Common/Threading/IDispatcherWithControls.h"
 #include "Common/Threading/IPromise.h"
@@ -17,7 +18,6 @@
 namespace tavrin {
 namespace disposable {
 class DisposableFactory;
-class IDisposable;
 }  // namespace disposable
 namespace environment {
 class ITimeProvider;

@@ -18,8 +18,8 @@
 #include "CommonTest/ManualTimerFactory.h"
 #include "CommonTest/ScratchDirectory.h"
 #include "CommonTest/ThreadingTestServices.h"
-#include "HttpsStub.h"
 #include "SdkTest/BackendPeer.h"
+#include "SdkTest/HttpsStub.h"
 
 #include <memory>
 #include <mutex>

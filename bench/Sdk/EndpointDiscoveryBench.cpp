@@ -149,6 +149,22 @@ void BM_ContextCreationToResolvedWebSocketUri(benchmark::State& state) {
 }
 BENCHMARK(BM_ContextCreationToResolvedWebSocketUri)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
+// The context alone: the common object factory's Initialize and the timer server, without discovery.
+void BM_ContextCreation(benchmark::State& state) {
+    const auto identity = Generate();
+    const tavrin::bench::AllocationScope allocations(state);
+    for (auto _ : state) {
+        auto common = std::make_shared<peer::CommonObjectFactory>();
+        common->Initialize(std::nullopt, identity);
+        const auto timer =
+            common->serverFactoryFactory_->CreateServerFactory(1, common->logger_, false)->CreateServer(boost::none);
+        timer->Start();
+        timer->Stop();
+        timer->WaitOnExit();
+    }
+}
+BENCHMARK(BM_ContextCreation)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+
 // The reference: one GET of the candidate over a new session, as each probe makes it.
 void BM_DirectGet(benchmark::State& state) {
     auto& stub = Stub::Get();

@@ -103,7 +103,9 @@ struct DiscoveryTestServices {
                        std::shared_ptr<const http::EncoderFactory>>,
         meta::TypeList<>>;
 
-    DiscoveryTestServices() {
+    explicit DiscoveryTestServices(
+        std::shared_ptr<const environment::ITimeProvider> clock = std::make_shared<environment::TimeProvider>())
+        : timeProvider(std::move(clock)) {
         utilities->Initialize(timers);
         getterFactory = std::make_shared<const KovraEndpointGetterFactory>(
             timeProvider, threading.disposableFactory, observableFactory, sessionBuilderFactory,
@@ -120,8 +122,8 @@ struct DiscoveryTestServices {
     }
 
     tavrin::test::ThreadingTestServices threading;
+    std::shared_ptr<const environment::ITimeProvider> timeProvider;
     std::shared_ptr<tavrin::test::ManualTimerFactory> timers = std::make_shared<tavrin::test::ManualTimerFactory>();
-    std::shared_ptr<const environment::ITimeProvider> timeProvider = std::make_shared<environment::TimeProvider>();
     std::shared_ptr<observable::ObservableUtilities> utilities =
         std::make_shared<observable::ObservableUtilities>(threading.disposableFactory);
     std::shared_ptr<const observable::ObservableFactory> observableFactory =

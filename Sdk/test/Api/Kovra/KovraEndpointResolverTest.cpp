@@ -5,6 +5,7 @@
 
 #include "CommonTest/CapturingLogSink.h"
 #include "CommonTest/HostCapability.h"
+#include "CommonTest/SettableTimeProvider.h"
 #include "CommonTest/WaitUntil.h"
 #include "DiscoveryTestServices.h"
 
@@ -304,6 +305,28 @@ TEST_F(KovraEndpointResolverTest, CandidatesAreCappedAndTheirHedgeFollowsTheList
         } else {
             EXPECT_GE(hedge, std::chrono::microseconds(listDelay));
         }
+    }
+}
+
+TEST_F(KovraEndpointResolverTest, ASlowResolutionIsReportedAtWarn) {
+    const auto clock = std::make_shared<tavrin::test::SettableTimeProvider>();
+    const DiscoveryTestServices services(clock);
+    stub_->SetRoute("/edge", HttpsStub::Route{{}, "wss://edge.example/ws", 300ms});
+    List({"/edge"});
+    for (const auto slowness : {0s, 5s}) {
+        tavrin::test::CapturingLogSink sink;
+        const auto resolver = services.MakeResolver(stub_->Url(""));
+        const auto future = resolver->ResolveUri();
+        clock->Advance(slowness);
+        ASSERT_TRUE(IsReady(future));
+        ASSERT_EQ(future->Get().status, KovraEndpointResolutionStatus::Ok);
+        int level = -1;
+        for (const auto& line : sink.Lines()) {
+            if (line.message.rfind("Found nearest endpoint [", 0) == 0) {
+                level = line.level;
+            }
+        }
+        EXPECT_EQ(level, static_cast<int>(slowness > 4s ? logging::LogLevel::Warn : logging::LogLevel::Info));
     }
 }
 

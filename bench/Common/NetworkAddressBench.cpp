@@ -4,6 +4,7 @@
 #include "Support/AllocationCounter.h"
 
 #include <benchmark/benchmark.h>
+#include <boost/asio/ip/udp.hpp>
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include "Protocol/Sdp/SdpXSdpOriginationAttributeValue.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -72,14 +73,14 @@ const FixedLines& GetFixedLines(const protocol::sdp::SdpLineFactory& lineFactory
 }
 
 // The first of "sendonly", "recvonly", "sendrecv", "inactive" that the section carries.
-boost::optional<SdpAttributeValueType> GetDirection(const std::shared_ptr<SdpMedia>& media) {
+std::optional<SdpAttributeValueType> GetDirection(const std::shared_ptr<SdpMedia>& media) {
     for (SdpAttributeValueType type : {SdpAttributeValueType::kSendOnly, SdpAttributeValueType::kRecvOnly,
                                        SdpAttributeValueType::kSendRecv, SdpAttributeValueType::kInactive}) {
         if (media->ContainsAttributeLines(type)) {
             return type;
         }
     }
-    return boost::none;
+    return std::nullopt;
 }
 
 protocol::sdp::SdpStringEnum<SdpMediaLineProtocolType> ToMasterProtocol(
@@ -251,7 +252,7 @@ bool MasterSlaveSdpGenerator::TryVerifyMedia(const std::shared_ptr<Sdp>& sdp) co
     std::string key;
     protocol::sdp::SdpSrtpProfileType profile{};
     Candidates candidates;
-    boost::optional<SdpAttributeValueType> direction;
+    std::optional<SdpAttributeValueType> direction;
     for (const auto& media : sdp->GetSdpMedias()) {
         const std::string mediaUsername = SdpAccessHelper::GetUsername(media);
         const std::string mediaPassword = SdpAccessHelper::GetPassword(media);

@@ -12,6 +12,7 @@
 #include <boost/optional.hpp>
 
 #include <algorithm>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -42,14 +43,14 @@ bool TryCollect(const std::shared_ptr<ISdpHasLineValue>& holder, SdpAttributeVal
     return true;
 }
 
-boost::optional<SdpAttributeValueType> GetDirection(const std::shared_ptr<protocol::sdp::SdpMedia>& media) {
+std::optional<SdpAttributeValueType> GetDirection(const std::shared_ptr<protocol::sdp::SdpMedia>& media) {
     for (SdpAttributeValueType type : {SdpAttributeValueType::kSendOnly, SdpAttributeValueType::kRecvOnly,
                                        SdpAttributeValueType::kSendRecv, SdpAttributeValueType::kInactive}) {
         if (media->ContainsAttributeLines(type)) {
             return type;
         }
     }
-    return boost::none;
+    return std::nullopt;
 }
 
 }  // namespace

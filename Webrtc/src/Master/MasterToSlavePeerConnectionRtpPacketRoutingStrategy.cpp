@@ -36,9 +36,12 @@ std::vector<uint64_t> MasterToSlavePeerConnectionRtpPacketRoutingStrategy::Where
     const size_t size = routingEntries_.size();
     container::CycleIterator<std::map<uint64_t, RoutingEntry>::iterator> walk(
         routingEntries_.begin(), routingEntries_.end(), routingEntries_.find(*currentPeerConnectionId_));
+    const uint64_t startId = *currentPeerConnectionId_;
+    bool movedOn = false;
     if (consecutivePackets_ >= maxConsecutivePackets_ && size >= 2) {
         consecutivePackets_ = 0;
         walk.Advance();
+        movedOn = true;
     }
     while (walk.HasCurrent()) {
         const auto connection = walk.GetCurrent()->second.peerConnection.lock();
@@ -55,6 +58,22 @@ std::vector<uint64_t> MasterToSlavePeerConnectionRtpPacketRoutingStrategy::Where
             break;
         }
         walk.Advance();
+    }
+    // A walk that moved on ends before the slave that got the last packet; when no other slave can
+    // send, that one gets this packet too rather than nobody.
+    if (result.empty() && movedOn) {
+        const auto start = routingEntries_.find(startId);
+        if (start != routingEntries_.end()) {
+            const auto connection = start->second.peerConnection.lock();
+            const auto direction = start->second.sendRecvType;
+            if (connection == nullptr) {
+                routingEntries_.erase(start);
+            } else if (direction == protocol::sdp::SdpSendRecvType::kSendOnly ||
+                       direction == protocol::sdp::SdpSendRecvType::kSendRecv) {
+                result.push_back(startId);
+                ++consecutivePackets_;
+            }
+        }
     }
     return result;
 }

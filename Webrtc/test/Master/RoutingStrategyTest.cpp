@@ -56,7 +56,9 @@ TEST_F(RoutingStrategyTest, RtpRotatesOverTheSlavesThatCanSend) {
         {"a receiver between senders",
          {{5, SdpSendRecvType::kSendRecv}, {7, SdpSendRecvType::kRecvOnly}, {9, SdpSendRecvType::kSendOnly}},
          {5, 9, 5, 9}},
-        {"a sender and a receiver", {{5, SdpSendRecvType::kSendRecv}, {7, SdpSendRecvType::kRecvOnly}}, {5, 0, 5, 0}},
+        // The one slave that can send gets every packet, not every other one.
+        {"a sender and a receiver", {{5, SdpSendRecvType::kSendRecv}, {7, SdpSendRecvType::kRecvOnly}}, {5, 5, 5, 5}},
+        {"a receiver and a sender", {{5, SdpSendRecvType::kRecvOnly}, {7, SdpSendRecvType::kSendRecv}}, {7, 7, 7}},
         {"one sender", {{5, SdpSendRecvType::kSendOnly}}, {5, 5, 5}},
         {"one inactive", {{5, SdpSendRecvType::kInactive}}, {0, 0}},
         {"none", {}, {0, 0}},

@@ -10,6 +10,8 @@ namespace bench {
 class StubPeerConnection : public IRtcPeerConnection {
 public:
     using MediaStreams = std::vector<std::shared_ptr<IMediaStream>>;
+    using LocalCandidateList = container::ThreadsafeList<std::shared_ptr<RtcIceCandidate>>;
+    using Registration = std::unique_ptr<disposable::IDisposable>;
     explicit StubPeerConnection(RtcPeerConnectionIdType id) : id_(id) {}
     void AddDisposable(std::unique_ptr<disposable::IDisposable> a0) override {}
     RtcPeerConnectionIdType GetPeerConnectionId() const override { return id_; }
@@ -88,7 +90,9 @@ public:
         return {};
     }
     network::IServer::DispatcherTagType GetDispatcherTag() const override { return {}; }
-    network::SocketId GetSocketId() const override { return {}; }
+    network::SocketId GetSocketId() const override {
+        return network::SocketId(network::ProtocolType::kUdp, network::Port(0));
+    }
     std::shared_ptr<threading::IFuture<void>> Cleanup() override { return {}; }
     void Print(std::ostream* a0) const override {}
     MediaStreams localStreams;

@@ -42,6 +42,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <boost/asio/ip/address.hpp>
+#include <boost/asio/ip/udp.hpp>
 #include <boost/log/core/core.hpp>
 
 #include <cstdint>

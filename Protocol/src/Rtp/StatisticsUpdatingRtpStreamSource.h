@@ -8,11 +8,13 @@
 #include "Protocol/Rtp/RtpStatistics.h"
 #include "Protocol/Rtp/RtpStatisticsManager.h"
 #include "Protocol/Rtp/StatisticsType.h"
+#include "Rtp/PayloadOfFlow.h"
 #include "Rtp/RtpStatisticsRecordFactory.h"
 
 #include <cstdint>
 #include <memory>
 #include <ostream>
+#include <utility>
 
 namespace tavrin {
 namespace protocol {
@@ -20,12 +22,11 @@ namespace rtp {
 
 // Counts every RTP or SRTP payload of one stream into the statistics of the stream identifier and the
 // SSRC of its first RTP payload, made in the manager on that payload and removed with this stage.
-// Other payloads pass untouched. The only writer of those statistics, on its pipeline's thread.
-template <typename Identifier, typename Key, typename KeyHash>
-class StatisticsUpdatingRtpStreamSource final
-    : public pipeline::IPayloadFilter2<const std::shared_ptr<pipeline::Payload>&> {
+// Other payloads pass untouched. Both pipeline forms. The only writer of those statistics, on its pipeline's thread.
+template <typename Identifier, typename Key, typename KeyHash,
+          typename Flow = const std::shared_ptr<pipeline::Payload>&>
+class StatisticsUpdatingRtpStreamSource final : public pipeline::IPayloadFilter2<Flow> {
 public:
-    using Flow = const std::shared_ptr<pipeline::Payload>&;
     using Manager = RtpStatisticsManager<Key, KeyHash>;
 
     StatisticsUpdatingRtpStreamSource(StatisticsType type, const Identifier& identifier,
@@ -41,7 +42,8 @@ public:
                 << "]";
     }
 
-    void ApplyFilter(Flow payload, const pipeline::MediaSinkHandler2<Flow>& sink) override {
+    void ApplyFilter(Flow flow, const pipeline::MediaSinkHandler2<Flow>& sink) override {
+        const std::shared_ptr<pipeline::Payload>& payload = PayloadOfFlow(flow);
         const pipeline::MediaType mediaType = payload->GetMediaType();
         if (mediaType == pipeline::MediaType::kRtp || mediaType == pipeline::MediaType::kSrtp) {
             if (!statistics_) {
@@ -59,7 +61,7 @@ public:
                                                            recordFactory_->CreateInitialRtpStatisticsRecord(payload)));
             }
         }
-        sink(payload);
+        sink(std::forward<Flow>(flow));
     }
 
 private:

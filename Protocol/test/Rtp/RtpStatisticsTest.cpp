@@ -120,7 +120,7 @@ TEST_F(RtpStatisticsTest, TheStageCountsTheFirstSsrcsRtpAndOwnsItsEntry) {
     const auto manager = std::make_shared<Manager>();
     const RtpOriginStatisticsLookupKey key{StreamIdentifier(5), parsing::RtpSsrc(0x1234)};
     std::vector<std::shared_ptr<pipeline::Payload>> passed;
-    const pipeline::MediaSinkHandler2<Stage::Flow> sink(
+    const pipeline::MediaSinkHandler2<const std::shared_ptr<pipeline::Payload>&> sink(
         [&passed](const std::shared_ptr<pipeline::Payload>& payload) { passed.push_back(payload); });
     {
         Stage stage(StatisticsType::Incoming, StreamIdentifier(5), std::make_shared<RtpStatisticsRecordFactory>(90000),

@@ -1,4 +1,4 @@
-#include "Rtp/AuthenticationTagVerifyingRtpStreamSource.h"
+#include "Rtp/RtpTagVerifyingFilter.h"
 
 #include "Common/Logging/LogStatement.h"
 
@@ -14,13 +14,12 @@ constexpr auto kWarningInterval = std::chrono::seconds(5);
 
 }  // namespace
 
-AuthenticationTagVerifyingRtpStreamSource::AuthenticationTagVerifyingRtpStreamSource(
-    std::shared_ptr<const RtpAuthenticationTagVerifier> verifier, std::shared_ptr<RtpKeychainProvider> keychainProvider,
-    std::shared_ptr<logging::Logger> logger)
+RtpTagVerifyingFilter::RtpTagVerifyingFilter(std::shared_ptr<const RtpAuthenticationTagVerifier> verifier,
+                                             std::shared_ptr<RtpKeychainProvider> keychainProvider,
+                                             std::shared_ptr<logging::Logger> logger)
     : verifier_(std::move(verifier)), keychainProvider_(std::move(keychainProvider)), logger_(std::move(logger)) {}
 
-void AuthenticationTagVerifyingRtpStreamSource::ApplyFilter(Flow payload,
-                                                            const pipeline::MediaSinkHandler2<Flow>& sink) {
+void RtpTagVerifyingFilter::ApplyFilter(Flow payload, const pipeline::MediaSinkHandler2<Flow>& sink) {
     if (payload->GetMediaType() != pipeline::MediaType::kSrtp) {
         sink(payload);
         return;

@@ -18,16 +18,15 @@ namespace rtp {
 // tag verifies under the stream's keychain, which also takes its index into the stream's roll-over
 // counter for the decrypting stage; any other is dropped with a throttled warning. Payloads of other
 // media types pass. On the stream pipeline's thread.
-class AuthenticationTagVerifyingRtpStreamSource final
-    : public pipeline::IPayloadFilter2<const std::shared_ptr<pipeline::Payload>&> {
+class RtpTagVerifyingFilter final : public pipeline::IPayloadFilter2<const std::shared_ptr<pipeline::Payload>&> {
 public:
     using Flow = const std::shared_ptr<pipeline::Payload>&;
 
-    AuthenticationTagVerifyingRtpStreamSource(std::shared_ptr<const RtpAuthenticationTagVerifier> verifier,
-                                              std::shared_ptr<RtpKeychainProvider> keychainProvider,
-                                              std::shared_ptr<logging::Logger> logger);
+    RtpTagVerifyingFilter(std::shared_ptr<const RtpAuthenticationTagVerifier> verifier,
+                          std::shared_ptr<RtpKeychainProvider> keychainProvider,
+                          std::shared_ptr<logging::Logger> logger);
 
-    void Print(std::ostream* stream) const override { *stream << "AuthenticationTagVerifyingRtpStreamSource[]"; }
+    void Print(std::ostream* stream) const override { *stream << "RtpTagVerifyingFilter[]"; }
 
     void ApplyFilter(Flow payload, const pipeline::MediaSinkHandler2<Flow>& sink) override;
 

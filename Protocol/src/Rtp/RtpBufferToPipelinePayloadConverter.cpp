@@ -20,6 +20,19 @@ std::ostream& operator<<(std::ostream& stream, const HexOf& hex) {
     return stream;
 }
 
+// The datagram's origin; "N/A" for none.
+struct SourceOf {
+    const std::shared_ptr<const system::IPrintable>& source;
+};
+
+std::ostream& operator<<(std::ostream& stream, const SourceOf& printed) {
+    if (printed.source == nullptr) {
+        return stream << "N/A";
+    }
+    printed.source->Print(&stream);
+    return stream;
+}
+
 std::ostream& operator<<(std::ostream& stream, const memory::IBuffer& buffer) {
     LoggingUtilities::HexByteBufferToStream(&stream, buffer);
     return stream;
@@ -44,7 +57,7 @@ bool RtpBufferToPipelinePayloadConverter::TryReadRtpHeader(const std::shared_ptr
     parsing::RtpHeader read;
     if (!headerReader_->TryRead(memory::Buffer2View<const uint8_t*>(whole), &read)) {
         TAVRIN_DEBUG_ASSERT(false, "Unable to read Rtp Header from ["
-                                       << *source << "]. Potentially this isn't a rtp message: " << *buffer);
+                                       << SourceOf{source} << "]. Potentially this isn't a rtp message: " << *buffer);
         return false;
     }
     *header = std::make_shared<parsing::RtpHeader>(read);
@@ -57,7 +70,8 @@ bool RtpBufferToPipelinePayloadConverter::TryReadRtpHeader(const memory::Buffer2
     parsing::RtpHeader read;
     if (!headerReader_->TryRead(view, &read)) {
         TAVRIN_DEBUG_ASSERT(false, "Unable to read Rtp Header from ["
-                                       << *source << "]. Potentially this isn't a rtp message: " << HexOf{view});
+                                       << SourceOf{source}
+                                       << "]. Potentially this isn't a rtp message: " << HexOf{view});
         return false;
     }
     *header = std::make_shared<parsing::RtpHeader>(read);
@@ -72,7 +86,7 @@ bool RtpBufferToPipelinePayloadConverter::TryBuildMessage(
     std::shared_ptr<parsing::RtpMessage> message;
     if (!messageReader_->TryBuildMessage(buffer, bufferFactory_, dtlsContextRetriever, 0, &message)) {
         TAVRIN_DEBUG_ASSERT(false, "Unable to read Rtp Message from ["
-                                       << *source << "]. Potentially this isn't a rtp message: " << *buffer);
+                                       << SourceOf{source} << "]. Potentially this isn't a rtp message: " << *buffer);
         return false;
     }
     return TryConvert(message, payloadTypes, dtlsContextRetriever, source, payload);
@@ -87,7 +101,7 @@ bool RtpBufferToPipelinePayloadConverter::TryBuildMessage(
     if (!messageReader_->TryBuildMessage(std::move(buffer), dtlsContextRetriever, 0, &message)) {
         // The reader leaves the buffer in place when it fails.
         TAVRIN_DEBUG_ASSERT(false, "Unable to read Rtp Message from ["
-                                       << *source << "]. Potentially this isn't a rtp message: "
+                                       << SourceOf{source} << "]. Potentially this isn't a rtp message: "
                                        << HexOf{memory::Buffer2View<const uint8_t*>(buffer)});
         return false;
     }
@@ -119,7 +133,7 @@ bool RtpBufferToPipelinePayloadConverter::TryConvert(
     const uint8_t payloadType = message->header.GetPayloadType();
     const auto found = payloadTypes.find(payloadType);
     if (found == payloadTypes.end() || !found->second.SdpRtpMapAttribute) {
-        TAVRIN_DEBUG_ASSERT(false, "Received an RTP Packet from [" << *source << "] with a Payload Type ["
+        TAVRIN_DEBUG_ASSERT(false, "Received an RTP Packet from [" << SourceOf{source} << "] with a Payload Type ["
                                                                    << static_cast<unsigned>(payloadType)
                                                                    << "] that isn't registered in our SDP.");
         return false;
@@ -132,8 +146,8 @@ bool RtpBufferToPipelinePayloadConverter::TryConvert(
         return true;
     }
     TAVRIN_DEBUG_ASSERT(false, "Unable to create a valid RTP payload from ["
-                                   << *source << "] from rtp message [" << *message << "], media type [" << mediaType
-                                   << "], and encoding [" << mediaProtocol << "].");
+                                   << SourceOf{source} << "] from rtp message [" << *message << "], media type ["
+                                   << mediaType << "], and encoding [" << mediaProtocol << "].");
     return false;
 }
 

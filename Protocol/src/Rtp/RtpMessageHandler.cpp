@@ -40,6 +40,26 @@ std::ostream& operator<<(std::ostream& stream, const HexOf& hex) {
     return stream;
 }
 
+// A socket or address pair by its printout; "N/A" for none.
+template <typename T>
+struct PrintedOrNone {
+    const std::shared_ptr<T>& value;
+};
+
+template <typename T>
+std::ostream& operator<<(std::ostream& stream, const PrintedOrNone<T>& printed) {
+    if (printed.value == nullptr) {
+        return stream << "N/A";
+    }
+    printed.value->Print(&stream);
+    return stream;
+}
+
+template <typename T>
+PrintedOrNone<T> Printed(const std::shared_ptr<T>& value) {
+    return PrintedOrNone<T>{value};
+}
+
 // The pipeline media type of an SDP media type of the same name; false for unknown.
 bool TryGetPipelineMediaType(sdp::SdpMediaValueType type, pipeline::MediaType* mediaType) {
     switch (type) {
@@ -106,7 +126,7 @@ void RtpMessageHandler::HandleMessage(memory::Buffer2&& buffer,
     if (!dtlsContextRetriever_) {
         // Received before the streams were wired: dropped, never thrown onto the socket's strand.
         TAVRIN_LOG_THROTTLED_SITE(logger_, Warn, std::chrono::seconds(5))
-            << "Dropping an RTP packet from [" << *addressPair << "]: dtlsContextRetriever_ was not set";
+            << "Dropping an RTP packet from [" << Printed(addressPair) << "]: dtlsContextRetriever_ was not set";
         return;
     }
     std::shared_ptr<parsing::RtpHeader> header;
@@ -118,8 +138,8 @@ void RtpMessageHandler::HandleMessage(memory::Buffer2&& buffer,
     if (declared == payloadTypeToMediaValueTypeAndRtpMap_.end()) {
         TAVRIN_DEBUG_ASSERT(false, "Received an RTP Packet with a Payload Type ["
                                        << static_cast<unsigned>(payloadType)
-                                       << "] that isn't registered in our SDP on socket [" << *socket
-                                       << "] and address pair [" << *addressPair << "] .");
+                                       << "] that isn't registered in our SDP on socket [" << Printed(socket)
+                                       << "] and address pair [" << Printed(addressPair) << "] .");
         return;
     }
     const RtpMessageHandlerSourceKey key(header->ssrc, declared->second.MediaValueType);
@@ -128,7 +148,7 @@ void RtpMessageHandler::HandleMessage(memory::Buffer2&& buffer,
     if (!TryGetMessageSourceAndSdps(key, &source, &isWildcard)) {
         TAVRIN_LOG_THROTTLED(logger_, Info, kTrafficLogInterval)
             << "Unable to get an RTP payload pipeline for rtp packet with header [" << *header << "], socket ["
-            << *socket << "], and address pair [" << *addressPair << "] : " << HexOf{buffer};
+            << Printed(socket) << "], and address pair [" << Printed(addressPair) << "] : " << HexOf{buffer};
         return;
     }
 
@@ -204,8 +224,9 @@ void RtpMessageHandler::LogRtpMessage(const std::shared_ptr<pipeline::Payload>& 
                                       const std::shared_ptr<network::SenderReceiverSocketAddressPair>& addressPair) {
     ++receivedRtpPacketCount_;
     TAVRIN_LOG_THROTTLED(logger_, Info, kTrafficLogInterval)
-        << "<<< [" << receivedRtpPacketCount_ << "] Rtp Packets have been received from address pair [" << *addressPair
-        << "] over [" << *socket << "]. Most recently we received this message: " << *payload;
+        << "<<< [" << receivedRtpPacketCount_ << "] Rtp Packets have been received from address pair ["
+        << Printed(addressPair) << "] over [" << Printed(socket)
+        << "]. Most recently we received this message: " << *payload;
 }
 
 std::unique_ptr<disposable::IDisposable> RtpMessageHandler::AddIStream(

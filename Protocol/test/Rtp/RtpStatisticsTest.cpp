@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 namespace tavrin {
@@ -146,6 +148,47 @@ TEST_F(RtpStatisticsTest, TheStageCountsTheFirstSsrcsRtpAndOwnsItsEntry) {
     }
     std::shared_ptr<RtpStatistics> statistics;
     EXPECT_FALSE(manager->TryGetStatistics(StatisticsType::Incoming, key, &statistics)) << "removed with its stage";
+}
+
+// One stage writes while other threads read, as RTCP does: each read pair is one consistent step.
+TEST_F(RtpStatisticsTest, ReadersOnOtherThreadsSeeMatchingPairs) {
+    const auto manager = std::make_shared<Manager>();
+    Stage stage(StatisticsType::Incoming, StreamIdentifier(5), std::make_shared<RtpStatisticsRecordFactory>(90000),
+                manager);
+    const pipeline::MediaSinkHandler2<const std::shared_ptr<pipeline::Payload>&> sink(
+        [](const std::shared_ptr<pipeline::Payload>&) {});
+    std::vector<std::shared_ptr<pipeline::Payload>> packets;
+    for (uint64_t n = 0; n < 2000; ++n) {
+        packets.push_back(Packet(n, n * 3000, static_cast<int64_t>(n) * 33333));
+    }
+    stage.ApplyFilter(packets[0], sink);
+    std::shared_ptr<RtpStatistics> statistics;
+    ASSERT_TRUE(manager->TryGetStatistics(StatisticsType::Incoming, {StreamIdentifier(5), parsing::RtpSsrc(0x1234)},
+                                          &statistics));
+    std::atomic<bool> done{false};
+    std::atomic<int> mismatches{0};
+    std::vector<std::thread> readers;
+    for (int reader = 0; reader < 2; ++reader) {
+        readers.emplace_back([&] {
+            while (!done.load()) {
+                const auto pair = statistics->GetPreviousAndCurrent();
+                if (pair->Previous && pair->Current->packetCount != pair->Previous->packetCount + 1) {
+                    ++mismatches;
+                }
+            }
+        });
+    }
+    for (size_t n = 1; n < packets.size(); ++n) {
+        stage.ApplyFilter(packets[n], sink);
+    }
+    done = true;
+    for (auto& reader : readers) {
+        reader.join();
+    }
+    EXPECT_EQ(mismatches.load(), 0);
+    std::shared_ptr<RtpStatisticsRecord> record;
+    ASSERT_TRUE(statistics->TryGetStatisticsRecord(&record));
+    EXPECT_EQ(record->packetCount, packets.size());
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 
 #include <benchmark/benchmark.h>
 #include <boost/asio/ip/udp.hpp>
+#include <boost/date_time/posix_time/posix_time.hpp>
 
 #include <atomic>
 #include <cstring>

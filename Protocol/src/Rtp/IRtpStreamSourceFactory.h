@@ -30,7 +30,7 @@ public:
     virtual void CreateRtpStreamSourcePipeline(
         const StreamIdentifier& streamIdentifier, pipeline::MediaType mediaType,
         const std::shared_ptr<network::ITimerFactory>& timerFactory,
-        const std::shared_ptr<crypto::IDtlsContextRetriever>& dtlsContextRetriever,
+        const std::shared_ptr<protocol::crypto::IDtlsContextRetriever>& dtlsContextRetriever,
         const std::shared_ptr<IRtpMessageSourceWithFeedback>& messageSource,
         const std::shared_ptr<sdp::SdpMedia>& streamSdpMedia, const std::shared_ptr<sdp::SdpMedia>& localSdpMedia,
         const std::shared_ptr<sdp::SdpMedia>& remoteSdpMedia,

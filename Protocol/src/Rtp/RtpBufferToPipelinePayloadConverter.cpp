@@ -81,7 +81,7 @@ bool RtpBufferToPipelinePayloadConverter::TryReadRtpHeader(const memory::Buffer2
 bool RtpBufferToPipelinePayloadConverter::TryBuildMessage(
     const std::shared_ptr<const memory::IBuffer>& buffer, const std::shared_ptr<parsing::RtpHeader>& /*header*/,
     const PayloadTypeToMediaValueTypeAndRtpMap& payloadTypes,
-    const std::shared_ptr<const crypto::IDtlsContextRetriever>& dtlsContextRetriever,
+    const std::shared_ptr<const protocol::crypto::IDtlsContextRetriever>& dtlsContextRetriever,
     const std::shared_ptr<const system::IPrintable>& source, std::shared_ptr<pipeline::Payload>* payload) const {
     std::shared_ptr<parsing::RtpMessage> message;
     if (!messageReader_->TryBuildMessage(buffer, bufferFactory_, dtlsContextRetriever, 0, &message)) {
@@ -95,7 +95,7 @@ bool RtpBufferToPipelinePayloadConverter::TryBuildMessage(
 bool RtpBufferToPipelinePayloadConverter::TryBuildMessage(
     memory::Buffer2&& buffer, const std::shared_ptr<parsing::RtpHeader>& /*header*/,
     const PayloadTypeToMediaValueTypeAndRtpMap& payloadTypes,
-    const std::shared_ptr<const crypto::IDtlsContextRetriever>& dtlsContextRetriever,
+    const std::shared_ptr<const protocol::crypto::IDtlsContextRetriever>& dtlsContextRetriever,
     const std::shared_ptr<const system::IPrintable>& source, std::shared_ptr<pipeline::Payload>* payload) const {
     std::shared_ptr<parsing::RtpMessage> message;
     if (!messageReader_->TryBuildMessage(std::move(buffer), dtlsContextRetriever, 0, &message)) {
@@ -110,7 +110,7 @@ bool RtpBufferToPipelinePayloadConverter::TryBuildMessage(
 
 bool RtpBufferToPipelinePayloadConverter::TryBuildMessage(
     const std::shared_ptr<const memory::IBuffer>& buffer, const PayloadTypeToMediaValueTypeAndRtpMap& payloadTypes,
-    const std::shared_ptr<const crypto::IDtlsContextRetriever>& dtlsContextRetriever,
+    const std::shared_ptr<const protocol::crypto::IDtlsContextRetriever>& dtlsContextRetriever,
     const std::shared_ptr<const system::IPrintable>& source, std::shared_ptr<pipeline::Payload>* payload) const {
     std::shared_ptr<parsing::RtpHeader> header;
     return TryReadRtpHeader(buffer, source, &header) &&
@@ -119,7 +119,7 @@ bool RtpBufferToPipelinePayloadConverter::TryBuildMessage(
 
 bool RtpBufferToPipelinePayloadConverter::TryBuildMessage(
     memory::Buffer2&& buffer, const PayloadTypeToMediaValueTypeAndRtpMap& payloadTypes,
-    const std::shared_ptr<const crypto::IDtlsContextRetriever>& dtlsContextRetriever,
+    const std::shared_ptr<const protocol::crypto::IDtlsContextRetriever>& dtlsContextRetriever,
     const std::shared_ptr<const system::IPrintable>& source, std::shared_ptr<pipeline::Payload>* payload) const {
     std::shared_ptr<parsing::RtpHeader> header;
     return TryReadRtpHeader(memory::Buffer2View<const uint8_t*>(buffer), source, &header) &&
@@ -128,7 +128,7 @@ bool RtpBufferToPipelinePayloadConverter::TryBuildMessage(
 
 bool RtpBufferToPipelinePayloadConverter::TryConvert(
     const std::shared_ptr<parsing::RtpMessage>& message, const PayloadTypeToMediaValueTypeAndRtpMap& payloadTypes,
-    const std::shared_ptr<const crypto::IDtlsContextRetriever>& dtlsContextRetriever,
+    const std::shared_ptr<const protocol::crypto::IDtlsContextRetriever>& dtlsContextRetriever,
     const std::shared_ptr<const system::IPrintable>& source, std::shared_ptr<pipeline::Payload>* payload) const {
     const uint8_t payloadType = message->header.GetPayloadType();
     const auto found = payloadTypes.find(payloadType);

@@ -41,29 +41,29 @@ public:
     bool TryBuildMessage(const std::shared_ptr<const memory::IBuffer>& buffer,
                          const std::shared_ptr<parsing::RtpHeader>& header,
                          const PayloadTypeToMediaValueTypeAndRtpMap& payloadTypes,
-                         const std::shared_ptr<const crypto::IDtlsContextRetriever>& dtlsContextRetriever,
+                         const std::shared_ptr<const protocol::crypto::IDtlsContextRetriever>& dtlsContextRetriever,
                          const std::shared_ptr<const system::IPrintable>& source,
                          std::shared_ptr<pipeline::Payload>* payload) const;
     bool TryBuildMessage(memory::Buffer2&& buffer, const std::shared_ptr<parsing::RtpHeader>& header,
                          const PayloadTypeToMediaValueTypeAndRtpMap& payloadTypes,
-                         const std::shared_ptr<const crypto::IDtlsContextRetriever>& dtlsContextRetriever,
+                         const std::shared_ptr<const protocol::crypto::IDtlsContextRetriever>& dtlsContextRetriever,
                          const std::shared_ptr<const system::IPrintable>& source,
                          std::shared_ptr<pipeline::Payload>* payload) const;
     // The header check, then the build.
     bool TryBuildMessage(const std::shared_ptr<const memory::IBuffer>& buffer,
                          const PayloadTypeToMediaValueTypeAndRtpMap& payloadTypes,
-                         const std::shared_ptr<const crypto::IDtlsContextRetriever>& dtlsContextRetriever,
+                         const std::shared_ptr<const protocol::crypto::IDtlsContextRetriever>& dtlsContextRetriever,
                          const std::shared_ptr<const system::IPrintable>& source,
                          std::shared_ptr<pipeline::Payload>* payload) const;
     bool TryBuildMessage(memory::Buffer2&& buffer, const PayloadTypeToMediaValueTypeAndRtpMap& payloadTypes,
-                         const std::shared_ptr<const crypto::IDtlsContextRetriever>& dtlsContextRetriever,
+                         const std::shared_ptr<const protocol::crypto::IDtlsContextRetriever>& dtlsContextRetriever,
                          const std::shared_ptr<const system::IPrintable>& source,
                          std::shared_ptr<pipeline::Payload>* payload) const;
 
 private:
     bool TryConvert(const std::shared_ptr<parsing::RtpMessage>& message,
                     const PayloadTypeToMediaValueTypeAndRtpMap& payloadTypes,
-                    const std::shared_ptr<const crypto::IDtlsContextRetriever>& dtlsContextRetriever,
+                    const std::shared_ptr<const protocol::crypto::IDtlsContextRetriever>& dtlsContextRetriever,
                     const std::shared_ptr<const system::IPrintable>& source,
                     std::shared_ptr<pipeline::Payload>* payload) const;
 

@@ -103,7 +103,8 @@ RtpMessageHandler::RtpMessageHandler(
       payloadFilters_(payloadFilters),
       logger_(std::make_shared<logging::Logger>(logger->GetName(), logger->GetKey(), logger->IgnoresKeyReduction())) {}
 
-void RtpMessageHandler::SetDtlsContextRetriever(const std::shared_ptr<crypto::IDtlsContextRetriever>& retriever) {
+void RtpMessageHandler::SetDtlsContextRetriever(
+    const std::shared_ptr<protocol::crypto::IDtlsContextRetriever>& retriever) {
     dtlsContextRetriever_ = retriever;
 }
 

@@ -69,7 +69,7 @@ public:
         const std::shared_ptr<IRtpMessageSourceWithFeedback>& messageSource);
 
     // Assigned by the stream wiring each time it wires a remote description; replaces an earlier one.
-    void SetDtlsContextRetriever(const std::shared_ptr<crypto::IDtlsContextRetriever>& retriever);
+    void SetDtlsContextRetriever(const std::shared_ptr<protocol::crypto::IDtlsContextRetriever>& retriever);
 
     uint64_t GetReceivedRtpPacketCount() const { return receivedRtpPacketCount_; }
 
@@ -102,7 +102,7 @@ private:
     const std::shared_ptr<logging::Logger> logger_;
     threading::ThreadAsserter threadAsserter_;
     uint64_t receivedRtpPacketCount_ = 0;
-    std::shared_ptr<crypto::IDtlsContextRetriever> dtlsContextRetriever_;
+    std::shared_ptr<protocol::crypto::IDtlsContextRetriever> dtlsContextRetriever_;
     std::unordered_map<RtpMessageHandlerSourceKey, RtpMessageSourceAndSdps> messageSourcesAndSdps_;
     std::unordered_set<RtpMessageHandlerSourceKey> firstValidPacketSourceKeys_;
     PayloadTypeToMediaValueTypeAndRtpMap payloadTypeToMediaValueTypeAndRtpMap_;

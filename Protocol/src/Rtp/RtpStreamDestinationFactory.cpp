@@ -71,7 +71,7 @@ void RtpStreamDestinationFactory::CreateSocketEndingRtpStreamDestinationPipeline
     const std::shared_ptr<network::ISocketManager>& socketManager,
     const std::shared_ptr<stun::ActiveStunConnectionSelectionStrategy>& selectionStrategy,
     const std::vector<std::shared_ptr<pipeline::IPayloadFilter2<Flow>>>& tailFilters,
-    const std::shared_ptr<crypto::IDtlsContextRetriever>& dtlsContextRetriever,
+    const std::shared_ptr<protocol::crypto::IDtlsContextRetriever>& dtlsContextRetriever,
     const std::shared_ptr<logging::Logger>& logger, std::shared_ptr<Pipeline>* pipeline) const {
     const auto pipelineLogger = DeriveLogger(logger);
     const auto iceLogger = DeriveLogger(logger);

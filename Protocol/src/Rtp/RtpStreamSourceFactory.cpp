@@ -76,7 +76,7 @@ RtpStreamSourceFactory::RtpStreamSourceFactory(std::shared_ptr<memory::BufferFac
 void RtpStreamSourceFactory::CreateRtpStreamSourcePipeline(
     const StreamIdentifier& streamIdentifier, pipeline::MediaType /*mediaType*/,
     const std::shared_ptr<network::ITimerFactory>& /*timerFactory*/,
-    const std::shared_ptr<crypto::IDtlsContextRetriever>& dtlsContextRetriever,
+    const std::shared_ptr<protocol::crypto::IDtlsContextRetriever>& dtlsContextRetriever,
     const std::shared_ptr<IRtpMessageSourceWithFeedback>& messageSource,
     const std::shared_ptr<sdp::SdpMedia>& streamSdpMedia, const std::shared_ptr<sdp::SdpMedia>& localSdpMedia,
     const std::shared_ptr<sdp::SdpMedia>& /*remoteSdpMedia*/,

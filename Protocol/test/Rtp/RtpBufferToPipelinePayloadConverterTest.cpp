@@ -32,9 +32,9 @@ class RtpBufferToPipelinePayloadConverterTest : public ::testing::Test {
 protected:
     RtpBufferToPipelinePayloadConverterTest() : throttled_(system::TavrinDebugAssert::throttleLogging.exchange(false)) {
         plain_->enabled = false;
-        auto profile = std::make_shared<crypto::SrtpProtectionProfile>();
+        auto profile = std::make_shared<protocol::crypto::SrtpProtectionProfile>();
         profile->AuthenticationTagLength = 10;
-        srtp_->verified[crypto::CryptoType::Remote].protectionProfile = profile;
+        srtp_->verified[protocol::crypto::CryptoType::Remote].protectionProfile = profile;
         Declare(96, "VP8", MediaProtocol::kVp8, sdp::SdpMediaValueType::kVideo);
         Declare(97, "H264", MediaProtocol::kH264, sdp::SdpMediaValueType::kVideo);
         Declare(98, "VP9", MediaProtocol::kVp9, sdp::SdpMediaValueType::kVideo);

@@ -56,7 +56,7 @@ class FakeSourceFactory : public IRtpStreamSourceFactory {
 public:
     void CreateRtpStreamSourcePipeline(const StreamIdentifier&, pipeline::MediaType mediaType,
                                        const std::shared_ptr<network::ITimerFactory>&,
-                                       const std::shared_ptr<crypto::IDtlsContextRetriever>& retriever,
+                                       const std::shared_ptr<protocol::crypto::IDtlsContextRetriever>& retriever,
                                        const std::shared_ptr<IRtpMessageSourceWithFeedback>&,
                                        const std::shared_ptr<sdp::SdpMedia>&, const std::shared_ptr<sdp::SdpMedia>&,
                                        const std::shared_ptr<sdp::SdpMedia>&,
@@ -106,8 +106,9 @@ protected:
     RtpMessageHandlerTest() : throttled_(system::TavrinDebugAssert::throttleLogging.exchange(false)) {
         handler_->SetDtlsContextRetriever(plain_);
         plain_->enabled = false;
-        const auto profile = crypto::kSrtpAes128CmSha1_80;
-        srtp_->candidates[crypto::CryptoType::Remote].push_back({profile, test::MakeCryptoKey(kKeyAndSalt), {}});
+        const auto profile = protocol::crypto::kSrtpAes128CmSha1_80;
+        srtp_->candidates[protocol::crypto::CryptoType::Remote].push_back(
+            {profile, test::MakeCryptoKey(kKeyAndSalt), {}});
         firstValidPackets_ = handler_->RegisterFirstValidPacket(
             [this](const StreamIdentifier& id, const RtpMessageHandlerSourceKey& key,
                    const std::shared_ptr<network::ISocketReaderWriter>&,
@@ -222,8 +223,9 @@ TEST_F(RtpMessageHandlerTest, AWildcardSourceIsClaimedByTheFirstSsrc) {
 TEST_F(RtpMessageHandlerTest, OnlyAnAuthenticatedPacketClaimsAProtectedWildcard) {
     handler_->SetDtlsContextRetriever(srtp_);
     const auto registration = Add(kAudioWithoutSsrcs, 7);
-    test::SrtpTestSender peer(crypto::kSrtpAes128CmSha1_80, test::MakeCryptoKey(kKeyAndSalt));
-    test::SrtpTestSender spoofer(crypto::kSrtpAes128CmSha1_80, test::MakeCryptoKey(std::vector<uint8_t>(30, 9)));
+    test::SrtpTestSender peer(protocol::crypto::kSrtpAes128CmSha1_80, test::MakeCryptoKey(kKeyAndSalt));
+    test::SrtpTestSender spoofer(protocol::crypto::kSrtpAes128CmSha1_80,
+                                 test::MakeCryptoKey(std::vector<uint8_t>(30, 9)));
     {
         tavrin::test::CapturingLogSink sink;
         Receive(spoofer.Protect(Packet(6666, 10)));

@@ -79,8 +79,8 @@ class RtpStreamDestinationPipelineTest : public ::testing::Test {
 protected:
     RtpStreamDestinationPipelineTest() {
         plain_->enabled = false;
-        srtp_->candidates[crypto::CryptoType::Local].push_back(
-            {crypto::kSrtpAes128CmSha1_80, test::MakeCryptoKey(kKeyAndSalt), {}});
+        srtp_->candidates[protocol::crypto::CryptoType::Local].push_back(
+            {protocol::crypto::kSrtpAes128CmSha1_80, test::MakeCryptoKey(kKeyAndSalt), {}});
     }
 
     std::shared_ptr<sdp::SdpMedia> Media(const std::string& media) {

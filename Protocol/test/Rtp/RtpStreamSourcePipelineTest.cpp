@@ -67,8 +67,8 @@ class RtpStreamSourcePipelineTest : public ::testing::Test {
 protected:
     RtpStreamSourcePipelineTest() {
         plain_->enabled = false;
-        srtp_->candidates[crypto::CryptoType::Remote].push_back(
-            {crypto::kSrtpAes128CmSha1_80, test::MakeCryptoKey(kKeyAndSalt), {}});
+        srtp_->candidates[protocol::crypto::CryptoType::Remote].push_back(
+            {protocol::crypto::kSrtpAes128CmSha1_80, test::MakeCryptoKey(kKeyAndSalt), {}});
         handler_->SetDtlsContextRetriever(plain_);
     }
 

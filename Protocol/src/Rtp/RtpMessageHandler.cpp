@@ -310,8 +310,8 @@ void RtpMessageHandler::RemoveIStream(const RtpMessageHandlerSourceKey& key) {
         }
         if (!key.Ssrc && it->first.Ssrc) {
             if (erased) {
-                // Runs from a disposable: reported, never thrown.
-                TAVRIN_DEBUG_ASSERT(false,
+                // Runs from a disposable: reported once, never thrown; the SSRC sources stay.
+                TAVRIN_DEBUG_ASSERT(remains,
                                     "There shouldn't be erased entries [1] if we are deleting empty SSRCs "
                                     "using key ["
                                         << key << "]");

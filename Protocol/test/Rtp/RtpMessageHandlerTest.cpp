@@ -320,6 +320,18 @@ TEST_F(RtpMessageHandlerTest, RegistrationsComeAndGoWithTheirDisposables) {
     EXPECT_EQ(events_.back().key, RtpMessageHandlerSourceKey(4242u, sdp::SdpMediaValueType::kVideo));
 }
 
+TEST_F(RtpMessageHandlerTest, RemovingAWildcardBesideSsrcSourcesReportsInsteadOfThrowing) {
+    const auto withSsrcs = Add(kAudioWithSsrcs, 7);
+    auto wildcard = Add(kAudioWithoutSsrcs, 8);
+    {
+        tavrin::test::ExpectedDebugAssertions expected;
+        EXPECT_NO_THROW(wildcard.reset());  // a destroyed disposable runs the removal
+        EXPECT_EQ(expected.Count(), 1u);
+    }
+    Receive(Packet(1111, 1));
+    EXPECT_EQ(sourceFactory_->pipelines[0]->payloads.size(), 1u) << "the SSRC sources and their types stay";
+}
+
 }  // namespace
 }  // namespace rtp
 }  // namespace protocol

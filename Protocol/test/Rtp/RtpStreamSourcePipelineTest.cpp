@@ -9,6 +9,7 @@
 #include "CommonTest/ScratchDirectory.h"
 #include "CommonTest/SettableTimeProvider.h"
 #include "ProtocolTest/FakeDtlsContextRetriever.h"
+#include "ProtocolTest/FecTestPackets.h"
 #include "ProtocolTest/LibsrtpSession.h"
 #include "ProtocolTest/PcapWriter.h"
 #include "ProtocolTest/RtpTestPacket.h"
@@ -217,6 +218,48 @@ TEST_F(RtpStreamSourcePipelineTest, LossesOfAVideoStreamAreNacked) {
     }
     EXPECT_GE(origin_->nacks, 1);
     EXPECT_EQ(origin_->payloads.size(), 9u);
+}
+
+// A packet lost on the way comes back from the ULPFEC packet behind it (RFC 5109, written here byte by
+// byte), with its own sequence number and bytes, right behind the FEC packet that made it recoverable.
+TEST_F(RtpStreamSourcePipelineTest, FecRecoversALostPacketOnTheReceiveRoad) {
+    Add("m=video 9 UDP/TLS/RTP/SAVPF 96 116 117\r\nc=IN IP4 0.0.0.0\r\na=rtpmap:96 H264/90000\r\n"
+        "a=rtpmap:116 red/90000\r\na=rtpmap:117 ulpfec/90000\r\na=ssrc:" +
+        std::to_string(kSsrc) + " cname:a\r\n");
+    std::vector<test::FecTestMediaPacket> media;
+    for (uint16_t sequenceNumber = 1; sequenceNumber <= 3; ++sequenceNumber) {
+        test::FecTestMediaPacket packet;
+        packet.sequenceNumber = sequenceNumber;
+        packet.timestamp = 3000;
+        packet.marker = sequenceNumber == 3;
+        packet.payload.assign(100 + 10 * sequenceNumber, static_cast<uint8_t>(sequenceNumber));
+        media.push_back(packet);
+    }
+    const auto fec = test::MakeReferenceUlpfecPacket(media, 1, 4);
+    const auto wire = [](const test::FecTestMediaPacket& packet) {
+        std::vector<uint8_t> bytes = {0x80, static_cast<uint8_t>((packet.marker ? 0x80 : 0) | packet.payloadType),
+                                      static_cast<uint8_t>(packet.sequenceNumber >> 8),
+                                      static_cast<uint8_t>(packet.sequenceNumber)};
+        for (const uint32_t word : {packet.timestamp, kSsrc}) {
+            for (int shift = 24; shift >= 0; shift -= 8) {
+                bytes.push_back(static_cast<uint8_t>(word >> shift));
+            }
+        }
+        bytes.insert(bytes.end(), packet.payload.begin(), packet.payload.end());
+        return bytes;
+    };
+    Receive(wire(media[0]));
+    Receive(wire(media[2]));  // 2 is lost
+    Receive(wire(fec));
+    std::vector<uint64_t> sequenceNumbers;
+    for (const auto& payload : origin_->payloads) {
+        sequenceNumbers.push_back(payload->GetSequenceNumber() & 0xffff);
+    }
+    ASSERT_EQ(sequenceNumbers, (std::vector<uint64_t>{1, 3, 4, 2}));
+    const auto& recovered = origin_->payloads[3];
+    EXPECT_EQ(BytesOf(recovered->GetBuffer2()), media[1].payload);
+    EXPECT_EQ(recovered->GetPayloadInfo().GetRtpInfo().type, 96u);
+    EXPECT_EQ(recovered->GetRtpTimeStamp() & 0xffffffff, 3000u);
 }
 
 // RFC 3550 loss and jitter as tshark's RTP stream analysis computes them from the same capture.

@@ -22,6 +22,7 @@
 #include "Rtp/RtpPayloadCryptographerFactory.h"
 #include "Rtp/RtpRolloverCounter.h"
 #include "Rtp/RtpStatisticsRecordFactory.h"
+#include "Rtp/RtpStreamSourcePipelineParameters.h"
 #include "Rtp/RtpTagVerifyingFilter.h"
 #include "Rtp/StatisticsUpdatingRtpStreamSource.h"
 #include "Rtp/StreamOriginFeedingRtpStreamSource.h"
@@ -34,15 +35,15 @@ namespace {
 
 using Flow = IRtpStreamSourceFactory::Flow;
 
-// The retransmission defaults of a receive pipeline.
-NackingDetectMissingPacketsFilter::Parameters DefaultNackParameters() {
-    NackingDetectMissingPacketsFilter::Parameters parameters;
-    parameters.maxRetransmitPayloadAge = sdp::Interval{std::chrono::milliseconds(700), boost::none, boost::none};
-    parameters.initialRetransmitTimeout = sdp::Interval{std::chrono::milliseconds(10), boost::none, boost::none};
-    parameters.retryRetransmitTimeout = sdp::Interval{std::chrono::milliseconds(100), boost::none, boost::none};
-    parameters.maxRetransmitRequestsPerPacket = 3;
-    parameters.maxPendingRetransmitRequests = 10;
-    return parameters;
+// The NACK filter's settings from the pipeline's parameter set.
+NackingDetectMissingPacketsFilter::Parameters NackParameters(const RtpStreamSourcePipelineParameters& parameters) {
+    NackingDetectMissingPacketsFilter::Parameters nack;
+    nack.maxRetransmitPayloadAge = parameters.GetMaxRetransmitPayloadAge();
+    nack.initialRetransmitTimeout = parameters.GetInitialRetransmitTimeout();
+    nack.retryRetransmitTimeout = parameters.GetRetryRetransmitTimeout();
+    nack.maxRetransmitRequestsPerPacket = static_cast<size_t>(parameters.GetMaxRetransmitRequestsPerPacket());
+    nack.maxPendingRetransmitRequests = static_cast<size_t>(parameters.GetMaxPendingRetransmitRequests());
+    return nack;
 }
 
 // The RED and FEC payload types when the media declares both.
@@ -85,7 +86,8 @@ void RtpStreamSourceFactory::CreateRtpStreamSourcePipeline(
     std::shared_ptr<RtpKeychainSetter>* keychainSetter, std::unique_ptr<disposable::IDisposable>* registration) const {
     const auto pipelineLogger =
         std::make_shared<logging::Logger>(logger_->GetName(), logger->GetKey(), logger->IgnoresKeyReduction());
-    const uint32_t clockRate = sdp::SdpAccessHelper::GetFirstClockRate(streamSdpMedia);
+    const RtpStreamSourcePipelineParameters parameters(streamSdpMedia);
+    const uint32_t clockRate = parameters.GetClockRate();
     pipeline::PayloadPipelineBuilder2<Flow> builder;
 
     if (dtlsContextRetriever->IsEnabled()) {
@@ -143,7 +145,7 @@ void RtpStreamSourceFactory::CreateRtpStreamSourcePipeline(
 
     if (localSdpMedia->GetMediaLineValue()->GetMediaType() == sdp::SdpMediaValueType::kVideo) {
         builder.AddFilter(std::make_shared<NackingDetectMissingPacketsFilter>(
-            DefaultNackParameters(), timeProvider_,
+            NackParameters(parameters), timeProvider_,
             std::make_shared<MissingPacketHandler>(messageSource, pipelineLogger), pipelineLogger));
     }
     builder.AddFilter(std::make_shared<StreamOriginFeedingRtpStreamSource>(messageSource));

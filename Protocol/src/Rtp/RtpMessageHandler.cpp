@@ -9,6 +9,7 @@
 #include "Protocol/Rtp/RtpHeaderAndFullBuffer.h"
 #include "Protocol/Sdp/SdpAccessHelper.h"
 #include "Protocol/Sdp/SdpMediaLineValue.h"
+#include "Rtp/ParsedRtpHeader.h"
 
 #include <chrono>
 
@@ -19,17 +20,6 @@ namespace rtp {
 namespace {
 
 constexpr auto kTrafficLogInterval = std::chrono::seconds(2);
-
-// The parsed fixed header as the keychain setter reads it.
-class ParsedRtpHeader final : public IRtpHeader {
-public:
-    explicit ParsedRtpHeader(const parsing::RtpHeader& header) : header_(header) {}
-    uint16_t GetSequenceNumber() const override { return header_.sequenceNumber; }
-    void Print(std::ostream* stream) const override { *stream << header_; }
-
-private:
-    const parsing::RtpHeader header_;
-};
 
 struct HexOf {
     const memory::Buffer2& buffer;

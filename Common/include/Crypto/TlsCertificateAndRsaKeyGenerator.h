@@ -5,6 +5,7 @@
 #include "Common/Crypto/OpenSslTlsCertificateAndRsaKeyUtilities.h"
 #include "Common/Environment/ITimeProvider.h"
 #include "Common/Logging/Logger.h"
+#include "Common/Random/AlphaNumericRandomStringGenerator.h"
 
 #include <memory>
 #include <random>
@@ -34,6 +35,13 @@ public:
                                      const std::shared_ptr<std::minstd_rand>& subjectNameEngine,
                                      const std::shared_ptr<const OpenSslTlsCertificateAndRsaKeyUtilities>& utilities,
                                      const std::shared_ptr<logging::Logger>& logger);
+    // The subject name is drawn from the library's secure random source too.
+    TlsCertificateAndRsaKeyGenerator(
+        const std::shared_ptr<const MessageDigestCalculator>& messageDigestCalculator,
+        const std::shared_ptr<const environment::ITimeProvider>& timeProvider,
+        const std::shared_ptr<const random::AlphaNumericRandomStringGenerator>& subjectNameGenerator,
+        const std::shared_ptr<const OpenSslTlsCertificateAndRsaKeyUtilities>& utilities,
+        const std::shared_ptr<logging::Logger>& logger);
 
     // Throws "Can't generate private key" or "Can't generate private certificate" when a step fails.
     std::shared_ptr<const ITlsCertificateAndRsaKey> GenerateTlsCertificateAndRsaKey() const;
@@ -44,6 +52,7 @@ private:
     const std::shared_ptr<const MessageDigestCalculator> messageDigestCalculator_;
     const std::shared_ptr<const environment::ITimeProvider> timeProvider_;
     const std::shared_ptr<std::minstd_rand> subjectNameEngine_;
+    const std::shared_ptr<const random::AlphaNumericRandomStringGenerator> subjectNameGenerator_;
     const std::shared_ptr<const OpenSslTlsCertificateAndRsaKeyUtilities> utilities_;
     const std::shared_ptr<logging::Logger> logger_;
 };

@@ -83,6 +83,18 @@ TlsCertificateAndRsaKeyGenerator::TlsCertificateAndRsaKeyGenerator(
       utilities_(utilities),
       logger_(logger) {}
 
+TlsCertificateAndRsaKeyGenerator::TlsCertificateAndRsaKeyGenerator(
+    const std::shared_ptr<const MessageDigestCalculator>& messageDigestCalculator,
+    const std::shared_ptr<const environment::ITimeProvider>& timeProvider,
+    const std::shared_ptr<const random::AlphaNumericRandomStringGenerator>& subjectNameGenerator,
+    const std::shared_ptr<const OpenSslTlsCertificateAndRsaKeyUtilities>& utilities,
+    const std::shared_ptr<logging::Logger>& logger)
+    : messageDigestCalculator_(messageDigestCalculator),
+      timeProvider_(timeProvider),
+      subjectNameGenerator_(subjectNameGenerator),
+      utilities_(utilities),
+      logger_(logger) {}
+
 std::shared_ptr<const ITlsCertificateAndRsaKey> TlsCertificateAndRsaKeyGenerator::GenerateTlsCertificateAndRsaKey()
     const {
     const auto start = timeProvider_->GetSteadyClockTimePoint();
@@ -105,6 +117,9 @@ std::shared_ptr<const ITlsCertificateAndRsaKey> TlsCertificateAndRsaKeyGenerator
 }
 
 std::string TlsCertificateAndRsaKeyGenerator::DrawSubjectName() const {
+    if (subjectNameGenerator_) {
+        return subjectNameGenerator_->Generate(kSubjectNameLength);
+    }
     static constexpr unsigned int kLastIndex = 61;
     std::uniform_int_distribution<unsigned int> distribution(0, kLastIndex);
     std::string name;

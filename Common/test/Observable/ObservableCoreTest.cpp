@@ -1,9 +1,9 @@
 #include "Common/Event/EventHandler.h"
 #include "Common/Event/EventHandlerFactory.h"
+#include "Common/Observable/EmptyObservable.h"
 #include "Common/System/AtomicOptional.h"
 #include "Common/System/TavrinDebugAssert.h"
 #include "Observable/BlockingObservable.h"
-#include "Observable/EmptyObservable.h"
 #include "Observable/JustObservable.h"
 #include "Observable/ThrowObservable.h"
 

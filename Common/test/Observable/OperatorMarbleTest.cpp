@@ -1,6 +1,6 @@
-#include "Observable/AmbObservable.h"
+#include "Common/Observable/AmbObservable.h"
+#include "Common/Observable/EmptyObservable.h"
 #include "Observable/CatchObservable.h"
-#include "Observable/EmptyObservable.h"
 #include "Observable/MergeObservable.h"
 #include "Observable/ThrowObservable.h"
 

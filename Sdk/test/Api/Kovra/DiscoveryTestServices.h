@@ -1,0 +1,144 @@
+#pragma once
+
+#include "Api/Kovra/KovraEndpointGetterFactory.h"
+#include "Api/Kovra/KovraEndpointResolver.h"
+#include "Common/BuildInfo/BuildInfo.h"
+#include "Common/Environment/TimeProvider.h"
+#include "Common/Generic/TrivialFactory.h"
+#include "Common/Http/DecoderFactory.h"
+#include "Common/Http/EncoderFactory.h"
+#include "Common/Http/HttpRequestBuilder.h"
+#include "Common/Http/HttpSessionBuilderFactory.h"
+#include "Common/Logging/Logger.h"
+#include "Common/OS/PlatformServices.h"
+#include "Common/Observable/ObservableFactory.h"
+#include "Common/Observable/ObservableUtilities.h"
+#include "Protocol/Telemetry/ITelemetryEventNotifier.h"
+
+#include "CommonTest/ManualTimerFactory.h"
+#include "CommonTest/ScratchDirectory.h"
+#include "CommonTest/ThreadingTestServices.h"
+#include "SdkTest/BackendPeer.h"
+#include "SdkTest/HttpsStub.h"
+
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tavrin {
+namespace sdk {
+namespace api {
+namespace kovra {
+namespace test {
+
+using tavrin::protocol::telemetry::TelemetryEventType;
+using tavrin::protocol::telemetry::TelemetryMetricKind;
+using tavrin::protocol::telemetry::TelemetryValue;
+
+// Records every notification with the resource and kind it was decorated with.
+class RecordingTelemetry : public tavrin::protocol::telemetry::ITelemetryEventNotifier {
+public:
+    struct Event {
+        std::string resource;
+        std::optional<TelemetryMetricKind> kind;
+        TelemetryEventType type;
+        std::optional<TelemetryValue> value;
+    };
+    struct Log {
+        std::mutex mutex;
+        std::vector<Event> events;
+    };
+
+    explicit RecordingTelemetry(std::shared_ptr<Log> log = std::make_shared<Log>(), std::string resource = "",
+                                std::optional<TelemetryMetricKind> kind = std::nullopt)
+        : log_(std::move(log)), resource_(std::move(resource)), kind_(kind) {}
+
+    tavrin::protocol::telemetry::Notification Notify(TelemetryEventType type) const override {
+        return tavrin::protocol::telemetry::Notification(
+            type, [log = log_, resource = resource_, kind = kind_](TelemetryEventType eventType,
+                                                                   const std::optional<TelemetryValue>& value) {
+                std::lock_guard<std::mutex> lock(log->mutex);
+                log->events.push_back(Event{resource, kind, eventType, value});
+            });
+    }
+    std::shared_ptr<ITelemetryEventNotifier> DecorateWithResource(const std::string& resource) const override {
+        return std::make_shared<RecordingTelemetry>(log_, resource, kind_);
+    }
+    std::shared_ptr<ITelemetryEventNotifier> DecorateWithKind(TelemetryMetricKind kind) const override {
+        return std::make_shared<RecordingTelemetry>(log_, resource_, kind);
+    }
+
+    std::vector<Event> Events() const {
+        std::lock_guard<std::mutex> lock(log_->mutex);
+        return log_->events;
+    }
+
+private:
+    const std::shared_ptr<Log> log_;
+    const std::string resource_;
+    const std::optional<TelemetryMetricKind> kind_;
+};
+
+// The test authority and a server certificate for localhost, made once per process, and the one
+// HTTPS client context of the process trusting that authority.
+struct TestAuthority {
+    static const TestAuthority& Get() {
+        static const TestAuthority authority;
+        return authority;
+    }
+    tavrin::test::ScratchDirectory directory{"sdk-discovery"};
+    std::string folder = sdk::test::TestCertificates::Generate(directory.GetPath());
+    std::shared_ptr<const http::ISslContext> sslContext =
+        folder.empty() ? nullptr : os::PlatformServices::CreateSslContext(folder + "/ca.pem");
+};
+
+// The collaborators of discovery as the SDK context makes them, over timers the test fires.
+struct DiscoveryTestServices {
+    using RequestBuilderFactory = generic::TrivialFactory<
+        http::HttpRequestBuilder, http::HttpRequestBuilder,
+        meta::TypeList<std::shared_ptr<network::ITimerFactory>, std::shared_ptr<const http::HttpSessionBuilderFactory>,
+                       std::shared_ptr<const http::ISslContext>, std::shared_ptr<const http::DecoderFactory>,
+                       std::shared_ptr<const http::EncoderFactory>>,
+        meta::TypeList<>>;
+
+    explicit DiscoveryTestServices(
+        std::shared_ptr<const environment::ITimeProvider> clock = std::make_shared<environment::TimeProvider>())
+        : timeProvider(std::move(clock)) {
+        utilities->Initialize(timers);
+        getterFactory = std::make_shared<const KovraEndpointGetterFactory>(
+            timeProvider, threading.disposableFactory, observableFactory, sessionBuilderFactory,
+            std::make_shared<const RequestBuilderFactory>(
+                timers, sessionBuilderFactory, TestAuthority::Get().sslContext,
+                std::make_shared<const http::DecoderFactory>(), std::make_shared<const http::EncoderFactory>()),
+            buildInfo, logger);
+    }
+
+    std::shared_ptr<KovraEndpointResolver> MakeResolver(const std::string& baseUri) const {
+        return std::make_shared<KovraEndpointResolver>(
+            threading.concurrentDispatcherFactory, threading.futureFactory, getterFactory, threading.disposableFactory,
+            timeProvider, observableFactory, timers, telemetry, logger, system::Uri(baseUri));
+    }
+
+    tavrin::test::ThreadingTestServices threading;
+    std::shared_ptr<const environment::ITimeProvider> timeProvider;
+    std::shared_ptr<tavrin::test::ManualTimerFactory> timers = std::make_shared<tavrin::test::ManualTimerFactory>();
+    std::shared_ptr<observable::ObservableUtilities> utilities =
+        std::make_shared<observable::ObservableUtilities>(threading.disposableFactory);
+    std::shared_ptr<const observable::ObservableFactory> observableFactory =
+        std::make_shared<const observable::ObservableFactory>(utilities, threading.disposableFactory);
+    std::shared_ptr<const http::HttpSessionBuilderFactory> sessionBuilderFactory =
+        std::make_shared<const http::HttpSessionBuilderFactory>(TestAuthority::Get().sslContext,
+                                                                threading.futureFactory);
+    std::shared_ptr<const buildinfo::BuildInfo> buildInfo = buildinfo::BuildInfo::GetBuildInfo();
+    std::shared_ptr<logging::Logger> logger = std::make_shared<logging::Logger>("Discovery", boost::none, false);
+    std::shared_ptr<RecordingTelemetry> telemetry = std::make_shared<RecordingTelemetry>();
+    std::shared_ptr<const KovraEndpointGetterFactory> getterFactory;
+};
+
+}  // namespace test
+}  // namespace kovra
+}  // namespace api
+}  // namespace sdk
+}  // namespace tavrin

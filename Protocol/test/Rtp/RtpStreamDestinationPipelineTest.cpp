@@ -6,6 +6,7 @@
 #include "CommonTest/ExpectedDebugAssertions.h"
 #include "CommonTest/FragmentedBytes.h"
 #include "CommonTest/SettableTimeProvider.h"
+#include "Pipeline/Control/ControlPayloadInfo.h"
 #include "Pipeline/PayloadBuilder.h"
 #include "Protocol/Stun/StunCandidate.h"
 #include "Protocol/Stun/StunConnection.h"
@@ -222,6 +223,19 @@ TEST_F(RtpStreamDestinationPipelineTest, SrtpPacketsAreTakenByLibsrtp) {
         EXPECT_EQ(packet, Expected(kRows[index].sequenceNumber, kRows[index].length, kRows[index].marker));
     }
     EXPECT_EQ(receiver.GetRolloverCount(), 1u) << "the wrap at 0 reached the SRTP index";
+}
+
+TEST_F(RtpStreamDestinationPipelineTest, AResendRequestPassesEveryStageWithoutLeaving) {
+    Connect();
+    for (const auto& retriever : {plain_, srtp_}) {
+        const auto pipeline = Build(retriever);
+        pipeline::PayloadBuilder builder;
+        builder.WithMediaType(pipeline::MediaType::kControl)
+            .WithPayloadInfo(pipeline::PayloadInfo(pipeline::control::ControlPayloadInfo(
+                pipeline::control::ControlPayloadType::kRequestPacket, uint64_t{7})));
+        EXPECT_NO_THROW(pipeline->ApplyFilters(pipeline::PayloadContainer(builder.BuildPayloadWithMoving())));
+    }
+    EXPECT_TRUE(sockets_->writes.empty());
 }
 
 TEST_F(RtpStreamDestinationPipelineTest, NothingLeavesWithoutAnActiveConnection) {

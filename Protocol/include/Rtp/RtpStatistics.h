@@ -5,8 +5,6 @@
 #include <memory>
 #include <mutex>
 
-#include <boost/optional.hpp>
-
 namespace tavrin {
 namespace protocol {
 namespace rtp {
@@ -15,14 +13,27 @@ namespace rtp {
 // from other threads.
 class RtpStatistics {
 public:
+    // The latest record and the one it replaced (empty after the first); both immutable.
+    struct PreviousAndCurrentRtpStatisticsRecord {
+        std::shared_ptr<const RtpStatisticsRecord> Previous;
+        std::shared_ptr<const RtpStatisticsRecord> Current;
+    };
+
     void SetStatisticsRecord(const RtpStatisticsRecord& record);
+    // Publishes the record; the former current one becomes the previous one.
+    void SetStatisticsRecord(const std::shared_ptr<const RtpStatisticsRecord>& record);
 
     // A copy of the current record; false while no packet has been counted.
     bool TryGetStatisticsRecord(std::shared_ptr<RtpStatisticsRecord>* record) const;
+    // The current record itself, shared; false, untouched, while no packet has been counted.
+    bool TryGetCurrentRecord(std::shared_ptr<const RtpStatisticsRecord>* record) const;
+    // The published pair; null while no packet has been counted.
+    std::shared_ptr<const PreviousAndCurrentRtpStatisticsRecord> GetPreviousAndCurrent() const;
 
 private:
+    // Held for one pointer copy or swap.
     mutable std::mutex mutex_;
-    boost::optional<RtpStatisticsRecord> record_;
+    std::shared_ptr<const PreviousAndCurrentRtpStatisticsRecord> records_;
 };
 
 }  // namespace rtp

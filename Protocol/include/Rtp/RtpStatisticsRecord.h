@@ -19,6 +19,13 @@ struct RtpStatisticsRecord {
     // RTP clock units times 16 (RFC 3550 appendix A.8).
     uint32_t interarrivalJitterScaled = 0;
     int64_t interarrivalJitterMilliseconds = 0;
+    // Arrival in RTP clock units minus the RTP time stamp, modulo 2^64, of the last packet.
+    uint64_t transit = 0;
+    // Extended sequence number of the first packet; never changes.
+    uint64_t firstSequenceNumber = 0;
+    // Microseconds: the media time stamp and the local (steady clock) time stamp of the last packet.
+    int64_t lastMediaTimeStamp = 0;
+    int64_t lastLocalTimeStamp = 0;
 };
 
 }  // namespace rtp

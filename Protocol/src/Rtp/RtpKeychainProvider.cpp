@@ -22,6 +22,15 @@ std::shared_ptr<RtpKeychain> RtpKeychainProvider::GetRtpKeychain() const {
     return *rtpKeychain_;
 }
 
+bool RtpKeychainProvider::TryGetRtpKeychain(std::shared_ptr<RtpKeychain>* keychain) const {
+    TAVRIN_ASSERT_SAME_THREAD_FOR(threadAsserter_, "RtpKeychainProvider::TryGetRtpKeychain");
+    if (!rtpKeychain_) {
+        return false;
+    }
+    *keychain = *rtpKeychain_;
+    return true;
+}
+
 }  // namespace rtp
 }  // namespace protocol
 }  // namespace tavrin

@@ -24,6 +24,8 @@ public:
     void SetRtpKeychain(const std::shared_ptr<RtpKeychain>& keychain);
     // Throws "rtpKeychain_ needs to be set" before the first SetRtpKeychain.
     std::shared_ptr<RtpKeychain> GetRtpKeychain() const;
+    // False, untouched, before the first SetRtpKeychain.
+    bool TryGetRtpKeychain(std::shared_ptr<RtpKeychain>* keychain) const;
 
 private:
     threading::ThreadAsserter threadAsserter_;

@@ -23,6 +23,12 @@ public:
     }
 
     void Write(uint16_t sourcePort, uint16_t destinationPort, const std::vector<uint8_t>& payload) {
+        WriteAt(sourcePort, destinationPort, payload, uint64_t{++seconds_} * 1000000);
+    }
+
+    // A packet captured at the given time, in microseconds since the epoch.
+    void WriteAt(uint16_t sourcePort, uint16_t destinationPort, const std::vector<uint8_t>& payload,
+                 uint64_t microseconds) {
         std::vector<uint8_t> packet;
         const uint16_t udpLength = static_cast<uint16_t>(8 + payload.size());
         const uint16_t totalLength = static_cast<uint16_t>(20 + udpLength);
@@ -67,8 +73,8 @@ public:
                                       0};
         packet.insert(packet.end(), udpHeader, udpHeader + 8);
         packet.insert(packet.end(), payload.begin(), payload.end());
-        Put32(++seconds_);
-        Put32(0);
+        Put32(static_cast<uint32_t>(microseconds / 1000000));
+        Put32(static_cast<uint32_t>(microseconds % 1000000));
         Put32(static_cast<uint32_t>(packet.size()));
         Put32(static_cast<uint32_t>(packet.size()));
         file_.write(reinterpret_cast<const char*>(packet.data()), static_cast<std::streamsize>(packet.size()));

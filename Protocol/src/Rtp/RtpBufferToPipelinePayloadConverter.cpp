@@ -1,0 +1,156 @@
+#include "Rtp/RtpBufferToPipelinePayloadConverter.h"
+
+#include "Common/Logging/LoggingUtilities.h"
+#include "Common/System/Checks.h"
+
+namespace tavrin {
+namespace protocol {
+namespace rtp {
+
+namespace {
+
+using logging::LoggingUtilities;
+
+struct HexOf {
+    const memory::Buffer2View<const uint8_t*>& view;
+};
+
+std::ostream& operator<<(std::ostream& stream, const HexOf& hex) {
+    LoggingUtilities::HexByteBufferToStream(&stream, hex.view);
+    return stream;
+}
+
+// The datagram's origin; "N/A" for none.
+struct SourceOf {
+    const std::shared_ptr<const system::IPrintable>& source;
+};
+
+std::ostream& operator<<(std::ostream& stream, const SourceOf& printed) {
+    if (printed.source == nullptr) {
+        return stream << "N/A";
+    }
+    printed.source->Print(&stream);
+    return stream;
+}
+
+std::ostream& operator<<(std::ostream& stream, const memory::IBuffer& buffer) {
+    LoggingUtilities::HexByteBufferToStream(&stream, buffer);
+    return stream;
+}
+
+}  // namespace
+
+RtpBufferToPipelinePayloadConverter::RtpBufferToPipelinePayloadConverter(
+    const std::shared_ptr<const parsing::RtpHeaderReader>& headerReader,
+    const std::shared_ptr<const parsing::RtpMessageReader>& messageReader,
+    const std::shared_ptr<const RtpMessageToPipelinePayloadConverter>& converter,
+    const std::shared_ptr<const memory::BufferFactory>& bufferFactory)
+    : headerReader_(headerReader),
+      messageReader_(messageReader),
+      converter_(converter),
+      bufferFactory_(bufferFactory) {}
+
+bool RtpBufferToPipelinePayloadConverter::TryReadRtpHeader(const std::shared_ptr<const memory::IBuffer>& buffer,
+                                                           const std::shared_ptr<const system::IPrintable>& source,
+                                                           std::shared_ptr<parsing::RtpHeader>* header) const {
+    const memory::Buffer2 whole = buffer->AsBuffer2(bufferFactory_, false);
+    parsing::RtpHeader read;
+    if (!headerReader_->TryRead(memory::Buffer2View<const uint8_t*>(whole), &read)) {
+        TAVRIN_DEBUG_ASSERT(false, "Unable to read Rtp Header from ["
+                                       << SourceOf{source} << "]. Potentially this isn't a rtp message: " << *buffer);
+        return false;
+    }
+    *header = std::make_shared<parsing::RtpHeader>(read);
+    return true;
+}
+
+bool RtpBufferToPipelinePayloadConverter::TryReadRtpHeader(const memory::Buffer2View<const uint8_t*>& view,
+                                                           const std::shared_ptr<const system::IPrintable>& source,
+                                                           std::shared_ptr<parsing::RtpHeader>* header) const {
+    parsing::RtpHeader read;
+    if (!headerReader_->TryRead(view, &read)) {
+        TAVRIN_DEBUG_ASSERT(false, "Unable to read Rtp Header from ["
+                                       << SourceOf{source}
+                                       << "]. Potentially this isn't a rtp message: " << HexOf{view});
+        return false;
+    }
+    *header = std::make_shared<parsing::RtpHeader>(read);
+    return true;
+}
+
+bool RtpBufferToPipelinePayloadConverter::TryBuildMessage(
+    const std::shared_ptr<const memory::IBuffer>& buffer, const std::shared_ptr<parsing::RtpHeader>& /*header*/,
+    const PayloadTypeToMediaValueTypeAndRtpMap& payloadTypes,
+    const std::shared_ptr<const protocol::crypto::IDtlsContextRetriever>& dtlsContextRetriever,
+    const std::shared_ptr<const system::IPrintable>& source, std::shared_ptr<pipeline::Payload>* payload) const {
+    std::shared_ptr<parsing::RtpMessage> message;
+    if (!messageReader_->TryBuildMessage(buffer, bufferFactory_, dtlsContextRetriever, 0, &message)) {
+        TAVRIN_DEBUG_ASSERT(false, "Unable to read Rtp Message from ["
+                                       << SourceOf{source} << "]. Potentially this isn't a rtp message: " << *buffer);
+        return false;
+    }
+    return TryConvert(message, payloadTypes, dtlsContextRetriever, source, payload);
+}
+
+bool RtpBufferToPipelinePayloadConverter::TryBuildMessage(
+    memory::Buffer2&& buffer, const std::shared_ptr<parsing::RtpHeader>& /*header*/,
+    const PayloadTypeToMediaValueTypeAndRtpMap& payloadTypes,
+    const std::shared_ptr<const protocol::crypto::IDtlsContextRetriever>& dtlsContextRetriever,
+    const std::shared_ptr<const system::IPrintable>& source, std::shared_ptr<pipeline::Payload>* payload) const {
+    std::shared_ptr<parsing::RtpMessage> message;
+    if (!messageReader_->TryBuildMessage(std::move(buffer), dtlsContextRetriever, 0, &message)) {
+        // The reader leaves the buffer in place when it fails.
+        TAVRIN_DEBUG_ASSERT(false, "Unable to read Rtp Message from ["
+                                       << SourceOf{source} << "]. Potentially this isn't a rtp message: "
+                                       << HexOf{memory::Buffer2View<const uint8_t*>(buffer)});
+        return false;
+    }
+    return TryConvert(message, payloadTypes, dtlsContextRetriever, source, payload);
+}
+
+bool RtpBufferToPipelinePayloadConverter::TryBuildMessage(
+    const std::shared_ptr<const memory::IBuffer>& buffer, const PayloadTypeToMediaValueTypeAndRtpMap& payloadTypes,
+    const std::shared_ptr<const protocol::crypto::IDtlsContextRetriever>& dtlsContextRetriever,
+    const std::shared_ptr<const system::IPrintable>& source, std::shared_ptr<pipeline::Payload>* payload) const {
+    std::shared_ptr<parsing::RtpHeader> header;
+    return TryReadRtpHeader(buffer, source, &header) &&
+           TryBuildMessage(buffer, header, payloadTypes, dtlsContextRetriever, source, payload);
+}
+
+bool RtpBufferToPipelinePayloadConverter::TryBuildMessage(
+    memory::Buffer2&& buffer, const PayloadTypeToMediaValueTypeAndRtpMap& payloadTypes,
+    const std::shared_ptr<const protocol::crypto::IDtlsContextRetriever>& dtlsContextRetriever,
+    const std::shared_ptr<const system::IPrintable>& source, std::shared_ptr<pipeline::Payload>* payload) const {
+    std::shared_ptr<parsing::RtpHeader> header;
+    return TryReadRtpHeader(memory::Buffer2View<const uint8_t*>(buffer), source, &header) &&
+           TryBuildMessage(std::move(buffer), header, payloadTypes, dtlsContextRetriever, source, payload);
+}
+
+bool RtpBufferToPipelinePayloadConverter::TryConvert(
+    const std::shared_ptr<parsing::RtpMessage>& message, const PayloadTypeToMediaValueTypeAndRtpMap& payloadTypes,
+    const std::shared_ptr<const protocol::crypto::IDtlsContextRetriever>& dtlsContextRetriever,
+    const std::shared_ptr<const system::IPrintable>& source, std::shared_ptr<pipeline::Payload>* payload) const {
+    const uint8_t payloadType = message->header.GetPayloadType();
+    const auto found = payloadTypes.find(payloadType);
+    if (found == payloadTypes.end() || !found->second.SdpRtpMapAttribute) {
+        TAVRIN_DEBUG_ASSERT(false, "Received an RTP Packet from [" << SourceOf{source} << "] with a Payload Type ["
+                                                                   << static_cast<unsigned>(payloadType)
+                                                                   << "] that isn't registered in our SDP.");
+        return false;
+    }
+    const pipeline::MediaProtocol mediaProtocol = found->second.SdpRtpMapAttribute->GetMediaProtocol();
+    const pipeline::MediaType mediaType = dtlsContextRetriever && dtlsContextRetriever->IsEnabled()
+                                              ? pipeline::MediaType::kSrtp
+                                              : pipeline::MediaType::kRtp;
+    if (converter_->TryConvertToPayload(message, mediaType, mediaProtocol, payload)) {
+        return true;
+    }
+    TAVRIN_DEBUG_ASSERT(false, "Unable to create a valid RTP payload from ["
+                                   << SourceOf{source} << "] from rtp message [" << *message << "], media type ["
+                                   << mediaType << "], and encoding [" << mediaProtocol << "].");
+    return false;
+}
+
+}  // namespace rtp
+}  // namespace protocol
+}  // namespace tavrin

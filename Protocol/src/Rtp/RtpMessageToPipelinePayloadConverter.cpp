@@ -1,0 +1,143 @@
+#include "Rtp/RtpMessageToPipelinePayloadConverter.h"
+
+#include "Common/Logging/LogStatement.h"
+#include "Common/Memory/Buffer2ViewAccessor.h"
+#include "Common/System/Checks.h"
+
+#include <ios>
+
+namespace tavrin {
+namespace protocol {
+namespace rtp {
+
+namespace {
+
+using pipeline::ExtendedMediaMarker;
+using pipeline::MediaProtocol;
+
+bool IsInFamily(MediaProtocol protocol, MediaProtocol start, MediaProtocol end) {
+    return protocol > start && protocol < end;
+}
+
+// The first element with the extended-marker id, read as a one-byte value; None without one.
+ExtendedMediaMarker ReadExtendedMarker(const parsing::RtpMessage& message) {
+    if (!message.headerExtension) {
+        return ExtendedMediaMarker::kNone;
+    }
+    const parsing::RtpHeaderExtension& extension = *message.headerExtension;
+    for (size_t index = 0; index < extension.elements.GetSize(); ++index) {
+        const parsing::RtpHeaderExtensionElement& element = extension.elements[index];
+        if (element.id != RtpMessageToPipelinePayloadConverter::kExtendedMarkerElementId) {
+            continue;
+        }
+        uint64_t value = 0;
+        if (element.length != 1) {
+            TAVRIN_DEBUG_ASSERT(false, "An ExtendedMediaMarker element of [" << static_cast<unsigned>(element.length)
+                                                                             << "] bytes is not a one-byte value");
+            return ExtendedMediaMarker::kNone;
+        }
+        if (element.hasValue) {
+            value = element.value;
+        } else if (element.dataOffset < extension.elementArea.GetTotalSize()) {
+            uint8_t byte = 0;
+            memory::Buffer2ViewAccessor::ReadBytes(memory::Buffer2View<const uint8_t*>(extension.elementArea), &byte,
+                                                   element.dataOffset, 1);
+            value = byte;
+        } else {
+            return ExtendedMediaMarker::kNone;
+        }
+        switch (value) {
+            case 0:
+            case 1:
+            case 2:
+            case 4:
+                return static_cast<ExtendedMediaMarker>(value);
+            default:
+                TAVRIN_DEBUG_ASSERT(false,
+                                    "[" << std::hex << value << std::dec << "] is not a valid ExtendedMediaMarker");
+                return ExtendedMediaMarker::kNone;
+        }
+    }
+    return ExtendedMediaMarker::kNone;
+}
+
+}  // namespace
+
+RtpMessageToPipelinePayloadConverter::RtpMessageToPipelinePayloadConverter(
+    const std::shared_ptr<const environment::ITimeProvider>& timeProvider)
+    : timeProvider_(timeProvider) {}
+
+std::chrono::microseconds RtpMessageToPipelinePayloadConverter::GetDuration(MediaProtocol mediaProtocol) {
+    switch (mediaProtocol) {
+        case MediaProtocol::kVp8:
+        case MediaProtocol::kH264:
+        case MediaProtocol::kRed:
+        case MediaProtocol::kUlpfec:
+        case MediaProtocol::kTavrinData:
+            return kVideoDuration;
+        case MediaProtocol::kOpus:
+        case MediaProtocol::kPcmu:
+            return kAudioDuration;
+        default:
+            break;
+    }
+    if (IsInFamily(mediaProtocol, MediaProtocol::kCompressedAudioStart, MediaProtocol::kCompressedAudioEnd) ||
+        IsInFamily(mediaProtocol, MediaProtocol::kUncompressedAudioStart, MediaProtocol::kUncompressedAudioEnd)) {
+        return kAudioDuration;
+    }
+    return kVideoDuration;
+}
+
+bool RtpMessageToPipelinePayloadConverter::TryConvertToPayload(const std::shared_ptr<parsing::RtpMessage>& message,
+                                                               pipeline::MediaType mediaType,
+                                                               MediaProtocol mediaProtocol,
+                                                               std::shared_ptr<pipeline::Payload>* payload) const {
+    if (mediaType != pipeline::MediaType::kRtp && mediaType != pipeline::MediaType::kSrtp) {
+        TAVRIN_DEBUG_ASSERT(false, "Should be an RTP or SRTP info but was a [" << mediaType << "]");
+        return false;
+    }
+    memory::Buffer2 datagram;
+    if (!message->TryGetOriginalBuffer(&datagram)) {
+        TAVRIN_DEBUG_ASSERT(false, "The rtp message should contain the original buffer.");
+        return false;
+    }
+
+    pipeline::rtp::RtpPayloadInfo info;
+    info.type = message->header.GetPayloadType();
+    info.padding = message->header.HasPadding();
+    const size_t csrcCount = std::min<size_t>(message->contributingSources.GetCount(),
+                                              pipeline::rtp::RtpPayloadInfo::kMaximumContributingSources);
+    info.contributingSrcCount = static_cast<uint8_t>(csrcCount);
+    for (size_t index = 0; index < csrcCount; ++index) {
+        info.contributingSrcs[index] = message->contributingSources.Get(index);
+    }
+    info.headerSize = static_cast<uint32_t>(parsing::RtpHeader::kLength + 4 * csrcCount);
+    info.extensionHeaderSize = static_cast<uint32_t>(message->GetExtensionLength());
+    info.footerSize = static_cast<uint32_t>(message->GetFooterLength());
+
+    const ExtendedMediaMarker extendedMarker = ReadExtendedMarker(*message);
+    const pipeline::Payload::TimeStamp arrival = timeProvider_->GetSteadyClockTimePoint().time_since_epoch();
+    const uint64_t size = datagram.GetTotalSize();
+
+    *payload = std::make_shared<pipeline::Payload>(
+        nullptr, std::optional<memory::Buffer2>(std::move(datagram)), mediaType, MediaProtocol::kTavrin,
+        message->header.sequenceNumber, arrival, arrival, pipeline::Payload::kTimeStampNotSet,
+        pipeline::TimeStampRepresentation::kArbitrary, GetDuration(mediaProtocol), message->header.timestamp,
+        message->header.GetMarker() ? pipeline::MediaMarker::kLastPacketInFrame : pipeline::MediaMarker::kNone,
+        extendedMarker, pipeline::PayloadIdentifier(message->header.ssrc), false,
+        pipeline::PayloadInfo(info, mediaType), 0);
+
+    const uint64_t total = uint64_t{info.headerSize} + info.extensionHeaderSize + info.footerSize;
+    if (size < total) {
+        TAVRIN_DEBUG_ASSERT(false, "Data buffer size [" << size
+                                                        << "] is less than the length of header (including header "
+                                                           "extension) and footer combined ["
+                                                        << total << "]");
+        return false;
+    }
+    return true;
+}
+
+}  // namespace rtp
+}  // namespace protocol
+}  // namespace tavrin

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "Pipeline/Payload.h"
+#include "Protocol/Rtp/RtpStatisticsRecord.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace tavrin {
+namespace protocol {
+namespace rtp {
+
+// The counts of an RTP stream after one more packet (RFC 3550 section 6.4.1 and appendix A.8): packet
+// and payload octet counts, first and highest extended sequence numbers, and the interarrival jitter
+// from the packet's local time stamp and RTP time stamp. Immutable; any thread.
+class RtpStatisticsRecordFactory {
+public:
+    // Refuses a clock rate of 0, which has no time base.
+    explicit RtpStatisticsRecordFactory(uint32_t clockRate);
+
+    // Both throw for a payload that is neither RTP nor SRTP (the statistics stage never passes one).
+    std::shared_ptr<RtpStatisticsRecord> CreateInitialRtpStatisticsRecord(
+        const std::shared_ptr<pipeline::Payload>& payload) const;
+    std::shared_ptr<RtpStatisticsRecord> CreateRtpStatisticsRecord(
+        const RtpStatisticsRecord& previous, const std::shared_ptr<pipeline::Payload>& payload) const;
+
+    uint32_t GetClockRate() const { return clockRate_; }
+
+private:
+    RtpStatisticsRecord Next(const RtpStatisticsRecord& previous, const pipeline::Payload& payload) const;
+    uint64_t ArrivalInClockUnits(const pipeline::Payload& payload) const;
+
+    const uint32_t clockRate_;
+};
+
+}  // namespace rtp
+}  // namespace protocol
+}  // namespace tavrin

@@ -1,0 +1,161 @@
+#include "Rtp/RtpStreamSourceFactory.h"
+
+#include "Common/Disposable/DisposableList.h"
+#include "Common/Logging/LogStatement.h"
+#include "Common/Math/RolloverCounter.h"
+#include "Pipeline/PayloadPipelineBuilder2.h"
+#include "Protocol/Sdp/SdpAccessHelper.h"
+#include "Protocol/Sdp/SdpMediaLineValue.h"
+#include "Rtp/DecryptingRtpStreamSource.h"
+#include "Rtp/Fec/FecDecoder.h"
+#include "Rtp/Fec/FecHeaderReader.h"
+#include "Rtp/Fec/FecMessageReader.h"
+#include "Rtp/Fec/FecTransitionLoggingRtpStreamSource.h"
+#include "Rtp/HeaderStrippingRtpStreamDestination.h"
+#include "Rtp/MissingPacketHandler.h"
+#include "Rtp/NackingDetectMissingPacketsFilter.h"
+#include "Rtp/PayloadRtpTimeStampRocFilter.h"
+#include "Rtp/PayloadSequenceNumberRocFilter.h"
+#include "Rtp/PayloadTimeStampFromRtpTimeStampFilter.h"
+#include "Rtp/RtpAuthenticationTagCalculatorFactory.h"
+#include "Rtp/RtpAuthenticationTagVerifier.h"
+#include "Rtp/RtpPayloadCryptographerFactory.h"
+#include "Rtp/RtpRolloverCounter.h"
+#include "Rtp/RtpStatisticsRecordFactory.h"
+#include "Rtp/RtpStreamSourcePipelineParameters.h"
+#include "Rtp/RtpTagVerifyingFilter.h"
+#include "Rtp/StatisticsUpdatingRtpStreamSource.h"
+#include "Rtp/StreamOriginFeedingRtpStreamSource.h"
+
+namespace tavrin {
+namespace protocol {
+namespace rtp {
+
+namespace {
+
+using Flow = IRtpStreamSourceFactory::Flow;
+
+// The NACK filter's settings from the pipeline's parameter set.
+NackingDetectMissingPacketsFilter::Parameters NackParameters(const RtpStreamSourcePipelineParameters& parameters) {
+    NackingDetectMissingPacketsFilter::Parameters nack;
+    nack.maxRetransmitPayloadAge = parameters.GetMaxRetransmitPayloadAge();
+    nack.initialRetransmitTimeout = parameters.GetInitialRetransmitTimeout();
+    nack.retryRetransmitTimeout = parameters.GetRetryRetransmitTimeout();
+    nack.maxRetransmitRequestsPerPacket = static_cast<size_t>(parameters.GetMaxRetransmitRequestsPerPacket());
+    nack.maxPendingRetransmitRequests = static_cast<size_t>(parameters.GetMaxPendingRetransmitRequests());
+    return nack;
+}
+
+// The RED and FEC payload types when the media declares both.
+bool TryGetRedAndFecPayloadTypes(const std::shared_ptr<sdp::SdpMedia>& media, sdp::SdpRtpPayloadType* red,
+                                 sdp::SdpRtpPayloadType* fec) {
+    const auto redType = sdp::SdpAccessHelper::TryGetPayloadType(media, pipeline::MediaProtocol::kRed);
+    const auto fecType = sdp::SdpAccessHelper::TryGetPayloadType(media, pipeline::MediaProtocol::kUlpfec);
+    if (!redType || !fecType) {
+        return false;
+    }
+    *red = *redType;
+    *fec = *fecType;
+    return true;
+}
+
+}  // namespace
+
+RtpStreamSourceFactory::RtpStreamSourceFactory(std::shared_ptr<memory::BufferFactory> bufferFactory,
+                                               std::shared_ptr<const pipeline::PayloadFactory> payloadFactory,
+                                               std::shared_ptr<const environment::ITimeProvider> timeProvider,
+                                               std::shared_ptr<const RtpKeychainFactory> keychainFactory,
+                                               std::shared_ptr<StatisticsManager> statisticsManager,
+                                               std::shared_ptr<logging::Logger> logger)
+    : bufferFactory_(std::move(bufferFactory)),
+      payloadFactory_(std::move(payloadFactory)),
+      timeProvider_(std::move(timeProvider)),
+      keychainFactory_(std::move(keychainFactory)),
+      statisticsManager_(std::move(statisticsManager)),
+      logger_(std::move(logger)) {}
+
+void RtpStreamSourceFactory::CreateRtpStreamSourcePipeline(
+    const StreamIdentifier& streamIdentifier, pipeline::MediaType /*mediaType*/,
+    const std::shared_ptr<network::ITimerFactory>& /*timerFactory*/,
+    const std::shared_ptr<protocol::crypto::IDtlsContextRetriever>& dtlsContextRetriever,
+    const std::shared_ptr<IRtpMessageSourceWithFeedback>& messageSource,
+    const std::shared_ptr<sdp::SdpMedia>& streamSdpMedia, const std::shared_ptr<sdp::SdpMedia>& localSdpMedia,
+    const std::shared_ptr<sdp::SdpMedia>& /*remoteSdpMedia*/,
+    const std::vector<std::shared_ptr<pipeline::IPayloadFilter2<Flow>>>& payloadFilters,
+    const std::shared_ptr<logging::Logger>& logger, std::shared_ptr<RtpMessageSourceAndSdps::PipelineType>* pipeline,
+    std::shared_ptr<RtpKeychainSetter>* keychainSetter, std::unique_ptr<disposable::IDisposable>* registration) const {
+    const auto pipelineLogger =
+        std::make_shared<logging::Logger>(logger_->GetName(), logger->GetKey(), logger->IgnoresKeyReduction());
+    const RtpStreamSourcePipelineParameters parameters(streamSdpMedia);
+    const uint32_t clockRate = parameters.GetClockRate();
+    pipeline::PayloadPipelineBuilder2<Flow> builder;
+
+    if (dtlsContextRetriever->IsEnabled()) {
+        const auto rolloverCounter = std::make_shared<RtpRolloverCounter>();
+        const auto keychainProvider = std::make_shared<RtpKeychainProvider>();
+        const auto tagCalculator =
+            RtpAuthenticationTagCalculatorFactory(bufferFactory_).CreateRtpAuthenticationTagCalculator();
+        // The setter tries candidates on a counter of its own: the packet that sets the keychain must
+        // still verify, and be taken, in the pipeline's stage.
+        *keychainSetter = std::make_shared<RtpKeychainSetter>(
+            dtlsContextRetriever,
+            std::make_shared<RtpAuthenticationTagVerifier>(std::make_shared<RtpRolloverCounter>(), tagCalculator,
+                                                           bufferFactory_),
+            keychainProvider, keychainFactory_, pipelineLogger);
+        builder.AddFilter(std::make_shared<RtpTagVerifyingFilter>(
+            std::make_shared<RtpAuthenticationTagVerifier>(rolloverCounter, tagCalculator, bufferFactory_),
+            keychainProvider, pipelineLogger));
+        builder.AddFilter(std::make_shared<DecryptingRtpStreamSource>(
+            std::make_shared<RtpPayloadCryptographerFactory>(bufferFactory_), rolloverCounter, keychainProvider,
+            bufferFactory_, pipelineLogger));
+    }
+    // Extended only from authenticated packets: a forged one cannot fake a wrap.
+    builder.AddFilter(std::make_shared<PayloadSequenceNumberRocFilter>(
+        payloadFactory_, std::make_shared<math::RolloverCounter<uint16_t>>(1)));
+    builder.AddFilter(std::make_shared<PayloadRtpTimeStampRocFilter>(
+        payloadFactory_, std::make_shared<math::RolloverCounter<uint32_t>>(1)));
+    builder.AddFilter(std::make_shared<PayloadTimeStampFromRtpTimeStampFilter>(clockRate, payloadFactory_));
+    builder.AddFilter(std::make_shared<HeaderStrippingRtpStreamDestination>(payloadFactory_));
+    builder.AddFilter(std::make_shared<StatisticsUpdatingRtpStreamSource<StreamIdentifier, RtpOriginStatisticsLookupKey,
+                                                                         RtpOriginStatisticsLookupKeyHash>>(
+        StatisticsType::Incoming, streamIdentifier, std::make_shared<RtpStatisticsRecordFactory>(clockRate),
+        statisticsManager_));
+
+    sdp::SdpRtpPayloadType red = 0;
+    sdp::SdpRtpPayloadType fec = 0;
+    sdp::SdpRtpPayloadType localRed = 0;
+    sdp::SdpRtpPayloadType localFec = 0;
+    if (TryGetRedAndFecPayloadTypes(streamSdpMedia, &red, &fec)) {
+        TAVRIN_LOG(pipelineLogger, Info) << "Adding FEC transition logging filter with payload types: RED [" << red
+                                         << "], and FEC [" << fec << "]";
+        builder.AddFilter(std::make_shared<fec::FecTransitionLoggingRtpStreamSource>(red, fec, pipelineLogger));
+        if (TryGetRedAndFecPayloadTypes(localSdpMedia, &localRed, &localFec) && localRed == red && localFec == fec) {
+            TAVRIN_LOG(pipelineLogger, Info)
+                << "Adding FEC decoder with payload types: RED [" << red << "], and FEC [" << fec << "]";
+            builder.AddFilter(std::make_shared<fec::FecDecoder>(
+                red, fec, fec::FecDecoder::kDefaultMaxHoldSize,
+                std::make_shared<fec::FecPayloadWithAssociatePayloadsFactory>(
+                    std::make_shared<fec::FecMessageReader>(std::make_shared<fec::FecHeaderReader>())),
+                std::make_shared<fec::FecBasedPacketRecovery>(
+                    std::make_shared<fec::PayloadRecoveryCacheBuilder>(bufferFactory_)),
+                std::make_shared<fec::RecoveredPayloadPostProcessor>(),
+                fec::FecDecoder::kDefaultPendingFecPayloadCapacity, pipelineLogger));
+        }
+    }
+
+    if (localSdpMedia->GetMediaLineValue()->GetMediaType() == sdp::SdpMediaValueType::kVideo) {
+        builder.AddFilter(std::make_shared<NackingDetectMissingPacketsFilter>(
+            NackParameters(parameters), timeProvider_,
+            std::make_shared<MissingPacketHandler>(messageSource, pipelineLogger), pipelineLogger));
+    }
+    builder.AddFilter(std::make_shared<StreamOriginFeedingRtpStreamSource>(messageSource));
+    for (const auto& filter : payloadFilters) {
+        builder.AddFilter(filter);
+    }
+    *pipeline = builder.BuildPayloadPipeline();
+    *registration = std::make_unique<disposable::DisposableList>();
+}
+
+}  // namespace rtp
+}  // namespace protocol
+}  // namespace tavrin

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "Pipeline/IPayloadFilter2.h"
+#include "Pipeline/MediaSinkHandler2.h"
+#include "Pipeline/PayloadBuilder.h"
+#include "Pipeline/PayloadContainer.h"
+
+#include <cstdint>
+#include <memory>
+#include <ostream>
+
+#include <boost/optional.hpp>
+
+namespace tavrin {
+namespace protocol {
+namespace rtp {
+
+// Gives every RTP or SRTP payload of the send pipeline one fixed translated SSRC; the assembly line
+// moves over unchanged. The original SSRC serves the printout only.
+class SsrcMappingRtpStreamDestination final : public pipeline::IPayloadFilter2<pipeline::PayloadContainer&&> {
+public:
+    SsrcMappingRtpStreamDestination(const boost::optional<uint32_t>& originalSsrc, uint32_t translatedSsrc)
+        : originalSsrc_(originalSsrc), translatedSsrc_(translatedSsrc) {}
+
+    void Print(std::ostream* stream) const override {
+        *stream << "SsrcMappingRtpStreamDestination[OriginalSsrc=";
+        if (originalSsrc_) {
+            *stream << *originalSsrc_;
+        } else {
+            *stream << "N/A";
+        }
+        *stream << ", TranslatedSsrc=" << translatedSsrc_ << "]";
+    }
+
+    void ApplyFilter(pipeline::PayloadContainer&& container,
+                     const pipeline::MediaSinkHandler2<pipeline::PayloadContainer&&>& sink) override {
+        const pipeline::MediaType type = container.payload->GetMediaType();
+        if ((type != pipeline::MediaType::kRtp && type != pipeline::MediaType::kSrtp) ||
+            container.payload->GetPayloadIdentifier().GetValue() == translatedSsrc_) {
+            sink(std::move(container));
+            return;
+        }
+        pipeline::PayloadBuilder builder(container.payload);
+        builder.WithPayloadIdentifier(pipeline::PayloadIdentifier(translatedSsrc_));
+        container.payload = builder.BuildPayloadWithMoving();
+        sink(std::move(container));
+    }
+
+private:
+    const boost::optional<uint32_t> originalSsrc_;
+    const uint32_t translatedSsrc_;
+};
+
+}  // namespace rtp
+}  // namespace protocol
+}  // namespace tavrin

@@ -1,0 +1,197 @@
+#include "Pipeline/PayloadBuilder.h"
+#include "Protocol/Rtp/RtpOriginStatisticsLookupKey.h"
+#include "ProtocolTest/SrtpTestKeys.h"
+#include "Rtp/RtpStatisticsRecordFactory.h"
+#include "Rtp/StatisticsUpdatingRtpStreamSource.h"
+
+#include "Common/System/TavrinException.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+namespace tavrin {
+namespace protocol {
+namespace rtp {
+namespace {
+
+using Manager = RtpStatisticsManager<RtpOriginStatisticsLookupKey, RtpOriginStatisticsLookupKeyHash>;
+using Stage =
+    StatisticsUpdatingRtpStreamSource<StreamIdentifier, RtpOriginStatisticsLookupKey, RtpOriginStatisticsLookupKeyHash>;
+
+// An RTP payload of `size` bytes with the given header sizes, arriving at `arrivalMicroseconds`.
+std::shared_ptr<pipeline::Payload> Packet(uint64_t sequenceNumber, uint64_t rtpTimeStamp, int64_t arrivalMicroseconds,
+                                          size_t size = 100, uint32_t headerSize = 12, uint32_t extensionSize = 0,
+                                          uint32_t footerSize = 0, uint32_t ssrc = 0x1234,
+                                          pipeline::MediaType type = pipeline::MediaType::kRtp) {
+    pipeline::rtp::RtpPayloadInfo info;
+    info.headerSize = headerSize;
+    info.extensionHeaderSize = extensionSize;
+    info.footerSize = footerSize;
+    pipeline::PayloadBuilder builder;
+    builder.WithMediaData(test::BufferOf(std::vector<uint8_t>(size, 1)))
+        .WithMediaType(type)
+        .WithSequenceNumber(sequenceNumber)
+        .WithRtpTimeStamp(rtpTimeStamp)
+        .WithLocalTimeStamp(std::chrono::microseconds(arrivalMicroseconds))
+        .WithPayloadIdentifier(pipeline::PayloadIdentifier(ssrc));
+    if (type == pipeline::MediaType::kRtp || type == pipeline::MediaType::kSrtp) {
+        builder.WithPayloadInfo(pipeline::PayloadInfo(info, type));
+    }
+    return builder.BuildPayloadWithMoving();
+}
+
+class RtpStatisticsTest : public ::testing::Test {
+protected:
+    std::shared_ptr<RtpStatisticsRecord> Feed(const std::vector<std::shared_ptr<pipeline::Payload>>& packets) {
+        std::shared_ptr<RtpStatisticsRecord> record;
+        for (const auto& packet : packets) {
+            record = record ? factory_.CreateRtpStatisticsRecord(*record, packet)
+                            : factory_.CreateInitialRtpStatisticsRecord(packet);
+        }
+        return record;
+    }
+
+    const RtpStatisticsRecordFactory factory_{90000};
+};
+
+TEST_F(RtpStatisticsTest, CountsSequenceNumbersAsRfc3550) {
+    const struct {
+        std::string name;
+        std::vector<uint64_t> sequenceNumbers;
+        uint64_t packets;
+        uint64_t expected;
+        uint64_t highest;
+        uint64_t beforeFirst;
+    } cases[] = {
+        {"a gap", {1000, 1002}, 2, 3, 1002, 0},
+        {"the gap filled late", {1000, 1002, 1001}, 3, 3, 1002, 0},
+        {"a duplicate", {1000, 1002, 1001, 1001}, 4, 3, 1002, 0},
+        {"one before the first", {1000, 999}, 2, 1, 1000, 1},
+        {"the first again", {1000, 1000}, 2, 1, 1000, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::shared_ptr<pipeline::Payload>> packets;
+        for (const uint64_t sequenceNumber : c.sequenceNumbers) {
+            packets.push_back(Packet(sequenceNumber, 0, 0));
+        }
+        const auto record = Feed(packets);
+        EXPECT_EQ(record->packetCount, c.packets);
+        EXPECT_EQ(record->expectedPacketCount, c.expected);
+        EXPECT_EQ(record->highestSequenceNumber, c.highest);
+        EXPECT_EQ(record->firstSequenceNumber, 1000u);
+        EXPECT_EQ(record->packetCountBeforeFirstSequenceNumber, c.beforeFirst);
+    }
+}
+
+TEST_F(RtpStatisticsTest, JitterIsRoundedInSixteenthsAndMilliseconds) {
+    // 14400 units at 90 kHz are 160 ms of transit difference.
+    const auto first = Packet(1, 0, 1000000);
+    const auto later = Packet(2, 0, 1160000);
+    auto record = Feed({first});
+    EXPECT_EQ(record->interarrivalJitterScaled, 0u);
+    EXPECT_EQ(record->interarrivalJitterMilliseconds, 0);
+    record = Feed({first, later});
+    EXPECT_EQ(record->interarrivalJitterScaled, 14400u);
+    EXPECT_EQ(record->interarrivalJitterMilliseconds, 10);
+    // The third keeps the second's transit.
+    record = Feed({first, later, Packet(3, 14400, 1320000)});
+    EXPECT_EQ(record->interarrivalJitterScaled, 13500u);
+    EXPECT_EQ(record->interarrivalJitterMilliseconds, 9);
+    // 900 units (10 ms) of difference.
+    record = Feed({first, Packet(2, 0, 1010000)});
+    EXPECT_EQ(record->interarrivalJitterScaled, 900u);
+    EXPECT_EQ(record->interarrivalJitterMilliseconds, 0);
+}
+
+TEST_F(RtpStatisticsTest, PayloadOctetsLeaveOutHeaderExtensionAndFooter) {
+    EXPECT_EQ(Feed({Packet(1, 0, 0, 1200, 12, 8, 10)})->octetCount, 1170u);
+    // A packet shorter than its header counts nothing instead of wrapping the count.
+    EXPECT_EQ(Feed({Packet(1, 0, 0, 1200, 12, 8, 10), Packet(2, 0, 0, 10, 12, 0, 0)})->octetCount, 1170u);
+    EXPECT_THROW(
+        factory_.CreateInitialRtpStatisticsRecord(Packet(1, 0, 0, 10, 0, 0, 0, 1, pipeline::MediaType::kAudio)),
+        system::TavrinException);
+    EXPECT_THROW(RtpStatisticsRecordFactory(0), system::TavrinException);
+}
+
+TEST_F(RtpStatisticsTest, TheStageCountsTheFirstSsrcsRtpAndOwnsItsEntry) {
+    const auto manager = std::make_shared<Manager>();
+    const RtpOriginStatisticsLookupKey key{StreamIdentifier(5), parsing::RtpSsrc(0x1234)};
+    std::vector<std::shared_ptr<pipeline::Payload>> passed;
+    const pipeline::MediaSinkHandler2<const std::shared_ptr<pipeline::Payload>&> sink(
+        [&passed](const std::shared_ptr<pipeline::Payload>& payload) { passed.push_back(payload); });
+    {
+        Stage stage(StatisticsType::Incoming, StreamIdentifier(5), std::make_shared<RtpStatisticsRecordFactory>(90000),
+                    manager);
+        std::ostringstream printed;
+        stage.Print(&printed);
+        EXPECT_EQ(printed.str(), "StatisticsUpdatingRtpStreamSource[Identifier=5, StatisticsType=Incoming]");
+        const auto control = Packet(1, 0, 0, 10, 0, 0, 0, 0x1234, pipeline::MediaType::kControl);
+        stage.ApplyFilter(control, sink);
+        std::shared_ptr<RtpStatistics> statistics;
+        EXPECT_FALSE(manager->TryGetStatistics(StatisticsType::Incoming, key, &statistics));
+        stage.ApplyFilter(Packet(7, 0, 0), sink);
+        stage.ApplyFilter(Packet(8, 0, 0, 100, 12, 0, 0, 0x9999), sink);  // counted under the first SSRC
+        ASSERT_TRUE(manager->TryGetStatistics(StatisticsType::Incoming, key, &statistics));
+        std::shared_ptr<RtpStatisticsRecord> record;
+        ASSERT_TRUE(statistics->TryGetStatisticsRecord(&record));
+        EXPECT_EQ(record->packetCount, 2u);
+        const auto pair = statistics->GetPreviousAndCurrent();
+        ASSERT_NE(pair->Previous, nullptr);
+        EXPECT_EQ(pair->Previous->packetCount, 1u);
+        EXPECT_EQ(passed.size(), 3u);
+        EXPECT_EQ(passed[0], control);
+    }
+    std::shared_ptr<RtpStatistics> statistics;
+    EXPECT_FALSE(manager->TryGetStatistics(StatisticsType::Incoming, key, &statistics)) << "removed with its stage";
+}
+
+// One stage writes while other threads read, as RTCP does: each read pair is one consistent step.
+TEST_F(RtpStatisticsTest, ReadersOnOtherThreadsSeeMatchingPairs) {
+    const auto manager = std::make_shared<Manager>();
+    Stage stage(StatisticsType::Incoming, StreamIdentifier(5), std::make_shared<RtpStatisticsRecordFactory>(90000),
+                manager);
+    const pipeline::MediaSinkHandler2<const std::shared_ptr<pipeline::Payload>&> sink(
+        [](const std::shared_ptr<pipeline::Payload>&) {});
+    std::vector<std::shared_ptr<pipeline::Payload>> packets;
+    for (uint64_t n = 0; n < 2000; ++n) {
+        packets.push_back(Packet(n, n * 3000, static_cast<int64_t>(n) * 33333));
+    }
+    stage.ApplyFilter(packets[0], sink);
+    std::shared_ptr<RtpStatistics> statistics;
+    ASSERT_TRUE(manager->TryGetStatistics(StatisticsType::Incoming, {StreamIdentifier(5), parsing::RtpSsrc(0x1234)},
+                                          &statistics));
+    std::atomic<bool> done{false};
+    std::atomic<int> mismatches{0};
+    std::vector<std::thread> readers;
+    for (int reader = 0; reader < 2; ++reader) {
+        readers.emplace_back([&] {
+            while (!done.load()) {
+                const auto pair = statistics->GetPreviousAndCurrent();
+                if (pair->Previous && pair->Current->packetCount != pair->Previous->packetCount + 1) {
+                    ++mismatches;
+                }
+            }
+        });
+    }
+    for (size_t n = 1; n < packets.size(); ++n) {
+        stage.ApplyFilter(packets[n], sink);
+    }
+    done = true;
+    for (auto& reader : readers) {
+        reader.join();
+    }
+    EXPECT_EQ(mismatches.load(), 0);
+    std::shared_ptr<RtpStatisticsRecord> record;
+    ASSERT_TRUE(statistics->TryGetStatisticsRecord(&record));
+    EXPECT_EQ(record->packetCount, packets.size());
+}
+
+}  // namespace
+}  // namespace rtp
+}  // namespace protocol
+}  // namespace tavrin

@@ -1,0 +1,322 @@
+// The RTP roads end to end, per packet: the socket-ending send pipeline (subscription payload to the
+// socket) and the receive road (datagram through the handler and the receive pipeline to the stream
+// origin), both with SRTP, for Opus (80-byte frames) and for H.264 (1200 bytes, three header
+// extensions, RED and ULPFEC negotiated), at 1000 and 10000 packets per second of clock time. The
+// reference in the same run is one allocation and one copy of a packet.
+#include "Common/Disposable/DisposableFactory.h"
+#include "Common/Environment/ITimeProvider.h"
+#include "Common/Event/EventHandlerFactory.h"
+#include "Common/Network/Endpoint.h"
+#include "Pipeline/PayloadBuilder.h"
+#include "Protocol/Sdp/SdpBuilderFactory.h"
+#include "Protocol/Sdp/SdpLineFactory.h"
+#include "Protocol/Sdp/SdpMediaBuilderFactory.h"
+#include "Protocol/Sdp/SdpObjectFactory.h"
+#include "Protocol/Stun/StunCandidate.h"
+#include "Protocol/Stun/StunConnection.h"
+#include "Protocol/Stun/StunConnectionPriorityCalculator.h"
+#include "Protocol/Stun/StunRequestMessageTrackerFactory.h"
+#include "Rtp/Parsing/RtpMessageReaderFactory.h"
+#include "Rtp/RtpKeyDerivationCalculatorFactory.h"
+#include "Rtp/RtpMessageHandler.h"
+#include "Rtp/RtpStreamDestinationFactory.h"
+#include "Rtp/RtpStreamSourceFactory.h"
+#include "Support/AllocationCounter.h"
+
+#include <benchmark/benchmark.h>
+#include <boost/asio/ip/udp.hpp>
+#include <boost/date_time/posix_time/posix_time.hpp>
+
+#include <atomic>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace tavrin;
+using namespace tavrin::protocol::rtp;
+using pipeline::Payload;
+using pipeline::PayloadContainer;
+
+constexpr uint32_t kSsrc = 0x2a3b4c5d;
+constexpr int64_t kPackets = 20000;
+
+class BenchClock : public environment::ITimeProvider {
+public:
+    std::time_t GetTime() const override { return 0; }
+    boost::posix_time::ptime GetPosixLocalTime() const override { return {}; }
+    boost::posix_time::ptime GetPosixUniversalTime() const override { return {}; }
+    SteadyClockTimePoint GetSteadyClockTimePoint() const override {
+        return SteadyClockTimePoint(std::chrono::microseconds(now.load()));
+    }
+    SystemClockTimePoint GetSystemClockTimePoint() const override {
+        return SystemClockTimePoint(std::chrono::microseconds(now.load()));
+    }
+    std::atomic<int64_t> now{1000000000};
+};
+
+class BenchRetriever : public protocol::crypto::IDtlsContextRetriever {
+public:
+    void Print(std::ostream* stream) const override { *stream << "BenchRetriever"; }
+    bool IsEnabled() const override { return true; }
+    bool TryGetProtectionProfilesAndCryptoKeys(
+        protocol::crypto::CryptoType,
+        std::vector<protocol::crypto::ProtectionProfileAndCryptoKey>* out) const override {
+        memory::BufferFactory factory;
+        memory::Buffer2 key = factory.CreateBuffer2(16, 16);
+        memory::Buffer2 salt = factory.CreateBuffer2(14, 14);
+        std::memset(key.GetFragment(0).GetBytes(), 7, 16);
+        std::memset(salt.GetFragment(0).GetBytes(), 9, 14);
+        out->push_back({protocol::crypto::kSrtpAes128CmSha1_80,
+                        std::make_shared<const protocol::crypto::SrtpCryptoKey>(std::move(key), std::move(salt)),
+                        boost::none});
+        return true;
+    }
+    bool TryGetVerifiedProtectionProfileAndCryptoKey(
+        protocol::crypto::CryptoType type, protocol::crypto::ProtectionProfileAndCryptoKey* out) const override {
+        std::vector<protocol::crypto::ProtectionProfileAndCryptoKey> candidates;
+        TryGetProtectionProfilesAndCryptoKeys(type, &candidates);
+        *out = candidates.front();
+        return true;
+    }
+    void SetVerifiedProtectionProfileAndCryptoKey(protocol::crypto::CryptoType,
+                                                  const protocol::crypto::ProtectionProfileAndCryptoKey&) override {}
+};
+
+// Keeps what it is given when asked to, else lets it go.
+class BenchSocketManager final : public network::ISocketManager {
+public:
+    std::unique_ptr<disposable::IDisposable> AddSocket(const std::shared_ptr<network::ISocketReaderWriter>&) override {
+        return nullptr;
+    }
+    std::optional<std::shared_ptr<network::ISocketReaderWriter>> WriteData(
+        const network::SocketId&, const std::shared_ptr<network::SenderReceiverSocketAddressPair>&,
+        memory::Buffer2&& data, WriteCompletionType&&) override {
+        if (keep) {
+            kept.push_back(std::move(data));
+        }
+        ++written;
+        return std::shared_ptr<network::ISocketReaderWriter>();
+    }
+    void Dispatch(const network::SocketId&, std::function<void()>&&) override {}
+    bool TryGetThreadSafeDispatcher(const network::SocketId&,
+                                    std::shared_ptr<threading::ThreadsafeDispatcher>*) const override {
+        return false;
+    }
+    bool keep = false;
+    uint64_t written = 0;
+    std::vector<memory::Buffer2> kept;
+};
+
+// Answered "now", so that it stays the active connection however far the clock runs.
+class AnsweredStunConnection final : public protocol::stun::StunConnection {
+public:
+    AnsweredStunConnection(const std::shared_ptr<BenchClock>& clock,
+                           const std::shared_ptr<protocol::stun::StunCandidate>& candidate,
+                           const std::shared_ptr<network::SenderReceiverSocketAddressPair>& pair,
+                           const std::shared_ptr<const event::EventHandlerFactory>& events)
+        : StunConnection(clock->GetSteadyClockTimePoint(), candidate,
+                         network::SocketId(network::ProtocolType::kUdp, network::Port(5000)), pair,
+                         protocol::stun::StunRequestMessageTrackerFactory().CreateStunRequestMessageTracker(), events),
+          clock_(clock) {}
+    bool TryGetWeightedRtt(protocol::stun::StunMessageDuration* rtt) const override {
+        *rtt = protocol::stun::StunMessageDuration(20000);
+        return true;
+    }
+    protocol::stun::StunMessageTime GetLastIncomingPongTime() const override {
+        return clock_->GetSteadyClockTimePoint();
+    }
+
+private:
+    const std::shared_ptr<BenchClock> clock_;
+};
+
+class Origin : public IRtpMessageSourceWithFeedback {
+public:
+    void Print(std::ostream* stream) const override { *stream << "Origin"; }
+    void PublishRtpMessage(const std::shared_ptr<Payload>&) override { ++published; }
+    void PublishNack(const Nack&) override {}
+    void PublishNewFrame(const NewFrame&) override {}
+    StreamIdentifier GetIdentifier() const override { return StreamIdentifier(1); }
+    uint64_t published = 0;
+};
+
+struct Kind {
+    std::string media;
+    size_t payloadLength;
+    uint8_t payloadType;
+    uint32_t clockStep;
+    bool extensions;
+};
+
+const Kind kOpus{"m=audio 9 UDP/TLS/RTP/SAVPF 111\r\nc=IN IP4 0.0.0.0\r\na=rtpmap:111 opus/48000/2\r\n", 80, 111, 960,
+                 false};
+const Kind kH264{
+    "m=video 9 UDP/TLS/RTP/SAVPF 102 120 121\r\nc=IN IP4 0.0.0.0\r\na=rtpmap:102 H264/90000\r\n"
+    "a=rtpmap:120 red/90000\r\na=rtpmap:121 ulpfec/90000\r\n"
+    "a=extmap:3 http://www.webrtc.org/experiments/rtp-hdrext/abs-send-time\r\n"
+    "a=extmap:5 http://www.webrtc.org/experiments/rtp-hdrext/playout-delay\r\n"
+    "a=extmap:8 http://tavrin.net/rtp-hdrext/ext-marker\r\n",
+    1200, 102, 3000, true};
+
+// Everything one run needs: both roads over the same description.
+struct Roads {
+    explicit Roads(const Kind& kind) : kind(kind) {
+        const auto disposables = std::make_shared<disposable::DisposableFactory>();
+        protocol::sdp::SdpObjectFactory sdpObjects(std::make_shared<protocol::sdp::SdpBuilderFactory>(disposables),
+                                                   std::make_shared<protocol::sdp::SdpMediaBuilderFactory>(disposables),
+                                                   std::make_shared<protocol::sdp::SdpLineFactory>(), logger);
+        std::shared_ptr<protocol::sdp::Sdp> sdp;
+        sdpObjects.GetReader()->TryRead("v=0\r\no=- 1 1 IN IP4 127.0.0.1\r\ns=-\r\nt=0 0\r\n" + kind.media +
+                                            "a=ssrc:" + std::to_string(kSsrc) + " cname:a\r\n",
+                                        &sdp);
+        media = sdp->GetSdpMedias().front();
+
+        const auto local = std::make_shared<network::Endpoint>(
+            boost::asio::ip::udp::endpoint(boost::asio::ip::address_v4::loopback(), 5000));
+        const auto remote = std::make_shared<network::Endpoint>(
+            boost::asio::ip::udp::endpoint(boost::asio::ip::address_v4::loopback(), 6000));
+        pair = std::make_shared<network::SenderReceiverSocketAddressPair>(remote, local);
+        const auto candidate = std::make_shared<protocol::stun::StunCandidate>(
+            protocol::stun::StunCandidateOrigin::kNetwork, protocol::sdp::SdpCandidateAttributeCandidateType::kUnknown,
+            std::unordered_set<protocol::sdp::SdpCandidateAttributeComponentIdType>{}, protocol::sdp::IceCredentials(),
+            protocol::sdp::IceCredentials(), nullptr, 1);
+        connections->TryAddConnection(std::make_shared<AnsweredStunConnection>(clock, candidate, pair, events));
+        const auto strategy = std::make_shared<protocol::stun::ActiveStunConnectionSelectionStrategy>(
+            clock, std::make_shared<protocol::stun::StunConnectionPriorityCalculator>(logger), connections, logger);
+        RtpStreamDestinationFactory(bufferFactory, payloadFactory,
+                                    std::make_shared<RtpKeyDerivationCalculatorFactory>(bufferFactory),
+                                    std::make_shared<RtpStreamDestinationFactory::StatisticsManager>(), logger)
+            .CreateSocketEndingRtpStreamDestinationPipeline(SubscriptionStreamIdentifier(1), parsing::RtpSsrc(kSsrc),
+                                                            parsing::RtpSsrc(kSsrc), media, media, media, sockets,
+                                                            strategy, {}, retriever, logger, &send);
+
+        handler = std::make_shared<RtpMessageHandler>(
+            std::make_shared<RtpBufferToPipelinePayloadConverter>(
+                std::make_shared<parsing::RtpHeaderReader>(), readers.CreateRtpReader(),
+                std::make_shared<RtpMessageToPipelinePayloadConverter>(clock), bufferFactory),
+            nullptr,
+            std::make_shared<RtpStreamSourceFactory>(
+                bufferFactory, payloadFactory, clock,
+                std::make_shared<RtpKeychainFactory>(
+                    std::make_shared<RtpKeyDerivationCalculatorFactory>(bufferFactory)),
+                std::make_shared<RtpStreamSourceFactory::StatisticsManager>(), logger),
+            bufferFactory, disposables, events,
+            std::vector<std::shared_ptr<pipeline::IPayloadFilter2<RtpMessageHandler::Flow>>>{}, logger);
+        handler->SetDtlsContextRetriever(retriever);
+        registration = handler->AddIStream(media, media, media, origin);
+    }
+
+    // A payload as a subscription delivers it: media bytes after the header extension, if any.
+    std::shared_ptr<Payload> Published(uint64_t sequenceNumber) const {
+        const size_t extensionLength = kind.extensions ? 16 : 0;
+        memory::Buffer2 data =
+            bufferFactory->CreateBuffer2(extensionLength + kind.payloadLength, extensionLength + kind.payloadLength);
+        uint8_t* bytes = data.GetFragment(0).GetBytes();
+        std::memset(bytes, 0x5a, extensionLength + kind.payloadLength);
+        if (kind.extensions) {
+            // abs-send-time (3 bytes), playout-delay (3 bytes), ext-marker (1 byte), then padding.
+            const uint8_t block[16] = {0xbe, 0xde, 0x00, 0x03, 0x32, 1, 2, 3, 0x52, 0, 0x10, 0x20, 0x80, 0, 0, 0};
+            std::memcpy(bytes, block, sizeof(block));
+        }
+        pipeline::rtp::RtpPayloadInfo info;
+        info.type = kind.payloadType;
+        info.extensionHeaderSize = static_cast<uint32_t>(extensionLength);
+        pipeline::PayloadBuilder builder;
+        builder.WithMediaData(std::move(data))
+            .WithMediaType(pipeline::MediaType::kRtp)
+            .WithSequenceNumber(65536 + sequenceNumber)
+            .WithRtpTimeStamp(kind.clockStep * sequenceNumber)
+            .WithLocalTimeStamp(clock->GetSteadyClockTimePoint().time_since_epoch())
+            .WithPayloadIdentifier(pipeline::PayloadIdentifier(kSsrc))
+            .WithPayloadInfo(pipeline::PayloadInfo(info, pipeline::MediaType::kRtp));
+        return builder.BuildPayloadWithMoving();
+    }
+
+    const Kind kind;
+    const std::shared_ptr<logging::Logger> logger = std::make_shared<logging::Logger>("Bench", boost::none, false);
+    const std::shared_ptr<BenchClock> clock = std::make_shared<BenchClock>();
+    const std::shared_ptr<memory::BufferFactory> bufferFactory = std::make_shared<memory::BufferFactory>();
+    const std::shared_ptr<pipeline::PayloadFactory> payloadFactory = std::make_shared<pipeline::PayloadFactory>();
+    const std::shared_ptr<const event::EventHandlerFactory> events =
+        std::make_shared<const event::EventHandlerFactory>(std::make_shared<const disposable::DisposableFactory>());
+    const std::shared_ptr<protocol::stun::StunConnectionCollection> connections =
+        std::make_shared<protocol::stun::StunConnectionCollection>(events);
+    const std::shared_ptr<BenchSocketManager> sockets = std::make_shared<BenchSocketManager>();
+    const std::shared_ptr<BenchRetriever> retriever = std::make_shared<BenchRetriever>();
+    const parsing::RtpMessageReaderFactory readers;
+    const std::shared_ptr<Origin> origin = std::make_shared<Origin>();
+    std::shared_ptr<protocol::sdp::SdpMedia> media;
+    std::shared_ptr<network::SenderReceiverSocketAddressPair> pair;
+    std::shared_ptr<RtpStreamDestinationFactory::Pipeline> send;
+    std::shared_ptr<RtpMessageHandler> handler;
+    std::unique_ptr<disposable::IDisposable> registration;
+};
+
+void BM_CopyPacketReference(benchmark::State& state) {
+    const auto factory = std::make_shared<memory::BufferFactory>();
+    std::vector<uint8_t> packet(static_cast<size_t>(state.range(0)), 0x5a);
+    tavrin::bench::AllocationScope allocations(state);
+    for (auto _ : state) {
+        memory::Buffer2 copy = factory->CreateBuffer2(packet.size(), packet.size() + 16);
+        std::memcpy(copy.GetFragment(0).GetBytes(), packet.data(), packet.size());
+        benchmark::DoNotOptimize(copy.GetFragment(0).GetBytes());
+    }
+}
+BENCHMARK(BM_CopyPacketReference)->Arg(12 + 80 + 10)->Arg(12 + 16 + 1200 + 10);
+
+void Send(benchmark::State& state, const Kind& kind) {
+    Roads roads(kind);
+    const int64_t step = 1000000 / state.range(0);
+    std::vector<std::shared_ptr<Payload>> payloads;
+    for (int64_t n = 0; n < kPackets; ++n) {
+        payloads.push_back(roads.Published(static_cast<uint64_t>(n)));
+    }
+    size_t next = 0;
+    tavrin::bench::AllocationScope allocations(state);
+    for (auto _ : state) {
+        roads.clock->now += step;
+        roads.send->ApplyFilters(PayloadContainer(payloads[next++]));
+    }
+    state.counters["sent"] = static_cast<double>(roads.sockets->written);
+}
+
+void Receive(benchmark::State& state, const Kind& kind) {
+    Roads roads(kind);
+    const int64_t step = 1000000 / state.range(0);
+    // The datagrams the peer sends: our own send road's, authenticated and encrypted.
+    roads.sockets->keep = true;
+    for (int64_t n = 0; n < kPackets; ++n) {
+        roads.send->ApplyFilters(PayloadContainer(roads.Published(static_cast<uint64_t>(n))));
+    }
+    auto& datagrams = roads.sockets->kept;
+    size_t next = 0;
+    tavrin::bench::AllocationScope allocations(state);
+    for (auto _ : state) {
+        roads.clock->now += step;
+        roads.handler->HandleMessage(std::move(datagrams[next++]), nullptr, roads.pair);
+    }
+    state.counters["published"] = static_cast<double>(roads.origin->published);
+}
+
+void BM_SendOpusSrtp(benchmark::State& state) {
+    Send(state, kOpus);
+}
+void BM_SendH264RedUlpfecExtensionsSrtp(benchmark::State& state) {
+    Send(state, kH264);
+}
+void BM_ReceiveOpusSrtp(benchmark::State& state) {
+    Receive(state, kOpus);
+}
+void BM_ReceiveH264RedUlpfecExtensionsSrtp(benchmark::State& state) {
+    Receive(state, kH264);
+}
+
+BENCHMARK(BM_SendOpusSrtp)->Arg(1000)->Arg(10000)->Iterations(kPackets);
+BENCHMARK(BM_SendH264RedUlpfecExtensionsSrtp)->Arg(1000)->Arg(10000)->Iterations(kPackets);
+BENCHMARK(BM_ReceiveOpusSrtp)->Arg(1000)->Arg(10000)->Iterations(kPackets);
+BENCHMARK(BM_ReceiveH264RedUlpfecExtensionsSrtp)->Arg(1000)->Arg(10000)->Iterations(kPackets);
+
+}  // namespace

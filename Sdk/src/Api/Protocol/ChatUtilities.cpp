@@ -13,10 +13,6 @@ namespace {
 
 constexpr const char* kDefaultMimeType = "text/plain";
 
-boost::optional<std::string> IfPresent(bool present, const std::string& text) {
-    return present ? boost::optional<std::string>(text) : boost::none;
-}
-
 }  // namespace
 
 ::chat::RoomConversationOption ChatUtilities::Convert(const api::room::RoomConversationOption& option) {
@@ -90,56 +86,94 @@ boost::optional<std::string> IfPresent(bool present, const std::string& text) {
 }
 
 api::chat::ChatMessageData ChatUtilities::Convert(const ::chat::ChatMessage& message) {
-    const auto& from = message.from();
-    api::chat::ChatUserData sender;
-    sender.SessionId = IfPresent(from.has_sessionid(), from.sessionid());
-    sender.ScreenName = from.screenname();
-    sender.Role = RoomUtilities::Convert(from.role());
-    sender.LastUpdate = RoomUtilities::FromMilliseconds(from.lastupdate());
-    return api::chat::ChatMessageData(message.messageid(), RoomUtilities::FromMilliseconds(message.timestamp()),
-                                      RoomUtilities::FromMilliseconds(message.deletedtimestamp()), std::move(sender),
-                                      message.message(),
-                                      message.has_mimetype() ? message.mimetype() : kDefaultMimeType);
+    return Convert(::chat::ChatMessage(message));
 }
 
 api::room::RoomData ChatUtilities::Convert(const ::chat::Room& room) {
-    std::vector<std::string> options(room.options().begin(), room.options().end());
-    return api::room::RoomData(IfPresent(room.has_roomid(), room.roomid()), IfPresent(room.has_alias(), room.alias()),
-                               room.name(), room.description(), RoomUtilities::Convert(room.type()), std::move(options),
-                               IfPresent(room.has_bridgeid(), room.bridgeid()), IfPresent(room.has_pin(), room.pin()));
+    return Convert(::chat::Room(room));
 }
 
 api::room::RoomEventData ChatUtilities::Convert(const ::chat::RoomEvent& event) {
+    return Convert(::chat::RoomEvent(event));
+}
+
+api::room::RoomConversationEventData ChatUtilities::Convert(const ::chat::RoomConversationEvent& event) {
+    return Convert(::chat::RoomConversationEvent(event));
+}
+
+namespace {
+
+// The text is reached only when present: reaching it through mutable_ would mark it present.
+template <typename Reach>
+boost::optional<std::string> TakeIfPresent(bool present, const Reach& reach) {
+    return present ? boost::optional<std::string>(std::move(*reach())) : boost::none;
+}
+
+}  // namespace
+
+api::chat::ChatMessageData ChatUtilities::Convert(::chat::ChatMessage&& message) {
+    auto& from = *message.mutable_from();
+    api::chat::ChatUserData sender;
+    sender.SessionId = TakeIfPresent(from.has_sessionid(), [&] { return from.mutable_sessionid(); });
+    sender.ScreenName = std::move(*from.mutable_screenname());
+    sender.Role = RoomUtilities::Convert(from.role());
+    sender.LastUpdate = RoomUtilities::FromMilliseconds(from.lastupdate());
+    std::string mimeType = message.has_mimetype() ? std::move(*message.mutable_mimetype()) : kDefaultMimeType;
+    return api::chat::ChatMessageData(std::move(*message.mutable_messageid()),
+                                      RoomUtilities::FromMilliseconds(message.timestamp()),
+                                      RoomUtilities::FromMilliseconds(message.deletedtimestamp()), std::move(sender),
+                                      std::move(*message.mutable_message()), std::move(mimeType));
+}
+
+api::room::RoomData ChatUtilities::Convert(::chat::Room&& room) {
+    std::vector<std::string> options;
+    options.reserve(room.options_size());
+    for (auto& option : *room.mutable_options()) {
+        options.push_back(std::move(option));
+    }
+    const auto type = RoomUtilities::Convert(room.type());
+    return api::room::RoomData(TakeIfPresent(room.has_roomid(), [&] { return room.mutable_roomid(); }),
+                               TakeIfPresent(room.has_alias(), [&] { return room.mutable_alias(); }),
+                               std::move(*room.mutable_name()), std::move(*room.mutable_description()), type,
+                               std::move(options),
+                               TakeIfPresent(room.has_bridgeid(), [&] { return room.mutable_bridgeid(); }),
+                               TakeIfPresent(room.has_pin(), [&] { return room.mutable_pin(); }));
+}
+
+api::room::RoomEventData ChatUtilities::Convert(::chat::RoomEvent&& event) {
     api::room::RoomEventData data;
-    data.Options.assign(event.options().begin(), event.options().end());
+    data.Options.reserve(event.options_size());
+    for (auto& option : *event.mutable_options()) {
+        data.Options.push_back(std::move(option));
+    }
     data.Members.reserve(event.members_size());
-    for (const auto& member : event.members()) {
-        data.Members.push_back(RoomUtilities::Convert(member));
+    for (auto& member : *event.mutable_members()) {
+        data.Members.push_back(RoomUtilities::Convert(std::move(member)));
     }
     const auto eventType = static_cast<uint32_t>(event.eventtype());
     TAVRIN_CHECK(eventType <= static_cast<uint32_t>(api::room::RoomEventType::Ended),
                  "Unable to convert Protobuf RoomEventType [" << static_cast<int32_t>(event.eventtype()) << "]");
     data.EventType = static_cast<api::room::RoomEventType>(eventType);
     if (event.has_room()) {
-        data.Room = Convert(event.room());
+        data.Room = Convert(std::move(*event.mutable_room()));
     }
-    data.SessionId = event.sessionid();
-    data.RoomId = event.roomid();
+    data.SessionId = std::move(*event.mutable_sessionid());
+    data.RoomId = std::move(*event.mutable_roomid());
     data.Timestamp = RoomUtilities::FromMilliseconds(event.timestamp());
     return data;
 }
 
-api::room::RoomConversationEventData ChatUtilities::Convert(const ::chat::RoomConversationEvent& event) {
+api::room::RoomConversationEventData ChatUtilities::Convert(::chat::RoomConversationEvent&& event) {
     api::room::RoomConversationEventData data;
     data.ChatMessages.reserve(event.chatmessages_size());
-    for (const auto& message : event.chatmessages()) {
-        data.ChatMessages.push_back(Convert(message));
+    for (auto& message : *event.mutable_chatmessages()) {
+        data.ChatMessages.push_back(Convert(std::move(message)));
     }
     TAVRIN_CHECK(event.eventtype() == ::chat::Message, "Unable to convert Protobuf RoomConversationEventType ["
                                                            << static_cast<int32_t>(event.eventtype()) << "]");
     data.EventType = api::room::RoomConversationEventType::Message;
-    data.SessionId = event.sessionid();
-    data.RoomId = event.roomid();
+    data.SessionId = std::move(*event.mutable_sessionid());
+    data.RoomId = std::move(*event.mutable_roomid());
     return data;
 }
 

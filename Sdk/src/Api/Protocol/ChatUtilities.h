@@ -29,6 +29,11 @@ public:
     static api::room::RoomData Convert(const ::chat::Room& room);
     static api::room::RoomEventData Convert(const ::chat::RoomEvent& event);
     static api::room::RoomConversationEventData Convert(const ::chat::RoomConversationEvent& event);
+    // The same four, taking the texts out of the message instead of copying them.
+    static api::chat::ChatMessageData Convert(::chat::ChatMessage&& message);
+    static api::room::RoomData Convert(::chat::Room&& room);
+    static api::room::RoomEventData Convert(::chat::RoomEvent&& event);
+    static api::room::RoomConversationEventData Convert(::chat::RoomConversationEvent&& event);
 };
 
 }  // namespace protocol

@@ -1410,6 +1410,7 @@ void Protocol::GetRoomParticipantInfo(const std::string& roomId, const GetRoomPa
 
 namespace {
 
+// The handler may take what it needs out of the decoded message.
 template <typename Message, typename Handler>
 bool Decode(const std::string& payload, const Handler& handler) {
     Message message;
@@ -1421,17 +1422,21 @@ bool Decode(const std::string& payload, const Handler& handler) {
 }
 
 template <typename Response>
-JoinGetInfoRoomReponseData ToRoomInfo(const Response& response, boost::optional<api::room::MemberData>&& self) {
+JoinGetInfoRoomReponseData ToRoomInfo(Response& response, boost::optional<api::room::MemberData>&& self) {
     boost::optional<api::room::RoomData> room;
     if (response.has_room()) {
-        room = ChatUtilities::Convert(response.room());
+        room = ChatUtilities::Convert(std::move(*response.mutable_room()));
     }
     std::vector<api::room::MemberData> members;
     members.reserve(response.members_size());
-    for (const auto& member : response.members()) {
-        members.push_back(RoomUtilities::Convert(member));
+    for (auto& member : *response.mutable_members()) {
+        members.push_back(RoomUtilities::Convert(std::move(member)));
     }
-    std::vector<std::string> options(response.options().begin(), response.options().end());
+    std::vector<std::string> options;
+    options.reserve(response.options_size());
+    for (auto& option : *response.mutable_options()) {
+        options.push_back(std::move(option));
+    }
     return JoinGetInfoRoomReponseData(std::move(room), std::move(members), std::move(self), std::move(options));
 }
 
@@ -1440,48 +1445,48 @@ JoinGetInfoRoomReponseData ToRoomInfo(const Response& response, boost::optional<
 bool Protocol::HandleRoomMessage(const std::string& typeName, const std::string& payload, const Request& request,
                                  bool* decoded) {
     if (typeName == TypeNameOf<::chat::GetRoomInfoResponse>()) {
-        *decoded = Decode<::chat::GetRoomInfoResponse>(payload, [&](const ::chat::GetRoomInfoResponse& response) {
+        *decoded = Decode<::chat::GetRoomInfoResponse>(payload, [&](::chat::GetRoomInfoResponse& response) {
             const auto data = ToRoomInfo(response, boost::none);
             DeliverReply(request.roomInfoCallback, response.status(), response.status() == kOk, data, data,
                          "Failed to get room info with status [", "Missing get room info callback");
         });
     } else if (typeName == TypeNameOf<::chat::JoinRoomResponse>()) {
-        *decoded = Decode<::chat::JoinRoomResponse>(payload, [&](const ::chat::JoinRoomResponse& response) {
+        *decoded = Decode<::chat::JoinRoomResponse>(payload, [&](::chat::JoinRoomResponse& response) {
             boost::optional<api::room::MemberData> self;
             if (response.has_self()) {
-                self = RoomUtilities::Convert(response.self());
+                self = RoomUtilities::Convert(std::move(*response.mutable_self()));
             }
             const auto data = ToRoomInfo(response, std::move(self));
             DeliverReply(request.joinRoomCallback, response.status(), response.status() == kOk, data, data,
                          "Failed to join room with status [", "Missing join room callback");
         });
     } else if (typeName == TypeNameOf<::chat::LeaveRoomResponse>()) {
-        *decoded = Decode<::chat::LeaveRoomResponse>(payload, [&](const ::chat::LeaveRoomResponse& response) {
+        *decoded = Decode<::chat::LeaveRoomResponse>(payload, [&](::chat::LeaveRoomResponse& response) {
             HandleStatusReply(request, response.status(), response.status(), response.status(),
                               "Failed to leave room with status [", "Missing leave room callback");
         });
     } else if (typeName == TypeNameOf<::chat::CreateRoomResponse>()) {
-        *decoded = Decode<::chat::CreateRoomResponse>(payload, [&](const ::chat::CreateRoomResponse& response) {
+        *decoded = Decode<::chat::CreateRoomResponse>(payload, [&](::chat::CreateRoomResponse& response) {
             boost::optional<api::room::RoomData> room;
             if (response.has_room()) {
-                room = ChatUtilities::Convert(response.room());
+                room = ChatUtilities::Convert(std::move(*response.mutable_room()));
             }
             const bool created = response.status() == kOk || response.status() == "already-exists";
             DeliverReply(request.createRoomCallback, response.status(), created, room, room,
                          "Failed to create room with status [", "Missing create room callback");
         });
     } else if (typeName == TypeNameOf<::chat::DestroyRoomResponse>()) {
-        *decoded = Decode<::chat::DestroyRoomResponse>(payload, [&](const ::chat::DestroyRoomResponse& response) {
+        *decoded = Decode<::chat::DestroyRoomResponse>(payload, [&](::chat::DestroyRoomResponse& response) {
             HandleStatusReply(request, response.status(), response.status(), response.status(),
                               "Failed to destroy room with status [", "Missing destroy room callback");
         });
     } else if (typeName == TypeNameOf<::chat::UpdateRoomResponse>()) {
-        *decoded = Decode<::chat::UpdateRoomResponse>(payload, [&](const ::chat::UpdateRoomResponse& response) {
+        *decoded = Decode<::chat::UpdateRoomResponse>(payload, [&](::chat::UpdateRoomResponse& response) {
             HandleStatusReply(request, response.status(), response.status(), response.status(),
                               "Failed to update room with status [", "Missing update room callback");
         });
     } else if (typeName == TypeNameOf<::chat::UpdateMemberResponse>()) {
-        *decoded = Decode<::chat::UpdateMemberResponse>(payload, [&](const ::chat::UpdateMemberResponse& response) {
+        *decoded = Decode<::chat::UpdateMemberResponse>(payload, [&](::chat::UpdateMemberResponse& response) {
             boost::optional<api::common::SystemTimePoint> lastUpdate;
             if (response.has_lastupdate()) {
                 lastUpdate = RoomUtilities::FromMilliseconds(response.lastupdate());
@@ -1491,19 +1496,17 @@ bool Protocol::HandleRoomMessage(const std::string& typeName, const std::string&
                          logging::LogLevel::Info);
         });
     } else if (typeName == TypeNameOf<::chat::SendMessageToRoomResponse>()) {
-        *decoded =
-            Decode<::chat::SendMessageToRoomResponse>(payload, [&](const ::chat::SendMessageToRoomResponse& response) {
-                HandleStatusReply(request, response.status(), response.status(), response.status(),
-                                  "Failed to send message to room with status [",
-                                  "Missing send message to room callback");
-            });
+        *decoded = Decode<::chat::SendMessageToRoomResponse>(payload, [&](::chat::SendMessageToRoomResponse& response) {
+            HandleStatusReply(request, response.status(), response.status(), response.status(),
+                              "Failed to send message to room with status [", "Missing send message to room callback");
+        });
     } else if (typeName == TypeNameOf<::chat::FetchRoomConversationResponse>()) {
         *decoded = Decode<::chat::FetchRoomConversationResponse>(
-            payload, [&](const ::chat::FetchRoomConversationResponse& response) {
+            payload, [&](::chat::FetchRoomConversationResponse& response) {
                 std::vector<api::chat::ChatMessageData> messages;
                 messages.reserve(response.chatmessages_size());
-                for (const auto& message : response.chatmessages()) {
-                    messages.push_back(ChatUtilities::Convert(message));
+                for (auto& message : *response.mutable_chatmessages()) {
+                    messages.push_back(ChatUtilities::Convert(std::move(message)));
                 }
                 DeliverReply(request.fetchRoomConversationCallback, response.status(), response.status() == kOk,
                              messages, std::vector<api::chat::ChatMessageData>(),
@@ -1512,7 +1515,7 @@ bool Protocol::HandleRoomMessage(const std::string& typeName, const std::string&
             });
     } else if (typeName == TypeNameOf<::chat::GetRoomParticipantInfoResponse>()) {
         *decoded = Decode<::chat::GetRoomParticipantInfoResponse>(
-            payload, [&](const ::chat::GetRoomParticipantInfoResponse& response) {
+            payload, [&](::chat::GetRoomParticipantInfoResponse& response) {
                 GetRoomParticipantInfoResponseData data;
                 data.ParticipantCounts.reserve(response.participantcounts_size());
                 for (const auto& count : response.participantcounts()) {
@@ -1525,12 +1528,12 @@ bool Protocol::HandleRoomMessage(const std::string& typeName, const std::string&
                              "Missing fetch get room participant info callback");
             });
     } else if (typeName == TypeNameOf<::chat::RoomEvent>()) {
-        *decoded = Decode<::chat::RoomEvent>(payload, [&](const ::chat::RoomEvent& event) {
-            roomEventHandler_->Trigger(*this, ChatUtilities::Convert(event));
+        *decoded = Decode<::chat::RoomEvent>(payload, [&](::chat::RoomEvent& event) {
+            roomEventHandler_->Trigger(*this, ChatUtilities::Convert(std::move(event)));
         });
     } else if (typeName == TypeNameOf<::chat::RoomConversationEvent>()) {
-        *decoded = Decode<::chat::RoomConversationEvent>(payload, [&](const ::chat::RoomConversationEvent& event) {
-            roomConversationEventHandler_->Trigger(*this, ChatUtilities::Convert(event));
+        *decoded = Decode<::chat::RoomConversationEvent>(payload, [&](::chat::RoomConversationEvent& event) {
+            roomConversationEventHandler_->Trigger(*this, ChatUtilities::Convert(std::move(event)));
         });
     } else {
         return false;

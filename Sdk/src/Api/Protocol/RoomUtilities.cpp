@@ -93,20 +93,24 @@ tavrin::room::RoomType RoomUtilities::Convert(const ::roomapi::RoomType& type) {
 }
 
 api::room::MemberData RoomUtilities::Convert(const ::roomapi::Member& member) {
+    return Convert(::roomapi::Member(member));
+}
+
+api::room::MemberData RoomUtilities::Convert(::roomapi::Member&& member) {
     api::room::MemberData data;
     data.Streams.reserve(member.streams_size());
-    for (const auto& stream : member.streams()) {
+    for (auto& stream : *member.mutable_streams()) {
         api::room::StreamData streamData;
         streamData.Type = Convert(stream.type());
-        streamData.Uri = stream.uri();
+        streamData.Uri = std::move(*stream.mutable_uri());
         streamData.AudioState = Convert(stream.audiostate());
         streamData.VideoState = Convert(stream.videostate());
         data.Streams.push_back(std::move(streamData));
     }
     data.Role = Convert(member.role());
     data.State = Convert(member.state());
-    data.SessionId = member.sessionid();
-    data.ScreenName = member.screenname();
+    data.SessionId = std::move(*member.mutable_sessionid());
+    data.ScreenName = std::move(*member.mutable_screenname());
     data.LastUpdate = FromMilliseconds(member.lastupdate());
     return data;
 }

@@ -37,6 +37,8 @@ public:
     static tavrin::room::MemberState Convert(const ::roomapi::MemberState& state);
     static tavrin::room::RoomType Convert(const ::roomapi::RoomType& type);
     static api::room::MemberData Convert(const ::roomapi::Member& member);
+    // The same, taking the texts out of the message instead of copying them.
+    static api::room::MemberData Convert(::roomapi::Member&& member);
 
     // Milliseconds since the epoch, truncated toward zero.
     static int64_t ToMilliseconds(const api::common::SystemTimePoint& time);

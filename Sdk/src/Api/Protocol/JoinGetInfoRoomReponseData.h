@@ -20,7 +20,7 @@ struct JoinGetInfoRoomReponseData {
     JoinGetInfoRoomReponseData(boost::optional<api::room::RoomData>&& room,
                                std::vector<api::room::MemberData>&& members,
                                boost::optional<api::room::MemberData>&& self, std::vector<std::string>&& options)
-        : room(room), members(std::move(members)), self(self), options(std::move(options)) {}
+        : room(std::move(room)), members(std::move(members)), self(std::move(self)), options(std::move(options)) {}
 
     boost::optional<api::room::RoomData> room;
     std::vector<api::room::MemberData> members;

@@ -1,5 +1,5 @@
 // Frames from the backend as the protocol client receives them on its socket: each frame goes through
-// the dispatch with requests of every kind pending under the ids "0" to "7", so replies of any type meet
+// the dispatch with requests of every kind pending under the ids "0" to "17", so replies of any type meet
 // callbacks of any kind. Nothing a frame holds may crash, throw or leave a callback called twice.
 #include "Api/Networking/IWebSocket.h"
 #include "Api/Protocol/Protocol.h"
@@ -216,8 +216,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         "");
     protocol->IssueStreamToken("a", "s", "x", {}, status("6"));
     protocol->Ping("p", 0, status("7"));
+    // "8" to "17": the room and chat requests, one per kind of callback.
+    auto any = [&calls](const char* id) {
+        return [&calls, id](const protocol::RequestStatus&, const std::string&, const auto&) { calls.Count(id); };
+    };
+    const tavrin::sdk::api::room::RoomData room(std::string("r"), boost::none, "n", "d",
+                                                tavrin::room::RoomType::Channel, {}, boost::none, boost::none);
+    protocol->GetRoomInfo(std::string("r"), boost::none, any("8"));
+    protocol->JoinRoom(std::string("r"), boost::none, tavrin::sdk::api::room::MemberData(), {}, any("9"));
+    protocol->LeaveRoom("r", any("10"));
+    protocol->CreateRoom(room, any("11"));
+    protocol->DestroyRoom("r", any("12"));
+    protocol->UpdateRoom(room, any("13"));
+    protocol->UpdateMember(tavrin::sdk::api::room::MemberUpdateData(), std::string("r"), {}, any("14"));
+    protocol->SendMessageToRoom(
+        "r", tavrin::sdk::api::chat::ChatMessageData("m", {}, {}, tavrin::sdk::api::chat::ChatUserData(), "text", "t"),
+        any("15"));
+    protocol->FetchRoomConversation("r", boost::none, boost::none, 10, {}, {}, any("16"));
+    protocol->GetRoomParticipantInfo("r", any("17"));
     auto ended = protocol->RegisterStreamEndedEventHandler(
         [](const protocol::IProtocol&, const std::string&, const protocol::StreamEndedData&) { return true; });
+    auto roomEvents = protocol->RegisterRoomEventHandler(
+        [](const protocol::IProtocol&, const tavrin::sdk::api::room::RoomEventData&) { return true; });
+    auto chatEvents = protocol->RegisterRoomConversationEventHandler(
+        [](const protocol::IProtocol&, const tavrin::sdk::api::room::RoomConversationEventData&) { return true; });
 
     // The input is cut into frames at each 0xFF 0xFE pair, so one run can answer several requests.
     const std::string input(reinterpret_cast<const char*>(data), size);

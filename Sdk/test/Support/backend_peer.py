@@ -16,7 +16,11 @@ event on standard output:
 Mode echo: a binary message "close-1000" makes the server close with 1000 "bye"; "ping-me" makes it
 ping with the payload "abcd".
 Mode backend: answers the backend requests (kovra.Authenticate, kovra.SetupStream,
-kovra.SetRemoteDescription, kovra.DestroyStream and its pushed kovra.StreamEnded, cluster.PingService).
+kovra.SetRemoteDescription, kovra.DestroyStream and its pushed kovra.StreamEnded, cluster.PingService)
+and the room and chat requests: a joined room pushes chat.RoomEvent MemberJoined with the joiner, a
+message sent to a room comes back in a pushed chat.RoomConversationEvent, a history holds up to three
+messages "h0".., a created room "already-exists" as "room-created", and a room counts 12 audience and
+1 presenter. Room and chat requests are printed with their nested fields flattened (member.Role=2).
 The ping's service chooses a fault: "error" answers mq.Error "not-found", "silent" never answers,
 "garbage" sends a frame that is no envelope before the answer, "close" drops the connection without
 a closing handshake. A token "refused" is answered "unauthorized".
@@ -35,6 +39,8 @@ sys.path.insert(0, scratch)
 mq = importlib.import_module("mq_pb2")
 kovra = importlib.import_module("kovra_pb2")
 cluster = importlib.import_module("cluster_pb2")
+chat = importlib.import_module("chat_pb2")
+roomapi = importlib.import_module("roomapi_pb2")
 
 
 def say(text):
@@ -119,6 +125,8 @@ async def backend(websocket, session_id):
             ended.streamId = destroy.streamId
             ended.reason = "ended"
             await websocket.send(envelope("", ended))
+        elif request.type.startswith("chat."):
+            await room_request(websocket, request, chat_request(request))
         elif request.type == "cluster.PingService":
             ping = cluster.PingService()
             ping.ParseFromString(request.payload)
@@ -139,10 +147,114 @@ async def backend(websocket, session_id):
             await websocket.send(envelope(request.requestId, response))
 
 
+def flat(message, prefix=""):
+    parts = []
+    for descriptor, value in message.ListFields():
+        name = prefix + descriptor.name
+        repeated = descriptor.label == descriptor.LABEL_REPEATED
+        if descriptor.type == descriptor.TYPE_MESSAGE:
+            items = value if repeated else [value]
+            for index, item in enumerate(items):
+                parts.append(flat(item, name + ("[%d]." % index if repeated else ".")))
+        elif repeated:
+            parts.append("%s=%s" % (name, ",".join(str(item) for item in value)))
+        else:
+            parts.append("%s=%s" % (name, value))
+    return " ".join(part for part in parts if part)
+
+
+def history_message(index, room_id):
+    message = chat.ChatMessage()
+    message.messageId = "h%d" % index
+    message.timeStamp = 1000 + index
+    getattr(message, "from").screenName = "Bot"
+    getattr(message, "from").role = roomapi.Moderator
+    getattr(message, "from").lastUpdate = 5
+    message.message = "history %d of %s" % (index, room_id)
+    message.deletedTimeStamp = 0
+    message.mimetype = "text/plain"
+    return message
+
+
+async def room_request(websocket, request, message):
+    """Answers a chat request; False for a type it does not know."""
+    if request.type == "chat.JoinRoom":
+        response = chat.JoinRoomResponse()
+        response.status = "ok"
+        response.room.RoomId = message.roomId if message.HasField("roomId") else "room-" + message.alias
+        response.room.Name = "Lobby"
+        response.room.Description = ""
+        response.room.Type = roomapi.TownHall
+        response.room.Options.append("moderated")
+        response.members.add().CopyFrom(message.member)
+        other = response.members.add()
+        other.SessionId, other.ScreenName, other.Role = "other", "Bob", roomapi.Audience
+        other.State, other.LastUpdate = roomapi.Passive, 7
+        response.self.CopyFrom(message.member)
+        response.options.append("joined")
+        await websocket.send(envelope(request.requestId, response))
+        event = chat.RoomEvent()
+        event.RoomId = response.room.RoomId
+        event.EventType = chat.MemberJoined
+        event.Members.add().CopyFrom(message.member)
+        event.Timestamp = 1500
+        await websocket.send(envelope("", event))
+    elif request.type == "chat.SendMessageToRoom":
+        response = chat.SendMessageToRoomResponse()
+        response.status = "ok"
+        await websocket.send(envelope(request.requestId, response))
+        event = chat.RoomConversationEvent()
+        event.RoomId = message.roomId
+        event.EventType = chat.Message
+        event.ChatMessages.add().CopyFrom(message.chatMessage)
+        await websocket.send(envelope("", event))
+    elif request.type == "chat.FetchRoomConversation":
+        response = chat.FetchRoomConversationResponse()
+        response.status = "ok"
+        for index in range(min(message.batchSize, 3)):
+            response.chatMessages.add().CopyFrom(history_message(index, message.roomId))
+        response.extraFlag3 = False
+        response.extraFlag4 = False
+        await websocket.send(envelope(request.requestId, response))
+    elif request.type == "chat.CreateRoom":
+        response = chat.CreateRoomResponse()
+        response.status = "already-exists"
+        response.room.CopyFrom(message.room)
+        response.room.RoomId = "room-created"
+        await websocket.send(envelope(request.requestId, response))
+    elif request.type == "chat.GetRoomParticipantInfo":
+        response = chat.GetRoomParticipantInfoResponse()
+        response.status = "ok"
+        for role, count in ((roomapi.Audience, 12), (roomapi.Presenter, 1)):
+            entry = response.ParticipantCounts.add()
+            entry.Role, entry.Count = role, count
+        await websocket.send(envelope(request.requestId, response))
+    elif request.type == "chat.UpdateMember":
+        response = chat.UpdateMemberResponse()
+        response.status = "ok"
+        response.lastUpdate = message.member.LastUpdate
+        await websocket.send(envelope(request.requestId, response))
+    elif request.type in ("chat.LeaveRoom", "chat.DestroyRoom", "chat.UpdateRoom"):
+        response = getattr(chat, request.type.split(".")[1] + "Response")()
+        response.status = "ok"
+        await websocket.send(envelope(request.requestId, response))
+    else:
+        return False
+    return True
+
+
+def chat_request(request):
+    message = getattr(chat, request.type.split(".")[1])()
+    message.ParseFromString(request.payload)
+    return message
+
+
 def describe(request):
     classes = {"kovra.Authenticate": kovra.Authenticate, "kovra.SetupStream": kovra.SetupStream,
                "kovra.SetRemoteDescription": kovra.SetRemoteDescription,
                "kovra.DestroyStream": kovra.DestroyStream, "cluster.PingService": cluster.PingService}
+    if request.type.startswith("chat."):
+        return flat(chat_request(request))
     if request.type not in classes:
         return ""
     message = classes[request.type]()

@@ -5,6 +5,12 @@
 #include "Api/Protocol/ConnectionStatus.h"
 #include "Api/Protocol/Request.h"
 #include "Api/Protocol/StreamEndedData.h"
+#include "Api/Room/MemberData.h"
+#include "Api/Room/MemberUpdateData.h"
+#include "Api/Room/RoomConversationEventData.h"
+#include "Api/Room/RoomConversationOption.h"
+#include "Api/Room/RoomData.h"
+#include "Api/Room/RoomEventData.h"
 
 #include "Common/Disposable/IDisposable.h"
 #include "Common/Event/EventHandler.h"
@@ -33,6 +39,9 @@ public:
     using OnlineEventHandler = event::EventHandler<const IProtocol&>;
     using OfflineEventHandler = event::EventHandler<const IProtocol&>;
     using StreamEndedEventHandler = event::EventHandler<const IProtocol&, const std::string&, const StreamEndedData&>;
+    using RoomEventHandler = event::EventHandler<const IProtocol&, const api::room::RoomEventData&>;
+    using RoomConversationEventHandler =
+        event::EventHandler<const IProtocol&, const api::room::RoomConversationEventData&>;
     using ConnectionStatusObservable = observable::IObservable<ConnectionStatus, std::exception>;
 
     ~IProtocol() override = default;
@@ -62,6 +71,27 @@ public:
     virtual void DestroyStream(const std::string& streamId, const std::string& reason,
                                const StatusCallback& callback) = 0;
 
+    virtual void GetRoomInfo(const boost::optional<std::string>& roomId, const boost::optional<std::string>& alias,
+                             const JoinGetInfoRoomCallback& callback) = 0;
+    virtual void JoinRoom(const boost::optional<std::string>& roomId, const boost::optional<std::string>& alias,
+                          const api::room::MemberData& self, const std::vector<std::string>& options,
+                          const JoinGetInfoRoomCallback& callback) = 0;
+    virtual void LeaveRoom(const std::string& roomId, const StatusCallback& callback) = 0;
+    virtual void CreateRoom(const api::room::RoomData& room, const CreateRoomCallback& callback) = 0;
+    virtual void DestroyRoom(const std::string& roomId, const StatusCallback& callback) = 0;
+    virtual void UpdateRoom(const api::room::RoomData& room, const StatusCallback& callback) = 0;
+    virtual void UpdateMember(const api::room::MemberUpdateData& member, const boost::optional<std::string>& roomId,
+                              const std::vector<std::string>& options, const UpdateMemberCallback& callback) = 0;
+    virtual void SendMessageToRoom(const std::string& roomId, const api::chat::ChatMessageData& message,
+                                   const StatusCallback& callback) = 0;
+    // batchSize must fit in 32 bits.
+    virtual void FetchRoomConversation(const std::string& roomId, const boost::optional<std::string>& afterMessageId,
+                                       const boost::optional<std::string>& beforeMessageId, uint64_t batchSize,
+                                       const std::vector<std::string>& mimeTypes,
+                                       const std::vector<api::room::RoomConversationOption>& options,
+                                       const FetchRoomConversationCallback& callback) = 0;
+    virtual void GetRoomParticipantInfo(const std::string& roomId, const GetRoomParticipantInfoCallback& callback) = 0;
+
     virtual void Connect(const std::string& applicationId, const std::string& secret,
                          const StatusCallback& callback) = 0;
     virtual void IssueAuthenticationToken(const std::string& applicationId, const std::string& secret,
@@ -84,6 +114,10 @@ public:
         const OfflineEventHandler::InternalDelegateType& listener) const = 0;
     virtual std::unique_ptr<disposable::IDisposable> RegisterStreamEndedEventHandler(
         const StreamEndedEventHandler::InternalDelegateType& listener) const = 0;
+    virtual std::unique_ptr<disposable::IDisposable> RegisterRoomEventHandler(
+        const RoomEventHandler::InternalDelegateType& listener) const = 0;
+    virtual std::unique_ptr<disposable::IDisposable> RegisterRoomConversationEventHandler(
+        const RoomConversationEventHandler::InternalDelegateType& listener) const = 0;
 };
 
 }  // namespace protocol

@@ -1,18 +1,22 @@
 #include "Api/Protocol/Protocol.h"
 
+#include "Api/Protocol/ChatUtilities.h"
 #include "Api/Protocol/KovraUtilities.h"
+#include "Api/Protocol/RoomUtilities.h"
 
 #include "Common/Logging/LogStatement.h"
 #include "Common/Observable/Subscriber.h"
 #include "Common/System/Checks.h"
 #include "Common/System/TavrinDebugAssert.h"
 
+#include "chat.pb.h"
 #include "cluster.pb.h"
 #include "kovra.pb.h"
 #include "mq.pb.h"
 
 #include <algorithm>
 #include <iomanip>
+#include <limits>
 #include <sstream>
 
 namespace tavrin {
@@ -70,6 +74,18 @@ void FailRequest(const Request& request, const std::string& status) {
         request.offerCallback(RequestStatus::Failed, status, std::string());
     } else if (request.setRemoteDescriptionCallback) {
         request.setRemoteDescriptionCallback(RequestStatus::Failed, status, std::string());
+    } else if (request.roomInfoCallback) {
+        request.roomInfoCallback(RequestStatus::Failed, status, JoinGetInfoRoomReponseData());
+    } else if (request.joinRoomCallback) {
+        request.joinRoomCallback(RequestStatus::Failed, status, JoinGetInfoRoomReponseData());
+    } else if (request.createRoomCallback) {
+        request.createRoomCallback(RequestStatus::Failed, status, boost::none);
+    } else if (request.updateMemberCallback) {
+        request.updateMemberCallback(RequestStatus::Failed, status, boost::none);
+    } else if (request.fetchRoomConversationCallback) {
+        request.fetchRoomConversationCallback(RequestStatus::Failed, status, std::vector<api::chat::ChatMessageData>());
+    } else if (request.participantInfoCallback) {
+        request.participantInfoCallback(RequestStatus::Failed, status, GetRoomParticipantInfoResponseData());
     }
 }
 
@@ -114,6 +130,8 @@ Protocol::Protocol(const tavrin::sdk::api::kovra::KovraInfo& info,
       onlineEventHandler_(eventHandlerFactory->CreateEventHandler<OnlineEventHandler>()),
       offlineEventHandler_(eventHandlerFactory->CreateEventHandler<OfflineEventHandler>()),
       streamEndedEventHandler_(eventHandlerFactory->CreateEventHandler<StreamEndedEventHandler>()),
+      roomEventHandler_(eventHandlerFactory->CreateEventHandler<RoomEventHandler>()),
+      roomConversationEventHandler_(eventHandlerFactory->CreateEventHandler<RoomConversationEventHandler>()),
       connectionStatusSubject_(
           observableFactory->CreateBehaviorSubject<ConnectionStatus, std::exception>(ConnectionStatus::Disconnected)) {}
 
@@ -395,6 +413,16 @@ std::unique_ptr<disposable::IDisposable> Protocol::RegisterOfflineEventHandler(
 std::unique_ptr<disposable::IDisposable> Protocol::RegisterStreamEndedEventHandler(
     const StreamEndedEventHandler::InternalDelegateType& listener) const {
     return streamEndedEventHandler_->AddListener(listener, "");
+}
+
+std::unique_ptr<disposable::IDisposable> Protocol::RegisterRoomEventHandler(
+    const RoomEventHandler::InternalDelegateType& listener) const {
+    return roomEventHandler_->AddListener(listener, "");
+}
+
+std::unique_ptr<disposable::IDisposable> Protocol::RegisterRoomConversationEventHandler(
+    const RoomConversationEventHandler::InternalDelegateType& listener) const {
+    return roomConversationEventHandler_->AddListener(listener, "");
 }
 
 // --- Authentication -------------------------------------------------------------------------------------
@@ -1003,8 +1031,12 @@ void Protocol::OnMessage(const networking::IWebSocket&, const std::string& messa
     const std::string requestId = envelope.requestid();
     const std::string typeName = envelope.type();
     const std::string payload = envelope.payload();
+    // Pushed events answer no request: one pending under the same id stays pending for its reply.
+    const bool isEvent = typeName == TypeNameOf<::kovra::StreamEnded>() ||
+                         typeName == TypeNameOf<::chat::RoomEvent>() ||
+                         typeName == TypeNameOf<::chat::RoomConversationEvent>();
     Request request;
-    if (!requestId.empty()) {
+    if (!requestId.empty() && !isEvent) {
         TakeRequest(requestId, &request);
     }
 
@@ -1096,7 +1128,7 @@ void Protocol::OnMessage(const networking::IWebSocket&, const std::string& messa
             HandleStatusReply(request, response.status(), response.status(), response.status(),
                               "Failed to ping with status [", "Missing ping callback");
         }
-    } else {
+    } else if (!HandleRoomMessage(typeName, payload, request, &handled)) {
         TAVRIN_LOG(logger_, Warn) << "Received unsupported message: " << typeName;
     }
     if (!handled) {
@@ -1162,6 +1194,368 @@ void Protocol::HandleStatusReply(const Request& request, const std::string& stat
     TAVRIN_LOG(logger_, Warn) << failureText << status << "]";
     if (request.statusCallback) {
         request.statusCallback(RequestStatus::Failed, status, failureResult);
+    }
+}
+
+// --- Rooms and chat -------------------------------------------------------------------------------------
+
+namespace {
+
+template <typename Callback, typename Result>
+void Refuse(const Callback& callback, const char* refusal, const Result& empty) {
+    if (callback) {
+        callback(RequestStatus::Failed, refusal, empty);
+    }
+}
+
+const JoinGetInfoRoomReponseData& NoRoomInfo() {
+    static const JoinGetInfoRoomReponseData empty;
+    return empty;
+}
+
+int64_t NowInMilliseconds(const environment::ITimeProvider& timeProvider) {
+    return RoomUtilities::ToMilliseconds(timeProvider.GetSystemClockTimePoint());
+}
+
+}  // namespace
+
+void Protocol::GetRoomInfo(const boost::optional<std::string>& roomId, const boost::optional<std::string>& alias,
+                           const JoinGetInfoRoomCallback& callback) {
+    const auto sessionId = GetSessionId();
+    if (sessionId.empty()) {
+        return Refuse(callback, "valid-session-required", NoRoomInfo());
+    }
+    if (!roomId && !alias) {
+        return Refuse(callback, "room-id-or-alias-required", NoRoomInfo());
+    }
+    ::chat::GetRoomInfo message;
+    if (roomId) {
+        message.set_roomid(*roomId);
+    }
+    if (alias) {
+        message.set_alias(*alias);
+    }
+    message.set_sessionid(sessionId);
+    Request request;
+    request.roomInfoCallback = callback;
+    SendMessage(message, std::move(request));
+}
+
+void Protocol::JoinRoom(const boost::optional<std::string>& roomId, const boost::optional<std::string>& alias,
+                        const api::room::MemberData& self, const std::vector<std::string>& options,
+                        const JoinGetInfoRoomCallback& callback) {
+    const auto sessionId = GetSessionId();
+    if (sessionId.empty()) {
+        return Refuse(callback, "valid-session-required", NoRoomInfo());
+    }
+    if (!roomId && !alias) {
+        return Refuse(callback, "room-id-or-alias-required", NoRoomInfo());
+    }
+    ::chat::JoinRoom message;
+    if (roomId) {
+        message.set_roomid(*roomId);
+    }
+    if (alias) {
+        message.set_alias(*alias);
+    }
+    message.set_sessionid(sessionId);
+    *message.mutable_member() = RoomUtilities::Convert(self);
+    for (const auto& option : options) {
+        message.add_options(option);
+    }
+    message.set_timestamp(NowInMilliseconds(*timeProvider_));
+    Request request;
+    request.joinRoomCallback = callback;
+    SendMessage(message, std::move(request));
+}
+
+void Protocol::LeaveRoom(const std::string& roomId, const StatusCallback& callback) {
+    const auto sessionId = GetSessionId();
+    if (sessionId.empty()) {
+        return Refuse(callback, "valid-session-required", std::string());
+    }
+    ::chat::LeaveRoom message;
+    message.set_roomid(roomId);
+    message.set_sessionid(sessionId);
+    message.set_timestamp(NowInMilliseconds(*timeProvider_));
+    Request request;
+    request.statusCallback = callback;
+    SendMessage(message, std::move(request));
+}
+
+void Protocol::CreateRoom(const api::room::RoomData& room, const CreateRoomCallback& callback) {
+    const auto sessionId = GetSessionId();
+    if (sessionId.empty()) {
+        return Refuse(callback, "valid-session-required", boost::optional<api::room::RoomData>());
+    }
+    ::chat::CreateRoom message;
+    *message.mutable_room() = ChatUtilities::Convert(room);
+    message.set_sessionid(sessionId);
+    Request request;
+    request.createRoomCallback = callback;
+    SendMessage(message, std::move(request));
+}
+
+void Protocol::DestroyRoom(const std::string& roomId, const StatusCallback& callback) {
+    if (GetSessionId().empty()) {
+        return Refuse(callback, "valid-session-required", std::string());
+    }
+    ::chat::DestroyRoom message;
+    message.set_roomid(roomId);
+    Request request;
+    request.statusCallback = callback;
+    SendMessage(message, std::move(request));
+}
+
+void Protocol::UpdateRoom(const api::room::RoomData& room, const StatusCallback& callback) {
+    const auto sessionId = GetSessionId();
+    if (sessionId.empty()) {
+        return Refuse(callback, "valid-session-required", std::string());
+    }
+    ::chat::UpdateRoom message;
+    *message.mutable_room() = ChatUtilities::Convert(room);
+    message.set_sessionid(sessionId);
+    message.set_timestamp(NowInMilliseconds(*timeProvider_));
+    Request request;
+    request.statusCallback = callback;
+    SendMessage(message, std::move(request));
+}
+
+void Protocol::UpdateMember(const api::room::MemberUpdateData& member, const boost::optional<std::string>& roomId,
+                            const std::vector<std::string>& options, const UpdateMemberCallback& callback) {
+    const auto sessionId = GetSessionId();
+    if (sessionId.empty()) {
+        return Refuse(callback, "valid-session-required", boost::optional<api::common::SystemTimePoint>());
+    }
+    ::chat::UpdateMember message;
+    message.set_sessionid(sessionId);
+    if (roomId) {
+        message.set_roomid(*roomId);
+    }
+    for (const auto& option : options) {
+        message.add_options(option);
+    }
+    *message.mutable_member() = ChatUtilities::Convert(member);
+    message.set_timestamp(NowInMilliseconds(*timeProvider_));
+    Request request;
+    request.updateMemberCallback = callback;
+    SendMessage(message, std::move(request));
+}
+
+void Protocol::SendMessageToRoom(const std::string& roomId, const api::chat::ChatMessageData& chatMessage,
+                                 const StatusCallback& callback) {
+    if (roomId.empty()) {
+        return Refuse(callback, "valid-room-required", std::string());
+    }
+    ::chat::SendMessageToRoom message;
+    message.set_roomid(roomId);
+    *message.mutable_chatmessage() = ChatUtilities::Convert(chatMessage);
+    Request request;
+    request.statusCallback = callback;
+    SendMessage(message, std::move(request));
+}
+
+void Protocol::FetchRoomConversation(const std::string& roomId, const boost::optional<std::string>& afterMessageId,
+                                     const boost::optional<std::string>& beforeMessageId, uint64_t batchSize,
+                                     const std::vector<std::string>& mimeTypes,
+                                     const std::vector<api::room::RoomConversationOption>& options,
+                                     const FetchRoomConversationCallback& callback) {
+    const std::vector<api::chat::ChatMessageData> none;
+    const auto sessionId = GetSessionId();
+    if (sessionId.empty()) {
+        return Refuse(callback, "valid-session-required", none);
+    }
+    if (roomId.empty()) {
+        return Refuse(callback, "valid-room-required", none);
+    }
+    if (batchSize > std::numeric_limits<uint32_t>::max()) {
+        return Refuse(callback, "bad-request", none);
+    }
+    ::chat::FetchRoomConversation message;
+    message.set_sessionid(sessionId);
+    message.set_roomid(roomId);
+    if (afterMessageId) {
+        message.set_aftermessageid(*afterMessageId);
+    }
+    if (beforeMessageId) {
+        message.set_beforemessageid(*beforeMessageId);
+    }
+    message.set_batchsize(static_cast<uint32_t>(batchSize));
+    for (const auto& mimeType : mimeTypes) {
+        message.add_mimetypes(mimeType);
+    }
+    for (const auto& option : options) {
+        message.add_options(ChatUtilities::Convert(option));
+    }
+    Request request;
+    request.fetchRoomConversationCallback = callback;
+    SendMessage(message, std::move(request));
+}
+
+void Protocol::GetRoomParticipantInfo(const std::string& roomId, const GetRoomParticipantInfoCallback& callback) {
+    const auto sessionId = GetSessionId();
+    if (sessionId.empty()) {
+        return Refuse(callback, "valid-session-required", GetRoomParticipantInfoResponseData());
+    }
+    if (roomId.empty()) {
+        return Refuse(callback, "valid-room-required", GetRoomParticipantInfoResponseData());
+    }
+    ::chat::GetRoomParticipantInfo message;
+    message.set_sessionid(sessionId);
+    message.set_roomid(roomId);
+    Request request;
+    request.participantInfoCallback = callback;
+    SendMessage(message, std::move(request));
+}
+
+namespace {
+
+// The handler may take what it needs out of the decoded message.
+template <typename Message, typename Handler>
+bool Decode(const std::string& payload, const Handler& handler) {
+    Message message;
+    if (!message.ParseFromString(payload)) {
+        return false;
+    }
+    handler(message);
+    return true;
+}
+
+template <typename Response>
+JoinGetInfoRoomReponseData ToRoomInfo(Response& response, boost::optional<api::room::MemberData>&& self) {
+    boost::optional<api::room::RoomData> room;
+    if (response.has_room()) {
+        room = ChatUtilities::Convert(std::move(*response.mutable_room()));
+    }
+    std::vector<api::room::MemberData> members;
+    members.reserve(response.members_size());
+    for (auto& member : *response.mutable_members()) {
+        members.push_back(RoomUtilities::Convert(std::move(member)));
+    }
+    std::vector<std::string> options;
+    options.reserve(response.options_size());
+    for (auto& option : *response.mutable_options()) {
+        options.push_back(std::move(option));
+    }
+    return JoinGetInfoRoomReponseData(std::move(room), std::move(members), std::move(self), std::move(options));
+}
+
+}  // namespace
+
+bool Protocol::HandleRoomMessage(const std::string& typeName, const std::string& payload, const Request& request,
+                                 bool* decoded) {
+    if (typeName == TypeNameOf<::chat::GetRoomInfoResponse>()) {
+        *decoded = Decode<::chat::GetRoomInfoResponse>(payload, [&](::chat::GetRoomInfoResponse& response) {
+            const auto data = ToRoomInfo(response, boost::none);
+            DeliverReply(request.roomInfoCallback, response.status(), response.status() == kOk, data, data,
+                         "Failed to get room info with status [", "Missing get room info callback");
+        });
+    } else if (typeName == TypeNameOf<::chat::JoinRoomResponse>()) {
+        *decoded = Decode<::chat::JoinRoomResponse>(payload, [&](::chat::JoinRoomResponse& response) {
+            boost::optional<api::room::MemberData> self;
+            if (response.has_self()) {
+                self = RoomUtilities::Convert(std::move(*response.mutable_self()));
+            }
+            const auto data = ToRoomInfo(response, std::move(self));
+            DeliverReply(request.joinRoomCallback, response.status(), response.status() == kOk, data, data,
+                         "Failed to join room with status [", "Missing join room callback");
+        });
+    } else if (typeName == TypeNameOf<::chat::LeaveRoomResponse>()) {
+        *decoded = Decode<::chat::LeaveRoomResponse>(payload, [&](::chat::LeaveRoomResponse& response) {
+            HandleStatusReply(request, response.status(), response.status(), response.status(),
+                              "Failed to leave room with status [", "Missing leave room callback");
+        });
+    } else if (typeName == TypeNameOf<::chat::CreateRoomResponse>()) {
+        *decoded = Decode<::chat::CreateRoomResponse>(payload, [&](::chat::CreateRoomResponse& response) {
+            boost::optional<api::room::RoomData> room;
+            if (response.has_room()) {
+                room = ChatUtilities::Convert(std::move(*response.mutable_room()));
+            }
+            const bool created = response.status() == kOk || response.status() == "already-exists";
+            DeliverReply(request.createRoomCallback, response.status(), created, room, room,
+                         "Failed to create room with status [", "Missing create room callback");
+        });
+    } else if (typeName == TypeNameOf<::chat::DestroyRoomResponse>()) {
+        *decoded = Decode<::chat::DestroyRoomResponse>(payload, [&](::chat::DestroyRoomResponse& response) {
+            HandleStatusReply(request, response.status(), response.status(), response.status(),
+                              "Failed to destroy room with status [", "Missing destroy room callback");
+        });
+    } else if (typeName == TypeNameOf<::chat::UpdateRoomResponse>()) {
+        *decoded = Decode<::chat::UpdateRoomResponse>(payload, [&](::chat::UpdateRoomResponse& response) {
+            HandleStatusReply(request, response.status(), response.status(), response.status(),
+                              "Failed to update room with status [", "Missing update room callback");
+        });
+    } else if (typeName == TypeNameOf<::chat::UpdateMemberResponse>()) {
+        *decoded = Decode<::chat::UpdateMemberResponse>(payload, [&](::chat::UpdateMemberResponse& response) {
+            boost::optional<api::common::SystemTimePoint> lastUpdate;
+            if (response.has_lastupdate()) {
+                lastUpdate = RoomUtilities::FromMilliseconds(response.lastupdate());
+            }
+            DeliverReply(request.updateMemberCallback, response.status(), response.status() == kOk, lastUpdate,
+                         lastUpdate, "Failed to update member with status [", "Missing update member callback",
+                         logging::LogLevel::Info);
+        });
+    } else if (typeName == TypeNameOf<::chat::SendMessageToRoomResponse>()) {
+        *decoded = Decode<::chat::SendMessageToRoomResponse>(payload, [&](::chat::SendMessageToRoomResponse& response) {
+            HandleStatusReply(request, response.status(), response.status(), response.status(),
+                              "Failed to send message to room with status [", "Missing send message to room callback");
+        });
+    } else if (typeName == TypeNameOf<::chat::FetchRoomConversationResponse>()) {
+        *decoded = Decode<::chat::FetchRoomConversationResponse>(
+            payload, [&](::chat::FetchRoomConversationResponse& response) {
+                std::vector<api::chat::ChatMessageData> messages;
+                messages.reserve(response.chatmessages_size());
+                for (auto& message : *response.mutable_chatmessages()) {
+                    messages.push_back(ChatUtilities::Convert(std::move(message)));
+                }
+                DeliverReply(request.fetchRoomConversationCallback, response.status(), response.status() == kOk,
+                             messages, std::vector<api::chat::ChatMessageData>(),
+                             "Failed to fetch room conversation with status [",
+                             "Missing fetch room conversation callback");
+            });
+    } else if (typeName == TypeNameOf<::chat::GetRoomParticipantInfoResponse>()) {
+        *decoded = Decode<::chat::GetRoomParticipantInfoResponse>(
+            payload, [&](::chat::GetRoomParticipantInfoResponse& response) {
+                GetRoomParticipantInfoResponseData data;
+                data.ParticipantCounts.reserve(response.participantcounts_size());
+                for (const auto& count : response.participantcounts()) {
+                    // A count below zero means nobody.
+                    data.ParticipantCounts[RoomUtilities::Convert(count.role())] =
+                        count.count() > 0 ? static_cast<uint64_t>(count.count()) : 0;
+                }
+                DeliverReply(request.participantInfoCallback, response.status(), response.status() == kOk, data,
+                             GetRoomParticipantInfoResponseData(), "Failed to get room participant info with status [",
+                             "Missing fetch get room participant info callback");
+            });
+    } else if (typeName == TypeNameOf<::chat::RoomEvent>()) {
+        *decoded = Decode<::chat::RoomEvent>(payload, [&](::chat::RoomEvent& event) {
+            roomEventHandler_->Trigger(*this, ChatUtilities::Convert(std::move(event)));
+        });
+    } else if (typeName == TypeNameOf<::chat::RoomConversationEvent>()) {
+        *decoded = Decode<::chat::RoomConversationEvent>(payload, [&](::chat::RoomConversationEvent& event) {
+            roomConversationEventHandler_->Trigger(*this, ChatUtilities::Convert(std::move(event)));
+        });
+    } else {
+        return false;
+    }
+    return true;
+}
+
+template <typename Callback, typename Result>
+void Protocol::DeliverReply(const Callback& callback, const std::string& status, bool succeeded, const Result& result,
+                            const Result& failureResult, const char* failureText, const char* missingCallbackText,
+                            logging::LogLevel failureLevel) {
+    if (succeeded) {
+        if (!callback) {
+            TAVRIN_PROTOCOL_MISSING_CALLBACK(missingCallbackText);
+            return;
+        }
+        callback(RequestStatus::Ok, status, result);
+        return;
+    }
+    TAVRIN_LOG_AT(logger_, failureLevel) << failureText << status << "]";
+    if (callback) {
+        callback(RequestStatus::Failed, status, failureResult);
     }
 }
 

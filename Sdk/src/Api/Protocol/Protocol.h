@@ -81,6 +81,26 @@ public:
                               const StatusCallback& callback) override;
     void DestroyStream(const std::string& streamId, const std::string& reason, const StatusCallback& callback) override;
 
+    void GetRoomInfo(const boost::optional<std::string>& roomId, const boost::optional<std::string>& alias,
+                     const JoinGetInfoRoomCallback& callback) override;
+    void JoinRoom(const boost::optional<std::string>& roomId, const boost::optional<std::string>& alias,
+                  const api::room::MemberData& self, const std::vector<std::string>& options,
+                  const JoinGetInfoRoomCallback& callback) override;
+    void LeaveRoom(const std::string& roomId, const StatusCallback& callback) override;
+    void CreateRoom(const api::room::RoomData& room, const CreateRoomCallback& callback) override;
+    void DestroyRoom(const std::string& roomId, const StatusCallback& callback) override;
+    void UpdateRoom(const api::room::RoomData& room, const StatusCallback& callback) override;
+    void UpdateMember(const api::room::MemberUpdateData& member, const boost::optional<std::string>& roomId,
+                      const std::vector<std::string>& options, const UpdateMemberCallback& callback) override;
+    void SendMessageToRoom(const std::string& roomId, const api::chat::ChatMessageData& message,
+                           const StatusCallback& callback) override;
+    void FetchRoomConversation(const std::string& roomId, const boost::optional<std::string>& afterMessageId,
+                               const boost::optional<std::string>& beforeMessageId, uint64_t batchSize,
+                               const std::vector<std::string>& mimeTypes,
+                               const std::vector<api::room::RoomConversationOption>& options,
+                               const FetchRoomConversationCallback& callback) override;
+    void GetRoomParticipantInfo(const std::string& roomId, const GetRoomParticipantInfoCallback& callback) override;
+
     void Connect(const std::string& applicationId, const std::string& secret, const StatusCallback& callback) override;
     void IssueAuthenticationToken(const std::string& applicationId, const std::string& secret,
                                   const std::vector<std::string>& capabilities,
@@ -101,6 +121,10 @@ public:
         const OfflineEventHandler::InternalDelegateType& listener) const override;
     std::unique_ptr<disposable::IDisposable> RegisterStreamEndedEventHandler(
         const StreamEndedEventHandler::InternalDelegateType& listener) const override;
+    std::unique_ptr<disposable::IDisposable> RegisterRoomEventHandler(
+        const RoomEventHandler::InternalDelegateType& listener) const override;
+    std::unique_ptr<disposable::IDisposable> RegisterRoomConversationEventHandler(
+        const RoomConversationEventHandler::InternalDelegateType& listener) const override;
 
     // Registers the request and sends its envelope; true when the socket took the frame. A request the
     // socket refuses is not kept.
@@ -147,6 +171,15 @@ private:
     void CreateStreamResponse(const Request& request, const std::string& status, const CreateStreamData& data);
     void SetRemoteDescriptionResponse(const Request& request, const std::string& status, const std::string& sdp);
     void CreateOfferDescriptionResponse(const Request& request, const std::string& status, const std::string& sdp);
+    // The room and chat replies and events: false for another type; *decoded false when the payload does not decode.
+    bool HandleRoomMessage(const std::string& typeName, const std::string& payload, const Request& request,
+                           bool* decoded);
+    // A reply's callback: ok with the result on success, else the failure line (status and "]") and failed
+    // with failureResult.
+    template <typename Callback, typename Result>
+    void DeliverReply(const Callback& callback, const std::string& status, bool succeeded, const Result& result,
+                      const Result& failureResult, const char* failureText, const char* missingCallbackText,
+                      logging::LogLevel failureLevel = logging::LogLevel::Warn);
     void HandleStatusReply(const Request& request, const std::string& status, const std::string& result,
                            const std::string& failureResult, const char* failureText, const char* missingCallbackText);
 
@@ -161,6 +194,8 @@ private:
     const std::shared_ptr<OnlineEventHandler> onlineEventHandler_;
     const std::shared_ptr<OfflineEventHandler> offlineEventHandler_;
     const std::shared_ptr<StreamEndedEventHandler> streamEndedEventHandler_;
+    const std::shared_ptr<RoomEventHandler> roomEventHandler_;
+    const std::shared_ptr<RoomConversationEventHandler> roomConversationEventHandler_;
     const std::shared_ptr<observable::ISubject<ConnectionStatus, std::exception>> connectionStatusSubject_;
     std::mutex webSocketRegistrationMutex_;
     system::AtomicSharedPtr<networking::IWebSocket> webSocket_;

@@ -1,9 +1,16 @@
 #pragma once
 
+#include "Api/Chat/ChatMessageData.h"
+#include "Api/Common/SystemTimePoint.h"
 #include "Api/Protocol/CreateStreamData.h"
+#include "Api/Protocol/GetRoomParticipantInfoResponseData.h"
+#include "Api/Protocol/JoinGetInfoRoomReponseData.h"
 #include "Api/Protocol/RequestStatus.h"
+#include "Api/Room/RoomData.h"
 
 #include "Common/Environment/ITimeProvider.h"
+
+#include <boost/optional.hpp>
 
 #include <functional>
 #include <string>
@@ -18,6 +25,16 @@ using StatusCallback = std::function<void(const RequestStatus&, const std::strin
 using CreateStreamCallback = std::function<void(const RequestStatus&, const std::string&, const CreateStreamData&)>;
 using ListStreamsCallback =
     std::function<void(const RequestStatus&, const std::string&, const std::vector<std::string>&)>;
+using JoinGetInfoRoomCallback =
+    std::function<void(const RequestStatus&, const std::string&, const JoinGetInfoRoomReponseData&)>;
+using CreateRoomCallback =
+    std::function<void(const RequestStatus&, const std::string&, const boost::optional<api::room::RoomData>&)>;
+using UpdateMemberCallback =
+    std::function<void(const RequestStatus&, const std::string&, const boost::optional<api::common::SystemTimePoint>&)>;
+using FetchRoomConversationCallback =
+    std::function<void(const RequestStatus&, const std::string&, const std::vector<api::chat::ChatMessageData>&)>;
+using GetRoomParticipantInfoCallback =
+    std::function<void(const RequestStatus&, const std::string&, const GetRoomParticipantInfoResponseData&)>;
 
 // A backend request waiting for its reply: the envelope's fields and one callback slot per kind of
 // result. A request fills the slot of its operation and leaves the others empty.
@@ -30,6 +47,12 @@ struct Request {
     StatusCallback offerCallback;
     CreateStreamCallback createStreamCallback;
     ListStreamsCallback listStreamsCallback;
+    JoinGetInfoRoomCallback roomInfoCallback;
+    JoinGetInfoRoomCallback joinRoomCallback;
+    CreateRoomCallback createRoomCallback;
+    UpdateMemberCallback updateMemberCallback;
+    FetchRoomConversationCallback fetchRoomConversationCallback;
+    GetRoomParticipantInfoCallback participantInfoCallback;
     environment::ITimeProvider::SteadyClockTimePoint creationTime{};
 };
 

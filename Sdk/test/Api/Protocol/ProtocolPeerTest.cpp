@@ -1,6 +1,7 @@
 #include "Api/Networking/ManagedWebSocket.h"
 #include "Api/Networking/SslWebSocket.h"
 #include "Api/Protocol/Protocol.h"
+#include "Api/Protocol/RoomUtilities.h"
 
 #include "SdkTest/BackendPeer.h"
 #include "SdkTest/FakeNetworkTypeNotifier.h"
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <sstream>
 
 namespace {
 
@@ -60,6 +62,17 @@ struct Answer {
             status = received;
             text = statusText;
             result = value;
+        };
+    }
+    // A callback of any result type; describe turns the result into the text kept.
+    template <typename Describe>
+    auto Recording(Describe describe) {
+        return [this, describe](const RequestStatus& received, const std::string& statusText, const auto& value) {
+            std::lock_guard<std::mutex> lock(mutex);
+            done = true;
+            status = received;
+            text = statusText;
+            result = describe(value);
         };
     }
     bool Wait() {
@@ -264,6 +277,153 @@ TEST_F(ProtocolPeerTest, SurvivesErrorsBadFramesSilenceAndAnAbruptClose) {
     dispatcher_->Advance(std::chrono::seconds(61));
     ASSERT_TRUE(dropped.Wait());
     EXPECT_EQ(dropped.text, "timeout");
+}
+
+template <typename T>
+std::string Printed(const T& value) {
+    std::ostringstream stream;
+    stream << value;
+    return stream.str();
+}
+
+TEST_F(ProtocolPeerTest, JoinsARoomChatsAndHearsItsEvents) {
+    namespace room = tavrin::room;
+    using tavrin::sdk::api::chat::ChatMessageData;
+    using tavrin::sdk::api::common::SystemTimePoint;
+    Answer connected;
+    ConnectAs("token-1", &connected);
+    ASSERT_EQ(connected.status, RequestStatus::Ok);
+
+    std::mutex eventMutex;
+    std::vector<std::string> events;
+    auto roomEvents =
+        protocol_->RegisterRoomEventHandler([&](const IProtocol&, const tavrin::sdk::api::room::RoomEventData& data) {
+            std::lock_guard<std::mutex> lock(eventMutex);
+            events.push_back(Printed(data.EventType) + " " + data.RoomId + " " + data.Members.at(0).ScreenName);
+            return true;
+        });
+    auto chatEvents = protocol_->RegisterRoomConversationEventHandler(
+        [&](const IProtocol&, const tavrin::sdk::api::room::RoomConversationEventData& data) {
+            std::lock_guard<std::mutex> lock(eventMutex);
+            events.push_back("chat " + data.RoomId + " " + data.ChatMessages.at(0).Message);
+            return true;
+        });
+    const auto hasEvents = [&](const std::vector<std::string>& expected) {
+        return WaitUntil([&] {
+            std::lock_guard<std::mutex> lock(eventMutex);
+            return events == expected;
+        });
+    };
+
+    tavrin::sdk::api::room::MemberData self;
+    self.SessionId = "session-1";
+    self.ScreenName = "Ann";
+    self.Role = room::MemberRole::Presenter;
+    self.Streams = {
+        {room::StreamType::User, "pcast://ann", room::TrackState::TrackEnabled, room::TrackState::TrackDisabled}};
+    self.LastUpdate = SystemTimePoint(std::chrono::microseconds(1234567891));
+    Answer joined;
+    protocol_->JoinRoom(std::string("room-7"), boost::none, self, {"opt-a", "opt-b"},
+                        joined.Recording([](const tavrin::sdk::api::protocol::JoinGetInfoRoomReponseData& data) {
+                            return *data.room->GetRoomId() + " " + std::to_string(data.members.size()) + " " +
+                                   data.members.at(1).ScreenName + " " + Printed(data.members.at(1).Role) + " " +
+                                   data.self->ScreenName + " " + data.options.at(0);
+                        }));
+    ASSERT_TRUE(joined.Wait()) << peer_->Output();
+    EXPECT_EQ(joined.status, RequestStatus::Ok);
+    EXPECT_EQ(joined.result, "room-7 2 Bob Audience Ann joined");
+    EXPECT_TRUE(peer_->WaitFor(
+        "REQUEST chat.JoinRoom id=1 roomId=room-7 sessionId=session-1 member.SessionId=session-1 member.ScreenName=Ann "
+        "member.Role=2 member.Streams[0].Type=0 member.Streams[0].Uri=pcast://ann member.Streams[0].AudioState=0 "
+        "member.Streams[0].VideoState=1 member.State=0 member.LastUpdate=1234567 options=opt-a,opt-b timestamp=1600"))
+        << peer_->Output();
+    EXPECT_TRUE(hasEvents({"MemberJoined room-7 Ann"}));
+
+    tavrin::sdk::api::chat::ChatUserData from;
+    from.ScreenName = "Ann";
+    from.Role = room::MemberRole::Presenter;
+    const ChatMessageData message("m-1", SystemTimePoint(std::chrono::microseconds(2500999)), SystemTimePoint(),
+                                  std::move(from), "hello room", "text/plain");
+    Answer sent;
+    protocol_->SendMessageToRoom("room-7", message, sent.Recording([](const std::string& text) { return text; }));
+    ASSERT_TRUE(sent.Wait()) << peer_->Output();
+    EXPECT_EQ(sent.result, "ok");
+    EXPECT_TRUE(
+        peer_->WaitFor("REQUEST chat.SendMessageToRoom id=2 roomId=room-7 chatMessage.messageId=m-1 "
+                       "chatMessage.timeStamp=2500 chatMessage.from.screenName=Ann chatMessage.from.role=2 "
+                       "chatMessage.from.lastUpdate=0 chatMessage.message=hello room "
+                       "chatMessage.deletedTimeStamp=0 chatMessage.mimetype=text/plain\n"))
+        << peer_->Output();
+    EXPECT_TRUE(hasEvents({"MemberJoined room-7 Ann", "chat room-7 hello room"}));
+
+    Answer history;
+    protocol_->FetchRoomConversation(
+        "room-7", boost::none, std::string("m-9"), 2, {"text/plain"},
+        {tavrin::sdk::api::room::RoomConversationOption::Subscribe},
+        history.Recording([](const std::vector<ChatMessageData>& messages) {
+            std::string text;
+            for (const auto& each : messages) {
+                text += each.MessageId + "@" + std::to_string(each.Timestamp.time_since_epoch().count()) + " " +
+                        each.From.ScreenName + " " + Printed(each.From.Role) + (each.From.SessionId ? "+" : "-") + ";";
+            }
+            return text;
+        }));
+    ASSERT_TRUE(history.Wait()) << peer_->Output();
+    EXPECT_EQ(history.result, "h0@1000000 Bot Moderator-;h1@1001000 Bot Moderator-;");
+    EXPECT_TRUE(
+        peer_->WaitFor("REQUEST chat.FetchRoomConversation id=3 sessionId=session-1 roomId=room-7 "
+                       "beforeMessageId=m-9 batchSize=2 options=0 mimeTypes=text/plain\n"))
+        << peer_->Output();
+
+    Answer created;
+    const tavrin::sdk::api::room::RoomData newRoom(boost::none, std::string("stage"), "Stage", "A stage",
+                                                   room::RoomType::Channel, {"public"}, boost::none,
+                                                   std::string("4321"));
+    protocol_->CreateRoom(newRoom, created.Recording([](const boost::optional<tavrin::sdk::api::room::RoomData>& r) {
+        return r ? Printed(*r) : std::string("none");
+    }));
+    ASSERT_TRUE(created.Wait()) << peer_->Output();
+    EXPECT_EQ(created.status, RequestStatus::Ok);
+    EXPECT_EQ(created.text, "already-exists");
+    EXPECT_EQ(created.result,
+              "RoomData[RoomId=room-created, Alias=stage, Name=Stage, Description=A stage, Type=Channel, "
+              "Options=public, BridgeId=N/A, PIN=***]");
+    EXPECT_TRUE(
+        peer_->WaitFor("REQUEST chat.CreateRoom id=4 sessionId=session-1 room.Alias=stage room.Name=Stage "
+                       "room.Description=A stage room.Type=4 room.Options=public room.PIN=4321\n"))
+        << peer_->Output();
+
+    Answer counted;
+    protocol_->GetRoomParticipantInfo(
+        "room-7", counted.Recording([](const tavrin::sdk::api::protocol::GetRoomParticipantInfoResponseData& data) {
+            return std::to_string(data.ParticipantCounts.at(room::MemberRole::Audience)) + " " +
+                   std::to_string(data.ParticipantCounts.at(room::MemberRole::Presenter));
+        }));
+    ASSERT_TRUE(counted.Wait()) << peer_->Output();
+    EXPECT_EQ(counted.result, "12 1");
+
+    tavrin::sdk::api::room::MemberUpdateData update;
+    update.SessionId = "session-1";
+    update.State = room::MemberState::HandRaised;
+    update.UpdateStreams = true;
+    update.LastUpdate = SystemTimePoint(std::chrono::microseconds(9000000));
+    Answer updated;
+    protocol_->UpdateMember(update, std::string("room-7"), {},
+                            updated.Recording([](const boost::optional<SystemTimePoint>& time) {
+                                return time ? std::to_string(time->time_since_epoch().count()) : std::string("none");
+                            }));
+    ASSERT_TRUE(updated.Wait()) << peer_->Output();
+    EXPECT_EQ(updated.result, "9000000");
+    EXPECT_TRUE(
+        peer_->WaitFor("REQUEST chat.UpdateMember id=6 sessionId=session-1 member.SessionId=session-1 "
+                       "member.State=2 member.LastUpdate=9000 member.UpdateStreams=True timestamp=1600"))
+        << peer_->Output();
+
+    Answer left;
+    protocol_->LeaveRoom("room-7", left.Callback());
+    ASSERT_TRUE(left.Wait()) << peer_->Output();
+    EXPECT_EQ(left.status, RequestStatus::Ok);
+    EXPECT_TRUE(peer_->WaitFor("REQUEST chat.LeaveRoom id=7 roomId=room-7 sessionId=session-1 timestamp=1600"));
 }
 
 TEST_F(ProtocolPeerTest, ARefusedTokenEndsTheConnection) {

@@ -1,0 +1,32 @@
+#include "Api/Kovra/SubscriberBitRateLimitationReasonTranslationStrategy.h"
+
+#include "Common/System/Checks.h"
+
+namespace tavrin {
+namespace sdk {
+namespace api {
+namespace kovra {
+
+tavrin::kovra::DataQualityReason SubscriberBitRateLimitationReasonTranslationStrategy::GetFrom(
+    const tavrin::protocol::rtcp::parsing::RtcpTemporaryMaximumMediaStreamBitRateLimitationReason& reason) const {
+    using Reason = tavrin::protocol::rtcp::parsing::RtcpTemporaryMaximumMediaStreamBitRateLimitationReason;
+    using tavrin::kovra::DataQualityReason;
+    switch (reason) {
+        case Reason::None:
+            return DataQualityReason::None;
+        case Reason::UploadLimited:
+            return DataQualityReason::UploadLimited;
+        case Reason::DownloadLimited:
+            return DataQualityReason::DownloadLimited;
+        case Reason::PublisherLimited:
+            return DataQualityReason::PublisherLimited;
+        case Reason::NetworkLimited:
+            return DataQualityReason::NetworkLimited;
+    }
+    TAVRIN_FAIL("Unknown bit rate limitation reason [" << reason << "]");
+}
+
+}  // namespace kovra
+}  // namespace api
+}  // namespace sdk
+}  // namespace tavrin

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "Api/Common/SystemTimePoint.h"
+#include "Api/Room/StreamData.h"
+
+#include "Sdk/Room/MemberRole.h"
+#include "Sdk/Room/MemberState.h"
+
+#include <boost/optional.hpp>
+
+#include <string>
+#include <vector>
+
+namespace tavrin {
+namespace sdk {
+namespace api {
+namespace room {
+
+// A change to one member: an absent field stays as it is; Streams counts only when UpdateStreams is set.
+struct MemberUpdateData {
+    std::string SessionId;
+    boost::optional<std::string> ScreenName;
+    boost::optional<tavrin::room::MemberRole> Role;
+    bool UpdateStreams = false;
+    std::vector<StreamData> Streams;
+    boost::optional<tavrin::room::MemberState> State;
+    api::common::SystemTimePoint LastUpdate{};
+};
+
+}  // namespace room
+}  // namespace api
+}  // namespace sdk
+}  // namespace tavrin

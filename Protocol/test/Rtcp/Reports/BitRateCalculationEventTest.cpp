@@ -1,6 +1,7 @@
 // The receivers' feedback of a sent stream on a fake clock: the per-receiver store with its orders
 // and expiry, and the calculation event's records (percentile positions, round-trip-time counts
 // and statistics, TMMBR and override, network type, delivery order across threads).
+#include "BitRateFeedbackTestDoubles.h"
 #include "Common/Disposable/DisposableFactory.h"
 #include "Common/Event/EventHandlerFactory.h"
 #include "Common/Observable/ObservableFactory.h"
@@ -59,7 +60,8 @@ std::vector<uint32_t> Order(const Manager& manager) {
 
 class RtcpReceiverReportAndTmmbrManagerTest : public ::testing::Test {
 protected:
-    std::shared_ptr<test::SettableTimeProvider> clock_ = std::make_shared<test::SettableTimeProvider>(0);
+    std::shared_ptr<tavrin::test::SettableTimeProvider> clock_ =
+        std::make_shared<tavrin::test::SettableTimeProvider>(0);
     std::shared_ptr<logging::Logger> logger_ = std::make_shared<logging::Logger>("RR", boost::none, false);
     RtcpReceiverReportAndTmmbrManager manager_{boost::none, clock_, logger_};
 };
@@ -143,109 +145,13 @@ TEST_F(RtcpReceiverReportAndTmmbrManagerTest, TheFirstReportFixesTheMediaSsrc) {
 
     ReceiverReport other = Report(1, 2, 50, 50);
     other.mediaSsrc = kMediaSsrc + 1;
-    test::ExpectedDebugAssertions expected;
+    tavrin::test::ExpectedDebugAssertions expected;
     manager_.AddReceiverReport(other);
     EXPECT_EQ(expected.Count(), 1u);
     EXPECT_TRUE(manager_.GetReports().empty());
     manager_.AddReceiverReport(Report(1, 2, 50, 50));
     EXPECT_EQ(manager_.GetReports().size(), 1u);
 }
-
-// The origin's events as the bit-rate side sees them.
-class FakeOrigin final : public IRtcpDestinationOrigin {
-public:
-    template <typename T>
-    using Handler = event::EventHandler<const T&>;
-
-    void Print(std::ostream* stream) const override { *stream << "FakeOrigin[]"; }
-    std::unique_ptr<disposable::IDisposable> RegisterSenderReportHandler(
-        const event::EventHandler<const std::shared_ptr<parsing::RtcpSenderReportPacket>&>::InternalDelegateType&)
-        override {
-        return nullptr;
-    }
-    std::unique_ptr<disposable::IDisposable> RegisterReceiverReportHandler(
-        const Handler<ReceiverReport>::InternalDelegateType& listener) override {
-        return reports->AddListener(listener, "reports");
-    }
-    std::unique_ptr<disposable::IDisposable> RegisterKeyFrameRequestObserver(
-        const Handler<KeyFrameRequest>::InternalDelegateType&) override {
-        return nullptr;
-    }
-    std::unique_ptr<disposable::IDisposable> RegisterNackObserver(
-        const Handler<rtp::Nack>::InternalDelegateType&) override {
-        return nullptr;
-    }
-    std::unique_ptr<disposable::IDisposable> RegisterTemporaryMaximumMediaStreamBitRateRequestObserver(
-        const Handler<TemporaryMaximumMediaStreamBitRateRequest>::InternalDelegateType& listener) override {
-        return tmmbrs->AddListener(listener, "tmmbrs");
-    }
-    std::unique_ptr<disposable::IDisposable> RegisterNewFrameObserver(
-        const Handler<rtp::NewFrame>::InternalDelegateType&) override {
-        return nullptr;
-    }
-    std::unique_ptr<disposable::IDisposable> RegisterBitRateOverrideObserver(
-        const Handler<bitrate::BitRateOverride>::InternalDelegateType& listener) override {
-        return overrides->AddListener(listener, "overrides");
-    }
-    rtp::StreamIdentifier GetIdentifier() const override { return rtp::StreamIdentifier(1); }
-
-    std::shared_ptr<event::EventHandlerFactory> factory =
-        std::make_shared<event::EventHandlerFactory>(std::make_shared<disposable::DisposableFactory>());
-    std::shared_ptr<Handler<ReceiverReport>> reports = factory->CreateEventHandler<Handler<ReceiverReport>>();
-    std::shared_ptr<Handler<TemporaryMaximumMediaStreamBitRateRequest>> tmmbrs =
-        factory->CreateEventHandler<Handler<TemporaryMaximumMediaStreamBitRateRequest>>();
-    std::shared_ptr<Handler<bitrate::BitRateOverride>> overrides =
-        factory->CreateEventHandler<Handler<bitrate::BitRateOverride>>();
-};
-
-// Only the network connection type moves.
-class FakeNotifier final : public os::event::IApplicationStatusChangeNotifier {
-public:
-    explicit FakeNotifier(const std::shared_ptr<observable::ObservableFactory>& factory)
-        : types(factory->CreateSubject<network::NetworkConnectionType, std::exception>()) {}
-
-    std::unique_ptr<disposable::IDisposable> RegisterDidEnterBackgroundNotificationHandler(
-        const ListenerType&) const override {
-        return nullptr;
-    }
-    std::unique_ptr<disposable::IDisposable> RegisterWillEnterForegroundNotificationHandler(
-        const ListenerType&) const override {
-        return nullptr;
-    }
-    ObservablePointer<bool> GetObservableIsBackgroundedStatus() const override { return nullptr; }
-    std::unique_ptr<disposable::IDisposable> RegisterWillResignActiveNotificationHandler(
-        const ListenerType&) const override {
-        return nullptr;
-    }
-    std::unique_ptr<disposable::IDisposable> RegisterDidBecomeActiveNotificationHandler(
-        const ListenerType&) const override {
-        return nullptr;
-    }
-    ObservablePointer<bool> GetObservableIsActiveStatus() const override { return nullptr; }
-    std::unique_ptr<disposable::IDisposable> RegisterWillTerminateNotificationHandler(
-        const ListenerType&) const override {
-        return nullptr;
-    }
-    ObservablePointer<os::event::Orientation> GetObservableDeviceOrientation() const override { return nullptr; }
-    ObservablePointer<os::event::Orientation> GetObservableUiOrientation() const override { return nullptr; }
-    std::unique_ptr<disposable::IDisposable> RegisterDidBeginAudioInterruptionNotificationHandler(
-        const ListenerType&) const override {
-        return nullptr;
-    }
-    std::unique_ptr<disposable::IDisposable> RegisterDidEndAudioInterruptionNotificationHandler(
-        const ListenerType&) const override {
-        return nullptr;
-    }
-    ObservablePointer<bool> GetObservableAudioInterruptionInProgress() const override { return nullptr; }
-    ObservablePointer<network::NetworkConnectionType> GetObservableNetworkConnectionType() const override {
-        return types;
-    }
-    network::NetworkConnectionType GetCurrentNetworkConnectionType() const override {
-        return network::NetworkConnectionType::Unknown;
-    }
-
-    const std::shared_ptr<observable::ISubject<network::NetworkConnectionType, std::exception>> types;
-};
 
 class BitRateCalculationEventTest : public ::testing::Test {
 protected:
@@ -269,9 +175,10 @@ protected:
         std::make_shared<event::EventHandlerFactory>(disposableFactory_);
     std::shared_ptr<observable::ObservableFactory> observableFactory_ = std::make_shared<observable::ObservableFactory>(
         std::make_shared<observable::ObservableUtilities>(disposableFactory_), disposableFactory_);
-    std::shared_ptr<FakeOrigin> origin_ = std::make_shared<FakeOrigin>();
-    std::shared_ptr<FakeNotifier> notifier_ = std::make_shared<FakeNotifier>(observableFactory_);
-    std::shared_ptr<test::SettableTimeProvider> clock_ = std::make_shared<test::SettableTimeProvider>(0);
+    std::shared_ptr<test::FakeOrigin> origin_ = std::make_shared<test::FakeOrigin>();
+    std::shared_ptr<test::FakeNotifier> notifier_ = std::make_shared<test::FakeNotifier>(observableFactory_);
+    std::shared_ptr<tavrin::test::SettableTimeProvider> clock_ =
+        std::make_shared<tavrin::test::SettableTimeProvider>(0);
     std::shared_ptr<logging::Logger> logger_ = std::make_shared<logging::Logger>("BR", boost::none, false);
     std::shared_ptr<bitrate::IBitRateCalculationEvent> event_;
     std::unique_ptr<disposable::IDisposable> registration_;
@@ -304,7 +211,7 @@ TEST_F(BitRateCalculationEventTest, ThePercentileChoosesTheNthSmallestLimit) {
     };
     for (const Case& c : cases) {
         records_.clear();
-        origin_ = std::make_shared<FakeOrigin>();
+        origin_ = std::make_shared<test::FakeOrigin>();
         Create(c.percentile);
         for (size_t i = 0; i < c.receivers; ++i) {
             const uint32_t sender = static_cast<uint32_t>(100 + i);

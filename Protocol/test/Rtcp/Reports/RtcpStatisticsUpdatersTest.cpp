@@ -1,0 +1,122 @@
+// Per-SSRC count series of received and sent RTCP: one series per SSRC and name under
+// "<Incoming|Outgoing>/<ssrc>", cumulative counts, the TMMBR's bit rate, packets of the wrong class
+// refused, and no more series than the cap however many SSRCs a peer names.
+#include "Common/Statistics/TimeSeriesRegistry.h"
+#include "Common/Threading/ThreadSafeDispatchingDisposableFactory.h"
+#include "CommonTest/ExpectedDebugAssertions.h"
+#include "CommonTest/SettableTimeProvider.h"
+#include "CommonTest/ThreadingTestServices.h"
+#include "Protocol/Rtcp/Parsing/RtcpPictureLossIndicationPacketBuilder.h"
+#include "Protocol/Rtcp/Parsing/RtcpReceiverReportPacketBuilder.h"
+#include "Protocol/Rtcp/Parsing/RtcpTemporaryMaximumMediaStreamBitRateRequestPacketBuilder.h"
+#include "Rtcp/RtcpPictureLossIndicationStatisticsUpdater.h"
+#include "Rtcp/RtcpReceiverReportStatisticsUpdater.h"
+#include "Rtcp/RtcpTmmbrStatisticsUpdater.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace tavrin {
+namespace protocol {
+namespace rtcp {
+namespace {
+
+std::shared_ptr<parsing::RtcpReceiverReportPacket> ReceiverReport(const std::vector<uint32_t>& ssrcs) {
+    parsing::RtcpReceiverReportPacketBuilder builder;
+    builder.WithSenderSsrc({0x01020304});
+    for (const uint32_t ssrc : ssrcs) {
+        auto block = std::make_shared<parsing::RtcpReportPacketReportBlock>();
+        block->mediaSsrc = ssrc;
+        builder.AddReportBlock(block);
+    }
+    return builder.Build();
+}
+
+class RtcpStatisticsUpdatersTest : public ::testing::Test {
+protected:
+    // The integer points the series under the key holds (a cumulative series keeps the latest);
+    // empty when there is no series.
+    std::vector<int64_t> Points(const std::string& seriesNamespace, const std::string& name) const {
+        std::shared_ptr<statistics::ITimeSeries> series;
+        std::vector<int64_t> points;
+        if (!registry_->TryGetTimeSeries(statistics::TimeSeriesLookupKey(seriesNamespace, name), &series)) {
+            return points;
+        }
+        series->VisitPoints(
+            [&](const statistics::Point& point, statistics::StatisticsVisitOptions) {
+                points.push_back(point.GetValue().GetInteger());
+            },
+            statistics::StatisticsVisitOptions());
+        return points;
+    }
+
+    tavrin::test::ThreadingTestServices services_;
+    std::shared_ptr<tavrin::test::SettableTimeProvider> clock_ = std::make_shared<tavrin::test::SettableTimeProvider>();
+    std::shared_ptr<statistics::TimeSeriesRegistry> registry_ = std::make_shared<statistics::TimeSeriesRegistry>(
+        services_.dispatcherFactory->CreateCallingThreadDispatcher(), services_.disposableFactory,
+        std::make_shared<const threading::ThreadSafeDispatchingDisposableFactory>(services_.disposableFactory,
+                                                                                  services_.dispatcherFactory));
+    std::shared_ptr<const statistics::PointFactory> points_ = std::make_shared<statistics::PointFactory>(clock_);
+    std::shared_ptr<const statistics::TimeSeriesBuilderFactory> builders_ =
+        std::make_shared<statistics::TimeSeriesBuilderFactory>(clock_, registry_, "");
+};
+
+TEST_F(RtcpStatisticsUpdatersTest, ReceiverReportsCountPerReportedSsrc) {
+    {
+        RtcpReceiverReportStatisticsUpdater updater(rtp::StatisticsType::Incoming, points_, builders_);
+        EXPECT_EQ(updater.GetPayloadTypeKey(),
+                  (IRtcpStatisticsUpdater::PayloadTypeKey{parsing::RtcpPayloadType::kReceiverReport, boost::none}));
+        updater.Update(nullptr, ReceiverReport({305419896, 7}));
+        updater.Update(nullptr, ReceiverReport({305419896}));
+        updater.Update(nullptr, ReceiverReport({}));
+        EXPECT_EQ(Points("Incoming/305419896", "ReceiverReportCount"), (std::vector<int64_t>{2}));
+        EXPECT_EQ(Points("Incoming/7", "ReceiverReportCount"), (std::vector<int64_t>{1}));
+        std::ostringstream printed;
+        updater.Print(&printed);
+        EXPECT_EQ(printed.str(), "RtcpReceiverReportStatisticsUpdater[StatisticsType=Incoming]");
+    }
+    EXPECT_TRUE(Points("Incoming/7", "ReceiverReportCount").empty()) << "the series go with the updater";
+}
+
+TEST_F(RtcpStatisticsUpdatersTest, TmmbrAndPliSeriesAndPacketsOfAnotherClass) {
+    RtcpTmmbrStatisticsUpdater tmmbr(rtp::StatisticsType::Outgoing, points_, builders_);
+    EXPECT_EQ(tmmbr.GetPayloadTypeKey(),
+              (IRtcpStatisticsUpdater::PayloadTypeKey{parsing::RtcpPayloadType::kTransportLayerFeedback, uint64_t{3}}));
+    tmmbr.Update(nullptr, parsing::RtcpTemporaryMaximumMediaStreamBitRateRequestPacketBuilder()
+                              .SetSenderSsrc(1)
+                              .AddBitRate(rtp::parsing::RtpSsrc(9), 1024000)
+                              .Build());
+    EXPECT_EQ(Points("Outgoing/9", "TemporaryMaximumMediaStreamBitRate"), (std::vector<int64_t>{1024000}));
+    EXPECT_EQ(Points("Outgoing/9", "TmmbrCount"), (std::vector<int64_t>{1}));
+
+    RtcpPictureLossIndicationStatisticsUpdater pli(rtp::StatisticsType::Incoming, points_, builders_);
+    pli.Update(nullptr, parsing::RtcpPictureLossIndicationPacketBuilder().WithSenderSsrc({1}).WithMediaSsrc(5).Build());
+    EXPECT_EQ(Points("Incoming/5", "PictureLossIndication"), (std::vector<int64_t>{1}));
+    tavrin::test::ExpectedDebugAssertions expected;
+    pli.Update(nullptr, ReceiverReport({5}));
+    EXPECT_EQ(expected.Count(), 1u) << "not a Pli packet";
+    EXPECT_EQ(Points("Incoming/5", "PictureLossIndication"), (std::vector<int64_t>{1}));
+}
+
+TEST_F(RtcpStatisticsUpdatersTest, APeerNamingManySsrcsGetsNoMoreSeriesThanTheCap) {
+    RtcpReceiverReportStatisticsUpdater updater(rtp::StatisticsType::Incoming, points_, builders_);
+    tavrin::test::ExpectedDebugAssertions expected;
+    for (uint32_t ssrc = 1; ssrc <= RtcpSsrcCountSeries::kMaximumSsrcs + 10; ++ssrc) {
+        updater.Update(nullptr, ReceiverReport({ssrc}));
+    }
+    EXPECT_EQ(Points("Incoming/" + std::to_string(RtcpSsrcCountSeries::kMaximumSsrcs), "ReceiverReportCount"),
+              (std::vector<int64_t>{1}));
+    EXPECT_TRUE(
+        Points("Incoming/" + std::to_string(RtcpSsrcCountSeries::kMaximumSsrcs + 1), "ReceiverReportCount").empty());
+    EXPECT_GE(expected.Count(), 1u);
+    updater.Update(nullptr, ReceiverReport({1}));
+    EXPECT_EQ(Points("Incoming/1", "ReceiverReportCount"), (std::vector<int64_t>{2})) << "known SSRCs still count";
+}
+
+}  // namespace
+}  // namespace rtcp
+}  // namespace protocol
+}  // namespace tavrin

@@ -18,6 +18,8 @@
 #include "Support/AllocationCounter.h"
 
 #include <benchmark/benchmark.h>
+#include <boost/asio/ip/udp.hpp>
+#include <boost/date_time/posix_time/posix_time_types.hpp>
 
 #include <atomic>
 #include <chrono>

@@ -40,6 +40,7 @@
 #include "Protocol/Stun/StunPingManagerFactory.h"
 
 #include <benchmark/benchmark.h>
+#include <boost/asio/ip/udp.hpp>
 #include <boost/log/core/core.hpp>
 
 #include <arpa/inet.h>

@@ -23,6 +23,7 @@
 #include "Support/AllocationCounter.h"
 
 #include <benchmark/benchmark.h>
+#include <boost/date_time/posix_time/posix_time_types.hpp>
 
 #include <cstring>
 #include <memory>

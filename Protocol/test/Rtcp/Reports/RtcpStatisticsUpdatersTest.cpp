@@ -6,11 +6,14 @@
 #include "CommonTest/ExpectedDebugAssertions.h"
 #include "CommonTest/SettableTimeProvider.h"
 #include "CommonTest/ThreadingTestServices.h"
+#include "Pipeline/PayloadBuilder.h"
 #include "Protocol/Rtcp/Parsing/RtcpPictureLossIndicationPacketBuilder.h"
 #include "Protocol/Rtcp/Parsing/RtcpReceiverReportPacketBuilder.h"
+#include "Protocol/Rtcp/Parsing/RtcpSenderReportPacketBuilder.h"
 #include "Protocol/Rtcp/Parsing/RtcpTemporaryMaximumMediaStreamBitRateRequestPacketBuilder.h"
 #include "Rtcp/RtcpPictureLossIndicationStatisticsUpdater.h"
 #include "Rtcp/RtcpReceiverReportStatisticsUpdater.h"
+#include "Rtcp/RtcpSenderReportStatisticsUpdater.h"
 #include "Rtcp/RtcpTmmbrStatisticsUpdater.h"
 
 #include <gtest/gtest.h>
@@ -114,6 +117,36 @@ TEST_F(RtcpStatisticsUpdatersTest, APeerNamingManySsrcsGetsNoMoreSeriesThanTheCa
     EXPECT_GE(expected.Count(), 1u);
     updater.Update(nullptr, ReceiverReport({1}));
     EXPECT_EQ(Points("Incoming/1", "ReceiverReportCount"), (std::vector<int64_t>{2})) << "known SSRCs still count";
+}
+
+TEST_F(RtcpStatisticsUpdatersTest, SenderReportsOfAKnownStreamBecomeItsLatestRecord) {
+    const auto manager = std::make_shared<RtcpSenderReportStatisticsUpdater::Manager>();
+    const auto lookup = std::make_shared<rtp::RtpStatisticsKeyLookup>();
+    RtcpSenderReportStatisticsUpdater updater(rtp::StatisticsType::Incoming, manager, lookup, points_, builders_);
+    const auto report = [](uint64_t ntp) {
+        parsing::SenderInfo info;
+        info.ntpTimestamp = ntp;
+        return parsing::RtcpSenderReportPacketBuilder().WithSenderSsrc({44}).WithSenderInfo(info).Build();
+    };
+    const auto payload = [](int64_t timeStamp) {
+        pipeline::PayloadBuilder builder;
+        builder.WithMediaType(pipeline::MediaType::kRtcp).WithTimeStamp(pipeline::Payload::TimeStamp(timeStamp));
+        return builder.BuildPayloadWithMoving();
+    };
+    updater.Update(payload(10), report(0x1111));
+    EXPECT_EQ(Points("Incoming/44", "SenderReportCount"), (std::vector<int64_t>{1})) << "counted while unknown";
+
+    lookup->AddSsrc(rtp::parsing::RtpSsrc(44), rtp::StreamIdentifier(3));
+    const auto holder = std::make_shared<RtcpSenderReportStatistics>();
+    const rtp::RtpOriginStatisticsLookupKey key{rtp::StreamIdentifier(3), rtp::parsing::RtpSsrc(44)};
+    ASSERT_TRUE(manager->TryAddSenderReportStatistics(rtp::StatisticsType::Incoming, key, holder));
+    updater.Update(payload(20), report(0x2222));
+    updater.Update(payload(30), report(0x3333));
+    const auto record = holder->GetSenderReportStatisticsRecord();
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->NtpTimestamp, 0x3333u);
+    EXPECT_EQ(record->PayloadTimestamp, 30);
+    EXPECT_EQ(Points("Incoming/44", "SenderReportCount"), (std::vector<int64_t>{3}));
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ namespace rtp {
 // The SRTP profiles and master keys that the connection's finished DTLS-SRTP handshakes negotiated,
 // one candidate per handshake, and the candidate a received packet verified under, per direction.
 // No lock: used on the connection's network thread only.
-class DtlsContextRetrieverFromManagers final : public crypto::IDtlsContextRetriever {
+class DtlsContextRetrieverFromManagers final : public protocol::crypto::IDtlsContextRetriever {
 public:
     explicit DtlsContextRetrieverFromManagers(std::shared_ptr<const dtls::IDtlsContextManager> dtlsContextManager);
 
@@ -27,17 +27,18 @@ public:
     // *candidates untouched, when no handshake finished. A handshake whose keying material cannot be
     // cut into keys is left out.
     bool TryGetProtectionProfilesAndCryptoKeys(
-        crypto::CryptoType type, std::vector<crypto::ProtectionProfileAndCryptoKey>* candidates) const override;
-    bool TryGetVerifiedProtectionProfileAndCryptoKey(crypto::CryptoType type,
-                                                     crypto::ProtectionProfileAndCryptoKey* candidate) const override;
+        protocol::crypto::CryptoType type,
+        std::vector<protocol::crypto::ProtectionProfileAndCryptoKey>* candidates) const override;
+    bool TryGetVerifiedProtectionProfileAndCryptoKey(
+        protocol::crypto::CryptoType type, protocol::crypto::ProtectionProfileAndCryptoKey* candidate) const override;
     // Replaces the direction's verified candidate.
-    void SetVerifiedProtectionProfileAndCryptoKey(crypto::CryptoType type,
-                                                  const crypto::ProtectionProfileAndCryptoKey& candidate) override;
+    void SetVerifiedProtectionProfileAndCryptoKey(
+        protocol::crypto::CryptoType type, const protocol::crypto::ProtectionProfileAndCryptoKey& candidate) override;
 
 private:
     const std::shared_ptr<const dtls::IDtlsContextManager> dtlsContextManager_;
     // Indexed by CryptoType (local, remote).
-    std::array<boost::optional<crypto::ProtectionProfileAndCryptoKey>, 2> verifiedProfilesAndCryptoKeys_;
+    std::array<boost::optional<protocol::crypto::ProtectionProfileAndCryptoKey>, 2> verifiedProfilesAndCryptoKeys_;
 };
 
 }  // namespace rtp

@@ -32,7 +32,7 @@ AuthenticationTaggingRtpStreamDestination::AuthenticationTaggingRtpStreamDestina
 size_t AuthenticationTaggingRtpStreamDestination::GetPotentialSizeAddedToContainer() const {
     static const size_t longest = [] {
         size_t length = 0;
-        for (const auto& profile : crypto::SrtpProfileTypeToProtectionProfile::GetAvailableProfiles()) {
+        for (const auto& profile : protocol::crypto::SrtpProfileTypeToProtectionProfile::GetAvailableProfiles()) {
             length = std::max<size_t>(length, profile->AuthenticationTagLength);
         }
         return length;

@@ -11,19 +11,19 @@ namespace rtp {
 namespace {
 
 // The predefined profile of a negotiated RFC 5764 profile identifier.
-std::shared_ptr<const crypto::SrtpProtectionProfile> ProfileOf(uint16_t identifier) {
+std::shared_ptr<const protocol::crypto::SrtpProtectionProfile> ProfileOf(uint16_t identifier) {
     switch (identifier) {
         case 0x0001:
-            return crypto::kSrtpAes128CmSha1_80;
+            return protocol::crypto::kSrtpAes128CmSha1_80;
         case 0x0002:
-            return crypto::kSrtpAes128CmSha1_32;
+            return protocol::crypto::kSrtpAes128CmSha1_32;
         default:
             return nullptr;
     }
 }
 
-size_t IndexOf(crypto::CryptoType type) {
-    return type == crypto::CryptoType::Local ? 0 : 1;
+size_t IndexOf(protocol::crypto::CryptoType type) {
+    return type == protocol::crypto::CryptoType::Local ? 0 : 1;
 }
 
 }  // namespace
@@ -35,7 +35,8 @@ DtlsContextRetrieverFromManagers::DtlsContextRetrieverFromManagers(
 void DtlsContextRetrieverFromManagers::Print(std::ostream* stream) const {
     *stream << "DtlsContextRetrieverFromManagers[verifiedProfilesAndCryptoKeys=";
     const char* separator = "";
-    for (const crypto::CryptoType type : {crypto::CryptoType::Local, crypto::CryptoType::Remote}) {
+    for (const protocol::crypto::CryptoType type :
+         {protocol::crypto::CryptoType::Local, protocol::crypto::CryptoType::Remote}) {
         if (verifiedProfilesAndCryptoKeys_[IndexOf(type)]) {
             *stream << separator << type;
             separator = ", ";
@@ -45,25 +46,26 @@ void DtlsContextRetrieverFromManagers::Print(std::ostream* stream) const {
 }
 
 bool DtlsContextRetrieverFromManagers::TryGetProtectionProfilesAndCryptoKeys(
-    crypto::CryptoType type, std::vector<crypto::ProtectionProfileAndCryptoKey>* candidates) const {
+    protocol::crypto::CryptoType type, std::vector<protocol::crypto::ProtectionProfileAndCryptoKey>* candidates) const {
     std::vector<std::shared_ptr<dtls::DtlsContextInformation>> contexts;
     if (!dtlsContextManager_->TryGetDtlsContextInformations(&contexts)) {
         return false;
     }
     for (const auto& context : contexts) {
         const std::shared_ptr<const dtls::DtlsSrtpKeyingMaterial>& material = context->GetSrtpKeyingMaterial();
-        std::shared_ptr<const crypto::SrtpProtectionProfile> profile =
+        std::shared_ptr<const protocol::crypto::SrtpProtectionProfile> profile =
             material ? ProfileOf(material->GetProfileIdentifier()) : nullptr;
-        std::shared_ptr<const crypto::SrtpCryptoKeyPair> keyPair;
+        std::shared_ptr<const protocol::crypto::SrtpCryptoKeyPair> keyPair;
         if (!profile ||
-            !crypto::DtlsKeyRingReader::TryRead(material->GetKeyingMaterial(), profile->CipherKeyLength,
-                                                profile->CipherSaltLength, material->IsServer(), &keyPair)) {
+            !protocol::crypto::DtlsKeyRingReader::TryRead(material->GetKeyingMaterial(), profile->CipherKeyLength,
+                                                          profile->CipherSaltLength, material->IsServer(), &keyPair)) {
             TAVRIN_DEBUG_ASSERT(false, "No SRTP keys from DTLS context [" << *context << "]");
             continue;
         }
-        crypto::ProtectionProfileAndCryptoKey candidate;
+        protocol::crypto::ProtectionProfileAndCryptoKey candidate;
         candidate.protectionProfile = std::move(profile);
-        candidate.cryptoKey = type == crypto::CryptoType::Local ? keyPair->GetLocalKey() : keyPair->GetRemoteKey();
+        candidate.cryptoKey =
+            type == protocol::crypto::CryptoType::Local ? keyPair->GetLocalKey() : keyPair->GetRemoteKey();
         candidate.addressPair = std::shared_ptr<const system::IPrintable>(context->GetAddressPair());
         candidates->push_back(std::move(candidate));
     }
@@ -71,7 +73,7 @@ bool DtlsContextRetrieverFromManagers::TryGetProtectionProfilesAndCryptoKeys(
 }
 
 bool DtlsContextRetrieverFromManagers::TryGetVerifiedProtectionProfileAndCryptoKey(
-    crypto::CryptoType type, crypto::ProtectionProfileAndCryptoKey* candidate) const {
+    protocol::crypto::CryptoType type, protocol::crypto::ProtectionProfileAndCryptoKey* candidate) const {
     const auto& verified = verifiedProfilesAndCryptoKeys_[IndexOf(type)];
     if (!verified) {
         return false;
@@ -81,7 +83,7 @@ bool DtlsContextRetrieverFromManagers::TryGetVerifiedProtectionProfileAndCryptoK
 }
 
 void DtlsContextRetrieverFromManagers::SetVerifiedProtectionProfileAndCryptoKey(
-    crypto::CryptoType type, const crypto::ProtectionProfileAndCryptoKey& candidate) {
+    protocol::crypto::CryptoType type, const protocol::crypto::ProtectionProfileAndCryptoKey& candidate) {
     verifiedProfilesAndCryptoKeys_[IndexOf(type)] = candidate;
 }
 

@@ -10,14 +10,14 @@ namespace protocol {
 namespace rtp {
 
 DtlsContextRetrieverFromSdp::DtlsContextRetrieverFromSdp(
-    std::shared_ptr<const crypto::SrtpProtectionProfile> protectionProfile, const std::string& inlineKey,
+    std::shared_ptr<const protocol::crypto::SrtpProtectionProfile> protectionProfile, const std::string& inlineKey,
     const tavrin::crypto::IBase64Codec& base64Codec)
     : protectionProfile_(std::move(protectionProfile)), cryptoKey_(GetCryptoKey(inlineKey, base64Codec)) {}
 
-std::shared_ptr<const crypto::SrtpCryptoKey> DtlsContextRetrieverFromSdp::GetCryptoKey(
+std::shared_ptr<const protocol::crypto::SrtpCryptoKey> DtlsContextRetrieverFromSdp::GetCryptoKey(
     const std::string& inlineKey, const tavrin::crypto::IBase64Codec& base64Codec) const {
     TAVRIN_CHECK(protectionProfile_, "An a=crypto key needs a protection profile");
-    TAVRIN_CHECK(protectionProfile_->Cipher == crypto::CipherType::AesCounterMode,
+    TAVRIN_CHECK(protectionProfile_->Cipher == protocol::crypto::CipherType::AesCounterMode,
                  "The a=crypto cipher [" << protectionProfile_->Cipher << "] is not supported");
     memory::Buffer2 decoded;
     base64Codec.Base64Decode(inlineKey, &decoded);
@@ -27,13 +27,14 @@ std::shared_ptr<const crypto::SrtpCryptoKey> DtlsContextRetrieverFromSdp::GetCry
                                                                        << keyLength + saltLength << "] bytes, not ["
                                                                        << decoded.GetTotalSize() << "]");
     const memory::Buffer2View<const uint8_t*> view(decoded);
-    return std::make_shared<const crypto::SrtpCryptoKey>(memory::Buffer2(view.Slice(0, keyLength)),
-                                                         memory::Buffer2(view.Slice(keyLength, saltLength)));
+    return std::make_shared<const protocol::crypto::SrtpCryptoKey>(memory::Buffer2(view.Slice(0, keyLength)),
+                                                                   memory::Buffer2(view.Slice(keyLength, saltLength)));
 }
 
 bool DtlsContextRetrieverFromSdp::TryGetProtectionProfilesAndCryptoKeys(
-    crypto::CryptoType /*type*/, std::vector<crypto::ProtectionProfileAndCryptoKey>* candidates) const {
-    crypto::ProtectionProfileAndCryptoKey candidate;
+    protocol::crypto::CryptoType /*type*/,
+    std::vector<protocol::crypto::ProtectionProfileAndCryptoKey>* candidates) const {
+    protocol::crypto::ProtectionProfileAndCryptoKey candidate;
     candidate.protectionProfile = protectionProfile_;
     candidate.cryptoKey = cryptoKey_;
     candidates->push_back(std::move(candidate));
@@ -41,7 +42,7 @@ bool DtlsContextRetrieverFromSdp::TryGetProtectionProfilesAndCryptoKeys(
 }
 
 bool DtlsContextRetrieverFromSdp::TryGetVerifiedProtectionProfileAndCryptoKey(
-    crypto::CryptoType /*type*/, crypto::ProtectionProfileAndCryptoKey* candidate) const {
+    protocol::crypto::CryptoType /*type*/, protocol::crypto::ProtectionProfileAndCryptoKey* candidate) const {
     candidate->protectionProfile = protectionProfile_;
     candidate->cryptoKey = cryptoKey_;
     candidate->addressPair = boost::none;

@@ -21,8 +21,8 @@ namespace protocol {
 namespace rtp {
 namespace {
 
-using crypto::CryptoType;
-using crypto::ProtectionProfileAndCryptoKey;
+using protocol::crypto::CryptoType;
+using protocol::crypto::ProtectionProfileAndCryptoKey;
 using protocol::test::BufferOf;
 
 std::vector<uint8_t> Bytes(const memory::Buffer2& buffer) {
@@ -125,8 +125,8 @@ TEST_F(DtlsContextRetrieverFromManagersTest, OneCandidatePerContextWithTheKeyOfT
         std::vector<ProtectionProfileAndCryptoKey> candidates;
         ASSERT_TRUE(retriever_.TryGetProtectionProfilesAndCryptoKeys(c.type, &candidates));
         ASSERT_EQ(candidates.size(), 2u);
-        EXPECT_EQ(candidates[0].protectionProfile, crypto::kSrtpAes128CmSha1_80);
-        EXPECT_EQ(candidates[1].protectionProfile, crypto::kSrtpAes128CmSha1_32);
+        EXPECT_EQ(candidates[0].protectionProfile, protocol::crypto::kSrtpAes128CmSha1_80);
+        EXPECT_EQ(candidates[1].protectionProfile, protocol::crypto::kSrtpAes128CmSha1_32);
         EXPECT_EQ(*candidates[0].addressPair, clientPair);
         EXPECT_EQ(*candidates[1].addressPair, serverPair);
         for (size_t i = 0; i < 2; ++i) {
@@ -185,7 +185,7 @@ constexpr const char* kRfcInlineKey = "PS1uQCVeeCFCanVmcjkpPywjNWhcYD0mXXtxaVBR"
 
 TEST(DtlsContextRetrieverFromSdpTest, GivesTheLinesKeyForBothDirections) {
     const OpensslBase64Codec codec;
-    DtlsContextRetrieverFromSdp retriever(crypto::kSrtpAes128CmSha1_80, kRfcInlineKey, codec);
+    DtlsContextRetrieverFromSdp retriever(protocol::crypto::kSrtpAes128CmSha1_80, kRfcInlineKey, codec);
     const std::vector<uint8_t> keyAndSalt = {0x3d, 0x2d, 0x6e, 0x40, 0x25, 0x5e, 0x78, 0x21, 0x42, 0x6a,
                                              0x75, 0x66, 0x72, 0x39, 0x29, 0x3f, 0x2c, 0x23, 0x35, 0x68,
                                              0x5c, 0x60, 0x3d, 0x26, 0x5d, 0x7b, 0x71, 0x69, 0x50, 0x51};
@@ -193,7 +193,7 @@ TEST(DtlsContextRetrieverFromSdpTest, GivesTheLinesKeyForBothDirections) {
         std::vector<ProtectionProfileAndCryptoKey> candidates;
         ASSERT_TRUE(retriever.TryGetProtectionProfilesAndCryptoKeys(type, &candidates));
         ASSERT_EQ(candidates.size(), 1u);
-        EXPECT_EQ(candidates[0].protectionProfile, crypto::kSrtpAes128CmSha1_80);
+        EXPECT_EQ(candidates[0].protectionProfile, protocol::crypto::kSrtpAes128CmSha1_80);
         EXPECT_FALSE(candidates[0].addressPair);
         EXPECT_EQ(Bytes(candidates[0].cryptoKey->GetMasterKey()),
                   std::vector<uint8_t>(keyAndSalt.begin(), keyAndSalt.begin() + 16));
@@ -216,17 +216,17 @@ TEST(DtlsContextRetrieverFromSdpTest, RefusesKeysOfAnotherLengthAndTheF8Cipher) 
     const OpensslBase64Codec codec;
     struct Case {
         const char* name;
-        std::shared_ptr<const crypto::SrtpProtectionProfile> profile;
+        std::shared_ptr<const protocol::crypto::SrtpProtectionProfile> profile;
         std::string inlineKey;
         const char* message;
     };
     const std::vector<Case> cases = {
-        {"29 bytes", crypto::kSrtpAes128CmSha1_80,
+        {"29 bytes", protocol::crypto::kSrtpAes128CmSha1_80,
          "PS1uQCVeeCFCanVmcjkpPywjNWhcYD0mXXtxaVA=", "must decode to [30] bytes, not [29]"},
-        {"32 bytes", crypto::kSrtpAes128CmSha1_32,
+        {"32 bytes", protocol::crypto::kSrtpAes128CmSha1_32,
          "PS1uQCVeeCFCanVmcjkpPywjNWhcYD0mXXtxaVBRAAA=", "must decode to [30] bytes, not [32]"},
-        {"empty", crypto::kSrtpAes128CmSha1_80, "", "must decode to [30] bytes, not [0]"},
-        {"F8", crypto::kSrtpAes128F8Sha1_80, kRfcInlineKey, "is not supported"},
+        {"empty", protocol::crypto::kSrtpAes128CmSha1_80, "", "must decode to [30] bytes, not [0]"},
+        {"F8", protocol::crypto::kSrtpAes128F8Sha1_80, kRfcInlineKey, "is not supported"},
     };
     for (const Case& c : cases) {
         try {

@@ -10,10 +10,13 @@
 #include "Protocol/Rtcp/Parsing/RtcpPictureLossIndicationPacketBuilder.h"
 #include "Protocol/Rtcp/Parsing/RtcpReceiverReportPacketBuilder.h"
 #include "Protocol/Rtcp/Parsing/RtcpSenderReportPacketBuilder.h"
+#include "Protocol/Rtcp/Parsing/RtcpTavrinTemporaryMaximumMediaStreamBitRateNotificationPacketBuilder.h"
 #include "Protocol/Rtcp/Parsing/RtcpTemporaryMaximumMediaStreamBitRateRequestPacketBuilder.h"
 #include "Rtcp/RtcpPictureLossIndicationStatisticsUpdater.h"
 #include "Rtcp/RtcpReceiverReportStatisticsUpdater.h"
 #include "Rtcp/RtcpSenderReportStatisticsUpdater.h"
+#include "Rtcp/RtcpTargetBitRateLimitationReasonStatisticsUpdater.h"
+#include "Rtcp/RtcpTargetBitRateStatisticsUpdater.h"
 #include "Rtcp/RtcpTmmbrStatisticsUpdater.h"
 
 #include <gtest/gtest.h>
@@ -147,6 +150,58 @@ TEST_F(RtcpStatisticsUpdatersTest, SenderReportsOfAKnownStreamBecomeItsLatestRec
     EXPECT_EQ(record->NtpTimestamp, 0x3333u);
     EXPECT_EQ(record->PayloadTimestamp, 30);
     EXPECT_EQ(Points("Incoming/44", "SenderReportCount"), (std::vector<int64_t>{3}));
+}
+
+TEST_F(RtcpStatisticsUpdatersTest, OwnNotificationsGiveTheWatchedSsrcsTargetBitRateAndReason) {
+    using Reason = parsing::RtcpTemporaryMaximumMediaStreamBitRateLimitationReason;
+    using Entry = parsing::RtcpTavrinTemporaryMaximumMediaStreamBitRateNotificationContentEntry;
+    const auto series = [&](statistics::ValueType type) {
+        return builders_->CreateTimeSeriesBuilder()
+            .WithMetricType("Target")
+            .WithMonitoredResourceType("Stream")
+            .WithMetricKind(statistics::MetricKind::GAUGE)
+            .WithValueType(type)
+            .WithUnitType(statistics::UnitType::count)
+            .BuildTimeSeries();
+    };
+    const auto bitRates = series(statistics::ValueType::INT64);
+    const auto reasons = series(statistics::ValueType::STRING);
+    RtcpTargetBitRateStatisticsUpdater bitRate(rtp::parsing::RtpSsrc(7), points_, bitRates);
+    RtcpTargetBitRateLimitationReasonStatisticsUpdater reason(rtp::parsing::RtpSsrc(7), points_, reasons);
+    EXPECT_EQ(bitRate.GetPayloadTypeKey(), (IRtcpStatisticsUpdater::PayloadTypeKey{
+                                               parsing::RtcpPayloadType::kTransportLayerFeedback, uint64_t{30}}));
+    const auto notification = [](uint8_t limit) {
+        parsing::RtcpTavrinTemporaryMaximumMediaStreamBitRateNotificationPacketBuilder builder;
+        Entry other = Entry::Create(8, 900000, 0, Reason::DownloadLimited);
+        Entry watched = Entry::Create(7, 1024000, 0, Reason::None);
+        watched.limitReasonAndReserved = uint32_t{limit} << 28;
+        return builder.WithSenderSsrc(1)
+            .WithMediaSsrc(0)
+            .AddRequestContentEntry(other)
+            .AddRequestContentEntry(watched)
+            .Build();
+    };
+    std::vector<std::string> texts;
+    std::vector<int64_t> rates;
+    const auto read = [&] {
+        texts.clear();
+        rates.clear();
+        reasons->VisitPoints([&](const statistics::Point& p,
+                                 statistics::StatisticsVisitOptions) { texts.push_back(p.GetValue().GetString()); },
+                             statistics::StatisticsVisitOptions());
+        bitRates->VisitPoints([&](const statistics::Point& p,
+                                  statistics::StatisticsVisitOptions) { rates.push_back(p.GetValue().GetInteger()); },
+                              statistics::StatisticsVisitOptions());
+    };
+    bitRate.Update(nullptr, notification(3));
+    reason.Update(nullptr, notification(3));
+    read();
+    EXPECT_EQ(rates, (std::vector<int64_t>{1024000})) << "only the watched SSRC's entry";
+    EXPECT_EQ(texts, (std::vector<std::string>{"PublisherLimited"}));
+    clock_->Advance(std::chrono::seconds(1));
+    reason.Update(nullptr, notification(5));
+    read();
+    EXPECT_EQ(texts, (std::vector<std::string>{"PublisherLimited"})) << "a reason above 4 adds nothing";
 }
 
 }  // namespace

@@ -15,9 +15,11 @@
 #include "Rtcp/RtcpPictureLossIndicationStatisticsUpdater.h"
 #include "Rtcp/RtcpReceiverReportStatisticsUpdater.h"
 #include "Rtcp/RtcpSenderReportStatisticsUpdater.h"
+#include "Rtcp/RtcpStatisticsUpdaterFactory.h"
 #include "Rtcp/RtcpTargetBitRateLimitationReasonStatisticsUpdater.h"
 #include "Rtcp/RtcpTargetBitRateStatisticsUpdater.h"
 #include "Rtcp/RtcpTmmbrStatisticsUpdater.h"
+#include "Rtcp/StatisticsUpdatingRtcpSource.h"
 
 #include <gtest/gtest.h>
 
@@ -202,6 +204,37 @@ TEST_F(RtcpStatisticsUpdatersTest, OwnNotificationsGiveTheWatchedSsrcsTargetBitR
     reason.Update(nullptr, notification(5));
     read();
     EXPECT_EQ(texts, (std::vector<std::string>{"PublisherLimited"})) << "a reason above 4 adds nothing";
+}
+
+TEST_F(RtcpStatisticsUpdatersTest, TheFactoryWiresUpdatersAndSeriesForEachPipelineKind) {
+    const RtcpStatisticsUpdaterFactory factory(points_, std::make_shared<RtcpSenderReportStatisticsUpdater::Manager>());
+    RtcpStatisticsUpdaterFactory::Updaters updaters;
+    auto registrations = factory.CreateStatisticsUpdatersForSource(rtp::StatisticsType::Outgoing, builders_,
+                                                                   rtp::parsing::RtpSsrc(7), &updaters);
+    ASSERT_EQ(updaters.size(), 2u);
+    factory.CreateStatisticsUpdatersForDestinationOrigin(rtp::StatisticsType::Outgoing, builders_, &updaters);
+    EXPECT_EQ(updaters.size(), 5u);
+    const auto retriever = std::make_shared<RtcpStatisticsRetriever>();
+    retriever->AddStatistics(updaters);
+    StatisticsUpdatingRtcpSource source(retriever);
+
+    using Entry = parsing::RtcpTavrinTemporaryMaximumMediaStreamBitRateNotificationContentEntry;
+    const auto notification =
+        parsing::RtcpTavrinTemporaryMaximumMediaStreamBitRateNotificationPacketBuilder()
+            .WithSenderSsrc(1)
+            .WithMediaSsrc(0)
+            .AddRequestContentEntry(Entry::Create(
+                7, 1024000, 0, parsing::RtcpTemporaryMaximumMediaStreamBitRateLimitationReason::NetworkLimited))
+            .Build();
+    source.UpdateStatisticsForPacket({parsing::RtcpPayloadType::kTransportLayerFeedback, uint64_t{30}}, nullptr,
+                                     notification);
+    EXPECT_EQ(Points("Outgoing/7", "TargetBitRate"), (std::vector<int64_t>{1024000}));
+    std::shared_ptr<statistics::ITimeSeries> reason;
+    ASSERT_TRUE(registry_->TryGetTimeSeries(
+        statistics::TimeSeriesLookupKey("Outgoing/7", "TargetBitRateLimitationReason"), &reason));
+    registrations->Dispose();
+    EXPECT_TRUE(Points("Outgoing/7", "TargetBitRate").empty()) << "the series end with the registrations";
+    EXPECT_STREQ(RtcpStatisticsSeriesNameText(static_cast<RtcpStatisticsSeriesNameType>(16)), "Unknown");
 }
 
 }  // namespace

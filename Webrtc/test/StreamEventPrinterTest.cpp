@@ -63,7 +63,8 @@ ReceiverReport FullReceiverReport() {
     report.interarrivalJitter = std::chrono::milliseconds(-3);
     report.senderReportCompactNtpTimeStamp = 99;
     report.delaySinceLastSr = 65536;
-    report.roundTripTime = std::chrono::microseconds(2500);
+    report.roundTripTimeStatistics = rtcp::ReceiverReportRoundTripTimeStatistics{};
+    report.roundTripTimeStatistics->roundTripTime = std::chrono::microseconds(2500);
     return report;
 }
 

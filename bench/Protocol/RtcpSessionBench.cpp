@@ -124,7 +124,7 @@ public:
 class NoStatistics final : public IRtcpStatisticsHandlerFactory {
 public:
     std::shared_ptr<IRtcpDecryptedCompoundMessageHandler> CreateStatisticsUpdatingRtcpSource(
-        StatisticsType, const std::optional<protocol::rtp::parsing::RtpSsrc>&,
+        protocol::rtp::StatisticsType, const std::optional<protocol::rtp::parsing::RtpSsrc>&,
         std::unique_ptr<disposable::IDisposable>*) const override {
         return nullptr;
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Common/Math/MinMaxAverageStatistics.h"
+
 #include <chrono>
 #include <cstdint>
 
@@ -20,19 +22,20 @@ struct BitRateSummary {
         uint64_t BitsPerSecond = kNoLimit;
     };
 
-    struct RoundTripTimeStatistics {
-        std::chrono::microseconds Minimum{0};
-        std::chrono::microseconds Maximum{0};
-        std::chrono::microseconds Average{0};
-        std::chrono::microseconds StandardDeviation{0};
-        uint64_t Count = 0;
-    };
+    using RoundTripTimeStatistics = math::MinMaxAverageStatistics<std::chrono::microseconds>;
 
     TimedBitRate AvailableBitRate;
     TimedBitRate MaximalTemporaryBitRate;
     TimedBitRate OverrideBitRate;
+    // Receivers whose last round-trip time exceeds their own average by more than 20 ms.
     uint64_t AboveAverageRoundTripTimeCount = 0;
+    // Receivers whose last round-trip time exceeds the round-trip-time threshold.
     uint64_t ExcessiveRoundTripTimeCount = 0;
+    // Receivers whose last round-trip time lies more than the deviation factor of standard
+    // deviations above their own average.
+    uint64_t OutlyingRoundTripTimeCount = 0;
+    // Receivers whose average round-trip time exceeds the round-trip-time threshold.
+    uint64_t ExcessiveAverageRoundTripTimeCount = 0;
     uint64_t ReceiverCount = 0;
     RoundTripTimeStatistics AverageRoundTripTimes;
     RoundTripTimeStatistics MostRecentRoundTripTimes;

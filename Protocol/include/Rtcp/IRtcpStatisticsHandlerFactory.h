@@ -3,6 +3,7 @@
 #include "Common/Disposable/IDisposable.h"
 #include "Protocol/Rtcp/IRtcpDecryptedCompoundMessageHandler.h"
 #include "Protocol/Rtp/Parsing/RtpSsrc.h"
+#include "Protocol/Rtp/StatisticsType.h"
 
 #include <memory>
 #include <optional>
@@ -10,11 +11,6 @@
 namespace tavrin {
 namespace protocol {
 namespace rtcp {
-
-enum class StatisticsType : uint8_t {
-    kIncoming = 0,
-    kOutgoing = 1,
-};
 
 // Counts the RTCP that a pipeline passes in the RTCP statistics of its legs.
 class IRtcpStatisticsHandlerFactory {
@@ -25,7 +21,7 @@ public:
     // always passes. With an SSRC it counts in that SSRC's statistics, without one in those of the
     // stream each packet's SSRC belongs to. *registration ends the statistics it made.
     virtual std::shared_ptr<IRtcpDecryptedCompoundMessageHandler> CreateStatisticsUpdatingRtcpSource(
-        StatisticsType type, const std::optional<rtp::parsing::RtpSsrc>& ssrc,
+        rtp::StatisticsType type, const std::optional<rtp::parsing::RtpSsrc>& ssrc,
         std::unique_ptr<disposable::IDisposable>* registration) const = 0;
 };
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Common/Threading/ThreadAsserter.h"
 #include "Protocol/Rtcp/Parsing/RtcpTemporaryMaximumMediaStreamBitRateRequestPacket.h"
 #include "Protocol/Rtp/Parsing/RtpSsrc.h"
 
 #include <memory>
+#include <mutex>
 #include <unordered_map>
 
 #include <boost/optional.hpp>
@@ -14,7 +14,8 @@ namespace protocol {
 namespace rtcp {
 
 // Hands the last TMMBR sent for each media SSRC to the next receiver report answering that SSRC's
-// sender report, once. Used from the connection's RTCP thread only.
+// sender report, once. Set from the thread the bit-rate controller reports on, popped on the RTCP
+// thread: guarded by its own short lock.
 class LastTemporaryMaximumMediaStreamBitRateRequestPacket {
 public:
     // The packet now waits in the slot of each SSRC its entries limit, replacing what waited there.
@@ -25,7 +26,7 @@ public:
         const rtp::parsing::RtpSsrc& ssrc);
 
 private:
-    threading::ThreadAsserter threadAsserter_;
+    std::mutex mutex_;
     std::unordered_map<uint32_t,
                        boost::optional<std::shared_ptr<parsing::RtcpTemporaryMaximumMediaStreamBitRateRequestPacket>>>
         slots_;

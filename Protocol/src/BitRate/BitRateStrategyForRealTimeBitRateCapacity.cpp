@@ -91,7 +91,7 @@ bool BitRateStrategyForRealTimeBitRateCapacity::TryUpdateBitRate(const std::chro
                                                                  uint64_t* bitRate) {
     const uint64_t proposal = *bitRate;
     const uint64_t index = ++sampleCount_;
-    const int64_t rtt = summary.MostRecentRoundTripTimes.Minimum.count();
+    const int64_t rtt = summary.MostRecentRoundTripTimes.minimum.count();
     const uint64_t lastBitRate = current.BitsPerSecond;
     if (index - 1 > initialSampleCountToIgnore_ && rtt <= initialTargetRealTimeRtt_) {
         realTimeSamples_.push_back({rtt, lastBitRate});
@@ -155,7 +155,7 @@ bool BitRateStrategyForRealTimeBitRateCapacity::TryUpdateBitRate(const std::chro
 
     TAVRIN_LOG_THROTTLED_SITE(logger_, Info, kLogInterval)
         << "EstimatedRTCapacity[" << capacity / 1000 << "kbps], MostRecentRTTAvg["
-        << summary.MostRecentRoundTripTimes.Average.count() / 1000 << "ms"
+        << summary.MostRecentRoundTripTimes.average.count() / 1000 << "ms"
         << "], LastBR[" << lastBitRate / 1000 << "kbps], AverageHistoricalRTT["
         << static_cast<int64_t>(roundTripTimeStatistics_.mean) / 1000 << "ms"
         << "(" << static_cast<int64_t>(roundTripTimeStatistics_.StandardDeviation()) / 1000 << "ms"

@@ -32,6 +32,7 @@ public:
     int64_t GetMostRecentRoundTripTime() const { return mostRecentRoundTripTime_; }
     const boost::optional<int64_t>& GetMinimumRoundTripTime() const { return minimumRoundTripTime_; }
     const boost::optional<int64_t>& GetMaximumRoundTripTime() const { return maximumRoundTripTime_; }
+    const Average& GetAverageRoundTripTime() const { return *averageRoundTripTime_; }
 
 private:
     static void WarnNegative();

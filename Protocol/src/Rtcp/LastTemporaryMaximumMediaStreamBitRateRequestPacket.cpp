@@ -6,7 +6,7 @@ namespace rtcp {
 
 void LastTemporaryMaximumMediaStreamBitRateRequestPacket::SetLastPacket(
     const std::shared_ptr<parsing::RtcpTemporaryMaximumMediaStreamBitRateRequestPacket>& packet) {
-    TAVRIN_ASSERT_SAME_THREAD_FOR(threadAsserter_, "SetLastPacket");
+    std::lock_guard<std::mutex> lock(mutex_);
     // A TMMBR's header names media SSRC 0 (RFC 5104 section 4.2.1.2): the sources it limits are
     // those of its entries.
     for (const auto& entry : packet->GetFeedbackControlInformationAsTmmbr()->GetContentEntries()) {
@@ -16,7 +16,7 @@ void LastTemporaryMaximumMediaStreamBitRateRequestPacket::SetLastPacket(
 
 boost::optional<std::shared_ptr<parsing::RtcpTemporaryMaximumMediaStreamBitRateRequestPacket>>
 LastTemporaryMaximumMediaStreamBitRateRequestPacket::PopLastPacket(const rtp::parsing::RtpSsrc& ssrc) {
-    TAVRIN_ASSERT_SAME_THREAD_FOR(threadAsserter_, "PopLastPacket");
+    std::lock_guard<std::mutex> lock(mutex_);
     auto& slot = slots_[ssrc.GetValue()];
     auto packet = std::move(slot);
     slot = boost::none;

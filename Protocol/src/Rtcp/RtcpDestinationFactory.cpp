@@ -120,7 +120,7 @@ bool RtcpDestinationFactory::TryCreateRtcpDestinationPipeline(
     auto registrations = std::make_unique<disposable::DisposableList>();
     std::unique_ptr<disposable::IDisposable> statisticsRegistration;
     const auto statistics = statisticsHandlerFactory_->CreateStatisticsUpdatingRtcpSource(
-        StatisticsType::kOutgoing, type == DestinationPipelineType::kSubscription ? ssrc : std::nullopt,
+        rtp::StatisticsType::Outgoing, type == DestinationPipelineType::kSubscription ? ssrc : std::nullopt,
         &statisticsRegistration);
     if (statisticsRegistration) {
         registrations->AddDisposable(std::move(statisticsRegistration));

@@ -163,7 +163,7 @@ bool RtcpMessageHandler::TryCreatePipeline(const memory::Buffer2View<const uint8
     }
     std::unique_ptr<disposable::IDisposable> statisticsRegistration;
     const auto statistics = statisticsHandlerFactory_->CreateStatisticsUpdatingRtcpSource(
-        StatisticsType::kIncoming, std::nullopt, &statisticsRegistration);
+        rtp::StatisticsType::Incoming, std::nullopt, &statisticsRegistration);
     std::shared_ptr<RtcpSourceFactory::Pipeline> pipeline;
     std::unique_ptr<disposable::IDisposable> registration;
     if (!sourceFactory_->TryCreateRtcpSourcePipeline(datagram, retriever, statistics, logger_, std::move(handlers),

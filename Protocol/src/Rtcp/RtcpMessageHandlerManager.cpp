@@ -68,14 +68,14 @@ void RtcpMessageHandlerManager::Initialize() {
 
 void RtcpMessageHandlerManager::CompleteInitialization(const std::vector<bool>& dtlsExpected) {
     const std::weak_ptr<RtcpMessageHandlerManager> weakSelf = shared_from_this();
-    handshakeStatus_->AddExpectedHandshake(HandshakeType::kStun);
+    handshakeStatus_->AddExpectedHandshake(rtp::HandshakeType::kStun);
     registrations_.AddDisposable(stunConnections_->newStunConnectionEvent->AddListener(
         stun::StunConnectionCollection::NewStunConnectionEvent::CreateEventListener(
             &RtcpMessageHandlerManager::HandleStunNewConnectionEvent, weakSelf),
         ""));
     for (const bool expected : dtlsExpected) {
         if (expected) {
-            handshakeStatus_->AddExpectedHandshake(HandshakeType::kDtls);
+            handshakeStatus_->AddExpectedHandshake(rtp::HandshakeType::kDtls);
             registrations_.AddDisposable(dtlsContextManager_->RegisterDtlsHandshakeCompleteHandler(
                 dtls::IceComponentId::kRtcp,
                 [weakSelf](const std::shared_ptr<network::SenderReceiverSocketAddressPair>& addressPair,
@@ -113,7 +113,7 @@ void RtcpMessageHandlerManager::HandleMessage(
 void RtcpMessageHandlerManager::HandleStunNewConnectionEvent(
     const std::shared_ptr<stun::StunConnection>& connection,
     const std::shared_ptr<network::ISocketReaderWriter>& /*socket*/) {
-    if (handshakeStatus_->SignalHandshakeAndCheckIfAllExpectedAreDone(HandshakeType::kStun)) {
+    if (handshakeStatus_->SignalHandshakeAndCheckIfAllExpectedAreDone(rtp::HandshakeType::kStun)) {
         readyEvent_->Trigger(connection->GetSocketId());
     }
 }
@@ -121,7 +121,7 @@ void RtcpMessageHandlerManager::HandleStunNewConnectionEvent(
 void RtcpMessageHandlerManager::HandleDtlsHandshakeCompleteHandler(
     const std::shared_ptr<network::SenderReceiverSocketAddressPair>& addressPair,
     const std::shared_ptr<dtls::DtlsContextInformation>& /*context*/) {
-    if (!handshakeStatus_->SignalHandshakeAndCheckIfAllExpectedAreDone(HandshakeType::kDtls)) {
+    if (!handshakeStatus_->SignalHandshakeAndCheckIfAllExpectedAreDone(rtp::HandshakeType::kDtls)) {
         return;
     }
     std::shared_ptr<stun::StunConnection> connection;

@@ -250,7 +250,7 @@ void StreamSubscriptionFeedingRtcpSource::HandleReceiverReport(
         const auto identifier = subscription->GetStreamSubscriptionId();
         const ReceiverReport report =
             calculator->second->GenerateExtendedReceiverReport(identifier, receiverReport, *block, now);
-        if (!report.roundTripTime) {
+        if (!report.roundTripTimeStatistics) {
             TAVRIN_LOG_THROTTLED_SITE(logger_, Debug, kLineInterval)
                 << "Skip RR due to failed RTT calculation [" << report << "]";
         } else if (statistics_ == nullptr || !statistics_->TrySetLatestReport(identifier, report, now)) {

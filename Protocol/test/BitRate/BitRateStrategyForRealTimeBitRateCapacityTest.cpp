@@ -53,7 +53,7 @@ protected:
     void Run(const Step& step) {
         SCOPED_TRACE(step.name);
         BitRateSummary summary;
-        summary.MostRecentRoundTripTimes.Minimum = std::chrono::microseconds(step.rttMilliseconds * 1000);
+        summary.MostRecentRoundTripTimes.minimum = std::chrono::microseconds(step.rttMilliseconds * 1000);
         BitRateSource source = step.sourceIn;
         uint64_t bitRate = step.proposal;
         EXPECT_TRUE(strategy_->TryUpdateBitRate({}, 0, summary, BitRateValue{{}, step.lastBitRate}, &source, &bitRate));

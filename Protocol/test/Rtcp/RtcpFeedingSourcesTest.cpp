@@ -185,7 +185,8 @@ public:
         report.senderSsrc = packet->GetSenderSsrc().ssrcIdentifier;
         report.mediaSsrc = block.mediaSsrc;
         if (block.lastSr != 0) {
-            report.roundTripTime = std::chrono::microseconds(1234);
+            report.roundTripTimeStatistics = ReceiverReportRoundTripTimeStatistics{};
+            report.roundTripTimeStatistics->roundTripTime = std::chrono::microseconds(1234);
         }
         return report;
     }

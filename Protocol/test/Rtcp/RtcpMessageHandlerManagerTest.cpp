@@ -76,19 +76,19 @@ public:
 
 class FakeHandshakeStatus final : public IHandshakeStatus {
 public:
-    void AddExpectedHandshake(HandshakeType type) override {
+    void AddExpectedHandshake(rtp::HandshakeType type) override {
         expected.insert(type);
         done.erase(type);
     }
-    bool SignalHandshakeAndCheckIfAllExpectedAreDone(HandshakeType type) override {
+    bool SignalHandshakeAndCheckIfAllExpectedAreDone(rtp::HandshakeType type) override {
         if (expected.count(type) == 0) {
             return false;
         }
         done.insert(type);
         return done == expected;
     }
-    std::set<HandshakeType> expected;
-    std::set<HandshakeType> done;
+    std::set<rtp::HandshakeType> expected;
+    std::set<rtp::HandshakeType> done;
 };
 
 class RecordingMessageHandler final : public IRtcpMessageHandler {

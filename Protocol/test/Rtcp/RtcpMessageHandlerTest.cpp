@@ -112,7 +112,7 @@ TEST_F(RtcpMessageHandlerTest, ADatagramBeforeTheStreamsLeavesNothingBehind) {
     EXPECT_EQ(retrieverFactory->sections, std::vector<size_t>{2}) << "made once, from both streams";
     EXPECT_EQ(*calls, (std::vector<std::string>{"O SR 287454020",
                                                 "S KeyFrameRequest[SenderSsrc=287454020, MediaSsrc=1432778632]"}));
-    EXPECT_EQ(statistics->types, std::vector<StatisticsType>{StatisticsType::kIncoming});
+    EXPECT_EQ(statistics->types, std::vector<rtp::StatisticsType>{rtp::StatisticsType::Incoming});
     EXPECT_EQ(statistics->handlers[0]->messages, 2);
 }
 

@@ -172,7 +172,8 @@ TEST_F(RtcpSendPipelineTest, WritesEachCompoundAsGivenInTheClearAndProtectedForL
         ASSERT_EQ(libsrtp.UnprotectRtcp(&bytes), srtp_err_status_ok);
         EXPECT_EQ(ToHex(bytes), ToHex(FromHex(kCompounds[index].hex)));
     }
-    EXPECT_EQ(statistics->types, (std::vector<StatisticsType>{StatisticsType::kOutgoing, StatisticsType::kOutgoing}));
+    EXPECT_EQ(statistics->types,
+              (std::vector<rtp::StatisticsType>{rtp::StatisticsType::Outgoing, rtp::StatisticsType::Outgoing}));
     EXPECT_EQ(statistics->ssrcs[0], rtp::parsing::RtpSsrc(kSsrc));
 
     if (tavrin::test::ExternalProcess::Run({"tshark", "--version"}).exitCode != 0) {

@@ -104,7 +104,7 @@ private:
 class FakeStatisticsHandlerFactory final : public IRtcpStatisticsHandlerFactory {
 public:
     std::shared_ptr<IRtcpDecryptedCompoundMessageHandler> CreateStatisticsUpdatingRtcpSource(
-        StatisticsType type, const std::optional<rtp::parsing::RtpSsrc>& ssrc,
+        rtp::StatisticsType type, const std::optional<rtp::parsing::RtpSsrc>& ssrc,
         std::unique_ptr<disposable::IDisposable>* registration) const override {
         types.push_back(type);
         ssrcs.push_back(ssrc);
@@ -114,7 +114,7 @@ public:
         handlers.push_back(std::make_shared<CountingStatisticsHandler>());
         return handlers.back();
     }
-    mutable std::vector<StatisticsType> types;
+    mutable std::vector<rtp::StatisticsType> types;
     mutable std::vector<std::optional<rtp::parsing::RtpSsrc>> ssrcs;
     mutable std::vector<std::shared_ptr<std::atomic<bool>>> disposedFlags;
     mutable std::vector<std::shared_ptr<CountingStatisticsHandler>> handlers;

@@ -2,6 +2,7 @@
 // close) against libsrtp2 as the receiving peer: what leaves the line, with the tag of RFC 3711
 // appended, must be taken by libsrtp and give back the original RTP packet, across a sequence
 // number wrap and under a roll-over counter above 0.
+#include "Rtp/AuthenticationTaggingRtpStreamDestination.h"
 #include "Rtp/EncryptingRtpStreamDestination.h"
 #include "Rtp/HeaderSerializingRtpStreamDestination.h"
 #include "Rtp/Parsing/RtpHeaderExtensionWriter.h"
@@ -194,6 +195,44 @@ TEST_F(EncryptingRtpStreamDestinationTest, LibsrtpTakesWhatTheLineSendsAcrossWra
         }
         EXPECT_EQ(receiver.GetRolloverCount(), rolloverCounter_->GetRolloverCount());
     }
+}
+
+TEST_F(EncryptingRtpStreamDestinationTest, TheTaggingStageAppendsWhatLibsrtpVerifies) {
+    auto tagger = std::make_shared<AuthenticationTaggingRtpStreamDestination>(nullptr, tagCalculator_, rolloverCounter_,
+                                                                              keychain_, logger_);
+    EXPECT_EQ(tagger->GetPotentialSizeAddedToContainer(), kTagLength);
+    test::LibsrtpSession receiver(false, KeyAndSalt(), test::LibsrtpSession::Direction::Inbound, kSsrc, 0);
+    for (uint64_t extended = 65534; extended < 65534 + 4; ++extended) {
+        const auto sequenceNumber = static_cast<uint16_t>(extended);
+        const std::vector<uint8_t> rtp = test::RtpTestPacket::Make(sequenceNumber, kSsrc, 100, 1, true);
+        Advance(sequenceNumber);
+        std::optional<PayloadContainer> out;
+        const ContainerSink close([&](PayloadContainer&& c) {
+            ASSERT_TRUE(RtpAssemblyLineUtilities::IsOpen(c));
+            EXPECT_EQ(RtpAssemblyLineUtilities::GetAssemblyLinePayload(c)->GetPayloadInfo().GetRtpInfo().footerSize,
+                      kTagLength);
+            closer_.ApplyFilter(std::move(c), ContainerSink([&](PayloadContainer&& done) { out = std::move(done); }));
+        });
+        const ContainerSink tag([&](PayloadContainer&& c) { tagger->ApplyFilter(std::move(c), close); });
+        const ContainerSink serialize([&](PayloadContainer&& c) { serializer_.ApplyFilter(std::move(c), tag); });
+        const ContainerSink encrypt([&](PayloadContainer&& c) { encryptor_->ApplyFilter(std::move(c), serialize); });
+        const ContainerSink initialize([&](PayloadContainer&& c) { initializer_.ApplyFilter(std::move(c), encrypt); });
+        creator_.ApplyFilter(PayloadContainer(PayloadOf(rtp, extended)), initialize);
+        ASSERT_TRUE(out.has_value());
+        std::vector<uint8_t> packet = BytesOf(*out->payload);
+        ASSERT_EQ(packet.size(), rtp.size() + kTagLength);
+        ASSERT_EQ(receiver.Unprotect(&packet), srtp_err_status_ok) << "sequence number " << sequenceNumber;
+        EXPECT_EQ(packet, rtp);
+    }
+
+    // A control payload passes untouched.
+    pipeline::PayloadBuilder control;
+    control.WithMediaType(MediaType::kControl);
+    std::optional<PayloadContainer> passed;
+    tagger->ApplyFilter(PayloadContainer(control.BuildPayloadWithMoving()),
+                        ContainerSink([&](PayloadContainer&& c) { passed = std::move(c); }));
+    ASSERT_TRUE(passed.has_value());
+    EXPECT_EQ(passed->payload->GetMediaType(), MediaType::kControl);
 }
 
 TEST_F(EncryptingRtpStreamDestinationTest, EncryptsUpToTheScratchBufferAndDropsWhatItCannotProtect) {

@@ -14,8 +14,8 @@ namespace test {
 // drops those that return false, as the real event does.
 class FakeBitRateCalculationEvent : public bitrate::IBitRateCalculationEvent {
 public:
-    std::unique_ptr<disposable::IDisposable> RegisterBitRateCalculationEventHandler(Listener listener) override {
-        auto slot = std::make_shared<Listener>(std::move(listener));
+    std::unique_ptr<disposable::IDisposable> RegisterBitRateCalculationEventHandler(const Listener& listener) override {
+        auto slot = std::make_shared<Listener>(listener);
         listeners_.push_back(slot);
         return std::make_unique<Registration>(slot);
     }

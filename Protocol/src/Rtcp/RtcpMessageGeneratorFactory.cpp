@@ -1,0 +1,62 @@
+#include "Rtcp/RtcpMessageGeneratorFactory.h"
+
+#include "Protocol/Sdp/SdpAccessHelper.h"
+#include "Rtcp/CnameSdesPacketGenerator.h"
+#include "Rtcp/SenderReportGeneratorFromSenderReport.h"
+#include "Rtcp/SenderReportGeneratorFromSenderReportAndStatistics.h"
+#include "Rtcp/TavrinTemporaryMaximumMediaStreamBitRateNotificationPacketGenerator.h"
+
+#include <string>
+
+namespace tavrin {
+namespace protocol {
+namespace rtcp {
+
+RtcpMessageGeneratorFactory::RtcpMessageGeneratorFactory(
+    const std::shared_ptr<const parsing::RtcpMessageBuilderFactory>& messageBuilderFactory,
+    const std::shared_ptr<memory::BufferFactory>& bufferFactory,
+    const std::shared_ptr<environment::ITimeProvider>& timeProvider, const std::shared_ptr<logging::Logger>& logger)
+    : messageBuilderFactory_(messageBuilderFactory),
+      bufferFactory_(bufferFactory),
+      timeProvider_(timeProvider),
+      logger_(logger) {}
+
+std::shared_ptr<RtcpMessageGenerator> RtcpMessageGeneratorFactory::CreateRtcpMessageGenerator(
+    const std::shared_ptr<sdp::SdpMedia>& localMedia, const std::shared_ptr<sdp::SdpMedia>& remoteMedia,
+    const std::shared_ptr<logging::Logger>& logger) const {
+    return Create(localMedia, remoteMedia, nullptr, nullptr, logger);
+}
+
+std::shared_ptr<RtcpMessageGenerator> RtcpMessageGeneratorFactory::CreateRtcpMessageGenerator(
+    const std::shared_ptr<sdp::SdpMedia>& localMedia, const std::shared_ptr<sdp::SdpMedia>& remoteMedia,
+    const std::shared_ptr<rtp::RtpStatistics>& statistics, const rtp::parsing::RtpSsrc& /*ssrc*/,
+    const rtp::StatisticsType& /*type*/, const std::shared_ptr<time::INtpTimeStampConverter>& ntpTimeStampConverter,
+    const std::shared_ptr<logging::Logger>& logger) const {
+    return Create(localMedia, remoteMedia, statistics, ntpTimeStampConverter, logger);
+}
+
+std::shared_ptr<RtcpMessageGenerator> RtcpMessageGeneratorFactory::Create(
+    const std::shared_ptr<sdp::SdpMedia>& localMedia, const std::shared_ptr<sdp::SdpMedia>& remoteMedia,
+    const std::shared_ptr<rtp::RtpStatistics>& statistics,
+    const std::shared_ptr<time::INtpTimeStampConverter>& converter,
+    const std::shared_ptr<logging::Logger>& logger) const {
+    std::string cname;
+    if (!sdp::SdpAccessHelper::TryGetSsrcAttribute(localMedia, sdp::SdpSsrcAttributeValueType::kCname, &cname)) {
+        return std::make_shared<RtcpMessageGenerator>(messageBuilderFactory_, timeProvider_, logger);
+    }
+    std::shared_ptr<ISenderReportGenerator> senderReports;
+    if (statistics) {
+        senderReports = std::make_shared<SenderReportGeneratorFromSenderReportAndStatistics>(statistics);
+    } else {
+        senderReports = std::make_shared<SenderReportGeneratorFromSenderReport>();
+    }
+    return std::make_shared<RtcpMessageGenerator>(
+        senderReports, std::make_shared<CnameSdesPacketGenerator>(localMedia, bufferFactory_),
+        std::make_shared<TavrinTemporaryMaximumMediaStreamBitRateNotificationPacketGenerator>(
+            sdp::SdpAccessHelper::CanReceiveTavrinTmmbn(remoteMedia)),
+        converter, messageBuilderFactory_, timeProvider_, logger);
+}
+
+}  // namespace rtcp
+}  // namespace protocol
+}  // namespace tavrin

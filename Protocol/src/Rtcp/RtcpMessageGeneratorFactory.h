@@ -1,0 +1,58 @@
+#pragma once
+
+#include "Common/Environment/ITimeProvider.h"
+#include "Common/Logging/Logger.h"
+#include "Common/Memory/BufferFactory.h"
+#include "Common/Time/INtpTimeStampConverter.h"
+#include "Protocol/Rtp/Parsing/RtpSsrc.h"
+#include "Protocol/Rtp/RtpStatistics.h"
+#include "Protocol/Rtp/StatisticsType.h"
+#include "Protocol/Sdp/SdpMedia.h"
+#include "Rtcp/Parsing/RtcpMessageBuilderFactory.h"
+#include "Rtcp/RtcpMessageGenerator.h"
+
+#include <memory>
+
+namespace tavrin {
+namespace protocol {
+namespace rtcp {
+
+// One RTCP message generator per media section of a subscriber's connection, from the local and the
+// remote section. Immutable; any thread.
+class RtcpMessageGeneratorFactory {
+public:
+    RtcpMessageGeneratorFactory(const std::shared_ptr<const parsing::RtcpMessageBuilderFactory>& messageBuilderFactory,
+                                const std::shared_ptr<memory::BufferFactory>& bufferFactory,
+                                const std::shared_ptr<environment::ITimeProvider>& timeProvider,
+                                const std::shared_ptr<logging::Logger>& logger);
+
+    // Sender reports copied from the incoming ones; no NTP time stamps recorded. Without a local cname
+    // the generator makes goodbyes only.
+    std::shared_ptr<RtcpMessageGenerator> CreateRtcpMessageGenerator(
+        const std::shared_ptr<sdp::SdpMedia>& localMedia, const std::shared_ptr<sdp::SdpMedia>& remoteMedia,
+        const std::shared_ptr<logging::Logger>& logger) const;
+
+    // Sender reports with the packet and octet counts of the statistics of the stream sent; each NTP
+    // time stamp sent is recorded in the converter.
+    std::shared_ptr<RtcpMessageGenerator> CreateRtcpMessageGenerator(
+        const std::shared_ptr<sdp::SdpMedia>& localMedia, const std::shared_ptr<sdp::SdpMedia>& remoteMedia,
+        const std::shared_ptr<rtp::RtpStatistics>& statistics, const rtp::parsing::RtpSsrc& ssrc,
+        const rtp::StatisticsType& type, const std::shared_ptr<time::INtpTimeStampConverter>& ntpTimeStampConverter,
+        const std::shared_ptr<logging::Logger>& logger) const;
+
+private:
+    std::shared_ptr<RtcpMessageGenerator> Create(const std::shared_ptr<sdp::SdpMedia>& localMedia,
+                                                 const std::shared_ptr<sdp::SdpMedia>& remoteMedia,
+                                                 const std::shared_ptr<rtp::RtpStatistics>& statistics,
+                                                 const std::shared_ptr<time::INtpTimeStampConverter>& converter,
+                                                 const std::shared_ptr<logging::Logger>& logger) const;
+
+    const std::shared_ptr<const parsing::RtcpMessageBuilderFactory> messageBuilderFactory_;
+    const std::shared_ptr<memory::BufferFactory> bufferFactory_;
+    const std::shared_ptr<environment::ITimeProvider> timeProvider_;
+    const std::shared_ptr<logging::Logger> logger_;
+};
+
+}  // namespace rtcp
+}  // namespace protocol
+}  // namespace tavrin

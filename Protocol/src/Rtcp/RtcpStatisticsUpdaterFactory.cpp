@@ -1,0 +1,104 @@
+#include "Rtcp/RtcpStatisticsUpdaterFactory.h"
+
+#include "Common/Disposable/DisposableList.h"
+#include "Common/Statistics/TimeSeriesLookupKey.h"
+#include "Rtcp/RtcpPictureLossIndicationStatisticsUpdater.h"
+#include "Rtcp/RtcpReceiverReportStatisticsUpdater.h"
+#include "Rtcp/RtcpTargetBitRateLimitationReasonStatisticsUpdater.h"
+#include "Rtcp/RtcpTargetBitRateStatisticsUpdater.h"
+#include "Rtcp/RtcpTmmbrStatisticsUpdater.h"
+
+#include <string>
+#include <utility>
+
+namespace tavrin {
+namespace protocol {
+namespace rtcp {
+namespace {
+
+const char* TypeText(rtp::StatisticsType type) {
+    switch (type) {
+        case rtp::StatisticsType::Incoming:
+            return "Incoming";
+        case rtp::StatisticsType::Outgoing:
+            return "Outgoing";
+    }
+    return "Unknown";
+}
+
+}  // namespace
+
+RtcpStatisticsUpdaterFactory::RtcpStatisticsUpdaterFactory(
+    std::shared_ptr<const statistics::PointFactory> pointFactory,
+    std::shared_ptr<RtcpSenderReportStatisticsUpdater::Manager> manager)
+    : pointFactory_(std::move(pointFactory)), manager_(std::move(manager)) {}
+
+std::unique_ptr<disposable::IDisposable>
+RtcpStatisticsUpdaterFactory::CreateStatisticsUpdatersForDestinationSubscription(
+    rtp::StatisticsType type, const Builders& builders,
+    const std::shared_ptr<const rtp::RtpStatisticsKeyLookup>& keyLookup, Updaters* updaters) const {
+    updaters->push_back(
+        std::make_shared<RtcpSenderReportStatisticsUpdater>(type, manager_, keyLookup, pointFactory_, builders));
+    return std::make_unique<disposable::DisposableList>();
+}
+
+std::unique_ptr<disposable::IDisposable> RtcpStatisticsUpdaterFactory::CreateStatisticsUpdatersForDestinationOrigin(
+    rtp::StatisticsType type, const Builders& builders, Updaters* updaters) const {
+    updaters->push_back(std::make_shared<RtcpReceiverReportStatisticsUpdater>(type, pointFactory_, builders));
+    updaters->push_back(std::make_shared<RtcpPictureLossIndicationStatisticsUpdater>(type, pointFactory_, builders));
+    updaters->push_back(std::make_shared<RtcpTmmbrStatisticsUpdater>(type, pointFactory_, builders));
+    return std::make_unique<disposable::DisposableList>();
+}
+
+std::unique_ptr<disposable::IDisposable> RtcpStatisticsUpdaterFactory::CreateStatisticsUpdatersForSource(
+    rtp::StatisticsType type, const Builders& builders,
+    const std::shared_ptr<const rtp::RtpStatisticsKeyLookup>& keyLookup, Updaters* updaters) const {
+    updaters->push_back(
+        std::make_shared<RtcpSenderReportStatisticsUpdater>(type, manager_, keyLookup, pointFactory_, builders));
+    updaters->push_back(std::make_shared<RtcpReceiverReportStatisticsUpdater>(type, pointFactory_, builders));
+    updaters->push_back(std::make_shared<RtcpPictureLossIndicationStatisticsUpdater>(type, pointFactory_, builders));
+    updaters->push_back(std::make_shared<RtcpTmmbrStatisticsUpdater>(type, pointFactory_, builders));
+    return std::make_unique<disposable::DisposableList>();
+}
+
+std::unique_ptr<disposable::IDisposable> RtcpStatisticsUpdaterFactory::CreateStatisticsUpdatersForSource(
+    rtp::StatisticsType type, const Builders& builders, const rtp::parsing::RtpSsrc& ssrc, Updaters* updaters) const {
+    auto registrations = std::make_unique<disposable::DisposableList>();
+    std::shared_ptr<statistics::ITimeSeries> bitRate;
+    if (auto registration =
+            CreateTimeSeries(builders, RtcpStatisticsSeriesNameType::TargetBitRate, type,
+                             statistics::UnitType::bitsPerSecond, statistics::ValueType::INT64, ssrc, &bitRate)) {
+        registrations->AddDisposable(std::move(registration));
+    }
+    updaters->push_back(std::make_shared<RtcpTargetBitRateStatisticsUpdater>(ssrc, pointFactory_, bitRate));
+    std::shared_ptr<statistics::ITimeSeries> reason;
+    if (auto registration =
+            CreateTimeSeries(builders, RtcpStatisticsSeriesNameType::TargetBitRateLimitationReason, type,
+                             statistics::UnitType::enumeration, statistics::ValueType::STRING, ssrc, &reason)) {
+        registrations->AddDisposable(std::move(registration));
+    }
+    updaters->push_back(
+        std::make_shared<RtcpTargetBitRateLimitationReasonStatisticsUpdater>(ssrc, pointFactory_, reason));
+    return registrations;
+}
+
+std::unique_ptr<disposable::IDisposable> RtcpStatisticsUpdaterFactory::CreateTimeSeries(
+    const Builders& builders, RtcpStatisticsSeriesNameType name, rtp::StatisticsType type, statistics::UnitType unit,
+    statistics::ValueType value, const rtp::parsing::RtpSsrc& ssrc, std::shared_ptr<statistics::ITimeSeries>* series) {
+    const std::string ssrcText = std::to_string(ssrc.GetValue());
+    const char* seriesName = RtcpStatisticsSeriesNameText(name);
+    const statistics::TimeSeriesLookupKey key(
+        statistics::TimeSeriesLookupKey::AppendFragments(TypeText(type), ssrcText), seriesName);
+    return builders->CreateTimeSeriesBuilder()
+        .WithMonitoredResourceLabel("ssrc", ssrcText)
+        .WithMetricKind(statistics::MetricKind::GAUGE)
+        .WithUnitType(unit)
+        .WithMetricType(seriesName)
+        .WithMonitoredResourceType("Stream")
+        .WithValueType(value)
+        .BuildTimeSeriesAndAddToRegistry(key, series);
+}
+
+}  // namespace rtcp
+}  // namespace protocol
+}  // namespace tavrin

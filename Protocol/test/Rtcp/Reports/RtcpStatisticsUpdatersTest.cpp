@@ -1,0 +1,243 @@
+// Per-SSRC count series of received and sent RTCP: one series per SSRC and name under
+// "<Incoming|Outgoing>/<ssrc>", cumulative counts, the TMMBR's bit rate, packets of the wrong class
+// refused, and no more series than the cap however many SSRCs a peer names.
+#include "Common/Statistics/TimeSeriesRegistry.h"
+#include "Common/Threading/ThreadSafeDispatchingDisposableFactory.h"
+#include "CommonTest/ExpectedDebugAssertions.h"
+#include "CommonTest/SettableTimeProvider.h"
+#include "CommonTest/ThreadingTestServices.h"
+#include "Pipeline/PayloadBuilder.h"
+#include "Protocol/Rtcp/Parsing/RtcpPictureLossIndicationPacketBuilder.h"
+#include "Protocol/Rtcp/Parsing/RtcpReceiverReportPacketBuilder.h"
+#include "Protocol/Rtcp/Parsing/RtcpSenderReportPacketBuilder.h"
+#include "Protocol/Rtcp/Parsing/RtcpTavrinTemporaryMaximumMediaStreamBitRateNotificationPacketBuilder.h"
+#include "Protocol/Rtcp/Parsing/RtcpTemporaryMaximumMediaStreamBitRateRequestPacketBuilder.h"
+#include "Rtcp/RtcpPictureLossIndicationStatisticsUpdater.h"
+#include "Rtcp/RtcpReceiverReportStatisticsUpdater.h"
+#include "Rtcp/RtcpSenderReportStatisticsUpdater.h"
+#include "Rtcp/RtcpStatisticsUpdaterFactory.h"
+#include "Rtcp/RtcpTargetBitRateLimitationReasonStatisticsUpdater.h"
+#include "Rtcp/RtcpTargetBitRateStatisticsUpdater.h"
+#include "Rtcp/RtcpTmmbrStatisticsUpdater.h"
+#include "Rtcp/StatisticsUpdatingRtcpSource.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace tavrin {
+namespace protocol {
+namespace rtcp {
+namespace {
+
+std::shared_ptr<parsing::RtcpReceiverReportPacket> ReceiverReport(const std::vector<uint32_t>& ssrcs) {
+    parsing::RtcpReceiverReportPacketBuilder builder;
+    builder.WithSenderSsrc({0x01020304});
+    for (const uint32_t ssrc : ssrcs) {
+        auto block = std::make_shared<parsing::RtcpReportPacketReportBlock>();
+        block->mediaSsrc = ssrc;
+        builder.AddReportBlock(block);
+    }
+    return builder.Build();
+}
+
+class RtcpStatisticsUpdatersTest : public ::testing::Test {
+protected:
+    // The integer points the series under the key holds (a cumulative series keeps the latest);
+    // empty when there is no series.
+    std::vector<int64_t> Points(const std::string& seriesNamespace, const std::string& name) const {
+        std::shared_ptr<statistics::ITimeSeries> series;
+        std::vector<int64_t> points;
+        if (!registry_->TryGetTimeSeries(statistics::TimeSeriesLookupKey(seriesNamespace, name), &series)) {
+            return points;
+        }
+        series->VisitPoints(
+            [&](const statistics::Point& point, statistics::StatisticsVisitOptions) {
+                points.push_back(point.GetValue().GetInteger());
+            },
+            statistics::StatisticsVisitOptions());
+        return points;
+    }
+
+    tavrin::test::ThreadingTestServices services_;
+    std::shared_ptr<tavrin::test::SettableTimeProvider> clock_ = std::make_shared<tavrin::test::SettableTimeProvider>();
+    std::shared_ptr<statistics::TimeSeriesRegistry> registry_ = std::make_shared<statistics::TimeSeriesRegistry>(
+        services_.dispatcherFactory->CreateCallingThreadDispatcher(), services_.disposableFactory,
+        std::make_shared<const threading::ThreadSafeDispatchingDisposableFactory>(services_.disposableFactory,
+                                                                                  services_.dispatcherFactory));
+    std::shared_ptr<const statistics::PointFactory> points_ = std::make_shared<statistics::PointFactory>(clock_);
+    std::shared_ptr<const statistics::TimeSeriesBuilderFactory> builders_ =
+        std::make_shared<statistics::TimeSeriesBuilderFactory>(clock_, registry_, "");
+};
+
+TEST_F(RtcpStatisticsUpdatersTest, ReceiverReportsCountPerReportedSsrc) {
+    {
+        RtcpReceiverReportStatisticsUpdater updater(rtp::StatisticsType::Incoming, points_, builders_);
+        EXPECT_EQ(updater.GetPayloadTypeKey(),
+                  (IRtcpStatisticsUpdater::PayloadTypeKey{parsing::RtcpPayloadType::kReceiverReport, boost::none}));
+        updater.Update(nullptr, ReceiverReport({305419896, 7}));
+        updater.Update(nullptr, ReceiverReport({305419896}));
+        updater.Update(nullptr, ReceiverReport({}));
+        EXPECT_EQ(Points("Incoming/305419896", "ReceiverReportCount"), (std::vector<int64_t>{2}));
+        EXPECT_EQ(Points("Incoming/7", "ReceiverReportCount"), (std::vector<int64_t>{1}));
+        std::ostringstream printed;
+        updater.Print(&printed);
+        EXPECT_EQ(printed.str(), "RtcpReceiverReportStatisticsUpdater[StatisticsType=Incoming]");
+    }
+    EXPECT_TRUE(Points("Incoming/7", "ReceiverReportCount").empty()) << "the series go with the updater";
+}
+
+TEST_F(RtcpStatisticsUpdatersTest, TmmbrAndPliSeriesAndPacketsOfAnotherClass) {
+    RtcpTmmbrStatisticsUpdater tmmbr(rtp::StatisticsType::Outgoing, points_, builders_);
+    EXPECT_EQ(tmmbr.GetPayloadTypeKey(),
+              (IRtcpStatisticsUpdater::PayloadTypeKey{parsing::RtcpPayloadType::kTransportLayerFeedback, uint64_t{3}}));
+    tmmbr.Update(nullptr, parsing::RtcpTemporaryMaximumMediaStreamBitRateRequestPacketBuilder()
+                              .SetSenderSsrc(1)
+                              .AddBitRate(rtp::parsing::RtpSsrc(9), 1024000)
+                              .Build());
+    EXPECT_EQ(Points("Outgoing/9", "TemporaryMaximumMediaStreamBitRate"), (std::vector<int64_t>{1024000}));
+    EXPECT_EQ(Points("Outgoing/9", "TmmbrCount"), (std::vector<int64_t>{1}));
+
+    RtcpPictureLossIndicationStatisticsUpdater pli(rtp::StatisticsType::Incoming, points_, builders_);
+    pli.Update(nullptr, parsing::RtcpPictureLossIndicationPacketBuilder().WithSenderSsrc({1}).WithMediaSsrc(5).Build());
+    EXPECT_EQ(Points("Incoming/5", "PictureLossIndication"), (std::vector<int64_t>{1}));
+    tavrin::test::ExpectedDebugAssertions expected;
+    pli.Update(nullptr, ReceiverReport({5}));
+    EXPECT_EQ(expected.Count(), 1u) << "not a Pli packet";
+    EXPECT_EQ(Points("Incoming/5", "PictureLossIndication"), (std::vector<int64_t>{1}));
+}
+
+TEST_F(RtcpStatisticsUpdatersTest, APeerNamingManySsrcsGetsNoMoreSeriesThanTheCap) {
+    RtcpReceiverReportStatisticsUpdater updater(rtp::StatisticsType::Incoming, points_, builders_);
+    tavrin::test::ExpectedDebugAssertions expected;
+    for (uint32_t ssrc = 1; ssrc <= RtcpSsrcCountSeries::kMaximumSsrcs + 10; ++ssrc) {
+        updater.Update(nullptr, ReceiverReport({ssrc}));
+    }
+    EXPECT_EQ(Points("Incoming/" + std::to_string(RtcpSsrcCountSeries::kMaximumSsrcs), "ReceiverReportCount"),
+              (std::vector<int64_t>{1}));
+    EXPECT_TRUE(
+        Points("Incoming/" + std::to_string(RtcpSsrcCountSeries::kMaximumSsrcs + 1), "ReceiverReportCount").empty());
+    EXPECT_GE(expected.Count(), 1u);
+    updater.Update(nullptr, ReceiverReport({1}));
+    EXPECT_EQ(Points("Incoming/1", "ReceiverReportCount"), (std::vector<int64_t>{2})) << "known SSRCs still count";
+}
+
+TEST_F(RtcpStatisticsUpdatersTest, SenderReportsOfAKnownStreamBecomeItsLatestRecord) {
+    const auto manager = std::make_shared<RtcpSenderReportStatisticsUpdater::Manager>();
+    const auto lookup = std::make_shared<rtp::RtpStatisticsKeyLookup>();
+    RtcpSenderReportStatisticsUpdater updater(rtp::StatisticsType::Incoming, manager, lookup, points_, builders_);
+    const auto report = [](uint64_t ntp) {
+        parsing::SenderInfo info;
+        info.ntpTimestamp = ntp;
+        return parsing::RtcpSenderReportPacketBuilder().WithSenderSsrc({44}).WithSenderInfo(info).Build();
+    };
+    const auto payload = [](int64_t timeStamp) {
+        pipeline::PayloadBuilder builder;
+        builder.WithMediaType(pipeline::MediaType::kRtcp).WithTimeStamp(pipeline::Payload::TimeStamp(timeStamp));
+        return builder.BuildPayloadWithMoving();
+    };
+    updater.Update(payload(10), report(0x1111));
+    EXPECT_EQ(Points("Incoming/44", "SenderReportCount"), (std::vector<int64_t>{1})) << "counted while unknown";
+
+    lookup->AddSsrc(rtp::parsing::RtpSsrc(44), rtp::StreamIdentifier(3));
+    const auto holder = std::make_shared<RtcpSenderReportStatistics>();
+    const rtp::RtpOriginStatisticsLookupKey key{rtp::StreamIdentifier(3), rtp::parsing::RtpSsrc(44)};
+    ASSERT_TRUE(manager->TryAddSenderReportStatistics(rtp::StatisticsType::Incoming, key, holder));
+    updater.Update(payload(20), report(0x2222));
+    updater.Update(payload(30), report(0x3333));
+    const auto record = holder->GetSenderReportStatisticsRecord();
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->NtpTimestamp, 0x3333u);
+    EXPECT_EQ(record->PayloadTimestamp, 30);
+    EXPECT_EQ(Points("Incoming/44", "SenderReportCount"), (std::vector<int64_t>{3}));
+}
+
+TEST_F(RtcpStatisticsUpdatersTest, OwnNotificationsGiveTheWatchedSsrcsTargetBitRateAndReason) {
+    using Reason = parsing::RtcpTemporaryMaximumMediaStreamBitRateLimitationReason;
+    using Entry = parsing::RtcpTavrinTemporaryMaximumMediaStreamBitRateNotificationContentEntry;
+    const auto series = [&](statistics::ValueType type) {
+        return builders_->CreateTimeSeriesBuilder()
+            .WithMetricType("Target")
+            .WithMonitoredResourceType("Stream")
+            .WithMetricKind(statistics::MetricKind::GAUGE)
+            .WithValueType(type)
+            .WithUnitType(statistics::UnitType::count)
+            .BuildTimeSeries();
+    };
+    const auto bitRates = series(statistics::ValueType::INT64);
+    const auto reasons = series(statistics::ValueType::STRING);
+    RtcpTargetBitRateStatisticsUpdater bitRate(rtp::parsing::RtpSsrc(7), points_, bitRates);
+    RtcpTargetBitRateLimitationReasonStatisticsUpdater reason(rtp::parsing::RtpSsrc(7), points_, reasons);
+    EXPECT_EQ(bitRate.GetPayloadTypeKey(), (IRtcpStatisticsUpdater::PayloadTypeKey{
+                                               parsing::RtcpPayloadType::kTransportLayerFeedback, uint64_t{30}}));
+    const auto notification = [](uint8_t limit) {
+        parsing::RtcpTavrinTemporaryMaximumMediaStreamBitRateNotificationPacketBuilder builder;
+        Entry other = Entry::Create(8, 900000, 0, Reason::DownloadLimited);
+        Entry watched = Entry::Create(7, 1024000, 0, Reason::None);
+        watched.limitReasonAndReserved = uint32_t{limit} << 28;
+        return builder.WithSenderSsrc(1)
+            .WithMediaSsrc(0)
+            .AddRequestContentEntry(other)
+            .AddRequestContentEntry(watched)
+            .Build();
+    };
+    std::vector<std::string> texts;
+    std::vector<int64_t> rates;
+    const auto read = [&] {
+        texts.clear();
+        rates.clear();
+        reasons->VisitPoints([&](const statistics::Point& p,
+                                 statistics::StatisticsVisitOptions) { texts.push_back(p.GetValue().GetString()); },
+                             statistics::StatisticsVisitOptions());
+        bitRates->VisitPoints([&](const statistics::Point& p,
+                                  statistics::StatisticsVisitOptions) { rates.push_back(p.GetValue().GetInteger()); },
+                              statistics::StatisticsVisitOptions());
+    };
+    bitRate.Update(nullptr, notification(3));
+    reason.Update(nullptr, notification(3));
+    read();
+    EXPECT_EQ(rates, (std::vector<int64_t>{1024000})) << "only the watched SSRC's entry";
+    EXPECT_EQ(texts, (std::vector<std::string>{"PublisherLimited"}));
+    clock_->Advance(std::chrono::seconds(1));
+    reason.Update(nullptr, notification(5));
+    read();
+    EXPECT_EQ(texts, (std::vector<std::string>{"PublisherLimited"})) << "a reason above 4 adds nothing";
+}
+
+TEST_F(RtcpStatisticsUpdatersTest, TheFactoryWiresUpdatersAndSeriesForEachPipelineKind) {
+    const RtcpStatisticsUpdaterFactory factory(points_, std::make_shared<RtcpSenderReportStatisticsUpdater::Manager>());
+    RtcpStatisticsUpdaterFactory::Updaters updaters;
+    auto registrations = factory.CreateStatisticsUpdatersForSource(rtp::StatisticsType::Outgoing, builders_,
+                                                                   rtp::parsing::RtpSsrc(7), &updaters);
+    ASSERT_EQ(updaters.size(), 2u);
+    factory.CreateStatisticsUpdatersForDestinationOrigin(rtp::StatisticsType::Outgoing, builders_, &updaters);
+    EXPECT_EQ(updaters.size(), 5u);
+    const auto retriever = std::make_shared<RtcpStatisticsRetriever>();
+    retriever->AddStatistics(updaters);
+    StatisticsUpdatingRtcpSource source(retriever);
+
+    using Entry = parsing::RtcpTavrinTemporaryMaximumMediaStreamBitRateNotificationContentEntry;
+    const auto notification =
+        parsing::RtcpTavrinTemporaryMaximumMediaStreamBitRateNotificationPacketBuilder()
+            .WithSenderSsrc(1)
+            .WithMediaSsrc(0)
+            .AddRequestContentEntry(Entry::Create(
+                7, 1024000, 0, parsing::RtcpTemporaryMaximumMediaStreamBitRateLimitationReason::NetworkLimited))
+            .Build();
+    source.UpdateStatisticsForPacket({parsing::RtcpPayloadType::kTransportLayerFeedback, uint64_t{30}}, nullptr,
+                                     notification);
+    EXPECT_EQ(Points("Outgoing/7", "TargetBitRate"), (std::vector<int64_t>{1024000}));
+    std::shared_ptr<statistics::ITimeSeries> reason;
+    ASSERT_TRUE(registry_->TryGetTimeSeries(
+        statistics::TimeSeriesLookupKey("Outgoing/7", "TargetBitRateLimitationReason"), &reason));
+    registrations->Dispose();
+    EXPECT_TRUE(Points("Outgoing/7", "TargetBitRate").empty()) << "the series end with the registrations";
+    EXPECT_STREQ(RtcpStatisticsSeriesNameText(static_cast<RtcpStatisticsSeriesNameType>(16)), "Unknown");
+}
+
+}  // namespace
+}  // namespace rtcp
+}  // namespace protocol
+}  // namespace tavrin

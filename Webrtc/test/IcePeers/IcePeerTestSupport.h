@@ -1,0 +1,159 @@
+#pragma once
+
+#include "IceAgent.h"
+
+#include "Common/Network/EndpointFactory.h"
+#include "Common/Network/IpAddress.h"
+#include "Protocol/Stun/StunConnectionCandidateManagerFactory.h"
+#include "Protocol/Stun/StunConnectionManagerFactory.h"
+#include "Protocol/Stun/StunPasswordManagerFactory.h"
+#include "Webrtc/IceServerRegistry.h"
+#include "Webrtc/WebrtcManagersBySocketIdFactory.h"
+
+#include "CommonTest/ManualTimerFactory.h"
+#include "CommonTest/SettableTimeProvider.h"
+#include "ProtocolTest/SdpCodecTestSupport.h"
+#include "ProtocolTest/Stun/IceTestAgent.h"
+#include "ProtocolTest/Stun/IceUdpTestSocket.h"
+
+#include <boost/asio/ip/address.hpp>
+
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace tavrin {
+namespace webrtc {
+namespace test {
+
+// The test's UDP socket, whose posted work waits for the polling thread, as on a socket's own dispatcher.
+class QueueingUdpSocket : public protocol::stun::test::IceUdpTestSocket {
+public:
+    void Post(std::function<void()>&& work, const char*) override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        posted_.push_back(std::move(work));
+    }
+    size_t RunPosted() {
+        std::deque<std::function<void()>> work;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            work.swap(posted_);
+        }
+        for (auto& item : work) {
+            item();
+        }
+        return work.size();
+    }
+
+private:
+    std::mutex mutex_;
+    std::deque<std::function<void()>> posted_;
+};
+
+// Hands the ICE stack's own STUN server manager to the socket's table.
+class PresetStunServerManagerFactory : public WebrtcManagersBySocketId::StunServerManagers::Factory {
+public:
+    explicit PresetStunServerManagerFactory(std::shared_ptr<protocol::stun::StunServerManager> manager)
+        : manager_(std::move(manager)) {}
+    std::shared_ptr<protocol::stun::StunServerManager> CreateManager(
+        const network::SocketId&, const std::shared_ptr<logging::Logger>&) const override {
+        return manager_;
+    }
+
+private:
+    std::shared_ptr<protocol::stun::StunServerManager> manager_;
+};
+
+inline std::shared_ptr<network::IpAddress> Address(const std::string& text) {
+    return std::make_shared<network::IpAddress>(boost::asio::ip::make_address(text));
+}
+
+// One media section served by one socket with the ICE stack of the socket layer: the agent over it
+// with its server registry, on a clock and timers the test advances in real time.
+struct AgentOverSocket {
+    AgentOverSocket(const std::vector<std::string>& localAddresses, std::vector<RtcIceServer> servers,
+                    const std::shared_ptr<network::IServer>& server)
+        : stack(socket, clock, timers, "TavrinIceUfrag16", "TavrinIcePassword22chr") {
+        const auto& t = stack.threading;
+        managers =
+            WebrtcManagersBySocketIdFactory(std::make_shared<protocol::stun::StunConnectionManagerFactory>(
+                                                t.eventHandlerFactory, t.disposableFactory),
+                                            std::make_shared<protocol::stun::StunConnectionCandidateManagerFactory>(
+                                                t.eventHandlerFactory, t.disposableFactory),
+                                            std::make_shared<PresetStunServerManagerFactory>(stack.serverManager),
+                                            std::make_shared<protocol::stun::StunPasswordManagerFactory>(
+                                                t.eventHandlerFactory, t.disposableFactory),
+                                            nullptr, nullptr, nullptr, nullptr, nullptr, t.disposableFactory)
+                .CreateWebrtcManagersBySocketId();
+        registrations.push_back(
+            managers->stunServerManagersBySocketId->RegisterManager(socket->GetSocketId(), stack.logger));
+        description = sdp.Read(
+            "v=0\no=- 1 1 IN IP4 127.0.0.1\ns=-\nt=0 0\n"
+            "m=audio 9 UDP/TLS/RTP/SAVPF 111\nc=IN IP4 0.0.0.0\na=mid:0\n");
+        auto container = std::make_shared<protocol::sdp::SdpMediaContainer>();
+        container->media = description->GetSdpMedias().at(0);
+        collection.mediaAndSockets.push_back({container, {socket}});
+        collection.containersBySocket[socket].push_back(container);
+
+        IceAgent::Dependencies d;
+        for (const auto& text : localAddresses) {
+            d.localAddresses.push_back(Address(text));
+        }
+        d.iceServerRegistry = std::make_shared<IceServerRegistry>(stack.serverFactory, nullptr,
+                                                                  std::make_shared<network::EndpointFactory>(),
+                                                                  t.disposableFactory, stack.logger);
+        d.lineCodecs = sdp.factory.GetLineValueCodecFactory();
+        d.builderUtilities = sdp.objects.utilities;
+        d.eventHandlerFactory = t.eventHandlerFactory;
+        d.managersBySocketId = managers;
+        d.stunConnectionCollection = stack.collection;
+        d.server = server;
+        d.configuration = std::make_shared<RtcConfiguration>(std::move(servers), RtcIceTransportsType::kAll);
+        d.logger = stack.logger;
+        agent = IceAgent::CreateIceAgent(std::move(d));
+        registrations.push_back(agent->RegisterOnIceCandidateHandler(
+            [this](const std::shared_ptr<RtcPeerConnectionIceEvent>& event, const std::shared_ptr<IIceAgent>&) {
+                std::lock_guard<std::mutex> lock(mutex);
+                candidates.push_back(event->GetCandidate()->candidate);
+                return true;
+            }));
+    }
+
+    // Reads, runs the socket's posted work and moves the clock on by the real time passed.
+    void Step() {
+        socket->Poll(std::chrono::milliseconds(5));
+        socket->RunPosted();
+        const auto now = std::chrono::steady_clock::now();
+        const auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(now - last);
+        last = now;
+        clock->Advance(elapsed);
+        timers->AdvanceBy(elapsed);
+    }
+
+    std::vector<std::string> Candidates() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return candidates;
+    }
+
+    std::shared_ptr<QueueingUdpSocket> socket = std::make_shared<QueueingUdpSocket>();
+    std::shared_ptr<tavrin::test::SettableTimeProvider> clock = std::make_shared<tavrin::test::SettableTimeProvider>();
+    std::shared_ptr<tavrin::test::ManualTimerFactory> timers = std::make_shared<tavrin::test::ManualTimerFactory>();
+    protocol::stun::test::IceTestAgent stack;
+    protocol::sdp::test::SdpCodecTestSupport sdp;
+    std::shared_ptr<const WebrtcManagersBySocketId> managers;
+    std::shared_ptr<protocol::sdp::Sdp> description;
+    protocol::sdp::SdpMediaAndSocketsCollection collection;
+    std::shared_ptr<IceAgent> agent;
+    std::vector<std::unique_ptr<disposable::IDisposable>> registrations;
+    std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
+    std::mutex mutex;
+    std::vector<std::string> candidates;
+};
+
+}  // namespace test
+}  // namespace webrtc
+}  // namespace tavrin

@@ -1,0 +1,70 @@
+#include "IcePeerTestSupport.h"
+
+#include "CommonTest/HostCapability.h"
+#include "ProtocolTest/LoopbackUdpServer.h"
+#include "ProtocolTest/Stun/CoturnServer.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+namespace tavrin {
+namespace webrtc {
+namespace test {
+namespace {
+
+using namespace std::chrono_literals;
+
+bool Has(const std::vector<std::string>& lines, const std::string& text) {
+    for (const auto& line : lines) {
+        if (line.find(text) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// coturn as the STUN server of the agent's one socket: the host candidate comes at once, the
+// server-reflexive one from coturn's answer (on loopback the socket's own address), and gathering
+// completes although the other URLs of the list cannot be used.
+TEST(IceServerRegistryCoturnTest, StunAnswerBecomesAServerReflexiveCandidateAndGatheringCompletes) {
+    if (!protocol::stun::test::CoturnServer::IsInstalled()) {
+        TAVRIN_SKIP_WITHOUT_HOST_CAPABILITY("coturn's turnserver is not installed");
+    }
+    protocol::stun::test::CoturnServer coturn;
+    ASSERT_TRUE(coturn.WaitUntilReady()) << coturn.Output();
+    protocol::dtls::test::LoopbackUdpServer loopback;
+    RtcIceServer server;
+    const std::string port = std::to_string(coturn.GetPort());
+    server.urls = {"stun:127.0.0.1:" + port, "turns:127.0.0.1:" + port, "stun:127.0.0.1:99999", "http://x"};
+    AgentOverSocket f({"127.0.0.1"}, {server}, loopback.GetServer());
+    f.stack.StartPinging();
+
+    ASSERT_TRUE(f.agent->TryProvideMediaAndSocketsCollection(nullptr, f.collection));
+    const std::string own = std::to_string(f.socket->GetPort());
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (f.agent->GetIceGatheringState() != RtcIceGatheringStateType::kComplete &&
+           std::chrono::steady_clock::now() < deadline) {
+        f.Step();
+    }
+    EXPECT_EQ(f.agent->GetIceGatheringState(), RtcIceGatheringStateType::kComplete) << coturn.Output();
+    const auto candidates = f.Candidates();
+    ASSERT_EQ(candidates.size(), 2u) << coturn.Output();
+    EXPECT_NE(candidates[0].find(" 1 udp 2130379007 127.0.0.1 " + own + " typ host generation 0"), std::string::npos)
+        << candidates[0];
+    EXPECT_TRUE(Has(candidates,
+                    " 1 udp 1694171391 127.0.0.1 " + own + " typ srflx raddr 127.0.0.1 rport " + own + " generation 0"))
+        << candidates[1];
+    // Keep-alive answers add no further candidate.
+    const auto later = std::chrono::steady_clock::now() + 4s;
+    while (std::chrono::steady_clock::now() < later) {
+        f.Step();
+    }
+    EXPECT_EQ(f.Candidates().size(), 2u);
+}
+
+}  // namespace
+}  // namespace test
+}  // namespace webrtc
+}  // namespace tavrin

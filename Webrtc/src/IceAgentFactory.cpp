@@ -31,7 +31,9 @@ std::shared_ptr<IIceAgent> IceAgentFactory::CreateIceAgent(
     const std::shared_ptr<logging::Logger>& logger) const {
     IceAgent::Dependencies dependencies;
     dependencies.localAddresses = localAddresses_;
-    dependencies.iceServerRegistry = iceServerRegistryFactory_->CreateIceServerRegistry();
+    if (iceServerRegistryFactory_) {
+        dependencies.iceServerRegistry = iceServerRegistryFactory_->CreateIceServerRegistry();
+    }
     dependencies.lineCodecs = lineCodecs_;
     dependencies.builderUtilities = builderUtilities_;
     dependencies.eventHandlerFactory = eventHandlerFactory_;

@@ -304,6 +304,7 @@ private:
             }
         };
         const std::weak_ptr<Gathering> weakSelf = shared_from_this();
+        const auto reported = std::make_shared<std::pair<std::mutex, std::set<std::string>>>();
         for (const auto& address : addresses) {
             const auto endpoint = endpointFactory_->CreateEndpoint(address, url.port, url.transport);
             remaining->fetch_add(1);
@@ -316,14 +317,23 @@ private:
             const bool setUp = turnServerRegistry_->SetupTurnServer(
                 a_.server, a_.socketRegistry, socket, a_.ipAddressFilter, a_.managers, a_.stunConnectionCollection,
                 a_.dtlsContextManager,
-                [weakSelf, socket](const std::shared_ptr<network::SenderReceiverSocketAddressPair>& pair,
-                                   const std::shared_ptr<network::IpAddress>& relayedAddress,
-                                   const network::Port& relayedPort, network::ProtocolType transport,
-                                   const std::shared_ptr<network::IpAddress>& mappedAddress,
-                                   const network::Port& mappedPort) {
+                [weakSelf, socket, reported](const std::shared_ptr<network::SenderReceiverSocketAddressPair>& pair,
+                                             const std::shared_ptr<network::IpAddress>& relayedAddress,
+                                             const network::Port& relayedPort, network::ProtocolType transport,
+                                             const std::shared_ptr<network::IpAddress>& mappedAddress,
+                                             const network::Port& mappedPort) {
                     const auto self = weakSelf.lock();
                     if (!self) {
                         return;
+                    }
+                    {
+                        // A renewed allocation is announced again: each relayed address is a candidate once.
+                        std::lock_guard<std::mutex> lock(reported->first);
+                        if (!reported->second
+                                 .insert(relayedAddress->ToString() + " " + std::to_string(relayedPort.GetValue()))
+                                 .second) {
+                            return;
+                        }
                     }
                     for (const auto& media : LiveMedias(self->MediasOf(socket))) {
                         self->a_.onCandidate(pair, IceServerSchemeType::kTurn, relayedAddress, relayedPort,

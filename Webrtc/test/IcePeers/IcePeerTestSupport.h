@@ -4,11 +4,23 @@
 
 #include "Common/Network/EndpointFactory.h"
 #include "Common/Network/IpAddress.h"
+#include "Common/Statistics/PointFactory.h"
+#include "Common/Statistics/TimeSeriesBuilderFactory.h"
+#include "Common/Threading/ThreadSafeDispatchingDisposableFactory.h"
+#include "Protocol/Stun/Parsing/StunBufferedMessageReaderFactory.h"
+#include "Protocol/Stun/Parsing/StunMessageReaderFactory.h"
 #include "Protocol/Stun/StunConnectionCandidateManagerFactory.h"
 #include "Protocol/Stun/StunConnectionManagerFactory.h"
+#include "Protocol/Stun/StunIceHandshakeHandlerFactory.h"
 #include "Protocol/Stun/StunPasswordManagerFactory.h"
+#include "Protocol/Stun/StunPingManagerFactory.h"
+#include "Protocol/Stun/TurnClientFactory.h"
 #include "Webrtc/IceServerRegistry.h"
+#include "Webrtc/IceTurnServerRegistry.h"
+#include "Webrtc/SocketRegistry.h"
 #include "Webrtc/WebrtcManagersBySocketIdFactory.h"
+#include "Webrtc/WebrtcUdpSocketMessageHandlerFactory.h"
+#include "WebrtcTest/MockSdpRegistries.h"
 
 #include "CommonTest/ManualTimerFactory.h"
 #include "CommonTest/SettableTimeProvider.h"
@@ -68,6 +80,15 @@ private:
     std::shared_ptr<protocol::stun::StunServerManager> manager_;
 };
 
+// The candidate registry's part in a TURN set-up: nothing beyond the managers that exist.
+class NoCandidateManagers : public ILocalCandidateRegistry {
+public:
+    std::unique_ptr<disposable::IDisposable> CreateManagers(
+        const SocketIdToContainers&, const std::shared_ptr<const WebrtcManagersBySocketId>&) const override {
+        return nullptr;
+    }
+};
+
 inline std::shared_ptr<network::IpAddress> Address(const std::string& text) {
     return std::make_shared<network::IpAddress>(boost::asio::ip::make_address(text));
 }
@@ -79,18 +100,67 @@ struct AgentOverSocket {
                     const std::shared_ptr<network::IServer>& server)
         : stack(socket, clock, timers, "TavrinIceUfrag16", "TavrinIcePassword22chr") {
         const auto& t = stack.threading;
-        managers =
-            WebrtcManagersBySocketIdFactory(std::make_shared<protocol::stun::StunConnectionManagerFactory>(
-                                                t.eventHandlerFactory, t.disposableFactory),
-                                            std::make_shared<protocol::stun::StunConnectionCandidateManagerFactory>(
-                                                t.eventHandlerFactory, t.disposableFactory),
-                                            std::make_shared<PresetStunServerManagerFactory>(stack.serverManager),
-                                            std::make_shared<protocol::stun::StunPasswordManagerFactory>(
-                                                t.eventHandlerFactory, t.disposableFactory),
-                                            nullptr, nullptr, nullptr, nullptr, nullptr, t.disposableFactory)
-                .CreateWebrtcManagersBySocketId();
+        turnClients = std::make_shared<const protocol::stun::TurnClientFactory>(
+            stack.codec.bufferFactory, stack.codec.messageFactory, stack.codec.writerFactory, t.eventHandlerFactory,
+            t.disposableFactory, t.futureFactory, std::make_shared<network::EndpointFactory>(), stack.logger);
+        managers = WebrtcManagersBySocketIdFactory(
+                       std::make_shared<protocol::stun::StunConnectionManagerFactory>(t.eventHandlerFactory,
+                                                                                      t.disposableFactory),
+                       std::make_shared<protocol::stun::StunConnectionCandidateManagerFactory>(t.eventHandlerFactory,
+                                                                                               t.disposableFactory),
+                       std::make_shared<PresetStunServerManagerFactory>(stack.serverManager),
+                       std::make_shared<protocol::stun::StunPasswordManagerFactory>(t.eventHandlerFactory,
+                                                                                    t.disposableFactory),
+                       turnClients->CreateAllocationManagerFactory(), turnClients->CreateConnectionManagerFactory(),
+                       turnClients->CreatePermissionManagerFactory(), turnClients->CreateServerManagerFactory(),
+                       nullptr, t.disposableFactory)
+                       .CreateWebrtcManagersBySocketId();
         registrations.push_back(
             managers->stunServerManagersBySocketId->RegisterManager(socket->GetSocketId(), stack.logger));
+        registrations.push_back(
+            turnClients->RegisterServerManager(*managers->turnServerManagersBySocketId, socket->GetSocketId()));
+        // The connection socket's ICE managers, which its TURN set-ups look up.
+        registrations.push_back(
+            managers->stunConnectionCandidateManagersBySocketId->RegisterManager(socket->GetSocketId()));
+        registrations.push_back(
+            managers->stunConnectionManagersBySocketId->RegisterManager(socket->GetSocketId(), stack.collection));
+        registrations.push_back(managers->stunPasswordManagersBySocketId->AddPasswordManagers(socket->GetSocketId()));
+        const auto threadSafeDisposables = std::make_shared<const threading::ThreadSafeDispatchingDisposableFactory>(
+            t.disposableFactory, t.dispatcherFactory);
+        const auto& codec = stack.codec;
+        const auto handlers = std::make_shared<WebrtcUdpSocketMessageHandlerFactory>(
+            stack.candidateFactory, stack.connectionFactory,
+            std::make_shared<const protocol::stun::parsing::StunBufferedMessageReaderFactory>(
+                codec.headerReader,
+                std::make_shared<protocol::stun::parsing::StunMessageReaderFactory>(
+                    codec.headerReader, codec.messageFactory, codec.attributeReaderFactory),
+                codec.bufferFactory, protocol::stun::parsing::StunTransportFraming::kDatagram),
+            t.eventHandlerFactory, threadSafeDisposables, t.disposableFactory, clock);
+        socketRegistry = std::make_shared<SocketRegistry>(
+            nullptr, nullptr, nullptr, server, handlers,
+            std::make_shared<const protocol::stun::StunIceHandshakeHandlerFactory>(
+                codec.bufferFactory, codec.messageFactory, codec.writerFactory, clock, t.disposableFactory),
+            managers,
+            std::make_shared<const protocol::stun::StunPingManagerFactory>(
+                stack.connectionFactory, clock, std::make_shared<const statistics::PointFactory>(clock),
+                t.disposableFactory),
+            threadSafeDisposables, nullptr, t.dispatcherFactory, stack.logger, turnClients);
+        ON_CALL(*sdpRegistry, CreateManagers)
+            .WillByDefault([this](const ILocalCandidateRegistry::SocketIdToContainers& sockets,
+                                  const std::shared_ptr<const WebrtcManagersBySocketId>& tables, auto&&, auto&&, auto&&,
+                                  auto&&) -> std::unique_ptr<disposable::IDisposable> {
+                auto list = std::make_unique<disposable::DisposableList>();
+                for (const auto& entry : sockets) {
+                    list->AddDisposable(turnClients->RegisterTurnSocketManagers(
+                        *tables->turnAllocationManagersBySocketId, *tables->turnConnectionManagersBySocketId,
+                        *tables->turnPermissionManagersBySocketId, entry.first));
+                }
+                return list;
+            });
+        turnRegistry = std::make_shared<IceTurnServerRegistry>(
+            turnClients,
+            std::make_shared<const statistics::TimeSeriesBuilderFactory>(clock, stack.timeSeriesRegistry, ""),
+            std::make_shared<NoCandidateManagers>(), sdpRegistry, t.disposableFactory, stack.logger);
         description = sdp.Read(
             "v=0\no=- 1 1 IN IP4 127.0.0.1\ns=-\nt=0 0\n"
             "m=audio 9 UDP/TLS/RTP/SAVPF 111\nc=IN IP4 0.0.0.0\na=mid:0\n");
@@ -103,7 +173,7 @@ struct AgentOverSocket {
         for (const auto& text : localAddresses) {
             d.localAddresses.push_back(Address(text));
         }
-        d.iceServerRegistry = std::make_shared<IceServerRegistry>(stack.serverFactory, nullptr,
+        d.iceServerRegistry = std::make_shared<IceServerRegistry>(stack.serverFactory, turnRegistry,
                                                                   std::make_shared<network::EndpointFactory>(),
                                                                   t.disposableFactory, stack.logger);
         d.lineCodecs = sdp.factory.GetLineValueCodecFactory();
@@ -111,6 +181,7 @@ struct AgentOverSocket {
         d.eventHandlerFactory = t.eventHandlerFactory;
         d.managersBySocketId = managers;
         d.stunConnectionCollection = stack.collection;
+        d.socketRegistry = socketRegistry;
         d.server = server;
         d.configuration = std::make_shared<RtcConfiguration>(std::move(servers), RtcIceTransportsType::kAll);
         d.logger = stack.logger;
@@ -144,7 +215,12 @@ struct AgentOverSocket {
     std::shared_ptr<tavrin::test::ManualTimerFactory> timers = std::make_shared<tavrin::test::ManualTimerFactory>();
     protocol::stun::test::IceTestAgent stack;
     protocol::sdp::test::SdpCodecTestSupport sdp;
+    std::shared_ptr<const protocol::stun::TurnClientFactory> turnClients;
     std::shared_ptr<const WebrtcManagersBySocketId> managers;
+    std::shared_ptr<SocketRegistry> socketRegistry;
+    std::shared_ptr<testing::NiceMock<MockLocalSdpRegistry>> sdpRegistry =
+        std::make_shared<testing::NiceMock<MockLocalSdpRegistry>>();
+    std::shared_ptr<IceTurnServerRegistry> turnRegistry;
     std::shared_ptr<protocol::sdp::Sdp> description;
     protocol::sdp::SdpMediaAndSocketsCollection collection;
     std::shared_ptr<IceAgent> agent;

@@ -1,5 +1,6 @@
 #include "IcePeerTestSupport.h"
 
+#include "CommonTest/CapturingLogSink.h"
 #include "CommonTest/HostCapability.h"
 #include "ProtocolTest/LoopbackUdpServer.h"
 #include "ProtocolTest/Stun/CoturnServer.h"
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <iostream>
 #include <string>
 
 namespace tavrin {
@@ -62,6 +64,44 @@ TEST(IceServerRegistryCoturnTest, StunAnswerBecomesAServerReflexiveCandidateAndG
         f.Step();
     }
     EXPECT_EQ(f.Candidates().size(), 2u);
+}
+
+// coturn as the TURN server of the agent's socket: the registry opens a TURN transport socket, the
+// allocation's relayed address becomes a relayed candidate whose related address is the mapped one, and
+// gathering completes when the server has answered.
+TEST(IceServerRegistryCoturnTest, TurnAllocationBecomesARelayedCandidate) {
+    if (!protocol::stun::test::CoturnServer::IsInstalled()) {
+        TAVRIN_SKIP_WITHOUT_HOST_CAPABILITY("coturn's turnserver is not installed");
+    }
+    protocol::stun::test::CoturnServer coturn;
+    ASSERT_TRUE(coturn.WaitUntilReady()) << coturn.Output();
+    protocol::dtls::test::LoopbackUdpServer loopback;
+    RtcIceServer server;
+    server.urls = {"turn:127.0.0.1:" + std::to_string(coturn.GetPort())};
+    server.username = protocol::stun::test::CoturnServer::kUser;
+    server.credential = protocol::stun::test::CoturnServer::kPassword;
+    AgentOverSocket f({"127.0.0.1"}, {server}, loopback.GetServer());
+    f.stack.StartPinging();
+
+    tavrin::test::CapturingLogSink sink;
+    ASSERT_TRUE(f.agent->TryProvideMediaAndSocketsCollection(nullptr, f.collection)) << [&] {
+        std::string all;
+        for (const auto& line : sink.Lines()) {
+            all += line.message + "\n";
+        }
+        return all;
+    }();
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (f.agent->GetIceGatheringState() != RtcIceGatheringStateType::kComplete &&
+           std::chrono::steady_clock::now() < deadline) {
+        f.Step();
+    }
+    EXPECT_EQ(f.agent->GetIceGatheringState(), RtcIceGatheringStateType::kComplete) << coturn.Output();
+    const auto candidates = f.Candidates();
+    ASSERT_EQ(candidates.size(), 2u) << coturn.Output();
+    EXPECT_NE(candidates[1].find(" 1 udp 16449791 127.0.0.1 "), std::string::npos) << candidates[1];
+    EXPECT_NE(candidates[1].find(" typ relay raddr 127.0.0.1 rport "), std::string::npos) << candidates[1];
+    std::cout << "relayed: " << candidates[1] << std::endl;
 }
 
 }  // namespace

@@ -19,7 +19,8 @@ public:
         const std::shared_ptr<const protocol::stun::StunPingManagerFactory>& stunPingManagerFactory,
         const std::shared_ptr<const threading::ThreadSafeDispatchingDisposableFactory>& threadSafeDisposableFactory,
         const std::shared_ptr<const os::event::IApplicationStatusChangeNotifier>& applicationStatusNotifier,
-        const std::shared_ptr<const threading::IDispatcherFactory>& dispatcherFactory);
+        const std::shared_ptr<const threading::IDispatcherFactory>& dispatcherFactory,
+        const std::shared_ptr<const protocol::stun::TurnClientFactory>& turnClientFactory);
 
     std::shared_ptr<SocketRegistry> CreateSocketRegistry(
         const std::shared_ptr<network::ISocketManager>& socketManager,
@@ -38,6 +39,7 @@ private:
     const std::shared_ptr<const threading::ThreadSafeDispatchingDisposableFactory> threadSafeDisposableFactory_;
     const std::shared_ptr<const os::event::IApplicationStatusChangeNotifier> applicationStatusNotifier_;
     const std::shared_ptr<const threading::IDispatcherFactory> dispatcherFactory_;
+    const std::shared_ptr<const protocol::stun::TurnClientFactory> turnClientFactory_;
 };
 
 }  // namespace webrtc

@@ -429,27 +429,24 @@ bool IceServerRegistry::TryRegisterRemoteServers(
         for (const auto& text : iceServer.urls) {
             RtcIceServerUrl parsed;
             if (!RtcIceServerUtilities::TryParseUrl(text, &parsed)) {
-                TAVRIN_LOG_THROTTLED_SITE(logger_, Warn, kWarningInterval) << "Unable to parse url [" << text << "]";
+                TAVRIN_LOG(logger_, Warn) << "Unable to parse url [" << text << "]";
                 continue;
             }
             if (parsed.scheme == IceServerSchemeType::kStuns || parsed.scheme == IceServerSchemeType::kTurns) {
-                TAVRIN_LOG_THROTTLED_SITE(logger_, Warn, kWarningInterval)
-                    << "We don't currently handle "
-                    << (parsed.scheme == IceServerSchemeType::kStuns ? "stuns" : "turns") << " addresses [" << text
-                    << "]";
+                TAVRIN_LOG(logger_, Warn) << "We don't currently handle "
+                                          << (parsed.scheme == IceServerSchemeType::kStuns ? "stuns" : "turns")
+                                          << " addresses [" << text << "]";
                 continue;
             }
             if (parsed.scheme == IceServerSchemeType::kTurn && !iceTurnServerRegistry_) {
-                TAVRIN_LOG_THROTTLED_SITE(logger_, Warn, kWarningInterval)
-                    << "TURN servers are not supported here [" << text << "]";
+                TAVRIN_LOG(logger_, Warn) << "TURN servers are not supported here [" << text << "]";
                 continue;
             }
             std::string host;
             boost::optional<unsigned int> port;
             if (!network::NetworkUtilities::TryParseSocketAddress(parsed.socketAddress, &host, &port) ||
                 (port && (*port == 0 || *port > 65535))) {
-                TAVRIN_LOG_THROTTLED_SITE(logger_, Warn, kWarningInterval)
-                    << "Unable to parse socketAddress [" << parsed.socketAddress << "]";
+                TAVRIN_LOG(logger_, Warn) << "Unable to parse socketAddress [" << parsed.socketAddress << "]";
                 continue;
             }
             const auto url = std::make_shared<Gathering::Url>(

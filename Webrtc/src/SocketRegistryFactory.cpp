@@ -10,14 +10,16 @@ SocketRegistryFactory::SocketRegistryFactory(
     const std::shared_ptr<const protocol::stun::StunPingManagerFactory>& stunPingManagerFactory,
     const std::shared_ptr<const threading::ThreadSafeDispatchingDisposableFactory>& threadSafeDisposableFactory,
     const std::shared_ptr<const os::event::IApplicationStatusChangeNotifier>& applicationStatusNotifier,
-    const std::shared_ptr<const threading::IDispatcherFactory>& dispatcherFactory)
+    const std::shared_ptr<const threading::IDispatcherFactory>& dispatcherFactory,
+    const std::shared_ptr<const protocol::stun::TurnClientFactory>& turnClientFactory)
     : messageHandlerFactory_(messageHandlerFactory),
       messageHandlerManagersFactory_(messageHandlerManagersFactory),
       handshakeHandlerFactory_(handshakeHandlerFactory),
       stunPingManagerFactory_(stunPingManagerFactory),
       threadSafeDisposableFactory_(threadSafeDisposableFactory),
       applicationStatusNotifier_(applicationStatusNotifier),
-      dispatcherFactory_(dispatcherFactory) {}
+      dispatcherFactory_(dispatcherFactory),
+      turnClientFactory_(turnClientFactory) {}
 
 std::shared_ptr<SocketRegistry> SocketRegistryFactory::CreateSocketRegistry(
     const std::shared_ptr<network::ISocketManager>& socketManager,
@@ -32,7 +34,7 @@ std::shared_ptr<SocketRegistry> SocketRegistryFactory::CreateSocketRegistry(
     return std::make_shared<SocketRegistry>(managers.rtp, managers.rtcp, socketManager, timerFactory,
                                             messageHandlerFactory_, handshakeHandlerFactory_, managersBySocketId,
                                             stunPingManagerFactory_, threadSafeDisposableFactory_,
-                                            applicationStatusNotifier_, dispatcherFactory_, logger);
+                                            applicationStatusNotifier_, dispatcherFactory_, logger, turnClientFactory_);
 }
 
 }  // namespace webrtc

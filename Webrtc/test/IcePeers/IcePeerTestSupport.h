@@ -45,6 +45,9 @@ namespace test {
 // The test's UDP socket, whose posted work waits for the polling thread, as on a socket's own dispatcher.
 class QueueingUdpSocket : public protocol::stun::test::IceUdpTestSocket {
 public:
+    void Dispatch(std::function<void()>&& work, const char* description) override {
+        Post(std::move(work), description);
+    }
     void Post(std::function<void()>&& work, const char*) override {
         std::lock_guard<std::mutex> lock(mutex_);
         posted_.push_back(std::move(work));
@@ -97,7 +100,8 @@ inline std::shared_ptr<network::IpAddress> Address(const std::string& text) {
 // with its server registry, on a clock and timers the test advances in real time.
 struct AgentOverSocket {
     AgentOverSocket(const std::vector<std::string>& localAddresses, std::vector<RtcIceServer> servers,
-                    const std::shared_ptr<network::IServer>& server)
+                    const std::shared_ptr<network::IServer>& server,
+                    std::chrono::microseconds gatheringTimeout = IceServerRegistry::kDefaultGatheringTimeout)
         : stack(socket, clock, timers, "TavrinIceUfrag16", "TavrinIcePassword22chr") {
         const auto& t = stack.threading;
         turnClients = std::make_shared<const protocol::stun::TurnClientFactory>(
@@ -175,7 +179,7 @@ struct AgentOverSocket {
         }
         d.iceServerRegistry = std::make_shared<IceServerRegistry>(stack.serverFactory, turnRegistry,
                                                                   std::make_shared<network::EndpointFactory>(),
-                                                                  t.disposableFactory, stack.logger);
+                                                                  t.disposableFactory, stack.logger, gatheringTimeout);
         d.lineCodecs = sdp.factory.GetLineValueCodecFactory();
         d.builderUtilities = sdp.objects.utilities;
         d.eventHandlerFactory = t.eventHandlerFactory;

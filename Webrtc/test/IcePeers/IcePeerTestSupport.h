@@ -7,6 +7,7 @@
 #include "Common/Statistics/PointFactory.h"
 #include "Common/Statistics/TimeSeriesBuilderFactory.h"
 #include "Common/Threading/ThreadSafeDispatchingDisposableFactory.h"
+#include "Protocol/Dtls/IDtlsMessageHandlerManager.h"
 #include "Protocol/Stun/Parsing/StunBufferedMessageReaderFactory.h"
 #include "Protocol/Stun/Parsing/StunMessageReaderFactory.h"
 #include "Protocol/Stun/StunConnectionCandidateManagerFactory.h"
@@ -30,11 +31,13 @@
 
 #include <boost/asio/ip/address.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -83,6 +86,87 @@ private:
     std::shared_ptr<protocol::stun::StunServerManager> manager_;
 };
 
+// Hands the ICE stack's own candidate manager to the socket's table, so its remote candidates are the
+// ones TURN opens permissions to.
+class PresetCandidateManagerFactory : public WebrtcManagersBySocketId::StunConnectionCandidateManagers::Factory {
+public:
+    explicit PresetCandidateManagerFactory(std::shared_ptr<protocol::stun::StunConnectionCandidateManager> manager)
+        : manager_(std::move(manager)) {}
+    std::shared_ptr<protocol::stun::StunConnectionCandidateManager> CreateManager(
+        const network::SocketId&) const override {
+        return manager_;
+    }
+
+private:
+    std::shared_ptr<protocol::stun::StunConnectionCandidateManager> manager_;
+};
+
+// The connection socket's DTLS side, which no test here drives.
+class IdleDtlsManager : public protocol::dtls::IDtlsMessageHandlerManager {
+public:
+    void Initialize(bool, const std::shared_ptr<const protocol::dtls::IDtlsMediaDescription>&) override {}
+    bool TryHandleMessage(const memory::Buffer2View<const uint8_t*>&,
+                          const std::shared_ptr<network::ISocketReaderWriter>&,
+                          const std::shared_ptr<network::SenderReceiverSocketAddressPair>&) override {
+        return false;
+    }
+    void CloseResponseMonitors() override {}
+};
+
+class IdleDtlsManagerFactory : public WebrtcManagersBySocketId::DtlsMessageHandlerManagers::Factory {
+public:
+    std::shared_ptr<protocol::dtls::IDtlsMessageHandlerManager> CreateManager(
+        const network::SocketId&, const std::shared_ptr<const protocol::dtls::IDtlsMediaDescription>&,
+        const std::shared_ptr<protocol::dtls::IDtlsContextManager>&,
+        const std::shared_ptr<const protocol::dtls::IDtlsIceConnections>&,
+        const std::shared_ptr<network::ITimerFactory>&, const std::shared_ptr<logging::Logger>&) const override {
+        return std::make_shared<IdleDtlsManager>();
+    }
+};
+
+// Records the sockets the registry enters.
+class RecordingSocketManager : public network::ISocketManager {
+public:
+    explicit RecordingSocketManager(std::shared_ptr<const disposable::DisposableFactory> disposables)
+        : disposables_(std::move(disposables)) {}
+    std::unique_ptr<disposable::IDisposable> AddSocket(
+        const std::shared_ptr<network::ISocketReaderWriter>& socket) override {
+        std::ostringstream printed;
+        socket->Print(&printed);
+        {
+            std::lock_guard<std::mutex> lock(state_->mutex);
+            state_->sockets.push_back(printed.str());
+        }
+        return disposables_->CreateAllDisposable([state = state_, text = printed.str()] {
+            std::lock_guard<std::mutex> lock(state->mutex);
+            state->sockets.erase(std::find(state->sockets.begin(), state->sockets.end(), text));
+        });
+    }
+    std::optional<std::shared_ptr<network::ISocketReaderWriter>> WriteData(
+        const network::SocketId&, const std::shared_ptr<network::SenderReceiverSocketAddressPair>&, memory::Buffer2&&,
+        WriteCompletionType&&) override {
+        return std::nullopt;
+    }
+    void Dispatch(const network::SocketId&, std::function<void()>&&) override {}
+    bool TryGetThreadSafeDispatcher(const network::SocketId&,
+                                    std::shared_ptr<threading::ThreadsafeDispatcher>*) const override {
+        return false;
+    }
+    std::vector<std::string> Sockets() const {
+        std::lock_guard<std::mutex> lock(state_->mutex);
+        return state_->sockets;
+    }
+
+private:
+    struct State {
+        std::mutex mutex;
+        std::vector<std::string> sockets;
+    };
+    std::shared_ptr<const disposable::DisposableFactory> disposables_;
+    // Registrations may be disposed after the manager is gone.
+    std::shared_ptr<State> state_ = std::make_shared<State>();
+};
+
 // The candidate registry's part in a TURN set-up: nothing beyond the managers that exist.
 class NoCandidateManagers : public ILocalCandidateRegistry {
 public:
@@ -110,14 +194,13 @@ struct AgentOverSocket {
         managers = WebrtcManagersBySocketIdFactory(
                        std::make_shared<protocol::stun::StunConnectionManagerFactory>(t.eventHandlerFactory,
                                                                                       t.disposableFactory),
-                       std::make_shared<protocol::stun::StunConnectionCandidateManagerFactory>(t.eventHandlerFactory,
-                                                                                               t.disposableFactory),
+                       std::make_shared<PresetCandidateManagerFactory>(stack.candidateManager),
                        std::make_shared<PresetStunServerManagerFactory>(stack.serverManager),
                        std::make_shared<protocol::stun::StunPasswordManagerFactory>(t.eventHandlerFactory,
                                                                                     t.disposableFactory),
                        turnClients->CreateAllocationManagerFactory(), turnClients->CreateConnectionManagerFactory(),
                        turnClients->CreatePermissionManagerFactory(), turnClients->CreateServerManagerFactory(),
-                       nullptr, t.disposableFactory)
+                       std::make_shared<IdleDtlsManagerFactory>(), t.disposableFactory)
                        .CreateWebrtcManagersBySocketId();
         registrations.push_back(
             managers->stunServerManagersBySocketId->RegisterManager(socket->GetSocketId(), stack.logger));
@@ -129,6 +212,8 @@ struct AgentOverSocket {
         registrations.push_back(
             managers->stunConnectionManagersBySocketId->RegisterManager(socket->GetSocketId(), stack.collection));
         registrations.push_back(managers->stunPasswordManagersBySocketId->AddPasswordManagers(socket->GetSocketId()));
+        registrations.push_back(managers->dtlsMessageHandlerManagersBySocketId->RegisterManager(
+            socket->GetSocketId(), nullptr, nullptr, nullptr, nullptr, stack.logger));
         const auto threadSafeDisposables = std::make_shared<const threading::ThreadSafeDispatchingDisposableFactory>(
             t.disposableFactory, t.dispatcherFactory);
         const auto& codec = stack.codec;
@@ -140,8 +225,9 @@ struct AgentOverSocket {
                     codec.headerReader, codec.messageFactory, codec.attributeReaderFactory),
                 codec.bufferFactory, protocol::stun::parsing::StunTransportFraming::kDatagram),
             t.eventHandlerFactory, threadSafeDisposables, t.disposableFactory, clock);
+        socketManager = std::make_shared<RecordingSocketManager>(t.disposableFactory);
         socketRegistry = std::make_shared<SocketRegistry>(
-            nullptr, nullptr, nullptr, server, handlers,
+            nullptr, nullptr, socketManager, server, handlers,
             std::make_shared<const protocol::stun::StunIceHandshakeHandlerFactory>(
                 codec.bufferFactory, codec.messageFactory, codec.writerFactory, clock, t.disposableFactory),
             managers,
@@ -221,6 +307,7 @@ struct AgentOverSocket {
     protocol::sdp::test::SdpCodecTestSupport sdp;
     std::shared_ptr<const protocol::stun::TurnClientFactory> turnClients;
     std::shared_ptr<const WebrtcManagersBySocketId> managers;
+    std::shared_ptr<RecordingSocketManager> socketManager;
     std::shared_ptr<SocketRegistry> socketRegistry;
     std::shared_ptr<testing::NiceMock<MockLocalSdpRegistry>> sdpRegistry =
         std::make_shared<testing::NiceMock<MockLocalSdpRegistry>>();

@@ -5,7 +5,11 @@
 #include "ProtocolTest/LoopbackUdpServer.h"
 #include "ProtocolTest/Stun/CoturnServer.h"
 
+#include "Common/Network/Endpoint.h"
+
 #include <gtest/gtest.h>
+
+#include <boost/asio/ip/udp.hpp>
 
 #include <chrono>
 #include <iostream>
@@ -102,6 +106,51 @@ TEST(IceServerRegistryCoturnTest, TurnAllocationBecomesARelayedCandidate) {
     EXPECT_NE(candidates[1].find(" 1 udp 16449791 127.0.0.1 "), std::string::npos) << candidates[1];
     EXPECT_NE(candidates[1].find(" typ relay raddr 127.0.0.1 rport "), std::string::npos) << candidates[1];
     std::cout << "relayed: " << candidates[1] << std::endl;
+}
+
+// A remote candidate makes the TURN client ask coturn for a permission; the confirmed permission gets
+// a relayed socket set up on the connection socket, which the media sections keep and release.
+TEST(IceServerRegistryCoturnTest, AConfirmedPermissionGetsARelayedSocketUntilTheMediaSectionsGo) {
+    if (!protocol::stun::test::CoturnServer::IsInstalled()) {
+        TAVRIN_SKIP_WITHOUT_HOST_CAPABILITY("coturn's turnserver is not installed");
+    }
+    protocol::stun::test::CoturnServer coturn;
+    ASSERT_TRUE(coturn.WaitUntilReady()) << coturn.Output();
+    protocol::dtls::test::LoopbackUdpServer loopback;
+    RtcIceServer server;
+    server.urls = {"turn:127.0.0.1:" + std::to_string(coturn.GetPort()) + "?transport=udp"};
+    server.username = protocol::stun::test::CoturnServer::kUser;
+    server.credential = protocol::stun::test::CoturnServer::kPassword;
+    AgentOverSocket f({"127.0.0.1"}, {server}, loopback.GetServer());
+    f.stack.StartPinging();
+    ASSERT_TRUE(f.agent->TryProvideMediaAndSocketsCollection(nullptr, f.collection));
+    auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (f.agent->GetIceGatheringState() != RtcIceGatheringStateType::kComplete &&
+           std::chrono::steady_clock::now() < deadline) {
+        f.Step();
+    }
+    ASSERT_EQ(f.Candidates().size(), 2u) << coturn.Output();
+
+    protocol::stun::test::IceUdpTestSocket peer;
+    f.stack.SetRemoteCredentials("PeerUfrag", "PeerPassword0123456789");
+    f.stack.AddRemoteCandidate(std::make_shared<network::Endpoint>(
+        boost::asio::ip::udp::endpoint(boost::asio::ip::address_v4::loopback(), peer.GetPort())));
+    deadline = std::chrono::steady_clock::now() + 10s;
+    while (f.socketManager->Sockets().empty() && std::chrono::steady_clock::now() < deadline) {
+        f.Step();
+        peer.Poll(std::chrono::milliseconds(0));
+    }
+    const auto sockets = f.socketManager->Sockets();
+    ASSERT_EQ(sockets.size(), 1u) << coturn.Output();
+    EXPECT_EQ(sockets[0].rfind("TurnSocketReaderWriter[", 0), 0u) << sockets[0];
+
+    f.collection = {};
+    f.description.reset();
+    deadline = std::chrono::steady_clock::now() + 5s;
+    while (!f.socketManager->Sockets().empty() && std::chrono::steady_clock::now() < deadline) {
+        f.Step();
+    }
+    EXPECT_TRUE(f.socketManager->Sockets().empty());
 }
 
 }  // namespace

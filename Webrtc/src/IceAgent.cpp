@@ -288,8 +288,10 @@ std::unique_ptr<disposable::IDisposable> IceAgent::InitializeDtlsContextManager(
 
 void IceAgent::HandleDtlsHandshakeFailure(const std::shared_ptr<network::SenderReceiverSocketAddressPair>& pair,
                                           const std::string& reason) {
-    TAVRIN_LOG_THROTTLED_SITE(d_.logger, Warn, std::chrono::seconds(2))
-        << "Fingerprint failed for [" << (pair ? pair->GetName() : std::string("N/A")) << "]: " << reason;
+    if (d_.logger) {
+        TAVRIN_LOG_THROTTLED_SITE(d_.logger, Warn, std::chrono::seconds(2))
+            << "Fingerprint failed for [" << (pair ? pair->GetName() : std::string("N/A")) << "]: " << reason;
+    }
     peerRefused_.store(true);
     if (connectionState_.load() != RtcIceConnectionStateType::kClosed) {
         ChangeConnectionState(RtcIceConnectionStateType::kFailed);

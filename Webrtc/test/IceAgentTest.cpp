@@ -355,6 +355,79 @@ TEST(IceAgentTest, ARefusedDtlsPeerFailsTheConnectionForGood) {
                                                                     RtcIceConnectionStateType::kClosed}));
 }
 
+class CountingAddressRetriever : public network::ILocalAdapterAddressRetriever {
+public:
+    std::vector<std::shared_ptr<network::IpAddress>> RetrieveAddresses() const override {
+        ++calls;
+        return addresses;
+    }
+    std::multimap<std::string, std::shared_ptr<network::IpAddress>> RetrieveAdapterNameToAddressCollection()
+        const override {
+        return {};
+    }
+    std::vector<std::string> RetrieveMacAddresses() const override { return {}; }
+    void Print(std::ostream* stream) const override { *stream << "CountingAddressRetriever[]"; }
+
+    std::vector<std::shared_ptr<network::IpAddress>> addresses;
+    mutable int calls = 0;
+};
+
+class CountingRegistryFactory : public IIceServerRegistryFactory {
+public:
+    std::shared_ptr<IIceServerRegistry> CreateIceServerRegistry() const override {
+        ++calls;
+        return std::make_shared<testing::NiceMock<MockIceServerRegistry>>();
+    }
+    mutable int calls = 0;
+};
+
+class CountingManagersFactory : public IMessageHandlerManagersFactory {
+public:
+    Managers CreateManagers(const std::shared_ptr<protocol::stun::StunConnectionCollection>&,
+                            const std::shared_ptr<protocol::dtls::IDtlsContextManager>&,
+                            const std::shared_ptr<network::ITimerFactory>&,
+                            const std::shared_ptr<const statistics::TimeSeriesBuilderFactory>&,
+                            const std::shared_ptr<logging::Logger>&) const override {
+        ++calls;
+        return {};
+    }
+    mutable int calls = 0;
+};
+
+// The adapter addresses are read once for every agent; each agent gets registries of its own.
+TEST(IceAgentFactoryTest, AddressesAreReadOnceAndEachAgentHasItsOwnRegistries) {
+    AgentFixture f;
+    const auto retriever = std::make_shared<CountingAddressRetriever>();
+    retriever->addresses = {Address("192.0.2.7")};
+    const auto registries = std::make_shared<CountingRegistryFactory>();
+    const auto managers = std::make_shared<CountingManagersFactory>();
+    const auto sockets = std::make_shared<SocketRegistryFactory>(nullptr, managers, nullptr, nullptr, nullptr, nullptr,
+                                                                 nullptr, nullptr);
+    const IceAgentFactory factory(retriever, registries, f.sdp.factory.GetLineValueCodecFactory(),
+                                  f.sdp.objects.utilities, sockets, f.threading.eventHandlerFactory);
+    retriever->addresses.push_back(Address("198.51.100.1"));
+    const auto first = factory.CreateIceAgent(nullptr, nullptr, f.collection, f.dtlsContexts, nullptr, nullptr, nullptr,
+                                              f.dtls.logger);
+    const auto second = factory.CreateIceAgent(nullptr, nullptr, f.collection, f.dtlsContexts, nullptr, nullptr,
+                                               nullptr, f.dtls.logger);
+    EXPECT_EQ(retriever->calls, 1);
+    EXPECT_EQ(registries->calls, 2);
+    EXPECT_EQ(managers->calls, 2);
+    ASSERT_NE(first->GetSocketRegistry(), nullptr);
+    EXPECT_NE(first->GetSocketRegistry(), second->GetSocketRegistry());
+    EXPECT_TRUE(first->GetConfiguration()->iceServers.empty());
+
+    std::vector<std::string> candidates;
+    const auto registration = first->RegisterOnIceCandidateHandler(
+        [&candidates](const std::shared_ptr<RtcPeerConnectionIceEvent>& event, const std::shared_ptr<IIceAgent>&) {
+            candidates.push_back(event->GetCandidate()->candidate);
+            return true;
+        });
+    first->TryProvideMediaAndSocketsCollection(nullptr,
+                                               f.TwoSections({std::make_shared<BoundSocket>("0.0.0.0", 5000)}));
+    EXPECT_EQ(candidates, std::vector<std::string>{Host("192.0.2.7", 5000)});
+}
+
 }  // namespace
 }  // namespace test
 }  // namespace webrtc

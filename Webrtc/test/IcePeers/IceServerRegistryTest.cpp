@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <string>
 
@@ -45,7 +46,8 @@ TEST(IceServerRegistryTest, ASilentServerEndsGatheringAtTheTimeOut) {
     RtcIceServer server;
     server.urls = {"stun:127.0.0.1:" + std::to_string(silent.GetPort())};
     AgentOverSocket f({"127.0.0.1"}, {server}, loopback.GetServer(), 300ms);
-    int completions = 0;
+    // Raised on the server's timer thread.
+    std::atomic<int> completions{0};
     const auto registration =
         f.agent->RegisterOnIceGatheringStateChangeHandler([&completions](const std::shared_ptr<IIceAgent>& agent) {
             completions += agent->GetIceGatheringState() == RtcIceGatheringStateType::kComplete ? 1 : 0;

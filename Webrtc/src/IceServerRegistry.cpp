@@ -16,6 +16,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <unordered_map>
 #include <utility>
 
 namespace tavrin {
@@ -92,6 +93,11 @@ public:
         }
         for (const auto& resolver : resolvers_) {
             resolver->Close();
+        }
+        for (auto& entry : registrations_) {
+            auto registrations =
+                std::make_shared<std::vector<std::unique_ptr<disposable::IDisposable>>>(std::move(entry.second));
+            entry.first->Post([registrations] { registrations->clear(); }, "IceServerRegistry::EndRegistrations");
         }
     }
 
@@ -184,9 +190,12 @@ private:
         std::atomic<size_t> remaining_;
     };
 
-    void Keep(std::unique_ptr<disposable::IDisposable> registration) {
+    // A registration with a socket's STUN server manager, ended on that socket's dispatcher like the
+    // manager's other work.
+    void Keep(const std::shared_ptr<network::ISocketReaderWriter>& socket,
+              std::unique_ptr<disposable::IDisposable> registration) {
         std::lock_guard<std::mutex> lock(mutex_);
-        registrations_.push_back(std::move(registration));
+        registrations_[socket].push_back(std::move(registration));
     }
 
     void HandleResolved(const Url& url, const std::vector<std::shared_ptr<network::IpAddress>>& addresses) {
@@ -248,32 +257,33 @@ private:
         }
         const std::weak_ptr<Gathering> weakSelf = shared_from_this();
         const auto reported = std::make_shared<std::set<std::string>>();
-        Keep(manager->serverAddressDiscoveredEvent->AddListener(
-            [weakSelf, socket, reported](const std::shared_ptr<network::SenderReceiverSocketAddressPair>& pair,
-                                         const std::shared_ptr<network::IpAddress>& address,
-                                         const network::Port& port) {
-                const auto self = weakSelf.lock();
-                if (!self) {
-                    return false;
-                }
-                // Keep-alive answers repeat the address: each is a candidate once.
-                if (!reported->insert(address->ToString() + " " + std::to_string(port.GetValue())).second) {
-                    return true;
-                }
-                const auto& local = pair->GetLocalEndpoint();
-                for (const auto& media : LiveMedias(self->MediasOf(socket))) {
-                    self->a_.onCandidate(pair, IceServerSchemeType::kStun, address, port, local->GetIpAddress(),
-                                         local->GetPort(), media);
-                }
-                return true;
-            },
-            ""));
-        Keep(manager->allServerAddressesDiscoveredEvent->AddListener(
-            [work]() {
-                work->SocketDone();
-                return false;
-            },
-            ""));
+        Keep(socket,
+             manager->serverAddressDiscoveredEvent->AddListener(
+                 [weakSelf, socket, reported](const std::shared_ptr<network::SenderReceiverSocketAddressPair>& pair,
+                                              const std::shared_ptr<network::IpAddress>& address,
+                                              const network::Port& port) {
+                     const auto self = weakSelf.lock();
+                     if (!self) {
+                         return false;
+                     }
+                     // Keep-alive answers repeat the address: each is a candidate once.
+                     if (!reported->insert(address->ToString() + " " + std::to_string(port.GetValue())).second) {
+                         return true;
+                     }
+                     const auto& local = pair->GetLocalEndpoint();
+                     for (const auto& media : LiveMedias(self->MediasOf(socket))) {
+                         self->a_.onCandidate(pair, IceServerSchemeType::kStun, address, port, local->GetIpAddress(),
+                                              local->GetPort(), media);
+                     }
+                     return true;
+                 },
+                 ""));
+        Keep(socket, manager->allServerAddressesDiscoveredEvent->AddListener(
+                         [work]() {
+                             work->SocketDone();
+                             return false;
+                         },
+                         ""));
         for (const auto& address : addresses) {
             if (!socket->CanSendToAddress(address)) {
                 continue;
@@ -282,7 +292,7 @@ private:
             const network::LocalSocketIdAndRemoteAddress key(socket->GetSocketId(), endpoint);
             const auto stunServer = url.credentials ? stunServerFactory_->CreateStunServer(*url.credentials, key)
                                                     : stunServerFactory_->CreateStunServer(key);
-            Keep(manager->RegisterStunServer(stunServer));
+            Keep(socket, manager->RegisterStunServer(stunServer));
         }
         manager->SignalRegistrationComplete();
     }
@@ -365,7 +375,10 @@ private:
     std::shared_ptr<environment::ITimer> timer_;
     std::mutex mutex_;
     std::vector<std::shared_ptr<network::IResolver>> resolvers_;
-    std::vector<std::unique_ptr<disposable::IDisposable>> registrations_;
+    std::unordered_map<
+        std::shared_ptr<network::ISocketReaderWriter>, std::vector<std::unique_ptr<disposable::IDisposable>>,
+        protocol::sdp::SocketReaderWriterBySocketIdHash, protocol::sdp::SocketReaderWriterBySocketIdEquals>
+        registrations_;
 };
 
 IceServerRegistry::IceServerRegistry(const std::shared_ptr<const protocol::stun::StunServerFactory>& stunServerFactory,

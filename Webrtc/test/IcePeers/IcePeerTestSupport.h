@@ -284,6 +284,14 @@ struct AgentOverSocket {
             }));
     }
 
+    // The media sections end their registrations on the socket's dispatcher, which runs here one last time.
+    ~AgentOverSocket() {
+        collection = {};
+        description.reset();
+        agent.reset();
+        socket->RunPosted();
+    }
+
     // Reads, runs the socket's posted work and moves the clock on by the real time passed.
     void Step() {
         socket->Poll(std::chrono::milliseconds(5));

@@ -15,6 +15,7 @@
 #include "Protocol/Stun/StunIceHandshakeHandlerFactory.h"
 #include "Protocol/Stun/StunPingManager.h"
 #include "Protocol/Stun/StunPingManagerFactory.h"
+#include "Protocol/Stun/TurnClientFactory.h"
 #include "Webrtc/IRtcpMessageHandlerManager.h"
 #include "Webrtc/IRtpMessageHandlerManager.h"
 #include "Webrtc/IWebrtcUdpSocketMessageHandlerFactory.h"
@@ -33,7 +34,7 @@ class SharedSocketProxy;
 // entries. Every registration is handed to the media sections bound to the socket, which keep it in
 // force; the registry keeps nothing per socket. Immutable: any thread; set-ups of one socket run on
 // that socket's dispatcher.
-class SocketRegistry {
+class SocketRegistry : public std::enable_shared_from_this<SocketRegistry> {
 public:
     SocketRegistry(
         const std::shared_ptr<IRtpMessageHandlerManager>& rtpMessageHandlerManager,
@@ -47,7 +48,8 @@ public:
         const std::shared_ptr<const threading::ThreadSafeDispatchingDisposableFactory>& threadSafeDisposableFactory,
         const std::shared_ptr<const os::event::IApplicationStatusChangeNotifier>& applicationStatusNotifier,
         const std::shared_ptr<const threading::IDispatcherFactory>& dispatcherFactory,
-        const std::shared_ptr<logging::Logger>& logger);
+        const std::shared_ptr<logging::Logger>& logger,
+        const std::shared_ptr<const protocol::stun::TurnClientFactory>& turnClientFactory = nullptr);
 
     // Decides STUN pinging from the media sections and the network type, then sets the socket up. Runs on
     // the socket's dispatcher.
@@ -56,6 +58,21 @@ public:
                            const std::shared_ptr<SharedSocketProxy>& sharedSocketProxy,
                            const std::shared_ptr<network::ISocketReaderWriter>& socket,
                            const std::vector<std::shared_ptr<protocol::sdp::SdpMedia>>& medias) const;
+
+    // The TURN client of a TURN transport socket serving the connection socket, and a relayed socket set up
+    // like a host socket for each permission the TURN server confirms. The media sections keep it all in
+    // force. Runs on the caller's thread; relayed set-ups run on the connection socket's dispatcher.
+    bool TryRegisterSocketForTurn(
+        const std::shared_ptr<const statistics::TimeSeriesBuilderFactory>& timeSeriesBuilderFactory,
+        const std::shared_ptr<network::ISocketReaderWriter>& connectionSocket,
+        const std::shared_ptr<network::ISocketReaderWriter>& turnSocket,
+        const std::shared_ptr<protocol::stun::TurnServer>& turnServer,
+        const std::shared_ptr<const network::IIpAddressFilter>& ipAddressFilter,
+        const std::vector<std::weak_ptr<protocol::sdp::SdpMedia>>& medias) const;
+
+    const std::shared_ptr<const protocol::stun::TurnClientFactory>& GetTurnClientFactory() const {
+        return turnClientFactory_;
+    }
 
     // The ping manager of the lookup socket's managers, sending through the writer socket.
     bool TryCreateStunPingManager(
@@ -66,6 +83,12 @@ public:
         std::shared_ptr<protocol::stun::StunPingManager>* pingManager) const;
 
 private:
+    bool TrySetupSocketForTurn(
+        const std::shared_ptr<network::ISocketReaderWriter>& connectionSocket,
+        const std::shared_ptr<network::ISocketReaderWriter>& relayedSocket,
+        const std::shared_ptr<const network::IIpAddressFilter>& ipAddressFilter,
+        const std::shared_ptr<const statistics::TimeSeriesBuilderFactory>& timeSeriesBuilderFactory,
+        const std::vector<std::shared_ptr<protocol::sdp::SdpMedia>>& medias) const;
     bool IsStunPingingEnabled(const std::vector<std::shared_ptr<protocol::sdp::SdpMedia>>& medias) const;
     bool TrySetupSocket(bool stunPingingEnabled, const std::shared_ptr<network::ISocketReaderWriter>& socket,
                         const std::shared_ptr<const network::IIpAddressFilter>& ipAddressFilter,
@@ -85,6 +108,7 @@ private:
     const std::shared_ptr<const os::event::IApplicationStatusChangeNotifier> applicationStatusNotifier_;
     const std::shared_ptr<const threading::IDispatcherFactory> dispatcherFactory_;
     const std::shared_ptr<logging::Logger> logger_;
+    const std::shared_ptr<const protocol::stun::TurnClientFactory> turnClientFactory_;
 };
 
 }  // namespace webrtc

@@ -5,6 +5,7 @@
 #include "Common/Logging/BinaryLogger.h"
 #include "Common/Logging/Logger.h"
 #include "Common/Network/ISocketMessageHandler.h"
+#include "Protocol/Stun/ITurnMessageHandler.h"
 
 #include <memory>
 
@@ -12,11 +13,13 @@ namespace tavrin {
 namespace webrtc {
 
 // The read handler of a socket relayed through a TURN server: everything on it is STUN/TURN (relayed
-// media arrives inside data indications), so every datagram goes to the STUN manager unclassified.
+// media arrives inside data indications). A plain data indication is taken in place by the TURN message
+// handler; every other datagram goes to the STUN manager unclassified.
 class WebrtcTurnSocketMessageHandler : public disposable::IWrappableInDisposable,
                                        public network::ISocketMessageHandler {
 public:
     WebrtcTurnSocketMessageHandler(const std::shared_ptr<network::ISocketMessageHandler>& stunMessageHandlerManager,
+                                   const std::shared_ptr<protocol::stun::ITurnMessageHandler>& turnMessageHandler,
                                    const std::shared_ptr<environment::ITimeProvider>& timeProvider,
                                    const std::shared_ptr<logging::Logger>& logger);
 
@@ -28,6 +31,7 @@ public:
 
 private:
     const std::shared_ptr<network::ISocketMessageHandler> stunManager_;
+    const std::shared_ptr<protocol::stun::ITurnMessageHandler> turnMessageHandler_;
     const std::shared_ptr<logging::Logger> logger_;
     logging::BinaryLogger stunLog_;
 };

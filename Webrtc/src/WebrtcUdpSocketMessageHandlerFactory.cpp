@@ -57,7 +57,7 @@ bool WebrtcUdpSocketMessageHandlerFactory::TryCreateWebrtcTurnSocketMessageHandl
                                             &stunManager)) {
         return false;
     }
-    *handler = std::make_shared<WebrtcTurnSocketMessageHandler>(stunManager, timeProvider_, logger);
+    *handler = std::make_shared<WebrtcTurnSocketMessageHandler>(stunManager, turnMessageHandler, timeProvider_, logger);
     return true;
 }
 

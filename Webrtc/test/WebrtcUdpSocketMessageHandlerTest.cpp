@@ -204,7 +204,7 @@ TEST(WebrtcUdpSocketMessageHandlerTest, DestructionClosesTheDtlsResponseMonitors
 
 TEST(WebrtcTurnSocketMessageHandlerTest, EverythingGoesToStunUnfilteredWithItsAnswer) {
     const auto stun = std::make_shared<RecordingStunHandler>();
-    WebrtcTurnSocketMessageHandler handler(stun, std::make_shared<environment::TimeProvider>(),
+    WebrtcTurnSocketMessageHandler handler(stun, nullptr, std::make_shared<environment::TimeProvider>(),
                                            std::make_shared<logging::Logger>("HandlerTest", boost::none, false));
     const auto socket = std::make_shared<FakeSocket>();
     EXPECT_TRUE(handler.TryHandleRead(socket, MakeBuffer(kRtp), Pair(6000)));
@@ -215,6 +215,40 @@ TEST(WebrtcTurnSocketMessageHandlerTest, EverythingGoesToStunUnfilteredWithItsAn
     EXPECT_FALSE(handler.TryHandleRead(socket, MakeBuffer(kStun), Pair(6000)));
     EXPECT_EQ(stun->packets, (std::vector<Bytes>{kRtp, kUnknown, kStun}));
     EXPECT_EQ(handler.GetStunLog().GetPacketCounter(), 4u);
+}
+
+// Takes the datagrams it calls data indications, as the TURN message handler does for known permissions.
+class InPlaceTurnHandler : public protocol::stun::ITurnMessageHandler {
+public:
+    bool TryHandleMessage(const std::shared_ptr<protocol::stun::parsing::StunMessage>&,
+                          const std::shared_ptr<network::ISocketReaderWriter>&,
+                          const std::shared_ptr<network::SenderReceiverSocketAddressPair>&) override {
+        return false;
+    }
+    bool TryHandleDataIndication(const memory::Buffer2& datagram, const std::shared_ptr<network::ISocketReaderWriter>&,
+                                 const std::shared_ptr<network::SenderReceiverSocketAddressPair>&) override {
+        const Bytes bytes = BytesOf(datagram);
+        if (bytes == taken) {
+            ++inPlace;
+            return true;
+        }
+        return false;
+    }
+    Bytes taken;
+    int inPlace = 0;
+};
+
+TEST(WebrtcTurnSocketMessageHandlerTest, DataIndicationsAreTakenInPlaceBeforeTheStunManager) {
+    const auto stun = std::make_shared<RecordingStunHandler>();
+    const auto turn = std::make_shared<InPlaceTurnHandler>();
+    turn->taken = kRtp;
+    WebrtcTurnSocketMessageHandler handler(stun, turn, std::make_shared<environment::TimeProvider>(),
+                                           std::make_shared<logging::Logger>("HandlerTest", boost::none, false));
+    const auto socket = std::make_shared<FakeSocket>();
+    EXPECT_TRUE(handler.TryHandleRead(socket, MakeBuffer(kRtp), Pair(6000)));
+    EXPECT_TRUE(handler.TryHandleRead(socket, MakeBuffer(kStun), Pair(6000)));
+    EXPECT_EQ(turn->inPlace, 1);
+    EXPECT_EQ(stun->packets, (std::vector<Bytes>{kStun}));
 }
 
 }  // namespace

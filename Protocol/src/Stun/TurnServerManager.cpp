@@ -66,6 +66,11 @@ void TurnServerManager::DeregisterTurnServer(const std::shared_ptr<TurnServer>& 
     turnServerRemovedEvent_->Trigger(server);
 }
 
+bool TurnServerManager::HasTurnServer(const std::shared_ptr<network::IEndpoint>& endpoint) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return serversByEndpoint_.find(endpoint) != serversByEndpoint_.end();
+}
+
 bool TurnServerManager::MarkAnswered(const std::shared_ptr<network::IEndpoint>& endpoint) {
     const auto entry = serversByEndpoint_.find(endpoint);
     if (entry == serversByEndpoint_.end()) {

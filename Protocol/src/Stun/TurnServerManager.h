@@ -45,6 +45,8 @@ public:
     std::unique_ptr<disposable::IDisposable> RegisterTurnServer(const std::shared_ptr<TurnServer>& server,
                                                                 const network::SocketId& turnSocketId);
     void DeregisterTurnServer(const std::shared_ptr<TurnServer>& server);
+    // Whether a server of an equal endpoint is registered.
+    bool HasTurnServer(const std::shared_ptr<network::IEndpoint>& endpoint) const;
     void SignalServerAddressDiscovery(const std::shared_ptr<network::SenderReceiverSocketAddressPair>& connectionPair,
                                       const std::shared_ptr<network::IpAddress>& relayedAddress,
                                       const network::Port& relayedPort, const network::ProtocolType& protocol,

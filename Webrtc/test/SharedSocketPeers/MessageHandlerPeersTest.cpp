@@ -1,4 +1,4 @@
-#include "PollingUdpSocket.h"
+#include "WebrtcTest/PollingUdpSocket.h"
 
 #include "WebrtcUdpSocketMessageHandler.h"
 

@@ -1,4 +1,4 @@
-#include "PollingUdpSocket.h"
+#include "WebrtcTest/PollingUdpSocket.h"
 
 #include "SharedSocketProxy.h"
 #include "StunUsernameToSharedSocketDecorator.h"
@@ -65,25 +65,6 @@ async def main():
 
 asyncio.run(main())
 )PY";
-
-// The first IPv4 address of an interface that is up and not loopback; empty when there is none.
-std::string NonLoopbackAddress() {
-    ifaddrs* addresses = nullptr;
-    if (::getifaddrs(&addresses) != 0) {
-        return "";
-    }
-    std::string found;
-    for (ifaddrs* it = addresses; it != nullptr && found.empty(); it = it->ifa_next) {
-        if (it->ifa_addr != nullptr && it->ifa_addr->sa_family == AF_INET && (it->ifa_flags & IFF_UP) != 0 &&
-            (it->ifa_flags & IFF_LOOPBACK) == 0) {
-            char text[INET_ADDRSTRLEN] = {};
-            ::inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(it->ifa_addr)->sin_addr, text, sizeof(text));
-            found = text;
-        }
-    }
-    ::freeifaddrs(addresses);
-    return found;
-}
 
 // One peer connection on the shared port: its decorator, ICE stack and aioice peer.
 struct Connection {

@@ -8,6 +8,8 @@
 #include "Common/Network/SenderReceiverSocketAddressPair.h"
 
 #include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <net/if.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -23,6 +25,25 @@
 namespace tavrin {
 namespace webrtc {
 namespace test {
+
+// The first IPv4 address of an interface that is up and not loopback; empty when there is none.
+inline std::string NonLoopbackAddress() {
+    ifaddrs* addresses = nullptr;
+    if (::getifaddrs(&addresses) != 0) {
+        return "";
+    }
+    std::string found;
+    for (ifaddrs* it = addresses; it != nullptr && found.empty(); it = it->ifa_next) {
+        if (it->ifa_addr != nullptr && it->ifa_addr->sa_family == AF_INET && (it->ifa_flags & IFF_UP) != 0 &&
+            (it->ifa_flags & IFF_LOOPBACK) == 0) {
+            char text[INET_ADDRSTRLEN] = {};
+            ::inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(it->ifa_addr)->sin_addr, text, sizeof(text));
+            found = text;
+        }
+    }
+    ::freeifaddrs(addresses);
+    return found;
+}
 
 // A real IPv4 UDP socket on the given address (port chosen by the kernel), read on the test's thread:
 // Poll delivers what arrived to the read listener. Its own serial dispatcher: Dispatch runs at once.

@@ -83,6 +83,15 @@ public:
         std::shared_ptr<protocol::stun::StunPingManager>* pingManager) const;
 
 private:
+    // Creates the socket's message handler and feeds it what readSocket reads.
+    bool TryAttachMessageHandler(const std::shared_ptr<network::ISocketReaderWriter>& connectionSocket,
+                                 const std::shared_ptr<network::ISocketReaderWriter>& readSocket,
+                                 const std::shared_ptr<threading::ThreadsafeDispatcher>& threadSafeSocket,
+                                 const std::shared_ptr<const network::IIpAddressFilter>& ipAddressFilter,
+                                 const std::shared_ptr<protocol::stun::StunIceHandshakeHandler>& handshakeHandler,
+                                 std::unique_ptr<disposable::IDisposable>* handlerRegistration,
+                                 std::unique_ptr<disposable::IDisposable>* readRegistration) const;
+
     bool TrySetupSocketForTurn(
         const std::shared_ptr<network::ISocketReaderWriter>& connectionSocket,
         const std::shared_ptr<network::ISocketReaderWriter>& relayedSocket,

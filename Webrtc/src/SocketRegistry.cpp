@@ -156,37 +156,12 @@ bool SocketRegistry::TrySetupSocket(
     const auto threadSafeSocket =
         dispatcherFactory_->EnsureThreadSafety(std::static_pointer_cast<threading::IDispatcher>(socket));
 
-    IWebrtcUdpSocketMessageHandlerFactory::Options options{socketId,
-                                                           threadSafeSocket,
-                                                           ipAddressFilter,
-                                                           handshakeHandler,
-                                                           rtpMessageHandlerManager_,
-                                                           rtcpMessageHandlerManager_,
-                                                           managersBySocketId_,
-                                                           logger_};
-    std::shared_ptr<WebrtcUdpSocketMessageHandler> messageHandler;
-    if (!messageHandlerFactory_->TryCreateWebrtcUdpSocketMessageHandler(options, &messageHandler)) {
-        TAVRIN_DEBUG_ASSERT(false, "Failed to create WebrtcUdpSocketMessageHandler for [" << *socket << "]");
+    std::unique_ptr<disposable::IDisposable> handlerRegistration;
+    std::unique_ptr<disposable::IDisposable> readRegistration;
+    if (!TryAttachMessageHandler(socket, socket, threadSafeSocket, ipAddressFilter, handshakeHandler,
+                                 &handlerRegistration, &readRegistration)) {
         return false;
     }
-
-    auto handlerRegistration = threadSafeDisposableFactory_->CreateThreadSafeDisposable(
-        std::make_unique<disposable::DisposableWrapper<>>(
-            std::static_pointer_cast<disposable::IWrappableInDisposable>(messageHandler)),
-        threadSafeSocket);
-
-    const std::weak_ptr<WebrtcUdpSocketMessageHandler> weakHandler = messageHandler;
-    auto readRegistration = socket->RegisterReadEventHandler(
-        [weakHandler](const std::shared_ptr<network::ISocketReaderWriter>& readSocket, memory::Buffer2&& data,
-                      const std::shared_ptr<network::SenderReceiverSocketAddressPair>& addressPair) {
-            const auto handler = weakHandler.lock();
-            if (!handler) {
-                return false;
-            }
-            handler->TryHandleRead(readSocket, std::move(data), addressPair);
-            return true;
-        });
-    messageHandler.reset();
 
     auto socketManagerRegistration = threadSafeDisposableFactory_->CreateThreadSafeDisposable(
         socketManager_->AddSocket(socket), std::static_pointer_cast<threading::IDispatcher>(socket));
@@ -208,6 +183,40 @@ bool SocketRegistry::TrySetupSocket(
     }
 
     handshakeHandler->AddDisposable(std::move(passwordRegistration));
+    return true;
+}
+
+bool SocketRegistry::TryAttachMessageHandler(
+    const std::shared_ptr<network::ISocketReaderWriter>& connectionSocket,
+    const std::shared_ptr<network::ISocketReaderWriter>& readSocket,
+    const std::shared_ptr<threading::ThreadsafeDispatcher>& threadSafeSocket,
+    const std::shared_ptr<const network::IIpAddressFilter>& ipAddressFilter,
+    const std::shared_ptr<protocol::stun::StunIceHandshakeHandler>& handshakeHandler,
+    std::unique_ptr<disposable::IDisposable>* handlerRegistration,
+    std::unique_ptr<disposable::IDisposable>* readRegistration) const {
+    IWebrtcUdpSocketMessageHandlerFactory::Options options{
+        connectionSocket->GetSocketId(), threadSafeSocket,           ipAddressFilter,     handshakeHandler,
+        rtpMessageHandlerManager_,       rtcpMessageHandlerManager_, managersBySocketId_, logger_};
+    std::shared_ptr<WebrtcUdpSocketMessageHandler> messageHandler;
+    if (!messageHandlerFactory_->TryCreateWebrtcUdpSocketMessageHandler(options, &messageHandler)) {
+        TAVRIN_DEBUG_ASSERT(false, "Failed to create WebrtcUdpSocketMessageHandler for [" << *connectionSocket << "]");
+        return false;
+    }
+    *handlerRegistration = threadSafeDisposableFactory_->CreateThreadSafeDisposable(
+        std::make_unique<disposable::DisposableWrapper<>>(
+            std::static_pointer_cast<disposable::IWrappableInDisposable>(messageHandler)),
+        threadSafeSocket);
+    const std::weak_ptr<WebrtcUdpSocketMessageHandler> weakHandler = messageHandler;
+    *readRegistration = readSocket->RegisterReadEventHandler(
+        [weakHandler](const std::shared_ptr<network::ISocketReaderWriter>& socket, memory::Buffer2&& data,
+                      const std::shared_ptr<network::SenderReceiverSocketAddressPair>& addressPair) {
+            const auto handler = weakHandler.lock();
+            if (!handler) {
+                return false;
+            }
+            handler->TryHandleRead(socket, std::move(data), addressPair);
+            return true;
+        });
     return true;
 }
 
@@ -389,29 +398,12 @@ bool SocketRegistry::TrySetupSocketForTurn(
 
     const auto threadSafeSocket =
         dispatcherFactory_->EnsureThreadSafety(std::static_pointer_cast<threading::IDispatcher>(connectionSocket));
-    IWebrtcUdpSocketMessageHandlerFactory::Options options{
-        connectionSocket->GetSocketId(), threadSafeSocket,           ipAddressFilter,     handshakeHandler,
-        rtpMessageHandlerManager_,       rtcpMessageHandlerManager_, managersBySocketId_, logger_};
-    std::shared_ptr<WebrtcUdpSocketMessageHandler> messageHandler;
-    if (!messageHandlerFactory_->TryCreateWebrtcUdpSocketMessageHandler(options, &messageHandler)) {
-        TAVRIN_DEBUG_ASSERT(false, "Failed to create WebrtcUdpSocketMessageHandler for [" << *connectionSocket << "]");
+    std::unique_ptr<disposable::IDisposable> handlerRegistration;
+    std::unique_ptr<disposable::IDisposable> readRegistration;
+    if (!TryAttachMessageHandler(connectionSocket, relayedSocket, threadSafeSocket, ipAddressFilter, handshakeHandler,
+                                 &handlerRegistration, &readRegistration)) {
         return false;
     }
-    auto handlerRegistration = threadSafeDisposableFactory_->CreateThreadSafeDisposable(
-        std::make_unique<disposable::DisposableWrapper<>>(
-            std::static_pointer_cast<disposable::IWrappableInDisposable>(messageHandler)),
-        threadSafeSocket);
-    const std::weak_ptr<WebrtcUdpSocketMessageHandler> weakHandler = messageHandler;
-    auto readRegistration = relayedSocket->RegisterReadEventHandler(
-        [weakHandler](const std::shared_ptr<network::ISocketReaderWriter>& readSocket, memory::Buffer2&& data,
-                      const std::shared_ptr<network::SenderReceiverSocketAddressPair>& addressPair) {
-            const auto handler = weakHandler.lock();
-            if (!handler) {
-                return false;
-            }
-            handler->TryHandleRead(readSocket, std::move(data), addressPair);
-            return true;
-        });
     for (const auto& media : medias) {
         media->AddDisposableRegistration(passwordRegistration->Clone());
         media->AddDisposableRegistration(handlerRegistration->Clone());

@@ -54,7 +54,7 @@ std::string HostOf(const std::string& uri) {
 class SslWebSocket::Impl {
 public:
     Impl(SslWebSocket& owner, const std::string& uri, const boost::optional<uint32_t>& timeoutSeconds,
-         std::shared_ptr<const protocol::telemetry::ITelemetryEventNotifier> telemetryEventNotifier,
+         std::shared_ptr<const tavrin::protocol::telemetry::ITelemetryEventNotifier> telemetryEventNotifier,
          const std::shared_ptr<const event::EventHandlerFactory>& eventHandlerFactory,
          std::shared_ptr<const environment::ITimeProvider> timeProvider,
          std::shared_ptr<const threading::ThreadFactory> threadFactory, std::shared_ptr<logging::Logger> logger,
@@ -140,7 +140,7 @@ public:
     const std::string uri_;
     const std::string host_;
     const int64_t connectionOpenTimeout_;
-    const std::shared_ptr<const protocol::telemetry::ITelemetryEventNotifier> telemetryEventNotifier_;
+    const std::shared_ptr<const tavrin::protocol::telemetry::ITelemetryEventNotifier> telemetryEventNotifier_;
     const std::shared_ptr<OpenEventHandler> openEventHandler_;
     const std::shared_ptr<MessageEventHandler> messageEventHandler_;
     const std::shared_ptr<ErrorEventHandler> errorEventHandler_;
@@ -327,7 +327,8 @@ private:
         TAVRIN_LOG(logger_, Info) << "Connected to [" << uri_ << "] in [" << connectTime << "ns"
                                   << "]";
         if (telemetryEventNotifier_) {
-            auto notification = telemetryEventNotifier_->Notify(protocol::telemetry::TelemetryEventType::RoundTripTime);
+            auto notification =
+                telemetryEventNotifier_->Notify(tavrin::protocol::telemetry::TelemetryEventType::RoundTripTime);
             notification.SetValue(static_cast<uint64_t>(std::max<int64_t>(connectTime, 0) / 1000000));
         }
         isOpen_.store(true, std::memory_order_release);
@@ -426,12 +427,13 @@ private:
     int64_t connectStartTime_ = 0;
 };
 
-SslWebSocket::SslWebSocket(const std::string& uri, const boost::optional<uint32_t>& connectionOpenTimeoutSeconds,
-                           std::shared_ptr<const protocol::telemetry::ITelemetryEventNotifier> telemetryEventNotifier,
-                           const std::shared_ptr<const event::EventHandlerFactory>& eventHandlerFactory,
-                           std::shared_ptr<const environment::ITimeProvider> timeProvider,
-                           std::shared_ptr<const threading::ThreadFactory> threadFactory,
-                           std::shared_ptr<logging::Logger> logger, Settings settings)
+SslWebSocket::SslWebSocket(
+    const std::string& uri, const boost::optional<uint32_t>& connectionOpenTimeoutSeconds,
+    std::shared_ptr<const tavrin::protocol::telemetry::ITelemetryEventNotifier> telemetryEventNotifier,
+    const std::shared_ptr<const event::EventHandlerFactory>& eventHandlerFactory,
+    std::shared_ptr<const environment::ITimeProvider> timeProvider,
+    std::shared_ptr<const threading::ThreadFactory> threadFactory, std::shared_ptr<logging::Logger> logger,
+    Settings settings)
     : impl_(std::make_unique<Impl>(*this, uri, connectionOpenTimeoutSeconds, std::move(telemetryEventNotifier),
                                    eventHandlerFactory, std::move(timeProvider), std::move(threadFactory),
                                    std::move(logger), std::move(settings))) {}

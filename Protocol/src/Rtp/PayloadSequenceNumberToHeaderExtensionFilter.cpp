@@ -6,6 +6,7 @@
 #include "Pipeline/PayloadInfo.h"
 #include "Protocol/Rtp/Parsing/RtpHeaderExtension.h"
 #include "Protocol/Sdp/HeaderExtensionElementDataType.h"
+#include "Rtp/HeaderExtensionBytes.h"
 #include "Rtp/Parsing/RtpHeaderExtensionBuilder.h"
 
 #include <algorithm>
@@ -49,19 +50,6 @@ std::string TypesText(const std::unordered_set<sdp::SdpRtpPayloadType>& types) {
     std::ostringstream stream;
     PrintTypes(stream, types);
     return stream.str();
-}
-
-// The first bytes of the payload's data in hexadecimal, as many as it holds.
-std::string HexOfFirstBytes(const pipeline::Payload& payload, size_t size) {
-    const memory::Buffer2& data = payload.GetBuffer2();
-    std::vector<uint8_t> bytes(std::min(size, data.GetTotalSize()));
-    memory::Buffer2ViewAccessor::ReadBytes(memory::Buffer2View<const uint8_t*>(data), bytes.data(), 0, bytes.size());
-    std::ostringstream hex;
-    hex << std::hex << std::setfill('0');
-    for (const uint8_t byte : bytes) {
-        hex << std::setw(2) << static_cast<unsigned>(byte);
-    }
-    return hex.str();
 }
 
 }  // namespace
@@ -120,8 +108,8 @@ std::shared_ptr<pipeline::Payload> PayloadSequenceNumberToHeaderExtensionFilter<
             builder.WithHeaderExtension(std::move(read));
         } else {
             TAVRIN_DEBUG_ASSERT(false, "Unable to read header extension buffer ["
-                                           << HexOfFirstBytes(*payload, info.extensionHeaderSize) << "] from payload ["
-                                           << *payload << "]");
+                                           << HeaderExtensionBytes::HexOfFirstBytes(*payload, info.extensionHeaderSize)
+                                           << "] from payload [" << *payload << "]");
         }
     }
     builder.WithElement(sdp::HeaderExtensionElementDataType::kOriSeq, payload->GetSequenceNumber());

@@ -1,7 +1,6 @@
 #include "Rtp/PayloadSequenceNumberToHeaderExtensionFilter.h"
 
 #include "Common/Memory/Buffer2View.h"
-#include "Common/Memory/Buffer2ViewAccessor.h"
 #include "Common/System/Checks.h"
 #include "Pipeline/PayloadInfo.h"
 #include "Protocol/Rtp/Parsing/RtpHeaderExtension.h"
@@ -9,12 +8,9 @@
 #include "Rtp/HeaderExtensionBytes.h"
 #include "Rtp/Parsing/RtpHeaderExtensionBuilder.h"
 
-#include <algorithm>
-#include <iomanip>
 #include <sstream>
 #include <string>
 #include <utility>
-#include <vector>
 
 namespace tavrin {
 namespace protocol {

@@ -15,6 +15,8 @@ class RedPayloadReader {
 public:
     explicit RedPayloadReader(uint8_t redPayloadType) : redPayloadType_(redPayloadType) {}
 
+    uint8_t GetRedPayloadType() const { return redPayloadType_; }
+
     // False for another payload type and for media data that end at the header extension.
     bool TryReadRedPayload(const pipeline::Payload& payload, RedPayload* redPayload) const;
 

@@ -10,6 +10,7 @@
 #include "Support/AllocationCounter.h"
 
 #include <benchmark/benchmark.h>
+#include <boost/date_time/posix_time/posix_time_types.hpp>
 
 #include <chrono>
 #include <memory>

@@ -81,8 +81,8 @@ struct Stub {
         // The contexts' HTTPS client trusts the default verify paths, which this file replaces.
         setenv("SSL_CERT_FILE", (folder + "/ca.pem").c_str(), 1);
         server = std::make_unique<sdk::api::kovra::test::HttpsStub>(folder + "/server.pem", folder + "/server.key");
-        server->SetRoute("/kovra/endPoints", {{}, server->Url("/edge")});
-        server->SetRoute("/edge", {{}, "wss://edge.example/ws"});
+        server->SetRoute("/kovra/endPoints", {{}, server->Url("/edge"), {}, {}});
+        server->SetRoute("/edge", {{}, "wss://edge.example/ws", {}, {}});
     }
     ~Stub() {
         server->Stop();

@@ -10,6 +10,7 @@
 #include "Protocol/Sdp/SdpAccessHelper.h"
 #include "Protocol/Sdp/SdpMediaLineValue.h"
 #include "Rtp/ParsedRtpHeader.h"
+#include "Rtp/PipelineMediaTypeFromSdp.h"
 
 #include <chrono>
 
@@ -48,29 +49,6 @@ std::ostream& operator<<(std::ostream& stream, const PrintedOrNone<T>& printed) 
 template <typename T>
 PrintedOrNone<T> Printed(const std::shared_ptr<T>& value) {
     return PrintedOrNone<T>{value};
-}
-
-// The pipeline media type of an SDP media type of the same name; false for unknown.
-bool TryGetPipelineMediaType(sdp::SdpMediaValueType type, pipeline::MediaType* mediaType) {
-    switch (type) {
-        case sdp::SdpMediaValueType::kAudio:
-            *mediaType = pipeline::MediaType::kAudio;
-            return true;
-        case sdp::SdpMediaValueType::kVideo:
-            *mediaType = pipeline::MediaType::kVideo;
-            return true;
-        case sdp::SdpMediaValueType::kText:
-            *mediaType = pipeline::MediaType::kText;
-            return true;
-        case sdp::SdpMediaValueType::kApplication:
-            *mediaType = pipeline::MediaType::kApplication;
-            return true;
-        case sdp::SdpMediaValueType::kMessage:
-            *mediaType = pipeline::MediaType::kMessage;
-            return true;
-        default:
-            return false;
-    }
 }
 
 }  // namespace

@@ -6,38 +6,13 @@
 #include "Protocol/Rtp/RtpHeaderAndFullBuffer.h"
 #include "Protocol/Sdp/SdpAccessHelper.h"
 #include "Rtp/ParsedRtpHeader.h"
+#include "Rtp/PipelineMediaTypeFromSdp.h"
 
 #include <chrono>
 
 namespace tavrin {
 namespace protocol {
 namespace rtp {
-
-namespace {
-
-bool TryGetPipelineMediaType(sdp::SdpMediaValueType type, pipeline::MediaType* mediaType) {
-    switch (type) {
-        case sdp::SdpMediaValueType::kAudio:
-            *mediaType = pipeline::MediaType::kAudio;
-            return true;
-        case sdp::SdpMediaValueType::kVideo:
-            *mediaType = pipeline::MediaType::kVideo;
-            return true;
-        case sdp::SdpMediaValueType::kText:
-            *mediaType = pipeline::MediaType::kText;
-            return true;
-        case sdp::SdpMediaValueType::kApplication:
-            *mediaType = pipeline::MediaType::kApplication;
-            return true;
-        case sdp::SdpMediaValueType::kMessage:
-            *mediaType = pipeline::MediaType::kMessage;
-            return true;
-        default:
-            return false;
-    }
-}
-
-}  // namespace
 
 StreamStartingRtpMessageHandler::StreamStartingRtpMessageHandler(
     const std::shared_ptr<const RtpBufferToPipelinePayloadConverter>& converter,

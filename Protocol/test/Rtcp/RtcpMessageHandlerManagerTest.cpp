@@ -9,6 +9,7 @@
 #include "Protocol/Stun/StunCandidate.h"
 #include "Protocol/Stun/StunConnection.h"
 #include "Protocol/Stun/StunRequestMessageTrackerFactory.h"
+#include "ProtocolTest/FakeDtlsContextManager.h"
 #include "Rtcp/RtcpMessageHandlerManager.h"
 
 #include <gtest/gtest.h>
@@ -24,55 +25,7 @@ namespace {
 
 using View = memory::Buffer2View<const uint8_t*>;
 
-// The description's flags come from a promise the test resolves; listeners of component 2 are kept.
-class FakeDtlsContextManager final : public dtls::IDtlsContextManager {
-public:
-    explicit FakeDtlsContextManager(const std::shared_ptr<threading::FutureFactory>& futures)
-        : promise(futures->CreatePromise<std::vector<bool>>("DtlsHandshakeExpected")),
-          future(promise->GetFuture()->Share()) {}
-
-    void Initialize(const std::shared_ptr<dtls::IDtlsSessionDescription>&) override {}
-    std::unique_ptr<disposable::IDisposable> AddContext(
-        const std::shared_ptr<network::SenderReceiverSocketAddressPair>&,
-        const std::shared_ptr<const dtls::DtlsSrtpKeyingMaterial>&,
-        const std::shared_ptr<const tavrin::crypto::TlsCertificateManager>&, std::vector<std::string>&&,
-        std::string&&) override {
-        return nullptr;
-    }
-    void RemoveContext(const std::shared_ptr<network::SenderReceiverSocketAddressPair>&) override {}
-    void ReportHandshakeFailure(const std::shared_ptr<network::SenderReceiverSocketAddressPair>&,
-                                const std::string&) override {}
-    bool TryGetDtlsContextInformations(std::vector<std::shared_ptr<dtls::DtlsContextInformation>>*) const override {
-        return false;
-    }
-    std::unique_ptr<disposable::IDisposable> RegisterDtlsHandshakeCompleteHandler(
-        dtls::IceComponentId componentId, const HandshakeCompleteListenerType& handler) override {
-        components.push_back(componentId);
-        handlers.push_back(handler);
-        return std::make_unique<disposable::NullDisposable>();
-    }
-    std::unique_ptr<disposable::IDisposable> RegisterDtlsHandshakeFailedHandler(
-        const HandshakeFailedListenerType&) override {
-        return nullptr;
-    }
-    std::shared_ptr<threading::ISharedFuture<std::vector<bool>>> GetDtlsHandshakeExpectedFuture() const override {
-        return future;
-    }
-    std::shared_ptr<const tavrin::crypto::ITlsCertificateAndRsaKey> GetTlsCertificateAndRsaKey() const override {
-        return nullptr;
-    }
-
-    void Complete(const std::shared_ptr<network::SenderReceiverSocketAddressPair>& pair) {
-        for (const auto& handler : handlers) {
-            handler(pair, nullptr);
-        }
-    }
-
-    std::shared_ptr<threading::IPromise<std::vector<bool>>> promise;
-    std::shared_ptr<threading::ISharedFuture<std::vector<bool>>> future;
-    std::vector<dtls::IceComponentId> components;
-    std::vector<HandshakeCompleteListenerType> handlers;
-};
+using test::FakeDtlsContextManager;
 
 class FakeHandshakeStatus final : public IHandshakeStatus {
 public:

@@ -21,11 +21,11 @@ using protocol::sdp::SdpMediaValueType;
 using protocol::sdp::SdpXMultiBitRateAttributeValue;
 
 // Thrown without logging, with the operation's signature and line in front of the text.
-#define TAVRIN_EFFECTIVE_STREAM_FAIL(text)                                                     \
-    do {                                                                                       \
-        std::ostringstream composed;                                                           \
-        composed << __PRETTY_FUNCTION__ << ", line " << __LINE__ << ": " << text; /* NOLINT */ \
-        throw system::TavrinException(composed.str(), __FILE__, __LINE__);                     \
+#define TAVRIN_EFFECTIVE_STREAM_FAIL(text)                                        \
+    do {                                                                          \
+        std::ostringstream composed;                                              \
+        composed << __PRETTY_FUNCTION__ << ", line " << __LINE__ << ": " << text; \
+        throw system::TavrinException(composed.str(), __FILE__, __LINE__);        \
     } while (false)
 
 namespace {

@@ -8,6 +8,7 @@
 
 #include <boost/algorithm/string/predicate.hpp>
 
+#include <sstream>
 #include <vector>
 
 namespace tavrin {

@@ -80,6 +80,11 @@ public:
     // Throws TavrinException on a missing setting; false when there is no section to write.
     bool TryGenerateSdp(std::shared_ptr<protocol::sdp::SdpBuilder>* sdpBuilder);
 
+    // A description of the one section: the session-level lines of the section's own description,
+    // which must still exist (TavrinException otherwise), and the section at index 0.
+    std::shared_ptr<protocol::sdp::SdpBuilder> CreateSdpFromMedia(
+        const std::shared_ptr<protocol::sdp::SdpMedia>& media) const;
+
     // The encryption and m= protocol of a section; an answer repeats the offer's protocol when it
     // encrypts.
     void DetermineEncryption(const boost::optional<std::shared_ptr<protocol::sdp::SdpMedia>>& offerSdpMedia,

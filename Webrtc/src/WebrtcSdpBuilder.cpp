@@ -369,6 +369,25 @@ std::string WebrtcSdpBuilder::GenerateUsername() const {
     return username;
 }
 
+std::shared_ptr<protocol::sdp::SdpBuilder> WebrtcSdpBuilder::CreateSdpFromMedia(
+    const std::shared_ptr<SdpMedia>& media) const {
+    TAVRIN_CHECK(media != nullptr, "Cannot make a description of a null media section");
+    const auto parent = media->GetParentSdp().lock();
+    TAVRIN_CHECK(parent != nullptr,
+                 "The description of media section [" << media->GetIndexInParentSdp() << "] no longer exists");
+    auto builder = sdpBuilderFactory_->CreateSdpBuilder();
+    for (const auto& line : parent->GetLineValues()) {
+        if (line->GetType() != protocol::sdp::SdpLineValueType::kMediaNameAndTransportAddress) {
+            builder->AddLineValue(line);
+        }
+    }
+    // WithSdpMedia takes the section's own index; the copy is the first and only section.
+    auto mediaBuilder = sdpMediaBuilderFactory_->CreateSdpMediaBuilder();
+    mediaBuilder->WithSdpMedia(media).WithMediaLineValue(media->GetMediaLineValue()).WithIndexInParentSdp(0);
+    builder->AddSdpMediaBuilder(0, mediaBuilder);
+    return builder;
+}
+
 void WebrtcSdpBuilder::DetermineEncryption(const boost::optional<std::shared_ptr<SdpMedia>>& offerSdpMedia,
                                            SdpEncryptionType* encryptionType,
                                            SdpMediaLineProtocolType* protocol) const {

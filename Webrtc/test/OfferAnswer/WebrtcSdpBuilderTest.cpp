@@ -284,6 +284,38 @@ TEST_F(WebrtcSdpBuilderTest, MissingSettingsAndEmptyOffers) {
     EXPECT_EQ(untouched, nullptr);
 }
 
+TEST_F(WebrtcSdpBuilderTest, CreateSdpFromMediaCutsOutOneSection) {
+    const auto offer = Read(kBrowserOffer);
+    const auto builder = fixture_.NewBuilder();
+    const std::string offerText = fixture_.codec.Write(*offer).value_or("?");
+    // Each section's text, from its m= line to the next one.
+    std::vector<std::string> parts;
+    for (std::size_t at = offerText.find("\nm="); at != std::string::npos;) {
+        const std::size_t next = offerText.find("\nm=", at + 1);
+        parts.push_back(offerText.substr(at + 1, next == std::string::npos ? std::string::npos : next - at));
+        at = next;
+    }
+    ASSERT_EQ(parts.size(), offer->GetSdpMedias().size());
+    const std::string sessionLines = offerText.substr(0, offerText.find("\nm=") + 1);
+    for (std::size_t index = 0; index < parts.size(); ++index) {
+        const auto single = builder->CreateSdpFromMedia(offer->GetSdpMedias()[index])->BuildSdp();
+        ASSERT_EQ(single->GetSdpMedias().size(), 1u);
+        EXPECT_EQ(single->GetSdpMedias().front()->GetIndexInParentSdp(), 0u);
+        EXPECT_EQ(fixture_.codec.Write(*single).value_or(""), sessionLines + parts[index]) << index;
+    }
+    // The source description is left as it was.
+    EXPECT_EQ(fixture_.codec.Write(*offer).value_or(""), offerText);
+
+    // A section whose description is gone has no session lines to copy.
+    auto orphan = Read(kBrowserOffer)->GetSdpMedias().front();
+    try {
+        builder->CreateSdpFromMedia(orphan);
+        ADD_FAILURE() << "cut a section out of a destroyed description";
+    } catch (const system::TavrinException& exception) {
+        EXPECT_THAT(exception.what(), HasSubstr("no longer exists"));
+    }
+}
+
 }  // namespace
 }  // namespace test
 }  // namespace webrtc

@@ -36,6 +36,7 @@ public:
         const std::shared_ptr<logging::Logger>&) const override {
         auto clone = std::make_shared<FakeSwitchingStreamStrategy>(eventHandlerFactory_);
         clone->clonedFor = mediaStreamId;
+        clone->sdp = sdp;
         clones.push_back(clone);
         return clone;
     }

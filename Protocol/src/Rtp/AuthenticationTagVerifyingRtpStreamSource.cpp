@@ -18,7 +18,7 @@ constexpr std::chrono::seconds kLineInterval(5);
 AuthenticationTagVerifyingRtpStreamSource::AuthenticationTagVerifyingRtpStreamSource(
     const std::shared_ptr<RtpAuthenticationTagVerifier>& verifier,
     const std::shared_ptr<RtpKeychainProvider>& keychainProvider, const std::shared_ptr<logging::Logger>& logger)
-    : verifier_(verifier), keychainProvider_(keychainProvider), logger_(logger) {}
+    : verifier_(verifier), keychainProvider_(keychainProvider), logger_(logger), dropThrottle_(kLineInterval) {}
 
 void AuthenticationTagVerifyingRtpStreamSource::ApplyFilter(Flow payload,
                                                             const pipeline::MediaSinkHandler2<Flow>& sink) {
@@ -26,7 +26,15 @@ void AuthenticationTagVerifyingRtpStreamSource::ApplyFilter(Flow payload,
         sink(payload);
         return;
     }
-    const auto keychain = keychainProvider_->GetRtpKeychain();
+    std::shared_ptr<RtpKeychain> keychain;
+    if (!keychainProvider_->TryGetRtpKeychain(&keychain)) {
+        for (logging::LogStatement statement(*logger_, logging::LogLevel::Warn, dropThrottle_.Pass()); statement;
+             statement.Push()) {
+            statement.Stream() << "Dropping SRTP packet [" << payload->GetRtpSequenceNumber() << "] of SSRC ["
+                               << payload->GetPayloadIdentifier() << "]: no keychain is set";
+        }
+        return;
+    }
     keychain->EnsureCalculatorIsInitialized();
     const auto& profile = keychain->GetProtectionProfile();
     const size_t tagLength = profile ? profile->AuthenticationTagLength : 0;
@@ -36,17 +44,22 @@ void AuthenticationTagVerifyingRtpStreamSource::ApplyFilter(Flow payload,
     }
     const pipeline::rtp::RtpPayloadInfo& info = payload->GetPayloadInfo().GetRtpInfo();
     if (!profile || info.footerSize != tagLength || !payload->HasMediaDataAsBuffer2()) {
-        TAVRIN_LOG_THROTTLED_SITE(logger_, Warn, kLineInterval)
-            << "Dropping an SRTP packet with a footer of [" << info.footerSize << "] bytes where the tag takes ["
-            << tagLength << "]";
+        for (logging::LogStatement statement(*logger_, logging::LogLevel::Warn, dropThrottle_.Pass()); statement;
+             statement.Push()) {
+            statement.Stream() << "Dropping an SRTP packet with a footer of [" << info.footerSize
+                               << "] bytes where the tag takes [" << tagLength << "]";
+        }
         return;
     }
     const memory::Buffer2& data = payload->GetBuffer2();
     if (!verifier_->AuthenticatePacket(payload->GetRtpSequenceNumber(), memory::Buffer2View<const uint8_t*>(data),
                                        *keychain)) {
-        TAVRIN_LOG_THROTTLED_SITE(logger_, Warn, kLineInterval)
-            << "The authentication tag does not match the calculated authentication tag for packet ["
-            << logging::LoggingVerbosityHelper::Verbose << *payload << logging::LoggingVerbosityHelper::Brief << "].";
+        for (logging::LogStatement statement(*logger_, logging::LogLevel::Warn, dropThrottle_.Pass()); statement;
+             statement.Push()) {
+            statement.Stream() << "The authentication tag does not match the calculated authentication tag for packet ["
+                               << logging::LoggingVerbosityHelper::Verbose << *payload
+                               << logging::LoggingVerbosityHelper::Brief << "].";
+        }
         return;
     }
     sink(payload);

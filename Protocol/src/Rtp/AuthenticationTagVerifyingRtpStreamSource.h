@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Common/Logging/LogStatement.h"
 #include "Common/Logging/Logger.h"
 #include "Pipeline/IPayloadFilter2.h"
 #include "Pipeline/MediaSinkHandler2.h"
@@ -16,9 +17,9 @@ namespace rtp {
 
 // Checks the tag of every received SRTP payload (RFC 3711 section 3.3: ROC estimated, tag compared
 // in constant time, then the replay list) and records its index in the stream's roll-over counter for
-// the decrypting stage right after it. A payload that fails, a replay, or one whose footer is not the
-// profile's tag is dropped with a throttled warning; nothing a peer sends makes it throw. Other
-// payloads pass. Runs on the stream pipeline's thread.
+// the decrypting stage right after it. A payload that fails, a replay, one whose footer is not the
+// profile's tag, or one that comes before any keychain is set is dropped with a throttled warning;
+// nothing a peer sends makes it throw. Other payloads pass. Runs on the stream pipeline's thread.
 class AuthenticationTagVerifyingRtpStreamSource final
     : public pipeline::IPayloadFilter2<const std::shared_ptr<pipeline::Payload>&> {
 public:
@@ -40,6 +41,8 @@ private:
     const std::shared_ptr<RtpAuthenticationTagVerifier> verifier_;
     const std::shared_ptr<RtpKeychainProvider> keychainProvider_;
     const std::shared_ptr<logging::Logger> logger_;
+    // Per stream, so a flood on one stream leaves the warnings of the others alone.
+    logging::SiteThrottle dropThrottle_;
 };
 
 }  // namespace rtp

@@ -5,6 +5,7 @@
 #include "Protocol/Sdp/SdpCandidateAttributeComponentIdType.h"
 #include "Protocol/Sdp/SdpMediaLineValue.h"
 #include "Protocol/Stun/ActiveStunConnectionProvider.h"
+#include "Rtp/AuthenticationTaggingRtpStreamDestination.h"
 #include "Rtp/EncryptingRtpStreamDestination.h"
 #include "Rtp/HeaderSerializingRtpStreamDestination.h"
 #include "Rtp/InactiveStunConnectionPacketDroppingFilter.h"
@@ -19,7 +20,6 @@
 #include "Rtp/RtpPayloadCryptographerFactory.h"
 #include "Rtp/RtpRolloverCounter.h"
 #include "Rtp/RtpStatisticsRecordFactory.h"
-#include "Rtp/RtpTagAppendingFilter.h"
 #include "Rtp/SocketSendingRtpStreamDestination.h"
 #include "Rtp/SsrcMappingRtpStreamDestination.h"
 #include "Rtp/StatisticsUpdatingRtpStreamSource.h"
@@ -104,9 +104,10 @@ void RtpStreamDestinationFactory::CreateSocketEndingRtpStreamDestinationPipeline
     builder.AddFilter(std::make_shared<HeaderSerializingRtpStreamDestination>(
         payloadFactory_, parsing::RtpMessageWriterFactory(bufferFactory_).CreateRtpWriter()));
     if (keychain) {
-        builder.AddFilter(std::make_shared<RtpTagAppendingFilter>(
+        builder.AddFilter(std::make_shared<AuthenticationTaggingRtpStreamDestination>(
+            payloadFactory_,
             RtpAuthenticationTagCalculatorFactory(bufferFactory_).CreateRtpAuthenticationTagCalculator(),
-            rolloverCounter, keychain));
+            rolloverCounter, keychain, pipelineLogger));
     }
     builder.AddFilter(std::make_shared<RtpAssemblyLineClosingFilter>());
     builder.AddFilter(

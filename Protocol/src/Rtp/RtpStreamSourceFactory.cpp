@@ -6,6 +6,7 @@
 #include "Pipeline/PayloadPipelineBuilder2.h"
 #include "Protocol/Sdp/SdpAccessHelper.h"
 #include "Protocol/Sdp/SdpMediaLineValue.h"
+#include "Rtp/AuthenticationTagVerifyingRtpStreamSource.h"
 #include "Rtp/DecryptingRtpStreamSource.h"
 #include "Rtp/Fec/FecDecoder.h"
 #include "Rtp/Fec/FecHeaderReader.h"
@@ -23,7 +24,6 @@
 #include "Rtp/RtpRolloverCounter.h"
 #include "Rtp/RtpStatisticsRecordFactory.h"
 #include "Rtp/RtpStreamSourcePipelineParameters.h"
-#include "Rtp/RtpTagVerifyingFilter.h"
 #include "Rtp/StatisticsUpdatingRtpStreamSource.h"
 #include "Rtp/StreamOriginFeedingRtpStreamSource.h"
 
@@ -102,7 +102,7 @@ void RtpStreamSourceFactory::CreateRtpStreamSourcePipeline(
             std::make_shared<RtpAuthenticationTagVerifier>(std::make_shared<RtpRolloverCounter>(), tagCalculator,
                                                            bufferFactory_),
             keychainProvider, keychainFactory_, pipelineLogger);
-        builder.AddFilter(std::make_shared<RtpTagVerifyingFilter>(
+        builder.AddFilter(std::make_shared<AuthenticationTagVerifyingRtpStreamSource>(
             std::make_shared<RtpAuthenticationTagVerifier>(rolloverCounter, tagCalculator, bufferFactory_),
             keychainProvider, pipelineLogger));
         builder.AddFilter(std::make_shared<DecryptingRtpStreamSource>(

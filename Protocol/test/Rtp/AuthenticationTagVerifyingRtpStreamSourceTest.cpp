@@ -114,6 +114,23 @@ TEST_F(AuthenticationTagVerifyingRtpStreamSourceTest, GenuinePacketsPassAndForge
     EXPECT_EQ(passed[0], plain);
 }
 
+TEST_F(AuthenticationTagVerifyingRtpStreamSourceTest, SrtpBeforeAnyKeychainIsDroppedNotThrown) {
+    protocol::test::LibsrtpSession sender(false, kKeyAndSalt, protocol::test::LibsrtpSession::Direction::Outbound,
+                                          kSsrc);
+    const auto srtp = sender.Protect(RtpTestPacket::Make(7, kSsrc, 160));
+    const auto unkeyedProvider = std::make_shared<RtpKeychainProvider>();
+    AuthenticationTagVerifyingRtpStreamSource unkeyed(
+        std::make_shared<RtpAuthenticationTagVerifier>(
+            rolloverCounter_,
+            RtpAuthenticationTagCalculatorFactory(bufferFactory_).CreateRtpAuthenticationTagCalculator(),
+            bufferFactory_),
+        unkeyedProvider, logger_);
+    size_t passed = 0;
+    unkeyed.ApplyFilter(Payload(srtp, 10), [&](const std::shared_ptr<pipeline::Payload>&) { ++passed; });
+    EXPECT_EQ(passed, 0u);
+    EXPECT_EQ(Receive(Payload(srtp, 10)).size(), 1u) << "the dropped packet left the shared counter alone";
+}
+
 }  // namespace
 }  // namespace rtp
 }  // namespace protocol

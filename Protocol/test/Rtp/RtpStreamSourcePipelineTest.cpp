@@ -187,7 +187,7 @@ TEST_F(RtpStreamSourcePipelineTest, SrtpIsVerifiedAndDecryptedBeforeAnythingCoun
         const auto rtp = RtpTestPacket::Make(row.sequenceNumber, kSsrc, 160, 0, row.sequenceNumber == 101);
         Receive(row.forged ? forger.Protect(rtp) : peer.Protect(rtp));
     }
-    EXPECT_TRUE(sink.Contains("its authentication tag does not verify"));
+    EXPECT_TRUE(sink.Contains("The authentication tag does not match the calculated authentication tag"));
     ASSERT_EQ(origin_->payloads.size(), 3u);
     const std::vector<uint16_t> published = {100, 101, 102};
     for (size_t index = 0; index < published.size(); ++index) {

@@ -18,6 +18,7 @@
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
+#include <algorithm>
 #include <atomic>
 #include <future>
 #include <mutex>
@@ -53,6 +54,7 @@ std::string HostOf(const std::string& uri) {
 class SslWebSocket::Impl {
 public:
     Impl(SslWebSocket& owner, const std::string& uri, const boost::optional<uint32_t>& timeoutSeconds,
+         std::shared_ptr<const protocol::telemetry::ITelemetryEventNotifier> telemetryEventNotifier,
          const std::shared_ptr<const event::EventHandlerFactory>& eventHandlerFactory,
          std::shared_ptr<const environment::ITimeProvider> timeProvider,
          std::shared_ptr<const threading::ThreadFactory> threadFactory, std::shared_ptr<logging::Logger> logger,
@@ -62,6 +64,7 @@ public:
           host_(HostOf(uri)),
           connectionOpenTimeout_(
               static_cast<int64_t>(timeoutSeconds ? *timeoutSeconds : kDefaultConnectionOpenTimeout.count()) * 1000),
+          telemetryEventNotifier_(std::move(telemetryEventNotifier)),
           openEventHandler_(eventHandlerFactory->CreateEventHandler<OpenEventHandler>()),
           messageEventHandler_(eventHandlerFactory->CreateEventHandler<MessageEventHandler>()),
           errorEventHandler_(eventHandlerFactory->CreateEventHandler<ErrorEventHandler>()),
@@ -137,6 +140,7 @@ public:
     const std::string uri_;
     const std::string host_;
     const int64_t connectionOpenTimeout_;
+    const std::shared_ptr<const protocol::telemetry::ITelemetryEventNotifier> telemetryEventNotifier_;
     const std::shared_ptr<OpenEventHandler> openEventHandler_;
     const std::shared_ptr<MessageEventHandler> messageEventHandler_;
     const std::shared_ptr<ErrorEventHandler> errorEventHandler_;
@@ -322,6 +326,10 @@ private:
         const int64_t connectTime = SteadyMicroseconds() * 1000 - connectStartTime_;
         TAVRIN_LOG(logger_, Info) << "Connected to [" << uri_ << "] in [" << connectTime << "ns"
                                   << "]";
+        if (telemetryEventNotifier_) {
+            auto notification = telemetryEventNotifier_->Notify(protocol::telemetry::TelemetryEventType::RoundTripTime);
+            notification.SetValue(static_cast<uint64_t>(std::max<int64_t>(connectTime, 0) / 1000000));
+        }
         isOpen_.store(true, std::memory_order_release);
         isConnectionVerificationActive_ = true;
         lastServerPingTime_ = SteadyMicroseconds();
@@ -419,13 +427,14 @@ private:
 };
 
 SslWebSocket::SslWebSocket(const std::string& uri, const boost::optional<uint32_t>& connectionOpenTimeoutSeconds,
+                           std::shared_ptr<const protocol::telemetry::ITelemetryEventNotifier> telemetryEventNotifier,
                            const std::shared_ptr<const event::EventHandlerFactory>& eventHandlerFactory,
                            std::shared_ptr<const environment::ITimeProvider> timeProvider,
                            std::shared_ptr<const threading::ThreadFactory> threadFactory,
                            std::shared_ptr<logging::Logger> logger, Settings settings)
-    : impl_(std::make_unique<Impl>(*this, uri, connectionOpenTimeoutSeconds, eventHandlerFactory,
-                                   std::move(timeProvider), std::move(threadFactory), std::move(logger),
-                                   std::move(settings))) {}
+    : impl_(std::make_unique<Impl>(*this, uri, connectionOpenTimeoutSeconds, std::move(telemetryEventNotifier),
+                                   eventHandlerFactory, std::move(timeProvider), std::move(threadFactory),
+                                   std::move(logger), std::move(settings))) {}
 
 SslWebSocket::~SslWebSocket() = default;
 

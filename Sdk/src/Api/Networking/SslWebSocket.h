@@ -7,6 +7,7 @@
 #include "Common/Event/EventHandlerFactory.h"
 #include "Common/Logging/Logger.h"
 #include "Common/Threading/ThreadFactory.h"
+#include "Protocol/Telemetry/ITelemetryEventNotifier.h"
 
 #include <boost/optional.hpp>
 
@@ -36,6 +37,7 @@ public:
     using Settings = SslWebSocketSettings;
 
     SslWebSocket(const std::string& uri, const boost::optional<uint32_t>& connectionOpenTimeoutSeconds,
+                 std::shared_ptr<const protocol::telemetry::ITelemetryEventNotifier> telemetryEventNotifier,
                  const std::shared_ptr<const event::EventHandlerFactory>& eventHandlerFactory,
                  std::shared_ptr<const environment::ITimeProvider> timeProvider,
                  std::shared_ptr<const threading::ThreadFactory> threadFactory, std::shared_ptr<logging::Logger> logger,

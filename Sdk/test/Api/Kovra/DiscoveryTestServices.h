@@ -20,6 +20,7 @@
 #include "CommonTest/ThreadingTestServices.h"
 #include "SdkTest/BackendPeer.h"
 #include "SdkTest/HttpsStub.h"
+#include "SdkTest/RecordingTelemetry.h"
 
 #include <memory>
 #include <mutex>
@@ -37,49 +38,7 @@ using tavrin::protocol::telemetry::TelemetryEventType;
 using tavrin::protocol::telemetry::TelemetryMetricKind;
 using tavrin::protocol::telemetry::TelemetryValue;
 
-// Records every notification with the resource and kind it was decorated with.
-class RecordingTelemetry : public tavrin::protocol::telemetry::ITelemetryEventNotifier {
-public:
-    struct Event {
-        std::string resource;
-        std::optional<TelemetryMetricKind> kind;
-        TelemetryEventType type;
-        std::optional<TelemetryValue> value;
-    };
-    struct Log {
-        std::mutex mutex;
-        std::vector<Event> events;
-    };
-
-    explicit RecordingTelemetry(std::shared_ptr<Log> log = std::make_shared<Log>(), std::string resource = "",
-                                std::optional<TelemetryMetricKind> kind = std::nullopt)
-        : log_(std::move(log)), resource_(std::move(resource)), kind_(kind) {}
-
-    tavrin::protocol::telemetry::Notification Notify(TelemetryEventType type) const override {
-        return tavrin::protocol::telemetry::Notification(
-            type, [log = log_, resource = resource_, kind = kind_](TelemetryEventType eventType,
-                                                                   const std::optional<TelemetryValue>& value) {
-                std::lock_guard<std::mutex> lock(log->mutex);
-                log->events.push_back(Event{resource, kind, eventType, value});
-            });
-    }
-    std::shared_ptr<ITelemetryEventNotifier> DecorateWithResource(const std::string& resource) const override {
-        return std::make_shared<RecordingTelemetry>(log_, resource, kind_);
-    }
-    std::shared_ptr<ITelemetryEventNotifier> DecorateWithKind(TelemetryMetricKind kind) const override {
-        return std::make_shared<RecordingTelemetry>(log_, resource_, kind);
-    }
-
-    std::vector<Event> Events() const {
-        std::lock_guard<std::mutex> lock(log_->mutex);
-        return log_->events;
-    }
-
-private:
-    const std::shared_ptr<Log> log_;
-    const std::string resource_;
-    const std::optional<TelemetryMetricKind> kind_;
-};
+using ::tavrin::sdk::test::RecordingTelemetry;
 
 // The test authority and a server certificate for localhost, made once per process, and the one
 // HTTPS client context of the process trusting that authority.

@@ -1,6 +1,7 @@
 #include "Api/Networking/SslWebSocket.h"
 
 #include "SdkTest/BackendPeer.h"
+#include "SdkTest/RecordingTelemetry.h"
 
 #include "CommonTest/CapturingLogSink.h"
 #include "CommonTest/ExpectedDebugAssertions.h"
@@ -19,8 +20,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <mutex>
 #include <sstream>
+#include <variant>
 
 namespace {
 
@@ -139,8 +143,9 @@ protected:
     std::shared_ptr<SslWebSocket> Make(const std::string& uri, const std::string& trusted = "ca.pem",
                                        SslWebSocket::Settings settings = SslWebSocket::Settings()) {
         settings.trustedCertificatesFile = certificates_ + "/" + trusted;
-        return std::make_shared<SslWebSocket>(uri, boost::optional<uint32_t>(5), services_.eventHandlerFactory, clock_,
-                                              services_.threadFactory, logger_, settings);
+        return std::make_shared<SslWebSocket>(uri, boost::optional<uint32_t>(5), telemetry_,
+                                              services_.eventHandlerFactory, clock_, services_.threadFactory, logger_,
+                                              settings);
     }
 
     static std::string Uri(const std::string& host, int port) {
@@ -151,6 +156,8 @@ protected:
     std::string certificates_;
     tavrin::test::ThreadingTestServices services_;
     std::shared_ptr<tavrin::test::SettableTimeProvider> clock_ = std::make_shared<tavrin::test::SettableTimeProvider>();
+    std::shared_ptr<tavrin::sdk::test::RecordingTelemetry> telemetry_ =
+        std::make_shared<tavrin::sdk::test::RecordingTelemetry>();
     std::shared_ptr<tavrin::logging::Logger> logger_ =
         std::make_shared<tavrin::logging::Logger>("SslWebSocketTest", boost::none, false);
 };
@@ -206,6 +213,36 @@ TEST_F(SslWebSocketTest, ExchangesBinaryFramesAndClosesGoingAway) {
     socket->Connect();
     ASSERT_TRUE(WaitUntil([&] { return events.All().size() == 3; }));
     EXPECT_EQ(events.All().back(), "open");
+}
+
+// The connect time goes to telemetry as a round trip in whole milliseconds, truncated.
+TEST_F(SslWebSocketTest, ReportsTheConnectTimeInWholeMilliseconds) {
+    BackendPeer peer("echo", certificates_, scratch_.GetPath());
+    ASSERT_NE(peer.GetPort(), 0) << peer.Output();
+    // Every reading of the steady clock after the first is 1,500,999 µs later than the first.
+    class SteppingClock final : public tavrin::test::SettableTimeProvider {
+    public:
+        SteadyClockTimePoint GetSteadyClockTimePoint() const override {
+            const auto base = SettableTimeProvider::GetSteadyClockTimePoint();
+            return readings_++ == 0 ? base : base + std::chrono::microseconds(1500999);
+        }
+
+    private:
+        mutable std::atomic<int> readings_{0};
+    };
+    clock_ = std::make_shared<SteppingClock>();
+    CapturingLogSink sink;
+    const auto socket = Make(Uri("localhost", peer.GetPort()));
+    Events events(*socket);
+    socket->Connect();
+    ASSERT_TRUE(events.WaitFor("open")) << peer.Output();
+    EXPECT_TRUE(sink.Contains("] in [1500999000ns]"));
+    const auto recorded = telemetry_->Events();
+    ASSERT_EQ(recorded.size(), 1u);
+    EXPECT_EQ(recorded[0].type, tavrin::protocol::telemetry::TelemetryEventType::RoundTripTime);
+    ASSERT_TRUE(recorded[0].value);
+    EXPECT_EQ(std::get<uint64_t>(*recorded[0].value), 1500u);
+    socket->Disconnect();
 }
 
 TEST_F(SslWebSocketTest, AServerCloseEndsTheConnection) {

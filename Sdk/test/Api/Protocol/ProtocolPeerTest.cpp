@@ -102,8 +102,8 @@ protected:
         settings.trustedCertificatesFile = certificates_ + "/ca.pem";
         managed_ = std::make_shared<ManagedWebSocket>(
             [this, uri, settings] {
-                return std::make_shared<SslWebSocket>(uri, boost::none, services_.eventHandlerFactory, realClock_,
-                                                      services_.threadFactory, logger_, settings);
+                return std::make_shared<SslWebSocket>(uri, boost::none, nullptr, services_.eventHandlerFactory,
+                                                      realClock_, services_.threadFactory, logger_, settings);
             },
             services_.disposableFactory, services_.eventHandlerFactory, services_.threadFactory, logger_);
         protocol_ =

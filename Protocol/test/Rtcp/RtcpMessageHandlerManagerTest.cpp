@@ -11,6 +11,7 @@
 #include "Protocol/Stun/StunRequestMessageTrackerFactory.h"
 #include "ProtocolTest/FakeDtlsContextManager.h"
 #include "Rtcp/RtcpMessageHandlerManager.h"
+#include "Rtcp/RtcpMessageHandlerManagerFactory.h"
 
 #include <gtest/gtest.h>
 
@@ -175,6 +176,37 @@ TEST_F(RtcpMessageHandlerManagerTest, AFailedDescriptionOrAGoneManagerRegistersN
     EXPECT_TRUE(handshakes->expected.empty()) << "the continuation of a released manager never runs";
     RtcpMessageHandlerManager unowned(connections, dtls, handshakes, handler, services.eventHandlerFactory, logger);
     EXPECT_THROW(unowned.Initialize(), std::bad_weak_ptr);
+}
+
+TEST_F(RtcpMessageHandlerManagerTest, EachFactoryMadeManagerWaitsForItsOwnHandshakes) {
+    const RtcpMessageHandlerManagerFactory factory(services.eventHandlerFactory);
+    const auto listen = [](const std::shared_ptr<RtcpMessageHandlerManager>& made, std::vector<uint16_t>* ports) {
+        return made->GetReadyToReceiveRtcpPacketsEventHandler()->AddListener(
+            [ports](const network::SocketId& socket) {
+                ports->push_back(socket.GetPort().GetValue());
+                return true;
+            },
+            "");
+    };
+    std::vector<uint16_t> first;
+    std::vector<uint16_t> second;
+    const auto firstManager = factory.CreateRtcpMessageHandlerManager(connections, dtls, handler, logger);
+    const auto firstRegistration = listen(firstManager, &first);
+    dtls->promise->Resolve({true});
+    const auto pair = Pair(6000);
+    Connect(pair, 5000);
+    EXPECT_TRUE(first.empty()) << "DTLS is expected too";
+    dtls->Complete(pair);
+    EXPECT_EQ(first, std::vector<uint16_t>{5000});
+
+    const auto secondManager = factory.CreateRtcpMessageHandlerManager(connections, dtls, handler, logger);
+    const auto secondRegistration = listen(secondManager, &second);
+    const auto later = Pair(6001);
+    Connect(later, 5002);
+    EXPECT_EQ(first, (std::vector<uint16_t>{5000, 5002})) << "the second manager's expectations are its own";
+    EXPECT_TRUE(second.empty());
+    dtls->Complete(later);
+    EXPECT_EQ(second, std::vector<uint16_t>{5002});
 }
 
 }  // namespace

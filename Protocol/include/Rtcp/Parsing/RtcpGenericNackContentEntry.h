@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <ostream>
+#include <vector>
 
 namespace tavrin {
 namespace protocol {
@@ -13,6 +14,17 @@ namespace parsing {
 struct RtcpGenericNackContentEntry {
     uint16_t packetId = 0;
     uint16_t bitmaskOfFollowingLostPackets = 0;
+
+    // PacketId, then the identifier of every set bit, lowest bit first (1 to 17 in all).
+    std::vector<uint16_t> GetPacketAllNackPacketIds() const {
+        std::vector<uint16_t> ids{packetId};
+        for (unsigned bit = 0; bit < 16 && (bitmaskOfFollowingLostPackets >> bit) != 0; ++bit) {
+            if ((bitmaskOfFollowingLostPackets >> bit) & 1u) {
+                ids.push_back(static_cast<uint16_t>(packetId + bit + 1));
+            }
+        }
+        return ids;
+    }
 };
 
 inline bool operator==(const RtcpGenericNackContentEntry& a, const RtcpGenericNackContentEntry& b) {

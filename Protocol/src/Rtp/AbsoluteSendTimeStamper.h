@@ -1,0 +1,43 @@
+#pragma once
+
+#include "Common/Environment/ITimeProvider.h"
+#include "Common/Logging/Logger.h"
+#include "Pipeline/Payload.h"
+#include "Protocol/Rtp/Parsing/RtpHeaderExtensionMap.h"
+#include "Rtp/Parsing/ExtendedPayloadBuilderFactory.h"
+#include "Rtp/Parsing/RtpHeaderExtensionReader.h"
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+
+namespace tavrin {
+namespace protocol {
+namespace rtp {
+
+// Writes the abs-send-time element (id 3: 24-bit seconds in 6.18 fixed point) into an RTP
+// payload's header-extension block, replacing an element with that id in place.
+class AbsoluteSendTimeStamper {
+public:
+    AbsoluteSendTimeStamper(const std::shared_ptr<const environment::ITimeProvider>& timeProvider,
+                            const std::shared_ptr<const parsing::ExtendedPayloadBuilderFactory>& payloadBuilderFactory,
+                            const std::shared_ptr<logging::Logger>& logger);
+
+    // The steady clock read as NTP time (from 1900): the low 6 bits of its seconds and the top 18
+    // bits of its fraction. Wraps every 64 seconds.
+    static uint32_t ToAbsoluteSendTime(std::chrono::microseconds steadyTime);
+
+    // *stamped is the payload itself when it is not RTP; false when it is to be dropped.
+    bool TryStamp(const std::shared_ptr<pipeline::Payload>& payload, std::shared_ptr<pipeline::Payload>* stamped) const;
+
+private:
+    const std::shared_ptr<const environment::ITimeProvider> timeProvider_;
+    const std::shared_ptr<const parsing::ExtendedPayloadBuilderFactory> payloadBuilderFactory_;
+    const std::shared_ptr<const parsing::RtpHeaderExtensionMap> extensionMap_;
+    const parsing::RtpHeaderExtensionReader headerExtensionReader_;
+    const std::shared_ptr<logging::Logger> logger_;
+};
+
+}  // namespace rtp
+}  // namespace protocol
+}  // namespace tavrin

@@ -12,7 +12,7 @@ namespace rtp {
 
 RtpJitterUpdateNotificationFilter::RtpJitterUpdateNotificationFilter(
     const std::chrono::milliseconds& minJitterUpdateNotificationInterval, const StreamIdentifier& streamId,
-    const std::shared_ptr<pipeline::ControlPacketFactory>& controlPacketFactory,
+    const std::shared_ptr<const pipeline::ControlPacketFactory>& controlPacketFactory,
     const std::shared_ptr<StatisticsManager>& statisticsManager)
     : minJitterUpdateNotificationInterval_(minJitterUpdateNotificationInterval),
       streamId_(streamId),

@@ -33,7 +33,7 @@ public:
 
     RtpJitterUpdateNotificationFilter(const std::chrono::milliseconds& minJitterUpdateNotificationInterval,
                                       const StreamIdentifier& streamId,
-                                      const std::shared_ptr<pipeline::ControlPacketFactory>& controlPacketFactory,
+                                      const std::shared_ptr<const pipeline::ControlPacketFactory>& controlPacketFactory,
                                       const std::shared_ptr<StatisticsManager>& statisticsManager);
 
     void Print(std::ostream* stream) const override;
@@ -44,7 +44,7 @@ private:
 
     const std::chrono::milliseconds minJitterUpdateNotificationInterval_;
     const StreamIdentifier streamId_;
-    const std::shared_ptr<pipeline::ControlPacketFactory> controlPacketFactory_;
+    const std::shared_ptr<const pipeline::ControlPacketFactory> controlPacketFactory_;
     const std::shared_ptr<StatisticsManager> statisticsManager_;
     std::shared_ptr<RtpStatistics> statistics_;
     std::unique_ptr<disposable::IDisposable> statisticsRegistration_;

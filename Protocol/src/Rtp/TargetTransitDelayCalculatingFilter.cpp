@@ -41,7 +41,7 @@ TargetTransitDelayCalculatingFilter::TargetTransitDelayCalculatingFilter(
     const std::shared_ptr<math::IIntervalExponentialMovingAverage<long long>>& movingAverage,
     const std::chrono::microseconds& minimumChangeForUpdate, double jitterMultiplier,
     const std::chrono::microseconds& minimumUpdateInterval,
-    const std::shared_ptr<event::EventHandlerFactory>& eventHandlerFactory)
+    const std::shared_ptr<const event::EventHandlerFactory>& eventHandlerFactory)
     : rollingMinimumTransitDelay_(rollingMinimum),
       movingTargetTransitDelayAverage_(movingAverage),
       minimumChangeForUpdate_(minimumChangeForUpdate),

@@ -37,7 +37,7 @@ public:
         const std::shared_ptr<math::IIntervalExponentialMovingAverage<long long>>& movingAverage,
         const std::chrono::microseconds& minimumChangeForUpdate, double jitterMultiplier,
         const std::chrono::microseconds& minimumUpdateInterval,
-        const std::shared_ptr<event::EventHandlerFactory>& eventHandlerFactory);
+        const std::shared_ptr<const event::EventHandlerFactory>& eventHandlerFactory);
 
     const std::shared_ptr<Event>& GetTargetTransitDelayEvent() const { return targetTransitDelayEvent_; }
 

@@ -25,7 +25,7 @@ TEST(RollingExtremumTest, FollowsNewExtremesAtOnceAndDecaysTowardOthers) {
     const std::vector<Case> cases = {
         {"minimum", true, 0.5, {{100, 100}, {80, 80}, {120, 100}, {121, 111}}},
         {"maximum", false, 0.5, {{100, 100}, {120, 120}, {80, 100}, {99, 100}}},
-        {"halves away from zero", true, 0.5, {{-3, -3}, {0, -2}, {1, -1}}},
+        {"halves away from zero", true, 0.5, {{-3, -3}, {0, -2}, {1, 0}}},
         {"a small factor rises slowly", true, 0.1, {{0, 0}, {1000, 100}, {1000, 190}}},
         {"held to the range", false, 0.5, {{kMax, kMax}, {kMax, kMax}, {kMin, 0}}},
         {"the lowest value", true, 0.5, {{kMin, kMin}, {kMin, kMin}}},

@@ -6,6 +6,9 @@
 #include "Pipeline/IPayloadFilter2.h"
 #include "Rtp/AudioFrameCountingFilter.h"
 #include "Rtp/RtpTimestampOfFrameTrackingStrategy.h"
+#include "Rtp/TimeOfFirstAndLastFrameTrackingStrategy.h"
+#include "Rtp/VideoFrameCountingFilter.h"
+#include "Rtp/VideoKeyFrameCountingFilter.h"
 
 #include <memory>
 
@@ -26,6 +29,21 @@ public:
         return std::make_shared<AudioFrameCountingFilter<Flow>>(
             std::make_shared<RtpTimestampOfFrameTrackingStrategy>(frameTrackingUtilities_, factory), factory,
             timeProvider_, frameTrackingUtilities_);
+    }
+
+    template <typename Flow>
+    std::shared_ptr<pipeline::IPayloadFilter2<Flow>> CreateVideoFrameCountingFilter(
+        const std::shared_ptr<const statistics::TimeSeriesBuilderFactory>& factory) const {
+        return std::make_shared<VideoFrameCountingFilter<Flow>>(
+            std::make_shared<TimeOfFirstAndLastFrameTrackingStrategy>(frameTrackingUtilities_, factory),
+            std::make_shared<RtpTimestampOfFrameTrackingStrategy>(frameTrackingUtilities_, factory), factory,
+            timeProvider_, frameTrackingUtilities_);
+    }
+
+    template <typename Flow>
+    std::shared_ptr<pipeline::IPayloadFilter2<Flow>> CreateVideoKeyFrameCountingFilter(
+        const std::shared_ptr<const statistics::TimeSeriesBuilderFactory>& factory) const {
+        return std::make_shared<VideoKeyFrameCountingFilter<Flow>>(frameTrackingUtilities_, factory);
     }
 
 private:

@@ -8,13 +8,18 @@
 #include "Protocol/Sdp/SdpMediaLineValue.h"
 #include "Rtp/AuthenticationTagVerifyingRtpStreamSource.h"
 #include "Rtp/DecryptingRtpStreamSource.h"
+#include "Rtp/DuplicatePayloadDroppingFilter.h"
+#include "Rtp/EmptyRtpPayloadLoggingFilter.h"
 #include "Rtp/Fec/FecDecoder.h"
 #include "Rtp/Fec/FecHeaderReader.h"
 #include "Rtp/Fec/FecMessageReader.h"
 #include "Rtp/Fec/FecTransitionLoggingRtpStreamSource.h"
 #include "Rtp/HeaderStrippingRtpStreamDestination.h"
+#include "Rtp/LostPacketLoggingFilter.h"
 #include "Rtp/MissingPacketHandler.h"
 #include "Rtp/NackingDetectMissingPacketsFilter.h"
+#include "Rtp/NewFrameIdentifyingFilter.h"
+#include "Rtp/OutOfOrderPacketLoggingRtpStreamDestination.h"
 #include "Rtp/PayloadRtpTimeStampRocFilter.h"
 #include "Rtp/PayloadSequenceNumberRocFilter.h"
 #include "Rtp/PayloadTimeStampFromRtpTimeStampFilter.h"
@@ -120,6 +125,12 @@ void RtpStreamSourceFactory::CreateRtpStreamSourcePipeline(
                                                                          RtpOriginStatisticsLookupKeyHash>>(
         StatisticsType::Incoming, streamIdentifier, std::make_shared<RtpStatisticsRecordFactory>(clockRate),
         statisticsManager_));
+    // Behind the header stripping (the new-frame filter refuses packets that still count a header)
+    // and the statistics, which count duplicates as RFC 3550 does.
+    builder.AddFilter(std::make_shared<NewFrameIdentifyingFilter>(messageSource));
+    builder.AddFilter(std::make_shared<DuplicatePayloadDroppingFilter>(pipelineLogger));
+    builder.AddFilter(std::make_shared<OutOfOrderPacketLoggingRtpStreamDestination<Flow>>(
+        network::TrafficDirection::kIncoming, timeProvider_, pipelineLogger));
 
     sdp::SdpRtpPayloadType red = 0;
     sdp::SdpRtpPayloadType fec = 0;
@@ -148,6 +159,10 @@ void RtpStreamSourceFactory::CreateRtpStreamSourcePipeline(
             NackParameters(parameters), timeProvider_,
             std::make_shared<MissingPacketHandler>(messageSource, pipelineLogger), pipelineLogger));
     }
+    builder.AddFilter(
+        std::make_shared<LostPacketLoggingFilter<Flow>>(network::TrafficDirection::kIncoming, pipelineLogger));
+    builder.AddFilter(
+        std::make_shared<EmptyRtpPayloadLoggingFilter<Flow>>(pipelineLogger, timeProvider_, "Rtp Source Pipeline"));
     builder.AddFilter(std::make_shared<StreamOriginFeedingRtpStreamSource>(messageSource));
     for (const auto& filter : payloadFilters) {
         builder.AddFilter(filter);

@@ -39,10 +39,11 @@ public:
     void Print(std::ostream* stream) const override { *stream << "PublishedPayloads"; }
     void PublishRtpMessage(const std::shared_ptr<pipeline::Payload>& payload) override { payloads.push_back(payload); }
     void PublishNack(const Nack&) override { ++nacks; }
-    void PublishNewFrame(const NewFrame&) override {}
+    void PublishNewFrame(const NewFrame& frame) override { frames.push_back(frame); }
     StreamIdentifier GetIdentifier() const override { return StreamIdentifier(21); }
 
     std::vector<std::shared_ptr<pipeline::Payload>> payloads;
+    std::vector<NewFrame> frames;
     int nacks = 0;
 };
 
@@ -167,6 +168,26 @@ TEST_F(RtpStreamSourcePipelineTest, PlainPacketsReachTheOriginExtendedAndStrippe
     EXPECT_EQ(record->highestSequenceNumber, 2 * 65536u + 1);
     EXPECT_EQ(record->expectedPacketCount, 5u);
     EXPECT_EQ(record->octetCount, 100u + 0 + 1200 + 10 + 50);
+}
+
+// An audio stream: a repeated packet is counted by the statistics but dropped before the origin;
+// each later RTP time stamp announces a new frame, a late packet does not.
+TEST_F(RtpStreamSourcePipelineTest, DuplicatesAreDroppedAndNewFramesAnnounced) {
+    Add("m=audio 9 UDP/TLS/RTP/SAVPF 96\r\nc=IN IP4 0.0.0.0\r\na=rtpmap:96 opus/48000/2\r\na=ssrc:" +
+        std::to_string(kSsrc) + " cname:a\r\n");
+    for (const uint16_t sequenceNumber : {10, 11, 11, 13, 12}) {
+        Receive(RtpTestPacket::Make(sequenceNumber, kSsrc, 80));
+    }
+    std::vector<uint64_t> published;
+    for (const auto& payload : origin_->payloads) {
+        published.push_back(payload->GetSequenceNumber() - 65536);
+    }
+    EXPECT_EQ(published, (std::vector<uint64_t>{10, 11, 13, 12}));
+    const std::vector<NewFrame> frames = {{kSsrc, 65536 + 10}, {kSsrc, 65536 + 11}, {kSsrc, 65536 + 13}};
+    EXPECT_EQ(origin_->frames, frames);
+    const auto record = Statistics();
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->packetCount, 5u);
 }
 
 TEST_F(RtpStreamSourcePipelineTest, SrtpIsVerifiedAndDecryptedBeforeAnythingCountsIt) {

@@ -1,6 +1,6 @@
-// tshark dissects what the send-side stages write: the ori-seq (id 7, 8 bytes) and ext-marker (id 8,
-// 1 byte) elements as RFC 8285 elements in both forms, and the RED conversion as one final RFC 2198
-// block of the media's payload type behind them.
+// tshark dissects what the send-side stages write: the ori-seq (id 7, 8 bytes), ext-marker (id 8,
+// 1 byte) and playout-delay (id 5, 3 bytes) elements as RFC 8285 elements in both forms, and the RED conversion as one
+// final RFC 2198 block of the media's payload type behind them.
 #include "Common/Memory/BufferFactory.h"
 #include "CommonTest/ExternalProcess.h"
 #include "CommonTest/FragmentedBytes.h"
@@ -14,6 +14,8 @@
 #include "Rtp/ExtendedMarkerHeaderExtensionAddingFilter.h"
 #include "Rtp/Parsing/RtpMessageReaderFactory.h"
 #include "Rtp/PayloadSequenceNumberToHeaderExtensionFilter.h"
+#include "Rtp/PlayoutDelayHeaderExtensionAddingFilter.h"
+#include "Rtp/RateLimitedPlayoutDelayUpdateStrategy.h"
 #include "Rtp/RedConversionFilter.h"
 
 #include <gtest/gtest.h>
@@ -74,6 +76,42 @@ std::vector<uint8_t> RtpPacketOf(const Payload& payload) {
     return packet;
 }
 
+// tshark's fields of each packet, "|" between fields and "," between occurrences.
+std::vector<std::string> Dissect(const std::vector<std::shared_ptr<Payload>>& sent,
+                                 const std::vector<std::string>& fields) {
+    tavrin::test::ScratchDirectory directory("tavrin-stage-pcap");
+    const std::string path = directory.File("stages.pcap");
+    protocol::test::PcapWriter pcap(path);
+    for (const auto& payload : sent) {
+        pcap.Write(5004, 5004, RtpPacketOf(*payload));
+    }
+    pcap.Close();
+    std::vector<std::string> arguments = {"tshark",
+                                          "-r",
+                                          path,
+                                          "-d",
+                                          "udp.port==5004,rtp",
+                                          "-d",
+                                          "rtp.pt==116,rtp_rfc2198",
+                                          "-T",
+                                          "fields",
+                                          "-E",
+                                          "separator=|",
+                                          "-E",
+                                          "occurrence=a",
+                                          "-E",
+                                          "aggregator=,"};
+    for (const auto& field : fields) {
+        arguments.push_back("-e");
+        arguments.push_back(field);
+    }
+    const auto result = tavrin::test::ExternalProcess::Run(arguments);
+    EXPECT_EQ(result.exitCode, 0) << result.errors;
+    std::vector<std::string> lines;
+    boost::algorithm::split(lines, boost::algorithm::trim_copy(result.output), boost::is_any_of("\n"));
+    return lines;
+}
+
 TEST(RtpStageFiltersTsharkTest, TsharkReadsOurElementsAndRedBlock) {
     if (tavrin::test::ExternalProcess::Run({"tshark", "--version"}).exitCode != 0) {
         TAVRIN_SKIP_WITHOUT_HOST_CAPABILITY("tshark is not installed");
@@ -105,50 +143,10 @@ TEST(RtpStageFiltersTsharkTest, TsharkReadsOurElementsAndRedBlock) {
     }
     ASSERT_EQ(sent.size(), inputs.size());
 
-    tavrin::test::ScratchDirectory directory("tavrin-stage-pcap");
-    const std::string path = directory.File("stages.pcap");
-    protocol::test::PcapWriter pcap(path);
-    for (const auto& payload : sent) {
-        pcap.Write(5004, 5004, RtpPacketOf(*payload));
-    }
-    pcap.Close();
-    const auto result = tavrin::test::ExternalProcess::Run({"tshark",
-                                                            "-r",
-                                                            path,
-                                                            "-d",
-                                                            "udp.port==5004,rtp",
-                                                            "-d",
-                                                            "rtp.pt==116,rtp_rfc2198",
-                                                            "-T",
-                                                            "fields",
-                                                            "-E",
-                                                            "separator=|",
-                                                            "-E",
-                                                            "occurrence=a",
-                                                            "-E",
-                                                            "aggregator=,",
-                                                            "-e",
-                                                            "rtp.ext.profile",
-                                                            "-e",
-                                                            "rtp.ext.rfc5285.id",
-                                                            "-e",
-                                                            "rtp.ext.rfc5285.len",
-                                                            "-e",
-                                                            "rtp.ext.rfc5285.data",
-                                                            "-e",
-                                                            "rtp.p_type",
-                                                            "-e",
-                                                            "rtp.follow",
-                                                            "-e",
-                                                            "rtp.payload",
-                                                            "-e",
-                                                            "_ws.malformed",
-                                                            "-e",
-                                                            "_ws.expert.severity"});
-    ASSERT_EQ(result.exitCode, 0) << result.errors;
-    std::vector<std::string> lines;
-    boost::algorithm::split(lines, boost::algorithm::trim_copy(result.output), boost::is_any_of("\n"));
-    ASSERT_EQ(lines.size(), sent.size()) << result.output;
+    const std::vector<std::string> lines =
+        Dissect(sent, {"rtp.ext.profile", "rtp.ext.rfc5285.id", "rtp.ext.rfc5285.len", "rtp.ext.rfc5285.data",
+                       "rtp.p_type", "rtp.follow", "rtp.payload", "_ws.malformed", "_ws.expert.severity"});
+    ASSERT_EQ(lines.size(), sent.size());
     // profile, ids, lengths, data, payload types (the RTP header's, then the block's), F bit, the
     // media behind the block header.
     const std::vector<std::vector<std::string>> expected = {
@@ -170,6 +168,47 @@ TEST(RtpStageFiltersTsharkTest, TsharkReadsOurElementsAndRedBlock) {
         EXPECT_EQ(payloads.back(), expected[index][6]);
         EXPECT_EQ(fields[7], "");
         EXPECT_EQ(fields[8], "");
+    }
+}
+
+TEST(RtpStageFiltersTsharkTest, TsharkReadsOurPlayoutDelayElement) {
+    if (tavrin::test::ExternalProcess::Run({"tshark", "--version"}).exitCode != 0) {
+        TAVRIN_SKIP_WITHOUT_HOST_CAPABILITY("tshark is not installed");
+    }
+    const auto map = parsing::RtpHeaderExtensionMap::CreateDefault();
+    const parsing::RtpMessageReaderFactory readers(map);
+    const auto factory = std::make_shared<parsing::ExtendedPayloadBuilderFactory>(
+        std::make_shared<memory::BufferFactory>(), parsing::RtpHeaderExtensionWriter());
+    auto strategy = std::make_shared<RateLimitedPlayoutDelayUpdateStrategy>(
+        std::chrono::milliseconds(50), std::chrono::milliseconds(15), std::chrono::milliseconds(50));
+    strategy->SetTargetValue(std::chrono::milliseconds(200));
+    PlayoutDelayHeaderExtensionAddingFilter playoutDelay(strategy, std::chrono::milliseconds(45000), factory,
+                                                         readers.GetHeaderExtensionReader(), map);
+    // One packet without a block, one with a two-byte-form block holding toffset (2); both start a frame.
+    const std::vector<std::shared_ptr<Payload>> inputs = {Media(3, "", "c0ffee"),
+                                                          Media(4, "10000002 0203aabbcc000000", "beef")};
+    std::vector<std::shared_ptr<Payload>> sent;
+    for (const auto& input : inputs) {
+        pipeline::PayloadBuilder frameEnd(input);
+        frameEnd.WithMarker(pipeline::MediaMarker::kLastPacketInFrame);
+        playoutDelay.ApplyFilter(PayloadContainer(frameEnd.BuildPayloadWithMoving()),
+                                 ContainerSink([&](PayloadContainer&& out) { sent.push_back(out.payload); }));
+    }
+    ASSERT_EQ(sent.size(), inputs.size());
+    const std::vector<std::string> lines =
+        Dissect(sent, {"rtp.ext.profile", "rtp.ext.rfc5285.id", "rtp.ext.rfc5285.len", "rtp.ext.rfc5285.data",
+                       "rtp.payload", "_ws.malformed", "_ws.expert.severity"});
+    ASSERT_EQ(lines.size(), sent.size());
+    // Minimum 50 ms (5 units), maximum 45 s held to 4095 units.
+    const std::vector<std::vector<std::string>> expected = {
+        {"0xbede", "5", "3", "005fff", "c0ffee", "", ""},
+        {"0x1000", "2,5", "3,3", "aabbcc,005fff", "beef", "", ""},
+    };
+    for (size_t index = 0; index < lines.size(); ++index) {
+        SCOPED_TRACE(lines[index]);
+        std::vector<std::string> fields;
+        boost::algorithm::split(fields, lines[index], boost::is_any_of("|"));
+        EXPECT_EQ(fields, expected[index]);
     }
 }
 

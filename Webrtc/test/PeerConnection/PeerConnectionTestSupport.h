@@ -10,6 +10,7 @@
 #include "Common/Observable/ObservableUtilities.h"
 #include "Common/Statistics/PointFactory.h"
 #include "Common/Threading/IPromise.h"
+#include "Common/Threading/ThreadSafeDispatchingDisposableFactory.h"
 #include "Protocol/Dtls/IDtlsContextManager.h"
 #include "Protocol/Sdp/SdpCandidateAttributeValue.h"
 #include "Protocol/Stun/StunPasswordManagerFactory.h"
@@ -381,6 +382,12 @@ private:
 struct PeerConnectionServices {
     static constexpr RtcPeerConnection::RtcPeerConnectionIdType kId = 4294967301ull;
 
+    // The statistics series and the shared socket end their registrations through their dispatchers.
+    ~PeerConnectionServices() {
+        shared.socket->dispatcher.RunAll();
+        registryDispatcher->RunAll();
+    }
+
     std::shared_ptr<RtcPeerConnection> Create(bool withIceAgent = true) {
         if (withIceAgent) {
             iceAgent = std::make_shared<FakeIceAgent>(streams.eventHandlerFactory);
@@ -389,11 +396,13 @@ struct PeerConnectionServices {
         std::shared_ptr<RtcPeerConnection> connection;
         std::string error = "untouched";
         EXPECT_TRUE(RtcPeerConnection::TryCreateRtcPeerConnection(
-            kId, endingStreams, candidates, nullptr, nullptr, decorators, sdpBuilders, builders, nullptr, usernames,
-            verifier, evaluator, registry, timeSeries, nullptr, managers, master, nullptr, nullptr,
-            shared.threading.dispatcherFactory, observables, shared.threading.futureFactory,
-            streams.eventHandlerFactory, streams.disposableFactory, withIceAgent ? iceAgent : nullptr, boost::none,
-            decorator, 7, shared.proxy, logger,
+            kId, endingStreams, candidates, nullptr, nullptr, decorators, sdpBuilders, builders, effectiveStreams,
+            usernames, verifier, evaluator, registry,
+            std::make_shared<const statistics::TimeSeriesBuilderFactory>(clock, registry,
+                                                                         "pc" + std::to_string(++created)),
+            nullptr, managers, master, mediaStreams, nullptr, shared.threading.dispatcherFactory, observables,
+            shared.threading.futureFactory, streams.eventHandlerFactory, streams.disposableFactory,
+            withIceAgent ? iceAgent : nullptr, boost::none, decorator, 7, shared.proxy, logger,
             streams.disposableFactory->CreateAllDisposable([this] { ++extraDisposals; }), &connection, &error));
         EXPECT_EQ(error, "untouched");
         return connection;
@@ -410,7 +419,10 @@ struct PeerConnectionServices {
         auto stream = std::make_shared<MediaStream>(uuids, streams.eventHandlerFactory, streams.disposableFactory,
                                                     boost::uuids::random_generator()());
         for (const auto ssrc : ssrcs) {
-            const auto origin = streams.streamManager->CreateStream(streams.AudioSdp(ssrc));
+            const auto origin = streams.streamManager->CreateStream(
+                streams.Read(StreamTestServices::SessionLines() +
+                             "m=audio 9 RTP/SAVPF 111\na=rtpmap:111 opus/48000/2\na=sendonly\n" +
+                             "a=ssrc:" + std::to_string(ssrc) + " cname:local-cname\n"));
             origins.push_back(origin);
             stream->AddTrack(MediaStreamTrack::CreateMediaStreamTrack(uuids, streams.eventHandlerFactory,
                                                                       boost::uuids::random_generator()(), origin));
@@ -433,8 +445,13 @@ struct PeerConnectionServices {
     std::shared_ptr<const SdpEvaluator> evaluator =
         std::make_shared<SdpEvaluator>(sdpFixture.objects.sdpBuilderFactory, logger);
     std::shared_ptr<environment::ITimeProvider> clock = std::make_shared<environment::TimeProvider>();
-    std::shared_ptr<statistics::TimeSeriesRegistry> registry;
-    std::shared_ptr<const statistics::TimeSeriesBuilderFactory> timeSeries = sdpFixture.timeSeries;
+    std::shared_ptr<ManualDispatcher> registryDispatcher = std::make_shared<ManualDispatcher>();
+    std::shared_ptr<statistics::TimeSeriesRegistry> registry = std::make_shared<statistics::TimeSeriesRegistry>(
+        registryDispatcher, shared.threading.disposableFactory,
+        std::make_shared<const threading::ThreadSafeDispatchingDisposableFactory>(shared.threading.disposableFactory,
+                                                                                  shared.threading.dispatcherFactory));
+    std::shared_ptr<const statistics::TimeSeriesBuilderFactory> timeSeries =
+        std::make_shared<const statistics::TimeSeriesBuilderFactory>(clock, registry, "pc");
     std::shared_ptr<WebrtcManagersBySocketId> managers =
         std::make_shared<WebrtcManagersBySocketId>(sdpFixture.passwordManagers, nullptr, nullptr, nullptr, nullptr,
                                                    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
@@ -446,11 +463,17 @@ struct PeerConnectionServices {
             nullptr, nullptr});
     std::shared_ptr<observable::ObservableFactory> observables = std::make_shared<observable::ObservableFactory>(
         std::make_shared<observable::ObservableUtilities>(streams.disposableFactory), streams.disposableFactory);
+    std::shared_ptr<const MediaStreamFactory> mediaStreams = std::make_shared<MediaStreamFactory>(
+        streams.streamManager, sdpFixture.NewBuilder(), sdpFixture.objects.sdpBuilderFactory,
+        std::make_shared<random::UuidGenerator>(), streams.eventHandlerFactory, streams.disposableFactory);
+    std::shared_ptr<const EffectiveLocalStreamFactory> effectiveStreams = std::make_shared<EffectiveLocalStreamFactory>(
+        nullptr, mediaStreams, streams.subscriptionFactory, streams.eventHandlerFactory, streams.disposableFactory);
     boost::optional<std::vector<std::shared_ptr<IStreamOrigin>>> endingStreams;
     boost::optional<std::shared_ptr<IMediaStreamDecorator>> decorator;
     std::shared_ptr<random::UuidGenerator> uuids = std::make_shared<random::UuidGenerator>();
     std::vector<std::shared_ptr<IStreamOrigin>> origins;
     int extraDisposals = 0;
+    int created = 0;
 };
 
 // What one asynchronous operation reported.

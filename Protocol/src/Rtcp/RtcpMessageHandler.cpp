@@ -124,10 +124,13 @@ bool RtcpMessageHandler::TryCreatePipeline(const memory::Buffer2View<const uint8
         }
         hasSsrcs = hasSsrcs || !entry.second.ssrcs.empty();
         if (calculatorFactory_ != nullptr) {
+            // A media section's bit rate only replaces the controls' maximum; the bandwidth estimate
+            // uses their utilisation share.
             const uint32_t clockRate = sdp::SdpAccessHelper::GetFirstClockRate(section);
-            const auto bitRate = sdp::SdpAccessHelper::TryGetBitRate(section);
             for (const auto& ssrc : entry.second.ssrcs) {
-                sentFigures.emplace(ssrc, std::make_pair(clockRate, bitRate ? bitRate->GetValue() : UINT64_MAX));
+                sentFigures.emplace(ssrc,
+                                    std::make_pair(clockRate, IRtcpReceiverReportExtendedStatisticsCalculatorFactory::
+                                                                  kDefaultTargetBandwidthUtilizationPercentage));
             }
         }
         media.push_back(std::move(section));

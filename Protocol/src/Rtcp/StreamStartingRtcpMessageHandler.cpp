@@ -106,10 +106,11 @@ bool StreamStartingRtcpMessageHandler::FinishAddingIStreams() {
             if (calculatorFactory_ != nullptr) {
                 for (const auto& entry : subscriptions_) {
                     const uint32_t clockRate = sdp::SdpAccessHelper::GetFirstClockRate(entry.second.media);
-                    const auto bitRate = sdp::SdpAccessHelper::TryGetBitRate(entry.second.media);
                     for (const auto& ssrc : entry.second.ssrcs) {
                         calculators.emplace(ssrc, calculatorFactory_->CreateCalculator(
-                                                      ssrc, clockRate, bitRate ? bitRate->GetValue() : UINT64_MAX));
+                                                      ssrc, clockRate,
+                                                      IRtcpReceiverReportExtendedStatisticsCalculatorFactory::
+                                                          kDefaultTargetBandwidthUtilizationPercentage));
                     }
                 }
             }

@@ -262,6 +262,10 @@ void RtcpMessageHandler::HandleFirstValidPacket(rtp::StreamIdentifier stream,
     if (!found->second.ssrcs.insert(*ssrc).second) {
         return;
     }
+    // The SSRC's statistics end with the origin.
+    if (auto statistics = statisticsHandlerFactory_->CreateIncomingSsrcStatistics(*ssrc)) {
+        found->second.source->AddDisposable(std::move(statistics));
+    }
     originRetriever_->AddSource(*ssrc, found->second.source);
 }
 

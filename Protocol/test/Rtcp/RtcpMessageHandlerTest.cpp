@@ -122,6 +122,8 @@ TEST_F(RtcpMessageHandlerTest, AStreamsSsrcsEndWithItsRegistration) {
     ASSERT_TRUE(handler->TryAddIStream(origin, Media(), &originRegistration));
     notifier->listener(rtp::StreamIdentifier(1), rtp::parsing::RtpSsrc(0x11223344));
     notifier->listener(rtp::StreamIdentifier(1), rtp::parsing::RtpSsrc(0x11223344));
+    EXPECT_EQ(statistics->incomingSsrcs, std::vector<uint32_t>{0x11223344}) << "statistics once per SSRC";
+    EXPECT_EQ(origin->disposables.size(), 1u) << "they end with the origin";
     {
         tavrin::test::ExpectedDebugAssertions expected;
         std::unique_ptr<disposable::IDisposable> twice;

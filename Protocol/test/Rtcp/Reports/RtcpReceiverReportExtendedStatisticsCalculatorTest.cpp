@@ -149,8 +149,8 @@ TEST_F(RtcpReceiverReportExtendedStatisticsCalculatorTest, LossRatesAndJitter) {
     }
 }
 
-// Unchanged reports (the same round-trip time) at 0, 1, 5 and 10 s: the summary line at 0 and 10 s only; a report with loss
-// after the 2 s minimum brings one at once.
+// Unchanged reports (the same round-trip time) at 0, 1, 5 and 10 s: the summary line at 0 and 10 s only; a report with
+// loss after the 2 s minimum brings one at once.
 TEST_F(RtcpReceiverReportExtendedStatisticsCalculatorTest, TheSummaryLineFollowsTheValueThrottles) {
     const auto calculator = RtcpReceiverReportExtendedStatisticsCalculatorFactory(clock_)
                                 .CreateRtcpReceiverReportExtendedStatisticsCalculator(

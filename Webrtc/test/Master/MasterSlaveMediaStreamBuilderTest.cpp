@@ -2,15 +2,19 @@
 // registry and dispatcher factory, with the connections, their builders, the plain builder and the
 // ICE agent as doubles.
 #include "../OfferAnswer/WebrtcSdpBuilderFixture.h"
+#include "ApplicationTrackTestDoubles.h"
 #include "Common/System/TavrinException.h"
+#include "Common/Threading/ThreadSafeDispatchingDisposableFactory.h"
 #include "CommonTest/CapturedWarnings.h"
 #include "CommonTest/ExpectedDebugAssertions.h"
+#include "CommonTest/SettableTimeProvider.h"
 #include "CommonTest/ThreadingTestServices.h"
 #include "MasterPeerConnectionTestDoubles.h"
 #include "ProtocolTest/FakeDtlsContextManager.h"
 #include "ProtocolTest/InMemoryNetwork.h"
 #include "Webrtc/IRtcPeerConnectionBuilder.h"
 #include "Webrtc/Master/MasterSlaveMediaStreamBuilder.h"
+#include "Webrtc/StreamAdapterFactory.h"
 #include "WebrtcTest/MockIceAgent.h"
 #include "WebrtcTest/MockMediaStreamBuilder.h"
 #include "WebrtcTest/StreamTestServices.h"
@@ -87,6 +91,35 @@ std::string LocalText(uint64_t umbrellaId = kUmbrellaId) {
 std::string RemoteText() {
     return Session(kUmbrellaId) + Section("audio", "0", "sendonly", 1111) + Section("video", "1", "sendonly", 2222);
 }
+
+// The router's packet stages, which a build only has to create.
+class NoForwardingPipelines : public IRtpForwardingPipelineFactory {
+public:
+    std::shared_ptr<Pipeline> CreateForwardingPipeline(
+        const std::shared_ptr<protocol::rtp::IRtpMessageSource>&) const override {
+        return nullptr;
+    }
+};
+
+class Generators : public IRtcpMessageGeneratorFactory {
+public:
+    std::shared_ptr<protocol::rtcp::IRtcpMessageGenerator> CreateRtcpMessageGenerator(
+        const std::shared_ptr<protocol::sdp::SdpMedia>&, const std::shared_ptr<protocol::sdp::SdpMedia>&,
+        const std::shared_ptr<logging::Logger>&) const override {
+        return std::make_shared<doubles::FakeRtcpMessageGenerator>();
+    }
+};
+
+class Responders : public ISenderReportResponderFactory {
+public:
+    std::shared_ptr<protocol::rtcp::ISenderReportResponder> CreateSenderReportResponder(
+        const protocol::rtcp::parsing::RtcpSenderSsrc&,
+        const std::shared_ptr<const protocol::rtp::RtpStatisticsKeyLookup>&,
+        const std::shared_ptr<protocol::rtcp::LastTemporaryMaximumMediaStreamBitRateRequestPacket>&,
+        const std::shared_ptr<logging::Logger>&) const override {
+        return std::make_shared<doubles::FakeSenderReportResponder>();
+    }
+};
 
 template <typename T>
 std::shared_ptr<T> Placeholder() {
@@ -210,6 +243,9 @@ struct InternalConnection {
                 remote = description;
                 Complete(onSuccess, onError);
             }));
+        ON_CALL(mock, GetLocalDescription()).WillByDefault(Invoke([this] { return local; }));
+        ON_CALL(mock, GetRemoteDescription()).WillByDefault(Invoke([this] { return remote; }));
+        ON_CALL(mock, GetLocalStreams()).WillByDefault(Invoke([this] { return added; }));
         ON_CALL(mock, RegisterReadyToReceiveRtpPacketsEventHandler(_))
             .WillByDefault(Invoke([this](const IRtcPeerConnection::PlainEventHandler::InternalDelegateType& listener) {
                 receiveListeners.push_back(listener);
@@ -270,7 +306,7 @@ public:
     std::shared_ptr<MasterSlaveMediaStreamBuilder> Builder() const {
         return std::make_shared<MasterSlaveMediaStreamBuilder>(
             threading_.disposableFactory, std::make_shared<WebrtcSdpBuilders>(sdpFixture_), streams_.streamManager,
-            mediaStreamFactory_, mediaStreamBuilders_, connectionBuilders_, nullptr, generator_, verifier_,
+            mediaStreamFactory_, mediaStreamBuilders_, connectionBuilders_, routerFactory_, generator_, verifier_,
             masterFactory_, manager_, std::make_shared<protocol::sdp::SsrcGenerator>(), threading_.dispatcherFactory);
     }
 
@@ -369,6 +405,28 @@ public:
     std::shared_ptr<const RtpTimeSeriesBuilderFactory> rtpTimeSeries_ =
         Placeholder<const RtpTimeSeriesBuilderFactory>();
     std::shared_ptr<StunUsernameRegistry> stunRegistry_ = Placeholder<StunUsernameRegistry>();
+
+    std::shared_ptr<const StreamAdapterFactory> streamAdapterFactory_ = std::make_shared<StreamAdapterFactory>();
+    std::shared_ptr<const MasterToSlavePeerConnectionPacketRouterFactory> routerFactory_ =
+        std::make_shared<MasterToSlavePeerConnectionPacketRouterFactory>(
+            std::make_shared<NoForwardingPipelines>(), std::make_shared<Generators>(), std::make_shared<Responders>(),
+            std::make_shared<ApplicationTrackPayloadDecoderFactory>(
+                ApplicationTrackPayloadDecoderFactory{threading_.eventHandlerFactory, threading_.disposableFactory}),
+            std::make_shared<ApplicationTrackPayloadEncoderFactory>(
+                ApplicationTrackPayloadEncoderFactory{std::make_shared<doubles::FakeRtcpConverter>()}),
+            std::make_shared<ApplicationTrackDecodingAdapterFactory>(
+                ApplicationTrackDecodingAdapterFactory{threading_.eventHandlerFactory, threading_.disposableFactory}),
+            std::make_shared<ApplicationTrackEncodingAdapterFactory>(ApplicationTrackEncodingAdapterFactory{
+                streamAdapterFactory_, std::make_shared<tavrin::test::SettableTimeProvider>()}),
+            std::make_shared<WebrtcApplicationTrackMessageHandlerFactory>(
+                std::make_shared<doubles::FakeRtpMessageHandlerFactory>(),
+                std::make_shared<doubles::FakeRtcpMessageHandlerFactory>(), streamAdapterFactory_,
+                threading_.dispatcherFactory,
+                std::make_shared<threading::ThreadSafeDispatchingDisposableFactory>(threading_.disposableFactory,
+                                                                                    threading_.dispatcherFactory),
+                threading_.disposableFactory),
+            sdpFixture_.objects.sdpBuilderFactory, sdpFixture_.objects.mediaBuilderFactory,
+            threading_.disposableFactory, std::make_shared<tavrin::test::SettableTimeProvider>());
 
     InternalConnection existingMasterConnection_{500, threading_};
     std::shared_ptr<NiceMock<MockPacketRouter>> existingRouter_ = std::make_shared<NiceMock<MockPacketRouter>>();
@@ -683,6 +741,86 @@ TEST_F(MasterSlaveMediaStreamBuilderTest, SlaveThatCannotBeBuiltGivesTheBuilders
     const auto outcome = Build(*ConfiguredBuilder());
     EXPECT_FALSE(outcome.built);
     EXPECT_EQ(outcome.error, "no connection for you");
+}
+
+// The first connection of a group: a slave and a master connection, the master registered under
+// the connection's own id (not the one its attribute names), local streams on the master, ready
+// callbacks once both connections reported. A second build for it is refused and its new master
+// taken apart.
+TEST_F(MasterSlaveMediaStreamBuilderTest, FirstConnectionOfAGroupCreatesTheMaster) {
+    InternalConnection slave(8, threading_);
+    InternalConnection masterConnection(9, threading_);
+    connectionBuilders_->connections = {slave.fake->connection, masterConnection.fake->connection};
+    std::vector<std::shared_ptr<IStreamOrigin>> origins;
+    const auto remoteStream =
+        mediaStreamFactory_->CreateMediaStreamFromSendingTracks(Description(RemoteText())->sdp, &origins);
+    ON_CALL(*masterConnection.fake->connection, GetRemoteStreams())
+        .WillByDefault(Return(std::vector<std::shared_ptr<IMediaStream>>{remoteStream}));
+    // The slave's own build gives it the remote stream of its one application section.
+    std::shared_ptr<IMediaStream> slaveRemoteStream;
+    ON_CALL(*slave.fake->connection, GetRemoteStreams()).WillByDefault(Invoke([&] {
+        if (!slaveRemoteStream && slave.remote) {
+            std::vector<std::shared_ptr<IStreamOrigin>> unused;
+            slaveRemoteStream = mediaStreamFactory_->CreateMediaStreamFromSendingTracks(slave.remote->sdp, &unused);
+        }
+        return std::vector<std::shared_ptr<IMediaStream>>{slaveRemoteStream};
+    }));
+    const auto localStream =
+        mediaStreamFactory_->CreateMediaStreamFromSendingTracks(Description(RemoteText())->sdp, &origins);
+    const auto builder = ConfiguredBuilder();
+    builder->AddLocalMediaStream(localStream).AddLocalMediaStream(localStream);
+
+    const auto outcome = Build(*builder);
+    ASSERT_TRUE(outcome.built) << outcome.error;
+    EXPECT_EQ(outcome.stream, remoteStream);
+    ASSERT_EQ(connectionBuilders_->builders.size(), 2u);
+    EXPECT_EQ(connectionBuilders_->builders[0]->calls,
+              (std::vector<std::string>{"time series", "certificate", "build"}));
+    EXPECT_EQ(connectionBuilders_->builders[1]->calls,
+              (std::vector<std::string>{"time series", "ending streams 2", "certificate", "build"}));
+
+    std::shared_ptr<MasterPeerConnection> registered;
+    ASSERT_TRUE(manager_->TryGetMasterPeerConnectionByUmbrellaPeerConnection(kOwnId, &registered));
+    EXPECT_EQ(registered->GetMasterPeerConnection(), masterConnection.fake->connection);
+    EXPECT_FALSE(manager_->TryGetMasterPeerConnectionByUmbrellaPeerConnection(kUmbrellaId, &registered));
+    EXPECT_EQ(masterConnection.added, (std::vector<std::shared_ptr<IMediaStream>>{localStream, localStream}));
+
+    // The master connection holds the master descriptions, with every section and no transport.
+    ASSERT_NE(masterConnection.local, nullptr);
+    ASSERT_NE(masterConnection.remote, nullptr);
+    EXPECT_EQ(masterConnection.local->sdp->GetSdpMedias().size(), 2u);
+    EXPECT_EQ(masterConnection.collection, collection_) << "the master gets the builder's collection";
+    ASSERT_EQ(slave.local->sdp->GetSdpMedias().size(), 1u);
+
+    // Master mode: each callback once, when the second connection reported.
+    ASSERT_EQ(masterConnection.receiveListeners.size(), 1u);
+    ASSERT_EQ(slave.receiveListeners.size(), 1u);
+    masterConnection.receiveListeners[0]();
+    EXPECT_EQ(readyToReceive_, 0);
+    slave.receiveListeners[0]();
+    EXPECT_EQ(readyToReceive_, 1);
+    masterConnection.sendListeners[0]();
+    slave.sendListeners[0]();
+    masterConnection.sendListeners[0]();
+    EXPECT_EQ(pipelineInitialized_, 1);
+
+    InternalConnection secondSlave(10, threading_);
+    InternalConnection secondMaster(11, threading_);
+    connectionBuilders_->connections = {secondSlave.fake->connection, secondMaster.fake->connection};
+    ON_CALL(*secondMaster.fake->connection, GetRemoteStreams())
+        .WillByDefault(Return(std::vector<std::shared_ptr<IMediaStream>>{remoteStream}));
+    tavrin::test::ExpectedDebugAssertions expected;
+    const auto again = Build(*ConfiguredBuilder());
+    EXPECT_FALSE(again.built);
+    EXPECT_EQ(again.error,
+              "Attempting to create a master peer connection for peer connection id [7], but it already exists");
+    EXPECT_EQ(secondMaster.fake->Cleanups(), 1) << "the refused master is taken apart";
+    EXPECT_EQ(masterConnection.fake->Cleanups(), 0);
+    ASSERT_TRUE(manager_->TryGetMasterPeerConnectionByUmbrellaPeerConnection(kOwnId, &registered));
+    EXPECT_EQ(registered->GetMasterPeerConnection(), masterConnection.fake->connection);
+    manager_->RemovePeerConnection(kOwnId);
+    EXPECT_EQ(masterConnection.fake->Cleanups(), 1);
+    EXPECT_EQ(slave.fake->Cleanups(), 1);
 }
 
 // A connection that completes a description on its own thread after the call returned: the

@@ -1,0 +1,114 @@
+#include "Webrtc/Master/MasterPeerConnection.h"
+
+#include "Common/System/Checks.h"
+
+#include <utility>
+#include <vector>
+
+namespace tavrin {
+namespace webrtc {
+namespace master {
+namespace {
+
+// The closed state of RtcSignalingStateType.
+constexpr auto kClosedSignalingState = static_cast<RtcSignalingStateType>(5);
+
+}  // namespace
+
+MasterPeerConnection::MasterPeerConnection(
+    const std::shared_ptr<IRtcPeerConnection>& masterPeerConnection,
+    const std::shared_ptr<IMasterToSlavePeerConnectionPacketRouter>& packetRouter,
+    const std::shared_ptr<threading::FutureFactory>& futureFactory,
+    const std::shared_ptr<const disposable::DisposableFactory>& /*disposableFactory*/)
+    : masterPeerConnectionId_(masterPeerConnection->GetPeerConnectionId()),
+      masterPeerConnection_(masterPeerConnection),
+      packetRouter_(packetRouter),
+      futureFactory_(futureFactory),
+      registrations_(std::make_unique<disposable::DisposableList>()),
+      slaves_(kBucketCount),
+      cleanups_(kBucketCount) {}
+
+MasterPeerConnection::~MasterPeerConnection() {
+    // The registrations end before the tables go, so no listener can reach a half-destroyed object.
+    registrations_.reset();
+}
+
+bool MasterPeerConnection::TryAddSlavePeerConnection(const std::shared_ptr<IRtcPeerConnection>& slave,
+                                                     const SlavePeerConnectionConfiguration& configuration) {
+    if (slave->GetLocalDescription() == nullptr || slave->GetRemoteDescription() == nullptr) {
+        TAVRIN_DEBUG_ASSERT(false, "Only initialized slave peer connections should be added to master peer connection");
+        return false;
+    }
+    const uint64_t slaveId = slave->GetPeerConnectionId();
+    if (!slaves_.Insert(slaveId, slave)) {
+        TAVRIN_DEBUG_ASSERT(false, "PeerConnection ["
+                                       << slaveId
+                                       << "] was unsuccessfully inserted into the slave peer connection map as a "
+                                          "slave to MasterPeerConnection ["
+                                       << masterPeerConnectionId_ << "]");
+        return false;
+    }
+    if (!packetRouter_->TryAddSlavePeerConnection(slave, configuration)) {
+        TAVRIN_DEBUG_ASSERT(false, "PeerConnection ["
+                                       << slaveId
+                                       << "] was unsuccessfully inserted into the master to slave peer connection "
+                                          "packet router as a slave to MasterPeerConnection ["
+                                       << masterPeerConnectionId_ << "]");
+        return false;
+    }
+    const std::weak_ptr<MasterPeerConnection> self = shared_from_this();
+    registrations_->AddDisposable(
+        slave->RegisterOnSignalingStateChangeHandler(IRtcPeerConnection::ConnectionEventHandler::CreateEventListener(
+            &MasterPeerConnection::HandlePeerConnectionSignalingChange, self)));
+    return true;
+}
+
+void MasterPeerConnection::HandlePeerConnectionSignalingChange(
+    const std::shared_ptr<IRtcPeerConnection>& peerConnection) {
+    if (peerConnection->GetSignalingState() != kClosedSignalingState) {
+        return;
+    }
+    const uint64_t slaveId = peerConnection->GetPeerConnectionId();
+    std::shared_ptr<IRtcPeerConnection> slave;
+    // Removing the entry claims the slave, so a concurrent removal of all slaves cannot clean it up
+    // a second time.
+    if (!slaves_.TryValueFor(slaveId, &slave) || !slaves_.RemoveMapping(slaveId)) {
+        // A slave cleaned up by RemoveSlavePeerConnections may close afterwards: nothing to report.
+        std::shared_ptr<threading::IFuture<void>> earlier;
+        if (!cleanups_.TryValueFor(slaveId, &earlier)) {
+            TAVRIN_DEBUG_ASSERT(false, "PeerConnection [" << slaveId << "] was not found as a slave for "
+                                                          << "MasterPeerConnection [" << masterPeerConnectionId_
+                                                          << "]");
+        }
+        return;
+    }
+    cleanups_.Insert(slaveId, slave->Cleanup());
+}
+
+std::shared_ptr<threading::IFuture<void>> MasterPeerConnection::RemoveSlavePeerConnections() {
+    std::vector<std::shared_ptr<threading::IFuture<void>>> futures;
+    // Only the slaves of the snapshot are removed: one added meanwhile stays held for a later call
+    // instead of being dropped without a clean-up.
+    slaves_.Visit([this, &futures](const uint64_t& slaveId, const std::shared_ptr<IRtcPeerConnection>& slave) {
+        if (!slaves_.RemoveMapping(slaveId)) {
+            return;
+        }
+        auto future = slave->Cleanup();
+        // Kept so that the slave closing afterwards is known; an id stored already keeps its entry.
+        if (!cleanups_.Insert(slaveId, future)) {
+            futures.push_back(std::move(future));
+        }
+    });
+    cleanups_.Visit([&futures](const uint64_t&, const std::shared_ptr<threading::IFuture<void>>& future) {
+        futures.push_back(future);
+    });
+    return futureFactory_->Aggregate<void>(futures);
+}
+
+void MasterPeerConnection::Print(std::ostream* stream) const {
+    *stream << "MasterPeerConnection[MasterPeerConnectionId=" << masterPeerConnectionId_ << "]";
+}
+
+}  // namespace master
+}  // namespace webrtc
+}  // namespace tavrin

@@ -1,4 +1,5 @@
 #include "Webrtc/Master/MasterPeerConnection.h"
+#include "Webrtc/RtcSignalingStateType.h"
 
 #include "Common/System/Checks.h"
 
@@ -11,7 +12,7 @@ namespace master {
 namespace {
 
 // The closed state of RtcSignalingStateType.
-constexpr auto kClosedSignalingState = static_cast<RtcSignalingStateType>(5);
+constexpr auto kClosedSignalingState = RtcSignalingStateType::kClosed;
 
 }  // namespace
 

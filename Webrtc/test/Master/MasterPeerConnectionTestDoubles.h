@@ -5,6 +5,7 @@
 #include "Common/Threading/IPromise.h"
 #include "Webrtc/Master/IMasterToSlavePeerConnectionPacketRouter.h"
 #include "Webrtc/RtcSessionDescription.h"
+#include "Webrtc/RtcSignalingStateType.h"
 #include "WebrtcTest/MockRtcPeerConnection.h"
 
 #include <gmock/gmock.h>
@@ -18,8 +19,8 @@ namespace webrtc {
 namespace master {
 namespace doubles {
 
-constexpr auto kStableState = static_cast<RtcSignalingStateType>(0);
-constexpr auto kClosedState = static_cast<RtcSignalingStateType>(5);
+constexpr auto kStableState = RtcSignalingStateType::kStable;
+constexpr auto kClosedState = RtcSignalingStateType::kClosed;
 
 class MockPacketRouter : public IMasterToSlavePeerConnectionPacketRouter {
 public:

@@ -33,8 +33,7 @@ public:
         const std::shared_ptr<const crypto::ITlsCertificateAndRsaKey>& certificateAndKey) = 0;
     virtual IRtcPeerConnectionBuilder& WithTimeSeriesBuilderFactory(
         const std::shared_ptr<const statistics::TimeSeriesBuilderFactory>& factory) = 0;
-    virtual IRtcPeerConnectionBuilder& WithRtcConfiguration(
-        const std::shared_ptr<RtcConfiguration>& configuration) = 0;
+    virtual IRtcPeerConnectionBuilder& WithRtcConfiguration(const std::shared_ptr<RtcConfiguration>& configuration) = 0;
     virtual IRtcPeerConnectionBuilder& WithRtcSocketOptions(const std::shared_ptr<RtcSocketOptions>& options) = 0;
     virtual IRtcPeerConnectionBuilder& WithIceAgent(const std::shared_ptr<IIceAgent>& iceAgent) = 0;
     virtual IRtcPeerConnectionBuilder& WithStreamingSourceMapping(const StreamingSourceMapping& mapping) = 0;

@@ -39,6 +39,7 @@ public:
     std::shared_ptr<threading::IFuture<void>> RemoveSlavePeerConnections();
     // The listener of every slave's signalling-state event.
     void HandlePeerConnectionSignalingChange(const std::shared_ptr<IRtcPeerConnection>& peerConnection);
+    void ReportUnknownSlave(uint64_t slaveId) const;
 
     uint64_t GetMasterPeerConnectionId() const { return masterPeerConnectionId_; }
     std::shared_ptr<IRtcPeerConnection> GetMasterPeerConnection() const { return masterPeerConnection_; }
@@ -50,6 +51,7 @@ public:
 private:
     using SlaveTable = container::ThreadsafeLookupTable<uint64_t, std::shared_ptr<IRtcPeerConnection>>;
     using CleanupTable = container::ThreadsafeLookupTable<uint64_t, std::shared_ptr<threading::IFuture<void>>>;
+    using ClaimTable = container::ThreadsafeLookupTable<uint64_t, bool>;
 
     static constexpr uint32_t kBucketCount = 19;
 
@@ -61,6 +63,8 @@ private:
     SlaveTable slaves_;
     // The clean-up of every slave this object cleaned up, by slave id; only ever added to.
     CleanupTable cleanups_;
+    // Every slave id claimed for a clean-up, marked before its entry leaves slaves_.
+    ClaimTable claimed_;
 };
 
 }  // namespace master

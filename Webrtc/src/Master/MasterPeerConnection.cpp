@@ -27,7 +27,8 @@ MasterPeerConnection::MasterPeerConnection(
       futureFactory_(futureFactory),
       registrations_(std::make_unique<disposable::DisposableList>()),
       slaves_(kBucketCount),
-      cleanups_(kBucketCount) {}
+      cleanups_(kBucketCount),
+      claimed_(kBucketCount) {}
 
 MasterPeerConnection::~MasterPeerConnection() {
     // The registrations end before the tables go, so no listener can reach a half-destroyed object.
@@ -72,18 +73,26 @@ void MasterPeerConnection::HandlePeerConnectionSignalingChange(
     const uint64_t slaveId = peerConnection->GetPeerConnectionId();
     std::shared_ptr<IRtcPeerConnection> slave;
     // Removing the entry claims the slave, so a concurrent removal of all slaves cannot clean it up
-    // a second time.
-    if (!slaves_.TryValueFor(slaveId, &slave) || !slaves_.RemoveMapping(slaveId)) {
-        // A slave cleaned up by RemoveSlavePeerConnections may close afterwards: nothing to report.
-        std::shared_ptr<threading::IFuture<void>> earlier;
-        if (!cleanups_.TryValueFor(slaveId, &earlier)) {
-            TAVRIN_DEBUG_ASSERT(false, "PeerConnection [" << slaveId << "] was not found as a slave for "
-                                                          << "MasterPeerConnection [" << masterPeerConnectionId_
-                                                          << "]");
-        }
+    // a second time. The claim is marked first: a slave that closes while another path cleans it up
+    // is then known although neither table holds it yet.
+    if (!slaves_.TryValueFor(slaveId, &slave)) {
+        ReportUnknownSlave(slaveId);
+        return;
+    }
+    claimed_.Insert(slaveId, true);
+    if (!slaves_.RemoveMapping(slaveId)) {
         return;
     }
     cleanups_.Insert(slaveId, slave->Cleanup());
+}
+
+void MasterPeerConnection::ReportUnknownSlave(uint64_t slaveId) const {
+    bool claimed = false;
+    // A slave cleaned up by RemoveSlavePeerConnections may close afterwards: nothing to report.
+    if (!claimed_.TryValueFor(slaveId, &claimed)) {
+        TAVRIN_DEBUG_ASSERT(false, "PeerConnection [" << slaveId << "] was not found as a slave for "
+                                                      << "MasterPeerConnection [" << masterPeerConnectionId_ << "]");
+    }
 }
 
 std::shared_ptr<threading::IFuture<void>> MasterPeerConnection::RemoveSlavePeerConnections() {
@@ -91,6 +100,7 @@ std::shared_ptr<threading::IFuture<void>> MasterPeerConnection::RemoveSlavePeerC
     // Only the slaves of the snapshot are removed: one added meanwhile stays held for a later call
     // instead of being dropped without a clean-up.
     slaves_.Visit([this, &futures](const uint64_t& slaveId, const std::shared_ptr<IRtcPeerConnection>& slave) {
+        claimed_.Insert(slaveId, true);
         if (!slaves_.RemoveMapping(slaveId)) {
             return;
         }

@@ -136,6 +136,8 @@ private:
 
     std::shared_ptr<IMediaStreamBuilderTransport> GetTransport() const;
     bool EveryLocalSectionEndsInSocket() const;
+    // The description whose sending sections give the connection's media stream its origins.
+    std::shared_ptr<protocol::sdp::Sdp> OriginSourceSdp() const;
     void RunSocketTasks(std::size_t index, const std::shared_ptr<std::vector<std::function<bool()>>>& tasks) const;
 
     bool TrySetupRtpMessageHandlerCallbacks(disposable::DisposableList* disposables) const;

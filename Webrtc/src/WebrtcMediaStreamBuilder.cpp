@@ -478,14 +478,8 @@ bool WebrtcMediaStreamBuilder::TryBuildMediaStream(std::shared_ptr<IMediaStream>
         }
     }
 
-    bool remoteAsksToReceive = remoteSdp->ContainsAttributeLines(sdp::SdpAttributeValueType::kRecvOnly) ||
-                               remoteSdp->ContainsAttributeLines(sdp::SdpAttributeValueType::kSendRecv);
-    for (const auto& media : remoteSdp->GetSdpMedias()) {
-        remoteAsksToReceive = remoteAsksToReceive || Receives(media);
-    }
-    const auto source = everyEndsInSocket || !remoteAsksToReceive ? remoteSdp : localSdp;
     OriginList origins;
-    *mediaStream = mediaStreamFactory_->CreateMediaStreamFromSendingTracks(source, &origins);
+    *mediaStream = mediaStreamFactory_->CreateMediaStreamFromSendingTracks(OriginSourceSdp(), &origins);
 
     LocalSdpReturnType result;
     if (!TrySetupStreamsFromLocalSdp(origins, &result)) {
@@ -631,12 +625,6 @@ bool WebrtcMediaStreamBuilder::TrySetupStreamsFromLocalSdp(const OriginList& str
 
     const auto keyLookup = std::make_shared<rtp::RtpStatisticsKeyLookup>();
     const auto localMedias = sdp::SdpAccessHelper::GetActiveMedias(localSdp_->sdp);
-    const auto remoteMedias = sdp::SdpAccessHelper::GetActiveMedias(remoteSdp_->sdp);
-    if (localMedias.size() != remoteMedias.size()) {
-        TAVRIN_LOG(logger_, Warn) << "The number of media sections in the local sdp [" << localMedias.size()
-                                  << "] and remote sdp [" << remoteMedias.size() << "] have to match";
-        return false;
-    }
     // Each sending section takes the first unused track of its media type: sections pair with tracks
     // by section, so receive-only sections of another type do not shift the pairing.
     auto tracks = localMediaStreams_.front()->GetTracks();
@@ -658,9 +646,15 @@ bool WebrtcMediaStreamBuilder::TrySetupStreamsFromLocalSdp(const OriginList& str
     std::size_t index = 0;
     for (std::size_t i = 0; i < localMedias.size(); ++i) {
         const auto& localMedia = localMedias[i];
-        const auto& remoteMedia = remoteMedias[i];
         if (Has(localMedia, sdp::SdpAttributeValueType::kRecvOnly)) {
             continue;
+        }
+        // Offer and answer pair their sections by position.
+        const auto remoteMedia = SectionAtIndexOf(remoteSdp_->sdp, localMedia);
+        if (remoteMedia == nullptr || !SameMediaType(remoteMedia, localMedia)) {
+            TAVRIN_LOG(logger_, Warn) << "No remote media section of media type [" << MediaTypeText(localMedia)
+                                      << "] at index [" << localMedia->GetIndexInParentSdp() << "]";
+            return false;
         }
         std::shared_ptr<IMediaStreamTrack> track;
         for (std::size_t t = 0; t < tracks.size(); ++t) {
@@ -899,17 +893,19 @@ bool WebrtcMediaStreamBuilder::TrySetupStreamsFromRemoteSdp(const LocalSdpReturn
     return TryCreateStreamEndingStreamFromRemoteSdp(local, origins, disposables);
 }
 
-// Origin k belongs with the k-th sending section of the remote description (the stream factory
-// gives the "sendonly" sections their origins first, then the "sendrecv" ones), and that section with
-// the local section at its position: pairing goes by section, so receive-only sections of either side
-// never shift it.
+// The origins are the sending tracks of the description the connection's media stream was made from
+// (the stream factory gives its "sendonly" sections their origins first, then the "sendrecv" ones):
+// origin k belongs with the k-th of those sections and with the section of the other description at
+// its position. Pairing goes by section, so receive-only sections of either side never shift it.
 bool WebrtcMediaStreamBuilder::TryGetMedias(const OriginList& origins, MediaList* localMedias,
                                             MediaList* remoteMedias) const {
     localMedias->clear();
     remoteMedias->clear();
+    const auto source = OriginSourceSdp();
+    const bool sourceIsRemote = source == remoteSdp_->sdp;
     MediaList sending;
     for (const auto type : {sdp::SdpAttributeValueType::kSendOnly, sdp::SdpAttributeValueType::kSendRecv}) {
-        for (const auto& media : remoteSdp_->sdp->GetSdpMedias()) {
+        for (const auto& media : source->GetSdpMedias()) {
             if (Has(media, type) && !Has(media, sdp::SdpAttributeValueType::kInactive)) {
                 sending.push_back(media);
             }
@@ -919,23 +915,35 @@ bool WebrtcMediaStreamBuilder::TryGetMedias(const OriginList& origins, MediaList
         char text[1024];
         std::snprintf(text, sizeof(text),
                       "The number of tracks in the media stream need to be equal to the number of Medias. Found [%zu] "
-                      "remote stream origins and [%zu] sending remote SDP medias",
+                      "remote stream origins and [%zu] sending SDP medias",
                       origins.size(), sending.size());
         TAVRIN_DEBUG_ASSERT(false, text);
         return false;
     }
-    for (const auto& remote : sending) {
-        const auto localMedia = SectionAtIndexOf(localSdp_->sdp, remote);
-        if (localMedia == nullptr || !SameMediaType(localMedia, remote)) {
-            TAVRIN_DEBUG_ASSERT(false, "No local media section of media type ["
-                                           << MediaTypeText(remote) << "] at index [" << remote->GetIndexInParentSdp()
-                                           << "]");
+    for (const auto& media : sending) {
+        const auto other = SectionAtIndexOf(sourceIsRemote ? localSdp_->sdp : remoteSdp_->sdp, media);
+        if (other == nullptr || !SameMediaType(other, media)) {
+            TAVRIN_DEBUG_ASSERT(false, "No media section of media type [" << MediaTypeText(media) << "] at index ["
+                                                                          << media->GetIndexInParentSdp() << "]");
             return false;
         }
-        localMedias->push_back(localMedia);
-        remoteMedias->push_back(remote);
+        localMedias->push_back(sourceIsRemote ? other : media);
+        remoteMedias->push_back(sourceIsRemote ? media : other);
     }
     return true;
+}
+
+std::shared_ptr<sdp::Sdp> WebrtcMediaStreamBuilder::OriginSourceSdp() const {
+    const auto remoteSdp = remoteSdp_->sdp;
+    if (EveryLocalSectionEndsInSocket()) {
+        return remoteSdp;
+    }
+    bool remoteAsksToReceive = remoteSdp->ContainsAttributeLines(sdp::SdpAttributeValueType::kRecvOnly) ||
+                               remoteSdp->ContainsAttributeLines(sdp::SdpAttributeValueType::kSendRecv);
+    for (const auto& media : remoteSdp->GetSdpMedias()) {
+        remoteAsksToReceive = remoteAsksToReceive || Receives(media);
+    }
+    return remoteAsksToReceive ? localSdp_->sdp : remoteSdp;
 }
 
 bool WebrtcMediaStreamBuilder::TryCreateSocketEndingStreamFromRemoteSdp(const LocalSdpReturnType& local,

@@ -3,6 +3,7 @@
 #include "Common/System/TavrinException.h"
 #include "CommonTest/ExpectedDebugAssertions.h"
 #include "Webrtc/DestinationPipelineHeadFactory.h"
+#include "Webrtc/RtcpDestinationPipelineHeadFactory.h"
 #include "Webrtc/RtpStreamDestinationPipelineFactory.h"
 #include "Webrtc/WebrtcMediaStreamBuilderFirstValidPacketHandler.h"
 
@@ -364,6 +365,143 @@ TEST_F(FirstValidPacketHandlerTest, GoneStreamsAndMismatchesAreReportedNotThrown
     auto released = Make({"audio", "recvonly", {}, "localUfr"}, {"audio", "sendonly", {}, "remoteUf"}, {});
     released.handler.reset();
     EXPECT_EQ(released.notifier->LiveListeners(), 0u);
+}
+
+}  // namespace
+}  // namespace test
+}  // namespace webrtc
+}  // namespace tavrin
+
+namespace tavrin {
+namespace webrtc {
+namespace test {
+namespace {
+
+// Records what each head was made with.
+class RecordingHeadCreator final : public IRtcpDestinationPipelineHeadCreator {
+public:
+    struct Head {
+        uint32_t senderSsrc;
+        std::vector<uint32_t> mediaSsrcs;
+        protocol::bitrate::BitRateControlsType controls;
+    };
+    std::shared_ptr<IRtcpDestinationPipelineHead> CreateRtcpDestinationOriginPipelineHead(
+        const protocol::rtp::StreamIdentifier&, uint32_t senderSsrc,
+        const std::shared_ptr<protocol::rtcp::IRtcpDestinationOriginPipelineHeadInitialization>&,
+        const std::shared_ptr<protocol::rtcp::IRtcpDestinationOrigin>&, const std::shared_ptr<protocol::sdp::SdpMedia>&,
+        const std::shared_ptr<protocol::sdp::SdpMedia>&, const std::shared_ptr<protocol::rtp::RtpStatisticsKeyLookup>&,
+        const std::shared_ptr<const RtpTimeSeriesBuilderFactory>&,
+        const protocol::bitrate::BitRateControlsType& controls,
+        const std::shared_ptr<logging::Logger>&) const override {
+        heads.push_back({senderSsrc, {}, controls});
+        return nullptr;
+    }
+    std::shared_ptr<IRtcpDestinationPipelineHead> CreateRtcpDestinationSubscriptionPipelineHead(
+        const protocol::rtp::SubscriptionStreamIdentifier&, uint32_t senderSsrc,
+        const std::vector<uint32_t>& mediaSsrcs,
+        const std::shared_ptr<protocol::rtcp::IRtcpDestinationSubscriptionPipelineHeadInitialization>&,
+        const std::shared_ptr<protocol::rtcp::IRtcpDestinationSubscription>&,
+        const std::shared_ptr<protocol::rtcp::IRtcpSourceSubscription>&,
+        const std::shared_ptr<protocol::sdp::SdpMedia>&, const std::shared_ptr<protocol::sdp::SdpMedia>&,
+        const std::shared_ptr<protocol::rtp::RtpStatisticsKeyLookup>&,
+        const std::shared_ptr<time::INtpTimeStampConverter>&, const std::shared_ptr<const RtpTimeSeriesBuilderFactory>&,
+        const std::shared_ptr<logging::Logger>&) const override {
+        heads.push_back({senderSsrc, mediaSsrcs, {}});
+        return nullptr;
+    }
+    mutable std::vector<Head> heads;
+};
+
+class RtcpDestinationPipelineHeadFactoryTest : public ::testing::Test {
+protected:
+    RtcpDestinationPipelineHeadFactoryTest() {
+        controls_.MaximumBitRateInBps = system::BitsPerSecond(2000000);
+        controls_.InitialBitRateInBps = system::BitsPerSecond(800000);
+        controls_.MinimumBitRateInBps = system::BitsPerSecond(100000);
+        controls_.TargetBandwidthUtilizationPercentage = 80;
+        controls_.BitRateThresholds = {300000, 600000};
+    }
+    std::shared_ptr<protocol::sdp::SdpMedia> Media(const std::string& direction, std::vector<uint32_t> ssrcs,
+                                                   const std::string& extra = "") {
+        descriptions_.push_back(f_.streams.Read(StreamTestServices::SessionLines() +
+                                                SectionText({"video", direction, std::move(ssrcs)}) + extra));
+        return descriptions_.back()->GetSdpMedias().front();
+    }
+    RtcpDestinationPipelineHeadFactory Factory() {
+        return RtcpDestinationPipelineHeadFactory(
+            creator_, f_.threadDispatchedStreamManager, std::make_shared<StreamAdapterFactory>(), [] { return 9u; },
+            f_.streams.logger, controls_);
+    }
+
+    MediaStreamBuilderFixture f_;
+    std::shared_ptr<RecordingHeadCreator> creator_ = std::make_shared<RecordingHeadCreator>();
+    protocol::bitrate::BitRateControlsType controls_;
+    std::vector<std::shared_ptr<protocol::sdp::Sdp>> descriptions_;
+};
+
+TEST_F(RtcpDestinationPipelineHeadFactoryTest, OriginHeadsTakeTheReceiveOnlySsrcOrDrawOne) {
+    struct Case {
+        std::string direction;
+        std::vector<uint32_t> ssrcs;
+        uint32_t sender;
+    };
+    const auto factory = Factory();
+    for (const Case& c : {Case{"recvonly", {77, 78}, 77}, Case{"recvonly", {}, 9}, Case{"sendonly", {77}, 9},
+                          Case{"sendrecv", {77}, 9}}) {
+        SCOPED_TRACE(c.direction + std::to_string(c.ssrcs.size()));
+        const auto local = Media(c.direction, c.ssrcs);
+        const auto remote = Media("sendonly", {5});
+        const auto origin = f_.streams.streamManager->CreateStream(f_.Description({{"video", "", {5}}}));
+        creator_->heads.clear();
+        factory.CreateRtcpPipelineHead(remote, local, remote, nullptr, origin, f_.dispatcher, nullptr, nullptr,
+                                       f_.streams.logger);
+        ASSERT_EQ(creator_->heads.size(), 1u);
+        EXPECT_EQ(creator_->heads.front().senderSsrc, c.sender);
+        EXPECT_EQ(creator_->heads.front().controls.MaximumBitRateInBps, controls_.MaximumBitRateInBps);
+    }
+}
+
+TEST_F(RtcpDestinationPipelineHeadFactoryTest, AnnouncedBitRateCapsOnlyThatHead) {
+    const auto factory = Factory();
+    const auto stream = Media("sendonly", {5}, "b=AS:500\n");
+    const auto local = Media("recvonly", {6});
+    const auto origin = f_.streams.streamManager->CreateStream(f_.Description({{"video", "", {5}}}));
+    factory.CreateRtcpPipelineHead(stream, local, stream, nullptr, origin, f_.dispatcher, nullptr, nullptr,
+                                   f_.streams.logger);
+    factory.CreateRtcpPipelineHead(local, local, stream, nullptr, origin, f_.dispatcher, nullptr, nullptr,
+                                   f_.streams.logger);
+    ASSERT_EQ(creator_->heads.size(), 2u);
+    const auto& capped = creator_->heads[0].controls;
+    ASSERT_TRUE(capped.MaximumBitRateInBps);
+    EXPECT_EQ(*capped.MaximumBitRateInBps, system::BitsPerSecond(500000));
+    EXPECT_EQ(capped.InitialBitRateInBps, controls_.InitialBitRateInBps);
+    EXPECT_EQ(capped.MinimumBitRateInBps, controls_.MinimumBitRateInBps);
+    EXPECT_EQ(capped.TargetBandwidthUtilizationPercentage, controls_.TargetBandwidthUtilizationPercentage);
+    EXPECT_EQ(capped.BitRateThresholds, controls_.BitRateThresholds);
+    EXPECT_EQ(creator_->heads[1].controls.MaximumBitRateInBps, controls_.MaximumBitRateInBps)
+        << "the factory's own stay";
+}
+
+// The sender reports of a sent stream carry its media SSRC, never a drawn one.
+TEST_F(RtcpDestinationPipelineHeadFactoryTest, SentStreamsReportAsTheirMediaSsrc) {
+    const auto factory = Factory();
+    const auto local = Media("sendonly", {11, 22});
+    const auto remote = Media("recvonly", {33});
+    const auto origin = f_.streams.streamManager->CreateStream(f_.Description({{"video", "", {11, 22}}}));
+    const auto subscription = origin->CreateStreamSubscription(boost::none, boost::none, boost::none, boost::none);
+    factory.CreateRtcpPipelineHead(local, local, remote, nullptr, subscription, nullptr, nullptr, nullptr,
+                                   f_.streams.logger);
+    ASSERT_EQ(creator_->heads.size(), 1u);
+    EXPECT_EQ(creator_->heads.front().senderSsrc, 11u);
+    EXPECT_EQ(creator_->heads.front().mediaSsrcs, (std::vector<uint32_t>{11, 22}));
+    try {
+        factory.CreateRtcpPipelineHead(Media("sendonly", {}), local, remote, nullptr, subscription, nullptr, nullptr,
+                                       nullptr, f_.streams.logger);
+        FAIL() << "not refused";
+    } catch (const system::TavrinException& e) {
+        EXPECT_NE(std::string(e.what()).find("Expected stream Sdp to contain SSRCs but it didn't"), std::string::npos);
+    }
+    EXPECT_EQ(creator_->heads.size(), 1u);
 }
 
 }  // namespace

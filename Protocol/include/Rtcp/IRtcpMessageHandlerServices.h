@@ -33,12 +33,16 @@ public:
     virtual std::unique_ptr<disposable::IDisposable> RegisterFirstValidPacket(Listener&& listener) = 0;
 };
 
-// Makes the receiver-report calculator of one sent SSRC from its media section's figures.
+// Makes the receiver-report calculator of one sent SSRC from its media section's clock rate and the
+// share of the estimated bandwidth its bit-rate controls target.
 class IRtcpReceiverReportExtendedStatisticsCalculatorFactory {
 public:
+    // The target bandwidth utilisation of the default bit-rate controls.
+    static constexpr uint64_t kDefaultTargetBandwidthUtilizationPercentage = 80;
+
     virtual ~IRtcpReceiverReportExtendedStatisticsCalculatorFactory() = default;
     virtual std::shared_ptr<IRtcpReceiverReportExtendedStatisticsCalculator> CreateCalculator(
-        const rtp::parsing::RtpSsrc& ssrc, uint32_t clockRate, uint64_t maximumBitRate) const = 0;
+        const rtp::parsing::RtpSsrc& ssrc, uint32_t clockRate, uint64_t targetBandwidthUtilizationPercentage) const = 0;
 };
 
 }  // namespace rtcp

@@ -23,6 +23,13 @@ public:
     virtual std::shared_ptr<IRtcpDecryptedCompoundMessageHandler> CreateStatisticsUpdatingRtcpSource(
         rtp::StatisticsType type, const std::optional<rtp::parsing::RtpSsrc>& ssrc,
         std::unique_ptr<disposable::IDisposable>* registration) const = 0;
+
+    // The incoming statistics of one SSRC of a received stream, counted by the incoming handlers of
+    // this factory; the result ends them. Null when the factory keeps none per SSRC.
+    virtual std::unique_ptr<disposable::IDisposable> CreateIncomingSsrcStatistics(
+        const rtp::parsing::RtpSsrc& /*ssrc*/) const {
+        return nullptr;
+    }
 };
 
 }  // namespace rtcp

@@ -3,12 +3,14 @@
 #include "Common/Disposable/DisposableList.h"
 #include "Common/System/Checks.h"
 #include "Protocol/Crypto/SrtpCryptoKey.h"
+#include "Protocol/Stun/ActiveStunConnectionProvider.h"
 #include "Rtcp/AuthenticationTaggingRtcpDestination.h"
 #include "Rtcp/DecodingRtcpMessageFilter.h"
 #include "Rtcp/EncryptingRtcpDestination.h"
 #include "Rtcp/InOrderPacketAssertingRtcpDestination.h"
 #include "Rtcp/PayloadIndexAddingRtcpDestination.h"
 #include "Rtcp/RtcpPayloadSequenceNumberingFilter.h"
+#include "Rtp/InactiveStunConnectionPacketDroppingFilter.h"
 #include "Rtp/RtpKeychain.h"
 
 #include <vector>
@@ -66,6 +68,19 @@ RtcpDestinationFactory::RtcpDestinationFactory(
 std::shared_ptr<logging::Logger> RtcpDestinationFactory::DeriveLogger(
     const std::shared_ptr<logging::Logger>& caller) const {
     return std::make_shared<logging::Logger>(logger_->GetName(), caller->GetKey(), caller->IgnoresKeyReduction());
+}
+
+void RtcpDestinationFactory::CreateSocketSendingRtcpDestinations(
+    const std::shared_ptr<network::ISocketManager>& socketManager,
+    const std::shared_ptr<stun::ActiveStunConnectionSelectionStrategy>& selectionStrategy,
+    const std::shared_ptr<logging::Logger>& logger, std::shared_ptr<RtcpPayloadFilter>* droppingFilter,
+    std::shared_ptr<SocketSendingRtcpDestination>* destination) const {
+    const auto derived = DeriveLogger(logger);
+    const auto provider = std::make_shared<stun::ActiveStunConnectionProvider>(
+        sdp::SdpCandidateAttributeComponentIdType(2), selectionStrategy, derived);
+    *droppingFilter =
+        std::make_shared<rtp::InactiveStunConnectionPacketDroppingFilter<RtcpPayloadFlow>>(provider, derived);
+    *destination = std::make_shared<SocketSendingRtcpDestination>(socketManager, provider, derived);
 }
 
 std::shared_ptr<StreamOriginToRtcpPipelinesAdapter> RtcpDestinationFactory::CreateStreamOriginToRtcpPipelinesAdapter(

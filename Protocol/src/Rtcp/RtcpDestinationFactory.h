@@ -4,16 +4,19 @@
 #include "Common/Environment/ITimeProvider.h"
 #include "Common/Logging/Logger.h"
 #include "Common/Memory/BufferFactory.h"
+#include "Common/Network/ISocketManager.h"
 #include "Pipeline/IPayloadPipeline2.h"
 #include "Pipeline/PayloadPipelineFactory2.h"
 #include "Protocol/Crypto/IDtlsContextRetriever.h"
 #include "Protocol/Rtcp/IRtcpStatisticsHandlerFactory.h"
 #include "Protocol/Rtp/Parsing/RtpSsrc.h"
+#include "Protocol/Stun/ActiveStunConnectionSelectionStrategy.h"
 #include "Rtcp/Parsing/RtcpIndexWriter.h"
 #include "Rtcp/PipelinePayloadToRtcpMessageConverter.h"
 #include "Rtcp/RtcpAuthenticationTagCalculatorFactory.h"
 #include "Rtcp/RtcpMessageToPipelinePayloadConverter.h"
 #include "Rtcp/RtcpPayloadFilter.h"
+#include "Rtcp/SocketSendingRtcpDestination.h"
 #include "Rtcp/SrtcpIndexCounters.h"
 #include "Rtcp/StreamOriginToRtcpPipelinesAdapter.h"
 #include "Rtcp/ThrottlingRtcpMessageHandler.h"
@@ -72,6 +75,15 @@ public:
         const std::shared_ptr<IRtcpDestinationOrigin>& origin, const std::shared_ptr<ISenderReportResponder>& responder,
         const std::shared_ptr<threading::IDispatcher>& dispatcher,
         const std::shared_ptr<logging::Logger>& logger) const;
+
+    // The two ends of a pipeline that reaches the network, over one provider of the active STUN
+    // connection of ICE component 2: the filter that keeps the provider current and drops RTCP while
+    // no connection is active, and the stage that writes to that connection's socket.
+    void CreateSocketSendingRtcpDestinations(
+        const std::shared_ptr<network::ISocketManager>& socketManager,
+        const std::shared_ptr<stun::ActiveStunConnectionSelectionStrategy>& selectionStrategy,
+        const std::shared_ptr<logging::Logger>& logger, std::shared_ptr<RtcpPayloadFilter>* droppingFilter,
+        std::shared_ptr<SocketSendingRtcpDestination>* destination) const;
 
     // The converter the adapters turn their messages into payloads with.
     const std::shared_ptr<const RtcpMessageToPipelinePayloadConverter>& GetRtcpMessageToPipelinePayloadConverter()

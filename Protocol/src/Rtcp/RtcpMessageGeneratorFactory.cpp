@@ -4,6 +4,7 @@
 #include "Rtcp/CnameSdesPacketGenerator.h"
 #include "Rtcp/SenderReportGeneratorFromSenderReport.h"
 #include "Rtcp/SenderReportGeneratorFromSenderReportAndStatistics.h"
+#include "Rtcp/StatisticsUpdatingTmmbnPacketGeneratorDecorator.h"
 #include "Rtcp/TavrinTemporaryMaximumMediaStreamBitRateNotificationPacketGenerator.h"
 
 #include <string>
@@ -15,10 +16,12 @@ namespace rtcp {
 RtcpMessageGeneratorFactory::RtcpMessageGeneratorFactory(
     const std::shared_ptr<const parsing::RtcpMessageBuilderFactory>& messageBuilderFactory,
     const std::shared_ptr<memory::BufferFactory>& bufferFactory,
-    const std::shared_ptr<environment::ITimeProvider>& timeProvider, const std::shared_ptr<logging::Logger>& logger)
+    const std::shared_ptr<environment::ITimeProvider>& timeProvider,
+    const std::shared_ptr<const statistics::PointFactory>& pointFactory, const std::shared_ptr<logging::Logger>& logger)
     : messageBuilderFactory_(messageBuilderFactory),
       bufferFactory_(bufferFactory),
       timeProvider_(timeProvider),
+      pointFactory_(pointFactory),
       logger_(logger) {}
 
 std::shared_ptr<RtcpMessageGenerator> RtcpMessageGeneratorFactory::CreateRtcpMessageGenerator(
@@ -29,16 +32,17 @@ std::shared_ptr<RtcpMessageGenerator> RtcpMessageGeneratorFactory::CreateRtcpMes
 
 std::shared_ptr<RtcpMessageGenerator> RtcpMessageGeneratorFactory::CreateRtcpMessageGenerator(
     const std::shared_ptr<sdp::SdpMedia>& localMedia, const std::shared_ptr<sdp::SdpMedia>& remoteMedia,
-    const std::shared_ptr<rtp::RtpStatistics>& statistics, const rtp::parsing::RtpSsrc& /*ssrc*/,
-    const rtp::StatisticsType& /*type*/, const std::shared_ptr<time::INtpTimeStampConverter>& ntpTimeStampConverter,
+    const std::shared_ptr<rtp::RtpStatistics>& statistics, const rtp::parsing::RtpSsrc& ssrc,
+    const rtp::StatisticsType& type, const std::shared_ptr<const statistics::TimeSeriesBuilderFactory>& builders,
+    const std::shared_ptr<time::INtpTimeStampConverter>& ntpTimeStampConverter,
     const std::shared_ptr<logging::Logger>& logger) const {
-    return Create(localMedia, remoteMedia, statistics, ntpTimeStampConverter, logger);
+    const StatisticsOfStream stream{statistics, ssrc, type, builders};
+    return Create(localMedia, remoteMedia, &stream, ntpTimeStampConverter, logger);
 }
 
 std::shared_ptr<RtcpMessageGenerator> RtcpMessageGeneratorFactory::Create(
     const std::shared_ptr<sdp::SdpMedia>& localMedia, const std::shared_ptr<sdp::SdpMedia>& remoteMedia,
-    const std::shared_ptr<rtp::RtpStatistics>& statistics,
-    const std::shared_ptr<time::INtpTimeStampConverter>& converter,
+    const StatisticsOfStream* statistics, const std::shared_ptr<time::INtpTimeStampConverter>& converter,
     const std::shared_ptr<logging::Logger>& logger) const {
     std::string cname;
     if (!sdp::SdpAccessHelper::TryGetSsrcAttribute(localMedia, sdp::SdpSsrcAttributeValueType::kCname, &cname)) {
@@ -46,15 +50,21 @@ std::shared_ptr<RtcpMessageGenerator> RtcpMessageGeneratorFactory::Create(
     }
     std::shared_ptr<ISenderReportGenerator> senderReports;
     if (statistics) {
-        senderReports = std::make_shared<SenderReportGeneratorFromSenderReportAndStatistics>(statistics);
+        senderReports = std::make_shared<SenderReportGeneratorFromSenderReportAndStatistics>(statistics->statistics);
     } else {
         senderReports = std::make_shared<SenderReportGeneratorFromSenderReport>();
     }
-    return std::make_shared<RtcpMessageGenerator>(
-        senderReports, std::make_shared<CnameSdesPacketGenerator>(localMedia, bufferFactory_),
+    std::shared_ptr<ITemporaryMaximumMediaStreamBitRateNotificationPacketGenerator> notifications =
         std::make_shared<TavrinTemporaryMaximumMediaStreamBitRateNotificationPacketGenerator>(
-            sdp::SdpAccessHelper::CanReceiveTavrinTmmbn(remoteMedia)),
-        converter, messageBuilderFactory_, timeProvider_, logger);
+            sdp::SdpAccessHelper::CanReceiveTavrinTmmbn(remoteMedia));
+    if (statistics && statistics->builders && pointFactory_) {
+        notifications = std::make_shared<StatisticsUpdatingTmmbnPacketGeneratorDecorator>(
+            notifications, statistics->ssrc, statistics->type, pointFactory_, statistics->builders,
+            std::make_shared<logging::Logger>(logger_->GetName(), logger->GetKey(), logger->IgnoresKeyReduction()));
+    }
+    return std::make_shared<RtcpMessageGenerator>(
+        senderReports, std::make_shared<CnameSdesPacketGenerator>(localMedia, bufferFactory_), notifications, converter,
+        messageBuilderFactory_, timeProvider_, logger);
 }
 
 }  // namespace rtcp

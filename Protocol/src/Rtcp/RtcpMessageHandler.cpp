@@ -25,11 +25,11 @@ std::shared_ptr<RtcpMessageHandler> RtcpMessageHandler::CreateRtcpMessageHandler
     std::shared_ptr<const IRtcpStatisticsHandlerFactory> statisticsHandlerFactory,
     std::shared_ptr<const IRtcpReceiverReportExtendedStatisticsCalculatorFactory> calculatorFactory,
     std::shared_ptr<IRtcpReceiverReportExtendedStatisticsStore> statisticsStore,
-    std::shared_ptr<logging::Logger> logger) {
+    std::shared_ptr<logging::Logger> logger, std::shared_ptr<rtp::RtpStatisticsKeyLookup> keyLookup) {
     auto handler = std::make_shared<RtcpMessageHandler>(
         std::move(converter), std::move(retrieverFactory), std::move(sourceFactory), std::move(disposableFactory),
         std::move(statisticsHandlerFactory), std::move(calculatorFactory), std::move(statisticsStore),
-        std::move(logger));
+        std::move(logger), std::move(keyLookup));
     handler->Initialize(firstValidPacketNotifier);
     return handler;
 }
@@ -42,7 +42,7 @@ RtcpMessageHandler::RtcpMessageHandler(
     std::shared_ptr<const IRtcpStatisticsHandlerFactory> statisticsHandlerFactory,
     std::shared_ptr<const IRtcpReceiverReportExtendedStatisticsCalculatorFactory> calculatorFactory,
     std::shared_ptr<IRtcpReceiverReportExtendedStatisticsStore> statisticsStore,
-    std::shared_ptr<logging::Logger> logger)
+    std::shared_ptr<logging::Logger> logger, std::shared_ptr<rtp::RtpStatisticsKeyLookup> keyLookup)
     : converter_(std::move(converter)),
       retrieverFactory_(std::move(retrieverFactory)),
       sourceFactory_(std::move(sourceFactory)),
@@ -51,6 +51,7 @@ RtcpMessageHandler::RtcpMessageHandler(
       calculatorFactory_(std::move(calculatorFactory)),
       statisticsStore_(std::move(statisticsStore)),
       logger_(std::move(logger)),
+      keyLookup_(std::move(keyLookup)),
       originRetriever_(std::make_shared<RtcpSourceRetriever<IRtcpSourceOrigin>>()),
       subscriptionRetriever_(std::make_shared<RtcpSourceRetriever<IRtcpSourceSubscription>>()) {}
 
@@ -124,10 +125,13 @@ bool RtcpMessageHandler::TryCreatePipeline(const memory::Buffer2View<const uint8
         }
         hasSsrcs = hasSsrcs || !entry.second.ssrcs.empty();
         if (calculatorFactory_ != nullptr) {
+            // A media section's bit rate only replaces the controls' maximum; the bandwidth estimate
+            // uses their utilisation share.
             const uint32_t clockRate = sdp::SdpAccessHelper::GetFirstClockRate(section);
-            const auto bitRate = sdp::SdpAccessHelper::TryGetBitRate(section);
             for (const auto& ssrc : entry.second.ssrcs) {
-                sentFigures.emplace(ssrc, std::make_pair(clockRate, bitRate ? bitRate->GetValue() : UINT64_MAX));
+                sentFigures.emplace(ssrc,
+                                    std::make_pair(clockRate, IRtcpReceiverReportExtendedStatisticsCalculatorFactory::
+                                                                  kDefaultTargetBandwidthUtilizationPercentage));
             }
         }
         media.push_back(std::move(section));
@@ -210,6 +214,7 @@ bool RtcpMessageHandler::TryAddIStream(const std::vector<rtp::parsing::RtpSsrc>&
     }
     SourceAndSdpMedia<IRtcpSourceSubscription> entry{subscription, media, {ssrcs.begin(), ssrcs.end()}};
     for (const auto& ssrc : entry.ssrcs) {
+        MapSsrc(ssrc, stream);
         subscriptionRetriever_->AddSource(ssrc, subscription);
     }
     subscriptions_.emplace(stream, std::move(entry));
@@ -259,7 +264,18 @@ void RtcpMessageHandler::HandleFirstValidPacket(rtp::StreamIdentifier stream,
     if (!found->second.ssrcs.insert(*ssrc).second) {
         return;
     }
+    MapSsrc(*ssrc, stream);
+    // The SSRC's statistics end with the origin.
+    if (auto statistics = statisticsHandlerFactory_->CreateIncomingSsrcStatistics(*ssrc)) {
+        found->second.source->AddDisposable(std::move(statistics));
+    }
     originRetriever_->AddSource(*ssrc, found->second.source);
+}
+
+void RtcpMessageHandler::MapSsrc(rtp::parsing::RtpSsrc ssrc, rtp::StreamIdentifier stream) {
+    if (keyLookup_ && !keyLookup_->TryGetKey(ssrc)) {
+        keyLookup_->AddSsrc(ssrc, stream);
+    }
 }
 
 }  // namespace rtcp

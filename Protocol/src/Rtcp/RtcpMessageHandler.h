@@ -10,6 +10,7 @@
 #include "Protocol/Rtcp/IRtcpSourceSubscription.h"
 #include "Protocol/Rtcp/IRtcpStatisticsHandlerFactory.h"
 #include "Protocol/Rtcp/RtcpSourceRetriever.h"
+#include "Protocol/Rtp/RtpStatisticsKeyLookup.h"
 #include "Rtcp/RtcpBufferToPipelinePayloadConverter.h"
 #include "Rtcp/RtcpSourceFactory.h"
 
@@ -39,8 +40,9 @@ public:
         std::shared_ptr<const IRtcpStatisticsHandlerFactory> statisticsHandlerFactory,
         std::shared_ptr<const IRtcpReceiverReportExtendedStatisticsCalculatorFactory> calculatorFactory,
         std::shared_ptr<IRtcpReceiverReportExtendedStatisticsStore> statisticsStore,
-        std::shared_ptr<logging::Logger> logger);
+        std::shared_ptr<logging::Logger> logger, std::shared_ptr<rtp::RtpStatisticsKeyLookup> keyLookup = nullptr);
 
+    // Where a key lookup is given, every registered SSRC is mapped to the first stream that names it.
     RtcpMessageHandler(std::shared_ptr<const RtcpBufferToPipelinePayloadConverter> converter,
                        std::shared_ptr<const IRtcpDtlsContextRetrieverFactory> retrieverFactory,
                        std::shared_ptr<const RtcpSourceFactory> sourceFactory,
@@ -48,7 +50,8 @@ public:
                        std::shared_ptr<const IRtcpStatisticsHandlerFactory> statisticsHandlerFactory,
                        std::shared_ptr<const IRtcpReceiverReportExtendedStatisticsCalculatorFactory> calculatorFactory,
                        std::shared_ptr<IRtcpReceiverReportExtendedStatisticsStore> statisticsStore,
-                       std::shared_ptr<logging::Logger> logger);
+                       std::shared_ptr<logging::Logger> logger,
+                       std::shared_ptr<rtp::RtpStatisticsKeyLookup> keyLookup = nullptr);
 
     void Initialize(const std::shared_ptr<IFirstValidPacketNotifier>& firstValidPacketNotifier);
 
@@ -80,6 +83,7 @@ private:
                            const network::SenderReceiverSocketAddressPair& addressPair);
     void RemoveSourceOriginStream(rtp::StreamIdentifier stream);
     void RemoveSourceSubscriptionStream(rtp::StreamIdentifier stream);
+    void MapSsrc(rtp::parsing::RtpSsrc ssrc, rtp::StreamIdentifier stream);
 
     const std::shared_ptr<const RtcpBufferToPipelinePayloadConverter> converter_;
     const std::shared_ptr<const IRtcpDtlsContextRetrieverFactory> retrieverFactory_;
@@ -89,6 +93,7 @@ private:
     const std::shared_ptr<const IRtcpReceiverReportExtendedStatisticsCalculatorFactory> calculatorFactory_;
     const std::shared_ptr<IRtcpReceiverReportExtendedStatisticsStore> statisticsStore_;
     const std::shared_ptr<logging::Logger> logger_;
+    const std::shared_ptr<rtp::RtpStatisticsKeyLookup> keyLookup_;
     disposable::DisposableList disposables_;
     const std::shared_ptr<RtcpSourceRetriever<IRtcpSourceOrigin>> originRetriever_;
     const std::shared_ptr<RtcpSourceRetriever<IRtcpSourceSubscription>> subscriptionRetriever_;

@@ -18,7 +18,6 @@ using Microseconds = std::chrono::microseconds;
 
 constexpr std::chrono::seconds kInvalidLineInterval(2);
 constexpr std::chrono::seconds kWarningInterval(5);
-constexpr std::chrono::seconds kSummaryInterval(2);
 
 int64_t Round(double value) {
     return math::MinMaxAverageStatisticsCalculator<Microseconds>::Round(value);
@@ -27,6 +26,7 @@ int64_t Round(double value) {
 }  // namespace
 
 RtcpReceiverReportExtendedStatisticsCalculator::RtcpReceiverReportExtendedStatisticsCalculator(
+    const std::shared_ptr<const environment::ITimeProvider>& timeProvider,
     const std::shared_ptr<const bitrate::IBandwidthCalculator>& bandwidthCalculator,
     const std::shared_ptr<const time::INtpTimeStampConverter>& ntpTimeStampConverter,
     const std::shared_ptr<math::IIntervalExponentialMovingAverage<double>>& lossRateAverage,
@@ -40,7 +40,8 @@ RtcpReceiverReportExtendedStatisticsCalculator::RtcpReceiverReportExtendedStatis
       clockRate_(clockRate),
       jitterInMilliseconds_(jitterInMilliseconds),
       mediaSsrc_(mediaSsrc),
-      logger_(logger) {}
+      logger_(logger),
+      summaryThrottles_(timeProvider) {}
 
 int64_t RtcpReceiverReportExtendedStatisticsCalculator::JitterMilliseconds(uint32_t jitter) const {
     if (jitterInMilliseconds_) {
@@ -149,20 +150,26 @@ ReceiverReport RtcpReceiverReportExtendedStatisticsCalculator::GenerateExtendedR
     report.availableBandwidth = availableBandwidth;
     previousCumulativeLoss_ = cumulative;
 
-    TAVRIN_LOG_THROTTLED(logger_, Info, kSummaryInterval)
-        << "< RR SenderSSRC[" << report.senderSsrc << "] "
-        << "MediaSsrc[" << report.mediaSsrc << "] "
-        << "LastSR[" << report.senderReportCompactNtpTimeStamp << "] "
-        << "ExtndHiSeqNr[" << report.extendedHighestSequenceNumberReceived << "] "
-        << "FrctnLost[" << lossRate << "] "
-        << "Cum#ofPcktsLost[" << report.cumulativeNumberOfPacketsLost << "] "
-        << "Jitter[" << report.interarrivalJitter.count() << "ms] "
-        << "RTT[" << statistics.roundTripTime.count() / 1000 << "ms:" << statistics.minimumRoundTripTime.count() / 1000
-        << "ms/" << statistics.roundTripTimeAverage.count() / 1000 << "ms("
-        << statistics.roundTripTimeStdDeviation.count() / 1000 << "ms)/"
-        << statistics.maximumRoundTripTime.count() / 1000 << "ms] "
-        << "LossRate[" << averageLossRate << "] "
-        << "AvailBw[" << availableBandwidth / 1000 << "kbps]";
+    if (!summaryThrottles_.ShouldLog(lossRate, report.cumulativeNumberOfPacketsLost,
+                                     std::chrono::duration_cast<std::chrono::milliseconds>(report.interarrivalJitter),
+                                     std::chrono::milliseconds(statistics.roundTripTime.count() / 1000),
+                                     averageLossRate, availableBandwidth)) {
+        return report;
+    }
+    TAVRIN_LOG(logger_, Info) << "< RR SenderSSRC[" << report.senderSsrc << "] "
+                              << "MediaSsrc[" << report.mediaSsrc << "] "
+                              << "LastSR[" << report.senderReportCompactNtpTimeStamp << "] "
+                              << "ExtndHiSeqNr[" << report.extendedHighestSequenceNumberReceived << "] "
+                              << "FrctnLost[" << lossRate << "] "
+                              << "Cum#ofPcktsLost[" << report.cumulativeNumberOfPacketsLost << "] "
+                              << "Jitter[" << report.interarrivalJitter.count() << "ms] "
+                              << "RTT[" << statistics.roundTripTime.count() / 1000
+                              << "ms:" << statistics.minimumRoundTripTime.count() / 1000 << "ms/"
+                              << statistics.roundTripTimeAverage.count() / 1000 << "ms("
+                              << statistics.roundTripTimeStdDeviation.count() / 1000 << "ms)/"
+                              << statistics.maximumRoundTripTime.count() / 1000 << "ms] "
+                              << "LossRate[" << averageLossRate << "] "
+                              << "AvailBw[" << availableBandwidth / 1000 << "kbps]";
     return report;
 }
 

@@ -7,6 +7,7 @@
 #include "Common/Math/IIntervalExponentialMovingAverage.h"
 #include "Common/Time/INtpTimeStampConverter.h"
 #include "Protocol/Rtcp/IRtcpReceiverReportExtendedStatisticsCalculator.h"
+#include "Rtcp/RtcpReceiverReportSummaryThrottles.h"
 
 #include <boost/optional.hpp>
 
@@ -26,7 +27,9 @@ public:
     // Round-trip times below this are refused; those between it and 0 count as 0.
     static constexpr int64_t kMinimumRoundTripTimeMicroseconds = -500000;
 
+    // The time provider's steady clock drives the summary line's throttles.
     RtcpReceiverReportExtendedStatisticsCalculator(
+        const std::shared_ptr<const environment::ITimeProvider>& timeProvider,
         const std::shared_ptr<const bitrate::IBandwidthCalculator>& bandwidthCalculator,
         const std::shared_ptr<const time::INtpTimeStampConverter>& ntpTimeStampConverter,
         const std::shared_ptr<math::IIntervalExponentialMovingAverage<double>>& lossRateAverage,
@@ -57,6 +60,7 @@ private:
     const std::shared_ptr<logging::Logger> logger_;
     // The cumulative loss of the last valid report.
     boost::optional<int64_t> previousCumulativeLoss_;
+    RtcpReceiverReportSummaryThrottles summaryThrottles_;
 };
 
 }  // namespace rtcp

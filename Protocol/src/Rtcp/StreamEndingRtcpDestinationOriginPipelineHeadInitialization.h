@@ -3,6 +3,7 @@
 #include "Common/Logging/Logger.h"
 #include "Protocol/Rtcp/IRtcpDestinationOriginPipelineHeadInitialization.h"
 #include "Protocol/Rtcp/IRtcpSourceSubscription.h"
+#include "Protocol/Rtcp/SsrcAndMediaIndex.h"
 #include "Rtcp/PipelinePayloadToRtcpMessageConverter.h"
 #include "Rtcp/RtcpSourceFactory.h"
 
@@ -14,16 +15,6 @@
 namespace tavrin {
 namespace protocol {
 namespace rtcp {
-
-// An SSRC of a stream and the index of its media description.
-struct SsrcAndMediaIndex {
-    rtp::parsing::RtpSsrc ssrc;
-    uint64_t mediaIndex = 0;
-};
-
-inline std::ostream& operator<<(std::ostream& stream, const SsrcAndMediaIndex& entry) {
-    return stream << "Ssrc=" << entry.ssrc.GetValue() << ", MediaIndexInSdp=" << entry.mediaIndex;
-}
 
 // The origin side of a stream that ends in the process: the head's pipeline is built at once,
 // unprotected, and ends in a subscription-feeding source that hands the origin's RTCP (receiver

@@ -21,13 +21,14 @@ StreamStartingRtcpMessageHandler::StreamStartingRtcpMessageHandler(
     std::shared_ptr<const IRtcpStatisticsHandlerFactory> statisticsHandlerFactory,
     std::shared_ptr<const IRtcpReceiverReportExtendedStatisticsCalculatorFactory> calculatorFactory,
     std::shared_ptr<IRtcpReceiverReportExtendedStatisticsStore> statisticsStore,
-    std::shared_ptr<logging::Logger> logger)
+    std::shared_ptr<logging::Logger> logger, std::shared_ptr<rtp::RtpStatisticsKeyLookup> keyLookup)
     : converter_(std::move(converter)),
       retrieverFactory_(std::move(retrieverFactory)),
       sourceFactory_(std::move(sourceFactory)),
       disposableFactory_(std::move(disposableFactory)),
       statisticsHandlerFactory_(std::move(statisticsHandlerFactory)),
       calculatorFactory_(std::move(calculatorFactory)),
+      keyLookup_(std::move(keyLookup)),
       statisticsStore_(std::move(statisticsStore)),
       logger_(std::move(logger)),
       originRetriever_(std::make_shared<RtcpSourceRetriever<IRtcpSourceOrigin>>()),
@@ -46,6 +47,9 @@ bool StreamStartingRtcpMessageHandler::TryAdd(const std::vector<sdp::SdpMediaSsr
         entry.ssrcs.insert(rtp::parsing::RtpSsrc(ssrc));
     }
     for (const auto& ssrc : entry.ssrcs) {
+        if (keyLookup_ && !keyLookup_->TryGetKey(ssrc)) {
+            keyLookup_->AddSsrc(ssrc, stream);
+        }
         retriever->AddSource(ssrc, source);
     }
     table->emplace(stream, std::move(entry));
@@ -106,10 +110,11 @@ bool StreamStartingRtcpMessageHandler::FinishAddingIStreams() {
             if (calculatorFactory_ != nullptr) {
                 for (const auto& entry : subscriptions_) {
                     const uint32_t clockRate = sdp::SdpAccessHelper::GetFirstClockRate(entry.second.media);
-                    const auto bitRate = sdp::SdpAccessHelper::TryGetBitRate(entry.second.media);
                     for (const auto& ssrc : entry.second.ssrcs) {
                         calculators.emplace(ssrc, calculatorFactory_->CreateCalculator(
-                                                      ssrc, clockRate, bitRate ? bitRate->GetValue() : UINT64_MAX));
+                                                      ssrc, clockRate,
+                                                      IRtcpReceiverReportExtendedStatisticsCalculatorFactory::
+                                                          kDefaultTargetBandwidthUtilizationPercentage));
                     }
                 }
             }

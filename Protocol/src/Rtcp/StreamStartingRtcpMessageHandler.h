@@ -12,6 +12,7 @@
 #include "Protocol/Rtcp/IRtcpSourceSubscription.h"
 #include "Protocol/Rtcp/IRtcpStatisticsHandlerFactory.h"
 #include "Protocol/Rtcp/RtcpSourceRetriever.h"
+#include "Protocol/Rtp/RtpStatisticsKeyLookup.h"
 #include "Protocol/Sdp/SdpMedia.h"
 #include "Protocol/Sdp/SdpMediaSsrc.h"
 #include "Rtcp/RtcpBufferToPipelinePayloadConverter.h"
@@ -43,7 +44,7 @@ public:
         std::shared_ptr<const IRtcpStatisticsHandlerFactory> statisticsHandlerFactory,
         std::shared_ptr<const IRtcpReceiverReportExtendedStatisticsCalculatorFactory> calculatorFactory,
         std::shared_ptr<IRtcpReceiverReportExtendedStatisticsStore> statisticsStore,
-        std::shared_ptr<logging::Logger> logger);
+        std::shared_ptr<logging::Logger> logger, std::shared_ptr<rtp::RtpStatisticsKeyLookup> keyLookup = nullptr);
 
     // False, *registration untouched, when the stream's identifier is registered already.
     bool TryAddIStream(const std::vector<sdp::SdpMediaSsrc>& ssrcs, const std::shared_ptr<IRtcpSourceOrigin>& origin,
@@ -89,6 +90,8 @@ private:
     const std::shared_ptr<const disposable::DisposableFactory> disposableFactory_;
     const std::shared_ptr<const IRtcpStatisticsHandlerFactory> statisticsHandlerFactory_;
     const std::shared_ptr<const IRtcpReceiverReportExtendedStatisticsCalculatorFactory> calculatorFactory_;
+    // Where given, every registered SSRC is mapped to the first stream that names it.
+    const std::shared_ptr<rtp::RtpStatisticsKeyLookup> keyLookup_;
     const std::shared_ptr<IRtcpReceiverReportExtendedStatisticsStore> statisticsStore_;
     const std::shared_ptr<logging::Logger> logger_;
     const std::shared_ptr<RtcpSourceRetriever<IRtcpSourceOrigin>> originRetriever_;

@@ -2,10 +2,16 @@
 // the statistics and a generator per media SSRC, the first key-frame requests where the local
 // description asks for them, and the adapter that sends each SSRC's reports with its generator.
 #include "Common/Disposable/NullDisposable.h"
+#include "Common/Network/Endpoint.h"
 #include "CommonTest/ExpectedDebugAssertions.h"
 #include "CommonTest/SettableTimeProvider.h"
 #include "CommonTest/ThreadingTestServices.h"
 #include "Protocol/Rtcp/Parsing/RtcpDecryptedCompoundMessageBuilder.h"
+#include "Protocol/Rtcp/RtcpDestinationPipelineHeadInitializationFactory.h"
+#include "Protocol/Stun/StunCandidate.h"
+#include "Protocol/Stun/StunConnection.h"
+#include "Protocol/Stun/StunRequestMessageTrackerFactory.h"
+#include "ProtocolTest/FakeDtlsContextManager.h"
 #include "ProtocolTest/FakeDtlsContextRetriever.h"
 #include "ProtocolTest/SdpTestLines.h"
 #include "ProtocolTest/SdpTestObjects.h"
@@ -14,6 +20,8 @@
 #include "RtcpSessionTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <boost/asio/ip/udp.hpp>
 
 #include <future>
 #include <set>
@@ -380,6 +388,71 @@ TEST_F(RtcpDestinationSubscriptionPipelineHeadTest, AStreamEndingLegFeedsItsRtcp
     destination->senderReports(SenderReport(kB));
     Flush();
     EXPECT_EQ(*reached, (Calls{"O SR " + std::to_string(kB)}));
+}
+
+// The head over a socket-ending initialization: nothing is built until the media description's
+// STUN connection is up, then the head's pipelines are, and its future resolves.
+TEST_F(RtcpDestinationSubscriptionPipelineHeadTest, ASocketEndingInitializationBuildsThePipelinesOnceConnected) {
+    class Retrievers final : public IDtlsContextRetrieverFactory {
+    public:
+        explicit Retrievers(std::shared_ptr<protocol::crypto::IDtlsContextRetriever> retriever)
+            : retriever_(std::move(retriever)) {}
+        std::shared_ptr<protocol::crypto::IDtlsContextRetriever> CreateDtlsContextRetriever(
+            const std::shared_ptr<const dtls::IDtlsContextManager>&,
+            const std::shared_ptr<sdp::SdpMedia>&) const override {
+            return retriever_;
+        }
+
+    private:
+        const std::shared_ptr<protocol::crypto::IDtlsContextRetriever> retriever_;
+    };
+    const RtcpDestinationPipelineHeadInitializationFactory initializations(
+        std::make_shared<Retrievers>(retriever), factory, nullptr,
+        std::make_shared<PipelinePayloadToRtcpMessageConverter>(readers.GetDecryptedCompoundMessageReader()), logger);
+    const auto connections = std::make_shared<stun::StunConnectionCollection>(threading.eventHandlerFactory);
+    const auto dtls = std::make_shared<protocol::test::FakeDtlsContextManager>(threading.futureFactory);
+    std::shared_ptr<IRtcpDestinationSubscriptionPipelineHeadInitialization> socketEnding;
+    ASSERT_TRUE(initializations.TryCreateSocketEndingRtcpDestinationSubscriptionPipelineHeadInitialization(
+        localMedia, dispatcher, nullptr, connections, nullptr, dtls, logger, &socketEnding));
+    destination = std::make_shared<FakeDestinationSubscription>();
+    head = RtcpDestinationSubscriptionPipelineHead::CreateRtcpDestinationSubscriptionPipelineHead(
+        factory, rtp::SubscriptionStreamIdentifier(7), parsing::RtcpSenderSsrc{0x11223344},
+        std::vector<sdp::SdpMediaSsrc>{kA}, socketEnding, destination, source, localMedia, remoteMedia, services,
+        threading.futureFactory, logger);
+    dtls->promise->Resolve({false, false});  // the local media is the second section
+    Flush();
+    EXPECT_EQ(Outcome(), "pending");
+    EXPECT_TRUE(Statistics().empty());
+
+    // The collection lives on the connection's thread, as the registration step does.
+    std::promise<void> connected;
+    dispatcher->Post(
+        [&] {
+            const auto address = [](uint16_t port) {
+                return std::make_shared<network::Endpoint>(
+                    boost::asio::ip::udp::endpoint(boost::asio::ip::address_v4::loopback(), port));
+            };
+            const auto connection = std::make_shared<stun::StunConnection>(
+                stun::StunMessageTime(),
+                std::make_shared<stun::StunCandidate>(stun::StunCandidateOrigin::kNetwork,
+                                                      sdp::SdpCandidateAttributeCandidateType::kUnknown,
+                                                      std::unordered_set<sdp::SdpCandidateAttributeComponentIdType>{},
+                                                      sdp::IceCredentials(), sdp::IceCredentials(), nullptr, 1),
+                network::SocketId(network::ProtocolType::kUdp, network::Port(5000)),
+                std::make_shared<network::SenderReceiverSocketAddressPair>(address(6000), address(5000)),
+                stun::StunRequestMessageTrackerFactory().CreateStunRequestMessageTracker(),
+                threading.eventHandlerFactory);
+            EXPECT_TRUE(connections->TryAddConnection(connection));
+            connections->newStunConnectionEvent->Trigger(connection, nullptr);
+            connected.set_value();
+        },
+        "test");
+    connected.get_future().wait();
+    Flush();
+    EXPECT_EQ(Outcome(), "");
+    EXPECT_EQ(Statistics(), (std::vector<std::pair<uint32_t, uint32_t>>{{7, kA}}));
+    head.reset();
+    Flush();
 }
 
 }  // namespace

@@ -2,13 +2,18 @@
 // then one pipeline made from the streams then registered feeds their sources; an early datagram
 // leaves nothing behind, and a stream's SSRCs end with its registration.
 #include "Common/Network/Endpoint.h"
+#include "Common/Statistics/TimeSeriesRegistry.h"
+#include "Common/Threading/ThreadSafeDispatchingDisposableFactory.h"
 #include "CommonTest/ExpectedDebugAssertions.h"
 #include "CommonTest/FragmentedBytes.h"
 #include "CommonTest/SettableTimeProvider.h"
+#include "CommonTest/ThreadingTestServices.h"
+#include "ProtocolTest/FakeDtlsContextManager.h"
 #include "ProtocolTest/FakeDtlsContextRetriever.h"
 #include "ProtocolTest/SdpTestLines.h"
 #include "ProtocolTest/SdpTestObjects.h"
 #include "Rtcp/RtcpMessageHandler.h"
+#include "Rtcp/RtcpMessageHandlerFactory.h"
 #include "RtcpSessionTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -122,6 +127,8 @@ TEST_F(RtcpMessageHandlerTest, AStreamsSsrcsEndWithItsRegistration) {
     ASSERT_TRUE(handler->TryAddIStream(origin, Media(), &originRegistration));
     notifier->listener(rtp::StreamIdentifier(1), rtp::parsing::RtpSsrc(0x11223344));
     notifier->listener(rtp::StreamIdentifier(1), rtp::parsing::RtpSsrc(0x11223344));
+    EXPECT_EQ(statistics->incomingSsrcs, std::vector<uint32_t>{0x11223344}) << "statistics once per SSRC";
+    EXPECT_EQ(origin->disposables.size(), 1u) << "they end with the origin";
     {
         tavrin::test::ExpectedDebugAssertions expected;
         std::unique_ptr<disposable::IDisposable> twice;
@@ -136,6 +143,72 @@ TEST_F(RtcpMessageHandlerTest, AStreamsSsrcsEndWithItsRegistration) {
     tavrin::test::ExpectedDebugAssertions expected;
     notifier->listener(rtp::StreamIdentifier(1), rtp::parsing::RtpSsrc(0x11223344));
     EXPECT_EQ(expected.Count(), 1u) << "Unable to find stream id";
+}
+
+// The factory's handler: SSRCs from the RTP side's first valid packets, retrievers over the given
+// DTLS context manager, incoming statistics for each announced SSRC and keyed by its stream.
+TEST_F(RtcpMessageHandlerTest, TheFactoryWiresNotifierRetrieversAndStatistics) {
+    class Retrievers final : public IDtlsContextRetrieverFactory {
+    public:
+        std::shared_ptr<protocol::crypto::IDtlsContextRetriever> CreateDtlsContextRetriever(
+            const std::shared_ptr<const dtls::IDtlsContextManager>& manager,
+            const std::shared_ptr<sdp::SdpMedia>&) const override {
+            managers.push_back(manager);
+            auto retriever = std::make_shared<protocol::test::FakeDtlsContextRetriever>();
+            retriever->enabled = false;
+            return retriever;
+        }
+        mutable std::vector<std::shared_ptr<const dtls::IDtlsContextManager>> managers;
+    };
+    class RtpNotifier final : public rtp::IFirstValidPacketNotifier {
+    public:
+        std::unique_ptr<disposable::IDisposable> RegisterFirstValidPacket(
+            const InternalDelegateType& delegate) override {
+            delegates.push_back(delegate);
+            return nullptr;
+        }
+        std::vector<InternalDelegateType> delegates;
+    };
+    tavrin::test::ThreadingTestServices services;
+    const auto registry = std::make_shared<statistics::TimeSeriesRegistry>(
+        services.dispatcherFactory->CreateCallingThreadDispatcher(), services.disposableFactory,
+        std::make_shared<const threading::ThreadSafeDispatchingDisposableFactory>(services.disposableFactory,
+                                                                                  services.dispatcherFactory));
+    const auto manager = std::make_shared<RtcpSenderReportStatisticsUpdater::Manager>();
+    const auto retrievers = std::make_shared<Retrievers>();
+    const RtcpMessageHandlerFactory factory(
+        std::make_shared<RtcpBufferToPipelinePayloadConverter>(
+            readers.GetEncryptedMessageReader(), readers.GetDecryptedCompoundMessageReader(),
+            std::make_shared<RtcpMessageToPipelinePayloadConverter>(readers.GetDecryptedCompoundMessageWriter(), clock),
+            bufferFactory),
+        retrievers, sources,
+        std::make_shared<RtcpStatisticsUpdaterFactory>(std::make_shared<statistics::PointFactory>(clock), manager),
+        std::make_shared<const disposable::DisposableFactory>());
+    const auto dtls = std::make_shared<protocol::test::FakeDtlsContextManager>(services.futureFactory);
+    const auto rtpNotifier = std::make_shared<RtpNotifier>();
+    handler = factory.CreateRtcpMessageHandler(
+        dtls, rtpNotifier, std::make_shared<statistics::TimeSeriesBuilderFactory>(clock, registry, ""), logger);
+    const auto holder = std::make_shared<RtcpSenderReportStatistics>();
+    ASSERT_TRUE(manager->TryAddSenderReportStatistics(
+        rtp::StatisticsType::Incoming,
+        rtp::RtpOriginStatisticsLookupKey{rtp::StreamIdentifier(1), rtp::parsing::RtpSsrc(0x11223344)}, holder));
+
+    const auto origin = std::make_shared<test::FakeSourceOrigin>("O", calls, 1);
+    std::unique_ptr<disposable::IDisposable> registration;
+    ASSERT_TRUE(handler->TryAddIStream(origin, Media(), &registration));
+    ASSERT_EQ(rtpNotifier->delegates.size(), 1u);
+    rtpNotifier->delegates[0](rtp::StreamIdentifier(1),
+                              rtp::RtpMessageHandlerSourceKey(0x11223344u, sdp::SdpMediaValueType::kAudio), nullptr,
+                              nullptr, 0, nullptr);
+    std::shared_ptr<statistics::ITimeSeries> series;
+    EXPECT_TRUE(
+        registry->TryGetTimeSeries(statistics::TimeSeriesLookupKey("Incoming/287454020", "TargetBitRate"), &series))
+        << "the announced SSRC's statistics";
+    Receive(kSenderReport);
+    EXPECT_EQ(*calls, std::vector<std::string>{"O SR 287454020"});
+    ASSERT_EQ(retrievers->managers.size(), 1u);
+    EXPECT_EQ(retrievers->managers[0], dtls);
+    EXPECT_NE(holder->GetSenderReportStatisticsRecord(), nullptr) << "the SSRC is known as stream 1's";
 }
 
 }  // namespace

@@ -114,8 +114,14 @@ public:
         handlers.push_back(std::make_shared<CountingStatisticsHandler>());
         return handlers.back();
     }
+    std::unique_ptr<disposable::IDisposable> CreateIncomingSsrcStatistics(
+        const rtp::parsing::RtpSsrc& ssrc) const override {
+        incomingSsrcs.push_back(ssrc.GetValue());
+        return std::make_unique<FlagDisposable>(std::make_shared<std::atomic<bool>>(false));
+    }
     mutable std::vector<rtp::StatisticsType> types;
     mutable std::vector<std::optional<rtp::parsing::RtpSsrc>> ssrcs;
+    mutable std::vector<uint32_t> incomingSsrcs;
     mutable std::vector<std::shared_ptr<std::atomic<bool>>> disposedFlags;
     mutable std::vector<std::shared_ptr<CountingStatisticsHandler>> handlers;
 };

@@ -2,13 +2,18 @@
 // one pipeline built at the end over the kinds of stream present; a stream's SSRCs end with its
 // registration and pass to another stream naming them.
 #include "Common/Memory/Buffer2IBufferAdapter.h"
+#include "Common/Statistics/TimeSeriesRegistry.h"
+#include "Common/Threading/ThreadSafeDispatchingDisposableFactory.h"
 #include "CommonTest/ExpectedDebugAssertions.h"
 #include "CommonTest/FragmentedBytes.h"
 #include "CommonTest/SettableTimeProvider.h"
+#include "CommonTest/ThreadingTestServices.h"
+#include "ProtocolTest/FakeDtlsContextManager.h"
 #include "ProtocolTest/FakeDtlsContextRetriever.h"
 #include "ProtocolTest/SdpTestLines.h"
 #include "ProtocolTest/SdpTestObjects.h"
 #include "Rtcp/StreamStartingRtcpMessageHandler.h"
+#include "Rtcp/StreamStartingRtcpMessageHandlerFactory.h"
 #include "RtcpSessionTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -173,6 +178,56 @@ TEST_F(StreamStartingRtcpMessageHandlerTest, AStreamsSsrcsEndWithItsRegistration
     auto again = AddOrigin("Q", 1, {0x11223344});
     Receive(kSenderReport);
     EXPECT_EQ(calls->back(), "Q SR 287454020") << "an identifier is free again after its removal";
+}
+
+// The factory's handler: retrievers over the given DTLS context manager and the stream's media,
+// incoming statistics keyed by the registered streams' SSRCs.
+TEST_F(StreamStartingRtcpMessageHandlerTest, TheFactoryWiresRetrieversAndStatisticsKeyedByTheRegisteredStreams) {
+    class Retrievers final : public IDtlsContextRetrieverFactory {
+    public:
+        std::shared_ptr<protocol::crypto::IDtlsContextRetriever> CreateDtlsContextRetriever(
+            const std::shared_ptr<const dtls::IDtlsContextManager>& manager,
+            const std::shared_ptr<sdp::SdpMedia>& media) const override {
+            managers.push_back(manager);
+            sections.push_back(media);
+            auto retriever = std::make_shared<protocol::test::FakeDtlsContextRetriever>();
+            retriever->enabled = false;
+            return retriever;
+        }
+        mutable std::vector<std::shared_ptr<const dtls::IDtlsContextManager>> managers;
+        mutable std::vector<std::shared_ptr<sdp::SdpMedia>> sections;
+    };
+    tavrin::test::ThreadingTestServices services;
+    const auto registry = std::make_shared<statistics::TimeSeriesRegistry>(
+        services.dispatcherFactory->CreateCallingThreadDispatcher(), services.disposableFactory,
+        std::make_shared<const threading::ThreadSafeDispatchingDisposableFactory>(services.disposableFactory,
+                                                                                  services.dispatcherFactory));
+    const auto manager = std::make_shared<RtcpSenderReportStatisticsUpdater::Manager>();
+    const auto retrievers = std::make_shared<Retrievers>();
+    const StreamStartingRtcpMessageHandlerFactory factory(
+        std::make_shared<RtcpBufferToPipelinePayloadConverter>(
+            readers.GetEncryptedMessageReader(), readers.GetDecryptedCompoundMessageReader(),
+            std::make_shared<RtcpMessageToPipelinePayloadConverter>(readers.GetDecryptedCompoundMessageWriter(), clock),
+            bufferFactory),
+        retrievers, sources,
+        std::make_shared<RtcpStatisticsUpdaterFactory>(std::make_shared<statistics::PointFactory>(clock), manager),
+        std::make_shared<const disposable::DisposableFactory>(), logger);
+    const auto dtls = std::make_shared<protocol::test::FakeDtlsContextManager>(services.futureFactory);
+    handler = factory.CreateStreamStartingRtcpSourceMessageHandler(
+        dtls, std::make_shared<statistics::TimeSeriesBuilderFactory>(clock, registry, ""),
+        std::make_shared<logging::Logger>("Caller", 5u, false));
+    const auto holder = std::make_shared<RtcpSenderReportStatistics>();
+    ASSERT_TRUE(manager->TryAddSenderReportStatistics(
+        rtp::StatisticsType::Incoming,
+        rtp::RtpOriginStatisticsLookupKey{rtp::StreamIdentifier(3), rtp::parsing::RtpSsrc(0x11223344)}, holder));
+
+    const auto registration = AddOrigin("O", 3, {0x11223344});
+    ASSERT_TRUE(handler->FinishAddingIStreams());
+    Receive(kSenderReport);
+    EXPECT_EQ(*calls, std::vector<std::string>{kSrEvent});
+    ASSERT_EQ(retrievers->managers.size(), 1u);
+    EXPECT_EQ(retrievers->managers[0], dtls);
+    ASSERT_NE(holder->GetSenderReportStatisticsRecord(), nullptr) << "the SSRC is known as stream 3's";
 }
 
 }  // namespace

@@ -2,9 +2,12 @@
 // the own TMMBN only towards a remote that names tavrin-tmmbn, counts from the statistics and NTP
 // time stamps recorded only in the overload with statistics.
 #include "Common/Memory/BufferFactory.h"
+#include "Common/Statistics/TimeSeriesRegistry.h"
 #include "Common/System/TavrinException.h"
+#include "Common/Threading/ThreadSafeDispatchingDisposableFactory.h"
 #include "Common/Time/NtpTimeStampConverterFactory.h"
 #include "CommonTest/SettableTimeProvider.h"
+#include "CommonTest/ThreadingTestServices.h"
 #include "Protocol/Rtcp/Parsing/RtcpGoodbyePacketBuilder.h"
 #include "Protocol/Rtcp/Parsing/RtcpSenderReportPacketBuilder.h"
 #include "ProtocolTest/SdpFixtureBuilder.h"
@@ -56,8 +59,16 @@ protected:
     std::shared_ptr<memory::BufferFactory> bufferFactory_ = std::make_shared<memory::BufferFactory>();
     std::shared_ptr<test::SettableTimeProvider> clock_ = std::make_shared<test::SettableTimeProvider>();
     std::shared_ptr<logging::Logger> logger_ = std::make_shared<logging::Logger>("SR", boost::none, false);
+    test::ThreadingTestServices services_;
+    std::shared_ptr<statistics::TimeSeriesRegistry> registry_ = std::make_shared<statistics::TimeSeriesRegistry>(
+        services_.dispatcherFactory->CreateCallingThreadDispatcher(), services_.disposableFactory,
+        std::make_shared<const threading::ThreadSafeDispatchingDisposableFactory>(services_.disposableFactory,
+                                                                                  services_.dispatcherFactory));
+    std::shared_ptr<const statistics::TimeSeriesBuilderFactory> builders_ =
+        std::make_shared<statistics::TimeSeriesBuilderFactory>(clock_, registry_, "");
     RtcpMessageGeneratorFactory factory_{std::make_shared<parsing::RtcpMessageBuilderFactory>(bufferFactory_),
-                                         bufferFactory_, clock_, logger_};
+                                         bufferFactory_, clock_, std::make_shared<statistics::PointFactory>(clock_),
+                                         logger_};
 };
 
 TEST_F(RtcpMessageGeneratorFactoryTest, WithoutALocalCnameOnlyGoodbyesAreMade) {
@@ -98,9 +109,9 @@ TEST_F(RtcpMessageGeneratorFactoryTest, WithStatisticsTheCountsAreOursAndTheNtpT
     record.octetCount = 900;
     statistics->SetStatisticsRecord(record);
     const auto converter = time::NtpTimeStampConverterFactory::CreateNtpTimeStampConverter();
-    const auto generator = factory_.CreateRtcpMessageGenerator(Media(true, false), Media(true, false), statistics,
-                                                               rtp::parsing::RtpSsrc(0x11223344),
-                                                               rtp::StatisticsType::Outgoing, converter, logger_);
+    const auto generator = factory_.CreateRtcpMessageGenerator(
+        Media(true, false), Media(true, false), statistics, rtp::parsing::RtpSsrc(0x11223344),
+        rtp::StatisticsType::Outgoing, builders_, converter, logger_);
     std::shared_ptr<parsing::RtcpDecryptedCompoundMessage> message;
     ASSERT_TRUE(generator->TryGenerateSenderReportMessage(SenderReport(0x0123456789abcdefu), &message));
     const auto sr = std::dynamic_pointer_cast<parsing::RtcpSenderReportPacket>(message->GetPackets()[0]);
@@ -110,6 +121,20 @@ TEST_F(RtcpMessageGeneratorFactoryTest, WithStatisticsTheCountsAreOursAndTheNtpT
     const auto last = converter->GetLastNtpAndLocalTimeStamp();
     ASSERT_TRUE(last);
     EXPECT_EQ(last->compactNtp, 0x456789abu);
+
+    // The SSRC's bit-rate notifications are recorded as its target bit rate.
+    TavrinTemporaryMaximumMediaStreamBitRateNotification notification;
+    notification.MediaSsrc = 0x11223344;
+    notification.BitRateBitsPerSecond = 500000;
+    generator->GenerateTavrinTemporaryMaximumMediaStreamBitRateNotificationOnNextSenderReport(notification);
+    std::shared_ptr<statistics::ITimeSeries> series;
+    ASSERT_TRUE(
+        registry_->TryGetTimeSeries(statistics::TimeSeriesLookupKey("Outgoing/287454020", "TargetBitRate"), &series));
+    std::vector<int64_t> points;
+    series->VisitPoints([&](const statistics::Point& point,
+                            statistics::StatisticsVisitOptions) { points.push_back(point.GetValue().GetInteger()); },
+                        statistics::StatisticsVisitOptions());
+    EXPECT_EQ(points, std::vector<int64_t>{500000});
 
     const auto withoutStatistics = factory_.CreateRtcpMessageGenerator(Media(true, false), Media(true, false), logger_);
     ASSERT_TRUE(withoutStatistics->TryGenerateSenderReportMessage(SenderReport(7), &message));

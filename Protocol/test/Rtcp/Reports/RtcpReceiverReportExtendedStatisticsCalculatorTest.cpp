@@ -3,8 +3,11 @@
 #include "BitRate/BandwidthCalculator.h"
 #include "Common/Math/IntervalExponentialMovingAverage.h"
 #include "Common/Time/NtpTimeStampConverterFactory.h"
+#include "CommonTest/CapturingLogSink.h"
+#include "CommonTest/SettableTimeProvider.h"
 #include "Protocol/Rtcp/Parsing/RtcpReceiverReportPacketBuilder.h"
 #include "Rtcp/RtcpReceiverReportExtendedStatisticsCalculator.h"
+#include "Rtcp/RtcpReceiverReportExtendedStatisticsCalculatorFactory.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +35,7 @@ protected:
     std::shared_ptr<RtcpReceiverReportExtendedStatisticsCalculator> Create(uint32_t clockRate = 90000,
                                                                            bool jitterInMilliseconds = false) {
         return std::make_shared<RtcpReceiverReportExtendedStatisticsCalculator>(
-            std::make_shared<bitrate::BandwidthCalculator>(0, 100), converter_, Average(),
+            clock_, std::make_shared<bitrate::BandwidthCalculator>(0, 100), converter_, Average(),
             std::make_shared<bitrate::RoundTripTimeStatisticsManager>(Average()), clockRate, jitterInMilliseconds,
             boost::none, std::make_shared<logging::Logger>("RR", boost::none, false));
     }
@@ -64,6 +67,7 @@ protected:
     }();
     std::shared_ptr<parsing::RtcpReceiverReportPacket> packet_ =
         parsing::RtcpReceiverReportPacketBuilder().WithSenderSsrc({0x99}).Build();
+    std::shared_ptr<tavrin::test::SettableTimeProvider> clock_ = std::make_shared<tavrin::test::SettableTimeProvider>();
 };
 
 TEST_F(RtcpReceiverReportExtendedStatisticsCalculatorTest, RoundTripTimesAndTheirStatistics) {
@@ -143,6 +147,39 @@ TEST_F(RtcpReceiverReportExtendedStatisticsCalculatorTest, LossRatesAndJitter) {
         EXPECT_EQ(Create(c.clockRate, c.inMilliseconds)->JitterMilliseconds(c.jitter), c.milliseconds)
             << c.clockRate << " " << c.jitter;
     }
+}
+
+// Unchanged reports (the same round-trip time) at 0, 1, 5 and 10 s: the summary line at 0 and 10 s only; a report with
+// loss after the 2 s minimum brings one at once.
+TEST_F(RtcpReceiverReportExtendedStatisticsCalculatorTest, TheSummaryLineFollowsTheValueThrottles) {
+    const auto calculator = RtcpReceiverReportExtendedStatisticsCalculatorFactory(clock_)
+                                .CreateRtcpReceiverReportExtendedStatisticsCalculator(
+                                    boost::none, std::make_shared<bitrate::BandwidthCalculator>(0, 100), converter_,
+                                    90000, false, std::make_shared<logging::Logger>("RR", boost::none, false));
+    tavrin::test::CapturingLogSink sink;
+    const auto lines = [&sink] {
+        size_t count = 0;
+        for (const auto& line : sink.Lines()) {
+            count += line.message.find("< RR SenderSSRC[153] MediaSsrc[12288] ") != std::string::npos ? 1 : 0;
+        }
+        return count;
+    };
+    std::vector<size_t> counts;
+    int64_t elapsed = 0;
+    for (const int64_t at : {0, 1, 5, 10}) {
+        clock_->Advance(std::chrono::seconds(at - elapsed));
+        elapsed = at;
+        const auto report = Generate(*calculator, Block(kLsr, 0), 10050000);
+        ASSERT_TRUE(report.roundTripTimeStatistics);
+        counts.push_back(lines());
+    }
+    EXPECT_EQ(counts, (std::vector<size_t>{1, 1, 1, 2}));
+    clock_->Advance(std::chrono::seconds(1));
+    Generate(*calculator, Block(kLsr, 0), 10050000);
+    EXPECT_EQ(lines(), 2u) << "within 2 s of the last line";
+    clock_->Advance(std::chrono::seconds(2));
+    Generate(*calculator, Block(kLsr, 0, 0, 64), 10050000);
+    EXPECT_EQ(lines(), 3u) << "loss above 0";
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "CommonTest/SettableTimeProvider.h"
 #include "CommonTest/ThreadingTestServices.h"
 #include "Pipeline/PayloadBuilder.h"
+#include "Protocol/Rtcp/Parsing/RtcpDecryptedCompoundMessageBuilder.h"
 #include "Protocol/Rtcp/Parsing/RtcpPictureLossIndicationPacketBuilder.h"
 #include "Protocol/Rtcp/Parsing/RtcpReceiverReportPacketBuilder.h"
 #include "Protocol/Rtcp/Parsing/RtcpSenderReportPacketBuilder.h"
@@ -15,6 +16,7 @@
 #include "Rtcp/RtcpPictureLossIndicationStatisticsUpdater.h"
 #include "Rtcp/RtcpReceiverReportStatisticsUpdater.h"
 #include "Rtcp/RtcpSenderReportStatisticsUpdater.h"
+#include "Rtcp/RtcpStatisticsHandlerFactory.h"
 #include "Rtcp/RtcpStatisticsUpdaterFactory.h"
 #include "Rtcp/RtcpTargetBitRateLimitationReasonStatisticsUpdater.h"
 #include "Rtcp/RtcpTargetBitRateStatisticsUpdater.h"
@@ -235,6 +237,50 @@ TEST_F(RtcpStatisticsUpdatersTest, TheFactoryWiresUpdatersAndSeriesForEachPipeli
     registrations->Dispose();
     EXPECT_TRUE(Points("Outgoing/7", "TargetBitRate").empty()) << "the series end with the registrations";
     EXPECT_STREQ(RtcpStatisticsSeriesNameText(static_cast<RtcpStatisticsSeriesNameType>(16)), "Unknown");
+}
+
+// One connection's statistics handlers: the receive pipeline's counts everything received and,
+// once an SSRC of a received stream is announced, that SSRC's target bit rate; an origin's send
+// pipeline counts its feedback; the series end with the registrations.
+TEST_F(RtcpStatisticsUpdatersTest, TheHandlerFactoryCountsEachPipelineKindAndAnnouncedSsrcs) {
+    const RtcpStatisticsHandlerFactory factory(
+        std::make_shared<RtcpStatisticsUpdaterFactory>(points_,
+                                                       std::make_shared<RtcpSenderReportStatisticsUpdater::Manager>()),
+        builders_, std::make_shared<rtp::RtpStatisticsKeyLookup>());
+    const auto message = [](const std::shared_ptr<parsing::IRtcpPacket>& packet) {
+        return parsing::RtcpDecryptedCompoundMessageBuilder().WithSenderSsrc({1}).AddPacket(packet).Build();
+    };
+    std::unique_ptr<disposable::IDisposable> incomingRegistration;
+    const auto incoming =
+        factory.CreateStatisticsUpdatingRtcpSource(rtp::StatisticsType::Incoming, std::nullopt, &incomingRegistration);
+    EXPECT_TRUE(incoming->HandleRtcpMessage(message(ReceiverReport({305419896})), nullptr));
+    EXPECT_EQ(Points("Incoming/305419896", "ReceiverReportCount"), (std::vector<int64_t>{1}));
+
+    using Entry = parsing::RtcpTavrinTemporaryMaximumMediaStreamBitRateNotificationContentEntry;
+    const auto notification =
+        message(parsing::RtcpTavrinTemporaryMaximumMediaStreamBitRateNotificationPacketBuilder()
+                    .WithSenderSsrc(1)
+                    .WithMediaSsrc(0)
+                    .AddRequestContentEntry(Entry::Create(
+                        7, 512000, 0, parsing::RtcpTemporaryMaximumMediaStreamBitRateLimitationReason::NetworkLimited))
+                    .Build());
+    incoming->HandleRtcpMessage(notification, nullptr);
+    EXPECT_TRUE(Points("Incoming/7", "TargetBitRate").empty()) << "no series before the SSRC is announced";
+    auto ssrcStatistics = factory.CreateIncomingSsrcStatistics(rtp::parsing::RtpSsrc(7));
+    ASSERT_NE(ssrcStatistics, nullptr);
+    incoming->HandleRtcpMessage(notification, nullptr);
+    EXPECT_EQ(Points("Incoming/7", "TargetBitRate"), (std::vector<int64_t>{512000}));
+    ssrcStatistics.reset();
+    EXPECT_TRUE(Points("Incoming/7", "TargetBitRate").empty());
+
+    std::unique_ptr<disposable::IDisposable> originRegistration;
+    const auto origin =
+        factory.CreateStatisticsUpdatingRtcpSource(rtp::StatisticsType::Outgoing, std::nullopt, &originRegistration);
+    origin->HandleRtcpMessage(
+        message(parsing::RtcpPictureLossIndicationPacketBuilder().WithSenderSsrc({1}).WithMediaSsrc(5).Build()),
+        nullptr);
+    EXPECT_EQ(Points("Outgoing/5", "PictureLossIndication"), (std::vector<int64_t>{1}));
+    EXPECT_TRUE(Points("Incoming/5", "PictureLossIndication").empty()) << "the incoming handler is another";
 }
 
 }  // namespace

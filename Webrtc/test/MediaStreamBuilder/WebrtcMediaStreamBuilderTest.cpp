@@ -187,6 +187,16 @@ TEST_F(WebrtcMediaStreamBuilderTest, ReadyToSendRtcpFiresOnceWhenEveryHeadIsInit
     EXPECT_EQ(f_.readyToSendRtcp, 1);
 }
 
+// With no RTCP head at all the signal still comes, once.
+TEST_F(WebrtcMediaStreamBuilderTest, ReadyToSendRtcpFiresWithoutHeads) {
+    const auto builder = f_.NewBuilder();
+    f_.Configure(*builder, f_.Description({}), f_.Description({}));
+    ASSERT_TRUE(builder->InitializeFromSockets());
+    ASSERT_TRUE(f_.Build(*builder)) << f_.errorMessage;
+    EXPECT_TRUE(f_.rtcpHeads->heads.empty());
+    EXPECT_EQ(f_.readyToSendRtcp, 1);
+}
+
 // Each sending section reports its transport ready once its own handshakes are done.
 TEST_F(WebrtcMediaStreamBuilderTest, HandshakeStatusCallsThePipelineCallbackPerSection) {
     const std::vector<Section> localSections{{"audio", "sendrecv", {1111}, "localU"},

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "Common/Container/ThreadsafeLookupTable.h"
+#include "Common/Disposable/DisposableList.h"
+#include "Common/Disposable/IDisposable.h"
 #include "Protocol/Rtcp/RtcpReceiverReportStatistics.h"
 #include "Protocol/Rtcp/RtcpSenderReportStatistics.h"
 #include "Protocol/Rtp/StatisticsType.h"
@@ -8,6 +10,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 
 namespace tavrin {
@@ -16,8 +19,25 @@ namespace rtcp {
 
 // The RTCP statistics holders of every stream key, per direction and kind.
 template <typename K, typename Hash = std::hash<K>>
-class RtcpStatisticsManager {
+class RtcpStatisticsManager : public std::enable_shared_from_this<RtcpStatisticsManager<K, Hash>> {
 public:
+    // Makes sure the key has a record of each kind for the direction. The result removes exactly the
+    // records this call made (records that existed before stay and are not part of it), when it is
+    // disposed or destroyed. Needs the manager owned by a shared pointer.
+    std::unique_ptr<disposable::IDisposable> CreateIfNotExist(rtp::StatisticsType type, const K& key) {
+        const auto self = this->shared_from_this();
+        auto result = std::make_unique<disposable::DisposableList>();
+        if (TryAddSenderReportStatistics(type, key, std::make_shared<RtcpSenderReportStatistics>())) {
+            result->AddDisposable(std::make_unique<Removal>(
+                [self, type, key] { self->Table(self->senderReports_, type).RemoveMapping(key); }));
+        }
+        if (TryAddReceiverReportStatistics(type, key, std::make_shared<RtcpReceiverReportStatistics>())) {
+            result->AddDisposable(std::make_unique<Removal>(
+                [self, type, key] { self->Table(self->receiverReports_, type).RemoveMapping(key); }));
+        }
+        return result;
+    }
+
     // False when the key had a holder of that kind already.
     bool TryAddSenderReportStatistics(rtp::StatisticsType type, const K& key,
                                       const std::shared_ptr<RtcpSenderReportStatistics>& statistics) {
@@ -44,6 +64,32 @@ public:
     }
 
 private:
+    // Runs its function once, at the first Dispose of it or a clone, or else when destroyed.
+    class Removal final : public disposable::IDisposable {
+    public:
+        explicit Removal(std::function<void()> remove)
+            : state_(std::make_shared<State>(std::move(remove))), original_(true) {}
+        ~Removal() override {
+            if (original_) {
+                Dispose();
+            }
+        }
+        std::unique_ptr<disposable::IDisposable> Clone() const override {
+            return std::unique_ptr<disposable::IDisposable>(new Removal(state_));
+        }
+        void Dispose() override { std::call_once(state_->once, state_->remove); }
+
+    private:
+        struct State {
+            explicit State(std::function<void()> function) : remove(std::move(function)) {}
+            std::function<void()> remove;
+            std::once_flag once;
+        };
+        explicit Removal(std::shared_ptr<State> state) : state_(std::move(state)), original_(false) {}
+        const std::shared_ptr<State> state_;
+        const bool original_;
+    };
+
     template <typename V>
     using Tables = std::array<container::ThreadsafeLookupTable<K, std::shared_ptr<V>, Hash>, 2>;
 

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "Common/Logging/Logger.h"
+#include "Common/Threading/ThreadsafeDispatcher.h"
+#include "Common/Time/INtpTimeStampConverter.h"
+#include "Protocol/Rtcp/IRtcpDestinationSubscriptionPipelineHeadInitialization.h"
+#include "Protocol/Rtp/RtpStatisticsKeyLookup.h"
+#include "Protocol/Sdp/SdpMedia.h"
+#include "Webrtc/IRtcpDestinationPipelineHead.h"
+#include "Webrtc/IStreamOrigin.h"
+#include "Webrtc/IStreamSubscription.h"
+
+#include <memory>
+
+namespace tavrin {
+namespace webrtc {
+
+class RtpTimeSeriesBuilderFactory;
+
+// The head of a sent stream's send side: its RTCP destination pipeline head and the subscription
+// to send from.
+class IDestinationPipelineHeadFactory {
+public:
+    virtual ~IDestinationPipelineHeadFactory() = default;
+
+    virtual bool TryCreatePipelineHeads(
+        const std::shared_ptr<IStreamOrigin>& origin, const std::shared_ptr<IStreamSubscription>& subscription,
+        const std::shared_ptr<protocol::sdp::SdpMedia>& localMedia,
+        const std::shared_ptr<protocol::sdp::SdpMedia>& remoteMedia,
+        const std::shared_ptr<threading::ThreadsafeDispatcher>& dispatcher,
+        const std::shared_ptr<protocol::rtcp::IRtcpDestinationSubscriptionPipelineHeadInitialization>& initialization,
+        const std::shared_ptr<time::INtpTimeStampConverter>& ntpTimeStampConverter,
+        const std::shared_ptr<protocol::rtp::RtpStatisticsKeyLookup>& keyLookup,
+        const std::shared_ptr<const RtpTimeSeriesBuilderFactory>& rtpTimeSeriesBuilderFactory,
+        const std::shared_ptr<logging::Logger>& logger, std::shared_ptr<IRtcpDestinationPipelineHead>* rtcpHead,
+        std::shared_ptr<IStreamSubscription>* pipelineSubscription) const = 0;
+};
+
+}  // namespace webrtc
+}  // namespace tavrin

@@ -279,7 +279,7 @@ TEST_F(WebrtcMediaStreamBuilderTest, MissingPrerequisitesThrowInOrder) {
         {[](WebrtcMediaStreamBuilder& b) { b.WithSharedSocketProxy(Opaque<SharedSocketProxy>()); },
          "Need to call WithSharedSocketProxy first"},
         {[&](WebrtcMediaStreamBuilder& b) {
-             b.WithLocalSdp(std::make_shared<RtcSessionDescription>(RtcSessionDescription{local}));
+             b.WithLocalSdp(std::make_shared<RtcSessionDescription>(RtcSessionDescription{boost::none, local}));
          },
          "Need to call WithLocalSdp first"},
         {[](WebrtcMediaStreamBuilder& b) {

@@ -1,8 +1,14 @@
 #pragma once
 
 #include "Common/Generic/IFactory.h"
+#include "Protocol/Sdp/SsrcGenerator.h"
 #include "Webrtc/IMediaStreamBuilderFactory.h"
 #include "Webrtc/IStreamManager.h"
+#include "Webrtc/Master/MasterPeerConnectionFactory.h"
+#include "Webrtc/Master/MasterPeerConnectionManager.h"
+#include "Webrtc/Master/MasterSlaveSdpGenerator.h"
+#include "Webrtc/Master/MasterToSlavePeerConnectionPacketRouterFactory.h"
+#include "Webrtc/Master/SdpMasterSlaveVerifier.h"
 #include "Webrtc/WebrtcMediaStreamBuilder.h"
 #include "Webrtc/WebrtcSdpBuilder.h"
 
@@ -17,6 +23,16 @@ class MediaStreamBuilderFactory : public IMediaStreamBuilderFactory,
                                   public std::enable_shared_from_this<MediaStreamBuilderFactory> {
 public:
     using WebrtcSdpBuilderFactory = generic::IFactory<WebrtcSdpBuilder, meta::TypeList<>>;
+
+    // What only the master/slave builder receives.
+    struct MasterSlaveCollaborators {
+        std::shared_ptr<const master::MasterToSlavePeerConnectionPacketRouterFactory> packetRouterFactory;
+        std::shared_ptr<const master::MasterSlaveSdpGenerator> sdpGenerator;
+        std::shared_ptr<const master::SdpMasterSlaveVerifier> sdpVerifier;
+        std::shared_ptr<const master::MasterPeerConnectionFactory> masterPeerConnectionFactory;
+        std::shared_ptr<master::MasterPeerConnectionManager> masterPeerConnectionManager;
+        std::shared_ptr<const protocol::sdp::SsrcGenerator> ssrcGenerator;
+    };
 
     MediaStreamBuilderFactory(
         const std::shared_ptr<const disposable::DisposableFactory>& disposableFactory,
@@ -41,10 +57,10 @@ public:
         const std::shared_ptr<IRemoteSdpRegistry>& remoteSdpRegistry,
         const std::shared_ptr<ILocalSdpRegistry>& localSdpRegistry,
         const std::shared_ptr<ILocalCandidateRegistry>& localCandidateRegistry,
-        const std::shared_ptr<IRemoteCandidateRegistry>& remoteCandidateRegistry);
+        const std::shared_ptr<IRemoteCandidateRegistry>& remoteCandidateRegistry, MasterSlaveCollaborators masterSlave);
 
     std::shared_ptr<IMediaStreamBuilder> CreateWebrtcMediaStreamBuilder() const override;
-    // Empty for now: the master/slave builder is wired in separately.
+    // Fails with bad_weak_ptr on a factory that no shared_ptr owns.
     std::shared_ptr<IMediaStreamBuilder> CreateMasterSlaveMediaStreamBuilder(
         const std::shared_ptr<const IRtcPeerConnectionBuilderFactory>& peerConnectionBuilderFactory) const override;
 
@@ -72,6 +88,7 @@ private:
     const std::shared_ptr<ILocalSdpRegistry> localSdpRegistry_;
     const std::shared_ptr<ILocalCandidateRegistry> localCandidateRegistry_;
     const std::shared_ptr<IRemoteCandidateRegistry> remoteCandidateRegistry_;
+    const MasterSlaveCollaborators masterSlave_;
 };
 
 }  // namespace webrtc

@@ -1,6 +1,8 @@
 #include "Webrtc/MediaStreamBuilderFactory.h"
 
-#include "Common/Logging/LogStatement.h"
+#include "Webrtc/Master/MasterSlaveMediaStreamBuilder.h"
+
+#include <utility>
 
 namespace tavrin {
 namespace webrtc {
@@ -28,7 +30,7 @@ MediaStreamBuilderFactory::MediaStreamBuilderFactory(
     const std::shared_ptr<IRemoteSdpRegistry>& remoteSdpRegistry,
     const std::shared_ptr<ILocalSdpRegistry>& localSdpRegistry,
     const std::shared_ptr<ILocalCandidateRegistry>& localCandidateRegistry,
-    const std::shared_ptr<IRemoteCandidateRegistry>& remoteCandidateRegistry)
+    const std::shared_ptr<IRemoteCandidateRegistry>& remoteCandidateRegistry, MasterSlaveCollaborators masterSlave)
     : disposableFactory_(disposableFactory),
       dispatcherFactory_(dispatcherFactory),
       threadSafeDisposableFactory_(threadSafeDisposableFactory),
@@ -49,7 +51,8 @@ MediaStreamBuilderFactory::MediaStreamBuilderFactory(
       remoteSdpRegistry_(remoteSdpRegistry),
       localSdpRegistry_(localSdpRegistry),
       localCandidateRegistry_(localCandidateRegistry),
-      remoteCandidateRegistry_(remoteCandidateRegistry) {}
+      remoteCandidateRegistry_(remoteCandidateRegistry),
+      masterSlave_(std::move(masterSlave)) {}
 
 std::shared_ptr<IMediaStreamBuilder> MediaStreamBuilderFactory::CreateWebrtcMediaStreamBuilder() const {
     return std::make_shared<WebrtcMediaStreamBuilder>(
@@ -62,10 +65,12 @@ std::shared_ptr<IMediaStreamBuilder> MediaStreamBuilderFactory::CreateWebrtcMedi
 }
 
 std::shared_ptr<IMediaStreamBuilder> MediaStreamBuilderFactory::CreateMasterSlaveMediaStreamBuilder(
-    const std::shared_ptr<const IRtcPeerConnectionBuilderFactory>& /*peerConnectionBuilderFactory*/) const {
-    static const auto logger = std::make_shared<logging::Logger>("MediaStreamBuilderFactory", boost::none, false);
-    TAVRIN_LOG(logger, Error) << "master/slave builder not available";
-    return nullptr;
+    const std::shared_ptr<const IRtcPeerConnectionBuilderFactory>& peerConnectionBuilderFactory) const {
+    return std::make_shared<master::MasterSlaveMediaStreamBuilder>(
+        disposableFactory_, webrtcSdpBuilderFactory_, streamManager_, mediaStreamFactory_, shared_from_this(),
+        peerConnectionBuilderFactory, masterSlave_.packetRouterFactory, masterSlave_.sdpGenerator,
+        masterSlave_.sdpVerifier, masterSlave_.masterPeerConnectionFactory, masterSlave_.masterPeerConnectionManager,
+        masterSlave_.ssrcGenerator, dispatcherFactory_);
 }
 
 }  // namespace webrtc

@@ -7,6 +7,7 @@
 #include "Common/Disposable/NullDisposable.h"
 #include "Common/Observable/ObservableFactory.h"
 #include "Common/Observable/ObservableUtilities.h"
+#include "CommonTest/CapturingLogSink.h"
 #include "Webrtc/MediaStreamFactory.h"
 #include "Webrtc/StreamFactory.h"
 #include "WebrtcTest/MockRtcPeerConnection.h"
@@ -172,6 +173,31 @@ TEST_F(StatisticsRetrieverTest, SeriesPerStreamInSetOrderWithTheKeyOfEachKind) {
         ON_CALL(*connection, GetRemoteStreams()).WillByDefault(Return(c.remotes));
         EXPECT_EQ(c.expected, Request(retriever->TryHandleStatisticsListRequest(connection)));
     }
+}
+
+// One line per set with entries, throttled per retriever: the second set of the same request
+// falls inside the 10-second window.
+TEST_F(StatisticsRetrieverTest, DebugLineNamesTheSetAndItsStreamsOncePerWindow) {
+    const auto head = Origin(11);
+    ON_CALL(*connection, GetDestinationPipelineHeadMediaStreams())
+        .WillByDefault(Return(std::vector<std::shared_ptr<IMediaStream>>{Media({head})}));
+    ON_CALL(*connection, GetLocalStreams())
+        .WillByDefault(Return(std::vector<std::shared_ptr<IMediaStream>>{Media({Origin(21)})}));
+    tavrin::test::CapturingLogSink sink;
+    Request(retriever->TryHandleStatisticsListRequest(connection));
+
+    std::ostringstream printed;
+    head->Print(&printed);
+    std::vector<std::string> lines;
+    for (const auto& line : sink.Lines()) {
+        if (line.message.find("Retreiving") != std::string::npos) {
+            lines.push_back(line.message);
+        }
+    }
+    ASSERT_EQ(1u, lines.size());
+    EXPECT_NE(std::string::npos,
+              lines[0].find("PC[42] Retreiving [Destination Pipeline Heads] Time Series on [11=" + printed.str() + "]"))
+        << lines[0];
 }
 
 TEST_F(StatisticsRetrieverTest, ColdAndEveryErrorOfTheConnectionPassesUnchanged) {

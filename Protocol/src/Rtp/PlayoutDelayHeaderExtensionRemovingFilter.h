@@ -1,11 +1,6 @@
 #pragma once
 
-#include "Pipeline/IPayloadFilter2.h"
-#include "Pipeline/MediaSinkHandler2.h"
-#include "Pipeline/Payload.h"
-#include "Protocol/Rtp/Parsing/RtpHeaderExtensionMap.h"
-#include "Rtp/Parsing/ExtendedPayloadBuilderFactory.h"
-#include "Rtp/Parsing/RtpHeaderExtensionReader.h"
+#include "Rtp/HeaderExtensionElementRemovingFilter.h"
 
 #include <memory>
 
@@ -13,25 +8,16 @@ namespace tavrin {
 namespace protocol {
 namespace rtp {
 
-// Takes the playout-delay element out of received packets (its delays are not used); the other
-// elements stay in their order, and a block left empty goes. A packet whose extension size exceeds
-// its data, or that cannot be rebuilt, is dropped with a warning; an unreadable block passes.
-class PlayoutDelayHeaderExtensionRemovingFilter final
-    : public pipeline::IPayloadFilter2<const std::shared_ptr<pipeline::Payload>&> {
+// Takes the playout-delay element out of received packets (its delays are not used).
+class PlayoutDelayHeaderExtensionRemovingFilter final : public HeaderExtensionElementRemovingFilter {
 public:
     PlayoutDelayHeaderExtensionRemovingFilter(
         const std::shared_ptr<const parsing::ExtendedPayloadBuilderFactory>& extendedPayloadBuilderFactory,
         const parsing::RtpHeaderExtensionReader& headerExtensionReader,
-        const std::shared_ptr<const parsing::RtpHeaderExtensionMap>& headerExtensionMap);
-
-    void Print(std::ostream* stream) const override;
-    void ApplyFilter(const std::shared_ptr<pipeline::Payload>& payload,
-                     const pipeline::MediaSinkHandler2<const std::shared_ptr<pipeline::Payload>&>& sink) override;
-
-private:
-    const std::shared_ptr<const parsing::ExtendedPayloadBuilderFactory> extendedPayloadBuilderFactory_;
-    const parsing::RtpHeaderExtensionReader headerExtensionReader_;
-    const std::shared_ptr<const parsing::RtpHeaderExtensionMap> headerExtensionMap_;
+        const std::shared_ptr<const parsing::RtpHeaderExtensionMap>& headerExtensionMap)
+        : HeaderExtensionElementRemovingFilter(extendedPayloadBuilderFactory, headerExtensionReader, headerExtensionMap,
+                                               sdp::HeaderExtensionElementDataType::kPlayoutDelay,
+                                               "PlayoutDelayHeaderExtensionRemovingFilter") {}
 };
 
 }  // namespace rtp

@@ -327,7 +327,8 @@ public:
         ++calls;
         return std::make_unique<disposable::NullDisposable>();
     }
-    mutable int calls = 0;
+    // Counted on the dispatcher that runs the set-up, read by the test.
+    mutable std::atomic<int> calls{0};
 };
 
 class FakeRemoteCandidateRegistry final : public IRemoteCandidateRegistry {

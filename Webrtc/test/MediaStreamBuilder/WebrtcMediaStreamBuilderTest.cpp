@@ -150,7 +150,7 @@ TEST_F(WebrtcMediaStreamBuilderTest, StreamEndingSectionsRelayInProcess) {
         const auto relayTarget = f.streams.streamManager->CreateStream(f.Description({{"audio", "", {1111}}}));
         builder->WithSteamEndingStreams({relayTarget});
         ASSERT_TRUE(builder->InitializeFromSockets());
-        EXPECT_EQ(f.localCandidates->calls, 0) << "nothing of the sockets is prepared";
+        EXPECT_EQ(f.localCandidates->calls.load(), 0) << "nothing of the sockets is prepared";
         ASSERT_TRUE(f.Build(*builder)) << f.errorMessage;
 
         ASSERT_EQ(f.rtpPipelines->calls.size(), 1u);
@@ -322,13 +322,13 @@ TEST_F(WebrtcMediaStreamBuilderTest, SocketSetUpDoesNotBlockTheCaller) {
     const auto started = std::chrono::steady_clock::now();
     EXPECT_TRUE(builder->InitializeFromSockets());
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
-    EXPECT_EQ(f_.localCandidates->calls, 0) << "the local task waits behind the held one";
+    EXPECT_EQ(f_.localCandidates->calls.load(), 0) << "the local task waits behind the held one";
     closed.unlock();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (f_.localCandidates->calls == 0 && std::chrono::steady_clock::now() < deadline) {
+    while (f_.localCandidates->calls.load() == 0 && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    EXPECT_EQ(f_.localCandidates->calls, 1);
+    EXPECT_EQ(f_.localCandidates->calls.load(), 1);
 }
 
 // The peer of a section without ICE user name is learnt from the first packet that the RTP handler

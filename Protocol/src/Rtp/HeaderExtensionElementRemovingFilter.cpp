@@ -1,10 +1,9 @@
-#include "Rtp/PlayoutDelayHeaderExtensionRemovingFilter.h"
+#include "Rtp/HeaderExtensionElementRemovingFilter.h"
 
 #include "Common/Memory/Buffer2View.h"
 #include "Common/System/Checks.h"
 #include "Pipeline/PayloadInfo.h"
 #include "Protocol/Rtp/Parsing/RtpHeaderExtension.h"
-#include "Protocol/Sdp/HeaderExtensionElementDataType.h"
 #include "Rtp/Parsing/RtpHeaderExtensionBuilder.h"
 
 #include <utility>
@@ -13,19 +12,22 @@ namespace tavrin {
 namespace protocol {
 namespace rtp {
 
-PlayoutDelayHeaderExtensionRemovingFilter::PlayoutDelayHeaderExtensionRemovingFilter(
+HeaderExtensionElementRemovingFilter::HeaderExtensionElementRemovingFilter(
     const std::shared_ptr<const parsing::ExtendedPayloadBuilderFactory>& extendedPayloadBuilderFactory,
     const parsing::RtpHeaderExtensionReader& headerExtensionReader,
-    const std::shared_ptr<const parsing::RtpHeaderExtensionMap>& headerExtensionMap)
+    const std::shared_ptr<const parsing::RtpHeaderExtensionMap>& headerExtensionMap,
+    sdp::HeaderExtensionElementDataType element, const char* name)
     : extendedPayloadBuilderFactory_(extendedPayloadBuilderFactory),
       headerExtensionReader_(headerExtensionReader),
-      headerExtensionMap_(headerExtensionMap) {}
+      headerExtensionMap_(headerExtensionMap),
+      element_(element),
+      name_(name) {}
 
-void PlayoutDelayHeaderExtensionRemovingFilter::Print(std::ostream* stream) const {
-    *stream << "PlayoutDelayHeaderExtensionRemovingFilter";
+void HeaderExtensionElementRemovingFilter::Print(std::ostream* stream) const {
+    *stream << name_;
 }
 
-void PlayoutDelayHeaderExtensionRemovingFilter::ApplyFilter(
+void HeaderExtensionElementRemovingFilter::ApplyFilter(
     const std::shared_ptr<pipeline::Payload>& payload,
     const pipeline::MediaSinkHandler2<const std::shared_ptr<pipeline::Payload>&>& sink) {
     if (payload == nullptr || payload->GetMediaType() != pipeline::MediaType::kRtp ||
@@ -49,7 +51,7 @@ void PlayoutDelayHeaderExtensionRemovingFilter::ApplyFilter(
     }
     parsing::RtpHeaderExtensionBuilder builder(headerExtensionMap_);
     builder.WithHeaderExtension(std::move(read));
-    builder.WithoutElement(sdp::HeaderExtensionElementDataType::kPlayoutDelay);
+    builder.WithoutElement(element_);
     parsing::RtpHeaderExtension extension;
     std::shared_ptr<pipeline::Payload> built;
     if (!builder.TryBuildHeaderExtension(&extension) || !extendedPayloadBuilderFactory_->CreateExtendedPayloadBuilder()

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "Pipeline/IPayloadFilter2.h"
+#include "Pipeline/MediaSinkHandler2.h"
+#include "Pipeline/Payload.h"
+#include "Protocol/Rtp/Parsing/RtpHeaderExtensionMap.h"
+#include "Protocol/Sdp/HeaderExtensionElementDataType.h"
+#include "Rtp/Parsing/ExtendedPayloadBuilderFactory.h"
+#include "Rtp/Parsing/RtpHeaderExtensionReader.h"
+
+#include <memory>
+
+namespace tavrin {
+namespace protocol {
+namespace rtp {
+
+// Takes one element out of received packets' header extensions; the other elements stay in their
+// order, and a block left empty goes. A packet whose extension size exceeds its data, or that cannot
+// be rebuilt, is dropped with a warning; an unreadable block passes.
+class HeaderExtensionElementRemovingFilter
+    : public pipeline::IPayloadFilter2<const std::shared_ptr<pipeline::Payload>&> {
+public:
+    HeaderExtensionElementRemovingFilter(
+        const std::shared_ptr<const parsing::ExtendedPayloadBuilderFactory>& extendedPayloadBuilderFactory,
+        const parsing::RtpHeaderExtensionReader& headerExtensionReader,
+        const std::shared_ptr<const parsing::RtpHeaderExtensionMap>& headerExtensionMap,
+        sdp::HeaderExtensionElementDataType element, const char* name);
+
+    void Print(std::ostream* stream) const override;
+    void ApplyFilter(const std::shared_ptr<pipeline::Payload>& payload,
+                     const pipeline::MediaSinkHandler2<const std::shared_ptr<pipeline::Payload>&>& sink) override;
+
+private:
+    const std::shared_ptr<const parsing::ExtendedPayloadBuilderFactory> extendedPayloadBuilderFactory_;
+    const parsing::RtpHeaderExtensionReader headerExtensionReader_;
+    const std::shared_ptr<const parsing::RtpHeaderExtensionMap> headerExtensionMap_;
+    const sdp::HeaderExtensionElementDataType element_;
+    const char* const name_;
+};
+
+}  // namespace rtp
+}  // namespace protocol
+}  // namespace tavrin

@@ -37,7 +37,7 @@ public:
         const std::vector<std::shared_ptr<pipeline::IPayloadFilter2<Flow>>>& tailFilters,
         const std::shared_ptr<const dtls::IDtlsContextManager>& dtlsContextManager,
         const std::shared_ptr<logging::Logger>& logger) const override {
-        std::shared_ptr<crypto::IDtlsContextRetriever> retriever;
+        std::shared_ptr<protocol::crypto::IDtlsContextRetriever> retriever;
         if (localMedia && dtls::SdpDtlsMediaDescription::UsesSecureRtpProfile(*localMedia)) {
             TAVRIN_CHECK(dtlsContextManager != nullptr, "No DTLS context manager for a secure RTP profile");
             retriever = std::make_shared<DtlsContextRetrieverFromManagers>(dtlsContextManager);

@@ -1,0 +1,79 @@
+#include "Protocol/Rtp/RtpSendPipelineFactory.h"
+
+#include "Common/Disposable/DisposableWrapper.h"
+#include "Common/System/Checks.h"
+#include "Pipeline/ControlPacketFactory.h"
+#include "Protocol/Dtls/SdpDtlsMediaDescription.h"
+#include "Protocol/Rtp/DtlsContextRetrieverFromManagers.h"
+#include "Rtcp/NullDtlsContextRetriever.h"
+#include "Rtp/RtpKeyDerivationCalculatorFactory.h"
+#include "Rtp/RtpStreamDestinationFactory.h"
+#include "Rtp/StreamSubscriptionToRtpPipelinesAdapter.h"
+
+namespace tavrin {
+namespace protocol {
+namespace rtp {
+namespace {
+
+class RtpSendPipelineFactoryImpl final : public RtpSendPipelineFactory {
+public:
+    RtpSendPipelineFactoryImpl(const std::shared_ptr<memory::BufferFactory>& bufferFactory,
+                               const std::shared_ptr<const pipeline::PayloadFactory>& payloadFactory,
+                               const std::shared_ptr<environment::ITimeProvider>& timeProvider,
+                               const std::shared_ptr<StatisticsManager>& statisticsManager,
+                               const std::shared_ptr<logging::Logger>& logger)
+        : destinationFactory_(bufferFactory, payloadFactory,
+                              std::make_shared<RtpKeyDerivationCalculatorFactory>(bufferFactory), statisticsManager,
+                              logger),
+          packetFactory_(
+              std::make_shared<pipeline::ControlPacketFactory>(bufferFactory, payloadFactory, timeProvider)) {}
+
+    std::shared_ptr<Pipeline> CreateSocketEndingPipeline(
+        const SubscriptionStreamIdentifier& identifier, const parsing::RtpSsrc& streamSsrc,
+        const parsing::RtpSsrc& outgoingSsrc, const std::shared_ptr<sdp::SdpMedia>& streamMedia,
+        const std::shared_ptr<sdp::SdpMedia>& localMedia, const std::shared_ptr<sdp::SdpMedia>& remoteMedia,
+        const std::shared_ptr<network::ISocketManager>& socketManager,
+        const std::shared_ptr<stun::ActiveStunConnectionSelectionStrategy>& selectionStrategy,
+        const std::vector<std::shared_ptr<pipeline::IPayloadFilter2<Flow>>>& tailFilters,
+        const std::shared_ptr<const dtls::IDtlsContextManager>& dtlsContextManager,
+        const std::shared_ptr<logging::Logger>& logger) const override {
+        std::shared_ptr<protocol::crypto::IDtlsContextRetriever> retriever;
+        if (localMedia && dtls::SdpDtlsMediaDescription::UsesSecureRtpProfile(*localMedia)) {
+            TAVRIN_CHECK(dtlsContextManager != nullptr, "No DTLS context manager for a secure RTP profile");
+            retriever = std::make_shared<DtlsContextRetrieverFromManagers>(dtlsContextManager);
+        } else {
+            retriever = std::make_shared<rtcp::NullDtlsContextRetriever>();
+        }
+        std::shared_ptr<Pipeline> pipeline;
+        destinationFactory_.CreateSocketEndingRtpStreamDestinationPipeline(
+            identifier, streamSsrc, outgoingSsrc, streamMedia, localMedia, remoteMedia, socketManager,
+            selectionStrategy, tailFilters, retriever, logger, &pipeline);
+        return pipeline;
+    }
+
+    std::unique_ptr<disposable::IDisposable> CreateSubscriptionRouter(
+        const std::shared_ptr<IRtpMessageDestination>& destination, const PipelinesBySsrc& pipelines) const override {
+        const auto router = StreamSubscriptionToRtpPipelinesAdapter::CreateStreamSubscriptionToRtpPipelinesAdapter(
+            destination, packetFactory_, pipelines);
+        return std::make_unique<disposable::DisposableWrapper<>>(router);
+    }
+
+private:
+    const RtpStreamDestinationFactory destinationFactory_;
+    const std::shared_ptr<pipeline::ControlPacketFactory> packetFactory_;
+};
+
+}  // namespace
+
+std::shared_ptr<const RtpSendPipelineFactory> RtpSendPipelineFactory::Create(
+    const std::shared_ptr<memory::BufferFactory>& bufferFactory,
+    const std::shared_ptr<const pipeline::PayloadFactory>& payloadFactory,
+    const std::shared_ptr<environment::ITimeProvider>& timeProvider,
+    const std::shared_ptr<StatisticsManager>& statisticsManager, const std::shared_ptr<logging::Logger>& logger) {
+    return std::make_shared<RtpSendPipelineFactoryImpl>(bufferFactory, payloadFactory, timeProvider, statisticsManager,
+                                                        logger);
+}
+
+}  // namespace rtp
+}  // namespace protocol
+}  // namespace tavrin

@@ -1,0 +1,205 @@
+// The builder's RTP destination factory over the real send pipelines: a subscription's payloads reach
+// the socket as RTP with the local SSRC of their own stream SSRC; a secure section sends nothing in
+// the clear before its keys exist.
+#include "Webrtc/RtpStreamDestinationFactoryAdapter.h"
+
+#include "Common/Disposable/DisposableFactory.h"
+#include "Common/Disposable/NullDisposable.h"
+#include "Common/Environment/TimeProvider.h"
+#include "Common/Event/EventHandlerFactory.h"
+#include "Common/Network/Endpoint.h"
+#include "CommonTest/ExpectedDebugAssertions.h"
+#include "CommonTest/FragmentedBytes.h"
+#include "CommonTest/ThreadingTestServices.h"
+#include "Pipeline/PayloadBuilder.h"
+#include "Protocol/Stun/StunCandidate.h"
+#include "Protocol/Stun/StunConnection.h"
+#include "Protocol/Stun/StunConnectionPriorityCalculator.h"
+#include "Protocol/Stun/StunRequestMessageTrackerFactory.h"
+#include "ProtocolTest/FakeDtlsContextManager.h"
+#include "ProtocolTest/SdpCodecTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <boost/asio/ip/udp.hpp>
+
+namespace tavrin {
+namespace webrtc {
+namespace {
+
+class RecordingSocketManager final : public network::ISocketManager {
+public:
+    std::unique_ptr<disposable::IDisposable> AddSocket(const std::shared_ptr<network::ISocketReaderWriter>&) override {
+        return nullptr;
+    }
+    std::optional<std::shared_ptr<network::ISocketReaderWriter>> WriteData(
+        const network::SocketId& socketId, const std::shared_ptr<network::SenderReceiverSocketAddressPair>&,
+        memory::Buffer2&& data, WriteCompletionType&&) override {
+        sockets.push_back(socketId);
+        writes.push_back(tavrin::crypto::test::BytesOf(data));
+        return std::shared_ptr<network::ISocketReaderWriter>();
+    }
+    void Dispatch(const network::SocketId&, std::function<void()>&&) override {}
+    bool TryGetThreadSafeDispatcher(const network::SocketId&,
+                                    std::shared_ptr<threading::ThreadsafeDispatcher>*) const override {
+        return false;
+    }
+    std::vector<network::SocketId> sockets;
+    std::vector<std::vector<uint8_t>> writes;
+};
+
+class AnsweredStunConnection final : public protocol::stun::StunConnection {
+public:
+    using StunConnection::StunConnection;
+    bool TryGetWeightedRtt(protocol::stun::StunMessageDuration* rtt) const override {
+        *rtt = protocol::stun::StunMessageDuration(20000);
+        return true;
+    }
+    protocol::stun::StunMessageTime GetLastIncomingPongTime() const override { return GetCreationTime(); }
+};
+
+// A subscription as the router sees it: the handlers it registered, called by the test.
+class FakeDestination final : public protocol::rtp::IRtpMessageDestination {
+public:
+    std::unique_ptr<disposable::IDisposable> RegisterRtpMessageHandler(
+        const event::EventHandler<const std::shared_ptr<pipeline::Payload>&>::InternalDelegateType& listener,
+        std::string&&) override {
+        rtp = listener;
+        return std::make_unique<disposable::NullDisposable>();
+    }
+    void PublishResendPacketRequest(const protocol::rtp::ResendPacketRequest&) override {}
+    std::unique_ptr<disposable::IDisposable> RegisterResendPacketRequestObserver(
+        const event::EventHandler<const protocol::rtp::ResendPacketRequest&>::InternalDelegateType&) override {
+        return std::make_unique<disposable::NullDisposable>();
+    }
+    event::EventHandler<const std::shared_ptr<pipeline::Payload>&>::InternalDelegateType rtp;
+};
+
+constexpr uint32_t kStreamSsrcs[] = {0x01020304, 0x05060708};
+constexpr uint32_t kLocalSsrcs[] = {0x2a3b4c5d, 0x6e7f8091};
+const network::SocketId kSocket(network::ProtocolType::kUdp, network::Port(5000));
+
+std::shared_ptr<pipeline::Payload> Published(uint32_t streamSsrc, uint16_t sequenceNumber) {
+    const std::vector<uint8_t> media = {1, 2, 3, static_cast<uint8_t>(sequenceNumber)};
+    pipeline::rtp::RtpPayloadInfo info;
+    info.type = 100;
+    pipeline::PayloadBuilder builder;
+    builder.WithMediaData(tavrin::crypto::test::MakeFragmented({media}))
+        .WithMediaType(pipeline::MediaType::kRtp)
+        .WithSequenceNumber(sequenceNumber)
+        .WithRtpTimeStamp(90u * sequenceNumber)
+        .WithPayloadIdentifier(pipeline::PayloadIdentifier(streamSsrc))
+        .WithPayloadInfo(pipeline::PayloadInfo(info, pipeline::MediaType::kRtp));
+    return builder.BuildPayloadWithMoving();
+}
+
+uint32_t SsrcOf(const std::vector<uint8_t>& packet) {
+    return (uint32_t(packet[8]) << 24) | (uint32_t(packet[9]) << 16) | (uint32_t(packet[10]) << 8) | packet[11];
+}
+
+class RtpStreamDestinationFactoryAdapterTest : public ::testing::Test {
+protected:
+    RtpStreamDestinationFactoryAdapterTest() {
+        const auto local = std::make_shared<network::Endpoint>(
+            boost::asio::ip::udp::endpoint(boost::asio::ip::address_v4::loopback(), 5000));
+        const auto remote = std::make_shared<network::Endpoint>(
+            boost::asio::ip::udp::endpoint(boost::asio::ip::address_v4::loopback(), 6000));
+        const auto candidate = std::make_shared<protocol::stun::StunCandidate>(
+            protocol::stun::StunCandidateOrigin::kNetwork, protocol::sdp::SdpCandidateAttributeCandidateType::kUnknown,
+            std::unordered_set<protocol::sdp::SdpCandidateAttributeComponentIdType>{}, protocol::sdp::IceCredentials(),
+            protocol::sdp::IceCredentials(), nullptr, 1);
+        EXPECT_TRUE(connections_->TryAddConnection(std::make_shared<AnsweredStunConnection>(
+            time_->GetSteadyClockTimePoint(), candidate, kSocket,
+            std::make_shared<network::SenderReceiverSocketAddressPair>(remote, local),
+            protocol::stun::StunRequestMessageTrackerFactory().CreateStunRequestMessageTracker(),
+            eventHandlerFactory_)));
+    }
+
+    std::shared_ptr<protocol::sdp::SdpMedia> Media(const std::string& profile, uint8_t type) {
+        const std::string pt = std::to_string(type);
+        const auto sdp = sdpSupport_.Read("v=0\r\no=- 1 1 IN IP4 127.0.0.1\r\ns=-\r\nt=0 0\r\nm=video 9 " + profile +
+                                          " " + pt + "\r\nc=IN IP4 0.0.0.0\r\na=rtpmap:" + pt + " VP8/90000\r\n");
+        EXPECT_NE(sdp, nullptr);
+        return sdp->GetSdpMedias().front();
+    }
+
+    // Both SSRCs' pipelines behind one subscription router.
+    std::unique_ptr<disposable::IDisposable> Route(const std::string& localProfile,
+                                                   const std::shared_ptr<protocol::dtls::IDtlsContextManager>& dtls) {
+        const auto streamMedia = Media("UDP/TLS/RTP/SAVPF", 100);
+        const auto localMedia = Media(localProfile, 96);
+        IRtpStreamDestinationFactory::PipelineMap pipelines;
+        for (size_t index = 0; index < 2; ++index) {
+            pipelines[kStreamSsrcs[index]] = adapter_.CreateSocketEndingRtpStreamDestinationPipeline(
+                protocol::rtp::SubscriptionStreamIdentifier(3), kStreamSsrcs[index], kLocalSsrcs[index], streamMedia,
+                localMedia, localMedia, nullptr, sockets_, strategy_, {}, nullptr, dtls, logger_);
+            EXPECT_NE(pipelines[kStreamSsrcs[index]], nullptr);
+        }
+        media_ = {streamMedia, localMedia};
+        return adapter_.CreateStreamSubscriptionToRtpPipelinesAdapter(destination_, std::move(pipelines));
+    }
+
+    protocol::sdp::test::SdpCodecTestSupport sdpSupport_;
+    tavrin::test::ThreadingTestServices threading_;
+    const std::shared_ptr<logging::Logger> logger_ = std::make_shared<logging::Logger>("RTP", boost::none, false);
+    const std::shared_ptr<environment::ITimeProvider> time_ = std::make_shared<environment::TimeProvider>();
+    const std::shared_ptr<const event::EventHandlerFactory> eventHandlerFactory_ =
+        std::make_shared<const event::EventHandlerFactory>(std::make_shared<const disposable::DisposableFactory>());
+    const std::shared_ptr<protocol::stun::StunConnectionCollection> connections_ =
+        std::make_shared<protocol::stun::StunConnectionCollection>(eventHandlerFactory_);
+    const std::shared_ptr<protocol::stun::ActiveStunConnectionSelectionStrategy> strategy_ =
+        std::make_shared<protocol::stun::ActiveStunConnectionSelectionStrategy>(
+            time_, std::make_shared<protocol::stun::StunConnectionPriorityCalculator>(logger_), connections_, logger_);
+    const std::shared_ptr<RecordingSocketManager> sockets_ = std::make_shared<RecordingSocketManager>();
+    const std::shared_ptr<memory::BufferFactory> bufferFactory_ = std::make_shared<memory::BufferFactory>();
+    const RtpStreamDestinationFactoryAdapter adapter_{protocol::rtp::RtpSendPipelineFactory::Create(
+        bufferFactory_, std::make_shared<pipeline::PayloadFactory>(), time_,
+        std::make_shared<protocol::rtp::RtpSendPipelineFactory::StatisticsManager>(), logger_)};
+    const std::shared_ptr<FakeDestination> destination_ = std::make_shared<FakeDestination>();
+    std::vector<std::shared_ptr<protocol::sdp::SdpMedia>> media_;
+};
+
+TEST_F(RtpStreamDestinationFactoryAdapterTest, PayloadsLeaveOnTheSocketWithTheLocalSsrcOfTheirStream) {
+    const auto router = Route("RTP/AVPF", nullptr);
+    ASSERT_TRUE(destination_->rtp);
+    // Interleaved, to catch a router that sends everything down one pipeline.
+    const std::vector<size_t> order = {1, 0, 0, 1};
+    for (size_t index = 0; index < order.size(); ++index) {
+        EXPECT_TRUE(destination_->rtp(Published(kStreamSsrcs[order[index]], static_cast<uint16_t>(index + 10))));
+    }
+    ASSERT_EQ(sockets_->writes.size(), order.size());
+    for (size_t index = 0; index < order.size(); ++index) {
+        SCOPED_TRACE(index);
+        const auto& packet = sockets_->writes[index];
+        ASSERT_EQ(packet.size(), 12u + 4u);  // header and media, no tag
+        EXPECT_EQ(packet[0], 0x80);
+        EXPECT_EQ(packet[1] & 0x7f, 96);  // the local payload type
+        EXPECT_EQ((packet[2] << 8) | packet[3], static_cast<int>(index + 10));
+        EXPECT_EQ(SsrcOf(packet), kLocalSsrcs[order[index]]);
+        EXPECT_EQ(packet.back(), static_cast<uint8_t>(index + 10));
+        EXPECT_EQ(sockets_->sockets[index], kSocket);
+    }
+}
+
+TEST_F(RtpStreamDestinationFactoryAdapterTest, SecureSectionSendsNothingWithoutFinishedHandshake) {
+    const auto dtls = std::make_shared<protocol::test::FakeDtlsContextManager>(threading_.futureFactory);
+    const auto router = Route("UDP/TLS/RTP/SAVPF", dtls);
+    ASSERT_TRUE(destination_->rtp);
+    {
+        tavrin::test::ExpectedDebugAssertions expected;
+        destination_->rtp(Published(kStreamSsrcs[0], 1));
+        EXPECT_EQ(expected.Count(), 1u) << "dropped for want of keys";
+    }
+    EXPECT_TRUE(sockets_->writes.empty());
+}
+
+TEST_F(RtpStreamDestinationFactoryAdapterTest, SecureSectionWithoutDtlsContextManagerIsRefused) {
+    const auto streamMedia = Media("UDP/TLS/RTP/SAVPF", 100);
+    const auto localMedia = Media("UDP/TLS/RTP/SAVPF", 96);
+    EXPECT_ANY_THROW(adapter_.CreateSocketEndingRtpStreamDestinationPipeline(
+        protocol::rtp::SubscriptionStreamIdentifier(3), kStreamSsrcs[0], kLocalSsrcs[0], streamMedia, localMedia,
+        localMedia, nullptr, sockets_, strategy_, {}, nullptr, nullptr, logger_));
+}
+
+}  // namespace
+}  // namespace webrtc
+}  // namespace tavrin

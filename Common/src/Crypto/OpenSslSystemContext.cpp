@@ -48,12 +48,15 @@ void OpenSslSystemContext::ShutdownSslEnvironment() {
 
 void OpenSslSystemContext::StartLibrary() {
     // The library starts itself on first use; this makes the start explicit, with every error text.
-    OPENSSL_init_ssl(OPENSSL_INIT_LOAD_SSL_STRINGS | OPENSSL_INIT_LOAD_CRYPTO_STRINGS, nullptr);
+    // No clean-up at process exit: I/O threads that are still winding down may hold the library's
+    // locks then, and freeing them under those threads is a use after free.
+    OPENSSL_init_ssl(OPENSSL_INIT_LOAD_SSL_STRINGS | OPENSSL_INIT_LOAD_CRYPTO_STRINGS | OPENSSL_INIT_NO_ATEXIT,
+                     nullptr);
     RAND_poll();
 }
 
 void OpenSslSystemContext::StopLibrary() {
-    // Nothing to undo: the library cleans up at process exit, and its FIPS mode is left as configured.
+    // Nothing to undo: the library's memory goes with the process, and its FIPS mode is left as configured.
 }
 
 void OpenSslSystemContext::WaitFor(bool started) {

@@ -20,10 +20,8 @@ std::vector<std::shared_ptr<statistics::ITimeSeries>>
 RtcpReceiverReportExtendedStatisticsToTimeSeriesConverter::ConvertToTimeSeries(
     const std::shared_ptr<const RtcpReceiverReportExtendedStatisticsRecord>& record) const {
     // One reading of the two clocks for every point of the call.
-    const auto steadyNow = timeProvider_->GetSteadyClockTimePoint();
-    const auto systemNow = timeProvider_->GetSystemClockTimePoint();
-    const RtcpReceiverReportStatisticsToTimeSeriesConverter::Time time(
-        record->timeStamp.time_since_epoch() + (systemNow.time_since_epoch() - steadyNow.time_since_epoch()));
+    const auto time =
+        RtcpReceiverReportStatisticsToTimeSeriesConverter::ToSystemTime(*timeProvider_, record->timeStamp);
     const uint32_t ssrc = record->ssrc;
     const auto& basic = *basicConverter_;
     std::vector<std::shared_ptr<statistics::ITimeSeries>> series{

@@ -15,8 +15,13 @@ RtcpReceiverReportStatisticsToTimeSeriesConverter::RtcpReceiverReportStatisticsT
 
 RtcpReceiverReportStatisticsToTimeSeriesConverter::Time RtcpReceiverReportStatisticsToTimeSeriesConverter::ToSystemTime(
     const environment::ITimeProvider::SteadyClockTimePoint& timeStamp) const {
-    const auto steadyNow = timeProvider_->GetSteadyClockTimePoint();
-    const auto systemNow = timeProvider_->GetSystemClockTimePoint();
+    return ToSystemTime(*timeProvider_, timeStamp);
+}
+
+RtcpReceiverReportStatisticsToTimeSeriesConverter::Time RtcpReceiverReportStatisticsToTimeSeriesConverter::ToSystemTime(
+    const environment::ITimeProvider& clock, const environment::ITimeProvider::SteadyClockTimePoint& timeStamp) {
+    const auto steadyNow = clock.GetSteadyClockTimePoint();
+    const auto systemNow = clock.GetSystemClockTimePoint();
     return Time(timeStamp.time_since_epoch() + (systemNow.time_since_epoch() - steadyNow.time_since_epoch()));
 }
 

@@ -32,6 +32,9 @@ public:
 
     // The wall-clock time of a steady-clock time stamp.
     Time ToSystemTime(const environment::ITimeProvider::SteadyClockTimePoint& timeStamp) const;
+    // The same on the given clock: one reading of its steady and system times.
+    static Time ToSystemTime(const environment::ITimeProvider& clock,
+                             const environment::ITimeProvider::SteadyClockTimePoint& timeStamp);
 
     std::shared_ptr<statistics::ITimeSeries> CreateFractionLostTimeSeries(uint32_t ssrc, uint8_t value,
                                                                           const Time& time) const;

@@ -5,9 +5,9 @@
 // roll-over counter, keychain look-ups, payload cryptographer, tag calculator, and on receipt the tag
 // verifier with its replay list, then decryption.
 //
-// "ours" uses Common's HmacSha1Calculator as it stands; "ours_pads" gives the same tag calculator an
-// HMAC-SHA1 with precomputed pad states (what the HMAC calculator is being changed to), to show the
-// path's cost apart from the HMAC's.
+// "ours" uses Common's HmacSha1Calculator (pad states as words on the processor's SHA extensions);
+// "ours_pads" gives the same path the library's own SHA-1 on pad states, as the bare loop has it, to
+// show the path's cost apart from the block function's.
 //
 // Each iteration runs a batch of every contender, in rotating order; the reported time is ours.
 // ratio = bare time / our time (1 is the floor's speed); allocations are counted for ours only, of

@@ -4,6 +4,8 @@
 
 #include <openssl/types.h>
 
+#include <array>
+#include <cstdint>
 #include <vector>
 
 namespace tavrin {
@@ -12,11 +14,21 @@ namespace crypto {
 // HMAC-SHA1 (RFC 2104). The SHA-1 states after the inner and the outer padded key are computed once
 // per key; every computation starts from a copy of the inner one and finishes from a copy of the
 // outer one, so a packet under the same key as the previous one costs no key schedule.
+//
+// On a processor with SHA extensions the states are five words each, copied by value, and the
+// computation allocates nothing; elsewhere they are the library's digest contexts, whose copies
+// allocate.
 class HmacSha1Calculator final : public IHmacCalculator {
 public:
     static constexpr size_t kOutputLength = 20;
 
-    HmacSha1Calculator();
+    enum class Implementation {
+        // The processor's SHA extensions where present, the library's digest contexts otherwise.
+        kFastest,
+        kLibraryContexts,
+    };
+
+    explicit HmacSha1Calculator(Implementation implementation = Implementation::kFastest);
     ~HmacSha1Calculator() override;
     HmacSha1Calculator(const HmacSha1Calculator&) = delete;
     HmacSha1Calculator& operator=(const HmacSha1Calculator&) = delete;
@@ -28,14 +40,28 @@ public:
     void FinishHmac(unsigned char* out) override;
 
 private:
+    static constexpr size_t kBlockLength = 64;
+    using State = std::array<uint32_t, 5>;
+
     bool HoldsKey(const char* key, size_t keyLength) const;
     void SetKey(const char* key, size_t keyLength);
+    void SetPads(const unsigned char* innerPad, const unsigned char* outerPad);
+    void FinishWithBlockFunction(unsigned char* out);
 
-    // States after the inner (key ^ 0x36...) and outer (key ^ 0x5c...) pad of the current key.
-    EVP_MD_CTX* inner_;
-    EVP_MD_CTX* outer_;
-    // The running computation.
-    EVP_MD_CTX* running_;
+    const bool blockFunction_;
+    // Library contexts: states after the inner (key ^ 0x36...) and outer (key ^ 0x5c...) pad of the
+    // current key, and the running computation. Null with the block function.
+    EVP_MD_CTX* inner_ = nullptr;
+    EVP_MD_CTX* outer_ = nullptr;
+    EVP_MD_CTX* running_ = nullptr;
+    // Block function: the same states as words, the running one with its unprocessed bytes and the
+    // count of bytes fed since the inner pad. Wiped when replaced and on destruction.
+    State innerState_{};
+    State outerState_{};
+    State runningState_{};
+    std::array<unsigned char, kBlockLength> pending_{};
+    size_t pendingLength_ = 0;
+    uint64_t fedLength_ = 0;
     // The key the pads were made from; kept to recognise the next packet's key, wiped when replaced.
     std::vector<char> key_;
     bool keyed_ = false;

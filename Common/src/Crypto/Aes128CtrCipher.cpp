@@ -126,13 +126,8 @@ size_t Aes128CtrCipher::Encrypt(const Buffer2View<const uint8_t*>& key, const Bu
             }
             return static_cast<size_t>(written);
         });
-    // Counter mode keeps no partial block, so the final step writes nothing.
-    uint8_t unused[kBlockLength];
-    int finalLength = 0;
-    const int result = EVP_EncryptFinal_ex(encryption_.context, unused, &finalLength);
-    if (result != 1 || finalLength != 0) {
-        FailCall("EVP_EncryptFinal_ex", result);
-    }
+    // Counter mode keeps no partial block: the final step would write nothing, and the next packet's
+    // counter block restarts the key stream, so it is left out.
     return produced;
 }
 
@@ -157,11 +152,7 @@ memory::Buffer2 Aes128CtrCipher::Decrypt(const Buffer2View<const uint8_t*>& key,
             }
             return static_cast<size_t>(written);
         });
-    uint8_t unused[kBlockLength];
-    int finalLength = 0;
-    TAVRIN_CHECK(
-        EVP_DecryptFinal_ex(decryption_.context, unused, &finalLength) == 1 && finalLength == 0 && produced == size,
-        "EVP_DecryptFinal failed");
+    TAVRIN_CHECK(produced == size, "Decrypted [" << produced << "] of [" << size << "] bytes");
     return plaintext;
 }
 

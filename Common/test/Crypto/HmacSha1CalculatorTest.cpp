@@ -54,16 +54,29 @@ std::string OneShot(HmacSha1Calculator& calculator, const HmacCase& c) {
     return ToHex(out);
 }
 
-TEST(HmacSha1CalculatorTest, OneShotGivesRfc2202Results) {
-    HmacSha1Calculator calculator;
+// Every case runs on both implementations: the processor's SHA extensions (the library's contexts where
+// this processor has none) and the library's digest contexts.
+class HmacSha1CalculatorTest : public testing::TestWithParam<HmacSha1Calculator::Implementation> {
+protected:
+    HmacSha1Calculator calculator{GetParam()};
+};
+
+INSTANTIATE_TEST_SUITE_P(Implementations, HmacSha1CalculatorTest,
+                         testing::Values(HmacSha1Calculator::Implementation::kFastest,
+                                         HmacSha1Calculator::Implementation::kLibraryContexts),
+                         [](const testing::TestParamInfo<HmacSha1Calculator::Implementation>& info) {
+                             return info.param == HmacSha1Calculator::Implementation::kFastest ? "Fastest"
+                                                                                               : "LibraryContexts";
+                         });
+
+TEST_P(HmacSha1CalculatorTest, OneShotGivesRfc2202Results) {
     for (const auto& c : Rfc2202Cases()) {
         EXPECT_EQ(OneShot(calculator, c), c.expected) << c.name;
     }
 }
 
 // One calculator serves packet after packet: keys alternate, repeat and differ only in content or length.
-TEST(HmacSha1CalculatorTest, EveryKeyChangeTakesEffectAndRepeatedKeysStayCorrect) {
-    HmacSha1Calculator calculator;
+TEST_P(HmacSha1CalculatorTest, EveryKeyChangeTakesEffectAndRepeatedKeysStayCorrect) {
     const auto cases = Rfc2202Cases();
     const size_t order[] = {0, 0, 4, 0, 4, 4, 2, 1, 1, 7, 7, 0, 5, 6, 5, 3, 7, 2};
     for (size_t index : order) {
@@ -73,7 +86,7 @@ TEST(HmacSha1CalculatorTest, EveryKeyChangeTakesEffectAndRepeatedKeysStayCorrect
     // Keys that share a prefix but not a length.
     const HmacCase longer{"jefe-longer", FromText("Jefe!"), FromText("what do ya want for nothing?"), ""};
     std::array<unsigned char, 20> reference{};
-    HmacSha1Calculator fresh;
+    HmacSha1Calculator fresh(GetParam());
     fresh.CalculateHmac("Jefe!", 5, longer.data.data(), longer.data.size(), reference.data());
     EXPECT_EQ(OneShot(calculator, cases[1]), cases[1].expected);
     EXPECT_EQ(OneShot(calculator, longer), ToHex(reference));
@@ -81,8 +94,7 @@ TEST(HmacSha1CalculatorTest, EveryKeyChangeTakesEffectAndRepeatedKeysStayCorrect
     EXPECT_EQ(OneShot(calculator, cases[1]), cases[1].expected);
 }
 
-TEST(HmacSha1CalculatorTest, IncrementalUpdatesMatchOneShotAtEverySplit) {
-    HmacSha1Calculator calculator;
+TEST_P(HmacSha1CalculatorTest, IncrementalUpdatesMatchOneShotAtEverySplit) {
     for (const auto& c : Rfc2202Cases()) {
         for (size_t first = 0; first <= c.data.size(); ++first) {
             for (size_t second = first; second <= c.data.size(); second += 7) {
@@ -99,8 +111,7 @@ TEST(HmacSha1CalculatorTest, IncrementalUpdatesMatchOneShotAtEverySplit) {
 }
 
 // A restarted computation forgets the bytes of an unfinished one.
-TEST(HmacSha1CalculatorTest, StartDiscardsAnUnfinishedComputation) {
-    HmacSha1Calculator calculator;
+TEST_P(HmacSha1CalculatorTest, StartDiscardsAnUnfinishedComputation) {
     const auto c = Rfc2202Cases()[1];
     calculator.StartHmac(reinterpret_cast<const char*>(c.key.data()), c.key.size());
     calculator.UpdateHmac(c.data.data(), 5);
@@ -112,15 +123,15 @@ TEST(HmacSha1CalculatorTest, StartDiscardsAnUnfinishedComputation) {
 }
 
 // Keys on both sides of the 64-byte block (longer ones are hashed first) over data shorter and longer
-// than a block, against the library's one-shot HMAC, through one calculator whose key changes every time.
-TEST(HmacSha1CalculatorTest, EveryKeyLengthMatchesTheLibrarysOneShot) {
-    HmacSha1Calculator calculator;
+// than a block (around the lengths where the padding takes another block, and a packet of several
+// blocks), against the library's one-shot HMAC, through one calculator whose key changes every time.
+TEST_P(HmacSha1CalculatorTest, EveryKeyLengthMatchesTheLibrarysOneShot) {
     for (size_t keyLength = 1; keyLength <= 129; ++keyLength) {
         std::vector<uint8_t> key(keyLength);
         for (size_t index = 0; index < keyLength; ++index) {
             key[index] = static_cast<uint8_t>(keyLength * 31 + index * 7);
         }
-        for (const size_t dataLength : {size_t{0}, size_t{20}, size_t{64}, size_t{150}}) {
+        for (const size_t dataLength : {0, 20, 55, 56, 63, 64, 65, 119, 120, 150, 1412}) {
             std::vector<uint8_t> data(dataLength);
             for (size_t index = 0; index < dataLength; ++index) {
                 data[index] = static_cast<uint8_t>(index * 13 + keyLength);

@@ -73,17 +73,23 @@ void RtpPayloadCryptographer::CalculateIv(const ConstView& salt, const parsing::
     }
     uint8_t block[kCounterBlockLength] = {};
     const uint8_t* saltBytes = ContiguousBytes(salt);
-    if (saltBytes != nullptr && saltLength == kMaximumSaltLength) {
-        // The profiles' salt: a copy of fixed size, done in registers.
-        std::memcpy(block, saltBytes, kMaximumSaltLength);
-    } else if (saltBytes != nullptr) {
-        std::memcpy(block + kMaximumSaltLength - saltLength, saltBytes, saltLength);
-    } else {
-        memory::Buffer2ViewAccessor::ReadBytes(salt, block + kMaximumSaltLength - saltLength, 0, saltLength);
-    }
     // The block as two big-endian halves: the SSRC lies in bytes 4 to 7, the index in bytes 6 to 13.
-    uint64_t high = LoadBigEndian64(block);
-    uint64_t low = LoadBigEndian64(block + 8);
+    uint64_t high;
+    uint64_t low;
+    if (saltBytes != nullptr && saltLength == kMaximumSaltLength) {
+        // The profiles' salt, loaded straight into the halves (bytes 6 to 13 shifted up for the low
+        // one): a copy through the block would stall the load on the two overlapping stores.
+        high = LoadBigEndian64(saltBytes);
+        low = LoadBigEndian64(saltBytes + 6) << 16;
+    } else {
+        if (saltBytes != nullptr) {
+            std::memcpy(block + kMaximumSaltLength - saltLength, saltBytes, saltLength);
+        } else {
+            memory::Buffer2ViewAccessor::ReadBytes(salt, block + kMaximumSaltLength - saltLength, 0, saltLength);
+        }
+        high = LoadBigEndian64(block);
+        low = LoadBigEndian64(block + 8);
+    }
     high ^= (uint64_t{ssrc.GetValue()}) ^ (index >> 48);
     low ^= index << 16;
     if (uint8_t* ivBytes = ContiguousBytes(iv)) {

@@ -52,12 +52,13 @@ std::shared_ptr<RtcpMessageHandler> RtcpMessageHandlerFactory::CreateRtcpMessage
     const std::shared_ptr<rtp::IFirstValidPacketNotifier>& firstValidPacketNotifier,
     const std::shared_ptr<const statistics::TimeSeriesBuilderFactory>& timeSeriesBuilderFactory,
     const std::shared_ptr<logging::Logger>& logger) const {
-    auto keyLookup = std::make_shared<rtp::RtpStatisticsKeyLookup>();
+    // The handler's receive pipeline counts under the lookup its Initialize gives.
+    auto unusedKeyLookup = std::make_shared<const rtp::RtpStatisticsKeyLookup>();
     return RtcpMessageHandler::CreateRtcpMessageHandler(
         converter_, std::make_shared<ConnectionDtlsContextRetrieverFactory>(retrieverFactory_, dtlsContextManager),
         sourceFactory_, std::make_shared<FirstValidPacketNotifierAdapter>(firstValidPacketNotifier), disposableFactory_,
-        std::make_shared<RtcpStatisticsHandlerFactory>(updaterFactory_, timeSeriesBuilderFactory, keyLookup), nullptr,
-        nullptr, logger, keyLookup);
+        std::make_shared<RtcpStatisticsHandlerFactory>(updaterFactory_, timeSeriesBuilderFactory, unusedKeyLookup),
+        nullptr, nullptr, logger);
 }
 
 }  // namespace rtcp

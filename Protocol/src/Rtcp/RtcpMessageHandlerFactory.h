@@ -18,8 +18,8 @@ namespace protocol {
 namespace rtcp {
 
 // Makes the RTCP message handler of each peer connection: retrievers over the connection's DTLS
-// contexts, the SSRCs of first valid RTP packets, and incoming statistics keyed by a lookup of its
-// own that the registered streams fill. Immutable; shared by the connections.
+// contexts, the SSRCs of first valid RTP packets, and incoming statistics keyed by the lookup the
+// handler's Initialize gives. Immutable; shared by the connections.
 class RtcpMessageHandlerFactory {
 public:
     RtcpMessageHandlerFactory(std::shared_ptr<const RtcpBufferToPipelinePayloadConverter> converter,

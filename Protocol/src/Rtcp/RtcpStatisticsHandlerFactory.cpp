@@ -37,6 +37,17 @@ std::shared_ptr<IRtcpDecryptedCompoundMessageHandler> RtcpStatisticsHandlerFacto
     return std::make_shared<StatisticsUpdatingRtcpSource>(retriever);
 }
 
+std::shared_ptr<IRtcpDecryptedCompoundMessageHandler>
+RtcpStatisticsHandlerFactory::CreateIncomingStatisticsUpdatingRtcpSource(
+    const std::shared_ptr<const rtp::RtpStatisticsKeyLookup>& keyLookup,
+    std::unique_ptr<disposable::IDisposable>* registration) const {
+    RtcpStatisticsUpdaterFactory::Updaters updaters;
+    *registration = updaterFactory_->CreateStatisticsUpdatersForSource(rtp::StatisticsType::Incoming, builders_,
+                                                                       keyLookup, &updaters);
+    incoming_->AddStatistics(updaters);
+    return std::make_shared<StatisticsUpdatingRtcpSource>(incoming_);
+}
+
 std::unique_ptr<disposable::IDisposable> RtcpStatisticsHandlerFactory::CreateIncomingSsrcStatistics(
     const rtp::parsing::RtpSsrc& ssrc) const {
     RtcpStatisticsUpdaterFactory::Updaters updaters;

@@ -1,6 +1,7 @@
-// The receive path of a connection: datagrams are dropped until a registered stream has an SSRC,
-// then one pipeline made from the streams then registered feeds their sources; an early datagram
-// leaves nothing behind, and a stream's SSRCs end with its registration.
+// The receive path of a connection: datagrams are dropped until a registered stream has an SSRC and
+// the connection's statistics key lookup (and, for sent streams, NTP converters) are given, then one
+// pipeline made from the streams then registered feeds their sources; an early datagram leaves
+// nothing behind, and a stream's SSRCs end with its registration.
 #include "Common/Network/Endpoint.h"
 #include "Common/Statistics/TimeSeriesRegistry.h"
 #include "Common/Threading/ThreadSafeDispatchingDisposableFactory.h"
@@ -8,6 +9,7 @@
 #include "CommonTest/FragmentedBytes.h"
 #include "CommonTest/SettableTimeProvider.h"
 #include "CommonTest/ThreadingTestServices.h"
+#include "Protocol/Sdp/SdpAccessHelper.h"
 #include "ProtocolTest/FakeDtlsContextManager.h"
 #include "ProtocolTest/FakeDtlsContextRetriever.h"
 #include "ProtocolTest/SdpTestLines.h"
@@ -54,6 +56,10 @@ protected:
         const memory::Buffer2 buffer = tavrin::crypto::test::MakeFragmented({FromHex(hex)});
         handler->HandleMessage(View(buffer), pair);
     }
+    void Initialize() {
+        handler->Initialize(keyLookup, std::make_shared<NtpTimeStampConverterCollection>(),
+                            std::make_shared<sdp::SdpToolVersionHelper>(sdp::SdpAccessHelper::ToolVersions{}));
+    }
     std::shared_ptr<sdp::SdpMedia> Media() {
         auto builder = objects.mediaBuilderFactory->CreateSdpMediaBuilder();
         builder->WithIndexInParentSdp(0).WithMediaLineValue(
@@ -94,12 +100,14 @@ protected:
             std::make_shared<network::Endpoint>(
                 boost::asio::ip::udp::endpoint(boost::asio::ip::address_v4::loopback(), 5000)));
     std::shared_ptr<std::vector<std::string>> calls = std::make_shared<std::vector<std::string>>();
+    std::shared_ptr<rtp::RtpStatisticsKeyLookup> keyLookup = std::make_shared<rtp::RtpStatisticsKeyLookup>();
 };
 
 const std::string kSenderReport = "80c80006 11223344 e020a2a9 52a53fc0 00015f90 00000046 0000121d";
 const std::string kPli = "80c90001 11223344 81ce0002 11223344 55667788";
 
 TEST_F(RtcpMessageHandlerTest, ADatagramBeforeTheStreamsLeavesNothingBehind) {
+    Initialize();
     Receive(kSenderReport);
     EXPECT_TRUE(retrieverFactory->sections.empty()) << "no retriever kept from no media";
     const auto origin = std::make_shared<test::FakeSourceOrigin>("O", calls, 1);
@@ -122,6 +130,7 @@ TEST_F(RtcpMessageHandlerTest, ADatagramBeforeTheStreamsLeavesNothingBehind) {
 }
 
 TEST_F(RtcpMessageHandlerTest, AStreamsSsrcsEndWithItsRegistration) {
+    Initialize();
     const auto origin = std::make_shared<test::FakeSourceOrigin>("O", calls, 1);
     std::unique_ptr<disposable::IDisposable> originRegistration;
     ASSERT_TRUE(handler->TryAddIStream(origin, Media(), &originRegistration));
@@ -145,8 +154,35 @@ TEST_F(RtcpMessageHandlerTest, AStreamsSsrcsEndWithItsRegistration) {
     EXPECT_EQ(expected.Count(), 1u) << "Unable to find stream id";
 }
 
+// Until Initialize gives the key lookup (and, with sent streams, the NTP converters) every datagram
+// is dropped; the next one after it builds the pipeline, counting under the given lookup.
+TEST_F(RtcpMessageHandlerTest, NoPipelineBeforeTheConnectionsLookupAndConverters) {
+    const auto origin = std::make_shared<test::FakeSourceOrigin>("O", calls, 1);
+    std::unique_ptr<disposable::IDisposable> originRegistration;
+    ASSERT_TRUE(handler->TryAddIStream(origin, Media(), &originRegistration));
+    notifier->listener(rtp::StreamIdentifier(1), rtp::parsing::RtpSsrc(0x11223344));
+    const auto subscription = std::make_shared<test::FakeSourceSubscription>("S", calls, 7, 2);
+    std::unique_ptr<disposable::IDisposable> subscriptionRegistration;
+    ASSERT_TRUE(
+        handler->TryAddIStream({rtp::parsing::RtpSsrc(0x55667788)}, subscription, Media(), &subscriptionRegistration));
+    Receive(kSenderReport);
+    handler->Initialize(keyLookup, nullptr, nullptr);
+    Receive(kSenderReport);
+    EXPECT_TRUE(calls->empty()) << "a sent stream without NTP converters";
+    EXPECT_TRUE(statistics->keyLookups.empty());
+    Initialize();
+    Receive(kSenderReport);
+    EXPECT_EQ(*calls, std::vector<std::string>{"O SR 287454020"});
+    ASSERT_EQ(statistics->keyLookups.size(), 1u);
+    EXPECT_EQ(statistics->keyLookups[0], keyLookup);
+    handler->Initialize(nullptr, nullptr, nullptr);
+    Receive(kSenderReport);
+    EXPECT_EQ(calls->size(), 2u) << "a pipeline once made stays";
+}
+
 // The factory's handler: SSRCs from the RTP side's first valid packets, retrievers over the given
-// DTLS context manager, incoming statistics for each announced SSRC and keyed by its stream.
+// DTLS context manager, incoming statistics for each announced SSRC, and sender reports recorded
+// under the key the connection's lookup gives their SSRC (not the registering stream's identifier).
 TEST_F(RtcpMessageHandlerTest, TheFactoryWiresNotifierRetrieversAndStatistics) {
     class Retrievers final : public IDtlsContextRetrieverFactory {
     public:
@@ -191,7 +227,13 @@ TEST_F(RtcpMessageHandlerTest, TheFactoryWiresNotifierRetrieversAndStatistics) {
     const auto holder = std::make_shared<RtcpSenderReportStatistics>();
     ASSERT_TRUE(manager->TryAddSenderReportStatistics(
         rtp::StatisticsType::Incoming,
-        rtp::RtpOriginStatisticsLookupKey{rtp::StreamIdentifier(1), rtp::parsing::RtpSsrc(0x11223344)}, holder));
+        rtp::RtpOriginStatisticsLookupKey{rtp::StreamIdentifier(9), rtp::parsing::RtpSsrc(0x11223344)}, holder));
+    const auto elsewhere = std::make_shared<RtcpSenderReportStatistics>();
+    ASSERT_TRUE(manager->TryAddSenderReportStatistics(
+        rtp::StatisticsType::Incoming,
+        rtp::RtpOriginStatisticsLookupKey{rtp::StreamIdentifier(1), rtp::parsing::RtpSsrc(0x11223344)}, elsewhere));
+    keyLookup->AddSsrc(rtp::parsing::RtpSsrc(0x11223344), rtp::StreamIdentifier(9));
+    Initialize();
 
     const auto origin = std::make_shared<test::FakeSourceOrigin>("O", calls, 1);
     std::unique_ptr<disposable::IDisposable> registration;
@@ -208,7 +250,10 @@ TEST_F(RtcpMessageHandlerTest, TheFactoryWiresNotifierRetrieversAndStatistics) {
     EXPECT_EQ(*calls, std::vector<std::string>{"O SR 287454020"});
     ASSERT_EQ(retrievers->managers.size(), 1u);
     EXPECT_EQ(retrievers->managers[0], dtls);
-    EXPECT_NE(holder->GetSenderReportStatisticsRecord(), nullptr) << "the SSRC is known as stream 1's";
+    const auto record = holder->GetSenderReportStatisticsRecord();
+    ASSERT_NE(record, nullptr) << "the SSRC is stream 9's in the connection's lookup";
+    EXPECT_EQ(elsewhere->GetSenderReportStatisticsRecord(), nullptr);
+    EXPECT_EQ(record->NtpTimestamp, 0xe020a2a952a53fc0u);
 }
 
 }  // namespace

@@ -178,9 +178,14 @@ bool RtcpMessageHandler::TryCreatePipeline(const memory::Buffer2View<const uint8
     }
     if (!subscriptions_.empty()) {
         StreamSubscriptionFeedingRtcpSource::Calculators calculators;
+        const bool jitterInMilliseconds = toolVersionHelper_ != nullptr && toolVersionHelper_->IsJitterInMilliseconds();
         for (const auto& figures : sentFigures) {
+            // A sent stream without a converter yet gets reports without round-trip times.
+            std::shared_ptr<const time::INtpTimeStampConverter> converter;
+            ntpTimeStampConverters_->TryGetNtpTimeStampConverter(figures.first, &converter);
             calculators.emplace(figures.first, calculatorFactory_->CreateCalculator(figures.first, figures.second.first,
-                                                                                    figures.second.second));
+                                                                                    figures.second.second, converter,
+                                                                                    jitterInMilliseconds, logger_));
         }
         handlers.push_back(sourceFactory_->CreateStreamSubscriptionFeedingRtcpSource(
             subscriptionRetriever_, std::move(calculators), statisticsStore_, logger_));

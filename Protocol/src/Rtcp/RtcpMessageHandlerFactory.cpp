@@ -1,6 +1,7 @@
 #include "Rtcp/RtcpMessageHandlerFactory.h"
 
 #include "Rtcp/ConnectionDtlsContextRetrieverFactory.h"
+#include "Rtcp/RtcpReceiverReportExtendedStatisticsStore.h"
 #include "Rtcp/RtcpStatisticsHandlerFactory.h"
 
 #include <utility>
@@ -45,7 +46,9 @@ RtcpMessageHandlerFactory::RtcpMessageHandlerFactory(
       retrieverFactory_(std::move(retrieverFactory)),
       sourceFactory_(std::move(sourceFactory)),
       updaterFactory_(std::move(updaterFactory)),
-      disposableFactory_(std::move(disposableFactory)) {}
+      disposableFactory_(std::move(disposableFactory)),
+      calculatorFactory_(
+          std::make_shared<RtcpReceiverReportExtendedStatisticsCalculatorFactory>(sourceFactory_->GetTimeProvider())) {}
 
 std::shared_ptr<RtcpMessageHandler> RtcpMessageHandlerFactory::CreateRtcpMessageHandler(
     const std::shared_ptr<const dtls::IDtlsContextManager>& dtlsContextManager,
@@ -58,7 +61,7 @@ std::shared_ptr<RtcpMessageHandler> RtcpMessageHandlerFactory::CreateRtcpMessage
         converter_, std::make_shared<ConnectionDtlsContextRetrieverFactory>(retrieverFactory_, dtlsContextManager),
         sourceFactory_, std::make_shared<FirstValidPacketNotifierAdapter>(firstValidPacketNotifier), disposableFactory_,
         std::make_shared<RtcpStatisticsHandlerFactory>(updaterFactory_, timeSeriesBuilderFactory, unusedKeyLookup),
-        nullptr, nullptr, logger);
+        calculatorFactory_, std::make_shared<RtcpReceiverReportExtendedStatisticsStore>(), logger);
 }
 
 }  // namespace rtcp

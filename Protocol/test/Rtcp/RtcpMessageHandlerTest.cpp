@@ -5,6 +5,7 @@
 #include "Common/Network/Endpoint.h"
 #include "Common/Statistics/TimeSeriesRegistry.h"
 #include "Common/Threading/ThreadSafeDispatchingDisposableFactory.h"
+#include "Common/Time/NtpTimeStampConverterFactory.h"
 #include "CommonTest/ExpectedDebugAssertions.h"
 #include "CommonTest/FragmentedBytes.h"
 #include "CommonTest/SettableTimeProvider.h"
@@ -50,6 +51,26 @@ public:
     Listener listener;
 };
 
+class FactoryRetrievers final : public IDtlsContextRetrieverFactory {
+public:
+    std::shared_ptr<protocol::crypto::IDtlsContextRetriever> CreateDtlsContextRetriever(
+        const std::shared_ptr<const dtls::IDtlsContextManager>& manager,
+        const std::shared_ptr<sdp::SdpMedia>&) const override {
+        managers.push_back(manager);
+        auto retriever = std::make_shared<protocol::test::FakeDtlsContextRetriever>();
+        retriever->enabled = false;
+        return retriever;
+    }
+    mutable std::vector<std::shared_ptr<const dtls::IDtlsContextManager>> managers;
+};
+class FakeRtpNotifier final : public rtp::IFirstValidPacketNotifier {
+public:
+    std::unique_ptr<disposable::IDisposable> RegisterFirstValidPacket(const InternalDelegateType& delegate) override {
+        delegates.push_back(delegate);
+        return nullptr;
+    }
+    std::vector<InternalDelegateType> delegates;
+};
 class RtcpMessageHandlerTest : public ::testing::Test {
 protected:
     void Receive(const std::string& hex) {
@@ -62,8 +83,9 @@ protected:
     }
     std::shared_ptr<sdp::SdpMedia> Media() {
         auto builder = objects.mediaBuilderFactory->CreateSdpMediaBuilder();
-        builder->WithIndexInParentSdp(0).WithMediaLineValue(
-            sdp::test::SdpTestLines::Media("audio", 9, "RTP/AVPF", {0}));
+        builder->WithIndexInParentSdp(0)
+            .WithMediaLineValue(sdp::test::SdpTestLines::Media("audio", 9, "RTP/AVPF", {0}))
+            .AddLineValue(sdp::test::SdpTestLines::RtpMap(0, "PCMU", 8000));
         media.push_back(builder->BuildSdpMedia());
         return media.back();
     }
@@ -184,34 +206,13 @@ TEST_F(RtcpMessageHandlerTest, NoPipelineBeforeTheConnectionsLookupAndConverters
 // DTLS context manager, incoming statistics for each announced SSRC, and sender reports recorded
 // under the key the connection's lookup gives their SSRC (not the registering stream's identifier).
 TEST_F(RtcpMessageHandlerTest, TheFactoryWiresNotifierRetrieversAndStatistics) {
-    class Retrievers final : public IDtlsContextRetrieverFactory {
-    public:
-        std::shared_ptr<protocol::crypto::IDtlsContextRetriever> CreateDtlsContextRetriever(
-            const std::shared_ptr<const dtls::IDtlsContextManager>& manager,
-            const std::shared_ptr<sdp::SdpMedia>&) const override {
-            managers.push_back(manager);
-            auto retriever = std::make_shared<protocol::test::FakeDtlsContextRetriever>();
-            retriever->enabled = false;
-            return retriever;
-        }
-        mutable std::vector<std::shared_ptr<const dtls::IDtlsContextManager>> managers;
-    };
-    class RtpNotifier final : public rtp::IFirstValidPacketNotifier {
-    public:
-        std::unique_ptr<disposable::IDisposable> RegisterFirstValidPacket(
-            const InternalDelegateType& delegate) override {
-            delegates.push_back(delegate);
-            return nullptr;
-        }
-        std::vector<InternalDelegateType> delegates;
-    };
     tavrin::test::ThreadingTestServices services;
     const auto registry = std::make_shared<statistics::TimeSeriesRegistry>(
         services.dispatcherFactory->CreateCallingThreadDispatcher(), services.disposableFactory,
         std::make_shared<const threading::ThreadSafeDispatchingDisposableFactory>(services.disposableFactory,
                                                                                   services.dispatcherFactory));
     const auto manager = std::make_shared<RtcpSenderReportStatisticsUpdater::Manager>();
-    const auto retrievers = std::make_shared<Retrievers>();
+    const auto retrievers = std::make_shared<FactoryRetrievers>();
     const RtcpMessageHandlerFactory factory(
         std::make_shared<RtcpBufferToPipelinePayloadConverter>(
             readers.GetEncryptedMessageReader(), readers.GetDecryptedCompoundMessageReader(),
@@ -221,7 +222,7 @@ TEST_F(RtcpMessageHandlerTest, TheFactoryWiresNotifierRetrieversAndStatistics) {
         std::make_shared<RtcpStatisticsUpdaterFactory>(std::make_shared<statistics::PointFactory>(clock), manager),
         std::make_shared<const disposable::DisposableFactory>());
     const auto dtls = std::make_shared<protocol::test::FakeDtlsContextManager>(services.futureFactory);
-    const auto rtpNotifier = std::make_shared<RtpNotifier>();
+    const auto rtpNotifier = std::make_shared<FakeRtpNotifier>();
     handler = factory.CreateRtcpMessageHandler(
         dtls, rtpNotifier, std::make_shared<statistics::TimeSeriesBuilderFactory>(clock, registry, ""), logger);
     const auto holder = std::make_shared<RtcpSenderReportStatistics>();
@@ -254,6 +255,64 @@ TEST_F(RtcpMessageHandlerTest, TheFactoryWiresNotifierRetrieversAndStatistics) {
     ASSERT_NE(record, nullptr) << "the SSRC is stream 9's in the connection's lookup";
     EXPECT_EQ(elsewhere->GetSenderReportStatisticsRecord(), nullptr);
     EXPECT_EQ(record->NtpTimestamp, 0xe020a2a952a53fc0u);
+}
+
+// The factory's handler gives each sent SSRC a receiver-report calculator over the connection's NTP
+// converter of that SSRC: a receiver report answering our sender report carries the round-trip time
+// (1.15 s after the report, less a DLSR of 1 s), its jitter read in the units the remote tool implies
+// (80 units at 8 kHz, or 80 ms from builds before September 2018).
+TEST_F(RtcpMessageHandlerTest, TheFactorysHandlerWorksOutTheRoundTripTimesOfSentStreams) {
+    const std::string receiverReport = "81c90007 11223344 55667788 0a000005 00001234 00000050 a2a952a5 00010000";
+    struct Row {
+        const char* tool;
+        const char* jitter;
+    };
+    for (const Row& row : {Row{nullptr, "10ms"}, Row{"2018-01-01T00:00:00", "80ms"}}) {
+        SCOPED_TRACE(row.jitter);
+        tavrin::test::ThreadingTestServices services;
+        const auto registry = std::make_shared<statistics::TimeSeriesRegistry>(
+            services.dispatcherFactory->CreateCallingThreadDispatcher(), services.disposableFactory,
+            std::make_shared<const threading::ThreadSafeDispatchingDisposableFactory>(services.disposableFactory,
+                                                                                      services.dispatcherFactory));
+        const RtcpMessageHandlerFactory factory(
+            std::make_shared<RtcpBufferToPipelinePayloadConverter>(
+                readers.GetEncryptedMessageReader(), readers.GetDecryptedCompoundMessageReader(),
+                std::make_shared<RtcpMessageToPipelinePayloadConverter>(readers.GetDecryptedCompoundMessageWriter(),
+                                                                        clock),
+                bufferFactory),
+            std::make_shared<FactoryRetrievers>(), sources,
+            std::make_shared<RtcpStatisticsUpdaterFactory>(
+                std::make_shared<statistics::PointFactory>(clock),
+                std::make_shared<RtcpSenderReportStatisticsUpdater::Manager>()),
+            std::make_shared<const disposable::DisposableFactory>());
+        handler = factory.CreateRtcpMessageHandler(
+            std::make_shared<protocol::test::FakeDtlsContextManager>(services.futureFactory),
+            std::make_shared<FakeRtpNotifier>(),
+            std::make_shared<statistics::TimeSeriesBuilderFactory>(clock, registry, ""), logger);
+        const auto converters = std::make_shared<NtpTimeStampConverterCollection>();
+        converters
+            ->AddNtpTimeStampConverterIfNeeded(rtp::parsing::RtpSsrc(0x55667788),
+                                               time::NtpTimeStampConverterFactory::CreateNtpTimeStampConverter())
+            ->AddNtpTimeStamp(0xe020a2a952a53fc0u, clock->GetSteadyClockTimePoint());
+        sdp::SdpAccessHelper::ToolVersions tools;
+        if (row.tool != nullptr) {
+            tools["tavrin"] = row.tool;
+        }
+        handler->Initialize(keyLookup, converters, std::make_shared<sdp::SdpToolVersionHelper>(tools));
+        calls->clear();
+        const auto subscription = std::make_shared<test::FakeSourceSubscription>("S", calls, 7, 2);
+        std::unique_ptr<disposable::IDisposable> registration;
+        ASSERT_TRUE(handler->TryAddIStream({rtp::parsing::RtpSsrc(0x55667788)}, subscription, Media(), &registration));
+        clock->Advance(std::chrono::microseconds(1150000));
+        Receive(receiverReport);
+        EXPECT_EQ(*calls, std::vector<std::string>{
+                              "S ReceiverReport[subscriptionStreamId=7, senderSsrc=287454020, mediaSsrc=1432778632, "
+                              "fractionLost=10, cumulativeNumberOfPacketsLost=5, "
+                              "extendedHighestSequenceNumberReceived=4660, interarrivalJitter=" +
+                              std::string(row.jitter) +
+                              ", senderReportCompactNtpTimeStamp=2729005733, delaySinceLastSr=65536, "
+                              "roundTripTime=150000us]"});
+    }
 }
 
 }  // namespace

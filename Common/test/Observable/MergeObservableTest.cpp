@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -138,6 +139,24 @@ TEST(MergeObservableTest, DisposalEndsEverySourceAndLaterEventsAreDropped) {
         EXPECT_EQ(source->Live(), 0);
         EXPECT_EQ(source->Total(), 2);
     }
+}
+
+TEST(MergeObservableTest, ASourceThrowingAtSubscribeReleasesTheSourcesAlreadySubscribed) {
+    Services services;
+    CountingSource a(services);
+    CountingSource b(services);
+    const auto throwing = services.factory->CreateObservable<int, std::string>(
+        [](const std::shared_ptr<ISubscriber<int, std::string>>&) -> Disposable {
+            throw std::runtime_error("cannot subscribe");
+        });
+    Recorder recorder;
+    EXPECT_THROW(Merge(services, {a.Observable(), throwing, b.Observable()})->Subscribe(recorder.Subscriber()),
+                 std::runtime_error);
+    EXPECT_EQ(a.Total(), 1);
+    EXPECT_EQ(a.Live(), 0);
+    EXPECT_EQ(b.Total(), 0);
+    a.Subject()->OnNext(1);
+    EXPECT_EQ(recorder.Text(), "");
 }
 
 // Every source sends values and then fails, or completes, each on its own thread: exactly one

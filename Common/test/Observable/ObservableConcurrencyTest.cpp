@@ -1,4 +1,4 @@
-#include "Observable/MergeObservable.h"
+#include "Common/Observable/MergeObservable.h"
 
 #include "ObservableTestSupport.h"
 

@@ -1,7 +1,7 @@
 #include "Common/Observable/AmbObservable.h"
 #include "Common/Observable/EmptyObservable.h"
+#include "Common/Observable/MergeObservable.h"
 #include "Observable/CatchObservable.h"
-#include "Observable/MergeObservable.h"
 #include "Observable/ThrowObservable.h"
 
 #include "ObservableTestSupport.h"

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "Common/Disposable/IDisposable.h"
+#include "Common/Logging/Logger.h"
+#include "Common/Time/INtpTimeStampConverter.h"
 #include "Protocol/Crypto/IDtlsContextRetriever.h"
 #include "Protocol/Rtcp/IRtcpReceiverReportExtendedStatisticsCalculator.h"
 #include "Protocol/Rtp/Parsing/RtpSsrc.h"
@@ -33,8 +35,9 @@ public:
     virtual std::unique_ptr<disposable::IDisposable> RegisterFirstValidPacket(Listener&& listener) = 0;
 };
 
-// Makes the receiver-report calculator of one sent SSRC from its media section's clock rate and the
-// share of the estimated bandwidth its bit-rate controls target.
+// Makes the receiver-report calculator of one sent SSRC from its media section's clock rate, the
+// share of the estimated bandwidth its bit-rate controls target, the NTP converter of its sender
+// reports (null: no round-trip times) and whether the peer reports jitter in milliseconds.
 class IRtcpReceiverReportExtendedStatisticsCalculatorFactory {
 public:
     // The target bandwidth utilisation of the default bit-rate controls.
@@ -42,7 +45,9 @@ public:
 
     virtual ~IRtcpReceiverReportExtendedStatisticsCalculatorFactory() = default;
     virtual std::shared_ptr<IRtcpReceiverReportExtendedStatisticsCalculator> CreateCalculator(
-        const rtp::parsing::RtpSsrc& ssrc, uint32_t clockRate, uint64_t targetBandwidthUtilizationPercentage) const = 0;
+        const rtp::parsing::RtpSsrc& ssrc, uint32_t clockRate, uint64_t targetBandwidthUtilizationPercentage,
+        const std::shared_ptr<const time::INtpTimeStampConverter>& ntpTimeStampConverter, bool jitterInMilliseconds,
+        const std::shared_ptr<logging::Logger>& logger) const = 0;
 };
 
 }  // namespace rtcp

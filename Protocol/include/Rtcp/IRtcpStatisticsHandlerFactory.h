@@ -3,6 +3,7 @@
 #include "Common/Disposable/IDisposable.h"
 #include "Protocol/Rtcp/IRtcpDecryptedCompoundMessageHandler.h"
 #include "Protocol/Rtp/Parsing/RtpSsrc.h"
+#include "Protocol/Rtp/RtpStatisticsKeyLookup.h"
 #include "Protocol/Rtp/StatisticsType.h"
 
 #include <memory>
@@ -23,6 +24,14 @@ public:
     virtual std::shared_ptr<IRtcpDecryptedCompoundMessageHandler> CreateStatisticsUpdatingRtcpSource(
         rtp::StatisticsType type, const std::optional<rtp::parsing::RtpSsrc>& ssrc,
         std::unique_ptr<disposable::IDisposable>* registration) const = 0;
+
+    // The incoming handler, counting each packet in the statistics of the stream the lookup gives its
+    // SSRC. By default the lookup is the factory's own.
+    virtual std::shared_ptr<IRtcpDecryptedCompoundMessageHandler> CreateIncomingStatisticsUpdatingRtcpSource(
+        const std::shared_ptr<const rtp::RtpStatisticsKeyLookup>& /*keyLookup*/,
+        std::unique_ptr<disposable::IDisposable>* registration) const {
+        return CreateStatisticsUpdatingRtcpSource(rtp::StatisticsType::Incoming, std::nullopt, registration);
+    }
 
     // The incoming statistics of one SSRC of a received stream, counted by the incoming handlers of
     // this factory; the result ends them. Null when the factory keeps none per SSRC.

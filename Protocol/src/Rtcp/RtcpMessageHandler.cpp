@@ -25,11 +25,11 @@ std::shared_ptr<RtcpMessageHandler> RtcpMessageHandler::CreateRtcpMessageHandler
     std::shared_ptr<const IRtcpStatisticsHandlerFactory> statisticsHandlerFactory,
     std::shared_ptr<const IRtcpReceiverReportExtendedStatisticsCalculatorFactory> calculatorFactory,
     std::shared_ptr<IRtcpReceiverReportExtendedStatisticsStore> statisticsStore,
-    std::shared_ptr<logging::Logger> logger, std::shared_ptr<rtp::RtpStatisticsKeyLookup> keyLookup) {
+    std::shared_ptr<logging::Logger> logger) {
     auto handler = std::make_shared<RtcpMessageHandler>(
         std::move(converter), std::move(retrieverFactory), std::move(sourceFactory), std::move(disposableFactory),
         std::move(statisticsHandlerFactory), std::move(calculatorFactory), std::move(statisticsStore),
-        std::move(logger), std::move(keyLookup));
+        std::move(logger));
     handler->Initialize(firstValidPacketNotifier);
     return handler;
 }
@@ -42,7 +42,7 @@ RtcpMessageHandler::RtcpMessageHandler(
     std::shared_ptr<const IRtcpStatisticsHandlerFactory> statisticsHandlerFactory,
     std::shared_ptr<const IRtcpReceiverReportExtendedStatisticsCalculatorFactory> calculatorFactory,
     std::shared_ptr<IRtcpReceiverReportExtendedStatisticsStore> statisticsStore,
-    std::shared_ptr<logging::Logger> logger, std::shared_ptr<rtp::RtpStatisticsKeyLookup> keyLookup)
+    std::shared_ptr<logging::Logger> logger)
     : converter_(std::move(converter)),
       retrieverFactory_(std::move(retrieverFactory)),
       sourceFactory_(std::move(sourceFactory)),
@@ -51,7 +51,6 @@ RtcpMessageHandler::RtcpMessageHandler(
       calculatorFactory_(std::move(calculatorFactory)),
       statisticsStore_(std::move(statisticsStore)),
       logger_(std::move(logger)),
-      keyLookup_(std::move(keyLookup)),
       originRetriever_(std::make_shared<RtcpSourceRetriever<IRtcpSourceOrigin>>()),
       subscriptionRetriever_(std::make_shared<RtcpSourceRetriever<IRtcpSourceSubscription>>()) {}
 
@@ -63,6 +62,14 @@ void RtcpMessageHandler::Initialize(const std::shared_ptr<IFirstValidPacketNotif
                 self->HandleFirstValidPacket(stream, ssrc);
             }
         }));
+}
+
+void RtcpMessageHandler::Initialize(std::shared_ptr<const rtp::RtpStatisticsKeyLookup> keyLookup,
+                                    std::shared_ptr<const NtpTimeStampConverterCollection> ntpTimeStampConverters,
+                                    std::shared_ptr<const sdp::SdpToolVersionHelper> toolVersionHelper) {
+    keyLookup_ = std::move(keyLookup);
+    ntpTimeStampConverters_ = std::move(ntpTimeStampConverters);
+    toolVersionHelper_ = std::move(toolVersionHelper);
 }
 
 void RtcpMessageHandler::HandleMessage(const std::shared_ptr<const memory::IBuffer>& datagram,
@@ -151,6 +158,19 @@ bool RtcpMessageHandler::TryCreatePipeline(const memory::Buffer2View<const uint8
             << "] source subscription(s) and [" << origins_.size() << "] source origin(s)";
         return false;
     }
+    if (!subscriptions_.empty() && ntpTimeStampConverters_ == nullptr) {
+        TAVRIN_LOG_THROTTLED_SITE(logger_, Info, kLineInterval)
+            << "Trying to create payload pipeline without having ntp time stamp converters for address pair ["
+            << addressPair << "]";
+        return false;
+    }
+    if (keyLookup_ == nullptr) {
+        // Checked before the pipeline is made rather than after: a pipeline made only to be dropped
+        // would cost the datagram's tag check on every datagram until then.
+        TAVRIN_LOG_THROTTLED_SITE(logger_, Info, kLineInterval)
+            << "Trying to create payload pipeline without having statistics for address pair [" << addressPair << "]";
+        return false;
+    }
     const auto retriever = retrieverFactory_->CreateDtlsContextRetriever(media);
     RtcpSourceFactory::Handlers handlers;
     if (!origins_.empty()) {
@@ -158,16 +178,21 @@ bool RtcpMessageHandler::TryCreatePipeline(const memory::Buffer2View<const uint8
     }
     if (!subscriptions_.empty()) {
         StreamSubscriptionFeedingRtcpSource::Calculators calculators;
+        const bool jitterInMilliseconds = toolVersionHelper_ != nullptr && toolVersionHelper_->IsJitterInMilliseconds();
         for (const auto& figures : sentFigures) {
+            // A sent stream without a converter yet gets reports without round-trip times.
+            std::shared_ptr<const time::INtpTimeStampConverter> converter;
+            ntpTimeStampConverters_->TryGetNtpTimeStampConverter(figures.first, &converter);
             calculators.emplace(figures.first, calculatorFactory_->CreateCalculator(figures.first, figures.second.first,
-                                                                                    figures.second.second));
+                                                                                    figures.second.second, converter,
+                                                                                    jitterInMilliseconds, logger_));
         }
         handlers.push_back(sourceFactory_->CreateStreamSubscriptionFeedingRtcpSource(
             subscriptionRetriever_, std::move(calculators), statisticsStore_, logger_));
     }
     std::unique_ptr<disposable::IDisposable> statisticsRegistration;
-    const auto statistics = statisticsHandlerFactory_->CreateStatisticsUpdatingRtcpSource(
-        rtp::StatisticsType::Incoming, std::nullopt, &statisticsRegistration);
+    const auto statistics =
+        statisticsHandlerFactory_->CreateIncomingStatisticsUpdatingRtcpSource(keyLookup_, &statisticsRegistration);
     std::shared_ptr<RtcpSourceFactory::Pipeline> pipeline;
     std::unique_ptr<disposable::IDisposable> registration;
     if (!sourceFactory_->TryCreateRtcpSourcePipeline(datagram, retriever, statistics, logger_, std::move(handlers),
@@ -214,7 +239,6 @@ bool RtcpMessageHandler::TryAddIStream(const std::vector<rtp::parsing::RtpSsrc>&
     }
     SourceAndSdpMedia<IRtcpSourceSubscription> entry{subscription, media, {ssrcs.begin(), ssrcs.end()}};
     for (const auto& ssrc : entry.ssrcs) {
-        MapSsrc(ssrc, stream);
         subscriptionRetriever_->AddSource(ssrc, subscription);
     }
     subscriptions_.emplace(stream, std::move(entry));
@@ -264,18 +288,11 @@ void RtcpMessageHandler::HandleFirstValidPacket(rtp::StreamIdentifier stream,
     if (!found->second.ssrcs.insert(*ssrc).second) {
         return;
     }
-    MapSsrc(*ssrc, stream);
     // The SSRC's statistics end with the origin.
     if (auto statistics = statisticsHandlerFactory_->CreateIncomingSsrcStatistics(*ssrc)) {
         found->second.source->AddDisposable(std::move(statistics));
     }
     originRetriever_->AddSource(*ssrc, found->second.source);
-}
-
-void RtcpMessageHandler::MapSsrc(rtp::parsing::RtpSsrc ssrc, rtp::StreamIdentifier stream) {
-    if (keyLookup_ && !keyLookup_->TryGetKey(ssrc)) {
-        keyLookup_->AddSsrc(ssrc, stream);
-    }
 }
 
 }  // namespace rtcp

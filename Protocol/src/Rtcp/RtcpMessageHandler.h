@@ -9,8 +9,10 @@
 #include "Protocol/Rtcp/IRtcpSourceOrigin.h"
 #include "Protocol/Rtcp/IRtcpSourceSubscription.h"
 #include "Protocol/Rtcp/IRtcpStatisticsHandlerFactory.h"
+#include "Protocol/Rtcp/NtpTimeStampConverterCollection.h"
 #include "Protocol/Rtcp/RtcpSourceRetriever.h"
 #include "Protocol/Rtp/RtpStatisticsKeyLookup.h"
+#include "Protocol/Sdp/SdpToolVersionHelper.h"
 #include "Rtcp/RtcpBufferToPipelinePayloadConverter.h"
 #include "Rtcp/RtcpSourceFactory.h"
 
@@ -40,9 +42,8 @@ public:
         std::shared_ptr<const IRtcpStatisticsHandlerFactory> statisticsHandlerFactory,
         std::shared_ptr<const IRtcpReceiverReportExtendedStatisticsCalculatorFactory> calculatorFactory,
         std::shared_ptr<IRtcpReceiverReportExtendedStatisticsStore> statisticsStore,
-        std::shared_ptr<logging::Logger> logger, std::shared_ptr<rtp::RtpStatisticsKeyLookup> keyLookup = nullptr);
+        std::shared_ptr<logging::Logger> logger);
 
-    // Where a key lookup is given, every registered SSRC is mapped to the first stream that names it.
     RtcpMessageHandler(std::shared_ptr<const RtcpBufferToPipelinePayloadConverter> converter,
                        std::shared_ptr<const IRtcpDtlsContextRetrieverFactory> retrieverFactory,
                        std::shared_ptr<const RtcpSourceFactory> sourceFactory,
@@ -50,10 +51,16 @@ public:
                        std::shared_ptr<const IRtcpStatisticsHandlerFactory> statisticsHandlerFactory,
                        std::shared_ptr<const IRtcpReceiverReportExtendedStatisticsCalculatorFactory> calculatorFactory,
                        std::shared_ptr<IRtcpReceiverReportExtendedStatisticsStore> statisticsStore,
-                       std::shared_ptr<logging::Logger> logger,
-                       std::shared_ptr<rtp::RtpStatisticsKeyLookup> keyLookup = nullptr);
+                       std::shared_ptr<logging::Logger> logger);
 
     void Initialize(const std::shared_ptr<IFirstValidPacketNotifier>& firstValidPacketNotifier);
+    // What the receive pipeline needs of the connection's streams: the stream each SSRC's statistics
+    // count under, the sent streams' NTP converters and the remote tool's version. Until the first
+    // two are given no pipeline is made (the datagrams are dropped); a later call replaces all three
+    // for a pipeline not yet made.
+    void Initialize(std::shared_ptr<const rtp::RtpStatisticsKeyLookup> keyLookup,
+                    std::shared_ptr<const NtpTimeStampConverterCollection> ntpTimeStampConverters,
+                    std::shared_ptr<const sdp::SdpToolVersionHelper> toolVersionHelper);
 
     void HandleMessage(const std::shared_ptr<const memory::IBuffer>& datagram,
                        const std::shared_ptr<network::SenderReceiverSocketAddressPair>& addressPair) override;
@@ -83,7 +90,6 @@ private:
                            const network::SenderReceiverSocketAddressPair& addressPair);
     void RemoveSourceOriginStream(rtp::StreamIdentifier stream);
     void RemoveSourceSubscriptionStream(rtp::StreamIdentifier stream);
-    void MapSsrc(rtp::parsing::RtpSsrc ssrc, rtp::StreamIdentifier stream);
 
     const std::shared_ptr<const RtcpBufferToPipelinePayloadConverter> converter_;
     const std::shared_ptr<const IRtcpDtlsContextRetrieverFactory> retrieverFactory_;
@@ -93,7 +99,6 @@ private:
     const std::shared_ptr<const IRtcpReceiverReportExtendedStatisticsCalculatorFactory> calculatorFactory_;
     const std::shared_ptr<IRtcpReceiverReportExtendedStatisticsStore> statisticsStore_;
     const std::shared_ptr<logging::Logger> logger_;
-    const std::shared_ptr<rtp::RtpStatisticsKeyLookup> keyLookup_;
     disposable::DisposableList disposables_;
     const std::shared_ptr<RtcpSourceRetriever<IRtcpSourceOrigin>> originRetriever_;
     const std::shared_ptr<RtcpSourceRetriever<IRtcpSourceSubscription>> subscriptionRetriever_;
@@ -101,6 +106,9 @@ private:
     std::unique_ptr<disposable::IDisposable> pipelineRegistration_;
     std::shared_ptr<protocol::crypto::IDtlsContextRetriever> retriever_;
     std::shared_ptr<RtcpSourceFactory::Pipeline> pipeline_;
+    std::shared_ptr<const rtp::RtpStatisticsKeyLookup> keyLookup_;
+    std::shared_ptr<const NtpTimeStampConverterCollection> ntpTimeStampConverters_;
+    std::shared_ptr<const sdp::SdpToolVersionHelper> toolVersionHelper_;
     std::unordered_map<rtp::StreamIdentifier, SourceAndSdpMedia<IRtcpSourceOrigin>> origins_;
     std::unordered_map<rtp::StreamIdentifier, SourceAndSdpMedia<IRtcpSourceSubscription>> subscriptions_;
 };

@@ -1,6 +1,7 @@
 #include "Rtcp/RtcpMessageHandlerFactory.h"
 
 #include "Rtcp/ConnectionDtlsContextRetrieverFactory.h"
+#include "Rtcp/RtcpReceiverReportExtendedStatisticsStore.h"
 #include "Rtcp/RtcpStatisticsHandlerFactory.h"
 
 #include <utility>
@@ -45,19 +46,22 @@ RtcpMessageHandlerFactory::RtcpMessageHandlerFactory(
       retrieverFactory_(std::move(retrieverFactory)),
       sourceFactory_(std::move(sourceFactory)),
       updaterFactory_(std::move(updaterFactory)),
-      disposableFactory_(std::move(disposableFactory)) {}
+      disposableFactory_(std::move(disposableFactory)),
+      calculatorFactory_(
+          std::make_shared<RtcpReceiverReportExtendedStatisticsCalculatorFactory>(sourceFactory_->GetTimeProvider())) {}
 
 std::shared_ptr<RtcpMessageHandler> RtcpMessageHandlerFactory::CreateRtcpMessageHandler(
     const std::shared_ptr<const dtls::IDtlsContextManager>& dtlsContextManager,
     const std::shared_ptr<rtp::IFirstValidPacketNotifier>& firstValidPacketNotifier,
     const std::shared_ptr<const statistics::TimeSeriesBuilderFactory>& timeSeriesBuilderFactory,
     const std::shared_ptr<logging::Logger>& logger) const {
-    auto keyLookup = std::make_shared<rtp::RtpStatisticsKeyLookup>();
+    // The handler's receive pipeline counts under the lookup its Initialize gives.
+    auto unusedKeyLookup = std::make_shared<const rtp::RtpStatisticsKeyLookup>();
     return RtcpMessageHandler::CreateRtcpMessageHandler(
         converter_, std::make_shared<ConnectionDtlsContextRetrieverFactory>(retrieverFactory_, dtlsContextManager),
         sourceFactory_, std::make_shared<FirstValidPacketNotifierAdapter>(firstValidPacketNotifier), disposableFactory_,
-        std::make_shared<RtcpStatisticsHandlerFactory>(updaterFactory_, timeSeriesBuilderFactory, keyLookup), nullptr,
-        nullptr, logger, keyLookup);
+        std::make_shared<RtcpStatisticsHandlerFactory>(updaterFactory_, timeSeriesBuilderFactory, unusedKeyLookup),
+        calculatorFactory_, std::make_shared<RtcpReceiverReportExtendedStatisticsStore>(), logger);
 }
 
 }  // namespace rtcp

@@ -8,6 +8,7 @@
 #include "Protocol/Rtp/IFirstValidPacketNotifier.h"
 #include "Rtcp/RtcpBufferToPipelinePayloadConverter.h"
 #include "Rtcp/RtcpMessageHandler.h"
+#include "Rtcp/RtcpReceiverReportExtendedStatisticsCalculatorFactory.h"
 #include "Rtcp/RtcpSourceFactory.h"
 #include "Rtcp/RtcpStatisticsUpdaterFactory.h"
 
@@ -18,8 +19,9 @@ namespace protocol {
 namespace rtcp {
 
 // Makes the RTCP message handler of each peer connection: retrievers over the connection's DTLS
-// contexts, the SSRCs of first valid RTP packets, and incoming statistics keyed by a lookup of its
-// own that the registered streams fill. Immutable; shared by the connections.
+// contexts, the SSRCs of first valid RTP packets, incoming statistics keyed by the lookup the
+// handler's Initialize gives, and receiver-report calculators (on the source factory's clock) with
+// a statistics store of its own. Immutable; shared by the connections.
 class RtcpMessageHandlerFactory {
 public:
     RtcpMessageHandlerFactory(std::shared_ptr<const RtcpBufferToPipelinePayloadConverter> converter,
@@ -40,6 +42,7 @@ private:
     const std::shared_ptr<const RtcpSourceFactory> sourceFactory_;
     const std::shared_ptr<const RtcpStatisticsUpdaterFactory> updaterFactory_;
     const std::shared_ptr<const disposable::DisposableFactory> disposableFactory_;
+    const std::shared_ptr<const RtcpReceiverReportExtendedStatisticsCalculatorFactory> calculatorFactory_;
 };
 
 }  // namespace rtcp

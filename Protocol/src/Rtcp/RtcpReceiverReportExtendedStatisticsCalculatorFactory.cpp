@@ -33,6 +33,16 @@ RtcpReceiverReportExtendedStatisticsCalculatorFactory::CreateRtcpReceiverReportE
         mediaSsrc, logger);
 }
 
+std::shared_ptr<IRtcpReceiverReportExtendedStatisticsCalculator>
+RtcpReceiverReportExtendedStatisticsCalculatorFactory::CreateCalculator(
+    const rtp::parsing::RtpSsrc& ssrc, uint32_t clockRate, uint64_t targetBandwidthUtilizationPercentage,
+    const std::shared_ptr<const time::INtpTimeStampConverter>& ntpTimeStampConverter, bool jitterInMilliseconds,
+    const std::shared_ptr<logging::Logger>& logger) const {
+    return CreateRtcpReceiverReportExtendedStatisticsCalculator(
+        ssrc, std::make_shared<bitrate::BandwidthCalculator>(kReservedBitRate, targetBandwidthUtilizationPercentage),
+        ntpTimeStampConverter, clockRate, jitterInMilliseconds, logger);
+}
+
 }  // namespace rtcp
 }  // namespace protocol
 }  // namespace tavrin

@@ -78,6 +78,7 @@ public:
     static constexpr std::chrono::microseconds kPliMinimumInterval{150000};
 
     std::shared_ptr<logging::Logger> DeriveLogger(const std::shared_ptr<logging::Logger>& caller) const;
+    const std::shared_ptr<const environment::ITimeProvider>& GetTimeProvider() const { return timeProvider_; }
 
 private:
     const std::shared_ptr<const memory::BufferFactory> bufferFactory_;

@@ -21,20 +21,30 @@ std::shared_ptr<IRtcpDecryptedCompoundMessageHandler> RtcpStatisticsHandlerFacto
     rtp::StatisticsType type, const std::optional<rtp::parsing::RtpSsrc>& ssrc,
     std::unique_ptr<disposable::IDisposable>* registration) const {
     RtcpStatisticsUpdaterFactory::Updaters updaters;
-    std::shared_ptr<RtcpStatisticsRetriever> retriever;
     if (type == rtp::StatisticsType::Incoming) {
-        retriever = incoming_;
         *registration = updaterFactory_->CreateStatisticsUpdatersForSource(type, builders_, keyLookup_, &updaters);
-    } else if (ssrc) {
-        retriever = std::make_shared<RtcpStatisticsRetriever>();
+        incoming_->AddStatistics(updaters);
+        return std::make_shared<StatisticsUpdatingRtcpSource>(incoming_);
+    }
+    if (ssrc) {
         *registration =
             updaterFactory_->CreateStatisticsUpdatersForDestinationSubscription(type, builders_, keyLookup_, &updaters);
     } else {
-        retriever = std::make_shared<RtcpStatisticsRetriever>();
         *registration = updaterFactory_->CreateStatisticsUpdatersForDestinationOrigin(type, builders_, &updaters);
     }
-    retriever->AddStatistics(updaters);
-    return std::make_shared<StatisticsUpdatingRtcpSource>(retriever);
+    // A send pipeline's own: made here, used on the pipeline's thread.
+    return std::make_shared<StatisticsUpdatingRtcpSource>(std::make_shared<RtcpStatisticsRetriever>(updaters));
+}
+
+std::shared_ptr<IRtcpDecryptedCompoundMessageHandler>
+RtcpStatisticsHandlerFactory::CreateIncomingStatisticsUpdatingRtcpSource(
+    const std::shared_ptr<const rtp::RtpStatisticsKeyLookup>& keyLookup,
+    std::unique_ptr<disposable::IDisposable>* registration) const {
+    RtcpStatisticsUpdaterFactory::Updaters updaters;
+    *registration = updaterFactory_->CreateStatisticsUpdatersForSource(rtp::StatisticsType::Incoming, builders_,
+                                                                       keyLookup, &updaters);
+    incoming_->AddStatistics(updaters);
+    return std::make_shared<StatisticsUpdatingRtcpSource>(incoming_);
 }
 
 std::unique_ptr<disposable::IDisposable> RtcpStatisticsHandlerFactory::CreateIncomingSsrcStatistics(

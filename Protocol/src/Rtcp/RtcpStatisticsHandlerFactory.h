@@ -25,6 +25,9 @@ public:
     std::shared_ptr<IRtcpDecryptedCompoundMessageHandler> CreateStatisticsUpdatingRtcpSource(
         rtp::StatisticsType type, const std::optional<rtp::parsing::RtpSsrc>& ssrc,
         std::unique_ptr<disposable::IDisposable>* registration) const override;
+    std::shared_ptr<IRtcpDecryptedCompoundMessageHandler> CreateIncomingStatisticsUpdatingRtcpSource(
+        const std::shared_ptr<const rtp::RtpStatisticsKeyLookup>& keyLookup,
+        std::unique_ptr<disposable::IDisposable>* registration) const override;
     std::unique_ptr<disposable::IDisposable> CreateIncomingSsrcStatistics(
         const rtp::parsing::RtpSsrc& ssrc) const override;
 

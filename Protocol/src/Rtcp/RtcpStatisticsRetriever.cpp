@@ -4,6 +4,12 @@ namespace tavrin {
 namespace protocol {
 namespace rtcp {
 
+RtcpStatisticsRetriever::RtcpStatisticsRetriever(const std::vector<std::shared_ptr<IRtcpStatisticsUpdater>>& updaters) {
+    for (const auto& updater : updaters) {
+        updaters_.emplace(updater->GetPayloadTypeKey(), updater);
+    }
+}
+
 void RtcpStatisticsRetriever::AddStatistics(const std::vector<std::shared_ptr<IRtcpStatisticsUpdater>>& updaters) {
     TAVRIN_ASSERT_SAME_THREAD_FOR(threadAsserter_, "add statistics");
     for (const auto& updater : updaters) {

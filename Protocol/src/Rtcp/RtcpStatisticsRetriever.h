@@ -16,6 +16,11 @@ namespace rtcp {
 // (checked, log only).
 class RtcpStatisticsRetriever final : public IRtcpStatisticsRetriever, public system::IPrintable {
 public:
+    RtcpStatisticsRetriever() = default;
+    // With its updaters before it is shared: the thread that made it need not be the one that
+    // uses it (a send pipeline is built where its handshake completes and runs on its dispatcher).
+    explicit RtcpStatisticsRetriever(const std::vector<std::shared_ptr<IRtcpStatisticsUpdater>>& updaters);
+
     void AddStatistics(const std::vector<std::shared_ptr<IRtcpStatisticsUpdater>>& updaters);
     void Visit(const IRtcpStatisticsUpdater::PayloadTypeKey& key,
                const std::function<void(const std::shared_ptr<IRtcpStatisticsUpdater>&)>& function) const override;

@@ -21,7 +21,8 @@ StreamStartingRtcpMessageHandler::StreamStartingRtcpMessageHandler(
     std::shared_ptr<const IRtcpStatisticsHandlerFactory> statisticsHandlerFactory,
     std::shared_ptr<const IRtcpReceiverReportExtendedStatisticsCalculatorFactory> calculatorFactory,
     std::shared_ptr<IRtcpReceiverReportExtendedStatisticsStore> statisticsStore,
-    std::shared_ptr<logging::Logger> logger, std::shared_ptr<rtp::RtpStatisticsKeyLookup> keyLookup)
+    std::shared_ptr<logging::Logger> logger, std::shared_ptr<rtp::RtpStatisticsKeyLookup> keyLookup,
+    std::shared_ptr<const NtpTimeStampConverterCollection> ntpTimeStampConverters)
     : converter_(std::move(converter)),
       retrieverFactory_(std::move(retrieverFactory)),
       sourceFactory_(std::move(sourceFactory)),
@@ -30,6 +31,7 @@ StreamStartingRtcpMessageHandler::StreamStartingRtcpMessageHandler(
       calculatorFactory_(std::move(calculatorFactory)),
       keyLookup_(std::move(keyLookup)),
       statisticsStore_(std::move(statisticsStore)),
+      ntpTimeStampConverters_(std::move(ntpTimeStampConverters)),
       logger_(std::move(logger)),
       originRetriever_(std::make_shared<RtcpSourceRetriever<IRtcpSourceOrigin>>()),
       subscriptionRetriever_(std::make_shared<RtcpSourceRetriever<IRtcpSourceSubscription>>()) {}
@@ -111,10 +113,15 @@ bool StreamStartingRtcpMessageHandler::FinishAddingIStreams() {
                 for (const auto& entry : subscriptions_) {
                     const uint32_t clockRate = sdp::SdpAccessHelper::GetFirstClockRate(entry.second.media);
                     for (const auto& ssrc : entry.second.ssrcs) {
+                        std::shared_ptr<const time::INtpTimeStampConverter> converter;
+                        if (ntpTimeStampConverters_ != nullptr) {
+                            ntpTimeStampConverters_->TryGetNtpTimeStampConverter(ssrc, &converter);
+                        }
                         calculators.emplace(ssrc, calculatorFactory_->CreateCalculator(
                                                       ssrc, clockRate,
                                                       IRtcpReceiverReportExtendedStatisticsCalculatorFactory::
-                                                          kDefaultTargetBandwidthUtilizationPercentage));
+                                                          kDefaultTargetBandwidthUtilizationPercentage,
+                                                      converter, false, logger_));
                     }
                 }
             }

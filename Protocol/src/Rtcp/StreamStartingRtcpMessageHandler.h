@@ -11,6 +11,7 @@
 #include "Protocol/Rtcp/IRtcpSourceOrigin.h"
 #include "Protocol/Rtcp/IRtcpSourceSubscription.h"
 #include "Protocol/Rtcp/IRtcpStatisticsHandlerFactory.h"
+#include "Protocol/Rtcp/NtpTimeStampConverterCollection.h"
 #include "Protocol/Rtcp/RtcpSourceRetriever.h"
 #include "Protocol/Rtp/RtpStatisticsKeyLookup.h"
 #include "Protocol/Sdp/SdpMedia.h"
@@ -35,7 +36,8 @@ namespace rtcp {
 class StreamStartingRtcpMessageHandler final : public system::IPrintable,
                                                public std::enable_shared_from_this<StreamStartingRtcpMessageHandler> {
 public:
-    // calculatorFactory and statisticsStore may be null (no receiver-report figures).
+    // calculatorFactory and statisticsStore may be null (no receiver-report figures); without NTP
+    // converters (or an SSRC's converter) the figures have no round-trip times.
     StreamStartingRtcpMessageHandler(
         std::shared_ptr<const RtcpBufferToPipelinePayloadConverter> converter,
         std::shared_ptr<const IRtcpDtlsContextRetrieverFactory> retrieverFactory,
@@ -44,7 +46,8 @@ public:
         std::shared_ptr<const IRtcpStatisticsHandlerFactory> statisticsHandlerFactory,
         std::shared_ptr<const IRtcpReceiverReportExtendedStatisticsCalculatorFactory> calculatorFactory,
         std::shared_ptr<IRtcpReceiverReportExtendedStatisticsStore> statisticsStore,
-        std::shared_ptr<logging::Logger> logger, std::shared_ptr<rtp::RtpStatisticsKeyLookup> keyLookup = nullptr);
+        std::shared_ptr<logging::Logger> logger, std::shared_ptr<rtp::RtpStatisticsKeyLookup> keyLookup = nullptr,
+        std::shared_ptr<const NtpTimeStampConverterCollection> ntpTimeStampConverters = nullptr);
 
     // False, *registration untouched, when the stream's identifier is registered already.
     bool TryAddIStream(const std::vector<sdp::SdpMediaSsrc>& ssrcs, const std::shared_ptr<IRtcpSourceOrigin>& origin,
@@ -93,6 +96,7 @@ private:
     // Where given, every registered SSRC is mapped to the first stream that names it.
     const std::shared_ptr<rtp::RtpStatisticsKeyLookup> keyLookup_;
     const std::shared_ptr<IRtcpReceiverReportExtendedStatisticsStore> statisticsStore_;
+    const std::shared_ptr<const NtpTimeStampConverterCollection> ntpTimeStampConverters_;
     const std::shared_ptr<logging::Logger> logger_;
     const std::shared_ptr<RtcpSourceRetriever<IRtcpSourceOrigin>> originRetriever_;
     const std::shared_ptr<RtcpSourceRetriever<IRtcpSourceSubscription>> subscriptionRetriever_;

@@ -1,6 +1,7 @@
 #include "Rtcp/StreamStartingRtcpMessageHandlerFactory.h"
 
 #include "Rtcp/ConnectionDtlsContextRetrieverFactory.h"
+#include "Rtcp/RtcpReceiverReportExtendedStatisticsStore.h"
 #include "Rtcp/RtcpStatisticsHandlerFactory.h"
 
 #include <utility>
@@ -20,20 +21,24 @@ StreamStartingRtcpMessageHandlerFactory::StreamStartingRtcpMessageHandlerFactory
       sourceFactory_(std::move(sourceFactory)),
       updaterFactory_(std::move(updaterFactory)),
       disposableFactory_(std::move(disposableFactory)),
-      logger_(std::move(logger)) {}
+      logger_(std::move(logger)),
+      calculatorFactory_(
+          std::make_shared<RtcpReceiverReportExtendedStatisticsCalculatorFactory>(sourceFactory_->GetTimeProvider())) {}
 
 std::shared_ptr<StreamStartingRtcpMessageHandler>
 StreamStartingRtcpMessageHandlerFactory::CreateStreamStartingRtcpSourceMessageHandler(
     const std::shared_ptr<const dtls::IDtlsContextManager>& dtlsContextManager,
+    const std::shared_ptr<const NtpTimeStampConverterCollection>& ntpTimeStampConverters,
     const std::shared_ptr<const statistics::TimeSeriesBuilderFactory>& timeSeriesBuilderFactory,
     const std::shared_ptr<logging::Logger>& logger) const {
     auto keyLookup = std::make_shared<rtp::RtpStatisticsKeyLookup>();
     return std::make_shared<StreamStartingRtcpMessageHandler>(
         converter_, std::make_shared<ConnectionDtlsContextRetrieverFactory>(retrieverFactory_, dtlsContextManager),
         sourceFactory_, disposableFactory_,
-        std::make_shared<RtcpStatisticsHandlerFactory>(updaterFactory_, timeSeriesBuilderFactory, keyLookup), nullptr,
-        nullptr, std::make_shared<logging::Logger>(logger_->GetName(), logger->GetKey(), logger->IgnoresKeyReduction()),
-        keyLookup);
+        std::make_shared<RtcpStatisticsHandlerFactory>(updaterFactory_, timeSeriesBuilderFactory, keyLookup),
+        calculatorFactory_, std::make_shared<RtcpReceiverReportExtendedStatisticsStore>(),
+        std::make_shared<logging::Logger>(logger_->GetName(), logger->GetKey(), logger->IgnoresKeyReduction()),
+        keyLookup, ntpTimeStampConverters);
 }
 
 }  // namespace rtcp

@@ -6,6 +6,7 @@
 #include "Protocol/Dtls/IDtlsContextManager.h"
 #include "Protocol/Rtcp/IDtlsContextRetrieverFactory.h"
 #include "Rtcp/RtcpBufferToPipelinePayloadConverter.h"
+#include "Rtcp/RtcpReceiverReportExtendedStatisticsCalculatorFactory.h"
 #include "Rtcp/RtcpSourceFactory.h"
 #include "Rtcp/RtcpStatisticsUpdaterFactory.h"
 #include "Rtcp/StreamStartingRtcpMessageHandler.h"
@@ -18,7 +19,8 @@ namespace rtcp {
 
 // Makes the stream-starting RTCP handler of an application track: its retrievers over the
 // connection's DTLS contexts, its incoming statistics keyed by a lookup of its own that the
-// registered streams fill, and a logger with this factory's name and the caller's key. Immutable.
+// registered streams fill, receiver-report calculators over the given NTP converters with a
+// statistics store of its own, and a logger with this factory's name and the caller's key. Immutable.
 class StreamStartingRtcpMessageHandlerFactory {
 public:
     StreamStartingRtcpMessageHandlerFactory(std::shared_ptr<const RtcpBufferToPipelinePayloadConverter> converter,
@@ -30,6 +32,7 @@ public:
 
     std::shared_ptr<StreamStartingRtcpMessageHandler> CreateStreamStartingRtcpSourceMessageHandler(
         const std::shared_ptr<const dtls::IDtlsContextManager>& dtlsContextManager,
+        const std::shared_ptr<const NtpTimeStampConverterCollection>& ntpTimeStampConverters,
         const std::shared_ptr<const statistics::TimeSeriesBuilderFactory>& timeSeriesBuilderFactory,
         const std::shared_ptr<logging::Logger>& logger) const;
 
@@ -40,6 +43,7 @@ private:
     const std::shared_ptr<const RtcpStatisticsUpdaterFactory> updaterFactory_;
     const std::shared_ptr<const disposable::DisposableFactory> disposableFactory_;
     const std::shared_ptr<logging::Logger> logger_;
+    const std::shared_ptr<const RtcpReceiverReportExtendedStatisticsCalculatorFactory> calculatorFactory_;
 };
 
 }  // namespace rtcp

@@ -1,13 +1,16 @@
-// The receive path of a connection: datagrams are dropped until a registered stream has an SSRC,
-// then one pipeline made from the streams then registered feeds their sources; an early datagram
-// leaves nothing behind, and a stream's SSRCs end with its registration.
+// The receive path of a connection: datagrams are dropped until a registered stream has an SSRC and
+// the connection's statistics key lookup (and, for sent streams, NTP converters) are given, then one
+// pipeline made from the streams then registered feeds their sources; an early datagram leaves
+// nothing behind, and a stream's SSRCs end with its registration.
 #include "Common/Network/Endpoint.h"
 #include "Common/Statistics/TimeSeriesRegistry.h"
 #include "Common/Threading/ThreadSafeDispatchingDisposableFactory.h"
+#include "Common/Time/NtpTimeStampConverterFactory.h"
 #include "CommonTest/ExpectedDebugAssertions.h"
 #include "CommonTest/FragmentedBytes.h"
 #include "CommonTest/SettableTimeProvider.h"
 #include "CommonTest/ThreadingTestServices.h"
+#include "Protocol/Sdp/SdpAccessHelper.h"
 #include "ProtocolTest/FakeDtlsContextManager.h"
 #include "ProtocolTest/FakeDtlsContextRetriever.h"
 #include "ProtocolTest/SdpTestLines.h"
@@ -48,16 +51,41 @@ public:
     Listener listener;
 };
 
+class FactoryRetrievers final : public IDtlsContextRetrieverFactory {
+public:
+    std::shared_ptr<protocol::crypto::IDtlsContextRetriever> CreateDtlsContextRetriever(
+        const std::shared_ptr<const dtls::IDtlsContextManager>& manager,
+        const std::shared_ptr<sdp::SdpMedia>&) const override {
+        managers.push_back(manager);
+        auto retriever = std::make_shared<protocol::test::FakeDtlsContextRetriever>();
+        retriever->enabled = false;
+        return retriever;
+    }
+    mutable std::vector<std::shared_ptr<const dtls::IDtlsContextManager>> managers;
+};
+class FakeRtpNotifier final : public rtp::IFirstValidPacketNotifier {
+public:
+    std::unique_ptr<disposable::IDisposable> RegisterFirstValidPacket(const InternalDelegateType& delegate) override {
+        delegates.push_back(delegate);
+        return nullptr;
+    }
+    std::vector<InternalDelegateType> delegates;
+};
 class RtcpMessageHandlerTest : public ::testing::Test {
 protected:
     void Receive(const std::string& hex) {
         const memory::Buffer2 buffer = tavrin::crypto::test::MakeFragmented({FromHex(hex)});
         handler->HandleMessage(View(buffer), pair);
     }
+    void Initialize() {
+        handler->Initialize(keyLookup, std::make_shared<NtpTimeStampConverterCollection>(),
+                            std::make_shared<sdp::SdpToolVersionHelper>(sdp::SdpAccessHelper::ToolVersions{}));
+    }
     std::shared_ptr<sdp::SdpMedia> Media() {
         auto builder = objects.mediaBuilderFactory->CreateSdpMediaBuilder();
-        builder->WithIndexInParentSdp(0).WithMediaLineValue(
-            sdp::test::SdpTestLines::Media("audio", 9, "RTP/AVPF", {0}));
+        builder->WithIndexInParentSdp(0)
+            .WithMediaLineValue(sdp::test::SdpTestLines::Media("audio", 9, "RTP/AVPF", {0}))
+            .AddLineValue(sdp::test::SdpTestLines::RtpMap(0, "PCMU", 8000));
         media.push_back(builder->BuildSdpMedia());
         return media.back();
     }
@@ -94,12 +122,14 @@ protected:
             std::make_shared<network::Endpoint>(
                 boost::asio::ip::udp::endpoint(boost::asio::ip::address_v4::loopback(), 5000)));
     std::shared_ptr<std::vector<std::string>> calls = std::make_shared<std::vector<std::string>>();
+    std::shared_ptr<rtp::RtpStatisticsKeyLookup> keyLookup = std::make_shared<rtp::RtpStatisticsKeyLookup>();
 };
 
 const std::string kSenderReport = "80c80006 11223344 e020a2a9 52a53fc0 00015f90 00000046 0000121d";
 const std::string kPli = "80c90001 11223344 81ce0002 11223344 55667788";
 
 TEST_F(RtcpMessageHandlerTest, ADatagramBeforeTheStreamsLeavesNothingBehind) {
+    Initialize();
     Receive(kSenderReport);
     EXPECT_TRUE(retrieverFactory->sections.empty()) << "no retriever kept from no media";
     const auto origin = std::make_shared<test::FakeSourceOrigin>("O", calls, 1);
@@ -122,6 +152,7 @@ TEST_F(RtcpMessageHandlerTest, ADatagramBeforeTheStreamsLeavesNothingBehind) {
 }
 
 TEST_F(RtcpMessageHandlerTest, AStreamsSsrcsEndWithItsRegistration) {
+    Initialize();
     const auto origin = std::make_shared<test::FakeSourceOrigin>("O", calls, 1);
     std::unique_ptr<disposable::IDisposable> originRegistration;
     ASSERT_TRUE(handler->TryAddIStream(origin, Media(), &originRegistration));
@@ -145,37 +176,43 @@ TEST_F(RtcpMessageHandlerTest, AStreamsSsrcsEndWithItsRegistration) {
     EXPECT_EQ(expected.Count(), 1u) << "Unable to find stream id";
 }
 
+// Until Initialize gives the key lookup (and, with sent streams, the NTP converters) every datagram
+// is dropped; the next one after it builds the pipeline, counting under the given lookup.
+TEST_F(RtcpMessageHandlerTest, NoPipelineBeforeTheConnectionsLookupAndConverters) {
+    const auto origin = std::make_shared<test::FakeSourceOrigin>("O", calls, 1);
+    std::unique_ptr<disposable::IDisposable> originRegistration;
+    ASSERT_TRUE(handler->TryAddIStream(origin, Media(), &originRegistration));
+    notifier->listener(rtp::StreamIdentifier(1), rtp::parsing::RtpSsrc(0x11223344));
+    const auto subscription = std::make_shared<test::FakeSourceSubscription>("S", calls, 7, 2);
+    std::unique_ptr<disposable::IDisposable> subscriptionRegistration;
+    ASSERT_TRUE(
+        handler->TryAddIStream({rtp::parsing::RtpSsrc(0x55667788)}, subscription, Media(), &subscriptionRegistration));
+    Receive(kSenderReport);
+    handler->Initialize(keyLookup, nullptr, nullptr);
+    Receive(kSenderReport);
+    EXPECT_TRUE(calls->empty()) << "a sent stream without NTP converters";
+    EXPECT_TRUE(statistics->keyLookups.empty());
+    Initialize();
+    Receive(kSenderReport);
+    EXPECT_EQ(*calls, std::vector<std::string>{"O SR 287454020"});
+    ASSERT_EQ(statistics->keyLookups.size(), 1u);
+    EXPECT_EQ(statistics->keyLookups[0], keyLookup);
+    handler->Initialize(nullptr, nullptr, nullptr);
+    Receive(kSenderReport);
+    EXPECT_EQ(calls->size(), 2u) << "a pipeline once made stays";
+}
+
 // The factory's handler: SSRCs from the RTP side's first valid packets, retrievers over the given
-// DTLS context manager, incoming statistics for each announced SSRC and keyed by its stream.
+// DTLS context manager, incoming statistics for each announced SSRC, and sender reports recorded
+// under the key the connection's lookup gives their SSRC (not the registering stream's identifier).
 TEST_F(RtcpMessageHandlerTest, TheFactoryWiresNotifierRetrieversAndStatistics) {
-    class Retrievers final : public IDtlsContextRetrieverFactory {
-    public:
-        std::shared_ptr<protocol::crypto::IDtlsContextRetriever> CreateDtlsContextRetriever(
-            const std::shared_ptr<const dtls::IDtlsContextManager>& manager,
-            const std::shared_ptr<sdp::SdpMedia>&) const override {
-            managers.push_back(manager);
-            auto retriever = std::make_shared<protocol::test::FakeDtlsContextRetriever>();
-            retriever->enabled = false;
-            return retriever;
-        }
-        mutable std::vector<std::shared_ptr<const dtls::IDtlsContextManager>> managers;
-    };
-    class RtpNotifier final : public rtp::IFirstValidPacketNotifier {
-    public:
-        std::unique_ptr<disposable::IDisposable> RegisterFirstValidPacket(
-            const InternalDelegateType& delegate) override {
-            delegates.push_back(delegate);
-            return nullptr;
-        }
-        std::vector<InternalDelegateType> delegates;
-    };
     tavrin::test::ThreadingTestServices services;
     const auto registry = std::make_shared<statistics::TimeSeriesRegistry>(
         services.dispatcherFactory->CreateCallingThreadDispatcher(), services.disposableFactory,
         std::make_shared<const threading::ThreadSafeDispatchingDisposableFactory>(services.disposableFactory,
                                                                                   services.dispatcherFactory));
     const auto manager = std::make_shared<RtcpSenderReportStatisticsUpdater::Manager>();
-    const auto retrievers = std::make_shared<Retrievers>();
+    const auto retrievers = std::make_shared<FactoryRetrievers>();
     const RtcpMessageHandlerFactory factory(
         std::make_shared<RtcpBufferToPipelinePayloadConverter>(
             readers.GetEncryptedMessageReader(), readers.GetDecryptedCompoundMessageReader(),
@@ -185,13 +222,19 @@ TEST_F(RtcpMessageHandlerTest, TheFactoryWiresNotifierRetrieversAndStatistics) {
         std::make_shared<RtcpStatisticsUpdaterFactory>(std::make_shared<statistics::PointFactory>(clock), manager),
         std::make_shared<const disposable::DisposableFactory>());
     const auto dtls = std::make_shared<protocol::test::FakeDtlsContextManager>(services.futureFactory);
-    const auto rtpNotifier = std::make_shared<RtpNotifier>();
+    const auto rtpNotifier = std::make_shared<FakeRtpNotifier>();
     handler = factory.CreateRtcpMessageHandler(
         dtls, rtpNotifier, std::make_shared<statistics::TimeSeriesBuilderFactory>(clock, registry, ""), logger);
     const auto holder = std::make_shared<RtcpSenderReportStatistics>();
     ASSERT_TRUE(manager->TryAddSenderReportStatistics(
         rtp::StatisticsType::Incoming,
-        rtp::RtpOriginStatisticsLookupKey{rtp::StreamIdentifier(1), rtp::parsing::RtpSsrc(0x11223344)}, holder));
+        rtp::RtpOriginStatisticsLookupKey{rtp::StreamIdentifier(9), rtp::parsing::RtpSsrc(0x11223344)}, holder));
+    const auto elsewhere = std::make_shared<RtcpSenderReportStatistics>();
+    ASSERT_TRUE(manager->TryAddSenderReportStatistics(
+        rtp::StatisticsType::Incoming,
+        rtp::RtpOriginStatisticsLookupKey{rtp::StreamIdentifier(1), rtp::parsing::RtpSsrc(0x11223344)}, elsewhere));
+    keyLookup->AddSsrc(rtp::parsing::RtpSsrc(0x11223344), rtp::StreamIdentifier(9));
+    Initialize();
 
     const auto origin = std::make_shared<test::FakeSourceOrigin>("O", calls, 1);
     std::unique_ptr<disposable::IDisposable> registration;
@@ -208,7 +251,68 @@ TEST_F(RtcpMessageHandlerTest, TheFactoryWiresNotifierRetrieversAndStatistics) {
     EXPECT_EQ(*calls, std::vector<std::string>{"O SR 287454020"});
     ASSERT_EQ(retrievers->managers.size(), 1u);
     EXPECT_EQ(retrievers->managers[0], dtls);
-    EXPECT_NE(holder->GetSenderReportStatisticsRecord(), nullptr) << "the SSRC is known as stream 1's";
+    const auto record = holder->GetSenderReportStatisticsRecord();
+    ASSERT_NE(record, nullptr) << "the SSRC is stream 9's in the connection's lookup";
+    EXPECT_EQ(elsewhere->GetSenderReportStatisticsRecord(), nullptr);
+    EXPECT_EQ(record->NtpTimestamp, 0xe020a2a952a53fc0u);
+}
+
+// The factory's handler gives each sent SSRC a receiver-report calculator over the connection's NTP
+// converter of that SSRC: a receiver report answering our sender report carries the round-trip time
+// (1.15 s after the report, less a DLSR of 1 s), its jitter read in the units the remote tool implies
+// (80 units at 8 kHz, or 80 ms from builds before September 2018).
+TEST_F(RtcpMessageHandlerTest, TheFactorysHandlerWorksOutTheRoundTripTimesOfSentStreams) {
+    const std::string receiverReport = "81c90007 11223344 55667788 0a000005 00001234 00000050 a2a952a5 00010000";
+    struct Row {
+        const char* tool;
+        const char* jitter;
+    };
+    for (const Row& row : {Row{nullptr, "10ms"}, Row{"2018-01-01T00:00:00", "80ms"}}) {
+        SCOPED_TRACE(row.jitter);
+        tavrin::test::ThreadingTestServices services;
+        const auto registry = std::make_shared<statistics::TimeSeriesRegistry>(
+            services.dispatcherFactory->CreateCallingThreadDispatcher(), services.disposableFactory,
+            std::make_shared<const threading::ThreadSafeDispatchingDisposableFactory>(services.disposableFactory,
+                                                                                      services.dispatcherFactory));
+        const RtcpMessageHandlerFactory factory(
+            std::make_shared<RtcpBufferToPipelinePayloadConverter>(
+                readers.GetEncryptedMessageReader(), readers.GetDecryptedCompoundMessageReader(),
+                std::make_shared<RtcpMessageToPipelinePayloadConverter>(readers.GetDecryptedCompoundMessageWriter(),
+                                                                        clock),
+                bufferFactory),
+            std::make_shared<FactoryRetrievers>(), sources,
+            std::make_shared<RtcpStatisticsUpdaterFactory>(
+                std::make_shared<statistics::PointFactory>(clock),
+                std::make_shared<RtcpSenderReportStatisticsUpdater::Manager>()),
+            std::make_shared<const disposable::DisposableFactory>());
+        handler = factory.CreateRtcpMessageHandler(
+            std::make_shared<protocol::test::FakeDtlsContextManager>(services.futureFactory),
+            std::make_shared<FakeRtpNotifier>(),
+            std::make_shared<statistics::TimeSeriesBuilderFactory>(clock, registry, ""), logger);
+        const auto converters = std::make_shared<NtpTimeStampConverterCollection>();
+        converters
+            ->AddNtpTimeStampConverterIfNeeded(rtp::parsing::RtpSsrc(0x55667788),
+                                               time::NtpTimeStampConverterFactory::CreateNtpTimeStampConverter())
+            ->AddNtpTimeStamp(0xe020a2a952a53fc0u, clock->GetSteadyClockTimePoint());
+        sdp::SdpAccessHelper::ToolVersions tools;
+        if (row.tool != nullptr) {
+            tools["tavrin"] = row.tool;
+        }
+        handler->Initialize(keyLookup, converters, std::make_shared<sdp::SdpToolVersionHelper>(tools));
+        calls->clear();
+        const auto subscription = std::make_shared<test::FakeSourceSubscription>("S", calls, 7, 2);
+        std::unique_ptr<disposable::IDisposable> registration;
+        ASSERT_TRUE(handler->TryAddIStream({rtp::parsing::RtpSsrc(0x55667788)}, subscription, Media(), &registration));
+        clock->Advance(std::chrono::microseconds(1150000));
+        Receive(receiverReport);
+        EXPECT_EQ(*calls, std::vector<std::string>{
+                              "S ReceiverReport[subscriptionStreamId=7, senderSsrc=287454020, mediaSsrc=1432778632, "
+                              "fractionLost=10, cumulativeNumberOfPacketsLost=5, "
+                              "extendedHighestSequenceNumberReceived=4660, interarrivalJitter=" +
+                              std::string(row.jitter) +
+                              ", senderReportCompactNtpTimeStamp=2729005733, delaySinceLastSr=65536, "
+                              "roundTripTime=150000us]"});
+    }
 }
 
 }  // namespace

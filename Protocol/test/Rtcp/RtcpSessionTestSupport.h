@@ -114,6 +114,12 @@ public:
         handlers.push_back(std::make_shared<CountingStatisticsHandler>());
         return handlers.back();
     }
+    std::shared_ptr<IRtcpDecryptedCompoundMessageHandler> CreateIncomingStatisticsUpdatingRtcpSource(
+        const std::shared_ptr<const rtp::RtpStatisticsKeyLookup>& keyLookup,
+        std::unique_ptr<disposable::IDisposable>* registration) const override {
+        keyLookups.push_back(keyLookup);
+        return CreateStatisticsUpdatingRtcpSource(rtp::StatisticsType::Incoming, std::nullopt, registration);
+    }
     std::unique_ptr<disposable::IDisposable> CreateIncomingSsrcStatistics(
         const rtp::parsing::RtpSsrc& ssrc) const override {
         incomingSsrcs.push_back(ssrc.GetValue());
@@ -122,6 +128,7 @@ public:
     mutable std::vector<rtp::StatisticsType> types;
     mutable std::vector<std::optional<rtp::parsing::RtpSsrc>> ssrcs;
     mutable std::vector<uint32_t> incomingSsrcs;
+    mutable std::vector<std::shared_ptr<const rtp::RtpStatisticsKeyLookup>> keyLookups;
     mutable std::vector<std::shared_ptr<std::atomic<bool>>> disposedFlags;
     mutable std::vector<std::shared_ptr<CountingStatisticsHandler>> handlers;
 };

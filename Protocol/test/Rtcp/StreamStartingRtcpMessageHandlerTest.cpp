@@ -214,7 +214,8 @@ TEST_F(StreamStartingRtcpMessageHandlerTest, TheFactoryWiresRetrieversAndStatist
         std::make_shared<const disposable::DisposableFactory>(), logger);
     const auto dtls = std::make_shared<protocol::test::FakeDtlsContextManager>(services.futureFactory);
     handler = factory.CreateStreamStartingRtcpSourceMessageHandler(
-        dtls, std::make_shared<statistics::TimeSeriesBuilderFactory>(clock, registry, ""),
+        dtls, std::make_shared<NtpTimeStampConverterCollection>(),
+        std::make_shared<statistics::TimeSeriesBuilderFactory>(clock, registry, ""),
         std::make_shared<logging::Logger>("Caller", 5u, false));
     const auto holder = std::make_shared<RtcpSenderReportStatistics>();
     ASSERT_TRUE(manager->TryAddSenderReportStatistics(

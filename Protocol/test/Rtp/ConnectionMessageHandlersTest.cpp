@@ -2,6 +2,8 @@
 // SSRC from pairs with a STUN connection (or from any pair while the switch is on) and none once
 // removed; each section's gate opens on the STUN connection and, for a DTLS-protected section, on the
 // verified handshake, and never on a refused one.
+#include "ConnectionStreamRecorders.h"
+
 #include "Common/Network/Endpoint.h"
 #include "Common/Statistics/TimeSeriesRegistry.h"
 #include "Common/Threading/ThreadSafeDispatchingDisposableFactory.h"
@@ -50,32 +52,6 @@ public:
         retriever->enabled = false;
         return retriever;
     }
-};
-
-class Origin final : public IRtpMessageSourceWithFeedback {
-public:
-    void Print(std::ostream* stream) const override { *stream << "Origin"; }
-    void PublishRtpMessage(const std::shared_ptr<pipeline::Payload>& payload) override { payloads.push_back(payload); }
-    void PublishNack(const Nack&) override {}
-    void PublishNewFrame(const NewFrame&) override {}
-    StreamIdentifier GetIdentifier() const override { return StreamIdentifier(7); }
-    std::vector<std::shared_ptr<pipeline::Payload>> payloads;
-};
-
-class RtcpOrigin final : public rtcp::IRtcpSourceOrigin {
-public:
-    void PublishSenderReport(const std::shared_ptr<rtcp::parsing::RtcpSenderReportPacket>& report) override {
-        senderReports.push_back(report->GetSenderSsrc().ssrcIdentifier);
-    }
-    void PublishBye(const std::shared_ptr<rtcp::parsing::RtcpGoodbyePacket>&) override {}
-    void PublishTavrinTemporaryMaximumMediaStreamBitRateNotification(
-        const rtcp::TavrinTemporaryMaximumMediaStreamBitRateNotification&) override {}
-    StreamIdentifier GetIdentifier() const override { return StreamIdentifier(7); }
-    void AddDisposable(std::unique_ptr<disposable::IDisposable> disposable) override {
-        disposables.push_back(std::move(disposable));
-    }
-    std::vector<uint32_t> senderReports;
-    std::vector<std::unique_ptr<disposable::IDisposable>> disposables;
 };
 
 std::string Description(const std::string& profile) {
@@ -171,9 +147,9 @@ TEST_F(ConnectionMessageHandlersTest, AnAddedStreamGetsItsPacketsAndNoneOnceRemo
                              std::make_shared<rtcp::NtpTimeStampConverterCollection>(),
                              std::make_shared<sdp::SdpToolVersionHelper>(sdp::SdpAccessHelper::ToolVersions{}));
     handlers->SetDtlsContextRetriever({media});
-    const auto origin = std::make_shared<Origin>();
+    const auto origin = std::make_shared<test::RecordingRtpOrigin>(7);
     auto registration = handlers->AddRtpStream(media, media, media, origin);
-    const auto rtcpOrigin = std::make_shared<RtcpOrigin>();
+    const auto rtcpOrigin = std::make_shared<test::RecordingRtcpOrigin>(7);
     std::unique_ptr<disposable::IDisposable> rtcpRegistration;
     ASSERT_TRUE(handlers->TryAddRtcpOrigin(rtcpOrigin, media, &rtcpRegistration));
     Send(known, 1);
@@ -211,12 +187,12 @@ TEST_F(ConnectionMessageHandlersTest, AnAddedStreamGetsItsPacketsAndNoneOnceRemo
 }
 
 TEST_F(ConnectionMessageHandlersTest, DatagramsWaitForTheDescription) {
-    const auto origin = std::make_shared<Origin>();
+    const auto origin = std::make_shared<test::RecordingRtpOrigin>(7);
     sdp = sdpSupport.Read(Description("RTP/AVP"));
     const auto media = sdp->GetSdpMedias().front();
     handlers->SetDtlsContextRetriever({media});
     const auto registration = handlers->AddRtpStream(media, media, media, origin);
-    const auto rtcpOrigin = std::make_shared<RtcpOrigin>();
+    const auto rtcpOrigin = std::make_shared<test::RecordingRtcpOrigin>(7);
     std::unique_ptr<disposable::IDisposable> rtcpRegistration;
     ASSERT_TRUE(handlers->TryAddRtcpOrigin(rtcpOrigin, media, &rtcpRegistration));
     const auto known = Pair(6000);

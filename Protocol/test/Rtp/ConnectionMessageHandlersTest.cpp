@@ -2,7 +2,7 @@
 // SSRC from pairs with a STUN connection (or from any pair while the switch is on) and none once
 // removed; each section's gate opens on the STUN connection and, for a DTLS-protected section, on the
 // verified handshake, and never on a refused one.
-#include "ConnectionStreamRecorders.h"
+#include "ProtocolTest/ConnectionStreamRecorders.h"
 
 #include "Common/Network/Endpoint.h"
 #include "Common/Statistics/TimeSeriesRegistry.h"

@@ -6,9 +6,11 @@
 // and RTP of a pair without STUN connection is taken only while the switch is on.
 #include "IceAgent.h"
 
+#include "Common/Disposable/NullDisposable.h"
 #include "Common/Memory/Buffer2ViewAccessor.h"
 #include "Common/Network/Endpoint.h"
 #include "Common/Statistics/TimeSeriesRegistry.h"
+#include "Common/Threading/FutureContinuation.h"
 #include "Common/Threading/ThreadSafeDispatchingDisposableFactory.h"
 #include "CommonTest/ExpectedDebugAssertions.h"
 #include "CommonTest/FragmentedBytes.h"
@@ -25,7 +27,9 @@
 #include "ProtocolTest/LibsrtpSession.h"
 #include "ProtocolTest/RtpTestPacket.h"
 #include "ProtocolTest/SdpCodecTestSupport.h"
+#include "Webrtc/IceAgentFactory.h"
 #include "Webrtc/MessageHandlerManagersFactory.h"
+#include "Webrtc/SocketRegistryFactory.h"
 
 #include <gtest/gtest.h>
 
@@ -237,16 +241,37 @@ TEST_F(IceAgentTransportTest, ReceivedSrtpReachesTheAddedStreamOnceTheHandshakes
     EXPECT_EQ(origin->payloads.size(), 2u);
 }
 
+// The section's gate lives as long as its future: a kept one opens on the STUN connection, a dropped one
+// has left nothing that could still call.
 TEST_F(IceAgentTransportTest, TheGateLivesWithItsFuture) {
-    const auto sdp = sdp_.Read(Description("passive"));
+    const auto sdp = sdp_.Read(
+        "v=0\r\no=- 1 1 IN IP4 127.0.0.1\r\ns=-\r\nt=0 0\r\nm=audio 9 RTP/AVP 0\r\nc=IN IP4 0.0.0.0\r\n"
+        "a=rtpmap:0 PCMU/8000\r\n");
     const auto media = sdp->GetSdpMedias().front();
-    auto gate = receiver_.transport->CreateHandshakeStatusFuture(media);
-    std::weak_ptr<threading::IFuture<void>> watched = gate;
-    gate.reset();
+    int keptCalls = 0;
+    int droppedCalls = 0;
+    const auto kept = receiver_.transport->CreateHandshakeStatusFuture(media);
+    auto dropped = receiver_.transport->CreateHandshakeStatusFuture(media);
+    const auto onKept = std::make_shared<threading::FutureContinuation>([&keptCalls] {
+        ++keptCalls;
+        return std::make_unique<disposable::NullDisposable>();
+    });
+    const auto onDropped = std::make_shared<threading::FutureContinuation>([&droppedCalls] {
+        ++droppedCalls;
+        return std::make_unique<disposable::NullDisposable>();
+    });
+    kept->AddContinuation(onKept);
+    dropped->AddContinuation(onDropped);
+    const std::weak_ptr<threading::IFuture<void>> watched = dropped;
+    dropped.reset();
     EXPECT_TRUE(watched.expired());
-    // A dropped gate has left no listener behind: the events raise into nothing.
+    EXPECT_EQ(droppedCalls, 1) << "the dropped gate failed its waiters";
+
     receiver_.peer.contextManager->Initialize(receiver_.transport->CreateDtlsSessionDescription(sdp));
     receiver_.Connect(receiver_.peer.PairTo(sender_.peer), services_.eventHandlerFactory);
+    EXPECT_EQ(keptCalls, 1);
+    EXPECT_EQ(droppedCalls, 1);
+    EXPECT_NO_THROW(kept->Wait());
 }
 
 struct RoleCase {
@@ -277,6 +302,48 @@ TEST_F(IceAgentTransportTest, TheActiveDtlsRoleFollowsTheSetupAttributes) {
         EXPECT_EQ(receiver_.transport->IsDtlsActive(local->GetSdpMedias().front(), remote->GetSdpMedias().front()),
                   row.active);
     }
+}
+
+// The agent factory hands each agent the handlers of the managers its socket registry was made with.
+TEST_F(IceAgentTransportTest, AgentsOfTheFactoryReachTheirRegistrysHandlers) {
+    const auto managersFactory = std::make_shared<MessageHandlerManagersFactory>(
+        rtp::ConnectionMessageHandlersFactory::Create(rtp::ConnectionMessageHandlersFactory::Services{
+            std::make_shared<memory::BufferFactory>(), clock_, services_.futureFactory, services_.disposableFactory,
+            services_.eventHandlerFactory, std::make_shared<statistics::PointFactory>(clock_),
+            std::make_shared<HandshakeRetrievers>(),
+            std::make_shared<rtp::ConnectionMessageHandlersFactory::RtpOriginStatisticsManager>(),
+            std::make_shared<rtp::ConnectionMessageHandlersFactory::RtcpOriginStatisticsManager>(), logger_}));
+    const auto sockets = std::make_shared<SocketRegistryFactory>(nullptr, managersFactory, nullptr, nullptr, nullptr,
+                                                                 nullptr, nullptr, nullptr);
+    const IceAgentFactory factory(nullptr, nullptr, sdp_.factory.GetLineValueCodecFactory(), sdp_.objects.utilities,
+                                  sockets, services_.eventHandlerFactory);
+    const auto connections = std::make_shared<protocol::stun::StunConnectionCollection>(services_.eventHandlerFactory);
+    const auto contexts = services_.dtlsContextManagerFactory->CreateDtlsContextManager(nullptr, nullptr, logger_);
+    const auto agent =
+        factory.CreateIceAgent(nullptr, nullptr, connections, contexts, nullptr, nullptr, timeSeries_, logger_);
+    const auto transport = std::dynamic_pointer_cast<IMediaStreamBuilderTransport>(agent);
+    ASSERT_NE(transport, nullptr);
+    std::vector<uint16_t> ready;
+    const auto registration = transport->RegisterRtpHandshakeComplete(
+        [&ready](const network::SocketId& socket) { ready.push_back(socket.GetPort().GetValue()); });
+    ASSERT_NE(transport->GetFirstValidPacketNotifier(), nullptr);
+    // An unprotected section: the STUN connection alone makes the connection ready.
+    const auto sdp = sdp_.Read(
+        "v=0\r\no=- 1 1 IN IP4 127.0.0.1\r\ns=-\r\nt=0 0\r\nm=audio 9 RTP/AVP 0\r\nc=IN IP4 0.0.0.0\r\n"
+        "a=rtpmap:0 PCMU/8000\r\n");
+    contexts->Initialize(transport->CreateDtlsSessionDescription(sdp));
+    const auto connection = std::make_shared<protocol::stun::StunConnection>(
+        protocol::stun::StunMessageTime(),
+        std::make_shared<protocol::stun::StunCandidate>(
+            protocol::stun::StunCandidateOrigin::kNetwork, protocol::sdp::SdpCandidateAttributeCandidateType::kHost,
+            std::unordered_set<protocol::sdp::SdpCandidateAttributeComponentIdType>{}, protocol::sdp::IceCredentials(),
+            protocol::sdp::IceCredentials(), nullptr, 1),
+        network::SocketId(network::ProtocolType::kUdp, network::Port(6100)), receiver_.peer.PairTo(sender_.peer),
+        protocol::stun::StunRequestMessageTrackerFactory().CreateStunRequestMessageTracker(),
+        services_.eventHandlerFactory);
+    ASSERT_TRUE(connections->TryAddConnection(connection));
+    connections->newStunConnectionEvent->Trigger(connection, nullptr);
+    EXPECT_EQ(ready, std::vector<uint16_t>{6100});
 }
 
 // An agent whose socket registry has no message handlers answers with empty results.

@@ -234,11 +234,15 @@ TEST_F(IceAgentTransportTest, ReceivedSrtpReachesTheAddedStreamOnceTheHandshakes
     send(unchecked);
     EXPECT_EQ(origin->payloads.size(), 1u);
     auto accepting = receiver_.transport->AcceptRtpWithoutStunConnection(media);
+    const auto clone = accepting->Clone();
     send(unchecked);
     EXPECT_EQ(origin->payloads.size(), 2u);
     accepting->Dispose();
     send(unchecked);
-    EXPECT_EQ(origin->payloads.size(), 2u);
+    EXPECT_EQ(origin->payloads.size(), 3u) << "a clone keeps the switch on";
+    clone->Dispose();
+    send(unchecked);
+    EXPECT_EQ(origin->payloads.size(), 3u);
 }
 
 // The section's gate lives as long as its future: a kept one opens on the STUN connection, a dropped one

@@ -2,6 +2,7 @@
 
 #include "Common/Logging/LogStatement.h"
 #include "Pipeline/PayloadPipelineBuilder2.h"
+#include "Protocol/Sdp/Sdp.h"
 #include "Protocol/Sdp/SdpAccessHelper.h"
 #include "Protocol/Sdp/SdpAttributeValueType.h"
 #include "Protocol/Sdp/SdpCandidateAttributeComponentIdType.h"
@@ -317,11 +318,14 @@ void RtpStreamDestinationFactory::CreateRtpStreamDestinationPipeline(
         std::make_shared<RtpStatisticsRecordFactory>(sdp::SdpAccessHelper::GetFirstClockRate(localSdpMedia)),
         statisticsManager_));
     if (video) {
+        // The section's own value, else its session's while that description is still held.
         unsigned long maxPacketAge = 0;
-        const auto window = sdp::SdpAccessHelper::TryGetGenericSingleFromMediaOrParent(
-                                localSdpMedia, sdp::SdpAttributeValueType::kXMaxPacketAge, &maxPacketAge)
-                                ? std::chrono::milliseconds(maxPacketAge)
-                                : kDefaultLookbackDuration;
+        const std::shared_ptr<sdp::ISdpHasLineValue> session = localSdpMedia->GetParentSdp().lock();
+        const bool found = sdp::SdpAccessHelper::TryGetGenericSingle<unsigned long>(
+                               localSdpMedia, sdp::SdpAttributeValueType::kXMaxPacketAge, &maxPacketAge) ||
+                           (session && sdp::SdpAccessHelper::TryGetGenericSingle<unsigned long>(
+                                           session, sdp::SdpAttributeValueType::kXMaxPacketAge, &maxPacketAge));
+        const auto window = found ? std::chrono::milliseconds(maxPacketAge) : kDefaultLookbackDuration;
         after.push_back(
             std::make_shared<PayloadLookbackCacheFilter>(window,
                                                          std::make_shared<PayloadLookbackCacheFilterStatistics>(

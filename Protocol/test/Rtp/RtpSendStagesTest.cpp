@@ -377,6 +377,45 @@ TEST_F(RtpSendStagesTest, AResendRequestSendsThePacketAgain) {
     EXPECT_EQ(sockets_->writes[3], sockets_->writes[1]);
 }
 
+// The look-back window: the section's "x-max-packet-age", else its session's, else 2000 ms. A request
+// for a packet 957 ms of media time behind the newest is answered only within a wider window.
+TEST_F(RtpSendStagesTest, TheLookbackWindowComesFromTheSectionOrItsSession) {
+    struct Row {
+        const char* name;
+        std::string session, media;
+        bool resent;
+    };
+    const Row rows[] = {
+        {"default 2000 ms", "", "", true},
+        {"500 ms on the session", "a=x-max-packet-age:500\r\n", "", false},
+        {"1000 ms on the section over 500 on the session", "a=x-max-packet-age:500\r\n", "a=x-max-packet-age:1000\r\n",
+         true},
+        {"900 ms on the section", "", "a=x-max-packet-age:900\r\n", false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        sockets_->writes.clear();
+        const auto sdp =
+            sdpSupport_.Read("v=0\r\no=- 1 1 IN IP4 127.0.0.1\r\ns=-\r\nt=0 0\r\n" + row.session + kH264 + row.media);
+        ASSERT_NE(sdp, nullptr);
+        const auto local = sdp->GetSdpMedias().front();
+        Connect();
+        std::shared_ptr<RtpStreamDestinationFactory::Pipeline> pipeline;
+        factory_.CreateSocketEndingRtpStreamDestinationPipeline(
+            SubscriptionStreamIdentifier(3), parsing::RtpSsrc(kStreamSsrc), parsing::RtpSsrc(kOutgoingSsrc),
+            Media(kH264), local, local, sockets_, strategy_, {}, nullptr, plain_, logger_, &pipeline);
+        Send(pipeline, Frames(96, 30, 1));
+        ASSERT_EQ(sockets_->writes.size(), 30u);
+        pipeline::PayloadBuilder request;
+        request.WithMediaType(pipeline::MediaType::kControl)
+            .WithPayloadInfo(pipeline::PayloadInfo(pipeline::control::ControlPayloadInfo(
+                pipeline::control::ControlPayloadType::kRequestPacket,
+                uint64_t{WirePacket::Read(sockets_->writes[0], 116).sequenceNumber})));
+        pipeline->ApplyFilters(pipeline::PayloadContainer(request.BuildPayloadWithMoving()));
+        EXPECT_EQ(sockets_->writes.size(), row.resent ? 31u : 30u);
+    }
+}
+
 // The receive road of the peer: handler, our source pipeline factory, the origin.
 class Receiver {
 public:

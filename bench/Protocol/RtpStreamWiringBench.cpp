@@ -7,6 +7,7 @@
 #include "Common/Environment/ITimeProvider.h"
 #include "Common/Event/EventHandlerFactory.h"
 #include "Common/Network/Endpoint.h"
+#include "Pipeline/FrameTrackingUtilities.h"
 #include "Pipeline/PayloadBuilder.h"
 #include "Protocol/Sdp/SdpBuilderFactory.h"
 #include "Protocol/Sdp/SdpLineFactory.h"
@@ -16,6 +17,11 @@
 #include "Protocol/Stun/StunConnection.h"
 #include "Protocol/Stun/StunConnectionPriorityCalculator.h"
 #include "Protocol/Stun/StunRequestMessageTrackerFactory.h"
+#include "Rtp/Fec/FecHeaderReader.h"
+#include "Rtp/Fec/FecMaskArray.h"
+#include "Rtp/Fec/FecMessageReader.h"
+#include "Rtp/Fec/FecPayloadGenerator.h"
+#include "Rtp/Fec/FecPayloadWithAssociatePayloadsFactory.h"
 #include "Rtp/Parsing/RtpMessageReaderFactory.h"
 #include "Rtp/RtpKeyDerivationCalculatorFactory.h"
 #include "Rtp/RtpMessageHandler.h"
@@ -186,12 +192,22 @@ struct Roads {
         connections->TryAddConnection(std::make_shared<AnsweredStunConnection>(clock, candidate, pair, events));
         const auto strategy = std::make_shared<protocol::stun::ActiveStunConnectionSelectionStrategy>(
             clock, std::make_shared<protocol::stun::StunConnectionPriorityCalculator>(logger), connections, logger);
-        RtpStreamDestinationFactory(bufferFactory, payloadFactory,
-                                    std::make_shared<RtpKeyDerivationCalculatorFactory>(bufferFactory),
-                                    std::make_shared<RtpStreamDestinationFactory::StatisticsManager>(), logger)
+        const auto points = std::make_shared<statistics::PointFactory>(clock);
+        const auto fecReader = std::make_shared<fec::FecMessageReader>(std::make_shared<fec::FecHeaderReader>());
+        RtpStreamDestinationFactory(
+            bufferFactory, payloadFactory, std::make_shared<RtpKeyDerivationCalculatorFactory>(bufferFactory),
+            std::make_shared<RtpStreamDestinationFactory::StatisticsManager>(), clock, disposables, points,
+            std::make_shared<fec::FecEncodingStrategyFactory>(
+                bufferFactory, fecReader, std::make_shared<fec::FecPayloadGenerator>(bufferFactory),
+                std::make_shared<fec::FecPayloadWithAssociatePayloadsFactory>(fecReader),
+                std::make_shared<fec::FecMaskArrayFactory>(), logger),
+            std::make_shared<ByteCountStatisticUpdatingRtpStreamSourceFactory>(points),
+            std::make_shared<FrameCountingFilterFactory>(clock,
+                                                         std::make_shared<pipeline::FrameTrackingUtilities>(points)),
+            logger)
             .CreateSocketEndingRtpStreamDestinationPipeline(SubscriptionStreamIdentifier(1), parsing::RtpSsrc(kSsrc),
                                                             parsing::RtpSsrc(kSsrc), media, media, media, sockets,
-                                                            strategy, {}, retriever, logger, &send);
+                                                            strategy, {}, nullptr, retriever, logger, &send);
 
         handler = std::make_shared<RtpMessageHandler>(
             std::make_shared<RtpBufferToPipelinePayloadConverter>(

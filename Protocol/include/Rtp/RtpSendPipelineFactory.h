@@ -5,6 +5,7 @@
 #include "Common/Logging/Logger.h"
 #include "Common/Memory/BufferFactory.h"
 #include "Common/Network/ISocketManager.h"
+#include "Common/Statistics/TimeSeriesBuilderFactory.h"
 #include "Pipeline/IPayloadFilter2.h"
 #include "Pipeline/IPayloadPipeline2.h"
 #include "Pipeline/PayloadContainer.h"
@@ -38,11 +39,14 @@ public:
 
     virtual ~RtpSendPipelineFactory() = default;
 
+    // The pipelines' frame and byte counters publish under the time-series builder factory; without
+    // one they are left out.
     static std::shared_ptr<const RtpSendPipelineFactory> Create(
         const std::shared_ptr<memory::BufferFactory>& bufferFactory,
         const std::shared_ptr<const pipeline::PayloadFactory>& payloadFactory,
         const std::shared_ptr<environment::ITimeProvider>& timeProvider,
-        const std::shared_ptr<StatisticsManager>& statisticsManager, const std::shared_ptr<logging::Logger>& logger);
+        const std::shared_ptr<StatisticsManager>& statisticsManager, const std::shared_ptr<logging::Logger>& logger,
+        const std::shared_ptr<const statistics::TimeSeriesBuilderFactory>& timeSeriesBuilderFactory = nullptr);
 
     // SRTP with the keys of the connection's DTLS handshakes when the local section uses a secure
     // profile (which then needs a DTLS context manager: throws without one); plain RTP otherwise.

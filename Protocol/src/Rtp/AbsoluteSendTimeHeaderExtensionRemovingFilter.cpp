@@ -14,9 +14,9 @@ namespace rtp {
 
 AbsoluteSendTimeHeaderExtensionRemovingFilter::AbsoluteSendTimeHeaderExtensionRemovingFilter(
     const std::shared_ptr<const parsing::ExtendedPayloadBuilderFactory>& extendedPayloadBuilderFactory,
-    const std::shared_ptr<logging::Logger>& logger)
+    const std::shared_ptr<logging::Logger>& logger, std::shared_ptr<const parsing::RtpHeaderExtensionMap> extensionMap)
     : extendedPayloadBuilderFactory_(extendedPayloadBuilderFactory),
-      extensionMap_(parsing::RtpHeaderExtensionMap::CreateDefault()),
+      extensionMap_(extensionMap ? std::move(extensionMap) : parsing::RtpHeaderExtensionMap::CreateDefault()),
       headerExtensionReader_(parsing::RtpHeaderExtensionReaderFactory(extensionMap_).GetHeaderExtensionReader()),
       logger_(logger) {}
 

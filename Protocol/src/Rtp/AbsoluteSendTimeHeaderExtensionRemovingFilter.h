@@ -15,14 +15,16 @@ namespace tavrin {
 namespace protocol {
 namespace rtp {
 
-// Takes the first abs-send-time element (id 3) out of every incoming RTP payload's header-extension
-// block. A block it cannot read passes unchanged; a payload shorter than its block is dropped.
+// Takes the first abs-send-time element (under the map's id; 3 without a map) out of every incoming
+// RTP payload's header-extension block. A block it cannot read passes unchanged; a payload shorter than its block is
+// dropped.
 class AbsoluteSendTimeHeaderExtensionRemovingFilter final
     : public pipeline::IPayloadFilter2<const std::shared_ptr<pipeline::Payload>&> {
 public:
     AbsoluteSendTimeHeaderExtensionRemovingFilter(
         const std::shared_ptr<const parsing::ExtendedPayloadBuilderFactory>& extendedPayloadBuilderFactory,
-        const std::shared_ptr<logging::Logger>& logger);
+        const std::shared_ptr<logging::Logger>& logger,
+        std::shared_ptr<const parsing::RtpHeaderExtensionMap> extensionMap = nullptr);
 
     void Print(std::ostream* stream) const override;
     void ApplyFilter(const std::shared_ptr<pipeline::Payload>& payload,

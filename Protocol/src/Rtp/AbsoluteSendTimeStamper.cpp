@@ -20,10 +20,10 @@ constexpr int64_t kMicrosecondsFrom1900To1970 = 2208988800LL * 1000000LL;
 AbsoluteSendTimeStamper::AbsoluteSendTimeStamper(
     const std::shared_ptr<const environment::ITimeProvider>& timeProvider,
     const std::shared_ptr<const parsing::ExtendedPayloadBuilderFactory>& payloadBuilderFactory,
-    const std::shared_ptr<logging::Logger>& logger)
+    const std::shared_ptr<logging::Logger>& logger, std::shared_ptr<const parsing::RtpHeaderExtensionMap> extensionMap)
     : timeProvider_(timeProvider),
       payloadBuilderFactory_(payloadBuilderFactory),
-      extensionMap_(parsing::RtpHeaderExtensionMap::CreateDefault()),
+      extensionMap_(extensionMap ? std::move(extensionMap) : parsing::RtpHeaderExtensionMap::CreateDefault()),
       headerExtensionReader_(parsing::RtpHeaderExtensionReaderFactory(extensionMap_).GetHeaderExtensionReader()),
       logger_(logger) {}
 

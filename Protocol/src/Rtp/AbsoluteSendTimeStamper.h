@@ -15,13 +15,15 @@ namespace tavrin {
 namespace protocol {
 namespace rtp {
 
-// Writes the abs-send-time element (id 3: 24-bit seconds in 6.18 fixed point) into an RTP
-// payload's header-extension block, replacing an element with that id in place.
+// Writes the abs-send-time element (24-bit seconds in 6.18 fixed point) into an RTP payload's
+// header-extension block, replacing an element with that id in place. The id is the one the
+// extension map binds (the negotiated "extmap"); without a map, 3.
 class AbsoluteSendTimeStamper {
 public:
     AbsoluteSendTimeStamper(const std::shared_ptr<const environment::ITimeProvider>& timeProvider,
                             const std::shared_ptr<const parsing::ExtendedPayloadBuilderFactory>& payloadBuilderFactory,
-                            const std::shared_ptr<logging::Logger>& logger);
+                            const std::shared_ptr<logging::Logger>& logger,
+                            std::shared_ptr<const parsing::RtpHeaderExtensionMap> extensionMap = nullptr);
 
     // The steady clock read as NTP time (from 1900): the low 6 bits of its seconds and the top 18
     // bits of its fraction. Wraps every 64 seconds.

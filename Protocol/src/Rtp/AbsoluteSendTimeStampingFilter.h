@@ -25,8 +25,9 @@ public:
     AbsoluteSendTimeStampingFilter(
         const std::shared_ptr<const environment::ITimeProvider>& timeProvider,
         const std::shared_ptr<const parsing::ExtendedPayloadBuilderFactory>& extendedPayloadBuilderFactory,
-        const std::shared_ptr<logging::Logger>& logger)
-        : stamper_(timeProvider, extendedPayloadBuilderFactory, logger) {}
+        const std::shared_ptr<logging::Logger>& logger,
+        std::shared_ptr<const parsing::RtpHeaderExtensionMap> extensionMap = nullptr)
+        : stamper_(timeProvider, extendedPayloadBuilderFactory, logger, std::move(extensionMap)) {}
 
     void Print(std::ostream* stream) const override { *stream << "AbsoluteSendTimeStampingFilter"; }
 

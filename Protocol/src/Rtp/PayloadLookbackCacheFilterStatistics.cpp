@@ -20,6 +20,9 @@ PayloadLookbackCacheFilterStatistics::PayloadLookbackCacheFilterStatistics(
     const std::shared_ptr<const disposable::DisposableFactory>& /*disposableFactory*/, const parsing::RtpSsrc& ssrc,
     const std::shared_ptr<const statistics::TimeSeriesBuilderFactory>& timeSeriesBuilderFactory)
     : pointFactory_(pointFactory) {
+    if (!timeSeriesBuilderFactory) {
+        return;
+    }
     const std::string ssrcText = std::to_string(ssrc.GetValue());
     auto registration =
         timeSeriesBuilderFactory->CreateTimeSeriesBuilder()

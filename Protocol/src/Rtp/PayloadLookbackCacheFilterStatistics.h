@@ -18,7 +18,7 @@ namespace rtp {
 
 // Counts the resend requests a look-back cache refused because the packet was too old, in the
 // series "NackCountForExpiredPacket" under the stream's SSRC. The series stays registered as long
-// as this object lives.
+// as this object lives; without a time-series builder factory the count is kept without a series.
 class PayloadLookbackCacheFilterStatistics {
 public:
     static const char* const kNackCountForExpiredPacket;

@@ -1,11 +1,18 @@
 #include "Protocol/Rtp/RtpSendPipelineFactory.h"
 
+#include "Common/Disposable/DisposableFactory.h"
 #include "Common/Disposable/DisposableWrapper.h"
 #include "Common/System/Checks.h"
 #include "Pipeline/ControlPacketFactory.h"
+#include "Pipeline/FrameTrackingUtilities.h"
 #include "Protocol/Dtls/SdpDtlsMediaDescription.h"
 #include "Protocol/Rtp/DtlsContextRetrieverFromManagers.h"
 #include "Rtcp/NullDtlsContextRetriever.h"
+#include "Rtp/Fec/FecHeaderReader.h"
+#include "Rtp/Fec/FecMaskArray.h"
+#include "Rtp/Fec/FecMessageReader.h"
+#include "Rtp/Fec/FecPayloadGenerator.h"
+#include "Rtp/Fec/FecPayloadWithAssociatePayloadsFactory.h"
 #include "Rtp/RtpKeyDerivationCalculatorFactory.h"
 #include "Rtp/RtpStreamDestinationFactory.h"
 #include "Rtp/StreamSubscriptionToRtpPipelinesAdapter.h"
@@ -15,18 +22,34 @@ namespace protocol {
 namespace rtp {
 namespace {
 
+std::shared_ptr<const fec::FecEncodingStrategyFactory> CreateFecEncodingStrategyFactory(
+    const std::shared_ptr<memory::BufferFactory>& bufferFactory, const std::shared_ptr<logging::Logger>& logger) {
+    const auto reader = std::make_shared<fec::FecMessageReader>(std::make_shared<fec::FecHeaderReader>());
+    return std::make_shared<fec::FecEncodingStrategyFactory>(
+        bufferFactory, reader, std::make_shared<fec::FecPayloadGenerator>(bufferFactory),
+        std::make_shared<fec::FecPayloadWithAssociatePayloadsFactory>(reader),
+        std::make_shared<fec::FecMaskArrayFactory>(), logger);
+}
+
 class RtpSendPipelineFactoryImpl final : public RtpSendPipelineFactory {
 public:
-    RtpSendPipelineFactoryImpl(const std::shared_ptr<memory::BufferFactory>& bufferFactory,
-                               const std::shared_ptr<const pipeline::PayloadFactory>& payloadFactory,
-                               const std::shared_ptr<environment::ITimeProvider>& timeProvider,
-                               const std::shared_ptr<StatisticsManager>& statisticsManager,
-                               const std::shared_ptr<logging::Logger>& logger)
-        : destinationFactory_(bufferFactory, payloadFactory,
-                              std::make_shared<RtpKeyDerivationCalculatorFactory>(bufferFactory), statisticsManager,
-                              logger),
-          packetFactory_(
-              std::make_shared<pipeline::ControlPacketFactory>(bufferFactory, payloadFactory, timeProvider)) {}
+    RtpSendPipelineFactoryImpl(
+        const std::shared_ptr<memory::BufferFactory>& bufferFactory,
+        const std::shared_ptr<const pipeline::PayloadFactory>& payloadFactory,
+        const std::shared_ptr<environment::ITimeProvider>& timeProvider,
+        const std::shared_ptr<StatisticsManager>& statisticsManager, const std::shared_ptr<logging::Logger>& logger,
+        const std::shared_ptr<const statistics::TimeSeriesBuilderFactory>& timeSeriesBuilderFactory)
+        : pointFactory_(std::make_shared<statistics::PointFactory>(timeProvider)),
+          destinationFactory_(
+              bufferFactory, payloadFactory, std::make_shared<RtpKeyDerivationCalculatorFactory>(bufferFactory),
+              statisticsManager, timeProvider, std::make_shared<disposable::DisposableFactory>(), pointFactory_,
+              CreateFecEncodingStrategyFactory(bufferFactory, logger),
+              std::make_shared<ByteCountStatisticUpdatingRtpStreamSourceFactory>(pointFactory_),
+              std::make_shared<FrameCountingFilterFactory>(
+                  timeProvider, std::make_shared<const pipeline::FrameTrackingUtilities>(pointFactory_)),
+              logger),
+          packetFactory_(std::make_shared<pipeline::ControlPacketFactory>(bufferFactory, payloadFactory, timeProvider)),
+          timeSeriesBuilderFactory_(timeSeriesBuilderFactory) {}
 
     std::shared_ptr<Pipeline> CreateSocketEndingPipeline(
         const SubscriptionStreamIdentifier& identifier, const parsing::RtpSsrc& streamSsrc,
@@ -47,7 +70,7 @@ public:
         std::shared_ptr<Pipeline> pipeline;
         destinationFactory_.CreateSocketEndingRtpStreamDestinationPipeline(
             identifier, streamSsrc, outgoingSsrc, streamMedia, localMedia, remoteMedia, socketManager,
-            selectionStrategy, tailFilters, retriever, logger, &pipeline);
+            selectionStrategy, tailFilters, timeSeriesBuilderFactory_, retriever, logger, &pipeline);
         return pipeline;
     }
 
@@ -59,8 +82,10 @@ public:
     }
 
 private:
+    const std::shared_ptr<const statistics::PointFactory> pointFactory_;
     const RtpStreamDestinationFactory destinationFactory_;
     const std::shared_ptr<pipeline::ControlPacketFactory> packetFactory_;
+    const std::shared_ptr<const statistics::TimeSeriesBuilderFactory> timeSeriesBuilderFactory_;
 };
 
 }  // namespace
@@ -69,9 +94,10 @@ std::shared_ptr<const RtpSendPipelineFactory> RtpSendPipelineFactory::Create(
     const std::shared_ptr<memory::BufferFactory>& bufferFactory,
     const std::shared_ptr<const pipeline::PayloadFactory>& payloadFactory,
     const std::shared_ptr<environment::ITimeProvider>& timeProvider,
-    const std::shared_ptr<StatisticsManager>& statisticsManager, const std::shared_ptr<logging::Logger>& logger) {
+    const std::shared_ptr<StatisticsManager>& statisticsManager, const std::shared_ptr<logging::Logger>& logger,
+    const std::shared_ptr<const statistics::TimeSeriesBuilderFactory>& timeSeriesBuilderFactory) {
     return std::make_shared<RtpSendPipelineFactoryImpl>(bufferFactory, payloadFactory, timeProvider, statisticsManager,
-                                                        logger);
+                                                        logger, timeSeriesBuilderFactory);
 }
 
 }  // namespace rtp

@@ -2,14 +2,18 @@
 
 #include "Common/Disposable/DisposableList.h"
 #include "Common/Logging/LogStatement.h"
+#include "Common/Math/IntervalExponentialMovingAverage.h"
 #include "Common/Math/RolloverCounter.h"
+#include "Common/System/Checks.h"
 #include "Pipeline/PayloadPipelineBuilder2.h"
 #include "Protocol/Sdp/SdpAccessHelper.h"
 #include "Protocol/Sdp/SdpMediaLineValue.h"
+#include "Rtp/AbsoluteSendTimeHeaderExtensionRemovingFilter.h"
 #include "Rtp/AuthenticationTagVerifyingRtpStreamSource.h"
 #include "Rtp/DecryptingRtpStreamSource.h"
 #include "Rtp/DuplicatePayloadDroppingFilter.h"
 #include "Rtp/EmptyRtpPayloadLoggingFilter.h"
+#include "Rtp/ExtendedMarkerHeaderExtensionRemovingFilter.h"
 #include "Rtp/Fec/FecDecoder.h"
 #include "Rtp/Fec/FecHeaderReader.h"
 #include "Rtp/Fec/FecMessageReader.h"
@@ -20,17 +24,26 @@
 #include "Rtp/NackingDetectMissingPacketsFilter.h"
 #include "Rtp/NewFrameIdentifyingFilter.h"
 #include "Rtp/OutOfOrderPacketLoggingRtpStreamDestination.h"
+#include "Rtp/Parsing/ExtendedPayloadBuilderFactory.h"
+#include "Rtp/Parsing/RtpHeaderExtensionReaderFactory.h"
 #include "Rtp/PayloadRtpTimeStampRocFilter.h"
 #include "Rtp/PayloadSequenceNumberRocFilter.h"
 #include "Rtp/PayloadTimeStampFromRtpTimeStampFilter.h"
+#include "Rtp/PlayoutDelayHeaderExtensionRemovingFilter.h"
+#include "Rtp/RedStrippingFilter.h"
 #include "Rtp/RtpAuthenticationTagCalculatorFactory.h"
 #include "Rtp/RtpAuthenticationTagVerifier.h"
+#include "Rtp/RtpHeaderExtensionMapFromSdp.h"
+#include "Rtp/RtpJitterUpdateNotificationFilter.h"
 #include "Rtp/RtpPayloadCryptographerFactory.h"
 #include "Rtp/RtpRolloverCounter.h"
 #include "Rtp/RtpStatisticsRecordFactory.h"
-#include "Rtp/RtpStreamSourcePipelineParameters.h"
+#include "Rtp/RtpStreamSourcePipelineParametersFactoryClient.h"
+#include "Rtp/SdpBasedDecisions.h"
+#include "Rtp/SmartJitterBufferFilter.h"
 #include "Rtp/StatisticsUpdatingRtpStreamSource.h"
 #include "Rtp/StreamOriginFeedingRtpStreamSource.h"
+#include "Rtp/TargetTransitDelayCalculatingFilter.h"
 
 namespace tavrin {
 namespace protocol {
@@ -41,7 +54,7 @@ namespace {
 using Flow = IRtpStreamSourceFactory::Flow;
 
 // The NACK filter's settings from the pipeline's parameter set.
-NackingDetectMissingPacketsFilter::Parameters NackParameters(const RtpStreamSourcePipelineParameters& parameters) {
+NackingDetectMissingPacketsFilter::Parameters NackParameters(const IRtpStreamSourcePipelineParameters& parameters) {
     NackingDetectMissingPacketsFilter::Parameters nack;
     nack.maxRetransmitPayloadAge = parameters.GetMaxRetransmitPayloadAge();
     nack.initialRetransmitTimeout = parameters.GetInitialRetransmitTimeout();
@@ -51,18 +64,12 @@ NackingDetectMissingPacketsFilter::Parameters NackParameters(const RtpStreamSour
     return nack;
 }
 
-// The RED and FEC payload types when the media declares both.
-bool TryGetRedAndFecPayloadTypes(const std::shared_ptr<sdp::SdpMedia>& media, sdp::SdpRtpPayloadType* red,
-                                 sdp::SdpRtpPayloadType* fec) {
-    const auto redType = sdp::SdpAccessHelper::TryGetPayloadType(media, pipeline::MediaProtocol::kRed);
-    const auto fecType = sdp::SdpAccessHelper::TryGetPayloadType(media, pipeline::MediaProtocol::kUlpfec);
-    if (!redType || !fecType) {
-        return false;
-    }
-    *red = *redType;
-    *fec = *fecType;
-    return true;
-}
+// The moving average's outlier handling: initial threshold, its growth, damping exponent and the
+// samples needed before outliers count.
+constexpr double kAverageInitialOutlierThreshold = 3.0;
+constexpr double kAverageOutlierThresholdGrowth = 1.2;
+constexpr double kAverageOutlierDampingExponent = 0.25;
+constexpr uint64_t kAverageMinimumSampleCountForOutliers = 5;
 
 }  // namespace
 
@@ -72,27 +79,43 @@ RtpStreamSourceFactory::RtpStreamSourceFactory(std::shared_ptr<memory::BufferFac
                                                std::shared_ptr<const RtpKeychainFactory> keychainFactory,
                                                std::shared_ptr<StatisticsManager> statisticsManager,
                                                std::shared_ptr<logging::Logger> logger)
+    : RtpStreamSourceFactory(std::move(bufferFactory), std::move(payloadFactory), std::move(timeProvider),
+                             std::move(keychainFactory), std::move(statisticsManager),
+                             std::make_shared<RtpStreamSourcePipelineParametersFactoryClient>(), JitterCollaborators(),
+                             std::move(logger)) {}
+
+RtpStreamSourceFactory::RtpStreamSourceFactory(
+    std::shared_ptr<memory::BufferFactory> bufferFactory,
+    std::shared_ptr<const pipeline::PayloadFactory> payloadFactory,
+    std::shared_ptr<const environment::ITimeProvider> timeProvider,
+    std::shared_ptr<const RtpKeychainFactory> keychainFactory, std::shared_ptr<StatisticsManager> statisticsManager,
+    std::shared_ptr<const IRtpStreamSourcePipelineParametersFactory> parametersFactory,
+    JitterCollaborators jitterCollaborators, std::shared_ptr<logging::Logger> logger)
     : bufferFactory_(std::move(bufferFactory)),
       payloadFactory_(std::move(payloadFactory)),
       timeProvider_(std::move(timeProvider)),
       keychainFactory_(std::move(keychainFactory)),
       statisticsManager_(std::move(statisticsManager)),
+      parametersFactory_(std::move(parametersFactory)),
+      jitterCollaborators_(std::move(jitterCollaborators)),
       logger_(std::move(logger)) {}
 
 void RtpStreamSourceFactory::CreateRtpStreamSourcePipeline(
     const StreamIdentifier& streamIdentifier, pipeline::MediaType /*mediaType*/,
-    const std::shared_ptr<network::ITimerFactory>& /*timerFactory*/,
+    const std::shared_ptr<network::ITimerFactory>& timerFactory,
     const std::shared_ptr<protocol::crypto::IDtlsContextRetriever>& dtlsContextRetriever,
     const std::shared_ptr<IRtpMessageSourceWithFeedback>& messageSource,
     const std::shared_ptr<sdp::SdpMedia>& streamSdpMedia, const std::shared_ptr<sdp::SdpMedia>& localSdpMedia,
-    const std::shared_ptr<sdp::SdpMedia>& /*remoteSdpMedia*/,
+    const std::shared_ptr<sdp::SdpMedia>& remoteSdpMedia,
     const std::vector<std::shared_ptr<pipeline::IPayloadFilter2<Flow>>>& payloadFilters,
     const std::shared_ptr<logging::Logger>& logger, std::shared_ptr<RtpMessageSourceAndSdps::PipelineType>* pipeline,
     std::shared_ptr<RtpKeychainSetter>* keychainSetter, std::unique_ptr<disposable::IDisposable>* registration) const {
     const auto pipelineLogger =
         std::make_shared<logging::Logger>(logger_->GetName(), logger->GetKey(), logger->IgnoresKeyReduction());
-    const RtpStreamSourcePipelineParameters parameters(streamSdpMedia);
+    const auto parametersPointer = parametersFactory_->CreateFromSdp(streamSdpMedia);
+    const IRtpStreamSourcePipelineParameters& parameters = *parametersPointer;
     const uint32_t clockRate = parameters.GetClockRate();
+    auto disposables = std::make_unique<disposable::DisposableList>();
     pipeline::PayloadPipelineBuilder2<Flow> builder;
 
     if (dtlsContextRetriever->IsEnabled()) {
@@ -125,6 +148,14 @@ void RtpStreamSourceFactory::CreateRtpStreamSourcePipeline(
                                                                          RtpOriginStatisticsLookupKeyHash>>(
         StatisticsType::Incoming, streamIdentifier, std::make_shared<RtpStatisticsRecordFactory>(clockRate),
         statisticsManager_));
+    if (jitterCollaborators_.controlPacketFactory) {
+        builder.AddFilter(std::make_shared<RtpJitterUpdateNotificationFilter>(
+            kJitterUpdateNotificationInterval, streamIdentifier, jitterCollaborators_.controlPacketFactory,
+            statisticsManager_));
+    }
+    if (parameters.IsSmartJitterBufferEnabled()) {
+        AddSmartJitterBuffer(parameters, timerFactory, pipelineLogger, &builder, disposables.get());
+    }
     // Behind the header stripping (the new-frame filter refuses packets that still count a header)
     // and the statistics, which count duplicates as RFC 3550 does.
     builder.AddFilter(std::make_shared<NewFrameIdentifyingFilter>(messageSource));
@@ -134,25 +165,33 @@ void RtpStreamSourceFactory::CreateRtpStreamSourcePipeline(
 
     sdp::SdpRtpPayloadType red = 0;
     sdp::SdpRtpPayloadType fec = 0;
-    sdp::SdpRtpPayloadType localRed = 0;
-    sdp::SdpRtpPayloadType localFec = 0;
-    if (TryGetRedAndFecPayloadTypes(streamSdpMedia, &red, &fec)) {
+    if (SdpBasedDecisions::ShouldAddTransitionLoggingRtpStreamSource(streamSdpMedia, &red, &fec)) {
         TAVRIN_LOG(pipelineLogger, Info) << "Adding FEC transition logging filter with payload types: RED [" << red
                                          << "], and FEC [" << fec << "]";
         builder.AddFilter(std::make_shared<fec::FecTransitionLoggingRtpStreamSource>(red, fec, pipelineLogger));
-        if (TryGetRedAndFecPayloadTypes(localSdpMedia, &localRed, &localFec) && localRed == red && localFec == fec) {
-            TAVRIN_LOG(pipelineLogger, Info)
-                << "Adding FEC decoder with payload types: RED [" << red << "], and FEC [" << fec << "]";
-            builder.AddFilter(std::make_shared<fec::FecDecoder>(
-                red, fec, fec::FecDecoder::kDefaultMaxHoldSize,
-                std::make_shared<fec::FecPayloadWithAssociatePayloadsFactory>(
-                    std::make_shared<fec::FecMessageReader>(std::make_shared<fec::FecHeaderReader>())),
-                std::make_shared<fec::FecBasedPacketRecovery>(
-                    std::make_shared<fec::PayloadRecoveryCacheBuilder>(bufferFactory_)),
-                std::make_shared<fec::RecoveredPayloadPostProcessor>(),
-                fec::FecDecoder::kDefaultPendingFecPayloadCapacity, pipelineLogger));
-        }
     }
+    SdpBasedDecisions::PayloadTypes encoded;
+    const auto streamRed = sdp::SdpAccessHelper::TryGetPayloadType(streamSdpMedia, pipeline::MediaProtocol::kRed);
+    if (SdpBasedDecisions::TryGetEncodedMediaTypes(streamSdpMedia, &encoded) && streamRed) {
+        builder.AddFilter(std::make_shared<RedStrippingFilter<Flow>>(
+            encoded, std::make_shared<fec::RedPayloadReader>(static_cast<uint8_t>(*streamRed)),
+            std::make_shared<fec::RedPayloadWriter>(bufferFactory_)));
+    }
+    red = 0;
+    fec = 0;
+    if (SdpBasedDecisions::ShouldAddFecDecoder(streamSdpMedia, localSdpMedia, &red, &fec)) {
+        TAVRIN_LOG(pipelineLogger, Info) << "Adding FEC decoder with payload types: RED [" << red << "], and FEC ["
+                                         << fec << "]";
+        builder.AddFilter(std::make_shared<fec::FecDecoder>(
+            red, fec, fec::FecDecoder::kDefaultMaxHoldSize,
+            std::make_shared<fec::FecPayloadWithAssociatePayloadsFactory>(
+                std::make_shared<fec::FecMessageReader>(std::make_shared<fec::FecHeaderReader>())),
+            std::make_shared<fec::FecBasedPacketRecovery>(
+                std::make_shared<fec::PayloadRecoveryCacheBuilder>(bufferFactory_)),
+            std::make_shared<fec::RecoveredPayloadPostProcessor>(), fec::FecDecoder::kDefaultPendingFecPayloadCapacity,
+            pipelineLogger));
+    }
+    AddHeaderExtensionRemoval(remoteSdpMedia, pipelineLogger, &builder);
 
     if (localSdpMedia->GetMediaLineValue()->GetMediaType() == sdp::SdpMediaValueType::kVideo) {
         builder.AddFilter(std::make_shared<NackingDetectMissingPacketsFilter>(
@@ -168,7 +207,73 @@ void RtpStreamSourceFactory::CreateRtpStreamSourcePipeline(
         builder.AddFilter(filter);
     }
     *pipeline = builder.BuildPayloadPipeline();
-    *registration = std::make_unique<disposable::DisposableList>();
+    *registration = std::move(disposables);
+}
+
+void RtpStreamSourceFactory::AddSmartJitterBuffer(const IRtpStreamSourcePipelineParameters& parameters,
+                                                  const std::shared_ptr<network::ITimerFactory>& timerFactory,
+                                                  const std::shared_ptr<logging::Logger>& logger,
+                                                  pipeline::PayloadPipelineBuilder2<Flow>* builder,
+                                                  disposable::DisposableList* disposables) const {
+    using std::chrono::microseconds;
+    const auto& collaborators = jitterCollaborators_;
+    TAVRIN_CHECK(collaborators.eventHandlerFactory && collaborators.pointFactory &&
+                     collaborators.rollingExtremumFactory && timerFactory,
+                 "The smart jitter buffer needs its event handler, point and rolling-extremum factories and a timer "
+                 "factory");
+    const auto calculator = std::make_shared<TargetTransitDelayCalculatingFilter>(
+        collaborators.rollingExtremumFactory->CreateRollingMinimum<long long>(
+            parameters.GetTargetTransitDelayMinimumAlpha()),
+        std::make_shared<math::IntervalExponentialMovingAverage<long long>>(
+            kAverageInitialOutlierThreshold, kAverageOutlierThresholdGrowth, kAverageOutlierDampingExponent,
+            kAverageMinimumSampleCountForOutliers, parameters.GetTargetTransitDelayAverageAlpha(),
+            microseconds(parameters.GetTargetTransitDelayAverageInterval())),
+        microseconds(parameters.GetTargetTransitDelayMinimumChangeForUpdate()),
+        parameters.GetTargetTransitDelayJitterMultiplier(),
+        microseconds(parameters.GetTargetTransitDelayMinimumUpdateInterval()), collaborators.eventHandlerFactory);
+    const auto jitterBuffer = std::make_shared<SmartJitterBufferFilter>(
+        timeProvider_, timerFactory, timerFactory,
+        std::make_shared<SmartJitterBufferFilterStatistics>(timeProvider_, collaborators.pointFactory,
+                                                            collaborators.rollingExtremumFactory,
+                                                            collaborators.timeSeriesBuilderFactory),
+        logger, microseconds(parameters.GetSmartJitterBufferMinimumDelayDuration()),
+        microseconds(parameters.GetSmartJitterBufferMaximumDelayDuration()));
+    // Weak: the listener goes once the jitter buffer is gone.
+    disposables->AddDisposable(calculator->GetTargetTransitDelayEvent()->AddListener(
+        TargetTransitDelayCalculatingFilter::Event::CreateEventListener(
+            &SmartJitterBufferFilter::SetTargetTransitDelay, std::weak_ptr<SmartJitterBufferFilter>(jitterBuffer)),
+        "SmartJitterBufferFilter"));
+    builder->AddFilter(calculator);
+    builder->AddFilter(jitterBuffer);
+}
+
+void RtpStreamSourceFactory::AddHeaderExtensionRemoval(const std::shared_ptr<sdp::SdpMedia>& remoteSdpMedia,
+                                                       const std::shared_ptr<logging::Logger>& logger,
+                                                       pipeline::PayloadPipelineBuilder2<Flow>* builder) const {
+    using sdp::HeaderExtensionElementDataType;
+    const bool absoluteSendTime =
+        RtpHeaderExtensionMapFromSdp::IsNegotiated(remoteSdpMedia, HeaderExtensionElementDataType::kAbsoluteSendTime);
+    const bool playoutDelay =
+        RtpHeaderExtensionMapFromSdp::IsNegotiated(remoteSdpMedia, HeaderExtensionElementDataType::kPlayoutDelay);
+    const bool extMarker =
+        RtpHeaderExtensionMapFromSdp::IsNegotiated(remoteSdpMedia, HeaderExtensionElementDataType::kExtMarker);
+    if (!absoluteSendTime && !playoutDelay && !extMarker) {
+        return;
+    }
+    const auto map = RtpHeaderExtensionMapFromSdp::Create(remoteSdpMedia);
+    const auto reader = parsing::RtpHeaderExtensionReaderFactory(map).GetHeaderExtensionReader();
+    const auto payloadBuilders =
+        std::make_shared<parsing::ExtendedPayloadBuilderFactory>(bufferFactory_, parsing::RtpHeaderExtensionWriter());
+    if (absoluteSendTime) {
+        builder->AddFilter(
+            std::make_shared<AbsoluteSendTimeHeaderExtensionRemovingFilter>(payloadBuilders, logger, map));
+    }
+    if (playoutDelay) {
+        builder->AddFilter(std::make_shared<PlayoutDelayHeaderExtensionRemovingFilter>(payloadBuilders, reader, map));
+    }
+    if (extMarker) {
+        builder->AddFilter(std::make_shared<ExtendedMarkerHeaderExtensionRemovingFilter>(payloadBuilders, reader, map));
+    }
 }
 
 }  // namespace rtp

@@ -59,7 +59,7 @@ void SmartJitterBufferFilterStatistics::CreateTimeSeries(const std::string& ssrc
 
 void SmartJitterBufferFilterStatistics::TrackDelayAmount(const pipeline::Payload& payload,
                                                          const std::chrono::microseconds& delay) {
-    if (!seriesCreated_) {
+    if (!seriesCreated_ && timeSeriesBuilderFactory_) {
         seriesCreated_ = true;
         CreateTimeSeries(std::to_string(static_cast<uint32_t>(payload.GetPayloadIdentifier().GetValue())));
     }

@@ -21,7 +21,8 @@ namespace rtp {
 // Records the delay a jitter buffer gives each held payload: a rolling maximum in the series
 // "DelayAmountMaximum" and an interval moving average (500 ms intervals) in "DelayAmountAverage",
 // both under the SSRC of the first tracked payload. The series are registered on first use and
-// leave the registry with this object. Used on the receive pipeline's thread only.
+// leave the registry with this object; without a time-series builder factory there are none. Used on the receive
+// pipeline's thread only.
 class SmartJitterBufferFilterStatistics {
 public:
     SmartJitterBufferFilterStatistics(

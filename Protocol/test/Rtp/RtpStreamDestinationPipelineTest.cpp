@@ -7,6 +7,7 @@
 #include "CommonTest/FragmentedBytes.h"
 #include "CommonTest/SettableTimeProvider.h"
 #include "Pipeline/Control/ControlPayloadInfo.h"
+#include "Pipeline/FrameTrackingUtilities.h"
 #include "Pipeline/PayloadBuilder.h"
 #include "Protocol/Stun/StunCandidate.h"
 #include "Protocol/Stun/StunConnection.h"
@@ -87,6 +88,7 @@ protected:
     std::shared_ptr<sdp::SdpMedia> Media(const std::string& media) {
         const auto sdp = sdpSupport_.Read(Sdp(media));
         EXPECT_NE(sdp, nullptr);
+        sdps_.push_back(sdp);  // a section reaches its session's lines through its parent
         return sdp->GetSdpMedias().front();
     }
 
@@ -111,7 +113,7 @@ protected:
         std::shared_ptr<RtpStreamDestinationFactory::Pipeline> pipeline;
         factory_.CreateSocketEndingRtpStreamDestinationPipeline(
             SubscriptionStreamIdentifier(3), parsing::RtpSsrc(kStreamSsrc), parsing::RtpSsrc(kOutgoingSsrc),
-            streamMedia_, localMedia_, localMedia_, sockets_, strategy_, {}, retriever, logger_, &pipeline);
+            streamMedia_, localMedia_, localMedia_, sockets_, strategy_, {}, nullptr, retriever, logger_, &pipeline);
         return pipeline;
     }
 
@@ -151,6 +153,7 @@ protected:
     }
 
     sdp::test::SdpCodecTestSupport sdpSupport_;
+    std::vector<std::shared_ptr<sdp::Sdp>> sdps_;
     const std::shared_ptr<logging::Logger> logger_ = std::make_shared<logging::Logger>("RTP", boost::none, false);
     const std::shared_ptr<tavrin::test::SettableTimeProvider> clock_ =
         std::make_shared<tavrin::test::SettableTimeProvider>();
@@ -165,9 +168,20 @@ protected:
     const std::shared_ptr<memory::BufferFactory> bufferFactory_ = std::make_shared<memory::BufferFactory>();
     const std::shared_ptr<RtpStreamDestinationFactory::StatisticsManager> statistics_ =
         std::make_shared<RtpStreamDestinationFactory::StatisticsManager>();
-    const RtpStreamDestinationFactory factory_{bufferFactory_, std::make_shared<pipeline::PayloadFactory>(),
-                                               std::make_shared<RtpKeyDerivationCalculatorFactory>(bufferFactory_),
-                                               statistics_, logger_};
+    const std::shared_ptr<statistics::PointFactory> points_ = std::make_shared<statistics::PointFactory>(clock_);
+    const RtpStreamDestinationFactory factory_{
+        bufferFactory_,
+        std::make_shared<pipeline::PayloadFactory>(),
+        std::make_shared<RtpKeyDerivationCalculatorFactory>(bufferFactory_),
+        statistics_,
+        clock_,
+        std::make_shared<disposable::DisposableFactory>(),
+        points_,
+        nullptr,
+        std::make_shared<ByteCountStatisticUpdatingRtpStreamSourceFactory>(points_),
+        std::make_shared<FrameCountingFilterFactory>(clock_,
+                                                     std::make_shared<pipeline::FrameTrackingUtilities>(points_)),
+        logger_};
     const std::shared_ptr<sdp::SdpMedia> streamMedia_ =
         Media("m=video 9 UDP/TLS/RTP/SAVPF 100\r\nc=IN IP4 0.0.0.0\r\na=rtpmap:100 VP8/90000\r\n");
     const std::shared_ptr<sdp::SdpMedia> localMedia_ =

@@ -7,7 +7,6 @@
 #include "CommonTest/ExternalProcess.h"
 #include "CommonTest/FragmentedBytes.h"
 #include "CommonTest/HostCapability.h"
-#include "CommonTest/ScratchDirectory.h"
 #include "CommonTest/SettableTimeProvider.h"
 #include "Pipeline/Control/ControlPayloadInfo.h"
 #include "Pipeline/FrameTrackingUtilities.h"
@@ -17,10 +16,10 @@
 #include "Protocol/Stun/StunConnectionPriorityCalculator.h"
 #include "Protocol/Stun/StunRequestMessageTrackerFactory.h"
 #include "ProtocolTest/FakeDtlsContextRetriever.h"
-#include "ProtocolTest/PcapWriter.h"
 #include "ProtocolTest/SdpCodecTestSupport.h"
 #include "ProtocolTest/SrtpTestKeys.h"
 #include "ProtocolTest/Stun/IceUdpTestSocket.h"
+#include "ProtocolTest/TsharkFields.h"
 #include "Rtp/Fec/FecHeaderReader.h"
 #include "Rtp/Fec/FecMaskArray.h"
 #include "Rtp/Fec/FecMessageReader.h"
@@ -531,40 +530,11 @@ TEST_F(RtpSendStagesTest, OurReceiverRecoversADroppedPacketFromTheSentFec) {
 // tshark's fields of each packet, "|" between fields and "," between occurrences.
 std::vector<std::vector<std::string>> Dissect(const std::vector<std::vector<uint8_t>>& packets,
                                               const std::vector<std::string>& fields) {
-    tavrin::test::ScratchDirectory directory("tavrin-send-stages");
-    const std::string path = directory.File("send.pcap");
-    test::PcapWriter pcap(path);
-    for (const auto& packet : packets) {
-        pcap.Write(5004, 5004, packet);
-    }
-    pcap.Close();
-    std::vector<std::string> arguments = {"tshark",
-                                          "-r",
-                                          path,
-                                          "-d",
-                                          "udp.port==5004,rtp",
-                                          "-d",
-                                          "rtp.pt==116,rtp_rfc2198",
-                                          "-T",
-                                          "fields",
-                                          "-E",
-                                          "separator=|",
-                                          "-E",
-                                          "occurrence=a",
-                                          "-E",
-                                          "aggregator=,"};
-    for (const auto& field : fields) {
-        arguments.push_back("-e");
-        arguments.push_back(field);
-    }
-    const auto result = tavrin::test::ExternalProcess::Run(arguments);
+    const auto result = test::DissectFields(packets, 5004, {"udp.port==5004,rtp", "rtp.pt==116,rtp_rfc2198"}, fields);
     EXPECT_EQ(result.exitCode, 0) << result.errors;
-    std::vector<std::string> lines;
-    boost::algorithm::split(lines, boost::algorithm::trim_copy(result.output), boost::is_any_of("\n"));
     std::vector<std::vector<std::string>> rows;
-    for (const auto& line : lines) {
-        rows.emplace_back();
-        boost::algorithm::split(rows.back(), line, boost::is_any_of("|"));
+    for (const auto& line : result.lines) {
+        rows.push_back(test::SplitFields(line));
     }
     return rows;
 }

@@ -8,17 +8,15 @@
 #include "CommonTest/ExternalProcess.h"
 #include "CommonTest/FragmentedBytes.h"
 #include "CommonTest/HostCapability.h"
-#include "CommonTest/ScratchDirectory.h"
 #include "MediaStreamBuilderFixture.h"
 #include "Pipeline/MediaSinkHandler2.h"
 #include "Protocol/Rtcp/Parsing/RtcpSenderReportPacketBuilder.h"
 #include "ProtocolTest/FakeDtlsContextRetriever.h"
-#include "ProtocolTest/PcapWriter.h"
+#include "ProtocolTest/TsharkFields.h"
 #include "Webrtc/RtcpDestinationPipelineHeadCreator.h"
 #include "Webrtc/RtcpDestinationPipelineHeadFactory.h"
 
 #include <gtest/gtest.h>
-#include <boost/algorithm/string.hpp>
 
 namespace tavrin {
 namespace webrtc {
@@ -176,40 +174,11 @@ TEST(RtcpDestinationPipelineHeadCreatorTest, ASentStreamsSenderReportCarriesItsM
     if (tavrin::test::ExternalProcess::Run({"tshark", "--version"}).exitCode != 0) {
         TAVRIN_SKIP_WITHOUT_HOST_CAPABILITY("tshark is not installed");
     }
-    tavrin::test::ScratchDirectory directory("tavrin-rtcp-creator");
-    const std::string path = directory.File("creator.pcap");
-    protocol::test::PcapWriter pcap(path);
-    for (const auto& bytes : socket->sent) {
-        pcap.Write(5005, 5005, bytes);
-    }
-    pcap.Close();
-    const auto result = tavrin::test::ExternalProcess::Run({"tshark",
-                                                            "-r",
-                                                            path,
-                                                            "-d",
-                                                            "udp.port==5005,rtcp",
-                                                            "-T",
-                                                            "fields",
-                                                            "-E",
-                                                            "separator=|",
-                                                            "-E",
-                                                            "occurrence=a",
-                                                            "-E",
-                                                            "aggregator=,",
-                                                            "-e",
-                                                            "rtcp.pt",
-                                                            "-e",
-                                                            "rtcp.senderssrc",
-                                                            "-e",
-                                                            "rtcp.sender.packetcount",
-                                                            "-e",
-                                                            "rtcp.sender.octetcount",
-                                                            "-e",
-                                                            "rtcp.sdes.text",
-                                                            "-e",
-                                                            "_ws.malformed"});
+    const auto result = protocol::test::DissectFields(socket->sent, 5005, {"udp.port==5005,rtcp"},
+                                                      {"rtcp.pt", "rtcp.senderssrc", "rtcp.sender.packetcount",
+                                                       "rtcp.sender.octetcount", "rtcp.sdes.text", "_ws.malformed"});
     ASSERT_EQ(result.exitCode, 0) << result.errors;
-    EXPECT_EQ(boost::algorithm::trim_copy(result.output), "200,202|0x0000000b|42|42000|builder-test|");
+    EXPECT_EQ(result.lines, std::vector<std::string>{"200,202|0x0000000b|42|42000|builder-test|"});
 }
 
 }  // namespace

@@ -6,11 +6,10 @@
 #include "CommonTest/FragmentedBytes.h"
 #include "CommonTest/HexBytes.h"
 #include "CommonTest/HostCapability.h"
-#include "CommonTest/ScratchDirectory.h"
 #include "Pipeline/PayloadBuilder.h"
 #include "Pipeline/PayloadInfo.h"
-#include "ProtocolTest/PcapWriter.h"
 #include "ProtocolTest/SrtpTestKeys.h"
+#include "ProtocolTest/TsharkFields.h"
 #include "Rtp/ExtendedMarkerHeaderExtensionAddingFilter.h"
 #include "Rtp/Parsing/RtpMessageReaderFactory.h"
 #include "Rtp/PayloadSequenceNumberToHeaderExtensionFilter.h"
@@ -79,37 +78,14 @@ std::vector<uint8_t> RtpPacketOf(const Payload& payload) {
 // tshark's fields of each packet, "|" between fields and "," between occurrences.
 std::vector<std::string> Dissect(const std::vector<std::shared_ptr<Payload>>& sent,
                                  const std::vector<std::string>& fields) {
-    tavrin::test::ScratchDirectory directory("tavrin-stage-pcap");
-    const std::string path = directory.File("stages.pcap");
-    protocol::test::PcapWriter pcap(path);
+    std::vector<std::vector<uint8_t>> packets;
     for (const auto& payload : sent) {
-        pcap.Write(5004, 5004, RtpPacketOf(*payload));
+        packets.push_back(RtpPacketOf(*payload));
     }
-    pcap.Close();
-    std::vector<std::string> arguments = {"tshark",
-                                          "-r",
-                                          path,
-                                          "-d",
-                                          "udp.port==5004,rtp",
-                                          "-d",
-                                          "rtp.pt==116,rtp_rfc2198",
-                                          "-T",
-                                          "fields",
-                                          "-E",
-                                          "separator=|",
-                                          "-E",
-                                          "occurrence=a",
-                                          "-E",
-                                          "aggregator=,"};
-    for (const auto& field : fields) {
-        arguments.push_back("-e");
-        arguments.push_back(field);
-    }
-    const auto result = tavrin::test::ExternalProcess::Run(arguments);
+    const auto result =
+        protocol::test::DissectFields(packets, 5004, {"udp.port==5004,rtp", "rtp.pt==116,rtp_rfc2198"}, fields);
     EXPECT_EQ(result.exitCode, 0) << result.errors;
-    std::vector<std::string> lines;
-    boost::algorithm::split(lines, boost::algorithm::trim_copy(result.output), boost::is_any_of("\n"));
-    return lines;
+    return result.lines;
 }
 
 TEST(RtpStageFiltersTsharkTest, TsharkReadsOurElementsAndRedBlock) {

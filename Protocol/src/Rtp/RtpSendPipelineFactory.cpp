@@ -5,7 +5,7 @@
 #include "Pipeline/ControlPacketFactory.h"
 #include "Protocol/Dtls/SdpDtlsMediaDescription.h"
 #include "Protocol/Rtp/DtlsContextRetrieverFromManagers.h"
-#include "Rtcp/NullDtlsContextRetriever.h"
+#include "Rtp/NullDtlsContextRetriever.h"
 #include "Rtp/RtpKeyDerivationCalculatorFactory.h"
 #include "Rtp/RtpStreamDestinationFactory.h"
 #include "Rtp/StreamSubscriptionToRtpPipelinesAdapter.h"
@@ -42,7 +42,7 @@ public:
             TAVRIN_CHECK(dtlsContextManager != nullptr, "No DTLS context manager for a secure RTP profile");
             retriever = std::make_shared<DtlsContextRetrieverFromManagers>(dtlsContextManager);
         } else {
-            retriever = std::make_shared<rtcp::NullDtlsContextRetriever>();
+            retriever = std::make_shared<NullDtlsContextRetriever>();
         }
         std::shared_ptr<Pipeline> pipeline;
         destinationFactory_.CreateSocketEndingRtpStreamDestinationPipeline(

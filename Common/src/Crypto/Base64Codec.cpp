@@ -1,4 +1,4 @@
-#include "Crypto/Base64Codec.h"
+#include "Common/Crypto/Base64Codec.h"
 
 #include "Common/System/Checks.h"
 #include "Memory/Base64BlockEncoder.h"

@@ -5,13 +5,14 @@
 #include "Protocol/Sdp/SdpMedia.h"
 
 #include <memory>
+#include <vector>
 
 namespace tavrin {
 namespace protocol {
 namespace rtcp {
 
-// Makes the DTLS context retriever of one media description of a connection: keys from the
-// description's crypto line when it has one, else from the connection's DTLS contexts. Never null.
+// Makes the DTLS context retriever of media descriptions of a connection: keys from a description's
+// crypto line when it has one, else from the connection's DTLS contexts. Never null.
 class IDtlsContextRetrieverFactory {
 public:
     virtual ~IDtlsContextRetrieverFactory() = default;
@@ -19,6 +20,12 @@ public:
     virtual std::shared_ptr<protocol::crypto::IDtlsContextRetriever> CreateDtlsContextRetriever(
         const std::shared_ptr<const dtls::IDtlsContextManager>& dtlsContextManager,
         const std::shared_ptr<sdp::SdpMedia>& sdpMedia) const = 0;
+
+    // One retriever for sections that share a transport. Unless overridden, the first section's;
+    // one that protects nothing, reported, for no section.
+    virtual std::shared_ptr<protocol::crypto::IDtlsContextRetriever> CreateDtlsContextRetriever(
+        const std::shared_ptr<const dtls::IDtlsContextManager>& dtlsContextManager,
+        const std::vector<std::shared_ptr<sdp::SdpMedia>>& sdpMedias) const;
 };
 
 }  // namespace rtcp

@@ -1,8 +1,5 @@
 #include "Rtcp/ConnectionDtlsContextRetrieverFactory.h"
 
-#include "Common/System/Checks.h"
-#include "Rtcp/NullDtlsContextRetriever.h"
-
 #include <utility>
 
 namespace tavrin {
@@ -17,11 +14,7 @@ ConnectionDtlsContextRetrieverFactory::ConnectionDtlsContextRetrieverFactory(
 std::shared_ptr<protocol::crypto::IDtlsContextRetriever>
 ConnectionDtlsContextRetrieverFactory::CreateDtlsContextRetriever(
     const std::vector<std::shared_ptr<sdp::SdpMedia>>& media) const {
-    if (media.empty() || media.front() == nullptr) {
-        TAVRIN_DEBUG_ASSERT(false, "Trying to create dtls context retriever with no SDPs");
-        return std::make_shared<NullDtlsContextRetriever>();
-    }
-    return factory_->CreateDtlsContextRetriever(dtlsContextManager_, media.front());
+    return factory_->CreateDtlsContextRetriever(dtlsContextManager_, media);
 }
 
 }  // namespace rtcp

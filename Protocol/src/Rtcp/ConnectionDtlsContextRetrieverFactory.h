@@ -11,9 +11,8 @@ namespace tavrin {
 namespace protocol {
 namespace rtcp {
 
-// The DTLS context retrievers of one connection's media sections, over its DTLS context manager:
-// the retriever of the first section (the sections of one connection share its handshakes); one
-// that protects nothing, reported, for no section.
+// The DTLS context retrievers of one connection's media sections, over its DTLS context manager: the
+// factory's one retriever for sections that share the connection's transport.
 class ConnectionDtlsContextRetrieverFactory final : public IRtcpDtlsContextRetrieverFactory {
 public:
     ConnectionDtlsContextRetrieverFactory(std::shared_ptr<const IDtlsContextRetrieverFactory> factory,

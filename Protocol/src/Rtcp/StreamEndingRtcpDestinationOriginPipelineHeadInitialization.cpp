@@ -2,7 +2,7 @@
 
 #include "Protocol/Rtcp/SingleSourceRtcpSourceRetriever.h"
 #include "Rtcp/DecodingRtcpMessageFilter.h"
-#include "Rtcp/NullDtlsContextRetriever.h"
+#include "Rtp/NullDtlsContextRetriever.h"
 
 #include <utility>
 
@@ -45,7 +45,8 @@ void StreamEndingRtcpDestinationOriginPipelineHeadInitialization::InitializeOrig
     std::vector<std::shared_ptr<IRtcpDecryptedCompoundMessageHandler>> handlers{source};
     const std::shared_ptr<Filter> decoding =
         std::make_shared<DecodingRtcpMessageFilter>(std::move(handlers), converter_);
-    callback(origin, std::make_shared<NullDtlsContextRetriever>(), dispatcher_, dispatchingFilter_, {}, {decoding});
+    callback(origin, std::make_shared<rtp::NullDtlsContextRetriever>(), dispatcher_, dispatchingFilter_, {},
+             {decoding});
 }
 
 void StreamEndingRtcpDestinationOriginPipelineHeadInitialization::ProvideNewSsrcHandler(

@@ -2,7 +2,7 @@
 
 #include "Protocol/Rtcp/SingleSourceRtcpSourceRetriever.h"
 #include "Rtcp/DecodingRtcpMessageFilter.h"
-#include "Rtcp/NullDtlsContextRetriever.h"
+#include "Rtp/NullDtlsContextRetriever.h"
 
 #include <utility>
 #include <vector>
@@ -38,8 +38,8 @@ void StreamEndingRtcpDestinationSubscriptionPipelineHeadInitialization::Initiali
     std::vector<std::shared_ptr<IRtcpDecryptedCompoundMessageHandler>> handlers{source};
     const std::shared_ptr<Filter> decoding =
         std::make_shared<DecodingRtcpMessageFilter>(std::move(handlers), converter_);
-    callback(destinationSubscription, sourceSubscription, std::make_shared<NullDtlsContextRetriever>(), dispatcher_,
-             dispatchingFilter_, {}, {decoding});
+    callback(destinationSubscription, sourceSubscription, std::make_shared<rtp::NullDtlsContextRetriever>(),
+             dispatcher_, dispatchingFilter_, {}, {decoding});
 }
 
 }  // namespace rtcp

@@ -1,8 +1,5 @@
 #include "Rtp/ConnectionMessageHandlers.h"
 
-#include "Common/System/Checks.h"
-#include "Rtcp/NullDtlsContextRetriever.h"
-
 #include <utility>
 
 namespace tavrin {
@@ -64,15 +61,9 @@ std::unique_ptr<disposable::IDisposable> ConnectionMessageHandlers::AddRtpStream
 }
 
 void ConnectionMessageHandlers::SetDtlsContextRetriever(const std::vector<std::shared_ptr<sdp::SdpMedia>>& sections) {
-    // The sections of one connection share its transport, so the first one's keying stands for all,
-    // as it does for the connection's RTCP.
-    if (sections.empty() || sections.front() == nullptr) {
-        TAVRIN_DEBUG_ASSERT(false, "Trying to create dtls context retriever with no SDPs");
-        parts_.rtpMessageHandler->SetDtlsContextRetriever(std::make_shared<rtcp::NullDtlsContextRetriever>());
-        return;
-    }
+    // The sections of one connection share its transport: one retriever for all, as for its RTCP.
     parts_.rtpMessageHandler->SetDtlsContextRetriever(
-        parts_.dtlsContextRetrieverFactory->CreateDtlsContextRetriever(parts_.dtlsContextManager, sections.front()));
+        parts_.dtlsContextRetrieverFactory->CreateDtlsContextRetriever(parts_.dtlsContextManager, sections));
 }
 
 void ConnectionMessageHandlers::InitializeRtcp(

@@ -7,12 +7,12 @@
 #include "Pipeline/FrameTrackingUtilities.h"
 #include "Protocol/Dtls/SdpDtlsMediaDescription.h"
 #include "Protocol/Rtp/DtlsContextRetrieverFromManagers.h"
-#include "Rtcp/NullDtlsContextRetriever.h"
 #include "Rtp/Fec/FecHeaderReader.h"
 #include "Rtp/Fec/FecMaskArray.h"
 #include "Rtp/Fec/FecMessageReader.h"
 #include "Rtp/Fec/FecPayloadGenerator.h"
 #include "Rtp/Fec/FecPayloadWithAssociatePayloadsFactory.h"
+#include "Rtp/NullDtlsContextRetriever.h"
 #include "Rtp/RtpKeyDerivationCalculatorFactory.h"
 #include "Rtp/RtpStreamDestinationFactory.h"
 #include "Rtp/StreamSubscriptionToRtpPipelinesAdapter.h"
@@ -65,7 +65,7 @@ public:
             TAVRIN_CHECK(dtlsContextManager != nullptr, "No DTLS context manager for a secure RTP profile");
             retriever = std::make_shared<DtlsContextRetrieverFromManagers>(dtlsContextManager);
         } else {
-            retriever = std::make_shared<rtcp::NullDtlsContextRetriever>();
+            retriever = std::make_shared<NullDtlsContextRetriever>();
         }
         std::shared_ptr<Pipeline> pipeline;
         destinationFactory_.CreateSocketEndingRtpStreamDestinationPipeline(

@@ -14,12 +14,12 @@
 #include "ProtocolTest/FakeDtlsContextManager.h"
 #include "ProtocolTest/SdpTestLines.h"
 #include "ProtocolTest/SdpTestObjects.h"
-#include "Rtcp/NullDtlsContextRetriever.h"
 #include "Rtcp/RtcpDestinationFactory.h"
 #include "Rtcp/RtcpSourceFactory.h"
 #include "Rtcp/SocketEndingRtcpDestinationOriginPipelineHeadInitialization.h"
 #include "Rtcp/SocketEndingRtcpDestinationSubscriptionPipelineHeadInitialization.h"
 #include "RtcpSessionTestSupport.h"
+#include "Rtp/NullDtlsContextRetriever.h"
 
 #include <gtest/gtest.h>
 
@@ -80,7 +80,8 @@ public:
         media_.push_back(media);
         return retriever;
     }
-    std::shared_ptr<protocol::crypto::IDtlsContextRetriever> retriever = std::make_shared<NullDtlsContextRetriever>();
+    std::shared_ptr<protocol::crypto::IDtlsContextRetriever> retriever =
+        std::make_shared<rtp::NullDtlsContextRetriever>();
     mutable std::vector<std::shared_ptr<const dtls::IDtlsContextManager>> managers;
     mutable std::vector<std::shared_ptr<sdp::SdpMedia>> media_;
 };

@@ -4,6 +4,7 @@
 #include "Common/Network/ITimerFactory.h"
 #include "Common/Statistics/TimeSeriesBuilderFactory.h"
 #include "Protocol/Dtls/IDtlsContextManager.h"
+#include "Protocol/Rtp/IConnectionMessageHandlers.h"
 #include "Protocol/Stun/StunConnectionCollection.h"
 #include "Webrtc/IRtcpMessageHandlerManager.h"
 #include "Webrtc/IRtpMessageHandlerManager.h"
@@ -19,6 +20,8 @@ public:
     struct Managers {
         std::shared_ptr<IRtpMessageHandlerManager> rtp;
         std::shared_ptr<IRtcpMessageHandlerManager> rtcp;
+        // What the managers hand the datagrams to, for the media-stream builder; may be empty.
+        std::shared_ptr<protocol::rtp::IConnectionMessageHandlers> connection;
     };
 
     virtual ~IMessageHandlerManagersFactory() = default;

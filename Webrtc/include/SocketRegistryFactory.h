@@ -30,6 +30,15 @@ public:
         const std::shared_ptr<const WebrtcManagersBySocketId>& managersBySocketId,
         const std::shared_ptr<const statistics::TimeSeriesBuilderFactory>& timeSeriesBuilderFactory,
         const std::shared_ptr<logging::Logger>& logger) const;
+    // The same, handing out the managers the registry was made with.
+    std::shared_ptr<SocketRegistry> CreateSocketRegistry(
+        const std::shared_ptr<network::ISocketManager>& socketManager,
+        const std::shared_ptr<protocol::stun::StunConnectionCollection>& stunConnectionCollection,
+        const std::shared_ptr<protocol::dtls::IDtlsContextManager>& dtlsContextManager,
+        const std::shared_ptr<network::ITimerFactory>& timerFactory,
+        const std::shared_ptr<const WebrtcManagersBySocketId>& managersBySocketId,
+        const std::shared_ptr<const statistics::TimeSeriesBuilderFactory>& timeSeriesBuilderFactory,
+        const std::shared_ptr<logging::Logger>& logger, IMessageHandlerManagersFactory::Managers* managers) const;
 
 private:
     const std::shared_ptr<const IWebrtcUdpSocketMessageHandlerFactory> messageHandlerFactory_;

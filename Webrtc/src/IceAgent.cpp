@@ -1,9 +1,13 @@
 #include "IceAgent.h"
 
+#include "Common/Disposable/NullDisposable.h"
 #include "Common/Logging/LogStatement.h"
+#include "Protocol/Dtls/OpenSslDtlsHandlerFactory.h"
+#include "Protocol/Dtls/SdpDtlsMediaDescription.h"
 #include "Protocol/Sdp/SdpAccessHelper.h"
 #include "Protocol/Sdp/SdpAttributeLineValue.h"
 #include "Protocol/Sdp/SdpCandidateAttributeValue.h"
+#include "Protocol/Sdp/SdpToolVersionHelper.h"
 
 #include <boost/asio/ip/address.hpp>
 
@@ -296,6 +300,148 @@ void IceAgent::HandleDtlsHandshakeFailure(const std::shared_ptr<network::SenderR
     if (connectionState_.load() != RtcIceConnectionStateType::kClosed) {
         ChangeConnectionState(RtcIceConnectionStateType::kFailed);
     }
+}
+
+}  // namespace webrtc
+}  // namespace tavrin
+
+// ---- the transport of the media-stream builder ----------------------------------------------------
+
+namespace tavrin {
+namespace webrtc {
+namespace {
+
+// The gate's void form: owns the gate, so that the gate lives exactly as long as whoever waits on it.
+class GateFuture final : public threading::IFuture<void> {
+public:
+    GateFuture(std::shared_ptr<threading::ISharedFuture<void>> inner,
+               std::shared_ptr<threading::IFutureContinuation> continuation,
+               std::shared_ptr<protocol::rtp::HandshakeStatusFuture> gate)
+        : inner_(std::move(inner)), continuation_(std::move(continuation)), gate_(std::move(gate)) {}
+
+    void Visit(const threading::ResultVisitor<void>& visitor) override { inner_->Visit(visitor); }
+    void MoveVisit(const threading::MoveResultVisitor<void>& visitor) override { inner_->MoveVisit(visitor); }
+    void Wait() override { inner_->Wait(); }
+    threading::FutureStatus WaitFor(const std::chrono::microseconds& timeout) override {
+        return inner_->WaitFor(timeout);
+    }
+    void AddContinuation(const std::weak_ptr<threading::IFutureContinuation>& continuation) override {
+        inner_->AddContinuation(continuation);
+    }
+    const threading::FutureFactory& GetFutureFactory() const override { return inner_->GetFutureFactory(); }
+    void Print(std::ostream* stream) const override { *stream << "HandshakeStatusFuture[" << *inner_ << "]"; }
+
+private:
+    const std::shared_ptr<threading::ISharedFuture<void>> inner_;
+    const std::shared_ptr<threading::IFutureContinuation> continuation_;
+    const std::shared_ptr<protocol::rtp::HandshakeStatusFuture> gate_;
+};
+
+}  // namespace
+
+std::shared_ptr<protocol::dtls::IDtlsSessionDescription> IceAgent::CreateDtlsSessionDescription(
+    const std::shared_ptr<protocol::sdp::Sdp>& sdp) const {
+    return std::make_shared<protocol::dtls::SdpDtlsSessionDescription>(sdp);
+}
+
+std::unique_ptr<disposable::IDisposable> IceAgent::RegisterRtpHandshakeComplete(const SocketIdListener& listener) {
+    if (!d_.connectionMessageHandlers) {
+        return std::make_unique<disposable::NullDisposable>();
+    }
+    return d_.connectionMessageHandlers->RegisterRtpHandshakeComplete(listener);
+}
+
+std::unique_ptr<disposable::IDisposable> IceAgent::RegisterRtcpHandshakeComplete(const SocketIdListener& listener) {
+    if (!d_.connectionMessageHandlers) {
+        return std::make_unique<disposable::NullDisposable>();
+    }
+    return d_.connectionMessageHandlers->RegisterRtcpHandshakeComplete(listener);
+}
+
+std::unique_ptr<disposable::IDisposable> IceAgent::AcceptRtpWithoutStunConnection(
+    const std::shared_ptr<protocol::sdp::SdpMedia>& /*remoteMedia*/) {
+    if (!d_.connectionMessageHandlers) {
+        return std::make_unique<disposable::NullDisposable>();
+    }
+    return d_.connectionMessageHandlers->AcceptRtpWithoutStunConnection();
+}
+
+std::shared_ptr<protocol::rtp::IFirstValidPacketNotifier> IceAgent::GetFirstValidPacketNotifier() const {
+    return d_.connectionMessageHandlers ? d_.connectionMessageHandlers->GetFirstValidPacketNotifier() : nullptr;
+}
+
+bool IceAgent::IsDtlsActive(const std::shared_ptr<protocol::sdp::SdpMedia>& localMedia,
+                            const std::shared_ptr<protocol::sdp::SdpMedia>& remoteMedia) const {
+    return protocol::dtls::OpenSslDtlsHandlerFactory::IsActive(
+        std::make_shared<protocol::dtls::SdpDtlsMediaDescription>(localMedia),
+        std::make_shared<protocol::dtls::SdpDtlsMediaDescription>(remoteMedia));
+}
+
+std::unique_ptr<disposable::IDisposable> IceAgent::AddRtpStream(
+    const std::shared_ptr<protocol::sdp::SdpMedia>& streamMedia,
+    const std::shared_ptr<protocol::sdp::SdpMedia>& localMedia,
+    const std::shared_ptr<protocol::sdp::SdpMedia>& remoteMedia,
+    const std::shared_ptr<protocol::rtp::IRtpMessageSourceWithFeedback>& source) {
+    if (!d_.connectionMessageHandlers) {
+        return nullptr;
+    }
+    return d_.connectionMessageHandlers->AddRtpStream(streamMedia, localMedia, remoteMedia, source);
+}
+
+bool IceAgent::TryAddRtcpOrigin(const std::shared_ptr<protocol::rtcp::IRtcpSourceOrigin>& origin,
+                                const std::shared_ptr<protocol::sdp::SdpMedia>& remoteMedia,
+                                std::unique_ptr<disposable::IDisposable>* registration) {
+    return d_.connectionMessageHandlers &&
+           d_.connectionMessageHandlers->TryAddRtcpOrigin(origin, remoteMedia, registration);
+}
+
+bool IceAgent::TryAddRtcpSubscription(const std::vector<protocol::rtp::parsing::RtpSsrc>& ssrcs,
+                                      const std::shared_ptr<protocol::rtcp::IRtcpSourceSubscription>& subscription,
+                                      const std::shared_ptr<protocol::sdp::SdpMedia>& remoteMedia,
+                                      std::unique_ptr<disposable::IDisposable>* registration) {
+    return d_.connectionMessageHandlers &&
+           d_.connectionMessageHandlers->TryAddRtcpSubscription(ssrcs, subscription, remoteMedia, registration);
+}
+
+void IceAgent::InitializeRtcp(const std::shared_ptr<protocol::rtp::RtpStatisticsKeyLookup>& keyLookup,
+                              const std::shared_ptr<protocol::rtcp::NtpTimeStampConverterCollection>& converters,
+                              const std::shared_ptr<protocol::sdp::Sdp>& remoteSdp) {
+    if (!d_.connectionMessageHandlers) {
+        return;
+    }
+    // The remote tool's version decides how the RTCP of older peers is read.
+    auto tools = remoteSdp ? protocol::sdp::SdpAccessHelper::GetTools(remoteSdp)
+                           : protocol::sdp::SdpAccessHelper::ToolVersions();
+    d_.connectionMessageHandlers->InitializeRtcp(keyLookup, converters,
+                                                 std::make_shared<const protocol::sdp::SdpToolVersionHelper>(tools));
+}
+
+void IceAgent::SetDtlsContextRetriever(const std::vector<std::shared_ptr<protocol::sdp::SdpMedia>>& originMedias) {
+    if (d_.connectionMessageHandlers) {
+        d_.connectionMessageHandlers->SetDtlsContextRetriever(originMedias);
+    }
+}
+
+std::shared_ptr<threading::IFuture<void>> IceAgent::CreateHandshakeStatusFuture(
+    const std::shared_ptr<protocol::sdp::SdpMedia>& media) {
+    if (!d_.connectionMessageHandlers || !media) {
+        return nullptr;
+    }
+    auto gate = d_.connectionMessageHandlers->CreateHandshakeStatusFuture(media);
+    const auto pair = gate->GetHandshakeCompleteFuture();
+    const threading::FutureFactory& factory = pair->GetFutureFactory();
+    auto promise = factory.CreatePromise<void>("Handshake Complete");
+    auto opened = promise->GetFuture()->Share();
+    // Holds the gate's future, not the gate: a failed gate fails the void future with its error.
+    auto continuation = factory.CreateContinuation<protocol::rtp::HandshakeStatusFuture::AddressPair, void>(
+        [pair](const threading::IFuture<protocol::rtp::HandshakeStatusFuture::AddressPair>&,
+               const std::shared_ptr<threading::IPromise<void>>& done) {
+            pair->Get();
+            done->Resolve();
+        },
+        promise, pair);
+    pair->AddContinuation(continuation);
+    return std::make_shared<GateFuture>(std::move(opened), std::move(continuation), std::move(gate));
 }
 
 }  // namespace webrtc

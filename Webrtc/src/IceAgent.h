@@ -3,10 +3,12 @@
 #include "Common/Event/EventHandlerFactory.h"
 #include "Common/Logging/Logger.h"
 #include "Common/Network/IpAddress.h"
+#include "Protocol/Rtp/IConnectionMessageHandlers.h"
 #include "Protocol/Sdp/SdpDefaultBuilderUtilities.h"
 #include "Protocol/Sdp/SdpLineValueCodecFactory.h"
 #include "Webrtc/IIceAgent.h"
 #include "Webrtc/IIceServerRegistry.h"
+#include "Webrtc/IMediaStreamBuilderTransport.h"
 
 #include <atomic>
 #include <memory>
@@ -17,8 +19,11 @@ namespace tavrin {
 namespace webrtc {
 
 // The ICE agent of one peer connection. No lock of its own: the states are atomic, the candidate list
-// and the events are thread-safe; events are raised on the thread that causes them.
-class IceAgent final : public IIceAgent, public std::enable_shared_from_this<IceAgent> {
+// and the events are thread-safe; events are raised on the thread that causes them. It is also the
+// media-stream builder's way to the connection's RTP and RTCP message handlers, when it has them.
+class IceAgent final : public IIceAgent,
+                       public IMediaStreamBuilderTransport,
+                       public std::enable_shared_from_this<IceAgent> {
 public:
     struct Dependencies {
         std::vector<std::shared_ptr<network::IpAddress>> localAddresses;
@@ -34,6 +39,8 @@ public:
         std::shared_ptr<network::IServer> server;
         std::shared_ptr<RtcConfiguration> configuration;
         std::shared_ptr<logging::Logger> logger;
+        // Those of the socket registry's managers; without them the transport operations do nothing.
+        std::shared_ptr<protocol::rtp::IConnectionMessageHandlers> connectionMessageHandlers;
     };
 
     // Type preferences of RFC 8445 with local preference 64256 and component 1; host is 2130379007.
@@ -79,6 +86,37 @@ public:
                                              const protocol::sdp::SdpMediaAndSocketsCollection& collection) override;
     std::unique_ptr<disposable::IDisposable> InitializeDtlsContextManager(
         const std::shared_ptr<const protocol::dtls::IDtlsSessionDescription>& remoteDescription) override;
+
+    // IMediaStreamBuilderTransport
+    std::shared_ptr<protocol::dtls::IDtlsSessionDescription> CreateDtlsSessionDescription(
+        const std::shared_ptr<protocol::sdp::Sdp>& sdp) const override;
+    std::unique_ptr<disposable::IDisposable> RegisterRtpHandshakeComplete(const SocketIdListener& listener) override;
+    std::unique_ptr<disposable::IDisposable> RegisterRtcpHandshakeComplete(const SocketIdListener& listener) override;
+    // The switch is the connection's: it holds for every section until its last result is disposed.
+    std::unique_ptr<disposable::IDisposable> AcceptRtpWithoutStunConnection(
+        const std::shared_ptr<protocol::sdp::SdpMedia>& remoteMedia) override;
+    std::shared_ptr<protocol::rtp::IFirstValidPacketNotifier> GetFirstValidPacketNotifier() const override;
+    bool IsDtlsActive(const std::shared_ptr<protocol::sdp::SdpMedia>& localMedia,
+                      const std::shared_ptr<protocol::sdp::SdpMedia>& remoteMedia) const override;
+    std::unique_ptr<disposable::IDisposable> AddRtpStream(
+        const std::shared_ptr<protocol::sdp::SdpMedia>& streamMedia,
+        const std::shared_ptr<protocol::sdp::SdpMedia>& localMedia,
+        const std::shared_ptr<protocol::sdp::SdpMedia>& remoteMedia,
+        const std::shared_ptr<protocol::rtp::IRtpMessageSourceWithFeedback>& source) override;
+    bool TryAddRtcpOrigin(const std::shared_ptr<protocol::rtcp::IRtcpSourceOrigin>& origin,
+                          const std::shared_ptr<protocol::sdp::SdpMedia>& remoteMedia,
+                          std::unique_ptr<disposable::IDisposable>* registration) override;
+    bool TryAddRtcpSubscription(const std::vector<protocol::rtp::parsing::RtpSsrc>& ssrcs,
+                                const std::shared_ptr<protocol::rtcp::IRtcpSourceSubscription>& subscription,
+                                const std::shared_ptr<protocol::sdp::SdpMedia>& remoteMedia,
+                                std::unique_ptr<disposable::IDisposable>* registration) override;
+    void InitializeRtcp(const std::shared_ptr<protocol::rtp::RtpStatisticsKeyLookup>& keyLookup,
+                        const std::shared_ptr<protocol::rtcp::NtpTimeStampConverterCollection>& converters,
+                        const std::shared_ptr<protocol::sdp::Sdp>& remoteSdp) override;
+    void SetDtlsContextRetriever(const std::vector<std::shared_ptr<protocol::sdp::SdpMedia>>& originMedias) override;
+    // The future keeps the section's gate: dropping it ends the gate's registrations.
+    std::shared_ptr<threading::IFuture<void>> CreateHandshakeStatusFuture(
+        const std::shared_ptr<protocol::sdp::SdpMedia>& media) override;
 
     explicit IceAgent(Dependencies dependencies);
 

@@ -42,9 +42,11 @@ std::shared_ptr<IIceAgent> IceAgentFactory::CreateIceAgent(
     dependencies.dtlsContextManager = dtlsContextManager;
     dependencies.socketManager = socketManager;
     if (socketRegistryFactory_) {
-        dependencies.socketRegistry =
-            socketRegistryFactory_->CreateSocketRegistry(socketManager, stunConnectionCollection, dtlsContextManager,
-                                                         server, managersBySocketId, timeSeriesBuilderFactory, logger);
+        IMessageHandlerManagersFactory::Managers managers;
+        dependencies.socketRegistry = socketRegistryFactory_->CreateSocketRegistry(
+            socketManager, stunConnectionCollection, dtlsContextManager, server, managersBySocketId,
+            timeSeriesBuilderFactory, logger, &managers);
+        dependencies.connectionMessageHandlers = managers.connection;
     }
     dependencies.server = server;
     dependencies.configuration = configuration;

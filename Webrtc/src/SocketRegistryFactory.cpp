@@ -29,8 +29,22 @@ std::shared_ptr<SocketRegistry> SocketRegistryFactory::CreateSocketRegistry(
     const std::shared_ptr<const WebrtcManagersBySocketId>& managersBySocketId,
     const std::shared_ptr<const statistics::TimeSeriesBuilderFactory>& timeSeriesBuilderFactory,
     const std::shared_ptr<logging::Logger>& logger) const {
-    const IMessageHandlerManagersFactory::Managers managers = messageHandlerManagersFactory_->CreateManagers(
-        stunConnectionCollection, dtlsContextManager, timerFactory, timeSeriesBuilderFactory, logger);
+    IMessageHandlerManagersFactory::Managers managers;
+    return CreateSocketRegistry(socketManager, stunConnectionCollection, dtlsContextManager, timerFactory,
+                                managersBySocketId, timeSeriesBuilderFactory, logger, &managers);
+}
+
+std::shared_ptr<SocketRegistry> SocketRegistryFactory::CreateSocketRegistry(
+    const std::shared_ptr<network::ISocketManager>& socketManager,
+    const std::shared_ptr<protocol::stun::StunConnectionCollection>& stunConnectionCollection,
+    const std::shared_ptr<protocol::dtls::IDtlsContextManager>& dtlsContextManager,
+    const std::shared_ptr<network::ITimerFactory>& timerFactory,
+    const std::shared_ptr<const WebrtcManagersBySocketId>& managersBySocketId,
+    const std::shared_ptr<const statistics::TimeSeriesBuilderFactory>& timeSeriesBuilderFactory,
+    const std::shared_ptr<logging::Logger>& logger, IMessageHandlerManagersFactory::Managers* managersOut) const {
+    IMessageHandlerManagersFactory::Managers& managers = *managersOut;
+    managers = messageHandlerManagersFactory_->CreateManagers(stunConnectionCollection, dtlsContextManager,
+                                                              timerFactory, timeSeriesBuilderFactory, logger);
     return std::make_shared<SocketRegistry>(managers.rtp, managers.rtcp, socketManager, timerFactory,
                                             messageHandlerFactory_, handshakeHandlerFactory_, managersBySocketId,
                                             stunPingManagerFactory_, threadSafeDisposableFactory_,

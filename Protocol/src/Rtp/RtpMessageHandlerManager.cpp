@@ -1,5 +1,6 @@
 #include "Rtp/RtpMessageHandlerManager.h"
 
+#include "Common/Disposable/DisposableFactory.h"
 #include "Common/Logging/LogStatement.h"
 #include "Common/System/Checks.h"
 #include "Common/Threading/FutureFactory.h"
@@ -108,7 +109,8 @@ void RtpMessageHandlerManager::HandleMessage(
         return;
     }
     std::shared_ptr<stun::StunConnection> connection;
-    if (!stunConnectionCollection_->TryGetStunConnection(addressPair, &connection)) {
+    if (!stunConnectionCollection_->TryGetStunConnection(addressPair, &connection) &&
+        acceptWithoutStunConnection_->load() == 0) {
         TAVRIN_LOG_THROTTLED_SITE(logger_, Warn, std::chrono::seconds(2))
             << "A Stun Connection doesn't exist for this address pair [" << *addressPair << "]";
         return;
@@ -120,6 +122,13 @@ void RtpMessageHandlerManager::HandleMessage(
 std::unique_ptr<disposable::IDisposable> RtpMessageHandlerManager::RegisterFirstValidPacket(
     const InternalDelegateType& delegate) {
     return firstValidPacketNotifier_->RegisterFirstValidPacket(delegate);
+}
+
+std::unique_ptr<disposable::IDisposable> RtpMessageHandlerManager::AcceptRtpWithoutStunConnection() {
+    const auto count = acceptWithoutStunConnection_;
+    count->fetch_add(1);
+    // Clones share the one switch: it goes off with the last of them.
+    return disposable::DisposableFactory().CreateAllDisposable([count] { count->fetch_sub(1); });
 }
 
 void RtpMessageHandlerManager::HandleStunNewConnectionEvent(

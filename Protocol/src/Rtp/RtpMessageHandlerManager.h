@@ -62,6 +62,10 @@ public:
 
     std::unique_ptr<disposable::IDisposable> RegisterFirstValidPacket(const InternalDelegateType& delegate) override;
 
+    // Datagrams of address pairs without a STUN connection are handed on too, until every result is
+    // disposed (or destroyed). Any thread.
+    std::unique_ptr<disposable::IDisposable> AcceptRtpWithoutStunConnection();
+
     void HandleStunNewConnectionEvent(const std::shared_ptr<stun::StunConnection>& stunConnection,
                                       const std::shared_ptr<network::ISocketReaderWriter>& socket);
     void HandleDtlsHandshakeCompleteHandler(
@@ -87,6 +91,9 @@ private:
     std::unique_ptr<threading::IUniqueFuture<void>> dtlsHandshakeExpectedContinuation_;
     // Written by the continuation, read on the strand.
     std::atomic<bool> isInitialized_{false};
+    // How many switches are on; shared with their disposables, which may outlive the manager.
+    const std::shared_ptr<std::atomic<uint32_t>> acceptWithoutStunConnection_ =
+        std::make_shared<std::atomic<uint32_t>>(0);
 };
 
 }  // namespace rtp

@@ -20,19 +20,6 @@ namespace tavrin {
 namespace webrtc {
 namespace test {
 
-// Stands in for the connection's RTP and RTCP message handler managers where no transport provides
-// them yet.
-class NoMessageHandlerManagers final : public IMessageHandlerManagersFactory {
-public:
-    Managers CreateManagers(const std::shared_ptr<protocol::stun::StunConnectionCollection>&,
-                            const std::shared_ptr<protocol::dtls::IDtlsContextManager>&,
-                            const std::shared_ptr<network::ITimerFactory>&,
-                            const std::shared_ptr<const statistics::TimeSeriesBuilderFactory>&,
-                            const std::shared_ptr<logging::Logger>&) const override {
-        return {};
-    }
-};
-
 // The object graph of one SDK context's WebRTC layer, wired from the real factories over real UDP
 // sockets on 127.0.0.1: every connection it builds runs on a network server of its own tag, owns a
 // shared socket and an ICE agent, and negotiates through the real description builders and registries.
@@ -194,21 +181,22 @@ public:
             MediaStreamBuilderFactory::MasterSlaveCollaborators{});
 
         // The two factories at either end of building a connection.
-        const auto connectionFactory = std::make_shared<RtcPeerConnectionFactory>(
-            candidateRegistry,
-            std::make_shared<const WebrtcSocketDecoratorFactories>(WebrtcSocketDecoratorFactories{
-                proxies,
-                std::make_shared<StatisticsUpdatingSocketDecoratorFactory>(
-                    StatisticsUpdatingSocketDecoratorFactory{pointFactory, logger, t.eventHandlerFactory}),
-                std::make_shared<network::PassThroughSocketReaderWriterFactory>(singleRegistration), nullptr}),
-            sdpBuilders, mediaStreamBuilders,
-            std::make_shared<const EffectiveLocalStreamFactory>(nullptr, mediaStreamFactory, subscriptionFactory,
-                                                                t.eventHandlerFactory, t.disposableFactory),
-            sdpObjects.sdpBuilderFactory, std::make_shared<NoMasterConnections>(t.futureFactory), mediaStreamFactory,
-            t.dispatcherFactory,
-            std::make_shared<observable::ObservableFactory>(
-                std::make_shared<observable::ObservableUtilities>(t.disposableFactory), t.disposableFactory),
-            t.futureFactory, clock, t.eventHandlerFactory, t.disposableFactory);
+        const auto connectionFactory =
+            std::make_shared<WithRtpStatisticsFactory>(std::make_shared<RtcPeerConnectionFactory>(
+                candidateRegistry,
+                std::make_shared<const WebrtcSocketDecoratorFactories>(WebrtcSocketDecoratorFactories{
+                    proxies,
+                    std::make_shared<StatisticsUpdatingSocketDecoratorFactory>(
+                        StatisticsUpdatingSocketDecoratorFactory{pointFactory, logger, t.eventHandlerFactory}),
+                    std::make_shared<network::PassThroughSocketReaderWriterFactory>(singleRegistration), nullptr}),
+                sdpBuilders, mediaStreamBuilders,
+                std::make_shared<const EffectiveLocalStreamFactory>(nullptr, mediaStreamFactory, subscriptionFactory,
+                                                                    t.eventHandlerFactory, t.disposableFactory),
+                sdpObjects.sdpBuilderFactory, std::make_shared<NoMasterConnections>(t.futureFactory),
+                mediaStreamFactory, t.dispatcherFactory,
+                std::make_shared<observable::ObservableFactory>(
+                    std::make_shared<observable::ObservableUtilities>(t.disposableFactory), t.disposableFactory),
+                t.futureFactory, clock, t.eventHandlerFactory, t.disposableFactory));
         builderFactory = std::make_shared<RtcPeerConnectionBuilderFactory>(
             connectionFactory, std::make_shared<RtcPeerConnectionIdGenerator>(), serverProvider,
             os::PlatformServices::CreateSocketManagerFactory(t.disposableFactory, t.dispatcherFactory, logger),
@@ -219,18 +207,15 @@ public:
     ~LoopbackConnectionFixture() { serverProvider->Stop(); }
 
     // Why media cannot be set up on these connections yet; empty when it can.
-    std::string MediaSetupBlocked() const {
+    static std::string MediaSetupBlocked() {
         if (!std::is_base_of<IMediaStreamBuilderTransport, IceAgent>::value) {
             return "the ICE agent provides no transport to the media-stream builder";
         }
-#if !__has_include("Webrtc/RtpTimeSeriesBuilderFactory.h")
-        return "the builder hands the connection no RTP statistics factory, which the media-stream builder requires";
-#endif
-        if (rtcpInitializations == nullptr) {
-            return "no public factory makes the RTCP head initializations of socket-ending sections";
-        }
         return "";
     }
+    // RTCP of socket-ending sections waits for a public factory of its head initializations.
+    static constexpr const char* kRtcpBlocked =
+        "no public factory makes the RTCP head initializations of socket-ending sections";
 
     // A connection of its own dispatcher tag with the given certificate, or a failed test.
     std::unique_ptr<LoopbackPeer> CreatePeer(const std::string& name,
@@ -295,8 +280,15 @@ public:
     protocol::sdp::test::SdpTestObjects sdpObjects;
     protocol::dtls::test::DtlsTestServices dtls{clock};
     std::shared_ptr<const IMessageHandlerManagersFactory> messageHandlerManagers =
-        std::make_shared<NoMessageHandlerManagers>();
-    std::shared_ptr<const IRtcpDestinationPipelineHeadInitializationFactory> rtcpInitializations;
+        std::make_shared<MessageHandlerManagersFactory>(protocol::rtp::ConnectionMessageHandlersFactory::Create(
+            protocol::rtp::ConnectionMessageHandlersFactory::Services{
+                bufferFactory, clock, threading.futureFactory, threading.disposableFactory,
+                threading.eventHandlerFactory, pointFactory, std::make_shared<HandshakeKeys>(),
+                std::make_shared<protocol::rtp::ConnectionMessageHandlersFactory::RtpOriginStatisticsManager>(),
+                std::make_shared<protocol::rtp::ConnectionMessageHandlersFactory::RtcpOriginStatisticsManager>(),
+                logger}));
+    std::shared_ptr<const IRtcpDestinationPipelineHeadInitializationFactory> rtcpInitializations =
+        std::make_shared<NoRtcpPipelines>();
 
     std::shared_ptr<threading::ThreadSafeDispatchingDisposableFactory> threadSafeDisposables;
     std::shared_ptr<statistics::TimeSeriesRegistry> statisticsRegistry;

@@ -131,6 +131,10 @@ public:
     bool WaitForReadyToReceiveRtp() {
         return WaitFor([&] { return readyToReceiveRtp_ > 0; });
     }
+    // Every sending section's handshake passed: its RTP pipeline has its keys.
+    bool WaitForReadyToSendRtp() {
+        return WaitFor([&] { return readyToSendRtp_ > 0; });
+    }
     std::vector<RtcIceConnectionStateType> IceStates() const {
         std::lock_guard<std::mutex> lock(mutex_);
         return iceStates_;

@@ -39,7 +39,10 @@
 #include "Pipeline/PayloadFactory.h"
 #include "Protocol/Dtls/DtlsContextManagerFactory.h"
 #include "Protocol/Dtls/DtlsMessageHandlerManagerFactory.h"
+#include "Protocol/Rtcp/IDtlsContextRetrieverFactory.h"
 #include "Protocol/Rtcp/RtcpPipelineHeadFactory.h"
+#include "Protocol/Rtp/ConnectionMessageHandlersFactory.h"
+#include "Protocol/Rtp/DtlsContextRetrieverFromManagers.h"
 #include "Protocol/Rtp/RtpSendPipelineFactory.h"
 #include "Protocol/Sdp/ConnectionCandidateParser.h"
 #include "Protocol/Sdp/SdpAdjuster.h"
@@ -65,12 +68,15 @@
 #include "Webrtc/DestinationPipelineHeadFactory.h"
 #include "Webrtc/EffectiveLocalStreamFactory.h"
 #include "Webrtc/IMessageHandlerManagersFactory.h"
+#include "Webrtc/IRtcPeerConnectionFactory.h"
+#include "Webrtc/IRtcpDestinationPipelineHeadInitializationFactory.h"
 #include "Webrtc/IceAgentFactory.h"
 #include "Webrtc/IceServerRegistry.h"
 #include "Webrtc/IceTurnServerRegistry.h"
 #include "Webrtc/Master/IMasterPeerConnectionRemover.h"
 #include "Webrtc/MediaStreamBuilderFactory.h"
 #include "Webrtc/MediaStreamFactory.h"
+#include "Webrtc/MessageHandlerManagersFactory.h"
 #include "Webrtc/RtcPeerConnectionBuilderFactory.h"
 #include "Webrtc/RtcPeerConnectionFactory.h"
 #include "Webrtc/RtcPeerConnectionIdGenerator.h"
@@ -260,6 +266,113 @@ public:
 
 private:
     const std::shared_ptr<const threading::FutureFactory> futures_;
+};
+
+// Every section of these connections is keyed by its DTLS handshake.
+class HandshakeKeys final : public protocol::rtcp::IDtlsContextRetrieverFactory {
+public:
+    std::shared_ptr<protocol::crypto::IDtlsContextRetriever> CreateDtlsContextRetriever(
+        const std::shared_ptr<const protocol::dtls::IDtlsContextManager>& manager,
+        const std::shared_ptr<protocol::sdp::SdpMedia>&) const override {
+        return std::make_shared<protocol::rtp::DtlsContextRetrieverFromManagers>(manager);
+    }
+};
+
+// The connection's RTP statistics factory exists only as a name so far: nothing reads it, the media
+// set-up only requires one. Hands the real connection factory a stand-in where the builder has none.
+class WithRtpStatisticsFactory final : public IRtcPeerConnectionFactory {
+public:
+    explicit WithRtpStatisticsFactory(std::shared_ptr<const IRtcPeerConnectionFactory> factory)
+        : factory_(std::move(factory)) {}
+    bool TryCreatePeerConnection(
+        const boost::optional<std::vector<std::shared_ptr<IStreamOrigin>>>& endingStreams, std::uint64_t id,
+        const std::shared_ptr<network::ITimerFactory>& timerFactory,
+        const std::shared_ptr<const WebrtcSocketFactories>& socketFactories,
+        const std::shared_ptr<const IRtcPeerConnectionBuilderFactory>& builderFactory,
+        const std::shared_ptr<const statistics::TimeSeriesRegistry>& statisticsRegistry,
+        const std::shared_ptr<const statistics::TimeSeriesBuilderFactory>& timeSeriesBuilderFactory,
+        const std::shared_ptr<const RtpTimeSeriesBuilderFactory>& rtpTimeSeriesBuilderFactory,
+        const std::shared_ptr<const WebrtcManagersBySocketId>& managersBySocketId,
+        const std::shared_ptr<IIceAgent>& iceAgent, const boost::optional<StreamingSourceMapping>& mapping,
+        const boost::optional<std::shared_ptr<IMediaStreamDecorator>>& localMediaStreamDecorator,
+        network::IServer::DispatcherTagType dispatcherTag, const std::shared_ptr<SharedSocketProxy>& sharedSocketProxy,
+        const std::shared_ptr<logging::Logger>& logger, std::unique_ptr<disposable::IDisposable> disposable,
+        std::shared_ptr<IRtcPeerConnection>* connection, std::string* errorMessage) const override {
+        return factory_->TryCreatePeerConnection(
+            endingStreams, id, timerFactory, socketFactories, builderFactory, statisticsRegistry,
+            timeSeriesBuilderFactory, rtpTimeSeriesBuilderFactory ? rtpTimeSeriesBuilderFactory : StandIn(),
+            managersBySocketId, iceAgent, mapping, localMediaStreamDecorator, dispatcherTag, sharedSocketProxy, logger,
+            std::move(disposable), connection, errorMessage);
+    }
+
+private:
+    // A non-empty pointer that nothing dereferences: the type has no definition to call.
+    static std::shared_ptr<const RtpTimeSeriesBuilderFactory> StandIn() {
+        static int anchor = 0;
+        return std::shared_ptr<const RtpTimeSeriesBuilderFactory>(
+            std::shared_ptr<int>(), reinterpret_cast<const RtpTimeSeriesBuilderFactory*>(&anchor));
+    }
+
+    const std::shared_ptr<const IRtcPeerConnectionFactory> factory_;
+};
+
+// RTCP of socket-ending sections: the initializations never start the heads' pipelines, since no
+// public factory makes the real ones yet. RTP is not gated on them.
+class NoRtcpPipelines final : public IRtcpDestinationPipelineHeadInitializationFactory {
+public:
+    bool TryCreateSocketEndingRtcpDestinationSubscriptionPipelineHeadInitialization(
+        const std::shared_ptr<protocol::sdp::SdpMedia>&, const std::shared_ptr<threading::ThreadsafeDispatcher>&,
+        const std::shared_ptr<network::ISocketManager>&,
+        const std::shared_ptr<protocol::stun::StunConnectionCollection>&,
+        const std::shared_ptr<protocol::stun::ActiveStunConnectionSelectionStrategy>&,
+        const std::shared_ptr<protocol::dtls::IDtlsContextManager>&, const std::shared_ptr<logging::Logger>&,
+        std::shared_ptr<protocol::rtcp::IRtcpDestinationSubscriptionPipelineHeadInitialization>* initialization)
+        const override {
+        *initialization = std::make_shared<Pending>();
+        return true;
+    }
+    std::shared_ptr<protocol::rtcp::IRtcpDestinationOriginPipelineHeadInitialization>
+    CreateSocketEndingRtcpDestinationOriginPipelineHeadInitialization(
+        const std::shared_ptr<protocol::sdp::SdpMedia>&, const std::shared_ptr<threading::ThreadsafeDispatcher>&,
+        const std::shared_ptr<network::ISocketManager>&,
+        const std::shared_ptr<protocol::stun::StunConnectionCollection>&,
+        const std::shared_ptr<protocol::stun::ActiveStunConnectionSelectionStrategy>&,
+        const std::shared_ptr<protocol::dtls::IDtlsContextManager>&,
+        const std::shared_ptr<protocol::rtp::IFirstValidPacketNotifier>&,
+        const std::shared_ptr<logging::Logger>&) const override {
+        return std::make_shared<Pending>();
+    }
+    std::shared_ptr<protocol::rtcp::IRtcpDestinationOriginPipelineHeadInitialization>
+    CreateStreamEndingRtcpDestinationOriginPipelineHeadInitialization(
+        uint32_t, std::size_t, const std::shared_ptr<protocol::rtcp::IRtcpSourceSubscription>&,
+        const std::shared_ptr<protocol::rtcp::NtpTimeStampConverterCollection>&,
+        const std::shared_ptr<threading::ThreadsafeDispatcher>&,
+        const std::shared_ptr<logging::Logger>&) const override {
+        return std::make_shared<Pending>();
+    }
+    std::shared_ptr<protocol::rtcp::IRtcpDestinationSubscriptionPipelineHeadInitialization>
+    CreateStreamEndingRtcpDestinationSubscriptionPipelineHeadInitialization(
+        const std::shared_ptr<protocol::rtcp::IRtcpSourceOrigin>&,
+        const std::shared_ptr<threading::ThreadsafeDispatcher>&,
+        const std::shared_ptr<logging::Logger>&) const override {
+        return std::make_shared<Pending>();
+    }
+
+private:
+    class Pending final : public protocol::rtcp::IRtcpDestinationSubscriptionPipelineHeadInitialization,
+                          public protocol::rtcp::IRtcpDestinationOriginPipelineHeadInitialization {
+    public:
+        void Print(std::ostream* stream) const override { *stream << "NoRtcpPipelines::Pending"; }
+        void InitializeSubscriptionPipelineHead(
+            const std::shared_ptr<protocol::rtcp::IRtcpDestinationSubscription>&,
+            const std::shared_ptr<protocol::rtcp::IRtcpSourceSubscription>&,
+            const IRtcpDestinationSubscriptionPipelineHeadInitialization::PipelineInitializationCallback&) override {}
+        void InitializeOriginPipelineHead(
+            const std::shared_ptr<protocol::rtcp::IRtcpDestinationOrigin>&,
+            const IRtcpDestinationOriginPipelineHeadInitialization::PipelineInitializationCallback&) override {}
+        void ProvideNewSsrcHandler(const std::shared_ptr<protocol::rtcp::IRtcpDestinationOrigin>&,
+                                   const NewSsrcHandler&) override {}
+    };
 };
 
 }  // namespace test

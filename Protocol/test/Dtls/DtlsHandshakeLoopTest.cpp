@@ -1,5 +1,5 @@
 #include "DtlsEngineTestSupport.h"
-#include "DtlsTestPeer.h"
+#include "ProtocolTest/DtlsTestPeer.h"
 
 #include "CommonTest/CapturedWarnings.h"
 #include "CommonTest/CapturingLogSink.h"

@@ -2,8 +2,8 @@
 // connection's gate opens and its handshake-complete listener fires once the handshake verified, and
 // SRTP protected with the sender's exported keys reaches the receiver's stream decrypted. With a
 // fingerprint that does not match, nothing opens and nothing is received.
-#include "../Dtls/DtlsTestPeer.h"
-#include "ConnectionStreamRecorders.h"
+#include "ProtocolTest/ConnectionStreamRecorders.h"
+#include "ProtocolTest/DtlsTestPeer.h"
 
 #include "Common/Memory/Buffer2ViewAccessor.h"
 #include "Common/Statistics/TimeSeriesRegistry.h"

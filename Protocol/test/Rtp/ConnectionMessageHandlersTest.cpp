@@ -1,8 +1,7 @@
 // One connection's receive side through its public face: an added RTP stream gets the packets of its
-// SSRC from pairs with a STUN connection (or from any pair while the switch is on) and none once
-// removed; each section's gate opens on the STUN connection and, for a DTLS-protected section, on the
-// verified handshake, and never on a refused one.
-#include "ConnectionStreamRecorders.h"
+// SSRC from pairs with a STUN connection and none once removed; each section's gate opens on the STUN connection and,
+// for a DTLS-protected section, on the verified handshake, and never on a refused one.
+#include "ProtocolTest/ConnectionStreamRecorders.h"
 
 #include "Common/Network/Endpoint.h"
 #include "Common/Statistics/TimeSeriesRegistry.h"
@@ -163,27 +162,12 @@ TEST_F(ConnectionMessageHandlersTest, AnAddedStreamGetsItsPacketsAndNoneOnceRemo
     handlers->HandleRtcpMessage(memory::Buffer2View<const uint8_t*>(report), known);
     EXPECT_EQ(rtcpOrigin->senderReports, std::vector<uint32_t>{kSsrc});
 
-    // Without a STUN connection only while the switch is on.
-    const auto unchecked = Pair(6001);
-    Send(unchecked, 3);
-    EXPECT_EQ(origin->payloads.size(), 2u);
-    auto accepting = handlers->AcceptRtpWithoutStunConnection();
-    const auto clone = accepting->Clone();
-    Send(unchecked, 4);
-    ASSERT_EQ(origin->payloads.size(), 3u);
-    accepting->Dispose();
-    Send(unchecked, 5);
-    EXPECT_EQ(origin->payloads.size(), 4u) << "a clone keeps the switch on";
-    clone->Dispose();
-    Send(unchecked, 6);
-    EXPECT_EQ(origin->payloads.size(), 4u);
-
     registration->Dispose();
     {
         tavrin::test::ExpectedDebugAssertions unregistered;
         Send(known, 7);
     }
-    EXPECT_EQ(origin->payloads.size(), 4u);
+    EXPECT_EQ(origin->payloads.size(), 2u);
 }
 
 TEST_F(ConnectionMessageHandlersTest, DatagramsWaitForTheDescription) {

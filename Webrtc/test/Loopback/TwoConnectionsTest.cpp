@@ -163,12 +163,12 @@ TEST_F(TwoConnectionsTest, IceChecksAndTheHandshakeFinishOnBothSides) {
 }
 
 TEST_F(TwoConnectionsTest, RtpSentOnOneSideReachesTheOthersRemoteStreamOverSrtp) {
-    GTEST_SKIP() << "between two of our connections the sending SRTP stage never gets its keys";
+    GTEST_SKIP() << "the receiving connection finds no SRTP keys for the pair its handshake completed on";
     ASSERT_TRUE(offerer->Built() && answerer->Built());
     offerer->connection->AddStream(offererMedia.stream);
     answerer->connection->AddStream(answererMedia.stream);
     ASSERT_NO_FATAL_FAILURE(Negotiate());
-    ExchangeCandidates();
+    // Each description names its host candidate: no trickle.
     ASSERT_TRUE(offerer->WaitForReadyToReceiveRtp() && answerer->WaitForReadyToReceiveRtp());
     ASSERT_TRUE(offerer->WaitForReadyToSendRtp() && answerer->WaitForReadyToSendRtp());
 

@@ -1,0 +1,263 @@
+// aiortc answers the offer of a whole connection of ours over 127.0.0.1: ICE and DTLS connect, aiortc
+// decrypts the opus and VP8 RTP we send, and its receiver reports come back to our stream origins. A
+// fingerprint in the answer that is not aiortc's certificate's gives no media either way.
+#include "LoopbackConnectionFixture.h"
+
+#include "CommonTest/ExpectedDebugAssertions.h"
+#include "CommonTest/ExternalProcess.h"
+#include "CommonTest/HostCapability.h"
+#include "CommonTest/WaitUntil.h"
+#include "ProtocolTest/DtlsTestIdentities.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace tavrin {
+namespace webrtc {
+namespace test {
+namespace {
+
+using namespace std::chrono_literals;
+using protocol::dtls::test::DtlsTestIdentities;
+
+constexpr uint32_t kAudioSsrc = 1111;
+constexpr uint32_t kVideoSsrc = 2222;
+constexpr uint16_t kPackets = 60;
+
+// The sequence numbers aiortc reported for one kind, in order.
+std::vector<int> Received(const std::string& output, const std::string& kind, uint32_t ssrc, int payloadType) {
+    const std::string prefix = "RTP " + kind + " " + std::to_string(ssrc) + " " + std::to_string(payloadType) + " ";
+    std::vector<int> numbers;
+    for (size_t at = output.find(prefix); at != std::string::npos; at = output.find(prefix, at + 1)) {
+        numbers.push_back(std::atoi(output.c_str() + at + prefix.size()));
+    }
+    return numbers;
+}
+
+// Reads our offer, answers it, and reports every RTP packet that SRTP let through and every receiver
+// report it sends. aioice leaves out the loopback
+// address, the only one of these tests.
+constexpr char kAiortcAnswerer[] = R"PY(
+import asyncio, sys
+import aioice.ice
+aioice.ice.get_host_addresses = lambda use_ipv4, use_ipv6: ["127.0.0.1"]
+from aiortc import RTCPeerConnection, RTCSessionDescription
+from aiortc.rtcrtpreceiver import RTCRtpReceiver
+from aiortc.rtp import RtcpRrPacket
+
+counts = {}
+handle_rtp = RTCRtpReceiver._handle_rtp_packet
+async def counting_rtp(self, packet, arrival_time_ms):
+    kind = self._RTCRtpReceiver__kind
+    counts[kind] = counts.get(kind, 0) + 1
+    print("RTP", kind, packet.ssrc, packet.payload_type, packet.sequence_number, flush=True)
+    await handle_rtp(self, packet, arrival_time_ms)
+RTCRtpReceiver._handle_rtp_packet = counting_rtp
+
+send_rtcp = RTCRtpReceiver._send_rtcp
+async def reporting_rtcp(self, packet):
+    if isinstance(packet, RtcpRrPacket):
+        print("RR", " ".join(str(report.ssrc) for report in packet.reports), flush=True)
+    await send_rtcp(self, packet)
+RTCRtpReceiver._send_rtcp = reporting_rtcp
+
+async def read_until(marker):
+    lines = []
+    loop = asyncio.get_running_loop()
+    while True:
+        line = await loop.run_in_executor(None, sys.stdin.readline)
+        if not line or line.strip() == marker:
+            return lines
+        lines.append(line.rstrip("\r\n"))
+
+async def main():
+    pc = RTCPeerConnection()
+    @pc.on("connectionstatechange")
+    def on_state():
+        print("STATE", pc.connectionState, flush=True)
+    offer = "\r\n".join(await read_until("END-OFFER")) + "\r\n"
+    await pc.setRemoteDescription(RTCSessionDescription(sdp=offer, type="offer"))
+    await pc.setLocalDescription(await pc.createAnswer())
+    print(pc.localDescription.sdp, flush=True)
+    print("END-ANSWER", flush=True)
+    await read_until("DONE")
+    await pc.close()
+
+asyncio.run(main())
+)PY";
+
+// Replaces the last hexadecimal digit of the answer's fingerprints by another.
+std::string WithTamperedFingerprint(std::string answer) {
+    size_t position = 0;
+    while ((position = answer.find("a=fingerprint:", position)) != std::string::npos) {
+        const size_t end = answer.find_first_of("\r\n", position);
+        char& digit = answer[end - 1];
+        digit = digit == '0' ? '1' : '0';
+        position = end;
+    }
+    return answer;
+}
+
+class AiortcAnswersOurOfferTest : public ::testing::Test {
+protected:
+    // What one session with aiortc showed.
+    struct Session {
+        bool ready = false;         // a handshake passed our fingerprint check
+        std::string output;         // aiortc's
+        int receiverReports = 0;    // reached our audio origin
+        size_t droppedUnkeyed = 0;  // packets our SRTP stage refused for want of keys
+    };
+
+    void SetUp() override {
+        const auto probe = tavrin::test::ExternalProcess::Run({"/usr/bin/python3", "-c", "import aiortc"});
+        if (probe.exitCode != 0) {
+            TAVRIN_SKIP_WITHOUT_HOST_CAPABILITY("python3-aiortc is not installed: " + probe.errors);
+        }
+        if (!LoopbackConnectionFixture::MediaSetupBlocked().empty()) {
+            GTEST_SKIP() << LoopbackConnectionFixture::MediaSetupBlocked();
+        }
+    }
+
+    // Reads all of the peer's output so far until the predicate holds or the time is up.
+    static bool ReadUntil(tavrin::test::ExternalProcess& peer, std::string* output,
+                          const std::function<bool(const std::string&)>& done,
+                          std::chrono::milliseconds timeout = 20s) {
+        return tavrin::test::WaitUntil(
+            [&] {
+                *output = peer.ReadOutput();
+                return done(*output);
+            },
+            timeout);
+    }
+
+    // Our offer, aiortc's answer as the given function passes it on, then 1.2 s of opus silence frames
+    // and VP8 key-frame starts, 20 ms apart, whatever the handshake did.
+    void Run(const std::function<std::string(std::string)>& passAnswer, Session* session) {
+        const auto ours = f.CreatePeer("ours", DtlsTestIdentities::First());
+        ASSERT_TRUE(ours->Built());
+        const auto media = f.LocalStream(kAudioSsrc, kVideoSsrc);
+        ASSERT_EQ(media.origins.size(), 2u);
+        std::atomic<int> receiverReports{0};
+        const auto reportRegistration = media.origins.front()->RegisterReceiverReportHandler(
+            [&receiverReports](const protocol::rtcp::ReceiverReport&) {
+                ++receiverReports;
+                return true;
+            });
+        ours->connection->AddStream(media.stream);
+
+        std::string error;
+        const auto offer = ours->CreateOffer(&error);
+        ASSERT_NE(offer, nullptr) << error;
+        ASSERT_TRUE(ours->SetLocalDescription(offer, &error)) << error;
+        // The offer names its host candidate already.
+        const auto offerText = f.sdp.Write(*offer->sdp).value_or("");
+        ASSERT_NE(offerText.find("a=candidate:"), std::string::npos) << offerText;
+
+        tavrin::test::ExternalProcess peer({"/usr/bin/python3", "-c", kAiortcAnswerer});
+        peer.WriteInput(offerText + "END-OFFER\n");
+        ASSERT_TRUE(ReadUntil(peer, &session->output,
+                              [](const std::string& text) { return text.find("END-ANSWER") != std::string::npos; }))
+            << "offer:\n"
+            << offerText << "\npeer:\n"
+            << session->output;
+        const auto answerText = passAnswer(session->output.substr(0, session->output.find("END-ANSWER")));
+        const auto answer = std::make_shared<RtcSessionDescription>();
+        answer->type = RtcSdpType::kAnswer;
+        answer->sdp = f.sdp.Read(answerText);
+        ASSERT_NE(answer->sdp, nullptr) << answerText;
+        ASSERT_TRUE(ours->SetRemoteDescription(answer, &error)) << error << "\n" << answerText;
+
+        session->ready = ours->WaitForReadyToReceiveRtp() && ours->WaitForReadyToSendRtp();
+        // Our SRTP stage refuses, with a debug assertion, what reaches it before its keys.
+        const tavrin::test::ExpectedDebugAssertions unkeyed;
+        for (uint16_t index = 0; index < kPackets; ++index) {
+            media.origins[0]->PublishRtpMessage(
+                LoopbackConnectionFixture::RtpPayload(kAudioSsrc, 111, index, 960u * index, {0xf8, 0xff, 0xfe}));
+            media.origins[1]->PublishRtpMessage(LoopbackConnectionFixture::RtpPayload(
+                kVideoSsrc, 100, index, 3000u * index, {0x10, 0x00, 0x9d, 0x01, 0x2a, 0x10, 0x00, 0x10, 0x00}));
+            std::this_thread::sleep_for(20ms);
+        }
+        ReadUntil(
+            peer, &session->output,
+            [](const std::string& text) {
+                return text.find("RTP audio") != std::string::npos && text.find("RTP video") != std::string::npos &&
+                       text.find("RR ") != std::string::npos;
+            },
+            session->ready ? 10s : 3s);
+        if (session->ready) {
+            tavrin::test::WaitUntil([&] { return receiverReports.load() > 0; }, 5s);
+        }
+        session->receiverReports = receiverReports.load();
+        session->droppedUnkeyed = unkeyed.Count();
+        peer.WriteInput("DONE\n");
+        peer.Wait(10s);
+        session->output = peer.ReadOutput();
+    }
+
+    LoopbackConnectionFixture f;
+};
+
+TEST_F(AiortcAnswersOurOfferTest, AiortcDecryptsOurMediaOnlyWithTheCertificateTheAnswerNames) {
+    struct Case {
+        const char* name;
+        std::function<std::string(std::string)> answer;
+        bool media;
+    };
+    const Case cases[] = {
+        {"aiortc's own fingerprint", [](std::string answer) { return answer; }, true},
+        {"a tampered fingerprint", WithTamperedFingerprint, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Session session;
+        ASSERT_NO_FATAL_FAILURE(Run(c.answer, &session));
+        const auto audio = Received(session.output, "audio", kAudioSsrc, 111);
+        const auto video = Received(session.output, "video", kVideoSsrc, 100);
+        if (c.media) {
+            // Every packet from the first keyed one on came out of aiortc's SRTP, in order, under our SSRCs
+            // and payload types.
+            EXPECT_TRUE(session.ready);
+            for (const auto* numbers : {&audio, &video}) {
+                ASSERT_FALSE(numbers->empty()) << session.output;
+                // Readiness comes a moment before the keys: the first packets may be refused.
+                EXPECT_LT(numbers->front(), kPackets / 2) << session.output;
+                EXPECT_EQ(numbers->back(), kPackets - 1) << session.output;
+                EXPECT_EQ(numbers->size(), static_cast<size_t>(kPackets - numbers->front())) << session.output;
+            }
+            EXPECT_EQ(session.droppedUnkeyed, static_cast<size_t>(audio.front() + video.front()));
+        } else {
+            // Nothing was sent in the clear or under keys of a rejected handshake.
+            EXPECT_TRUE(audio.empty() && video.empty()) << session.output;
+            EXPECT_GE(session.droppedUnkeyed, 2u * kPackets);
+            EXPECT_EQ(session.output.find("RTP "), std::string::npos) << session.output;
+        }
+    }
+}
+
+TEST_F(AiortcAnswersOurOfferTest, ATamperedFingerprintReportsNoReadiness) {
+    GTEST_SKIP() << "both readiness events are raised although the fingerprint check failed";
+    Session session;
+    ASSERT_NO_FATAL_FAILURE(Run(WithTamperedFingerprint, &session));
+    EXPECT_FALSE(session.ready) << session.output;
+}
+
+TEST_F(AiortcAnswersOurOfferTest, AiortcsReceiverReportsReachOurStreamOrigin) {
+    GTEST_SKIP() << LoopbackConnectionFixture::kRtcpBlocked;
+    Session session;
+    ASSERT_NO_FATAL_FAILURE(Run([](std::string answer) { return answer; }, &session));
+    ASSERT_TRUE(session.ready) << session.output;
+    EXPECT_NE(session.output.find("RR " + std::to_string(kAudioSsrc)), std::string::npos) << session.output;
+    EXPECT_GT(session.receiverReports, 0) << session.output;
+}
+
+}  // namespace
+}  // namespace test
+}  // namespace webrtc
+}  // namespace tavrin

@@ -45,6 +45,7 @@
 #include "Rtp/SocketSendingRtpStreamDestination.h"
 #include "Rtp/SsrcMappingRtpStreamDestination.h"
 #include "Rtp/StatisticsUpdatingRtpStreamSource.h"
+#include "Rtp/UndeterminedDtlsContextPacketDroppingFilter.h"
 
 #include <sstream>
 
@@ -129,7 +130,12 @@ void RtpStreamDestinationFactory::CreateSocketEndingRtpStreamDestinationPipeline
     const auto iceLogger = DeriveLogger(logger);
     const auto provider = std::make_shared<stun::ActiveStunConnectionProvider>(
         sdp::SdpCandidateAttributeComponentIdType(1), selectionStrategy, iceLogger);
-    const Filters head = {std::make_shared<InactiveStunConnectionPacketDroppingFilter<Flow>>(provider, iceLogger)};
+    Filters head = {std::make_shared<InactiveStunConnectionPacketDroppingFilter<Flow>>(provider, iceLogger)};
+    if (dtlsContextRetriever->IsEnabled()) {
+        // Packets of a protected stream stop here, before any copy, until its keys are known.
+        head.push_back(
+            std::make_shared<UndeterminedDtlsContextPacketDroppingFilter>(dtlsContextRetriever, pipelineLogger));
+    }
     Filters tail = {std::make_shared<SocketSendingRtpStreamDestination>(socketManager, provider, iceLogger)};
     tail.insert(tail.end(), tailFilters.begin(), tailFilters.end());
     CreateRtpStreamDestinationPipeline(identifier, streamSsrc, outgoingSsrc, localStreamMedia, localSdpMedia,

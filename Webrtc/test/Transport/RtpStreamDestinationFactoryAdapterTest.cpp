@@ -187,7 +187,7 @@ TEST_F(RtpStreamDestinationFactoryAdapterTest, SecureSectionSendsNothingWithoutF
     {
         tavrin::test::ExpectedDebugAssertions expected;
         destination_->rtp(Published(kStreamSsrcs[0], 1));
-        EXPECT_EQ(expected.Count(), 1u) << "dropped for want of keys";
+        EXPECT_EQ(expected.Count(), 0u) << "dropped for want of keys ahead of the protection stages";
     }
     EXPECT_TRUE(sockets_->writes.empty());
 }

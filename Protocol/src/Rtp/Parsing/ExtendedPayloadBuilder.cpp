@@ -31,7 +31,7 @@ ExtendedPayloadBuilder& ExtendedPayloadBuilder::WithPayload(const std::shared_pt
 
 ExtendedPayloadBuilder& ExtendedPayloadBuilder::WithHeaderExtension(const RtpHeaderExtension& extension) {
     if (extension.elements.IsEmpty() && extension.GetRawTailLength() == 0) {
-        payloadBuilder_.WithMediaData(dataAfterHeaderExtension_);
+        payloadBuilder_.WithMediaData(std::move(dataAfterHeaderExtension_));
         rtpPayloadInfo_.extensionHeaderSize = 0;
         return *this;
     }
@@ -44,7 +44,7 @@ ExtendedPayloadBuilder& ExtendedPayloadBuilder::WithHeaderExtension(const RtpHea
         return *this;
     }
     payloadBuilder_.WithMediaData(
-        bufferFactory_->CreateBuffer2(std::move(block), dataAfterHeaderExtension_.CreateShallowCopy()));
+        bufferFactory_->CreateBuffer2(std::move(block), std::move(dataAfterHeaderExtension_)));
     rtpPayloadInfo_.extensionHeaderSize = static_cast<uint32_t>(written);
     return *this;
 }
@@ -54,7 +54,7 @@ bool ExtendedPayloadBuilder::TryBuildPayload(std::shared_ptr<pipeline::Payload>*
         return false;
     }
     payloadBuilder_.WithPayloadInfo(pipeline::PayloadInfo(rtpPayloadInfo_, mediaType_));
-    *payload = payloadBuilder_.BuildPayload();
+    *payload = payloadBuilder_.BuildPayloadWithMoving();
     return true;
 }
 

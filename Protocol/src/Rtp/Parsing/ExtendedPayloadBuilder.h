@@ -17,7 +17,8 @@ namespace parsing {
 
 // Rebuilds an RTP payload with a new header-extension block in front of the bytes that followed its
 // old one (shared, not copied); ExtensionHeaderSize follows, every other field stays. Calls, in
-// order: WithPayload, WithHeaderExtension, TryBuildPayload. A failed step makes the build fail.
+// order and each once (the bytes move on from step to step): WithPayload, WithHeaderExtension,
+// TryBuildPayload. A failed step makes the build fail.
 class ExtendedPayloadBuilder {
 public:
     ExtendedPayloadBuilder(std::shared_ptr<const memory::BufferFactory> bufferFactory,

@@ -8,8 +8,9 @@ namespace rtp {
 namespace parsing {
 
 ExtendedPayloadBuilder::ExtendedPayloadBuilder(std::shared_ptr<const memory::BufferFactory> bufferFactory,
-                                               const RtpHeaderExtensionWriter& writer)
-    : bufferFactory_(std::move(bufferFactory)), headerExtensionWriter_(writer) {}
+                                               const RtpHeaderExtensionWriter& writer,
+                                               const memory::RecyclingBufferPool* blocks)
+    : bufferFactory_(std::move(bufferFactory)), headerExtensionWriter_(writer), blocks_(blocks) {}
 
 ExtendedPayloadBuilder& ExtendedPayloadBuilder::WithPayload(const std::shared_ptr<const pipeline::Payload>& payload) {
     payloadBuilder_.WithPayload(payload);
@@ -37,7 +38,9 @@ ExtendedPayloadBuilder& ExtendedPayloadBuilder::WithHeaderExtension(const RtpHea
     }
     const size_t size = extension.GetBlockLength();
     memory::Buffer2 block =
-        bufferFactory_->CreateBuffer2ForOverwrite(size, bufferFactory_->CalculateBufferCapacity(size));
+        blocks_ != nullptr && size <= blocks_->GetCapacity()
+            ? blocks_->CreateBuffer2(size)
+            : bufferFactory_->CreateBuffer2ForOverwrite(size, bufferFactory_->CalculateBufferCapacity(size));
     const size_t written = headerExtensionWriter_.AddToBuffer(extension, memory::Buffer2View<uint8_t*>(block), 0);
     if (written != size) {
         hasFailed_ = true;

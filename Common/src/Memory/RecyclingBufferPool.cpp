@@ -1,4 +1,4 @@
-#include "Memory/RecyclingBufferPool.h"
+#include "Common/Memory/RecyclingBufferPool.h"
 
 #include "Common/System/Checks.h"
 #include "Memory/RecyclingBlockPool.h"

@@ -1,7 +1,6 @@
 #include "Rtp/Fec/RedPayloadWriter.h"
 
 #include "Common/Memory/Buffer2View.h"
-#include "Common/Memory/BufferUtilities.h"
 #include "Pipeline/PayloadBuilder.h"
 
 namespace tavrin {
@@ -11,6 +10,8 @@ namespace fec {
 
 namespace {
 
+constexpr size_t kByteValues = 256;
+
 memory::Buffer2 Slice(const memory::Buffer2& buffer, size_t offset, size_t size) {
     if (size == 0) {
         return memory::Buffer2();
@@ -18,7 +19,24 @@ memory::Buffer2 Slice(const memory::Buffer2& buffer, size_t offset, size_t size)
     return memory::Buffer2(memory::Buffer2View<const uint8_t*>(buffer, offset, size));
 }
 
+memory::Buffer2 CreateBlockHeaders(const memory::BufferFactory& factory) {
+    memory::Buffer2 table = factory.CreateBuffer2ForOverwrite(kByteValues, kByteValues);
+    uint8_t* bytes = table.GetFragment(0).GetBytes();
+    for (size_t value = 0; value < kByteValues; ++value) {
+        bytes[value] = static_cast<uint8_t>(value);
+    }
+    return table;
+}
+
 }  // namespace
+
+RedPayloadWriter::RedPayloadWriter(std::shared_ptr<const memory::BufferFactory> bufferFactory)
+    : bufferFactory_(std::move(bufferFactory)), blockHeaders_(CreateBlockHeaders(*bufferFactory_)) {}
+
+memory::Buffer2 RedPayloadWriter::BlockHeader(uint8_t value) const {
+    const memory::BufferFragment& table = blockHeaders_.GetFragment(0);
+    return memory::Buffer2(memory::BufferFragment(table.data, size_t{value} + 1, 1, value));
+}
 
 memory::Buffer2 RedPayloadWriter::RemoveRedSubtypeFromBuffer(const memory::Buffer2& buffer, size_t position) const {
     const size_t size = buffer.GetTotalSize();
@@ -42,16 +60,14 @@ std::shared_ptr<pipeline::Payload> RedPayloadWriter::WithData(const std::shared_
 std::shared_ptr<pipeline::Payload> RedPayloadWriter::WriteToRedPayload(
     const RedPayload& redPayload, const std::shared_ptr<pipeline::Payload>& payload) const {
     const pipeline::rtp::RtpPayloadInfo& info = payload->GetPayloadInfo().GetRtpInfo();
-    const size_t extensionSize = info.extensionHeaderSize;
-    memory::Buffer2 data = info.type == redPayload.redPacketType
-                               ? RemoveRedSubtypeFromBuffer(payload->GetBuffer2(), extensionSize)
-                               : payload->GetBuffer2().CreateShallowCopy();
+    const memory::Buffer2& data = payload->GetBuffer2();
     const size_t size = data.GetTotalSize();
-    const size_t cut = std::min(extensionSize, size);
-    memory::Buffer2 blockHeader =
-        memory::BufferUtilities::CreateBuffer2WithData(bufferFactory_, &redPayload.encodedMediaPacketType, 1);
+    const size_t cut = std::min<size_t>(info.extensionHeaderSize, size);
+    // An old block header right behind the extension is left out.
+    const size_t rest = info.type == redPayload.redPacketType && cut < size ? cut + 1 : cut;
     memory::Buffer2 composed = memory::Buffer2::CompositeWithMove(true, bufferFactory_, Slice(data, 0, cut),
-                                                                  std::move(blockHeader), Slice(data, cut, size - cut));
+                                                                  BlockHeader(redPayload.encodedMediaPacketType),
+                                                                  Slice(data, rest, size - rest));
     return WithData(payload, std::move(composed), redPayload.redPacketType);
 }
 

@@ -15,11 +15,11 @@ namespace rtp {
 namespace fec {
 
 // Wraps media in a one-block RED payload and unwraps it again, composing the existing bytes without
-// copying them: only the one-byte block header is new.
+// copying them. The one-byte block headers come from a table of every byte value made once, so that
+// wrapping allocates only the new payload.
 class RedPayloadWriter {
 public:
-    explicit RedPayloadWriter(std::shared_ptr<const memory::BufferFactory> bufferFactory)
-        : bufferFactory_(std::move(bufferFactory)) {}
+    explicit RedPayloadWriter(std::shared_ptr<const memory::BufferFactory> bufferFactory);
 
     // A payload that is already RED has its block header replaced, not a second one stacked.
     std::shared_ptr<pipeline::Payload> WriteToRedPayload(const RedPayload& redPayload,
@@ -35,8 +35,12 @@ public:
 private:
     std::shared_ptr<pipeline::Payload> WithData(const std::shared_ptr<pipeline::Payload>& payload,
                                                 memory::Buffer2&& data, uint8_t type) const;
+    // The one byte of the table: a fragment without room behind it, so nothing grows into its neighbours.
+    memory::Buffer2 BlockHeader(uint8_t value) const;
 
     const std::shared_ptr<const memory::BufferFactory> bufferFactory_;
+    // Byte i holds i; read only once built.
+    const memory::Buffer2 blockHeaders_;
 };
 
 }  // namespace fec

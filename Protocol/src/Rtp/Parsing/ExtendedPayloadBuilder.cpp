@@ -8,8 +8,9 @@ namespace rtp {
 namespace parsing {
 
 ExtendedPayloadBuilder::ExtendedPayloadBuilder(std::shared_ptr<const memory::BufferFactory> bufferFactory,
-                                               const RtpHeaderExtensionWriter& writer)
-    : bufferFactory_(std::move(bufferFactory)), headerExtensionWriter_(writer) {}
+                                               const RtpHeaderExtensionWriter& writer,
+                                               const memory::RecyclingBufferPool* blocks)
+    : bufferFactory_(std::move(bufferFactory)), headerExtensionWriter_(writer), blocks_(blocks) {}
 
 ExtendedPayloadBuilder& ExtendedPayloadBuilder::WithPayload(const std::shared_ptr<const pipeline::Payload>& payload) {
     payloadBuilder_.WithPayload(payload);
@@ -31,20 +32,22 @@ ExtendedPayloadBuilder& ExtendedPayloadBuilder::WithPayload(const std::shared_pt
 
 ExtendedPayloadBuilder& ExtendedPayloadBuilder::WithHeaderExtension(const RtpHeaderExtension& extension) {
     if (extension.elements.IsEmpty() && extension.GetRawTailLength() == 0) {
-        payloadBuilder_.WithMediaData(dataAfterHeaderExtension_);
+        payloadBuilder_.WithMediaData(std::move(dataAfterHeaderExtension_));
         rtpPayloadInfo_.extensionHeaderSize = 0;
         return *this;
     }
     const size_t size = extension.GetBlockLength();
     memory::Buffer2 block =
-        bufferFactory_->CreateBuffer2ForOverwrite(size, bufferFactory_->CalculateBufferCapacity(size));
+        blocks_ != nullptr && size <= blocks_->GetCapacity()
+            ? blocks_->CreateBuffer2(size)
+            : bufferFactory_->CreateBuffer2ForOverwrite(size, bufferFactory_->CalculateBufferCapacity(size));
     const size_t written = headerExtensionWriter_.AddToBuffer(extension, memory::Buffer2View<uint8_t*>(block), 0);
     if (written != size) {
         hasFailed_ = true;
         return *this;
     }
     payloadBuilder_.WithMediaData(
-        bufferFactory_->CreateBuffer2(std::move(block), dataAfterHeaderExtension_.CreateShallowCopy()));
+        bufferFactory_->CreateBuffer2(std::move(block), std::move(dataAfterHeaderExtension_)));
     rtpPayloadInfo_.extensionHeaderSize = static_cast<uint32_t>(written);
     return *this;
 }
@@ -54,7 +57,7 @@ bool ExtendedPayloadBuilder::TryBuildPayload(std::shared_ptr<pipeline::Payload>*
         return false;
     }
     payloadBuilder_.WithPayloadInfo(pipeline::PayloadInfo(rtpPayloadInfo_, mediaType_));
-    *payload = payloadBuilder_.BuildPayload();
+    *payload = payloadBuilder_.BuildPayloadWithMoving();
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "Common/Memory/Buffer2.h"
 #include "Common/Memory/BufferFactory.h"
+#include "Common/Memory/RecyclingBufferPool.h"
 #include "Pipeline/Payload.h"
 #include "Pipeline/PayloadBuilder.h"
 #include "Pipeline/Rtp/RtpPayloadInfo.h"
@@ -17,11 +18,13 @@ namespace parsing {
 
 // Rebuilds an RTP payload with a new header-extension block in front of the bytes that followed its
 // old one (shared, not copied); ExtensionHeaderSize follows, every other field stays. Calls, in
-// order: WithPayload, WithHeaderExtension, TryBuildPayload. A failed step makes the build fail.
+// order and each once (the bytes move on from step to step): WithPayload, WithHeaderExtension,
+// TryBuildPayload. A failed step makes the build fail.
 class ExtendedPayloadBuilder {
 public:
+    // Blocks that fit the pool's capacity come from it (when given; it outlives the builder).
     ExtendedPayloadBuilder(std::shared_ptr<const memory::BufferFactory> bufferFactory,
-                           const RtpHeaderExtensionWriter& writer);
+                           const RtpHeaderExtensionWriter& writer, const memory::RecyclingBufferPool* blocks = nullptr);
 
     ExtendedPayloadBuilder& WithPayload(const std::shared_ptr<const pipeline::Payload>& payload);
     // A block without elements (and no bytes kept from a read one) removes the block.
@@ -31,6 +34,7 @@ public:
 private:
     const std::shared_ptr<const memory::BufferFactory> bufferFactory_;
     const RtpHeaderExtensionWriter headerExtensionWriter_;
+    const memory::RecyclingBufferPool* const blocks_;
     pipeline::PayloadBuilder payloadBuilder_;
     pipeline::rtp::RtpPayloadInfo rtpPayloadInfo_;
     pipeline::MediaType mediaType_ = pipeline::MediaType::kVideo;

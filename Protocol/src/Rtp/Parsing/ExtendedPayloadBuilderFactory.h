@@ -1,8 +1,10 @@
 #pragma once
 
 #include "Common/Memory/BufferFactory.h"
+#include "Common/Memory/RecyclingBufferPool.h"
 #include "Rtp/Parsing/ExtendedPayloadBuilder.h"
 
+#include <cstddef>
 #include <memory>
 
 namespace tavrin {
@@ -10,19 +12,29 @@ namespace protocol {
 namespace rtp {
 namespace parsing {
 
+// The builders of one pipeline share a pool for the header-extension blocks they write: a block
+// goes back to it when the last payload holding it is gone, so that once packets flow, a rebuilt
+// payload allocates only itself.
 class ExtendedPayloadBuilderFactory {
 public:
+    // Blocks up to this size come from the pool; larger ones from the buffer factory.
+    static constexpr size_t kPooledBlockCapacity = 64;
+    static constexpr size_t kKeptPooledBytes = 8 * 1024;
+
     ExtendedPayloadBuilderFactory(std::shared_ptr<const memory::BufferFactory> bufferFactory,
                                   const RtpHeaderExtensionWriter& writer)
-        : bufferFactory_(std::move(bufferFactory)), headerExtensionWriter_(writer) {}
+        : bufferFactory_(std::move(bufferFactory)),
+          headerExtensionWriter_(writer),
+          blocks_(std::make_shared<memory::RecyclingBufferPool>(kPooledBlockCapacity, kKeptPooledBytes)) {}
 
     ExtendedPayloadBuilder CreateExtendedPayloadBuilder() const {
-        return ExtendedPayloadBuilder(bufferFactory_, headerExtensionWriter_);
+        return ExtendedPayloadBuilder(bufferFactory_, headerExtensionWriter_, blocks_.get());
     }
 
 private:
     const std::shared_ptr<const memory::BufferFactory> bufferFactory_;
     RtpHeaderExtensionWriter headerExtensionWriter_;
+    const std::shared_ptr<const memory::RecyclingBufferPool> blocks_;
 };
 
 }  // namespace parsing

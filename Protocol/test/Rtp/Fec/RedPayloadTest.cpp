@@ -1,6 +1,7 @@
 #include "Common/Memory/Buffer2View.h"
 #include "Common/Memory/Buffer2ViewAccessor.h"
 #include "Common/Memory/BufferFactory.h"
+#include "CommonTest/ExpectedDebugAssertions.h"
 #include "CommonTest/ExternalProcess.h"
 #include "CommonTest/ScratchDirectory.h"
 #include "Pipeline/PayloadContainer.h"
@@ -87,6 +88,35 @@ TEST_F(RedPayloadTest, UnwrapsAndWrapsTheBlockBehindTheExtension) {
         const pipeline::PayloadContainer unwrapped = writer_.WriteToEncodedMediaPayload(header, std::move(container));
         EXPECT_EQ(BytesOf(*unwrapped.payload), expected);
         EXPECT_EQ(unwrapped.assemblyLinePayload.value_or(nullptr), red);
+    }
+}
+
+// Every block header byte, held by many packets at once, is that packet's own; the one byte leaves
+// no room to grow into, so no packet can reach the headers of the others.
+TEST_F(RedPayloadTest, BlockHeadersOfEveryValueStayApartAcrossPackets) {
+    const std::vector<uint8_t> values = {0, 1, 0x6f, 0x7f, 0x80, 0xff};
+    std::vector<std::shared_ptr<pipeline::Payload>> wrapped;
+    for (const uint8_t value : values) {
+        FecTestMediaPacket media = Red({0xbe, 0xde, 0, 1, 0x10, 0xaa, 0, 0}, 0x11, 2);
+        media.payloadType = value == 0x6f ? 0x70 : 0x6f;
+        wrapped.push_back(writer_.WriteToRedPayload({96, value}, MakeFecTestPayload(media)));
+        FecTestMediaPacket bare = Red({}, 0, 0);
+        bare.payload.clear();
+        wrapped.push_back(writer_.WriteToRedPayload({96, value}, MakeFecTestPayload(bare)));
+    }
+    for (size_t index = 0; index < values.size(); ++index) {
+        SCOPED_TRACE(static_cast<int>(values[index]));
+        const auto& media = *wrapped[2 * index];
+        EXPECT_EQ(BytesOf(media),
+                  (std::vector<uint8_t>{0xbe, 0xde, 0, 1, 0x10, 0xaa, 0, 0, values[index], 0x11, 0, 1}));
+        EXPECT_EQ(media.GetPayloadInfo().GetRtpInfo().type, 96);
+        memory::Buffer2 bare = wrapped[2 * index + 1]->GetBuffer2().CreateShallowCopy();
+        EXPECT_EQ(BytesOf(*wrapped[2 * index + 1]), std::vector<uint8_t>{values[index]});
+        EXPECT_EQ(bare.GetAvailableCapacity(), 1u);
+        tavrin::test::ExpectedDebugAssertions expected;
+        bare.SetSize(2);
+        EXPECT_EQ(bare.GetTotalSize(), 1u);
+        EXPECT_EQ(expected.Count(), 1u);
     }
 }
 

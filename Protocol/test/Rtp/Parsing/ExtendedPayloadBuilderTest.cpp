@@ -104,6 +104,44 @@ TEST_F(ExtendedPayloadBuilderTest, AddsReplacesAndRemovesElements) {
               "ff");
 }
 
+// Blocks come back from the pool only once no payload holds them: a held payload keeps its bytes
+// while later ones are built, a longer block leaves nothing behind in a shorter one written over it,
+// and a block past the pool's capacity is built all the same.
+TEST_F(ExtendedPayloadBuilderTest, PooledBlocksAreReusedOnlyOnceReleased) {
+    const auto sendTime = [](uint64_t value) {
+        return [value](RtpHeaderExtensionBuilder& builder) {
+            EXPECT_TRUE(builder.WithElement(HeaderExtensionElementDataType::kAbsoluteSendTime, value));
+        };
+    };
+    const auto media = PayloadOf("", "ddee");
+    const auto held = Rebuild(media, sendTime(0x111111));
+    for (uint64_t value = 0; value < 8; ++value) {
+        const auto later = Rebuild(media, sendTime(0x222222 + value));
+        EXPECT_NE(later->GetBuffer2().GetFragment(0).data, held->GetBuffer2().GetFragment(0).data);
+        EXPECT_EQ(ToHex(BytesOf(held->GetBuffer2())), "bede000132111111ddee");
+    }
+
+    const uint8_t* longBlock = nullptr;
+    {
+        const auto longer = Rebuild(media, [](RtpHeaderExtensionBuilder& builder) {
+            EXPECT_TRUE(builder.WithElement(HeaderExtensionElementDataType::kOriSeq, 0x0102030405060708));
+            EXPECT_TRUE(builder.WithElement(HeaderExtensionElementDataType::kPlayoutDelay, 0x064190));
+        });
+        EXPECT_EQ(ToHex(BytesOf(longer->GetBuffer2())), "bede000477010203040506070852064190000000ddee");
+        longBlock = longer->GetBuffer2().GetFragment(0).GetBytes();
+    }
+    const auto shorter = Rebuild(media, sendTime(0x333333));
+    EXPECT_EQ(shorter->GetBuffer2().GetFragment(0).GetBytes(), longBlock);
+    EXPECT_EQ(ToHex(BytesOf(shorter->GetBuffer2())), "bede000132333333ddee");
+    EXPECT_EQ(shorter->GetBuffer2().GetFragment(0).size, 8u);
+
+    // Two-byte form with an opaque element of 60 bytes (id 14): past the pool's 64 bytes once sent.
+    const std::string opaque = "0e3c" + std::string(120, 'a');
+    const auto large = Rebuild(PayloadOf("10000010" + opaque + "0000", "ff"), sendTime(0x444444));
+    EXPECT_EQ(ToHex(BytesOf(large->GetBuffer2())), "10000011" + opaque + "030344444400" + "ff");
+    EXPECT_EQ(large->GetPayloadInfo().GetRtpInfo().extensionHeaderSize, 72u);
+}
+
 TEST_F(ExtendedPayloadBuilderTest, RefusesWhatItCannotBuild) {
     tavrin::test::ExpectedDebugAssertions expected;
     // An opaque profile carries no elements of ours.

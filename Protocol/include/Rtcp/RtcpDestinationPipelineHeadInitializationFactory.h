@@ -1,6 +1,8 @@
 #pragma once
 
+#include "Common/Environment/ITimeProvider.h"
 #include "Common/Logging/Logger.h"
+#include "Common/Memory/BufferFactory.h"
 #include "Common/Network/ISocketManager.h"
 #include "Common/Threading/IDispatcher.h"
 #include "Protocol/Dtls/IDtlsContextManager.h"
@@ -33,6 +35,19 @@ class PipelinePayloadToRtcpMessageConverter;
 // factory logger's name and the caller logger's key and flag. Immutable; any thread may use it.
 class RtcpDestinationPipelineHeadInitializationFactory {
 public:
+    struct Services {
+        std::shared_ptr<memory::BufferFactory> bufferFactory;
+        std::shared_ptr<environment::ITimeProvider> timeProvider;
+        // The keys of a socket-ending leg's media description.
+        std::shared_ptr<const IDtlsContextRetrieverFactory> dtlsContextRetrieverFactory;
+        // Names the products' loggers.
+        std::shared_ptr<logging::Logger> logger;
+    };
+
+    // For callers outside this module: the factory over RTCP pieces of its own, built from the
+    // services. Throws std::invalid_argument when a service is missing.
+    static std::shared_ptr<const RtcpDestinationPipelineHeadInitializationFactory> Create(const Services& services);
+
     RtcpDestinationPipelineHeadInitializationFactory(
         const std::shared_ptr<const IDtlsContextRetrieverFactory>& dtlsContextRetrieverFactory,
         const std::shared_ptr<const RtcpDestinationFactory>& rtcpDestinationFactory,

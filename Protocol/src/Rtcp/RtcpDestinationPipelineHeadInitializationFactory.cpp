@@ -2,6 +2,7 @@
 
 #include "Protocol/Rtcp/IHandshakeStatus.h"
 #include "Rtcp/DispatchingRtcpPayloadFilter.h"
+#include "Rtcp/Parsing/RtcpMessageReaderFactory.h"
 #include "Rtcp/PipelinePayloadToRtcpMessageConverter.h"
 #include "Rtcp/RtcpDestinationFactory.h"
 #include "Rtcp/RtcpSourceFactory.h"
@@ -10,6 +11,7 @@
 #include "Rtcp/StreamEndingRtcpDestinationOriginPipelineHeadInitialization.h"
 #include "Rtcp/StreamEndingRtcpDestinationSubscriptionPipelineHeadInitialization.h"
 
+#include <stdexcept>
 #include <unordered_map>
 
 namespace tavrin {
@@ -41,6 +43,34 @@ private:
 };
 
 }  // namespace
+
+std::shared_ptr<const RtcpDestinationPipelineHeadInitializationFactory>
+RtcpDestinationPipelineHeadInitializationFactory::Create(const Services& services) {
+    if (!services.bufferFactory || !services.timeProvider || !services.dtlsContextRetrieverFactory ||
+        !services.logger) {
+        throw std::invalid_argument("RtcpDestinationPipelineHeadInitializationFactory needs every service");
+    }
+    const parsing::RtcpMessageReaderFactory readers(services.bufferFactory);
+    const auto pipelineFactory = std::make_shared<pipeline::PayloadPipelineFactory2<RtcpPayloadFlow>>(services.logger);
+    const auto payloadToMessage =
+        std::make_shared<PipelinePayloadToRtcpMessageConverter>(readers.GetDecryptedCompoundMessageReader());
+    const auto tagCalculators = std::make_shared<RtcpAuthenticationTagCalculatorFactory>(services.bufferFactory);
+    const auto keyDerivations = std::make_shared<rtp::RtpKeyDerivationCalculatorFactory>(services.bufferFactory);
+    const auto cryptographers = std::make_shared<rtp::RtpPayloadCryptographerFactory>(services.bufferFactory);
+    // Only the socket ends of the heads' pipelines are made here; the heads build the pipelines, and
+    // count their RTCP, with destination factories of their own. Hence no statistics handlers.
+    const auto destinations = std::make_shared<RtcpDestinationFactory>(
+        pipelineFactory, payloadToMessage,
+        std::make_shared<RtcpMessageToPipelinePayloadConverter>(readers.GetDecryptedCompoundMessageWriter(),
+                                                                services.timeProvider),
+        services.bufferFactory, tagCalculators, keyDerivations, cryptographers, readers.GetIndexWriter(),
+        services.timeProvider, nullptr, services.logger);
+    const auto sources = std::make_shared<RtcpSourceFactory>(
+        services.bufferFactory, pipelineFactory, payloadToMessage, tagCalculators, keyDerivations, cryptographers,
+        readers.GetEncryptedMessageReader(), readers.GetIndexWriter(), services.timeProvider, services.logger);
+    return std::make_shared<RtcpDestinationPipelineHeadInitializationFactory>(
+        services.dtlsContextRetrieverFactory, destinations, sources, payloadToMessage, services.logger);
+}
 
 RtcpDestinationPipelineHeadInitializationFactory::RtcpDestinationPipelineHeadInitializationFactory(
     const std::shared_ptr<const IDtlsContextRetrieverFactory>& dtlsContextRetrieverFactory,

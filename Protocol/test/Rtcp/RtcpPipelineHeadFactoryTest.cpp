@@ -2,7 +2,9 @@
 // answers its sender's report with a receiver report built from the counted RTP and the last
 // sender report, a sending leg reports its counted RTP in its own sender reports and records their
 // NTP times for the round-trip time. What reaches the (fake) socket is read by our reader and by
-// tshark.
+// tshark. The public initialization factory ends a leg at the connection's socket once the
+// handshakes are done.
+#include "Common/Network/Endpoint.h"
 #include "Common/Statistics/TimeSeriesRegistry.h"
 #include "Common/Threading/ThreadSafeDispatchingDisposableFactory.h"
 #include "Common/Time/NtpTimeStampConverterFactory.h"
@@ -13,19 +15,29 @@
 #include "CommonTest/ThreadingTestServices.h"
 #include "Protocol/Rtcp/Parsing/RtcpReceiverReportPacket.h"
 #include "Protocol/Rtcp/Parsing/RtcpSenderReportPacket.h"
+#include "Protocol/Rtcp/RtcpDestinationPipelineHeadInitializationFactory.h"
 #include "Protocol/Rtcp/RtcpPipelineHeadFactory.h"
+#include "Protocol/Stun/StunCandidate.h"
+#include "Protocol/Stun/StunConnection.h"
+#include "Protocol/Stun/StunConnectionPriorityCalculator.h"
+#include "Protocol/Stun/StunRequestMessageTrackerFactory.h"
+#include "ProtocolTest/FakeDtlsContextManager.h"
 #include "ProtocolTest/FakeDtlsContextRetriever.h"
 #include "ProtocolTest/PcapWriter.h"
 #include "ProtocolTest/SdpTestLines.h"
 #include "ProtocolTest/SdpTestObjects.h"
+#include "ProtocolTest/TsharkFields.h"
 #include "Reports/BitRateFeedbackTestDoubles.h"
 #include "Rtcp/DispatchingRtcpPayloadFilter.h"
 #include "RtcpSessionTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <boost/algorithm/string.hpp>
+#include <boost/asio/ip/udp.hpp>
 
 #include <chrono>
+#include <mutex>
+#include <stdexcept>
 
 namespace tavrin {
 namespace protocol {
@@ -163,6 +175,61 @@ private:
     static std::unique_ptr<disposable::IDisposable> Registration() {
         return std::make_unique<test::FlagDisposable>(std::make_shared<std::atomic<bool>>(false));
     }
+};
+
+// Keeps what is written to the sockets, from whichever thread writes.
+class WrittenSockets final : public network::ISocketManager {
+public:
+    struct Write {
+        network::SocketId socketId;
+        std::shared_ptr<network::SenderReceiverSocketAddressPair> addressPair;
+        std::vector<uint8_t> bytes;
+    };
+    std::unique_ptr<disposable::IDisposable> AddSocket(const std::shared_ptr<network::ISocketReaderWriter>&) override {
+        return nullptr;
+    }
+    std::optional<std::shared_ptr<network::ISocketReaderWriter>> WriteData(
+        const network::SocketId& socketId, const std::shared_ptr<network::SenderReceiverSocketAddressPair>& addressPair,
+        memory::Buffer2&& data, WriteCompletionType&& /*handler*/) override {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        writes_.push_back({socketId, addressPair, BytesOf(data)});
+        return std::nullopt;
+    }
+    void Dispatch(const network::SocketId&, std::function<void()>&&) override {}
+    bool TryGetThreadSafeDispatcher(const network::SocketId&,
+                                    std::shared_ptr<threading::ThreadsafeDispatcher>*) const override {
+        return false;
+    }
+    std::vector<Write> Writes() const {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        return writes_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<Write> writes_;
+};
+
+// Every media description in the clear.
+class ClearRetrievers final : public IDtlsContextRetrieverFactory {
+public:
+    std::shared_ptr<protocol::crypto::IDtlsContextRetriever> CreateDtlsContextRetriever(
+        const std::shared_ptr<const dtls::IDtlsContextManager>&, const std::shared_ptr<sdp::SdpMedia>&) const override {
+        auto retriever = std::make_shared<protocol::test::FakeDtlsContextRetriever>();
+        retriever->enabled = false;
+        return retriever;
+    }
+};
+
+// A connection answered just now with a measured round trip, so the selection strategy picks it.
+class AnsweredStunConnection final : public stun::StunConnection {
+public:
+    using StunConnection::StunConnection;
+    bool TryGetWeightedRtt(stun::StunMessageDuration* rtt) const override {
+        *rtt = stun::StunMessageDuration(20000);
+        return true;
+    }
+    stun::StunMessageTime GetLastIncomingPongTime() const override { return GetCreationTime(); }
 };
 
 // tshark's fields of every packet written, one line per packet, "|" between fields.
@@ -403,6 +470,153 @@ TEST_F(RtcpPipelineHeadFactoryTest, ASendingLegReportsItsCountsAndRecordsTheNtpT
     EXPECT_EQ(Dissect(sent, {"rtcp.pt", "rtcp.senderssrc", "rtcp.sender.packetcount", "rtcp.sender.octetcount",
                              "rtcp.sdes.text", "_ws.malformed"}),
               std::vector<std::string>{"200,202|0x11223344|321|654321|leg|"});
+}
+
+TEST_F(RtcpPipelineHeadFactoryTest, ThePublicInitializationFactoryNeedsEveryService) {
+    using Services = RtcpDestinationPipelineHeadInitializationFactory::Services;
+    const Services all{bufferFactory, clock, std::make_shared<ClearRetrievers>(), logger};
+    EXPECT_NE(RtcpDestinationPipelineHeadInitializationFactory::Create(all), nullptr);
+    const std::vector<std::pair<const char*, std::function<void(Services*)>>> missing = {
+        {"buffer factory", [](Services* each) { each->bufferFactory.reset(); }},
+        {"time provider", [](Services* each) { each->timeProvider.reset(); }},
+        {"retriever factory", [](Services* each) { each->dtlsContextRetrieverFactory.reset(); }},
+        {"logger", [](Services* each) { each->logger.reset(); }},
+    };
+    for (const auto& each : missing) {
+        SCOPED_TRACE(each.first);
+        Services services = all;
+        each.second(&services);
+        EXPECT_THROW(RtcpDestinationPipelineHeadInitializationFactory::Create(services), std::invalid_argument);
+    }
+}
+
+// A sending leg over a socket-ending initialization of the public factory: its pipelines wait for
+// the description's STUN connection and DTLS handshake, then its sender report is written to the
+// active connection's socket and address pair.
+TEST_F(RtcpPipelineHeadFactoryTest, ASocketEndingLegOfThePublicInitializationsWritesItsReportsToTheSocket) {
+    const auto initializations = RtcpDestinationPipelineHeadInitializationFactory::Create(
+        {bufferFactory, clock, std::make_shared<ClearRetrievers>(), logger});
+    const auto connections = std::make_shared<stun::StunConnectionCollection>(services.eventHandlerFactory);
+    const auto strategy = std::make_shared<stun::ActiveStunConnectionSelectionStrategy>(
+        clock, std::make_shared<stun::StunConnectionPriorityCalculator>(logger), connections, logger);
+    const auto dtls = std::make_shared<protocol::test::FakeDtlsContextManager>(services.futureFactory);
+    const auto sockets = std::make_shared<WrittenSockets>();
+    const auto localMedia = Media("video", {kSentSsrc});
+    const auto remoteMedia = Media("video", {});
+    std::shared_ptr<IRtcpDestinationSubscriptionPipelineHeadInitialization> initialization;
+    ASSERT_TRUE(initializations->TryCreateSocketEndingRtcpDestinationSubscriptionPipelineHeadInitialization(
+        localMedia, dispatcher, sockets, connections, strategy, dtls, logger, &initialization));
+
+    const auto destination = std::make_shared<ListeningDestinationSubscription>();
+    const auto source =
+        std::make_shared<test::FakeSourceSubscription>("S", std::make_shared<std::vector<std::string>>(), 7, 4);
+    RtcpPipelineHeadFactory::Head head;
+    OnDispatcher([&] {
+        head = factory->CreateSubscriptionPipelineHead(
+            rtp::SubscriptionStreamIdentifier(7), parsing::RtcpSenderSsrc{kSentSsrc}, {kSentSsrc}, initialization,
+            destination, source, localMedia, remoteMedia, keyLookup,
+            time::NtpTimeStampConverterFactory::CreateNtpTimeStampConverter(), logger);
+    });
+    ASSERT_NE(head.head, nullptr);
+    dtls->promise->Resolve({true});
+    Flush();
+    EXPECT_EQ(head.initialization->WaitFor(std::chrono::milliseconds(0)), threading::FutureStatus::Timeout);
+
+    const auto address = [](uint16_t port) {
+        return std::make_shared<network::Endpoint>(
+            boost::asio::ip::udp::endpoint(boost::asio::ip::address_v4::loopback(), port));
+    };
+    const auto pair = std::make_shared<network::SenderReceiverSocketAddressPair>(address(6000), address(5000));
+    const network::SocketId socketId(network::ProtocolType::kUdp, network::Port(5000));
+    OnDispatcher([&] {
+        const auto connection = std::make_shared<AnsweredStunConnection>(
+            clock->GetSteadyClockTimePoint(),
+            std::make_shared<stun::StunCandidate>(stun::StunCandidateOrigin::kNetwork,
+                                                  sdp::SdpCandidateAttributeCandidateType::kUnknown,
+                                                  std::unordered_set<sdp::SdpCandidateAttributeComponentIdType>{},
+                                                  sdp::IceCredentials(), sdp::IceCredentials(), nullptr, 1),
+            socketId, pair, stun::StunRequestMessageTrackerFactory().CreateStunRequestMessageTracker(),
+            services.eventHandlerFactory);
+        EXPECT_TRUE(connections->TryAddConnection(connection));
+        connections->newStunConnectionEvent->Trigger(connection, nullptr);
+    });
+    Flush();
+    EXPECT_EQ(head.initialization->WaitFor(std::chrono::milliseconds(0)), threading::FutureStatus::Timeout)
+        << "the DTLS handshake is still expected";
+    OnDispatcher([&] { dtls->Complete(pair); });
+    ASSERT_EQ(head.initialization->WaitFor(std::chrono::seconds(5)), threading::FutureStatus::Ready);
+    EXPECT_NO_THROW(head.initialization->Get()) << "the pipeline is in place";
+
+    std::shared_ptr<rtp::RtpStatistics> sentStatistics;
+    ASSERT_TRUE(heads.rtpSubscriptionStatistics->TryGetStatistics(
+        rtp::StatisticsType::Outgoing,
+        rtp::RtpSubscriptionStatisticsLookupKey{rtp::SubscriptionStreamIdentifier(7), rtp::parsing::RtpSsrc(kSentSsrc)},
+        &sentStatistics));
+    rtp::RtpStatisticsRecord record;
+    record.packetCount = 321;
+    record.octetCount = 654321;
+    record.lastMediaTimeStamp = clock->GetSteadyClockTimePoint().time_since_epoch().count();
+    record.lastLocalTimeStamp = record.lastMediaTimeStamp;
+    sentStatistics->SetStatisticsRecord(record);
+    ASSERT_TRUE(destination->senderReports);
+    const auto senderReport = std::dynamic_pointer_cast<parsing::RtcpSenderReportPacket>(
+        Read("80c80006 11223344 e1b77700 051eb851 00015f90 00000046 0000121d"));
+    OnDispatcher([&] { destination->senderReports(senderReport); });
+    Flush();
+
+    const auto writes = sockets->Writes();
+    ASSERT_EQ(writes.size(), 1u);
+    EXPECT_EQ(writes[0].socketId, socketId);
+    EXPECT_EQ(writes[0].addressPair, pair);
+    if (!HasTshark()) {
+        TAVRIN_SKIP_WITHOUT_HOST_CAPABILITY("tshark is not installed");
+    }
+    const auto dissected = protocol::test::DissectFields({writes[0].bytes}, 5005, {"udp.port==5005,rtcp"},
+                                                         {"rtcp.pt", "rtcp.senderssrc", "rtcp.sender.packetcount",
+                                                          "rtcp.sender.octetcount", "rtcp.sdes.text", "_ws.malformed"});
+    EXPECT_EQ(dissected.exitCode, 0) << dissected.errors;
+    EXPECT_EQ(dissected.lines, std::vector<std::string>{"200,202|0x11223344|321|654321|leg|"});
+}
+
+// A sending leg whose stream ends in the process: the public factory's initialization builds the
+// pipelines at once, and the leg's sender report reaches the stream's source origin.
+TEST_F(RtcpPipelineHeadFactoryTest, AStreamEndingLegOfThePublicInitializationsFeedsTheSourceOrigin) {
+    const auto initializations = RtcpDestinationPipelineHeadInitializationFactory::Create(
+        {bufferFactory, clock, std::make_shared<ClearRetrievers>(), logger});
+    const auto reached = std::make_shared<std::vector<std::string>>();
+    const auto destination = std::make_shared<ListeningDestinationSubscription>();
+    const auto source =
+        std::make_shared<test::FakeSourceSubscription>("S", std::make_shared<std::vector<std::string>>(), 7, 4);
+    const auto localMedia = Media("video", {kSentSsrc});
+    RtcpPipelineHeadFactory::Head head;
+    OnDispatcher([&] {
+        head = factory->CreateSubscriptionPipelineHead(
+            rtp::SubscriptionStreamIdentifier(7), parsing::RtcpSenderSsrc{kSentSsrc}, {kSentSsrc},
+            initializations->CreateStreamEndingRtcpDestinationSubscriptionPipelineHeadInitialization(
+                std::make_shared<test::FakeSourceOrigin>("O", reached), dispatcher, logger),
+            destination, source, localMedia, Media("video", {}), keyLookup,
+            time::NtpTimeStampConverterFactory::CreateNtpTimeStampConverter(), logger);
+    });
+    ASSERT_NE(head.head, nullptr);
+    ASSERT_EQ(head.initialization->WaitFor(std::chrono::seconds(5)), threading::FutureStatus::Ready);
+    EXPECT_NO_THROW(head.initialization->Get());
+
+    std::shared_ptr<rtp::RtpStatistics> sentStatistics;
+    ASSERT_TRUE(heads.rtpSubscriptionStatistics->TryGetStatistics(
+        rtp::StatisticsType::Outgoing,
+        rtp::RtpSubscriptionStatisticsLookupKey{rtp::SubscriptionStreamIdentifier(7), rtp::parsing::RtpSsrc(kSentSsrc)},
+        &sentStatistics));
+    rtp::RtpStatisticsRecord record;
+    record.packetCount = 321;
+    record.lastMediaTimeStamp = clock->GetSteadyClockTimePoint().time_since_epoch().count();
+    record.lastLocalTimeStamp = record.lastMediaTimeStamp;
+    sentStatistics->SetStatisticsRecord(record);
+    ASSERT_TRUE(destination->senderReports);
+    const auto senderReport = std::dynamic_pointer_cast<parsing::RtcpSenderReportPacket>(
+        Read("80c80006 11223344 e1b77700 051eb851 00015f90 00000046 0000121d"));
+    OnDispatcher([&] { destination->senderReports(senderReport); });
+    Flush();
+    EXPECT_EQ(*reached, std::vector<std::string>{"O SR " + std::to_string(kSentSsrc)});
 }
 
 }  // namespace

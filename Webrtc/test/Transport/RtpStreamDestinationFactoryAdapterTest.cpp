@@ -8,7 +8,6 @@
 #include "Common/Environment/TimeProvider.h"
 #include "Common/Event/EventHandlerFactory.h"
 #include "Common/Network/Endpoint.h"
-#include "CommonTest/ExpectedDebugAssertions.h"
 #include "CommonTest/FragmentedBytes.h"
 #include "CommonTest/ThreadingTestServices.h"
 #include "Pipeline/PayloadBuilder.h"
@@ -184,11 +183,8 @@ TEST_F(RtpStreamDestinationFactoryAdapterTest, SecureSectionSendsNothingWithoutF
     const auto dtls = std::make_shared<protocol::test::FakeDtlsContextManager>(threading_.futureFactory);
     const auto router = Route("UDP/TLS/RTP/SAVPF", dtls);
     ASSERT_TRUE(destination_->rtp);
-    {
-        tavrin::test::ExpectedDebugAssertions expected;
-        destination_->rtp(Published(kStreamSsrcs[0], 1));
-        EXPECT_EQ(expected.Count(), 1u) << "dropped for want of keys";
-    }
+    // Dropped for want of keys ahead of the SRTP stage, without a debug assertion.
+    destination_->rtp(Published(kStreamSsrcs[0], 1));
     EXPECT_TRUE(sockets_->writes.empty());
 }
 

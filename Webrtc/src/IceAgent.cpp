@@ -1,5 +1,7 @@
 #include "IceAgent.h"
 
+#include "Common/Disposable/DisposableFactory.h"
+#include "Common/Disposable/DisposableList.h"
 #include "Common/Disposable/NullDisposable.h"
 #include "Common/Logging/LogStatement.h"
 #include "Protocol/Dtls/OpenSslDtlsHandlerFactory.h"
@@ -11,6 +13,7 @@
 
 #include <boost/asio/ip/address.hpp>
 
+#include <algorithm>
 #include <chrono>
 
 namespace tavrin {
@@ -276,10 +279,20 @@ void IceAgent::AddLocalIceCandidate(const std::shared_ptr<RtcIceCandidate>& cand
 std::unique_ptr<disposable::IDisposable> IceAgent::InitializeDtlsContextManager(
     const std::shared_ptr<const protocol::dtls::IDtlsSessionDescription>& remoteDescription) {
     // The DTLS handler checks the peer's certificate against this description before any key is exported
-    // and reports a refused peer as a failed handshake; this listener fails the connection on it.
+    // and reports a refused peer as a failed handshake; this listener fails the connection on it. A
+    // handshake is announced complete only once it passed that check.
     const std::weak_ptr<IceAgent> weakSelf = shared_from_this();
     const std::weak_ptr<const protocol::dtls::IDtlsSessionDescription> weakDescription = remoteDescription;
-    return d_.dtlsContextManager->RegisterDtlsHandshakeFailedHandler(
+    {
+        std::vector<bool> expected;
+        for (const auto& section : remoteDescription->GetMediaDescriptions()) {
+            expected.push_back(section->UsesSecureRtpProfile() && section->GetCryptoAttributeCount() == 0);
+        }
+        std::lock_guard<std::mutex> lock(dtlsVerification_->mutex);
+        dtlsVerification_->expected = std::move(expected);
+    }
+    auto registrations = std::make_unique<disposable::DisposableList>();
+    registrations->AddDisposable(d_.dtlsContextManager->RegisterDtlsHandshakeFailedHandler(
         [weakSelf, weakDescription](const std::shared_ptr<network::SenderReceiverSocketAddressPair>& pair,
                                     const std::string& reason) {
             const auto self = weakSelf.lock();
@@ -287,7 +300,48 @@ std::unique_ptr<disposable::IDisposable> IceAgent::InitializeDtlsContextManager(
                 self->HandleDtlsHandshakeFailure(pair, reason);
             }
             return true;
-        });
+        }));
+    registrations->AddDisposable(d_.dtlsContextManager->RegisterDtlsHandshakeCompleteHandler(
+        protocol::dtls::IceComponentId::kRtp,
+        [weakSelf](const std::shared_ptr<network::SenderReceiverSocketAddressPair>&,
+                   const std::shared_ptr<protocol::dtls::DtlsContextInformation>&) {
+            if (const auto self = weakSelf.lock()) {
+                self->HandleDtlsVerified();
+            }
+            return true;
+        }));
+    return registrations;
+}
+
+void IceAgent::WhenDtlsVerified(const protocol::sdp::SdpMedia* section, std::function<void()> action) {
+    {
+        std::lock_guard<std::mutex> lock(dtlsVerification_->mutex);
+        const auto& expected = dtlsVerification_->expected;
+        bool needed = false;
+        if (section == nullptr) {
+            needed = std::find(expected.begin(), expected.end(), true) != expected.end();
+        } else {
+            const auto index = section->GetIndexInParentSdp();
+            needed = index < expected.size() && expected[index];
+        }
+        if (needed && !dtlsVerification_->verified) {
+            dtlsVerification_->waiting.push_back(std::move(action));
+            return;
+        }
+    }
+    action();
+}
+
+void IceAgent::HandleDtlsVerified() {
+    std::vector<std::function<void()>> waiting;
+    {
+        std::lock_guard<std::mutex> lock(dtlsVerification_->mutex);
+        dtlsVerification_->verified = true;
+        waiting.swap(dtlsVerification_->waiting);
+    }
+    for (const auto& action : waiting) {
+        action();
+    }
 }
 
 void IceAgent::HandleDtlsHandshakeFailure(const std::shared_ptr<network::SenderReceiverSocketAddressPair>& pair,
@@ -348,14 +402,45 @@ std::unique_ptr<disposable::IDisposable> IceAgent::RegisterRtpHandshakeComplete(
     if (!d_.connectionMessageHandlers) {
         return std::make_unique<disposable::NullDisposable>();
     }
-    return d_.connectionMessageHandlers->RegisterRtpHandshakeComplete(listener);
+    return RegisterVerified(
+        [this](const SocketIdListener& inner) {
+            return d_.connectionMessageHandlers->RegisterRtpHandshakeComplete(inner);
+        },
+        listener);
 }
 
 std::unique_ptr<disposable::IDisposable> IceAgent::RegisterRtcpHandshakeComplete(const SocketIdListener& listener) {
     if (!d_.connectionMessageHandlers) {
         return std::make_unique<disposable::NullDisposable>();
     }
-    return d_.connectionMessageHandlers->RegisterRtcpHandshakeComplete(listener);
+    return RegisterVerified(
+        [this](const SocketIdListener& inner) {
+            return d_.connectionMessageHandlers->RegisterRtcpHandshakeComplete(inner);
+        },
+        listener);
+}
+
+std::unique_ptr<disposable::IDisposable> IceAgent::RegisterVerified(
+    const std::function<std::unique_ptr<disposable::IDisposable>(const SocketIdListener&)>& registration,
+    const SocketIdListener& listener) {
+    // A listener deferred until the verification is not called once its registration is gone.
+    const auto registered = std::make_shared<std::atomic<bool>>(true);
+    const std::weak_ptr<IceAgent> weakSelf = shared_from_this();
+    auto registrations = std::make_unique<disposable::DisposableList>();
+    registrations->AddDisposable(registration([weakSelf, registered, listener](const network::SocketId& socketId) {
+        const auto self = weakSelf.lock();
+        if (!self || !listener) {
+            return;
+        }
+        self->WhenDtlsVerified(nullptr, [registered, listener, socketId] {
+            if (registered->load()) {
+                listener(socketId);
+            }
+        });
+    }));
+    registrations->AddDisposable(
+        disposable::DisposableFactory().CreateAnyDisposable([registered] { registered->store(false); }));
+    return registrations;
 }
 
 std::unique_ptr<disposable::IDisposable> IceAgent::AcceptRtpWithoutStunConnection(
@@ -434,10 +519,18 @@ std::shared_ptr<threading::IFuture<void>> IceAgent::CreateHandshakeStatusFuture(
     auto opened = promise->GetFuture()->Share();
     // Holds the gate's future, not the gate: a failed gate fails the void future with its error.
     auto continuation = factory.CreateContinuation<protocol::rtp::HandshakeStatusFuture::AddressPair, void>(
-        [pair](const threading::IFuture<protocol::rtp::HandshakeStatusFuture::AddressPair>&,
-               const std::shared_ptr<threading::IPromise<void>>& done) {
+        [pair, weakSelf = std::weak_ptr<IceAgent>(shared_from_this()),
+         weakMedia = std::weak_ptr<protocol::sdp::SdpMedia>(media)](
+            const threading::IFuture<protocol::rtp::HandshakeStatusFuture::AddressPair>&,
+            const std::shared_ptr<threading::IPromise<void>>& done) {
             pair->Get();
-            done->Resolve();
+            const auto self = weakSelf.lock();
+            const auto section = weakMedia.lock();
+            if (!self || !section) {
+                done->Resolve();
+                return;
+            }
+            self->WhenDtlsVerified(section.get(), [done] { done->Resolve(); });
         },
         promise, pair);
     pair->AddContinuation(continuation);

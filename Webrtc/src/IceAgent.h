@@ -11,7 +11,9 @@
 #include "Webrtc/IMediaStreamBuilderTransport.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -130,6 +132,13 @@ private:
                                const network::Port& relatedPort, const std::shared_ptr<protocol::sdp::SdpMedia>& media);
     void HandleDtlsHandshakeFailure(const std::shared_ptr<network::SenderReceiverSocketAddressPair>& pair,
                                     const std::string& reason);
+    // Runs the action now, or once a DTLS handshake has passed the fingerprint check where the remote
+    // section (any remote section without one) expects DTLS.
+    void WhenDtlsVerified(const protocol::sdp::SdpMedia* section, std::function<void()> action);
+    void HandleDtlsVerified();
+    std::unique_ptr<disposable::IDisposable> RegisterVerified(
+        const std::function<std::unique_ptr<disposable::IDisposable>(const SocketIdListener&)>& registration,
+        const SocketIdListener& listener);
     bool TryResolveServersAndGatherIceCandidates(const std::shared_ptr<const network::IIpAddressFilter>& filter,
                                                  const protocol::sdp::SdpMediaAndSocketsCollection& collection);
     std::shared_ptr<RtcIceCandidate> CreateRtcIceCandidate(const protocol::sdp::ISdpLineValue& line,
@@ -147,6 +156,15 @@ private:
     std::atomic<RtcIceConnectionStateType> connectionState_{RtcIceConnectionStateType::kNew};
     // A refused DTLS peer fails the connection for good: later STUN connections do not revive it.
     std::atomic<bool> peerRefused_{false};
+    // The local description may offer SDES keys beside DTLS, so the handlers' own expectations can miss a
+    // handshake the remote description asks for: readiness waits for it here too.
+    struct DtlsVerification {
+        std::mutex mutex;
+        std::vector<bool> expected;  // per remote section
+        bool verified = false;
+        std::vector<std::function<void()>> waiting;
+    };
+    const std::shared_ptr<DtlsVerification> dtlsVerification_ = std::make_shared<DtlsVerification>();
     LocalCandidateList localCandidates_;
     std::vector<std::unique_ptr<disposable::IDisposable>> registrations_;
 };

@@ -109,10 +109,10 @@ class AiortcAnswersOurOfferTest : public ::testing::Test {
 protected:
     // What one session with aiortc showed.
     struct Session {
-        bool ready = false;         // a handshake passed our fingerprint check
-        std::string output;         // aiortc's
-        int receiverReports = 0;    // reached our audio origin
-        size_t droppedUnkeyed = 0;  // packets our SRTP stage refused for want of keys
+        bool ready = false;          // a handshake passed our fingerprint check
+        std::string output;          // aiortc's
+        int receiverReports = 0;     // reached our audio origin
+        size_t debugAssertions = 0;  // e.g. our DTLS handler refusing the handshake
     };
 
     void SetUp() override {
@@ -172,11 +172,11 @@ protected:
         answer->type = RtcSdpType::kAnswer;
         answer->sdp = f.sdp.Read(answerText);
         ASSERT_NE(answer->sdp, nullptr) << answerText;
+        // A refused handshake is reported as a debug assertion.
+        const tavrin::test::ExpectedDebugAssertions assertions;
         ASSERT_TRUE(ours->SetRemoteDescription(answer, &error)) << error << "\n" << answerText;
 
         session->ready = ours->WaitForReadyToReceiveRtp() && ours->WaitForReadyToSendRtp();
-        // Our SRTP stage refuses, with a debug assertion, what reaches it before its keys.
-        const tavrin::test::ExpectedDebugAssertions unkeyed;
         for (uint16_t index = 0; index < kPackets; ++index) {
             media.origins[0]->PublishRtpMessage(
                 LoopbackConnectionFixture::RtpPayload(kAudioSsrc, 111, index, 960u * index, {0xf8, 0xff, 0xfe}));
@@ -195,7 +195,7 @@ protected:
             tavrin::test::WaitUntil([&] { return receiverReports.load() > 0; }, 5s);
         }
         session->receiverReports = receiverReports.load();
-        session->droppedUnkeyed = unkeyed.Count();
+        session->debugAssertions = assertions.Count();
         peer.WriteInput("DONE\n");
         peer.Wait(10s);
         session->output = peer.ReadOutput();
@@ -226,23 +226,22 @@ TEST_F(AiortcAnswersOurOfferTest, AiortcDecryptsOurMediaOnlyWithTheCertificateTh
             EXPECT_TRUE(session.ready);
             for (const auto* numbers : {&audio, &video}) {
                 ASSERT_FALSE(numbers->empty()) << session.output;
-                // Readiness comes a moment before the keys: the first packets may be refused.
+                // The send pipeline drops what comes before its keys.
                 EXPECT_LT(numbers->front(), kPackets / 2) << session.output;
                 EXPECT_EQ(numbers->back(), kPackets - 1) << session.output;
                 EXPECT_EQ(numbers->size(), static_cast<size_t>(kPackets - numbers->front())) << session.output;
             }
-            EXPECT_EQ(session.droppedUnkeyed, static_cast<size_t>(audio.front() + video.front()));
+            EXPECT_EQ(session.debugAssertions, 0u);
         } else {
             // Nothing was sent in the clear or under keys of a rejected handshake.
             EXPECT_TRUE(audio.empty() && video.empty()) << session.output;
-            EXPECT_GE(session.droppedUnkeyed, 2u * kPackets);
+            EXPECT_GE(session.debugAssertions, 1u) << "the handshake was refused";
             EXPECT_EQ(session.output.find("RTP "), std::string::npos) << session.output;
         }
     }
 }
 
 TEST_F(AiortcAnswersOurOfferTest, ATamperedFingerprintReportsNoReadiness) {
-    GTEST_SKIP() << "both readiness events are raised although the fingerprint check failed";
     Session session;
     ASSERT_NO_FATAL_FAILURE(Run(WithTamperedFingerprint, &session));
     EXPECT_FALSE(session.ready) << session.output;

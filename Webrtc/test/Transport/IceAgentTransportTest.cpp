@@ -245,6 +245,68 @@ TEST_F(IceAgentTransportTest, ReceivedSrtpReachesTheAddedStreamOnceTheHandshakes
     EXPECT_EQ(origin->payloads.size(), 3u);
 }
 
+// Our offer names SDES keys beside its fingerprint, the answer only its fingerprint: the handlers expect
+// no DTLS from the local description alone, yet readiness waits for a handshake that passed the check.
+TEST_F(IceAgentTransportTest, AnOfferWithSdesKeysIsReadyOnlyAfterAVerifiedHandshake) {
+    const std::string keys = "a=crypto:1 AES_CM_128_HMAC_SHA1_80 inline:4fl6DT4Bi+DWT6MsBt5BOQ7Gda1Jiv7rtpYLOqvm\r\n";
+    struct Case {
+        const char* name;
+        bool senderFingerprint;
+    };
+    for (const auto& c : {Case{"the sender's fingerprint", true}, Case{"another fingerprint", false}}) {
+        SCOPED_TRACE(c.name);
+        const auto network = std::make_shared<dtls::test::InMemoryNetwork>();
+        Side sender(services_, network, 5000, DtlsTestIdentities::First(), timers_, managersFactory_, timeSeries_, sdp_,
+                    logger_);
+        Side receiver(services_, network, 6000, DtlsTestIdentities::Second(), timers_, managersFactory_, timeSeries_,
+                      sdp_, logger_);
+        const auto offer = sdp_.Read(Description("actpass", keys));
+        const auto answer = sdp_.Read(Description("active"));
+        ASSERT_TRUE(offer && answer);
+        const auto media = offer->GetSdpMedias().front();
+        receiver.peer.contextManager->Initialize(receiver.transport->CreateDtlsSessionDescription(offer));
+        sender.peer.contextManager->Initialize(sender.transport->CreateDtlsSessionDescription(answer));
+        const auto checks =
+            receiver.agent->InitializeDtlsContextManager(receiver.transport->CreateDtlsSessionDescription(answer));
+
+        std::vector<std::string> ready;
+        const auto rtpReady = receiver.transport->RegisterRtpHandshakeComplete(
+            [&ready](const network::SocketId&) { ready.push_back("rtp"); });
+        const auto rtcpReady = receiver.transport->RegisterRtcpHandshakeComplete(
+            [&ready](const network::SocketId&) { ready.push_back("rtcp"); });
+        const auto gate = receiver.transport->CreateHandshakeStatusFuture(media);
+        ASSERT_NE(gate, nullptr);
+        receiver.Connect(receiver.peer.PairTo(sender.peer), services_.eventHandlerFactory);
+        sender.Connect(sender.peer.PairTo(receiver.peer), services_.eventHandlerFactory);
+        EXPECT_TRUE(ready.empty()) << "the answer asks for DTLS";
+        EXPECT_EQ(gate->WaitFor(0us), threading::FutureStatus::Timeout);
+
+        sender.peer.Describe(dtls::DtlsSetupRole::kActive, dtls::DtlsSetupRole::kPassive,
+                             DtlsTestIdentities::FingerprintOf(*receiver.peer.identity));
+        receiver.peer.Describe(
+            dtls::DtlsSetupRole::kPassive, dtls::DtlsSetupRole::kActive,
+            DtlsTestIdentities::FingerprintOf(c.senderFingerprint ? *sender.peer.identity : *receiver.peer.identity));
+        const auto inbound = receiver.peer.Validate(sender.peer);
+        inbound->roundTripTime = 1000us;
+        inbound->componentIds = {dtls::IceComponentId::kRtp, dtls::IceComponentId::kRtcp};
+        const auto outbound = sender.peer.Validate(receiver.peer);
+        outbound->roundTripTime = 1000us;
+        const tavrin::test::ExpectedDebugAssertions refusals;
+        sender.peer.iceConnections->Raise(outbound, sender.peer.socket);
+        network->Pump();
+        if (c.senderFingerprint) {
+            EXPECT_EQ(refusals.Count(), 0u);
+            EXPECT_EQ(ready, (std::vector<std::string>{"rtp", "rtcp"}));
+            EXPECT_EQ(gate->WaitFor(0us), threading::FutureStatus::Ready);
+        } else {
+            EXPECT_GE(refusals.Count(), 1u) << "the handshake was refused";
+            EXPECT_TRUE(receiver.peer.completed.empty());
+            EXPECT_TRUE(ready.empty());
+            EXPECT_EQ(gate->WaitFor(0us), threading::FutureStatus::Timeout);
+        }
+    }
+}
+
 // The section's gate lives as long as its future: a kept one opens on the STUN connection, a dropped one
 // has left nothing that could still call.
 TEST_F(IceAgentTransportTest, TheGateLivesWithItsFuture) {

@@ -8,6 +8,7 @@
 #include "Common/Environment/TimeProvider.h"
 #include "Common/Event/EventHandlerFactory.h"
 #include "Common/Network/Endpoint.h"
+#include "CommonTest/ExpectedDebugAssertions.h"
 #include "CommonTest/FragmentedBytes.h"
 #include "CommonTest/ThreadingTestServices.h"
 #include "Pipeline/PayloadBuilder.h"

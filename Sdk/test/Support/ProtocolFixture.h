@@ -2,7 +2,7 @@
 
 #include "Api/Protocol/Protocol.h"
 
-#include "SdkTest/FakeNetworkTypeNotifier.h"
+#include "CommonTest/FakeApplicationStatus.h"
 #include "SdkTest/FakeWebSocket.h"
 #include "SdkTest/ManualDispatcherWithDelay.h"
 
@@ -144,7 +144,8 @@ protected:
             std::make_shared<tavrin::observable::ObservableUtilities>(disposables_), disposables_);
     std::shared_ptr<SettableTimeProvider> clock_ = std::make_shared<SettableTimeProvider>();
     std::shared_ptr<ManualDispatcherWithDelay> dispatcher_ = std::make_shared<ManualDispatcherWithDelay>(clock_);
-    std::shared_ptr<FakeNetworkTypeNotifier> notifier_ = std::make_shared<FakeNetworkTypeNotifier>(observables_);
+    std::shared_ptr<tavrin::test::FakeApplicationStatus> notifier_ =
+        std::make_shared<tavrin::test::FakeApplicationStatus>(observables_);
     std::shared_ptr<tavrin::network::BackoffDelayCalculator> backoff_ =
         std::make_shared<tavrin::network::BackoffDelayCalculator>(std::make_shared<FixedRandom>(),
                                                                   std::chrono::milliseconds(60000));

@@ -273,7 +273,7 @@ public:
     std::shared_ptr<network::IpAddressFactory> ipAddressFactory = std::make_shared<network::IpAddressFactory>();
     std::shared_ptr<network::EndpointFactory> endpointFactory = std::make_shared<network::EndpointFactory>();
     std::shared_ptr<const os::event::IApplicationStatusChangeNotifier> application =
-        std::make_shared<ForegroundApplication>();
+        std::make_shared<tavrin::test::FakeApplicationStatus>();
     std::shared_ptr<random::UuidGenerator> uuids = std::make_shared<random::UuidGenerator>();
     protocol::stun::test::StunCodec stun;
     protocol::sdp::test::SdpCodecTestSupport sdp;

@@ -24,7 +24,6 @@
 #include "Common/Network/SharedSocketDecoratorFactory.h"
 #include "Common/Network/SocketFactory.h"
 #include "Common/Network/UdpSocketFactory.h"
-#include "Common/OS/Event/IApplicationStatusChangeNotifier.h"
 #include "Common/OS/PlatformServices.h"
 #include "Common/Observable/ObservableFactory.h"
 #include "Common/Observable/ObservableUtilities.h"
@@ -36,6 +35,7 @@
 #include "Common/Threading/IPromise.h"
 #include "Common/Threading/StrandFactory.h"
 #include "Common/Threading/ThreadSafeDispatchingDisposableFactory.h"
+#include "CommonTest/FakeApplicationStatus.h"
 #include "Pipeline/PayloadFactory.h"
 #include "Protocol/Dtls/DtlsContextManagerFactory.h"
 #include "Protocol/Dtls/DtlsMessageHandlerManagerFactory.h"
@@ -134,50 +134,6 @@ public:
         return {{"lo", RetrieveAddresses().front()}};
     }
     std::vector<std::string> RetrieveMacAddresses() const override { return {}; }
-};
-
-// The application never leaves the foreground in these tests.
-class ForegroundApplication final : public os::event::IApplicationStatusChangeNotifier {
-public:
-    std::unique_ptr<disposable::IDisposable> RegisterDidEnterBackgroundNotificationHandler(
-        const ListenerType&) const override {
-        return nullptr;
-    }
-    std::unique_ptr<disposable::IDisposable> RegisterWillEnterForegroundNotificationHandler(
-        const ListenerType&) const override {
-        return nullptr;
-    }
-    ObservablePointer<bool> GetObservableIsBackgroundedStatus() const override { return nullptr; }
-    std::unique_ptr<disposable::IDisposable> RegisterWillResignActiveNotificationHandler(
-        const ListenerType&) const override {
-        return nullptr;
-    }
-    std::unique_ptr<disposable::IDisposable> RegisterDidBecomeActiveNotificationHandler(
-        const ListenerType&) const override {
-        return nullptr;
-    }
-    ObservablePointer<bool> GetObservableIsActiveStatus() const override { return nullptr; }
-    std::unique_ptr<disposable::IDisposable> RegisterWillTerminateNotificationHandler(
-        const ListenerType&) const override {
-        return nullptr;
-    }
-    ObservablePointer<os::event::Orientation> GetObservableDeviceOrientation() const override { return nullptr; }
-    ObservablePointer<os::event::Orientation> GetObservableUiOrientation() const override { return nullptr; }
-    std::unique_ptr<disposable::IDisposable> RegisterDidBeginAudioInterruptionNotificationHandler(
-        const ListenerType&) const override {
-        return nullptr;
-    }
-    std::unique_ptr<disposable::IDisposable> RegisterDidEndAudioInterruptionNotificationHandler(
-        const ListenerType&) const override {
-        return nullptr;
-    }
-    ObservablePointer<bool> GetObservableAudioInterruptionInProgress() const override { return nullptr; }
-    ObservablePointer<network::NetworkConnectionType> GetObservableNetworkConnectionType() const override {
-        return nullptr;
-    }
-    network::NetworkConnectionType GetCurrentNetworkConnectionType() const override {
-        return network::NetworkConnectionType();
-    }
 };
 
 // The socket table's DTLS managers are the DTLS layer's own.

@@ -6,6 +6,7 @@
 #include "Common/Threading/ThreadSafeDispatchingDisposableFactory.h"
 #include "Common/Time/NtpTimeStampConverterFactory.h"
 #include "CommonTest/ExternalProcess.h"
+#include "CommonTest/FakeApplicationStatus.h"
 #include "CommonTest/FragmentedBytes.h"
 #include "CommonTest/HostCapability.h"
 #include "MediaStreamBuilderFixture.h"
@@ -63,50 +64,6 @@ private:
     const std::shared_ptr<Filter> socket_;
 };
 
-// Nothing about the application changes in these tests.
-class StillApplication final : public os::event::IApplicationStatusChangeNotifier {
-public:
-    std::unique_ptr<disposable::IDisposable> RegisterDidEnterBackgroundNotificationHandler(
-        const ListenerType&) const override {
-        return nullptr;
-    }
-    std::unique_ptr<disposable::IDisposable> RegisterWillEnterForegroundNotificationHandler(
-        const ListenerType&) const override {
-        return nullptr;
-    }
-    ObservablePointer<bool> GetObservableIsBackgroundedStatus() const override { return nullptr; }
-    std::unique_ptr<disposable::IDisposable> RegisterWillResignActiveNotificationHandler(
-        const ListenerType&) const override {
-        return nullptr;
-    }
-    std::unique_ptr<disposable::IDisposable> RegisterDidBecomeActiveNotificationHandler(
-        const ListenerType&) const override {
-        return nullptr;
-    }
-    ObservablePointer<bool> GetObservableIsActiveStatus() const override { return nullptr; }
-    std::unique_ptr<disposable::IDisposable> RegisterWillTerminateNotificationHandler(
-        const ListenerType&) const override {
-        return nullptr;
-    }
-    ObservablePointer<os::event::Orientation> GetObservableDeviceOrientation() const override { return nullptr; }
-    ObservablePointer<os::event::Orientation> GetObservableUiOrientation() const override { return nullptr; }
-    std::unique_ptr<disposable::IDisposable> RegisterDidBeginAudioInterruptionNotificationHandler(
-        const ListenerType&) const override {
-        return nullptr;
-    }
-    std::unique_ptr<disposable::IDisposable> RegisterDidEndAudioInterruptionNotificationHandler(
-        const ListenerType&) const override {
-        return nullptr;
-    }
-    ObservablePointer<bool> GetObservableAudioInterruptionInProgress() const override { return nullptr; }
-    ObservablePointer<network::NetworkConnectionType> GetObservableNetworkConnectionType() const override {
-        return nullptr;
-    }
-    network::NetworkConnectionType GetCurrentNetworkConnectionType() const override {
-        return network::NetworkConnectionType();
-    }
-};
-
 TEST(RtcpDestinationPipelineHeadCreatorTest, ASentStreamsSenderReportCarriesItsMediaSsrcAndCounts) {
     MediaStreamBuilderFixture f;
     const auto clock = std::make_shared<environment::TimeProvider>();
@@ -120,7 +77,7 @@ TEST(RtcpDestinationPipelineHeadCreatorTest, ASentStreamsSenderReportCarriesItsM
         f.threading.futureFactory,
         f.threading.disposableFactory,
         f.threading.eventHandlerFactory,
-        std::make_shared<StillApplication>(),
+        std::make_shared<tavrin::test::FakeApplicationStatus>(),
         std::make_shared<statistics::PointFactory>(clock),
         std::make_shared<statistics::TimeSeriesBuilderFactory>(clock, registry, ""),
         std::make_shared<protocol::rtcp::RtcpPipelineHeadFactory::RtpOriginStatisticsManager>(),

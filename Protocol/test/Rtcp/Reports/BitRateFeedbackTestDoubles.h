@@ -2,8 +2,7 @@
 
 #include "Common/Disposable/DisposableFactory.h"
 #include "Common/Event/EventHandlerFactory.h"
-#include "Common/OS/Event/IApplicationStatusChangeNotifier.h"
-#include "Common/Observable/ObservableFactory.h"
+#include "CommonTest/FakeApplicationStatus.h"
 #include "Protocol/Rtcp/IRtcpDestinationOrigin.h"
 
 #include <memory>
@@ -61,53 +60,7 @@ public:
 };
 
 // Only the network connection type moves.
-class FakeNotifier final : public os::event::IApplicationStatusChangeNotifier {
-public:
-    explicit FakeNotifier(const std::shared_ptr<observable::ObservableFactory>& factory)
-        : types(factory->CreateSubject<network::NetworkConnectionType, std::exception>()) {}
-
-    std::unique_ptr<disposable::IDisposable> RegisterDidEnterBackgroundNotificationHandler(
-        const ListenerType&) const override {
-        return nullptr;
-    }
-    std::unique_ptr<disposable::IDisposable> RegisterWillEnterForegroundNotificationHandler(
-        const ListenerType&) const override {
-        return nullptr;
-    }
-    ObservablePointer<bool> GetObservableIsBackgroundedStatus() const override { return nullptr; }
-    std::unique_ptr<disposable::IDisposable> RegisterWillResignActiveNotificationHandler(
-        const ListenerType&) const override {
-        return nullptr;
-    }
-    std::unique_ptr<disposable::IDisposable> RegisterDidBecomeActiveNotificationHandler(
-        const ListenerType&) const override {
-        return nullptr;
-    }
-    ObservablePointer<bool> GetObservableIsActiveStatus() const override { return nullptr; }
-    std::unique_ptr<disposable::IDisposable> RegisterWillTerminateNotificationHandler(
-        const ListenerType&) const override {
-        return nullptr;
-    }
-    ObservablePointer<os::event::Orientation> GetObservableDeviceOrientation() const override { return nullptr; }
-    ObservablePointer<os::event::Orientation> GetObservableUiOrientation() const override { return nullptr; }
-    std::unique_ptr<disposable::IDisposable> RegisterDidBeginAudioInterruptionNotificationHandler(
-        const ListenerType&) const override {
-        return nullptr;
-    }
-    std::unique_ptr<disposable::IDisposable> RegisterDidEndAudioInterruptionNotificationHandler(
-        const ListenerType&) const override {
-        return nullptr;
-    }
-    ObservablePointer<bool> GetObservableAudioInterruptionInProgress() const override { return nullptr; }
-    ObservablePointer<network::NetworkConnectionType> GetObservableNetworkConnectionType() const override {
-        return types;
-    }
-    network::NetworkConnectionType GetCurrentNetworkConnectionType() const override {
-        return network::NetworkConnectionType::Unknown;
-    }
-
-    const std::shared_ptr<observable::ISubject<network::NetworkConnectionType, std::exception>> types;
-};
+using FakeNotifier = tavrin::test::FakeApplicationStatus;
 
 }  // namespace test
 }  // namespace rtcp

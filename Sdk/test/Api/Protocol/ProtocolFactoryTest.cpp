@@ -1,6 +1,6 @@
 #include "Api/Protocol/ProtocolFactory.h"
 
-#include "SdkTest/FakeNetworkTypeNotifier.h"
+#include "CommonTest/FakeApplicationStatus.h"
 #include "SdkTest/FakeWebSocket.h"
 
 #include "CommonTest/ManualTimerFactory.h"
@@ -38,8 +38,8 @@ TEST(ProtocolFactoryTest, EachProtocolReconnectsOnAQueueOfItsOwn) {
                                       std::make_shared<Half>(), std::chrono::milliseconds(60000)),
                                   std::make_shared<tavrin::test::SettableTimeProvider>(), services.eventHandlerFactory,
                                   services.disposableFactory, services.dispatcherFactory,
-                                  std::make_shared<tavrin::sdk::test::FakeNetworkTypeNotifier>(observables),
-                                  observables, timers,
+                                  std::make_shared<tavrin::test::FakeApplicationStatus>(observables), observables,
+                                  timers,
                                   std::make_shared<tavrin::logging::Logger>("ProtocolFactoryTest", boost::none, false));
     const tavrin::sdk::api::kovra::KovraInfo info{tavrin::buildinfo::BuildInfo("1", "1", "0", "test"),
                                                   tavrin::environment::RunTimeInfo("ios", "1", "d", "m", "m"), 5};

@@ -3,8 +3,8 @@
 #include "Api/Protocol/Protocol.h"
 #include "Api/Protocol/RoomUtilities.h"
 
+#include "CommonTest/FakeApplicationStatus.h"
 #include "SdkTest/BackendPeer.h"
-#include "SdkTest/FakeNetworkTypeNotifier.h"
 #include "SdkTest/ManualDispatcherWithDelay.h"
 
 #include "CommonTest/CapturingLogSink.h"
@@ -145,8 +145,8 @@ protected:
         std::make_shared<tavrin::test::SettableTimeProvider>();
     std::shared_ptr<tavrin::sdk::test::ManualDispatcherWithDelay> dispatcher_ =
         std::make_shared<tavrin::sdk::test::ManualDispatcherWithDelay>(clock_);
-    std::shared_ptr<tavrin::sdk::test::FakeNetworkTypeNotifier> notifier_ =
-        std::make_shared<tavrin::sdk::test::FakeNetworkTypeNotifier>(observables_);
+    std::shared_ptr<tavrin::test::FakeApplicationStatus> notifier_ =
+        std::make_shared<tavrin::test::FakeApplicationStatus>(observables_);
     std::shared_ptr<tavrin::network::BackoffDelayCalculator> backoff_ =
         std::make_shared<tavrin::network::BackoffDelayCalculator>(std::make_shared<HalfRandom>(),
                                                                   std::chrono::milliseconds(60000));

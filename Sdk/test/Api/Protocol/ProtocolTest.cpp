@@ -24,12 +24,12 @@ using tavrin::sdk::api::protocol::ProtocolSettings;
 using tavrin::sdk::api::protocol::RequestStatus;
 using tavrin::sdk::api::protocol::RtcIceTransportsType;
 using tavrin::sdk::api::protocol::StreamEndedData;
-using tavrin::sdk::test::FakeNetworkTypeNotifier;
 using tavrin::sdk::test::FakeWebSocket;
 using tavrin::sdk::test::ManualDispatcherWithDelay;
 using tavrin::sdk::test::Outcome;
 using tavrin::sdk::test::ProtocolFixture;
 using tavrin::test::CapturingLogSink;
+using tavrin::test::FakeApplicationStatus;
 using tavrin::test::SettableTimeProvider;
 
 class ProtocolTest : public ProtocolFixture {};
@@ -688,7 +688,7 @@ TEST_F(ProtocolTest, NetworkChangesDecideOnReconnection) {
     };
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testing::Message() << testCase.previous << " -> " << testCase.next);
-        auto notifier = std::make_shared<FakeNetworkTypeNotifier>(observables_);
+        auto notifier = std::make_shared<FakeApplicationStatus>(observables_);
         auto socket = std::make_shared<FakeWebSocket>(events_);
         auto protocol = Protocol::CreateProtocol(info_, backoff_, clock_, events_, disposables_, dispatcher_, notifier,
                                                  observables_, logger_);

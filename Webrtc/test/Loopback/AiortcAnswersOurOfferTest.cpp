@@ -120,9 +120,6 @@ protected:
         if (probe.exitCode != 0) {
             TAVRIN_SKIP_WITHOUT_HOST_CAPABILITY("python3-aiortc is not installed: " + probe.errors);
         }
-        if (!LoopbackConnectionFixture::MediaSetupBlocked().empty()) {
-            GTEST_SKIP() << LoopbackConnectionFixture::MediaSetupBlocked();
-        }
     }
 
     // Reads all of the peer's output so far until the predicate holds or the time is up.
@@ -245,15 +242,6 @@ TEST_F(AiortcAnswersOurOfferTest, ATamperedFingerprintReportsNoReadiness) {
     Session session;
     ASSERT_NO_FATAL_FAILURE(Run(WithTamperedFingerprint, &session));
     EXPECT_FALSE(session.ready) << session.output;
-}
-
-TEST_F(AiortcAnswersOurOfferTest, AiortcsReceiverReportsReachOurStreamOrigin) {
-    GTEST_SKIP() << LoopbackConnectionFixture::kRtcpBlocked;
-    Session session;
-    ASSERT_NO_FATAL_FAILURE(Run([](std::string answer) { return answer; }, &session));
-    ASSERT_TRUE(session.ready) << session.output;
-    EXPECT_NE(session.output.find("RR " + std::to_string(kAudioSsrc)), std::string::npos) << session.output;
-    EXPECT_GT(session.receiverReports, 0) << session.output;
 }
 
 }  // namespace

@@ -1,12 +1,10 @@
 #pragma once
 
-#include "IceAgent.h"
 #include "LoopbackPeer.h"
 #include "LoopbackServices.h"
 
 #include "CommonTest/FragmentedBytes.h"
 #include "Pipeline/PayloadBuilder.h"
-#include "Webrtc/IMediaStreamBuilderTransport.h"
 #include "Webrtc/IStreamOrigin.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +12,6 @@
 #include <chrono>
 #include <memory>
 #include <string>
-#include <type_traits>
 
 namespace tavrin {
 namespace webrtc {
@@ -205,17 +202,6 @@ public:
     }
 
     ~LoopbackConnectionFixture() { serverProvider->Stop(); }
-
-    // Why media cannot be set up on these connections yet; empty when it can.
-    static std::string MediaSetupBlocked() {
-        if (!std::is_base_of<IMediaStreamBuilderTransport, IceAgent>::value) {
-            return "the ICE agent provides no transport to the media-stream builder";
-        }
-        return "";
-    }
-    // RTCP of socket-ending sections waits for a public factory of its head initializations.
-    static constexpr const char* kRtcpBlocked =
-        "no public factory makes the RTCP head initializations of socket-ending sections";
 
     // A connection of its own dispatcher tag with the given certificate, or a failed test.
     std::unique_ptr<LoopbackPeer> CreatePeer(const std::string& name,

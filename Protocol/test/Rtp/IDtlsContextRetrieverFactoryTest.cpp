@@ -10,9 +10,11 @@
 #include "CommonTest/CapturingLogSink.h"
 #include "CommonTest/ExpectedDebugAssertions.h"
 #include "CommonTest/FragmentedBytes.h"
+#include "CommonTest/ThreadingTestServices.h"
 #include "Protocol/Crypto/SrtpProtectionProfile.h"
 #include "Protocol/Rtp/DtlsContextRetrieverFromManagers.h"
 #include "Protocol/Rtp/DtlsContextRetrieverFromSdp.h"
+#include "ProtocolTest/FakeDtlsContextManager.h"
 #include "ProtocolTest/SdpCodecTestSupport.h"
 #include "Rtp/NullDtlsContextRetriever.h"
 
@@ -51,42 +53,6 @@ std::vector<uint8_t> SecondKeyBytes() {
     std::iota(bytes.begin(), bytes.end(), uint8_t{0x40});
     return bytes;
 }
-
-// Counts the questions for finished handshakes, so that a test sees which manager a retriever reads.
-class CountingDtlsContextManager final : public dtls::IDtlsContextManager {
-public:
-    void Initialize(const std::shared_ptr<dtls::IDtlsSessionDescription>&) override {}
-    std::unique_ptr<disposable::IDisposable> AddContext(
-        const std::shared_ptr<network::SenderReceiverSocketAddressPair>&,
-        const std::shared_ptr<const dtls::DtlsSrtpKeyingMaterial>&,
-        const std::shared_ptr<const tavrin::crypto::TlsCertificateManager>&, std::vector<std::string>&&,
-        std::string&&) override {
-        return nullptr;
-    }
-    void RemoveContext(const std::shared_ptr<network::SenderReceiverSocketAddressPair>&) override {}
-    void ReportHandshakeFailure(const std::shared_ptr<network::SenderReceiverSocketAddressPair>&,
-                                const std::string&) override {}
-    bool TryGetDtlsContextInformations(std::vector<std::shared_ptr<dtls::DtlsContextInformation>>*) const override {
-        ++questions;
-        return false;
-    }
-    std::unique_ptr<disposable::IDisposable> RegisterDtlsHandshakeCompleteHandler(
-        dtls::IceComponentId, const HandshakeCompleteListenerType&) override {
-        return nullptr;
-    }
-    std::unique_ptr<disposable::IDisposable> RegisterDtlsHandshakeFailedHandler(
-        const HandshakeFailedListenerType&) override {
-        return nullptr;
-    }
-    std::shared_ptr<threading::ISharedFuture<std::vector<bool>>> GetDtlsHandshakeExpectedFuture() const override {
-        return nullptr;
-    }
-    std::shared_ptr<const tavrin::crypto::ITlsCertificateAndRsaKey> GetTlsCertificateAndRsaKey() const override {
-        return nullptr;
-    }
-
-    mutable int questions = 0;
-};
 
 // One m= section: its protocol and its a=crypto lines (suite and key parameters).
 struct Section {
@@ -150,10 +116,10 @@ protected:
                 ASSERT_NE(std::dynamic_pointer_cast<DtlsContextRetrieverFromManagers>(retriever), nullptr)
                     << *retriever;
                 EXPECT_TRUE(retriever->IsEnabled());
-                const int before = manager_->questions;
+                const int before = manager_->contextQuestions;
                 std::vector<ProtectionProfileAndCryptoKey> candidates;
                 EXPECT_FALSE(retriever->TryGetProtectionProfilesAndCryptoKeys(CryptoType::Local, &candidates));
-                EXPECT_EQ(manager_->questions, before + 1);
+                EXPECT_EQ(manager_->contextQuestions, before + 1);
                 return;
             }
             case Expected::Kind::kFromSdp: {
@@ -177,7 +143,9 @@ protected:
 
     sdp::test::SdpCodecTestSupport codec_;
     std::shared_ptr<sdp::Sdp> sdp_;
-    const std::shared_ptr<CountingDtlsContextManager> manager_ = std::make_shared<CountingDtlsContextManager>();
+    tavrin::test::ThreadingTestServices threading_;
+    const std::shared_ptr<protocol::test::FakeDtlsContextManager> manager_ =
+        std::make_shared<protocol::test::FakeDtlsContextManager>(threading_.futureFactory);
     const IDtlsContextRetrieverFactory factory_{
         std::make_shared<tavrin::crypto::Base64Codec>(std::make_shared<const memory::BufferFactory>())};
 };

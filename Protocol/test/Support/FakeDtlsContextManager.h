@@ -14,7 +14,7 @@ namespace protocol {
 namespace test {
 
 // The description's DTLS flags come from a promise the test resolves; handshake-complete listeners are
-// kept, with their components, and run by Complete.
+// kept, with their components, and run by Complete; questions for finished handshakes are counted.
 class FakeDtlsContextManager final : public dtls::IDtlsContextManager {
 public:
     explicit FakeDtlsContextManager(const std::shared_ptr<threading::FutureFactory>& futures)
@@ -33,6 +33,7 @@ public:
     void ReportHandshakeFailure(const std::shared_ptr<network::SenderReceiverSocketAddressPair>&,
                                 const std::string&) override {}
     bool TryGetDtlsContextInformations(std::vector<std::shared_ptr<dtls::DtlsContextInformation>>*) const override {
+        ++contextQuestions;
         return false;
     }
     std::unique_ptr<disposable::IDisposable> RegisterDtlsHandshakeCompleteHandler(
@@ -62,6 +63,8 @@ public:
     std::shared_ptr<threading::ISharedFuture<std::vector<bool>>> future;
     std::vector<dtls::IceComponentId> components;
     std::vector<HandshakeCompleteListenerType> handlers;
+    // How often the finished handshakes were asked for.
+    mutable int contextQuestions = 0;
 };
 
 }  // namespace test

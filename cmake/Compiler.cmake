@@ -29,3 +29,9 @@ if(TAVRIN_BUILD_FUZZ)
   endif()
   add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
+
+# Sanitized test programs carry tens of megabytes of debug information each; compressed, a whole
+# tree takes a fraction of the disk, and symbolizers read the sections as they are.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_BUILD_TYPE STREQUAL "Debug")
+  add_link_options(-Wl,--compress-debug-sections=zlib)
+endif()

@@ -28,6 +28,9 @@ packages=(
   python3-aioice
   # RTCP peers of the interop tests: aiortc's packet classes, GStreamer's rtpbin (run with /usr/bin/python3)
   python3-aiortc gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-good
+  # WebRTC peer of the offer/answer and connection tests: GStreamer's webrtcbin through python3-gi
+  python3-gi gir1.2-gstreamer-1.0 gir1.2-gst-plugins-base-1.0 gir1.2-gst-plugins-bad-1.0
+  gstreamer1.0-plugins-bad gstreamer1.0-nice
   # fuzzing (make fuzz): clang with libFuzzer
   clang libclang-rt-14-dev
 )

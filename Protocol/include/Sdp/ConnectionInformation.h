@@ -39,6 +39,11 @@ public:
     SdpCandidateAttributeCandidateType GetCandidateType() const { return candidateType_; }
     const ComponentIds& GetComponentIds() const { return componentIds_; }
 
+    // Credentials, then endpoint, then component ids (fewer first; sets of one size by the last id, in
+    // ascending order, that the other lacks against the other's id at its place). Priority and type
+    // take no part: connections that differ only in them are equivalent.
+    bool operator<(const ConnectionInformation& other) const;
+
 private:
     const IceCredentials credentials_;
     const std::shared_ptr<network::IEndpoint> endpoint_;

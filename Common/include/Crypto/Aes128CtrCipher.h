@@ -16,11 +16,16 @@ namespace crypto {
 // computed only when the key changes: a packet under the same key as the previous one sets its counter
 // block and nothing else, and Encrypt allocates nothing. Decrypt hands out one block that it takes back
 // once the caller has let go of it, so a caller that drops each plaintext before the next allocates nothing.
+//
+// Inputs of up to kShortInputLength bytes (any packet that fits a network frame) take their key stream
+// from AES on counter blocks laid out here, through a second context keyed once: setting a counter
+// block through the library costs as much as the AES of a short packet.
 class Aes128CtrCipher final : public ICipher {
 public:
     static constexpr size_t kKeyLength = 16;
     static constexpr size_t kCounterBlockLength = 16;
     static constexpr size_t kBlockLength = 16;
+    static constexpr size_t kShortInputLength = 1536;
 
     explicit Aes128CtrCipher(const std::shared_ptr<const memory::BufferFactory>& bufferFactory);
     ~Aes128CtrCipher() override;
@@ -42,6 +47,10 @@ private:
         EVP_CIPHER_CTX* context = nullptr;
         std::array<uint8_t, kKeyLength> key{};
         bool keyed = false;
+        // AES on single blocks, for short inputs.
+        EVP_CIPHER_CTX* blocks = nullptr;
+        std::array<uint8_t, kKeyLength> blocksKey{};
+        bool blocksKeyed = false;
     };
 
     void StartEncryption(const memory::Buffer2View<const uint8_t*>& key,
@@ -51,6 +60,9 @@ private:
     // Sets the key (when it changed) and the counter block; returns the library's result.
     static int Start(Direction* direction, const memory::Buffer2View<const uint8_t*>& key,
                      const memory::Buffer2View<const uint8_t*>& counterBlock, int encrypt);
+    // XORs the key stream from the counter block on into `output`; for inputs of up to kShortInputLength.
+    static size_t ProcessShort(Direction* direction, const uint8_t* key, const uint8_t* counterBlock,
+                               const memory::Buffer2View<const uint8_t*>& input, uint8_t* output);
     // The key and counter block copied out of views that span fragments.
     static void ReadKeyAndCounterBlock(const memory::Buffer2View<const uint8_t*>& key,
                                        const memory::Buffer2View<const uint8_t*>& counterBlock,

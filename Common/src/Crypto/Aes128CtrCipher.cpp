@@ -12,6 +12,8 @@
 #include <climits>
 #include <cstring>
 
+#include <endian.h>
+
 namespace tavrin {
 namespace crypto {
 namespace {
@@ -24,6 +26,10 @@ constexpr int kDecrypt = 0;
 // Failures are reported out of line, so that the per-packet path stays a few compares and the library calls.
 [[noreturn]] __attribute__((noinline, cold)) void FailCall(const char* call, int result) {
     TAVRIN_FAIL(call << " failed [" << result << "]");
+}
+
+[[noreturn]] __attribute__((noinline, cold)) void FailRoom(size_t needed, size_t room) {
+    TAVRIN_FAIL("Output must be one contiguous run of at least [" << needed << "] bytes, got [" << room << "]");
 }
 
 [[noreturn]] __attribute__((noinline, cold)) void FailSizes(size_t keySize, size_t counterBlockSize) {
@@ -59,6 +65,54 @@ T ContiguousBytes(const Buffer2View<T>& view) {
     return fragment.GetBytes() + offset;
 }
 
+uint64_t LoadBigEndian64(const uint8_t* bytes) {
+    uint64_t value;
+    std::memcpy(&value, bytes, sizeof(value));
+    return be64toh(value);
+}
+
+void StoreBigEndian64(uint8_t* bytes, uint64_t value) {
+    value = htobe64(value);
+    std::memcpy(bytes, &value, sizeof(value));
+}
+
+// The key and counter block bytes of two views of 16 bytes each: in place as a rule, copied only when a
+// view spans fragments (the key's copy wiped on the way out).
+class KeyAndCounterBlockBytes {
+public:
+    KeyAndCounterBlockBytes(const Buffer2View<const uint8_t*>& keyView,
+                            const Buffer2View<const uint8_t*>& counterView) {
+        if (keyView.GetSize() != Aes128CtrCipher::kKeyLength ||
+            counterView.GetSize() != Aes128CtrCipher::kCounterBlockLength) {
+            FailSizes(keyView.GetSize(), counterView.GetSize());
+        }
+        key = ContiguousBytes(keyView);
+        counterBlock = ContiguousBytes(counterView);
+        if (key == nullptr) {
+            memory::Buffer2ViewAccessor::ReadBytes(keyView, keyCopy_.data(), 0, keyCopy_.size());
+            key = keyCopy_.data();
+        }
+        if (counterBlock == nullptr) {
+            memory::Buffer2ViewAccessor::ReadBytes(counterView, counterBlockCopy_.data(), 0, counterBlockCopy_.size());
+            counterBlock = counterBlockCopy_.data();
+        }
+    }
+    ~KeyAndCounterBlockBytes() {
+        if (key == keyCopy_.data()) {
+            OPENSSL_cleanse(keyCopy_.data(), keyCopy_.size());
+        }
+    }
+    KeyAndCounterBlockBytes(const KeyAndCounterBlockBytes&) = delete;
+    KeyAndCounterBlockBytes& operator=(const KeyAndCounterBlockBytes&) = delete;
+
+    const uint8_t* key = nullptr;
+    const uint8_t* counterBlock = nullptr;
+
+private:
+    std::array<uint8_t, Aes128CtrCipher::kKeyLength> keyCopy_;
+    std::array<uint8_t, Aes128CtrCipher::kCounterBlockLength> counterBlockCopy_;
+};
+
 // Feeds the input's fragments in order to the update call, writing from `output` on; returns the bytes written.
 template <typename Update>
 size_t ProcessFragments(const Buffer2View<const uint8_t*>& input, uint8_t* output, Update&& update) {
@@ -88,8 +142,13 @@ Aes128CtrCipher::Aes128CtrCipher(const std::shared_ptr<const memory::BufferFacto
     encryption_.context = EVP_CIPHER_CTX_new();
     TAVRIN_CHECK(encryption_.context != nullptr, "Enryption context must not be null");
     decryption_.context = EVP_CIPHER_CTX_new();
-    if (decryption_.context == nullptr) {
+    encryption_.blocks = EVP_CIPHER_CTX_new();
+    decryption_.blocks = EVP_CIPHER_CTX_new();
+    if (decryption_.context == nullptr || encryption_.blocks == nullptr || decryption_.blocks == nullptr) {
         EVP_CIPHER_CTX_free(encryption_.context);
+        EVP_CIPHER_CTX_free(decryption_.context);
+        EVP_CIPHER_CTX_free(encryption_.blocks);
+        EVP_CIPHER_CTX_free(decryption_.blocks);
         TAVRIN_FAIL("Decryption context must not be null");
     }
 }
@@ -97,8 +156,12 @@ Aes128CtrCipher::Aes128CtrCipher(const std::shared_ptr<const memory::BufferFacto
 Aes128CtrCipher::~Aes128CtrCipher() {
     EVP_CIPHER_CTX_free(encryption_.context);
     EVP_CIPHER_CTX_free(decryption_.context);
+    EVP_CIPHER_CTX_free(encryption_.blocks);
+    EVP_CIPHER_CTX_free(decryption_.blocks);
     OPENSSL_cleanse(encryption_.key.data(), encryption_.key.size());
     OPENSSL_cleanse(decryption_.key.data(), decryption_.key.size());
+    OPENSSL_cleanse(encryption_.blocksKey.data(), encryption_.blocksKey.size());
+    OPENSSL_cleanse(decryption_.blocksKey.data(), decryption_.blocksKey.size());
 }
 
 size_t Aes128CtrCipher::GetWorkspaceLength(int length) const {
@@ -110,12 +173,18 @@ size_t Aes128CtrCipher::GetWorkspaceLength(int length) const {
 size_t Aes128CtrCipher::Encrypt(const Buffer2View<const uint8_t*>& key, const Buffer2View<const uint8_t*>& counterBlock,
                                 int /*length*/, const Buffer2View<const uint8_t*>& input,
                                 const Buffer2View<uint8_t*>& output) {
-    StartEncryption(key, counterBlock);
     uint8_t* out = ContiguousBytes(output);
     const size_t room = out == nullptr ? 0 : output.GetSize();
+    if (input.GetSize() <= kShortInputLength) {
+        const KeyAndCounterBlockBytes bytes(key, counterBlock);
+        if (room < input.GetSize()) {
+            FailRoom(input.GetSize(), room);
+        }
+        return ProcessShort(&encryption_, bytes.key, bytes.counterBlock, input, out);
+    }
+    StartEncryption(key, counterBlock);
     if (room < input.GetSize()) {
-        TAVRIN_FAIL("Output must be one contiguous run of at least [" << input.GetSize() << "] bytes, got [" << room
-                                                                      << "]");
+        FailRoom(input.GetSize(), room);
     }
     const size_t produced =
         ProcessFragments(input, out, [this](uint8_t* destination, const uint8_t* source, int sourceLength) {
@@ -138,8 +207,15 @@ memory::Buffer2 Aes128CtrCipher::Decrypt(const Buffer2View<const uint8_t*>& key,
     // overflow it or hand out bytes never written.
     TAVRIN_CHECK(length >= 0 && static_cast<uint64_t>(length) == input.GetSize(),
                  "Decrypt length [" << length << "] must equal the input's [" << input.GetSize() << "] bytes");
-    StartDecryption(key, counterBlock);
     const size_t size = static_cast<size_t>(length);
+    if (size <= kShortInputLength) {
+        const KeyAndCounterBlockBytes bytes(key, counterBlock);
+        memory::Buffer2 plaintext = TakePlaintextBlock(size);
+        const size_t produced = ProcessShort(&decryption_, bytes.key, bytes.counterBlock, input, plaintextBlock_.get());
+        TAVRIN_CHECK(produced == size, "Decrypted [" << produced << "] of [" << size << "] bytes");
+        return plaintext;
+    }
+    StartDecryption(key, counterBlock);
     memory::Buffer2 plaintext = TakePlaintextBlock(size);
     // The plaintext is the block's first `size` bytes.
     uint8_t* out = plaintextBlock_.get();
@@ -217,6 +293,49 @@ int Aes128CtrCipher::Start(Direction* direction, const Buffer2View<const uint8_t
         OPENSSL_cleanse(keyCopy.data(), keyCopy.size());
     }
     return result;
+}
+
+size_t Aes128CtrCipher::ProcessShort(Direction* direction, const uint8_t* key, const uint8_t* counterBlock,
+                                     const Buffer2View<const uint8_t*>& input, uint8_t* output) {
+    if (!direction->blocksKeyed || !SameKey(key, direction->blocksKey.data())) {
+        direction->blocksKeyed = false;
+        const int result =
+            EVP_EncryptInit_ex2(direction->blocks, OpenSslAlgorithms::Aes128Ecb(), key, nullptr, nullptr);
+        if (result != 1) {
+            FailCall("EVP_EncryptInit_ex", result);
+        }
+        EVP_CIPHER_CTX_set_padding(direction->blocks, 0);
+        std::memcpy(direction->blocksKey.data(), key, kKeyLength);
+        direction->blocksKeyed = true;
+    }
+    const size_t length = input.GetSize();
+    if (length == 0) {
+        return 0;
+    }
+    // The counter blocks, then encrypted in place into the key stream.
+    const size_t blocks = (length + kBlockLength - 1) / kBlockLength;
+    alignas(16) uint8_t stream[kShortInputLength];
+    uint64_t high = LoadBigEndian64(counterBlock);
+    uint64_t low = LoadBigEndian64(counterBlock + 8);
+    for (size_t block = 0; block < blocks; ++block) {
+        StoreBigEndian64(stream + block * kBlockLength, high);
+        StoreBigEndian64(stream + block * kBlockLength + 8, low);
+        high += ++low == 0 ? 1 : 0;
+    }
+    int written = 0;
+    const int result =
+        EVP_EncryptUpdate(direction->blocks, stream, &written, stream, static_cast<int>(blocks * kBlockLength));
+    if (result != 1 || static_cast<size_t>(written) != blocks * kBlockLength) {
+        FailCall("EVP_EncryptUpdate", result);
+    }
+    return ProcessFragments(input, output,
+                            [&stream, output](uint8_t* destination, const uint8_t* source, int sourceLength) {
+                                const uint8_t* keyStream = stream + (destination - output);
+                                for (int index = 0; index < sourceLength; ++index) {
+                                    destination[index] = static_cast<uint8_t>(source[index] ^ keyStream[index]);
+                                }
+                                return static_cast<size_t>(sourceLength);
+                            });
 }
 
 void Aes128CtrCipher::ReadKeyAndCounterBlock(const Buffer2View<const uint8_t*>& key,

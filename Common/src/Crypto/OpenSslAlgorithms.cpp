@@ -11,6 +11,7 @@ namespace crypto {
 namespace {
 
 constexpr const char* kAes128CtrName = "AES-128-CTR";
+constexpr const char* kAes128EcbName = "AES-128-ECB";
 constexpr const char* kSha1Name = "SHA1";
 
 }  // namespace
@@ -20,6 +21,13 @@ const EVP_CIPHER* OpenSslAlgorithms::Aes128Ctr() {
     static const std::unique_ptr<EVP_CIPHER, decltype(&EVP_CIPHER_free)> cipher(
         EVP_CIPHER_fetch(nullptr, kAes128CtrName, nullptr), &EVP_CIPHER_free);
     TAVRIN_CHECK(cipher != nullptr, "EVP_CIPHER_fetch failed [" << kAes128CtrName << "]");
+    return cipher.get();
+}
+
+const EVP_CIPHER* OpenSslAlgorithms::Aes128Ecb() {
+    static const std::unique_ptr<EVP_CIPHER, decltype(&EVP_CIPHER_free)> cipher(
+        EVP_CIPHER_fetch(nullptr, kAes128EcbName, nullptr), &EVP_CIPHER_free);
+    TAVRIN_CHECK(cipher != nullptr, "EVP_CIPHER_fetch failed [" << kAes128EcbName << "]");
     return cipher.get();
 }
 

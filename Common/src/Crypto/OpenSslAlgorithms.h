@@ -10,6 +10,7 @@ namespace crypto {
 class OpenSslAlgorithms {
 public:
     static const EVP_CIPHER* Aes128Ctr();
+    static const EVP_CIPHER* Aes128Ecb();
     static const EVP_MD* Sha1();
 };
 

@@ -6,6 +6,7 @@
 #include "CommonTest/HexBytes.h"
 
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
 
 #include <functional>
 #include <string>
@@ -196,6 +197,45 @@ TEST_F(Aes128CtrCipherTest, EveryCallStartsFromItsOwnKeyAndCounterBlock) {
                   call.input);
     }
     EXPECT_EQ(ToHex(Encrypt(kSpKey, kSpCounter, five)), ToHex(Bytes(kSpCiphertext.begin(), kSpCiphertext.begin() + 5)));
+}
+
+// Against the library's own counter mode in one call: lengths on both sides of the short-input path,
+// a counter block whose low half carries into the high one, and short and long inputs in turn under
+// one key and under two, so that each of the cipher's keyed contexts must follow the key.
+TEST_F(Aes128CtrCipherTest, MatchesTheLibrarysCounterModeAtEveryLengthAndAcrossTheHalvesCarry) {
+    const Bytes otherKey = FromHex("000102030405060708090a0b0c0d0e0f");
+    const Bytes carryCounter = FromHex("f0f1f2f3f4f5f6f7fffffffffffffffe");
+    const auto library = [](const Bytes& key, const Bytes& counter, const Bytes& input) {
+        Bytes output(input.size());
+        EVP_CIPHER_CTX* context = EVP_CIPHER_CTX_new();
+        int written = 0;
+        EXPECT_EQ(EVP_EncryptInit_ex2(context, EVP_aes_128_ctr(), key.data(), counter.data(), nullptr), 1);
+        EXPECT_EQ(EVP_EncryptUpdate(context, output.data(), &written, input.data(), static_cast<int>(input.size())), 1);
+        EVP_CIPHER_CTX_free(context);
+        return output;
+    };
+    const size_t limit = Aes128CtrCipher::kShortInputLength;
+    const size_t lengths[] = {1, 15, 16, 17, 31, 32, 33, 160, 1400, limit - 1, limit, limit + 1, 2000};
+    size_t call = 0;
+    for (const Bytes* counter : {&kSpCounter, &carryCounter}) {
+        for (const size_t length : lengths) {
+            for (const Bytes* key : {&kSpKey, &otherKey, &kSpKey}) {
+                Bytes input(length);
+                for (size_t index = 0; index < length; ++index) {
+                    input[index] = static_cast<uint8_t>(index * 31 + call);
+                }
+                ++call;
+                const Bytes expected = library(*key, *counter, input);
+                ASSERT_EQ(ToHex(Encrypt(*key, *counter, input)), ToHex(expected)) << length << " " << ToHex(*counter);
+                // Fragments cut inside a block: the key stream runs on across them.
+                const std::vector<size_t> cuts = {length / 3, length / 3 + 1, length - length / 4};
+                ASSERT_EQ(ToHex(Decrypt(MakeFragmented({*key}), MakeFragmented({*counter}),
+                                        MakeFragmented(Split(expected, cuts)))),
+                          ToHex(input))
+                    << length << " " << ToHex(*counter);
+            }
+        }
+    }
 }
 
 // Decrypt reuses its block only once the caller let go of it: a plaintext still held is never overwritten,

@@ -6,6 +6,7 @@
 #include "Rtp/RateLimitedPlayoutDelayUpdateStrategy.h"
 
 #include "Common/System/TavrinException.h"
+#include "CommonTest/CapturedWarnings.h"
 #include "CommonTest/CapturingLogSink.h"
 #include "CommonTest/ExpectedDebugAssertions.h"
 #include "CommonTest/FragmentedBytes.h"
@@ -218,6 +219,8 @@ TEST_F(PlayoutDelayHeaderExtensionFiltersTest, WhatPassesUnchangedAndWhatIsDropp
     EXPECT_EQ(Hex(*rebuilt), Hex(*other));
     {
         tavrin::test::ExpectedDebugAssertions expected;
+        // Other filters' tests in this process may have just written the same warnings.
+        tavrin::test::UnthrottledWarnings unthrottled;
         tavrin::test::CapturingLogSink log;
         const auto filter = Adding(milliseconds(50), milliseconds(100));
         const auto added = Add(*filter, PayloadOf("bede0001 3f000000", "aabb"));
@@ -229,6 +232,8 @@ TEST_F(PlayoutDelayHeaderExtensionFiltersTest, WhatPassesUnchangedAndWhatIsDropp
     }
     {
         tavrin::test::ExpectedDebugAssertions expected;
+        // Other filters' tests in this process may have just written the same warnings.
+        tavrin::test::UnthrottledWarnings unthrottled;
         tavrin::test::CapturingLogSink log;
         const auto filter = Adding(milliseconds(50), milliseconds(100));
         EXPECT_EQ(Add(*filter, PayloadOf("bede", "", MediaMarker::kNone, MediaType::kRtp, 12)), nullptr);

@@ -1,5 +1,7 @@
 #include "Rtp/Fec/FecMessageBuilder.h"
 
+#include "Rtp/Fec/FecMessageWriter.h"
+
 #include "Common/Memory/Buffer2View.h"
 #include "Common/System/Checks.h"
 #include "Rtp/Fec/FecHeaderReader.h"
@@ -15,10 +17,17 @@ namespace rtp {
 namespace fec {
 
 memory::Buffer2 FecMessageBuilder::CreateZeroedBuffer(size_t size) const {
-    // The factory zeroes the bytes it hands out.
-    memory::Buffer2 buffer = bufferFactory_->CreateBuffer2(size, bufferFactory_->CalculateBufferCapacity(size));
-    TAVRIN_CHECK(size == 0 || buffer.GetFragment(0).size == size, "Buffer factory returned non-contiguous buffer");
-    return buffer;
+    // The factory zeroes the bytes it hands out. Room is left in front for the headers, which the
+    // writer can then put there instead of copying the data into a buffer of their own.
+    const size_t total = FecMessageWriter::kFrontRoom + size;
+    memory::Buffer2 buffer = bufferFactory_->CreateBuffer2(total, bufferFactory_->CalculateBufferCapacity(total));
+    const memory::BufferFragment& whole = buffer.GetFragment(0);
+    TAVRIN_CHECK(whole.size == total, "Buffer factory returned non-contiguous buffer");
+    if (size == 0) {
+        return memory::Buffer2();
+    }
+    return memory::Buffer2(
+        memory::BufferFragment(whole.data, whole.capacity, size, whole.offset + FecMessageWriter::kFrontRoom));
 }
 
 void FecMessageBuilder::XorInto(const memory::Buffer2& data, uint8_t* destination, size_t size) const {

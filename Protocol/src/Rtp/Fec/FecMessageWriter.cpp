@@ -24,6 +24,19 @@ memory::Buffer2 FecMessageWriter::CreateBufferWithFecMessage(const FecMessage& m
     return buffer;
 }
 
+memory::Buffer2 FecMessageWriter::TakeBufferWithFecMessage(FecMessage&& message, size_t prefixSize) const {
+    const size_t front = prefixSize + message.header.GetSizeWithLevel0Header();
+    const memory::BufferFragment& data = message.level0Payload.GetFragment(0);
+    if (message.level0Payload.GetNumberOfFragments() != 1 || data.offset < front || data.data.use_count() != 1) {
+        return CreateBufferWithFecMessage(message, prefixSize);
+    }
+    memory::BufferFragment whole(data.data, data.capacity, front + data.size, data.offset - front);
+    message.level0Payload = memory::Buffer2();
+    FecHeaderWriter().WriteToBuffer(message.header, whole.GetBytes() + prefixSize,
+                                    FecHeaderWriteOption::kIncludeLevel0Header);
+    return memory::Buffer2(std::move(whole));
+}
+
 }  // namespace fec
 }  // namespace rtp
 }  // namespace protocol

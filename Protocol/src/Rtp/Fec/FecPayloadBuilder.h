@@ -132,7 +132,7 @@ bool FecPayloadBuilder::TryBuildFecPayload(Iterator begin, Iterator end,
             return false;
         }
         return fecPayloadGenerator_->TryGenerateFecPayload(
-            static_cast<uint8_t>(*redPacketType_), static_cast<uint8_t>(*fecPacketType_), message,
+            static_cast<uint8_t>(*redPacketType_), static_cast<uint8_t>(*fecPacketType_), std::move(message),
             sequenceNumber_.value_or(kDefaultSequenceNumberBase), referencePayload, fecPayload);
     }
     boost::container::static_vector<std::shared_ptr<pipeline::Payload>, 64> selected;
@@ -168,7 +168,7 @@ bool FecPayloadBuilder::TryBuildFecPayload(Iterator begin, Iterator end,
         return false;
     }
     return fecPayloadGenerator_->TryGenerateFecPayload(
-        static_cast<uint8_t>(*redPacketType_), static_cast<uint8_t>(*fecPacketType_), message,
+        static_cast<uint8_t>(*redPacketType_), static_cast<uint8_t>(*fecPacketType_), std::move(message),
         sequenceNumber_.value_or(kDefaultSequenceNumberBase), referencePayload, fecPayload);
 }
 

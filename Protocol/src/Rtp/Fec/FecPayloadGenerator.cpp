@@ -9,7 +9,7 @@ namespace protocol {
 namespace rtp {
 namespace fec {
 
-bool FecPayloadGenerator::TryBuildDataBuffer(uint8_t fecPayloadType, const FecMessage& message,
+bool FecPayloadGenerator::TryBuildDataBuffer(uint8_t fecPayloadType, FecMessage&& message,
                                              const std::shared_ptr<pipeline::Payload>& referencePayload,
                                              memory::Buffer2* dataBuffer) const {
     const memory::Buffer2& referenceData = referencePayload->GetBuffer2();
@@ -18,9 +18,9 @@ bool FecPayloadGenerator::TryBuildDataBuffer(uint8_t fecPayloadType, const FecMe
     if (extensionSize > 0) {
         extension = memory::Buffer2(memory::Buffer2View<const uint8_t*>(referenceData, 0, extensionSize));
     }
-    memory::Buffer2 written = fecMessageWriter_.CreateBufferWithFecMessage(message, 1);
-    written.GetFragment(0).GetBytes()[0] = fecPayloadType;
     const size_t expectedWritten = 1 + FecMessageWriter::GetWrittenSize(message);
+    memory::Buffer2 written = fecMessageWriter_.TakeBufferWithFecMessage(std::move(message), 1);
+    written.GetFragment(0).GetBytes()[0] = fecPayloadType;
     if (written.GetTotalSize() != expectedWritten) {
         TAVRIN_DEBUG_ASSERT(false, "FEC buffer size [" << written.GetTotalSize() - 1
                                                        << "] is different from expected value [" << expectedWritten - 1
@@ -40,12 +40,12 @@ bool FecPayloadGenerator::TryBuildDataBuffer(uint8_t fecPayloadType, const FecMe
     return true;
 }
 
-bool FecPayloadGenerator::TryGenerateFecPayload(uint8_t redPayloadType, uint8_t fecPayloadType,
-                                                const FecMessage& message, uint64_t sequenceNumber,
+bool FecPayloadGenerator::TryGenerateFecPayload(uint8_t redPayloadType, uint8_t fecPayloadType, FecMessage&& message,
+                                                uint64_t sequenceNumber,
                                                 const std::shared_ptr<pipeline::Payload>& referencePayload,
                                                 std::shared_ptr<pipeline::Payload>* fecPayload) const {
     memory::Buffer2 data;
-    if (!TryBuildDataBuffer(fecPayloadType, message, referencePayload, &data)) {
+    if (!TryBuildDataBuffer(fecPayloadType, std::move(message), referencePayload, &data)) {
         return false;
     }
     pipeline::rtp::RtpPayloadInfo info = referencePayload->GetPayloadInfo().GetRtpInfo();

@@ -22,11 +22,12 @@ public:
     explicit FecPayloadGenerator(std::shared_ptr<const memory::BufferFactory> bufferFactory)
         : bufferFactory_(std::move(bufferFactory)), fecMessageWriter_(bufferFactory_) {}
 
-    // Marker and fragment marker are cleared; time stamps and identifier are the reference's.
-    bool TryGenerateFecPayload(uint8_t redPayloadType, uint8_t fecPayloadType, const FecMessage& message,
+    // Marker and fragment marker are cleared; time stamps and identifier are the reference's. The
+    // message's protected data become part of the payload's data where they can.
+    bool TryGenerateFecPayload(uint8_t redPayloadType, uint8_t fecPayloadType, FecMessage&& message,
                                uint64_t sequenceNumber, const std::shared_ptr<pipeline::Payload>& referencePayload,
                                std::shared_ptr<pipeline::Payload>* fecPayload) const;
-    bool TryBuildDataBuffer(uint8_t fecPayloadType, const FecMessage& message,
+    bool TryBuildDataBuffer(uint8_t fecPayloadType, FecMessage&& message,
                             const std::shared_ptr<pipeline::Payload>& referencePayload,
                             memory::Buffer2* dataBuffer) const;
 

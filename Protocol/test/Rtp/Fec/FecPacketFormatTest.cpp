@@ -6,6 +6,7 @@
 #include "Rtp/Fec/FecHeaderReader.h"
 #include "Rtp/Fec/FecHeaderWriter.h"
 #include "Rtp/Fec/FecMessageReader.h"
+#include "Rtp/Fec/FecMessageWriter.h"
 #include "Rtp/Fec/FecUtilities.h"
 
 #include <gtest/gtest.h>
@@ -218,6 +219,59 @@ TEST(FecMessageReaderTest, ReportsAnFecPayloadThatEndsAtItsExtension) {
     FecMessage message;
     EXPECT_FALSE(FecMessageReader(std::make_shared<FecHeaderReader>()).TryRead(*MakeFecTestPayload(packet), &message));
     EXPECT_EQ(expected.Count(), 1u);
+}
+
+// The packet written in place in front of protected data that the message alone holds is the packet a
+// new buffer gets; data whose storage someone else still holds (a received FEC payload) are copied,
+// and the holder's bytes stay as they were.
+TEST(FecMessageWriterTest, WritesInFrontOfDataItAloneHoldsAndCopiesSharedData) {
+    const auto factory = std::make_shared<memory::BufferFactory>();
+    const FecMessageWriter writer(factory);
+    const std::vector<uint8_t> data = {0xde, 0xad, 0xbe, 0xef, 0x01};
+    const auto bytesOf = [](const memory::Buffer2& buffer) {
+        std::vector<uint8_t> bytes(buffer.GetTotalSize());
+        memory::Buffer2ViewAccessor::ReadBytes(memory::Buffer2View<const uint8_t*>(buffer), bytes.data(), 0,
+                                               bytes.size());
+        return bytes;
+    };
+    // Data behind `room` bytes of a buffer of its own, or a slice of a buffer that stays held.
+    const auto message = [&](bool longMask, size_t room, memory::Buffer2* holder) {
+        FecMessage result;
+        result.header.flags = longMask ? FecPacketHeader::kLongMaskBit : 0;
+        result.header.sequenceNumberBase = 0x1234;
+        result.header.timestampRecovery = 0x01020304;
+        result.header.lengthRecovery = 5;
+        result.header.protectionLength = static_cast<uint16_t>(data.size());
+        result.header.mask = FecLevel0HeaderMask{0xc000} << 48;
+        std::vector<uint8_t> whole(room, 0x77);
+        whole.insert(whole.end(), data.begin(), data.end());
+        memory::Buffer2 storage = memory::BufferUtilities::CreateBuffer2WithData(factory, whole.data(), whole.size());
+        result.level0Payload = memory::Buffer2(memory::Buffer2View<const uint8_t*>(storage, room, data.size()));
+        if (holder != nullptr) {
+            *holder = std::move(storage);
+        }
+        return result;
+    };
+    for (const bool longMask : {false, true}) {
+        for (const size_t room : {size_t{0}, size_t{14}, FecMessageWriter::kFrontRoom}) {
+            for (const bool held : {false, true}) {
+                SCOPED_TRACE(::testing::Message() << "long " << longMask << ", room " << room << ", held " << held);
+                memory::Buffer2 holder;
+                FecMessage taken = message(longMask, room, held ? &holder : nullptr);
+                const std::vector<uint8_t> heldBefore = bytesOf(holder);
+                const auto expected = bytesOf(writer.CreateBufferWithFecMessage(message(longMask, room, nullptr), 1));
+                memory::Buffer2 written = writer.TakeBufferWithFecMessage(std::move(taken), 1);
+                written.GetFragment(0).GetBytes()[0] = 0x77;
+                std::vector<uint8_t> bytes = bytesOf(written);
+                ASSERT_EQ(bytes.size(), expected.size());
+                EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + 1, bytes.end()),
+                          std::vector<uint8_t>(expected.begin() + 1, expected.end()));
+                EXPECT_EQ(std::vector<uint8_t>(bytes.end() - static_cast<std::ptrdiff_t>(data.size()), bytes.end()),
+                          data);
+                EXPECT_EQ(bytesOf(holder), heldBefore);
+            }
+        }
+    }
 }
 
 }  // namespace

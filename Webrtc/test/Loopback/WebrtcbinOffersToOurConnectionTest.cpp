@@ -178,16 +178,21 @@ protected:
 
 TEST_F(WebrtcbinOffersToOurConnectionTest, WebrtcbinMediaReachesOurRemoteStreams) {
     struct Case {
+        const char* name;
         const char* bundlePolicy;
+        // Removes webrtcbin's bundle-only lines from the offer before we read it.
+        bool withoutBundleOnly;
         // Empty when our answer is set; else what the failure of setting it says.
         const char* refusal;
     };
-    // Under max-bundle the video section comes with port 0 and bundle-only, which we count as
-    // rejected: our answer has one more active section than the offer, which fails at once.
-    const Case cases[] = {{"max-compat", ""}, {"max-bundle", "active media sections"}};
+    // Under max-bundle the video section comes with port 0 and bundle-only. Without bundle-only that
+    // port refuses the section; our answer still takes it up, which setting the answer reports.
+    const Case cases[] = {{"max-compat", "max-compat", false, ""},
+                          {"max-bundle", "max-bundle", false, ""},
+                          {"a section refused by port 0", "max-bundle", true, "active media sections"}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.bundlePolicy);
-        const auto ours = f.CreatePeer(std::string("ours ") + c.bundlePolicy, DtlsTestIdentities::First());
+        SCOPED_TRACE(c.name);
+        const auto ours = f.CreatePeer(std::string("ours ") + c.name, DtlsTestIdentities::First());
         ASSERT_TRUE(ours->Built());
 
         tavrin::test::ExternalProcess peer({"/usr/bin/python3", "-c", kWebrtcbinOfferer, c.bundlePolicy});
@@ -195,8 +200,13 @@ TEST_F(WebrtcbinOffersToOurConnectionTest, WebrtcbinMediaReachesOurRemoteStreams
         ASSERT_TRUE(ReadUntil(
             peer, &output, [](const std::string& text) { return Contains(text, "END-OFFER"); }, 15s))
             << output;
-        const std::string offerText = output.substr(0, output.find("END-OFFER"));
+        std::string offerText = output.substr(0, output.find("END-OFFER"));
         ASSERT_TRUE(Contains(offerText, "127.0.0.1") && Contains(offerText, "typ host")) << offerText;
+        ASSERT_EQ(Contains(offerText, "a=bundle-only"), std::string(c.bundlePolicy) == "max-bundle") << offerText;
+        for (size_t at = offerText.find("a=bundle-only\r\n"); c.withoutBundleOnly && at != std::string::npos;
+             at = offerText.find("a=bundle-only\r\n")) {
+            offerText.erase(at, std::string("a=bundle-only\r\n").size());
+        }
         const auto offer = std::make_shared<RtcSessionDescription>();
         offer->type = RtcSdpType::kOffer;
         offer->sdp = f.sdp.Read(offerText);

@@ -1079,7 +1079,13 @@ bool RtcPeerConnection::TryBuildWithMediaStreamBuilder(bool masterSlave,
     std::shared_ptr<IMediaStream> remoteStream;
     boost::optional<std::shared_ptr<IMediaStream>> secondStream;
     std::unique_ptr<disposable::DisposableList> disposables;
-    if (!builder->TryBuildMediaStream(&remoteStream, &secondStream, &disposables, reason)) {
+    try {
+        if (!builder->TryBuildMediaStream(&remoteStream, &secondStream, &disposables, reason)) {
+            return false;
+        }
+    } catch (const std::exception& exception) {
+        // A failed check while building fails the operation: its caller still hears of it.
+        *reason = std::string("Unable to build the media stream: ") + exception.what();
         return false;
     }
     if (secondStream && *secondStream) {

@@ -1124,9 +1124,11 @@ bool WebrtcMediaStreamBuilder::TrySetupLocalStreamsFromRemoteSdpAndSockets(
     if (!dispatched) {
         return false;
     }
-    for (const auto& registration : registrations) {
+    // The list takes the registrations over: a clone would not do, as the handler's registrations end
+    // when any of their holders lets go.
+    for (auto& registration : registrations) {
         list->AddDisposable(threadSafeDisposableFactory_->CreateThreadSafeDisposable(
-            registration != nullptr ? registration->Clone() : nullptr, threadsafeDispatcher_));
+            registration != nullptr ? Keep(std::move(registration)) : nullptr, threadsafeDispatcher_));
     }
     return true;
 }

@@ -13,8 +13,24 @@ namespace sdp {
 
 namespace {
 
-// RFC 3264: a port of 0 rejects the media stream.
+// RFC 3264: a port of 0 rejects the media stream, except in a section offered bundle-only (RFC 8843),
+// which is to share the transport of its bundle.
 constexpr uint16_t kRejectedPort = 0;
+constexpr char kBundleOnly[] = "bundle-only";
+
+bool IsBundleOnly(const SdpMedia& media) {
+    const auto* lines = media.FindAttributeLines(SdpAttributeValueType::kUnknownAttribute);
+    if (lines == nullptr) {
+        return false;
+    }
+    for (const auto& line : *lines) {
+        const auto& name = line->GetUnknownAttributeDescription();
+        if (name && *name == kBundleOnly) {
+            return true;
+        }
+    }
+    return false;
+}
 
 const SdpSsrcAttributeValue* AsSsrc(const std::shared_ptr<SdpAttributeLineValue>& line) {
     return dynamic_cast<const SdpSsrcAttributeValue*>(line->GetAttributeValue().get());
@@ -174,7 +190,7 @@ std::vector<std::shared_ptr<SdpMedia>> SdpAccessHelper::GetActiveMedias(const st
     std::vector<std::shared_ptr<SdpMedia>> active;
     for (const auto& media : sdp->GetSdpMedias()) {
         if (!media->ContainsAttributeLines(SdpAttributeValueType::kInactive) &&
-            media->GetMediaLineValue()->GetPort() != kRejectedPort) {
+            (media->GetMediaLineValue()->GetPort() != kRejectedPort || IsBundleOnly(*media))) {
             active.push_back(media);
         }
     }

@@ -196,6 +196,33 @@ TEST_F(SrtcpStagesTest, ReadsWhatLibsrtpProtectsAndDropsReplaysAndForgeries) {
     EXPECT_EQ(delivered, 1u) << "the unforged packet is still taken";
 }
 
+// A peer that bundles several senders numbers the SRTCP of each SSRC on its own, from 1.
+TEST_F(SrtcpStagesTest, KeepsAReplayListPerSenderSsrc) {
+    const std::vector<uint8_t> otherPlain = FromHex("80c90001 55667788 81ca0003 55667788 01046162 63640000");
+    protocol::test::LibsrtpSession first(false, kKeyAndSalt, protocol::test::LibsrtpSession::Direction::Outbound,
+                                         kSsrc);
+    protocol::test::LibsrtpSession second(false, kKeyAndSalt, protocol::test::LibsrtpSession::Direction::Outbound,
+                                          0x55667788);
+    std::vector<std::vector<uint8_t>> firstPackets;
+    std::vector<std::vector<uint8_t>> secondPackets;
+    for (int packet = 0; packet < 3; ++packet) {
+        firstPackets.push_back(first.ProtectRtcp(kPlain));
+        secondPackets.push_back(second.ProtectRtcp(otherPlain));
+        size_t delivered = 0;
+        EXPECT_EQ(ToHex(Receive(firstPackets.back(), &delivered)), ToHex(kPlain));
+        EXPECT_EQ(delivered, 1u) << "packet " << packet << " of the first SSRC";
+        EXPECT_EQ(ToHex(Receive(secondPackets.back(), &delivered)), ToHex(otherPlain));
+        EXPECT_EQ(delivered, 1u) << "packet " << packet << " of the second SSRC, under an index the first had";
+    }
+    tavrin::test::ExpectedDebugAssertions expected;
+    for (const auto* packets : {&firstPackets, &secondPackets}) {
+        size_t delivered = 0;
+        Receive((*packets)[1], &delivered);
+        EXPECT_EQ(delivered, 0u) << "a replay";
+    }
+    EXPECT_EQ(expected.Count(), 2u);
+}
+
 TEST_F(SrtcpStagesTest, LibsrtpTakesWhatOurSendStagesProtect) {
     protocol::test::LibsrtpSession libsrtp(false, kKeyAndSalt, protocol::test::LibsrtpSession::Direction::Inbound,
                                            kSsrc);

@@ -166,12 +166,21 @@ TEST_F(SdpAccessHelperSourcesTest, ActiveSectionsLeaveOutInactiveAndRejectedOnes
     const auto sdp = Describe({{"audio", 9, "RTP/AVPF", {SdpTestLines::Raw(T::kSendRecv)}},
                                {"video", 9, "RTP/AVPF", {SdpTestLines::Raw(T::kInactive)}},
                                {"application", 9, "RTP/AVPF", {}},
-                               {"video", 0, "RTP/AVPF", {SdpTestLines::Raw(T::kSendRecv)}}});
+                               {"video", 0, "RTP/AVPF", {SdpTestLines::Raw(T::kSendRecv)}},
+                               {"video",
+                                0,
+                                "RTP/AVPF",
+                                {SdpTestLines::Raw(T::kSendRecv), SdpTestLines::Unknown("rtcp-mux-only", boost::none)}},
+                               {"audio",
+                                0,
+                                "RTP/AVPF",
+                                {SdpTestLines::Raw(T::kSendRecv), SdpTestLines::Unknown("bundle-only", boost::none)}}});
     const auto& medias = sdp->GetSdpMedias();
-    EXPECT_EQ(SdpAccessHelper::GetActiveMedias(sdp), (std::vector<std::shared_ptr<SdpMedia>>{medias[0], medias[2]}))
-        << "a port of 0 rejects the section (RFC 3264)";
+    EXPECT_EQ(SdpAccessHelper::GetActiveMedias(sdp),
+              (std::vector<std::shared_ptr<SdpMedia>>{medias[0], medias[2], medias[5]}))
+        << "a port of 0 rejects the section (RFC 3264) unless it is offered bundle-only (RFC 8843)";
     EXPECT_EQ(SdpAccessHelper::GetMediaTracksWithAttribute(sdp, T::kSendRecv),
-              (std::vector<std::shared_ptr<SdpMedia>>{medias[0], medias[3]}));
+              (std::vector<std::shared_ptr<SdpMedia>>{medias[0], medias[3], medias[4], medias[5]}));
 }
 
 TEST_F(SdpAccessHelperSourcesTest, MidComesFromTheSectionOnly) {

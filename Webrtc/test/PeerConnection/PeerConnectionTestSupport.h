@@ -28,6 +28,7 @@
 
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -257,6 +258,9 @@ public:
                              std::unique_ptr<disposable::DisposableList>* disposables,
                              std::string* errorMessage) const override {
         ++builds;
+        if (buildThrows) {
+            throw std::runtime_error("a failed check");
+        }
         if (!buildResult) {
             *errorMessage = "Error setting up streams from remote sdp";
             return false;
@@ -288,6 +292,8 @@ public:
     std::function<void(const network::SocketId&)> readyToReceiveRtcp;
     std::vector<std::shared_ptr<IMediaStream>> localStreams;
     bool buildResult = true;
+    // A failed check of the real builder throws.
+    bool buildThrows = false;
     std::shared_ptr<IMediaStream> remoteStream;
     std::shared_ptr<IMediaStream> secondStream;
     mutable std::unique_ptr<disposable::IDisposable> buildDisposable;

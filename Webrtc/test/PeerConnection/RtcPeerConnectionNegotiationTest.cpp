@@ -328,6 +328,15 @@ TEST_F(RtcPeerConnectionNegotiationTest, FailedStepsLeaveNothingStoredAndTheRetr
     EXPECT_EQ(connection->GetRemoteDescription(), nullptr);
     EXPECT_EQ(connection->GetLocalDescription(), local);
 
+    // A build that throws on a failed check is reported through the error callback the same way.
+    s_.builders->made.back()->buildThrows = true;
+    Outcome thrownBuild;
+    SetRemote(connection, answer, &thrownBuild);
+    EXPECT_EQ(thrownBuild.Message(), "Unable to build the media stream: a failed check");
+    EXPECT_EQ(thrownBuild.successes, 0);
+    EXPECT_EQ(connection->GetRemoteDescription(), nullptr);
+    EXPECT_EQ(connection->GetLocalDescription(), local);
+
     Outcome good;
     SetRemote(connection, answer, &good);
     ASSERT_EQ(good.successes, 1) << good.Message();

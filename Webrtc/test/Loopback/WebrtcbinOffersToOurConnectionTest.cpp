@@ -1,0 +1,271 @@
+// GStreamer webrtcbin offers live opus and VP8 to a whole connection of ours over 127.0.0.1, its
+// candidates gathered in full; we answer as the DTLS client. ICE and DTLS connect and the RTP that
+// webrtcbin protects with SRTP comes out of our remote streams.
+#include "LoopbackConnectionFixture.h"
+
+#include "CommonTest/ExternalProcess.h"
+#include "CommonTest/HostCapability.h"
+#include "CommonTest/WaitUntil.h"
+#include "ProtocolTest/DtlsTestIdentities.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace tavrin {
+namespace webrtc {
+namespace test {
+namespace {
+
+using namespace std::chrono_literals;
+using protocol::dtls::test::DtlsTestIdentities;
+
+// Offers opus and VP8 from live test sources under max-bundle, with libnice gathering on the loopback
+// address only, and prints the offer once gathering completed. Then reads our answer, hands it to
+// set-remote-description and reports the ICE and connection states until told it is done.
+constexpr char kWebrtcbinOfferer[] = R"PY(
+import ctypes, sys, threading, time
+import gi
+gi.require_version("Gst", "1.0")
+gi.require_version("GstWebRTC", "1.0")
+gi.require_version("GstSdp", "1.0")
+from gi.repository import Gst, GstWebRTC, GstSdp, GLib
+
+Gst.init(None)
+pipe = Gst.parse_launch(
+    "webrtcbin name=webrtc bundle-policy=" + sys.argv[1] + " "
+    "audiotestsrc is-live=true ! audioconvert ! audioresample ! opusenc ! rtpopuspay pt=111 ! "
+    "application/x-rtp,media=audio,encoding-name=OPUS,payload=111 ! webrtc. "
+    "videotestsrc is-live=true ! video/x-raw,width=160,height=120,framerate=25/1 ! "
+    "vp8enc deadline=1 keyframe-max-dist=10 ! rtpvp8pay pt=96 ! "
+    "application/x-rtp,media=video,encoding-name=VP8,payload=96 ! webrtc.")
+webrtc = pipe.get_by_name("webrtc")
+
+# libnice leaves out the loopback address, the only one of these tests: name it to the agent. The
+# agent has no typelib, so it is reached through the C interfaces.
+gobject = ctypes.CDLL("libgobject-2.0.so.0")
+nice = ctypes.CDLL("libnice.so.10")
+gobject.g_object_get.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.POINTER(ctypes.c_void_p), ctypes.c_void_p]
+gobject.g_object_unref.argtypes = [ctypes.c_void_p]
+nice.nice_address_new.restype = ctypes.c_void_p
+nice.nice_address_set_from_string.argtypes = [ctypes.c_void_p, ctypes.c_char_p]
+nice.nice_agent_add_local_address.argtypes = [ctypes.c_void_p, ctypes.c_void_p]
+nice.nice_address_free.argtypes = [ctypes.c_void_p]
+ctypes.pythonapi.PyCapsule_GetPointer.restype = ctypes.c_void_p
+ctypes.pythonapi.PyCapsule_GetPointer.argtypes = [ctypes.py_object, ctypes.c_char_p]
+ice, agent = ctypes.c_void_p(), ctypes.c_void_p()
+gobject.g_object_get(ctypes.pythonapi.PyCapsule_GetPointer(webrtc.__gpointer__, None), b"ice-agent",
+                     ctypes.byref(ice), None)
+gobject.g_object_get(ice, b"agent", ctypes.byref(agent), None)
+address = nice.nice_address_new()
+nice.nice_address_set_from_string(address, b"127.0.0.1")
+nice.nice_agent_add_local_address(agent, address)
+nice.nice_address_free(address)
+gobject.g_object_unref(agent)
+gobject.g_object_unref(ice)
+
+def report(_, param):
+    print("STATE", param.name, webrtc.get_property(param.name).value_nick, flush=True)
+for name in ("ice-connection-state", "connection-state"):
+    webrtc.connect("notify::" + name, report)
+
+def call(signal, *arguments):
+    promise = Gst.Promise.new()
+    webrtc.emit(signal, *arguments, promise)
+    promise.wait()
+    reply = promise.get_reply()
+    if reply is not None and reply.has_field("error"):
+        return None, str(reply.get_value("error"))
+    return reply, None
+
+def read_until(marker):
+    lines = []
+    for line in sys.stdin:
+        if line.strip() == marker:
+            break
+        lines.append(line.rstrip("\r\n"))
+    return lines
+
+loop = GLib.MainLoop()
+threading.Thread(target=loop.run, daemon=True).start()
+pipe.set_state(Gst.State.PLAYING)
+reply, _ = call("create-offer", None)
+call("set-local-description", reply.get_value("offer"))
+deadline = time.monotonic() + 10
+while (webrtc.get_property("ice-gathering-state") != GstWebRTC.WebRTCICEGatheringState.COMPLETE
+       and time.monotonic() < deadline):
+    time.sleep(0.05)
+print(webrtc.get_property("local-description").sdp.as_text(), flush=True)
+print("END-OFFER", flush=True)
+
+result, message = GstSdp.SDPMessage.new_from_text("\r\n".join(read_until("END-ANSWER")) + "\r\n")
+answer = GstWebRTC.WebRTCSessionDescription.new(GstWebRTC.WebRTCSDPType.ANSWER, message)
+_, error = call("set-remote-description", answer)
+print("REFUSED " + error if error else "ACCEPTED", flush=True)
+read_until("DONE")
+pipe.set_state(Gst.State.NULL)
+loop.quit()
+)PY";
+
+// What a subscriber to one remote track receives: sequence numbers and payload types.
+class ReceivedRtp {
+public:
+    explicit ReceivedRtp(const std::shared_ptr<IStream>& stream)
+        : subscription_(stream->CreateStreamSubscription(boost::none, boost::none, boost::none, boost::none)) {
+        registration_ = subscription_->RegisterRtpMessageHandler(
+            [this](const std::shared_ptr<pipeline::Payload>& payload) {
+                std::lock_guard<std::mutex> lock(mutex_);
+                sequenceNumbers_.push_back(payload->GetSequenceNumber());
+                condition_.notify_all();
+                return true;
+            },
+            "ReceivedRtp");
+    }
+    bool WaitForCount(size_t count) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return condition_.wait_for(lock, 10s, [&] { return sequenceNumbers_.size() >= count; });
+    }
+    std::vector<uint64_t> SequenceNumbers() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return sequenceNumbers_;
+    }
+
+private:
+    const std::shared_ptr<IStreamSubscription> subscription_;
+    std::unique_ptr<disposable::IDisposable> registration_;
+    mutable std::mutex mutex_;
+    std::condition_variable condition_;
+    std::vector<uint64_t> sequenceNumbers_;
+};
+
+class WebrtcbinOffersToOurConnectionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto probe = tavrin::test::ExternalProcess::Run(
+            {"/usr/bin/python3", "-c",
+             "import ctypes, gi; gi.require_version('Gst', '1.0'); gi.require_version('GstWebRTC', '1.0');"
+             "from gi.repository import Gst; Gst.init(None); ctypes.CDLL('libnice.so.10');"
+             "missing = [name for name in ('webrtcbin', 'nicesrc', 'opusenc', 'vp8enc', 'rtpvp8pay') "
+             "if not Gst.ElementFactory.find(name)]; assert not missing, missing"});
+        if (probe.exitCode != 0) {
+            TAVRIN_SKIP_WITHOUT_HOST_CAPABILITY("GStreamer webrtcbin, libnice, opus, VP8 or python3-gi is missing: " +
+                                                probe.errors);
+        }
+    }
+
+    // Reads all of the peer's output so far until the predicate holds or the time is up.
+    static bool ReadUntil(tavrin::test::ExternalProcess& peer, std::string* output,
+                          const std::function<bool(const std::string&)>& done, std::chrono::milliseconds timeout) {
+        return tavrin::test::WaitUntil(
+            [&] {
+                *output += peer.ReadOutput();
+                return done(*output);
+            },
+            timeout);
+    }
+
+    static bool Contains(const std::string& text, const std::string& part) {
+        return text.find(part) != std::string::npos;
+    }
+
+    LoopbackConnectionFixture f;
+};
+
+TEST_F(WebrtcbinOffersToOurConnectionTest, WebrtcbinMediaReachesOurRemoteStreams) {
+    struct Case {
+        const char* name;
+        const char* bundlePolicy;
+        // Removes webrtcbin's bundle-only lines from the offer before we read it.
+        bool withoutBundleOnly;
+        // Empty when our answer is set; else what the failure of setting it says.
+        const char* refusal;
+    };
+    // Under max-bundle the video section comes with port 0 and bundle-only. Without bundle-only that
+    // port refuses the section; our answer still takes it up, which setting the answer reports.
+    const Case cases[] = {{"max-compat", "max-compat", false, ""},
+                          {"max-bundle", "max-bundle", false, ""},
+                          {"a section refused by port 0", "max-bundle", true, "active media sections"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto ours = f.CreatePeer(std::string("ours ") + c.name, DtlsTestIdentities::First());
+        ASSERT_TRUE(ours->Built());
+
+        tavrin::test::ExternalProcess peer({"/usr/bin/python3", "-c", kWebrtcbinOfferer, c.bundlePolicy});
+        std::string output;
+        ASSERT_TRUE(ReadUntil(
+            peer, &output, [](const std::string& text) { return Contains(text, "END-OFFER"); }, 15s))
+            << output;
+        std::string offerText = output.substr(0, output.find("END-OFFER"));
+        ASSERT_TRUE(Contains(offerText, "127.0.0.1") && Contains(offerText, "typ host")) << offerText;
+        ASSERT_EQ(Contains(offerText, "a=bundle-only"), std::string(c.bundlePolicy) == "max-bundle") << offerText;
+        for (size_t at = offerText.find("a=bundle-only\r\n"); c.withoutBundleOnly && at != std::string::npos;
+             at = offerText.find("a=bundle-only\r\n")) {
+            offerText.erase(at, std::string("a=bundle-only\r\n").size());
+        }
+        const auto offer = std::make_shared<RtcSessionDescription>();
+        offer->type = RtcSdpType::kOffer;
+        offer->sdp = f.sdp.Read(offerText);
+        ASSERT_NE(offer->sdp, nullptr) << offerText;
+
+        std::string error;
+        ASSERT_TRUE(ours->SetRemoteDescription(offer, &error)) << error << "\n" << offerText;
+        const auto answer = ours->CreateAnswer(&error);
+        ASSERT_NE(answer, nullptr) << error;
+        const auto answerText = f.sdp.Write(*answer->sdp).value_or("");
+        EXPECT_TRUE(Contains(answerText, "a=setup:active")) << answerText;
+        EXPECT_FALSE(Contains(answerText, "a=setup:passive")) << answerText;
+        const bool set = ours->SetLocalDescription(answer, &error);
+        if (*c.refusal != '\0') {
+            EXPECT_FALSE(set);
+            EXPECT_TRUE(Contains(error, c.refusal)) << error;
+            peer.CloseInput();
+            continue;
+        }
+        ASSERT_TRUE(set) << error << "\noffer:\n" << offerText << "\nanswer:\n" << answerText;
+
+        peer.WriteInput(answerText + "\nEND-ANSWER\n");
+        ASSERT_TRUE(ReadUntil(
+            peer, &output,
+            [](const std::string& text) { return Contains(text, "ACCEPTED") || Contains(text, "REFUSED"); }, 10s))
+            << output;
+        ASSERT_TRUE(Contains(output, "ACCEPTED")) << "answer:\n" << answerText << "\npeer:\n" << output;
+        EXPECT_TRUE(ours->WaitForReadyToReceiveRtp()) << output;
+        EXPECT_TRUE(ReadUntil(
+            peer, &output, [](const std::string& text) { return Contains(text, "STATE connection-state connected"); },
+            10s))
+            << "offer:\n"
+            << offerText << "\nanswer:\n"
+            << answerText << "\npeer:\n"
+            << output;
+
+        // One remote stream with a track per section; webrtcbin's RTP comes out of each, in order.
+        const auto streams = ours->AddedStreams();
+        ASSERT_EQ(streams.size(), 1u);
+        const auto audioTracks = streams.front()->GetAudioTracks();
+        const auto videoTracks = streams.front()->GetVideoTracks();
+        ASSERT_EQ(audioTracks.size(), 1u);
+        ASSERT_EQ(videoTracks.size(), 1u);
+        ReceivedRtp audio(audioTracks.front()->GetIStream());
+        ReceivedRtp video(videoTracks.front()->GetIStream());
+        EXPECT_TRUE(audio.WaitForCount(20)) << output;
+        EXPECT_TRUE(video.WaitForCount(20)) << output;
+        for (const auto* received : {&audio, &video}) {
+            const auto numbers = received->SequenceNumbers();
+            for (size_t i = 1; i < numbers.size(); ++i) {
+                EXPECT_GT(numbers[i], numbers[i - 1]) << "out of order at " << i;
+            }
+        }
+        peer.WriteInput("DONE\n");
+        peer.Wait(5s);
+    }
+}
+
+}  // namespace
+}  // namespace test
+}  // namespace webrtc
+}  // namespace tavrin

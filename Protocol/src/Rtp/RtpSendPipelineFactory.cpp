@@ -9,7 +9,7 @@
 #include "Protocol/Dtls/SdpDtlsMediaDescription.h"
 #include "Protocol/Rtp/DtlsContextRetrieverFromManagers.h"
 #include "Protocol/Rtp/IDtlsContextRetrieverFactory.h"
-#include "Protocol/Sdp/SdpAccessHelper.h"
+#include "Protocol/Sdp/SdpAttributeValueType.h"
 #include "Rtp/Fec/FecHeaderReader.h"
 #include "Rtp/Fec/FecMaskArray.h"
 #include "Rtp/Fec/FecMessageReader.h"
@@ -34,11 +34,9 @@ std::shared_ptr<const fec::FecEncodingStrategyFactory> CreateFecEncodingStrategy
         std::make_shared<fec::FecMaskArrayFactory>(), logger);
 }
 
-// Throws, as the retriever factory does, for a section with more than one a=crypto line.
-bool NamesKey(const std::shared_ptr<sdp::SdpMedia>& media) {
-    std::string keyAndSalt;
-    sdp::SdpSrtpProfileType suite = sdp::SdpSrtpProfileType::kAesCm128HmacSha1_80;
-    return sdp::SdpAccessHelper::TryGetCryptoInfo(media, &keyAndSalt, &suite);
+// An offer may name several keys; the section names one at least.
+bool NamesKey(const sdp::SdpMedia& media) {
+    return media.ContainsAttributeLines(sdp::SdpAttributeValueType::kCrypto);
 }
 
 class RtpSendPipelineFactoryImpl final : public RtpSendPipelineFactory {
@@ -74,7 +72,7 @@ public:
         // SDES when both sections name a key: what this side sends is protected with its own section's.
         // Against a peer that answered with DTLS alone, the keys of the handshake.
         std::shared_ptr<protocol::crypto::IDtlsContextRetriever> retriever;
-        if (localMedia && remoteMedia && NamesKey(remoteMedia)) {
+        if (localMedia && remoteMedia && NamesKey(*remoteMedia)) {
             retriever = retrieverFactory_.CreateDtlsContextRetriever(dtlsContextManager, localMedia);
         } else if (localMedia && dtls::SdpDtlsMediaDescription::UsesSecureRtpProfile(*localMedia)) {
             retriever = std::make_shared<DtlsContextRetrieverFromManagers>(dtlsContextManager);

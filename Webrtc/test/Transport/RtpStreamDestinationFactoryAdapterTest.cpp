@@ -201,12 +201,12 @@ TEST_F(RtpStreamDestinationFactoryAdapterTest, SecureSectionSendsNothingWithoutF
 }
 
 // Inline keys of a=crypto lines, base64 of 16 bytes of master key and 14 of salt.
-std::string InlineKey(const std::vector<uint8_t>& keyAndSalt) {
+std::string InlineKey(const std::vector<uint8_t>& keyAndSalt, int tag = 1) {
     std::string text;
     const memory::Buffer2 buffer = protocol::test::BufferOf(keyAndSalt);
     tavrin::crypto::Base64Codec(std::make_shared<memory::BufferFactory>())
         .Base64Encode(memory::Buffer2View<const uint8_t*>(buffer), &text);
-    return "a=crypto:1 AES_CM_128_HMAC_SHA1_80 inline:" + text + "\r\n";
+    return "a=crypto:" + std::to_string(tag) + " AES_CM_128_HMAC_SHA1_80 inline:" + text + "\r\n";
 }
 
 std::vector<uint8_t> KeyAndSalt(uint8_t seed) {
@@ -221,23 +221,28 @@ std::vector<uint8_t> KeyAndSalt(uint8_t seed) {
 // packet, with no DTLS context involved; libsrtp, given that key, takes every packet.
 TEST_F(RtpStreamDestinationFactoryAdapterTest, SectionsThatBothNameKeysSendSrtpWithTheLocalKey) {
     const auto localKey = KeyAndSalt(3);
-    const auto dtls = std::make_shared<protocol::test::FakeDtlsContextManager>(threading_.futureFactory);
-    const auto router = Route("UDP/TLS/RTP/SAVPF", dtls, InlineKey(localKey), InlineKey(KeyAndSalt(7)));
-    ASSERT_TRUE(destination_->rtp);
-    for (uint16_t sequenceNumber = 1; sequenceNumber <= 3; ++sequenceNumber) {
-        destination_->rtp(Published(kStreamSsrcs[0], sequenceNumber));
+    // The remote section names one key, or, as an offer may, two.
+    for (const auto& remoteLines : {InlineKey(KeyAndSalt(7)), InlineKey(KeyAndSalt(7)) + InlineKey(KeyAndSalt(9), 2)}) {
+        SCOPED_TRACE(remoteLines);
+        sockets_->writes.clear();
+        const auto dtls = std::make_shared<protocol::test::FakeDtlsContextManager>(threading_.futureFactory);
+        const auto router = Route("UDP/TLS/RTP/SAVPF", dtls, InlineKey(localKey), remoteLines);
+        ASSERT_TRUE(destination_->rtp);
+        for (uint16_t sequenceNumber = 1; sequenceNumber <= 3; ++sequenceNumber) {
+            destination_->rtp(Published(kStreamSsrcs[0], sequenceNumber));
+        }
+        ASSERT_EQ(sockets_->writes.size(), 3u);
+        protocol::test::LibsrtpSession receiver(false, localKey, protocol::test::LibsrtpSession::Direction::Inbound,
+                                                kLocalSsrcs[0]);
+        for (size_t index = 0; index < sockets_->writes.size(); ++index) {
+            SCOPED_TRACE(index);
+            auto packet = sockets_->writes[index];
+            EXPECT_EQ(SsrcOf(packet), kLocalSsrcs[0]);
+            ASSERT_EQ(receiver.Unprotect(&packet), srtp_err_status_ok);
+            EXPECT_EQ(packet.back(), static_cast<uint8_t>(index + 1));
+        }
+        EXPECT_EQ(dtls->contextQuestions, 0);
     }
-    ASSERT_EQ(sockets_->writes.size(), 3u);
-    protocol::test::LibsrtpSession receiver(false, localKey, protocol::test::LibsrtpSession::Direction::Inbound,
-                                            kLocalSsrcs[0]);
-    for (size_t index = 0; index < sockets_->writes.size(); ++index) {
-        SCOPED_TRACE(index);
-        auto packet = sockets_->writes[index];
-        EXPECT_EQ(SsrcOf(packet), kLocalSsrcs[0]);
-        ASSERT_EQ(receiver.Unprotect(&packet), srtp_err_status_ok);
-        EXPECT_EQ(packet.back(), static_cast<uint8_t>(index + 1));
-    }
-    EXPECT_EQ(dtls->contextQuestions, 0);
 }
 
 // A peer that answered an a=crypto offer with DTLS alone gets the handshake's keys: nothing leaves

@@ -381,10 +381,11 @@ std::shared_ptr<threading::IFuture<void>> RtcPeerConnection::Cleanup() {
         iceAgent_->Close();
     }
     disposables_->Dispose();
-    // The local sections carry this connection's registrations on its shared socket (the user-name
-    // binding and the routes of the demultiplexer, the socket-manager entry), which keep the socket's
-    // decorator. A description can outlive the connection (a peer in this process holds it as its
-    // remote one), so they end here rather than with the sections.
+    // The sections of both descriptions carry this connection's registrations on its shared socket:
+    // the local ones its socket set-up (user-name binding and routes of the demultiplexer, the
+    // socket-manager entry), the remote ones its receive side (RTCP heads, first-packet listeners).
+    // They keep the socket's decorator. A description can outlive the connection (a peer in this
+    // process holds it as its own), so they end here rather than with the sections.
     EndRegistrationsOfSections(*sdpMediaAndSocketsCollection_);
     EndRegistrationsOfSections(*effectiveSdpMediaAndSocketsCollection_);
     for (const auto& description : {localDescription_, remoteDescription_}) {

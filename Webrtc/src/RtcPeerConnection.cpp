@@ -13,6 +13,8 @@
 #include "Protocol/Sdp/SdpBuilder.h"
 #include "Protocol/Sdp/SdpCandidateAttributeValue.h"
 #include "Protocol/Sdp/SdpEncryptionType.h"
+#include "Protocol/Sdp/SdpHasLineValueBuilder.h"
+#include "Protocol/Sdp/SdpMedia.h"
 #include "Protocol/Sdp/SdpMediaLineValue.h"
 #include "Protocol/Sdp/SdpXIpAddressRulesAttributeValue.h"
 #include "Webrtc/IMediaStream.h"
@@ -128,6 +130,26 @@ void RemoveEntryAt(SdpMediaAndSocketsCollection& collection, std::size_t index) 
             if (byId->second.empty()) {
                 collection.containersBySocketId.erase(byId);
             }
+        }
+    }
+}
+
+// Ends the registrations a section holds, now, by moving them into a section of their own that goes
+// at once.
+void EndRegistrationsOf(const std::shared_ptr<protocol::sdp::SdpMedia>& media) {
+    if (media == nullptr) {
+        return;
+    }
+    const auto ending = std::make_shared<protocol::sdp::SdpMedia>(
+        media->GetIndexInParentSdp(), media->GetMediaLineValue(),
+        protocol::sdp::SdpHasLineValueBuilder::LineContainer(), std::make_shared<disposable::DisposableFactory>());
+    media->TransferDisposableRegistration(ending);
+}
+
+void EndRegistrationsOfSections(const SdpMediaAndSocketsCollection& collection) {
+    for (const auto& entry : collection.mediaAndSockets) {
+        if (entry.container) {
+            EndRegistrationsOf(entry.container->media);
         }
     }
 }
@@ -359,6 +381,20 @@ std::shared_ptr<threading::IFuture<void>> RtcPeerConnection::Cleanup() {
         iceAgent_->Close();
     }
     disposables_->Dispose();
+    // The sections of both descriptions carry this connection's registrations on its shared socket:
+    // the local ones its socket set-up (user-name binding and routes of the demultiplexer, the
+    // socket-manager entry), the remote ones its receive side (RTCP heads, first-packet listeners).
+    // They keep the socket's decorator. A description can outlive the connection (a peer in this
+    // process holds it as its own), so they end here rather than with the sections.
+    EndRegistrationsOfSections(*sdpMediaAndSocketsCollection_);
+    EndRegistrationsOfSections(*effectiveSdpMediaAndSocketsCollection_);
+    for (const auto& description : {localDescription_, remoteDescription_}) {
+        if (description && description->sdp) {
+            for (const auto& media : description->sdp->GetSdpMedias()) {
+                EndRegistrationsOf(media);
+            }
+        }
+    }
     RemoveAllEntries(*sdpMediaAndSocketsCollection_);
     RemoveAllEntries(*effectiveSdpMediaAndSocketsCollection_);
     for (const auto& stream : localStreams_) {

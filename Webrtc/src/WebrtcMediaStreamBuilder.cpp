@@ -53,6 +53,34 @@ private:
     std::shared_ptr<const void> object_;
 };
 
+// The one owner of a registration that a dispatched task handed back shared: disposing or destroying it
+// disposes the registration. A clone in its place would leave the registration to end whenever the
+// last copy of the task's result goes, which for a registration that any of its clones ends is at once.
+class OwnedRegistration final : public disposable::IDisposable {
+public:
+    explicit OwnedRegistration(std::shared_ptr<disposable::IDisposable> registration)
+        : registration_(std::move(registration)) {}
+    ~OwnedRegistration() override { Dispose(); }
+    std::unique_ptr<disposable::IDisposable> Clone() const override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return registration_ != nullptr ? registration_->Clone() : std::make_unique<OwnedRegistration>(nullptr);
+    }
+    void Dispose() override {
+        std::shared_ptr<disposable::IDisposable> released;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            released.swap(registration_);
+        }
+        if (released != nullptr) {
+            released->Dispose();
+        }
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::shared_ptr<disposable::IDisposable> registration_;
+};
+
 // Calls its function once, when the future it was added to completes.
 class CallbackContinuation final : public threading::IFutureContinuation {
 public:
@@ -1049,8 +1077,8 @@ bool WebrtcMediaStreamBuilder::TrySetupSocketEndingSend(const LocalSdpReturnType
         if (!dispatched || registration == nullptr) {
             return false;
         }
-        list->AddDisposable(
-            threadSafeDisposableFactory_->CreateThreadSafeDisposable(registration->Clone(), threadsafeDispatcher_));
+        list->AddDisposable(threadSafeDisposableFactory_->CreateThreadSafeDisposable(
+            std::make_unique<OwnedRegistration>(registration), threadsafeDispatcher_));
         const auto converters = local.ntpTimeStampConverterCollection;
         for (const auto ssrc : ssrcs) {
             threadsafeDispatcher_->Dispatch(
@@ -1128,7 +1156,8 @@ bool WebrtcMediaStreamBuilder::TrySetupLocalStreamsFromRemoteSdpAndSockets(
     // when any of their holders lets go.
     for (auto& registration : registrations) {
         list->AddDisposable(threadSafeDisposableFactory_->CreateThreadSafeDisposable(
-            registration != nullptr ? Keep(std::move(registration)) : nullptr, threadsafeDispatcher_));
+            registration != nullptr ? std::make_unique<OwnedRegistration>(std::move(registration)) : nullptr,
+            threadsafeDispatcher_));
     }
     return true;
 }

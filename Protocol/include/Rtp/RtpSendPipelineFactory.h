@@ -48,8 +48,10 @@ public:
         const std::shared_ptr<StatisticsManager>& statisticsManager, const std::shared_ptr<logging::Logger>& logger,
         const std::shared_ptr<const statistics::TimeSeriesBuilderFactory>& timeSeriesBuilderFactory = nullptr);
 
-    // SRTP with the keys of the connection's DTLS handshakes when the local section uses a secure
-    // profile (which then needs a DTLS context manager: throws without one); plain RTP otherwise.
+    // SRTP when the local section uses a secure profile: with the key of its a=crypto line when both
+    // sections have one (SDES), else with the keys of the connection's DTLS handshakes (which then
+    // needs a DTLS context manager: throws without one); plain RTP otherwise. Throws as
+    // IDtlsContextRetrieverFactory does for a faulty a=crypto line.
     virtual std::shared_ptr<Pipeline> CreateSocketEndingPipeline(
         const SubscriptionStreamIdentifier& identifier, const parsing::RtpSsrc& streamSsrc,
         const parsing::RtpSsrc& outgoingSsrc, const std::shared_ptr<sdp::SdpMedia>& streamMedia,

@@ -1,5 +1,6 @@
 #include "Protocol/Rtp/RtpSendPipelineFactory.h"
 
+#include "Common/Crypto/Base64Codec.h"
 #include "Common/Disposable/DisposableFactory.h"
 #include "Common/Disposable/DisposableWrapper.h"
 #include "Common/System/Checks.h"
@@ -7,6 +8,8 @@
 #include "Pipeline/FrameTrackingUtilities.h"
 #include "Protocol/Dtls/SdpDtlsMediaDescription.h"
 #include "Protocol/Rtp/DtlsContextRetrieverFromManagers.h"
+#include "Protocol/Rtp/IDtlsContextRetrieverFactory.h"
+#include "Protocol/Sdp/SdpAttributeValueType.h"
 #include "Rtp/Fec/FecHeaderReader.h"
 #include "Rtp/Fec/FecMaskArray.h"
 #include "Rtp/Fec/FecMessageReader.h"
@@ -31,6 +34,11 @@ std::shared_ptr<const fec::FecEncodingStrategyFactory> CreateFecEncodingStrategy
         std::make_shared<fec::FecMaskArrayFactory>(), logger);
 }
 
+// An offer may name several keys; the section names one at least.
+bool NamesKey(const sdp::SdpMedia& media) {
+    return media.ContainsAttributeLines(sdp::SdpAttributeValueType::kCrypto);
+}
+
 class RtpSendPipelineFactoryImpl final : public RtpSendPipelineFactory {
 public:
     RtpSendPipelineFactoryImpl(
@@ -49,6 +57,7 @@ public:
                   timeProvider, std::make_shared<const pipeline::FrameTrackingUtilities>(pointFactory_)),
               logger),
           packetFactory_(std::make_shared<pipeline::ControlPacketFactory>(bufferFactory, payloadFactory, timeProvider)),
+          retrieverFactory_(std::make_shared<tavrin::crypto::Base64Codec>(bufferFactory)),
           timeSeriesBuilderFactory_(timeSeriesBuilderFactory) {}
 
     std::shared_ptr<Pipeline> CreateSocketEndingPipeline(
@@ -60,13 +69,19 @@ public:
         const std::vector<std::shared_ptr<pipeline::IPayloadFilter2<Flow>>>& tailFilters,
         const std::shared_ptr<const dtls::IDtlsContextManager>& dtlsContextManager,
         const std::shared_ptr<logging::Logger>& logger) const override {
+        // SDES when both sections name a key: what this side sends is protected with its own section's.
+        // Against a peer that answered with DTLS alone, the keys of the handshake.
         std::shared_ptr<protocol::crypto::IDtlsContextRetriever> retriever;
-        if (localMedia && dtls::SdpDtlsMediaDescription::UsesSecureRtpProfile(*localMedia)) {
-            TAVRIN_CHECK(dtlsContextManager != nullptr, "No DTLS context manager for a secure RTP profile");
+        if (localMedia && remoteMedia && NamesKey(*remoteMedia)) {
+            retriever = retrieverFactory_.CreateDtlsContextRetriever(dtlsContextManager, localMedia);
+        } else if (localMedia && dtls::SdpDtlsMediaDescription::UsesSecureRtpProfile(*localMedia)) {
             retriever = std::make_shared<DtlsContextRetrieverFromManagers>(dtlsContextManager);
         } else {
             retriever = std::make_shared<NullDtlsContextRetriever>();
         }
+        TAVRIN_CHECK(dtlsContextManager != nullptr ||
+                         std::dynamic_pointer_cast<DtlsContextRetrieverFromManagers>(retriever) == nullptr,
+                     "No DTLS context manager for a secure RTP profile");
         std::shared_ptr<Pipeline> pipeline;
         destinationFactory_.CreateSocketEndingRtpStreamDestinationPipeline(
             identifier, streamSsrc, outgoingSsrc, streamMedia, localMedia, remoteMedia, socketManager,
@@ -85,6 +100,7 @@ private:
     const std::shared_ptr<const statistics::PointFactory> pointFactory_;
     const RtpStreamDestinationFactory destinationFactory_;
     const std::shared_ptr<pipeline::ControlPacketFactory> packetFactory_;
+    const IDtlsContextRetrieverFactory retrieverFactory_;
     const std::shared_ptr<const statistics::TimeSeriesBuilderFactory> timeSeriesBuilderFactory_;
 };
 

@@ -3,6 +3,9 @@
 #include "LoopbackPeer.h"
 #include "LoopbackServices.h"
 
+#include "Common/Crypto/Base64Codec.h"
+#include "Protocol/Rtp/IDtlsContextRetrieverFactory.h"
+
 #include "CommonTest/FragmentedBytes.h"
 #include "Pipeline/PayloadBuilder.h"
 #include "Webrtc/IStreamOrigin.h"
@@ -269,7 +272,9 @@ public:
         std::make_shared<MessageHandlerManagersFactory>(protocol::rtp::ConnectionMessageHandlersFactory::Create(
             protocol::rtp::ConnectionMessageHandlersFactory::Services{
                 bufferFactory, clock, threading.futureFactory, threading.disposableFactory,
-                threading.eventHandlerFactory, pointFactory, std::make_shared<HandshakeKeys>(),
+                threading.eventHandlerFactory, pointFactory,
+                std::make_shared<protocol::rtp::IDtlsContextRetrieverFactory>(
+                    std::make_shared<tavrin::crypto::Base64Codec>(bufferFactory)),
                 std::make_shared<protocol::rtp::ConnectionMessageHandlersFactory::RtpOriginStatisticsManager>(),
                 std::make_shared<protocol::rtp::ConnectionMessageHandlersFactory::RtcpOriginStatisticsManager>(),
                 logger}));

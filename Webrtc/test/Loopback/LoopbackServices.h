@@ -42,7 +42,6 @@
 #include "Protocol/Rtcp/IDtlsContextRetrieverFactory.h"
 #include "Protocol/Rtcp/RtcpPipelineHeadFactory.h"
 #include "Protocol/Rtp/ConnectionMessageHandlersFactory.h"
-#include "Protocol/Rtp/DtlsContextRetrieverFromManagers.h"
 #include "Protocol/Rtp/RtpSendPipelineFactory.h"
 #include "Protocol/Sdp/ConnectionCandidateParser.h"
 #include "Protocol/Sdp/SdpAdjuster.h"
@@ -222,16 +221,6 @@ public:
 
 private:
     const std::shared_ptr<const threading::FutureFactory> futures_;
-};
-
-// Every section of these connections is keyed by its DTLS handshake.
-class HandshakeKeys final : public protocol::rtcp::IDtlsContextRetrieverFactory {
-public:
-    std::shared_ptr<protocol::crypto::IDtlsContextRetriever> CreateDtlsContextRetriever(
-        const std::shared_ptr<const protocol::dtls::IDtlsContextManager>& manager,
-        const std::shared_ptr<protocol::sdp::SdpMedia>&) const override {
-        return std::make_shared<protocol::rtp::DtlsContextRetrieverFromManagers>(manager);
-    }
 };
 
 // The connection's RTP statistics factory exists only as a name so far: nothing reads it, the media

@@ -386,6 +386,31 @@ TEST_F(WebrtcMediaStreamBuilderTest, PeerIsLearntOnceFromAnAuthenticatedPacketOf
     }
 }
 
+// The RTP and RTCP registrations of received and sent sections last as long as the connection's list.
+TEST_F(WebrtcMediaStreamBuilderTest, StreamRegistrationsLastUntilTheConnectionsListIsDisposed) {
+    const std::vector<Section> localSections{{"audio", "sendrecv", {1111}, "localU"},
+                                             {"video", "sendrecv", {3333}, "localU"}};
+    const auto local = f_.Description(localSections);
+    const auto remote =
+        f_.Description({{"audio", "sendrecv", {2222}, "remoteU"}, {"video", "sendrecv", {4444}, "remoteU"}});
+    const auto builder = f_.NewBuilder();
+    f_.Configure(*builder, local, remote);
+    builder->AddLocalMediaStream(f_.LocalStream(localSections));
+    ASSERT_TRUE(builder->InitializeFromSockets());
+    ASSERT_TRUE(f_.Build(*builder)) << f_.errorMessage;
+
+    // Two received sections with an RTP and an RTCP registration each, two sent with an RTCP one.
+    ASSERT_EQ(f_.agent->streamRegistrationsEnded.size(), 6u);
+    for (const auto& ended : f_.agent->streamRegistrationsEnded) {
+        EXPECT_FALSE(*ended);
+    }
+    ASSERT_NE(f_.disposables, nullptr);
+    f_.disposables->Dispose();
+    for (const auto& ended : f_.agent->streamRegistrationsEnded) {
+        EXPECT_TRUE(*ended);
+    }
+}
+
 TEST_F(WebrtcMediaStreamBuilderTest, PeerWithoutUserNameOrCandidateRefusedWhenDtlsActive) {
     tavrin::test::ExpectedDebugAssertions expected;
     f_.agent->dtlsActive = true;

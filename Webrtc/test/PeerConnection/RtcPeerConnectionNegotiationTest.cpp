@@ -235,6 +235,61 @@ TEST_F(RtcPeerConnectionNegotiationTest, OfferAndAnswerBetweenTwoConnectionsBuil
     answerer->Cleanup();
 }
 
+// Sets a flag when ended, by disposal or destruction.
+class EndFlag final : public disposable::IDisposable {
+public:
+    explicit EndFlag(std::shared_ptr<bool> ended) : ended_(std::move(ended)) {}
+    ~EndFlag() override { Dispose(); }
+    std::unique_ptr<disposable::IDisposable> Clone() const override { return std::make_unique<EndFlag>(ended_); }
+    void Dispose() override { *ended_ = true; }
+
+private:
+    const std::shared_ptr<bool> ended_;
+};
+
+// What a connection registered with the sections of its descriptions (its socket's user-name binding,
+// routes and pipelines) ends at Cleanup, though someone else still holds the descriptions: a peer in
+// this process keeps them as its own.
+TEST_F(RtcPeerConnectionNegotiationTest, CleanupEndsTheRegistrationsOfItsDescriptionsStillHeldElsewhere) {
+    const auto offerer = s_.Create();
+    offerer->AddStream(s_.NewStream({1111}));
+    const auto answerer = s_.Create();
+    Outcome offer;
+    offerer->CreateOffer(offer.OnDescription(), offer.OnError());
+    ASSERT_EQ(offer.successes, 1) << offer.Message();
+    Outcome offererLocal;
+    SetLocal(offerer, offer.description, &offererLocal);
+    ASSERT_EQ(offererLocal.successes, 1) << offererLocal.Message();
+    Outcome answererRemote;
+    SetRemote(answerer, offer.description, &answererRemote);
+    ASSERT_EQ(answererRemote.successes, 1) << answererRemote.Message();
+    Outcome answer;
+    answerer->CreateAnswer(answer.OnDescription(), answer.OnError());
+    ASSERT_EQ(answer.successes, 1) << answer.Message();
+    Outcome answererLocal;
+    SetLocal(answerer, answer.description, &answererLocal);
+    ASSERT_EQ(answererLocal.successes, 1) << answererLocal.Message();
+
+    std::vector<std::shared_ptr<bool>> ended;
+    for (const auto& description : {answerer->GetLocalDescription(), answerer->GetRemoteDescription()}) {
+        ASSERT_NE(description, nullptr);
+        for (const auto& media : description->sdp->GetSdpMedias()) {
+            ended.push_back(std::make_shared<bool>(false));
+            media->AddDisposableRegistration(std::make_unique<EndFlag>(ended.back()));
+        }
+    }
+    ASSERT_FALSE(ended.empty());
+    // Kept past Cleanup, as the offerer keeps them.
+    const std::vector<std::shared_ptr<RtcSessionDescription>> held{answerer->GetLocalDescription(),
+                                                                   answerer->GetRemoteDescription()};
+
+    answerer->Cleanup();
+    for (const auto& flag : ended) {
+        EXPECT_TRUE(*flag);
+    }
+    offerer->Cleanup();
+}
+
 TEST_F(RtcPeerConnectionNegotiationTest, DescriptionRefusalsAreReportedOnceAndStoreNothing) {
     const auto twoSections = kSession + Section("sendrecv") + Section("sendrecv", "", "video");
     const struct {

@@ -3,6 +3,7 @@
 // the clear before its keys exist.
 #include "Webrtc/RtpStreamDestinationFactoryAdapter.h"
 
+#include "Common/Crypto/Base64Codec.h"
 #include "Common/Disposable/DisposableFactory.h"
 #include "Common/Disposable/NullDisposable.h"
 #include "Common/Environment/TimeProvider.h"
@@ -17,7 +18,9 @@
 #include "Protocol/Stun/StunConnectionPriorityCalculator.h"
 #include "Protocol/Stun/StunRequestMessageTrackerFactory.h"
 #include "ProtocolTest/FakeDtlsContextManager.h"
+#include "ProtocolTest/LibsrtpSession.h"
 #include "ProtocolTest/SdpCodecTestSupport.h"
+#include "ProtocolTest/SrtpTestKeys.h"
 
 #include <gtest/gtest.h>
 #include <boost/asio/ip/udp.hpp>
@@ -114,27 +117,32 @@ protected:
             eventHandlerFactory_)));
     }
 
-    std::shared_ptr<protocol::sdp::SdpMedia> Media(const std::string& profile, uint8_t type) {
+    std::shared_ptr<protocol::sdp::SdpMedia> Media(const std::string& profile, uint8_t type,
+                                                   const std::string& extraLines = "") {
         const std::string pt = std::to_string(type);
-        const auto sdp = sdpSupport_.Read("v=0\r\no=- 1 1 IN IP4 127.0.0.1\r\ns=-\r\nt=0 0\r\nm=video 9 " + profile +
-                                          " " + pt + "\r\nc=IN IP4 0.0.0.0\r\na=rtpmap:" + pt + " VP8/90000\r\n");
+        const auto sdp =
+            sdpSupport_.Read("v=0\r\no=- 1 1 IN IP4 127.0.0.1\r\ns=-\r\nt=0 0\r\nm=video 9 " + profile + " " + pt +
+                             "\r\nc=IN IP4 0.0.0.0\r\na=rtpmap:" + pt + " VP8/90000\r\n" + extraLines);
         EXPECT_NE(sdp, nullptr);
         return sdp->GetSdpMedias().front();
     }
 
     // Both SSRCs' pipelines behind one subscription router.
     std::unique_ptr<disposable::IDisposable> Route(const std::string& localProfile,
-                                                   const std::shared_ptr<protocol::dtls::IDtlsContextManager>& dtls) {
+                                                   const std::shared_ptr<protocol::dtls::IDtlsContextManager>& dtls,
+                                                   const std::string& localExtraLines = "",
+                                                   const std::string& remoteExtraLines = "") {
         const auto streamMedia = Media("UDP/TLS/RTP/SAVPF", 100);
-        const auto localMedia = Media(localProfile, 96);
+        const auto localMedia = Media(localProfile, 96, localExtraLines);
+        const auto remoteMedia = Media(localProfile, 96, remoteExtraLines);
         IRtpStreamDestinationFactory::PipelineMap pipelines;
         for (size_t index = 0; index < 2; ++index) {
             pipelines[kStreamSsrcs[index]] = adapter_.CreateSocketEndingRtpStreamDestinationPipeline(
                 protocol::rtp::SubscriptionStreamIdentifier(3), kStreamSsrcs[index], kLocalSsrcs[index], streamMedia,
-                localMedia, localMedia, nullptr, sockets_, strategy_, {}, nullptr, dtls, logger_);
+                localMedia, remoteMedia, nullptr, sockets_, strategy_, {}, nullptr, dtls, logger_);
             EXPECT_NE(pipelines[kStreamSsrcs[index]], nullptr);
         }
-        media_ = {streamMedia, localMedia};
+        media_ = {streamMedia, localMedia, remoteMedia};
         return adapter_.CreateStreamSubscriptionToRtpPipelinesAdapter(destination_, std::move(pipelines));
     }
 
@@ -190,6 +198,62 @@ TEST_F(RtpStreamDestinationFactoryAdapterTest, SecureSectionSendsNothingWithoutF
         EXPECT_EQ(expected.Count(), 0u) << "dropped for want of keys ahead of the protection stages";
     }
     EXPECT_TRUE(sockets_->writes.empty());
+}
+
+// Inline keys of a=crypto lines, base64 of 16 bytes of master key and 14 of salt.
+std::string InlineKey(const std::vector<uint8_t>& keyAndSalt, int tag = 1) {
+    std::string text;
+    const memory::Buffer2 buffer = protocol::test::BufferOf(keyAndSalt);
+    tavrin::crypto::Base64Codec(std::make_shared<memory::BufferFactory>())
+        .Base64Encode(memory::Buffer2View<const uint8_t*>(buffer), &text);
+    return "a=crypto:" + std::to_string(tag) + " AES_CM_128_HMAC_SHA1_80 inline:" + text + "\r\n";
+}
+
+std::vector<uint8_t> KeyAndSalt(uint8_t seed) {
+    std::vector<uint8_t> keyAndSalt(30);
+    for (size_t index = 0; index < keyAndSalt.size(); ++index) {
+        keyAndSalt[index] = static_cast<uint8_t>(0x11 * index + seed);
+    }
+    return keyAndSalt;
+}
+
+// SDES: when both sections name a key, the local section's protects what leaves, from the first
+// packet, with no DTLS context involved; libsrtp, given that key, takes every packet.
+TEST_F(RtpStreamDestinationFactoryAdapterTest, SectionsThatBothNameKeysSendSrtpWithTheLocalKey) {
+    const auto localKey = KeyAndSalt(3);
+    // The remote section names one key, or, as an offer may, two.
+    for (const auto& remoteLines : {InlineKey(KeyAndSalt(7)), InlineKey(KeyAndSalt(7)) + InlineKey(KeyAndSalt(9), 2)}) {
+        SCOPED_TRACE(remoteLines);
+        sockets_->writes.clear();
+        const auto dtls = std::make_shared<protocol::test::FakeDtlsContextManager>(threading_.futureFactory);
+        const auto router = Route("UDP/TLS/RTP/SAVPF", dtls, InlineKey(localKey), remoteLines);
+        ASSERT_TRUE(destination_->rtp);
+        for (uint16_t sequenceNumber = 1; sequenceNumber <= 3; ++sequenceNumber) {
+            destination_->rtp(Published(kStreamSsrcs[0], sequenceNumber));
+        }
+        ASSERT_EQ(sockets_->writes.size(), 3u);
+        protocol::test::LibsrtpSession receiver(false, localKey, protocol::test::LibsrtpSession::Direction::Inbound,
+                                                kLocalSsrcs[0]);
+        for (size_t index = 0; index < sockets_->writes.size(); ++index) {
+            SCOPED_TRACE(index);
+            auto packet = sockets_->writes[index];
+            EXPECT_EQ(SsrcOf(packet), kLocalSsrcs[0]);
+            ASSERT_EQ(receiver.Unprotect(&packet), srtp_err_status_ok);
+            EXPECT_EQ(packet.back(), static_cast<uint8_t>(index + 1));
+        }
+        EXPECT_EQ(dtls->contextQuestions, 0);
+    }
+}
+
+// A peer that answered an a=crypto offer with DTLS alone gets the handshake's keys: nothing leaves
+// before the handshake, and the offer's key is never used.
+TEST_F(RtpStreamDestinationFactoryAdapterTest, KeyNamedOnlyLocallyWaitsForTheHandshake) {
+    const auto dtls = std::make_shared<protocol::test::FakeDtlsContextManager>(threading_.futureFactory);
+    const auto router = Route("UDP/TLS/RTP/SAVPF", dtls, InlineKey(KeyAndSalt(3)));
+    ASSERT_TRUE(destination_->rtp);
+    destination_->rtp(Published(kStreamSsrcs[0], 1));
+    EXPECT_TRUE(sockets_->writes.empty());
+    EXPECT_GT(dtls->contextQuestions, 0);
 }
 
 TEST_F(RtpStreamDestinationFactoryAdapterTest, SecureSectionWithoutDtlsContextManagerIsRefused) {

@@ -40,7 +40,7 @@ public:
         const CandidateCallback& onCandidate, const EndOfCandidatesCallback& onEndOfCandidateRetrieval) override;
 
 private:
-    class Gathering;
+    class ResolveHandler;
 
     const std::shared_ptr<const protocol::stun::StunServerFactory> stunServerFactory_;
     const std::shared_ptr<IIceTurnServerRegistry> iceTurnServerRegistry_;

@@ -54,8 +54,8 @@ std::string TransportText(network::ProtocolType transport) {
 
 // The work of one call: kept in force by the media sections of the call, and ended by the last URL to
 // complete or by the gathering time-out, whichever comes first.
-class IceServerRegistry::Gathering final : public disposable::IWrappableInDisposable,
-                                           public std::enable_shared_from_this<Gathering> {
+class IceServerRegistry::ResolveHandler final : public disposable::IWrappableInDisposable,
+                                                public std::enable_shared_from_this<ResolveHandler> {
 public:
     struct Arguments {
         std::shared_ptr<const WebrtcManagersBySocketId> managers;
@@ -78,7 +78,7 @@ public:
         boost::optional<protocol::sdp::IceCredentials> credentials;
     };
 
-    Gathering(Arguments arguments, const IceServerRegistry& registry)
+    ResolveHandler(Arguments arguments, const IceServerRegistry& registry)
         : a_(std::move(arguments)),
           stunServerFactory_(registry.stunServerFactory_),
           turnServerRegistry_(registry.iceTurnServerRegistry_),
@@ -87,7 +87,7 @@ public:
           logger_(registry.logger_),
           turnLogger_(registry.turnLogger_) {}
 
-    ~Gathering() override {
+    ~ResolveHandler() override {
         if (timer_) {
             timer_->Stop();
         }
@@ -128,7 +128,7 @@ public:
         if (!timer_) {
             return;
         }
-        const std::weak_ptr<Gathering> weakSelf = shared_from_this();
+        const std::weak_ptr<ResolveHandler> weakSelf = shared_from_this();
         timer_->RegisterTimeoutHandler([weakSelf](const std::shared_ptr<environment::ITimer>&) {
             if (const auto self = weakSelf.lock()) {
                 if (!self->ended_.load()) {
@@ -153,12 +153,12 @@ public:
             resolvers_.push_back(resolver);
         }
         AddPending();
-        const std::weak_ptr<Gathering> weakSelf = shared_from_this();
+        const std::weak_ptr<ResolveHandler> weakSelf = shared_from_this();
         resolver->Resolve(
             url->host, kResolveTimeout,
             [weakSelf, url](const std::vector<std::shared_ptr<network::IpAddress>>& addresses) {
                 if (const auto self = weakSelf.lock()) {
-                    self->HandleResolved(*url, addresses);
+                    self->HandleIceServerAddressResolve(*url, addresses);
                 }
             },
             [weakSelf, url](const std::string& error) {
@@ -175,7 +175,7 @@ private:
     // Counts the sockets of one URL that are still working; the URL completes with the last.
     class UrlWork {
     public:
-        UrlWork(const std::shared_ptr<Gathering>& gathering, size_t sockets)
+        UrlWork(const std::shared_ptr<ResolveHandler>& gathering, size_t sockets)
             : gathering_(gathering), remaining_(sockets) {}
         void SocketDone() {
             if (remaining_.fetch_sub(1) == 1) {
@@ -186,7 +186,7 @@ private:
         }
 
     private:
-        std::weak_ptr<Gathering> gathering_;
+        std::weak_ptr<ResolveHandler> gathering_;
         std::atomic<size_t> remaining_;
     };
 
@@ -198,7 +198,8 @@ private:
         registrations_[socket].push_back(std::move(registration));
     }
 
-    void HandleResolved(const Url& url, const std::vector<std::shared_ptr<network::IpAddress>>& addresses) {
+    void HandleIceServerAddressResolve(const Url& url,
+                                       const std::vector<std::shared_ptr<network::IpAddress>>& addresses) {
         if (a_.mediaBySocket.empty()) {
             TAVRIN_LOG_THROTTLED_SITE(logger_, Warn, kWarningInterval)
                 << "Expected to have media and socket ids, but had none";
@@ -211,7 +212,7 @@ private:
                 << "Setting up TURN connection for following addresses [" << JoinAddresses(addresses) << "] and port ["
                 << url.port.GetValue() << "] resolved from [" << url.text << "]";
         }
-        const std::weak_ptr<Gathering> weakSelf = shared_from_this();
+        const std::weak_ptr<ResolveHandler> weakSelf = shared_from_this();
         for (const auto& entry : a_.mediaBySocket) {
             const auto socket = entry.first;
             // Servers are registered on the socket's own dispatcher, where their answers are handled; the
@@ -255,7 +256,7 @@ private:
             work->SocketDone();
             return;
         }
-        const std::weak_ptr<Gathering> weakSelf = shared_from_this();
+        const std::weak_ptr<ResolveHandler> weakSelf = shared_from_this();
         const auto reported = std::make_shared<std::set<std::string>>();
         Keep(socket,
              manager->serverAddressDiscoveredEvent->AddListener(
@@ -313,7 +314,7 @@ private:
                 work->SocketDone();
             }
         };
-        const std::weak_ptr<Gathering> weakSelf = shared_from_this();
+        const std::weak_ptr<ResolveHandler> weakSelf = shared_from_this();
         const auto reported = std::make_shared<std::pair<std::mutex, std::set<std::string>>>();
         for (const auto& address : addresses) {
             const auto endpoint = endpointFactory_->CreateEndpoint(address, url.port, url.transport);
@@ -405,16 +406,16 @@ bool IceServerRegistry::TryRegisterRemoteServers(
     if (iceServers.empty()) {
         return true;
     }
-    Gathering::Arguments arguments{managers,
-                                   stunConnectionCollection,
-                                   dtlsContextManager,
-                                   socketRegistry,
-                                   server,
-                                   ipAddressFilter,
-                                   mediaBySocket,
-                                   onCandidate,
-                                   onEndOfCandidateRetrieval};
-    const auto gathering = std::make_shared<Gathering>(std::move(arguments), *this);
+    ResolveHandler::Arguments arguments{managers,
+                                        stunConnectionCollection,
+                                        dtlsContextManager,
+                                        socketRegistry,
+                                        server,
+                                        ipAddressFilter,
+                                        mediaBySocket,
+                                        onCandidate,
+                                        onEndOfCandidateRetrieval};
+    const auto gathering = std::make_shared<ResolveHandler>(std::move(arguments), *this);
     // The media sections keep the gathering in force; the last one gone ends it.
     const disposable::DisposableWrapper<> wrapper(gathering);
     size_t holders = 0;
@@ -462,9 +463,9 @@ bool IceServerRegistry::TryRegisterRemoteServers(
                 TAVRIN_LOG(logger_, Warn) << "Unable to parse socketAddress [" << parsed.socketAddress << "]";
                 continue;
             }
-            const auto url = std::make_shared<Gathering::Url>(
-                Gathering::Url{text, host, port ? network::Port(static_cast<uint16_t>(*port)) : kDefaultServerPort,
-                               parsed.transport, parsed.scheme, credentials});
+            const auto url = std::make_shared<ResolveHandler::Url>(
+                ResolveHandler::Url{text, host, port ? network::Port(static_cast<uint16_t>(*port)) : kDefaultServerPort,
+                                    parsed.transport, parsed.scheme, credentials});
             anyResolving = gathering->Resolve(url) || anyResolving;
         }
     }

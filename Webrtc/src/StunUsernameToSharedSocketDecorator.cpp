@@ -195,7 +195,7 @@ bool StunUsernameToSharedSocketDecorator::TryAssociateAddressPairToSocketDecorat
     const std::shared_ptr<network::SenderReceiverSocketAddressPair>& addressPair,
     std::shared_ptr<network::SharedSocketDecorator>* socketDecorator) {
     // Released after the lock, so no destructor runs under it.
-    Route evicted;
+    DataPerAddressPair evicted;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         const auto socketFound = usernameToSocket_.find(username);
@@ -211,7 +211,7 @@ bool StunUsernameToSharedSocketDecorator::TryAssociateAddressPairToSocketDecorat
                     evicted = std::move(oldest->second);
                     addressPairData_.erase(oldest);
                 }
-                addressPairData_.emplace(addressPair, Route{socketFound->second, username, ++uses_});
+                addressPairData_.emplace(addressPair, DataPerAddressPair{socketFound->second, username, ++uses_});
             }
             *socketDecorator = socketFound->second;
             return true;
@@ -277,7 +277,7 @@ void StunUsernameToSharedSocketDecorator::DeregisterUsernameToSocket(const std::
 }
 
 void StunUsernameToSharedSocketDecorator::DeregisterUsername(const std::string& username) {
-    std::vector<Route> released;
+    std::vector<DataPerAddressPair> released;
     DataPerUsername data;
     {
         std::lock_guard<std::mutex> lock(mutex_);

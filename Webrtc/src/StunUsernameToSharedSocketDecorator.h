@@ -63,13 +63,13 @@ private:
         std::shared_ptr<protocol::stun::StunServerManager> stunServerManager;
         std::shared_ptr<const protocol::stun::IStunPasswordManager> localPasswordManager;
     };
-    struct Route {
+    struct DataPerAddressPair {
         std::shared_ptr<network::SharedSocketDecorator> sharedSocketDecorator;
         std::string username;
         uint64_t lastUse = 0;
     };
-    using Routes = std::unordered_map<std::shared_ptr<network::SenderReceiverSocketAddressPair>, Route, AddressPairHash,
-                                      AddressPairEqual>;
+    using Routes = std::unordered_map<std::shared_ptr<network::SenderReceiverSocketAddressPair>, DataPerAddressPair,
+                                      AddressPairHash, AddressPairEqual>;
 
     bool TryRouteBoundPair(memory::Buffer2&& data,
                            const std::shared_ptr<network::SenderReceiverSocketAddressPair>& addressPair);

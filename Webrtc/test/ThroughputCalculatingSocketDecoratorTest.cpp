@@ -3,6 +3,7 @@
 #include "SharedUdpTestDoubles.h"
 
 #include "Webrtc/ThroughputCalculatingSocketDecoratorFactory.h"
+#include "Webrtc/ThroughputCalculatingSocketDecoratorFactoryFactory.h"
 
 #include "Common/Environment/TimeProvider.h"
 #include "Common/Network/TcpSocketOptions.h"
@@ -167,6 +168,38 @@ TEST(ThroughputCalculatingSocketDecoratorFactoryTest, DecoratesOnlyTheNamedProto
     factory.reset();
     inner->pending.front()({}, std::make_shared<FakeSocket>());
     EXPECT_EQ(calls, 0);
+}
+
+// Every call makes a factory of its own, over the inner factory and for the protocols it was given.
+TEST(ThroughputCalculatingSocketDecoratorFactoryTest, TheFactoryFactoryMakesOneFactoryPerCall) {
+    tavrin::test::ThreadingTestServices threading;
+    const auto inner = std::make_shared<FakeSocketFactory>();
+    const std::shared_ptr<const network::ISocketDecoratorFactoryFactory> factories =
+        std::make_shared<ThroughputCalculatingSocketDecoratorFactoryFactory>();
+    const auto timeProvider = std::make_shared<environment::TimeProvider>();
+    const auto logger = std::make_shared<logging::Logger>("T", boost::none, false);
+    const auto actual = factories->CreateSocketFactory("Actual", {network::ProtocolType::kUdp}, timeProvider, logger,
+                                                       inner, threading.eventHandlerFactory);
+    const auto both =
+        factories->CreateSocketFactory("Attempted", {network::ProtocolType::kUdp, network::ProtocolType::kTcp},
+                                       timeProvider, logger, inner, threading.eventHandlerFactory);
+    ASSERT_NE(actual, nullptr);
+    ASSERT_NE(both, nullptr);
+    EXPECT_NE(actual, both);
+
+    const struct {
+        const std::shared_ptr<network::ISocketFactory>& factory;
+        bool udpDecorated;
+        bool tcpDecorated;
+    } cases[] = {{actual, true, false}, {both, true, true}};
+    for (const auto& c : cases) {
+        std::shared_ptr<network::ISocket> udp;
+        ASSERT_TRUE(c.factory->TryCreateUdpSocket(nullptr, {}, {}, &udp));
+        EXPECT_EQ(std::dynamic_pointer_cast<ThroughputCalculatingSocketDecorator>(udp) != nullptr, c.udpDecorated);
+        std::shared_ptr<network::ISocket> tcp;
+        ASSERT_TRUE(c.factory->TryCreateTcpSocket(nullptr, {}, {}, &tcp));
+        EXPECT_EQ(std::dynamic_pointer_cast<ThroughputCalculatingSocketDecorator>(tcp) != nullptr, c.tcpDecorated);
+    }
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "Network/BurstLatencyDispatchStrategy.h"
+#include "Common/Network/BurstLatencyDispatchStrategy.h"
 
 #include "Common/System/Checks.h"
 #include "Network/DispatchStrategyUtilities.h"

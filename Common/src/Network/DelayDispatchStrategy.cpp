@@ -1,4 +1,4 @@
-#include "Network/DelayDispatchStrategy.h"
+#include "Common/Network/DelayDispatchStrategy.h"
 
 #include "Network/DispatchStrategyUtilities.h"
 

@@ -1,4 +1,4 @@
-#include "Network/OutOfOrderDispatchStrategy.h"
+#include "Common/Network/OutOfOrderDispatchStrategy.h"
 
 #include "Common/Logging/LogStatement.h"
 #include "Common/System/Checks.h"

@@ -1,4 +1,4 @@
-#include "Network/SuccessiveDispatchStrategy.h"
+#include "Common/Network/SuccessiveDispatchStrategy.h"
 
 #include "Common/System/Checks.h"
 #include "Network/DispatchStrategyUtilities.h"

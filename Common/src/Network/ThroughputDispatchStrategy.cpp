@@ -1,4 +1,4 @@
-#include "Network/ThroughputDispatchStrategy.h"
+#include "Common/Network/ThroughputDispatchStrategy.h"
 
 #include "Common/Logging/LogStatement.h"
 #include "Common/Math/SaturatingArithmetic.h"

@@ -92,6 +92,42 @@ TEST(IceServerRegistryTest, GatheringEndsWithTheMediaSections) {
     EXPECT_EQ(f.Candidates().size(), 1u);
 }
 
+// TURN over TCP is refused: the refusal is reported and the URL completes at once, so gathering ends
+// long before its time-out; a TURN URL without transport is UDP and is still being set up.
+TEST(IceServerRegistryTest, TurnOverTcpIsReportedAndCompletesTheUrl) {
+    protocol::dtls::test::LoopbackUdpServer loopback;
+    const tavrin::test::CapturingLogSink sink;
+    protocol::stun::test::IceUdpTestSocket silent;
+    const std::string port = std::to_string(silent.GetPort());
+    RtcIceServer server;
+    server.urls = {"turn:127.0.0.1:" + port + "?transport=tcp", "turn:127.0.0.1:" + port};
+    server.username = std::string("user");
+    server.credential = std::string("password");
+    AgentOverSocket f({"127.0.0.1"}, {server}, loopback.GetServer(), 2s);
+    f.stack.StartPinging();
+    ASSERT_TRUE(f.agent->TryProvideMediaAndSocketsCollection(nullptr, f.collection));
+    const auto start = std::chrono::steady_clock::now();
+    while (!Logged(sink, "Unable to create socket for address [") && std::chrono::steady_clock::now() < start + 1s) {
+        f.Step();
+    }
+    EXPECT_TRUE(Logged(sink, "Unable to create socket for address ["));
+    // The UDP URL waits for its silent server.
+    EXPECT_EQ(f.agent->GetIceGatheringState(), RtcIceGatheringStateType::kGathering);
+
+    server.urls = {"turn:127.0.0.1:" + port + "?transport=tcp"};
+    AgentOverSocket tcpOnly({"127.0.0.1"}, {server}, loopback.GetServer(), 5s);
+    tcpOnly.stack.StartPinging();
+    const auto tcpStart = std::chrono::steady_clock::now();
+    tcpOnly.agent->TryProvideMediaAndSocketsCollection(nullptr, tcpOnly.collection);
+    while (tcpOnly.agent->GetIceGatheringState() != RtcIceGatheringStateType::kComplete &&
+           std::chrono::steady_clock::now() < tcpStart + 5s) {
+        tcpOnly.Step();
+    }
+    EXPECT_EQ(tcpOnly.agent->GetIceGatheringState(), RtcIceGatheringStateType::kComplete);
+    EXPECT_LT(std::chrono::steady_clock::now() - tcpStart, 2s);
+    EXPECT_EQ(tcpOnly.Candidates().size(), 1u);
+}
+
 }  // namespace
 }  // namespace test
 }  // namespace webrtc

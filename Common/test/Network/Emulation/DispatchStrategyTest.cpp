@@ -1,12 +1,12 @@
 #include "EmulationTestSupport.h"
 
+#include "Common/Network/BurstLatencyDispatchStrategy.h"
 #include "Common/Network/CompositeDispatchStrategyBuilder.h"
+#include "Common/Network/DelayDispatchStrategy.h"
+#include "Common/Network/OutOfOrderDispatchStrategy.h"
+#include "Common/Network/SuccessiveDispatchStrategy.h"
+#include "Common/Network/ThroughputDispatchStrategy.h"
 #include "CommonTest/CapturingLogSink.h"
-#include "Network/BurstLatencyDispatchStrategy.h"
-#include "Network/DelayDispatchStrategy.h"
-#include "Network/OutOfOrderDispatchStrategy.h"
-#include "Network/SuccessiveDispatchStrategy.h"
-#include "Network/ThroughputDispatchStrategy.h"
 
 #include <gtest/gtest.h>
 

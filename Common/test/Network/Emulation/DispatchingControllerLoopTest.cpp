@@ -2,12 +2,12 @@
 
 #include "Common/Disposable/DisposableFactory.h"
 #include "Common/Environment/TimerFactory.h"
+#include "Common/Network/OutOfOrderDispatchStrategy.h"
 #include "Common/Threading/StrandFactory.h"
 #include "CommonTest/WaitUntil.h"
 #include "Environment/IoService.h"
 #include "Environment/Work.h"
 #include "Network/DispatchingController.h"
-#include "Network/OutOfOrderDispatchStrategy.h"
 
 #include <gtest/gtest.h>
 

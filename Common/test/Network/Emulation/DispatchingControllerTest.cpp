@@ -1,6 +1,6 @@
 #include "EmulationTestSupport.h"
 
-#include "Network/DelayDispatchStrategy.h"
+#include "Common/Network/DelayDispatchStrategy.h"
 #include "Network/DispatchingController.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 #include "EmulationTestSupport.h"
 
 #include "Common/Network/CompositeDispatchStrategyBuilder.h"
-#include "Network/DelayDispatchStrategy.h"
-#include "Network/SuccessiveDispatchStrategy.h"
-#include "Network/ThroughputDispatchStrategy.h"
+#include "Common/Network/DelayDispatchStrategy.h"
+#include "Common/Network/SuccessiveDispatchStrategy.h"
+#include "Common/Network/ThroughputDispatchStrategy.h"
 
 #include <gtest/gtest.h>
 

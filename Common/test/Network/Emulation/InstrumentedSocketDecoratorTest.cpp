@@ -4,16 +4,16 @@
 #include "Common/Disposable/DisposableFactory.h"
 #include "Common/Event/SingleRegistrationEventHandlerFactory.h"
 #include "Common/Memory/BufferFactory.h"
+#include "Common/Network/BurstLatencyDispatchStrategy.h"
 #include "Common/Network/CompositeDispatchStrategyBuilder.h"
+#include "Common/Network/DelayDispatchStrategy.h"
 #include "Common/Network/Endpoint.h"
+#include "Common/Network/SuccessiveDispatchStrategy.h"
 #include "Common/Network/TcpSocketOptions.h"
 #include "Common/Network/UdpSocketOptions.h"
 #include "CommonTest/ExpectedDebugAssertions.h"
-#include "Network/BurstLatencyDispatchStrategy.h"
-#include "Network/DelayDispatchStrategy.h"
 #include "Network/InstrumentedSocketDecorator.h"
 #include "Network/InstrumentedSocketDecoratorFactory.h"
-#include "Network/SuccessiveDispatchStrategy.h"
 
 #include <gtest/gtest.h>
 

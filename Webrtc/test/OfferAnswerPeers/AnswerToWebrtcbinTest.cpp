@@ -1,13 +1,10 @@
 #include "CommonTest/ExternalProcess.h"
 #include "CommonTest/HostCapability.h"
-#include "CommonTest/WaitUntil.h"
-#include "WebrtcTest/StreamTestServices.h"
 
-#include "../OfferAnswer/WebrtcSdpBuilderFixture.h"
+#include "LiveOfferExchange.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 
 namespace tavrin {
@@ -129,37 +126,16 @@ TEST_F(AnswerToWebrtcbinTest, WebrtcbinAcceptsOurAnswerToItsOffer) {
         SCOPED_TRACE(std::string(c.audio) + "/" + c.video + " " + c.bundlePolicy);
         tavrin::test::ExternalProcess peer(
             {"/usr/bin/python3", "-c", kWebrtcbinPeer, c.audio, c.video, c.bundlePolicy});
-        std::string output;
-        ASSERT_TRUE(tavrin::test::WaitUntil(
-            [&] {
-                output += peer.ReadOutput();
-                return output.find("END-OFFER") != std::string::npos;
-            },
-            std::chrono::seconds(20)))
-            << output;
-        const std::string offerText = output.substr(0, output.find("END-OFFER"));
+        LiveOfferExchange exchange(peer);
+        const std::string offerText = exchange.ReadOffer();
+        ASSERT_FALSE(offerText.empty()) << exchange.Output();
         const auto offer = fixture_.codec.Read(offerText);
         ASSERT_NE(offer, nullptr) << offerText;
         ASSERT_NE(offerText.find("a=group:BUNDLE audio0 video1 application2"), std::string::npos) << offerText;
         ASSERT_NE(offerText.find("apt=111"), std::string::npos) << offerText;
         ASSERT_NE(offerText.find("a=extmap:2 "), std::string::npos) << offerText;
 
-        auto builder = fixture_.NewBuilder();
-        RtcOfferOptions options;
-        options.offerToReceiveAudio = 1;
-        options.offerToReceiveVideo = 1;
-        builder->SetOptions(std::make_shared<RtcOfferOptions>(options));
-        builder->SetOfferSdp(offer);
-        if (c.sendAudio) {
-            StreamTestServices services;
-            builder->AddLocalStreamSdpMedia(
-                services
-                    .Read(StreamTestServices::SessionLines() +
-                          "m=audio 9 RTP/SAVPF 111\na=rtpmap:111 opus/48000/2\na=sendonly\na=ssrc:777 cname:ours\n")
-                    ->GetSdpMedias()
-                    .front());
-        }
-        const std::string answer = fixture_.Generate(*builder);
+        const std::string answer = LiveOfferExchange::Answer(fixture_, offer, c.sendAudio);
         ASSERT_FALSE(answer.empty());
         EXPECT_NE(answer.find("a=group:BUNDLE audio0 video1 application2"), std::string::npos) << answer;
         const auto videoStart = answer.find("m=video");
@@ -180,11 +156,7 @@ TEST_F(AnswerToWebrtcbinTest, WebrtcbinAcceptsOurAnswerToItsOffer) {
         // The data channel cannot be carried and is refused.
         EXPECT_NE(answer.find("m=application 0 UDP/DTLS/SCTP webrtc-datachannel"), std::string::npos) << answer;
 
-        peer.WriteInput(answer + "\nEND-ANSWER\n");
-        const int exitCode = peer.Wait(std::chrono::seconds(20));
-        output += peer.ReadOutput();
-        EXPECT_EQ(exitCode, 0) << "offer:\n" << offerText << "\nanswer:\n" << answer << "\npeer:\n" << output;
-        EXPECT_NE(output.find("ACCEPTED stable"), std::string::npos) << output;
+        exchange.ExpectAccepted(answer);
     }
 }
 

@@ -125,6 +125,16 @@ std::shared_ptr<sdp::SdpMedia> SectionAtIndexOf(const std::shared_ptr<sdp::Sdp>&
     return nullptr;
 }
 
+// The registration itself, for a holder that takes an owned disposable: the handlers' registrations
+// end when any copy of them goes, so a copy cannot stand in for the one returned.
+std::unique_ptr<disposable::IDisposable> Owned(const disposable::DisposableFactory& factory,
+                                               std::shared_ptr<disposable::IDisposable> registration) {
+    if (registration == nullptr) {
+        return nullptr;
+    }
+    return factory.CreateAnyDisposable([registration = std::move(registration)] { registration->Dispose(); });
+}
+
 }  // namespace
 
 // The application's ready-to-send-RTCP callback runs at most once per builder.
@@ -1049,8 +1059,8 @@ bool WebrtcMediaStreamBuilder::TrySetupSocketEndingSend(const LocalSdpReturnType
         if (!dispatched || registration == nullptr) {
             return false;
         }
-        list->AddDisposable(
-            threadSafeDisposableFactory_->CreateThreadSafeDisposable(registration->Clone(), threadsafeDispatcher_));
+        list->AddDisposable(threadSafeDisposableFactory_->CreateThreadSafeDisposable(
+            Owned(*disposableFactory_, std::move(registration)), threadsafeDispatcher_));
         const auto converters = local.ntpTimeStampConverterCollection;
         for (const auto ssrc : ssrcs) {
             threadsafeDispatcher_->Dispatch(
@@ -1124,9 +1134,9 @@ bool WebrtcMediaStreamBuilder::TrySetupLocalStreamsFromRemoteSdpAndSockets(
     if (!dispatched) {
         return false;
     }
-    for (const auto& registration : registrations) {
+    for (auto& registration : registrations) {
         list->AddDisposable(threadSafeDisposableFactory_->CreateThreadSafeDisposable(
-            registration != nullptr ? registration->Clone() : nullptr, threadsafeDispatcher_));
+            Owned(*disposableFactory_, std::move(registration)), threadsafeDispatcher_));
     }
     return true;
 }

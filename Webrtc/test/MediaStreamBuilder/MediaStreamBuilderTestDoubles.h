@@ -260,13 +260,13 @@ public:
         const std::shared_ptr<protocol::sdp::SdpMedia>& remote,
         const std::shared_ptr<protocol::rtp::IRtpMessageSourceWithFeedback>&) override {
         rtpStreams.push_back({stream, local, remote});
-        return std::make_unique<disposable::NullDisposable>();
+        return Registration();
     }
     bool TryAddRtcpOrigin(const std::shared_ptr<protocol::rtcp::IRtcpSourceOrigin>&,
                           const std::shared_ptr<protocol::sdp::SdpMedia>&,
                           std::unique_ptr<disposable::IDisposable>* registration) override {
         ++rtcpOrigins;
-        *registration = std::make_unique<disposable::NullDisposable>();
+        *registration = Registration();
         return true;
     }
     bool TryAddRtcpSubscription(const std::vector<protocol::rtp::parsing::RtpSsrc>& ssrcs,
@@ -277,7 +277,7 @@ public:
             rtcpSubscriptionSsrcs.push_back(ssrc.GetValue());
         }
         rtcpSubscriptionRemotes.push_back(remote);
-        *registration = std::make_unique<disposable::NullDisposable>();
+        *registration = Registration();
         return true;
     }
     void InitializeRtcp(const std::shared_ptr<protocol::rtp::RtpStatisticsKeyLookup>&,
@@ -315,8 +315,16 @@ public:
     int rtcpInitializations = 0;
     std::vector<std::shared_ptr<protocol::sdp::SdpMedia>> retrieverMedias;
     std::vector<Handshake> handshakes;
+    // One flag per RTP stream, RTCP origin and RTCP subscription registration, set when it ends.
+    std::vector<std::shared_ptr<std::atomic<bool>>> streamRegistrationEnds;
 
 private:
+    // Ends, like the real handlers' registrations, when any copy is disposed or destroyed.
+    std::unique_ptr<disposable::IDisposable> Registration() {
+        streamRegistrationEnds.push_back(std::make_shared<std::atomic<bool>>(false));
+        return std::make_unique<FlagDisposable>(streamRegistrationEnds.back());
+    }
+
     const std::shared_ptr<threading::FutureFactory> futures_;
 };
 

@@ -131,6 +131,30 @@ TEST_F(WebrtcMediaStreamBuilderTest, DescriptionPairsBuildTheirPipelines) {
     }
 }
 
+// The stream registrations with the connection's RTP and RTCP handlers last until the build's
+// disposables go, whichever way a section points.
+TEST_F(WebrtcMediaStreamBuilderTest, StreamRegistrationsLastAsLongAsTheBuild) {
+    const auto local =
+        f_.Description({{"audio", "sendrecv", {1111}, "localU"}, {"video", "recvonly", {3333}, "localU"}});
+    const auto remote =
+        f_.Description({{"audio", "sendrecv", {2222}, "remoteU"}, {"video", "sendonly", {4444}, "remoteU"}});
+    const auto builder = f_.NewBuilder();
+    f_.Configure(*builder, local, remote);
+    builder->AddLocalMediaStream(f_.LocalStream({{"audio", "sendrecv", {1111}, "localU"}}));
+    ASSERT_TRUE(builder->InitializeFromSockets());
+    ASSERT_TRUE(f_.Build(*builder)) << f_.errorMessage;
+    // Two received sections (RTP and RTCP each) and one sent section (RTCP).
+    const auto& ends = f_.agent->streamRegistrationEnds;
+    ASSERT_EQ(ends.size(), 5u);
+    for (size_t index = 0; index < ends.size(); ++index) {
+        EXPECT_FALSE(ends[index]->load()) << "registration " << index << " ended with the build";
+    }
+    f_.disposables.reset();
+    for (size_t index = 0; index < ends.size(); ++index) {
+        EXPECT_TRUE(ends[index]->load()) << "registration " << index << " outlived the build's disposables";
+    }
+}
+
 // A local section of a master/slave description without ICE credentials ends in another stream.
 TEST_F(WebrtcMediaStreamBuilderTest, StreamEndingSectionsRelayInProcess) {
     struct Case {

@@ -244,6 +244,14 @@ TEST_F(AiortcAnswersOurOfferTest, ATamperedFingerprintReportsNoReadiness) {
     EXPECT_FALSE(session.ready) << session.output;
 }
 
+TEST_F(AiortcAnswersOurOfferTest, AiortcsReceiverReportsReachOurStreamOrigin) {
+    Session session;
+    ASSERT_NO_FATAL_FAILURE(Run([](std::string answer) { return answer; }, &session));
+    ASSERT_TRUE(session.ready) << session.output;
+    EXPECT_NE(session.output.find("RR " + std::to_string(kAudioSsrc)), std::string::npos) << session.output;
+    EXPECT_GT(session.receiverReports, 0) << session.output;
+}
+
 }  // namespace
 }  // namespace test
 }  // namespace webrtc

@@ -147,9 +147,9 @@ public:
             application,
             pointFactory,
             timeSeries,
-            std::make_shared<protocol::rtcp::RtcpPipelineHeadFactory::RtpOriginStatisticsManager>(),
+            rtpOriginStatistics,
             std::make_shared<protocol::rtcp::RtcpPipelineHeadFactory::RtpSubscriptionStatisticsManager>(),
-            std::make_shared<protocol::rtcp::RtcpPipelineHeadFactory::RtcpOriginStatisticsManager>(),
+            rtcpOriginStatistics,
             std::make_shared<protocol::rtcp::RtcpPipelineHeadFactory::RtcpSubscriptionStatisticsManager>(),
             logger};
         const auto rtcpHeads = std::make_shared<const RtcpDestinationPipelineHeadFactory>(
@@ -265,16 +265,25 @@ public:
     protocol::sdp::test::SdpCodecTestSupport sdp;
     protocol::sdp::test::SdpTestObjects sdpObjects;
     protocol::dtls::test::DtlsTestServices dtls{clock};
+    // The receive statistics of incoming streams, which the RTP and the RTCP sides both wire.
+    std::shared_ptr<protocol::rtp::ConnectionMessageHandlersFactory::RtpOriginStatisticsManager> rtpOriginStatistics =
+        std::make_shared<protocol::rtp::ConnectionMessageHandlersFactory::RtpOriginStatisticsManager>();
+    std::shared_ptr<protocol::rtp::ConnectionMessageHandlersFactory::RtcpOriginStatisticsManager> rtcpOriginStatistics =
+        std::make_shared<protocol::rtp::ConnectionMessageHandlersFactory::RtcpOriginStatisticsManager>();
     std::shared_ptr<const IMessageHandlerManagersFactory> messageHandlerManagers =
         std::make_shared<MessageHandlerManagersFactory>(protocol::rtp::ConnectionMessageHandlersFactory::Create(
             protocol::rtp::ConnectionMessageHandlersFactory::Services{
                 bufferFactory, clock, threading.futureFactory, threading.disposableFactory,
-                threading.eventHandlerFactory, pointFactory, std::make_shared<HandshakeKeys>(),
-                std::make_shared<protocol::rtp::ConnectionMessageHandlersFactory::RtpOriginStatisticsManager>(),
-                std::make_shared<protocol::rtp::ConnectionMessageHandlersFactory::RtcpOriginStatisticsManager>(),
-                logger}));
+                threading.eventHandlerFactory, pointFactory, std::make_shared<HandshakeKeys>(), rtpOriginStatistics,
+                rtcpOriginStatistics, logger}));
     std::shared_ptr<const IRtcpDestinationPipelineHeadInitializationFactory> rtcpInitializations =
-        std::make_shared<NoRtcpPipelines>();
+        std::make_shared<RtcpHeadInitializationFactoryAdapter>(
+            protocol::rtcp::RtcpDestinationPipelineHeadInitializationFactory::Create(
+                protocol::rtcp::RtcpDestinationPipelineHeadInitializationFactory::Services{
+                    bufferFactory, clock,
+                    std::make_shared<protocol::rtp::IDtlsContextRetrieverFactory>(
+                        std::make_shared<tavrin::crypto::Base64Codec>(bufferFactory)),
+                    logger}));
 
     std::shared_ptr<threading::ThreadSafeDispatchingDisposableFactory> threadSafeDisposables;
     std::shared_ptr<statistics::TimeSeriesRegistry> statisticsRegistry;

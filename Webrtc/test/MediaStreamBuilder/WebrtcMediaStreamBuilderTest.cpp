@@ -120,6 +120,8 @@ TEST_F(WebrtcMediaStreamBuilderTest, DescriptionPairsBuildTheirPipelines) {
         EXPECT_EQ(f.rtcpHeads->heads.size(), c.sent.size() + c.received.size());
         for (const auto& head : f.rtcpHeads->heads) {
             EXPECT_EQ(head.local->GetIndexInParentSdp(), head.remote->GetIndexInParentSdp());
+            // The connection's own, whose registry lives on its thread.
+            EXPECT_EQ(head.series, Opaque<const statistics::TimeSeriesBuilderFactory>());
         }
         EXPECT_EQ(f.localMediaStream.has_value(), !c.sent.empty());
         if (f.localMediaStream) {

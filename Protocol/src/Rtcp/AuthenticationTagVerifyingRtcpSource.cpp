@@ -45,15 +45,18 @@ void AuthenticationTagVerifyingRtcpSource::ApplyFilter(RtcpPayloadFlow payload, 
             "The authentication tag does not match the calculated authentication tag for packet [" << *payload << "].");
         return;
     }
+    const View packet = View(payload->GetBuffer2());
     uint32_t word = 0;
-    TryReadIndexWord(View(payload->GetBuffer2()), &word);
+    TryReadIndexWord(packet, &word);
     const uint32_t index = word & parsing::RtcpIndex::kMaximumIndex;
-    if (replayWindow_.IsReplayedOrTooOld(index)) {
+    // Authenticated, so at least a header, the sender SSRC, the index word and the tag are there.
+    RtcpReplayWindow& replayWindow = replayWindows_[parsing::RtcpParsingUtilities::ReadUInt32(packet, 4)];
+    if (replayWindow.IsReplayedOrTooOld(index)) {
         TAVRIN_DEBUG_ASSERT(false, "SRTCP index [" << index << "] was already received or is too old; packet ["
                                                    << *payload << "] dropped.");
         return;
     }
-    replayWindow_.Accept(index);
+    replayWindow.Accept(index);
     sink(payload);
 }
 

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 
 namespace tavrin {
 namespace protocol {
@@ -46,7 +47,8 @@ private:
     const std::shared_ptr<const protocol::crypto::SrtpProtectionProfile> profile_;
     const std::shared_ptr<rtp::RtpKeychain> keychain_;
     const std::shared_ptr<const memory::BufferFactory> bufferFactory_;
-    RtcpReplayWindow replayWindow_;
+    // One replay list per sender SSRC: each sender numbers its SRTCP packets on its own.
+    std::unordered_map<uint32_t, RtcpReplayWindow> replayWindows_;
 };
 
 }  // namespace rtcp

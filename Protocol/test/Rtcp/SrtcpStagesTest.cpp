@@ -196,6 +196,40 @@ TEST_F(SrtcpStagesTest, ReadsWhatLibsrtpProtectsAndDropsReplaysAndForgeries) {
     EXPECT_EQ(delivered, 1u) << "the unforged packet is still taken";
 }
 
+// Two senders of one connection (a peer's audio and video receivers) number their SRTCP packets each
+// from 1: neither's packets are replays of the other's.
+TEST_F(SrtcpStagesTest, EachSenderSsrcHasAReplayListOfItsOwn) {
+    constexpr uint32_t kOtherSsrc = 0x55667788;
+    std::vector<uint8_t> otherPlain = kPlain;
+    for (const size_t at : {4u, 12u}) {
+        otherPlain[at] = 0x55;
+        otherPlain[at + 1] = 0x66;
+        otherPlain[at + 2] = 0x77;
+        otherPlain[at + 3] = 0x88;
+    }
+    protocol::test::LibsrtpSession first(false, kKeyAndSalt, protocol::test::LibsrtpSession::Direction::Outbound,
+                                         kSsrc);
+    protocol::test::LibsrtpSession second(false, kKeyAndSalt, protocol::test::LibsrtpSession::Direction::Outbound,
+                                          kOtherSsrc);
+    std::vector<std::vector<uint8_t>> sent;
+    for (int round = 0; round < 3; ++round) {
+        for (auto* each : {&first, &second}) {
+            const auto& plain = each == &first ? kPlain : otherPlain;
+            sent.push_back(each->ProtectRtcp(plain));
+            size_t delivered = 0;
+            EXPECT_EQ(ToHex(Receive(sent.back(), &delivered)), ToHex(plain)) << "round " << round;
+            EXPECT_EQ(delivered, 1u) << "round " << round;
+        }
+    }
+    tavrin::test::ExpectedDebugAssertions expected;
+    for (const size_t replayed : {0u, 3u}) {
+        size_t delivered = 0;
+        Receive(sent[replayed], &delivered);
+        EXPECT_EQ(delivered, 0u) << "a replay of packet " << replayed;
+    }
+    EXPECT_EQ(expected.Count(), 2u);
+}
+
 TEST_F(SrtcpStagesTest, LibsrtpTakesWhatOurSendStagesProtect) {
     protocol::test::LibsrtpSession libsrtp(false, kKeyAndSalt, protocol::test::LibsrtpSession::Direction::Inbound,
                                            kSsrc);

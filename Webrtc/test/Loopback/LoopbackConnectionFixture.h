@@ -148,7 +148,7 @@ public:
             pointFactory,
             timeSeries,
             rtpOriginStatistics,
-            std::make_shared<protocol::rtcp::RtcpPipelineHeadFactory::RtpSubscriptionStatisticsManager>(),
+            rtpSubscriptionStatistics,
             rtcpOriginStatistics,
             std::make_shared<protocol::rtcp::RtcpPipelineHeadFactory::RtcpSubscriptionStatisticsManager>(),
             logger};
@@ -159,8 +159,7 @@ public:
             protocol::bitrate::BitRateControlsType{});
         const auto rtpPipelines = std::make_shared<const RtpStreamDestinationPipelineFactory>(
             std::make_shared<RtpStreamDestinationFactoryAdapter>(protocol::rtp::RtpSendPipelineFactory::Create(
-                bufferFactory, std::make_shared<pipeline::PayloadFactory>(), clock,
-                std::make_shared<protocol::rtp::RtpSendPipelineFactory::StatisticsManager>(), logger)),
+                bufferFactory, std::make_shared<pipeline::PayloadFactory>(), clock, rtpSubscriptionStatistics, logger)),
             logger);
         const auto mediaStreamBuilders = std::make_shared<const MediaStreamBuilderFactory>(
             t.disposableFactory, t.dispatcherFactory, threadSafeDisposables, t.futureFactory,
@@ -270,6 +269,9 @@ public:
         std::make_shared<protocol::rtp::ConnectionMessageHandlersFactory::RtpOriginStatisticsManager>();
     std::shared_ptr<protocol::rtp::ConnectionMessageHandlersFactory::RtcpOriginStatisticsManager> rtcpOriginStatistics =
         std::make_shared<protocol::rtp::ConnectionMessageHandlersFactory::RtcpOriginStatisticsManager>();
+    // What the send pipelines count, which the sender reports tell.
+    std::shared_ptr<protocol::rtp::RtpSendPipelineFactory::StatisticsManager> rtpSubscriptionStatistics =
+        std::make_shared<protocol::rtp::RtpSendPipelineFactory::StatisticsManager>();
     std::shared_ptr<const IMessageHandlerManagersFactory> messageHandlerManagers =
         std::make_shared<MessageHandlerManagersFactory>(protocol::rtp::ConnectionMessageHandlersFactory::Create(
             protocol::rtp::ConnectionMessageHandlersFactory::Services{

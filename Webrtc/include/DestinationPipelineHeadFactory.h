@@ -23,6 +23,7 @@ public:
         const std::shared_ptr<time::INtpTimeStampConverter>& ntpTimeStampConverter,
         const std::shared_ptr<protocol::rtp::RtpStatisticsKeyLookup>& keyLookup,
         const std::shared_ptr<const RtpTimeSeriesBuilderFactory>& rtpTimeSeriesBuilderFactory,
+        const std::shared_ptr<const statistics::TimeSeriesBuilderFactory>& timeSeriesBuilderFactory,
         const std::shared_ptr<logging::Logger>& logger, std::shared_ptr<IRtcpDestinationPipelineHead>* rtcpHead,
         std::shared_ptr<IStreamSubscription>* pipelineSubscription) const override;
 

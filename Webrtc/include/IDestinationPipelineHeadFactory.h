@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Common/Logging/Logger.h"
+#include "Common/Statistics/TimeSeriesBuilderFactory.h"
 #include "Common/Threading/ThreadsafeDispatcher.h"
 #include "Common/Time/INtpTimeStampConverter.h"
 #include "Protocol/Rtcp/IRtcpDestinationSubscriptionPipelineHeadInitialization.h"
@@ -32,6 +33,7 @@ public:
         const std::shared_ptr<time::INtpTimeStampConverter>& ntpTimeStampConverter,
         const std::shared_ptr<protocol::rtp::RtpStatisticsKeyLookup>& keyLookup,
         const std::shared_ptr<const RtpTimeSeriesBuilderFactory>& rtpTimeSeriesBuilderFactory,
+        const std::shared_ptr<const statistics::TimeSeriesBuilderFactory>& timeSeriesBuilderFactory,
         const std::shared_ptr<logging::Logger>& logger, std::shared_ptr<IRtcpDestinationPipelineHead>* rtcpHead,
         std::shared_ptr<IStreamSubscription>* pipelineSubscription) const = 0;
 };

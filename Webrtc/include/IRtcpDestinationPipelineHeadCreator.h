@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Common/Logging/Logger.h"
+#include "Common/Statistics/TimeSeriesBuilderFactory.h"
 #include "Common/Threading/ThreadsafeDispatcher.h"
 #include "Common/Time/INtpTimeStampConverter.h"
 #include "Protocol/BitRate/BitRateControlsType.h"
@@ -38,6 +39,7 @@ public:
         const std::shared_ptr<protocol::sdp::SdpMedia>& remoteMedia,
         const std::shared_ptr<protocol::rtp::RtpStatisticsKeyLookup>& keyLookup,
         const std::shared_ptr<const RtpTimeSeriesBuilderFactory>& rtpTimeSeriesBuilderFactory,
+        const std::shared_ptr<const statistics::TimeSeriesBuilderFactory>& timeSeriesBuilderFactory,
         const protocol::bitrate::BitRateControlsType& controls,
         const std::shared_ptr<logging::Logger>& logger) const = 0;
 
@@ -52,6 +54,7 @@ public:
         const std::shared_ptr<protocol::rtp::RtpStatisticsKeyLookup>& keyLookup,
         const std::shared_ptr<time::INtpTimeStampConverter>& ntpTimeStampConverter,
         const std::shared_ptr<const RtpTimeSeriesBuilderFactory>& rtpTimeSeriesBuilderFactory,
+        const std::shared_ptr<const statistics::TimeSeriesBuilderFactory>& timeSeriesBuilderFactory,
         const std::shared_ptr<logging::Logger>& logger) const = 0;
 };
 

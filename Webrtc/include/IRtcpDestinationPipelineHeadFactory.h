@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Common/Logging/Logger.h"
+#include "Common/Statistics/TimeSeriesBuilderFactory.h"
 #include "Common/Threading/ThreadsafeDispatcher.h"
 #include "Common/Time/INtpTimeStampConverter.h"
 #include "Protocol/Rtcp/IRtcpDestinationOriginPipelineHeadInitialization.h"
@@ -33,6 +34,7 @@ public:
         const std::shared_ptr<threading::ThreadsafeDispatcher>& dispatcher,
         const std::shared_ptr<protocol::rtp::RtpStatisticsKeyLookup>& keyLookup,
         const std::shared_ptr<const RtpTimeSeriesBuilderFactory>& rtpTimeSeriesBuilderFactory,
+        const std::shared_ptr<const statistics::TimeSeriesBuilderFactory>& timeSeriesBuilderFactory,
         const std::shared_ptr<logging::Logger>& logger) const = 0;
 
     virtual std::shared_ptr<IRtcpDestinationPipelineHead> CreateRtcpPipelineHead(
@@ -44,6 +46,7 @@ public:
         const std::shared_ptr<time::INtpTimeStampConverter>& ntpTimeStampConverter,
         const std::shared_ptr<protocol::rtp::RtpStatisticsKeyLookup>& keyLookup,
         const std::shared_ptr<const RtpTimeSeriesBuilderFactory>& rtpTimeSeriesBuilderFactory,
+        const std::shared_ptr<const statistics::TimeSeriesBuilderFactory>& timeSeriesBuilderFactory,
         const std::shared_ptr<logging::Logger>& logger) const = 0;
 };
 

@@ -22,6 +22,7 @@ public:
         const std::shared_ptr<protocol::sdp::SdpMedia>& remoteMedia,
         const std::shared_ptr<protocol::rtp::RtpStatisticsKeyLookup>& keyLookup,
         const std::shared_ptr<const RtpTimeSeriesBuilderFactory>& rtpTimeSeriesBuilderFactory,
+        const std::shared_ptr<const statistics::TimeSeriesBuilderFactory>& timeSeriesBuilderFactory,
         const protocol::bitrate::BitRateControlsType& controls,
         const std::shared_ptr<logging::Logger>& logger) const override;
 
@@ -36,6 +37,7 @@ public:
         const std::shared_ptr<protocol::rtp::RtpStatisticsKeyLookup>& keyLookup,
         const std::shared_ptr<time::INtpTimeStampConverter>& ntpTimeStampConverter,
         const std::shared_ptr<const RtpTimeSeriesBuilderFactory>& rtpTimeSeriesBuilderFactory,
+        const std::shared_ptr<const statistics::TimeSeriesBuilderFactory>& timeSeriesBuilderFactory,
         const std::shared_ptr<logging::Logger>& logger) const override;
 
 private:

@@ -33,6 +33,7 @@ public:
         const std::shared_ptr<threading::ThreadsafeDispatcher>& dispatcher,
         const std::shared_ptr<protocol::rtp::RtpStatisticsKeyLookup>& keyLookup,
         const std::shared_ptr<const RtpTimeSeriesBuilderFactory>& rtpTimeSeriesBuilderFactory,
+        const std::shared_ptr<const statistics::TimeSeriesBuilderFactory>& timeSeriesBuilderFactory,
         const std::shared_ptr<logging::Logger>& logger) const override;
 
     std::shared_ptr<IRtcpDestinationPipelineHead> CreateRtcpPipelineHead(
@@ -44,6 +45,7 @@ public:
         const std::shared_ptr<time::INtpTimeStampConverter>& ntpTimeStampConverter,
         const std::shared_ptr<protocol::rtp::RtpStatisticsKeyLookup>& keyLookup,
         const std::shared_ptr<const RtpTimeSeriesBuilderFactory>& rtpTimeSeriesBuilderFactory,
+        const std::shared_ptr<const statistics::TimeSeriesBuilderFactory>& timeSeriesBuilderFactory,
         const std::shared_ptr<logging::Logger>& logger) const override;
 
 private:

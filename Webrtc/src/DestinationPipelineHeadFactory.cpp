@@ -16,11 +16,12 @@ bool DestinationPipelineHeadFactory::TryCreatePipelineHeads(
     const std::shared_ptr<time::INtpTimeStampConverter>& ntpTimeStampConverter,
     const std::shared_ptr<protocol::rtp::RtpStatisticsKeyLookup>& keyLookup,
     const std::shared_ptr<const RtpTimeSeriesBuilderFactory>& rtpTimeSeriesBuilderFactory,
+    const std::shared_ptr<const statistics::TimeSeriesBuilderFactory>& timeSeriesBuilderFactory,
     const std::shared_ptr<logging::Logger>& logger, std::shared_ptr<IRtcpDestinationPipelineHead>* rtcpHead,
     std::shared_ptr<IStreamSubscription>* pipelineSubscription) const {
     auto head = rtcpDestinationPipelineHeadFactory_->CreateRtcpPipelineHead(
         localMedia, localMedia, remoteMedia, initialization, subscription, ntpTimeStampConverter, keyLookup,
-        rtpTimeSeriesBuilderFactory, logger);
+        rtpTimeSeriesBuilderFactory, timeSeriesBuilderFactory, logger);
     *rtcpHead = std::move(head);
     *pipelineSubscription = subscription;
     return true;

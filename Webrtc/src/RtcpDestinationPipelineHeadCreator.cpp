@@ -35,10 +35,12 @@ RtcpDestinationPipelineHeadCreator::CreateRtcpDestinationOriginPipelineHead(
     const std::shared_ptr<protocol::sdp::SdpMedia>& remoteMedia,
     const std::shared_ptr<protocol::rtp::RtpStatisticsKeyLookup>& keyLookup,
     const std::shared_ptr<const RtpTimeSeriesBuilderFactory>& /*rtpTimeSeriesBuilderFactory*/,
+    const std::shared_ptr<const statistics::TimeSeriesBuilderFactory>& timeSeriesBuilderFactory,
     const protocol::bitrate::BitRateControlsType& controls, const std::shared_ptr<logging::Logger>& logger) const {
     return std::make_shared<KeptHead>(
         heads_->CreateOriginPipelineHead(streamId, protocol::rtcp::parsing::RtcpSenderSsrc{senderSsrc}, initialization,
-                                         origin, localMedia, remoteMedia, keyLookup, controls, logger),
+                                         origin, localMedia, remoteMedia, keyLookup, controls, timeSeriesBuilderFactory,
+                                         logger),
         streamId);
 }
 
@@ -54,12 +56,14 @@ RtcpDestinationPipelineHeadCreator::CreateRtcpDestinationSubscriptionPipelineHea
     const std::shared_ptr<protocol::rtp::RtpStatisticsKeyLookup>& keyLookup,
     const std::shared_ptr<time::INtpTimeStampConverter>& ntpTimeStampConverter,
     const std::shared_ptr<const RtpTimeSeriesBuilderFactory>& /*rtpTimeSeriesBuilderFactory*/,
+    const std::shared_ptr<const statistics::TimeSeriesBuilderFactory>& timeSeriesBuilderFactory,
     const std::shared_ptr<logging::Logger>& logger) const {
     return std::make_shared<KeptHead>(
         heads_->CreateSubscriptionPipelineHead(
             subscriptionId, protocol::rtcp::parsing::RtcpSenderSsrc{senderSsrc},
             std::vector<protocol::sdp::SdpMediaSsrc>(mediaSsrcs.begin(), mediaSsrcs.end()), initialization,
-            subscription, sourceSubscription, localMedia, remoteMedia, keyLookup, ntpTimeStampConverter, logger),
+            subscription, sourceSubscription, localMedia, remoteMedia, keyLookup, ntpTimeStampConverter,
+            timeSeriesBuilderFactory, logger),
         subscription->GetIdentifier());
 }
 

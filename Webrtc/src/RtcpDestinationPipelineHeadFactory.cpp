@@ -63,6 +63,7 @@ std::shared_ptr<IRtcpDestinationPipelineHead> RtcpDestinationPipelineHeadFactory
     const std::shared_ptr<IStreamOrigin>& origin, const std::shared_ptr<threading::ThreadsafeDispatcher>& dispatcher,
     const std::shared_ptr<protocol::rtp::RtpStatisticsKeyLookup>& keyLookup,
     const std::shared_ptr<const RtpTimeSeriesBuilderFactory>& rtpTimeSeriesBuilderFactory,
+    const std::shared_ptr<const statistics::TimeSeriesBuilderFactory>& timeSeriesBuilderFactory,
     const std::shared_ptr<logging::Logger>& logger) const {
     const auto headLogger = HeadLogger(logger);
     auto controls = controls_;
@@ -81,9 +82,9 @@ std::shared_ptr<IRtcpDestinationPipelineHead> RtcpDestinationPipelineHeadFactory
     if (!receiveOnly || !sdp::SdpAccessHelper::TryGetSsrc(localMedia, &senderSsrc)) {
         senderSsrc = DrawSsrc();
     }
-    return creator_->CreateRtcpDestinationOriginPipelineHead(origin->GetStreamId(), senderSsrc, initialization, adapter,
-                                                             localMedia, remoteMedia, keyLookup,
-                                                             rtpTimeSeriesBuilderFactory, controls, headLogger);
+    return creator_->CreateRtcpDestinationOriginPipelineHead(
+        origin->GetStreamId(), senderSsrc, initialization, adapter, localMedia, remoteMedia, keyLookup,
+        rtpTimeSeriesBuilderFactory, timeSeriesBuilderFactory, controls, headLogger);
 }
 
 std::shared_ptr<IRtcpDestinationPipelineHead> RtcpDestinationPipelineHeadFactory::CreateRtcpPipelineHead(
@@ -94,6 +95,7 @@ std::shared_ptr<IRtcpDestinationPipelineHead> RtcpDestinationPipelineHeadFactory
     const std::shared_ptr<time::INtpTimeStampConverter>& ntpTimeStampConverter,
     const std::shared_ptr<protocol::rtp::RtpStatisticsKeyLookup>& keyLookup,
     const std::shared_ptr<const RtpTimeSeriesBuilderFactory>& rtpTimeSeriesBuilderFactory,
+    const std::shared_ptr<const statistics::TimeSeriesBuilderFactory>& timeSeriesBuilderFactory,
     const std::shared_ptr<logging::Logger>& logger) const {
     const auto headLogger = HeadLogger(logger);
     const auto ssrcs = sdp::SdpAccessHelper::GetSsrcs(streamMedia);
@@ -106,7 +108,7 @@ std::shared_ptr<IRtcpDestinationPipelineHead> RtcpDestinationPipelineHeadFactory
     return creator_->CreateRtcpDestinationSubscriptionPipelineHead(
         subscription->GetStreamSubscriptionId(), senderSsrc, std::vector<uint32_t>(ssrcs.begin(), ssrcs.end()),
         initialization, destination, source, localMedia, remoteMedia, keyLookup, ntpTimeStampConverter,
-        rtpTimeSeriesBuilderFactory, headLogger);
+        rtpTimeSeriesBuilderFactory, timeSeriesBuilderFactory, headLogger);
 }
 
 }  // namespace webrtc

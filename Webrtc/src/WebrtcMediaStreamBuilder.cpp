@@ -812,7 +812,7 @@ bool WebrtcMediaStreamBuilder::TrySetupSocketEndingLocalSection(
     std::shared_ptr<IStreamSubscription> sent;
     if (!destinationPipelineHeadFactory_->TryCreatePipelineHeads(
             streamOrigin, decorated, localMedia, remoteMedia, threadsafeDispatcher_, initialization, converter,
-            keyLookup, rtpTimeSeriesBuilderFactory_, logger_, &head, &sent)) {
+            keyLookup, rtpTimeSeriesBuilderFactory_, timeSeriesBuilderFactory_, logger_, &head, &sent)) {
         TAVRIN_LOG(logger_, Warn) << "Unable to create Pipeline Heads";
         return false;
     }
@@ -865,7 +865,7 @@ bool WebrtcMediaStreamBuilder::TryCreateStreamEndingStream(
         std::shared_ptr<IRtcpDestinationPipelineHead> head;
         if (!destinationPipelineHeadFactory_->TryCreatePipelineHeads(
                 streamEndingOrigin, decorated, localMedia, remoteMedia, threadsafeDispatcher_, initialization,
-                converter, keyLookup, rtpTimeSeriesBuilderFactory_, logger_, &head, &sent)) {
+                converter, keyLookup, rtpTimeSeriesBuilderFactory_, timeSeriesBuilderFactory_, logger_, &head, &sent)) {
             TAVRIN_DEBUG_ASSERT(false, "Unable to create pipeline heads");
             return false;
         }
@@ -890,7 +890,7 @@ bool WebrtcMediaStreamBuilder::TryCreateStreamEndingStream(
                 logger_);
         const auto head = rtcpDestinationPipelineHeadFactory_->CreateRtcpPipelineHead(
             localMedia, localMedia, remoteMedia, initialization, trackOrigin, threadsafeDispatcher_, keyLookup,
-            rtpTimeSeriesBuilderFactory_, logger_);
+            rtpTimeSeriesBuilderFactory_, timeSeriesBuilderFactory_, logger_);
         if (head != nullptr) {
             const auto headId = head->GetStreamIdentifier();
             threadsafeDispatcher_->Dispatch(
@@ -1126,7 +1126,7 @@ bool WebrtcMediaStreamBuilder::TrySetupLocalStreamsFromRemoteSdpAndSockets(
             selectionStrategy_, iceAgent_->GetDtlsContextManager(), transport->GetFirstValidPacketNotifier(), logger_);
     const auto head = rtcpDestinationPipelineHeadFactory_->CreateRtcpPipelineHead(
         remoteMedia, localMedia, remoteMedia, initialization, origin, threadsafeDispatcher_, keyLookup,
-        rtpTimeSeriesBuilderFactory_, logger_);
+        rtpTimeSeriesBuilderFactory_, timeSeriesBuilderFactory_, logger_);
     if (head != nullptr) {
         remoteMedia->AddDisposableRegistration(Keep(head));
         AddMethodToCallOnRtcpDestinationInitialization(head->GetInitializationFuture(), localMedia);
@@ -1235,7 +1235,7 @@ bool WebrtcMediaStreamBuilder::TryCreateStreamEndingStreamFromRemoteSdp(const Lo
                     ssrc, ssrcMedia->GetIndexInParentSdp(), adapter, converters, threadsafeDispatcher_, logger_);
             const auto head = rtcpDestinationPipelineHeadFactory_->CreateRtcpPipelineHead(
                 ssrcMedia, localMedia, remoteMedia, initialization, origin, threadsafeDispatcher_, keyLookup,
-                rtpTimeSeriesBuilderFactory_, logger_);
+                rtpTimeSeriesBuilderFactory_, timeSeriesBuilderFactory_, logger_);
             if (head != nullptr) {
                 remoteMedia->AddDisposableRegistration(Keep(head));
                 AddMethodToCallOnRtcpDestinationInitialization(head->GetInitializationFuture(), localMedia);

@@ -88,7 +88,9 @@ public:
         const std::shared_ptr<IRtcpDestinationOrigin>& origin, const std::shared_ptr<sdp::SdpMedia>& localMedia,
         const std::shared_ptr<sdp::SdpMedia>& remoteMedia,
         const std::shared_ptr<const rtp::RtpStatisticsKeyLookup>& keyLookup,
-        const bitrate::BitRateControlsType& controls, const std::shared_ptr<logging::Logger>& logger) const = 0;
+        const bitrate::BitRateControlsType& controls,
+        const std::shared_ptr<const statistics::TimeSeriesBuilderFactory>& timeSeriesBuilderFactory,
+        const std::shared_ptr<logging::Logger>& logger) const = 0;
 
     virtual Head CreateSubscriptionPipelineHead(
         const rtp::SubscriptionStreamIdentifier& subscriptionIdentifier, const parsing::RtcpSenderSsrc& senderSsrc,
@@ -99,6 +101,7 @@ public:
         const std::shared_ptr<sdp::SdpMedia>& localMedia, const std::shared_ptr<sdp::SdpMedia>& remoteMedia,
         const std::shared_ptr<const rtp::RtpStatisticsKeyLookup>& keyLookup,
         const std::shared_ptr<time::INtpTimeStampConverter>& ntpTimeStampConverter,
+        const std::shared_ptr<const statistics::TimeSeriesBuilderFactory>& timeSeriesBuilderFactory,
         const std::shared_ptr<logging::Logger>& logger) const = 0;
 };
 

@@ -158,15 +158,17 @@ public:
         const std::shared_ptr<IRtcpDestinationOrigin>& origin, const std::shared_ptr<sdp::SdpMedia>& localMedia,
         const std::shared_ptr<sdp::SdpMedia>& remoteMedia,
         const std::shared_ptr<const rtp::RtpStatisticsKeyLookup>& keyLookup,
-        const bitrate::BitRateControlsType& controls, const std::shared_ptr<logging::Logger>& logger) const override {
+        const bitrate::BitRateControlsType& controls,
+        const std::shared_ptr<const statistics::TimeSeriesBuilderFactory>& timeSeriesBuilderFactory,
+        const std::shared_ptr<logging::Logger>& logger) const override {
         // The responder and the controllers' TMMBR share the leg's last request.
         const auto lastTmmbr = std::make_shared<LastTemporaryMaximumMediaStreamBitRateRequestPacket>();
         const auto eventHandlers = std::make_shared<RtcpPipelineBitRateControllerEventHandlerFactory>(
             messageBuilders_, lastTmmbr, messageToPayload_,
             std::make_shared<logging::Logger>("BR", logger->GetKey(), logger->IgnoresKeyReduction()));
         const auto head = RtcpDestinationOriginPipelineHead::CreateRtcpDestinationOriginPipelineHead(
-            CreateDestinationFactory(keyLookup), streamIdentifier, senderSsrc, initialization, origin, localMedia,
-            remoteMedia, std::make_shared<RtcpPipelineRetriever>(),
+            CreateDestinationFactory(keyLookup, SeriesOf(timeSeriesBuilderFactory)), streamIdentifier, senderSsrc,
+            initialization, origin, localMedia, remoteMedia, std::make_shared<RtcpPipelineRetriever>(),
             std::make_shared<OriginSsrcStatistics>(services_.rtpOriginStatistics, services_.rtcpOriginStatistics),
             std::make_shared<RelayBitRateControllers>(controllers_, eventHandlers, controls),
             responders_->CreateSenderReportResponder(senderSsrc, keyLookup, lastTmmbr, logger), services_.futureFactory,
@@ -183,13 +185,15 @@ public:
         const std::shared_ptr<sdp::SdpMedia>& localMedia, const std::shared_ptr<sdp::SdpMedia>& remoteMedia,
         const std::shared_ptr<const rtp::RtpStatisticsKeyLookup>& keyLookup,
         const std::shared_ptr<time::INtpTimeStampConverter>& ntpTimeStampConverter,
+        const std::shared_ptr<const statistics::TimeSeriesBuilderFactory>& timeSeriesBuilderFactory,
         const std::shared_ptr<logging::Logger>& logger) const override {
+        const auto series = SeriesOf(timeSeriesBuilderFactory);
         const auto head = RtcpDestinationSubscriptionPipelineHead::CreateRtcpDestinationSubscriptionPipelineHead(
-            CreateDestinationFactory(keyLookup), subscriptionIdentifier, senderSsrc, mediaSsrcs, initialization,
+            CreateDestinationFactory(keyLookup, series), subscriptionIdentifier, senderSsrc, mediaSsrcs, initialization,
             destinationSubscription, sourceSubscription, localMedia, remoteMedia,
             std::make_shared<SubscriptionSsrcServices>(services_.rtpSubscriptionStatistics,
-                                                       services_.rtcpSubscriptionStatistics, generators_,
-                                                       services_.timeSeriesBuilderFactory, ntpTimeStampConverter),
+                                                       services_.rtcpSubscriptionStatistics, generators_, series,
+                                                       ntpTimeStampConverter),
             services_.futureFactory, logger);
         return Head{head, head->GetInitializationFuture()};
     }
@@ -199,12 +203,19 @@ private:
     // counters. Heads never share a sender SSRC (each is the leg's own), so no index repeats for an
     // SSRC and key across heads either.
     std::shared_ptr<RtcpDestinationFactory> CreateDestinationFactory(
-        const std::shared_ptr<const rtp::RtpStatisticsKeyLookup>& keyLookup) const {
+        const std::shared_ptr<const rtp::RtpStatisticsKeyLookup>& keyLookup,
+        const std::shared_ptr<const statistics::TimeSeriesBuilderFactory>& series) const {
         return std::make_shared<RtcpDestinationFactory>(
             pipelineFactory_, payloadToMessage_, messageToPayload_, services_.bufferFactory, tagCalculators_,
             keyDerivations_, cryptographers_, readers_.GetIndexWriter(), services_.timeProvider,
-            std::make_shared<RtcpStatisticsHandlerFactory>(updaters_, services_.timeSeriesBuilderFactory, keyLookup),
-            services_.logger);
+            std::make_shared<RtcpStatisticsHandlerFactory>(updaters_, series, keyLookup), services_.logger);
+    }
+
+    // A connection's series go to its own registry, which lives on its thread; the services' factory
+    // serves callers that have none.
+    const std::shared_ptr<const statistics::TimeSeriesBuilderFactory>& SeriesOf(
+        const std::shared_ptr<const statistics::TimeSeriesBuilderFactory>& connection) const {
+        return connection != nullptr ? connection : services_.timeSeriesBuilderFactory;
     }
 
     const Services services_;

@@ -4,6 +4,7 @@
 #include "Common/System/Checks.h"
 #include "Common/Threading/FutureFactory.h"
 #include "Common/Threading/UniqueFutureWithContinuation.h"
+#include "Protocol/Sdp/SdpAccessHelper.h"
 #include "Protocol/Stun/StunConnection.h"
 #include "Rtcp/DispatchingRtcpPayloadFilter.h"
 #include "Rtcp/SocketSendingRtcpDestination.h"
@@ -84,7 +85,12 @@ void SocketEndingRtcpPipelineGate::RegisterHandshakes(const std::vector<bool>& d
                                                    << "] expected DTLS handshakes of the description");
         return;
     }
-    const bool dtlsExpected = dtlsHandshakeExpected[mediaIndex];
+    // The list comes from the local description as it was set; an offer that carried crypto lines
+    // next to its fingerprint and was answered without them is keyed by the handshake all the same.
+    // The retriever handed to the head is made from this section, so its keys decide.
+    const std::shared_ptr<sdp::SdpMedia> media = sdpMedia_.lock();
+    const bool dtlsExpected =
+        dtlsHandshakeExpected[mediaIndex] || (media != nullptr && sdp::SdpAccessHelper::IsDtlsHandshakeExpected(media));
     {
         std::lock_guard<std::mutex> guard(lock_);
         handshakeStatus_->AddExpectedHandshake(rtp::HandshakeType::kStun);

@@ -173,9 +173,13 @@ protected:
     }
 
     std::shared_ptr<sdp::SdpMedia> Media(const std::string& kind, const std::vector<uint32_t>& ssrcs,
-                                         boost::optional<bool> initialPli = boost::none) const {
+                                         boost::optional<bool> initialPli = boost::none, bool crypto = false) const {
         sdp::SdpHasLineValueBuilder::LineContainer lines;
         unsigned int number = 1;
+        if (crypto) {
+            lines.emplace(number++, sdp::test::SdpTestLines::Crypto(1, "AES_CM_128_HMAC_SHA1_80",
+                                                                    "inline:WVNfX19zZW1jdGwgKCkgewkyMjA7fQp9CnVubGVz"));
+        }
         for (const uint32_t ssrc : ssrcs) {
             lines.emplace(number++, sdp::test::SdpTestLines::Ssrc(ssrc, "cname", std::string("leg")));
         }
@@ -411,6 +415,8 @@ TEST_F(RtcpDestinationSubscriptionPipelineHeadTest, ASocketEndingInitializationB
         std::make_shared<PipelinePayloadToRtcpMessageConverter>(readers.GetDecryptedCompoundMessageReader()), logger);
     const auto connections = std::make_shared<stun::StunConnectionCollection>(threading.eventHandlerFactory);
     const auto dtls = std::make_shared<protocol::test::FakeDtlsContextManager>(threading.futureFactory);
+    // Keyed by its crypto line: no handshake but STUN's is awaited.
+    localMedia = Media("video", {kA, kB}, boost::none, true);
     std::shared_ptr<IRtcpDestinationSubscriptionPipelineHeadInitialization> socketEnding;
     ASSERT_TRUE(initializations.TryCreateSocketEndingRtcpDestinationSubscriptionPipelineHeadInitialization(
         localMedia, dispatcher, nullptr, connections, nullptr, dtls, logger, &socketEnding));

@@ -355,7 +355,7 @@ TEST_F(RtcpPipelineHeadFactoryTest, AReceivingLegAnswersItsSendersReportWithARec
     OnDispatcher([&] {
         head = factory->CreateOriginPipelineHead(rtp::StreamIdentifier(3), parsing::RtcpSenderSsrc{kLocalSsrc},
                                                  initialization, origin, localMedia, remoteMedia, keyLookup, controls,
-                                                 logger);
+                                                 nullptr, logger);
         ASSERT_TRUE(initialization->newSsrc);
         initialization->newSsrc(origin, rtp::parsing::RtpSsrc(kRemoteSsrc), 0);
     });
@@ -427,7 +427,7 @@ TEST_F(RtcpPipelineHeadFactoryTest, ASendingLegReportsItsCountsAndRecordsTheNtpT
     OnDispatcher([&] {
         head = factory->CreateSubscriptionPipelineHead(
             rtp::SubscriptionStreamIdentifier(7), parsing::RtcpSenderSsrc{kSentSsrc}, {kSentSsrc}, initialization,
-            destination, source, localMedia, remoteMedia, keyLookup, converter, logger);
+            destination, source, localMedia, remoteMedia, keyLookup, converter, nullptr, logger);
     });
     ASSERT_NE(head.head, nullptr);
     ASSERT_EQ(head.initialization->WaitFor(std::chrono::seconds(5)), threading::FutureStatus::Ready);
@@ -470,6 +470,40 @@ TEST_F(RtcpPipelineHeadFactoryTest, ASendingLegReportsItsCountsAndRecordsTheNtpT
     EXPECT_EQ(Dissect(sent, {"rtcp.pt", "rtcp.senderssrc", "rtcp.sender.packetcount", "rtcp.sender.octetcount",
                              "rtcp.sdes.text", "_ws.malformed"}),
               std::vector<std::string>{"200,202|0x11223344|321|654321|leg|"});
+}
+
+// Two connections that send the same SSRC under the same names: each leg's series go to its own
+// connection's registry, where they do not meet.
+TEST_F(RtcpPipelineHeadFactoryTest, EachConnectionsLegsRegisterTheirSeriesWithItsOwnRegistry) {
+    const statistics::TimeSeriesLookupKey sentBitRate("Outgoing/" + std::to_string(kSentSsrc), "TargetBitRate");
+    std::vector<RtcpPipelineHeadFactory::Head> legs;
+    for (int connection = 0; connection < 2; ++connection) {
+        SCOPED_TRACE(connection);
+        const auto own = std::make_shared<statistics::TimeSeriesRegistry>(
+            dispatcher, services.disposableFactory,
+            std::make_shared<const threading::ThreadSafeDispatchingDisposableFactory>(services.disposableFactory,
+                                                                                      services.dispatcherFactory));
+        const auto series = std::make_shared<statistics::TimeSeriesBuilderFactory>(clock, own, "");
+        const auto source =
+            std::make_shared<test::FakeSourceSubscription>("S", std::make_shared<std::vector<std::string>>(), 7, 4);
+        OnDispatcher([&] {
+            legs.push_back(factory->CreateSubscriptionPipelineHead(
+                rtp::SubscriptionStreamIdentifier(7 + connection), parsing::RtcpSenderSsrc{kSentSsrc}, {kSentSsrc},
+                std::make_shared<ImmediateSubscriptionInitialization>(dispatcher, socket),
+                std::make_shared<ListeningDestinationSubscription>(), source, Media("video", {kSentSsrc}),
+                Media("video", {}), keyLookup, time::NtpTimeStampConverterFactory::CreateNtpTimeStampConverter(),
+                series, logger));
+        });
+        ASSERT_EQ(legs.back().initialization->WaitFor(std::chrono::seconds(5)), threading::FutureStatus::Ready);
+        EXPECT_NO_THROW(legs.back().initialization->Get());
+        OnDispatcher([&] {
+            std::shared_ptr<statistics::ITimeSeries> found;
+            EXPECT_TRUE(own->TryGetTimeSeries(sentBitRate, &found));
+            EXPECT_FALSE(registry->TryGetTimeSeries(sentBitRate, &found)) << "in the services' registry";
+        });
+    }
+    // A series refused as already registered would have been reported.
+    OnDispatcher([&] { legs.clear(); });
 }
 
 TEST_F(RtcpPipelineHeadFactoryTest, ThePublicInitializationFactoryNeedsEveryService) {
@@ -515,7 +549,7 @@ TEST_F(RtcpPipelineHeadFactoryTest, ASocketEndingLegOfThePublicInitializationsWr
         head = factory->CreateSubscriptionPipelineHead(
             rtp::SubscriptionStreamIdentifier(7), parsing::RtcpSenderSsrc{kSentSsrc}, {kSentSsrc}, initialization,
             destination, source, localMedia, remoteMedia, keyLookup,
-            time::NtpTimeStampConverterFactory::CreateNtpTimeStampConverter(), logger);
+            time::NtpTimeStampConverterFactory::CreateNtpTimeStampConverter(), nullptr, logger);
     });
     ASSERT_NE(head.head, nullptr);
     dtls->promise->Resolve({true});
@@ -595,7 +629,7 @@ TEST_F(RtcpPipelineHeadFactoryTest, AStreamEndingLegOfThePublicInitializationsFe
             initializations->CreateStreamEndingRtcpDestinationSubscriptionPipelineHeadInitialization(
                 std::make_shared<test::FakeSourceOrigin>("O", reached), dispatcher, logger),
             destination, source, localMedia, Media("video", {}), keyLookup,
-            time::NtpTimeStampConverterFactory::CreateNtpTimeStampConverter(), logger);
+            time::NtpTimeStampConverterFactory::CreateNtpTimeStampConverter(), nullptr, logger);
     });
     ASSERT_NE(head.head, nullptr);
     ASSERT_EQ(head.initialization->WaitFor(std::chrono::seconds(5)), threading::FutureStatus::Ready);

@@ -128,11 +128,18 @@ enum class Event { kStun, kSecondStun, kDtls };
 
 class SocketEndingInitializationTest : public ::testing::Test {
 protected:
-    // The initializations hold their media weakly: the fixture keeps them.
-    std::shared_ptr<sdp::SdpMedia> Media(uint64_t index) {
+    // The initializations hold their media weakly: the fixture keeps them. A section with a crypto
+    // line is keyed by it, one without by the DTLS handshake.
+    std::shared_ptr<sdp::SdpMedia> Media(uint64_t index, bool withCrypto = true) {
+        sdp::SdpHasLineValueBuilder::LineContainer lines;
+        if (withCrypto) {
+            lines.insert(sdp::SdpLineAndEntry(
+                1, sdp::test::SdpTestLines::Crypto(1, "AES_CM_128_HMAC_SHA1_80",
+                                                   "inline:WVNfX19zZW1jdGwgKCkgewkyMjA7fQp9CnVubGVz")));
+        }
         keptMedia.push_back(std::make_shared<sdp::SdpMedia>(
-            index, sdp::test::SdpTestLines::Media("video", 9, "UDP/TLS/RTP/SAVPF", {96}),
-            sdp::SdpHasLineValueBuilder::LineContainer{}, sdpObjects.disposableFactory));
+            index, sdp::test::SdpTestLines::Media("video", 9, "UDP/TLS/RTP/SAVPF", {96}), lines,
+            sdpObjects.disposableFactory));
         return keptMedia.back();
     }
     std::shared_ptr<network::SenderReceiverSocketAddressPair> Pair(uint16_t remotePort) {
@@ -261,21 +268,28 @@ protected:
 
 struct HandshakeCase {
     const char* name;
+    // The manager's list, made from the local description as it was set.
     bool dtlsExpected;
+    // The section the head keys from, as negotiated.
+    bool sectionHasCrypto;
     std::vector<Event> events;
     int calls;
 };
 
 TEST_F(SocketEndingInitializationTest, TheHeadGetsItsPiecesOnceEveryExpectedHandshakeIsDone) {
     const std::vector<HandshakeCase> cases = {
-        {"stun alone, no dtls expected", false, {Event::kStun}, 1},
-        {"a second stun connection builds nothing more", false, {Event::kStun, Event::kSecondStun}, 1},
-        {"dtls expected, stun alone", true, {Event::kStun}, 0},
-        {"dtls expected, dtls alone", true, {Event::kDtls}, 0},
-        {"stun then dtls", true, {Event::kStun, Event::kDtls}, 1},
-        {"dtls then stun", true, {Event::kDtls, Event::kStun}, 1},
-        {"a later dtls handshake builds nothing more", true, {Event::kStun, Event::kDtls, Event::kDtls}, 1},
-        {"nothing happens", false, {}, 0},
+        {"stun alone, no dtls expected", false, true, {Event::kStun}, 1},
+        {"a second stun connection builds nothing more", false, true, {Event::kStun, Event::kSecondStun}, 1},
+        {"dtls expected, stun alone", true, false, {Event::kStun}, 0},
+        {"dtls expected, dtls alone", true, false, {Event::kDtls}, 0},
+        {"stun then dtls", true, false, {Event::kStun, Event::kDtls}, 1},
+        {"dtls then stun", true, false, {Event::kDtls, Event::kStun}, 1},
+        {"a later dtls handshake builds nothing more", true, false, {Event::kStun, Event::kDtls, Event::kDtls}, 1},
+        {"nothing happens", false, true, {}, 0},
+        // An offer with crypto lines and a fingerprint, answered without crypto lines: the list still
+        // names no handshake, but only the handshake brings the section's keys.
+        {"crypto answered away, stun alone", false, false, {Event::kStun}, 0},
+        {"crypto answered away, stun then dtls", false, false, {Event::kStun, Event::kDtls}, 1},
     };
     for (const Kind kind : {Kind::kOrigin, Kind::kSubscription}) {
         for (const auto& each : cases) {
@@ -285,12 +299,12 @@ TEST_F(SocketEndingInitializationTest, TheHeadGetsItsPiecesOnceEveryExpectedHand
             connections = std::make_shared<stun::StunConnectionCollection>(services.eventHandlerFactory);
             dtls = std::make_shared<protocol::test::FakeDtlsContextManager>(services.futureFactory);
             received = Received{};
-            const auto media = Media(1);
+            const auto media = Media(1, each.sectionHasCrypto);
             Create(kind, media);
             ProvideCallback();
             dtls->promise->Resolve({false, each.dtlsExpected});
             dispatcher->RunAll();
-            EXPECT_EQ(dtls->components, each.dtlsExpected
+            EXPECT_EQ(dtls->components, each.dtlsExpected || !each.sectionHasCrypto
                                             ? std::vector<dtls::IceComponentId>{dtls::IceComponentId::kRtcp}
                                             : std::vector<dtls::IceComponentId>{});
             for (const Event event : each.events) {

@@ -7,6 +7,7 @@
 #include "CommonTest/ExternalProcess.h"
 #include "CommonTest/HostCapability.h"
 #include "CommonTest/WaitUntil.h"
+#include "Protocol/Rtcp/Parsing/RtcpSenderReportPacket.h"
 #include "ProtocolTest/DtlsTestIdentities.h"
 
 #include <gtest/gtest.h>
@@ -50,7 +51,7 @@ import aioice.ice
 aioice.ice.get_host_addresses = lambda use_ipv4, use_ipv6: ["127.0.0.1"]
 from aiortc import RTCPeerConnection, RTCSessionDescription
 from aiortc.rtcrtpreceiver import RTCRtpReceiver
-from aiortc.rtp import RtcpRrPacket
+from aiortc.rtp import RtcpRrPacket, RtcpSrPacket
 
 counts = {}
 handle_rtp = RTCRtpReceiver._handle_rtp_packet
@@ -67,6 +68,13 @@ async def reporting_rtcp(self, packet):
         print("RR", " ".join(str(report.ssrc) for report in packet.reports), flush=True)
     await send_rtcp(self, packet)
 RTCRtpReceiver._send_rtcp = reporting_rtcp
+
+handle_rtcp = RTCRtpReceiver._handle_rtcp_packet
+async def receiving_rtcp(self, packet):
+    if isinstance(packet, RtcpSrPacket):
+        print("SR", packet.ssrc, packet.sender_info.packet_count, packet.sender_info.octet_count, flush=True)
+    await handle_rtcp(self, packet)
+RTCRtpReceiver._handle_rtcp_packet = receiving_rtcp
 
 async def read_until(marker):
     lines = []
@@ -136,7 +144,10 @@ protected:
 
     // Our offer, aiortc's answer as the given function passes it on, then 1.2 s of opus silence frames
     // and VP8 key-frame starts, 20 ms apart, whatever the handshake did.
-    void Run(const std::function<std::string(std::string)>& passAnswer, Session* session) {
+    // With a marker, the application also asks each origin for a sender report once the media is out,
+    // and aiortc's output is awaited until it shows the marker.
+    void Run(const std::function<std::string(std::string)>& passAnswer, Session* session,
+             const std::string& alsoAwaited = "") {
         const auto ours = f.CreatePeer("ours", DtlsTestIdentities::First());
         ASSERT_TRUE(ours->Built());
         const auto media = f.LocalStream(kAudioSsrc, kVideoSsrc);
@@ -181,11 +192,22 @@ protected:
                 kVideoSsrc, 100, index, 3000u * index, {0x10, 0x00, 0x9d, 0x01, 0x2a, 0x10, 0x00, 0x10, 0x00}));
             std::this_thread::sleep_for(20ms);
         }
+        if (!alsoAwaited.empty()) {
+            // A sender report names its stream by its sender SSRC.
+            const uint32_t ssrcs[] = {kAudioSsrc, kVideoSsrc};
+            for (size_t index = 0; index < media.origins.size(); ++index) {
+                protocol::rtcp::parsing::RtcpSenderReportPacketContent report;
+                report.senderSsrc.ssrcIdentifier = ssrcs[index];
+                media.origins[index]->PublishSenderReport(
+                    std::make_shared<protocol::rtcp::parsing::RtcpSenderReportPacket>(std::move(report)));
+            }
+        }
         ReadUntil(
             peer, &session->output,
-            [](const std::string& text) {
+            [&alsoAwaited](const std::string& text) {
                 return text.find("RTP audio") != std::string::npos && text.find("RTP video") != std::string::npos &&
-                       text.find("RR ") != std::string::npos;
+                       text.find("RR ") != std::string::npos &&
+                       (alsoAwaited.empty() || text.find(alsoAwaited) != std::string::npos);
             },
             session->ready ? 10s : 3s);
         if (session->ready) {
@@ -242,6 +264,28 @@ TEST_F(AiortcAnswersOurOfferTest, ATamperedFingerprintReportsNoReadiness) {
     Session session;
     ASSERT_NO_FATAL_FAILURE(Run(WithTamperedFingerprint, &session));
     EXPECT_FALSE(session.ready) << session.output;
+}
+
+TEST_F(AiortcAnswersOurOfferTest, AiortcsReceiverReportsReachOurStreamOrigin) {
+    Session session;
+    ASSERT_NO_FATAL_FAILURE(Run([](std::string answer) { return answer; }, &session));
+    ASSERT_TRUE(session.ready) << session.output;
+    EXPECT_NE(session.output.find("RR " + std::to_string(kAudioSsrc)), std::string::npos) << session.output;
+    EXPECT_GT(session.receiverReports, 0) << session.output;
+}
+
+// aiortc reads the sender reports of both our sending legs, with counts of what it received.
+TEST_F(AiortcAnswersOurOfferTest, OurSenderReportsReachAiortc) {
+    Session session;
+    ASSERT_NO_FATAL_FAILURE(
+        Run([](std::string answer) { return answer; }, &session, "SR " + std::to_string(kVideoSsrc)));
+    ASSERT_TRUE(session.ready) << session.output;
+    for (const uint32_t ssrc : {kAudioSsrc, kVideoSsrc}) {
+        const std::string prefix = "SR " + std::to_string(ssrc) + " ";
+        const size_t at = session.output.find(prefix);
+        ASSERT_NE(at, std::string::npos) << ssrc << "\n" << session.output;
+        EXPECT_GT(std::atoi(session.output.c_str() + at + prefix.size()), 0) << "packets counted\n" << session.output;
+    }
 }
 
 }  // namespace

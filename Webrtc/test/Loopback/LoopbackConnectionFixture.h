@@ -150,9 +150,9 @@ public:
             application,
             pointFactory,
             timeSeries,
-            std::make_shared<protocol::rtcp::RtcpPipelineHeadFactory::RtpOriginStatisticsManager>(),
-            std::make_shared<protocol::rtcp::RtcpPipelineHeadFactory::RtpSubscriptionStatisticsManager>(),
-            std::make_shared<protocol::rtcp::RtcpPipelineHeadFactory::RtcpOriginStatisticsManager>(),
+            rtpOriginStatistics,
+            rtpSubscriptionStatistics,
+            rtcpOriginStatistics,
             std::make_shared<protocol::rtcp::RtcpPipelineHeadFactory::RtcpSubscriptionStatisticsManager>(),
             logger};
         const auto rtcpHeads = std::make_shared<const RtcpDestinationPipelineHeadFactory>(
@@ -162,8 +162,7 @@ public:
             protocol::bitrate::BitRateControlsType{});
         const auto rtpPipelines = std::make_shared<const RtpStreamDestinationPipelineFactory>(
             std::make_shared<RtpStreamDestinationFactoryAdapter>(protocol::rtp::RtpSendPipelineFactory::Create(
-                bufferFactory, std::make_shared<pipeline::PayloadFactory>(), clock,
-                std::make_shared<protocol::rtp::RtpSendPipelineFactory::StatisticsManager>(), logger)),
+                bufferFactory, std::make_shared<pipeline::PayloadFactory>(), clock, rtpSubscriptionStatistics, logger)),
             logger);
         const auto mediaStreamBuilders = std::make_shared<const MediaStreamBuilderFactory>(
             t.disposableFactory, t.dispatcherFactory, threadSafeDisposables, t.futureFactory,
@@ -268,6 +267,14 @@ public:
     protocol::sdp::test::SdpCodecTestSupport sdp;
     protocol::sdp::test::SdpTestObjects sdpObjects;
     protocol::dtls::test::DtlsTestServices dtls{clock};
+    // The receive statistics of incoming streams, which the RTP and the RTCP sides both wire.
+    std::shared_ptr<protocol::rtp::ConnectionMessageHandlersFactory::RtpOriginStatisticsManager> rtpOriginStatistics =
+        std::make_shared<protocol::rtp::ConnectionMessageHandlersFactory::RtpOriginStatisticsManager>();
+    std::shared_ptr<protocol::rtp::ConnectionMessageHandlersFactory::RtcpOriginStatisticsManager> rtcpOriginStatistics =
+        std::make_shared<protocol::rtp::ConnectionMessageHandlersFactory::RtcpOriginStatisticsManager>();
+    // What the send pipelines count, which the sender reports tell.
+    std::shared_ptr<protocol::rtp::RtpSendPipelineFactory::StatisticsManager> rtpSubscriptionStatistics =
+        std::make_shared<protocol::rtp::RtpSendPipelineFactory::StatisticsManager>();
     std::shared_ptr<const IMessageHandlerManagersFactory> messageHandlerManagers =
         std::make_shared<MessageHandlerManagersFactory>(protocol::rtp::ConnectionMessageHandlersFactory::Create(
             protocol::rtp::ConnectionMessageHandlersFactory::Services{
@@ -275,11 +282,15 @@ public:
                 threading.eventHandlerFactory, pointFactory,
                 std::make_shared<protocol::rtp::IDtlsContextRetrieverFactory>(
                     std::make_shared<tavrin::crypto::Base64Codec>(bufferFactory)),
-                std::make_shared<protocol::rtp::ConnectionMessageHandlersFactory::RtpOriginStatisticsManager>(),
-                std::make_shared<protocol::rtp::ConnectionMessageHandlersFactory::RtcpOriginStatisticsManager>(),
-                logger}));
+                rtpOriginStatistics, rtcpOriginStatistics, logger}));
     std::shared_ptr<const IRtcpDestinationPipelineHeadInitializationFactory> rtcpInitializations =
-        std::make_shared<NoRtcpPipelines>();
+        std::make_shared<RtcpHeadInitializationFactoryAdapter>(
+            protocol::rtcp::RtcpDestinationPipelineHeadInitializationFactory::Create(
+                protocol::rtcp::RtcpDestinationPipelineHeadInitializationFactory::Services{
+                    bufferFactory, clock,
+                    std::make_shared<protocol::rtp::IDtlsContextRetrieverFactory>(
+                        std::make_shared<tavrin::crypto::Base64Codec>(bufferFactory)),
+                    logger}));
 
     std::shared_ptr<threading::ThreadSafeDispatchingDisposableFactory> threadSafeDisposables;
     std::shared_ptr<statistics::TimeSeriesRegistry> statisticsRegistry;

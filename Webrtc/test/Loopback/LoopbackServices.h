@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Common/Crypto/Base64Codec.h"
 #include "Common/Disposable/DisposableFactory.h"
 #include "Common/Environment/NotifyOnDestructionTimerDecoratorFactory.h"
 #include "Common/Environment/TimeProvider.h"
@@ -81,6 +82,7 @@
 #include "Webrtc/RtcPeerConnectionIdGenerator.h"
 #include "Webrtc/RtcpDestinationPipelineHeadCreator.h"
 #include "Webrtc/RtcpDestinationPipelineHeadFactory.h"
+#include "Webrtc/RtcpHeadInitializationFactoryAdapter.h"
 #include "Webrtc/RtpStreamDestinationFactoryAdapter.h"
 #include "Webrtc/RtpStreamDestinationPipelineFactory.h"
 #include "Webrtc/SdpRegistry.h"
@@ -259,65 +261,6 @@ private:
     }
 
     const std::shared_ptr<const IRtcPeerConnectionFactory> factory_;
-};
-
-// RTCP of socket-ending sections: the initializations never start the heads' pipelines, since no
-// public factory makes the real ones yet. RTP is not gated on them.
-class NoRtcpPipelines final : public IRtcpDestinationPipelineHeadInitializationFactory {
-public:
-    bool TryCreateSocketEndingRtcpDestinationSubscriptionPipelineHeadInitialization(
-        const std::shared_ptr<protocol::sdp::SdpMedia>&, const std::shared_ptr<threading::ThreadsafeDispatcher>&,
-        const std::shared_ptr<network::ISocketManager>&,
-        const std::shared_ptr<protocol::stun::StunConnectionCollection>&,
-        const std::shared_ptr<protocol::stun::ActiveStunConnectionSelectionStrategy>&,
-        const std::shared_ptr<protocol::dtls::IDtlsContextManager>&, const std::shared_ptr<logging::Logger>&,
-        std::shared_ptr<protocol::rtcp::IRtcpDestinationSubscriptionPipelineHeadInitialization>* initialization)
-        const override {
-        *initialization = std::make_shared<Pending>();
-        return true;
-    }
-    std::shared_ptr<protocol::rtcp::IRtcpDestinationOriginPipelineHeadInitialization>
-    CreateSocketEndingRtcpDestinationOriginPipelineHeadInitialization(
-        const std::shared_ptr<protocol::sdp::SdpMedia>&, const std::shared_ptr<threading::ThreadsafeDispatcher>&,
-        const std::shared_ptr<network::ISocketManager>&,
-        const std::shared_ptr<protocol::stun::StunConnectionCollection>&,
-        const std::shared_ptr<protocol::stun::ActiveStunConnectionSelectionStrategy>&,
-        const std::shared_ptr<protocol::dtls::IDtlsContextManager>&,
-        const std::shared_ptr<protocol::rtp::IFirstValidPacketNotifier>&,
-        const std::shared_ptr<logging::Logger>&) const override {
-        return std::make_shared<Pending>();
-    }
-    std::shared_ptr<protocol::rtcp::IRtcpDestinationOriginPipelineHeadInitialization>
-    CreateStreamEndingRtcpDestinationOriginPipelineHeadInitialization(
-        uint32_t, std::size_t, const std::shared_ptr<protocol::rtcp::IRtcpSourceSubscription>&,
-        const std::shared_ptr<protocol::rtcp::NtpTimeStampConverterCollection>&,
-        const std::shared_ptr<threading::ThreadsafeDispatcher>&,
-        const std::shared_ptr<logging::Logger>&) const override {
-        return std::make_shared<Pending>();
-    }
-    std::shared_ptr<protocol::rtcp::IRtcpDestinationSubscriptionPipelineHeadInitialization>
-    CreateStreamEndingRtcpDestinationSubscriptionPipelineHeadInitialization(
-        const std::shared_ptr<protocol::rtcp::IRtcpSourceOrigin>&,
-        const std::shared_ptr<threading::ThreadsafeDispatcher>&,
-        const std::shared_ptr<logging::Logger>&) const override {
-        return std::make_shared<Pending>();
-    }
-
-private:
-    class Pending final : public protocol::rtcp::IRtcpDestinationSubscriptionPipelineHeadInitialization,
-                          public protocol::rtcp::IRtcpDestinationOriginPipelineHeadInitialization {
-    public:
-        void Print(std::ostream* stream) const override { *stream << "NoRtcpPipelines::Pending"; }
-        void InitializeSubscriptionPipelineHead(
-            const std::shared_ptr<protocol::rtcp::IRtcpDestinationSubscription>&,
-            const std::shared_ptr<protocol::rtcp::IRtcpSourceSubscription>&,
-            const IRtcpDestinationSubscriptionPipelineHeadInitialization::PipelineInitializationCallback&) override {}
-        void InitializeOriginPipelineHead(
-            const std::shared_ptr<protocol::rtcp::IRtcpDestinationOrigin>&,
-            const IRtcpDestinationOriginPipelineHeadInitialization::PipelineInitializationCallback&) override {}
-        void ProvideNewSsrcHandler(const std::shared_ptr<protocol::rtcp::IRtcpDestinationOrigin>&,
-                                   const NewSsrcHandler&) override {}
-    };
 };
 
 }  // namespace test

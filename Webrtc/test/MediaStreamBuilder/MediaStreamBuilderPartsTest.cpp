@@ -172,7 +172,7 @@ TEST_F(MediaStreamBuilderPartsTest, PlainHeadsHandTheSubscriptionBackWithItsRtcp
     std::weak_ptr<IRtcpDestinationPipelineHead> earlier = head;
     std::shared_ptr<IStreamSubscription> out = SubscriptionOf(SectionText({"audio", "", {7}}));
     ASSERT_TRUE(factory.TryCreatePipelineHeads(nullptr, subscription, local, remote, f_.dispatcher, nullptr, nullptr,
-                                               nullptr, nullptr, f_.streams.logger, &head, &out));
+                                               nullptr, nullptr, nullptr, f_.streams.logger, &head, &out));
     EXPECT_EQ(out, subscription);
     EXPECT_TRUE(earlier.expired()) << "the earlier head is released";
     ASSERT_EQ(f_.rtcpHeads->heads.size(), 1u);
@@ -391,6 +391,7 @@ public:
         const std::shared_ptr<protocol::rtcp::IRtcpDestinationOrigin>&, const std::shared_ptr<protocol::sdp::SdpMedia>&,
         const std::shared_ptr<protocol::sdp::SdpMedia>&, const std::shared_ptr<protocol::rtp::RtpStatisticsKeyLookup>&,
         const std::shared_ptr<const RtpTimeSeriesBuilderFactory>&,
+        const std::shared_ptr<const statistics::TimeSeriesBuilderFactory>&,
         const protocol::bitrate::BitRateControlsType& controls,
         const std::shared_ptr<logging::Logger>&) const override {
         heads.push_back({senderSsrc, {}, controls});
@@ -405,6 +406,7 @@ public:
         const std::shared_ptr<protocol::sdp::SdpMedia>&, const std::shared_ptr<protocol::sdp::SdpMedia>&,
         const std::shared_ptr<protocol::rtp::RtpStatisticsKeyLookup>&,
         const std::shared_ptr<time::INtpTimeStampConverter>&, const std::shared_ptr<const RtpTimeSeriesBuilderFactory>&,
+        const std::shared_ptr<const statistics::TimeSeriesBuilderFactory>&,
         const std::shared_ptr<logging::Logger>&) const override {
         heads.push_back({senderSsrc, mediaSsrcs, {}});
         return nullptr;
@@ -453,7 +455,7 @@ TEST_F(RtcpDestinationPipelineHeadFactoryTest, OriginHeadsTakeTheReceiveOnlySsrc
         const auto remote = Media("sendonly", {5});
         const auto origin = f_.streams.streamManager->CreateStream(f_.Description({{"video", "", {5}}}));
         creator_->heads.clear();
-        factory.CreateRtcpPipelineHead(remote, local, remote, nullptr, origin, f_.dispatcher, nullptr, nullptr,
+        factory.CreateRtcpPipelineHead(remote, local, remote, nullptr, origin, f_.dispatcher, nullptr, nullptr, nullptr,
                                        f_.streams.logger);
         ASSERT_EQ(creator_->heads.size(), 1u);
         EXPECT_EQ(creator_->heads.front().senderSsrc, c.sender);
@@ -466,9 +468,9 @@ TEST_F(RtcpDestinationPipelineHeadFactoryTest, AnnouncedBitRateCapsOnlyThatHead)
     const auto stream = Media("sendonly", {5}, "b=AS:500\n");
     const auto local = Media("recvonly", {6});
     const auto origin = f_.streams.streamManager->CreateStream(f_.Description({{"video", "", {5}}}));
-    factory.CreateRtcpPipelineHead(stream, local, stream, nullptr, origin, f_.dispatcher, nullptr, nullptr,
+    factory.CreateRtcpPipelineHead(stream, local, stream, nullptr, origin, f_.dispatcher, nullptr, nullptr, nullptr,
                                    f_.streams.logger);
-    factory.CreateRtcpPipelineHead(local, local, stream, nullptr, origin, f_.dispatcher, nullptr, nullptr,
+    factory.CreateRtcpPipelineHead(local, local, stream, nullptr, origin, f_.dispatcher, nullptr, nullptr, nullptr,
                                    f_.streams.logger);
     ASSERT_EQ(creator_->heads.size(), 2u);
     const auto& capped = creator_->heads[0].controls;
@@ -489,14 +491,14 @@ TEST_F(RtcpDestinationPipelineHeadFactoryTest, SentStreamsReportAsTheirMediaSsrc
     const auto remote = Media("recvonly", {33});
     const auto origin = f_.streams.streamManager->CreateStream(f_.Description({{"video", "", {11, 22}}}));
     const auto subscription = origin->CreateStreamSubscription(boost::none, boost::none, boost::none, boost::none);
-    factory.CreateRtcpPipelineHead(local, local, remote, nullptr, subscription, nullptr, nullptr, nullptr,
+    factory.CreateRtcpPipelineHead(local, local, remote, nullptr, subscription, nullptr, nullptr, nullptr, nullptr,
                                    f_.streams.logger);
     ASSERT_EQ(creator_->heads.size(), 1u);
     EXPECT_EQ(creator_->heads.front().senderSsrc, 11u);
     EXPECT_EQ(creator_->heads.front().mediaSsrcs, (std::vector<uint32_t>{11, 22}));
     try {
         factory.CreateRtcpPipelineHead(Media("sendonly", {}), local, remote, nullptr, subscription, nullptr, nullptr,
-                                       nullptr, f_.streams.logger);
+                                       nullptr, nullptr, f_.streams.logger);
         FAIL() << "not refused";
     } catch (const system::TavrinException& e) {
         EXPECT_NE(std::string(e.what()).find("Expected stream Sdp to contain SSRCs but it didn't"), std::string::npos);

@@ -69,6 +69,8 @@ struct HeadRecord {
     std::shared_ptr<protocol::sdp::SdpMedia> local;
     std::shared_ptr<protocol::sdp::SdpMedia> remote;
     std::shared_ptr<FakeRtcpHead> head;
+    // Where the head's statistics series are registered.
+    std::shared_ptr<const statistics::TimeSeriesBuilderFactory> series;
 };
 
 class FakeRtcpHeadFactory final : public IRtcpDestinationPipelineHeadFactory {
@@ -82,8 +84,9 @@ public:
         const std::shared_ptr<IStreamOrigin>&, const std::shared_ptr<threading::ThreadsafeDispatcher>&,
         const std::shared_ptr<protocol::rtp::RtpStatisticsKeyLookup>&,
         const std::shared_ptr<const RtpTimeSeriesBuilderFactory>&,
+        const std::shared_ptr<const statistics::TimeSeriesBuilderFactory>& series,
         const std::shared_ptr<logging::Logger>&) const override {
-        return Record(true, stream, local, remote);
+        return Record(true, stream, local, remote, series);
     }
     std::shared_ptr<IRtcpDestinationPipelineHead> CreateRtcpPipelineHead(
         const std::shared_ptr<protocol::sdp::SdpMedia>& stream, const std::shared_ptr<protocol::sdp::SdpMedia>& local,
@@ -92,19 +95,20 @@ public:
         const std::shared_ptr<IStreamSubscription>&, const std::shared_ptr<time::INtpTimeStampConverter>&,
         const std::shared_ptr<protocol::rtp::RtpStatisticsKeyLookup>&,
         const std::shared_ptr<const RtpTimeSeriesBuilderFactory>&,
+        const std::shared_ptr<const statistics::TimeSeriesBuilderFactory>& series,
         const std::shared_ptr<logging::Logger>&) const override {
-        return Record(false, stream, local, remote);
+        return Record(false, stream, local, remote, series);
     }
 
     mutable std::vector<HeadRecord> heads;
 
 private:
-    std::shared_ptr<IRtcpDestinationPipelineHead> Record(bool origin,
-                                                         const std::shared_ptr<protocol::sdp::SdpMedia>& stream,
-                                                         const std::shared_ptr<protocol::sdp::SdpMedia>& local,
-                                                         const std::shared_ptr<protocol::sdp::SdpMedia>& remote) const {
+    std::shared_ptr<IRtcpDestinationPipelineHead> Record(
+        bool origin, const std::shared_ptr<protocol::sdp::SdpMedia>& stream,
+        const std::shared_ptr<protocol::sdp::SdpMedia>& local, const std::shared_ptr<protocol::sdp::SdpMedia>& remote,
+        const std::shared_ptr<const statistics::TimeSeriesBuilderFactory>& series) const {
         auto head = std::make_shared<FakeRtcpHead>(futures_, static_cast<uint32_t>(100 + heads.size()));
-        heads.push_back(HeadRecord{origin, stream, local, remote, head});
+        heads.push_back(HeadRecord{origin, stream, local, remote, head, series});
         return head;
     }
     const std::shared_ptr<threading::FutureFactory> futures_;

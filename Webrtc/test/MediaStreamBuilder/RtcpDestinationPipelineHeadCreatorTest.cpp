@@ -103,7 +103,7 @@ TEST(RtcpDestinationPipelineHeadCreatorTest, ASentStreamsSenderReportCarriesItsM
     const auto head = factory.CreateRtcpPipelineHead(
         local, local, remote, std::make_shared<ImmediateInitialization>(f.dispatcher, socket), subscription,
         time::NtpTimeStampConverterFactory::CreateNtpTimeStampConverter(),
-        std::make_shared<protocol::rtp::RtpStatisticsKeyLookup>(), nullptr, f.streams.logger);
+        std::make_shared<protocol::rtp::RtpStatisticsKeyLookup>(), nullptr, nullptr, f.streams.logger);
     ASSERT_NE(head, nullptr);
     ASSERT_EQ(head->GetInitializationFuture()->WaitFor(std::chrono::seconds(5)), threading::FutureStatus::Ready);
     EXPECT_EQ(head->GetStreamIdentifier(), subscription->GetStreamId());

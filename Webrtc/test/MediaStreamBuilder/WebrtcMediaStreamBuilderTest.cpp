@@ -120,6 +120,8 @@ TEST_F(WebrtcMediaStreamBuilderTest, DescriptionPairsBuildTheirPipelines) {
         EXPECT_EQ(f.rtcpHeads->heads.size(), c.sent.size() + c.received.size());
         for (const auto& head : f.rtcpHeads->heads) {
             EXPECT_EQ(head.local->GetIndexInParentSdp(), head.remote->GetIndexInParentSdp());
+            // The connection's own, whose registry lives on its thread.
+            EXPECT_EQ(head.series, Opaque<const statistics::TimeSeriesBuilderFactory>());
         }
         EXPECT_EQ(f.localMediaStream.has_value(), !c.sent.empty());
         if (f.localMediaStream) {
@@ -128,6 +130,30 @@ TEST_F(WebrtcMediaStreamBuilderTest, DescriptionPairsBuildTheirPipelines) {
         ASSERT_NE(f.mediaStream, nullptr);
         EXPECT_EQ(f.mediaStream->GetTracks().size(), c.received.size());
         EXPECT_EQ(f.remoteCandidates->registrations, 1);
+    }
+}
+
+// The stream registrations with the connection's RTP and RTCP handlers last until the build's
+// disposables go, whichever way a section points.
+TEST_F(WebrtcMediaStreamBuilderTest, StreamRegistrationsLastAsLongAsTheBuild) {
+    const auto local =
+        f_.Description({{"audio", "sendrecv", {1111}, "localU"}, {"video", "recvonly", {3333}, "localU"}});
+    const auto remote =
+        f_.Description({{"audio", "sendrecv", {2222}, "remoteU"}, {"video", "sendonly", {4444}, "remoteU"}});
+    const auto builder = f_.NewBuilder();
+    f_.Configure(*builder, local, remote);
+    builder->AddLocalMediaStream(f_.LocalStream({{"audio", "sendrecv", {1111}, "localU"}}));
+    ASSERT_TRUE(builder->InitializeFromSockets());
+    ASSERT_TRUE(f_.Build(*builder)) << f_.errorMessage;
+    // Two received sections (RTP and RTCP each) and one sent section (RTCP).
+    const auto& ends = f_.agent->streamRegistrationsEnded;
+    ASSERT_EQ(ends.size(), 5u);
+    for (size_t index = 0; index < ends.size(); ++index) {
+        EXPECT_FALSE(ends[index]->load()) << "registration " << index << " ended with the build";
+    }
+    f_.disposables.reset();
+    for (size_t index = 0; index < ends.size(); ++index) {
+        EXPECT_TRUE(ends[index]->load()) << "registration " << index << " outlived the build's disposables";
     }
 }
 

@@ -84,8 +84,12 @@ bool ReceiverReportGenerator::TryGenerateReceiverReport(
                                   : 0);
     block->interarrivalJitter = record->interarrivalJitterScaled >> 4;
     block->lastSr = static_cast<uint32_t>(lastSr->NtpTimestamp >> 16);
-    block->delaySinceLastSr = ReceiverReportCalculator::CalculateDelaySinceLastSenderReport(
-        now.time_since_epoch().count() - lastSr->PayloadTimestamp);
+    // A difference beyond 64 bits (a record without a time) gives no delay rather than a wrapped one.
+    int64_t elapsed = 0;
+    if (__builtin_sub_overflow(now.time_since_epoch().count(), lastSr->PayloadTimestamp, &elapsed)) {
+        elapsed = 0;
+    }
+    block->delaySinceLastSr = ReceiverReportCalculator::CalculateDelaySinceLastSenderReport(elapsed);
 
     auto statisticsRecord = std::make_shared<RtcpReceiverReportStatisticsRecord>();
     statisticsRecord->ssrc = block->mediaSsrc;

@@ -53,7 +53,9 @@ void RtcpSenderReportStatisticsUpdater::Update(const std::shared_ptr<pipeline::P
     if (const auto holder = FindHolder(ssrc)) {
         auto record = std::make_shared<RtcpSenderReportStatisticsRecord>();
         record->NtpTimestamp = senderReport->GetSenderInfo().ntpTimestamp;
-        record->PayloadTimestamp = payload ? payload->GetTimeStamp().count() : 0;
+        // The arrival time: received RTCP payloads carry no media time stamp (it is the smallest value),
+        // and the delay since this report is counted from when it came.
+        record->PayloadTimestamp = payload ? payload->GetLocalTimeStamp().count() : 0;
         holder->SetSenderReportStatisticsRecord(record);
     }
     if (const auto* series = series_.GetOrCreate(ssrc)) {

@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -135,9 +136,12 @@ TEST_F(RtcpStatisticsUpdatersTest, SenderReportsOfAKnownStreamBecomeItsLatestRec
         info.ntpTimestamp = ntp;
         return parsing::RtcpSenderReportPacketBuilder().WithSenderSsrc({44}).WithSenderInfo(info).Build();
     };
-    const auto payload = [](int64_t timeStamp) {
+    // As received RTCP payloads are made: stamped with their arrival, without a media time stamp.
+    const auto payload = [](int64_t arrival) {
         pipeline::PayloadBuilder builder;
-        builder.WithMediaType(pipeline::MediaType::kRtcp).WithTimeStamp(pipeline::Payload::TimeStamp(timeStamp));
+        builder.WithMediaType(pipeline::MediaType::kRtcp)
+            .WithLocalTimeStamp(pipeline::Payload::TimeStamp(arrival))
+            .WithTimeStamp(pipeline::Payload::TimeStamp(std::numeric_limits<int64_t>::min()));
         return builder.BuildPayloadWithMoving();
     };
     updater.Update(payload(10), report(0x1111));
@@ -152,7 +156,7 @@ TEST_F(RtcpStatisticsUpdatersTest, SenderReportsOfAKnownStreamBecomeItsLatestRec
     const auto record = holder->GetSenderReportStatisticsRecord();
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->NtpTimestamp, 0x3333u);
-    EXPECT_EQ(record->PayloadTimestamp, 30);
+    EXPECT_EQ(record->PayloadTimestamp, 30) << "the arrival of the latest report";
     EXPECT_EQ(Points("Incoming/44", "SenderReportCount"), (std::vector<int64_t>{3}));
 }
 

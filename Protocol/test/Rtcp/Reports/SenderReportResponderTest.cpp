@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <limits>
+#include <memory>
 #include <vector>
 
 namespace tavrin {
@@ -221,6 +224,23 @@ TEST_F(SenderReportResponderTest, ACumulativeLossBeyondTwentyFourBitsIsClampedOn
     EXPECT_EQ(BlockOf(*message).cumulativeNumberOfPacketsLost, 0x7fffff);
     EXPECT_EQ(unsigned{BlockOf(*message).fractionLost}, 255u);
     EXPECT_EQ(Recorded()->cumulativeNumberOfPacketsLost, 19999000u);
+}
+
+// A recorded report whose time lies beyond a 64-bit difference from now (the smallest value, which
+// received RTCP carries as its media time stamp) gives a delay of 0, not a wrapped one.
+TEST_F(SenderReportResponderTest, ARecordedReportWithoutAUsableTimeGivesNoDelay) {
+    Count(Record(100, 90));
+    SenderReportArrived();
+    std::shared_ptr<RtcpSenderReportStatistics> statistics;
+    ASSERT_TRUE(rtcpStatistics_->TryGetSenderReportStatistics(rtp::StatisticsType::Incoming, Key(), &statistics));
+    auto record = std::make_shared<RtcpSenderReportStatisticsRecord>(*statistics->GetSenderReportStatisticsRecord());
+    record->PayloadTimestamp = std::numeric_limits<int64_t>::min();
+    statistics->SetSenderReportStatisticsRecord(record);
+    clock_->Advance(std::chrono::seconds(5));
+    const auto message = Answer();
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(BlockOf(*message).delaySinceLastSr, 0u);
+    EXPECT_EQ(BlockOf(*message).lastSr, static_cast<uint32_t>(kNtp >> 16));
 }
 
 TEST_F(SenderReportResponderTest, NoAnswerWithoutStatisticsOrARecordedSenderReport) {

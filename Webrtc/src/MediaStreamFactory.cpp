@@ -57,6 +57,10 @@ std::shared_ptr<IMediaStream> MediaStreamFactory::CreateMediaStreamFromTracks(
     const auto both = SdpAccessHelper::GetMediaTracksWithAttribute(sdp, SdpAttributeValueType::kSendRecv);
     sections.insert(sections.end(), both.begin(), both.end());
     for (const auto& section : sections) {
+        // A section made inactive by the answer, still naming its offered direction, sends nothing.
+        if (section->ContainsAttributeLines(SdpAttributeValueType::kInactive)) {
+            continue;
+        }
         const auto single = webrtcSdpBuilder_->CreateSdpFromMedia(section)->BuildSdp();
         const auto origin = streamManager_->CreateStream(single);
         origins->push_back(origin);

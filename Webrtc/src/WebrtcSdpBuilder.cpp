@@ -12,10 +12,12 @@
 #include "Protocol/Sdp/SdpSetupAttributeRole.h"
 #include "Protocol/Sdp/SdpSetupAttributeValue.h"
 #include "Protocol/Sdp/SdpSrtpProfileType.h"
+#include "Protocol/Sdp/SdpUnknownAttributeValue.h"
 #include "Protocol/Sdp/XSdpOriginationValueType.h"
 #include "Protocol/Stun/StunLocalRemoteType.h"
 #include "WebrtcSdpBuilderUtilities.h"
 
+#include <algorithm>
 #include <set>
 #include <sstream>
 
@@ -278,6 +280,18 @@ std::shared_ptr<SdpMediaBuilder> WebrtcSdpBuilder::CreateRejectedMedia(const Med
     if (offerMedia->TryGetAttributeLines(SdpAttributeValueType::kMid, &mids)) {
         builder->AddLineValue(mids.front());
     }
+    // The m line keeps the offer's formats, so an RTP section keeps their rtpmap lines and, with them,
+    // needs a direction.
+    std::vector<std::shared_ptr<SdpAttributeLineValue>> rtpMaps;
+    if (offerMedia->TryGetAttributeLines(SdpAttributeValueType::kRtpMap, &rtpMaps)) {
+        builder->AddLineValue(std::make_shared<SdpAttributeLineValue>(protocol::sdp::SdpAttributeLineValueContent{
+            SdpAttributeValueType::kInactive,
+            std::make_shared<protocol::sdp::SdpUnknownAttributeValue>(SdpAttributeValueType::kInactive, boost::none),
+            boost::none}));
+        for (const auto& line : rtpMaps) {
+            builder->AddLineValue(line);
+        }
+    }
     // Peers read the transport role of every section, also of a refused one.
     protocol::sdp::SdpSetupAttributeRoleType role;
     if (SdpAccessHelper::TryGetGenericSingle<protocol::sdp::SdpSetupAttributeRoleType>(
@@ -341,10 +355,25 @@ std::shared_ptr<protocol::sdp::SdpDefaultBuilder> WebrtcSdpBuilder::CreateSdpDef
                 defaultBuilder->AddLineValue(line);
             }
         }
+        // A section the offerer refused leaves its groups (RFC 8843); a group left empty goes.
+        std::set<std::string> refusedMids;
+        for (const auto& section : sections) {
+            std::string mid;
+            if (section.offerSdpMedia && SdpAccessHelper::IsRejected(*section.offerSdpMedia) &&
+                SdpAccessHelper::TryGetMid(*section.offerSdpMedia, &mid)) {
+                refusedMids.insert(mid);
+            }
+        }
         SdpAccessHelper::VisitAttributeValues<protocol::sdp::SdpGroupAttributeValue>(
             offer, SdpAttributeValueType::kGroup,
             [&](const std::shared_ptr<protocol::sdp::SdpGroupAttributeValue>& group) {
-                defaultBuilder->AddGroup(group->GetContent().Semantic, group->GetContent().Tags);
+                auto tags = group->GetContent().Tags;
+                tags.erase(std::remove_if(tags.begin(), tags.end(),
+                                          [&](const std::string& tag) { return refusedMids.count(tag) != 0; }),
+                           tags.end());
+                if (!tags.empty()) {
+                    defaultBuilder->AddGroup(group->GetContent().Semantic, tags);
+                }
             });
     }
     if (forceReliableTransport_) {

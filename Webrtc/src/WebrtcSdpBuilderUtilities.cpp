@@ -91,6 +91,12 @@ std::list<MediaSectionAttributes> WebrtcSdpBuilderUtilities::GetMediaSectionAttr
     if (offerSdp && *offerSdp) {
         for (const auto& offerMedia : (*offerSdp)->GetSdpMedias()) {
             const SdpMediaValueType kind = offerMedia->GetMediaLineValue()->GetMediaType();
+            if (SdpAccessHelper::IsRejected(offerMedia)) {
+                // The offerer refused the stream: answered refused, it takes no local section or count.
+                result.emplace_back(kind, SdpSendRecvType::kInactive, std::vector<MediaProtocol>{}, offerMedia,
+                                    boost::none);
+                continue;
+            }
             // A section without a direction attribute is sendrecv.
             const SdpSendRecvType offerDirection = TryGetSendRecvType(offerMedia).value_or(SdpSendRecvType::kSendRecv);
 

@@ -120,7 +120,9 @@ public:
         const std::shared_ptr<SdpMedia>& media, const HeaderExtensionElementDataType& type);
     // The first section of the kind; fails the check when there is none.
     static std::shared_ptr<SdpMedia> GetSdpMedia(const std::shared_ptr<Sdp>& sdp, const SdpMediaValueType& type);
-    // The sections that take part in the session: neither rejected (port 0, RFC 3264) nor inactive.
+    // A port of 0 rejects the section (RFC 3264), except in a section offered bundle-only (RFC 8843).
+    static bool IsRejected(const std::shared_ptr<SdpMedia>& media);
+    // The sections that take part in the session: neither rejected nor inactive.
     static std::vector<std::shared_ptr<SdpMedia>> GetActiveMedias(const std::shared_ptr<Sdp>& sdp);
     static std::vector<std::shared_ptr<SdpMedia>> GetMediaTracksWithAttribute(const std::shared_ptr<Sdp>& sdp,
                                                                               SdpAttributeValueType type);

@@ -186,11 +186,14 @@ std::shared_ptr<SdpMedia> SdpAccessHelper::GetSdpMedia(const std::shared_ptr<Sdp
     TAVRIN_FAIL("Trying to access sdpMedia with media type [" << type << "] that doesn't exist.");
 }
 
+bool SdpAccessHelper::IsRejected(const std::shared_ptr<SdpMedia>& media) {
+    return media->GetMediaLineValue()->GetPort() == kRejectedPort && !IsBundleOnly(*media);
+}
+
 std::vector<std::shared_ptr<SdpMedia>> SdpAccessHelper::GetActiveMedias(const std::shared_ptr<Sdp>& sdp) {
     std::vector<std::shared_ptr<SdpMedia>> active;
     for (const auto& media : sdp->GetSdpMedias()) {
-        if (!media->ContainsAttributeLines(SdpAttributeValueType::kInactive) &&
-            (media->GetMediaLineValue()->GetPort() != kRejectedPort || IsBundleOnly(*media))) {
+        if (!media->ContainsAttributeLines(SdpAttributeValueType::kInactive) && !IsRejected(media)) {
             active.push_back(media);
         }
     }

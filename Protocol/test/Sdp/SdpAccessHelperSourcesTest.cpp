@@ -179,6 +179,11 @@ TEST_F(SdpAccessHelperSourcesTest, ActiveSectionsLeaveOutInactiveAndRejectedOnes
     EXPECT_EQ(SdpAccessHelper::GetActiveMedias(sdp),
               (std::vector<std::shared_ptr<SdpMedia>>{medias[0], medias[2], medias[5]}))
         << "a port of 0 rejects the section (RFC 3264) unless it is offered bundle-only (RFC 8843)";
+    std::vector<bool> rejected;
+    for (const auto& media : medias) {
+        rejected.push_back(SdpAccessHelper::IsRejected(media));
+    }
+    EXPECT_EQ(rejected, (std::vector<bool>{false, false, false, true, true, false})) << "inactive is not rejected";
     EXPECT_EQ(SdpAccessHelper::GetMediaTracksWithAttribute(sdp, T::kSendRecv),
               (std::vector<std::shared_ptr<SdpMedia>>{medias[0], medias[3], medias[4], medias[5]}));
 }

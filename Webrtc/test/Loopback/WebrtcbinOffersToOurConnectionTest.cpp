@@ -6,6 +6,7 @@
 #include "CommonTest/ExternalProcess.h"
 #include "CommonTest/HostCapability.h"
 #include "CommonTest/WaitUntil.h"
+#include "Protocol/Sdp/SdpAccessHelper.h"
 #include "ProtocolTest/DtlsTestIdentities.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -173,6 +175,12 @@ protected:
         return text.find(part) != std::string::npos;
     }
 
+    // The BUNDLE group line of a description followed by a space, or empty.
+    static std::string BundleGroup(const std::string& text) {
+        const auto at = text.find("a=group:BUNDLE");
+        return at == std::string::npos ? "" : text.substr(at, text.find_first_of("\r\n", at) - at) + " ";
+    }
+
     LoopbackConnectionFixture f;
 };
 
@@ -180,16 +188,14 @@ TEST_F(WebrtcbinOffersToOurConnectionTest, WebrtcbinMediaReachesOurRemoteStreams
     struct Case {
         const char* name;
         const char* bundlePolicy;
-        // Removes webrtcbin's bundle-only lines from the offer before we read it.
+        // Removes webrtcbin's bundle-only lines from the offer before we read it: its video section,
+        // with port 0, is then refused, and only the audio is carried.
         bool withoutBundleOnly;
-        // Empty when our answer is set; else what the failure of setting it says.
-        const char* refusal;
     };
-    // Under max-bundle the video section comes with port 0 and bundle-only. Without bundle-only that
-    // port refuses the section; our answer still takes it up, which setting the answer reports.
-    const Case cases[] = {{"max-compat", "max-compat", false, ""},
-                          {"max-bundle", "max-bundle", false, ""},
-                          {"a section refused by port 0", "max-bundle", true, "active media sections"}};
+    // Under max-bundle the video section comes with port 0 and bundle-only.
+    const Case cases[] = {{"max-compat", "max-compat", false},
+                          {"max-bundle", "max-bundle", false},
+                          {"a section refused by port 0", "max-bundle", true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const auto ours = f.CreatePeer(std::string("ours ") + c.name, DtlsTestIdentities::First());
@@ -219,14 +225,19 @@ TEST_F(WebrtcbinOffersToOurConnectionTest, WebrtcbinMediaReachesOurRemoteStreams
         const auto answerText = f.sdp.Write(*answer->sdp).value_or("");
         EXPECT_TRUE(Contains(answerText, "a=setup:active")) << answerText;
         EXPECT_FALSE(Contains(answerText, "a=setup:passive")) << answerText;
-        const bool set = ours->SetLocalDescription(answer, &error);
-        if (*c.refusal != '\0') {
-            EXPECT_FALSE(set);
-            EXPECT_TRUE(Contains(error, c.refusal)) << error;
-            peer.CloseInput();
-            continue;
+        // A refused section is answered with port 0 and leaves the BUNDLE group; the other is taken up.
+        for (const auto& media : answer->sdp->GetSdpMedias()) {
+            const bool refused = c.withoutBundleOnly &&
+                                 media->GetMediaLineValue()->GetMediaType() == protocol::sdp::SdpMediaValueType::kVideo;
+            std::string mid;
+            ASSERT_TRUE(protocol::sdp::SdpAccessHelper::TryGetMid(media, &mid)) << answerText;
+            EXPECT_EQ(media->GetMediaLineValue()->GetPort().GetValue() == 0, refused) << answerText;
+            const bool offerBundles = Contains(BundleGroup(offerText), " " + mid + " ");
+            EXPECT_EQ(Contains(BundleGroup(answerText), " " + mid + " "), offerBundles && !refused) << answerText;
         }
-        ASSERT_TRUE(set) << error << "\noffer:\n" << offerText << "\nanswer:\n" << answerText;
+        ASSERT_TRUE(ours->SetLocalDescription(answer, &error)) << error << "\noffer:\n"
+                                                               << offerText << "\nanswer:\n"
+                                                               << answerText;
 
         peer.WriteInput(answerText + "\nEND-ANSWER\n");
         ASSERT_TRUE(ReadUntil(
@@ -243,19 +254,23 @@ TEST_F(WebrtcbinOffersToOurConnectionTest, WebrtcbinMediaReachesOurRemoteStreams
             << answerText << "\npeer:\n"
             << output;
 
-        // One remote stream with a track per section; webrtcbin's RTP comes out of each, in order.
+        // One remote stream with a track per section taken up; webrtcbin's RTP comes out of each, in
+        // order. A refused section has no track.
         const auto streams = ours->AddedStreams();
         ASSERT_EQ(streams.size(), 1u);
         const auto audioTracks = streams.front()->GetAudioTracks();
         const auto videoTracks = streams.front()->GetVideoTracks();
         ASSERT_EQ(audioTracks.size(), 1u);
-        ASSERT_EQ(videoTracks.size(), 1u);
-        ReceivedRtp audio(audioTracks.front()->GetIStream());
-        ReceivedRtp video(videoTracks.front()->GetIStream());
-        EXPECT_TRUE(audio.WaitForCount(20)) << output;
-        EXPECT_TRUE(video.WaitForCount(20)) << output;
-        for (const auto* received : {&audio, &video}) {
-            const auto numbers = received->SequenceNumbers();
+        ASSERT_EQ(videoTracks.size(), c.withoutBundleOnly ? 0u : 1u);
+        std::vector<std::unique_ptr<ReceivedRtp>> received;
+        for (const auto& track : {audioTracks, videoTracks}) {
+            if (!track.empty()) {
+                received.push_back(std::make_unique<ReceivedRtp>(track.front()->GetIStream()));
+            }
+        }
+        for (const auto& rtp : received) {
+            EXPECT_TRUE(rtp->WaitForCount(20)) << output;
+            const auto numbers = rtp->SequenceNumbers();
             for (size_t i = 1; i < numbers.size(); ++i) {
                 EXPECT_GT(numbers[i], numbers[i - 1]) << "out of order at " << i;
             }

@@ -89,6 +89,19 @@ TEST_F(MediaStreamFactoryTest, SendingAndReceivingTracksFollowTheDirectionsInThe
                     ->GetTracks()
                     .empty());
     EXPECT_TRUE(origins.empty());
+
+    // A section made inactive by the answer keeps its offered direction but has no track.
+    const auto inactive =
+        Sdp(Section("audio", 9, "sendrecv", 5) + "a=inactive\n" + Section("video", 9, "sendonly", 6) + "a=inactive\n" +
+            Section("audio", 9, "recvonly", 7) + "a=inactive\n" + Section("video", 9, "sendrecv", 8));
+    for (const bool sending : {true, false}) {
+        origins.clear();
+        const auto stream = sending ? factory_.CreateMediaStreamFromSendingTracks(inactive, &origins)
+                                    : factory_.CreateMediaStreamFromReceivingTracks(inactive, &origins);
+        ASSERT_EQ(origins.size(), 1u) << sending;
+        ASSERT_EQ(stream->GetTracks().size(), 1u);
+        EXPECT_EQ(Ssrc(origins.front()), 8u);
+    }
 }
 
 TEST_F(MediaStreamFactoryTest, CopiedStreamsGetConsecutivePortsAndSwitchingStreamsKeepTheirs) {

@@ -1,4 +1,5 @@
 #include "Common/System/TavrinException.h"
+#include "Protocol/Sdp/SdpVerifier.h"
 #include "WebrtcTest/StreamTestServices.h"
 
 #include "WebrtcSdpBuilderFixture.h"
@@ -6,6 +7,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <regex>
 #include <string>
 #include <vector>
@@ -127,6 +129,77 @@ TEST_F(WebrtcSdpBuilderTest, AnswerMirrorsABrowserOffer) {
     EXPECT_THAT(answer, Not(HasSubstr("a=crypto:")));
     EXPECT_EQ(Lines(answer, "^a=x-sdp-origination:create-offer-or-answer$").size(), 2u);
     EXPECT_NE(Read(answer), nullptr);
+}
+
+TEST_F(WebrtcSdpBuilderTest, SectionsAnsweredRefusedWithPortZero) {
+    struct Case {
+        const char* name;
+        // Replaces the browser offer's video m line; appended to the video section.
+        const char* videoLine;
+        const char* videoExtra;
+        std::vector<std::string> mLines;
+        std::string group;
+        std::vector<std::string> directions;
+        std::vector<std::string> videoRtpMaps;
+        size_t candidates;
+    };
+    const std::vector<Case> cases = {
+        // RFC 3264: the offerer refused the stream; RFC 8843: a refused section leaves BUNDLE.
+        {"refused by the offer",
+         "m=video 0 UDP/TLS/RTP/SAVPF 97 98",
+         "",
+         {"m=audio 1 UDP/TLS/RTP/SAVPF 111 0", "m=video 0 UDP/TLS/RTP/SAVPF 97 98", "m=application 0 DTLS/SCTP 5000"},
+         "a=group:BUNDLE 0 2",
+         {"a=recvonly", "a=inactive"},
+         {"a=rtpmap:97 VP8/90000", "a=rtpmap:98 rtx/90000"},
+         1},
+        {"port 0 offered bundle-only is taken up",
+         "m=video 0 UDP/TLS/RTP/SAVPF 97 98",
+         "a=bundle-only\r\n",
+         {"m=audio 1 UDP/TLS/RTP/SAVPF 111 0", "m=video 2 UDP/TLS/RTP/SAVPF 97", "m=application 0 DTLS/SCTP 5000"},
+         "a=group:BUNDLE 0 1 2",
+         {"a=recvonly", "a=inactive"},
+         {"a=rtpmap:97 VP8/90000"},
+         2},
+        {"nothing we can carry",
+         "m=video 9 UDP/TLS/RTP/SAVPF 98",
+         "",
+         {"m=audio 1 UDP/TLS/RTP/SAVPF 111 0", "m=video 0 UDP/TLS/RTP/SAVPF 98", "m=application 0 DTLS/SCTP 5000"},
+         "a=group:BUNDLE 0 1 2",
+         {"a=recvonly", "a=inactive"},
+         {"a=rtpmap:97 VP8/90000", "a=rtpmap:98 rtx/90000"},
+         1},
+    };
+    const protocol::sdp::SdpVerifier verifier(fixture_.logger);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string offer = kBrowserOffer;
+        offer.replace(offer.find("m=video 9 UDP/TLS/RTP/SAVPF 97 98"), std::strlen("m=video 9 UDP/TLS/RTP/SAVPF 97 98"),
+                      c.videoLine);
+        offer.insert(offer.find("m=application"), c.videoExtra);
+        auto builder = fixture_.NewBuilder();
+        RtcOfferOptions options;
+        options.offerToReceiveAudio = 1;
+        options.offerToReceiveVideo = 1;
+        builder->SetOptions(std::make_shared<RtcOfferOptions>(options));
+        builder->SetOfferSdp(Read(offer));
+        const std::string answer = fixture_.Generate(*builder);
+        ASSERT_FALSE(answer.empty());
+
+        EXPECT_EQ(Lines(answer, "^m="), c.mLines) << answer;
+        EXPECT_EQ(Lines(answer, "^a=group:"), std::vector<std::string>{c.group}) << answer;
+        EXPECT_EQ(Lines(answer, "^a=(sendrecv|recvonly|sendonly|inactive)$"), c.directions) << answer;
+        EXPECT_EQ(Lines(answer, "^a=mid:"), (std::vector<std::string>{"a=mid:0", "a=mid:1", "a=mid:2"}));
+        const auto video = answer.substr(answer.find("m=video"), answer.find("m=application") - answer.find("m=video"));
+        EXPECT_EQ(Lines(video, "^a=rtpmap:"), c.videoRtpMaps) << answer;
+        EXPECT_EQ(Lines(answer, "^a=candidate:").size(), c.candidates) << answer;
+        EXPECT_EQ(Lines(answer, "^c=").size(), c.candidates) << answer;
+        EXPECT_EQ(Lines(answer, "^a=ssrc:"), std::vector<std::string>{"a=ssrc:1001 cname:remote-cname"});
+        const auto parsed = Read(answer);
+        ASSERT_NE(parsed, nullptr);
+        std::string error;
+        EXPECT_TRUE(verifier.VerifySdp(parsed, &error)) << error << "\n" << answer;
+    }
 }
 
 TEST_F(WebrtcSdpBuilderTest, OfferSendsLocalVideoAndAsksForAudio) {

@@ -163,6 +163,19 @@ TEST_F(WebrtcSdpBuilderUtilitiesTest, AnswerSectionsMirrorTheOffer) {
          Receive(1, boost::none, 1),
          {},
          "audio kRecvOnly opus,PCMU answers; application kRecvOnly  answers"},
+        // RFC 3264: port 0 refuses the stream; the local stream goes to the section taken up.
+        {"a section refused by port 0 takes nothing",
+         "m=audio 0 UDP/TLS/RTP/SAVPF 111\na=rtpmap:111 opus/48000/2\na=sendrecv\n" + std::string(kAudio) +
+             "a=recvonly\n",
+         Receive(1, boost::none),
+         {Local(kAudio)},
+         "audio kInactive  answers; audio kSendOnly opus,PCMU answers local"},
+        // RFC 8843: port 0 with bundle-only shares the bundle's transport.
+        {"a bundle-only section with port 0 is taken up",
+         "m=audio 0 UDP/TLS/RTP/SAVPF 111\na=rtpmap:111 opus/48000/2\na=bundle-only\na=recvonly\n",
+         Receive(boost::none, boost::none),
+         {Local(kAudio)},
+         "audio kSendOnly opus answers local"},
         {"payload type without rtpmap is left out",
          "m=audio 9 UDP/TLS/RTP/SAVPF 111 96\na=rtpmap:111 opus/48000/2\na=sendonly\n",
          Receive(1, boost::none),

@@ -133,27 +133,48 @@ TEST_F(WebrtcMediaStreamBuilderTest, DescriptionPairsBuildTheirPipelines) {
     }
 }
 
-// The stream registrations with the connection's RTP and RTCP handlers last until the build's
-// disposables go, whichever way a section points.
-TEST_F(WebrtcMediaStreamBuilderTest, StreamRegistrationsLastAsLongAsTheBuild) {
-    const auto local =
-        f_.Description({{"audio", "sendrecv", {1111}, "localU"}, {"video", "recvonly", {3333}, "localU"}});
-    const auto remote =
-        f_.Description({{"audio", "sendrecv", {2222}, "remoteU"}, {"video", "sendonly", {4444}, "remoteU"}});
-    const auto builder = f_.NewBuilder();
-    f_.Configure(*builder, local, remote);
-    builder->AddLocalMediaStream(f_.LocalStream({{"audio", "sendrecv", {1111}, "localU"}}));
-    ASSERT_TRUE(builder->InitializeFromSockets());
-    ASSERT_TRUE(f_.Build(*builder)) << f_.errorMessage;
-    // Two received sections (RTP and RTCP each) and one sent section (RTCP).
-    const auto& ends = f_.agent->streamRegistrationsEnded;
-    ASSERT_EQ(ends.size(), 5u);
-    for (size_t index = 0; index < ends.size(); ++index) {
-        EXPECT_FALSE(ends[index]->load()) << "registration " << index << " ended with the build";
-    }
-    f_.disposables.reset();
-    for (size_t index = 0; index < ends.size(); ++index) {
-        EXPECT_TRUE(ends[index]->load()) << "registration " << index << " outlived the build's disposables";
+// The RTP and RTCP registrations of received and sent sections last as long as the connection's list,
+// and end when it is disposed or destroyed.
+TEST_F(WebrtcMediaStreamBuilderTest, StreamRegistrationsLastAsLongAsTheConnectionsList) {
+    struct Case {
+        const char* localVideo;
+        const char* remoteVideo;
+        // Two for each received section (RTP and RTCP), one for each sent section (RTCP).
+        size_t registrations;
+        bool destroyList;
+    };
+    for (const Case& c : {Case{"recvonly", "sendonly", 5, true}, Case{"sendrecv", "sendrecv", 6, false}}) {
+        SCOPED_TRACE(std::string(c.localVideo) + (c.destroyList ? ", list destroyed" : ", list disposed"));
+        MediaStreamBuilderFixture f;
+        const std::vector<Section> localSections{{"audio", "sendrecv", {1111}, "localU"},
+                                                 {"video", c.localVideo, {3333}, "localU"}};
+        const auto local = f.Description(localSections);
+        const auto remote =
+            f.Description({{"audio", "sendrecv", {2222}, "remoteU"}, {"video", c.remoteVideo, {4444}, "remoteU"}});
+        const auto builder = f.NewBuilder();
+        f.Configure(*builder, local, remote);
+        std::vector<Section> sent{localSections[0]};
+        if (std::string(c.localVideo) == "sendrecv") {
+            sent.push_back(localSections[1]);
+        }
+        builder->AddLocalMediaStream(f.LocalStream(sent));
+        ASSERT_TRUE(builder->InitializeFromSockets());
+        ASSERT_TRUE(f.Build(*builder)) << f.errorMessage;
+
+        const auto& ends = f.agent->streamRegistrationsEnded;
+        ASSERT_EQ(ends.size(), c.registrations);
+        for (size_t index = 0; index < ends.size(); ++index) {
+            EXPECT_FALSE(ends[index]->load()) << "registration " << index << " ended with the build";
+        }
+        ASSERT_NE(f.disposables, nullptr);
+        if (c.destroyList) {
+            f.disposables.reset();
+        } else {
+            f.disposables->Dispose();
+        }
+        for (size_t index = 0; index < ends.size(); ++index) {
+            EXPECT_TRUE(ends[index]->load()) << "registration " << index << " outlived the connection's list";
+        }
     }
 }
 
@@ -409,31 +430,6 @@ TEST_F(WebrtcMediaStreamBuilderTest, PeerIsLearntOnceFromAnAuthenticatedPacketOf
     remote.reset();
     for (const auto& flag : f_.agent->uncheckedSwitches) {
         EXPECT_TRUE(*flag);
-    }
-}
-
-// The RTP and RTCP registrations of received and sent sections last as long as the connection's list.
-TEST_F(WebrtcMediaStreamBuilderTest, StreamRegistrationsLastUntilTheConnectionsListIsDisposed) {
-    const std::vector<Section> localSections{{"audio", "sendrecv", {1111}, "localU"},
-                                             {"video", "sendrecv", {3333}, "localU"}};
-    const auto local = f_.Description(localSections);
-    const auto remote =
-        f_.Description({{"audio", "sendrecv", {2222}, "remoteU"}, {"video", "sendrecv", {4444}, "remoteU"}});
-    const auto builder = f_.NewBuilder();
-    f_.Configure(*builder, local, remote);
-    builder->AddLocalMediaStream(f_.LocalStream(localSections));
-    ASSERT_TRUE(builder->InitializeFromSockets());
-    ASSERT_TRUE(f_.Build(*builder)) << f_.errorMessage;
-
-    // Two received sections with an RTP and an RTCP registration each, two sent with an RTCP one.
-    ASSERT_EQ(f_.agent->streamRegistrationsEnded.size(), 6u);
-    for (const auto& ended : f_.agent->streamRegistrationsEnded) {
-        EXPECT_FALSE(*ended);
-    }
-    ASSERT_NE(f_.disposables, nullptr);
-    f_.disposables->Dispose();
-    for (const auto& ended : f_.agent->streamRegistrationsEnded) {
-        EXPECT_TRUE(*ended);
     }
 }
 

@@ -37,6 +37,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tavrin {
@@ -138,7 +139,9 @@ private:
     bool EveryLocalSectionEndsInSocket() const;
     // The description whose sending sections give the connection's media stream its origins.
     std::shared_ptr<protocol::sdp::Sdp> OriginSourceSdp() const;
-    void RunSocketTasks(std::size_t index, const std::shared_ptr<std::vector<std::function<bool()>>>& tasks) const;
+    // Each set-up step with the dispatcher it runs on, fixed when the steps are made.
+    using SocketTasks = std::vector<std::pair<std::shared_ptr<threading::IDispatcher>, std::function<bool()>>>;
+    void RunSocketTasks(std::size_t index, const std::shared_ptr<const SocketTasks>& tasks) const;
 
     bool TrySetupRtpMessageHandlerCallbacks(disposable::DisposableList* disposables) const;
     bool TrySetupStreamsFromLocalSdp(const OriginList& streamEndingOrigins, LocalSdpReturnType* result) const;

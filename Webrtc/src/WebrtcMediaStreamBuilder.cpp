@@ -376,7 +376,7 @@ bool WebrtcMediaStreamBuilder::InitializeFromSockets() {
     // The local task, then one task per socket, each on the dispatcher that owns what it touches.
     // Each task starts the next when it has finished: the caller never waits, so a connection that
     // shares its thread with a socket cannot stall on it.
-    const auto tasks = std::make_shared<std::vector<std::function<bool()>>>();
+    const auto tasks = std::make_shared<SocketTasks>();
     const auto localSdp = localSdp_->sdp;
     const auto collection = sdpMediaAndSocketsCollection_;
     const auto iceAgent = iceAgent_;
@@ -391,7 +391,7 @@ bool WebrtcMediaStreamBuilder::InitializeFromSockets() {
         socketSetupState_->store(SocketSetupState::kFailed);
         return false;
     }
-    tasks->push_back([=] {
+    tasks->emplace_back(threadsafeDispatcher_, [=] {
         const auto dtlsContextManager = iceAgent->GetDtlsContextManager();
         dtlsContextManager->Initialize(transport->CreateDtlsSessionDescription(localSdp));
         localSdp->AddDisposableRegistration(
@@ -411,7 +411,8 @@ bool WebrtcMediaStreamBuilder::InitializeFromSockets() {
         const auto proxy = sharedSocketProxy_;
         const auto filter = ipAddressFilter_;
         const auto timeSeries = timeSeriesBuilderFactory_;
-        tasks->push_back([=] { return registry->TryRegisterSocket(timeSeries, filter, proxy, socket, medias); });
+        tasks->emplace_back(socket,
+                            [=] { return registry->TryRegisterSocket(timeSeries, filter, proxy, socket, medias); });
     }
     socketSetupState_->store(SocketSetupState::kPending);
     RunSocketTasks(0, tasks);
@@ -419,17 +420,13 @@ bool WebrtcMediaStreamBuilder::InitializeFromSockets() {
 }
 
 void WebrtcMediaStreamBuilder::RunSocketTasks(std::size_t index,
-                                              const std::shared_ptr<std::vector<std::function<bool()>>>& tasks) const {
+                                              const std::shared_ptr<const SocketTasks>& tasks) const {
     if (index >= tasks->size()) {
         socketSetupState_->store(SocketSetupState::kSucceeded);
         return;
     }
-    std::shared_ptr<threading::IDispatcher> dispatcher = threadsafeDispatcher_;
-    if (index > 0) {
-        auto socket = sdpMediaAndSocketsCollection_->containersBySocket.begin();
-        std::advance(socket, static_cast<std::ptrdiff_t>(index - 1));
-        dispatcher = socket->first;
-    }
+    // The collection may change while the steps run; they keep the dispatchers they were made with.
+    const auto& dispatcher = (*tasks)[index].first;
     const auto self = shared_from_this();
     const auto state = socketSetupState_;
     const auto logger = logger_;
@@ -437,7 +434,7 @@ void WebrtcMediaStreamBuilder::RunSocketTasks(std::size_t index,
         [self, index, tasks, state, logger] {
             bool succeeded = false;
             try {
-                succeeded = (*tasks)[index]();
+                succeeded = (*tasks)[index].second();
             } catch (const std::exception& error) {
                 TAVRIN_LOG(logger, Warn) << "Socket set-up failed: " << error.what();
             }

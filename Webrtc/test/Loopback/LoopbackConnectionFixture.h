@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -25,7 +26,11 @@ namespace test {
 // shared socket and an ICE agent, and negotiates through the real description builders and registries.
 class LoopbackConnectionFixture {
 public:
-    LoopbackConnectionFixture() {
+    // Gives the builders what connections of a master/slave group need; without it they have nothing.
+    using MasterSlaveWiring =
+        std::function<MediaStreamBuilderFactory::MasterSlaveCollaborators(const LoopbackConnectionFixture&)>;
+
+    explicit LoopbackConnectionFixture(const MasterSlaveWiring& masterSlave = {}) {
         const auto& t = threading;
         const auto events = std::const_pointer_cast<event::EventHandlerFactory>(t.eventHandlerFactory);
         const auto disposables = std::const_pointer_cast<disposable::DisposableFactory>(t.disposableFactory);
@@ -126,6 +131,7 @@ public:
             t.futureFactory, t.eventHandlerFactory, t.threadFactory);
 
         // Streams, their pipelines and the media-stream builders.
+        const auto groups = masterSlave ? masterSlave(*this) : MediaStreamBuilderFactory::MasterSlaveCollaborators{};
         const auto streamIds = std::make_shared<StreamIdGenerator>(1);
         subscriptionFactory =
             std::make_shared<StreamSubscriptionFactory>(streamIds, logger, t.eventHandlerFactory, t.disposableFactory);
@@ -176,8 +182,7 @@ public:
                                                                  sdpObjects.attributeValueFactory),
                     t.disposableFactory}),
             std::make_shared<WebrtcMediaStreamBuilder::SubscriptionRtcpStatisticsManager>(), threadDispatchedStreams,
-            sdpRegistry, sdpRegistry, candidateRegistry, candidateRegistry,
-            MediaStreamBuilderFactory::MasterSlaveCollaborators{});
+            sdpRegistry, sdpRegistry, candidateRegistry, candidateRegistry, groups);
 
         // The two factories at either end of building a connection.
         const auto connectionFactory =
@@ -191,7 +196,10 @@ public:
                 sdpBuilders, mediaStreamBuilders,
                 std::make_shared<const EffectiveLocalStreamFactory>(nullptr, mediaStreamFactory, subscriptionFactory,
                                                                     t.eventHandlerFactory, t.disposableFactory),
-                sdpObjects.sdpBuilderFactory, std::make_shared<NoMasterConnections>(t.futureFactory),
+                sdpObjects.sdpBuilderFactory,
+                groups.masterPeerConnectionManager != nullptr
+                    ? std::shared_ptr<master::IMasterPeerConnectionRemover>(groups.masterPeerConnectionManager)
+                    : std::make_shared<NoMasterConnections>(t.futureFactory),
                 mediaStreamFactory, t.dispatcherFactory,
                 std::make_shared<observable::ObservableFactory>(
                     std::make_shared<observable::ObservableUtilities>(t.disposableFactory), t.disposableFactory),

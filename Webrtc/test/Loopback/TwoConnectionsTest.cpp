@@ -1,6 +1,7 @@
 // Two whole connections of ours, each built by the builder factory on a server of its own, negotiate
 // over 127.0.0.1: offer and answer, ICE checks, the DTLS handshake and SRTP media between them.
 #include "LoopbackConnectionFixture.h"
+#include "ReceivedRtp.h"
 
 #include "CommonTest/ExpectedDebugAssertions.h"
 #include "ProtocolTest/DtlsTestIdentities.h"
@@ -60,37 +61,6 @@ protected:
     std::unique_ptr<LoopbackPeer> answerer = f.CreatePeer("answerer", DtlsTestIdentities::Second());
     LoopbackConnectionFixture::LocalMedia offererMedia = f.LocalStream(kOffererAudio, kOffererVideo);
     LoopbackConnectionFixture::LocalMedia answererMedia = f.LocalStream(kAnswererAudio, kAnswererVideo);
-};
-
-// What a subscriber to one remote track receives.
-class ReceivedPayloads {
-public:
-    explicit ReceivedPayloads(const std::shared_ptr<IStream>& stream)
-        : subscription_(stream->CreateStreamSubscription(boost::none, boost::none, boost::none, boost::none)) {
-        registration_ = subscription_->RegisterRtpMessageHandler(
-            [this](const std::shared_ptr<pipeline::Payload>& payload) {
-                std::lock_guard<std::mutex> lock(mutex_);
-                sequenceNumbers_.push_back(payload->GetSequenceNumber());
-                condition_.notify_all();
-                return true;
-            },
-            "ReceivedPayloads");
-    }
-    bool WaitForCount(size_t count) {
-        std::unique_lock<std::mutex> lock(mutex_);
-        return condition_.wait_for(lock, LoopbackPeer::kTimeout, [&] { return sequenceNumbers_.size() >= count; });
-    }
-    std::vector<uint16_t> SequenceNumbers() const {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return sequenceNumbers_;
-    }
-
-private:
-    const std::shared_ptr<IStreamSubscription> subscription_;
-    std::unique_ptr<disposable::IDisposable> registration_;
-    mutable std::mutex mutex_;
-    std::condition_variable condition_;
-    std::vector<uint16_t> sequenceNumbers_;
 };
 
 // Needs nothing of the transport: the offer of a connection that the builder factory made names its
@@ -196,7 +166,7 @@ TEST_F(TwoConnectionsTest, RtpSentOnOneSideReachesTheOthersRemoteStreamOverSrtp)
         ASSERT_EQ(streams.size(), 1u);
         const auto tracks = streams.front()->GetAudioTracks();
         ASSERT_EQ(tracks.size(), 1u);
-        ReceivedPayloads received(tracks.front()->GetIStream());
+        ReceivedRtp received(tracks.front()->GetIStream());
         const auto& origin = d.sender->origins.front();
         const uint32_t ssrc = d.audioSsrc;
         std::vector<uint16_t> sent;
@@ -208,9 +178,9 @@ TEST_F(TwoConnectionsTest, RtpSentOnOneSideReachesTheOthersRemoteStreamOverSrtp)
                 ssrc, 111, sent.back(), 960u * index, std::vector<uint8_t>(40, static_cast<uint8_t>(index))));
         }
         ASSERT_TRUE(received.WaitForCount(sent.size() - unkeyed.Count()))
-            << received.SequenceNumbers().size() << " received";
+            << received.RtpSequenceNumbers().size() << " received";
         EXPECT_LE(unkeyed.Count(), 1u);
-        EXPECT_EQ(received.SequenceNumbers(),
+        EXPECT_EQ(received.RtpSequenceNumbers(),
                   std::vector<uint16_t>(sent.begin() + static_cast<std::ptrdiff_t>(unkeyed.Count()), sent.end()));
     }
 }

@@ -2,6 +2,7 @@
 // candidates gathered in full; we answer as the DTLS client. ICE and DTLS connect and the RTP that
 // webrtcbin protects with SRTP comes out of our remote streams.
 #include "LoopbackConnectionFixture.h"
+#include "ReceivedRtp.h"
 
 #include "CommonTest/ExternalProcess.h"
 #include "CommonTest/HostCapability.h"
@@ -113,37 +114,6 @@ read_until("DONE")
 pipe.set_state(Gst.State.NULL)
 loop.quit()
 )PY";
-
-// What a subscriber to one remote track receives: sequence numbers and payload types.
-class ReceivedRtp {
-public:
-    explicit ReceivedRtp(const std::shared_ptr<IStream>& stream)
-        : subscription_(stream->CreateStreamSubscription(boost::none, boost::none, boost::none, boost::none)) {
-        registration_ = subscription_->RegisterRtpMessageHandler(
-            [this](const std::shared_ptr<pipeline::Payload>& payload) {
-                std::lock_guard<std::mutex> lock(mutex_);
-                sequenceNumbers_.push_back(payload->GetSequenceNumber());
-                condition_.notify_all();
-                return true;
-            },
-            "ReceivedRtp");
-    }
-    bool WaitForCount(size_t count) {
-        std::unique_lock<std::mutex> lock(mutex_);
-        return condition_.wait_for(lock, 10s, [&] { return sequenceNumbers_.size() >= count; });
-    }
-    std::vector<uint64_t> SequenceNumbers() const {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return sequenceNumbers_;
-    }
-
-private:
-    const std::shared_ptr<IStreamSubscription> subscription_;
-    std::unique_ptr<disposable::IDisposable> registration_;
-    mutable std::mutex mutex_;
-    std::condition_variable condition_;
-    std::vector<uint64_t> sequenceNumbers_;
-};
 
 class WebrtcbinOffersToOurConnectionTest : public ::testing::Test {
 protected:
@@ -269,7 +239,7 @@ TEST_F(WebrtcbinOffersToOurConnectionTest, WebrtcbinMediaReachesOurRemoteStreams
             }
         }
         for (const auto& rtp : received) {
-            EXPECT_TRUE(rtp->WaitForCount(20)) << output;
+            EXPECT_TRUE(rtp->WaitForCount(20, 10s)) << output;
             const auto numbers = rtp->SequenceNumbers();
             for (size_t i = 1; i < numbers.size(); ++i) {
                 EXPECT_GT(numbers[i], numbers[i - 1]) << "out of order at " << i;

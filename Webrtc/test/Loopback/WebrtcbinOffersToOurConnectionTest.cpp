@@ -176,7 +176,11 @@ TEST_F(WebrtcbinOffersToOurConnectionTest, WebrtcbinMediaReachesOurRemoteStreams
         ASSERT_TRUE(ReadUntil(
             peer, &output, [](const std::string& text) { return Contains(text, "END-OFFER"); }, 15s))
             << output;
-        std::string offerText = output.substr(0, output.find("END-OFFER"));
+        // libnice may warn on standard error (merged into the output) before the offer.
+        const auto offerEnd = output.find("END-OFFER");
+        const auto offerStart = output.rfind("v=0", offerEnd);
+        ASSERT_NE(offerStart, std::string::npos) << output;
+        std::string offerText = output.substr(offerStart, offerEnd - offerStart);
         ASSERT_TRUE(Contains(offerText, "127.0.0.1") && Contains(offerText, "typ host")) << offerText;
         ASSERT_EQ(Contains(offerText, "a=bundle-only"), std::string(c.bundlePolicy) == "max-bundle") << offerText;
         for (size_t at = offerText.find("a=bundle-only\r\n"); c.withoutBundleOnly && at != std::string::npos;

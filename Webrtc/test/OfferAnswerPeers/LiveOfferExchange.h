@@ -30,7 +30,10 @@ public:
                 return output_.find("END-OFFER") != std::string::npos;
             },
             std::chrono::seconds(20));
-        offerText_ = offered ? output_.substr(0, output_.find("END-OFFER")) : "";
+        // The peer's libraries may warn on standard error, which comes merged before the offer.
+        const auto end = output_.find("END-OFFER");
+        const auto start = offered ? output_.rfind("v=0", end) : std::string::npos;
+        offerText_ = start != std::string::npos ? output_.substr(start, end - start) : "";
         return offerText_;
     }
 

@@ -22,6 +22,8 @@
 #include "SdkTest/HttpsStub.h"
 #include "SdkTest/RecordingTelemetry.h"
 
+#include <openssl/ssl.h>
+
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -47,6 +49,9 @@ struct TestAuthority {
         static const TestAuthority authority;
         return authority;
     }
+    // The library started as the SDK context starts it, without its clean-up at exit: the dispatchers'
+    // detached threads may still be leaving the library's locks while the process exits.
+    bool libraryStarted = OPENSSL_init_ssl(OPENSSL_INIT_NO_ATEXIT, nullptr) == 1;
     tavrin::test::ScratchDirectory directory{"sdk-discovery"};
     std::string folder = sdk::test::TestCertificates::Generate(directory.GetPath());
     std::shared_ptr<const http::ISslContext> sslContext =

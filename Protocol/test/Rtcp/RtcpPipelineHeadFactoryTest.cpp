@@ -307,6 +307,26 @@ protected:
         return message;
     }
 
+    // The sent stream's counts as its send pipeline records them, then a sender report asked of the leg.
+    void AskForSenderReport(ListeningDestinationSubscription& destination, uint64_t packets, uint64_t octets) {
+        std::shared_ptr<rtp::RtpStatistics> sentStatistics;
+        ASSERT_TRUE(heads.rtpSubscriptionStatistics->TryGetStatistics(
+            rtp::StatisticsType::Outgoing,
+            rtp::RtpSubscriptionStatisticsLookupKey{rtp::SubscriptionStreamIdentifier(7),
+                                                    rtp::parsing::RtpSsrc(kSentSsrc)},
+            &sentStatistics));
+        rtp::RtpStatisticsRecord record;
+        record.packetCount = packets;
+        record.octetCount = octets;
+        record.lastMediaTimeStamp = clock->GetSteadyClockTimePoint().time_since_epoch().count();
+        record.lastLocalTimeStamp = record.lastMediaTimeStamp;
+        sentStatistics->SetStatisticsRecord(record);
+        ASSERT_TRUE(destination.senderReports);
+        const auto senderReport = std::dynamic_pointer_cast<parsing::RtcpSenderReportPacket>(
+            Read("80c80006 11223344 e1b77700 051eb851 00015f90 00000046 0000121d"));
+        OnDispatcher([&] { destination.senderReports(senderReport); });
+    }
+
     tavrin::test::ThreadingTestServices services;
     std::shared_ptr<threading::IDispatcher> dispatcher =
         services.dispatcherFactory->CreateProducerConsumerBasedDispatcher(
@@ -435,22 +455,7 @@ TEST_F(RtcpPipelineHeadFactoryTest, ASendingLegReportsItsCountsAndRecordsTheNtpT
     EXPECT_EQ(*calls, std::vector<std::string>{"S KeyFrameRequest[SenderSsrc=287454020, MediaSsrc=287454020]"})
         << "the first key frame asked for";
 
-    std::shared_ptr<rtp::RtpStatistics> sentStatistics;
-    ASSERT_TRUE(heads.rtpSubscriptionStatistics->TryGetStatistics(
-        rtp::StatisticsType::Outgoing,
-        rtp::RtpSubscriptionStatisticsLookupKey{rtp::SubscriptionStreamIdentifier(7), rtp::parsing::RtpSsrc(kSentSsrc)},
-        &sentStatistics));
-    rtp::RtpStatisticsRecord record;
-    record.packetCount = 321;
-    record.octetCount = 654321;
-    record.lastMediaTimeStamp = clock->GetSteadyClockTimePoint().time_since_epoch().count();
-    record.lastLocalTimeStamp = record.lastMediaTimeStamp;
-    sentStatistics->SetStatisticsRecord(record);
-
-    ASSERT_TRUE(destination->senderReports);
-    const auto senderReport = std::dynamic_pointer_cast<parsing::RtcpSenderReportPacket>(
-        Read("80c80006 11223344 e1b77700 051eb851 00015f90 00000046 0000121d"));
-    OnDispatcher([&] { destination->senderReports(senderReport); });
+    ASSERT_NO_FATAL_FAILURE(AskForSenderReport(*destination, 321, 654321));
     const auto sent = socket->WaitFor(1);
     ASSERT_EQ(sent.size(), 1u);
     const auto message = Read(sent[0]);
@@ -581,21 +586,7 @@ TEST_F(RtcpPipelineHeadFactoryTest, ASocketEndingLegOfThePublicInitializationsWr
     ASSERT_EQ(head.initialization->WaitFor(std::chrono::seconds(5)), threading::FutureStatus::Ready);
     EXPECT_NO_THROW(head.initialization->Get()) << "the pipeline is in place";
 
-    std::shared_ptr<rtp::RtpStatistics> sentStatistics;
-    ASSERT_TRUE(heads.rtpSubscriptionStatistics->TryGetStatistics(
-        rtp::StatisticsType::Outgoing,
-        rtp::RtpSubscriptionStatisticsLookupKey{rtp::SubscriptionStreamIdentifier(7), rtp::parsing::RtpSsrc(kSentSsrc)},
-        &sentStatistics));
-    rtp::RtpStatisticsRecord record;
-    record.packetCount = 321;
-    record.octetCount = 654321;
-    record.lastMediaTimeStamp = clock->GetSteadyClockTimePoint().time_since_epoch().count();
-    record.lastLocalTimeStamp = record.lastMediaTimeStamp;
-    sentStatistics->SetStatisticsRecord(record);
-    ASSERT_TRUE(destination->senderReports);
-    const auto senderReport = std::dynamic_pointer_cast<parsing::RtcpSenderReportPacket>(
-        Read("80c80006 11223344 e1b77700 051eb851 00015f90 00000046 0000121d"));
-    OnDispatcher([&] { destination->senderReports(senderReport); });
+    ASSERT_NO_FATAL_FAILURE(AskForSenderReport(*destination, 321, 654321));
     Flush();
 
     const auto writes = sockets->Writes();
@@ -635,20 +626,7 @@ TEST_F(RtcpPipelineHeadFactoryTest, AStreamEndingLegOfThePublicInitializationsFe
     ASSERT_EQ(head.initialization->WaitFor(std::chrono::seconds(5)), threading::FutureStatus::Ready);
     EXPECT_NO_THROW(head.initialization->Get());
 
-    std::shared_ptr<rtp::RtpStatistics> sentStatistics;
-    ASSERT_TRUE(heads.rtpSubscriptionStatistics->TryGetStatistics(
-        rtp::StatisticsType::Outgoing,
-        rtp::RtpSubscriptionStatisticsLookupKey{rtp::SubscriptionStreamIdentifier(7), rtp::parsing::RtpSsrc(kSentSsrc)},
-        &sentStatistics));
-    rtp::RtpStatisticsRecord record;
-    record.packetCount = 321;
-    record.lastMediaTimeStamp = clock->GetSteadyClockTimePoint().time_since_epoch().count();
-    record.lastLocalTimeStamp = record.lastMediaTimeStamp;
-    sentStatistics->SetStatisticsRecord(record);
-    ASSERT_TRUE(destination->senderReports);
-    const auto senderReport = std::dynamic_pointer_cast<parsing::RtcpSenderReportPacket>(
-        Read("80c80006 11223344 e1b77700 051eb851 00015f90 00000046 0000121d"));
-    OnDispatcher([&] { destination->senderReports(senderReport); });
+    ASSERT_NO_FATAL_FAILURE(AskForSenderReport(*destination, 321, 0));
     Flush();
     EXPECT_EQ(*reached, std::vector<std::string>{"O SR " + std::to_string(kSentSsrc)});
 }

@@ -60,8 +60,11 @@ class AcceptorManagerFactory;
 class BackoffDelayCalculatorFactory;
 class ConnectionManagerFactory;
 class EndpointFactory;
+class IInstrumentedSocketOptionsToDropStrategies;
 class IpAddressFactory;
+class ISocketDecoratorFactoryFactory;
 class ISocketFactory;
+struct InstrumentedSocketOptions;
 class PassThroughSocketReaderWriterFactory;
 class ResolverManagerFactory;
 class SenderReceiverSocketAddressPairFactory;
@@ -124,6 +127,21 @@ public:
     // Called once, right after construction, on the thread that creates the context. Without a
     // certificate one is generated on a detached thread while start-up goes on. Returns only after the
     // main queue has run the application-state notifier's set-up (at once on the main thread).
+    //
+    // UDP sockets count their throughput as "Actual". When any impairment option is set, sockets also
+    // pass through the emulation, on a server thread of its own, and count as "Attempted" on the
+    // application's side of it; the socket events then reach their handlers through a socket dispatcher.
+    // Throws std::invalid_argument without a decorator factory-factory, or without a converter when an
+    // option is set.
+    void Initialize(std::optional<logging::LoggingBuilder> loggingBuilder,
+                    const std::optional<CertificateAndKey>& tlsCertificateAndRsaKey,
+                    const network::InstrumentedSocketOptions& instrumentedSocketOptions,
+                    const std::shared_ptr<const network::IInstrumentedSocketOptionsToDropStrategies>&
+                        instrumentedSocketOptionsToDropStrategies,
+                    const std::shared_ptr<const network::ISocketDecoratorFactoryFactory>& socketDecoratorFactoryFactory,
+                    const std::optional<uint64_t>& readConcurrencyMax = std::nullopt);
+    // As the SDK context does without impairment: no options, the WebRTC layer's converter and
+    // throughput-counting decorators.
     void Initialize(std::optional<logging::LoggingBuilder> loggingBuilder,
                     const std::optional<CertificateAndKey>& tlsCertificateAndRsaKey,
                     const std::optional<uint64_t>& readConcurrencyMax = std::nullopt);

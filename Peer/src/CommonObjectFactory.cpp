@@ -30,14 +30,20 @@
 #include "Common/Network/BoostTcpStreamFactory.h"
 #include "Common/Network/ConnectionManagerFactory.h"
 #include "Common/Network/EndpointFactory.h"
+#include "Common/Network/IServer.h"
+#include "Common/Network/ISocketDecoratorFactoryFactory.h"
+#include "Common/Network/InstrumentedSocketOptions.h"
 #include "Common/Network/IpAddressFactory.h"
+#include "Common/Network/NetworkConditioning.h"
 #include "Common/Network/NotifyOnDestructionAcceptorDecoratorFactory.h"
 #include "Common/Network/NotifyOnDestructionResolverDecoratorFactory.h"
 #include "Common/Network/NotifyOnDestructionSocketDecoratorFactory.h"
 #include "Common/Network/PassThroughSocketReaderWriterFactory.h"
 #include "Common/Network/ResolverManagerFactory.h"
 #include "Common/Network/SenderReceiverSocketAddressPairFactory.h"
+#include "Common/Network/ServerFactory.h"
 #include "Common/Network/ServerFactoryFactory.h"
+#include "Common/Network/SocketDispatcherFactory.h"
 #include "Common/Network/SocketFactory.h"
 #include "Common/Network/TcpSocketFactory.h"
 #include "Common/Network/UdpSocketFactory.h"
@@ -60,12 +66,28 @@
 #include "Common/Threading/StrandFactory.h"
 #include "Common/Threading/ThreadFactory.h"
 #include "Common/Threading/ThreadSafeDispatchingDisposableFactory.h"
+#include "Webrtc/InstrumentedSocketOptionsToDropStrategies.h"
+#include "Webrtc/ThroughputCalculatingSocketDecoratorFactoryFactory.h"
 
+#include <set>
 #include <stdexcept>
 #include <utility>
 
 namespace tavrin {
 namespace peer {
+namespace {
+
+bool IsAnyImpairmentSet(const network::InstrumentedSocketOptions& options) {
+    return options.incomingRtpLossRate || options.outgoingRtpLossRate || options.incomingRtcpLossRate ||
+           options.outgoingRtcpLossRate || options.incomingLoss || options.outgoingLoss || options.incomingOutOfOrder ||
+           options.outgoingOutOfOrder || options.incomingThroughput || options.outgoingThroughput ||
+           options.incomingDelay || options.outgoingDelay || options.incomingUdpDelay || options.outgoingUdpDelay ||
+           options.incomingTcpDelay || options.outgoingTcpDelay || options.incomingBurstLatency ||
+           options.outgoingBurstLatency || options.incomingUdpBurstLatency || options.outgoingUdpBurstLatency ||
+           options.incomingTcpBurstLatency || options.outgoingTcpBurstLatency;
+}
+
+}  // namespace
 
 CommonObjectFactory::CommonObjectFactory(CertificateGenerator certificateGenerator)
     : certificateGenerator_(std::move(certificateGenerator)) {}
@@ -73,6 +95,24 @@ CommonObjectFactory::CommonObjectFactory(CertificateGenerator certificateGenerat
 void CommonObjectFactory::Initialize(std::optional<logging::LoggingBuilder> loggingBuilder,
                                      const std::optional<CertificateAndKey>& tlsCertificateAndRsaKey,
                                      const std::optional<uint64_t>& readConcurrencyMax) {
+    Initialize(std::move(loggingBuilder), tlsCertificateAndRsaKey, network::InstrumentedSocketOptions{},
+               std::make_shared<const webrtc::InstrumentedSocketOptionsToDropStrategies>(),
+               std::make_shared<const webrtc::ThroughputCalculatingSocketDecoratorFactoryFactory>(),
+               readConcurrencyMax);
+}
+
+void CommonObjectFactory::Initialize(
+    std::optional<logging::LoggingBuilder> loggingBuilder,
+    const std::optional<CertificateAndKey>& tlsCertificateAndRsaKey,
+    const network::InstrumentedSocketOptions& instrumentedSocketOptions,
+    const std::shared_ptr<const network::IInstrumentedSocketOptionsToDropStrategies>&
+        instrumentedSocketOptionsToDropStrategies,
+    const std::shared_ptr<const network::ISocketDecoratorFactoryFactory>& socketDecoratorFactoryFactory,
+    const std::optional<uint64_t>& readConcurrencyMax) {
+    const bool emulate = IsAnyImpairmentSet(instrumentedSocketOptions);
+    if (!socketDecoratorFactoryFactory || (emulate && !instrumentedSocketOptionsToDropStrategies)) {
+        throw std::invalid_argument("The socket decorators, and the converter of set impairment options, are required");
+    }
     disposableFactory_ = std::make_shared<const disposable::DisposableFactory>();
     rollingExtremumFactory_ = std::make_shared<const math::RollingExtremumFactory>();
     timeProvider_ = std::make_shared<environment::TimeProvider>();
@@ -179,6 +219,27 @@ void CommonObjectFactory::Initialize(std::optional<logging::LoggingBuilder> logg
         std::make_shared<const network::BoostTcpStreamFactory>(tlsContextFactory), bufferFactory_, strandFactory_,
         threadFactory_, disposableFactory_, eventHandlerFactory_, logger_);
     socketFactory_ = std::make_shared<network::SocketFactory>(udpSocketFactory_, tcpSocketFactory_);
+    const std::set<network::ProtocolType> udpOnly{network::ProtocolType::kUdp};
+    socketFactory_ = socketDecoratorFactoryFactory->CreateSocketFactory("Actual", udpOnly, timeProvider_, logger_,
+                                                                        socketFactory_, eventHandlerFactory_);
+    if (emulate) {
+        // The server factory and its factory are needed only to make the conditioning server; the
+        // controllers keep the server for as long as sockets or factories use them.
+        const auto conditioningServer =
+            CreateServerFactoryFactory()->CreateServerFactory(1, logger_, false)->CreateServer(boost::none);
+        conditioningServer->Start();
+        const auto strategies = instrumentedSocketOptionsToDropStrategies->ConvertSocketOptionsToDropStrategies(
+            instrumentedSocketOptions, logger_);
+        const auto instrumented = network::NetworkConditioning::CreateInstrumentedSocketFactory(
+            strategies, conditioningServer, socketFactory_, timeProvider_, disposableFactory_,
+            singleRegistrationEventHandlerFactory_);
+        const auto attempted = socketDecoratorFactoryFactory->CreateSocketFactory(
+            "Attempted", udpOnly, timeProvider_, logger_, instrumented, eventHandlerFactory_);
+        // Thread assertions stay on: the socket dispatcher hands socket events back to their threads.
+        socketFactory_ = std::make_shared<network::SocketDispatcherFactory>(
+            timeProvider_, attempted, producerConsumerThreadFactory_, eventHandlerFactory_,
+            singleRegistrationEventHandlerFactory_, logger_);
+    }
     serverFactoryFactory_ = CreateServerFactoryFactory();
 }
 

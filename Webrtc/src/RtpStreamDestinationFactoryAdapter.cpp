@@ -16,7 +16,8 @@ RtpStreamDestinationFactoryAdapter::CreateSocketEndingRtpStreamDestinationPipeli
     const protocol::rtp::SubscriptionStreamIdentifier& subscriptionId, uint32_t streamSsrc, uint32_t localSsrc,
     const std::shared_ptr<protocol::sdp::SdpMedia>& streamMedia,
     const std::shared_ptr<protocol::sdp::SdpMedia>& localMedia,
-    const std::shared_ptr<protocol::sdp::SdpMedia>& remoteMedia, const std::shared_ptr<network::ITimerFactory>&,
+    const std::shared_ptr<protocol::sdp::SdpMedia>& remoteMedia,
+    const std::shared_ptr<network::ITimerFactory>& timerFactory,
     const std::shared_ptr<network::ISocketManager>& socketManager,
     const std::shared_ptr<protocol::stun::ActiveStunConnectionSelectionStrategy>& selectionStrategy,
     const PayloadFilterList& finalPayloadFilters, const std::shared_ptr<const RtpTimeSeriesBuilderFactory>&,
@@ -24,8 +25,8 @@ RtpStreamDestinationFactoryAdapter::CreateSocketEndingRtpStreamDestinationPipeli
     const std::shared_ptr<logging::Logger>& logger) const {
     return factory_->CreateSocketEndingPipeline(subscriptionId, protocol::rtp::parsing::RtpSsrc(streamSsrc),
                                                 protocol::rtp::parsing::RtpSsrc(localSsrc), streamMedia, localMedia,
-                                                remoteMedia, socketManager, selectionStrategy, finalPayloadFilters,
-                                                dtlsContextManager, logger);
+                                                remoteMedia, timerFactory, socketManager, selectionStrategy,
+                                                finalPayloadFilters, dtlsContextManager, logger);
 }
 
 std::shared_ptr<IRtpStreamDestinationFactory::Pipeline>

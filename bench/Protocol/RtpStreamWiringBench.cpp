@@ -206,8 +206,8 @@ struct Roads {
                                                          std::make_shared<pipeline::FrameTrackingUtilities>(points)),
             logger)
             .CreateSocketEndingRtpStreamDestinationPipeline(SubscriptionStreamIdentifier(1), parsing::RtpSsrc(kSsrc),
-                                                            parsing::RtpSsrc(kSsrc), media, media, media, sockets,
-                                                            strategy, {}, nullptr, retriever, logger, &send);
+                                                            parsing::RtpSsrc(kSsrc), media, media, media, nullptr,
+                                                            sockets, strategy, {}, nullptr, retriever, logger, &send);
 
         handler = std::make_shared<RtpMessageHandler>(
             std::make_shared<RtpBufferToPipelinePayloadConverter>(

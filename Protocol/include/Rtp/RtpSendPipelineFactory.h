@@ -5,6 +5,7 @@
 #include "Common/Logging/Logger.h"
 #include "Common/Memory/BufferFactory.h"
 #include "Common/Network/ISocketManager.h"
+#include "Common/Network/ITimerFactory.h"
 #include "Common/Statistics/TimeSeriesBuilderFactory.h"
 #include "Pipeline/IPayloadFilter2.h"
 #include "Pipeline/IPayloadPipeline2.h"
@@ -51,11 +52,14 @@ public:
     // SRTP when the local section uses a secure profile: with the key of its a=crypto line when both
     // sections have one (SDES), else with the keys of the connection's DTLS handshakes (which then
     // needs a DTLS context manager: throws without one); plain RTP otherwise. Throws as
-    // IDtlsContextRetrieverFactory does for a faulty a=crypto line.
+    // IDtlsContextRetrieverFactory does for a faulty a=crypto line. An "x-leaky-bucket" line of the local
+    // section or its session paces the packets on timers of the timer factory, which must then run on
+    // the thread that drives the pipeline.
     virtual std::shared_ptr<Pipeline> CreateSocketEndingPipeline(
         const SubscriptionStreamIdentifier& identifier, const parsing::RtpSsrc& streamSsrc,
         const parsing::RtpSsrc& outgoingSsrc, const std::shared_ptr<sdp::SdpMedia>& streamMedia,
         const std::shared_ptr<sdp::SdpMedia>& localMedia, const std::shared_ptr<sdp::SdpMedia>& remoteMedia,
+        const std::shared_ptr<network::ITimerFactory>& timerFactory,
         const std::shared_ptr<network::ISocketManager>& socketManager,
         const std::shared_ptr<stun::ActiveStunConnectionSelectionStrategy>& selectionStrategy,
         const std::vector<std::shared_ptr<pipeline::IPayloadFilter2<Flow>>>& tailFilters,

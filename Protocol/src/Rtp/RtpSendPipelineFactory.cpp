@@ -64,6 +64,7 @@ public:
         const SubscriptionStreamIdentifier& identifier, const parsing::RtpSsrc& streamSsrc,
         const parsing::RtpSsrc& outgoingSsrc, const std::shared_ptr<sdp::SdpMedia>& streamMedia,
         const std::shared_ptr<sdp::SdpMedia>& localMedia, const std::shared_ptr<sdp::SdpMedia>& remoteMedia,
+        const std::shared_ptr<network::ITimerFactory>& timerFactory,
         const std::shared_ptr<network::ISocketManager>& socketManager,
         const std::shared_ptr<stun::ActiveStunConnectionSelectionStrategy>& selectionStrategy,
         const std::vector<std::shared_ptr<pipeline::IPayloadFilter2<Flow>>>& tailFilters,
@@ -84,7 +85,7 @@ public:
                      "No DTLS context manager for a secure RTP profile");
         std::shared_ptr<Pipeline> pipeline;
         destinationFactory_.CreateSocketEndingRtpStreamDestinationPipeline(
-            identifier, streamSsrc, outgoingSsrc, streamMedia, localMedia, remoteMedia, socketManager,
+            identifier, streamSsrc, outgoingSsrc, streamMedia, localMedia, remoteMedia, timerFactory, socketManager,
             selectionStrategy, tailFilters, timeSeriesBuilderFactory_, retriever, logger, &pipeline);
         return pipeline;
     }

@@ -1,12 +1,16 @@
 #include "Rtp/RtpStreamDestinationFactory.h"
 
+#include "Common/Environment/OverrideUtilities.h"
 #include "Common/Logging/LogStatement.h"
+#include "Common/System/Checks.h"
+#include "Pipeline/LeakyBucketFilterFactory.h"
 #include "Pipeline/PayloadPipelineBuilder2.h"
 #include "Protocol/Sdp/Sdp.h"
 #include "Protocol/Sdp/SdpAccessHelper.h"
 #include "Protocol/Sdp/SdpAttributeValueType.h"
 #include "Protocol/Sdp/SdpCandidateAttributeComponentIdType.h"
 #include "Protocol/Sdp/SdpMediaLineValue.h"
+#include "Protocol/Sdp/SdpXLeakyBucketAttributeValue.h"
 #include "Protocol/Stun/ActiveStunConnectionProvider.h"
 #include "Rtp/AbsoluteSendTimeStampingFilter.h"
 #include "Rtp/AuthenticationTaggingRtpStreamDestination.h"
@@ -117,16 +121,47 @@ std::shared_ptr<Filter> RtpStreamDestinationFactory::CreateRedConversionFilter(
                                                  std::make_shared<fec::RedPayloadWriter>(bufferFactory_));
 }
 
+std::shared_ptr<pipeline::IPayloadFilter2<RtpStreamDestinationFactory::Flow>>
+RtpStreamDestinationFactory::CreateLeakyBucketFilter(const std::shared_ptr<sdp::SdpMedia>& localSdpMedia,
+                                                     const std::shared_ptr<network::ITimerFactory>& timerFactory,
+                                                     const std::shared_ptr<logging::Logger>& logger) const {
+    // The section's own line, else its session's while that description is still held.
+    constexpr auto kType = sdp::SdpAttributeValueType::kXLeakyBucket;
+    std::shared_ptr<sdp::ISdpHasLineValue> holder = localSdpMedia;
+    if (!localSdpMedia->ContainsAttributeLines(kType)) {
+        holder = localSdpMedia->GetParentSdp().lock();
+    }
+    std::shared_ptr<sdp::SdpXLeakyBucketAttributeValue> value;
+    if (holder == nullptr || !sdp::SdpAccessHelper::TryGetAttributeValueFromSdp(holder, kType, &value)) {
+        return nullptr;
+    }
+    TAVRIN_CHECK(timerFactory != nullptr, "A leaky bucket needs a timer factory");
+    const auto bucketLogger = DeriveLogger(logger);
+    const auto toStd = [](const auto& optional) {
+        using T = std::decay_t<decltype(*optional)>;
+        return optional ? std::optional<T>(*optional) : std::nullopt;
+    };
+    pipeline::LeakyBucketOptions options;
+    options.forcedEmissionInterval = environment::OverrideUtilities::GetOverrideOrDefault<std::chrono::milliseconds>(
+        "TAVRIN_FORCED_EMISSION_INTERVAL_OVERRIDE", toStd(value->GetForcedEmissionInterval()), bucketLogger);
+    options.forcedEmissionCount = environment::OverrideUtilities::GetOverrideOrDefault<unsigned long>(
+        "TAVRIN_FORCED_EMISSION_COUNT_OVERRIDE", toStd(value->GetForcedEmissionCount()), bucketLogger);
+    return pipeline::LeakyBucketFilterFactory::CreateLeakyBucketFilter(timeProvider_, timerFactory, bucketLogger,
+                                                                       options);
+}
+
 void RtpStreamDestinationFactory::CreateSocketEndingRtpStreamDestinationPipeline(
     const SubscriptionStreamIdentifier& identifier, const parsing::RtpSsrc& streamSsrc,
     const parsing::RtpSsrc& outgoingSsrc, const std::shared_ptr<sdp::SdpMedia>& localStreamMedia,
     const std::shared_ptr<sdp::SdpMedia>& localSdpMedia, const std::shared_ptr<sdp::SdpMedia>& remoteSdpMedia,
+    const std::shared_ptr<network::ITimerFactory>& timerFactory,
     const std::shared_ptr<network::ISocketManager>& socketManager,
     const std::shared_ptr<stun::ActiveStunConnectionSelectionStrategy>& selectionStrategy, const Filters& tailFilters,
     const std::shared_ptr<const statistics::TimeSeriesBuilderFactory>& timeSeriesBuilderFactory,
     const std::shared_ptr<protocol::crypto::IDtlsContextRetriever>& dtlsContextRetriever,
     const std::shared_ptr<logging::Logger>& logger, std::shared_ptr<Pipeline>* pipeline) const {
     const auto pipelineLogger = DeriveLogger(logger);
+    const auto leakyBucket = CreateLeakyBucketFilter(localSdpMedia, timerFactory, logger);
     const auto iceLogger = DeriveLogger(logger);
     const auto provider = std::make_shared<stun::ActiveStunConnectionProvider>(
         sdp::SdpCandidateAttributeComponentIdType(1), selectionStrategy, iceLogger);
@@ -136,7 +171,11 @@ void RtpStreamDestinationFactory::CreateSocketEndingRtpStreamDestinationPipeline
         head.push_back(
             std::make_shared<UndeterminedDtlsContextPacketDroppingFilter>(dtlsContextRetriever, pipelineLogger));
     }
-    Filters tail = {std::make_shared<SocketSendingRtpStreamDestination>(socketManager, provider, iceLogger)};
+    Filters tail;
+    if (leakyBucket) {
+        tail.push_back(leakyBucket);
+    }
+    tail.push_back(std::make_shared<SocketSendingRtpStreamDestination>(socketManager, provider, iceLogger));
     tail.insert(tail.end(), tailFilters.begin(), tailFilters.end());
     CreateRtpStreamDestinationPipeline(identifier, streamSsrc, outgoingSsrc, localStreamMedia, localSdpMedia,
                                        remoteSdpMedia, timeSeriesBuilderFactory, dtlsContextRetriever, head, tail,

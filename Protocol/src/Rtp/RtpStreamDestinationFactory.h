@@ -5,6 +5,7 @@
 #include "Common/Logging/Logger.h"
 #include "Common/Memory/BufferFactory.h"
 #include "Common/Network/ISocketManager.h"
+#include "Common/Network/ITimerFactory.h"
 #include "Common/Statistics/PointFactory.h"
 #include "Common/Statistics/TimeSeriesBuilderFactory.h"
 #include "Pipeline/IPayloadFilter2.h"
@@ -72,11 +73,14 @@ public:
 
     // The retriever decides SRTP: enabled, the packets are encrypted and tagged with the local key.
     // Without a time-series builder factory the pipeline has no frame or byte counters and its
-    // look-back cache keeps no series.
+    // look-back cache keeps no series. An "x-leaky-bucket" value of the local section or its session
+    // paces the packets before the socket, on timers of the timer factory (then required), with the
+    // forced emission interval and count that the environment may override.
     void CreateSocketEndingRtpStreamDestinationPipeline(
         const SubscriptionStreamIdentifier& identifier, const parsing::RtpSsrc& streamSsrc,
         const parsing::RtpSsrc& outgoingSsrc, const std::shared_ptr<sdp::SdpMedia>& localStreamMedia,
         const std::shared_ptr<sdp::SdpMedia>& localSdpMedia, const std::shared_ptr<sdp::SdpMedia>& remoteSdpMedia,
+        const std::shared_ptr<network::ITimerFactory>& timerFactory,
         const std::shared_ptr<network::ISocketManager>& socketManager,
         const std::shared_ptr<stun::ActiveStunConnectionSelectionStrategy>& selectionStrategy,
         const Filters& tailFilters,
@@ -100,6 +104,11 @@ public:
 
 private:
     std::shared_ptr<logging::Logger> DeriveLogger(const std::shared_ptr<logging::Logger>& logger) const;
+    // The pacing stage the local section asks for, or null.
+    std::shared_ptr<pipeline::IPayloadFilter2<Flow>> CreateLeakyBucketFilter(
+        const std::shared_ptr<sdp::SdpMedia>& localSdpMedia,
+        const std::shared_ptr<network::ITimerFactory>& timerFactory,
+        const std::shared_ptr<logging::Logger>& logger) const;
 
     const std::shared_ptr<memory::BufferFactory> bufferFactory_;
     const std::shared_ptr<const pipeline::PayloadFactory> payloadFactory_;

@@ -4,9 +4,12 @@
 #include "Common/Disposable/DisposableFactory.h"
 #include "Common/Event/EventHandlerFactory.h"
 #include "Common/Network/Endpoint.h"
+#include "Common/System/TavrinException.h"
+#include "CommonTest/CapturingLogSink.h"
 #include "CommonTest/ExternalProcess.h"
 #include "CommonTest/FragmentedBytes.h"
 #include "CommonTest/HostCapability.h"
+#include "CommonTest/ManualTimerFactory.h"
 #include "CommonTest/SettableTimeProvider.h"
 #include "Pipeline/Control/ControlPayloadInfo.h"
 #include "Pipeline/FrameTrackingUtilities.h"
@@ -35,7 +38,9 @@
 #include <boost/algorithm/string.hpp>
 #include <boost/asio/ip/udp.hpp>
 
+#include <cstdlib>
 #include <map>
+#include <optional>
 #include <set>
 
 namespace tavrin {
@@ -179,7 +184,8 @@ protected:
         std::shared_ptr<RtpStreamDestinationFactory::Pipeline> pipeline;
         factory_.CreateSocketEndingRtpStreamDestinationPipeline(
             SubscriptionStreamIdentifier(3), parsing::RtpSsrc(kStreamSsrc), parsing::RtpSsrc(kOutgoingSsrc),
-            Media(stream), Media(local), Media(remote), sockets_, strategy_, {}, nullptr, plain_, logger_, &pipeline);
+            Media(stream), Media(local), Media(remote), timers_, sockets_, strategy_, {}, nullptr, plain_, logger_,
+            &pipeline);
         return pipeline;
     }
 
@@ -228,6 +234,8 @@ protected:
 
     sdp::test::SdpCodecTestSupport sdpSupport_;
     std::vector<std::shared_ptr<sdp::Sdp>> sdps_;
+    // The timers of a leaky bucket; none unless a test paces.
+    std::shared_ptr<tavrin::test::ManualTimerFactory> timers_;
     bool connected_ = false;
     const std::shared_ptr<logging::Logger> logger_ = std::make_shared<logging::Logger>("RTP", boost::none, false);
     const std::shared_ptr<tavrin::test::SettableTimeProvider> clock_ =
@@ -402,7 +410,7 @@ TEST_F(RtpSendStagesTest, TheLookbackWindowComesFromTheSectionOrItsSession) {
         std::shared_ptr<RtpStreamDestinationFactory::Pipeline> pipeline;
         factory_.CreateSocketEndingRtpStreamDestinationPipeline(
             SubscriptionStreamIdentifier(3), parsing::RtpSsrc(kStreamSsrc), parsing::RtpSsrc(kOutgoingSsrc),
-            Media(kH264), local, local, sockets_, strategy_, {}, nullptr, plain_, logger_, &pipeline);
+            Media(kH264), local, local, nullptr, sockets_, strategy_, {}, nullptr, plain_, logger_, &pipeline);
         Send(pipeline, Frames(96, 30, 1));
         ASSERT_EQ(sockets_->writes.size(), 30u);
         pipeline::PayloadBuilder request;
@@ -579,6 +587,174 @@ TEST_F(RtpSendStagesTest, TsharkDissectsOurRedFecAndNegotiatedElements) {
         EXPECT_EQ(fields[7], "");
     }
     EXPECT_GT(fecPackets, 0u);
+}
+
+// Sets environment variables for the life of the object and restores what was there.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(std::initializer_list<std::pair<const char*, std::optional<std::string>>> values) {
+        for (const auto& [name, value] : values) {
+            const char* before = std::getenv(name);
+            saved_.emplace_back(name, before ? std::optional<std::string>(before) : std::nullopt);
+            if (value) {
+                ::setenv(name, value->c_str(), 1);
+            } else {
+                ::unsetenv(name);
+            }
+        }
+    }
+    ~ScopedEnvironment() {
+        for (const auto& [name, value] : saved_) {
+            if (value) {
+                ::setenv(name.c_str(), value->c_str(), 1);
+            } else {
+                ::unsetenv(name.c_str());
+            }
+        }
+    }
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+constexpr const char* kIntervalOverride = "TAVRIN_FORCED_EMISSION_INTERVAL_OVERRIDE";
+constexpr const char* kCountOverride = "TAVRIN_FORCED_EMISSION_COUNT_OVERRIDE";
+
+// "x-leaky-bucket" on the local section or its session puts a pacing stage before the socket, with
+// the settings the environment may override; without the line the environment is not even read.
+TEST_F(RtpSendStagesTest, AnXLeakyBucketLinePacesThePacketsWithItsSettingsOrTheirOverrides) {
+    struct Row {
+        const char* name;
+        std::string session;
+        std::string media;
+        std::optional<std::string> interval;
+        std::optional<std::string> count;
+        // The pacing timer's interval, or none when no bucket is made.
+        std::optional<std::chrono::milliseconds> timer;
+        const char* settings;  // as the bucket reports them
+        std::vector<std::string> overrideLines;
+    };
+    using std::chrono::milliseconds;
+    const std::vector<Row> rows = {
+        {"no line: the variables are not read", "", "", "abc", "abc", std::nullopt, nullptr, {}},
+        {"both settings",
+         "",
+         "a=x-leaky-bucket:20 2\r\n",
+         std::nullopt,
+         std::nullopt,
+         milliseconds(20),
+         "forcedEmissionInterval: [20ms], forcedEmissionCount: [2]",
+         {}},
+        {"no settings",
+         "",
+         "a=x-leaky-bucket\r\n",
+         std::nullopt,
+         std::nullopt,
+         milliseconds(5),
+         "forcedEmissionInterval: [N/A], forcedEmissionCount: [N/A]",
+         {}},
+        {"only on the session",
+         "a=x-leaky-bucket:30\r\n",
+         "",
+         std::nullopt,
+         std::nullopt,
+         milliseconds(30),
+         "forcedEmissionInterval: [30ms], forcedEmissionCount: [N/A]",
+         {}},
+        {"the section's line before the session's",
+         "a=x-leaky-bucket:30\r\n",
+         "a=x-leaky-bucket:10 1\r\n",
+         std::nullopt,
+         std::nullopt,
+         milliseconds(10),
+         "forcedEmissionInterval: [10ms], forcedEmissionCount: [1]",
+         {}},
+        {"overrides replace and fill",
+         "",
+         "a=x-leaky-bucket:20\r\n",
+         "15",
+         "3",
+         milliseconds(15),
+         "forcedEmissionInterval: [15ms], forcedEmissionCount: [3]",
+         {"Ignoring default value [20ms]; returning override [15ms] set via "
+          "[TAVRIN_FORCED_EMISSION_INTERVAL_OVERRIDE]",
+          "Using override [3] set via [TAVRIN_FORCED_EMISSION_COUNT_OVERRIDE]"}},
+        {"an override equal to the setting is silent",
+         "",
+         "a=x-leaky-bucket:20 2\r\n",
+         "20",
+         "2",
+         milliseconds(20),
+         "forcedEmissionInterval: [20ms], forcedEmissionCount: [2]",
+         {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const ScopedEnvironment environment{{kIntervalOverride, row.interval}, {kCountOverride, row.count}};
+        timers_ = std::make_shared<tavrin::test::ManualTimerFactory>();
+        sockets_->writes.clear();
+        const tavrin::test::CapturingLogSink sink;
+        const std::string local = "m=video 9 RTP/AVPF 96\r\nc=IN IP4 0.0.0.0\r\na=rtpmap:96 H264/90000\r\n";
+        const auto section = sdpSupport_.Read(Sdp(row.session + local + row.media));
+        ASSERT_NE(section, nullptr);
+        sdps_.push_back(section);
+        Connect();
+        std::shared_ptr<RtpStreamDestinationFactory::Pipeline> pipeline;
+        factory_.CreateSocketEndingRtpStreamDestinationPipeline(
+            SubscriptionStreamIdentifier(3), parsing::RtpSsrc(kStreamSsrc), parsing::RtpSsrc(kOutgoingSsrc),
+            Media(kH264), section->GetSdpMedias().front(), section->GetSdpMedias().front(), timers_, sockets_,
+            strategy_, {}, nullptr, plain_, logger_, &pipeline);
+        ASSERT_NE(pipeline, nullptr);
+
+        const auto created = timers_->GetCreatedTimers();
+        if (!row.timer) {
+            EXPECT_TRUE(created.empty());
+            Send(pipeline, Frames(96, 10, 1));
+            EXPECT_EQ(sockets_->writes.size(), 10u) << "unpaced packets leave at once";
+            continue;
+        }
+        ASSERT_EQ(created.size(), 1u);
+        EXPECT_EQ(created[0].first, std::chrono::microseconds(*row.timer));
+        EXPECT_TRUE(sink.Contains(row.settings)) << row.settings;
+        for (const std::string& line : row.overrideLines) {
+            EXPECT_TRUE(sink.Contains(line)) << line;
+        }
+        bool anyOverrideLine = false;
+        for (const auto& line : sink.Lines()) {
+            anyOverrideLine |= line.message.find("override [") != std::string::npos;
+        }
+        EXPECT_EQ(anyOverrideLine, !row.overrideLines.empty());
+
+        // A burst of 10 leaves over the bucket's passes, every packet once and in order.
+        for (const auto& payload : Frames(96, 10, 1)) {
+            pipeline->ApplyFilters(pipeline::PayloadContainer(payload));
+        }
+        EXPECT_LT(sockets_->writes.size(), 10u) << "a burst is spread out";
+        for (int pass = 0; pass < 100 && sockets_->writes.size() < 10; ++pass) {
+            clock_->Advance(*row.timer);
+            timers_->AdvanceBy(*row.timer);
+        }
+        ASSERT_EQ(sockets_->writes.size(), 10u);
+        for (size_t index = 1; index < sockets_->writes.size(); ++index) {
+            EXPECT_EQ(WirePacket::Read(sockets_->writes[index], 116).sequenceNumber,
+                      static_cast<uint16_t>(WirePacket::Read(sockets_->writes[0], 116).sequenceNumber + index));
+        }
+    }
+}
+
+TEST_F(RtpSendStagesTest, AnOverrideThatIsNotANumberFailsTheBuild) {
+    const ScopedEnvironment environment{{kIntervalOverride, std::string("fast")}, {kCountOverride, std::nullopt}};
+    timers_ = std::make_shared<tavrin::test::ManualTimerFactory>();
+    const auto local = Media(
+        "m=video 9 RTP/AVPF 96\r\nc=IN IP4 0.0.0.0\r\na=rtpmap:96 H264/90000\r\n"
+        "a=x-leaky-bucket:20\r\n");
+    Connect();
+    std::shared_ptr<RtpStreamDestinationFactory::Pipeline> pipeline;
+    EXPECT_THROW(factory_.CreateSocketEndingRtpStreamDestinationPipeline(
+                     SubscriptionStreamIdentifier(3), parsing::RtpSsrc(kStreamSsrc), parsing::RtpSsrc(kOutgoingSsrc),
+                     Media(kH264), local, local, timers_, sockets_, strategy_, {}, nullptr, plain_, logger_, &pipeline),
+                 system::TavrinException);
+    EXPECT_EQ(pipeline, nullptr);
 }
 
 }  // namespace

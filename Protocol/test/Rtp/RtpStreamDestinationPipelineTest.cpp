@@ -113,7 +113,8 @@ protected:
         std::shared_ptr<RtpStreamDestinationFactory::Pipeline> pipeline;
         factory_.CreateSocketEndingRtpStreamDestinationPipeline(
             SubscriptionStreamIdentifier(3), parsing::RtpSsrc(kStreamSsrc), parsing::RtpSsrc(kOutgoingSsrc),
-            streamMedia_, localMedia_, localMedia_, sockets_, strategy_, {}, nullptr, retriever, logger_, &pipeline);
+            streamMedia_, localMedia_, localMedia_, nullptr, sockets_, strategy_, {}, nullptr, retriever, logger_,
+            &pipeline);
         return pipeline;
     }
 

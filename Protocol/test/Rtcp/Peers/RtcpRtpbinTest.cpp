@@ -9,8 +9,12 @@
 #include "CommonTest/HexBytes.h"
 #include "CommonTest/HostCapability.h"
 #include "LoopbackDatagramSocket.h"
+#include "Pipeline/PayloadBuilder.h"
+#include "Protocol/Rtcp/Parsing/RtcpReportPacketReportBlock.h"
 #include "Rtcp/Parsing/RtcpMessageReaderFactory.h"
+#include "Rtcp/ReceiverReportCalculator.h"
 #include "RtcpPacketDescription.h"
+#include "Rtp/RtpStatisticsRecordFactory.h"
 
 #include <gtest/gtest.h>
 
@@ -68,8 +72,8 @@ std::map<RtcpSourceDescriptionMessageType, std::string> ItemsOf(const RtcpSource
 class RtcpRtpbinTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (const char* element :
-             {"rtpbin", "audiotestsrc", "mulawenc", "rtppcmupay", "udpsink", "udpsrc", "rtpvp8depay", "fakesink"}) {
+        for (const char* element : {"rtpbin", "audiotestsrc", "mulawenc", "rtppcmupay", "rtppcmudepay", "udpsink",
+                                    "udpsrc", "rtpvp8depay", "fakesink"}) {
             const auto probe = tavrin::test::ExternalProcess::Run({"gst-inspect-1.0", "--exists", element});
             if (probe.exitCode != 0) {
                 TAVRIN_SKIP_WITHOUT_HOST_CAPABILITY(std::string("GStreamer's ") + element +
@@ -381,6 +385,154 @@ INSTANTIATE_TEST_SUITE_P(KeyFrameRequests, RtcpRtpbinFeedbackTest,
                          [](const ::testing::TestParamInfo<KeyFrameRequestCase>& info) {
                              return info.param.fullIntraRequest ? "Fir" : "Pli";
                          });
+
+// rtpbin and our receive statistics hear one mu-law stream with losses and uneven spacing, datagram for
+// datagram. Every receiver report rtpbin sends must carry what ours would for the packets it had by
+// then: the cumulative loss, the fraction lost since its previous report (RFC 3550 A.3), and the
+// interarrival jitter (A.8) within the scheduling noise of two receivers on one host.
+TEST_F(RtcpRtpbinTest, ItsReceiverReportsAgreeWithOursOnLossAndJitter) {
+    constexpr uint16_t kFirst = 1000;
+    constexpr uint16_t kPackets = 150;
+    const std::set<uint16_t> lost = {30, 31, 32, 70, 100, 101, 102, 103, 104, 130};
+    const LoopbackDatagramSocket sender;
+    const LoopbackDatagramSocket ours;
+    const LoopbackDatagramSocket rtcp;
+    uint16_t rtpbinPort = 0;
+    {
+        const LoopbackDatagramSocket free;
+        rtpbinPort = free.GetPort();
+    }
+    tavrin::test::ExternalProcess gstreamer({"gst-launch-1.0",
+                                             "rtpbin",
+                                             "name=r",
+                                             kFastRtcp,
+                                             "udpsrc",
+                                             "address=127.0.0.1",
+                                             "port=" + std::to_string(rtpbinPort),
+                                             "caps=application/x-rtp,media=audio,clock-rate=8000,"
+                                             "encoding-name=PCMU,payload=0",
+                                             "!",
+                                             "r.recv_rtp_sink_0",
+                                             "r.",
+                                             "!",
+                                             "rtppcmudepay",
+                                             "!",
+                                             "fakesink",
+                                             "r.send_rtcp_src_0",
+                                             "!",
+                                             "udpsink",
+                                             "host=127.0.0.1",
+                                             "port=" + std::to_string(rtcp.GetPort()),
+                                             "sync=false",
+                                             "async=false"});
+    auto deadline = std::chrono::steady_clock::now() + 8s;
+    while (gstreamer.ReadOutput().find("does not need PREROLL") == std::string::npos) {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << gstreamer.ReadOutput();
+        ASSERT_EQ(gstreamer.Wait(10ms), -1) << gstreamer.ReadOutput();
+    }
+
+    // Our side: each datagram as it arrives on our socket, counted by the statistics the receive road
+    // keeps; the record after each sequence number is kept for the comparison.
+    const rtp::RtpStatisticsRecordFactory records(8000);
+    std::shared_ptr<rtp::RtpStatisticsRecord> record;
+    std::map<uint16_t, std::shared_ptr<rtp::RtpStatisticsRecord>> recordAt;
+    const auto count = [&](const std::vector<uint8_t>& datagram) {
+        const uint16_t sequenceNumber = static_cast<uint16_t>(datagram[2] << 8 | datagram[3]);
+        pipeline::rtp::RtpPayloadInfo info;
+        info.type = 0;
+        pipeline::PayloadBuilder builder;
+        builder.WithMediaType(pipeline::MediaType::kRtp)
+            .WithPayloadInfo(pipeline::PayloadInfo(info, pipeline::MediaType::kRtp))
+            .WithMediaData(MakeFragmented({std::vector<uint8_t>(datagram.begin() + 12, datagram.end())}))
+            .WithSequenceNumber(65536u + sequenceNumber)
+            .WithRtpTimeStamp(BigEndian32(datagram, 4))
+            .WithLocalTimeStamp(std::chrono::duration_cast<pipeline::Payload::TimeStamp>(
+                std::chrono::steady_clock::now().time_since_epoch()));
+        const auto payload = builder.BuildPayloadWithMoving();
+        record = record ? records.CreateRtpStatisticsRecord(*record, payload)
+                        : records.CreateInitialRtpStatisticsRecord(payload);
+        recordAt[sequenceNumber] = record;
+    };
+
+    std::vector<RtcpReportPacketReportBlock> blocks;
+    const auto hear = [&](std::chrono::milliseconds wait) {
+        for (auto datagram = ours.Receive(0ms); !datagram.empty(); datagram = ours.Receive(0ms)) {
+            count(datagram);
+        }
+        const auto datagram = rtcp.Receive(wait);
+        if (datagram.empty()) {
+            return;
+        }
+        const auto message = Read(datagram);
+        ASSERT_NE(message, nullptr);
+        for (const auto* report : PacketsOf<RtcpReceiverReportPacket>(*message)) {
+            for (const auto& block : report->GetReportBlocks()) {
+                if (block->mediaSsrc == kOurSsrc) {
+                    blocks.push_back(*block);
+                }
+            }
+        }
+    };
+
+    // 20 ms apart plus 0 to 18 ms, never out of order.
+    const auto start = std::chrono::steady_clock::now() + 20ms;
+    for (uint16_t index = 0; index < kPackets; ++index) {
+        const auto sendAt = start + index * 20ms + std::chrono::milliseconds(index * 7919u % 19u);
+        for (auto now = std::chrono::steady_clock::now(); now < sendAt; now = std::chrono::steady_clock::now()) {
+            hear(std::min(std::chrono::duration_cast<std::chrono::milliseconds>(sendAt - now), 2ms));
+        }
+        if (lost.count(index) != 0) {
+            continue;
+        }
+        const uint16_t sequenceNumber = kFirst + index;
+        const uint32_t timestamp = 160u * index;
+        std::vector<uint8_t> packet = {0x80,
+                                       0,
+                                       static_cast<uint8_t>(sequenceNumber >> 8),
+                                       static_cast<uint8_t>(sequenceNumber),
+                                       static_cast<uint8_t>(timestamp >> 24),
+                                       static_cast<uint8_t>(timestamp >> 16),
+                                       static_cast<uint8_t>(timestamp >> 8),
+                                       static_cast<uint8_t>(timestamp),
+                                       kOurSsrc >> 24,
+                                       kOurSsrc >> 16 & 0xff,
+                                       kOurSsrc >> 8 & 0xff,
+                                       kOurSsrc & 0xff};
+        packet.resize(12 + 160, 0xff);
+        sender.SendTo(rtpbinPort, packet);
+        sender.SendTo(ours.GetPort(), packet);
+    }
+    deadline = std::chrono::steady_clock::now() + 5s;
+    while ((blocks.empty() || blocks.back().extendedHighestSequenceNumberReceived != kFirst + kPackets - 1u) &&
+           std::chrono::steady_clock::now() < deadline) {
+        hear(10ms);
+    }
+    ASSERT_FALSE(blocks.empty()) << gstreamer.ReadOutput();
+    ASSERT_EQ(blocks.back().extendedHighestSequenceNumberReceived, kFirst + kPackets - 1u);
+    ASSERT_GE(blocks.size(), 5u) << "reports every 300 ms over 3 s";
+
+    std::shared_ptr<rtp::RtpStatisticsRecord> previous;
+    bool someFractionLost = false;
+    for (const auto& block : blocks) {
+        const uint32_t highest = block.extendedHighestSequenceNumberReceived;
+        SCOPED_TRACE(highest);
+        const auto at = recordAt.find(static_cast<uint16_t>(highest));
+        ASSERT_NE(at, recordAt.end()) << "rtpbin reports a packet we never heard";
+        const auto& counted = at->second;
+        // rtpbin counts the first packet of its probation as received but expects from the second (its
+        // base sequence number), so its loss runs one below the RFC's, -1 before anything is lost.
+        EXPECT_EQ(block.cumulativeNumberOfPacketsLost, ReceiverReportCalculator::CalculateLostPacketCount(counted) - 1);
+        EXPECT_EQ(block.fractionLost, ReceiverReportCalculator::CalculateFractionLost(*counted, previous));
+        someFractionLost |= block.fractionLost != 0;
+        // 12 clock units are 1.5 ms.
+        EXPECT_NEAR(static_cast<double>(block.interarrivalJitter),
+                    static_cast<double>(counted->interarrivalJitterScaled >> 4), 12.0);
+        previous = counted;
+    }
+    EXPECT_TRUE(someFractionLost);
+    EXPECT_EQ(ReceiverReportCalculator::CalculateLostPacketCount(record), static_cast<int64_t>(lost.size()));
+    EXPECT_GT(blocks.back().interarrivalJitter, 24u) << "the uneven spacing shows";
+}
 
 }  // namespace
 }  // namespace test

@@ -25,16 +25,6 @@ public:
         const environment::ITimeProvider::SteadyClockTimePoint& now) = 0;
 };
 
-// The latest complete receiver report of every subscription and SSRC, in the statistics.
-class IRtcpReceiverReportExtendedStatisticsStore {
-public:
-    virtual ~IRtcpReceiverReportExtendedStatisticsStore() = default;
-
-    // False when the subscription has no receiver-report statistics for the report's SSRC.
-    virtual bool TrySetLatestReport(rtp::SubscriptionStreamIdentifier subscription, const ReceiverReport& report,
-                                    const environment::ITimeProvider::SteadyClockTimePoint& at) = 0;
-};
-
 }  // namespace rtcp
 }  // namespace protocol
 }  // namespace tavrin

@@ -3,8 +3,11 @@
 #include "Common/Container/ThreadsafeLookupTable.h"
 #include "Common/Disposable/DisposableList.h"
 #include "Common/Disposable/IDisposable.h"
+#include "Protocol/Rtcp/RtcpReceiverReportExtendedStatistics.h"
 #include "Protocol/Rtcp/RtcpReceiverReportStatistics.h"
 #include "Protocol/Rtcp/RtcpSenderReportStatistics.h"
+#include "Protocol/Rtp/RtpOriginStatisticsLookupKey.h"
+#include "Protocol/Rtp/RtpSubscriptionStatisticsLookupKey.h"
 #include "Protocol/Rtp/StatisticsType.h"
 
 #include <array>
@@ -17,7 +20,11 @@ namespace tavrin {
 namespace protocol {
 namespace rtcp {
 
-// The RTCP statistics holders of every stream key, per direction and kind.
+// The RTCP statistics holders of every stream key, per direction and kind: sender reports, receiver
+// reports and extended receiver reports (round-trip time, loss rate, available bandwidth). The
+// tables lock per bucket and each holder guards its record, so any thread may read while the RTCP
+// handling writes. Keys come only from CreateIfNotExist and the TryAdd operations, that is from the
+// streams the connection set up; reports about other SSRCs find no holder.
 template <typename K, typename Hash = std::hash<K>>
 class RtcpStatisticsManager : public std::enable_shared_from_this<RtcpStatisticsManager<K, Hash>> {
 public:
@@ -35,6 +42,11 @@ public:
             result->AddDisposable(std::make_unique<Removal>(
                 [self, type, key] { self->Table(self->receiverReports_, type).RemoveMapping(key); }));
         }
+        if (TryAddReceiverReportExtendedStatistics(type, key,
+                                                   std::make_shared<RtcpReceiverReportExtendedStatistics>())) {
+            result->AddDisposable(std::make_unique<Removal>(
+                [self, type, key] { self->Table(self->extendedReceiverReports_, type).RemoveMapping(key); }));
+        }
         return result;
     }
 
@@ -47,9 +59,15 @@ public:
                                         const std::shared_ptr<RtcpReceiverReportStatistics>& statistics) {
         return Table(receiverReports_, type).Insert(key, statistics);
     }
+    bool TryAddReceiverReportExtendedStatistics(
+        rtp::StatisticsType type, const K& key,
+        const std::shared_ptr<RtcpReceiverReportExtendedStatistics>& statistics) {
+        return Table(extendedReceiverReports_, type).Insert(key, statistics);
+    }
     void RemoveStatistics(rtp::StatisticsType type, const K& key) {
         Table(senderReports_, type).RemoveMapping(key);
         Table(receiverReports_, type).RemoveMapping(key);
+        Table(extendedReceiverReports_, type).RemoveMapping(key);
     }
 
     bool TryGetSenderReportStatistics(rtp::StatisticsType type, const K& key,
@@ -60,6 +78,12 @@ public:
     bool TryGetReceiverReportStatistics(rtp::StatisticsType type, const K& key,
                                         std::shared_ptr<RtcpReceiverReportStatistics>* statistics) const {
         *statistics = Table(receiverReports_, type).ValueFor(key, nullptr);
+        return *statistics != nullptr;
+    }
+    bool TryGetReceiverReportExtendedStatistics(
+        rtp::StatisticsType type, const K& key,
+        std::shared_ptr<RtcpReceiverReportExtendedStatistics>* statistics) const {
+        *statistics = Table(extendedReceiverReports_, type).ValueFor(key, nullptr);
         return *statistics != nullptr;
     }
 
@@ -105,7 +129,13 @@ private:
 
     mutable Tables<RtcpSenderReportStatistics> senderReports_;
     mutable Tables<RtcpReceiverReportStatistics> receiverReports_;
+    mutable Tables<RtcpReceiverReportExtendedStatistics> extendedReceiverReports_;
 };
+
+using RtcpOriginStatisticsManager =
+    RtcpStatisticsManager<rtp::RtpOriginStatisticsLookupKey, rtp::RtpOriginStatisticsLookupKeyHash>;
+using RtcpSubscriptionStatisticsManager =
+    RtcpStatisticsManager<rtp::RtpSubscriptionStatisticsLookupKey, rtp::RtpSubscriptionStatisticsLookupKeyHash>;
 
 }  // namespace rtcp
 }  // namespace protocol

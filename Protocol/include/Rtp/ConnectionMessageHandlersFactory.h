@@ -32,6 +32,7 @@ public:
         RtpStatisticsManager<RtpOriginStatisticsLookupKey, RtpOriginStatisticsLookupKeyHash>;
     using RtcpOriginStatisticsManager =
         rtcp::RtcpStatisticsManager<RtpOriginStatisticsLookupKey, RtpOriginStatisticsLookupKeyHash>;
+    using RtcpSubscriptionStatisticsManager = rtcp::RtcpSubscriptionStatisticsManager;
 
     struct Services {
         std::shared_ptr<memory::BufferFactory> bufferFactory;
@@ -45,6 +46,9 @@ public:
         std::shared_ptr<RtpOriginStatisticsManager> rtpOriginStatistics;
         std::shared_ptr<RtcpOriginStatisticsManager> rtcpOriginStatistics;
         std::shared_ptr<logging::Logger> logger;
+        // Where the subscribers' receiver reports leave their round-trip time, loss and bandwidth
+        // figures, under the keys the streams' set-up made; optional, none are kept without it.
+        std::shared_ptr<RtcpSubscriptionStatisticsManager> rtcpSubscriptionStatistics;
     };
 
     virtual ~ConnectionMessageHandlersFactory() = default;

@@ -24,11 +24,11 @@ std::shared_ptr<RtcpMessageHandler> RtcpMessageHandler::CreateRtcpMessageHandler
     std::shared_ptr<const disposable::DisposableFactory> disposableFactory,
     std::shared_ptr<const IRtcpStatisticsHandlerFactory> statisticsHandlerFactory,
     std::shared_ptr<const IRtcpReceiverReportExtendedStatisticsCalculatorFactory> calculatorFactory,
-    std::shared_ptr<IRtcpReceiverReportExtendedStatisticsStore> statisticsStore,
+    std::shared_ptr<RtcpSubscriptionStatisticsManager> subscriptionStatistics,
     std::shared_ptr<logging::Logger> logger) {
     auto handler = std::make_shared<RtcpMessageHandler>(
         std::move(converter), std::move(retrieverFactory), std::move(sourceFactory), std::move(disposableFactory),
-        std::move(statisticsHandlerFactory), std::move(calculatorFactory), std::move(statisticsStore),
+        std::move(statisticsHandlerFactory), std::move(calculatorFactory), std::move(subscriptionStatistics),
         std::move(logger));
     handler->Initialize(firstValidPacketNotifier);
     return handler;
@@ -41,15 +41,14 @@ RtcpMessageHandler::RtcpMessageHandler(
     std::shared_ptr<const disposable::DisposableFactory> disposableFactory,
     std::shared_ptr<const IRtcpStatisticsHandlerFactory> statisticsHandlerFactory,
     std::shared_ptr<const IRtcpReceiverReportExtendedStatisticsCalculatorFactory> calculatorFactory,
-    std::shared_ptr<IRtcpReceiverReportExtendedStatisticsStore> statisticsStore,
-    std::shared_ptr<logging::Logger> logger)
+    std::shared_ptr<RtcpSubscriptionStatisticsManager> subscriptionStatistics, std::shared_ptr<logging::Logger> logger)
     : converter_(std::move(converter)),
       retrieverFactory_(std::move(retrieverFactory)),
       sourceFactory_(std::move(sourceFactory)),
       disposableFactory_(std::move(disposableFactory)),
       statisticsHandlerFactory_(std::move(statisticsHandlerFactory)),
       calculatorFactory_(std::move(calculatorFactory)),
-      statisticsStore_(std::move(statisticsStore)),
+      subscriptionStatistics_(std::move(subscriptionStatistics)),
       logger_(std::move(logger)),
       originRetriever_(std::make_shared<RtcpSourceRetriever<IRtcpSourceOrigin>>()),
       subscriptionRetriever_(std::make_shared<RtcpSourceRetriever<IRtcpSourceSubscription>>()) {}
@@ -188,7 +187,7 @@ bool RtcpMessageHandler::TryCreatePipeline(const memory::Buffer2View<const uint8
                                                                                     jitterInMilliseconds, logger_));
         }
         handlers.push_back(sourceFactory_->CreateStreamSubscriptionFeedingRtcpSource(
-            subscriptionRetriever_, std::move(calculators), statisticsStore_, logger_));
+            subscriptionRetriever_, std::move(calculators), subscriptionStatistics_, logger_));
     }
     std::unique_ptr<disposable::IDisposable> statisticsRegistration;
     const auto statistics =

@@ -11,6 +11,7 @@
 #include "Protocol/Rtcp/IRtcpStatisticsHandlerFactory.h"
 #include "Protocol/Rtcp/NtpTimeStampConverterCollection.h"
 #include "Protocol/Rtcp/RtcpSourceRetriever.h"
+#include "Protocol/Rtcp/RtcpStatisticsManager.h"
 #include "Protocol/Rtp/RtpStatisticsKeyLookup.h"
 #include "Protocol/Sdp/SdpToolVersionHelper.h"
 #include "Rtcp/RtcpBufferToPipelinePayloadConverter.h"
@@ -41,7 +42,7 @@ public:
         std::shared_ptr<const disposable::DisposableFactory> disposableFactory,
         std::shared_ptr<const IRtcpStatisticsHandlerFactory> statisticsHandlerFactory,
         std::shared_ptr<const IRtcpReceiverReportExtendedStatisticsCalculatorFactory> calculatorFactory,
-        std::shared_ptr<IRtcpReceiverReportExtendedStatisticsStore> statisticsStore,
+        std::shared_ptr<RtcpSubscriptionStatisticsManager> subscriptionStatistics,
         std::shared_ptr<logging::Logger> logger);
 
     RtcpMessageHandler(std::shared_ptr<const RtcpBufferToPipelinePayloadConverter> converter,
@@ -50,7 +51,7 @@ public:
                        std::shared_ptr<const disposable::DisposableFactory> disposableFactory,
                        std::shared_ptr<const IRtcpStatisticsHandlerFactory> statisticsHandlerFactory,
                        std::shared_ptr<const IRtcpReceiverReportExtendedStatisticsCalculatorFactory> calculatorFactory,
-                       std::shared_ptr<IRtcpReceiverReportExtendedStatisticsStore> statisticsStore,
+                       std::shared_ptr<RtcpSubscriptionStatisticsManager> subscriptionStatistics,
                        std::shared_ptr<logging::Logger> logger);
 
     void Initialize(const std::shared_ptr<IFirstValidPacketNotifier>& firstValidPacketNotifier);
@@ -97,7 +98,7 @@ private:
     const std::shared_ptr<const disposable::DisposableFactory> disposableFactory_;
     const std::shared_ptr<const IRtcpStatisticsHandlerFactory> statisticsHandlerFactory_;
     const std::shared_ptr<const IRtcpReceiverReportExtendedStatisticsCalculatorFactory> calculatorFactory_;
-    const std::shared_ptr<IRtcpReceiverReportExtendedStatisticsStore> statisticsStore_;
+    const std::shared_ptr<RtcpSubscriptionStatisticsManager> subscriptionStatistics_;
     const std::shared_ptr<logging::Logger> logger_;
     disposable::DisposableList disposables_;
     const std::shared_ptr<RtcpSourceRetriever<IRtcpSourceOrigin>> originRetriever_;

@@ -1,7 +1,6 @@
 #include "Rtcp/RtcpMessageHandlerFactory.h"
 
 #include "Rtcp/ConnectionDtlsContextRetrieverFactory.h"
-#include "Rtcp/RtcpReceiverReportExtendedStatisticsStore.h"
 #include "Rtcp/RtcpStatisticsHandlerFactory.h"
 
 #include <utility>
@@ -41,12 +40,14 @@ RtcpMessageHandlerFactory::RtcpMessageHandlerFactory(
     std::shared_ptr<const IDtlsContextRetrieverFactory> retrieverFactory,
     std::shared_ptr<const RtcpSourceFactory> sourceFactory,
     std::shared_ptr<const RtcpStatisticsUpdaterFactory> updaterFactory,
-    std::shared_ptr<const disposable::DisposableFactory> disposableFactory)
+    std::shared_ptr<const disposable::DisposableFactory> disposableFactory,
+    std::shared_ptr<RtcpSubscriptionStatisticsManager> subscriptionStatistics)
     : converter_(std::move(converter)),
       retrieverFactory_(std::move(retrieverFactory)),
       sourceFactory_(std::move(sourceFactory)),
       updaterFactory_(std::move(updaterFactory)),
       disposableFactory_(std::move(disposableFactory)),
+      subscriptionStatistics_(std::move(subscriptionStatistics)),
       calculatorFactory_(
           std::make_shared<RtcpReceiverReportExtendedStatisticsCalculatorFactory>(sourceFactory_->GetTimeProvider())) {}
 
@@ -61,7 +62,7 @@ std::shared_ptr<RtcpMessageHandler> RtcpMessageHandlerFactory::CreateRtcpMessage
         converter_, std::make_shared<ConnectionDtlsContextRetrieverFactory>(retrieverFactory_, dtlsContextManager),
         sourceFactory_, std::make_shared<FirstValidPacketNotifierAdapter>(firstValidPacketNotifier), disposableFactory_,
         std::make_shared<RtcpStatisticsHandlerFactory>(updaterFactory_, timeSeriesBuilderFactory, unusedKeyLookup),
-        calculatorFactory_, std::make_shared<RtcpReceiverReportExtendedStatisticsStore>(), logger);
+        calculatorFactory_, subscriptionStatistics_, logger);
 }
 
 }  // namespace rtcp

@@ -5,6 +5,7 @@
 #include "Common/Statistics/TimeSeriesBuilderFactory.h"
 #include "Protocol/Dtls/IDtlsContextManager.h"
 #include "Protocol/Rtcp/IDtlsContextRetrieverFactory.h"
+#include "Protocol/Rtcp/RtcpStatisticsManager.h"
 #include "Protocol/Rtp/IFirstValidPacketNotifier.h"
 #include "Rtcp/RtcpBufferToPipelinePayloadConverter.h"
 #include "Rtcp/RtcpMessageHandler.h"
@@ -20,15 +21,17 @@ namespace rtcp {
 
 // Makes the RTCP message handler of each peer connection: retrievers over the connection's DTLS
 // contexts, the SSRCs of first valid RTP packets, incoming statistics keyed by the lookup the
-// handler's Initialize gives, and receiver-report calculators (on the source factory's clock) with
-// a statistics store of its own. Immutable; shared by the connections.
+// handler's Initialize gives, and receiver-report calculators (on the source factory's clock) whose
+// complete reports go to the subscription statistics (none are kept when they are null). Immutable;
+// shared by the connections.
 class RtcpMessageHandlerFactory {
 public:
     RtcpMessageHandlerFactory(std::shared_ptr<const RtcpBufferToPipelinePayloadConverter> converter,
                               std::shared_ptr<const IDtlsContextRetrieverFactory> retrieverFactory,
                               std::shared_ptr<const RtcpSourceFactory> sourceFactory,
                               std::shared_ptr<const RtcpStatisticsUpdaterFactory> updaterFactory,
-                              std::shared_ptr<const disposable::DisposableFactory> disposableFactory);
+                              std::shared_ptr<const disposable::DisposableFactory> disposableFactory,
+                              std::shared_ptr<RtcpSubscriptionStatisticsManager> subscriptionStatistics = nullptr);
 
     std::shared_ptr<RtcpMessageHandler> CreateRtcpMessageHandler(
         const std::shared_ptr<const dtls::IDtlsContextManager>& dtlsContextManager,
@@ -42,6 +45,7 @@ private:
     const std::shared_ptr<const RtcpSourceFactory> sourceFactory_;
     const std::shared_ptr<const RtcpStatisticsUpdaterFactory> updaterFactory_;
     const std::shared_ptr<const disposable::DisposableFactory> disposableFactory_;
+    const std::shared_ptr<RtcpSubscriptionStatisticsManager> subscriptionStatistics_;
     const std::shared_ptr<const RtcpReceiverReportExtendedStatisticsCalculatorFactory> calculatorFactory_;
 };
 

@@ -1,4 +1,4 @@
-#include "Rtcp/RtcpReceiverReportExtendedStatisticsToTimeSeriesConverter.h"
+#include "Protocol/Rtcp/RtcpReceiverReportExtendedStatisticsToTimeSeriesConverter.h"
 
 #include <utility>
 

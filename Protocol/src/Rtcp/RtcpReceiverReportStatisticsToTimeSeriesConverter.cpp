@@ -1,4 +1,4 @@
-#include "Rtcp/RtcpReceiverReportStatisticsToTimeSeriesConverter.h"
+#include "Protocol/Rtcp/RtcpReceiverReportStatisticsToTimeSeriesConverter.h"
 
 #include <string>
 #include <utility>

@@ -47,7 +47,7 @@ std::shared_ptr<IRtcpDecryptedCompoundMessageHandler> RtcpSourceFactory::CreateS
 std::shared_ptr<IRtcpDecryptedCompoundMessageHandler> RtcpSourceFactory::CreateStreamSubscriptionFeedingRtcpSource(
     const std::shared_ptr<const IRtcpSourceRetriever<IRtcpSourceSubscription>>& retriever,
     StreamSubscriptionFeedingRtcpSource::Calculators&& calculators,
-    const std::shared_ptr<IRtcpReceiverReportExtendedStatisticsStore>& statistics,
+    const std::shared_ptr<RtcpSubscriptionStatisticsManager>& statistics,
     const std::shared_ptr<logging::Logger>& logger) const {
     return std::make_shared<StreamSubscriptionFeedingRtcpSource>(retriever, std::move(calculators), statistics,
                                                                  timeProvider_, DeriveLogger(logger));

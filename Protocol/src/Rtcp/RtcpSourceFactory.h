@@ -12,6 +12,7 @@
 #include "Protocol/Rtcp/IRtcpSourceOrigin.h"
 #include "Protocol/Rtcp/IRtcpSourceRetriever.h"
 #include "Protocol/Rtcp/IRtcpSourceSubscription.h"
+#include "Protocol/Rtcp/RtcpStatisticsManager.h"
 #include "Rtcp/Parsing/RtcpEncryptedMessageReader.h"
 #include "Rtcp/Parsing/RtcpIndexWriter.h"
 #include "Rtcp/PipelinePayloadToRtcpMessageConverter.h"
@@ -57,7 +58,7 @@ public:
     std::shared_ptr<IRtcpDecryptedCompoundMessageHandler> CreateStreamSubscriptionFeedingRtcpSource(
         const std::shared_ptr<const IRtcpSourceRetriever<IRtcpSourceSubscription>>& retriever,
         StreamSubscriptionFeedingRtcpSource::Calculators&& calculators,
-        const std::shared_ptr<IRtcpReceiverReportExtendedStatisticsStore>& statistics,
+        const std::shared_ptr<RtcpSubscriptionStatisticsManager>& statistics,
         const std::shared_ptr<logging::Logger>& logger) const;
 
     // With protection the profile is the first remote candidate whose tag verifies the initial

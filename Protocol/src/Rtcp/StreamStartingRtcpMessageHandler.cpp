@@ -20,8 +20,8 @@ StreamStartingRtcpMessageHandler::StreamStartingRtcpMessageHandler(
     std::shared_ptr<const disposable::DisposableFactory> disposableFactory,
     std::shared_ptr<const IRtcpStatisticsHandlerFactory> statisticsHandlerFactory,
     std::shared_ptr<const IRtcpReceiverReportExtendedStatisticsCalculatorFactory> calculatorFactory,
-    std::shared_ptr<IRtcpReceiverReportExtendedStatisticsStore> statisticsStore,
-    std::shared_ptr<logging::Logger> logger, std::shared_ptr<rtp::RtpStatisticsKeyLookup> keyLookup,
+    std::shared_ptr<RtcpSubscriptionStatisticsManager> subscriptionStatistics, std::shared_ptr<logging::Logger> logger,
+    std::shared_ptr<rtp::RtpStatisticsKeyLookup> keyLookup,
     std::shared_ptr<const NtpTimeStampConverterCollection> ntpTimeStampConverters)
     : converter_(std::move(converter)),
       retrieverFactory_(std::move(retrieverFactory)),
@@ -30,7 +30,7 @@ StreamStartingRtcpMessageHandler::StreamStartingRtcpMessageHandler(
       statisticsHandlerFactory_(std::move(statisticsHandlerFactory)),
       calculatorFactory_(std::move(calculatorFactory)),
       keyLookup_(std::move(keyLookup)),
-      statisticsStore_(std::move(statisticsStore)),
+      subscriptionStatistics_(std::move(subscriptionStatistics)),
       ntpTimeStampConverters_(std::move(ntpTimeStampConverters)),
       logger_(std::move(logger)),
       originRetriever_(std::make_shared<RtcpSourceRetriever<IRtcpSourceOrigin>>()),
@@ -126,7 +126,7 @@ bool StreamStartingRtcpMessageHandler::FinishAddingIStreams() {
                 }
             }
             handlers.push_back(sourceFactory_->CreateStreamSubscriptionFeedingRtcpSource(
-                subscriptionRetriever_, std::move(calculators), statisticsStore_, logger_));
+                subscriptionRetriever_, std::move(calculators), subscriptionStatistics_, logger_));
         }
     } catch (const std::exception& failure) {
         // A description the helpers refuse leaves the handler collecting; a later call tries again.

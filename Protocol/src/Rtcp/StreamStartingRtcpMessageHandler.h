@@ -13,6 +13,7 @@
 #include "Protocol/Rtcp/IRtcpStatisticsHandlerFactory.h"
 #include "Protocol/Rtcp/NtpTimeStampConverterCollection.h"
 #include "Protocol/Rtcp/RtcpSourceRetriever.h"
+#include "Protocol/Rtcp/RtcpStatisticsManager.h"
 #include "Protocol/Rtp/RtpStatisticsKeyLookup.h"
 #include "Protocol/Sdp/SdpMedia.h"
 #include "Protocol/Sdp/SdpMediaSsrc.h"
@@ -36,7 +37,7 @@ namespace rtcp {
 class StreamStartingRtcpMessageHandler final : public system::IPrintable,
                                                public std::enable_shared_from_this<StreamStartingRtcpMessageHandler> {
 public:
-    // calculatorFactory and statisticsStore may be null (no receiver-report figures); without NTP
+    // calculatorFactory and subscriptionStatistics may be null (no receiver-report figures); without NTP
     // converters (or an SSRC's converter) the figures have no round-trip times.
     StreamStartingRtcpMessageHandler(
         std::shared_ptr<const RtcpBufferToPipelinePayloadConverter> converter,
@@ -45,7 +46,7 @@ public:
         std::shared_ptr<const disposable::DisposableFactory> disposableFactory,
         std::shared_ptr<const IRtcpStatisticsHandlerFactory> statisticsHandlerFactory,
         std::shared_ptr<const IRtcpReceiverReportExtendedStatisticsCalculatorFactory> calculatorFactory,
-        std::shared_ptr<IRtcpReceiverReportExtendedStatisticsStore> statisticsStore,
+        std::shared_ptr<RtcpSubscriptionStatisticsManager> subscriptionStatistics,
         std::shared_ptr<logging::Logger> logger, std::shared_ptr<rtp::RtpStatisticsKeyLookup> keyLookup = nullptr,
         std::shared_ptr<const NtpTimeStampConverterCollection> ntpTimeStampConverters = nullptr);
 
@@ -95,7 +96,7 @@ private:
     const std::shared_ptr<const IRtcpReceiverReportExtendedStatisticsCalculatorFactory> calculatorFactory_;
     // Where given, every registered SSRC is mapped to the first stream that names it.
     const std::shared_ptr<rtp::RtpStatisticsKeyLookup> keyLookup_;
-    const std::shared_ptr<IRtcpReceiverReportExtendedStatisticsStore> statisticsStore_;
+    const std::shared_ptr<RtcpSubscriptionStatisticsManager> subscriptionStatistics_;
     const std::shared_ptr<const NtpTimeStampConverterCollection> ntpTimeStampConverters_;
     const std::shared_ptr<logging::Logger> logger_;
     const std::shared_ptr<RtcpSourceRetriever<IRtcpSourceOrigin>> originRetriever_;

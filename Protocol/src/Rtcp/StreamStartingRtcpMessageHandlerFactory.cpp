@@ -1,7 +1,6 @@
 #include "Rtcp/StreamStartingRtcpMessageHandlerFactory.h"
 
 #include "Rtcp/ConnectionDtlsContextRetrieverFactory.h"
-#include "Rtcp/RtcpReceiverReportExtendedStatisticsStore.h"
 #include "Rtcp/RtcpStatisticsHandlerFactory.h"
 
 #include <utility>
@@ -15,13 +14,15 @@ StreamStartingRtcpMessageHandlerFactory::StreamStartingRtcpMessageHandlerFactory
     std::shared_ptr<const IDtlsContextRetrieverFactory> retrieverFactory,
     std::shared_ptr<const RtcpSourceFactory> sourceFactory,
     std::shared_ptr<const RtcpStatisticsUpdaterFactory> updaterFactory,
-    std::shared_ptr<const disposable::DisposableFactory> disposableFactory, std::shared_ptr<logging::Logger> logger)
+    std::shared_ptr<const disposable::DisposableFactory> disposableFactory, std::shared_ptr<logging::Logger> logger,
+    std::shared_ptr<RtcpSubscriptionStatisticsManager> subscriptionStatistics)
     : converter_(std::move(converter)),
       retrieverFactory_(std::move(retrieverFactory)),
       sourceFactory_(std::move(sourceFactory)),
       updaterFactory_(std::move(updaterFactory)),
       disposableFactory_(std::move(disposableFactory)),
       logger_(std::move(logger)),
+      subscriptionStatistics_(std::move(subscriptionStatistics)),
       calculatorFactory_(
           std::make_shared<RtcpReceiverReportExtendedStatisticsCalculatorFactory>(sourceFactory_->GetTimeProvider())) {}
 
@@ -36,7 +37,7 @@ StreamStartingRtcpMessageHandlerFactory::CreateStreamStartingRtcpSourceMessageHa
         converter_, std::make_shared<ConnectionDtlsContextRetrieverFactory>(retrieverFactory_, dtlsContextManager),
         sourceFactory_, disposableFactory_,
         std::make_shared<RtcpStatisticsHandlerFactory>(updaterFactory_, timeSeriesBuilderFactory, keyLookup),
-        calculatorFactory_, std::make_shared<RtcpReceiverReportExtendedStatisticsStore>(),
+        calculatorFactory_, subscriptionStatistics_,
         std::make_shared<logging::Logger>(logger_->GetName(), logger->GetKey(), logger->IgnoresKeyReduction()),
         keyLookup, ntpTimeStampConverters);
 }

@@ -63,11 +63,35 @@ ReceiverReport PlainReport(rtp::SubscriptionStreamIdentifier subscription,
     return report;
 }
 
+// The statistics record of a complete report handled at `at`.
+std::shared_ptr<RtcpReceiverReportExtendedStatisticsRecord> RecordOf(
+    const ReceiverReport& report, const environment::ITimeProvider::SteadyClockTimePoint& at) {
+    auto record = std::make_shared<RtcpReceiverReportExtendedStatisticsRecord>();
+    record->ssrc = report.mediaSsrc;
+    record->fractionLost = report.fractionLost;
+    record->cumulativeNumberOfPacketsLost = report.cumulativeNumberOfPacketsLost;
+    record->extendedHighestSequenceNumberReceived = report.extendedHighestSequenceNumberReceived;
+    record->interarrivalJitter = report.interarrivalJitter.count();
+    record->lastSenderReport = report.senderReportCompactNtpTimeStamp;
+    record->delaySinceLastSenderReport = report.delaySinceLastSr;
+    record->timeStamp = at;
+    record->lossRate = report.lossRate.value_or(0.0);
+    const auto& times = *report.roundTripTimeStatistics;
+    record->roundTripTime = times.roundTripTime.count();
+    record->minimumRoundTripTime = times.minimumRoundTripTime.count();
+    record->maximumRoundTripTime = times.maximumRoundTripTime.count();
+    record->roundTripTimeAverage = times.roundTripTimeAverage.count();
+    record->roundTripTimeStdDeviation = times.roundTripTimeStdDeviation.count();
+    record->roundTripTimeSampleCount = times.sampleCount;
+    record->availableBandwidth = report.availableBandwidth.value_or(0);
+    return record;
+}
+
 }  // namespace
 
 StreamSubscriptionFeedingRtcpSource::StreamSubscriptionFeedingRtcpSource(
     std::shared_ptr<const IRtcpSourceRetriever<IRtcpSourceSubscription>> retriever, Calculators&& calculators,
-    std::shared_ptr<IRtcpReceiverReportExtendedStatisticsStore> statistics,
+    std::shared_ptr<RtcpSubscriptionStatisticsManager> statistics,
     std::shared_ptr<const environment::ITimeProvider> timeProvider, const std::shared_ptr<logging::Logger>& logger)
     : retriever_(std::move(retriever)),
       calculators_(std::move(calculators)),
@@ -253,11 +277,18 @@ void StreamSubscriptionFeedingRtcpSource::HandleReceiverReport(
         if (!report.roundTripTimeStatistics) {
             TAVRIN_LOG_THROTTLED_SITE(logger_, Debug, kLineInterval)
                 << "Skip RR due to failed RTT calculation [" << report << "]";
-        } else if (statistics_ == nullptr || !statistics_->TrySetLatestReport(identifier, report, now)) {
-            TAVRIN_DEBUG_ASSERT(false,
-                                "Unable to retrieve and update rtcp receiver report extended statistics for "
-                                "[RtpSubscriptionStatisticsLookupKey[Identifier="
-                                    << identifier.GetValue() << ", Ssrc=" << block->mediaSsrc << "]]");
+        } else if (statistics_ != nullptr) {
+            // Only the streams set up on the connection have statistics; the peer's other SSRCs find none.
+            const rtp::RtpSubscriptionStatisticsLookupKey key{identifier, ssrc};
+            std::shared_ptr<RtcpReceiverReportExtendedStatistics> statistics;
+            if (statistics_->TryGetReceiverReportExtendedStatistics(rtp::StatisticsType::Incoming, key, &statistics)) {
+                statistics->SetStatisticsRecord(RecordOf(report, now));
+            } else {
+                TAVRIN_DEBUG_ASSERT(false,
+                                    "Unable to retrieve and update rtcp receiver report extended statistics for "
+                                    "[RtpSubscriptionStatisticsLookupKey[Identifier="
+                                        << identifier.GetValue() << ", Ssrc=" << block->mediaSsrc << "]]");
+            }
         }
         subscription->PublishReceiverReport(report);
     }

@@ -7,6 +7,7 @@
 #include "Protocol/Rtcp/IRtcpSourceRetriever.h"
 #include "Protocol/Rtcp/IRtcpSourceSubscription.h"
 #include "Protocol/Rtcp/Parsing/RtcpTemporaryMaximumMediaStreamBitRateRequestPacket.h"
+#include "Protocol/Rtcp/RtcpStatisticsManager.h"
 
 #include <cstdint>
 #include <memory>
@@ -25,10 +26,11 @@ public:
         std::unordered_map<rtp::parsing::RtpSsrc, std::shared_ptr<IRtcpReceiverReportExtendedStatisticsCalculator>>;
 
     // The calculators may be empty (a stream that ends in the process): receiver reports then go out
-    // without round-trip figures. The statistics may be null with them.
+    // without round-trip figures. Complete reports become the latest extended receiver-report
+    // statistics of their subscription and SSRC (incoming); with null statistics none are kept.
     StreamSubscriptionFeedingRtcpSource(std::shared_ptr<const IRtcpSourceRetriever<IRtcpSourceSubscription>> retriever,
                                         Calculators&& calculators,
-                                        std::shared_ptr<IRtcpReceiverReportExtendedStatisticsStore> statistics,
+                                        std::shared_ptr<RtcpSubscriptionStatisticsManager> statistics,
                                         std::shared_ptr<const environment::ITimeProvider> timeProvider,
                                         const std::shared_ptr<logging::Logger>& logger);
 
@@ -48,7 +50,7 @@ private:
 
     const std::shared_ptr<const IRtcpSourceRetriever<IRtcpSourceSubscription>> retriever_;
     const Calculators calculators_;
-    const std::shared_ptr<IRtcpReceiverReportExtendedStatisticsStore> statistics_;
+    const std::shared_ptr<RtcpSubscriptionStatisticsManager> statistics_;
     const std::shared_ptr<const environment::ITimeProvider> timeProvider_;
     // The last FIR sequence number per (sender SSRC << 32 | media SSRC); bounded, since the sender
     // SSRC is the peer's to choose.

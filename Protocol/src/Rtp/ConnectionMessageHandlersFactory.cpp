@@ -65,7 +65,7 @@ public:
                             services.timeProvider, services.logger),
                         std::make_shared<rtcp::RtcpStatisticsUpdaterFactory>(services.pointFactory,
                                                                              services.rtcpOriginStatistics),
-                        services.disposableFactory),
+                        services.disposableFactory, services.rtcpSubscriptionStatistics),
           rtcpManagers_(services.eventHandlerFactory) {}
 
     std::shared_ptr<IConnectionMessageHandlers> CreateConnectionMessageHandlers(

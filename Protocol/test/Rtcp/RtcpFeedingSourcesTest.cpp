@@ -4,6 +4,7 @@
 #include "CommonTest/ExpectedDebugAssertions.h"
 #include "CommonTest/SettableTimeProvider.h"
 #include "Protocol/Rtcp/RtcpSourceRetriever.h"
+#include "Protocol/Rtcp/RtcpStatisticsManager.h"
 #include "Protocol/Rtcp/SingleSourceRtcpSourceRetriever.h"
 #include "Rtcp/StreamOriginFeedingRtcpSource.h"
 #include "Rtcp/StreamSubscriptionFeedingRtcpSource.h"
@@ -192,25 +193,22 @@ public:
     }
 };
 
-class FakeStatisticsStore final : public IRtcpReceiverReportExtendedStatisticsStore {
-public:
-    bool TrySetLatestReport(rtp::SubscriptionStreamIdentifier subscription, const ReceiverReport& report,
-                            const environment::ITimeProvider::SteadyClockTimePoint&) override {
-        if (!present) {
-            return false;
-        }
-        latest.emplace_back(subscription.GetValue(), report.mediaSsrc);
-        return true;
-    }
-    bool present = true;
-    std::vector<std::pair<uint32_t, uint32_t>> latest;
-};
-
-TEST_F(RtcpFeedingSourcesTest, CompleteReceiverReportsBecomeTheLatestStatistics) {
-    const auto store = std::make_shared<FakeStatisticsStore>();
+TEST_F(RtcpFeedingSourcesTest, CompleteReceiverReportsBecomeTheLatestStatisticsOfTheirSubscriptionAndSsrc) {
+    const auto manager = std::make_shared<RtcpSubscriptionStatisticsManager>();
+    const rtp::RtpSubscriptionStatisticsLookupKey keyA{rtp::SubscriptionStreamIdentifier(7),
+                                                       rtp::parsing::RtpSsrc(0x0a0a0a0a)};
+    auto registration = manager->CreateIfNotExist(rtp::StatisticsType::Incoming, keyA);
     StreamSubscriptionFeedingRtcpSource::Calculators calculators;
     calculators[rtp::parsing::RtpSsrc(0x0a0a0a0a)] = std::make_shared<FakeCalculator>();
-    StreamSubscriptionFeedingRtcpSource source(subscriptions, std::move(calculators), store, clock, logger);
+    StreamSubscriptionFeedingRtcpSource source(subscriptions, std::move(calculators), manager, clock, logger);
+    const auto latest = [&manager](rtp::StatisticsType type, const rtp::RtpSubscriptionStatisticsLookupKey& key) {
+        std::shared_ptr<RtcpReceiverReportExtendedStatistics> statistics;
+        std::shared_ptr<const RtcpReceiverReportExtendedStatisticsRecord> record;
+        if (manager->TryGetReceiverReportExtendedStatistics(type, key, &statistics)) {
+            statistics->TryGetStatisticsRecord(&record);
+        }
+        return record;
+    };
     const std::string answered = "0a0a0a0a 00000000 00000000 00000000 00000001 00000002 ";
     const std::string plainB = "0b0b0b0b 00000000 00000000 00000000 00000000 00000000 ";
     const std::string withRtt =
@@ -218,21 +216,101 @@ TEST_F(RtcpFeedingSourcesTest, CompleteReceiverReportsBecomeTheLatestStatistics)
         "cumulativeNumberOfPacketsLost=0, extendedHighestSequenceNumberReceived=0, interarrivalJitter=0ms, "
         "senderReportCompactNtpTimeStamp=0, delaySinceLastSr=0, roundTripTime=1234us]";
     Run(source, {{"an answered block", "81c90007 11223344 " + answered, {withRtt}}});
-    EXPECT_EQ(store->latest, (std::vector<std::pair<uint32_t, uint32_t>>{{7, 0x0a0a0a0a}}));
+    const auto first = latest(rtp::StatisticsType::Incoming, keyA);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->ssrc, 0x0a0a0a0au);
+    EXPECT_EQ(first->roundTripTime, 1234);
+    EXPECT_EQ(first->timeStamp, clock->GetSteadyClockTimePoint()) << "stamped with the time of handling";
+    EXPECT_EQ(latest(rtp::StatisticsType::Outgoing, keyA), nullptr) << "receiver reports are incoming statistics";
 
-    store->latest.clear();
+    clock->Advance(std::chrono::seconds(1));
+    Run(source, {{"a later answered block", "81c90007 11223344 " + answered, {withRtt}}});
+    const auto second = latest(rtp::StatisticsType::Incoming, keyA);
+    ASSERT_NE(second, first) << "the later report replaces the record";
+    EXPECT_EQ(second->timeStamp - first->timeStamp, std::chrono::seconds(1));
+
     const std::string withoutRtt = withRtt.substr(0, withRtt.find("roundTripTime=")) + "roundTripTime=0us]";
     Run(source, {{"no sender report answered yet", "81c90007 11223344 " + kBlockA, {withoutRtt}}});
-    EXPECT_TRUE(store->latest.empty()) << "an incomplete report leaves the statistics alone";
+    EXPECT_EQ(latest(rtp::StatisticsType::Incoming, keyA), second)
+        << "an incomplete report leaves the statistics alone";
 
+    // Statistics end with the stream's set-up; reports are still published.
+    registration.reset();
     tavrin::test::ExpectedDebugAssertions expected;
-    store->present = false;
     calls->clear();
     source.HandleRtcpMessage(test::MessageOf(readers, "82c9000d 11223344 " + plainB + answered), nullptr);
     ASSERT_EQ(calls->size(), 2u) << "a block without calculator does not cut off the blocks after it";
     EXPECT_EQ((*calls)[0].rfind("B ReceiverReport[subscriptionStreamId=8", 0), 0u) << (*calls)[0];
     EXPECT_EQ((*calls)[1], withRtt) << "published though its statistics are missing";
     EXPECT_EQ(expected.Count(), 2u);
+    EXPECT_EQ(latest(rtp::StatisticsType::Incoming, keyA), nullptr) << "no holder is made for a report";
+}
+
+// Gives the same complete report for every block.
+class FixedCalculator final : public IRtcpReceiverReportExtendedStatisticsCalculator {
+public:
+    explicit FixedCalculator(ReceiverReport report) : report_(std::move(report)) {}
+    ReceiverReport GenerateExtendedReceiverReport(rtp::SubscriptionStreamIdentifier,
+                                                  const std::shared_ptr<parsing::RtcpReceiverReportPacket>&,
+                                                  const parsing::RtcpReportPacketReportBlock&,
+                                                  const environment::ITimeProvider::SteadyClockTimePoint&) override {
+        return report_;
+    }
+
+private:
+    const ReceiverReport report_;
+};
+
+TEST_F(RtcpFeedingSourcesTest, TheStatisticsRecordCarriesEveryFigureOfTheReport) {
+    ReceiverReport report;
+    report.subscriptionStreamId = 7;
+    report.mediaSsrc = 0x0a0a0a0a;
+    report.fractionLost = 12;
+    report.cumulativeNumberOfPacketsLost = 5;
+    report.extendedHighestSequenceNumberReceived = 1099;
+    report.interarrivalJitter = std::chrono::milliseconds(7);
+    report.senderReportCompactNtpTimeStamp = 0x7700051e;
+    report.delaySinceLastSr = 98304;
+    ReceiverReportRoundTripTimeStatistics times;
+    times.roundTripTime = std::chrono::microseconds(90000);
+    times.minimumRoundTripTime = std::chrono::microseconds(1000);
+    times.maximumRoundTripTime = std::chrono::microseconds(300000);
+    times.roundTripTimeAverage = std::chrono::microseconds(150000);
+    times.roundTripTimeStdDeviation = std::chrono::microseconds(2000);
+    times.sampleCount = 3;
+    report.roundTripTimeStatistics = times;
+    report.lossRate = 0.05;
+    report.averageLossRate = 0.02;
+    report.availableBandwidth = 1200000;
+    const auto manager = std::make_shared<RtcpSubscriptionStatisticsManager>();
+    const rtp::RtpSubscriptionStatisticsLookupKey key{rtp::SubscriptionStreamIdentifier(7),
+                                                      rtp::parsing::RtpSsrc(0x0a0a0a0a)};
+    const auto registration = manager->CreateIfNotExist(rtp::StatisticsType::Incoming, key);
+    StreamSubscriptionFeedingRtcpSource::Calculators calculators;
+    calculators[rtp::parsing::RtpSsrc(0x0a0a0a0a)] = std::make_shared<FixedCalculator>(report);
+    StreamSubscriptionFeedingRtcpSource source(subscriptions, std::move(calculators), manager, clock, logger);
+    source.HandleRtcpMessage(test::MessageOf(readers, "81c90007 11223344 " + kBlockA), nullptr);
+
+    std::shared_ptr<RtcpReceiverReportExtendedStatistics> statistics;
+    ASSERT_TRUE(manager->TryGetReceiverReportExtendedStatistics(rtp::StatisticsType::Incoming, key, &statistics));
+    std::shared_ptr<const RtcpReceiverReportExtendedStatisticsRecord> record;
+    ASSERT_TRUE(statistics->TryGetStatisticsRecord(&record));
+    EXPECT_EQ(record->ssrc, 0x0a0a0a0au);
+    EXPECT_EQ(record->fractionLost, 12);
+    EXPECT_EQ(record->cumulativeNumberOfPacketsLost, 5u);
+    EXPECT_EQ(record->extendedHighestSequenceNumberReceived, 1099u);
+    EXPECT_EQ(record->interarrivalJitter, 7);
+    EXPECT_EQ(record->lastSenderReport, 0x7700051eu);
+    EXPECT_EQ(record->delaySinceLastSenderReport, 98304u);
+    EXPECT_EQ(record->timeStamp, clock->GetSteadyClockTimePoint());
+    EXPECT_DOUBLE_EQ(record->lossRate, 0.05) << "the report's own loss rate, not the smoothed one";
+    EXPECT_EQ(record->roundTripTime, 90000);
+    EXPECT_EQ(record->minimumRoundTripTime, 1000);
+    EXPECT_EQ(record->maximumRoundTripTime, 300000);
+    EXPECT_EQ(record->roundTripTimeAverage, 150000);
+    EXPECT_EQ(record->roundTripTimeStdDeviation, 2000);
+    EXPECT_EQ(record->roundTripTimeSampleCount, 3u);
+    EXPECT_EQ(record->availableBandwidth, 1200000u);
 }
 
 TEST_F(RtcpFeedingSourcesTest, ASingleSourceRetrieverFeedsItsOneStreamWhateverTheSsrc) {

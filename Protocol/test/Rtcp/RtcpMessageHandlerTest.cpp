@@ -260,7 +260,8 @@ TEST_F(RtcpMessageHandlerTest, TheFactoryWiresNotifierRetrieversAndStatistics) {
 // The factory's handler gives each sent SSRC a receiver-report calculator over the connection's NTP
 // converter of that SSRC: a receiver report answering our sender report carries the round-trip time
 // (1.15 s after the report, less a DLSR of 1 s), its jitter read in the units the remote tool implies
-// (80 units at 8 kHz, or 80 ms from builds before September 2018).
+// (80 units at 8 kHz, or 80 ms from builds before September 2018). The figures become the latest
+// extended statistics of the subscription and SSRC.
 TEST_F(RtcpMessageHandlerTest, TheFactorysHandlerWorksOutTheRoundTripTimesOfSentStreams) {
     const std::string receiverReport = "81c90007 11223344 55667788 0a000005 00001234 00000050 a2a952a5 00010000";
     struct Row {
@@ -269,6 +270,11 @@ TEST_F(RtcpMessageHandlerTest, TheFactorysHandlerWorksOutTheRoundTripTimesOfSent
     };
     for (const Row& row : {Row{nullptr, "10ms"}, Row{"2018-01-01T00:00:00", "80ms"}}) {
         SCOPED_TRACE(row.jitter);
+        const auto subscriptionStatistics = std::make_shared<RtcpSubscriptionStatisticsManager>();
+        const rtp::RtpSubscriptionStatisticsLookupKey key{rtp::SubscriptionStreamIdentifier(7),
+                                                          rtp::parsing::RtpSsrc(0x55667788)};
+        const auto statisticsRegistration =
+            subscriptionStatistics->CreateIfNotExist(rtp::StatisticsType::Incoming, key);
         tavrin::test::ThreadingTestServices services;
         const auto registry = std::make_shared<statistics::TimeSeriesRegistry>(
             services.dispatcherFactory->CreateCallingThreadDispatcher(), services.disposableFactory,
@@ -284,7 +290,7 @@ TEST_F(RtcpMessageHandlerTest, TheFactorysHandlerWorksOutTheRoundTripTimesOfSent
             std::make_shared<RtcpStatisticsUpdaterFactory>(
                 std::make_shared<statistics::PointFactory>(clock),
                 std::make_shared<RtcpSenderReportStatisticsUpdater::Manager>()),
-            std::make_shared<const disposable::DisposableFactory>());
+            std::make_shared<const disposable::DisposableFactory>(), subscriptionStatistics);
         handler = factory.CreateRtcpMessageHandler(
             std::make_shared<protocol::test::FakeDtlsContextManager>(services.futureFactory),
             std::make_shared<FakeRtpNotifier>(),
@@ -312,6 +318,14 @@ TEST_F(RtcpMessageHandlerTest, TheFactorysHandlerWorksOutTheRoundTripTimesOfSent
                               std::string(row.jitter) +
                               ", senderReportCompactNtpTimeStamp=2729005733, delaySinceLastSr=65536, "
                               "roundTripTime=150000us]"});
+        std::shared_ptr<RtcpReceiverReportExtendedStatistics> extended;
+        ASSERT_TRUE(subscriptionStatistics->TryGetReceiverReportExtendedStatistics(rtp::StatisticsType::Incoming, key,
+                                                                                   &extended));
+        std::shared_ptr<const RtcpReceiverReportExtendedStatisticsRecord> record;
+        ASSERT_TRUE(extended->TryGetStatisticsRecord(&record));
+        EXPECT_EQ(record->roundTripTime, 150000);
+        EXPECT_EQ(record->cumulativeNumberOfPacketsLost, 5u);
+        EXPECT_EQ(record->timeStamp, clock->GetSteadyClockTimePoint());
     }
 }
 

@@ -6,7 +6,7 @@
 #include "CommonTest/SettableTimeProvider.h"
 #include "CommonTest/ThreadingTestServices.h"
 #include "Protocol/Rtcp/RtcpReceiverReportExtendedStatistics.h"
-#include "Rtcp/RtcpReceiverReportExtendedStatisticsToTimeSeriesConverter.h"
+#include "Protocol/Rtcp/RtcpReceiverReportExtendedStatisticsToTimeSeriesConverter.h"
 
 #include <gtest/gtest.h>
 

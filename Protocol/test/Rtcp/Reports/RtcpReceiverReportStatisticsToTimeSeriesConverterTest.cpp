@@ -5,7 +5,7 @@
 #include "Common/Threading/ThreadSafeDispatchingDisposableFactory.h"
 #include "CommonTest/SettableTimeProvider.h"
 #include "CommonTest/ThreadingTestServices.h"
-#include "Rtcp/RtcpReceiverReportStatisticsToTimeSeriesConverter.h"
+#include "Protocol/Rtcp/RtcpReceiverReportStatisticsToTimeSeriesConverter.h"
 
 #include <gtest/gtest.h>
 

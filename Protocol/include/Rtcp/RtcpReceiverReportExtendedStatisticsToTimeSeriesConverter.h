@@ -5,7 +5,7 @@
 #include "Common/Statistics/PointFactory.h"
 #include "Common/Statistics/TimeSeriesBuilderFactory.h"
 #include "Protocol/Rtcp/RtcpReceiverReportExtendedStatisticsRecord.h"
-#include "Rtcp/RtcpReceiverReportStatisticsToTimeSeriesConverter.h"
+#include "Protocol/Rtcp/RtcpReceiverReportStatisticsToTimeSeriesConverter.h"
 
 #include <memory>
 #include <vector>

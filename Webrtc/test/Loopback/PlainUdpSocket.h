@@ -112,6 +112,9 @@ public:
         return fromFirst_;
     }
 
+    // A datagram to the second peer from the address it knows as the first's.
+    bool SendToSecond(const std::vector<uint8_t>& bytes) const { return facingSecond_.SendTo(secondPort_, bytes); }
+
 private:
     void Run() {
         PlainUdpSocket::Datagram datagram;

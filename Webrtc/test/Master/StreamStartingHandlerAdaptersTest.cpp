@@ -9,12 +9,15 @@
 #include "Common/Statistics/TimeSeriesRegistry.h"
 #include "Common/Threading/ThreadSafeDispatchingDisposableFactory.h"
 #include "CommonTest/ExpectedDebugAssertions.h"
+#include "CommonTest/FragmentedBytes.h"
 #include "CommonTest/SettableTimeProvider.h"
 #include "CommonTest/ThreadingTestServices.h"
+#include "Protocol/Rtp/RtpForwardingPipelineFactory.h"
 #include "Protocol/Rtp/StreamStartingMessageHandlersFactory.h"
 #include "ProtocolTest/ConnectionStreamRecorders.h"
 #include "ProtocolTest/FakeDtlsContextRetriever.h"
 #include "ProtocolTest/SdpCodecTestSupport.h"
+#include "Webrtc/Master/RtpForwardingPipelineFactoryAdapter.h"
 #include "Webrtc/Master/StreamStartingMessageHandlerFactoriesAdapter.h"
 
 #include <gtest/gtest.h>
@@ -156,6 +159,53 @@ TEST_F(StreamStartingHandlerAdaptersTest, CarriedSenderReportsReachTheOriginOfTh
     handler->HandleRtcpData(Carried(doubles::SenderReportCompound(kAudioSsrc, info)));
     handler->HandleRtcpData(Carried(doubles::SenderReportCompound(0x55667788, info)));
     EXPECT_EQ(origin->senderReports, std::vector<uint32_t>{kAudioSsrc});
+}
+
+// A slave's RTP on to another slave: the payload its receive path made, without fixed header, reaches
+// the other slave's encoder as the packet the first slave carried, byte for byte, the received bytes
+// shared behind a header block of their own.
+TEST_F(StreamStartingHandlerAdaptersTest, ForwardedRtpReachesTheOtherEncoderAsTheCarriedPacket) {
+    const auto handler =
+        factories_.CreateStreamStartingRtpMessageHandler(nullptr, nullptr, nullptr, nullptr, nullptr, logger_);
+    const auto stream = Media("a=sendonly\n");
+    const auto remote = Media("a=sendonly\na=ssrc:" + std::to_string(kAudioSsrc) + " cname:master\n");
+    const auto origin = std::make_shared<protocol::test::RecordingRtpOrigin>(4);
+    std::unique_ptr<disposable::IDisposable> registration;
+    ASSERT_TRUE(handler->TryAddIStream(stream, stream, remote, origin, &registration));
+    const std::vector<Bytes> carried = {doubles::RtpPacket(111, 7, 48000, kAudioSsrc, true),
+                                        doubles::RtpPacket(0, 0xffff, 0xfffffff0u, kAudioSsrc, false, 3)};
+    for (const auto& packet : carried) {
+        handler->HandleRtpData(Carried(packet));
+    }
+    ASSERT_EQ(origin->payloads.size(), carried.size());
+
+    const RtpForwardingPipelineFactoryAdapter forwarding(
+        protocol::rtp::RtpForwardingPipelineFactory::Create({bufferFactory_, logger_}));
+    const auto encoder = std::make_shared<protocol::test::RecordingRtpOrigin>(5);
+    const auto pipeline = forwarding.CreateForwardingPipeline(encoder);
+    ASSERT_NE(pipeline, nullptr);
+    for (const auto& payload : origin->payloads) {
+        pipeline->ApplyFilters(payload);
+    }
+    ASSERT_EQ(encoder->payloads.size(), carried.size());
+    for (size_t i = 0; i < carried.size(); ++i) {
+        const auto& forwarded = *encoder->payloads[i];
+        ASSERT_TRUE(forwarded.HasMediaDataAsBuffer2()) << i;
+        EXPECT_EQ(crypto::test::BytesOf(forwarded.GetBuffer2()), carried[i]) << i;
+        EXPECT_EQ(forwarded.GetPayloadInfo().GetRtpInfo().headerSize, 20u) << "fixed header and extension, " << i;
+        EXPECT_EQ(forwarded.GetBuffer2().GetFragment(1).GetBytes(),
+                  origin->payloads[i]->GetBuffer2().GetFragment(0).GetBytes())
+            << "the received bytes are not copied, " << i;
+    }
+
+    // A payload with its header already is handed on as it is; a control payload is not published.
+    pipeline->ApplyFilters(encoder->payloads[0]);
+    ASSERT_EQ(encoder->payloads.size(), carried.size() + 1);
+    EXPECT_EQ(encoder->payloads.back(), encoder->payloads[0]);
+    pipeline::PayloadBuilder control;
+    pipeline->ApplyFilters(control.WithMediaData(doubles::Buffer2Of({1, 2, 3})).BuildPayload());
+    EXPECT_EQ(encoder->payloads.size(), carried.size() + 1);
+    EXPECT_THROW(protocol::rtp::RtpForwardingPipelineFactory::Create({bufferFactory_, nullptr}), std::invalid_argument);
 }
 
 TEST_F(StreamStartingHandlerAdaptersTest, EveryServiceIsRequired) {

@@ -776,8 +776,10 @@ std::shared_ptr<const network::IIpAddressFilter> RtcPeerConnection::CreateIpAddr
 void RtcPeerConnection::RegisterLocalIceUsername(const std::shared_ptr<RtcSessionDescription>& description) {
     const auto& medias = description->sdp->GetSdpMedias();
     std::string username;
-    if (!SdpAccessHelper::TryGetUsername(medias.front(), &username)) {
-        username.clear();
+    // A description without ICE, as a master/slave group's master has, has no transport of its own
+    // on the shared port: there is nothing to route to it.
+    if (!SdpAccessHelper::TryGetUsername(medias.front(), &username) || username.empty()) {
+        return;
     }
     const std::weak_ptr<RtcPeerConnection> weak = shared_from_this();
     const auto proxy = sharedSocketProxy_;

@@ -7,11 +7,22 @@
 #include "Rtcp/StatisticsUpdatingTmmbnPacketGeneratorDecorator.h"
 #include "Rtcp/TavrinTemporaryMaximumMediaStreamBitRateNotificationPacketGenerator.h"
 
+#include <stdexcept>
 #include <string>
 
 namespace tavrin {
 namespace protocol {
 namespace rtcp {
+
+std::shared_ptr<const IRtcpMessageGeneratorFactory> IRtcpMessageGeneratorFactory::Create(const Services& services) {
+    if (!services.bufferFactory || !services.timeProvider || !services.logger) {
+        throw std::invalid_argument("IRtcpMessageGeneratorFactory needs every service");
+    }
+    // Copied sender reports carry no statistics of their own: no point factory.
+    return std::make_shared<RtcpMessageGeneratorFactory>(
+        std::make_shared<parsing::RtcpMessageBuilderFactory>(services.bufferFactory), services.bufferFactory,
+        services.timeProvider, nullptr, services.logger);
+}
 
 RtcpMessageGeneratorFactory::RtcpMessageGeneratorFactory(
     const std::shared_ptr<const parsing::RtcpMessageBuilderFactory>& messageBuilderFactory,
@@ -24,7 +35,7 @@ RtcpMessageGeneratorFactory::RtcpMessageGeneratorFactory(
       pointFactory_(pointFactory),
       logger_(logger) {}
 
-std::shared_ptr<RtcpMessageGenerator> RtcpMessageGeneratorFactory::CreateRtcpMessageGenerator(
+std::shared_ptr<IRtcpMessageGenerator> RtcpMessageGeneratorFactory::CreateRtcpMessageGenerator(
     const std::shared_ptr<sdp::SdpMedia>& localMedia, const std::shared_ptr<sdp::SdpMedia>& remoteMedia,
     const std::shared_ptr<logging::Logger>& logger) const {
     return Create(localMedia, remoteMedia, nullptr, nullptr, logger);

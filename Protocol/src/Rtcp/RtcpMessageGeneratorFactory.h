@@ -6,6 +6,7 @@
 #include "Common/Statistics/PointFactory.h"
 #include "Common/Statistics/TimeSeriesBuilderFactory.h"
 #include "Common/Time/INtpTimeStampConverter.h"
+#include "Protocol/Rtcp/IRtcpMessageGeneratorFactory.h"
 #include "Protocol/Rtp/Parsing/RtpSsrc.h"
 #include "Protocol/Rtp/RtpStatistics.h"
 #include "Protocol/Rtp/StatisticsType.h"
@@ -21,7 +22,7 @@ namespace rtcp {
 
 // One RTCP message generator per media section of a subscriber's connection, from the local and the
 // remote section. Immutable; any thread.
-class RtcpMessageGeneratorFactory {
+class RtcpMessageGeneratorFactory final : public IRtcpMessageGeneratorFactory {
 public:
     RtcpMessageGeneratorFactory(const std::shared_ptr<const parsing::RtcpMessageBuilderFactory>& messageBuilderFactory,
                                 const std::shared_ptr<memory::BufferFactory>& bufferFactory,
@@ -31,9 +32,9 @@ public:
 
     // Sender reports copied from the incoming ones; no NTP time stamps recorded. Without a local cname
     // the generator makes goodbyes only.
-    std::shared_ptr<RtcpMessageGenerator> CreateRtcpMessageGenerator(
+    std::shared_ptr<IRtcpMessageGenerator> CreateRtcpMessageGenerator(
         const std::shared_ptr<sdp::SdpMedia>& localMedia, const std::shared_ptr<sdp::SdpMedia>& remoteMedia,
-        const std::shared_ptr<logging::Logger>& logger) const;
+        const std::shared_ptr<logging::Logger>& logger) const override;
 
     // Sender reports with the packet and octet counts of the statistics of the stream sent; each NTP
     // time stamp sent is recorded in the converter; the bit-rate notifications of the SSRC are also

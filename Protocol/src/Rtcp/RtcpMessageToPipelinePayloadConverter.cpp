@@ -4,8 +4,10 @@
 #include "Pipeline/PayloadBuilder.h"
 #include "Protocol/Rtcp/Parsing/RtcpDecryptedCompoundMessage.h"
 #include "Protocol/Rtcp/Parsing/RtcpEncryptedMessage.h"
+#include "Rtcp/Parsing/RtcpMessageReaderFactory.h"
 
 #include <limits>
+#include <stdexcept>
 
 namespace tavrin {
 namespace protocol {
@@ -19,6 +21,16 @@ uint32_t FooterLength(const parsing::IRtcpMessage& message) {
 }
 
 }  // namespace
+
+std::shared_ptr<const IRtcpMessageToPipelinePayloadConverter> IRtcpMessageToPipelinePayloadConverter::Create(
+    const Services& services) {
+    if (!services.bufferFactory || !services.timeProvider) {
+        throw std::invalid_argument("IRtcpMessageToPipelinePayloadConverter needs every service");
+    }
+    const parsing::RtcpMessageReaderFactory readers(services.bufferFactory);
+    return std::make_shared<RtcpMessageToPipelinePayloadConverter>(readers.GetDecryptedCompoundMessageWriter(),
+                                                                   services.timeProvider);
+}
 
 RtcpMessageToPipelinePayloadConverter::RtcpMessageToPipelinePayloadConverter(
     std::shared_ptr<const parsing::RtcpDecryptedCompoundMessageWriter> writer,

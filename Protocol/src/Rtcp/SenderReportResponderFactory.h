@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Protocol/Rtcp/ISenderReportResponderFactory.h"
 #include "Rtcp/ReceiverReportGeneratorFactory.h"
 #include "Rtcp/SenderReportResponder.h"
 
@@ -8,7 +9,7 @@ namespace protocol {
 namespace rtcp {
 
 // Makes a responder, with its own receiver-report generator, for each received stream origin.
-class SenderReportResponderFactory {
+class SenderReportResponderFactory final : public ISenderReportResponderFactory {
 public:
     SenderReportResponderFactory(const std::shared_ptr<const environment::ITimeProvider>& timeProvider,
                                  const std::shared_ptr<const parsing::RtcpMessageBuilderFactory>& messageBuilderFactory,
@@ -22,7 +23,7 @@ public:
     std::shared_ptr<ISenderReportResponder> CreateSenderReportResponder(
         const parsing::RtcpSenderSsrc& senderSsrc, const std::shared_ptr<const rtp::RtpStatisticsKeyLookup>& keyLookup,
         const std::shared_ptr<LastTemporaryMaximumMediaStreamBitRateRequestPacket>& lastTmmbr,
-        const std::shared_ptr<logging::Logger>& logger) const {
+        const std::shared_ptr<logging::Logger>& logger) const override {
         return std::make_shared<SenderReportResponder>(
             senderSsrc, timeProvider_,
             receiverReportGeneratorFactory_->CreateReceiverReportGenerator(senderSsrc, keyLookup, logger), lastTmmbr,

@@ -11,6 +11,7 @@
 #include "Protocol/Rtcp/IRtcpSourceOrigin.h"
 #include "Protocol/Rtcp/IRtcpSourceSubscription.h"
 #include "Protocol/Rtcp/IRtcpStatisticsHandlerFactory.h"
+#include "Protocol/Rtcp/IStreamStartingRtcpMessageHandler.h"
 #include "Protocol/Rtcp/NtpTimeStampConverterCollection.h"
 #include "Protocol/Rtcp/RtcpSourceRetriever.h"
 #include "Protocol/Rtcp/RtcpStatisticsManager.h"
@@ -34,7 +35,7 @@ namespace rtcp {
 // per buffer, without socket or address pair. Streams are registered under the SSRCs of their SDP,
 // then FinishAddingIStreams builds one receive pipeline over them; a stream's SSRCs end with its
 // registration. Confined to the application track's dispatcher (checked, log only).
-class StreamStartingRtcpMessageHandler final : public system::IPrintable,
+class StreamStartingRtcpMessageHandler final : public IStreamStartingRtcpMessageHandler,
                                                public std::enable_shared_from_this<StreamStartingRtcpMessageHandler> {
 public:
     // calculatorFactory and subscriptionStatistics may be null (no receiver-report figures); without NTP
@@ -53,15 +54,15 @@ public:
     // False, *registration untouched, when the stream's identifier is registered already.
     bool TryAddIStream(const std::vector<sdp::SdpMediaSsrc>& ssrcs, const std::shared_ptr<IRtcpSourceOrigin>& origin,
                        const std::shared_ptr<sdp::SdpMedia>& media,
-                       std::unique_ptr<disposable::IDisposable>* registration);
+                       std::unique_ptr<disposable::IDisposable>* registration) override;
     bool TryAddIStream(const std::vector<sdp::SdpMediaSsrc>& ssrcs,
                        const std::shared_ptr<IRtcpSourceSubscription>& subscription,
                        const std::shared_ptr<sdp::SdpMedia>& media,
-                       std::unique_ptr<disposable::IDisposable>* registration);
+                       std::unique_ptr<disposable::IDisposable>* registration) override;
     // Builds the receive pipeline once; false when it exists already, there are no streams or the
     // pipeline cannot be made (a later call tries again).
-    bool FinishAddingIStreams();
-    void HandleRtcpData(const std::shared_ptr<const memory::IBuffer>& data);
+    bool FinishAddingIStreams() override;
+    void HandleRtcpData(const std::shared_ptr<const memory::IBuffer>& data) override;
 
     void Print(std::ostream* stream) const override { *stream << "StreamStartingRtcpMessageHandler[]"; }
 

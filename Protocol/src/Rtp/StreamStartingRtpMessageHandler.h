@@ -8,6 +8,7 @@
 #include "Common/System/IPrintable.h"
 #include "Common/Threading/ThreadAsserter.h"
 #include "Protocol/Rtp/IRtpMessageSourceWithFeedback.h"
+#include "Protocol/Rtp/IStreamStartingRtpMessageHandler.h"
 #include "Protocol/Rtp/RtpMessageHandlerSourceKey.h"
 #include "Protocol/Sdp/SdpMedia.h"
 #include "Rtp/IDtlsContextRetrieverSource.h"
@@ -30,7 +31,7 @@ namespace rtp {
 // of their SDP and a receive pipeline started at once; each packet goes to the pipeline of its SSRC and
 // media type. A protected stream's keychain is set from its first packet that authenticates. Confined
 // to the application track's dispatcher (checked, log only).
-class StreamStartingRtpMessageHandler : public system::IPrintable,
+class StreamStartingRtpMessageHandler : public IStreamStartingRtpMessageHandler,
                                         public std::enable_shared_from_this<StreamStartingRtpMessageHandler> {
 public:
     StreamStartingRtpMessageHandler(const std::shared_ptr<const RtpBufferToPipelinePayloadConverter>& converter,
@@ -46,9 +47,9 @@ public:
                        const std::shared_ptr<sdp::SdpMedia>& localSdpMedia,
                        const std::shared_ptr<sdp::SdpMedia>& remoteSdpMedia,
                        const std::shared_ptr<IRtpMessageSourceWithFeedback>& messageSource,
-                       std::unique_ptr<disposable::IDisposable>* registration);
+                       std::unique_ptr<disposable::IDisposable>* registration) override;
 
-    void HandleRtpData(const std::shared_ptr<const memory::IBuffer>& buffer);
+    void HandleRtpData(const std::shared_ptr<const memory::IBuffer>& buffer) override;
 
     void Print(std::ostream* stream) const override { *stream << "StreamStartingRtpMessageHandler[]"; }
 

@@ -536,6 +536,13 @@ bool MasterSlaveMediaStreamBuilder::TryBuildPeerConnection(
         builder->WithSteamEndingStreams(*endingStreams);
     }
     builder->WithITlsCertificateAndRsaKey(dtlsContextManager->GetTlsCertificateAndRsaKey());
+    // The internal connections run on the umbrella connection's thread, which owns its socket: the
+    // descriptions this build sets then complete within the calls, socket set-up included, instead of
+    // queueing that set-up behind the build that waits for them.
+    if (!collection_->containersBySocket.empty()) {
+        builder->WithThreadsafeDispatcher(dispatcherFactory_->EnsureThreadSafety(
+            std::shared_ptr<threading::IDispatcher>(collection_->containersBySocket.begin()->first)));
+    }
     return builder->TryBuildThreadSafeRtcPeerConnection(connection, errorMessage) && *connection != nullptr;
 }
 

@@ -157,7 +157,9 @@ public:
         return *this;
     }
     IRtcPeerConnectionBuilder& WithThreadsafeDispatcher(
-        const std::shared_ptr<threading::ThreadsafeDispatcher>&) override {
+        const std::shared_ptr<threading::ThreadsafeDispatcher>& dispatcher) override {
+        calls.push_back("dispatcher");
+        this->dispatcher = dispatcher;
         return *this;
     }
     bool TryBuildThreadSafeRtcPeerConnection(std::shared_ptr<IRtcPeerConnection>* connection,
@@ -174,6 +176,7 @@ public:
     std::shared_ptr<IRtcPeerConnection> HardAssertBuildThreadSafeRtcPeerConnection() override { return nullptr; }
 
     std::vector<std::string> calls;
+    std::shared_ptr<threading::ThreadsafeDispatcher> dispatcher;
 
 private:
     const std::shared_ptr<IRtcPeerConnection> connection_;
@@ -628,7 +631,7 @@ TEST_F(MasterSlaveMediaStreamBuilderTest, JoiningConnectionGetsASlaveOfTheExisti
     EXPECT_EQ(given.sendRecvType, SdpSendRecvType::kRecvOnly);
     ASSERT_EQ(connectionBuilders_->builders.size(), 1u) << "no master connection is made";
     EXPECT_EQ(connectionBuilders_->builders[0]->calls,
-              (std::vector<std::string>{"time series", "certificate", "build"}));
+              (std::vector<std::string>{"time series", "certificate", "dispatcher", "build"}));
 
     // The slave: one application track, one application section on the collection's one socket.
     ASSERT_EQ(slave.added.size(), 1u);
@@ -775,9 +778,15 @@ TEST_F(MasterSlaveMediaStreamBuilderTest, FirstConnectionOfAGroupCreatesTheMaste
     EXPECT_EQ(outcome.stream, remoteStream);
     ASSERT_EQ(connectionBuilders_->builders.size(), 2u);
     EXPECT_EQ(connectionBuilders_->builders[0]->calls,
-              (std::vector<std::string>{"time series", "certificate", "build"}));
+              (std::vector<std::string>{"time series", "certificate", "dispatcher", "build"}));
     EXPECT_EQ(connectionBuilders_->builders[1]->calls,
-              (std::vector<std::string>{"time series", "ending streams 2", "certificate", "build"}));
+              (std::vector<std::string>{"time series", "ending streams 2", "certificate", "dispatcher", "build"}));
+    // Both run on the thread of the umbrella's socket, where this build runs, so that the
+    // descriptions it sets complete, socket set-up included, before the calls return.
+    for (const auto& made : connectionBuilders_->builders) {
+        ASSERT_NE(made->dispatcher, nullptr);
+        EXPECT_EQ(made->dispatcher->GetUnderlyingDispatcherId(), socket_->GetUnderlyingDispatcherId());
+    }
 
     std::shared_ptr<MasterPeerConnection> registered;
     ASSERT_TRUE(manager_->TryGetMasterPeerConnectionByUmbrellaPeerConnection(kOwnId, &registered));

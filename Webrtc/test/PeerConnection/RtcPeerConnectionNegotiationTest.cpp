@@ -573,6 +573,42 @@ TEST_F(RtcPeerConnectionNegotiationTest, IpAddressRulesChooseTheFilter) {
     }
 }
 
+TEST_F(RtcPeerConnectionNegotiationTest, TheLocalUserNameIsRoutedOnTheSharedPortOnlyWhenThereIsOne) {
+    const std::string masterSection = "m=audio 9 RTP/AVPF 111\na=rtpmap:111 opus/48000/2\na=sendonly\n";
+    const struct {
+        const char* name;
+        std::string description;
+        std::string username;  // empty: nothing may be bound
+    } cases[] = {
+        {"section user name", kSession + Section("sendonly"), "audiosendonly"},
+        {"session user name",
+         kSession + "a=ice-ufrag:sessionname\na=ice-pwd:passwordpasswordpassword\n" + masterSection, "sessionname"},
+        // A master/slave group's master: no ICE, DTLS or candidates of its own.
+        {"no ICE at all", kSession + "a=x-master-slave:7 1111 2222\n" + masterSection, ""},
+    };
+    for (const auto& c : cases) {
+        PeerConnectionServices s;
+        const auto connection = s.Create();
+        Outcome local;
+        {
+            tavrin::test::ExpectedDebugAssertions assertions;
+            connection->SetLocalDescription(s.Description(RtcSdpType::kOffer, c.description), local.OnSuccess(),
+                                            local.OnError());
+            s.shared.socket->dispatcher.RunAll();
+            EXPECT_EQ(assertions.Count(), 0u) << c.name;
+        }
+        ASSERT_EQ(local.successes, 1) << c.name << local.Message();
+        if (c.username.empty()) {
+            continue;
+        }
+        // The name is taken: a second decorator under it is refused.
+        tavrin::test::ExpectedDebugAssertions refused;
+        const auto other = s.shared.proxy->CreateSharedSocketDecorator();
+        const auto second = s.shared.demultiplexer->AddSocket(c.username, other);
+        EXPECT_EQ(refused.Count(), 1u) << c.name;
+    }
+}
+
 }  // namespace
 }  // namespace test
 }  // namespace webrtc

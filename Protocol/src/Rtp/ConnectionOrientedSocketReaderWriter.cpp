@@ -4,7 +4,9 @@
 #include "Common/Logging/LogStatement.h"
 #include "Common/Network/SenderReceiverSocketAddressPair.h"
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <utility>
 
 namespace tavrin {
@@ -56,6 +58,7 @@ bool ConnectionOrientedSocketReaderWriter::OnStreamRead(
     if (!framed) {
         TAVRIN_LOG_THROTTLED(logger_, Warn, 2s)
             << "Closing [" << *stream_ << "]: its bytes are no STUN or ChannelData message";
+        closed_.store(true);
         stream_->Close();
         return false;
     }
@@ -66,6 +69,12 @@ void ConnectionOrientedSocketReaderWriter::WriteData(const std::optional<std::sh
                                                      const std::shared_ptr<network::IpAddress>& address,
                                                      network::Port port, memory::Buffer2&& data,
                                                      WriteHandlerType&& handler) {
+    if (closed_.load() || !stream_->IsOpen()) {
+        if (handler) {
+            handler(EBADF, std::strerror(EBADF), 0, shared_from_this(), address, port, std::move(data));
+        }
+        return;
+    }
     WriteHandlerType completion;
     if (handler) {
         const std::weak_ptr<ConnectionOrientedSocketReaderWriter> weakSelf = shared_from_this();

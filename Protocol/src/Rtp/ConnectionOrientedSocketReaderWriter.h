@@ -8,6 +8,7 @@
 #include "Common/Network/ISocketReaderWriter.h"
 #include "Stun/StunStreamFramer.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -19,8 +20,10 @@ namespace rtp {
 // A stream socket (TCP or TLS) seen as a socket of whole STUN and ChannelData messages: each message
 // that the stream completes reaches the read listener as one read, with the stream's address pair.
 // Writes go to the stream unchanged (the messages written are whole and 4-byte aligned). A stream that
-// loses its framing is closed. Reads run on the stream's strand, one after the other, which alone
-// touches the framer; the read listener may be (un)registered from any thread.
+// loses its framing is closed; once the stream is closed (by either end), writes are answered with
+// EBADF without reaching it, as the TURN upkeep still writes until it ends. Reads run on the stream's
+// strand, one after the other, which alone touches the framer; the read listener may be (un)registered
+// from any thread.
 class ConnectionOrientedSocketReaderWriter : public network::ISocketReaderWriter,
                                              public std::enable_shared_from_this<ConnectionOrientedSocketReaderWriter> {
 public:
@@ -68,6 +71,8 @@ private:
     const std::shared_ptr<const disposable::DisposableFactory> disposableFactory_;
     const std::shared_ptr<logging::Logger> logger_;
     stun::StunStreamFramer framer_;
+    // Set before the close that a lost framing asks for, which the stream carries out later.
+    std::atomic<bool> closed_{false};
     // Guards the one read handler.
     std::mutex mutex_;
     std::shared_ptr<const ReadListenerType> readHandler_;

@@ -220,7 +220,7 @@ TEST_F(ConnectionOrientedSocketReaderWriterTest, AStreamThatLosesItsFramingIsClo
     EXPECT_EQ(WriteAndWait(), EBADF);
 }
 
-// A peer that closes in the middle of a message: the part is dropped, nothing is handed on.
+// A peer that closes in the middle of a message: its first bytes are dropped, nothing of it is handed on.
 TEST_F(ConnectionOrientedSocketReaderWriterTest, APeerClosingMidMessageHandsOnNothingOfIt) {
     const auto bytes = FromHex(kResponse + kRequest);
     peer.Send({bytes.begin(), bytes.end() - 5});

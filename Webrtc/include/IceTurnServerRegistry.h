@@ -11,11 +11,19 @@
 #include <memory>
 
 namespace tavrin {
+namespace protocol {
+namespace rtp {
+class ConnectionOrientedSocketReaderWriterFactory;
+}  // namespace rtp
+}  // namespace protocol
+
 namespace webrtc {
 
 // Opens the TURN transport socket of one local socket and one TURN server endpoint, makes its
 // managers, registers the TURN server and hands the transport socket to the socket registry. What it
 // sets up lives as long as the local socket's media sections. No state between calls: any thread.
+// TURN over TCP needs the factory of stream reader-writers, which cuts the messages from the stream;
+// without it only UDP transport sockets are opened.
 class IceTurnServerRegistry final : public IIceTurnServerRegistry {
 public:
     IceTurnServerRegistry(const std::shared_ptr<const protocol::stun::TurnClientFactory>& turnClientFactory,
@@ -23,7 +31,9 @@ public:
                           const std::shared_ptr<const ILocalCandidateRegistry>& localCandidateRegistry,
                           const std::shared_ptr<ILocalSdpRegistry>& localSdpRegistry,
                           const std::shared_ptr<const disposable::DisposableFactory>& disposableFactory,
-                          const std::shared_ptr<logging::Logger>& logger);
+                          const std::shared_ptr<logging::Logger>& logger,
+                          const std::shared_ptr<const protocol::rtp::ConnectionOrientedSocketReaderWriterFactory>&
+                              connectionOrientedSocketReaderWriterFactory = nullptr);
 
     bool SetupTurnServer(const std::shared_ptr<network::IServer>& server,
                          const std::shared_ptr<SocketRegistry>& socketRegistry,
@@ -38,12 +48,20 @@ public:
                          const boost::optional<protocol::sdp::IceCredentials>& iceCredentials) override;
 
 private:
+    // The transport socket for the endpoint's protocol and the reader-writer of its messages (the socket
+    // itself for UDP).
+    bool TryCreateTurnSocket(const std::shared_ptr<network::IServer>& server, const network::IEndpoint& endpoint,
+                             std::shared_ptr<network::ISocket>* transport,
+                             std::shared_ptr<network::ISocketReaderWriter>* messages) const;
+
     const std::shared_ptr<const protocol::stun::TurnClientFactory> turnClientFactory_;
     const std::shared_ptr<const statistics::TimeSeriesBuilderFactory> timeSeriesBuilderFactory_;
     const std::shared_ptr<const ILocalCandidateRegistry> localCandidateRegistry_;
     const std::shared_ptr<ILocalSdpRegistry> localSdpRegistry_;
     const std::shared_ptr<const disposable::DisposableFactory> disposableFactory_;
     const std::shared_ptr<logging::Logger> turnLogger_;
+    const std::shared_ptr<const protocol::rtp::ConnectionOrientedSocketReaderWriterFactory>
+        connectionOrientedSocketReaderWriterFactory_;
 };
 
 }  // namespace webrtc

@@ -20,7 +20,8 @@ struct WebrtcSocketDecoratorFactories {
     std::shared_ptr<SharedSocketProxyFactory> sharedSocketProxyFactory;
     std::shared_ptr<StatisticsUpdatingSocketDecoratorFactory> statisticsUpdatingSocketDecoratorFactory;
     std::shared_ptr<network::PassThroughSocketReaderWriterFactory> passThroughSocketReaderWriterFactory;
-    // Framed (connection-oriented) transports; empty until their factory exists.
+    // Framed (connection-oriented) transports; may be empty: TURN over TCP gets its factory through the
+    // TURN server registry.
     std::shared_ptr<const protocol::rtp::ConnectionOrientedSocketReaderWriterFactory>
         connectionOrientedSocketReaderWriterFactory;
 };

@@ -3,8 +3,10 @@
 #include "Common/Disposable/NullDisposable.h"
 #include "Common/Logging/LogStatement.h"
 #include "Common/Network/ISocket.h"
+#include "Common/Network/TcpSocketOptions.h"
 #include "Common/Network/UdpSocketOptions.h"
 #include "Common/System/Checks.h"
+#include "Protocol/Rtp/ConnectionOrientedSocketReaderWriterFactory.h"
 #include "Webrtc/SocketRegistry.h"
 #include "Webrtc/WebrtcManagersBySocketId.h"
 
@@ -21,13 +23,50 @@ IceTurnServerRegistry::IceTurnServerRegistry(
     const std::shared_ptr<const ILocalCandidateRegistry>& localCandidateRegistry,
     const std::shared_ptr<ILocalSdpRegistry>& localSdpRegistry,
     const std::shared_ptr<const disposable::DisposableFactory>& disposableFactory,
-    const std::shared_ptr<logging::Logger>& logger)
+    const std::shared_ptr<logging::Logger>& logger,
+    const std::shared_ptr<const protocol::rtp::ConnectionOrientedSocketReaderWriterFactory>&
+        connectionOrientedSocketReaderWriterFactory)
     : turnClientFactory_(turnClientFactory),
       timeSeriesBuilderFactory_(timeSeriesBuilderFactory),
       localCandidateRegistry_(localCandidateRegistry),
       localSdpRegistry_(localSdpRegistry),
       disposableFactory_(disposableFactory),
-      turnLogger_(std::make_shared<logging::Logger>("TURN", logger->GetKey(), logger->IgnoresKeyReduction())) {}
+      turnLogger_(std::make_shared<logging::Logger>("TURN", logger->GetKey(), logger->IgnoresKeyReduction())),
+      connectionOrientedSocketReaderWriterFactory_(connectionOrientedSocketReaderWriterFactory) {}
+
+bool IceTurnServerRegistry::TryCreateTurnSocket(const std::shared_ptr<network::IServer>& server,
+                                                const network::IEndpoint& endpoint,
+                                                std::shared_ptr<network::ISocket>* transport,
+                                                std::shared_ptr<network::ISocketReaderWriter>* messages) const {
+    std::shared_ptr<network::ISocket> socket;
+    switch (endpoint.GetProtocol()) {
+        case network::ProtocolType::kUdp:
+            if (!server->TryCreateUdpSocket(std::make_shared<network::IpAddress>(boost::asio::ip::address_v4::any()),
+                                            network::UdpSocketOptions(), &socket) ||
+                !socket) {
+                return false;
+            }
+            *messages = socket;
+            break;
+        case network::ProtocolType::kTcp: {
+            if (!connectionOrientedSocketReaderWriterFactory_) {
+                return false;
+            }
+            network::TcpSocketOptions options;
+            options.TcpNoDelay = network::TcpNoDelayOption::kOn;
+            if (!server->TryCreateTcpSocket(endpoint.GetIpAddress(), endpoint.GetPort(), options, &socket) || !socket) {
+                return false;
+            }
+            // The stream's bytes become one read per STUN message.
+            *messages = connectionOrientedSocketReaderWriterFactory_->CreateStunSocketReaderWriter(socket);
+            break;
+        }
+        default:
+            return false;
+    }
+    *transport = std::move(socket);
+    return true;
+}
 
 bool IceTurnServerRegistry::SetupTurnServer(
     const std::shared_ptr<network::IServer>& server, const std::shared_ptr<SocketRegistry>& socketRegistry,
@@ -54,12 +93,9 @@ bool IceTurnServerRegistry::SetupTurnServer(
             << "credentials need to be set, but they weren't";
         return false;
     }
-    // TURN over TCP needs stream framing of every STUN message, which the socket handlers do not do.
     std::shared_ptr<network::ISocket> turnSocket;
-    if (endpoint->GetProtocol() != network::ProtocolType::kUdp ||
-        !server->TryCreateUdpSocket(std::make_shared<network::IpAddress>(boost::asio::ip::address_v4::any()),
-                                    network::UdpSocketOptions(), &turnSocket) ||
-        !turnSocket) {
+    std::shared_ptr<network::ISocketReaderWriter> turnMessages;
+    if (!TryCreateTurnSocket(server, *endpoint, &turnSocket, &turnMessages)) {
         TAVRIN_LOG(turnLogger_, Info) << "Unable to create socket for address [" << endpoint->GetName() << "]";
         return false;
     }
@@ -104,7 +140,13 @@ bool IceTurnServerRegistry::SetupTurnServer(
             }
         },
         onDone);
-    if (!socketRegistry || !socketRegistry->TryRegisterSocketForTurn(timeSeriesBuilderFactory_, socket, turnSocket,
+    // The transport socket closes with the last registration, after every other: the TURN upkeep that the
+    // socket registry ends still writes its deallocation (a write on a closed TCP stream is a fault).
+    auto closing = disposableFactory_->CreateAllDisposable([turnSocket] { turnSocket->Close(); });
+    for (const auto& container : list) {
+        container->media->AddDisposableRegistration(closing->Clone());
+    }
+    if (!socketRegistry || !socketRegistry->TryRegisterSocketForTurn(timeSeriesBuilderFactory_, socket, turnMessages,
                                                                      turnServer, ipAddressFilter, medias)) {
         turnSocket->Close();
         return false;
@@ -112,10 +154,7 @@ bool IceTurnServerRegistry::SetupTurnServer(
     turnSocket->StartReading();
     // Every server of the manager that is registered so far: the completion may come once they answered.
     turnClientFactory_->SetComplete(serverManager);
-    // The transport socket closes with the last registration.
-    auto closing = disposableFactory_->CreateAllDisposable([turnSocket] { turnSocket->Close(); });
     for (const auto& container : list) {
-        container->media->AddDisposableRegistration(closing->Clone());
         container->media->AddDisposableRegistration(serverRegistration->Clone());
         container->media->AddDisposableRegistration(listeners->Clone());
         container->media->AddDisposableRegistration(candidateManagers->Clone());

@@ -6,6 +6,7 @@
 #include "Common/Logging/Logger.h"
 #include "Common/Memory/BufferFactory.h"
 #include "Common/Network/AcceptorManagerFactory.h"
+#include "Common/Network/BoostTcpStreamFactory.h"
 #include "Common/Network/ConnectionManagerFactory.h"
 #include "Common/Network/IpAddress.h"
 #include "Common/Network/NotifyOnDestructionAcceptorDecoratorFactory.h"
@@ -14,7 +15,9 @@
 #include "Common/Network/ResolverManagerFactory.h"
 #include "Common/Network/ServerFactory.h"
 #include "Common/Network/SocketFactory.h"
+#include "Common/Network/TcpSocketFactory.h"
 #include "Common/Network/UdpSocketFactory.h"
+#include "Common/OS/PlatformServices.h"
 #include "Common/System/Checks.h"
 #include "Common/Threading/StrandFactory.h"
 
@@ -34,7 +37,13 @@ LoopbackUdpServer::LoopbackUdpServer() {
     auto udpSocketFactory =
         std::make_shared<network::UdpSocketFactory>(std::nullopt, std::make_shared<const memory::BufferFactory>(),
                                                     strandFactory, services_.eventHandlerFactory, singleRegistration);
-    auto socketFactory = std::make_shared<network::SocketFactory>(udpSocketFactory, nullptr);
+    // Plain TCP connections (no certificate for TLS).
+    auto tcpSocketFactory = std::make_shared<network::TcpSocketFactory>(
+        nullptr,
+        std::make_shared<const network::BoostTcpStreamFactory>(os::PlatformServices::CreateTlsContextFactory()),
+        std::make_shared<const memory::BufferFactory>(), strandFactory, services_.threadFactory,
+        services_.disposableFactory, services_.eventHandlerFactory, logger);
+    auto socketFactory = std::make_shared<network::SocketFactory>(udpSocketFactory, tcpSocketFactory);
     auto timerManagerFactory = std::make_shared<environment::TimerManagerFactory>(
         services_.futureFactory,
         std::make_shared<environment::NotifyOnDestructionTimerDecoratorFactory>(services_.futureFactory),

@@ -13,7 +13,7 @@ namespace dtls {
 namespace test {
 
 // A running I/O-loop server of the Common layer, as the SDK builds one, making real UDP sockets on
-// 127.0.0.1 (port chosen by the system) and real timers. Stops on destruction.
+// 127.0.0.1 (port chosen by the system), plain TCP connections and real timers. Stops on destruction.
 class LoopbackUdpServer {
 public:
     LoopbackUdpServer();

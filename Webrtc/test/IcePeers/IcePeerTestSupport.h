@@ -8,6 +8,7 @@
 #include "Common/Statistics/TimeSeriesBuilderFactory.h"
 #include "Common/Threading/ThreadSafeDispatchingDisposableFactory.h"
 #include "Protocol/Dtls/IDtlsMessageHandlerManager.h"
+#include "Protocol/Rtp/ConnectionOrientedSocketReaderWriterFactory.h"
 #include "Protocol/Stun/Parsing/StunBufferedMessageReaderFactory.h"
 #include "Protocol/Stun/Parsing/StunMessageReaderFactory.h"
 #include "Protocol/Stun/StunConnectionCandidateManagerFactory.h"
@@ -250,7 +251,9 @@ struct AgentOverSocket {
         turnRegistry = std::make_shared<IceTurnServerRegistry>(
             turnClients,
             std::make_shared<const statistics::TimeSeriesBuilderFactory>(clock, stack.timeSeriesRegistry, ""),
-            std::make_shared<NoCandidateManagers>(), sdpRegistry, t.disposableFactory, stack.logger);
+            std::make_shared<NoCandidateManagers>(), sdpRegistry, t.disposableFactory, stack.logger,
+            std::make_shared<const protocol::rtp::ConnectionOrientedSocketReaderWriterFactory>(
+                stack.codec.bufferFactory, t.disposableFactory, stack.logger));
         description = sdp.Read(
             "v=0\no=- 1 1 IN IP4 127.0.0.1\ns=-\nt=0 0\n"
             "m=audio 9 UDP/TLS/RTP/SAVPF 111\nc=IN IP4 0.0.0.0\na=mid:0\n");

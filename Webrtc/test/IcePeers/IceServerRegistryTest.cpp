@@ -92,9 +92,10 @@ TEST(IceServerRegistryTest, GatheringEndsWithTheMediaSections) {
     EXPECT_EQ(f.Candidates().size(), 1u);
 }
 
-// TURN over TCP is refused: the refusal is reported and the URL completes at once, so gathering ends
-// long before its time-out; a TURN URL without transport is UDP and is still being set up.
-TEST(IceServerRegistryTest, TurnOverTcpIsReportedAndCompletesTheUrl) {
+// A TURN server whose TCP connection is refused: the refusal is reported and the URL completes at once,
+// so gathering ends long before its time-out; a TURN URL without transport is UDP and is still being set
+// up. (TURN over TCP to a listening server: IceServerRegistryCoturnTest.)
+TEST(IceServerRegistryTest, TurnOverTcpRefusedIsReportedAndCompletesTheUrl) {
     protocol::dtls::test::LoopbackUdpServer loopback;
     const tavrin::test::CapturingLogSink sink;
     protocol::stun::test::IceUdpTestSocket silent;

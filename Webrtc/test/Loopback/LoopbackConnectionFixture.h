@@ -4,6 +4,9 @@
 #include "LoopbackServices.h"
 
 #include "Common/Crypto/Base64Codec.h"
+#include "Common/Network/BoostTcpStreamFactory.h"
+#include "Common/Network/TcpSocketFactory.h"
+#include "Protocol/Rtp/ConnectionOrientedSocketReaderWriterFactory.h"
 #include "Protocol/Rtp/IDtlsContextRetrieverFactory.h"
 
 #include "CommonTest/FragmentedBytes.h"
@@ -48,7 +51,14 @@ public:
         const auto udpSockets = std::make_shared<network::UdpSocketFactory>(std::nullopt, bufferFactory, strands,
                                                                             t.eventHandlerFactory, singleRegistration);
         const auto serverFactory = std::make_shared<network::ServerFactory>(
-            1, t.threadFactory, t.futureFactory, std::make_shared<network::SocketFactory>(udpSockets, nullptr),
+            1, t.threadFactory, t.futureFactory,
+            std::make_shared<network::SocketFactory>(
+                udpSockets,
+                std::make_shared<network::TcpSocketFactory>(nullptr,
+                                                            std::make_shared<const network::BoostTcpStreamFactory>(
+                                                                os::PlatformServices::CreateTlsContextFactory()),
+                                                            bufferFactory, strands, t.threadFactory,
+                                                            t.disposableFactory, t.eventHandlerFactory, logger)),
             std::make_shared<environment::TimerManagerFactory>(
                 t.futureFactory,
                 std::make_shared<environment::NotifyOnDestructionTimerDecoratorFactory>(t.futureFactory), events),
@@ -117,8 +127,10 @@ public:
             threadSafeDisposables, application, t.dispatcherFactory, turnClients);
         const auto iceServers = std::make_shared<const IceServerRegistryFactory>(
             stunServers,
-            std::make_shared<IceTurnServerRegistry>(turnClients, timeSeries, candidateRegistry, sdpRegistry,
-                                                    t.disposableFactory, logger),
+            std::make_shared<IceTurnServerRegistry>(
+                turnClients, timeSeries, candidateRegistry, sdpRegistry, t.disposableFactory, logger,
+                std::make_shared<const protocol::rtp::ConnectionOrientedSocketReaderWriterFactory>(
+                    bufferFactory, t.disposableFactory, logger)),
             endpointFactory, t.disposableFactory, logger);
         const auto iceAgents = std::make_shared<const IceAgentFactory>(
             std::make_shared<LoopbackAddressRetriever>(), iceServers, sdp.factory.GetLineValueCodecFactory(),
@@ -213,10 +225,12 @@ public:
 
     ~LoopbackConnectionFixture() { serverProvider->Stop(); }
 
-    // A connection of its own dispatcher tag with the given certificate, or a failed test.
+    // A connection of its own dispatcher tag with the given certificate (and ICE servers), or a failed test.
     std::unique_ptr<LoopbackPeer> CreatePeer(const std::string& name,
-                                             const std::shared_ptr<const crypto::ITlsCertificateAndRsaKey>& identity) {
-        return std::make_unique<LoopbackPeer>(name, *builderFactory, identity, timeSeries, threading.futureFactory);
+                                             const std::shared_ptr<const crypto::ITlsCertificateAndRsaKey>& identity,
+                                             const std::shared_ptr<RtcConfiguration>& configuration = nullptr) {
+        return std::make_unique<LoopbackPeer>(name, *builderFactory, identity, timeSeries, threading.futureFactory,
+                                              configuration);
     }
 
     // The application's stream: one sending track per media type with a non-zero SSRC, and their origins.

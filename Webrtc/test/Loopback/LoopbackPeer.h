@@ -38,7 +38,8 @@ public:
     LoopbackPeer(std::string name, const IRtcPeerConnectionBuilderFactory& builders,
                  const std::shared_ptr<const crypto::ITlsCertificateAndRsaKey>& identity,
                  const std::shared_ptr<const statistics::TimeSeriesBuilderFactory>& timeSeries,
-                 const std::shared_ptr<threading::FutureFactory>& futures)
+                 const std::shared_ptr<threading::FutureFactory>& futures,
+                 const std::shared_ptr<RtcConfiguration>& configuration = nullptr)
         : name_(std::move(name)), futures_(futures) {
         std::uint64_t id = 0;
         const auto builder = builders.CreatePeerConnectionBuilder();
@@ -46,6 +47,9 @@ public:
             .WithITlsCertificateAndRsaKey(identity)
             .WithTimeSeriesBuilderFactory(timeSeries)
             .WithRtcSocketOptions(std::make_shared<RtcSocketOptions>());
+        if (configuration != nullptr) {
+            builder->WithRtcConfiguration(configuration);
+        }
         std::string error;
         built_ = builder->TryBuildThreadSafeRtcPeerConnection(&connection, &error);
         EXPECT_TRUE(built_) << name_ << ": " << error;

@@ -21,16 +21,19 @@ namespace protocol {
 namespace stun {
 namespace test {
 
-// coturn's turnserver on 127.0.0.1, on a free UDP port of 20000-31999, long-term credentials for one user, FINGERPRINT
-// on every message, loopback peers allowed, its state in a scratch directory. Extra options are added as given. Restart
-// keeps the port and forgets every allocation.
+// coturn's turnserver on 127.0.0.1, on a free UDP port of 20000-31999 (and TCP on the same port when asked for),
+// long-term credentials for one user, FINGERPRINT on every message, loopback peers allowed, its state in a scratch
+// directory. Extra options are added as given. Restart keeps the port and forgets every allocation.
 class CoturnServer {
 public:
     static constexpr char kUser[] = "alice";
     static constexpr char kPassword[] = "wonderland";
     static constexpr char kRealm[] = "tavrin.test";
 
-    explicit CoturnServer(std::vector<std::string> extraOptions = {}) : extraOptions_(std::move(extraOptions)) {
+    enum class Listeners { kUdp, kUdpAndTcp };
+
+    explicit CoturnServer(std::vector<std::string> extraOptions = {}, Listeners listeners = Listeners::kUdp)
+        : extraOptions_(std::move(extraOptions)), listeners_(listeners) {
         port_ = FindFreePort();
         Start();
     }
@@ -103,18 +106,21 @@ private:
                                            "--allow-loopback-peers",
                                            "--no-tls",
                                            "--no-dtls",
-                                           "--no-tcp",
                                            "--no-cli",
                                            "--simple-log",
                                            "--log-file=" + directory_.File("turn.log"),
                                            "--pidfile=" + directory_.File("turn.pid"),
                                            "--userdb=" + directory_.File("turndb"),
                                            "--relay-threads=1"};
+        if (listeners_ == Listeners::kUdp) {
+            arguments.push_back("--no-tcp");
+        }
         arguments.insert(arguments.end(), extraOptions_.begin(), extraOptions_.end());
         process_ = std::make_unique<tavrin::test::ExternalProcess>(arguments);
     }
 
     const std::vector<std::string> extraOptions_;
+    const Listeners listeners_;
     tavrin::test::ScratchDirectory directory_{"tavrin-coturn"};
     uint16_t port_ = 0;
     std::unique_ptr<tavrin::test::ExternalProcess> process_;

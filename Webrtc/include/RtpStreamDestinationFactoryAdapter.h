@@ -8,8 +8,8 @@
 namespace tavrin {
 namespace webrtc {
 
-// The media-stream builder's RTP destination factory over the protocol module's send pipelines.
-// Stream-ending pipelines are not built here: asking for one throws.
+// The media-stream builder's RTP destination factory over the protocol module's send pipelines, which
+// end in a socket or in an in-process stream source.
 class RtpStreamDestinationFactoryAdapter final : public IRtpStreamDestinationFactory {
 public:
     explicit RtpStreamDestinationFactoryAdapter(std::shared_ptr<const protocol::rtp::RtpSendPipelineFactory> factory);

@@ -31,13 +31,16 @@ RtpStreamDestinationFactoryAdapter::CreateSocketEndingRtpStreamDestinationPipeli
 
 std::shared_ptr<IRtpStreamDestinationFactory::Pipeline>
 RtpStreamDestinationFactoryAdapter::CreateStreamEndingRtpStreamDestinationPipeline(
-    const std::shared_ptr<protocol::rtp::IRtpMessageSource>&, const protocol::rtp::SubscriptionStreamIdentifier&,
-    uint32_t, uint32_t, const std::shared_ptr<protocol::sdp::SdpMedia>&,
-    const std::shared_ptr<protocol::sdp::SdpMedia>&, const std::shared_ptr<protocol::sdp::SdpMedia>&,
+    const std::shared_ptr<protocol::rtp::IRtpMessageSource>& messageSource,
+    const protocol::rtp::SubscriptionStreamIdentifier& subscriptionId, uint32_t streamSsrc, uint32_t localSsrc,
+    const std::shared_ptr<protocol::sdp::SdpMedia>& streamMedia,
+    const std::shared_ptr<protocol::sdp::SdpMedia>& localMedia,
+    const std::shared_ptr<protocol::sdp::SdpMedia>& remoteMedia,
     const std::shared_ptr<const RtpTimeSeriesBuilderFactory>&, const std::string&,
-    const std::shared_ptr<logging::Logger>&) const {
-    TAVRIN_CHECK(false, "Stream-ending RTP pipelines are not supported");
-    return nullptr;
+    const std::shared_ptr<logging::Logger>& logger) const {
+    return factory_->CreateStreamEndingPipeline(
+        messageSource, subscriptionId, protocol::rtp::parsing::RtpSsrc(streamSsrc),
+        protocol::rtp::parsing::RtpSsrc(localSsrc), streamMedia, localMedia, remoteMedia, logger);
 }
 
 std::unique_ptr<disposable::IDisposable>

@@ -13,6 +13,7 @@
 #include "Pipeline/PayloadFactory.h"
 #include "Protocol/Dtls/IDtlsContextManager.h"
 #include "Protocol/Rtp/IRtpMessageDestination.h"
+#include "Protocol/Rtp/IRtpMessageSource.h"
 #include "Protocol/Rtp/Parsing/RtpSsrc.h"
 #include "Protocol/Rtp/RtpStatisticsManager.h"
 #include "Protocol/Rtp/RtpSubscriptionStatisticsLookupKey.h"
@@ -65,6 +66,13 @@ public:
         const std::vector<std::shared_ptr<pipeline::IPayloadFilter2<Flow>>>& tailFilters,
         const std::shared_ptr<const dtls::IDtlsContextManager>& dtlsContextManager,
         const std::shared_ptr<logging::Logger>& logger) const = 0;
+
+    // Plain RTP, serialized, to an in-process source (held weakly) instead of a socket.
+    virtual std::shared_ptr<Pipeline> CreateStreamEndingPipeline(
+        const std::shared_ptr<IRtpMessageSource>& messageSource, const SubscriptionStreamIdentifier& identifier,
+        const parsing::RtpSsrc& streamSsrc, const parsing::RtpSsrc& outgoingSsrc,
+        const std::shared_ptr<sdp::SdpMedia>& streamMedia, const std::shared_ptr<sdp::SdpMedia>& localMedia,
+        const std::shared_ptr<sdp::SdpMedia>& remoteMedia, const std::shared_ptr<logging::Logger>& logger) const = 0;
 
     // Keeps the router, and with it the pipelines, until disposed; throws when the destination is gone.
     virtual std::unique_ptr<disposable::IDisposable> CreateSubscriptionRouter(

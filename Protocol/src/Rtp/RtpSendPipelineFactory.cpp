@@ -90,6 +90,19 @@ public:
         return pipeline;
     }
 
+    std::shared_ptr<Pipeline> CreateStreamEndingPipeline(
+        const std::shared_ptr<IRtpMessageSource>& messageSource, const SubscriptionStreamIdentifier& identifier,
+        const parsing::RtpSsrc& streamSsrc, const parsing::RtpSsrc& outgoingSsrc,
+        const std::shared_ptr<sdp::SdpMedia>& streamMedia, const std::shared_ptr<sdp::SdpMedia>& localMedia,
+        const std::shared_ptr<sdp::SdpMedia>& remoteMedia,
+        const std::shared_ptr<logging::Logger>& logger) const override {
+        std::shared_ptr<Pipeline> pipeline;
+        destinationFactory_.CreateStreamEndingRtpStreamDestinationPipeline(
+            messageSource, identifier, streamSsrc, outgoingSsrc, streamMedia, localMedia, remoteMedia,
+            timeSeriesBuilderFactory_, logger, &pipeline);
+        return pipeline;
+    }
+
     std::unique_ptr<disposable::IDisposable> CreateSubscriptionRouter(
         const std::shared_ptr<IRtpMessageDestination>& destination, const PipelinesBySsrc& pipelines) const override {
         const auto router = StreamSubscriptionToRtpPipelinesAdapter::CreateStreamSubscriptionToRtpPipelinesAdapter(

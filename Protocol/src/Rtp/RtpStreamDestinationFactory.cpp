@@ -24,6 +24,7 @@
 #include "Rtp/HeaderSerializingRtpStreamDestination.h"
 #include "Rtp/InactiveStunConnectionPacketDroppingFilter.h"
 #include "Rtp/LostPacketLoggingFilter.h"
+#include "Rtp/NullDtlsContextRetriever.h"
 #include "Rtp/OutOfOrderPacketLoggingRtpStreamDestination.h"
 #include "Rtp/Parsing/ExtendedPayloadBuilderFactory.h"
 #include "Rtp/Parsing/RtpHeaderExtensionReaderFactory.h"
@@ -49,6 +50,7 @@
 #include "Rtp/SocketSendingRtpStreamDestination.h"
 #include "Rtp/SsrcMappingRtpStreamDestination.h"
 #include "Rtp/StatisticsUpdatingRtpStreamSource.h"
+#include "Rtp/StreamOriginFeedingRtpStreamSource.h"
 #include "Rtp/UndeterminedDtlsContextPacketDroppingFilter.h"
 
 #include <sstream>
@@ -180,6 +182,20 @@ void RtpStreamDestinationFactory::CreateSocketEndingRtpStreamDestinationPipeline
     CreateRtpStreamDestinationPipeline(identifier, streamSsrc, outgoingSsrc, localStreamMedia, localSdpMedia,
                                        remoteSdpMedia, timeSeriesBuilderFactory, dtlsContextRetriever, head, tail,
                                        pipelineLogger, pipeline);
+}
+
+void RtpStreamDestinationFactory::CreateStreamEndingRtpStreamDestinationPipeline(
+    const std::shared_ptr<IRtpMessageSource>& messageSource, const SubscriptionStreamIdentifier& identifier,
+    const parsing::RtpSsrc& streamSsrc, const parsing::RtpSsrc& outgoingSsrc,
+    const std::shared_ptr<sdp::SdpMedia>& localStreamMedia, const std::shared_ptr<sdp::SdpMedia>& localSdpMedia,
+    const std::shared_ptr<sdp::SdpMedia>& remoteSdpMedia,
+    const std::shared_ptr<const statistics::TimeSeriesBuilderFactory>& timeSeriesBuilderFactory,
+    const std::shared_ptr<logging::Logger>& logger, std::shared_ptr<Pipeline>* pipeline) const {
+    const auto pipelineLogger = DeriveLogger(logger);
+    const Filters tail = {std::make_shared<StreamOriginFeedingRtpStreamSource<Flow>>(messageSource)};
+    CreateRtpStreamDestinationPipeline(
+        identifier, streamSsrc, outgoingSsrc, localStreamMedia, localSdpMedia, remoteSdpMedia, timeSeriesBuilderFactory,
+        std::make_shared<NullDtlsContextRetriever>(), {}, tail, pipelineLogger, pipeline);
 }
 
 void RtpStreamDestinationFactory::CreateRtpStreamDestinationPipeline(

@@ -13,6 +13,7 @@
 #include "Pipeline/PayloadContainer.h"
 #include "Pipeline/PayloadFactory.h"
 #include "Protocol/Crypto/IDtlsContextRetriever.h"
+#include "Protocol/Rtp/IRtpMessageSource.h"
 #include "Protocol/Rtp/Parsing/RtpSsrc.h"
 #include "Protocol/Rtp/RtpStatisticsManager.h"
 #include "Protocol/Rtp/RtpSubscriptionStatisticsLookupKey.h"
@@ -86,6 +87,16 @@ public:
         const Filters& tailFilters,
         const std::shared_ptr<const statistics::TimeSeriesBuilderFactory>& timeSeriesBuilderFactory,
         const std::shared_ptr<protocol::crypto::IDtlsContextRetriever>& dtlsContextRetriever,
+        const std::shared_ptr<logging::Logger>& logger, std::shared_ptr<Pipeline>* pipeline) const;
+
+    // Ends in the given in-process source instead of a socket: the common chain without SRTP, whose
+    // serialized packets reach the source while it lives.
+    void CreateStreamEndingRtpStreamDestinationPipeline(
+        const std::shared_ptr<IRtpMessageSource>& messageSource, const SubscriptionStreamIdentifier& identifier,
+        const parsing::RtpSsrc& streamSsrc, const parsing::RtpSsrc& outgoingSsrc,
+        const std::shared_ptr<sdp::SdpMedia>& localStreamMedia, const std::shared_ptr<sdp::SdpMedia>& localSdpMedia,
+        const std::shared_ptr<sdp::SdpMedia>& remoteSdpMedia,
+        const std::shared_ptr<const statistics::TimeSeriesBuilderFactory>& timeSeriesBuilderFactory,
         const std::shared_ptr<logging::Logger>& logger, std::shared_ptr<Pipeline>* pipeline) const;
 
     // The common chain between the caller's head and tail filters. *pipeline is written only once

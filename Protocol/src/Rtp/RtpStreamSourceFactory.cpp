@@ -202,7 +202,7 @@ void RtpStreamSourceFactory::CreateRtpStreamSourcePipeline(
         std::make_shared<LostPacketLoggingFilter<Flow>>(network::TrafficDirection::kIncoming, pipelineLogger));
     builder.AddFilter(
         std::make_shared<EmptyRtpPayloadLoggingFilter<Flow>>(pipelineLogger, timeProvider_, "Rtp Source Pipeline"));
-    builder.AddFilter(std::make_shared<StreamOriginFeedingRtpStreamSource>(messageSource));
+    builder.AddFilter(std::make_shared<StreamOriginFeedingRtpStreamSource<>>(messageSource));
     for (const auto& filter : payloadFilters) {
         builder.AddFilter(filter);
     }

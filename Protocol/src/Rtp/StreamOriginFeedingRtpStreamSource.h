@@ -3,21 +3,25 @@
 #include "Pipeline/IPayloadFilter2.h"
 #include "Pipeline/MediaSinkHandler2.h"
 #include "Pipeline/Payload.h"
+#include "Pipeline/PayloadContainer.h"
+#include "Pipeline/PayloadFlowAccessor.h"
 #include "Protocol/Rtp/IRtpMessageSource.h"
 
 #include <memory>
 #include <ostream>
+#include <utility>
 
 namespace tavrin {
 namespace protocol {
 namespace rtp {
 
 // Publishes every RTP or SRTP payload to the stream origin while it lives (held weakly, so a pipeline
-// never keeps a closed origin alive), then passes the payload on unchanged.
-class StreamOriginFeedingRtpStreamSource final
-    : public pipeline::IPayloadFilter2<const std::shared_ptr<pipeline::Payload>&> {
+// never keeps a closed origin alive), then passes the payload on unchanged. For shared payloads (the
+// receive road) and for containers (the end of a stream-ending send pipeline).
+template <typename T = const std::shared_ptr<pipeline::Payload>&>
+class StreamOriginFeedingRtpStreamSource final : public pipeline::IPayloadFilter2<T> {
 public:
-    using Flow = const std::shared_ptr<pipeline::Payload>&;
+    using Flow = T;
 
     explicit StreamOriginFeedingRtpStreamSource(const std::shared_ptr<IRtpMessageSource>& streamOrigin)
         : streamOrigin_(streamOrigin) {}
@@ -32,14 +36,17 @@ public:
         *stream << "]";
     }
 
-    void ApplyFilter(Flow payload, const pipeline::MediaSinkHandler2<Flow>& sink) override {
-        const pipeline::MediaType type = payload->GetMediaType();
-        if (type == pipeline::MediaType::kRtp || type == pipeline::MediaType::kSrtp) {
-            if (const auto origin = streamOrigin_.lock()) {
-                origin->PublishRtpMessage(payload);
+    void ApplyFilter(Flow value, const pipeline::MediaSinkHandler2<Flow>& sink) override {
+        const std::shared_ptr<pipeline::Payload>& payload = pipeline::PayloadFlowAccessor::GetPayload(value);
+        if (payload != nullptr) {
+            const pipeline::MediaType type = payload->GetMediaType();
+            if (type == pipeline::MediaType::kRtp || type == pipeline::MediaType::kSrtp) {
+                if (const auto origin = streamOrigin_.lock()) {
+                    origin->PublishRtpMessage(payload);
+                }
             }
         }
-        sink(payload);
+        sink(std::forward<Flow>(value));
     }
 
 private:

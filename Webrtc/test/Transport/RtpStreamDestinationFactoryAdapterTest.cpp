@@ -264,6 +264,42 @@ TEST_F(RtpStreamDestinationFactoryAdapterTest, SecureSectionWithoutDtlsContextMa
         localMedia, nullptr, sockets_, strategy_, {}, nullptr, nullptr, logger_));
 }
 
+// An in-process stream source, as a stream-ending pipeline's end: what reaches it.
+class RecordingMessageSource final : public protocol::rtp::IRtpMessageSource {
+public:
+    void Print(std::ostream* stream) const override { *stream << "RecordingMessageSource"; }
+    void PublishRtpMessage(const std::shared_ptr<pipeline::Payload>& payload) override { payloads.push_back(payload); }
+    std::vector<std::shared_ptr<pipeline::Payload>> payloads;
+};
+
+// A stream-ending pipeline serializes plain RTP under the local SSRC and payload type for an in-process
+// source, never SRTP even for a secure section, and writes nothing to a socket; a source that is gone
+// stops nothing.
+TEST_F(RtpStreamDestinationFactoryAdapterTest, AStreamEndingPipelineHandsPlainSerializedRtpToItsSource) {
+    auto source = std::make_shared<RecordingMessageSource>();
+    const auto streamMedia = Media("UDP/TLS/RTP/SAVPF", 100);
+    const auto localMedia = Media("UDP/TLS/RTP/SAVPF", 96);
+    const auto pipeline = adapter_.CreateStreamEndingRtpStreamDestinationPipeline(
+        source, protocol::rtp::SubscriptionStreamIdentifier(3), kStreamSsrcs[0], kLocalSsrcs[0], streamMedia,
+        localMedia, localMedia, nullptr, "16909060", logger_);
+    ASSERT_NE(pipeline, nullptr);
+    for (uint16_t sequenceNumber = 10; sequenceNumber < 13; ++sequenceNumber) {
+        pipeline->ApplyFilters(pipeline::PayloadContainer(Published(kStreamSsrcs[0], sequenceNumber)));
+    }
+    EXPECT_TRUE(sockets_->writes.empty());
+    ASSERT_EQ(source->payloads.size(), 3u);
+    for (size_t index = 0; index < source->payloads.size(); ++index) {
+        const auto bytes = tavrin::crypto::test::BytesOf(source->payloads[index]->GetBuffer2());
+        ASSERT_EQ(bytes.size(), 12u + 4u) << "header and media, no authentication tag";
+        EXPECT_EQ(bytes[0], 0x80);
+        EXPECT_EQ(bytes[1] & 0x7f, 96);
+        EXPECT_EQ(SsrcOf(bytes), kLocalSsrcs[0]);
+        EXPECT_EQ(bytes[15], static_cast<uint8_t>(10 + index)) << "the media unchanged";
+    }
+    source.reset();
+    pipeline->ApplyFilters(pipeline::PayloadContainer(Published(kStreamSsrcs[0], 13)));
+}
+
 }  // namespace
 }  // namespace webrtc
 }  // namespace tavrin

@@ -170,6 +170,15 @@ TEST_F(OfferVariantsBetweenTwoConnectionsTest, EachChangeOfTheOfferGivesItsOutco
         {"no direction attribute, removed on the way to the answerer",
          [](std::string sdp) { return ReplaceInSection(sdp, "audio", "a=sendrecv\n", ""); }, false,
          "answerer's remote: SDP verification failed: [Unable to get send/recv type]", false, false, false, false},
+        // The answer refuses the section (port 0) but the pair is judged section by section, and the
+        // offer's application section states no direction.
+        {"a data channel section, added on the way to the answerer",
+         [](std::string sdp) {
+             return sdp +
+                    "m=application 9 UDP/DTLS/SCTP webrtc-datachannel\nc=IN IP4 0.0.0.0\na=mid:data\n"
+                    "a=sctp-port:5000\na=setup:actpass\n";
+         },
+         false, "answerer's local: Failed to evaluate both offer and answer SDPs", false, false, false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

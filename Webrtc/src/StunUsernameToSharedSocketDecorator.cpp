@@ -42,11 +42,21 @@ bool StunUsernameToSharedSocketDecorator::TryHandleRead(
         if (type == ProtocolType::Stun) {
             return LearnFromStun(socket, std::move(data), addressPair);
         }
-        // Only STUN binds a pair: anything else from an unknown sender is dropped unread.
-        TAVRIN_LOG_THROTTLED_SITE(logger_, Info, 2s)
-            << "Unable to associate address pair [" << *addressPair << "] to socket [" << *socket << "] for [" << type
-            << "] packet: only a STUN message binds a new address pair";
-        return false;
+        // Without STUN, only a pair that a connection's managers already know binds: the remote candidate
+        // of a section without checks is one. Anything else from an unknown sender is dropped unread.
+        std::string username;
+        std::shared_ptr<network::SharedSocketDecorator> target;
+        if (!TryGetLocalUsername(addressPair, &username) ||
+            !TryAssociateAddressPairToSocketDecorator(username, socket, addressPair, &target)) {
+            TAVRIN_LOG_THROTTLED_SITE(logger_, Info, 2s)
+                << "Unable to associate address pair [" << *addressPair << "] to socket [" << *socket << "] for ["
+                << type << "] packet with username [" << username << "]";
+            return false;
+        }
+        TAVRIN_LOG(logger_, Info) << "Associated address pair [" << *addressPair << "] from [" << type
+                                  << "] packet with username [" << username << "] on and socket [" << *socket << "]";
+        target->TriggerRead(std::move(data), addressPair);
+        return true;
     } catch (const std::exception& e) {
         // Network input must never end the read thread (two user names on one pair, for example).
         TAVRIN_LOG_THROTTLED_SITE(logger_, Error, 2s) << "Routing a packet of address pair [" << *addressPair

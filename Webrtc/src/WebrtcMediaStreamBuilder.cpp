@@ -101,6 +101,10 @@ private:
     std::function<void()> function_;
 };
 
+bool IsOffer(const RtcSessionDescription& description) {
+    return description.type == RtcSdpType::kOffer;
+}
+
 bool Has(const std::shared_ptr<sdp::SdpMedia>& media, sdp::SdpAttributeValueType type) {
     return media->ContainsAttributeLines(type);
 }
@@ -391,9 +395,14 @@ bool WebrtcMediaStreamBuilder::InitializeFromSockets() {
         socketSetupState_->store(SocketSetupState::kFailed);
         return false;
     }
+    // An offer's sections may offer both SDES and DTLS: only the answer settles which handshakes come,
+    // so the handshakes of an offer are made known when the build has the negotiated sections.
+    const bool handshakesSettled = !IsOffer(*localSdp_);
     tasks->emplace_back(threadsafeDispatcher_, [=] {
         const auto dtlsContextManager = iceAgent->GetDtlsContextManager();
-        dtlsContextManager->Initialize(transport->CreateDtlsSessionDescription(localSdp));
+        if (handshakesSettled) {
+            dtlsContextManager->Initialize(transport->CreateDtlsSessionDescription(localSdp));
+        }
         localSdp->AddDisposableRegistration(
             localCandidateRegistry->CreateManagers(collection->containersBySocketId, managers));
         localSdp->AddDisposableRegistration(localSdpRegistry->CreateManagers(collection->containersBySocketId, managers,
@@ -473,6 +482,14 @@ bool WebrtcMediaStreamBuilder::TryBuildMediaStream(std::shared_ptr<IMediaStream>
     std::unique_ptr<disposable::IDisposable> dtlsHandlers;
     if (transport != nullptr) {
         dtlsHandlers = iceAgent_->InitializeDtlsContextManager(transport->CreateDtlsSessionDescription(remoteSdp));
+    }
+    if (transport != nullptr && EveryLocalSectionEndsInSocket() && IsOffer(*localSdp_)) {
+        // The local offer as the answer left it: a section answered without crypto uses DTLS.
+        const auto dtlsContextManager = iceAgent_->GetDtlsContextManager();
+        const auto negotiated = transport->CreateDtlsSessionDescription(localSdp);
+        threadsafeDispatcher_->Dispatch(
+            [dtlsContextManager, negotiated] { dtlsContextManager->Initialize(negotiated); },
+            "Initialize the DTLS context manager with the negotiated local sections");
     }
 
     const bool everyEndsInSocket = EveryLocalSectionEndsInSocket();

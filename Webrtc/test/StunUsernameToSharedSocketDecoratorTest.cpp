@@ -1,5 +1,7 @@
 #include "SharedSocketTestConnection.h"
 
+#include "Protocol/Stun/StunCandidateFactory.h"
+#include "Protocol/Stun/StunConnectionFactory.h"
 #include "Protocol/Stun/StunServer.h"
 
 #include "CommonTest/CapturingLogSink.h"
@@ -113,6 +115,35 @@ TEST(StunUsernameToSharedSocketDecoratorTest, MessageWithoutUsernameBindsAPairTh
     EXPECT_TRUE(f.Read(f.services.BindingSuccess(), fromServer));
     EXPECT_EQ(f.b.ReadCount(), 1u);
     EXPECT_EQ(f.a.ReadCount(), 0u);
+}
+
+// Where checks are off, the remote candidate is a STUN connection that no STUN message ever names: the
+// first datagram of any kind from its pair binds the pair to that connection; the same bytes from a
+// pair no manager knows bind nothing.
+TEST(StunUsernameToSharedSocketDecoratorTest, DatagramFromTheRemoteOfAConnectionWithoutChecksBindsItsPair) {
+    DemultiplexerFixture f;
+    const auto remote = Pair(6100);
+    protocol::sdp::IceCredentials local{true, kUfragB, kPasswordB, true};
+    const auto candidate = protocol::stun::StunCandidateFactory().CreateStunCandidate(
+        protocol::stun::StunCandidateOrigin::kApplication, protocol::sdp::SdpCandidateAttributeCandidateType::kHost,
+        {protocol::sdp::SdpCandidateAttributeComponentIdType::kRtp}, local,
+        protocol::sdp::IceCredentials{true, "r", "p", true}, remote->GetRemoteEndpoint(), 1u);
+    const auto connection =
+        protocol::stun::StunConnectionFactory(
+            f.services.timeProvider, std::make_shared<const protocol::stun::StunRequestMessageTrackerFactory>(),
+            f.services.threading.eventHandlerFactory)
+            .CreateStunConnection(candidate, f.b.decorator->GetSocketId(), remote);
+    std::unique_ptr<disposable::IDisposable> registration;
+    ASSERT_TRUE(f.b.connectionManager->TryRegisterStunConnection(connection, &registration));
+
+    for (const auto& bytes : {kRtp, kDtls}) {
+        EXPECT_FALSE(f.Read(bytes, Pair(6101))) << "a pair no manager knows";
+    }
+    EXPECT_TRUE(f.Read(kRtp, Pair(6100)));
+    EXPECT_TRUE(f.Read(kRtcp, Pair(6100)));
+    EXPECT_EQ(f.b.reads, (std::vector<Bytes>{kRtp, kRtcp}));
+    EXPECT_TRUE(f.a.reads.empty());
+    EXPECT_EQ(f.services.demultiplexer->GetRouteCount(), 1u);
 }
 
 TEST(StunUsernameToSharedSocketDecoratorTest, RegistrationsEndIndependently) {

@@ -21,7 +21,7 @@ public:
         : promise(futures->CreatePromise<std::vector<bool>>("DtlsHandshakeExpected")),
           future(promise->GetFuture()->Share()) {}
 
-    void Initialize(const std::shared_ptr<dtls::IDtlsSessionDescription>&) override {}
+    void Initialize(const std::shared_ptr<dtls::IDtlsSessionDescription>&) override { ++initializations; }
     std::unique_ptr<disposable::IDisposable> AddContext(
         const std::shared_ptr<network::SenderReceiverSocketAddressPair>&,
         const std::shared_ptr<const dtls::DtlsSrtpKeyingMaterial>&,
@@ -63,6 +63,7 @@ public:
     std::shared_ptr<threading::ISharedFuture<std::vector<bool>>> future;
     std::vector<dtls::IceComponentId> components;
     std::vector<HandshakeCompleteListenerType> handlers;
+    int initializations = 0;
     // How often the finished handshakes were asked for.
     mutable int contextQuestions = 0;
 };

@@ -176,8 +176,7 @@ public:
         const auto rtcpHeads = std::make_shared<const RtcpDestinationPipelineHeadFactory>(
             std::make_shared<RtcpDestinationPipelineHeadCreator>(
                 protocol::rtcp::RtcpPipelineHeadFactory::Create(rtcpServices)),
-            threadDispatchedStreams, streamAdapters, [] { return 0x10203040u; }, logger,
-            protocol::bitrate::BitRateControlsType{});
+            threadDispatchedStreams, streamAdapters, [] { return 0x10203040u; }, logger, BitRateControls());
         const auto rtpPipelines = std::make_shared<const RtpStreamDestinationPipelineFactory>(
             std::make_shared<RtpStreamDestinationFactoryAdapter>(protocol::rtp::RtpSendPipelineFactory::Create(
                 bufferFactory, std::make_shared<pipeline::PayloadFactory>(), clock, rtpSubscriptionStatistics, logger)),
@@ -275,6 +274,16 @@ public:
         return builder.BuildPayloadWithMoving();
     }
 
+    // The limits of the video sections' bit-rate controllers, which are made for the first packet received.
+    static protocol::bitrate::BitRateControlsType BitRateControls() {
+        protocol::bitrate::BitRateControlsType controls;
+        controls.MaximumBitRateInBps = system::BitsPerSecond(2000000);
+        controls.InitialBitRateInBps = system::BitsPerSecond(800000);
+        controls.MinimumBitRateInBps = system::BitsPerSecond(100000);
+        controls.TargetBandwidthUtilizationPercentage = 80;
+        return controls;
+    }
+
     tavrin::test::ThreadingTestServices threading;
     std::shared_ptr<logging::Logger> logger = std::make_shared<logging::Logger>("Loopback", boost::none, false);
     std::shared_ptr<environment::ITimeProvider> clock = std::make_shared<environment::TimeProvider>();
@@ -283,7 +292,9 @@ public:
     std::shared_ptr<network::IpAddressFactory> ipAddressFactory = std::make_shared<network::IpAddressFactory>();
     std::shared_ptr<network::EndpointFactory> endpointFactory = std::make_shared<network::EndpointFactory>();
     std::shared_ptr<const os::event::IApplicationStatusChangeNotifier> application =
-        std::make_shared<tavrin::test::FakeApplicationStatus>();
+        std::make_shared<tavrin::test::FakeApplicationStatus>(std::make_shared<observable::ObservableFactory>(
+            std::make_shared<observable::ObservableUtilities>(threading.disposableFactory),
+            threading.disposableFactory));
     std::shared_ptr<random::UuidGenerator> uuids = std::make_shared<random::UuidGenerator>();
     protocol::stun::test::StunCodec stun;
     protocol::sdp::test::SdpCodecTestSupport sdp;

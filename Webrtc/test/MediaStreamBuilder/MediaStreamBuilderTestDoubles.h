@@ -235,7 +235,8 @@ public:
     explicit FakeTransportAgent(const std::shared_ptr<threading::FutureFactory>& futures) : futures_(futures) {}
 
     std::shared_ptr<protocol::dtls::IDtlsSessionDescription> CreateDtlsSessionDescription(
-        const std::shared_ptr<protocol::sdp::Sdp>&) const override {
+        const std::shared_ptr<protocol::sdp::Sdp>& sdp) const override {
+        dtlsDescriptionSources.push_back(sdp.get());
         return nullptr;
     }
     std::unique_ptr<disposable::IDisposable> RegisterRtpHandshakeComplete(const SocketIdListener& listener) override {
@@ -310,6 +311,8 @@ public:
     std::shared_ptr<FakeFirstValidPacketNotifier> notifier = std::make_shared<FakeFirstValidPacketNotifier>();
     bool dtlsActive = false;
     std::vector<SocketIdListener> rtpHandshakeListeners;
+    // The descriptions the DTLS session descriptions were made from, in order, not kept alive.
+    mutable std::vector<const protocol::sdp::Sdp*> dtlsDescriptionSources;
     std::vector<SocketIdListener> rtcpHandshakeListeners;
     std::vector<std::shared_ptr<std::atomic<bool>>> uncheckedSwitches;
     std::vector<RtpStream> rtpStreams;

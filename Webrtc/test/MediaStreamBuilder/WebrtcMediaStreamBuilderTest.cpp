@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <mutex>
 #include <string>
@@ -270,6 +271,37 @@ TEST_F(WebrtcMediaStreamBuilderTest, HandshakeStatusCallsThePipelineCallbackPerS
     f_.agent->rtcpHandshakeListeners.front()(network::SocketId(network::ProtocolType::kUdp, network::Port(40000)));
     EXPECT_EQ(f_.readyToReceiveRtp, 1);
     EXPECT_EQ(f_.readyToReceiveRtcp, 1);
+}
+
+// The sockets learn which handshakes come from the local sections as negotiated: those of an answer at
+// once, those of an offer only from the sections the answer settled (a section answered without crypto
+// uses DTLS though the offer named keys).
+TEST_F(WebrtcMediaStreamBuilderTest, ExpectedHandshakesComeFromTheNegotiatedLocalSections) {
+    const std::vector<Section> sections{{"audio", "sendrecv", {1111}, "localU"}};
+    for (const RtcSdpType type : {RtcSdpType::kOffer, RtcSdpType::kAnswer}) {
+        const bool offer = type == RtcSdpType::kOffer;
+        SCOPED_TRACE(offer ? "local offer" : "local answer");
+        MediaStreamBuilderFixture f;
+        const auto asSet = f.Description(sections);
+        const auto builder = f.NewBuilder();
+        f.Configure(*builder, asSet, f.Description({{"audio", "sendrecv", {2222}, "remoteU"}}));
+        builder->WithLocalSdp(std::make_shared<RtcSessionDescription>(RtcSessionDescription{type, asSet}));
+        builder->AddLocalMediaStream(f.LocalStream(sections));
+        ASSERT_TRUE(builder->InitializeFromSockets());
+        EXPECT_EQ(f.dtlsContextManager->initializations, offer ? 0 : 1);
+
+        // As the connection does: the evaluated sections replace those of the description as set.
+        const auto negotiated = offer ? f.Description(sections) : asSet;
+        f.collection->mediaAndSockets.front().container->media = negotiated->GetSdpMedias().front();
+        builder->WithLocalSdp(std::make_shared<RtcSessionDescription>(RtcSessionDescription{type, negotiated}));
+        ASSERT_TRUE(f.Build(*builder)) << f.errorMessage;
+        EXPECT_EQ(f.dtlsContextManager->initializations, 1);
+        const auto& sources = f.agent->dtlsDescriptionSources;
+        EXPECT_NE(std::find(sources.begin(), sources.end(), negotiated.get()), sources.end());
+        if (offer) {
+            EXPECT_EQ(std::find(sources.begin(), sources.end(), asSet.get()), sources.end());
+        }
+    }
 }
 
 // A section whose handshake never completes (a failed fingerprint check) never reports ready, and a

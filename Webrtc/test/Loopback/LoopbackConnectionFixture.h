@@ -159,20 +159,19 @@ public:
             std::make_shared<ThreadDispatchedStreamManager>(std::make_shared<ThreadDispatchedStreamFactory>(
                 subscriptionFactory, t.eventHandlerFactory, t.disposableFactory));
         const auto streamAdapters = std::make_shared<const StreamAdapterFactory>();
-        protocol::rtcp::RtcpPipelineHeadFactory::Services rtcpServices{
-            bufferFactory,
-            clock,
-            t.futureFactory,
-            t.disposableFactory,
-            t.eventHandlerFactory,
-            application,
-            pointFactory,
-            timeSeries,
-            rtpOriginStatistics,
-            rtpSubscriptionStatistics,
-            rtcpOriginStatistics,
-            std::make_shared<protocol::rtcp::RtcpPipelineHeadFactory::RtcpSubscriptionStatisticsManager>(),
-            logger};
+        protocol::rtcp::RtcpPipelineHeadFactory::Services rtcpServices{bufferFactory,
+                                                                       clock,
+                                                                       t.futureFactory,
+                                                                       t.disposableFactory,
+                                                                       t.eventHandlerFactory,
+                                                                       application,
+                                                                       pointFactory,
+                                                                       timeSeries,
+                                                                       rtpOriginStatistics,
+                                                                       rtpSubscriptionStatistics,
+                                                                       rtcpOriginStatistics,
+                                                                       rtcpSubscriptionStatistics,
+                                                                       logger};
         const auto rtcpHeads = std::make_shared<const RtcpDestinationPipelineHeadFactory>(
             std::make_shared<RtcpDestinationPipelineHeadCreator>(
                 protocol::rtcp::RtcpPipelineHeadFactory::Create(rtcpServices)),
@@ -192,8 +191,8 @@ public:
                     std::make_shared<protocol::sdp::SdpAdjuster>(sdpObjects.utilities,
                                                                  sdpObjects.attributeValueFactory),
                     t.disposableFactory}),
-            std::make_shared<WebrtcMediaStreamBuilder::SubscriptionRtcpStatisticsManager>(), threadDispatchedStreams,
-            sdpRegistry, sdpRegistry, candidateRegistry, candidateRegistry, groups);
+            rtcpSubscriptionStatistics, threadDispatchedStreams, sdpRegistry, sdpRegistry, candidateRegistry,
+            candidateRegistry, groups);
 
         // The two factories at either end of building a connection.
         const auto connectionFactory =
@@ -308,6 +307,10 @@ public:
     // What the send pipelines count, which the sender reports tell.
     std::shared_ptr<protocol::rtp::RtpSendPipelineFactory::StatisticsManager> rtpSubscriptionStatistics =
         std::make_shared<protocol::rtp::RtpSendPipelineFactory::StatisticsManager>();
+    // What the peers' receiver reports of our sent streams tell, kept by the RTCP side under the keys
+    // the media-stream builder makes.
+    std::shared_ptr<protocol::rtcp::RtcpSubscriptionStatisticsManager> rtcpSubscriptionStatistics =
+        std::make_shared<protocol::rtcp::RtcpSubscriptionStatisticsManager>();
     std::shared_ptr<const IMessageHandlerManagersFactory> messageHandlerManagers =
         std::make_shared<MessageHandlerManagersFactory>(protocol::rtp::ConnectionMessageHandlersFactory::Create(
             protocol::rtp::ConnectionMessageHandlersFactory::Services{
@@ -315,7 +318,7 @@ public:
                 threading.eventHandlerFactory, pointFactory,
                 std::make_shared<protocol::rtp::IDtlsContextRetrieverFactory>(
                     std::make_shared<tavrin::crypto::Base64Codec>(bufferFactory)),
-                rtpOriginStatistics, rtcpOriginStatistics, logger}));
+                rtpOriginStatistics, rtcpOriginStatistics, logger, rtcpSubscriptionStatistics}));
     std::shared_ptr<const IRtcpDestinationPipelineHeadInitializationFactory> rtcpInitializations =
         std::make_shared<RtcpHeadInitializationFactoryAdapter>(
             protocol::rtcp::RtcpDestinationPipelineHeadInitializationFactory::Create(

@@ -14,6 +14,7 @@
 #include "Rtp/ConnectionMessageHandlers.h"
 #include "Rtp/Parsing/RtpHeaderReader.h"
 #include "Rtp/Parsing/RtpMessageReaderFactory.h"
+#include "Rtp/ReceiveRoadParts.h"
 #include "Rtp/RtpKeyDerivationCalculatorFactory.h"
 #include "Rtp/RtpKeychainFactory.h"
 #include "Rtp/RtpMessageHandlerFactory.h"
@@ -35,37 +36,20 @@ public:
     explicit Factory(const Services& services)
         : services_(services),
           rtcpReaders_(services.bufferFactory),
-          rtpHandlers_(
-              std::make_shared<RtpBufferToPipelinePayloadConverter>(
-                  std::make_shared<parsing::RtpHeaderReader>(), parsing::RtpMessageReaderFactory().CreateRtpReader(),
-                  std::make_shared<RtpMessageToPipelinePayloadConverter>(services.timeProvider),
-                  services.bufferFactory),
-              std::make_shared<RtpStreamSourceFactory>(
-                  services.bufferFactory, std::make_shared<pipeline::PayloadFactory>(), services.timeProvider,
-                  std::make_shared<RtpKeychainFactory>(
-                      std::make_shared<RtpKeyDerivationCalculatorFactory>(services.bufferFactory)),
-                  services.rtpOriginStatistics, services.logger),
-              services.bufferFactory, services.disposableFactory, services.eventHandlerFactory, services.logger),
+          rtpHandlers_(ReceiveRoadParts::CreateRtpBufferConverter(services.bufferFactory, services.timeProvider),
+                       ReceiveRoadParts::CreateRtpStreamSourceFactory(services.bufferFactory, services.timeProvider,
+                                                                      services.rtpOriginStatistics, services.logger),
+                       services.bufferFactory, services.disposableFactory, services.eventHandlerFactory,
+                       services.logger),
           rtpManagers_(services.eventHandlerFactory),
-          rtcpHandlers_(std::make_shared<rtcp::RtcpBufferToPipelinePayloadConverter>(
-                            rtcpReaders_.GetEncryptedMessageReader(), rtcpReaders_.GetDecryptedCompoundMessageReader(),
-                            std::make_shared<rtcp::RtcpMessageToPipelinePayloadConverter>(
-                                rtcpReaders_.GetDecryptedCompoundMessageWriter(), services.timeProvider),
-                            services.bufferFactory),
-                        services.dtlsContextRetrieverFactory,
-                        std::make_shared<rtcp::RtcpSourceFactory>(
-                            services.bufferFactory,
-                            std::make_shared<pipeline::PayloadPipelineFactory2<rtcp::RtcpPayloadFlow>>(services.logger),
-                            std::make_shared<rtcp::PipelinePayloadToRtcpMessageConverter>(
-                                rtcpReaders_.GetDecryptedCompoundMessageReader()),
-                            std::make_shared<rtcp::RtcpAuthenticationTagCalculatorFactory>(services.bufferFactory),
-                            std::make_shared<RtpKeyDerivationCalculatorFactory>(services.bufferFactory),
-                            std::make_shared<RtpPayloadCryptographerFactory>(services.bufferFactory),
-                            rtcpReaders_.GetEncryptedMessageReader(), rtcpReaders_.GetIndexWriter(),
-                            services.timeProvider, services.logger),
-                        std::make_shared<rtcp::RtcpStatisticsUpdaterFactory>(services.pointFactory,
-                                                                             services.rtcpOriginStatistics),
-                        services.disposableFactory, services.rtcpSubscriptionStatistics),
+          rtcpHandlers_(
+              ReceiveRoadParts::CreateRtcpBufferConverter(rtcpReaders_, services.bufferFactory, services.timeProvider),
+              services.dtlsContextRetrieverFactory,
+              ReceiveRoadParts::CreateRtcpSourceFactory(rtcpReaders_, services.bufferFactory, services.timeProvider,
+                                                        services.logger),
+              std::make_shared<rtcp::RtcpStatisticsUpdaterFactory>(services.pointFactory,
+                                                                   services.rtcpOriginStatistics),
+              services.disposableFactory, services.rtcpSubscriptionStatistics),
           rtcpManagers_(services.eventHandlerFactory) {}
 
     std::shared_ptr<IConnectionMessageHandlers> CreateConnectionMessageHandlers(

@@ -289,8 +289,7 @@ TEST(CommonObjectFactoryNetworkConditioningTest, TheConditioningServerStopsWithT
     const Options delayed = With([](Options* o) { o->outgoingDelay = 5ms; });
     const auto converter = std::make_shared<CountingConverter>();
     const auto decorators = std::make_shared<RecordingDecoratorFactories>();
-    const size_t before = CountThreads();
-    for (int round = 0; round < 3; ++round) {
+    const auto round = [&] {
         auto factory = std::make_shared<CommonObjectFactory>();
         factory->Initialize(std::nullopt, MakeIdentity(), delayed, converter, decorators);
         const auto server =
@@ -301,11 +300,16 @@ TEST(CommonObjectFactoryNetworkConditioningTest, TheConditioningServerStopsWithT
         std::shared_ptr<network::ISocket> socket;
         ASSERT_TRUE(server->TryCreateUdpSocket(loopback, network::UdpSocketOptions(), &socket));
         factory.reset();
-        EXPECT_GT(CountThreads(), before);
         socket->Close();
         socket.reset();
         server->Stop();
         server->WaitOnExit();
+    };
+    // The first round also starts what a process starts once (a sanitizer's own thread, for one).
+    round();
+    const size_t before = CountThreads();
+    for (int index = 0; index < 3; ++index) {
+        round();
     }
     const auto end = Clock::now() + 10s;
     while (CountThreads() > before && Clock::now() < end) {

@@ -5,6 +5,7 @@
 #include "CommonTest/ExternalProcess.h"
 #include "CommonTest/FragmentedBytes.h"
 #include "CommonTest/HexBytes.h"
+#include "CommonTest/HostCapability.h"
 #include "CommonTest/SettableTimeProvider.h"
 #include "Pipeline/PayloadBuilder.h"
 #include "Protocol/Crypto/SrtpProtectionProfile.h"
@@ -33,6 +34,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -288,6 +290,14 @@ public:
     LoopbackSocket& operator=(const LoopbackSocket&) = delete;
 
     uint16_t GetPort() const { return port_; }
+    void SendTo(uint16_t port, const std::vector<uint8_t>& datagram) const {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(port);
+        sendto(descriptor_, datagram.data(), datagram.size(), 0, reinterpret_cast<sockaddr*>(&address),
+               sizeof(address));
+    }
     std::vector<std::vector<uint8_t>> Drain() const {
         std::vector<std::vector<uint8_t>> datagrams;
         std::vector<uint8_t> buffer(65536);
@@ -368,6 +378,74 @@ TEST_F(SrtcpStagesTest, ReadsWhatFfmpegSendsInTheClearAndUnderSrtp) {
         }
         EXPECT_GE(senderReports, 1u);
     }
+}
+
+// GStreamer's srtpdec, keyed with the same master key, decrypts and authenticates what our send stages
+// protect: every compound comes out as the plain one, and a flipped byte comes out as nothing.
+TEST_F(SrtcpStagesTest, GstreamersSrtpdecTakesWhatOurSendStagesProtect) {
+    const auto probe = tavrin::test::ExternalProcess::Run({"gst-inspect-1.0", "--exists", "srtpdec"});
+    if (probe.exitCode != 0) {
+        TAVRIN_SKIP_WITHOUT_HOST_CAPABILITY("GStreamer's srtpdec is not installed (gstreamer1.0-plugins-bad)");
+    }
+    uint16_t port = 0;
+    {
+        const LoopbackSocket free;
+        port = free.GetPort();
+    }
+    std::string key;
+    for (const uint8_t byte : kKeyAndSalt) {
+        static const char kDigits[] = "0123456789abcdef";
+        key += kDigits[byte >> 4];
+        key += kDigits[byte & 15];
+    }
+    tavrin::test::ExternalProcess gstreamer(
+        {"gst-launch-1.0", "udpsrc", "address=127.0.0.1", "port=" + std::to_string(port),
+         "caps=application/x-srtcp,ssrc=(uint)" + std::to_string(kSsrc) + ",srtp-key=(buffer)" + key +
+             ",srtp-cipher=(string)aes-128-icm,srtp-auth=(string)hmac-sha1-80,srtcp-cipher=(string)aes-128-icm,"
+             "srtcp-auth=(string)hmac-sha1-80",
+         "!", "d.rtcp_sink", "srtpdec", "name=d", "d.rtcp_src", "!", "fakesink", "dump=true"});
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(8);
+    while (gstreamer.ReadOutput().find("does not need PREROLL") == std::string::npos) {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << gstreamer.ReadOutput();
+        ASSERT_EQ(gstreamer.Wait(std::chrono::milliseconds(10)), -1) << gstreamer.ReadOutput();
+    }
+    // fakesink's dump of one buffer: an offset, then the bytes in hexadecimal, 16 to a line.
+    const auto dumped = [](const std::vector<uint8_t>& bytes) {
+        static const char kDigits[] = "0123456789abcdef";
+        std::string text;
+        for (size_t index = 0; index < 8; ++index) {
+            text += (index == 0 ? "" : " ");
+            text += kDigits[bytes[index] >> 4];
+            text += kDigits[bytes[index] & 15];
+        }
+        return text;
+    };
+    const LoopbackSocket socket;
+    auto forged = BytesOf(
+        RunStages({sender.encrypting, sender.addingEncrypted, sender.tagging}, Outgoing(kPlain, 4))[0]->GetBuffer2());
+    forged[12] ^= 0x01;
+    socket.SendTo(port, forged);
+    for (const uint64_t index : {5u, 6u, 7u}) {
+        const auto out =
+            RunStages({sender.encrypting, sender.addingEncrypted, sender.tagging}, Outgoing(kPlain, index));
+        ASSERT_EQ(out.size(), 1u);
+        socket.SendTo(port, BytesOf(out[0]->GetBuffer2()));
+    }
+    // The plain compound's first words, and its CNAME "abcd" (on the dump's second line).
+    const std::string head = dumped(kPlain);
+    const auto count = [&head](const std::string& output) {
+        size_t found = 0;
+        for (auto at = output.find(head); at != std::string::npos; at = output.find(head, at + 1)) {
+            ++found;
+        }
+        return found;
+    };
+    while (count(gstreamer.ReadOutput()) < 3 && std::chrono::steady_clock::now() < deadline) {
+        gstreamer.Wait(std::chrono::milliseconds(20));
+    }
+    const std::string output = gstreamer.ReadOutput();
+    EXPECT_EQ(count(output), 3u) << "three compounds, the forged one dropped\n" << output;
+    EXPECT_NE(output.find("61 62 63 64"), std::string::npos) << output;
 }
 
 }  // namespace

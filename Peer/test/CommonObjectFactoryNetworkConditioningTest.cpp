@@ -3,9 +3,6 @@
 
 #include "Peer/CommonObjectFactory.h"
 
-#include "Common/Crypto/MessageDigestCalculator.h"
-#include "Common/Crypto/OpenSslTlsCertificateAndRsaKeyUtilities.h"
-#include "Common/Crypto/TlsCertificateAndRsaKeyGenerator.h"
 #include "Common/Environment/TimeProvider.h"
 #include "Common/Logging/Logger.h"
 #include "Common/Memory/BufferFactory.h"
@@ -17,8 +14,8 @@
 #include "Common/Network/ServerFactoryFactory.h"
 #include "Common/Network/SocketDispatcherFactory.h"
 #include "Common/Network/UdpSocketOptions.h"
-#include "Common/Random/AlphaNumericRandomStringGenerator.h"
 #include "Common/Threading/ThreadAsserter.h"
+#include "ProtocolTest/DtlsTestIdentities.h"
 #include "Webrtc/InstrumentedSocketOptionsToDropStrategies.h"
 #include "Webrtc/ThroughputCalculatingSocketDecoratorFactoryFactory.h"
 
@@ -49,19 +46,7 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 using Options = network::InstrumentedSocketOptions;
-
-std::shared_ptr<const crypto::ITlsCertificateAndRsaKey> MakeIdentity() {
-    static const auto identity = [] {
-        const crypto::TlsCertificateAndRsaKeyGenerator generator(
-            std::make_shared<const crypto::MessageDigestCalculator>(), std::make_shared<environment::TimeProvider>(),
-            std::make_shared<const random::AlphaNumericRandomStringGenerator>(),
-            std::make_shared<const crypto::OpenSslTlsCertificateAndRsaKeyUtilities>(
-                std::make_shared<const memory::BufferFactory>()),
-            std::make_shared<logging::Logger>("Test", boost::none, false));
-        return generator.GenerateTlsCertificateAndRsaKey();
-    }();
-    return identity;
-}
+using protocol::dtls::test::DtlsTestIdentities;
 
 // The real decorators, with each request written down.
 class RecordingDecoratorFactories final : public network::ISocketDecoratorFactoryFactory {
@@ -222,7 +207,7 @@ TEST(CommonObjectFactoryNetworkConditioningTest, SocketsCountThroughputAndMeetOn
         const auto decorators = std::make_shared<RecordingDecoratorFactories>();
         const auto converter = std::make_shared<CountingConverter>();
         auto factory = std::make_shared<CommonObjectFactory>();
-        factory->Initialize(std::nullopt, MakeIdentity(), testCase.options, converter, decorators);
+        factory->Initialize(std::nullopt, DtlsTestIdentities::First(), testCase.options, converter, decorators);
 
         EXPECT_EQ(converter->calls.load(), emulated ? 1 : 0);
         ASSERT_EQ(decorators->calls.size(), emulated ? 2u : 1u);
@@ -291,7 +276,7 @@ TEST(CommonObjectFactoryNetworkConditioningTest, TheConditioningServerStopsWithT
     const auto decorators = std::make_shared<RecordingDecoratorFactories>();
     const auto round = [&] {
         auto factory = std::make_shared<CommonObjectFactory>();
-        factory->Initialize(std::nullopt, MakeIdentity(), delayed, converter, decorators);
+        factory->Initialize(std::nullopt, DtlsTestIdentities::First(), delayed, converter, decorators);
         const auto server =
             factory->serverFactoryFactory_->CreateServerFactory(1, factory->logger_, false)->CreateServer(boost::none);
         server->Start();
@@ -331,14 +316,14 @@ TEST(CommonObjectFactoryNetworkConditioningTest, MissingCollaboratorsAreRefused)
     for (const Refusal& refusal : {Refusal{"no decorators", Options{}, converter, nullptr},
                                    Refusal{"options without a converter", delayed, nullptr, decorators}}) {
         auto factory = std::make_shared<CommonObjectFactory>();
-        EXPECT_THROW(
-            factory->Initialize(std::nullopt, MakeIdentity(), refusal.options, refusal.converter, refusal.decorators),
-            std::invalid_argument)
+        EXPECT_THROW(factory->Initialize(std::nullopt, DtlsTestIdentities::First(), refusal.options, refusal.converter,
+                                         refusal.decorators),
+                     std::invalid_argument)
             << refusal.name;
     }
     // Without options nothing is converted, so no converter is needed.
     auto factory = std::make_shared<CommonObjectFactory>();
-    EXPECT_NO_THROW(factory->Initialize(std::nullopt, MakeIdentity(), Options{}, nullptr, decorators));
+    EXPECT_NO_THROW(factory->Initialize(std::nullopt, DtlsTestIdentities::First(), Options{}, nullptr, decorators));
 }
 
 }  // namespace

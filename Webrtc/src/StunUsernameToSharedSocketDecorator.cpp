@@ -54,7 +54,7 @@ bool StunUsernameToSharedSocketDecorator::TryHandleRead(
             return false;
         }
         TAVRIN_LOG(logger_, Info) << "Associated address pair [" << *addressPair << "] from [" << type
-                                  << "] packet with username [" << username << "] on and socket [" << *socket << "]";
+                                  << "] packet with username [" << username << "] and socket [" << *socket << "]";
         target->TriggerRead(std::move(data), addressPair);
         return true;
     } catch (const std::exception& e) {

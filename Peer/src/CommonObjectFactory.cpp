@@ -1,6 +1,7 @@
 #include "Peer/CommonObjectFactory.h"
 
 #include "Common/Crypto/MessageDigestCalculator.h"
+#include "Common/Crypto/OpenSslSystemContext.h"
 #include "Common/Crypto/OpenSslTlsCertificateAndRsaKeyUtilities.h"
 #include "Common/Crypto/TlsCertificateAndRsaKeyGenerator.h"
 #include "Common/Disposable/DisposableFactory.h"
@@ -113,6 +114,8 @@ void CommonObjectFactory::Initialize(
     if (!socketDecoratorFactoryFactory || (emulate && !instrumentedSocketOptionsToDropStrategies)) {
         throw std::invalid_argument("The socket decorators, and the converter of set impairment options, are required");
     }
+    // Before any collaborator touches the TLS library: its threads may outlive main.
+    crypto::OpenSslSystemContext::KeepLibraryPastProcessExit();
     disposableFactory_ = std::make_shared<const disposable::DisposableFactory>();
     rollingExtremumFactory_ = std::make_shared<const math::RollingExtremumFactory>();
     timeProvider_ = std::make_shared<environment::TimeProvider>();

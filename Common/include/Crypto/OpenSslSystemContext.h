@@ -20,6 +20,10 @@ public:
     OpenSslSystemContext() = default;
     virtual ~OpenSslSystemContext() = default;
 
+    // Makes the library's own start, whoever triggers it first, one without a clean-up at process exit.
+    // Call before any other use of the library: the first start decides. Idempotent, any thread.
+    static void KeepLibraryPastProcessExit();
+
     void InitializeSslEnvironment();
     void ShutdownSslEnvironment();
     // True from the end of a start until the next stop begins.

@@ -12,6 +12,12 @@
 namespace tavrin {
 namespace crypto {
 
+void OpenSslSystemContext::KeepLibraryPastProcessExit() {
+    // The library registers its exit handler on the first start that does not opt out; threads that
+    // outlive main (detached workers) may still be leaving the library's locks when it would run.
+    OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr);
+}
+
 void OpenSslSystemContext::InitializeSslEnvironment() {
     if (startRequested_.exchange(true)) {
         WaitFor(true);

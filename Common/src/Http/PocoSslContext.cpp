@@ -1,5 +1,6 @@
 #include "Http/PocoSslContext.h"
 
+#include "Common/Crypto/OpenSslSystemContext.h"
 #include "Common/System/Checks.h"
 
 #include <Poco/Net/RejectCertificateHandler.h>
@@ -12,6 +13,8 @@ namespace http {
 namespace {
 
 Poco::Net::Context::Params MakeParameters(const std::string& additionalTrustedAuthorities) {
+    // The HTTP library's context is often the process's first use of the TLS library.
+    crypto::OpenSslSystemContext::KeepLibraryPastProcessExit();
     Poco::Net::Context::Params parameters;
     // Strict also for loopback hosts, which the HTTP library otherwise exempts from the host-name check.
     parameters.verificationMode = Poco::Net::Context::VERIFY_STRICT;

@@ -1,11 +1,17 @@
 #include "Common/Crypto/OpenSslSystemContext.h"
 
+#include "Common/OS/PlatformServices.h"
 #include "Common/System/TavrinException.h"
 
 #include <gtest/gtest.h>
+#include <openssl/crypto.h>
+#include <openssl/ssl.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -96,6 +102,39 @@ TEST(OpenSslSystemContextTest, ReportsInitializedOnlyBetweenAStartAndAStop) {
     EXPECT_TRUE(context.IsSslEnvironmentInitialized());
     context.ShutdownSslEnvironment();
     EXPECT_FALSE(context.IsSslEnvironmentInitialized());
+}
+
+// Exit handlers run in reverse order of registration, so one registered before the library's first
+// start runs after the library's own clean-up, if that was registered: a start then fails.
+void ExitWithWhetherTheLibraryWasCleanedUp() {
+    constexpr int kCleanedUp = 3;
+    _exit(OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr) == 1 ? 0 : kCleanedUp);
+}
+
+TEST(OpenSslSystemContextDeathTest, TheLibraryIsNotCleanedUpAtProcessExitWhicheverUseStartsItFirst) {
+    // Children run the test binary afresh, so the library is unstarted when each case begins.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    struct Case {
+        const char* name;
+        std::function<void()> firstUse;
+        int exitCode;
+    };
+    const Case cases[] = {
+        {"the HTTPS client context", [] { os::PlatformServices::CreateSslContext(); }, 0},
+        {"the system context", [] { OpenSslSystemContext().InitializeSslEnvironment(); }, 0},
+        // Shows the check sees a clean-up: a plain start registers one.
+        {"a plain start", [] { OPENSSL_init_ssl(0, nullptr); }, 3},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EXIT(
+            {
+                std::atexit(&ExitWithWhetherTheLibraryWasCleanedUp);
+                c.firstUse();
+                std::exit(0);
+            },
+            ::testing::ExitedWithCode(c.exitCode), "")
+            << c.name;
+    }
 }
 
 }  // namespace

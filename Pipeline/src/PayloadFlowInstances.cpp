@@ -1,9 +1,9 @@
 // Compiles the pipeline templates once for both payload flows, so that their errors surface here.
-#include "FullFrameThroughputLoggingPayloadFilter.h"
 #include "MediaDataBufferTypeEnsuringFilter.h"
-#include "PayloadLoggingFilter.h"
+#include "Pipeline/FullFrameThroughputLoggingPayloadFilter.h"
 #include "Pipeline/Payload.h"
 #include "Pipeline/PayloadContainer.h"
+#include "Pipeline/PayloadLoggingFilter.h"
 #include "Pipeline/PayloadPipelineFactory2.h"
 
 namespace tavrin {

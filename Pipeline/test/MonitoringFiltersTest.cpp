@@ -4,10 +4,10 @@
 #include "CommonTest/CapturingLogSink.h"
 #include "CommonTest/SettableTimeProvider.h"
 #include "FramesPerSecondDetectorFilter.h"
-#include "FullFrameThroughputLoggingPayloadFilter.h"
-#include "PayloadLoggingFilter.h"
 #include "PayloadsPerSecondMonitoringFilter.h"
 #include "Pipeline/ControlPacketFactory.h"
+#include "Pipeline/FullFrameThroughputLoggingPayloadFilter.h"
+#include "Pipeline/PayloadLoggingFilter.h"
 #include "ProcessingDurationLoggingPayloadFilter.h"
 
 #include <gtest/gtest.h>

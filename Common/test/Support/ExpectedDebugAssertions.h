@@ -18,6 +18,8 @@ public:
 
     // Failures seen while this (or another) declaration was held, since this one began.
     size_t Count() const;
+    // Those of them whose text holds the given text.
+    size_t CountContaining(const std::string& text) const;
 
     // Installs the observer that fails the running test. The tests' main calls it for every test
     // executable; a further call (a folder's own environment) changes nothing.

@@ -5,7 +5,7 @@
 #include "CommonTest/ThreadingTestServices.h"
 #include "CommonTest/WaitUntil.h"
 #include "Pipeline/PayloadFlows.h"
-#include "Threading/SingleThreadAssertingFilter.h"
+#include "Pipeline/Threading/SingleThreadAssertingFilter.h"
 #include "Threading/ThreadSafeDispatchingFilter.h"
 
 #include <gtest/gtest.h>

@@ -3,8 +3,12 @@
 #include "Common/Environment/OverrideUtilities.h"
 #include "Common/Logging/LogStatement.h"
 #include "Common/System/Checks.h"
+#include "Common/Threading/ThreadAsserter.h"
+#include "Pipeline/FullFrameThroughputLoggingPayloadFilter.h"
 #include "Pipeline/LeakyBucketFilterFactory.h"
+#include "Pipeline/PayloadLoggingFilter.h"
 #include "Pipeline/PayloadPipelineBuilder2.h"
+#include "Pipeline/Threading/SingleThreadAssertingFilter.h"
 #include "Protocol/Sdp/Sdp.h"
 #include "Protocol/Sdp/SdpAccessHelper.h"
 #include "Protocol/Sdp/SdpAttributeValueType.h"
@@ -220,11 +224,23 @@ void RtpStreamDestinationFactory::CreateRtpStreamDestinationPipeline(
 
     // Everything up to the assembly line; the stages behind it go to `after`.
     Filters before;
-    if (video && series) {
-        before.push_back(frameCountingFilterFactory_->CreateVideoFrameCountingFilter<Flow>(series));
-        before.push_back(frameCountingFilterFactory_->CreateVideoKeyFrameCountingFilter<Flow>(series));
-    } else if (audio && series) {
-        before.push_back(frameCountingFilterFactory_->CreateAudioFrameCountingFilter<Flow>(series));
+    before.push_back(std::make_shared<pipeline::threading::SingleThreadAssertingFilter<Flow>>(
+        std::make_shared<tavrin::threading::ThreadAsserter>(), std::vector<std::string>{"rtp", "destination"}));
+    if (video) {
+        if (series) {
+            before.push_back(frameCountingFilterFactory_->CreateVideoFrameCountingFilter<Flow>(series));
+            before.push_back(frameCountingFilterFactory_->CreateVideoKeyFrameCountingFilter<Flow>(series));
+        }
+        before.push_back(std::make_shared<pipeline::PayloadLoggingFilter<Flow>>(
+            "destination video pipeline", logger, [](const std::shared_ptr<const pipeline::Payload>& payload) {
+                return payload->GetFragMarker() != 0 ||
+                       payload->GetMarker() == pipeline::MediaMarker::kLastPacketInFrame;
+            }));
+    } else if (audio) {
+        if (series) {
+            before.push_back(frameCountingFilterFactory_->CreateAudioFrameCountingFilter<Flow>(series));
+        }
+        before.push_back(std::make_shared<pipeline::PayloadLoggingFilter<Flow>>("destination audio pipeline", logger));
     }
     if (series) {
         before.push_back(byteCountFactory_->CreateByteCountStatisticUpdatingRtpStreamSource<Flow>(
@@ -392,6 +408,9 @@ void RtpStreamDestinationFactory::CreateRtpStreamDestinationPipeline(
                                                          std::make_shared<PayloadLookbackCacheFilterStatistics>(
                                                              pointFactory_, disposableFactory_, streamSsrc, series),
                                                          logger));
+        after.push_back(std::make_shared<pipeline::FullFrameThroughputLoggingPayloadFilter<Flow>>(
+            network::TrafficDirection::kOutgoing, "RtpStreamDestinationFactory", timeProvider_,
+            std::make_shared<logging::Logger>(logger->GetName(), logger->GetKey(), logger->IgnoresKeyReduction())));
     }
 
     // Room in the one packet buffer for everything the stages around the assembly line may add.

@@ -1,8 +1,10 @@
 // The socket-ending send pipeline: payloads of a subscription leave as RTP or SRTP packets that
-// libsrtp takes, with the negotiated payload type and SSRC; nothing leaves without a connection.
+// libsrtp takes, with the negotiated payload type and SSRC; nothing leaves without a connection; the
+// pipeline watches its thread and logs its media.
 #include "Common/Disposable/DisposableFactory.h"
 #include "Common/Event/EventHandlerFactory.h"
 #include "Common/Network/Endpoint.h"
+#include "CommonTest/CapturingLogSink.h"
 #include "CommonTest/ExpectedDebugAssertions.h"
 #include "CommonTest/FragmentedBytes.h"
 #include "CommonTest/SettableTimeProvider.h"
@@ -22,6 +24,8 @@
 
 #include <gtest/gtest.h>
 #include <boost/asio/ip/udp.hpp>
+
+#include <thread>
 
 namespace tavrin {
 namespace protocol {
@@ -110,16 +114,27 @@ protected:
 
     std::shared_ptr<RtpStreamDestinationFactory::Pipeline> Build(
         const std::shared_ptr<test::FakeDtlsContextRetriever>& retriever) {
+        return Build(retriever, streamMedia_, localMedia_);
+    }
+
+    std::shared_ptr<RtpStreamDestinationFactory::Pipeline> Build(
+        const std::shared_ptr<test::FakeDtlsContextRetriever>& retriever,
+        const std::shared_ptr<sdp::SdpMedia>& streamMedia, const std::shared_ptr<sdp::SdpMedia>& localMedia) {
         std::shared_ptr<RtpStreamDestinationFactory::Pipeline> pipeline;
         factory_.CreateSocketEndingRtpStreamDestinationPipeline(
             SubscriptionStreamIdentifier(3), parsing::RtpSsrc(kStreamSsrc), parsing::RtpSsrc(kOutgoingSsrc),
-            streamMedia_, localMedia_, localMedia_, nullptr, sockets_, strategy_, {}, nullptr, retriever, logger_,
+            streamMedia, localMedia, localMedia, nullptr, sockets_, strategy_, {}, nullptr, retriever, logger_,
             &pipeline);
         return pipeline;
     }
 
     // A payload as a receive pipeline publishes it: header stripped, media bytes only.
     static std::shared_ptr<pipeline::Payload> Published(uint16_t sequenceNumber, size_t length, bool marker) {
+        return Published(sequenceNumber, length, marker, 3000u * sequenceNumber);
+    }
+
+    static std::shared_ptr<pipeline::Payload> Published(uint16_t sequenceNumber, size_t length, bool marker,
+                                                        uint32_t rtpTimeStamp) {
         std::vector<uint8_t> media(length);
         for (size_t index = 0; index < length; ++index) {
             media[index] = static_cast<uint8_t>(index * 7 + sequenceNumber);
@@ -130,7 +145,7 @@ protected:
         builder.WithMediaData(test::BufferOf(media))
             .WithMediaType(pipeline::MediaType::kRtp)
             .WithSequenceNumber(65536u + sequenceNumber)
-            .WithRtpTimeStamp(3000u * sequenceNumber)
+            .WithRtpTimeStamp(rtpTimeStamp)
             .WithMarker(marker ? pipeline::MediaMarker::kLastPacketInFrame : pipeline::MediaMarker::kNone)
             .WithPayloadIdentifier(pipeline::PayloadIdentifier(kStreamSsrc))
             .WithPayloadInfo(pipeline::PayloadInfo(info, pipeline::MediaType::kRtp));
@@ -283,6 +298,63 @@ TEST_F(RtpStreamDestinationPipelineTest, APacketNoSocketTookIsNotCountedAsSent) 
     destination->ApplyFilter(pipeline::PayloadContainer(Published(3, 10, false)), sink);
     EXPECT_EQ(destination->GetSentPacketCount(), 1u);
     EXPECT_EQ(passed.size(), 2u) << "handed on either way";
+}
+
+size_t CountLinesWith(const tavrin::test::CapturingLogSink& log, const std::string& text) {
+    size_t count = 0;
+    for (const auto& line : log.Lines()) {
+        count += line.message.find(text) != std::string::npos ? 1 : 0;
+    }
+    return count;
+}
+
+TEST_F(RtpStreamDestinationPipelineTest, EachKindLogsItsPayloadsAndVideoItsFullFrames) {
+    struct Case {
+        const char* media;
+        const char* payloadLine;
+        // Video logs a payload only at a frame's end; audio logs any.
+        size_t linesForAMidFramePayload;
+        size_t fullFrameLines;
+    };
+    const Case cases[] = {
+        {"m=video 9 UDP/TLS/RTP/SAVPF 100\r\nc=IN IP4 0.0.0.0\r\na=rtpmap:100 VP8/90000\r\n",
+         "destination video pipeline", 0, 1},
+        {"m=audio 9 UDP/TLS/RTP/SAVPF 100\r\nc=IN IP4 0.0.0.0\r\na=rtpmap:100 opus/48000/2\r\n",
+         "destination audio pipeline", 1, 0},
+    };
+    Connect();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.payloadLine);
+        const tavrin::test::CapturingLogSink log;
+        const auto media = Media(c.media);
+        const auto pipeline = Build(plain_, media, media);
+        pipeline->ApplyFilters(pipeline::PayloadContainer(Published(1, 100, false, 9000)));
+        EXPECT_EQ(CountLinesWith(log, c.payloadLine), c.linesForAMidFramePayload);
+        // Three payloads of one frame, closed by the next frame's first.
+        pipeline->ApplyFilters(pipeline::PayloadContainer(Published(2, 100, false, 9000)));
+        pipeline->ApplyFilters(pipeline::PayloadContainer(Published(3, 100, true, 9000)));
+        pipeline->ApplyFilters(pipeline::PayloadContainer(Published(4, 100, false, 12000)));
+        EXPECT_EQ(CountLinesWith(log, c.payloadLine), 1u) << "one line per 30 s";
+        EXPECT_EQ(CountLinesWith(log, "> [3] payloads in ["), c.fullFrameLines);
+        EXPECT_EQ(CountLinesWith(log, "for [RtpStreamDestinationFactory] SSRC ["), c.fullFrameLines);
+        EXPECT_EQ(sockets_->writes.size(), 4u) << "logging holds nothing back";
+        sockets_->writes.clear();
+    }
+}
+
+TEST_F(RtpStreamDestinationPipelineTest, ASecondThreadFeedingThePipelineIsReportedAndItsPacketStillLeaves) {
+    Connect();
+    const auto pipeline = Build(plain_);
+    pipeline->ApplyFilters(pipeline::PayloadContainer(Published(1, 100, false)));
+    {
+        const tavrin::test::ExpectedDebugAssertions expected;
+        std::thread([&pipeline] {
+            pipeline->ApplyFilters(pipeline::PayloadContainer(Published(2, 100, false)));
+        }).join();
+        // The pipeline's own watch, beside those of stages that watch their own state.
+        EXPECT_EQ(expected.CountContaining("[rtp, destination]: process payload ["), 1u);
+    }
+    EXPECT_EQ(sockets_->writes.size(), 2u);
 }
 
 }  // namespace

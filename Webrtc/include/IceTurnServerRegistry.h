@@ -25,7 +25,9 @@ namespace webrtc {
 // sets up lives as long as the local socket's media sections. No state between calls: any thread.
 // TURN over TCP needs the factory of stream reader-writers, which cuts the messages from the stream,
 // and the thread factory: the connect blocks, so it runs on a thread of its own and the set-up goes on
-// on the local socket's dispatcher. Without them only UDP transport sockets are opened.
+// on the local socket's dispatcher. Without them only UDP transport sockets are opened. The statistics of
+// the TURN sockets go to the connection's own, which its socket registry holds; the time-series factory
+// given here serves only a socket registry without one.
 class IceTurnServerRegistry final : public IIceTurnServerRegistry,
                                     public std::enable_shared_from_this<IceTurnServerRegistry> {
 public:

@@ -277,9 +277,15 @@ bool IceTurnServerRegistry::TryCompleteSetup(const Setup& setup, const std::shar
     for (const auto& container : list) {
         container->media->AddDisposableRegistration(closing->Clone());
     }
-    if (!setup.socketRegistry ||
-        !setup.socketRegistry->TryRegisterSocketForTurn(timeSeriesBuilderFactory_, setup.socket, turnMessages,
-                                                        turnServer, setup.ipAddressFilter, setup.medias)) {
+    if (!setup.socketRegistry) {
+        turnSocket->Close();
+        return false;
+    }
+    // Each connection's statistics are confined to its own thread: the series of its TURN sockets go there.
+    const auto& connectionStatistics = setup.socketRegistry->GetTimeSeriesBuilderFactory();
+    if (!setup.socketRegistry->TryRegisterSocketForTurn(
+            connectionStatistics ? connectionStatistics : timeSeriesBuilderFactory_, setup.socket, turnMessages,
+            turnServer, setup.ipAddressFilter, setup.medias)) {
         turnSocket->Close();
         return false;
     }

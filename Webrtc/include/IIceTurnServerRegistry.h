@@ -36,8 +36,9 @@ public:
 
     virtual ~IIceTurnServerRegistry() = default;
 
-    // True when the TURN server is set up and bound to at least one media section. onDone comes once the
-    // socket's TURN servers have all answered or failed; never inside this call.
+    // True when the TURN server is set up and bound to at least one media section, or when its TCP
+    // connection is under way (a connection that fails calls onDone). onDone comes once the socket's TURN
+    // servers have all answered or failed; never inside this call.
     virtual bool SetupTurnServer(
         const std::shared_ptr<network::IServer>& server, const std::shared_ptr<SocketRegistry>& socketRegistry,
         const std::shared_ptr<network::ISocketReaderWriter>& socket,

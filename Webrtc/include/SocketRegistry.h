@@ -49,7 +49,8 @@ public:
         const std::shared_ptr<const os::event::IApplicationStatusChangeNotifier>& applicationStatusNotifier,
         const std::shared_ptr<const threading::IDispatcherFactory>& dispatcherFactory,
         const std::shared_ptr<logging::Logger>& logger,
-        const std::shared_ptr<const protocol::stun::TurnClientFactory>& turnClientFactory = nullptr);
+        const std::shared_ptr<const protocol::stun::TurnClientFactory>& turnClientFactory = nullptr,
+        const std::shared_ptr<const statistics::TimeSeriesBuilderFactory>& timeSeriesBuilderFactory = nullptr);
 
     // Decides STUN pinging from the media sections and the network type, then sets the socket up. Runs on
     // the socket's dispatcher.
@@ -72,6 +73,11 @@ public:
 
     const std::shared_ptr<const protocol::stun::TurnClientFactory>& GetTurnClientFactory() const {
         return turnClientFactory_;
+    }
+
+    // The connection's own statistics, where the series of its TURN sockets go (empty when not given).
+    const std::shared_ptr<const statistics::TimeSeriesBuilderFactory>& GetTimeSeriesBuilderFactory() const {
+        return timeSeriesBuilderFactory_;
     }
 
     // The ping manager of the lookup socket's managers, sending through the writer socket.
@@ -118,6 +124,7 @@ private:
     const std::shared_ptr<const threading::IDispatcherFactory> dispatcherFactory_;
     const std::shared_ptr<logging::Logger> logger_;
     const std::shared_ptr<const protocol::stun::TurnClientFactory> turnClientFactory_;
+    const std::shared_ptr<const statistics::TimeSeriesBuilderFactory> timeSeriesBuilderFactory_;
 };
 
 }  // namespace webrtc

@@ -47,7 +47,8 @@ SocketRegistry::SocketRegistry(
     const std::shared_ptr<const os::event::IApplicationStatusChangeNotifier>& applicationStatusNotifier,
     const std::shared_ptr<const threading::IDispatcherFactory>& dispatcherFactory,
     const std::shared_ptr<logging::Logger>& logger,
-    const std::shared_ptr<const protocol::stun::TurnClientFactory>& turnClientFactory)
+    const std::shared_ptr<const protocol::stun::TurnClientFactory>& turnClientFactory,
+    const std::shared_ptr<const statistics::TimeSeriesBuilderFactory>& timeSeriesBuilderFactory)
     : rtpMessageHandlerManager_(rtpMessageHandlerManager),
       rtcpMessageHandlerManager_(rtcpMessageHandlerManager),
       socketManager_(socketManager),
@@ -60,7 +61,8 @@ SocketRegistry::SocketRegistry(
       applicationStatusNotifier_(applicationStatusNotifier),
       dispatcherFactory_(dispatcherFactory),
       logger_(logger),
-      turnClientFactory_(turnClientFactory) {}
+      turnClientFactory_(turnClientFactory),
+      timeSeriesBuilderFactory_(timeSeriesBuilderFactory) {}
 
 bool SocketRegistry::TryRegisterSocket(
     const std::shared_ptr<const statistics::TimeSeriesBuilderFactory>& timeSeriesBuilderFactory,

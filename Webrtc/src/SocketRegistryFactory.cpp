@@ -45,10 +45,10 @@ std::shared_ptr<SocketRegistry> SocketRegistryFactory::CreateSocketRegistry(
     IMessageHandlerManagersFactory::Managers& managers = *managersOut;
     managers = messageHandlerManagersFactory_->CreateManagers(stunConnectionCollection, dtlsContextManager,
                                                               timerFactory, timeSeriesBuilderFactory, logger);
-    return std::make_shared<SocketRegistry>(managers.rtp, managers.rtcp, socketManager, timerFactory,
-                                            messageHandlerFactory_, handshakeHandlerFactory_, managersBySocketId,
-                                            stunPingManagerFactory_, threadSafeDisposableFactory_,
-                                            applicationStatusNotifier_, dispatcherFactory_, logger, turnClientFactory_);
+    return std::make_shared<SocketRegistry>(
+        managers.rtp, managers.rtcp, socketManager, timerFactory, messageHandlerFactory_, handshakeHandlerFactory_,
+        managersBySocketId, stunPingManagerFactory_, threadSafeDisposableFactory_, applicationStatusNotifier_,
+        dispatcherFactory_, logger, turnClientFactory_, timeSeriesBuilderFactory);
 }
 
 }  // namespace webrtc

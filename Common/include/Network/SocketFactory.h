@@ -14,6 +14,7 @@ class UdpSocketFactory;
 // factory and TCP ones through the TCP socket factory.
 class SocketFactory : public ISocketFactory {
 public:
+    // Both factories are needed: a missing one throws (TavrinException).
     SocketFactory(const std::shared_ptr<UdpSocketFactory>& udpSocketFactory,
                   const std::shared_ptr<TcpSocketFactory>& tcpSocketFactory);
 

@@ -3,6 +3,7 @@
 #include "Common/Network/ITcpSocket.h"
 #include "Common/Network/TcpSocketFactory.h"
 #include "Common/Network/UdpSocketFactory.h"
+#include "Common/System/Checks.h"
 #include "Environment/BoostTcpSocket.h"
 
 #include <optional>
@@ -13,7 +14,11 @@ namespace network {
 
 SocketFactory::SocketFactory(const std::shared_ptr<UdpSocketFactory>& udpSocketFactory,
                              const std::shared_ptr<TcpSocketFactory>& tcpSocketFactory)
-    : udpSocketFactory_(udpSocketFactory), tcpSocketFactory_(tcpSocketFactory) {}
+    : udpSocketFactory_(udpSocketFactory), tcpSocketFactory_(tcpSocketFactory) {
+    // Every operation reaches one of the two: a missing one is a wiring fault, told where it is made.
+    TAVRIN_CHECK(udpSocketFactory_ != nullptr, "A SocketFactory was made with no UDP socket factory");
+    TAVRIN_CHECK(tcpSocketFactory_ != nullptr, "A SocketFactory was made with no TCP socket factory");
+}
 
 bool SocketFactory::TryCreateUdpSocket(const std::shared_ptr<environment::IoService>& ioService,
                                        const boost::asio::ip::udp::endpoint& localEndpoint,

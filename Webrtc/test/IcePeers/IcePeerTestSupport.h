@@ -253,7 +253,8 @@ struct AgentOverSocket {
             std::make_shared<const statistics::TimeSeriesBuilderFactory>(clock, stack.timeSeriesRegistry, ""),
             std::make_shared<NoCandidateManagers>(), sdpRegistry, t.disposableFactory, stack.logger,
             std::make_shared<const protocol::rtp::ConnectionOrientedSocketReaderWriterFactory>(
-                stack.codec.bufferFactory, t.disposableFactory, stack.logger));
+                stack.codec.bufferFactory, t.disposableFactory, stack.logger),
+            t.threadFactory);
         description = sdp.Read(
             "v=0\no=- 1 1 IN IP4 127.0.0.1\ns=-\nt=0 0\n"
             "m=audio 9 UDP/TLS/RTP/SAVPF 111\nc=IN IP4 0.0.0.0\na=mid:0\n");

@@ -130,7 +130,8 @@ public:
             std::make_shared<IceTurnServerRegistry>(
                 turnClients, timeSeries, candidateRegistry, sdpRegistry, t.disposableFactory, logger,
                 std::make_shared<const protocol::rtp::ConnectionOrientedSocketReaderWriterFactory>(
-                    bufferFactory, t.disposableFactory, logger)),
+                    bufferFactory, t.disposableFactory, logger),
+                t.threadFactory),
             endpointFactory, t.disposableFactory, logger);
         const auto iceAgents = std::make_shared<const IceAgentFactory>(
             std::make_shared<LoopbackAddressRetriever>(), iceServers, sdp.factory.GetLineValueCodecFactory(),

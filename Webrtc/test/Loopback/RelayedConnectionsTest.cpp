@@ -87,15 +87,14 @@ TEST(RelayedConnectionsTest, RtpReachesTheOthersRemoteStreamThroughTurnAllocatio
         server.credential = CoturnServer::kPassword;
         const auto configuration =
             std::make_shared<RtcConfiguration>(std::vector<RtcIceServer>{server}, RtcIceTransportsType::kAll);
-        // One SDK context each, as two applications would be: what one context shares between its connections
-        // (the TURN server registry and its statistics) is not what this test is about.
-        LoopbackConnectionFixture offering;
-        LoopbackConnectionFixture answering;
-        const auto offerer = offering.CreatePeer("offerer", DtlsTestIdentities::First(), configuration);
-        const auto answerer = answering.CreatePeer("answerer", DtlsTestIdentities::Second(), configuration);
+        // One SDK context for both: its one TURN server registry serves the two connections, each on its own
+        // thread, and each connection's relayed sockets keep their statistics with that connection's.
+        LoopbackConnectionFixture context;
+        const auto offerer = context.CreatePeer("offerer", DtlsTestIdentities::First(), configuration);
+        const auto answerer = context.CreatePeer("answerer", DtlsTestIdentities::Second(), configuration);
         ASSERT_TRUE(offerer->Built() && answerer->Built());
-        const auto offererMedia = offering.LocalStream(kOffererAudio, 0);
-        const auto answererMedia = answering.LocalStream(kAnswererAudio, 0);
+        const auto offererMedia = context.LocalStream(kOffererAudio, 0);
+        const auto answererMedia = context.LocalStream(kAnswererAudio, 0);
         offerer->connection->AddStream(offererMedia.stream);
         answerer->connection->AddStream(answererMedia.stream);
 
@@ -103,11 +102,11 @@ TEST(RelayedConnectionsTest, RtpReachesTheOthersRemoteStreamThroughTurnAllocatio
         const auto offer = offerer->CreateOffer(&error);
         ASSERT_NE(offer, nullptr) << error;
         ASSERT_TRUE(offerer->SetLocalDescription(offer, &error)) << error;
-        ASSERT_TRUE(answerer->SetRemoteDescription(WithoutHostAddresses(answering, *offer), &error)) << error;
+        ASSERT_TRUE(answerer->SetRemoteDescription(WithoutHostAddresses(context, *offer), &error)) << error;
         const auto answer = answerer->CreateAnswer(&error);
         ASSERT_NE(answer, nullptr) << error;
         ASSERT_TRUE(answerer->SetLocalDescription(answer, &error)) << error;
-        ASSERT_TRUE(offerer->SetRemoteDescription(WithoutHostAddresses(offering, *answer), &error)) << error;
+        ASSERT_TRUE(offerer->SetRemoteDescription(WithoutHostAddresses(context, *answer), &error)) << error;
 
         // Each side's allocation, trickled to the other.
         for (const auto& pair :

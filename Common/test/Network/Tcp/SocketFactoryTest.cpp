@@ -4,6 +4,7 @@
 #include "Common/Event/SingleRegistrationEventHandlerFactory.h"
 #include "Common/Network/SocketDispatcherFactory.h"
 #include "Common/Network/UdpSocketFactory.h"
+#include "Common/System/TavrinException.h"
 #include "Common/Threading/ProducerConsumerThreadFactory.h"
 #include "Common/Threading/ThreadFactory.h"
 
@@ -195,6 +196,29 @@ TEST_F(SocketFactoryTest, FailedAsynchronousConnectDeliversTheErrorWithoutASocke
     const Created result = Await(&refused);
     EXPECT_EQ(boost::asio::error::connection_refused, result.error) << result.error.message();
     EXPECT_EQ(nullptr, result.socket);
+}
+
+// A factory made without one of the two beneath it is refused where it is made, with a log line naming the
+// missing one, instead of failing on the first socket asked of it.
+TEST_F(SocketFactoryTest, RefusesToBeMadeWithoutEitherFactory) {
+    struct Case {
+        std::string missing;
+        std::shared_ptr<UdpSocketFactory> udp;
+        std::shared_ptr<TcpSocketFactory> tcp;
+    };
+    for (const auto& c : {Case{"UDP", nullptr, factory_}, Case{"TCP", udpFactory_, nullptr}}) {
+        SCOPED_TRACE(c.missing);
+        const tavrin::test::CapturingLogSink log;
+        const std::string text = "A SocketFactory was made with no " + c.missing + " socket factory";
+        try {
+            SocketFactory factory(c.udp, c.tcp);
+            ADD_FAILURE() << "made";
+        } catch (const system::TavrinException& exception) {
+            EXPECT_NE(std::string(exception.what()).find(text), std::string::npos) << exception.what();
+        }
+        EXPECT_TRUE(log.Contains(text));
+    }
+    EXPECT_NO_THROW(SocketFactory(udpFactory_, factory_));
 }
 
 }  // namespace

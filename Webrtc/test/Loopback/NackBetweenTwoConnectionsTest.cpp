@@ -8,6 +8,7 @@
 #include "Common/Network/NetworkConditioning.h"
 #include "CommonTest/ExpectedDebugAssertions.h"
 #include "CommonTest/WaitUntil.h"
+#include "Pipeline/PayloadBuilder.h"
 #include "ProtocolTest/DtlsTestIdentities.h"
 #include "Webrtc/InstrumentedSocketOptionsToDropStrategies.h"
 
@@ -20,7 +21,6 @@
 #include <mutex>
 #include <regex>
 #include <set>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -206,7 +206,13 @@ network::InstrumentedSocketOptions OutgoingRtpLoss() {
     return options;
 }
 
-class NackBetweenTwoConnectionsTest : public ::testing::Test {
+struct Run {
+    const char* name;
+    // Of the first packet; the others follow one by one, their headers wrapping at 16 bits.
+    uint16_t firstSequenceNumber;
+};
+
+class NackBetweenTwoConnectionsTest : public ::testing::TestWithParam<Run> {
 protected:
     void Negotiate() {
         std::string error;
@@ -238,8 +244,9 @@ protected:
 };
 
 // Only the offerer sends RTP, so only its video meets the loss; the answerer's RTCP, which carries the
-// NACKs, passes untouched.
-TEST_F(NackBetweenTwoConnectionsTest, LostVideoIsRequestedWithBackOffAndResentUntilItArrives) {
+// NACKs, passes untouched. Packets are counted by their place in the run: the n-th published is index n.
+TEST_P(NackBetweenTwoConnectionsTest, LostVideoIsRequestedWithBackOffAndResentUntilItArrives) {
+    const uint16_t firstSequenceNumber = GetParam().firstSequenceNumber;
     ASSERT_TRUE(offerer->Built() && answerer->Built());
     ASSERT_NE(outgoing, nullptr);
     offerer->connection->AddStream(offererMedia.stream);
@@ -264,28 +271,39 @@ TEST_F(NackBetweenTwoConnectionsTest, LostVideoIsRequestedWithBackOffAndResentUn
         const tavrin::test::ExpectedDebugAssertions unkeyed;
         auto next = Clock::now();
         for (uint16_t index = 0; index < kPackets; ++index) {
+            // The send path takes extended numbers: the header carries their low 16 bits.
+            const uint64_t sequenceNumber = uint64_t{firstSequenceNumber} + index;
             origin->PublishRtpMessage(
-                LoopbackConnectionFixture::RtpPayload(kOffererVideo, kVideoPayloadType, index, 900u * index,
-                                                      std::vector<uint8_t>(200, static_cast<uint8_t>(index))));
+                pipeline::PayloadBuilder(LoopbackConnectionFixture::RtpPayload(
+                                             kOffererVideo, kVideoPayloadType, static_cast<uint16_t>(sequenceNumber),
+                                             900u * index, std::vector<uint8_t>(200, static_cast<uint8_t>(index))))
+                    .WithSequenceNumber(sequenceNumber)
+                    .BuildPayloadWithMoving());
             next += kPacketInterval;
             std::this_thread::sleep_until(next);
         }
         EXPECT_LE(unkeyed.Count(), 1u);
     }
+    const auto indexOnTheWire = [firstSequenceNumber](uint16_t sequenceNumber) -> uint64_t {
+        return static_cast<uint16_t>(sequenceNumber - firstSequenceNumber);
+    };
 
     // Every packet that left the sender at least once reaches the stream, once; then nothing moves.
-    const auto leftTheSender = [this] {
-        std::set<uint64_t> numbers;
+    const auto leftTheSender = [&] {
+        std::set<uint64_t> indices;
         for (const auto& decision : outgoing->Decisions()) {
             if (decision.sent) {
-                numbers.insert(decision.sequenceNumber);
+                indices.insert(indexOnTheWire(decision.sequenceNumber));
             }
         }
-        return numbers;
+        return indices;
     };
-    const auto arrived = [&received] {
-        const auto numbers = received.RtpSequenceNumbers();
-        return std::set<uint64_t>(numbers.begin(), numbers.end());
+    const auto arrived = [&] {
+        std::set<uint64_t> indices;
+        for (const uint16_t number : received.RtpSequenceNumbers()) {
+            indices.insert(indexOnTheWire(number));
+        }
+        return indices;
     };
     std::this_thread::sleep_for(4 * kRetryUnit);
     ASSERT_TRUE(tavrin::test::WaitUntil([&] { return arrived() == leftTheSender(); }, 10s))
@@ -293,43 +311,43 @@ TEST_F(NackBetweenTwoConnectionsTest, LostVideoIsRequestedWithBackOffAndResentUn
         << " transmissions";
     const auto decisions = outgoing->Decisions();
     const auto requests = nacks.Requests();
-    // The run does not wrap: the RTP header's 16 bits name each packet.
-    const auto sequenceNumbers = received.RtpSequenceNumbers();
+    const auto sequenceNumbers = received.SequenceNumbers();
+    ASSERT_FALSE(sequenceNumbers.empty());
     EXPECT_EQ(sequenceNumbers.size(), std::set<uint64_t>(sequenceNumbers.begin(), sequenceNumbers.end()).size())
         << "a packet reached the stream twice";
 
     std::map<uint64_t, std::vector<Clock::time_point>> sent;
     std::map<uint64_t, std::vector<bool>> fates;
     for (const auto& decision : decisions) {
-        sent[decision.sequenceNumber].push_back(decision.at);
-        fates[decision.sequenceNumber].push_back(decision.sent);
+        sent[indexOnTheWire(decision.sequenceNumber)].push_back(decision.at);
+        fates[indexOnTheWire(decision.sequenceNumber)].push_back(decision.sent);
+    }
+    // The stream extends the numbers past the wrap; a packet lost before anything arrived opens no
+    // gap, so the stream starts at the first arrival.
+    const uint64_t firstExtended = *std::min_element(sequenceNumbers.begin(), sequenceNumbers.end());
+    const uint64_t first = indexOnTheWire(static_cast<uint16_t>(firstExtended));
+    EXPECT_LE(first, 5u);
+    for (const uint64_t number : sequenceNumbers) {
+        EXPECT_EQ(indexOnTheWire(static_cast<uint16_t>(number)), first + (number - firstExtended)) << number;
     }
     // Requests name packets as the stream extends their numbers.
-    ASSERT_FALSE(received.SequenceNumbers().empty());
-    const uint64_t cycle = received.SequenceNumbers().front() & ~uint64_t{0xffff};
     std::map<uint64_t, std::vector<Clock::time_point>> requested;
     for (const auto& request : requests) {
-        EXPECT_EQ(request.sequenceNumber & ~uint64_t{0xffff}, cycle) << request.sequenceNumber;
-        requested[request.sequenceNumber & 0xffffu].push_back(request.at);
+        ASSERT_GT(request.sequenceNumber, firstExtended);
+        ASSERT_LT(request.sequenceNumber - firstExtended, kPackets);
+        requested[first + (request.sequenceNumber - firstExtended)].push_back(request.at);
     }
     if (!requests.empty()) {
         EXPECT_EQ(nacks.Ssrcs(), std::set<uint32_t>{kOffererVideo});
     }
 
-    // A packet lost before anything arrived opens no gap: the stream starts at the first arrival.
-    ASSERT_FALSE(sequenceNumbers.empty());
-    const uint16_t first = *std::min_element(sequenceNumbers.begin(), sequenceNumbers.end());
-    EXPECT_LE(first, 5u);
     size_t lost = 0;
     size_t repeated = 0;
-    for (uint64_t number = 0; number < kPackets; ++number) {
-        SCOPED_TRACE("sequence number " + std::to_string(number));
-        const auto& fate = fates[number];
-        const auto& asked = requested[number];
-        if (number <= first) {
-            EXPECT_TRUE(asked.empty());
-            continue;
-        }
+    for (uint64_t index = first + 1; index < kPackets; ++index) {
+        SCOPED_TRACE("packet " + std::to_string(index) + ", sequence number " +
+                     std::to_string(static_cast<uint16_t>(firstSequenceNumber + index)));
+        const auto& fate = fates[index];
+        const auto& asked = requested[index];
         ASSERT_FALSE(fate.empty()) << "never sent";
         if (!fate.front()) {
             ++lost;
@@ -338,7 +356,7 @@ TEST_F(NackBetweenTwoConnectionsTest, LostVideoIsRequestedWithBackOffAndResentUn
         EXPECT_EQ(fate.size(), 1 + asked.size());
         // Asked for only while lost: the n-th request follows n lost transmissions.
         const size_t losses = static_cast<size_t>(std::count(fate.begin(), fate.end(), false));
-        if (number + kSettling < kPackets) {
+        if (index + kSettling < kPackets) {
             EXPECT_EQ(asked.size(), std::min(kMaxRequests, losses));
         } else {
             EXPECT_LE(asked.size(), std::min(kMaxRequests, losses));
@@ -350,7 +368,7 @@ TEST_F(NackBetweenTwoConnectionsTest, LostVideoIsRequestedWithBackOffAndResentUn
         // that packet left the sender before it arrived.
         Clock::time_point nextSent = Clock::time_point::max();
         for (const auto& later : decisions) {
-            if (later.sent && later.sequenceNumber > number) {
+            if (later.sent && indexOnTheWire(later.sequenceNumber) > index) {
                 nextSent = std::min(nextSent, later.at);
             }
         }
@@ -364,8 +382,8 @@ TEST_F(NackBetweenTwoConnectionsTest, LostVideoIsRequestedWithBackOffAndResentUn
             EXPECT_LT(waited, Milliseconds(n * kRetryUnit + 300ms)) << "repetition " << n;
         }
         // Each resend follows its request.
-        for (size_t n = 0; n < asked.size() && n + 1 < sent[number].size(); ++n) {
-            EXPECT_GE(Milliseconds(sent[number][n + 1] + kObservationSlack - asked[n]), 0.0) << "resend " << n + 1;
+        for (size_t n = 0; n < asked.size() && n + 1 < sent[index].size(); ++n) {
+            EXPECT_GE(Milliseconds(sent[index][n + 1] + kObservationSlack - asked[n]), 0.0) << "resend " << n + 1;
         }
     }
     EXPECT_GT(lost, 0u);
@@ -374,6 +392,10 @@ TEST_F(NackBetweenTwoConnectionsTest, LostVideoIsRequestedWithBackOffAndResentUn
               << requests.size() << " requests, " << repeated << " repeated, " << sequenceNumbers.size()
               << " arrived\n";
 }
+
+INSTANTIATE_TEST_SUITE_P(Runs, NackBetweenTwoConnectionsTest,
+                         ::testing::Values(Run{"FromZero", 0}, Run{"AcrossTheWrap", 65400}),
+                         [](const ::testing::TestParamInfo<Run>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace test

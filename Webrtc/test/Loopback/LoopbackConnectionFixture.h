@@ -33,7 +33,13 @@ public:
     using MasterSlaveWiring =
         std::function<MediaStreamBuilderFactory::MasterSlaveCollaborators(const LoopbackConnectionFixture&)>;
 
-    explicit LoopbackConnectionFixture(const MasterSlaveWiring& masterSlave = {}) {
+    // Wraps the sockets of every connection (and of the servers beneath them), as the network-condition
+    // emulation wraps them; without it they are the plain UDP and TCP sockets.
+    using SocketDecoration = std::function<std::shared_ptr<network::ISocketFactory>(
+        const LoopbackConnectionFixture&, const std::shared_ptr<network::ISocketFactory>&)>;
+
+    explicit LoopbackConnectionFixture(const MasterSlaveWiring& masterSlave = {},
+                                       const SocketDecoration& decorateSockets = {}) {
         const auto& t = threading;
         const auto events = std::const_pointer_cast<event::EventHandlerFactory>(t.eventHandlerFactory);
         const auto disposables = std::const_pointer_cast<disposable::DisposableFactory>(t.disposableFactory);
@@ -50,15 +56,17 @@ public:
         const auto strands = std::make_shared<const threading::StrandFactory>(t.threadFactory, logger);
         const auto udpSockets = std::make_shared<network::UdpSocketFactory>(std::nullopt, bufferFactory, strands,
                                                                             t.eventHandlerFactory, singleRegistration);
+        std::shared_ptr<network::ISocketFactory> socketFactory = std::make_shared<network::SocketFactory>(
+            udpSockets,
+            std::make_shared<network::TcpSocketFactory>(
+                nullptr,
+                std::make_shared<const network::BoostTcpStreamFactory>(os::PlatformServices::CreateTlsContextFactory()),
+                bufferFactory, strands, t.threadFactory, t.disposableFactory, t.eventHandlerFactory, logger));
+        if (decorateSockets) {
+            socketFactory = decorateSockets(*this, socketFactory);
+        }
         const auto serverFactory = std::make_shared<network::ServerFactory>(
-            1, t.threadFactory, t.futureFactory,
-            std::make_shared<network::SocketFactory>(
-                udpSockets,
-                std::make_shared<network::TcpSocketFactory>(nullptr,
-                                                            std::make_shared<const network::BoostTcpStreamFactory>(
-                                                                os::PlatformServices::CreateTlsContextFactory()),
-                                                            bufferFactory, strands, t.threadFactory,
-                                                            t.disposableFactory, t.eventHandlerFactory, logger)),
+            1, t.threadFactory, t.futureFactory, socketFactory,
             std::make_shared<environment::TimerManagerFactory>(
                 t.futureFactory,
                 std::make_shared<environment::NotifyOnDestructionTimerDecoratorFactory>(t.futureFactory), events),

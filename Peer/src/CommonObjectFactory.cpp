@@ -44,7 +44,6 @@
 #include "Common/Network/SenderReceiverSocketAddressPairFactory.h"
 #include "Common/Network/ServerFactory.h"
 #include "Common/Network/ServerFactoryFactory.h"
-#include "Common/Network/SocketDispatcherFactory.h"
 #include "Common/Network/SocketFactory.h"
 #include "Common/Network/TcpSocketFactory.h"
 #include "Common/Network/UdpSocketFactory.h"
@@ -236,12 +235,11 @@ void CommonObjectFactory::Initialize(
         const auto instrumented = network::NetworkConditioning::CreateInstrumentedSocketFactory(
             strategies, conditioningServer, socketFactory_, timeProvider_, disposableFactory_,
             singleRegistrationEventHandlerFactory_);
-        const auto attempted = socketDecoratorFactoryFactory->CreateSocketFactory(
+        // The emulation hands every read, prompt or held back, to the socket's own thread, so the
+        // objects behind a socket stay confined to it and thread assertions stay on. A socket
+        // dispatcher over it would read on threads of its own, racing the socket's timers.
+        socketFactory_ = socketDecoratorFactoryFactory->CreateSocketFactory(
             "Attempted", udpOnly, timeProvider_, logger_, instrumented, eventHandlerFactory_);
-        // Thread assertions stay on: the socket dispatcher hands socket events back to their threads.
-        socketFactory_ = std::make_shared<network::SocketDispatcherFactory>(
-            timeProvider_, attempted, producerConsumerThreadFactory_, eventHandlerFactory_,
-            singleRegistrationEventHandlerFactory_, logger_);
     }
     serverFactoryFactory_ = CreateServerFactoryFactory();
 }

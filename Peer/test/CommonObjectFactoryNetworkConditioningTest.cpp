@@ -12,7 +12,6 @@
 #include "Common/Network/IpAddressFactory.h"
 #include "Common/Network/ServerFactory.h"
 #include "Common/Network/ServerFactoryFactory.h"
-#include "Common/Network/SocketDispatcherFactory.h"
 #include "Common/Network/UdpSocketOptions.h"
 #include "Common/Threading/ThreadAsserter.h"
 #include "ProtocolTest/DtlsTestIdentities.h"
@@ -121,8 +120,10 @@ private:
 class Arrivals {
 public:
     network::ISocketReaderWriter::ReadListenerType Listener() {
-        return [this](const std::shared_ptr<network::ISocketReaderWriter>&, memory::Buffer2&& data,
+        return [this](const std::shared_ptr<network::ISocketReaderWriter>& socket, memory::Buffer2&& data,
                       const std::shared_ptr<network::SenderReceiverSocketAddressPair>&) {
+            // Where the socket's own work runs: its timers and its other events.
+            const bool onSocketThread = socket->RunningInThisThread();
             std::string text;
             for (size_t index = 0; index < data.GetNumberOfFragments(); ++index) {
                 const memory::BufferFragment& fragment = data.GetFragment(index);
@@ -130,6 +131,7 @@ public:
             }
             std::lock_guard<std::mutex> lock(mutex_);
             texts_.push_back(std::move(text));
+            allOnSocketThread_ = allOnSocketThread_ && onSocketThread;
             condition_.notify_all();
             return true;
         };
@@ -141,11 +143,16 @@ public:
         }
         return texts_.front();
     }
+    bool AllOnSocketThread() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return allOnSocketThread_;
+    }
 
 private:
     std::mutex mutex_;
     std::condition_variable condition_;
     std::vector<std::string> texts_;
+    bool allOnSocketThread_ = true;
 };
 
 enum class Outcome { kPrompt, kDelayed, kLost };
@@ -214,16 +221,15 @@ TEST(CommonObjectFactoryNetworkConditioningTest, SocketsCountThroughputAndMeetOn
         const std::set<network::ProtocolType> udp{network::ProtocolType::kUdp};
         EXPECT_EQ(decorators->calls[0].name, "Actual");
         EXPECT_EQ(decorators->calls[0].protocols, udp);
-        const auto dispatcher = std::dynamic_pointer_cast<network::SocketDispatcherFactory>(factory->socketFactory_);
         if (emulated) {
             EXPECT_EQ(decorators->calls[1].name, "Attempted");
             EXPECT_EQ(decorators->calls[1].protocols, udp);
-            // "Attempted" sits over the emulation, which sits over "Actual".
+            // "Attempted" sits over the emulation, which sits over "Actual"; nothing moves reads off
+            // the socket's thread.
             EXPECT_NE(decorators->calls[1].inner, decorators->calls[0].made);
-            EXPECT_TRUE(dispatcher);
+            EXPECT_EQ(factory->socketFactory_.get(), decorators->calls[1].made);
         } else {
             EXPECT_EQ(factory->socketFactory_.get(), decorators->calls[0].made);
-            EXPECT_FALSE(dispatcher);
         }
         EXPECT_FALSE(threading::ThreadAsserter::disabledAsserting_.load());
 
@@ -253,6 +259,9 @@ TEST(CommonObjectFactoryNetworkConditioningTest, SocketsCountThroughputAndMeetOn
         peer.SendTo(socket->GetLocalEndpoint()->GetPort().GetValue(), in);
         const auto received = arrivals.Wait(kDelay * 3);
         ExpectOutcome(testCase.incoming, received, Clock::now() - start, in);
+        // Prompt or held back, a read reaches its listener on the socket's own thread, so the
+        // connection's objects behind it stay confined to that thread.
+        EXPECT_TRUE(arrivals.AllOnSocketThread());
 
         socket->Close();
         server->Stop();

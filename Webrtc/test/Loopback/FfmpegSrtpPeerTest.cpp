@@ -1,6 +1,7 @@
 // ffmpeg as the SRTP peer of one of our connections, keyed with the descriptions' a=crypto lines, each
 // way: as the receiver, it decodes our stream and its receiver report, naming our sender report, gives
-// the sent stream its round-trip time; as the sender, our receiver report names its sender report.
+// the sent stream its round-trip time, and unauthenticated copies of it reach no stream; as the sender,
+// our receiver report names its sender report.
 #include "PlainUdpSocket.h"
 #include "ReceivedRtp.h"
 #include "RtspTestServer.h"
@@ -127,6 +128,8 @@ public:
     std::vector<Bytes> FromSecond() const { return Copy(fromSecond_); }
     std::vector<Bytes> FromDivertedPeer() const { return Copy(fromDivertedPeer_); }
 
+    // A datagram to the first from the address it knows as the second's.
+    bool SendToFirst(const Bytes& bytes) const { return facingFirst_.SendTo(firstPort_, bytes); }
     // A datagram to the second from the address it knows as the first's.
     bool SendToSecond(const Bytes& bytes) const { return facingSecond_.SendTo(secondPort_, bytes); }
 
@@ -387,6 +390,27 @@ TEST_F(FfmpegSrtpPeerTest, AsTheReceiverItsReportOfOurSenderReportGivesTheSentSt
     EXPECT_EQ(record->delaySinceLastSenderReport, block.delaySinceLastSenderReport);
     EXPECT_EQ(record->extendedHighestSequenceNumberReceived, block.extendedHighestSequenceNumber);
     EXPECT_EQ(record->roundTripTime, roundTripTime.count());
+
+    // The same report unprotected, and protected under the offer's key instead, each as from a
+    // sender of its own, reaches no stream.
+    const auto fromSender = [&report](uint32_t ssrc) {
+        Bytes copy = report;
+        for (size_t at = 0; at < 4; ++at) {
+            copy[4 + at] = static_cast<uint8_t>(ssrc >> (24 - 8 * at));
+        }
+        return copy;
+    };
+    protocol::test::LibsrtpSession wrongKey(false, offerKey, protocol::test::LibsrtpSession::Direction::Outbound,
+                                            0x5a5a0002);
+    ASSERT_TRUE(relay->SendToFirst(fromSender(0x5a5a0001)));
+    ASSERT_TRUE(relay->SendToFirst(wrongKey.ProtectRtcp(fromSender(0x5a5a0002))));
+    std::this_thread::sleep_for(300ms);
+    {
+        std::lock_guard<std::mutex> lock(seen->mutex);
+        for (const auto& each : seen->reports) {
+            EXPECT_NE(each.senderSsrc & 0xffff0000u, 0x5a5a0000u) << each;
+        }
+    }
 
     // framecrc writes a line (stream, dts, pts, duration, size, CRC) for each frame decoded, as it
     // goes. The frames of the packets published so far are out once a few more follow them.

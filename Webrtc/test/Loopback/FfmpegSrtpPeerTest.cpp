@@ -97,7 +97,7 @@ bool TryReadSenderReportNtp(const Bytes& compound, uint64_t* ntp) {
 // Divert, RTP and RTCP of the first go to the second; after it, to a peer without rtcp-mux instead,
 // from a pair of sockets of the test (RTP to its port, RTCP to the port one above), and what the peer
 // sends back to the pair's RTCP socket goes to the first at once, as the given function makes it (or
-// not, when it gives nothing). What the first, the second and the peer send is kept.
+// not, when it gives nothing). What the first, the second and the peer send, STUN aside, is kept.
 class DivertingUdpRelay {
 public:
     DivertingUdpRelay(uint16_t firstPort, uint16_t secondPort)

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -26,9 +27,12 @@ public:
         std::vector<uint8_t> bytes;
     };
 
-    PlainUdpSocket() : descriptor_(::socket(AF_INET, SOCK_DGRAM, 0)) {
-        sockaddr_in address = Loopback(0);
-        ::bind(descriptor_, reinterpret_cast<const sockaddr*>(&address), sizeof(address));
+    // On the given port, or on one the system chooses; Port() is 0 when the port was taken.
+    explicit PlainUdpSocket(uint16_t port = 0) : descriptor_(::socket(AF_INET, SOCK_DGRAM, 0)) {
+        sockaddr_in address = Loopback(port);
+        if (::bind(descriptor_, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
+            return;
+        }
         socklen_t length = sizeof(address);
         ::getsockname(descriptor_, reinterpret_cast<sockaddr*>(&address), &length);
         port_ = ntohs(address.sin_port);
@@ -88,6 +92,28 @@ private:
 
     const int descriptor_;
     uint16_t port_ = 0;
+};
+
+// Two sockets on consecutive ports, the lower one even: an RTP port and its RTCP port one above, as
+// peers without rtcp-mux use them.
+struct UdpSocketPair {
+    UdpSocketPair() {
+        while (true) {
+            auto lower = std::make_unique<PlainUdpSocket>();
+            if (lower->Port() % 2 != 0 || lower->Port() == 65534) {
+                continue;
+            }
+            auto upper = std::make_unique<PlainUdpSocket>(static_cast<uint16_t>(lower->Port() + 1));
+            if (upper->Port() != 0) {
+                rtp = std::move(lower);
+                rtcp = std::move(upper);
+                return;
+            }
+        }
+    }
+
+    std::unique_ptr<PlainUdpSocket> rtp;
+    std::unique_ptr<PlainUdpSocket> rtcp;
 };
 
 // Stands between two peers on 127.0.0.1 and records what passes: the first peer is told that the

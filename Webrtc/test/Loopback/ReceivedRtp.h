@@ -4,6 +4,7 @@
 
 #include "Pipeline/Payload.h"
 #include "Webrtc/IStream.h"
+#include "Webrtc/IStreamSubscription.h"
 
 #include <chrono>
 #include <condition_variable>

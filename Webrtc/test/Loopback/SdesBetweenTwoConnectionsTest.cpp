@@ -1,16 +1,15 @@
 // SRTP and SRTCP between two whole connections of ours over SDES keys: what one side sends is read by
 // libsrtp2 and tshark, each side's reports reach the other's streams, and forged or replayed packets
 // reach no stream.
-#include "LoopbackConnectionFixture.h"
 #include "PlainUdpSocket.h"
 #include "ReceivedRtp.h"
+#include "SdesConnectionPair.h"
 
 #include "CommonTest/ExpectedDebugAssertions.h"
 #include "CommonTest/ExternalProcess.h"
 #include "CommonTest/HostCapability.h"
 #include "CommonTest/WaitUntil.h"
 #include "Protocol/Rtcp/Parsing/RtcpSenderReportPacket.h"
-#include "ProtocolTest/DtlsTestIdentities.h"
 #include "ProtocolTest/LibsrtpSession.h"
 #include "ProtocolTest/TsharkFields.h"
 
@@ -31,52 +30,15 @@ namespace test {
 namespace {
 
 using namespace std::chrono_literals;
-using protocol::dtls::test::DtlsTestIdentities;
 
-constexpr uint32_t kOffererAudio = 1111;
-constexpr uint32_t kOffererVideo = 2222;
-constexpr uint32_t kAnswererAudio = 3333;
-constexpr uint32_t kAnswererVideo = 4444;
-
-bool IsRtpOrRtcp(const std::vector<uint8_t>& datagram) {
-    return datagram.size() >= 12 && (datagram[0] >> 6) == 2;
-}
-// RFC 5761 section 4: RTCP packet types 192 to 223 take the place of RTP's marker and payload type.
-bool IsRtcp(const std::vector<uint8_t>& datagram) {
-    return IsRtpOrRtcp(datagram) && datagram[1] >= 192 && datagram[1] <= 223;
-}
-uint32_t Word(const std::vector<uint8_t>& bytes, size_t at) {
-    return static_cast<uint32_t>(bytes[at]) << 24 | static_cast<uint32_t>(bytes[at + 1]) << 16 |
-           static_cast<uint32_t>(bytes[at + 2]) << 8 | bytes[at + 3];
-}
 std::string Hex(uint32_t value) {
     char text[11];
     std::snprintf(text, sizeof(text), "0x%08x", value);
     return text;
 }
 
-class SdesBetweenTwoConnectionsTest : public ::testing::Test {
+class SdesBetweenTwoConnectionsTest : public SdesConnectionPair {
 protected:
-    using Rewrite = std::function<std::string(std::string)>;
-
-    // Offer from the offerer, answer from the answerer; each description as the other side reads it.
-    void Negotiate(const Rewrite& offerSeen = Same, const Rewrite& answerSeen = Same) {
-        std::string error;
-        const auto offer = offerer->CreateOffer(&error);
-        ASSERT_NE(offer, nullptr) << error;
-        ASSERT_TRUE(offerer->SetLocalDescription(offer, &error)) << error;
-        offerText = f.sdp.Write(*offer->sdp).value_or("");
-        ASSERT_TRUE(answerer->SetRemoteDescription(Reread(offerSeen(offerText), RtcSdpType::kOffer), &error)) << error;
-        const auto answer = answerer->CreateAnswer(&error);
-        ASSERT_NE(answer, nullptr) << error;
-        ASSERT_TRUE(answerer->SetLocalDescription(answer, &error)) << error;
-        answerText = f.sdp.Write(*answer->sdp).value_or("");
-        ASSERT_TRUE(offerer->SetRemoteDescription(Reread(answerSeen(answerText), RtcSdpType::kAnswer), &error))
-            << error;
-        ASSERT_TRUE(offerer->WaitForReadyToReceiveRtp() && answerer->WaitForReadyToReceiveRtp());
-        ASSERT_TRUE(offerer->WaitForReadyToSendRtp() && answerer->WaitForReadyToSendRtp());
-    }
-
     // Both added streams, then the descriptions negotiated through a relay of the test: the offerer
     // first, the answerer second.
     std::unique_ptr<RecordingUdpRelay> NegotiateThroughRelay() {
@@ -87,51 +49,6 @@ protected:
         auto relay = std::make_unique<RecordingUdpRelay>(offererPort, answererPort);
         Negotiate(MovedTo(offererPort, relay->FacingSecond()), MovedTo(answererPort, relay->FacingFirst()));
         return relay;
-    }
-
-    std::shared_ptr<RtcSessionDescription> Reread(const std::string& text, RtcSdpType type) const {
-        const auto description = std::make_shared<RtcSessionDescription>();
-        description->type = type;
-        description->sdp = f.sdp.Read(text);
-        EXPECT_NE(description->sdp, nullptr) << text;
-        return description;
-    }
-
-    static std::string Same(std::string text) { return text; }
-
-    // The description with its host candidate's port replaced.
-    static Rewrite MovedTo(uint16_t from, uint16_t to) {
-        return [from, to](std::string text) {
-            const std::string was = "127.0.0.1 " + std::to_string(from) + " typ host";
-            const std::string now = "127.0.0.1 " + std::to_string(to) + " typ host";
-            for (size_t at = text.find(was); at != std::string::npos; at = text.find(was, at + now.size())) {
-                text.replace(at, was.size(), now);
-            }
-            return text;
-        };
-    }
-
-    // The master key and salt of the description's first section that names one.
-    static std::vector<uint8_t> FirstSectionKey(const std::string& text) {
-        std::smatch match;
-        const std::regex crypto("a=crypto:1 AES_CM_128_HMAC_SHA1_80 inline:([A-Za-z0-9+/=]+)");
-        if (!std::regex_search(text, match, crypto)) {
-            ADD_FAILURE() << "no key in\n" << text;
-            return {};
-        }
-        memory::Buffer2 decoded;
-        tavrin::crypto::Base64Codec codec(std::make_shared<memory::BufferFactory>());
-        if (codec.Base64Decode(match[1].str(), &decoded) != 0) {
-            ADD_FAILURE() << "key does not decode: " << match[1].str();
-            return {};
-        }
-        std::vector<uint8_t> key;
-        for (size_t index = 0; index < decoded.GetNumberOfFragments(); ++index) {
-            const auto& fragment = decoded.GetFragment(index);
-            key.insert(key.end(), fragment.GetBytes(), fragment.GetBytes() + fragment.size);
-        }
-        EXPECT_EQ(key.size(), 30u);
-        return key;
     }
 
     // Audio RTP on the origin, 20 ms apart, with a sender report after every tenth packet.
@@ -152,14 +69,6 @@ protected:
             std::this_thread::sleep_for(20ms);
         }
     }
-
-    LoopbackConnectionFixture f;
-    std::unique_ptr<LoopbackPeer> offerer = f.CreatePeer("offerer", DtlsTestIdentities::First());
-    std::unique_ptr<LoopbackPeer> answerer = f.CreatePeer("answerer", DtlsTestIdentities::Second());
-    LoopbackConnectionFixture::LocalMedia offererMedia = f.LocalStream(kOffererAudio, kOffererVideo);
-    LoopbackConnectionFixture::LocalMedia answererMedia = f.LocalStream(kAnswererAudio, kAnswererVideo);
-    std::string offerText;
-    std::string answerText;
 };
 
 // What the offerer sends passes a relay of the test: its SRTCP opens with the key of its offer's audio

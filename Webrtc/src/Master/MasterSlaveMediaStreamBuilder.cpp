@@ -10,6 +10,7 @@
 #include "Protocol/Sdp/SdpMedia.h"
 #include "Protocol/Sdp/SdpMediaValueType.h"
 #include "Protocol/Stun/StunConnectionCollection.h"
+#include "SharedSocketProxy.h"
 #include "Webrtc/IIceAgent.h"
 #include "Webrtc/IMediaStream.h"
 #include "Webrtc/IRtcPeerConnectionBuilder.h"
@@ -550,10 +551,12 @@ bool MasterSlaveMediaStreamBuilder::TryBuildPeerConnection(
     // descriptions this build sets then complete within the calls, socket set-up included, the slave's
     // STUN managers join the demultiplexer that reads the umbrella's port, and every timer, time series
     // and socket of theirs lives on that one thread.
-    if (!collection_->containersBySocket.empty()) {
-        const auto& socket = collection_->containersBySocket.begin()->first;
+    // The shared socket is the umbrella's own; without it, the one the collection names.
+    if (sharedSocketProxy_ || !collection_->containersBySocket.empty()) {
+        const auto& socketId = sharedSocketProxy_ ? sharedSocketProxy_->GetSocketId()
+                                                  : collection_->containersBySocket.begin()->first->GetSocketId();
         builder->WithRtcSocketOptions(
-            std::make_shared<RtcSocketOptions>(server->GetDispatcherTag(), socket->GetSocketId(), boost::none));
+            std::make_shared<RtcSocketOptions>(server->GetDispatcherTag(), socketId, boost::none));
     }
     return builder->TryBuildThreadSafeRtcPeerConnection(connection, errorMessage) && *connection != nullptr;
 }

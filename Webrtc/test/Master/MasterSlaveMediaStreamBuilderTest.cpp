@@ -2,6 +2,7 @@
 // registry and dispatcher factory, with the connections, their builders, the plain builder and the
 // ICE agent as doubles.
 #include "../OfferAnswer/WebrtcSdpBuilderFixture.h"
+#include "../SharedSocketTestConnection.h"
 #include "ApplicationTrackTestDoubles.h"
 #include "Common/System/TavrinException.h"
 #include "Common/Threading/ThreadSafeDispatchingDisposableFactory.h"
@@ -750,6 +751,26 @@ TEST_F(MasterSlaveMediaStreamBuilderTest, SlaveSideFailures) {
         EXPECT_TRUE(warnings.Contains(c.warning));
         ::testing::Mock::VerifyAndClearExpectations(existingRouter_.get());
     }
+}
+
+// The slave shares the umbrella connection's own shared socket, the one whose demultiplexer reads
+// the port the collection's socket sends from.
+TEST_F(MasterSlaveMediaStreamBuilderTest, SlaveSharesTheUmbrellasOwnSharedSocket) {
+    RegisterExistingMaster();
+    InternalConnection slave(8, threading_);
+    connectionBuilders_->connections.push_back(slave.fake->connection);
+    test::SharedSocketServices umbrellaSocket(5004);
+    const auto builder = ConfiguredBuilder();
+    builder->WithSharedSocketProxy(umbrellaSocket.proxy);
+
+    const auto outcome = Build(*builder);
+    ASSERT_TRUE(outcome.built) << outcome.error;
+    ASSERT_EQ(connectionBuilders_->builders.size(), 1u);
+    const auto& options = connectionBuilders_->builders[0]->options;
+    ASSERT_NE(options, nullptr);
+    EXPECT_EQ(options->socketId, umbrellaSocket.proxy->GetSocketId());
+    EXPECT_NE(options->socketId, socket_->GetSocketId());
+    EXPECT_EQ(options->dispatcherTag, server_->GetDispatcherTag());
 }
 
 TEST_F(MasterSlaveMediaStreamBuilderTest, SlaveThatCannotBeBuiltGivesTheBuildersReason) {

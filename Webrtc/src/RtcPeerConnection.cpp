@@ -776,6 +776,12 @@ std::shared_ptr<const network::IIpAddressFilter> RtcPeerConnection::CreateIpAddr
 void RtcPeerConnection::RegisterLocalIceUsername(const std::shared_ptr<RtcSessionDescription>& description) {
     const auto& medias = description->sdp->GetSdpMedias();
     std::string username;
+    // Sockets handed in with the description (a master/slave group's slave on its umbrella's socket)
+    // are read through the decorator of the connection that owns them, which has bound the same user
+    // name: this connection's own decorator receives nothing.
+    if (transportsOnHandedSockets_) {
+        return;
+    }
     // A description without ICE, as a master/slave group's master has, has no transport of its own
     // on the shared port: there is nothing to route to it.
     if (!SdpAccessHelper::TryGetUsername(medias.front(), &username) || username.empty()) {
@@ -824,6 +830,7 @@ void RtcPeerConnection::SetLocalDescription(const std::shared_ptr<RtcSessionDesc
                                             const RtcPeerConnectionErrorCallback& onError,
                                             const std::shared_ptr<SdpMediaAndSocketsCollection>& collection) {
     sdpMediaAndSocketsCollection_ = collection;
+    transportsOnHandedSockets_ = true;
     SetLocalDescription(description, onSuccess, onError);
 }
 

@@ -315,6 +315,8 @@ private:
 
     const std::unique_ptr<disposable::DisposableList> disposables_;
     std::shared_ptr<protocol::sdp::SdpMediaAndSocketsCollection> sdpMediaAndSocketsCollection_;
+    // The local description's sockets were handed in with it: they belong to another connection.
+    bool transportsOnHandedSockets_ = false;
     const std::shared_ptr<protocol::sdp::SdpMediaAndSocketsCollection> effectiveSdpMediaAndSocketsCollection_;
     std::unordered_map<network::SocketId, std::shared_ptr<network::ISocket>> sockets_;
     std::shared_ptr<SharedSocketProxy> sharedSocketProxy_;

@@ -33,7 +33,7 @@ namespace test {
 // What the shared-socket tests are built from: the codec, a real socket proxy over a fake socket with
 // its demultiplexer, and the logger.
 struct SharedSocketServices {
-    SharedSocketServices() {
+    explicit SharedSocketServices(uint16_t port = 5000) : socket(std::make_shared<FakeSocket>(port)) {
         const auto messageReaders = std::make_shared<protocol::stun::parsing::StunMessageReaderFactory>(
             codec.headerReader, codec.messageFactory, codec.attributeReaderFactory);
         readerFactory = std::make_shared<const protocol::stun::parsing::StunBufferedMessageReaderFactory>(
@@ -74,7 +74,7 @@ struct SharedSocketServices {
     std::shared_ptr<const protocol::stun::parsing::IStunBufferedMessageReaderFactory> readerFactory;
     std::shared_ptr<StunUsernameToSharedSocketDecorator> demultiplexer;
     std::shared_ptr<const network::SharedSocketDecoratorFactory> decoratorFactory;
-    std::shared_ptr<FakeSocket> socket = std::make_shared<FakeSocket>(5000);
+    std::shared_ptr<FakeSocket> socket;
     std::shared_ptr<SharedSocketProxy> proxy;
 };
 

@@ -1,6 +1,6 @@
 #include "Common/Network/ServerProvider.h"
 #include "Common/System/TavrinException.h"
-#include "ServerProviderFakeServer.h"
+#include "CommonTest/ServerProviderFakeServer.h"
 
 #include "CommonTest/CapturingLogSink.h"
 #include "CommonTest/ExpectedDebugAssertions.h"

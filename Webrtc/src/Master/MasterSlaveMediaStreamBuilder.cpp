@@ -10,11 +10,13 @@
 #include "Protocol/Sdp/SdpMedia.h"
 #include "Protocol/Sdp/SdpMediaValueType.h"
 #include "Protocol/Stun/StunConnectionCollection.h"
+#include "SharedSocketProxy.h"
 #include "Webrtc/IIceAgent.h"
 #include "Webrtc/IMediaStream.h"
 #include "Webrtc/IRtcPeerConnectionBuilder.h"
 #include "Webrtc/Master/ReadyCountdown.h"
 #include "Webrtc/RtcSessionDescription.h"
+#include "Webrtc/RtcSocketOptions.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -440,8 +442,11 @@ bool MasterSlaveMediaStreamBuilder::TryBuildMasterSlave(std::shared_ptr<IMediaSt
 
     const auto stunConnections = iceAgent_->GetStunConnectionCollection();
     const auto dtlsContextManager = iceAgent_->GetDtlsContextManager();
-    const auto routerDispatcher = dispatcherFactory_->EnsureThreadSafety(
-        std::shared_ptr<threading::IDispatcher>(collection_->containersBySocket.begin()->first));
+    // The router runs on the umbrella socket's thread through the server that owns the socket: the
+    // socket itself would keep the umbrella's share of the port, whose release the umbrella's
+    // clean-up waits for, as long as any member of the group holds the master.
+    const auto routerDispatcher =
+        dispatcherFactory_->EnsureThreadSafety(std::shared_ptr<threading::IDispatcher>(iceAgent_->GetServer()));
 
     if (!TryFindMaster(&master, errorMessage)) {
         return false;
@@ -530,18 +535,28 @@ bool MasterSlaveMediaStreamBuilder::TryBuildPeerConnection(
         TAVRIN_DEBUG_ASSERT(false, *errorMessage);
         return false;
     }
+    const auto server = iceAgent_->GetServer();
+    if (!server) {
+        *errorMessage = "The ICE agent has no server";
+        TAVRIN_DEBUG_ASSERT(false, *errorMessage);
+        return false;
+    }
     const auto builder = peerConnectionBuilderFactory_->CreatePeerConnectionBuilder();
     builder->WithTimeSeriesBuilderFactory(timeSeriesBuilderFactory_);
     if (endingStreams) {
         builder->WithSteamEndingStreams(*endingStreams);
     }
     builder->WithITlsCertificateAndRsaKey(dtlsContextManager->GetTlsCertificateAndRsaKey());
-    // The internal connections run on the umbrella connection's thread, which owns its socket: the
-    // descriptions this build sets then complete within the calls, socket set-up included, instead of
-    // queueing that set-up behind the build that waits for them.
-    if (!collection_->containersBySocket.empty()) {
-        builder->WithThreadsafeDispatcher(dispatcherFactory_->EnsureThreadSafety(
-            std::shared_ptr<threading::IDispatcher>(collection_->containersBySocket.begin()->first)));
+    // The internal connections run on the umbrella connection's server and share its socket: the
+    // descriptions this build sets then complete within the calls, socket set-up included, the slave's
+    // STUN managers join the demultiplexer that reads the umbrella's port, and every timer, time series
+    // and socket of theirs lives on that one thread.
+    // The shared socket is the umbrella's own; without it, the one the collection names.
+    if (sharedSocketProxy_ || !collection_->containersBySocket.empty()) {
+        const auto& socketId = sharedSocketProxy_ ? sharedSocketProxy_->GetSocketId()
+                                                  : collection_->containersBySocket.begin()->first->GetSocketId();
+        builder->WithRtcSocketOptions(
+            std::make_shared<RtcSocketOptions>(server->GetDispatcherTag(), socketId, boost::none));
     }
     return builder->TryBuildThreadSafeRtcPeerConnection(connection, errorMessage) && *connection != nullptr;
 }

@@ -2,11 +2,13 @@
 // registry and dispatcher factory, with the connections, their builders, the plain builder and the
 // ICE agent as doubles.
 #include "../OfferAnswer/WebrtcSdpBuilderFixture.h"
+#include "../SharedSocketTestConnection.h"
 #include "ApplicationTrackTestDoubles.h"
 #include "Common/System/TavrinException.h"
 #include "Common/Threading/ThreadSafeDispatchingDisposableFactory.h"
 #include "CommonTest/CapturedWarnings.h"
 #include "CommonTest/ExpectedDebugAssertions.h"
+#include "CommonTest/ServerProviderFakeServer.h"
 #include "CommonTest/SettableTimeProvider.h"
 #include "CommonTest/ThreadingTestServices.h"
 #include "MasterPeerConnectionTestDoubles.h"
@@ -14,6 +16,7 @@
 #include "ProtocolTest/InMemoryNetwork.h"
 #include "Webrtc/IRtcPeerConnectionBuilder.h"
 #include "Webrtc/Master/MasterSlaveMediaStreamBuilder.h"
+#include "Webrtc/RtcSocketOptions.h"
 #include "Webrtc/StreamAdapterFactory.h"
 #include "WebrtcTest/MockIceAgent.h"
 #include "WebrtcTest/MockMediaStreamBuilder.h"
@@ -146,7 +149,11 @@ public:
         return *this;
     }
     IRtcPeerConnectionBuilder& WithRtcConfiguration(const std::shared_ptr<RtcConfiguration>&) override { return *this; }
-    IRtcPeerConnectionBuilder& WithRtcSocketOptions(const std::shared_ptr<RtcSocketOptions>&) override { return *this; }
+    IRtcPeerConnectionBuilder& WithRtcSocketOptions(const std::shared_ptr<RtcSocketOptions>& options) override {
+        calls.push_back("socket options");
+        this->options = options;
+        return *this;
+    }
     IRtcPeerConnectionBuilder& WithIceAgent(const std::shared_ptr<IIceAgent>&) override { return *this; }
     IRtcPeerConnectionBuilder& WithStreamingSourceMapping(const StreamingSourceMapping&) override { return *this; }
     IRtcPeerConnectionBuilder& WithLocalMediaStreamDecorator(const std::shared_ptr<IMediaStreamDecorator>&) override {
@@ -177,6 +184,7 @@ public:
 
     std::vector<std::string> calls;
     std::shared_ptr<threading::ThreadsafeDispatcher> dispatcher;
+    std::shared_ptr<RtcSocketOptions> options;
 
 private:
     const std::shared_ptr<IRtcPeerConnection> connection_;
@@ -293,6 +301,7 @@ class MasterSlaveMediaStreamBuilderTest : public ::testing::Test {
 public:
     MasterSlaveMediaStreamBuilderTest() {
         ON_CALL(*iceAgent_, GetDtlsContextManager()).WillByDefault(Return(dtls_));
+        ON_CALL(*iceAgent_, GetServer()).WillByDefault(Return(server_));
         ON_CALL(*existingRouter_, TryAddSlavePeerConnection(_, _)).WillByDefault(Return(true));
         auto socketMedia = std::make_shared<protocol::sdp::SdpMediaContainer>();
         collection_->containersBySocket[socket_].push_back(socketMedia);
@@ -397,6 +406,8 @@ public:
     std::shared_ptr<MasterPeerConnectionManager> manager_ =
         std::make_shared<MasterPeerConnectionManager>(threading_.futureFactory);
     std::shared_ptr<NiceMock<test::MockIceAgent>> iceAgent_ = std::make_shared<NiceMock<test::MockIceAgent>>();
+    // The umbrella connection's server, whose thread owns the umbrella's socket.
+    std::shared_ptr<network::IServer> server_ = std::make_shared<network::fakes::ServerProviderFakeServer>(3);
     std::shared_ptr<protocol::test::FakeDtlsContextManager> dtls_ =
         std::make_shared<protocol::test::FakeDtlsContextManager>(threading_.futureFactory);
     std::shared_ptr<protocol::dtls::test::InMemoryNetwork> network_ =
@@ -555,6 +566,9 @@ TEST_F(MasterSlaveMediaStreamBuilderTest, MissingInputsAreRefusedWithAReason) {
         {[](MasterSlaveMediaStreamBuilder& b) { b.WithIceAgent(nullptr); }, "Need to call WithIceAgent first"},
         {[](MasterSlaveMediaStreamBuilder& b) { b.WithSdpMediaAndSocketsCollection(nullptr); },
          "Need to call WithSdpMediaAndSocketsCollection first"},
+        // Last: the agent keeps answering without a server for the cases after it.
+        {[this](MasterSlaveMediaStreamBuilder&) { ON_CALL(*iceAgent_, GetServer()).WillByDefault(Return(nullptr)); },
+         "The ICE agent has no server"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.error);
@@ -631,7 +645,7 @@ TEST_F(MasterSlaveMediaStreamBuilderTest, JoiningConnectionGetsASlaveOfTheExisti
     EXPECT_EQ(given.sendRecvType, SdpSendRecvType::kRecvOnly);
     ASSERT_EQ(connectionBuilders_->builders.size(), 1u) << "no master connection is made";
     EXPECT_EQ(connectionBuilders_->builders[0]->calls,
-              (std::vector<std::string>{"time series", "certificate", "dispatcher", "build"}));
+              (std::vector<std::string>{"time series", "certificate", "socket options", "build"}));
 
     // The slave: one application track, one application section on the collection's one socket.
     ASSERT_EQ(slave.added.size(), 1u);
@@ -739,6 +753,26 @@ TEST_F(MasterSlaveMediaStreamBuilderTest, SlaveSideFailures) {
     }
 }
 
+// The slave shares the umbrella connection's own shared socket, the one whose demultiplexer reads
+// the port the collection's socket sends from.
+TEST_F(MasterSlaveMediaStreamBuilderTest, SlaveSharesTheUmbrellasOwnSharedSocket) {
+    RegisterExistingMaster();
+    InternalConnection slave(8, threading_);
+    connectionBuilders_->connections.push_back(slave.fake->connection);
+    test::SharedSocketServices umbrellaSocket(5004);
+    const auto builder = ConfiguredBuilder();
+    builder->WithSharedSocketProxy(umbrellaSocket.proxy);
+
+    const auto outcome = Build(*builder);
+    ASSERT_TRUE(outcome.built) << outcome.error;
+    ASSERT_EQ(connectionBuilders_->builders.size(), 1u);
+    const auto& options = connectionBuilders_->builders[0]->options;
+    ASSERT_NE(options, nullptr);
+    EXPECT_EQ(options->socketId, umbrellaSocket.proxy->GetSocketId());
+    EXPECT_NE(options->socketId, socket_->GetSocketId());
+    EXPECT_EQ(options->dispatcherTag, server_->GetDispatcherTag());
+}
+
 TEST_F(MasterSlaveMediaStreamBuilderTest, SlaveThatCannotBeBuiltGivesTheBuildersReason) {
     RegisterExistingMaster();
     const auto outcome = Build(*ConfiguredBuilder());
@@ -772,21 +806,30 @@ TEST_F(MasterSlaveMediaStreamBuilderTest, FirstConnectionOfAGroupCreatesTheMaste
         mediaStreamFactory_->CreateMediaStreamFromSendingTracks(Description(RemoteText())->sdp, &origins);
     const auto builder = ConfiguredBuilder();
     builder->AddLocalMediaStream(localStream).AddLocalMediaStream(localStream);
+    const auto socketUsesBefore = socket_.use_count();
 
     const auto outcome = Build(*builder);
     ASSERT_TRUE(outcome.built) << outcome.error;
     EXPECT_EQ(outcome.stream, remoteStream);
     ASSERT_EQ(connectionBuilders_->builders.size(), 2u);
     EXPECT_EQ(connectionBuilders_->builders[0]->calls,
-              (std::vector<std::string>{"time series", "certificate", "dispatcher", "build"}));
+              (std::vector<std::string>{"time series", "certificate", "socket options", "build"}));
     EXPECT_EQ(connectionBuilders_->builders[1]->calls,
-              (std::vector<std::string>{"time series", "ending streams 2", "certificate", "dispatcher", "build"}));
-    // Both run on the thread of the umbrella's socket, where this build runs, so that the
-    // descriptions it sets complete, socket set-up included, before the calls return.
+              (std::vector<std::string>{"time series", "ending streams 2", "certificate", "socket options", "build"}));
+    // Both run on the umbrella's server, where this build runs, and share the umbrella's socket: the
+    // descriptions it sets complete, socket set-up included, before the calls return; the slave's
+    // STUN user name joins the demultiplexer that reads the umbrella's port; and the connections'
+    // timers and time series live on the thread that uses them.
     for (const auto& made : connectionBuilders_->builders) {
-        ASSERT_NE(made->dispatcher, nullptr);
-        EXPECT_EQ(made->dispatcher->GetUnderlyingDispatcherId(), socket_->GetUnderlyingDispatcherId());
+        ASSERT_NE(made->options, nullptr);
+        EXPECT_EQ(made->options->dispatcherTag, server_->GetDispatcherTag());
+        EXPECT_EQ(made->options->socketId, socket_->GetSocketId());
+        EXPECT_FALSE(made->options->reuseSocket.has_value());
     }
+    // The group's router works on the server, not on the umbrella's socket: a master that outlives
+    // the umbrella (held by the group's other members) keeps no share of the umbrella's port.
+    slave.collection.reset();
+    EXPECT_EQ(socket_.use_count(), socketUsesBefore);
 
     std::shared_ptr<MasterPeerConnection> registered;
     ASSERT_TRUE(manager_->TryGetMasterPeerConnectionByUmbrellaPeerConnection(kOwnId, &registered));

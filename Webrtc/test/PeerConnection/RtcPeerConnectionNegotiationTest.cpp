@@ -578,13 +578,18 @@ TEST_F(RtcPeerConnectionNegotiationTest, TheLocalUserNameIsRoutedOnTheSharedPort
     const struct {
         const char* name;
         std::string description;
-        std::string username;  // empty: nothing may be bound
+        std::string username;  // empty: the description names none
+        bool handed;           // the sockets come with the description, from another connection
     } cases[] = {
-        {"section user name", kSession + Section("sendonly"), "audiosendonly"},
+        {"section user name", kSession + Section("sendonly"), "audiosendonly", false},
         {"session user name",
-         kSession + "a=ice-ufrag:sessionname\na=ice-pwd:passwordpasswordpassword\n" + masterSection, "sessionname"},
+         kSession + "a=ice-ufrag:sessionname\na=ice-pwd:passwordpasswordpassword\n" + masterSection, "sessionname",
+         false},
         // A master/slave group's master: no ICE, DTLS or candidates of its own.
-        {"no ICE at all", kSession + "a=x-master-slave:7 1111 2222\n" + masterSection, ""},
+        {"no ICE at all", kSession + "a=x-master-slave:7 1111 2222\n" + masterSection, "", false},
+        // A group's slave on its umbrella's socket: the umbrella's decorator, bound under the same
+        // user name, is the one its socket is read through.
+        {"sockets handed in", kSession + Section("sendonly"), "audiosendonly", true},
     };
     for (const auto& c : cases) {
         PeerConnectionServices s;
@@ -592,8 +597,13 @@ TEST_F(RtcPeerConnectionNegotiationTest, TheLocalUserNameIsRoutedOnTheSharedPort
         Outcome local;
         {
             tavrin::test::ExpectedDebugAssertions assertions;
-            connection->SetLocalDescription(s.Description(RtcSdpType::kOffer, c.description), local.OnSuccess(),
-                                            local.OnError());
+            const auto description = s.Description(RtcSdpType::kOffer, c.description);
+            if (c.handed) {
+                connection->SetLocalDescription(description, local.OnSuccess(), local.OnError(),
+                                                Collection(c.description, {std::make_shared<FakeSocket>(6000)}));
+            } else {
+                connection->SetLocalDescription(description, local.OnSuccess(), local.OnError());
+            }
             s.shared.socket->dispatcher.RunAll();
             EXPECT_EQ(assertions.Count(), 0u) << c.name;
         }
@@ -601,11 +611,11 @@ TEST_F(RtcPeerConnectionNegotiationTest, TheLocalUserNameIsRoutedOnTheSharedPort
         if (c.username.empty()) {
             continue;
         }
-        // The name is taken: a second decorator under it is refused.
+        // A second decorator under the name is refused when the connection took it, taken when not.
         tavrin::test::ExpectedDebugAssertions refused;
         const auto other = s.shared.proxy->CreateSharedSocketDecorator();
         const auto second = s.shared.demultiplexer->AddSocket(c.username, other);
-        EXPECT_EQ(refused.Count(), 1u) << c.name;
+        EXPECT_EQ(refused.Count(), c.handed ? 0u : 1u) << c.name;
     }
 }
 

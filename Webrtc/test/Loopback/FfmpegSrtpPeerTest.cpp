@@ -452,31 +452,7 @@ TEST_F(FfmpegSrtpPeerTest, AsTheSenderItsSenderReportsAreNamedByOurReceiverRepor
     ReceivedRtp received(streams.front()->GetAudioTracks().front()->GetIStream());
 
     UdpSocketPair sink;
-    const auto run = tavrin::test::ExternalProcess::Run({"ffmpeg",
-                                                         "-hide_banner",
-                                                         "-loglevel",
-                                                         "error",
-                                                         "-f",
-                                                         "lavfi",
-                                                         "-i",
-                                                         "sine=frequency=440:duration=0.6",
-                                                         "-ar",
-                                                         "48000",
-                                                         "-ac",
-                                                         "2",
-                                                         "-c:a",
-                                                         "libopus",
-                                                         "-payload_type",
-                                                         "111",
-                                                         "-ssrc",
-                                                         std::to_string(kOffererAudio),
-                                                         "-f",
-                                                         "rtp",
-                                                         "-srtp_out_suite",
-                                                         "AES_CM_128_HMAC_SHA1_80",
-                                                         "-srtp_out_params",
-                                                         FirstSectionInlineKey(offerText),
-                                                         "srtp://127.0.0.1:" + std::to_string(sink.rtp->Port())});
+    const auto run = SendOpusWithFfmpeg(FirstSectionInlineKey(offerText), sink.rtp->Port());
     ASSERT_EQ(run.exitCode, 0) << run.errors;
     std::vector<uint16_t> sequenceNumbers;
     for (const auto& datagram : sink.rtp->Drain(200ms)) {

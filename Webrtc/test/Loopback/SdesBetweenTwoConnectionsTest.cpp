@@ -309,31 +309,7 @@ TEST_F(SdesBetweenTwoConnectionsTest, FfmpegsSrtpUnderTheOffersKeyReachesTheRemo
     ReceivedRtp received(streams.front()->GetAudioTracks().front()->GetIStream());
 
     PlainUdpSocket ffmpegSink;
-    const auto run = tavrin::test::ExternalProcess::Run({"ffmpeg",
-                                                         "-hide_banner",
-                                                         "-loglevel",
-                                                         "error",
-                                                         "-f",
-                                                         "lavfi",
-                                                         "-i",
-                                                         "sine=frequency=440:duration=0.6",
-                                                         "-ar",
-                                                         "48000",
-                                                         "-ac",
-                                                         "2",
-                                                         "-c:a",
-                                                         "libopus",
-                                                         "-payload_type",
-                                                         "111",
-                                                         "-ssrc",
-                                                         std::to_string(kOffererAudio),
-                                                         "-f",
-                                                         "rtp",
-                                                         "-srtp_out_suite",
-                                                         "AES_CM_128_HMAC_SHA1_80",
-                                                         "-srtp_out_params",
-                                                         crypto[1].str(),
-                                                         "srtp://127.0.0.1:" + std::to_string(ffmpegSink.Port())});
+    const auto run = SendOpusWithFfmpeg(crypto[1].str(), ffmpegSink.Port());
     ASSERT_EQ(run.exitCode, 0) << run.errors;
     std::vector<uint16_t> sent;
     for (const auto& datagram : ffmpegSink.Drain(200ms)) {

@@ -3,6 +3,7 @@
 #include "LoopbackConnectionFixture.h"
 
 #include "Common/Crypto/Base64Codec.h"
+#include "CommonTest/ExternalProcess.h"
 #include "ProtocolTest/DtlsTestIdentities.h"
 
 #include <gtest/gtest.h>
@@ -82,6 +83,35 @@ protected:
     }
 
     // The inline key (base64 master key and salt) of the description's first section that names one.
+    // Debian's ffmpeg sends 0.6 s of opus as the offerer's audio, as SRTP under the given inline key.
+    static tavrin::test::ExternalProcess::Result SendOpusWithFfmpeg(const std::string& inlineKey, uint16_t port) {
+        return tavrin::test::ExternalProcess::Run({"ffmpeg",
+                                                   "-hide_banner",
+                                                   "-loglevel",
+                                                   "error",
+                                                   "-f",
+                                                   "lavfi",
+                                                   "-i",
+                                                   "sine=frequency=440:duration=0.6",
+                                                   "-ar",
+                                                   "48000",
+                                                   "-ac",
+                                                   "2",
+                                                   "-c:a",
+                                                   "libopus",
+                                                   "-payload_type",
+                                                   "111",
+                                                   "-ssrc",
+                                                   std::to_string(kOffererAudio),
+                                                   "-f",
+                                                   "rtp",
+                                                   "-srtp_out_suite",
+                                                   "AES_CM_128_HMAC_SHA1_80",
+                                                   "-srtp_out_params",
+                                                   inlineKey,
+                                                   "srtp://127.0.0.1:" + std::to_string(port)});
+    }
+
     static std::string FirstSectionInlineKey(const std::string& text) {
         std::smatch match;
         const std::regex crypto("a=crypto:1 AES_CM_128_HMAC_SHA1_80 inline:([A-Za-z0-9+/=]+)");

@@ -5,6 +5,7 @@
 #include "Protocol/Rtp/Parsing/RtpContributingSources.h"
 #include "Protocol/Rtp/Parsing/RtpHeader.h"
 #include "Rtp/RtpAssemblyLineUtilities.h"
+#include "Rtp/RtpHeaderFromPayload.h"
 
 #include <algorithm>
 
@@ -32,25 +33,8 @@ void HeaderSerializingRtpStreamDestination::ApplyFilter(
     const uint32_t allocated = info.headerSize;
 
     parsing::RtpHeader header;
-    header.firstByte = static_cast<uint8_t>(parsing::RtpHeader::kVersion << 6);
-    if (info.padding) {
-        header.firstByte |= 0x20;
-    }
-    if (info.extensionHeaderSize != 0) {
-        header.firstByte |= 0x10;
-    }
-    header.firstByte |= info.contributingSrcCount & 0x0f;
-    header.secondByte =
-        static_cast<uint8_t>(((static_cast<uint8_t>(line->GetMarker()) & 0x01) << 7) | (info.type & 0x7f));
-    header.sequenceNumber = static_cast<uint16_t>(line->GetSequenceNumber() & 0xffff);
-    header.timestamp = static_cast<uint32_t>(line->GetRtpTimeStamp() & 0xffffffff);
-    header.ssrc = static_cast<uint32_t>(line->GetPayloadIdentifier().GetValue() & 0xffffffff);
     parsing::RtpContributingSources sources;
-    const size_t sourceCount =
-        std::min<size_t>(info.contributingSrcCount, parsing::RtpContributingSources::kMaximumCount);
-    for (size_t i = 0; i < sourceCount; ++i) {
-        sources.TryPushBack(info.contributingSrcs[i]);
-    }
+    RtpHeaderFromPayload::Fill(*line, info, &header, &sources);
 
     auto updater = RtpAssemblyLineUtilities::CreateAssemblyLineBufferUpdater(payloadFactory_, &container);
     // The writer sees only the reserved space, so a header longer than it overwrites no payload byte

@@ -12,14 +12,8 @@ namespace tavrin {
 namespace protocol {
 namespace rtp {
 
-// Writes the RTP fixed header and CSRC list (RFC 3550 section 5.1) into the space the assembly line
-// reserved at the start of the packet, in place:
-//
-//   byte 0   V=2, P from the info's Padding, X when an extension is present, CC
-//   byte 1   M from the payload's marker, PT
-//   2-3      low 16 bits of the payload's sequence number
-//   4-7      low 32 bits of its RTP time stamp
-//   8-11     SSRC: low 32 bits of its identifier
+// Writes the RTP fixed header and CSRC list of the payload's fields (`RtpHeaderFromPayload`) into the
+// space the assembly line reserved at the start of the packet, in place.
 //
 // It runs after encryption (the header travels in clear) and before the authentication tag. A
 // header that does not fill the reserved space exactly drops the packet with a warning.

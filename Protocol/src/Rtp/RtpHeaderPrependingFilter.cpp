@@ -5,8 +5,7 @@
 #include "Pipeline/PayloadInfo.h"
 #include "Protocol/Rtp/Parsing/RtpContributingSources.h"
 #include "Protocol/Rtp/Parsing/RtpHeader.h"
-
-#include <algorithm>
+#include "Rtp/RtpHeaderFromPayload.h"
 
 namespace tavrin {
 namespace protocol {
@@ -30,24 +29,8 @@ void RtpHeaderPrependingFilter::ApplyFilter(
     }
     pipeline::rtp::RtpPayloadInfo info = payload->GetPayloadInfo().GetRtpInfo();
     parsing::RtpHeader header;
-    header.firstByte = static_cast<uint8_t>(parsing::RtpHeader::kVersion << 6);
-    if (info.padding) {
-        header.firstByte |= 0x20;
-    }
-    if (info.extensionHeaderSize != 0) {
-        header.firstByte |= 0x10;
-    }
-    header.secondByte = static_cast<uint8_t>(
-        ((payload->GetMarker() == pipeline::MediaMarker::kLastPacketInFrame ? 1 : 0) << 7) | (info.type & 0x7f));
-    header.sequenceNumber = static_cast<uint16_t>(payload->GetSequenceNumber() & 0xffff);
-    header.timestamp = static_cast<uint32_t>(payload->GetRtpTimeStamp() & 0xffffffff);
-    header.ssrc = static_cast<uint32_t>(payload->GetPayloadIdentifier().GetValue() & 0xffffffff);
     parsing::RtpContributingSources sources;
-    const size_t sourceCount =
-        std::min<size_t>(info.contributingSrcCount, parsing::RtpContributingSources::kMaximumCount);
-    for (size_t i = 0; i < sourceCount; ++i) {
-        sources.TryPushBack(info.contributingSrcs[i]);
-    }
+    RtpHeaderFromPayload::Fill(*payload, info, &header, &sources);
     memory::Buffer2 headerBlock = messageWriter_->CreateBufferWithHeader(header, sources);
     const size_t fixedSize = headerBlock.GetTotalSize();
     if (fixedSize == 0) {

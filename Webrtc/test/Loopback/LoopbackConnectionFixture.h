@@ -38,6 +38,36 @@ public:
     using SocketDecoration = std::function<std::shared_ptr<network::ISocketFactory>(
         const LoopbackConnectionFixture&, const std::shared_ptr<network::ISocketFactory>&)>;
 
+    // A server factory of one I/O thread over the given sockets, as the fixture's servers are made.
+    std::shared_ptr<network::ServerFactory> CreateServerFactory(
+        const std::shared_ptr<network::ISocketFactory>& sockets) const {
+        const auto& t = threading;
+        const auto events = std::const_pointer_cast<event::EventHandlerFactory>(t.eventHandlerFactory);
+        const auto singleRegistration =
+            std::make_shared<const event::SingleRegistrationEventHandlerFactory>(t.disposableFactory);
+        return std::make_shared<network::ServerFactory>(
+            1, t.threadFactory, t.futureFactory, sockets,
+            std::make_shared<environment::TimerManagerFactory>(
+                t.futureFactory,
+                std::make_shared<environment::NotifyOnDestructionTimerDecoratorFactory>(t.futureFactory), events),
+            std::make_shared<network::ConnectionManagerFactory>(
+                t.futureFactory,
+                std::make_shared<network::NotifyOnDestructionSocketDecoratorFactory>(
+                    t.futureFactory, t.eventHandlerFactory, singleRegistration),
+                t.eventHandlerFactory),
+            std::make_shared<network::ResolverManagerFactory>(
+                t.futureFactory,
+                std::make_shared<network::NotifyOnDestructionResolverDecoratorFactory>(t.futureFactory,
+                                                                                       t.eventHandlerFactory),
+                t.eventHandlerFactory),
+            std::make_shared<network::AcceptorManagerFactory>(
+                t.futureFactory,
+                std::make_shared<network::NotifyOnDestructionAcceptorDecoratorFactory>(t.futureFactory,
+                                                                                       t.eventHandlerFactory),
+                t.eventHandlerFactory),
+            t.disposableFactory, t.eventHandlerFactory, logger, false);
+    }
+
     explicit LoopbackConnectionFixture(const MasterSlaveWiring& masterSlave = {},
                                        const SocketDecoration& decorateSockets = {}) {
         const auto& t = threading;
@@ -65,27 +95,7 @@ public:
         if (decorateSockets) {
             socketFactory = decorateSockets(*this, socketFactory);
         }
-        const auto serverFactory = std::make_shared<network::ServerFactory>(
-            1, t.threadFactory, t.futureFactory, socketFactory,
-            std::make_shared<environment::TimerManagerFactory>(
-                t.futureFactory,
-                std::make_shared<environment::NotifyOnDestructionTimerDecoratorFactory>(t.futureFactory), events),
-            std::make_shared<network::ConnectionManagerFactory>(
-                t.futureFactory,
-                std::make_shared<network::NotifyOnDestructionSocketDecoratorFactory>(
-                    t.futureFactory, t.eventHandlerFactory, singleRegistration),
-                t.eventHandlerFactory),
-            std::make_shared<network::ResolverManagerFactory>(
-                t.futureFactory,
-                std::make_shared<network::NotifyOnDestructionResolverDecoratorFactory>(t.futureFactory,
-                                                                                       t.eventHandlerFactory),
-                t.eventHandlerFactory),
-            std::make_shared<network::AcceptorManagerFactory>(
-                t.futureFactory,
-                std::make_shared<network::NotifyOnDestructionAcceptorDecoratorFactory>(t.futureFactory,
-                                                                                       t.eventHandlerFactory),
-                t.eventHandlerFactory),
-            t.disposableFactory, t.eventHandlerFactory, logger, false);
+        const auto serverFactory = CreateServerFactory(socketFactory);
         serverProvider = std::make_shared<network::ServerProvider>(serverFactory, t.disposableFactory);
 
         // STUN, TURN and the candidate and description registries.

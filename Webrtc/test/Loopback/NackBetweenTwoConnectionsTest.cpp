@@ -165,31 +165,7 @@ std::shared_ptr<network::ISocketFactory> Impaired(const LoopbackConnectionFixtur
                                                   const network::InstrumentedSocketOptions& options,
                                                   std::shared_ptr<RecordingStrategy>* outgoing) {
     const auto& t = f.threading;
-    const auto events = std::const_pointer_cast<event::EventHandlerFactory>(t.eventHandlerFactory);
-    const auto singleRegistration =
-        std::make_shared<const event::SingleRegistrationEventHandlerFactory>(t.disposableFactory);
-    const auto servers = std::make_shared<network::ServerFactory>(
-        1, t.threadFactory, t.futureFactory, sockets,
-        std::make_shared<environment::TimerManagerFactory>(
-            t.futureFactory, std::make_shared<environment::NotifyOnDestructionTimerDecoratorFactory>(t.futureFactory),
-            events),
-        std::make_shared<network::ConnectionManagerFactory>(
-            t.futureFactory,
-            std::make_shared<network::NotifyOnDestructionSocketDecoratorFactory>(t.futureFactory, t.eventHandlerFactory,
-                                                                                 singleRegistration),
-            t.eventHandlerFactory),
-        std::make_shared<network::ResolverManagerFactory>(
-            t.futureFactory,
-            std::make_shared<network::NotifyOnDestructionResolverDecoratorFactory>(t.futureFactory,
-                                                                                   t.eventHandlerFactory),
-            t.eventHandlerFactory),
-        std::make_shared<network::AcceptorManagerFactory>(
-            t.futureFactory,
-            std::make_shared<network::NotifyOnDestructionAcceptorDecoratorFactory>(t.futureFactory,
-                                                                                   t.eventHandlerFactory),
-            t.eventHandlerFactory),
-        t.disposableFactory, t.eventHandlerFactory, f.logger, false);
-    const auto conditioningServer = servers->CreateServer(boost::none);
+    const auto conditioningServer = f.CreateServerFactory(sockets)->CreateServer(boost::none);
     conditioningServer->Start();
 
     auto strategies =
@@ -197,7 +173,8 @@ std::shared_ptr<network::ISocketFactory> Impaired(const LoopbackConnectionFixtur
     *outgoing = std::make_shared<RecordingStrategy>(strategies.outgoingUdp, kOffererVideo);
     strategies.outgoingUdp = *outgoing;
     return network::NetworkConditioning::CreateInstrumentedSocketFactory(
-        strategies, conditioningServer, sockets, f.clock, t.disposableFactory, singleRegistration);
+        strategies, conditioningServer, sockets, f.clock, t.disposableFactory,
+        std::make_shared<const event::SingleRegistrationEventHandlerFactory>(t.disposableFactory));
 }
 
 network::InstrumentedSocketOptions OutgoingRtpLoss() {

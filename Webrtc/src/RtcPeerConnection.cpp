@@ -65,6 +65,10 @@ bool IsInactive(const std::shared_ptr<SdpMedia>& media) {
     return media->ContainsAttributeLines(SdpAttributeValueType::kInactive);
 }
 
+bool IsReceiveOnly(const std::shared_ptr<SdpMedia>& media) {
+    return media->ContainsAttributeLines(SdpAttributeValueType::kRecvOnly);
+}
+
 protocol::sdp::SdpMediaValueType MediaTypeOf(const std::shared_ptr<SdpMedia>& media) {
     const auto& line = media->GetMediaLineValue();
     return line ? line->GetMediaType() : protocol::sdp::SdpMediaValueType::kUnknown;
@@ -1073,7 +1077,12 @@ bool RtcPeerConnection::TryBuildWithMediaStreamBuilder(bool masterSlave,
 
     const std::weak_ptr<RtcPeerConnection> weak = shared_from_this();
     const bool everyCall = remoteDescription_->sdp->ContainsAttributeLines(SdpAttributeValueType::kXMasterSlave);
-    const uint64_t expectedPipelines = effectiveSdpMediaAndSocketsCollection_->mediaAndSockets.size();
+    // The builder reports a send pipeline for every section but a receive-only one: counting those
+    // too would keep a connection with a receive-only section from ever being ready to send.
+    uint64_t expectedPipelines = 0;
+    for (const auto& entry : effectiveSdpMediaAndSocketsCollection_->mediaAndSockets) {
+        expectedPipelines += IsReceiveOnly(entry.container->media) ? 0 : 1;
+    }
     const uint64_t expectedSockets = effectiveSdpMediaAndSocketsCollection_->containersBySocket.size();
     const auto pipelineInitialized = [weak, everyCall, expectedPipelines]() {
         if (const auto self = weak.lock()) {

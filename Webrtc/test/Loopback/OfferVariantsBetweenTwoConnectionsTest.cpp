@@ -190,10 +190,9 @@ TEST_F(OfferVariantsBetweenTwoConnectionsTest, EachChangeOfTheOfferGivesItsOutco
             continue;
         }
         ASSERT_TRUE(peers.offerer->WaitForReadyToReceiveRtp() && peers.answerer->WaitForReadyToReceiveRtp());
-        // A side whose every section sends reports so once each has its keys.
-        if (c.offererAudio && c.offererVideo) {
-            ASSERT_TRUE(peers.offerer->WaitForReadyToSendRtp());
-        }
+        // Each side reports it once every section that sends has its keys; a receive-only section
+        // has nothing to wait for.
+        ASSERT_TRUE(peers.offerer->WaitForReadyToSendRtp());
         ASSERT_TRUE(peers.answerer->WaitForReadyToSendRtp());
         const tavrin::test::ExpectedDebugAssertions unkeyed;
         struct Leg {

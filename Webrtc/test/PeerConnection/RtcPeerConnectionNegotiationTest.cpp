@@ -505,6 +505,34 @@ TEST_F(RtcPeerConnectionNegotiationTest, ReadinessEventsCountPipelinesAndSockets
     }
 }
 
+// The builder gives no send pipeline to a receive-only section, so sending is ready once every other
+// section has reported: with a sendrecv and a recvonly section, at the first call.
+TEST_F(RtcPeerConnectionNegotiationTest, AReceiveOnlySectionIsNotAwaitedBeforeSending) {
+    const auto connection = s_.Create();
+    int sendReady = 0;
+    const auto registration = connection->RegisterReadyToSendRtpPacketsEventHandler([&] {
+        ++sendReady;
+        return true;
+    });
+    const auto sections = Section("sendrecv") + Section("recvonly");
+    Outcome local;
+    connection->SetLocalDescription(
+        s_.Description(RtcSdpType::kOffer, kSession + sections), local.OnSuccess(), local.OnError(),
+        Collection(kSession + sections, {std::make_shared<FakeSocket>(6000), std::make_shared<FakeSocket>(6002)}));
+    ASSERT_EQ(local.successes, 1) << local.Message();
+    Outcome remote;
+    connection->SetRemoteDescription(
+        s_.Description(RtcSdpType::kAnswer, kSession + Section("sendrecv") + Section("sendonly")), remote.OnSuccess(),
+        remote.OnError());
+    ASSERT_EQ(remote.successes, 1) << remote.Message();
+    auto& builder = *s_.builders->made.at(0);
+    ASSERT_EQ(builder.collection->mediaAndSockets.size(), 2u);
+    builder.pipelineInitialized();
+    EXPECT_EQ(sendReady, 1);
+    builder.pipelineInitialized();
+    EXPECT_EQ(sendReady, 1) << "raised once";
+}
+
 TEST_F(RtcPeerConnectionNegotiationTest, ReadinessCallbackAfterTheConnectionIsGoneDoesNothing) {
     std::function<void()> callback;
     {

@@ -113,6 +113,25 @@ std::string WithTamperedFingerprint(std::string answer) {
     return answer;
 }
 
+// Prints a live offer of audio, video and a data channel, as a browser application with chat makes
+// one, and exits.
+constexpr char kAiortcDataChannelOfferer[] = R"PY(
+import asyncio
+from aiortc import RTCPeerConnection
+
+async def main():
+    pc = RTCPeerConnection()
+    pc.addTransceiver("audio", direction="sendrecv")
+    pc.addTransceiver("video", direction="sendrecv")
+    pc.createDataChannel("chat")
+    await pc.setLocalDescription(await pc.createOffer())
+    print(pc.localDescription.sdp, flush=True)
+    print("END-OFFER", flush=True)
+    await pc.close()
+
+asyncio.run(main())
+)PY";
+
 class AiortcAnswersOurOfferTest : public ::testing::Test {
 protected:
     // What one session with aiortc showed.
@@ -286,6 +305,40 @@ TEST_F(AiortcAnswersOurOfferTest, OurSenderReportsReachAiortc) {
         ASSERT_NE(at, std::string::npos) << ssrc << "\n" << session.output;
         EXPECT_GT(std::atoi(session.output.c_str() + at + prefix.size()), 0) << "packets counted\n" << session.output;
     }
+}
+
+// Our answer refuses aiortc's data channel section (port 0), and the pair is then judged section by
+// section: the offer's application section states no direction, so the whole negotiation fails, as
+// between two connections of ours.
+TEST_F(AiortcAnswersOurOfferTest, AnOfferFromAiortcWithADataChannelFailsAtOurLocalAnswer) {
+    tavrin::test::ExternalProcess peer({"/usr/bin/python3", "-c", kAiortcDataChannelOfferer});
+    std::string output;
+    ASSERT_TRUE(ReadUntil(peer, &output, [](const std::string& text) {
+        return text.find("END-OFFER") != std::string::npos;
+    })) << output;
+    peer.Wait(10s);
+    // aiortc's libraries may warn before the offer.
+    const size_t start = output.find("v=0");
+    ASSERT_NE(start, std::string::npos) << output;
+    const std::string offerText = output.substr(start, output.find("END-OFFER") - start);
+    ASSERT_NE(offerText.find("m=application"), std::string::npos) << offerText;
+
+    const auto ours = f.CreatePeer("ours", DtlsTestIdentities::First());
+    ASSERT_TRUE(ours->Built());
+    const auto media = f.LocalStream(kAudioSsrc, kVideoSsrc);
+    ours->connection->AddStream(media.stream);
+    const auto offer = std::make_shared<RtcSessionDescription>();
+    offer->type = RtcSdpType::kOffer;
+    offer->sdp = f.sdp.Read(offerText);
+    ASSERT_NE(offer->sdp, nullptr) << offerText;
+    std::string error;
+    ASSERT_TRUE(ours->SetRemoteDescription(offer, &error)) << error;
+    const auto answer = ours->CreateAnswer(&error);
+    ASSERT_NE(answer, nullptr) << error;
+    const auto answerText = f.sdp.Write(*answer->sdp).value_or("");
+    EXPECT_NE(answerText.find("m=application 0 "), std::string::npos) << answerText;
+    EXPECT_FALSE(ours->SetLocalDescription(answer, &error)) << answerText;
+    EXPECT_EQ(error, "Failed to evaluate both offer and answer SDPs") << answerText;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "Sdk/Kovra/MediaType.h"
 #include "Sdk/Kovra/SourceDeviceInfo.h"
 #include "Sdk/Kovra/SubscribeOptions.h"
+#include "Sdk/Kovra/UserMediaOptions.h"
 
 #include <functional>
 #include <memory>
@@ -18,7 +19,6 @@ namespace kovra {
 class MediaStream;
 class Publisher;
 class UserMediaStream;
-struct UserMediaOptions;
 
 // The streaming session an application creates. Every callback receives the session first. Its decorators
 // are transparent decorators of Kovra.

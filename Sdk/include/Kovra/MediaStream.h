@@ -2,6 +2,7 @@
 
 #include "Sdk/Common/Observable.h"
 #include "Sdk/Kovra/MediaStreamEndedInfo.h"
+#include "Sdk/Kovra/RendererOptions.h"
 #include "Sdk/Kovra/StreamEndedReason.h"
 #include "Sdk/Kovra/StreamEndedState.h"
 
@@ -15,7 +16,6 @@ namespace kovra {
 
 class MediaStreamTrack;
 class Renderer;
-struct RendererOptions;
 
 // A local or subscribed stream of media tracks.
 class MediaStream {

@@ -2,6 +2,7 @@
 
 #include "Sdk/Common/RequestStatus.h"
 #include "Sdk/Kovra/FrameNotification.h"
+#include "Sdk/Kovra/UserMediaOptions.h"
 
 #include <functional>
 #include <memory>
@@ -11,7 +12,6 @@ namespace kovra {
 
 class MediaStream;
 class MediaStreamTrack;
-struct UserMediaOptions;
 
 // The local camera and microphone.
 class UserMediaStream {

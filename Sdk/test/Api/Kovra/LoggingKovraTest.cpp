@@ -19,6 +19,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -686,6 +687,38 @@ TEST_F(LoggingKovraTest, WrappersKeepNeitherTheDecoratorNorItsSessionAlive) {
     const std::weak_ptr<Kovra> receivedAlive = received;
     received.reset();
     EXPECT_TRUE(receivedAlive.expired());
+}
+
+TEST_F(LoggingKovraTest, ConcurrentCallsEachKeepTheirOwnScope) {
+    constexpr int kCalls = 200;
+    EXPECT_CALL(*inner_, GetSessionId()).Times(kCalls).WillRepeatedly(Return("session-1"));
+    EXPECT_CALL(*inner_, Stop()).Times(kCalls);
+    std::thread getter([&] {
+        for (int call = 0; call < kCalls; ++call) {
+            EXPECT_EQ(decorator_->GetSessionId(), "session-1");
+        }
+    });
+    std::thread stopper([&] {
+        for (int call = 0; call < kCalls; ++call) {
+            decorator_->Stop();
+        }
+    });
+    getter.join();
+    stopper.join();
+
+    const auto records = log_.Records();
+    ASSERT_EQ(records.size(), 4u * kCalls);
+    for (const auto& record : records) {
+        if (record.message == "= > [session-1]") {
+            EXPECT_EQ(record.scope, "Kovra::GetSessionId");
+        } else {
+            EXPECT_TRUE(record.message == "+" || record.message == "=") << record.message;
+            EXPECT_TRUE(record.scope == "Kovra::GetSessionId" || record.scope == "Kovra::Stop") << record.scope;
+            if (record.message == "=") {
+                EXPECT_EQ(record.scope, "Kovra::Stop");
+            }
+        }
+    }
 }
 
 class DeclinedKovraRecordsTest : public LoggingKovraTest, public ::testing::WithParamInterface<Decline> {};

@@ -1,0 +1,151 @@
+#include "Api/Kovra/LoggingPublisher.h"
+
+#include "LoggingDecoratorFixture.h"
+#include "SdkTest/MockPublisher.h"
+
+#include "Sdk/Api/TransparentDecoratorHelper.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+using tavrin::kovra::Publisher;
+using tavrin::kovra::PublisherEndedInfo;
+using tavrin::sdk::api::TransparentDecoratorHelper;
+using tavrin::sdk::api::kovra::LoggingPublisher;
+using tavrin::sdk::test::InertObservable;
+using tavrin::sdk::test::MockPublisher;
+using tavrin::sdk::test::PointerText;
+using tavrin::sdk::test::RecordedLog;
+using tavrin::sdk::test::RecordText;
+using ::testing::_;
+using ::testing::Invoke;
+using ::testing::NiceMock;
+using ::testing::Return;
+
+class Limit : public tavrin::common::Disposable {};
+
+class LoggingPublisherTest : public tavrin::sdk::test::LoggingDecoratorFixture {
+public:
+    std::shared_ptr<NiceMock<MockPublisher>> inner_ = std::make_shared<NiceMock<MockPublisher>>();
+    std::shared_ptr<LoggingPublisher> decorator_ = std::make_shared<LoggingPublisher>(inner_, logger_);
+    std::string innerScope_;
+};
+
+#define TAVRIN_RECORD_SCOPE(test) (test).innerScope_ = RecordedLog::CurrentScope()
+
+TEST_F(LoggingPublisherTest, ForwardsEachCallBetweenAnEntryAndAnExitRecordInTheOperationsScope) {
+    struct Case {
+        const char* name;
+        std::function<void(LoggingPublisherTest& test)> run;
+        std::string scope;
+        std::string entry;
+        std::string exit;
+    };
+    const Case cases[] = {
+        {"GetStreamId",
+         [](LoggingPublisherTest& test) {
+             EXPECT_CALL(*test.inner_, GetStreamId()).WillOnce(Invoke([&test] {
+                 TAVRIN_RECORD_SCOPE(test);
+                 return "stream-1";
+             }));
+             EXPECT_EQ(test.decorator_->GetStreamId(), "stream-1");
+         },
+         "Publisher::GetStreamId", "+", "= > [stream-1]"},
+        {"HasEnded",
+         [](LoggingPublisherTest& test) {
+             EXPECT_CALL(*test.inner_, HasEnded()).WillOnce(Invoke([&test] {
+                 TAVRIN_RECORD_SCOPE(test);
+                 return true;
+             }));
+             EXPECT_TRUE(test.decorator_->HasEnded());
+         },
+         "Publisher::HasEnded", "+", "= > [true]"},
+        {"Stop",
+         [](LoggingPublisherTest& test) {
+             EXPECT_CALL(*test.inner_, Stop("ended")).WillOnce(Invoke([&test](const std::string&) {
+                 TAVRIN_RECORD_SCOPE(test);
+             }));
+             test.decorator_->Stop("ended");
+         },
+         "Publisher::Stop", "+ reason=[ended]", "="},
+        {"SetPublisherEndedCallback",
+         [](LoggingPublisherTest& test) {
+             EXPECT_CALL(*test.inner_, SetPublisherEndedCallback(_))
+                 .WillOnce(Invoke([&test](const Publisher::PublisherEndedCallback& callback) {
+                     TAVRIN_RECORD_SCOPE(test);
+                     EXPECT_TRUE(callback);
+                 }));
+             test.decorator_->SetPublisherEndedCallback(
+                 [](const std::shared_ptr<Publisher>&, tavrin::kovra::StreamEndedReason, const std::string&) {});
+         },
+         "Publisher::SetPublisherEndedCallback", "+ callback=[true]", "="},
+        {"SetDataQualityChangedCallbackEmpty",
+         [](LoggingPublisherTest& test) {
+             EXPECT_CALL(*test.inner_, SetDataQualityChangedCallback(_))
+                 .WillOnce(Invoke([&test](const Publisher::DataQualityChangedCallback& callback) {
+                     TAVRIN_RECORD_SCOPE(test);
+                     EXPECT_FALSE(callback);
+                 }));
+             test.decorator_->SetDataQualityChangedCallback(nullptr);
+         },
+         "Publisher::SetDataQualityChangedCallback", "+ callback=[false]", "="},
+        {"LimitBandwidth",
+         [](LoggingPublisherTest& test) {
+             auto limit = std::make_unique<Limit>();
+             const auto* limitAddress = limit.get();
+             EXPECT_CALL(*test.inner_, LimitBandwidth(750000u)).WillOnce(Invoke([&test, &limit](uint64_t) {
+                 TAVRIN_RECORD_SCOPE(test);
+                 return std::move(limit);
+             }));
+             EXPECT_EQ(test.decorator_->LimitBandwidth(750000).get(), limitAddress);
+         },
+         "Publisher::LimitBandwidth", "+ bandwidthLimitInBps=[750000]", "="},
+        {"GetObservableEndedInfo",
+         [](LoggingPublisherTest& test) {
+             const std::shared_ptr<tavrin::common::Observable<PublisherEndedInfo>> observable =
+                 std::make_shared<InertObservable<PublisherEndedInfo>>();
+             EXPECT_CALL(*test.inner_, GetObservableEndedInfo()).WillOnce(Invoke([&test, observable] {
+                 TAVRIN_RECORD_SCOPE(test);
+                 return observable;
+             }));
+             EXPECT_EQ(test.decorator_->GetObservableEndedInfo(), observable);
+         },
+         "Publisher::GetObservableEndedInfo", "+", "= > [true]"},
+    };
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        log_.Clear();
+        innerScope_.clear();
+        testCase.run(*this);
+        ExpectRecords({{testCase.scope, testCase.entry}, {testCase.scope, testCase.exit}});
+        EXPECT_EQ(innerScope_, testCase.scope);
+        ::testing::Mock::VerifyAndClearExpectations(inner_.get());
+    }
+}
+
+TEST_F(LoggingPublisherTest, AnExceptionLeavesOnlyTheEntryRecord) {
+    EXPECT_CALL(*inner_, Stop("x")).WillOnce(Invoke([](const std::string&) { throw std::runtime_error("failed"); }));
+    EXPECT_THROW(decorator_->Stop("x"), std::runtime_error);
+    ExpectRecords({{"Publisher::Stop", "+ reason=[x]"}});
+}
+
+TEST_F(LoggingPublisherTest, PrintsAsTheInnermostPublisherAskingOnlyIt) {
+    ON_CALL(*inner_, GetStreamId()).WillByDefault(Return("stream-1"));
+    ON_CALL(*inner_, HasEnded()).WillByDefault(Return(false));
+    const std::shared_ptr<Publisher> twice = std::make_shared<LoggingPublisher>(decorator_, logger_);
+    const std::string expected = "Publisher[Pointer=" + PointerText(inner_.get()) + ", StreamId=stream-1, Ended=false]";
+    EXPECT_EQ(RecordText(twice), expected);
+    EXPECT_EQ(RecordText(static_cast<const tavrin::system::IPrintable&>(*decorator_)), expected);
+    EXPECT_EQ(RecordText(std::shared_ptr<Publisher>()), "Publisher[Pointer=" + PointerText(nullptr) + "]");
+    EXPECT_EQ(TransparentDecoratorHelper::Unwrap(twice), inner_);
+    EXPECT_TRUE(log_.Records().empty());
+}
+
+}  // namespace

@@ -1,0 +1,150 @@
+#include "Api/Kovra/LoggingMediaStream.h"
+#include "Api/Kovra/LoggingMediaStreamTrack.h"
+#include "Api/Kovra/LoggingUserMediaStream.h"
+
+#include "LoggingDecoratorFixture.h"
+#include "SdkTest/MockMediaStreamTrack.h"
+#include "SdkTest/MockUserMediaStream.h"
+
+#include "Sdk/Api/TransparentDecoratorHelper.h"
+#include "Sdk/Kovra/UserMediaOptions.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace {
+
+using tavrin::common::RequestStatus;
+using tavrin::kovra::MediaStream;
+using tavrin::kovra::UserMediaStream;
+using tavrin::sdk::api::TransparentDecoratorHelper;
+using tavrin::sdk::api::kovra::LoggingMediaStream;
+using tavrin::sdk::api::kovra::LoggingUserMediaStream;
+using tavrin::sdk::test::MockMediaStreamTrack;
+using tavrin::sdk::test::MockUserMediaStream;
+using tavrin::sdk::test::PointerText;
+using tavrin::sdk::test::PrintableMediaStream;
+using tavrin::sdk::test::RecordedLog;
+using tavrin::sdk::test::RecordText;
+using ::testing::_;
+using ::testing::Invoke;
+using ::testing::NiceMock;
+using ::testing::Return;
+
+class LoggingUserMediaStreamTest : public tavrin::sdk::test::LoggingDecoratorFixture {
+public:
+    std::shared_ptr<NiceMock<MockUserMediaStream>> inner_ = std::make_shared<NiceMock<MockUserMediaStream>>();
+    std::shared_ptr<LoggingUserMediaStream> decorator_ = std::make_shared<LoggingUserMediaStream>(inner_, logger_);
+    std::shared_ptr<PrintableMediaStream> stream_ = std::make_shared<PrintableMediaStream>();
+    std::string innerScope_;
+};
+
+#define TAVRIN_RECORD_SCOPE(test) (test).innerScope_ = RecordedLog::CurrentScope()
+
+TEST_F(LoggingUserMediaStreamTest, ForwardsEachCallBetweenAnEntryAndAnExitRecordInTheOperationsScope) {
+    tavrin::kovra::UserMediaOptions options;
+    options.audio.enabled = false;
+    const auto track = std::make_shared<MockMediaStreamTrack>();
+    struct Case {
+        const char* name;
+        std::function<void(LoggingUserMediaStreamTest& test)> run;
+        std::string scope;
+        std::string entry;
+        std::string exit;
+    };
+    const Case cases[] = {
+        {"ApplyOptions",
+         [options](LoggingUserMediaStreamTest& test) {
+             EXPECT_CALL(*test.inner_, ApplyOptions(_))
+                 .WillOnce(Invoke([&test](const tavrin::kovra::UserMediaOptions& given) {
+                     TAVRIN_RECORD_SCOPE(test);
+                     EXPECT_FALSE(given.audio.enabled);
+                     return RequestStatus::kConflict;
+                 }));
+             EXPECT_EQ(test.decorator_->ApplyOptions(options), RequestStatus::kConflict);
+         },
+         "UserMediaStream::ApplyOptions", "+ userMediaOptions=[" + RecordText(options) + "]", "= > [conflict]"},
+        {"SetLastVideoFrameCapturedReceivedCallback",
+         [](LoggingUserMediaStreamTest& test) {
+             EXPECT_CALL(*test.inner_, SetLastVideoFrameCapturedReceivedCallback(_))
+                 .WillOnce(Invoke([&test](const UserMediaStream::LastVideoFrameCapturedReceivedCallback& callback) {
+                     TAVRIN_RECORD_SCOPE(test);
+                     EXPECT_TRUE(callback);
+                 }));
+             test.decorator_->SetLastVideoFrameCapturedReceivedCallback(
+                 [](const std::shared_ptr<UserMediaStream>&, void*) {});
+         },
+         "UserMediaStream::SetLastVideoFrameCapturedReceivedCallback", "+ callback=[true]", "="},
+        {"SetFrameReadyCallback",
+         [track](LoggingUserMediaStreamTest& test) {
+             EXPECT_CALL(*test.inner_,
+                         SetFrameReadyCallback(std::shared_ptr<tavrin::kovra::MediaStreamTrack>(track), _))
+                 .WillOnce(Invoke([&test](const std::shared_ptr<tavrin::kovra::MediaStreamTrack>&,
+                                          const UserMediaStream::FrameReadyForProcessingCallback& callback) {
+                     TAVRIN_RECORD_SCOPE(test);
+                     EXPECT_FALSE(callback);
+                 }));
+             test.decorator_->SetFrameReadyCallback(track, nullptr);
+         },
+         "UserMediaStream::SetFrameReadyCallback",
+         "+ trackToReceiveFramesFrom=[MediaStreamTrack[Pointer=" + PointerText(track.get()) + "]], callback=[false]",
+         "="},
+        {"RequestLastVideoFrameCaptured",
+         [](LoggingUserMediaStreamTest& test) {
+             EXPECT_CALL(*test.inner_, RequestLastVideoFrameCaptured()).WillOnce(Invoke([&test] {
+                 TAVRIN_RECORD_SCOPE(test);
+             }));
+             test.decorator_->RequestLastVideoFrameCaptured();
+         },
+         "UserMediaStream::RequestLastVideoFrameCaptured", "+", "="},
+    };
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        log_.Clear();
+        innerScope_.clear();
+        testCase.run(*this);
+        ExpectRecords({{testCase.scope, testCase.entry}, {testCase.scope, testCase.exit}});
+        EXPECT_EQ(innerScope_, testCase.scope);
+        ::testing::Mock::VerifyAndClearExpectations(inner_.get());
+    }
+}
+
+TEST_F(LoggingUserMediaStreamTest, HandsOutItsMediaStreamInALoggingDecoratorWithTheSameLogger) {
+    EXPECT_CALL(*inner_, GetMediaStream()).WillOnce(Return(stream_));
+    const std::shared_ptr<MediaStream> mediaStream = decorator_->GetMediaStream();
+    const auto* decorated = dynamic_cast<const LoggingMediaStream*>(mediaStream.get());
+    ASSERT_NE(decorated, nullptr);
+    EXPECT_EQ(decorated->GetInner(), stream_);
+    ExpectRecords({{"UserMediaStream::GetMediaStream", "+"},
+                   {"UserMediaStream::GetMediaStream", "= > [" + stream_->OwnText() + "]"}});
+
+    log_.Clear();
+    EXPECT_CALL(*stream_, Stop("done"));
+    mediaStream->Stop("done");
+    ExpectRecords({{"MediaStream::Stop", "+ reason=[done]"}, {"MediaStream::Stop", "="}});
+
+    // No media stream stays none.
+    log_.Clear();
+    EXPECT_CALL(*inner_, GetMediaStream()).WillOnce(Return(nullptr));
+    EXPECT_EQ(decorator_->GetMediaStream(), nullptr);
+    ExpectRecords({{"UserMediaStream::GetMediaStream", "+"},
+                   {"UserMediaStream::GetMediaStream", "= > [MediaStream[Pointer=" + PointerText(nullptr) + "]]"}});
+}
+
+TEST_F(LoggingUserMediaStreamTest, PrintsAsTheInnermostStreamAskingOnlyIt) {
+    ON_CALL(*inner_, GetMediaStream()).WillByDefault(Return(stream_));
+    const std::shared_ptr<UserMediaStream> twice = std::make_shared<LoggingUserMediaStream>(decorator_, logger_);
+    const std::string expected =
+        "UserMediaStream[Pointer=" + PointerText(inner_.get()) + ", MediaStream=" + stream_->OwnText() + "]";
+    EXPECT_EQ(RecordText(twice), expected);
+    EXPECT_EQ(RecordText(static_cast<const tavrin::system::IPrintable&>(*decorator_)), expected);
+    EXPECT_EQ(RecordText(std::shared_ptr<UserMediaStream>()), "UserMediaStream[Pointer=" + PointerText(nullptr) + "]");
+    EXPECT_EQ(TransparentDecoratorHelper::Unwrap(twice), inner_);
+    EXPECT_TRUE(log_.Records().empty());
+}
+
+}  // namespace

@@ -1,12 +1,65 @@
 #pragma once
 
+#include "Sdk/Common/Observable.h"
+#include "Sdk/Common/RequestStatus.h"
+#include "Sdk/Kovra/KovraInitializeOptions.h"
+#include "Sdk/Kovra/MediaType.h"
+#include "Sdk/Kovra/SourceDeviceInfo.h"
+#include "Sdk/Kovra/SubscribeOptions.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
 namespace tavrin {
 namespace kovra {
 
-// The streaming session an application creates. Its decorators are transparent decorators of Kovra.
+class MediaStream;
+class Publisher;
+class UserMediaStream;
+struct UserMediaOptions;
+
+// The streaming session an application creates. Every callback receives the session first. Its decorators
+// are transparent decorators of Kovra.
 class Kovra {
 public:
+    using AuthenticationCallback = std::function<void(const std::shared_ptr<Kovra>& kovra, common::RequestStatus status,
+                                                      const std::string& sessionId)>;
+    using OnlineCallback = std::function<void(const std::shared_ptr<Kovra>& kovra)>;
+    using OfflineCallback = std::function<void(const std::shared_ptr<Kovra>& kovra)>;
+    using EnumerateSourceDevicesCallback =
+        std::function<void(const std::shared_ptr<Kovra>& kovra, const std::vector<SourceDeviceInfo>& devices)>;
+    using UserMediaCallback = std::function<void(const std::shared_ptr<Kovra>& kovra, common::RequestStatus status,
+                                                 const std::shared_ptr<UserMediaStream>& userMediaStream)>;
+    using PublishCallback = std::function<void(const std::shared_ptr<Kovra>& kovra, common::RequestStatus status,
+                                               const std::shared_ptr<Publisher>& publisher)>;
+    using SubscribeCallback = std::function<void(const std::shared_ptr<Kovra>& kovra, common::RequestStatus status,
+                                                 const std::shared_ptr<MediaStream>& mediaStream)>;
+    using LogMessageCollectionCallback = std::function<void(const std::shared_ptr<Kovra>& kovra,
+                                                            common::RequestStatus status, const std::string& messages)>;
+
     virtual ~Kovra() = default;
+
+    virtual std::string GetSessionId() const = 0;
+    virtual std::shared_ptr<common::Observable<std::string>> GetObservableSessionId() const = 0;
+    virtual void Initialize(const KovraInitializeOptions& options) = 0;
+    virtual void Shutdown() = 0;
+    virtual void Start(const std::string& authenticationToken, const AuthenticationCallback& authenticationCallback,
+                       const OnlineCallback& onlineCallback, const OfflineCallback& offlineCallback) = 0;
+    virtual void Stop() = 0;
+    virtual void EnumerateSourceDevices(const EnumerateSourceDevicesCallback& callback, const MediaType& mediaType) = 0;
+    virtual void GetUserMedia(const UserMediaOptions& options, const UserMediaCallback& callback) = 0;
+    virtual void Publish(const std::string& streamToken, const std::shared_ptr<MediaStream>& mediaStreamToPublish,
+                         const PublishCallback& callback, const std::vector<std::string>& tags) = 0;
+    virtual void Publish(const std::string& streamToken, const std::string& connectUri, const PublishCallback& callback,
+                         const std::vector<std::string>& connectOptions) = 0;
+    virtual void PublishDetached(const std::string& streamToken, const std::string& connectUri,
+                                 const PublishCallback& callback, const std::vector<std::string>& connectOptions) = 0;
+    virtual void Subscribe(const std::string& streamToken, const SubscribeCallback& callback,
+                           const SubscribeOptions& options) = 0;
+    virtual void CollectLogMessages(const LogMessageCollectionCallback& callback) = 0;
+    virtual std::shared_ptr<common::Observable<bool>> GetObservableIsIdleStatus() const = 0;
 };
 
 }  // namespace kovra

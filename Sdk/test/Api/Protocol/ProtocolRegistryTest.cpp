@@ -1,5 +1,6 @@
 #include "Api/Protocol/ProtocolRegistry.h"
 
+#include "SdkTest/MockKovra.h"
 #include "SdkTest/ProtocolFixture.h"
 
 #include "Sdk/Api/ITransparentDecorator.h"
@@ -20,12 +21,14 @@ using tavrin::sdk::api::protocol::IProtocol;
 using tavrin::sdk::api::protocol::Protocol;
 using tavrin::sdk::api::protocol::ProtocolRegistry;
 
-class Session : public Kovra {};
-class AdminSession : public KovraAdmin {};
+using tavrin::sdk::test::BasicMockKovra;
+
+class Session : public BasicMockKovra<Kovra> {};
+class AdminSession : public BasicMockKovra<KovraAdmin> {};
 
 // A decorator of the session as the logging decorators are: transparent for T.
 template <typename T>
-class Decorator : public T, public ITransparentDecorator<T> {
+class Decorator : public BasicMockKovra<T>, public ITransparentDecorator<T> {
 public:
     explicit Decorator(std::shared_ptr<T> inner) : inner_(std::move(inner)) {}
     std::shared_ptr<T> GetInner() const override { return inner_; }

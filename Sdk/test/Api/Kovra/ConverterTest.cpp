@@ -1,6 +1,17 @@
+#include "Sdk/Api/Kovra/AspectRatioModeConverter.h"
 #include "Sdk/Api/Kovra/AudioChannelLayoutConverter.h"
 #include "Sdk/Api/Kovra/AudioChannelLayoutLexicalConverter.h"
+#include "Sdk/Api/Kovra/AudioEchoCancelationModeConverter.h"
+#include "Sdk/Api/Kovra/AutoFocusModeConverter.h"
+#include "Sdk/Api/Kovra/DeviceCapabilityConverter.h"
 #include "Sdk/Api/Kovra/FacingModeConverter.h"
+#include "Sdk/Api/Kovra/FlashModeConverter.h"
+#include "Sdk/Api/Kovra/HardwareAcceleratedDecodingModeConverter.h"
+#include "Sdk/Api/Kovra/LocationConverter.h"
+#include "Sdk/Api/Kovra/PolarPatternConverter.h"
+#include "Sdk/Api/Kovra/VideoSourceRotationModeConverter.h"
+#include "Sdk/Kovra/ConstraintType.h"
+#include "Sdk/Kovra/VideoRenderDeviceType.h"
 
 #include "CommonTest/CapturingLogSink.h"
 
@@ -12,16 +23,40 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
+using tavrin::kovra::AspectRatioMode;
 using tavrin::kovra::AudioChannelLayout;
+using tavrin::kovra::AudioEchoCancelationMode;
+using tavrin::kovra::AutoFocusMode;
+using tavrin::kovra::DeviceCapability;
 using tavrin::kovra::FacingMode;
+using tavrin::kovra::FlashMode;
+using tavrin::kovra::HardwareAcceleratedDecodingMode;
+using tavrin::kovra::Location;
+using tavrin::kovra::PolarPattern;
+using tavrin::kovra::VideoSourceRotationMode;
+using tavrin::media::SourceDeviceCapability;
+using tavrin::media::SourceDeviceFlashMode;
 using tavrin::pipeline::SourceDeviceFacingMode;
+using tavrin::pipeline::SourceDeviceLocation;
+using tavrin::sdk::api::kovra::AspectRatioModeConverter;
 using tavrin::sdk::api::kovra::AudioChannelLayoutConverter;
 using tavrin::sdk::api::kovra::AudioChannelLayoutLexicalConverter;
+using tavrin::sdk::api::kovra::AudioEchoCancelationModeConverter;
+using tavrin::sdk::api::kovra::AutoFocusModeConverter;
+using tavrin::sdk::api::kovra::DeviceCapabilityConverter;
 using tavrin::sdk::api::kovra::FacingModeConverter;
+using tavrin::sdk::api::kovra::FlashModeConverter;
+using tavrin::sdk::api::kovra::HardwareAcceleratedDecodingModeConverter;
+using tavrin::sdk::api::kovra::LocationConverter;
+using tavrin::sdk::api::kovra::PolarPatternConverter;
+using tavrin::sdk::api::kovra::VideoSourceRotationModeConverter;
 
 std::string FailureOf(const std::function<void()>& call) {
     try {
@@ -30,6 +65,21 @@ std::string FailureOf(const std::function<void()>& call) {
         return exception.what();
     }
     return "no exception";
+}
+
+template <typename T>
+std::string Printed(const T& value) {
+    std::ostringstream stream;
+    stream << value;
+    return stream.str();
+}
+
+// Each public value and what it converts to; the numbers are checked as well as the names.
+template <typename Public, typename Internal>
+void ExpectConversions(Internal (*convert)(const Public&), const std::vector<std::pair<Public, Internal>>& cases) {
+    for (const auto& testCase : cases) {
+        EXPECT_EQ(convert(testCase.first), testCase.second) << Printed(testCase.first);
+    }
 }
 
 TEST(FacingModeConverterTest, ConvertsBothWaysWithAutomaticAsNoFacingMode) {
@@ -80,6 +130,266 @@ TEST(AudioChannelLayoutConverterTest, LayoutsBecomeChannelCounts) {
             AudioChannelLayoutConverter::ConvertKovraAudioChannelLayoutToInternal(static_cast<AudioChannelLayout>(5));
         }).find("Unable to map tavrin::kovra::AudioChannels value [] to pipeline::audio::AudioChannels"),
         std::string::npos);
+}
+
+TEST(EnumerationConverterTest, EveryPublicValueMapsToItsInternalValue) {
+    ExpectConversions<AspectRatioMode, tavrin::media::video::AspectRatioMode>(
+        &AspectRatioModeConverter::ConvertKovraAspectRatioModeToInternal,
+        {{AspectRatioMode::Automatic, tavrin::media::video::AspectRatioMode::Automatic},
+         {AspectRatioMode::Fill, tavrin::media::video::AspectRatioMode::Fill},
+         {AspectRatioMode::Letterbox, tavrin::media::video::AspectRatioMode::Letterbox}});
+    ExpectConversions<AudioEchoCancelationMode, boost::optional<tavrin::media::audio::AudioEchoCancelationMode>>(
+        &AudioEchoCancelationModeConverter::ConvertKovraAudioEchoCancelationModeToInternal,
+        {{AudioEchoCancelationMode::Automatic, boost::none},
+         {AudioEchoCancelationMode::On, tavrin::media::audio::AudioEchoCancelationMode::On},
+         {AudioEchoCancelationMode::Off, tavrin::media::audio::AudioEchoCancelationMode::Off}});
+    ExpectConversions<AutoFocusMode, tavrin::media::video::AutoFocusMode>(
+        &AutoFocusModeConverter::ConvertKovraAutoFocusModeToInternal,
+        {{AutoFocusMode::Automatic, tavrin::media::video::AutoFocusMode::Automatic},
+         {AutoFocusMode::Locked, tavrin::media::video::AutoFocusMode::Locked},
+         {AutoFocusMode::AutoThenLocked, tavrin::media::video::AutoFocusMode::AutoThenLocked},
+         {AutoFocusMode::Continuous, tavrin::media::video::AutoFocusMode::Continuous}});
+    // Automatic has a value of its own on the capture side; undefined is never produced.
+    ExpectConversions<FlashMode, SourceDeviceFlashMode>(&FlashModeConverter::ConvertKovraFlashModeToInternal,
+                                                        {{FlashMode::Automatic, SourceDeviceFlashMode::kAutomatic},
+                                                         {FlashMode::AlwaysOn, SourceDeviceFlashMode::kAlwaysOn},
+                                                         {FlashMode::AlwaysOff, SourceDeviceFlashMode::kAlwaysOff}});
+    EXPECT_EQ(static_cast<int>(FlashModeConverter::ConvertKovraFlashModeToInternal(FlashMode::AlwaysOff)), 3);
+    ExpectConversions<HardwareAcceleratedDecodingMode, tavrin::media::HardwareAcceleratedDecodingMode>(
+        &HardwareAcceleratedDecodingModeConverter::ConvertKovraHardwareAcceleratedDecodingModeToInternal,
+        {{HardwareAcceleratedDecodingMode::Automatic, tavrin::media::HardwareAcceleratedDecodingMode::Automatic},
+         {HardwareAcceleratedDecodingMode::On, tavrin::media::HardwareAcceleratedDecodingMode::On},
+         {HardwareAcceleratedDecodingMode::Off, tavrin::media::HardwareAcceleratedDecodingMode::Off}});
+    ExpectConversions<Location, boost::optional<SourceDeviceLocation>>(
+        &LocationConverter::ConvertKovraLocationToInternal, {{Location::Automatic, boost::none},
+                                                             {Location::Upper, SourceDeviceLocation::kUpper},
+                                                             {Location::Lower, SourceDeviceLocation::kLower}});
+    ExpectConversions<PolarPattern, boost::optional<tavrin::media::audio::PolarPattern>>(
+        &PolarPatternConverter::ConvertKovraPolarPatternToInternal,
+        {{PolarPattern::Automatic, boost::none},
+         {PolarPattern::Omnidirectional, tavrin::media::audio::PolarPattern::kOmnidirectional},
+         {PolarPattern::Cardioid, tavrin::media::audio::PolarPattern::kCardioid},
+         {PolarPattern::Subcardioid, tavrin::media::audio::PolarPattern::kSubcardioid}});
+    ExpectConversions<VideoSourceRotationMode, tavrin::media::video::VideoSourceRotationMode>(
+        &VideoSourceRotationModeConverter::ConvertKovraVideoSourceRotationModeToInternal,
+        {{VideoSourceRotationMode::Automatic, tavrin::media::video::VideoSourceRotationMode::Automatic},
+         {VideoSourceRotationMode::FollowDeviceRotation,
+          tavrin::media::video::VideoSourceRotationMode::FollowDeviceRotation},
+         {VideoSourceRotationMode::FollowUiRotation, tavrin::media::video::VideoSourceRotationMode::FollowUiRotation}});
+}
+
+TEST(EnumerationConverterTest, DeviceCapabilitiesKeepTheirNumberBothWays) {
+    const char* const internalNames[] = {"width",
+                                         "height",
+                                         "frame rate",
+                                         "facing mode",
+                                         "flash mode",
+                                         "device id",
+                                         "location",
+                                         "polar pattern",
+                                         "audio echo cancelation mode",
+                                         "video source rotation mode",
+                                         "video source auto focus mode",
+                                         "audio channels"};
+    const char* const publicNames[] = {"Width",
+                                       "Height",
+                                       "FrameRate",
+                                       "FacingMode",
+                                       "FlashMode",
+                                       "DeviceId",
+                                       "Location",
+                                       "PolarPattern",
+                                       "AudioEchoCancelationMode",
+                                       "VideoSourceRotationMode",
+                                       "AutoFocusMode",
+                                       "AudioChannelLayout"};
+    for (int number = 0; number < 12; ++number) {
+        const auto kovra = static_cast<DeviceCapability>(number);
+        const auto internal = DeviceCapabilityConverter::ConvertKovraDeviceCapabilityToInternal(kovra);
+        EXPECT_EQ(static_cast<int>(internal), number);
+        EXPECT_EQ(Printed(kovra), publicNames[number]);
+        EXPECT_EQ(Printed(internal), internalNames[number]);
+        EXPECT_EQ(DeviceCapabilityConverter::ConvertInternalDeviceCapabilityToKovra(internal), kovra);
+    }
+}
+
+// What each converter throws for a value outside its table, and at which level it logs it.
+TEST(EnumerationConverterTest, ValuesOutsideTheTablesThrowWithTheConvertersMessage) {
+    struct Case {
+        const char* file;
+        std::function<void()> convert;
+        std::string message;
+        tavrin::logging::LogLevel level;
+    };
+    const auto error = tavrin::logging::LogLevel::Error;
+    const auto warn = tavrin::logging::LogLevel::Warn;
+    // The public printer writes nothing for an unknown value, so those brackets stay empty.
+    const Case cases[] = {
+        {"AspectRatioModeConverter.cpp",
+         [] { AspectRatioModeConverter::ConvertKovraAspectRatioModeToInternal(static_cast<AspectRatioMode>(3)); },
+         "Unable to map kovra"
+         "::AspectRatioMode value [] to media::video::AspectRatioMode",
+         error},
+        {"AudioEchoCancelationModeConverter.cpp",
+         [] {
+             AudioEchoCancelationModeConverter::ConvertKovraAudioEchoCancelationModeToInternal(
+                 static_cast<AudioEchoCancelationMode>(3));
+         },
+         "Unable to map kovra"
+         "::AudioEchoCancelationMode value [3] to media::audio::AudioEchoCancelationMode",
+         error},
+        {"AutoFocusModeConverter.cpp",
+         [] { AutoFocusModeConverter::ConvertKovraAutoFocusModeToInternal(static_cast<AutoFocusMode>(4)); },
+         "Unable to map kovra"
+         "::AutoFocusMode value [] to media::video::AutoFocusMode",
+         error},
+        {"DeviceCapabilityConverter.cpp",
+         [] { DeviceCapabilityConverter::ConvertKovraDeviceCapabilityToInternal(static_cast<DeviceCapability>(12)); },
+         "Unable to map kovra"
+         "::DeviceCapability value [] to media::SourceDeviceCapability",
+         error},
+        {"DeviceCapabilityConverter.cpp",
+         [] {
+             DeviceCapabilityConverter::ConvertInternalDeviceCapabilityToKovra(static_cast<SourceDeviceCapability>(12));
+         },
+         "Unable to map media::SourceDeviceCapability value [[Unknown tavrin::media::SourceDeviceCapability=12]] to "
+         "kovra"
+         "::DeviceCapability",
+         error},
+        {"DeviceCapabilityConverter.cpp",
+         [] { DeviceCapabilityConverter::ConvertKovraDeviceCapabilityToInternal(static_cast<DeviceCapability>(-1)); },
+         "Unable to map kovra"
+         "::DeviceCapability value [] to media::SourceDeviceCapability",
+         error},
+        {"FlashModeConverter.cpp",
+         [] { FlashModeConverter::ConvertKovraFlashModeToInternal(static_cast<FlashMode>(3)); },
+         "Unknown kovra"
+         "::FlashMode value [3] in FlashModeConverter",
+         warn},
+        {"FlashModeConverter.cpp",
+         [] { FlashModeConverter::ConvertKovraFlashModeToInternal(static_cast<FlashMode>(-2)); },
+         "Unknown kovra"
+         "::FlashMode value [-2] in FlashModeConverter",
+         warn},
+        {"HardwareAcceleratedDecodingModeConverter.cpp",
+         [] {
+             HardwareAcceleratedDecodingModeConverter::ConvertKovraHardwareAcceleratedDecodingModeToInternal(
+                 static_cast<HardwareAcceleratedDecodingMode>(3));
+         },
+         "Unable to map kovra"
+         "::HardwareAcceleratedDecodingMode value [3] to media::HardwareAcceleratedDecodingMode",
+         error},
+        {"LocationConverter.cpp", [] { LocationConverter::ConvertKovraLocationToInternal(static_cast<Location>(7)); },
+         "Unable to map kovra"
+         "::Location value [7] to pipeline::SourceDeviceLocation",
+         error},
+        {"PolarPatternConverter.cpp",
+         [] { PolarPatternConverter::ConvertKovraPolarPatternToInternal(static_cast<PolarPattern>(4)); },
+         "Unable to map kovra"
+         "::PolarPattern value [4] to media::audio::PolarPattern",
+         error},
+        {"VideoSourceRotationModeConverter.cpp",
+         [] {
+             VideoSourceRotationModeConverter::ConvertKovraVideoSourceRotationModeToInternal(
+                 static_cast<VideoSourceRotationMode>(3));
+         },
+         "Unable to map kovra"
+         "::VideoSourceRotationMode value [3] to media::video::VideoSourceRotationMode",
+         warn},
+    };
+    for (const auto& testCase : cases) {
+        tavrin::test::CapturingLogSink log;
+        const std::string text = FailureOf(testCase.convert);
+        const std::string source = std::string("Sdk/src/Api/Kovra/") + testCase.file + ":";
+        EXPECT_EQ(text.compare(0, source.size(), source), 0) << text;
+        const std::string tail = ": " + testCase.message;
+        ASSERT_GE(text.size(), tail.size()) << text;
+        EXPECT_EQ(text.substr(text.size() - tail.size()), tail) << text;
+        bool logged = false;
+        for (const auto& line : log.Lines()) {
+            logged |= line.message.find(text) != std::string::npos && line.level == static_cast<int>(testCase.level);
+        }
+        EXPECT_TRUE(logged) << text;
+    }
+}
+
+TEST(EnumerationPrinterTest, InternalValuesPrintTheirNamesAndUnknownOnesTheirTypeAndNumber) {
+    const std::pair<std::string, std::string> cases[] = {
+        {Printed(tavrin::media::video::AspectRatioMode::Automatic), "Automatic"},
+        {Printed(tavrin::media::video::AspectRatioMode::Fill), "Fill"},
+        {Printed(tavrin::media::video::AspectRatioMode::Letterbox), "Letterbox"},
+        {Printed(static_cast<tavrin::media::video::AspectRatioMode>(3)),
+         "[Unknown tavrin::media::video::AspectRatioMode=3]"},
+        {Printed(tavrin::media::audio::AudioEchoCancelationMode::Undefined), "Undefined"},
+        {Printed(tavrin::media::audio::AudioEchoCancelationMode::On), "On"},
+        {Printed(tavrin::media::audio::AudioEchoCancelationMode::Off), "Off"},
+        {Printed(static_cast<tavrin::media::audio::AudioEchoCancelationMode>(3)),
+         "[Unknown tavrin::media::audio::AudioEchoCancelationMode=3]"},
+        {Printed(tavrin::media::video::AutoFocusMode::Automatic), "Automatic"},
+        {Printed(tavrin::media::video::AutoFocusMode::Locked), "Locked"},
+        {Printed(tavrin::media::video::AutoFocusMode::AutoThenLocked), "AutoThenLocked"},
+        {Printed(tavrin::media::video::AutoFocusMode::Continuous), "Continuous"},
+        {Printed(static_cast<tavrin::media::video::AutoFocusMode>(4)),
+         "[Unknown tavrin::media::video::AutoFocusMode=4]"},
+        {Printed(static_cast<SourceDeviceCapability>(12)), "[Unknown tavrin::media::SourceDeviceCapability=12]"},
+        {Printed(tavrin::media::HardwareAcceleratedDecodingMode::Automatic), "Automatic"},
+        {Printed(tavrin::media::HardwareAcceleratedDecodingMode::On), "On"},
+        {Printed(tavrin::media::HardwareAcceleratedDecodingMode::Off), "Off"},
+        {Printed(static_cast<tavrin::media::HardwareAcceleratedDecodingMode>(3)),
+         "[Unknown tavrin::media::HardwareAcceleratedDecodingMode=3]"},
+        {Printed(SourceDeviceLocation::kUnknown), "kUnknown"},
+        {Printed(SourceDeviceLocation::kUpper), "kUpper"},
+        {Printed(SourceDeviceLocation::kLower), "kLower"},
+        {Printed(static_cast<SourceDeviceLocation>(3)), "[Unknown tavrin::pipeline::SourceDeviceLocation=3]"},
+        {Printed(SourceDeviceFlashMode::kUndefined), "undefined"},
+        {Printed(SourceDeviceFlashMode::kAutomatic), "automatic"},
+        {Printed(SourceDeviceFlashMode::kAlwaysOn), "always-on"},
+        {Printed(SourceDeviceFlashMode::kAlwaysOff), "always-off"},
+        // One byte wide: written as a number, not as a character.
+        {Printed(static_cast<SourceDeviceFlashMode>(65)), "[Unknown tavrin::media::SourceDeviceFlashMode=65]"},
+        {Printed(tavrin::media::audio::PolarPattern::kUnknown), "kUnknown"},
+        {Printed(tavrin::media::audio::PolarPattern::kOmnidirectional), "kOmnidirectional"},
+        {Printed(tavrin::media::audio::PolarPattern::kCardioid), "kCardioid"},
+        {Printed(tavrin::media::audio::PolarPattern::kSubcardioid), "kSubcardioid"},
+        {Printed(static_cast<tavrin::media::audio::PolarPattern>(4)), "[Unknown tavrin::media::audio::PolarPattern=4]"},
+        {Printed(tavrin::media::video::VideoSourceRotationMode::Automatic), "Automatic"},
+        {Printed(tavrin::media::video::VideoSourceRotationMode::FollowDeviceRotation), "FollowDeviceRotation"},
+        {Printed(tavrin::media::video::VideoSourceRotationMode::FollowUiRotation), "FollowUiRotation"},
+        {Printed(static_cast<tavrin::media::video::VideoSourceRotationMode>(3)),
+         "[Unknown tavrin::media::video::VideoSourceRotationMode=3]"},
+    };
+    for (const auto& testCase : cases) {
+        EXPECT_EQ(testCase.first, testCase.second);
+    }
+}
+
+TEST(EnumerationPrinterTest, PublicValuesPrintTheirNamesAndNothingOutsideTheEnumeration) {
+    const std::pair<std::string, std::string> cases[] = {
+        {Printed(AspectRatioMode::Letterbox), "Letterbox"},
+        {Printed(static_cast<AspectRatioMode>(3)), ""},
+        {Printed(AudioEchoCancelationMode::Automatic), "Automatic"},
+        {Printed(static_cast<AudioEchoCancelationMode>(3)), ""},
+        {Printed(AutoFocusMode::AutoThenLocked), "AutoThenLocked"},
+        {Printed(static_cast<AutoFocusMode>(4)), ""},
+        {Printed(static_cast<DeviceCapability>(12)), ""},
+        {Printed(FlashMode::AlwaysOn), "AlwaysOn"},
+        {Printed(static_cast<FlashMode>(3)), ""},
+        {Printed(HardwareAcceleratedDecodingMode::Off), "Off"},
+        {Printed(static_cast<HardwareAcceleratedDecodingMode>(3)), ""},
+        {Printed(Location::Upper), "Upper"},
+        {Printed(static_cast<Location>(3)), ""},
+        {Printed(PolarPattern::Subcardioid), "Subcardioid"},
+        {Printed(static_cast<PolarPattern>(4)), ""},
+        {Printed(VideoSourceRotationMode::FollowUiRotation), "FollowUiRotation"},
+        {Printed(static_cast<VideoSourceRotationMode>(3)), ""},
+        {Printed(tavrin::kovra::ConstraintType::Ideal), "Ideal"},
+        {Printed(static_cast<tavrin::kovra::ConstraintType>(4)), ""},
+        {Printed(tavrin::kovra::VideoRenderDeviceType::OpenGLES), "OpenGLES"},
+        {Printed(static_cast<tavrin::kovra::VideoRenderDeviceType>(2)), ""},
+    };
+    for (const auto& testCase : cases) {
+        EXPECT_EQ(testCase.first, testCase.second);
+    }
 }
 
 TEST(AudioChannelLayoutLexicalConverterTest, ReadsWholeWordsInAnyCaseAndWritesTheNames) {

@@ -9,7 +9,10 @@
 #include "Common/System/IPrintable.h"
 #include "Sdk/Common/Observable.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include <memory>
 #include <sstream>
@@ -114,6 +117,16 @@ public:
     mutable int prints = 0;
 };
 
+// One call through a decorator: what the test runs, and the scope and the entry and exit records it must give.
+template <typename Test>
+struct ForwardedCall {
+    const char* name;
+    std::function<void(Test& test)> run;
+    std::string scope;
+    std::string entry;
+    std::string exit;
+};
+
 class LoggingDecoratorFixture : public ::testing::Test {
 public:
     static constexpr const char* kChannel = "KovraApiDecoratorTest";
@@ -127,12 +140,32 @@ public:
         }
     }
 
+    // Runs each call afresh: exactly its entry and exit records, the inner object reached within the call's
+    // scope (its fakes call RecordInnerScope), and every expectation on the inner object met.
+    // Test is the fixture class the calls take, which the running test derives from.
+    template <typename Test, typename Inner>
+    void ExpectEachCallForwarded(const std::vector<ForwardedCall<Test>>& calls, Inner& inner) {
+        for (const auto& call : calls) {
+            SCOPED_TRACE(call.name);
+            log_.Clear();
+            innerScope_.clear();
+            call.run(static_cast<Test&>(*this));
+            ExpectRecords({{call.scope, call.entry}, {call.scope, call.exit}});
+            EXPECT_EQ(innerScope_, call.scope);
+            ::testing::Mock::VerifyAndClearExpectations(&inner);
+        }
+    }
+
+    void RecordInnerScope() { innerScope_ = RecordedLog::CurrentScope(); }
+
     // A logger of the channel that key reduction silences while DeclinedRecords(ByKeyReduction) lives.
     std::shared_ptr<logging::Logger> KeyedLogger() const {
         return std::make_shared<logging::Logger>(kChannel, DeclinedRecords::kKey, false);
     }
 
     RecordedLog log_{kChannel};
+    // The scope in force while the inner object ran.
+    std::string innerScope_;
     std::shared_ptr<logging::Logger> logger_ = std::make_shared<logging::Logger>(kChannel, boost::none, false);
 };
 

@@ -63,20 +63,9 @@ public:
 
     std::shared_ptr<NiceMock<MockKovra>> inner_ = std::make_shared<NiceMock<MockKovra>>();
     std::shared_ptr<LoggingKovra> decorator_ = std::make_shared<LoggingKovra>(inner_, logger_);
-    // The scope in force while the inner session ran.
-    std::string innerScope_;
 };
 
-// Records the scope the inner session is called in.
-#define TAVRIN_RECORD_SCOPE(test) (test).innerScope_ = RecordedLog::CurrentScope()
-
-struct PlainCall {
-    const char* name;
-    std::function<void(LoggingKovraTest& test)> run;
-    std::string scope;
-    std::string entry;
-    std::string exit;
-};
+using PlainCall = tavrin::sdk::test::ForwardedCall<LoggingKovraTest>;
 
 TEST_F(LoggingKovraTest, ForwardsEachCallBetweenAnEntryAndAnExitRecordInTheOperationsScope) {
     tavrin::kovra::UserMediaOptions userMediaOptions;
@@ -86,7 +75,7 @@ TEST_F(LoggingKovraTest, ForwardsEachCallBetweenAnEntryAndAnExitRecordInTheOpera
         {"GetSessionId",
          [](LoggingKovraTest& test) {
              EXPECT_CALL(*test.inner_, GetSessionId()).WillOnce(Invoke([&test] {
-                 TAVRIN_RECORD_SCOPE(test);
+                 test.RecordInnerScope();
                  return "session-7";
              }));
              EXPECT_EQ(test.decorator_->GetSessionId(), "session-7");
@@ -95,7 +84,7 @@ TEST_F(LoggingKovraTest, ForwardsEachCallBetweenAnEntryAndAnExitRecordInTheOpera
         {"GetSessionIdEmpty",
          [](LoggingKovraTest& test) {
              EXPECT_CALL(*test.inner_, GetSessionId()).WillOnce(Invoke([&test] {
-                 TAVRIN_RECORD_SCOPE(test);
+                 test.RecordInnerScope();
                  return "";
              }));
              EXPECT_EQ(test.decorator_->GetSessionId(), "");
@@ -106,7 +95,7 @@ TEST_F(LoggingKovraTest, ForwardsEachCallBetweenAnEntryAndAnExitRecordInTheOpera
              const std::shared_ptr<tavrin::common::Observable<std::string>> observable =
                  std::make_shared<InertObservable<std::string>>();
              EXPECT_CALL(*test.inner_, GetObservableSessionId()).WillOnce(Invoke([&test, observable] {
-                 TAVRIN_RECORD_SCOPE(test);
+                 test.RecordInnerScope();
                  return observable;
              }));
              EXPECT_EQ(test.decorator_->GetObservableSessionId(), observable);
@@ -115,7 +104,7 @@ TEST_F(LoggingKovraTest, ForwardsEachCallBetweenAnEntryAndAnExitRecordInTheOpera
         {"GetObservableSessionIdNone",
          [](LoggingKovraTest& test) {
              EXPECT_CALL(*test.inner_, GetObservableSessionId()).WillOnce(Invoke([&test] {
-                 TAVRIN_RECORD_SCOPE(test);
+                 test.RecordInnerScope();
                  return nullptr;
              }));
              EXPECT_EQ(test.decorator_->GetObservableSessionId(), nullptr);
@@ -126,7 +115,7 @@ TEST_F(LoggingKovraTest, ForwardsEachCallBetweenAnEntryAndAnExitRecordInTheOpera
              const std::shared_ptr<tavrin::common::Observable<bool>> observable =
                  std::make_shared<InertObservable<bool>>();
              EXPECT_CALL(*test.inner_, GetObservableIsIdleStatus()).WillOnce(Invoke([&test, observable] {
-                 TAVRIN_RECORD_SCOPE(test);
+                 test.RecordInnerScope();
                  return observable;
              }));
              EXPECT_EQ(test.decorator_->GetObservableIsIdleStatus(), observable);
@@ -140,7 +129,7 @@ TEST_F(LoggingKovraTest, ForwardsEachCallBetweenAnEntryAndAnExitRecordInTheOpera
              options.ConnectionTimeout = std::chrono::seconds(30);
              EXPECT_CALL(*test.inner_, Initialize(_))
                  .WillOnce(Invoke([&test](const tavrin::kovra::KovraInitializeOptions& given) {
-                     TAVRIN_RECORD_SCOPE(test);
+                     test.RecordInnerScope();
                      EXPECT_EQ(given.StreamingSourceMapping.Replacement, "srt://$1");
                      EXPECT_EQ(given.ConnectionTimeout, std::chrono::seconds(30));
                  }));
@@ -153,13 +142,13 @@ TEST_F(LoggingKovraTest, ForwardsEachCallBetweenAnEntryAndAnExitRecordInTheOpera
          "="},
         {"Shutdown",
          [](LoggingKovraTest& test) {
-             EXPECT_CALL(*test.inner_, Shutdown()).WillOnce(Invoke([&test] { TAVRIN_RECORD_SCOPE(test); }));
+             EXPECT_CALL(*test.inner_, Shutdown()).WillOnce(Invoke([&test] { test.RecordInnerScope(); }));
              test.decorator_->Shutdown();
          },
          "Kovra::Shutdown", "+", "="},
         {"Stop",
          [](LoggingKovraTest& test) {
-             EXPECT_CALL(*test.inner_, Stop()).WillOnce(Invoke([&test] { TAVRIN_RECORD_SCOPE(test); }));
+             EXPECT_CALL(*test.inner_, Stop()).WillOnce(Invoke([&test] { test.RecordInnerScope(); }));
              test.decorator_->Stop();
          },
          "Kovra::Stop", "+", "="},
@@ -167,7 +156,7 @@ TEST_F(LoggingKovraTest, ForwardsEachCallBetweenAnEntryAndAnExitRecordInTheOpera
          [](LoggingKovraTest& test) {
              EXPECT_CALL(*test.inner_, EnumerateSourceDevices(_, MediaType::Video))
                  .WillOnce(Invoke([&test](const Kovra::EnumerateSourceDevicesCallback& callback, const MediaType&) {
-                     TAVRIN_RECORD_SCOPE(test);
+                     test.RecordInnerScope();
                      EXPECT_FALSE(callback);
                  }));
              test.decorator_->EnumerateSourceDevices(nullptr, MediaType::Video);
@@ -177,7 +166,7 @@ TEST_F(LoggingKovraTest, ForwardsEachCallBetweenAnEntryAndAnExitRecordInTheOpera
          [](LoggingKovraTest& test) {
              EXPECT_CALL(*test.inner_, EnumerateSourceDevices(_, MediaType::Audio))
                  .WillOnce(Invoke([&test](const Kovra::EnumerateSourceDevicesCallback&, const MediaType&) {
-                     TAVRIN_RECORD_SCOPE(test);
+                     test.RecordInnerScope();
                  }));
              test.decorator_->EnumerateSourceDevices(nullptr, MediaType::Audio);
          },
@@ -186,7 +175,7 @@ TEST_F(LoggingKovraTest, ForwardsEachCallBetweenAnEntryAndAnExitRecordInTheOpera
          [](LoggingKovraTest& test) {
              EXPECT_CALL(*test.inner_, EnumerateSourceDevices(_, static_cast<MediaType>(7)))
                  .WillOnce(Invoke([&test](const Kovra::EnumerateSourceDevicesCallback&, const MediaType&) {
-                     TAVRIN_RECORD_SCOPE(test);
+                     test.RecordInnerScope();
                  }));
              test.decorator_->EnumerateSourceDevices(nullptr, static_cast<MediaType>(7));
          },
@@ -196,7 +185,7 @@ TEST_F(LoggingKovraTest, ForwardsEachCallBetweenAnEntryAndAnExitRecordInTheOpera
              EXPECT_CALL(*test.inner_, GetUserMedia(_, _))
                  .WillOnce(Invoke(
                      [&test](const tavrin::kovra::UserMediaOptions& given, const Kovra::UserMediaCallback& callback) {
-                         TAVRIN_RECORD_SCOPE(test);
+                         test.RecordInnerScope();
                          EXPECT_FALSE(given.video.enabled);
                          EXPECT_FALSE(callback);
                      }));
@@ -209,7 +198,7 @@ TEST_F(LoggingKovraTest, ForwardsEachCallBetweenAnEntryAndAnExitRecordInTheOpera
                  .WillOnce(
                      Invoke([&test](const std::string&, const std::shared_ptr<MediaStream>&,
                                     const Kovra::PublishCallback& callback, const std::vector<std::string>& tags) {
-                         TAVRIN_RECORD_SCOPE(test);
+                         test.RecordInnerScope();
                          EXPECT_FALSE(callback);
                          EXPECT_TRUE(tags.empty());
                      }));
@@ -225,7 +214,7 @@ TEST_F(LoggingKovraTest, ForwardsEachCallBetweenAnEntryAndAnExitRecordInTheOpera
                                                std::vector<std::string>{"first", "second tag"}))
                  .WillOnce(Invoke([&test](const std::string&, const std::shared_ptr<MediaStream>&,
                                           const Kovra::PublishCallback&,
-                                          const std::vector<std::string>&) { TAVRIN_RECORD_SCOPE(test); }));
+                                          const std::vector<std::string>&) { test.RecordInnerScope(); }));
              test.decorator_->Publish("token-1", std::shared_ptr<MediaStream>(), nullptr, {"first", "second tag"});
          },
          "Kovra::Publish",
@@ -238,7 +227,7 @@ TEST_F(LoggingKovraTest, ForwardsEachCallBetweenAnEntryAndAnExitRecordInTheOpera
                                                std::vector<std::string>{"a=1", "b=2"}))
                  .WillOnce(Invoke([&test](const std::string&, const std::string&,
                                           const Kovra::PublishCallback& callback, const std::vector<std::string>&) {
-                     TAVRIN_RECORD_SCOPE(test);
+                     test.RecordInnerScope();
                      EXPECT_FALSE(callback);
                  }));
              test.decorator_->Publish("token-1", std::string("rtmp://source/live"), nullptr, {"a=1", "b=2"});
@@ -250,7 +239,7 @@ TEST_F(LoggingKovraTest, ForwardsEachCallBetweenAnEntryAndAnExitRecordInTheOpera
              EXPECT_CALL(*test.inner_, PublishDetached("token-1", "rtmp://source/live", _, std::vector<std::string>()))
                  .WillOnce(Invoke([&test](const std::string&, const std::string&,
                                           const Kovra::PublishCallback& callback, const std::vector<std::string>&) {
-                     TAVRIN_RECORD_SCOPE(test);
+                     test.RecordInnerScope();
                      EXPECT_FALSE(callback);
                  }));
              test.decorator_->PublishDetached("token-1", "rtmp://source/live", nullptr, {});
@@ -262,7 +251,7 @@ TEST_F(LoggingKovraTest, ForwardsEachCallBetweenAnEntryAndAnExitRecordInTheOpera
              EXPECT_CALL(*test.inner_, Subscribe("token-1", _, _))
                  .WillOnce(Invoke([&test](const std::string&, const Kovra::SubscribeCallback& callback,
                                           const tavrin::kovra::SubscribeOptions& options) {
-                     TAVRIN_RECORD_SCOPE(test);
+                     test.RecordInnerScope();
                      EXPECT_FALSE(callback);
                      EXPECT_EQ(options.OriginStreamId, "origin-7");
                  }));
@@ -274,22 +263,14 @@ TEST_F(LoggingKovraTest, ForwardsEachCallBetweenAnEntryAndAnExitRecordInTheOpera
          [](LoggingKovraTest& test) {
              EXPECT_CALL(*test.inner_, CollectLogMessages(_))
                  .WillOnce(Invoke([&test](const Kovra::LogMessageCollectionCallback& callback) {
-                     TAVRIN_RECORD_SCOPE(test);
+                     test.RecordInnerScope();
                      EXPECT_FALSE(callback);
                  }));
              test.decorator_->CollectLogMessages(nullptr);
          },
          "Kovra::CollectLogMessages", "+ callback=[false]", "="},
     };
-    for (const auto& call : calls) {
-        SCOPED_TRACE(call.name);
-        log_.Clear();
-        innerScope_.clear();
-        call.run(*this);
-        ExpectRecords({{call.scope, call.entry}, {call.scope, call.exit}});
-        EXPECT_EQ(innerScope_, call.scope);
-        ::testing::Mock::VerifyAndClearExpectations(inner_.get());
-    }
+    ExpectEachCallForwarded(calls, *inner_);
 }
 
 TEST_F(LoggingKovraTest, StartHidesTheTokenWhateverItIsAndPassesItOnUnchanged) {
@@ -300,7 +281,7 @@ TEST_F(LoggingKovraTest, StartHidesTheTokenWhateverItIsAndPassesItOnUnchanged) {
             EXPECT_CALL(*inner_, Start(token, _, _, _))
                 .WillOnce(Invoke([&](const std::string&, const Kovra::AuthenticationCallback& authentication,
                                      const Kovra::OnlineCallback& online, const Kovra::OfflineCallback& offline) {
-                    TAVRIN_RECORD_SCOPE(*this);
+                    RecordInnerScope();
                     EXPECT_EQ(static_cast<bool>(authentication), withCallbacks);
                     EXPECT_EQ(static_cast<bool>(online), withCallbacks);
                     EXPECT_EQ(static_cast<bool>(offline), withCallbacks);

@@ -59,8 +59,6 @@ class LoggingMediaStreamTest : public tavrin::sdk::test::LoggingDecoratorFixture
 protected:
     std::shared_ptr<NiceMock<MockMediaStream>> inner_ = std::make_shared<NiceMock<MockMediaStream>>();
     std::shared_ptr<LoggingMediaStream> decorator_ = std::make_shared<LoggingMediaStream>(inner_, logger_);
-    // The scope in force while the inner stream ran.
-    std::string innerScope_;
 };
 
 struct PlainCall {

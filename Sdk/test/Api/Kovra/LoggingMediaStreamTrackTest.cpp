@@ -32,38 +32,26 @@ class LoggingMediaStreamTrackTest : public tavrin::sdk::test::LoggingDecoratorFi
 public:
     std::shared_ptr<MockMediaStreamTrack> inner_ = std::make_shared<MockMediaStreamTrack>();
     std::shared_ptr<LoggingMediaStreamTrack> decorator_ = std::make_shared<LoggingMediaStreamTrack>(inner_, logger_);
-    std::string innerScope_;
 };
 
 TEST_F(LoggingMediaStreamTrackTest, ForwardsEachCallBetweenAnEntryAndAnExitRecordInTheOperationsScope) {
-    struct Case {
-        const char* name;
-        std::function<void(LoggingMediaStreamTrackTest& test)> run;
-        std::string scope;
-        std::string entry;
-        std::string exit;
-    };
-    const Case cases[] = {
+    const std::vector<tavrin::sdk::test::ForwardedCall<LoggingMediaStreamTrackTest>> cases = {
         {"SetEnabledFalse",
          [](LoggingMediaStreamTrackTest& test) {
-             EXPECT_CALL(*test.inner_, SetEnabled(false)).WillOnce(Invoke([&test](bool) {
-                 test.innerScope_ = RecordedLog::CurrentScope();
-             }));
+             EXPECT_CALL(*test.inner_, SetEnabled(false)).WillOnce(Invoke([&test](bool) { test.RecordInnerScope(); }));
              test.decorator_->SetEnabled(false);
          },
          "MediaStreamTrack::SetEnabled", "+ enabled=[false]", "="},
         {"SetEnabledTrue",
          [](LoggingMediaStreamTrackTest& test) {
-             EXPECT_CALL(*test.inner_, SetEnabled(true)).WillOnce(Invoke([&test](bool) {
-                 test.innerScope_ = RecordedLog::CurrentScope();
-             }));
+             EXPECT_CALL(*test.inner_, SetEnabled(true)).WillOnce(Invoke([&test](bool) { test.RecordInnerScope(); }));
              test.decorator_->SetEnabled(true);
          },
          "MediaStreamTrack::SetEnabled", "+ enabled=[true]", "="},
         {"IsEnabled",
          [](LoggingMediaStreamTrackTest& test) {
              EXPECT_CALL(*test.inner_, IsEnabled()).WillOnce(Invoke([&test] {
-                 test.innerScope_ = RecordedLog::CurrentScope();
+                 test.RecordInnerScope();
                  return true;
              }));
              EXPECT_TRUE(test.decorator_->IsEnabled());
@@ -74,7 +62,7 @@ TEST_F(LoggingMediaStreamTrackTest, ForwardsEachCallBetweenAnEntryAndAnExitRecor
              auto limit = std::make_unique<Limit>();
              const auto* limitAddress = limit.get();
              EXPECT_CALL(*test.inner_, LimitBandwidth(500000u)).WillOnce(Invoke([&test, &limit](uint64_t) {
-                 test.innerScope_ = RecordedLog::CurrentScope();
+                 test.RecordInnerScope();
                  return std::move(limit);
              }));
              // The very handle of the inner track comes back.
@@ -84,22 +72,14 @@ TEST_F(LoggingMediaStreamTrackTest, ForwardsEachCallBetweenAnEntryAndAnExitRecor
         {"LimitBandwidthAboveThirtyTwoBits",
          [](LoggingMediaStreamTrackTest& test) {
              EXPECT_CALL(*test.inner_, LimitBandwidth(18446744073709551615u)).WillOnce(Invoke([&test](uint64_t) {
-                 test.innerScope_ = RecordedLog::CurrentScope();
+                 test.RecordInnerScope();
                  return nullptr;
              }));
              EXPECT_EQ(test.decorator_->LimitBandwidth(18446744073709551615u), nullptr);
          },
          "MediaStreamTrack::LimitBandwidth", "+ bandwidthLimitInBps=[18446744073709551615]", "="},
     };
-    for (const Case& testCase : cases) {
-        SCOPED_TRACE(testCase.name);
-        log_.Clear();
-        innerScope_.clear();
-        testCase.run(*this);
-        ExpectRecords({{testCase.scope, testCase.entry}, {testCase.scope, testCase.exit}});
-        EXPECT_EQ(innerScope_, testCase.scope);
-        ::testing::Mock::VerifyAndClearExpectations(inner_.get());
-    }
+    ExpectEachCallForwarded(cases, *inner_);
 }
 
 TEST_F(LoggingMediaStreamTrackTest, AnExceptionLeavesOnlyTheEntryRecord) {

@@ -35,24 +35,14 @@ class LoggingPublisherTest : public tavrin::sdk::test::LoggingDecoratorFixture {
 public:
     std::shared_ptr<NiceMock<MockPublisher>> inner_ = std::make_shared<NiceMock<MockPublisher>>();
     std::shared_ptr<LoggingPublisher> decorator_ = std::make_shared<LoggingPublisher>(inner_, logger_);
-    std::string innerScope_;
 };
 
-#define TAVRIN_RECORD_SCOPE(test) (test).innerScope_ = RecordedLog::CurrentScope()
-
 TEST_F(LoggingPublisherTest, ForwardsEachCallBetweenAnEntryAndAnExitRecordInTheOperationsScope) {
-    struct Case {
-        const char* name;
-        std::function<void(LoggingPublisherTest& test)> run;
-        std::string scope;
-        std::string entry;
-        std::string exit;
-    };
-    const Case cases[] = {
+    const std::vector<tavrin::sdk::test::ForwardedCall<LoggingPublisherTest>> cases = {
         {"GetStreamId",
          [](LoggingPublisherTest& test) {
              EXPECT_CALL(*test.inner_, GetStreamId()).WillOnce(Invoke([&test] {
-                 TAVRIN_RECORD_SCOPE(test);
+                 test.RecordInnerScope();
                  return "stream-1";
              }));
              EXPECT_EQ(test.decorator_->GetStreamId(), "stream-1");
@@ -61,7 +51,7 @@ TEST_F(LoggingPublisherTest, ForwardsEachCallBetweenAnEntryAndAnExitRecordInTheO
         {"HasEnded",
          [](LoggingPublisherTest& test) {
              EXPECT_CALL(*test.inner_, HasEnded()).WillOnce(Invoke([&test] {
-                 TAVRIN_RECORD_SCOPE(test);
+                 test.RecordInnerScope();
                  return true;
              }));
              EXPECT_TRUE(test.decorator_->HasEnded());
@@ -70,7 +60,7 @@ TEST_F(LoggingPublisherTest, ForwardsEachCallBetweenAnEntryAndAnExitRecordInTheO
         {"Stop",
          [](LoggingPublisherTest& test) {
              EXPECT_CALL(*test.inner_, Stop("ended")).WillOnce(Invoke([&test](const std::string&) {
-                 TAVRIN_RECORD_SCOPE(test);
+                 test.RecordInnerScope();
              }));
              test.decorator_->Stop("ended");
          },
@@ -79,7 +69,7 @@ TEST_F(LoggingPublisherTest, ForwardsEachCallBetweenAnEntryAndAnExitRecordInTheO
          [](LoggingPublisherTest& test) {
              EXPECT_CALL(*test.inner_, SetPublisherEndedCallback(_))
                  .WillOnce(Invoke([&test](const Publisher::PublisherEndedCallback& callback) {
-                     TAVRIN_RECORD_SCOPE(test);
+                     test.RecordInnerScope();
                      EXPECT_TRUE(callback);
                  }));
              test.decorator_->SetPublisherEndedCallback(
@@ -90,7 +80,7 @@ TEST_F(LoggingPublisherTest, ForwardsEachCallBetweenAnEntryAndAnExitRecordInTheO
          [](LoggingPublisherTest& test) {
              EXPECT_CALL(*test.inner_, SetDataQualityChangedCallback(_))
                  .WillOnce(Invoke([&test](const Publisher::DataQualityChangedCallback& callback) {
-                     TAVRIN_RECORD_SCOPE(test);
+                     test.RecordInnerScope();
                      EXPECT_FALSE(callback);
                  }));
              test.decorator_->SetDataQualityChangedCallback(nullptr);
@@ -101,7 +91,7 @@ TEST_F(LoggingPublisherTest, ForwardsEachCallBetweenAnEntryAndAnExitRecordInTheO
              auto limit = std::make_unique<Limit>();
              const auto* limitAddress = limit.get();
              EXPECT_CALL(*test.inner_, LimitBandwidth(750000u)).WillOnce(Invoke([&test, &limit](uint64_t) {
-                 TAVRIN_RECORD_SCOPE(test);
+                 test.RecordInnerScope();
                  return std::move(limit);
              }));
              EXPECT_EQ(test.decorator_->LimitBandwidth(750000).get(), limitAddress);
@@ -112,22 +102,14 @@ TEST_F(LoggingPublisherTest, ForwardsEachCallBetweenAnEntryAndAnExitRecordInTheO
              const std::shared_ptr<tavrin::common::Observable<PublisherEndedInfo>> observable =
                  std::make_shared<InertObservable<PublisherEndedInfo>>();
              EXPECT_CALL(*test.inner_, GetObservableEndedInfo()).WillOnce(Invoke([&test, observable] {
-                 TAVRIN_RECORD_SCOPE(test);
+                 test.RecordInnerScope();
                  return observable;
              }));
              EXPECT_EQ(test.decorator_->GetObservableEndedInfo(), observable);
          },
          "Publisher::GetObservableEndedInfo", "+", "= > [true]"},
     };
-    for (const Case& testCase : cases) {
-        SCOPED_TRACE(testCase.name);
-        log_.Clear();
-        innerScope_.clear();
-        testCase.run(*this);
-        ExpectRecords({{testCase.scope, testCase.entry}, {testCase.scope, testCase.exit}});
-        EXPECT_EQ(innerScope_, testCase.scope);
-        ::testing::Mock::VerifyAndClearExpectations(inner_.get());
-    }
+    ExpectEachCallForwarded(cases, *inner_);
 }
 
 TEST_F(LoggingPublisherTest, AnExceptionLeavesOnlyTheEntryRecord) {

@@ -36,34 +36,26 @@ class LoggingRendererTest : public tavrin::sdk::test::LoggingDecoratorFixture {
 public:
     std::shared_ptr<NiceMock<MockRenderer>> inner_ = std::make_shared<NiceMock<MockRenderer>>();
     std::shared_ptr<LoggingRenderer> decorator_ = std::make_shared<LoggingRenderer>(inner_, logger_);
-    std::string innerScope_;
 };
 
 // Has the inner renderer note the scope it runs in and return the value.
 template <typename T>
 std::function<T()> NotingScope(LoggingRendererTest& test, T value) {
     return [&test, value] {
-        test.innerScope_ = RecordedLog::CurrentScope();
+        test.RecordInnerScope();
         return value;
     };
 }
 
 std::function<void()> NotingScope(LoggingRendererTest& test) {
-    return [&test] { test.innerScope_ = RecordedLog::CurrentScope(); };
+    return [&test] { test.RecordInnerScope(); };
 }
 
 TEST_F(LoggingRendererTest, ForwardsEachCallBetweenAnEntryAndAnExitRecordInTheOperationsScope) {
     const auto track = std::make_shared<MockMediaStreamTrack>();
     const void* surface = reinterpret_cast<const void*>(0x5000);
     const Renderer::TimePoint at{std::chrono::microseconds(1700000000123456)};
-    struct Case {
-        const char* name;
-        std::function<void(LoggingRendererTest& test)> run;
-        std::string scope;
-        std::string entry;
-        std::string exit;
-    };
-    const Case cases[] = {
+    const std::vector<tavrin::sdk::test::ForwardedCall<LoggingRendererTest>> cases = {
         {"SetRenderSurfaceReadyCallback",
          [](LoggingRendererTest& test) {
              EXPECT_CALL(*test.inner_, SetRenderSurfaceReadyCallback(_))
@@ -205,15 +197,7 @@ TEST_F(LoggingRendererTest, ForwardsEachCallBetweenAnEntryAndAnExitRecordInTheOp
          },
          "Renderer::Seek", "+ offset[-1500ms], origin[End]", "="},
     };
-    for (const Case& testCase : cases) {
-        SCOPED_TRACE(testCase.name);
-        log_.Clear();
-        innerScope_.clear();
-        testCase.run(*this);
-        ExpectRecords({{testCase.scope, testCase.entry}, {testCase.scope, testCase.exit}});
-        EXPECT_EQ(innerScope_, testCase.scope);
-        ::testing::Mock::VerifyAndClearExpectations(inner_.get());
-    }
+    ExpectEachCallForwarded(cases, *inner_);
 }
 
 TEST_F(LoggingRendererTest, AnExceptionLeavesOnlyTheEntryRecord) {

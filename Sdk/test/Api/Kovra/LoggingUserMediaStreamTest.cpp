@@ -40,28 +40,18 @@ public:
     std::shared_ptr<NiceMock<MockUserMediaStream>> inner_ = std::make_shared<NiceMock<MockUserMediaStream>>();
     std::shared_ptr<LoggingUserMediaStream> decorator_ = std::make_shared<LoggingUserMediaStream>(inner_, logger_);
     std::shared_ptr<PrintableMediaStream> stream_ = std::make_shared<PrintableMediaStream>();
-    std::string innerScope_;
 };
-
-#define TAVRIN_RECORD_SCOPE(test) (test).innerScope_ = RecordedLog::CurrentScope()
 
 TEST_F(LoggingUserMediaStreamTest, ForwardsEachCallBetweenAnEntryAndAnExitRecordInTheOperationsScope) {
     tavrin::kovra::UserMediaOptions options;
     options.audio.enabled = false;
     const auto track = std::make_shared<MockMediaStreamTrack>();
-    struct Case {
-        const char* name;
-        std::function<void(LoggingUserMediaStreamTest& test)> run;
-        std::string scope;
-        std::string entry;
-        std::string exit;
-    };
-    const Case cases[] = {
+    const std::vector<tavrin::sdk::test::ForwardedCall<LoggingUserMediaStreamTest>> cases = {
         {"ApplyOptions",
          [options](LoggingUserMediaStreamTest& test) {
              EXPECT_CALL(*test.inner_, ApplyOptions(_))
                  .WillOnce(Invoke([&test](const tavrin::kovra::UserMediaOptions& given) {
-                     TAVRIN_RECORD_SCOPE(test);
+                     test.RecordInnerScope();
                      EXPECT_FALSE(given.audio.enabled);
                      return RequestStatus::kConflict;
                  }));
@@ -72,7 +62,7 @@ TEST_F(LoggingUserMediaStreamTest, ForwardsEachCallBetweenAnEntryAndAnExitRecord
          [](LoggingUserMediaStreamTest& test) {
              EXPECT_CALL(*test.inner_, SetLastVideoFrameCapturedReceivedCallback(_))
                  .WillOnce(Invoke([&test](const UserMediaStream::LastVideoFrameCapturedReceivedCallback& callback) {
-                     TAVRIN_RECORD_SCOPE(test);
+                     test.RecordInnerScope();
                      EXPECT_TRUE(callback);
                  }));
              test.decorator_->SetLastVideoFrameCapturedReceivedCallback(
@@ -85,7 +75,7 @@ TEST_F(LoggingUserMediaStreamTest, ForwardsEachCallBetweenAnEntryAndAnExitRecord
                          SetFrameReadyCallback(std::shared_ptr<tavrin::kovra::MediaStreamTrack>(track), _))
                  .WillOnce(Invoke([&test](const std::shared_ptr<tavrin::kovra::MediaStreamTrack>&,
                                           const UserMediaStream::FrameReadyForProcessingCallback& callback) {
-                     TAVRIN_RECORD_SCOPE(test);
+                     test.RecordInnerScope();
                      EXPECT_FALSE(callback);
                  }));
              test.decorator_->SetFrameReadyCallback(track, nullptr);
@@ -96,21 +86,13 @@ TEST_F(LoggingUserMediaStreamTest, ForwardsEachCallBetweenAnEntryAndAnExitRecord
         {"RequestLastVideoFrameCaptured",
          [](LoggingUserMediaStreamTest& test) {
              EXPECT_CALL(*test.inner_, RequestLastVideoFrameCaptured()).WillOnce(Invoke([&test] {
-                 TAVRIN_RECORD_SCOPE(test);
+                 test.RecordInnerScope();
              }));
              test.decorator_->RequestLastVideoFrameCaptured();
          },
          "UserMediaStream::RequestLastVideoFrameCaptured", "+", "="},
     };
-    for (const Case& testCase : cases) {
-        SCOPED_TRACE(testCase.name);
-        log_.Clear();
-        innerScope_.clear();
-        testCase.run(*this);
-        ExpectRecords({{testCase.scope, testCase.entry}, {testCase.scope, testCase.exit}});
-        EXPECT_EQ(innerScope_, testCase.scope);
-        ::testing::Mock::VerifyAndClearExpectations(inner_.get());
-    }
+    ExpectEachCallForwarded(cases, *inner_);
 }
 
 TEST_F(LoggingUserMediaStreamTest, HandsOutItsMediaStreamInALoggingDecoratorWithTheSameLogger) {

@@ -76,7 +76,7 @@ bool OpensslDtlsPeer::StartClient(uint16_t port, const Options& options) {
 
 std::string OpensslDtlsPeer::GetOutput() {
     if (process_) {
-        output_ += process_->ReadOutput();
+        output_ = process_->ReadOutput();
     }
     return output_;
 }

@@ -125,7 +125,7 @@ TEST_F(IceAgentAioiceTest, CandidatesCrossBothParsersAndTheAgentCompletes) {
         last = now;
         clock->Advance(elapsed);
         timers->AdvanceBy(elapsed);
-        output += peer.ReadOutput();
+        output = peer.ReadOutput();
         const size_t local = output.find("LOCAL ");
         if (!started && local != std::string::npos && output.find('\n', local) != std::string::npos) {
             std::istringstream line(output.substr(local + 6));

@@ -135,7 +135,7 @@ protected:
                           const std::function<bool(const std::string&)>& done, std::chrono::milliseconds timeout) {
         return tavrin::test::WaitUntil(
             [&] {
-                *output += peer.ReadOutput();
+                *output = peer.ReadOutput();
                 return done(*output);
             },
             timeout);

@@ -26,7 +26,7 @@ public:
     std::string ReadOffer() {
         const bool offered = tavrin::test::WaitUntil(
             [&] {
-                output_ += peer_.ReadOutput();
+                output_ = peer_.ReadOutput();
                 return output_.find("END-OFFER") != std::string::npos;
             },
             std::chrono::seconds(20));
@@ -63,7 +63,7 @@ public:
     void ExpectAccepted(const std::string& answer) {
         peer_.WriteInput(answer + "\nEND-ANSWER\n");
         const int exitCode = peer_.Wait(std::chrono::seconds(20));
-        output_ += peer_.ReadOutput();
+        output_ = peer_.ReadOutput();
         EXPECT_EQ(exitCode, 0) << "offer:\n" << offerText_ << "\nanswer:\n" << answer << "\npeer:\n" << output_;
         EXPECT_NE(output_.find("ACCEPTED stable"), std::string::npos) << output_;
     }

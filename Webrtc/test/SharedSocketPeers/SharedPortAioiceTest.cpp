@@ -82,7 +82,7 @@ struct Connection {
 
     // Once the peer printed its credentials and port: the remote description arrives.
     void Advance(const std::string& address) {
-        output += peer.ReadOutput();
+        output = peer.ReadOutput();
         const size_t local = output.find("LOCAL ");
         if (!started && local != std::string::npos && output.find('\n', local) != std::string::npos) {
             std::istringstream line(output.substr(local + 6));

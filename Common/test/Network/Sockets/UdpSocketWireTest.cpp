@@ -34,10 +34,10 @@ TEST(UdpSocketWireTest, GatheredBuffersLeaveAsOneDatagramOnTheWire) {
     int exitCode = -1;
     const auto startDeadline = std::chrono::steady_clock::now() + 30s;
     while (output.find("Capturing on") == std::string::npos && std::chrono::steady_clock::now() < startDeadline) {
-        output += capture.ReadOutput();
+        output = capture.ReadOutput();
         exitCode = capture.Wait(50ms);
         if (exitCode != -1) {
-            output += capture.ReadOutput();
+            output = capture.ReadOutput();
             if (lacksCaptureRight(output)) {
                 TAVRIN_SKIP_WITHOUT_HOST_CAPABILITY(kNoCaptureRight + output);
             }
@@ -56,7 +56,7 @@ TEST(UdpSocketWireTest, GatheredBuffersLeaveAsOneDatagramOnTheWire) {
         socket->WriteMultipleData(test::Loopback(), Port(peer.GetPort()), std::move(buffers), {});
         exitCode = capture.Wait(200ms);
     }
-    output += capture.ReadOutput();
+    output = capture.ReadOutput();
     if (exitCode != 0 && lacksCaptureRight(output)) {
         TAVRIN_SKIP_WITHOUT_HOST_CAPABILITY(kNoCaptureRight + output);
     }

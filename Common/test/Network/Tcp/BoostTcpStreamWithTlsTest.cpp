@@ -38,7 +38,7 @@ public:
         process_ = std::make_unique<ExternalProcess>(arguments);
         EXPECT_TRUE(WaitForOutput("ACCEPT ") && WaitUntil(
                                                     [this] {
-                                                        output_ += process_->ReadOutput();
+                                                        output_ = process_->ReadOutput();
                                                         return output_.find('\n', output_.find("ACCEPT ")) !=
                                                                std::string::npos;
                                                     },
@@ -53,7 +53,7 @@ public:
     bool WaitForOutput(const std::string& text) {
         return WaitUntil(
             [&] {
-                output_ += process_->ReadOutput();
+                output_ = process_->ReadOutput();
                 return output_.find(text) != std::string::npos;
             },
             kWait);
@@ -311,7 +311,7 @@ TEST_F(BoostTcpStreamWithTlsTest, ServerTakesTls12ClientsWithOrWithoutCertificat
             ASSERT_FALSE(error) << error.message() << "\n" << client.ReadOutput();
             EXPECT_TRUE(WaitUntil(
                 [&] {
-                    output += client.ReadOutput();
+                    output = client.ReadOutput();
                     return output.find("Protocol  : ") != std::string::npos;
                 },
                 kWait));

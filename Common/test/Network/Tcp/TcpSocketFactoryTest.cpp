@@ -314,7 +314,7 @@ public:
                     key.empty() ? identity_.directory.File("key.pem") : key}) {
         EXPECT_TRUE(WaitUntil(
             [this] {
-                output_ += process_.ReadOutput();
+                output_ = process_.ReadOutput();
                 return output_.find("ACCEPT ") != std::string::npos &&
                        output_.find('\n', output_.find("ACCEPT ")) != std::string::npos;
             },
@@ -332,7 +332,7 @@ public:
     bool WaitForOutput(const std::string& text) {
         return WaitUntil(
             [&] {
-                output_ += process_.ReadOutput();
+                output_ = process_.ReadOutput();
                 return output_.find(text) != std::string::npos;
             },
             std::chrono::seconds(20));

@@ -91,7 +91,7 @@ Outcome RunAgainstAioice(bool peerControlling) {
     while (std::chrono::steady_clock::now() < deadline) {
         socket->Poll(5ms);
         advance();
-        outcome.output += peer.ReadOutput();
+        outcome.output = peer.ReadOutput();
         const size_t local = outcome.output.find("LOCAL ");
         if (!started && local != std::string::npos && outcome.output.find('\n', local) != std::string::npos) {
             std::istringstream line(outcome.output.substr(local + 6));
@@ -129,7 +129,7 @@ Outcome RunAgainstAioice(bool peerControlling) {
         socket->Poll(5ms);
         advance();
     }
-    outcome.output += peer.ReadOutput();
+    outcome.output = peer.ReadOutput();
     return outcome;
 }
 

@@ -1,19 +1,23 @@
 #include "Webrtc/StreamOriginToRtcpDestinationOriginAdapter.h"
 
 #include "Common/Disposable/NullDisposable.h"
-#include "Common/System/Checks.h"
+#include "Common/Logging/LogStatement.h"
+#include "Common/Logging/Logger.h"
 
 namespace tavrin {
 namespace webrtc {
 
 namespace {
 
+// An origin gone by the time its RTCP pipeline registers is a section taken apart while its handshake
+// still completed (a late read on the shared socket): nothing is registered, and the warning says so.
 template <typename Register>
 std::unique_ptr<disposable::IDisposable> RegisterOn(const std::weak_ptr<IStreamOrigin>& streamOrigin,
                                                     Register&& registerOn) {
     const auto origin = streamOrigin.lock();
     if (!origin) {
-        TAVRIN_DEBUG_ASSERT(false, "We should never not be able to lock the origin when register is called.");
+        static const auto logger = std::make_shared<logging::Logger>("Stream", boost::none, false);
+        TAVRIN_LOG(logger, Warn) << "We should never not be able to lock the origin when register is called.";
         return std::make_unique<disposable::NullDisposable>();
     }
     return registerOn(*origin);

@@ -1,4 +1,6 @@
+#include "Common/Logging/LogLevel.h"
 #include "Common/System/TavrinException.h"
+#include "CommonTest/CapturingLogSink.h"
 #include "CommonTest/ExpectedDebugAssertions.h"
 #include "Webrtc/StreamAdapterFactory.h"
 #include "Webrtc/StreamOriginToRtcpDestinationOriginAdapter.h"
@@ -117,13 +119,25 @@ TEST_F(StreamAdapterTest, OriginAdaptersSurviveTheirOriginsTeardown) {
     rtcpSource.PublishTavrinTemporaryMaximumMediaStreamBitRateNotification({});
 
     ExpectedDebugAssertions expected;
+    const tavrin::test::CapturingLogSink log;
     int called = 0;
+    // A section taken apart while its handshake completes registers its RTCP pipeline on a gone origin:
+    // an empty registration and a warning, not an exception or a failed check.
     auto registration = destination.RegisterNackObserver(Counting<protocol::rtp::Nack>(&called));
     ASSERT_NE(registration, nullptr) << "an empty registration, not an exception";
     registration->Dispose();
+    EXPECT_EQ(expected.Count(), 0U);
+    size_t warnings = 0;
+    for (const auto& line : log.Lines()) {
+        warnings += line.level == static_cast<int>(logging::LogLevel::Warn) && line.channel == "Stream" &&
+                            line.message == "We should never not be able to lock the origin when register is called."
+                        ? 1
+                        : 0;
+    }
+    EXPECT_EQ(warnings, 1U);
     rtcpSource.AddDisposable(services_.disposableFactory->CreateAnyDisposable([&] { ++addedDisposed; }));
     EXPECT_EQ(addedDisposed, 2) << "disposed before the call returned";
-    EXPECT_EQ(expected.Count(), 2U);
+    EXPECT_EQ(expected.Count(), 1U);
 }
 
 TEST_F(StreamAdapterTest, SubscriptionAdaptersFeedBackIntoTheirOwnSubscription) {

@@ -854,6 +854,8 @@ bool WebrtcMediaStreamBuilder::TryCreateStreamEndingStream(
     std::shared_ptr<IStreamSubscription>* pipelineSubscription) const {
     localMedia->AddDisposableRegistration(Keep(streamEndingOrigin));
     const auto rtpAdapter = streamAdapterFactory_->CreateStreamOriginToRtpMessageSourceAdapter(streamEndingOrigin);
+    // The pipeline holds its way into the origin weakly: the section keeps it, as it keeps the origin.
+    localMedia->AddDisposableRegistration(Keep(rtpAdapter));
     localMedia->AddDisposableRegistration(
         rtpStreamDestinationPipelineFactory_->CreateStreamEndingRtpStreamDestinationPipeline(
             subscription, localMedia, remoteMedia, rtpTimeSeriesBuilderFactory_, rtpAdapter, logger_));

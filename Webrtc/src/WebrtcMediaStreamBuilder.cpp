@@ -892,7 +892,15 @@ bool WebrtcMediaStreamBuilder::TryCreateStreamEndingStream(
         threadsafeDispatcher_->Dispatch(
             [keyLookup, sentId, ssrc] { keyLookup->AddSsrc(rtp::parsing::RtpSsrc(ssrc), sentId); },
             "Add rtp statistics");
-        SetupHandshakeStatusCallback(localMedia);
+        // The section ends in another stream, not in a transport: there is no handshake to wait for.
+        const auto callback = rtpPipelineInitializedCallback_;
+        threadsafeDispatcher_->Dispatch(
+            [callback] {
+                if (callback) {
+                    callback();
+                }
+            },
+            "stream-ending RTP pipeline initialized");
         if (head != nullptr) {
             AddMethodToCallOnRtcpDestinationInitialization(head->GetInitializationFuture(), localMedia);
         }

@@ -212,6 +212,7 @@ TEST_F(WebrtcMediaStreamBuilderTest, StreamEndingSectionsRelayInProcess) {
         }
         EXPECT_TRUE(f.agent->rtpStreams.empty()) << "no socket wiring";
         EXPECT_EQ(f.remoteCandidates->registrations, 0);
+        EXPECT_EQ(f.rtpPipelineInitialized, c.subscriptionHead ? 1 : 0) << "ready at once: no handshake to wait for";
 
         // The pipeline's way into the stream-ending origin lives as long as the section.
         const auto source = f.rtpPipelines->calls.front().messageSource.lock();

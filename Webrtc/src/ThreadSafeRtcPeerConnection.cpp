@@ -18,11 +18,12 @@ namespace {
 
 using CleanupFuture = std::shared_ptr<threading::IFuture<void>>;
 
-// Settles the promise with the outcome of the future it waits on.
+// Settles the promise with the outcome of the future it waits on, then lets the facade go.
 class SettleFromFuture : public threading::IFutureContinuation {
 public:
-    SettleFromFuture(CleanupFuture future, std::shared_ptr<threading::IPromise<void>> promise)
-        : future_(std::move(future)), promise_(std::move(promise)) {}
+    SettleFromFuture(CleanupFuture future, std::shared_ptr<threading::IPromise<void>> promise,
+                     std::shared_ptr<ThreadSafeRtcPeerConnection> facade)
+        : future_(std::move(future)), promise_(std::move(promise)), facade_(std::move(facade)) {}
 
     void Invoke() override {
         try {
@@ -31,14 +32,21 @@ public:
         } catch (...) {
             promise_->Fail(std::current_exception());
         }
+        std::shared_ptr<ThreadSafeRtcPeerConnection> released;
+        std::lock_guard<std::mutex> lock(mutex_);
+        released.swap(facade_);
     }
 
 private:
     const CleanupFuture future_;
     const std::shared_ptr<threading::IPromise<void>> promise_;
+    std::mutex mutex_;
+    std::shared_ptr<ThreadSafeRtcPeerConnection> facade_;
 };
 
-// Once the dispatched call has handed over the inner clean-up future, waits on that one in turn.
+// Once the dispatched call has handed over the inner clean-up future, waits on that one in turn. The
+// facade lives until the clean-up has settled and no longer: whoever keeps the returned future (a
+// master keeps its slaves' for its own lifetime) does not keep the connection.
 class ChainInnerCleanup : public threading::IFutureContinuation {
 public:
     ChainInnerCleanup(std::shared_ptr<threading::ISharedFuture<CleanupFuture>> outer,
@@ -47,6 +55,11 @@ public:
         : outer_(std::move(outer)), promise_(std::move(promise)), facade_(std::move(facade)) {}
 
     void Invoke() override {
+        std::shared_ptr<ThreadSafeRtcPeerConnection> facade;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            facade.swap(facade_);
+        }
         CleanupFuture inner;
         try {
             inner = outer_->Get();
@@ -58,7 +71,7 @@ public:
             promise_->Resolve();
             return;
         }
-        auto step = std::make_shared<SettleFromFuture>(inner, promise_);
+        auto step = std::make_shared<SettleFromFuture>(inner, promise_, std::move(facade));
         {
             std::lock_guard<std::mutex> lock(mutex_);
             innerStep_ = step;
@@ -69,8 +82,8 @@ public:
 private:
     const std::shared_ptr<threading::ISharedFuture<CleanupFuture>> outer_;
     const std::shared_ptr<threading::IPromise<void>> promise_;
-    const std::shared_ptr<ThreadSafeRtcPeerConnection> facade_;
     std::mutex mutex_;
+    std::shared_ptr<ThreadSafeRtcPeerConnection> facade_;
     std::shared_ptr<threading::IFutureContinuation> innerStep_;
 };
 

@@ -854,6 +854,8 @@ bool WebrtcMediaStreamBuilder::TryCreateStreamEndingStream(
     std::shared_ptr<IStreamSubscription>* pipelineSubscription) const {
     localMedia->AddDisposableRegistration(Keep(streamEndingOrigin));
     const auto rtpAdapter = streamAdapterFactory_->CreateStreamOriginToRtpMessageSourceAdapter(streamEndingOrigin);
+    // The pipeline holds its way into the origin weakly: the section keeps it, as it keeps the origin.
+    localMedia->AddDisposableRegistration(Keep(rtpAdapter));
     localMedia->AddDisposableRegistration(
         rtpStreamDestinationPipelineFactory_->CreateStreamEndingRtpStreamDestinationPipeline(
             subscription, localMedia, remoteMedia, rtpTimeSeriesBuilderFactory_, rtpAdapter, logger_));
@@ -890,7 +892,15 @@ bool WebrtcMediaStreamBuilder::TryCreateStreamEndingStream(
         threadsafeDispatcher_->Dispatch(
             [keyLookup, sentId, ssrc] { keyLookup->AddSsrc(rtp::parsing::RtpSsrc(ssrc), sentId); },
             "Add rtp statistics");
-        SetupHandshakeStatusCallback(localMedia);
+        // The section ends in another stream, not in a transport: there is no handshake to wait for.
+        const auto callback = rtpPipelineInitializedCallback_;
+        threadsafeDispatcher_->Dispatch(
+            [callback] {
+                if (callback) {
+                    callback();
+                }
+            },
+            "stream-ending RTP pipeline initialized");
         if (head != nullptr) {
             AddMethodToCallOnRtcpDestinationInitialization(head->GetInitializationFuture(), localMedia);
         }

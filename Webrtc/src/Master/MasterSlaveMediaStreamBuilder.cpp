@@ -486,6 +486,14 @@ bool MasterSlaveMediaStreamBuilder::TryBuildMasterSlave(std::shared_ptr<IMediaSt
         TAVRIN_DEBUG_ASSERT(false, *errorMessage);
         return false;
     }
+    // The slave carries this umbrella connection's share of the group: when the umbrella connection
+    // ends, so does its slave, which the master then cleans up and the router stops choosing.
+    const std::weak_ptr<IRtcPeerConnection> ownSlave = slave;
+    results->AddDisposable(disposableFactory_->CreateAnyDisposable([ownSlave] {
+        if (const auto ending = ownSlave.lock()) {
+            ending->Close();
+        }
+    }));
     *mediaStream = remoteStreams.front();
     *disposables = std::move(results);
     return true;

@@ -3,27 +3,53 @@
 // application tracks of their slave connections.
 #include "../Master/ApplicationTrackTestDoubles.h"
 #include "LoopbackConnectionFixture.h"
+#include "PlainUdpSocket.h"
+#include "ReceivedRtp.h"
+#include "SdesConnectionPair.h"
 
 #include "Common/Random/AlphaNumericRandomStringGenerator.h"
 #include "Common/Threading/ThreadSafeDispatchingDisposableFactory.h"
 #include "CommonTest/ExpectedDebugAssertions.h"
+#include "CommonTest/ExternalProcess.h"
+#include "CommonTest/HostCapability.h"
+#include "Protocol/Rtcp/IRtcpMessageGeneratorFactory.h"
+#include "Protocol/Rtcp/IRtcpMessageToPipelinePayloadConverter.h"
+#include "Protocol/Rtcp/ISenderReportResponderFactory.h"
+#include "Protocol/Rtp/RtpForwardingPipelineFactory.h"
+#include "Protocol/Rtp/StreamStartingMessageHandlersFactory.h"
 #include "ProtocolTest/DtlsTestIdentities.h"
+#include "ProtocolTest/LibsrtpSession.h"
+#include "ProtocolTest/TsharkFields.h"
 #include "Webrtc/Master/ApplicationTrackDecodingAdapterFactory.h"
 #include "Webrtc/Master/ApplicationTrackEncodingAdapterFactory.h"
 #include "Webrtc/Master/ApplicationTrackPayloadDecoderFactory.h"
 #include "Webrtc/Master/ApplicationTrackPayloadEncoderFactory.h"
+#include "Webrtc/Master/RtcpMessageGeneratorFactoryAdapter.h"
+#include "Webrtc/Master/RtcpMessageToPipelinePayloadConverterAdapter.h"
+#include "Webrtc/Master/RtpForwardingPipelineFactoryAdapter.h"
+#include "Webrtc/Master/SenderReportResponderFactoryAdapter.h"
+#include "Webrtc/Master/StreamStartingMessageHandlerFactoriesAdapter.h"
 #include "Webrtc/Master/WebrtcApplicationTrackMessageHandlerFactory.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <map>
 #include <memory>
+#include <numeric>
 #include <string>
+#include <thread>
+#include <utility>
+#include <vector>
 
 namespace tavrin {
 namespace webrtc {
 namespace test {
 namespace {
 
+using namespace std::chrono_literals;
 using protocol::dtls::test::DtlsTestIdentities;
 
 constexpr uint32_t kAudioSsrc = 1111;
@@ -59,26 +85,66 @@ public:
 };
 
 // One instance of our stack whose builders make master/slave groups, with the registry of its masters.
+// Carrying media, the application tracks' handlers and the router's RTCP collaborators are the real
+// ones; otherwise they are doubles that take what they are given and hand nothing on.
 struct Instance {
-    std::shared_ptr<master::MasterPeerConnectionManager> masters;
-    LoopbackConnectionFixture f{[this](const LoopbackConnectionFixture& fixture) {
+    explicit Instance(bool carriesMedia = false) : carriesMedia(carriesMedia) {}
+
+    MediaStreamBuilderFactory::MasterSlaveCollaborators Wire(const LoopbackConnectionFixture& fixture) {
         const auto& t = fixture.threading;
         masters = std::make_shared<master::MasterPeerConnectionManager>(t.futureFactory);
         const auto adapters = std::make_shared<const StreamAdapterFactory>();
+        std::shared_ptr<const master::IRtpForwardingPipelineFactory> forwarding =
+            std::make_shared<NoForwardingPipelines>();
+        std::shared_ptr<const master::IRtcpMessageGeneratorFactory> generators = std::make_shared<Generators>();
+        std::shared_ptr<const master::ISenderReportResponderFactory> responders = std::make_shared<Responders>();
+        std::shared_ptr<const master::IRtcpMessageToPipelinePayloadConverter> converter =
+            std::make_shared<master::doubles::FakeRtcpConverter>();
+        std::shared_ptr<const master::IStreamStartingRtpMessageHandlerFactory> rtpHandlers =
+            std::make_shared<master::doubles::FakeRtpMessageHandlerFactory>();
+        std::shared_ptr<const master::IStreamStartingRtcpMessageHandlerFactory> rtcpHandlers =
+            std::make_shared<master::doubles::FakeRtcpMessageHandlerFactory>();
+        if (carriesMedia) {
+            forwarding = std::make_shared<master::RtpForwardingPipelineFactoryAdapter>(
+                protocol::rtp::RtpForwardingPipelineFactory::Create({fixture.bufferFactory, fixture.logger}));
+            generators = std::make_shared<master::RtcpMessageGeneratorFactoryAdapter>(
+                protocol::rtcp::IRtcpMessageGeneratorFactory::Create(
+                    {fixture.bufferFactory, fixture.clock, fixture.logger}));
+            responders = std::make_shared<master::SenderReportResponderFactoryAdapter>(
+                protocol::rtcp::ISenderReportResponderFactory::Create(
+                    {fixture.bufferFactory, fixture.clock,
+                     std::make_shared<protocol::rtcp::ISenderReportResponderFactory::RtpStatistics>(),
+                     std::make_shared<protocol::rtcp::ISenderReportResponderFactory::RtcpStatistics>(),
+                     fixture.logger}));
+            converter = std::make_shared<master::RtcpMessageToPipelinePayloadConverterAdapter>(
+                protocol::rtcp::IRtcpMessageToPipelinePayloadConverter::Create({fixture.bufferFactory, fixture.clock}));
+            const auto handlers = std::make_shared<master::StreamStartingMessageHandlerFactoriesAdapter>(
+                protocol::rtp::StreamStartingMessageHandlersFactory::Create(
+                    {fixture.bufferFactory, fixture.clock, t.disposableFactory, fixture.pointFactory,
+                     std::make_shared<protocol::rtp::IDtlsContextRetrieverFactory>(
+                         std::make_shared<tavrin::crypto::Base64Codec>(fixture.bufferFactory)),
+                     std::make_shared<
+                         protocol::rtp::StreamStartingMessageHandlersFactory::RtpOriginStatisticsManager>(),
+                     std::make_shared<
+                         protocol::rtp::StreamStartingMessageHandlersFactory::RtcpOriginStatisticsManager>(),
+                     fixture.logger}),
+                fixture.timeSeries);
+            rtpHandlers = handlers;
+            rtcpHandlers = handlers;
+        }
         MediaStreamBuilderFactory::MasterSlaveCollaborators c;
         c.packetRouterFactory = std::make_shared<master::MasterToSlavePeerConnectionPacketRouterFactory>(
-            std::make_shared<NoForwardingPipelines>(), std::make_shared<Generators>(), std::make_shared<Responders>(),
+            forwarding, generators, responders,
             std::make_shared<master::ApplicationTrackPayloadDecoderFactory>(
                 master::ApplicationTrackPayloadDecoderFactory{t.eventHandlerFactory, t.disposableFactory}),
             std::make_shared<master::ApplicationTrackPayloadEncoderFactory>(
-                master::ApplicationTrackPayloadEncoderFactory{std::make_shared<master::doubles::FakeRtcpConverter>()}),
+                master::ApplicationTrackPayloadEncoderFactory{converter}),
             std::make_shared<master::ApplicationTrackDecodingAdapterFactory>(
                 master::ApplicationTrackDecodingAdapterFactory{t.eventHandlerFactory, t.disposableFactory}),
             std::make_shared<master::ApplicationTrackEncodingAdapterFactory>(
                 master::ApplicationTrackEncodingAdapterFactory{adapters, fixture.clock}),
             std::make_shared<master::WebrtcApplicationTrackMessageHandlerFactory>(
-                std::make_shared<master::doubles::FakeRtpMessageHandlerFactory>(),
-                std::make_shared<master::doubles::FakeRtcpMessageHandlerFactory>(), adapters, t.dispatcherFactory,
+                rtpHandlers, rtcpHandlers, adapters, t.dispatcherFactory,
                 std::make_shared<threading::ThreadSafeDispatchingDisposableFactory>(t.disposableFactory,
                                                                                     t.dispatcherFactory),
                 t.disposableFactory),
@@ -95,7 +161,7 @@ struct Instance {
         c.masterPeerConnectionManager = masters;
         c.ssrcGenerator = std::make_shared<protocol::sdp::SsrcGenerator>();
         return c;
-    }};
+    }
 
     std::shared_ptr<master::MasterPeerConnection> MasterOf(const LoopbackPeer& umbrella) const {
         std::shared_ptr<master::MasterPeerConnection> master;
@@ -103,10 +169,18 @@ struct Instance {
                                                                     &master);
         return master;
     }
+
+    const bool carriesMedia;
+    std::shared_ptr<master::MasterPeerConnectionManager> masters;
+    LoopbackConnectionFixture f{[this](const LoopbackConnectionFixture& fixture) { return Wire(fixture); }};
 };
 
 class MasterSlaveGroupTest : public ::testing::Test {
 protected:
+    using Rewrite = std::function<std::string(std::string)>;
+
+    explicit MasterSlaveGroupTest(bool carriesMedia = false) : a(carriesMedia), b(carriesMedia) {}
+
     // The description a group member sends: the attribute naming the group's umbrella connection
     // and every media section in one direction.
     std::shared_ptr<RtcSessionDescription> InGroup(const Instance& instance,
@@ -115,35 +189,57 @@ protected:
         auto text = instance.f.sdp.Write(*description->sdp).value_or("");
         const auto timing = text.find("t=0 0\n");
         EXPECT_NE(timing, std::string::npos) << text;
-        text.insert(timing + 6, "a=x-master-slave:" + std::to_string(umbrellaId) + " 5555 6666\n");
+        text.insert(timing + 6, "a=x-master-slave:" + std::to_string(umbrellaId) + " " +
+                                    std::to_string(kPublishingSsrc) + " " + std::to_string(kSubscribingSsrc) + "\n");
         for (const char* other : {"a=sendrecv\n", "a=sendonly\n", "a=recvonly\n", "a=inactive\n"}) {
             for (auto at = text.find(other); at != std::string::npos; at = text.find(other, at)) {
                 text.replace(at, std::string(other).size(), "a=" + direction + "\n");
                 at += direction.size() + 3;
             }
         }
-        auto changed = std::make_shared<RtcSessionDescription>();
-        changed->type = description->type;
-        changed->sdp = instance.f.sdp.Read(text);
-        EXPECT_NE(changed->sdp, nullptr) << text;
-        return changed;
+        return Read(instance, text, description->type);
     }
 
+    static std::shared_ptr<RtcSessionDescription> Read(const Instance& instance, const std::string& text,
+                                                       const boost::optional<RtcSdpType>& type) {
+        auto read = std::make_shared<RtcSessionDescription>();
+        read->type = type;
+        read->sdp = instance.f.sdp.Read(text);
+        EXPECT_NE(read->sdp, nullptr) << text;
+        return read;
+    }
+
+    static std::string Same(std::string text) { return text; }
+
     // A publishing umbrella connection of side A offers to a subscribing one of side B; each names
-    // the umbrella connection of its own side's group.
-    void Join(LoopbackPeer& publisher, uint64_t publisherGroup, LoopbackPeer& subscriber, uint64_t subscriberGroup) {
+    // the umbrella connection of its own side's group, and reads the other's description rewritten.
+    // Returns the offer as the publisher set it.
+    std::string Join(LoopbackPeer& publisher, uint64_t publisherGroup, LoopbackPeer& subscriber,
+                     uint64_t subscriberGroup, const Rewrite& offerSeen = Same, const Rewrite& answerSeen = Same) {
         std::string error;
         const auto created = publisher.CreateOffer(&error);
-        ASSERT_NE(created, nullptr) << error;
+        EXPECT_NE(created, nullptr) << error;
+        if (created == nullptr) {
+            return "";
+        }
         const auto offer = InGroup(a, created, publisherGroup, "sendonly");
-        ASSERT_TRUE(publisher.SetLocalDescription(offer, &error)) << error;
-        ASSERT_TRUE(subscriber.SetRemoteDescription(offer, &error)) << error;
+        EXPECT_TRUE(publisher.SetLocalDescription(offer, &error)) << error;
+        const auto offerText = a.f.sdp.Write(*offer->sdp).value_or("");
+        EXPECT_TRUE(subscriber.SetRemoteDescription(Read(b, offerSeen(offerText), offer->type), &error)) << error;
         const auto answered = subscriber.CreateAnswer(&error);
-        ASSERT_NE(answered, nullptr) << error;
+        EXPECT_NE(answered, nullptr) << error;
+        if (answered == nullptr) {
+            return "";
+        }
         const auto answer = InGroup(b, answered, subscriberGroup, "recvonly");
-        ASSERT_TRUE(subscriber.SetLocalDescription(answer, &error)) << error;
-        ASSERT_TRUE(publisher.SetRemoteDescription(answer, &error)) << error;
+        EXPECT_TRUE(subscriber.SetLocalDescription(answer, &error)) << error;
+        const auto answerText = b.f.sdp.Write(*answer->sdp).value_or("");
+        EXPECT_TRUE(publisher.SetRemoteDescription(Read(a, answerSeen(answerText), answer->type), &error)) << error;
+        return offerText;
     }
+
+    static constexpr uint32_t kPublishingSsrc = 5555;
+    static constexpr uint32_t kSubscribingSsrc = 6666;
 
     Instance a;
     Instance b;
@@ -166,14 +262,16 @@ TEST_F(MasterSlaveGroupTest, TwoUmbrellaConnectionsShareOneMasterAndTheFirstClos
     const auto groupA = publisher1->connection->GetPeerConnectionId();
     const auto groupB = subscriber1->connection->GetPeerConnectionId();
 
-    ASSERT_NO_FATAL_FAILURE(Join(*publisher1, groupA, *subscriber1, groupB));
+    Join(*publisher1, groupA, *subscriber1, groupB);
+    ASSERT_FALSE(HasFailure());
     ASSERT_TRUE(publisher1->WaitForReadyToReceiveRtp() && subscriber1->WaitForReadyToReceiveRtp());
     const auto masterA = a.MasterOf(*publisher1);
     const auto masterB = b.MasterOf(*subscriber1);
     ASSERT_NE(masterA, nullptr);
     ASSERT_NE(masterB, nullptr);
 
-    ASSERT_NO_FATAL_FAILURE(Join(*publisher2, groupA, *subscriber2, groupB));
+    Join(*publisher2, groupA, *subscriber2, groupB);
+    ASSERT_FALSE(HasFailure());
     ASSERT_TRUE(publisher2->WaitForReadyToReceiveRtp() && subscriber2->WaitForReadyToReceiveRtp());
     EXPECT_EQ(a.MasterOf(*publisher2), nullptr) << "a joining connection makes no master of its own";
     EXPECT_EQ(b.MasterOf(*subscriber2), nullptr);
@@ -187,6 +285,161 @@ TEST_F(MasterSlaveGroupTest, TwoUmbrellaConnectionsShareOneMasterAndTheFirstClos
     }
     EXPECT_EQ(a.MasterOf(*publisher1), nullptr);
     EXPECT_EQ(b.MasterOf(*subscriber1), nullptr);
+}
+
+class MasterSlaveGroupMediaTest : public MasterSlaveGroupTest {
+protected:
+    MasterSlaveGroupMediaTest() : MasterSlaveGroupTest(true) {}
+
+    static constexpr uint8_t kAudioPayloadType = 111;
+    static constexpr uint8_t kApplicationPayloadType = 120;
+
+    // Audio RTP on the origin from the given sequence number, 20 ms apart.
+    static void Publish(const std::shared_ptr<IStreamOrigin>& origin, uint16_t first, uint16_t count) {
+        for (uint16_t index = first; index < first + count; ++index) {
+            origin->PublishRtpMessage(LoopbackConnectionFixture::RtpPayload(
+                kAudioSsrc, kAudioPayloadType, index, 960u * index, std::vector<uint8_t>(40, 0x5a)));
+            std::this_thread::sleep_for(20ms);
+        }
+    }
+
+    // The application-track messages among what one side sent, SRTP opened under the given key.
+    static std::vector<std::vector<uint8_t>> OpenedMessages(const RecordingUdpRelay& relay,
+                                                            const std::vector<uint8_t>& key) {
+        protocol::test::LibsrtpSession session(false, key, protocol::test::LibsrtpSession::Direction::Inbound,
+                                               kPublishingSsrc);
+        std::vector<std::vector<uint8_t>> opened;
+        for (auto datagram : relay.FromFirst()) {
+            if (IsRtpOrRtcp(datagram) && !IsRtcp(datagram) && (datagram[1] & 0x7f) == kApplicationPayloadType) {
+                EXPECT_EQ(session.Unprotect(&datagram), srtp_err_status_ok);
+                opened.push_back(datagram);
+            }
+        }
+        return opened;
+    }
+
+    // The carried packet's bytes.
+    static std::vector<uint8_t> Carried(const std::vector<uint8_t>& message) {
+        return std::vector<uint8_t>(message.begin() + 12, message.end());
+    }
+};
+
+// A group of one master and two slaves on each side: the master's RTP travels whole in the slaves'
+// application tracks, one slave per packet in turn, and comes out of the far side's master stream.
+// Once one slave is dropped (its umbrella connection closed) the other carries every packet. On the
+// wire each message is SRTP of the application track, read by tshark as sound RTP.
+TEST_F(MasterSlaveGroupMediaTest, MasterMediaTravelsInTheSlavesTracksAndOutlivesADroppedSlave) {
+    const auto publisher1 = a.f.CreatePeer("publisher 1", DtlsTestIdentities::First());
+    const auto publisher2 = a.f.CreatePeer("publisher 2", DtlsTestIdentities::First());
+    const auto subscriber1 = b.f.CreatePeer("subscriber 1", DtlsTestIdentities::Second());
+    const auto subscriber2 = b.f.CreatePeer("subscriber 2", DtlsTestIdentities::Second());
+    for (const auto* peer : {publisher1.get(), publisher2.get(), subscriber1.get(), subscriber2.get()}) {
+        ASSERT_TRUE(peer->Built()) << peer->Name();
+    }
+    const auto media1 = a.f.LocalStream(kAudioSsrc, kVideoSsrc);
+    const auto media2 = a.f.LocalStream(kAudioSsrc, kVideoSsrc);
+    publisher1->connection->AddStream(media1.stream);
+    publisher2->connection->AddStream(media2.stream);
+    const auto groupA = publisher1->connection->GetPeerConnectionId();
+    const auto groupB = subscriber1->connection->GetPeerConnectionId();
+    const auto port = [](const LoopbackPeer& peer) { return peer.connection->GetSocketId().GetPort().GetValue(); };
+    RecordingUdpRelay relay1(port(*publisher1), port(*subscriber1));
+    RecordingUdpRelay relay2(port(*publisher2), port(*subscriber2));
+
+    const auto offer1 =
+        Join(*publisher1, groupA, *subscriber1, groupB, MovedTo(port(*publisher1), relay1.FacingSecond()),
+             MovedTo(port(*subscriber1), relay1.FacingFirst()));
+    ASSERT_FALSE(HasFailure());
+    const auto offer2 =
+        Join(*publisher2, groupA, *subscriber2, groupB, MovedTo(port(*publisher2), relay2.FacingSecond()),
+             MovedTo(port(*subscriber2), relay2.FacingFirst()));
+    ASSERT_FALSE(HasFailure());
+    for (auto* peer : {publisher1.get(), publisher2.get(), subscriber1.get(), subscriber2.get()}) {
+        ASSERT_TRUE(peer->WaitForReadyToReceiveRtp()) << peer->Name();
+    }
+    for (auto* peer : {publisher1.get(), publisher2.get()}) {
+        EXPECT_TRUE(peer->WaitForReadyToSendRtp()) << peer->Name();
+    }
+
+    const auto streams = subscriber1->AddedStreams();
+    ASSERT_EQ(streams.size(), 1u);
+    const auto tracks = streams.front()->GetAudioTracks();
+    ASSERT_EQ(tracks.size(), 1u);
+    ReceivedRtp received(tracks.front()->GetIStream());
+    constexpr uint16_t kHalf = 30;
+    Publish(media1.origins.front(), 0, kHalf);
+    EXPECT_TRUE(received.WaitForCount(kHalf)) << received.SequenceNumbers().size() << " received";
+    const auto applicationMessages = [](const RecordingUdpRelay& relay) {
+        const auto datagrams = relay.FromFirst();
+        return std::count_if(datagrams.begin(), datagrams.end(), [](const std::vector<uint8_t>& datagram) {
+            return IsRtpOrRtcp(datagram) && !IsRtcp(datagram) && (datagram[1] & 0x7f) == kApplicationPayloadType;
+        });
+    };
+    const auto carriedBySlave2 = applicationMessages(relay2);
+
+    publisher2->connection->Close();
+    const auto cleaned = publisher2->connection->Cleanup();
+    ASSERT_NE(cleaned, nullptr);
+    EXPECT_EQ(cleaned->WaitFor(std::chrono::seconds(5)), threading::FutureStatus::Ready);
+    Publish(media1.origins.front(), kHalf, kHalf);
+    EXPECT_TRUE(received.WaitForCount(2 * kHalf)) << received.SequenceNumbers().size() << " received";
+    std::vector<uint16_t> expected(2 * kHalf);
+    std::iota(expected.begin(), expected.end(), 0);
+    EXPECT_EQ(received.RtpSequenceNumbers(), expected);
+    EXPECT_EQ(applicationMessages(relay2), carriedBySlave2) << "nothing more through the dropped slave";
+
+    // Each slave's messages, opened under the key of its umbrella's offer, carry the master's packet
+    // whole under the outer header of the slave's track.
+    std::map<uint16_t, int> carriers;
+    std::vector<std::vector<uint8_t>> all;
+    int slave = 0;
+    for (const auto& [relay, offer] : {std::pair<const RecordingUdpRelay*, const std::string*>{&relay1, &offer1},
+                                       std::pair<const RecordingUdpRelay*, const std::string*>{&relay2, &offer2}}) {
+        ++slave;
+        SCOPED_TRACE("slave " + std::to_string(slave));
+        const auto key = FirstSectionKey(*offer);
+        ASSERT_EQ(key.size(), 30u);
+        const auto messages = OpenedMessages(*relay, key);
+        ASSERT_FALSE(messages.empty());
+        for (const auto& message : messages) {
+            EXPECT_EQ(Word(message, 8), kPublishingSsrc);
+            const auto carried = Carried(message);
+            ASSERT_TRUE(IsRtpOrRtcp(carried) && !IsRtcp(carried));
+            ASSERT_GE(carried.size(), 12u + 40u);
+            EXPECT_EQ(carried[1] & 0x7f, kAudioPayloadType);
+            EXPECT_EQ(Word(carried, 8), kAudioSsrc);
+            EXPECT_EQ(std::vector<uint8_t>(carried.end() - 40, carried.end()), std::vector<uint8_t>(40, 0x5a));
+            const uint16_t sequence = static_cast<uint16_t>(carried[2] << 8 | carried[3]);
+            EXPECT_EQ(message[2] << 8 | message[3], sequence) << "the outer sequence number is the carried one";
+            carriers[sequence] += slave;
+        }
+        all.insert(all.end(), messages.begin(), messages.end());
+    }
+    // Before the drop the slaves took turns; after it the first took every packet.
+    for (uint16_t sequence = 1; sequence < kHalf; ++sequence) {
+        EXPECT_NE(carriers[sequence], carriers[sequence - 1]) << sequence;
+    }
+    for (uint16_t sequence = kHalf; sequence < 2 * kHalf; ++sequence) {
+        EXPECT_EQ(carriers[sequence], 1) << sequence;
+    }
+
+    const auto tshark = tavrin::test::ExternalProcess::Run({"tshark", "--version"});
+    if (tshark.exitCode != 0) {
+        TAVRIN_SKIP_WITHOUT_HOST_CAPABILITY("tshark is not installed");
+    }
+    const auto dissected = protocol::test::DissectFields(all, 5004, {"udp.port==5004,rtp"},
+                                                         {"rtp.version", "rtp.p_type", "rtp.ssrc", "_ws.malformed"});
+    ASSERT_EQ(dissected.exitCode, 0) << dissected.errors;
+    ASSERT_EQ(dissected.lines.size(), all.size());
+    for (const auto& line : dissected.lines) {
+        SCOPED_TRACE(line);
+        const auto fields = protocol::test::SplitFields(line);
+        ASSERT_EQ(fields.size(), 4u);
+        EXPECT_EQ(fields[0], "2");
+        EXPECT_EQ(fields[1], std::to_string(kApplicationPayloadType));
+        EXPECT_EQ(fields[2], "0x000015b3");
+        EXPECT_EQ(fields[3], "");
+    }
 }
 
 }  // namespace

@@ -31,6 +31,50 @@ inline uint32_t Word(const std::vector<uint8_t>& bytes, size_t at) {
            static_cast<uint32_t>(bytes[at + 2]) << 8 | bytes[at + 3];
 }
 
+// The description with its host candidate's port replaced.
+inline std::function<std::string(std::string)> MovedTo(uint16_t from, uint16_t to) {
+    return [from, to](std::string text) {
+        const std::string was = "127.0.0.1 " + std::to_string(from) + " typ host";
+        const std::string now = "127.0.0.1 " + std::to_string(to) + " typ host";
+        for (size_t at = text.find(was); at != std::string::npos; at = text.find(was, at + now.size())) {
+            text.replace(at, was.size(), now);
+        }
+        return text;
+    };
+}
+
+// The inline key (base64 master key and salt) of the description's first section that names one.
+inline std::string FirstSectionInlineKey(const std::string& text) {
+    std::smatch match;
+    const std::regex crypto("a=crypto:1 AES_CM_128_HMAC_SHA1_80 inline:([A-Za-z0-9+/=]+)");
+    if (!std::regex_search(text, match, crypto)) {
+        ADD_FAILURE() << "no key in\n" << text;
+        return "";
+    }
+    return match[1].str();
+}
+
+// The master key and salt of the description's first section that names one.
+inline std::vector<uint8_t> FirstSectionKey(const std::string& text) {
+    const std::string inlineKey = FirstSectionInlineKey(text);
+    if (inlineKey.empty()) {
+        return {};
+    }
+    memory::Buffer2 decoded;
+    tavrin::crypto::Base64Codec codec(std::make_shared<memory::BufferFactory>());
+    if (codec.Base64Decode(inlineKey, &decoded) != 0) {
+        ADD_FAILURE() << "key does not decode: " << inlineKey;
+        return {};
+    }
+    std::vector<uint8_t> key;
+    for (size_t index = 0; index < decoded.GetNumberOfFragments(); ++index) {
+        const auto& fragment = decoded.GetFragment(index);
+        key.insert(key.end(), fragment.GetBytes(), fragment.GetBytes() + fragment.size);
+    }
+    EXPECT_EQ(key.size(), 30u);
+    return key;
+}
+
 // Two of our connections, each with a local stream of one audio and one video track, that negotiate
 // SRTP keys in their descriptions (a=crypto) and may see each other's description rewritten.
 class SdesConnectionPair : public ::testing::Test {
@@ -70,19 +114,6 @@ protected:
 
     static std::string Same(std::string text) { return text; }
 
-    // The description with its host candidate's port replaced.
-    static Rewrite MovedTo(uint16_t from, uint16_t to) {
-        return [from, to](std::string text) {
-            const std::string was = "127.0.0.1 " + std::to_string(from) + " typ host";
-            const std::string now = "127.0.0.1 " + std::to_string(to) + " typ host";
-            for (size_t at = text.find(was); at != std::string::npos; at = text.find(was, at + now.size())) {
-                text.replace(at, was.size(), now);
-            }
-            return text;
-        };
-    }
-
-    // The inline key (base64 master key and salt) of the description's first section that names one.
     // Debian's ffmpeg sends 0.6 s of opus as the offerer's audio, as SRTP under the given inline key.
     static tavrin::test::ExternalProcess::Result SendOpusWithFfmpeg(const std::string& inlineKey, uint16_t port) {
         return tavrin::test::ExternalProcess::Run({"ffmpeg",
@@ -110,37 +141,6 @@ protected:
                                                    "-srtp_out_params",
                                                    inlineKey,
                                                    "srtp://127.0.0.1:" + std::to_string(port)});
-    }
-
-    static std::string FirstSectionInlineKey(const std::string& text) {
-        std::smatch match;
-        const std::regex crypto("a=crypto:1 AES_CM_128_HMAC_SHA1_80 inline:([A-Za-z0-9+/=]+)");
-        if (!std::regex_search(text, match, crypto)) {
-            ADD_FAILURE() << "no key in\n" << text;
-            return "";
-        }
-        return match[1].str();
-    }
-
-    // The master key and salt of the description's first section that names one.
-    static std::vector<uint8_t> FirstSectionKey(const std::string& text) {
-        const std::string inlineKey = FirstSectionInlineKey(text);
-        if (inlineKey.empty()) {
-            return {};
-        }
-        memory::Buffer2 decoded;
-        tavrin::crypto::Base64Codec codec(std::make_shared<memory::BufferFactory>());
-        if (codec.Base64Decode(inlineKey, &decoded) != 0) {
-            ADD_FAILURE() << "key does not decode: " << inlineKey;
-            return {};
-        }
-        std::vector<uint8_t> key;
-        for (size_t index = 0; index < decoded.GetNumberOfFragments(); ++index) {
-            const auto& fragment = decoded.GetFragment(index);
-            key.insert(key.end(), fragment.GetBytes(), fragment.GetBytes() + fragment.size);
-        }
-        EXPECT_EQ(key.size(), 30u);
-        return key;
     }
 
     LoopbackConnectionFixture f;

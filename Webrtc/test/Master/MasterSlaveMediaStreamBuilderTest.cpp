@@ -671,6 +671,11 @@ TEST_F(MasterSlaveMediaStreamBuilderTest, JoiningConnectionGetsASlaveOfTheExisti
     // The slave is the master's now: its closing is cleaned up there.
     EXPECT_TRUE(slave.fake->RaiseState(doubles::kClosedState));
     EXPECT_EQ(slave.fake->Cleanups(), 1);
+
+    // The umbrella connection ending its registrations ends its slave.
+    EXPECT_CALL(*slave.fake->connection, Close()).Times(1);
+    outcome.disposables->Dispose();
+    testing::Mock::VerifyAndClearExpectations(slave.fake->connection.get());
 }
 
 TEST_F(MasterSlaveMediaStreamBuilderTest, MasterDescriptionsThatDoNotMatchTheGroupAreRefused) {

@@ -122,6 +122,8 @@ public:
         std::shared_ptr<IStreamSubscription> subscription;
         std::shared_ptr<protocol::sdp::SdpMedia> local;
         std::shared_ptr<protocol::sdp::SdpMedia> remote;
+        // Held as the real pipeline holds it.
+        std::weak_ptr<protocol::rtp::IRtpMessageSource> messageSource;
     };
 
     std::unique_ptr<disposable::IDisposable> CreateSocketEndingRtpStreamDestinationPipeline(
@@ -131,16 +133,16 @@ public:
         const std::shared_ptr<protocol::stun::ActiveStunConnectionSelectionStrategy>&,
         const std::shared_ptr<protocol::dtls::IDtlsContextManager>&, const PayloadFilterList&,
         const std::shared_ptr<logging::Logger>&) const override {
-        calls.push_back(Call{true, subscription, local, remote});
+        calls.push_back(Call{true, subscription, local, remote, {}});
         return std::make_unique<disposable::NullDisposable>();
     }
     std::unique_ptr<disposable::IDisposable> CreateStreamEndingRtpStreamDestinationPipeline(
         const std::shared_ptr<IStreamSubscription>& subscription, const std::shared_ptr<protocol::sdp::SdpMedia>& local,
         const std::shared_ptr<protocol::sdp::SdpMedia>& remote,
         const std::shared_ptr<const RtpTimeSeriesBuilderFactory>&,
-        const std::shared_ptr<protocol::rtp::IRtpMessageSource>&,
+        const std::shared_ptr<protocol::rtp::IRtpMessageSource>& messageSource,
         const std::shared_ptr<logging::Logger>&) const override {
-        calls.push_back(Call{false, subscription, local, remote});
+        calls.push_back(Call{false, subscription, local, remote, messageSource});
         return std::make_unique<disposable::NullDisposable>();
     }
 

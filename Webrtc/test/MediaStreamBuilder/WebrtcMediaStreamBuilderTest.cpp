@@ -4,12 +4,14 @@
 #include "Common/Network/SenderReceiverSocketAddressPair.h"
 #include "Common/System/TavrinException.h"
 #include "CommonTest/ExpectedDebugAssertions.h"
+#include "Pipeline/PayloadBuilder.h"
 
 #include <boost/asio/ip/udp.hpp>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <mutex>
 #include <string>
@@ -210,6 +212,23 @@ TEST_F(WebrtcMediaStreamBuilderTest, StreamEndingSectionsRelayInProcess) {
         }
         EXPECT_TRUE(f.agent->rtpStreams.empty()) << "no socket wiring";
         EXPECT_EQ(f.remoteCandidates->registrations, 0);
+        EXPECT_EQ(f.rtpPipelineInitialized, c.subscriptionHead ? 1 : 0) << "ready at once: no handshake to wait for";
+
+        // The pipeline's way into the stream-ending origin lives as long as the section.
+        const auto source = f.rtpPipelines->calls.front().messageSource.lock();
+        ASSERT_NE(source, nullptr);
+        const auto relayed = std::make_shared<std::atomic<int>>(0);
+        const auto watch = relayTarget->CreateStreamSubscription(boost::none, boost::none, boost::none, boost::none);
+        const auto registration = watch->RegisterRtpMessageHandler(
+            [relayed](const std::shared_ptr<pipeline::Payload>&) {
+                ++*relayed;
+                return true;
+            },
+            "relayed");
+        pipeline::PayloadBuilder payload;
+        payload.WithMediaType(pipeline::MediaType::kRtp).WithPayloadIdentifier(pipeline::PayloadIdentifier(1111));
+        source->PublishRtpMessage(payload.BuildPayloadWithMoving());
+        EXPECT_EQ(relayed->load(), 1);
     }
 }
 

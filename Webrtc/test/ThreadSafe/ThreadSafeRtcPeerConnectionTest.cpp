@@ -552,6 +552,25 @@ TEST_F(ThreadSafeRtcPeerConnectionTest, CleanupCompletesOnlyWithTheInnerCleanup)
     EXPECT_ANY_THROW(second->Visit(threading::ResultVisitor<void>::kDefault));
 }
 
+// Whoever keeps the clean-up future (a master keeps its slaves' for its own lifetime) keeps the
+// facade only until the clean-up has settled.
+TEST_F(ThreadSafeRtcPeerConnectionTest, AKeptCleanupFutureKeepsTheFacadeOnlyUntilTheCleanupSettles) {
+    auto facade = CreateFacade();
+    auto innerCleanup = threading_.futureFactory->CreatePromise<void>("");
+    std::shared_ptr<threading::IFuture<void>> innerFuture = innerCleanup->GetFuture();
+    EXPECT_CALL(*innerView_, Cleanup()).WillOnce(testing::Return(innerFuture));
+    const auto kept = facade->Cleanup();
+    const std::weak_ptr<ThreadSafeRtcPeerConnection> weak = facade;
+    facade.reset();
+    RunOnDispatcher([] {});
+    EXPECT_FALSE(weak.expired()) << "the clean-up is still under way";
+    innerCleanup->Resolve();
+    ASSERT_EQ(kept->WaitFor(std::chrono::seconds(10)), threading::FutureStatus::Ready);
+    RunOnDispatcher([] {});
+    EXPECT_TRUE(weak.expired());
+    EXPECT_EQ(innerDestroyedOn_->load(), dispatcherThread_);
+}
+
 TEST_F(ThreadSafeRtcPeerConnectionTest, GettersThatTimeOutThrowAndPrintDoesNotWait) {
     auto facade = CreateFacade(kShortTimeout);
     ON_CALL(*innerView_, GetSignalingState()).WillByDefault(testing::Return(static_cast<RtcSignalingStateType>(1)));

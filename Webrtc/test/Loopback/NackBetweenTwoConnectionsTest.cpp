@@ -5,6 +5,7 @@
 #include "LoopbackConnectionFixture.h"
 #include "ReceivedRtp.h"
 
+#include "Common/Network/IServer.h"
 #include "Common/Network/NetworkConditioning.h"
 #include "CommonTest/ExpectedDebugAssertions.h"
 #include "CommonTest/WaitUntil.h"
@@ -163,10 +164,12 @@ private:
 std::shared_ptr<network::ISocketFactory> Impaired(const LoopbackConnectionFixture& f,
                                                   const std::shared_ptr<network::ISocketFactory>& sockets,
                                                   const network::InstrumentedSocketOptions& options,
-                                                  std::shared_ptr<RecordingStrategy>* outgoing) {
+                                                  std::shared_ptr<RecordingStrategy>* outgoing,
+                                                  std::shared_ptr<network::IServer>* server) {
     const auto& t = f.threading;
     const auto conditioningServer = f.CreateServerFactory(sockets)->CreateServer(boost::none);
     conditioningServer->Start();
+    *server = conditioningServer;
 
     auto strategies =
         InstrumentedSocketOptionsToDropStrategies().ConvertSocketOptionsToDropStrategies(options, f.logger);
@@ -207,10 +210,23 @@ protected:
         ASSERT_TRUE(offerer->WaitForReadyToSendRtp() && answerer->WaitForReadyToSendRtp());
     }
 
+    // Once the connections and the fixture are gone, and with them the emulation that stops the
+    // conditioning server, waits for the server's thread to end: the process may end next.
+    struct ConditioningServerExit {
+        ~ConditioningServerExit() {
+            if (server) {
+                server->Stop();
+                server->WaitOnExit();
+            }
+        }
+        std::shared_ptr<network::IServer> server;
+    };
+
+    ConditioningServerExit conditioning;
     std::shared_ptr<RecordingStrategy> outgoing;
     LoopbackConnectionFixture f{
         {}, [this](const LoopbackConnectionFixture& fixture, const std::shared_ptr<network::ISocketFactory>& sockets) {
-            return Impaired(fixture, sockets, OutgoingRtpLoss(), &outgoing);
+            return Impaired(fixture, sockets, OutgoingRtpLoss(), &outgoing, &conditioning.server);
         }};
     std::unique_ptr<LoopbackPeer> offerer = f.CreatePeer("offerer", DtlsTestIdentities::First());
     std::unique_ptr<LoopbackPeer> answerer = f.CreatePeer("answerer", DtlsTestIdentities::Second());

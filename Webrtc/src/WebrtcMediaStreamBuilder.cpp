@@ -856,9 +856,6 @@ bool WebrtcMediaStreamBuilder::TryCreateStreamEndingStream(
     const auto rtpAdapter = streamAdapterFactory_->CreateStreamOriginToRtpMessageSourceAdapter(streamEndingOrigin);
     // The pipeline holds its way into the origin weakly: the section keeps it, as it keeps the origin.
     localMedia->AddDisposableRegistration(Keep(rtpAdapter));
-    localMedia->AddDisposableRegistration(
-        rtpStreamDestinationPipelineFactory_->CreateStreamEndingRtpStreamDestinationPipeline(
-            subscription, localMedia, remoteMedia, rtpTimeSeriesBuilderFactory_, rtpAdapter, logger_));
 
     std::shared_ptr<IStreamSubscription> sent;
     if (Receives(remoteMedia)) {
@@ -905,6 +902,12 @@ bool WebrtcMediaStreamBuilder::TryCreateStreamEndingStream(
             AddMethodToCallOnRtcpDestinationInitialization(head->GetInitializationFuture(), localMedia);
         }
     }
+    // The RTCP head makes its sender reports from the outgoing statistics of the subscription it was
+    // given, so the RTP goes through that same subscription to be counted under its id.
+    localMedia->AddDisposableRegistration(
+        rtpStreamDestinationPipelineFactory_->CreateStreamEndingRtpStreamDestinationPipeline(
+            sent != nullptr ? sent : subscription, localMedia, remoteMedia, rtpTimeSeriesBuilderFactory_, rtpAdapter,
+            logger_));
     if (Sends(remoteMedia)) {
         const auto subscriptionAdapter =
             streamAdapterFactory_->CreateStreamSubscriptionToRtcpSourceSubscriptionAdapter(subscription);

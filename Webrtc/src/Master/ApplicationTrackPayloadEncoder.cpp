@@ -1,6 +1,7 @@
 #include "Master/ApplicationTrackPayloadEncoder.h"
 
 #include "Common/System/Checks.h"
+#include "Pipeline/PayloadBuilder.h"
 #include "Pipeline/PayloadInfo.h"
 #include "Protocol/Rtcp/Parsing/RtcpDecryptedCompoundMessage.h"
 
@@ -41,11 +42,19 @@ void ApplicationTrackPayloadEncoder::PublishSenderReportPacket(
         TAVRIN_DEBUG_ASSERT(false, "Unable to generate Sender Report message");
         return;
     }
+    // The carried compound is plain RTCP, its packets and nothing after them: the message index
+    // travels as the message's sequence number, not as an index word behind the packets.
+    const auto index = compound->GetIndex();
+    compound->SetIndex(nullptr);
     std::shared_ptr<pipeline::Payload> payload;
-    if (rtcpMessageToPipelinePayloadConverter_->TryConvertToPayload(compound, pipeline::MediaType::kRtcp, &payload) &&
-        payload != nullptr) {
-        encodingAdapter_->PublishPayload(payload);
+    if (!rtcpMessageToPipelinePayloadConverter_->TryConvertToPayload(compound, pipeline::MediaType::kRtcp, &payload) ||
+        payload == nullptr) {
+        return;
     }
+    if (index != nullptr) {
+        payload = pipeline::PayloadBuilder(payload).WithSequenceNumber(index->GetSrtcpIndex()).BuildPayload();
+    }
+    encodingAdapter_->PublishPayload(payload);
 }
 
 }  // namespace master

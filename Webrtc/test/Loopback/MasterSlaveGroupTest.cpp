@@ -12,9 +12,11 @@
 #include "CommonTest/ExpectedDebugAssertions.h"
 #include "CommonTest/ExternalProcess.h"
 #include "CommonTest/HostCapability.h"
+#include "CommonTest/WaitUntil.h"
 #include "Protocol/Rtcp/IRtcpMessageGeneratorFactory.h"
 #include "Protocol/Rtcp/IRtcpMessageToPipelinePayloadConverter.h"
 #include "Protocol/Rtcp/ISenderReportResponderFactory.h"
+#include "Protocol/Rtcp/Parsing/RtcpSenderReportPacket.h"
 #include "Protocol/Rtp/RtpForwardingPipelineFactory.h"
 #include "Protocol/Rtp/StreamStartingMessageHandlersFactory.h"
 #include "ProtocolTest/DtlsTestIdentities.h"
@@ -38,7 +40,9 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <numeric>
+#include <set>
 #include <string>
 #include <thread>
 #include <utility>
@@ -294,23 +298,36 @@ protected:
     static constexpr uint8_t kAudioPayloadType = 111;
     static constexpr uint8_t kApplicationPayloadType = 120;
 
-    // Audio RTP on the origin from the given sequence number, 20 ms apart.
+    // Audio RTP on the origin from the given sequence number, 20 ms apart, with a sender report after
+    // every tenth packet whose NTP seconds are 3900000000 plus the packet's index.
     static void Publish(const std::shared_ptr<IStreamOrigin>& origin, uint16_t first, uint16_t count) {
         for (uint16_t index = first; index < first + count; ++index) {
             origin->PublishRtpMessage(LoopbackConnectionFixture::RtpPayload(
                 kAudioSsrc, kAudioPayloadType, index, 960u * index, std::vector<uint8_t>(40, 0x5a)));
+            if (index % 10 == 9) {
+                protocol::rtcp::parsing::RtcpSenderReportPacketContent report;
+                report.senderSsrc.ssrcIdentifier = kAudioSsrc;
+                report.senderInfo.ntpTimestamp = (uint64_t{kNtpSeconds} + index) << 32;
+                report.senderInfo.rtpTimestamp = 960u * index;
+                origin->PublishSenderReport(
+                    std::make_shared<protocol::rtcp::parsing::RtcpSenderReportPacket>(std::move(report)));
+            }
             std::this_thread::sleep_for(20ms);
         }
     }
 
-    // The application-track messages among what one side sent, SRTP opened under the given key.
+    static constexpr uint32_t kNtpSeconds = 3900000000u;
+
+    // The application-track messages among what one side sent, SRTP opened under the given key, each
+    // in a session of its own: a sender-report message is numbered by its generator, and its number
+    // may repeat one of the track's RTP messages.
     static std::vector<std::vector<uint8_t>> OpenedMessages(const RecordingUdpRelay& relay,
                                                             const std::vector<uint8_t>& key) {
-        protocol::test::LibsrtpSession session(false, key, protocol::test::LibsrtpSession::Direction::Inbound,
-                                               kPublishingSsrc);
         std::vector<std::vector<uint8_t>> opened;
         for (auto datagram : relay.FromFirst()) {
             if (IsRtpOrRtcp(datagram) && !IsRtcp(datagram) && (datagram[1] & 0x7f) == kApplicationPayloadType) {
+                protocol::test::LibsrtpSession session(false, key, protocol::test::LibsrtpSession::Direction::Inbound,
+                                                       kPublishingSsrc);
                 EXPECT_EQ(session.Unprotect(&datagram), srtp_err_status_ok);
                 opened.push_back(datagram);
             }
@@ -366,7 +383,21 @@ TEST_F(MasterSlaveGroupMediaTest, MasterMediaTravelsInTheSlavesTracksAndOutlives
     const auto tracks = streams.front()->GetAudioTracks();
     ASSERT_EQ(tracks.size(), 1u);
     ReceivedRtp received(tracks.front()->GetIStream());
+    struct Reports {
+        std::mutex mutex;
+        std::vector<std::shared_ptr<protocol::rtcp::parsing::RtcpSenderReportPacket>> received;
+    };
+    const auto reports = std::make_shared<Reports>();
+    const auto senderReports = tracks.front()->GetIStream()->RegisterSenderReportHandler(
+        [reports](const std::shared_ptr<protocol::rtcp::parsing::RtcpSenderReportPacket>& report) {
+            std::lock_guard<std::mutex> lock(reports->mutex);
+            reports->received.push_back(report);
+            return true;
+        });
     constexpr uint16_t kHalf = 30;
+    // The far side's two slaves each count the master's sender reports of one SSRC into the same
+    // time-series names; the second is refused its series with a debug assertion, and only that.
+    const tavrin::test::ExpectedDebugAssertions sharedSeries;
     Publish(media1.origins.front(), 0, kHalf);
     EXPECT_TRUE(received.WaitForCount(kHalf)) << received.SequenceNumbers().size() << " received";
     const auto applicationMessages = [](const RecordingUdpRelay& relay) {
@@ -388,9 +419,38 @@ TEST_F(MasterSlaveGroupMediaTest, MasterMediaTravelsInTheSlavesTracksAndOutlives
     EXPECT_EQ(received.RtpSequenceNumbers(), expected);
     EXPECT_EQ(applicationMessages(relay2), carriedBySlave2) << "nothing more through the dropped slave";
 
+    // The master's sender reports come out of the far side's master stream, naming the audio SSRC with
+    // their time stamps. Those whose message number repeats that of an RTP message of the same track
+    // are refused there as replays, so not every one arrives.
+    std::set<uint32_t> expectedReports;
+    for (uint32_t index = 9; index < 2 * kHalf; index += 10) {
+        expectedReports.insert(kNtpSeconds + index);
+    }
+    const auto reported = [&reports] {
+        std::lock_guard<std::mutex> lock(reports->mutex);
+        std::set<uint32_t> seconds;
+        for (const auto& report : reports->received) {
+            seconds.insert(static_cast<uint32_t>(report->GetSenderInfo().ntpTimestamp >> 32));
+        }
+        return seconds;
+    };
+    EXPECT_TRUE(tavrin::test::WaitUntil([&] { return !reported().empty(); }, 5s));
+    {
+        std::lock_guard<std::mutex> lock(reports->mutex);
+        for (const auto& report : reports->received) {
+            const auto seconds = static_cast<uint32_t>(report->GetSenderInfo().ntpTimestamp >> 32);
+            EXPECT_EQ(expectedReports.count(seconds), 1u) << seconds;
+            const auto index = seconds - kNtpSeconds;
+            EXPECT_EQ(report->GetSenderSsrc().ssrcIdentifier, kAudioSsrc);
+            EXPECT_EQ(report->GetSenderInfo().rtpTimestamp, 960u * index);
+        }
+    }
+    EXPECT_EQ(sharedSeries.Count(), sharedSeries.CountContaining("Unable to add time series with key"));
+
     // Each slave's messages, opened under the key of its umbrella's offer, carry the master's packet
     // whole under the outer header of the slave's track.
     std::map<uint16_t, int> carriers;
+    std::map<int, std::set<uint32_t>> reportsCarried;
     std::vector<std::vector<uint8_t>> all;
     int slave = 0;
     for (const auto& [relay, offer] : {std::pair<const RecordingUdpRelay*, const std::string*>{&relay1, &offer1},
@@ -404,7 +464,25 @@ TEST_F(MasterSlaveGroupMediaTest, MasterMediaTravelsInTheSlavesTracksAndOutlives
         for (const auto& message : messages) {
             EXPECT_EQ(Word(message, 8), kPublishingSsrc);
             const auto carried = Carried(message);
-            ASSERT_TRUE(IsRtpOrRtcp(carried) && !IsRtcp(carried));
+            ASSERT_TRUE(IsRtpOrRtcp(carried));
+            if (IsRtcp(carried)) {
+                // A sender report and the CNAME of its SSRC, the compound's packets and nothing behind them.
+                ASSERT_GE(carried.size(), 28u);
+                EXPECT_EQ(carried[1], 200);
+                EXPECT_EQ(Word(carried, 4), kAudioSsrc);
+                std::vector<uint8_t> types;
+                size_t offset = 0;
+                while (offset + 4 <= carried.size()) {
+                    types.push_back(carried[offset + 1]);
+                    offset += 4u * ((carried[offset + 2] << 8 | carried[offset + 3]) + 1u);
+                }
+                EXPECT_EQ(offset, carried.size());
+                EXPECT_EQ(types, (std::vector<uint8_t>{200, 202}));
+                const uint32_t seconds = Word(carried, 8);
+                EXPECT_EQ(Word(carried, 16), 960u * (seconds - kNtpSeconds));
+                reportsCarried[slave].insert(seconds);
+                continue;
+            }
             ASSERT_GE(carried.size(), 12u + 40u);
             EXPECT_EQ(carried[1] & 0x7f, kAudioPayloadType);
             EXPECT_EQ(Word(carried, 8), kAudioSsrc);
@@ -421,6 +499,13 @@ TEST_F(MasterSlaveGroupMediaTest, MasterMediaTravelsInTheSlavesTracksAndOutlives
     }
     for (uint16_t sequence = kHalf; sequence < 2 * kHalf; ++sequence) {
         EXPECT_EQ(carriers[sequence], 1) << sequence;
+    }
+    // Every sender report went to every live slave: all of them through the first, those of the first
+    // half (the last perhaps after the drop) through the second.
+    EXPECT_EQ(reportsCarried[1], expectedReports);
+    EXPECT_TRUE(reportsCarried[2].count(kNtpSeconds + 9) == 1 && reportsCarried[2].count(kNtpSeconds + 19) == 1);
+    for (const uint32_t seconds : reportsCarried[2]) {
+        EXPECT_LT(seconds, kNtpSeconds + kHalf);
     }
 
     const auto tshark = tavrin::test::ExternalProcess::Run({"tshark", "--version"});

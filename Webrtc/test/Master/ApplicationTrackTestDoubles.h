@@ -160,13 +160,19 @@ public:
         }
         auto report =
             std::dynamic_pointer_cast<protocol::rtcp::parsing::RtcpSenderReportPacket>(compound->GetPackets().front());
+        // Like the real writer: a message that holds an index gets its index word behind the packets.
+        auto bytes = SenderReportCompound(report->GetSenderSsrc().ssrcIdentifier, report->GetSenderInfo());
+        const auto index = compound->GetIndex();
+        if (index != nullptr) {
+            for (int shift = 24; shift >= 0; shift -= 8) {
+                bytes.push_back(static_cast<uint8_t>(index->word >> shift));
+            }
+        }
         pipeline::PayloadBuilder builder;
-        builder
-            .WithMediaData(
-                Buffer2Of(SenderReportCompound(report->GetSenderSsrc().ssrcIdentifier, report->GetSenderInfo())))
+        builder.WithMediaData(Buffer2Of(bytes))
             .WithMediaType(type)
             .WithMediaProtocol(pipeline::MediaProtocol::kTavrin)
-            .WithSequenceNumber(compound->GetIndex()->GetSrtcpIndex())
+            .WithSequenceNumber(index != nullptr ? index->GetSrtcpIndex() : 0)
             .WithMarker(pipeline::MediaMarker::kNone)
             .WithRtpTimeStamp(0)
             .WithPayloadIdentifier(pipeline::PayloadIdentifier(compound->GetSenderSsrc().ssrcIdentifier));

@@ -242,6 +242,31 @@ protected:
         return offerText;
     }
 
+    // Two umbrella connections on each side, each publisher with a local stream of its own; each side's
+    // group is named by its first connection.
+    struct Umbrellas {
+        std::unique_ptr<LoopbackPeer> publisher1, publisher2, subscriber1, subscriber2;
+        LoopbackConnectionFixture::LocalMedia media1, media2;
+        IRtcPeerConnection::RtcPeerConnectionIdType groupA{}, groupB{};
+    };
+
+    void CreateUmbrellas(Umbrellas* umbrellas) {
+        umbrellas->publisher1 = a.f.CreatePeer("publisher 1", DtlsTestIdentities::First());
+        umbrellas->publisher2 = a.f.CreatePeer("publisher 2", DtlsTestIdentities::First());
+        umbrellas->subscriber1 = b.f.CreatePeer("subscriber 1", DtlsTestIdentities::Second());
+        umbrellas->subscriber2 = b.f.CreatePeer("subscriber 2", DtlsTestIdentities::Second());
+        for (const auto* peer : {umbrellas->publisher1.get(), umbrellas->publisher2.get(), umbrellas->subscriber1.get(),
+                                 umbrellas->subscriber2.get()}) {
+            ASSERT_TRUE(peer->Built()) << peer->Name();
+        }
+        umbrellas->media1 = a.f.LocalStream(kAudioSsrc, kVideoSsrc);
+        umbrellas->media2 = a.f.LocalStream(kAudioSsrc, kVideoSsrc);
+        umbrellas->publisher1->connection->AddStream(umbrellas->media1.stream);
+        umbrellas->publisher2->connection->AddStream(umbrellas->media2.stream);
+        umbrellas->groupA = umbrellas->publisher1->connection->GetPeerConnectionId();
+        umbrellas->groupB = umbrellas->subscriber1->connection->GetPeerConnectionId();
+    }
+
     static constexpr uint32_t kPublishingSsrc = 5555;
     static constexpr uint32_t kSubscribingSsrc = 6666;
 
@@ -252,19 +277,9 @@ protected:
 // Two umbrella connections on each side share their side's one master; the first of them closing
 // first takes the master apart, and the second still cleans up promptly.
 TEST_F(MasterSlaveGroupTest, TwoUmbrellaConnectionsShareOneMasterAndTheFirstClosesFirst) {
-    const auto publisher1 = a.f.CreatePeer("publisher 1", DtlsTestIdentities::First());
-    const auto publisher2 = a.f.CreatePeer("publisher 2", DtlsTestIdentities::First());
-    const auto subscriber1 = b.f.CreatePeer("subscriber 1", DtlsTestIdentities::Second());
-    const auto subscriber2 = b.f.CreatePeer("subscriber 2", DtlsTestIdentities::Second());
-    for (const auto* peer : {publisher1.get(), publisher2.get(), subscriber1.get(), subscriber2.get()}) {
-        ASSERT_TRUE(peer->Built()) << peer->Name();
-    }
-    const auto media1 = a.f.LocalStream(kAudioSsrc, kVideoSsrc);
-    const auto media2 = a.f.LocalStream(kAudioSsrc, kVideoSsrc);
-    publisher1->connection->AddStream(media1.stream);
-    publisher2->connection->AddStream(media2.stream);
-    const auto groupA = publisher1->connection->GetPeerConnectionId();
-    const auto groupB = subscriber1->connection->GetPeerConnectionId();
+    Umbrellas umbrellas;
+    ASSERT_NO_FATAL_FAILURE(CreateUmbrellas(&umbrellas));
+    const auto& [publisher1, publisher2, subscriber1, subscriber2, media1, media2, groupA, groupB] = umbrellas;
 
     Join(*publisher1, groupA, *subscriber1, groupB);
     ASSERT_FALSE(HasFailure());
@@ -346,19 +361,9 @@ protected:
 // Once one slave is dropped (its umbrella connection closed) the other carries every packet. On the
 // wire each message is SRTP of the application track, read by tshark as sound RTP.
 TEST_F(MasterSlaveGroupMediaTest, MasterMediaTravelsInTheSlavesTracksAndOutlivesADroppedSlave) {
-    const auto publisher1 = a.f.CreatePeer("publisher 1", DtlsTestIdentities::First());
-    const auto publisher2 = a.f.CreatePeer("publisher 2", DtlsTestIdentities::First());
-    const auto subscriber1 = b.f.CreatePeer("subscriber 1", DtlsTestIdentities::Second());
-    const auto subscriber2 = b.f.CreatePeer("subscriber 2", DtlsTestIdentities::Second());
-    for (const auto* peer : {publisher1.get(), publisher2.get(), subscriber1.get(), subscriber2.get()}) {
-        ASSERT_TRUE(peer->Built()) << peer->Name();
-    }
-    const auto media1 = a.f.LocalStream(kAudioSsrc, kVideoSsrc);
-    const auto media2 = a.f.LocalStream(kAudioSsrc, kVideoSsrc);
-    publisher1->connection->AddStream(media1.stream);
-    publisher2->connection->AddStream(media2.stream);
-    const auto groupA = publisher1->connection->GetPeerConnectionId();
-    const auto groupB = subscriber1->connection->GetPeerConnectionId();
+    Umbrellas umbrellas;
+    ASSERT_NO_FATAL_FAILURE(CreateUmbrellas(&umbrellas));
+    const auto& [publisher1, publisher2, subscriber1, subscriber2, media1, media2, groupA, groupB] = umbrellas;
     const auto port = [](const LoopbackPeer& peer) { return peer.connection->GetSocketId().GetPort().GetValue(); };
     RecordingUdpRelay relay1(port(*publisher1), port(*subscriber1));
     RecordingUdpRelay relay2(port(*publisher2), port(*subscriber2));

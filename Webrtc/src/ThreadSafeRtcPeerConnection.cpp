@@ -18,7 +18,9 @@ namespace {
 
 using CleanupFuture = std::shared_ptr<threading::IFuture<void>>;
 
-// Settles the promise with the outcome of the future it waits on, then lets the facade go.
+// Lets the facade go, then settles the promise with the outcome of the future it waits on. The
+// facade goes first: a waiter that stops the connection's server once the clean-up has settled must
+// find the release of the inner connection already queued there, or that release never runs.
 class SettleFromFuture : public threading::IFutureContinuation {
 public:
     SettleFromFuture(CleanupFuture future, std::shared_ptr<threading::IPromise<void>> promise,
@@ -26,18 +28,22 @@ public:
         : future_(std::move(future)), promise_(std::move(promise)), facade_(std::move(facade)) {}
 
     void Invoke() override {
+        ReleaseFacade();
         try {
             future_->Visit(threading::ResultVisitor<void>::kDefault);
             promise_->Resolve();
         } catch (...) {
             promise_->Fail(std::current_exception());
         }
+    }
+
+private:
+    void ReleaseFacade() {
         std::shared_ptr<ThreadSafeRtcPeerConnection> released;
         std::lock_guard<std::mutex> lock(mutex_);
         released.swap(facade_);
     }
 
-private:
     const CleanupFuture future_;
     const std::shared_ptr<threading::IPromise<void>> promise_;
     std::mutex mutex_;
@@ -64,10 +70,12 @@ public:
         try {
             inner = outer_->Get();
         } catch (...) {
+            facade.reset();
             promise_->Fail(std::current_exception());
             return;
         }
         if (!inner) {
+            facade.reset();
             promise_->Resolve();
             return;
         }

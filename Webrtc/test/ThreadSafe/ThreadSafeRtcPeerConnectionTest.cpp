@@ -564,10 +564,21 @@ TEST_F(ThreadSafeRtcPeerConnectionTest, AKeptCleanupFutureKeepsTheFacadeOnlyUnti
     facade.reset();
     RunOnDispatcher([] {});
     EXPECT_FALSE(weak.expired()) << "the clean-up is still under way";
+    // Whoever learns that the clean-up has settled may stop the connection's server next: by then the
+    // facade is gone and the release of the inner connection is queued on its dispatcher.
+    struct SeenAtSettlement : threading::IFutureContinuation {
+        explicit SeenAtSettlement(std::weak_ptr<ThreadSafeRtcPeerConnection> facade) : facade(std::move(facade)) {}
+        void Invoke() override { facadeGone = facade.expired(); }
+        const std::weak_ptr<ThreadSafeRtcPeerConnection> facade;
+        std::atomic<bool> facadeGone{false};
+    };
+    const auto seen = std::make_shared<SeenAtSettlement>(weak);
+    kept->AddContinuation(seen);
     innerCleanup->Resolve();
     ASSERT_EQ(kept->WaitFor(std::chrono::seconds(10)), threading::FutureStatus::Ready);
-    RunOnDispatcher([] {});
+    EXPECT_TRUE(seen->facadeGone.load());
     EXPECT_TRUE(weak.expired());
+    RunOnDispatcher([] {});
     EXPECT_EQ(innerDestroyedOn_->load(), dispatcherThread_);
 }
 

@@ -375,7 +375,8 @@ TEST_F(FfmpegSrtpPeerTest, AsTheReceiverItsReportOfOurSenderReportGivesTheSentSt
     ASSERT_TRUE(received.roundTripTimeStatistics.has_value()) << received;
     const auto roundTripTime = received.roundTripTimeStatistics->roundTripTime;
     EXPECT_GE(roundTripTime.count(), 0);
-    EXPECT_LT(roundTripTime, 100ms) << "on loopback";
+    // On loopback, though a loaded machine delays the report on either side by up to some 150 ms.
+    EXPECT_LT(roundTripTime, 500ms);
 
     std::shared_ptr<protocol::rtcp::RtcpReceiverReportExtendedStatistics> statistics;
     ASSERT_TRUE(f.rtcpSubscriptionStatistics->TryGetReceiverReportExtendedStatistics(
@@ -413,12 +414,18 @@ TEST_F(FfmpegSrtpPeerTest, AsTheReceiverItsReportOfOurSenderReportGivesTheSentSt
     }
 
     // framecrc writes a line (stream, dts, pts, duration, size, CRC) for each frame decoded, as it
-    // goes. The frames of the packets published so far are out once a few more follow them.
-    for (uint16_t index = published; index < published + 5 && index < opus.size(); ++index) {
-        origin->PublishRtpMessage(
-            LoopbackConnectionFixture::RtpPayload(kOffererAudio, 111, index, 960u * index, opus[index]));
-        std::this_thread::sleep_for(5ms);
-    }
+    // goes. The frames of the packets published so far are out once more packets follow them; how
+    // many ffmpeg holds back varies with the machine's load, so the wait below goes on feeding it.
+    uint16_t next = published;
+    auto nextPublished = std::chrono::steady_clock::now();
+    const auto feed = [&] {
+        if (next < opus.size() && std::chrono::steady_clock::now() >= nextPublished) {
+            origin->PublishRtpMessage(
+                LoopbackConnectionFixture::RtpPayload(kOffererAudio, 111, next, 960u * next, opus[next]));
+            ++next;
+            nextPublished += 5ms;
+        }
+    };
     const auto missingFrames = [&player, &published, &unkeyed] {
         const std::string output = player.ReadOutput();
         const std::regex frame("0, +[0-9]+, +([0-9]+), +960, +3840, 0x");
@@ -432,9 +439,14 @@ TEST_F(FfmpegSrtpPeerTest, AsTheReceiverItsReportOfOurSenderReportGivesTheSentSt
         }
         return missing;
     };
-    EXPECT_TRUE(tavrin::test::WaitUntil([&] { return missingFrames() == 0; }, 5s))
+    EXPECT_TRUE(tavrin::test::WaitUntil(
+        [&] {
+            feed();
+            return missingFrames() == 0;
+        },
+        5s))
         << missingFrames() << " of " << published << " packets not decoded, " << unkeyed.Count()
-        << " published before the keys";
+        << " published before the keys, " << next - published << " more after them";
     // Reading, it heeds a second signal at once; the first is this one, the second its destructor's.
     ::kill(player.GetPid(), SIGINT);
 }

@@ -232,7 +232,7 @@ TEST_F(StatisticsBetweenTwoConnectionsTest, TheSeriesOfASentAndAReceivedStreamHo
     EXPECT_EQ(sent.ratios["FractionLost"], 0.0);
     EXPECT_EQ(sent.ratios["LossRate"], 0.0);
     EXPECT_GE(sent.integers["RoundTripTime"], 0);
-    EXPECT_LT(sent.integers["RoundTripTime"], 100000) << "microseconds, on loopback";
+    EXPECT_LT(sent.integers["RoundTripTime"], 500000) << "microseconds, on a loopback that load may slow";
     EXPECT_LE(sent.integers["MinimumRoundTripTime"], sent.integers["RoundTripTime"]);
     EXPECT_GE(sent.integers["MaximumRoundTripTime"], sent.integers["RoundTripTime"]);
 

@@ -411,12 +411,13 @@ TEST_F(MasterSlaveGroupMediaTest, MasterMediaTravelsInTheSlavesTracksAndOutlives
             return IsRtpOrRtcp(datagram) && !IsRtcp(datagram) && (datagram[1] & 0x7f) == kApplicationPayloadType;
         });
     };
-    const auto carriedBySlave2 = applicationMessages(relay2);
-
     publisher2->connection->Close();
     const auto cleaned = publisher2->connection->Cleanup();
     ASSERT_NE(cleaned, nullptr);
     EXPECT_EQ(cleaned->WaitFor(std::chrono::seconds(5)), threading::FutureStatus::Ready);
+    // The last sender report of the first half may still have been on its way through slave 2.
+    std::this_thread::sleep_for(200ms);
+    const auto carriedBySlave2 = applicationMessages(relay2);
     Publish(media1.origins.front(), kHalf, kHalf);
     EXPECT_TRUE(received.WaitForCount(2 * kHalf)) << received.SequenceNumbers().size() << " received";
     std::vector<uint16_t> expected(2 * kHalf);

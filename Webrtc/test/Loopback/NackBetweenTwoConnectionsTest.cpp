@@ -55,8 +55,9 @@ constexpr auto kRetryUnit = 100ms;
 // Packets this far from the end have had the time for every request they could get.
 constexpr uint16_t kSettling = 60;
 // How late a request or its observation may come after the filter took its time: the thread hops
-// between the filter and the observer below.
-constexpr auto kObservationSlack = 5ms;
+// between the filter and the observer below, which a machine running three tests per core delays by
+// some 6 ms.
+constexpr auto kObservationSlack = 20ms;
 
 double Milliseconds(Clock::duration duration) {
     return std::chrono::duration<double, std::milli>(duration).count();

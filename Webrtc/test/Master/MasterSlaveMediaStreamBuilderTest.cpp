@@ -277,10 +277,10 @@ struct InternalConnection {
             onError(fake->connection, nullptr);
         } else if (completeLater) {
             // Completes on another thread shortly after the call returned.
-            std::thread([onSuccess, connection = fake->connection] {
+            laterCompletions.emplace_back([onSuccess, connection = fake->connection] {
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
                 onSuccess(connection);
-            }).detach();
+            });
         } else {
             onSuccess(fake->connection);
         }
@@ -295,6 +295,14 @@ struct InternalConnection {
     std::vector<std::shared_ptr<IMediaStream>> added;
     bool failDescriptions = false;
     bool completeLater = false;
+    // Joined with the connection, so that none still holds the mock connection when the test ends.
+    std::vector<std::thread> laterCompletions;
+
+    ~InternalConnection() {
+        for (auto& completion : laterCompletions) {
+            completion.join();
+        }
+    }
 };
 
 class MasterSlaveMediaStreamBuilderTest : public ::testing::Test {

@@ -1,5 +1,6 @@
 #include "Api/Kovra/LoggingKovra.h"
 
+#include "Api/Kovra/DecorateWithLogger.h"
 #include "Api/Kovra/LoggingMediaStream.h"
 #include "Api/Kovra/LoggingPublisher.h"
 #include "Api/Kovra/LoggingUserMediaStream.h"
@@ -26,15 +27,6 @@ using KovraPointer = std::shared_ptr<tavrin::kovra::Kovra>;
 // Stands in for every token in every record.
 constexpr const char* kHiddenToken = "***";
 
-// A decorator around a set object of the given kind; an empty pointer stays empty.
-template <typename Decorator, typename T>
-std::shared_ptr<T> Decorate(const std::shared_ptr<T>& object, const std::shared_ptr<logging::Logger>& logger) {
-    if (!object) {
-        return nullptr;
-    }
-    return std::make_shared<Decorator>(object, logger);
-}
-
 std::string StatusText(RequestStatus status) {
     return sdk::api::common::RequestStatusHelper::ToString(status);
 }
@@ -50,8 +42,8 @@ tavrin::kovra::Kovra::PublishCallback WrapPublishCallback(const tavrin::kovra::K
     return [logger, callback, scope](const KovraPointer& kovra, RequestStatus status,
                                      const std::shared_ptr<tavrin::kovra::Publisher>& publisher) {
         const boost::log::attributes::named_scope::sentry scopeSentry(scope, __FILE__, __LINE__);
-        const KovraPointer decoratedKovra = Decorate<LoggingKovra>(kovra, logger);
-        const auto decoratedPublisher = Decorate<LoggingPublisher>(publisher, logger);
+        const KovraPointer decoratedKovra = DecorateWithLogger<LoggingKovra>(kovra, logger);
+        const auto decoratedPublisher = DecorateWithLogger<LoggingPublisher>(publisher, logger);
         TAVRIN_LOG(logger, Info) << "+ kovra=[" << decoratedKovra << "], status=[" << StatusText(status)
                                  << "], publisher=[" << decoratedPublisher << "]";
         callback(decoratedKovra, status, decoratedPublisher);
@@ -103,7 +95,7 @@ void LoggingKovra::Start(const std::string& authenticationToken, const Authentic
         authenticationWrapper = [logger = logger_, callback = authenticationCallback](
                                     const KovraPointer& kovra, RequestStatus status, const std::string& sessionId) {
             BOOST_LOG_NAMED_SCOPE("Kovra::Start.AuthenticationCallback");
-            const KovraPointer decorated = Decorate<LoggingKovra>(kovra, logger);
+            const KovraPointer decorated = DecorateWithLogger<LoggingKovra>(kovra, logger);
             TAVRIN_LOG(logger, Info) << "+ kovra=[" << decorated << "], status=[" << StatusText(status)
                                      << "], sessionId=[" << sessionId << "]";
             callback(decorated, status, sessionId);
@@ -114,7 +106,7 @@ void LoggingKovra::Start(const std::string& authenticationToken, const Authentic
     if (onlineCallback) {
         onlineWrapper = [logger = logger_, callback = onlineCallback](const KovraPointer& kovra) {
             BOOST_LOG_NAMED_SCOPE("Kovra::Start.OnlineCallback");
-            const KovraPointer decorated = Decorate<LoggingKovra>(kovra, logger);
+            const KovraPointer decorated = DecorateWithLogger<LoggingKovra>(kovra, logger);
             TAVRIN_LOG(logger, Info) << "+ kovra=[" << decorated << "]";
             callback(decorated);
             TAVRIN_LOG(logger, Info) << "=";
@@ -124,7 +116,7 @@ void LoggingKovra::Start(const std::string& authenticationToken, const Authentic
     if (offlineCallback) {
         offlineWrapper = [logger = logger_, callback = offlineCallback](const KovraPointer& kovra) {
             BOOST_LOG_NAMED_SCOPE("Kovra::Start.OfflineCallback");
-            const KovraPointer decorated = Decorate<LoggingKovra>(kovra, logger);
+            const KovraPointer decorated = DecorateWithLogger<LoggingKovra>(kovra, logger);
             TAVRIN_LOG(logger, Info) << "+ kovra=[" << decorated << "]";
             callback(decorated);
             TAVRIN_LOG(logger, Info) << "=";
@@ -153,7 +145,7 @@ void LoggingKovra::EnumerateSourceDevices(const EnumerateSourceDevicesCallback& 
         wrapper = [logger = logger_, callback](const KovraPointer& kovra,
                                                const std::vector<tavrin::kovra::SourceDeviceInfo>& devices) {
             BOOST_LOG_NAMED_SCOPE("Kovra::EnumerateSourceDevicesCallback");
-            const KovraPointer decorated = Decorate<LoggingKovra>(kovra, logger);
+            const KovraPointer decorated = DecorateWithLogger<LoggingKovra>(kovra, logger);
             TAVRIN_LOG(logger, Info) << "+ kovra=[" << decorated << "], devices=["
                                      << logging::MakeStreamableCollection(devices) << "]";
             callback(decorated, devices);
@@ -173,8 +165,8 @@ void LoggingKovra::GetUserMedia(const tavrin::kovra::UserMediaOptions& options, 
         wrapper = [logger = logger_, callback](const KovraPointer& kovra, RequestStatus status,
                                                const std::shared_ptr<tavrin::kovra::UserMediaStream>& stream) {
             BOOST_LOG_NAMED_SCOPE("Kovra::GetUserMedia.UserMediaCallback");
-            const KovraPointer decoratedKovra = Decorate<LoggingKovra>(kovra, logger);
-            const auto decoratedStream = Decorate<LoggingUserMediaStream>(stream, logger);
+            const KovraPointer decoratedKovra = DecorateWithLogger<LoggingKovra>(kovra, logger);
+            const auto decoratedStream = DecorateWithLogger<LoggingUserMediaStream>(stream, logger);
             TAVRIN_LOG(logger, Info) << "+ kovra=[" << decoratedKovra << "], status=[" << StatusText(status)
                                      << "], userMediaStream=[" << decoratedStream << "]";
             callback(decoratedKovra, status, decoratedStream);
@@ -229,8 +221,8 @@ void LoggingKovra::Subscribe(const std::string& streamToken, const SubscribeCall
         wrapper = [logger = logger_, callback](const KovraPointer& kovra, RequestStatus status,
                                                const std::shared_ptr<tavrin::kovra::MediaStream>& mediaStream) {
             BOOST_LOG_NAMED_SCOPE("Kovra::Subscribe.SubscribeCallback");
-            const KovraPointer decoratedKovra = Decorate<LoggingKovra>(kovra, logger);
-            const auto decoratedStream = Decorate<LoggingMediaStream>(mediaStream, logger);
+            const KovraPointer decoratedKovra = DecorateWithLogger<LoggingKovra>(kovra, logger);
+            const auto decoratedStream = DecorateWithLogger<LoggingMediaStream>(mediaStream, logger);
             TAVRIN_LOG(logger, Info) << "+ kovra=[" << decoratedKovra << "], status=[" << StatusText(status)
                                      << "], mediaStream=[" << decoratedStream << "]";
             callback(decoratedKovra, status, decoratedStream);
@@ -250,7 +242,7 @@ void LoggingKovra::CollectLogMessages(const LogMessageCollectionCallback& callba
         wrapper = [logger = logger_, callback](const KovraPointer& kovra, RequestStatus status,
                                                const std::string& messages) {
             BOOST_LOG_NAMED_SCOPE("Kovra::CollectLogMessages.LogMessageCollectionCallback");
-            const KovraPointer decorated = Decorate<LoggingKovra>(kovra, logger);
+            const KovraPointer decorated = DecorateWithLogger<LoggingKovra>(kovra, logger);
             TAVRIN_LOG(logger, Info) << "+ kovra=[" << decorated << "], status=[" << StatusText(status)
                                      << "], messages=[" << messages << "]";
             callback(decorated, status, messages);

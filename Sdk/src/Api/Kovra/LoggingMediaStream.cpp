@@ -1,5 +1,6 @@
 #include "Api/Kovra/LoggingMediaStream.h"
 
+#include "Api/Kovra/DecorateWithLogger.h"
 #include "Api/Kovra/LoggingMediaStreamTrack.h"
 #include "Api/Kovra/LoggingRenderer.h"
 #include "Api/Kovra/StreamEndedReasonHelper.h"
@@ -38,10 +39,7 @@ void LoggingMediaStream::SetStreamEndedCallback(const StreamEndedCallback& callb
                                                tavrin::kovra::StreamEndedReason reason,
                                                const std::string& reasonDescription) {
             BOOST_LOG_NAMED_SCOPE("MediaStream::SetStreamEndedCallback.StreamEndedCallback");
-            std::shared_ptr<tavrin::kovra::MediaStream> decorated;
-            if (mediaStream) {
-                decorated = std::make_shared<LoggingMediaStream>(mediaStream, logger);
-            }
+            const auto decorated = DecorateWithLogger<LoggingMediaStream>(mediaStream, logger);
             TAVRIN_LOG(logger, Info) << "+ mediaStream=[" << decorated << "], reason=["
                                      << StreamEndedReasonHelper::FromStreamEndedReasonToString(reason)
                                      << "], reasonDescription=[" << reasonDescription << "]";
@@ -57,7 +55,7 @@ void LoggingMediaStream::SetStreamEndedCallback(const StreamEndedCallback& callb
 std::shared_ptr<tavrin::kovra::Renderer> LoggingMediaStream::CreateRenderer() const {
     BOOST_LOG_NAMED_SCOPE("MediaStream::CreateRenderer");
     TAVRIN_LOG(logger_, Info) << "+";
-    const auto renderer = DecorateRenderer(inner_->CreateRenderer());
+    const auto renderer = DecorateWithLogger<LoggingRenderer>(inner_->CreateRenderer(), logger_);
     TAVRIN_LOG(logger_, Info) << "= > [" << renderer << "]";
     return renderer;
 }
@@ -66,7 +64,7 @@ std::shared_ptr<tavrin::kovra::Renderer> LoggingMediaStream::CreateRenderer(
     const tavrin::kovra::RendererOptions& options) const {
     BOOST_LOG_NAMED_SCOPE("MediaStream::CreateRenderer");
     TAVRIN_LOG(logger_, Info) << "+ options=[" << options << "]";
-    const auto renderer = DecorateRenderer(inner_->CreateRenderer(options));
+    const auto renderer = DecorateWithLogger<LoggingRenderer>(inner_->CreateRenderer(options), logger_);
     TAVRIN_LOG(logger_, Info) << "= > [" << renderer << "]";
     return renderer;
 }
@@ -120,17 +118,9 @@ TrackList LoggingMediaStream::DecorateTracks(const TrackList& tracks) const {
     TrackList decorated;
     decorated.reserve(tracks.size());
     for (const auto& track : tracks) {
-        decorated.push_back(track ? std::make_shared<LoggingMediaStreamTrack>(track, logger_) : nullptr);
+        decorated.push_back(DecorateWithLogger<LoggingMediaStreamTrack>(track, logger_));
     }
     return decorated;
-}
-
-std::shared_ptr<tavrin::kovra::Renderer> LoggingMediaStream::DecorateRenderer(
-    const std::shared_ptr<tavrin::kovra::Renderer>& renderer) const {
-    if (!renderer) {
-        return nullptr;
-    }
-    return std::make_shared<LoggingRenderer>(renderer, logger_);
 }
 
 }  // namespace kovra

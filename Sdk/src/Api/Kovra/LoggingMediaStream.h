@@ -44,9 +44,6 @@ public:
         const std::vector<std::shared_ptr<tavrin::kovra::MediaStreamTrack>>& tracks) const;
 
 private:
-    std::shared_ptr<tavrin::kovra::Renderer> DecorateRenderer(
-        const std::shared_ptr<tavrin::kovra::Renderer>& renderer) const;
-
     std::shared_ptr<tavrin::kovra::MediaStream> inner_;
     std::shared_ptr<logging::Logger> logger_;
 };

@@ -1,5 +1,6 @@
 #include "Api/Kovra/LoggingUserMediaStream.h"
 
+#include "Api/Kovra/DecorateWithLogger.h"
 #include "Api/Kovra/LoggingMediaStream.h"
 #include "Api/Kovra/LoggingMediaStreamTrack.h"
 
@@ -29,10 +30,7 @@ tavrin::common::RequestStatus LoggingUserMediaStream::ApplyOptions(const tavrin:
 std::shared_ptr<tavrin::kovra::MediaStream> LoggingUserMediaStream::GetMediaStream() const {
     BOOST_LOG_NAMED_SCOPE("UserMediaStream::GetMediaStream");
     TAVRIN_LOG(logger_, Info) << "+";
-    std::shared_ptr<tavrin::kovra::MediaStream> mediaStream = inner_->GetMediaStream();
-    if (mediaStream) {
-        mediaStream = std::make_shared<LoggingMediaStream>(mediaStream, logger_);
-    }
+    const auto mediaStream = DecorateWithLogger<LoggingMediaStream>(inner_->GetMediaStream(), logger_);
     TAVRIN_LOG(logger_, Info) << "= > [" << mediaStream << "]";
     return mediaStream;
 }

@@ -14,6 +14,7 @@
 #include "Sdk/Kovra/VideoRenderDeviceType.h"
 
 #include "CommonTest/CapturingLogSink.h"
+#include "SdkTest/FailureOf.h"
 
 #include "Common/Logging/LogLevel.h"
 #include "Common/System/TavrinException.h"
@@ -58,14 +59,7 @@ using tavrin::sdk::api::kovra::LocationConverter;
 using tavrin::sdk::api::kovra::PolarPatternConverter;
 using tavrin::sdk::api::kovra::VideoSourceRotationModeConverter;
 
-std::string FailureOf(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const tavrin::system::TavrinException& exception) {
-        return exception.what();
-    }
-    return "no exception";
-}
+using tavrin::sdk::test::FailureOf;
 
 template <typename T>
 std::string Printed(const T& value) {

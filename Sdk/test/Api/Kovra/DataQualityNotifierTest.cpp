@@ -6,6 +6,7 @@
 #include "Api/Kovra/PublisherBitRateLimitationReasonTranslationStrategy.h"
 #include "Api/Kovra/SubscriberBitRateLimitationReasonTranslationStrategy.h"
 
+#include "SdkTest/FailureOf.h"
 #include "WebrtcTest/StreamTestServices.h"
 
 #include "CommonTest/CapturingLogSink.h"
@@ -43,14 +44,7 @@ using tavrin::webrtc::StreamDataState;
 using Reason = RtcpTemporaryMaximumMediaStreamBitRateLimitationReason;
 using std::chrono::milliseconds;
 
-std::string FailureOf(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const tavrin::system::TavrinException& exception) {
-        return exception.what();
-    }
-    return "no exception";
-}
+using tavrin::sdk::test::FailureOf;
 
 TavrinTemporaryMaximumMediaStreamBitRateNotification Limited(Reason reason) {
     TavrinTemporaryMaximumMediaStreamBitRateNotification notification;

@@ -1,6 +1,7 @@
 #include "Sdk/Api/Kovra/DeviceCapabilityConstraintHelper.h"
 
 #include "CommonTest/CapturingLogSink.h"
+#include "SdkTest/FailureOf.h"
 
 #include "Common/System/TavrinException.h"
 
@@ -31,14 +32,7 @@ std::string Printed(const SourceDeviceConstraintSet& set) {
     return stream.str();
 }
 
-std::string FailureOf(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const tavrin::system::TavrinException& exception) {
-        return exception.what();
-    }
-    return "no exception";
-}
+using tavrin::sdk::test::FailureOf;
 
 TEST(DeviceCapabilityConstraintHelperTest, ConvertsEachKindOfValueToItsAlternative) {
     struct Case {

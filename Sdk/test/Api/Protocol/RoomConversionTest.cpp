@@ -3,6 +3,7 @@
 #include "Api/Protocol/RoomUtilities.h"
 
 #include "CommonTest/CapturingLogSink.h"
+#include "SdkTest/FailureOf.h"
 
 #include "Common/System/TavrinException.h"
 
@@ -39,14 +40,7 @@ SystemTimePoint AtMicroseconds(int64_t microseconds) {
     return SystemTimePoint(std::chrono::microseconds(microseconds));
 }
 
-std::string FailureOf(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const tavrin::system::TavrinException& exception) {
-        return exception.what();
-    }
-    return "no exception";
-}
+using tavrin::sdk::test::FailureOf;
 
 template <typename T>
 std::string Printed(const T& value) {

@@ -49,8 +49,11 @@ class Logger;
 class Logging;
 }  // namespace logging
 namespace math {
+class IntervalExponentialMovingAverageFactory;
+class MedianFactory;
 class RollingExtremumFactory;
 class ThroughputCalculator;
+class ThroughputCalculatorsFactory;
 }  // namespace math
 namespace memory {
 class BufferFactory;
@@ -195,8 +198,11 @@ public:
     std::shared_ptr<threading::DispatcherFactory> dispatcherFactory_;
     std::shared_ptr<threading::ConcurrentDispatcherFactory> concurrentDispatcherFactory_;
     std::shared_ptr<const threading::StrandFactory> strandFactory_;
+    std::shared_ptr<const math::IntervalExponentialMovingAverageFactory> intervalExponentialMovingAverageFactory_;
+    std::shared_ptr<const math::MedianFactory> medianFactory_;
     std::shared_ptr<const math::RollingExtremumFactory> rollingExtremumFactory_;
     std::shared_ptr<const ThroughputCalculatorFactory> throughputCalculatorFactory_;
+    std::shared_ptr<const math::ThroughputCalculatorsFactory> throughputCalculatorsFactory_;
     std::shared_ptr<statistics::TimeSeriesRegistry> timeSeriesRegistry_;
     std::shared_ptr<const statistics::TimeSeriesBuilderFactory> timeSeriesBuilderFactory_;
     std::shared_ptr<const statistics::PointFactory> pointFactory_;

@@ -23,8 +23,11 @@
 #include "Common/Logging/Logger.h"
 #include "Common/Logging/Logging.h"
 #include "Common/Logging/StatisticsReportingLogSinkFactory.h"
+#include "Common/Math/IntervalExponentialMovingAverageFactory.h"
+#include "Common/Math/MedianFactory.h"
 #include "Common/Math/RollingExtremumFactory.h"
 #include "Common/Math/ThroughputCalculator.h"
+#include "Common/Math/ThroughputCalculatorsFactory.h"
 #include "Common/Memory/BufferFactory.h"
 #include "Common/Network/AcceptorManagerFactory.h"
 #include "Common/Network/BackoffDelayCalculatorFactory.h"
@@ -138,6 +141,10 @@ void CommonObjectFactory::Initialize(
         std::make_shared<const event::SingleRegistrationEventHandlerFactory>(disposableFactory_);
     randomNumberGeneratorFactory_ = std::make_shared<random::RandomNumberGeneratorFactory>();
     uuidGenerator_ = std::make_shared<random::UuidGenerator>();
+    intervalExponentialMovingAverageFactory_ = std::make_shared<const math::IntervalExponentialMovingAverageFactory>();
+    medianFactory_ = std::make_shared<const math::MedianFactory>();
+    throughputCalculatorsFactory_ =
+        std::make_shared<const math::ThroughputCalculatorsFactory>(throughputCalculatorFactory_, timeProvider_);
     decoderFactory_ = std::make_shared<const http::DecoderFactory>();
     encoderFactory_ = std::make_shared<const http::EncoderFactory>();
     appPermissions_ = os::PlatformServices::CreateAppPermissions();

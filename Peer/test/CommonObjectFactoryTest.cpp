@@ -118,6 +118,9 @@ TEST(CommonObjectFactoryTest, InitializeBuildsEveryMemberAndLeavesLoggingEmptyWi
         {"httpSessionCacheBuilderFactory_", bool(factory->httpSessionCacheBuilderFactory_)},
         {"decoderFactory_", bool(factory->decoderFactory_)},
         {"encoderFactory_", bool(factory->encoderFactory_)},
+        {"intervalExponentialMovingAverageFactory_", bool(factory->intervalExponentialMovingAverageFactory_)},
+        {"medianFactory_", bool(factory->medianFactory_)},
+        {"throughputCalculatorsFactory_", bool(factory->throughputCalculatorsFactory_)},
     };
     for (const auto& member : members) {
         EXPECT_TRUE(member.second) << member.first;

@@ -1,4 +1,4 @@
-#include "Memory/BitReader.h"
+#include "Common/Memory/BitReader.h"
 
 #include "Common/Logging/LogStatement.h"
 

@@ -2,7 +2,7 @@
 #include "Common/Memory/Buffer2View.h"
 #include "CommonTest/MemoryTestSupport.h"
 #include "Memory/Base64FormatBuffer.h"
-#include "Memory/BitReader.h"
+#include "Common/Memory/BitReader.h"
 #include "Memory/StringBufferUtilities.h"
 
 #include <gtest/gtest.h>

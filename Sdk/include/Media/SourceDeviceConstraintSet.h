@@ -3,8 +3,8 @@
 #include "Sdk/Media/Audio/AudioEchoCancelationMode.h"
 #include "Sdk/Media/Audio/PolarPattern.h"
 #include "Sdk/Media/SourceDeviceFlashMode.h"
-#include "Sdk/Media/Video/AutoFocusMode.h"
-#include "Sdk/Media/Video/VideoSourceRotationMode.h"
+#include "Media/Video/AutoFocusMode.h"
+#include "Media/Video/VideoSourceRotationMode.h"
 
 #include "Common/System/IPrintable.h"
 #include "Pipeline/Audio/AudioChannels.h"

@@ -2,7 +2,7 @@
 
 #include "Sdk/Kovra/AspectRatioMode.h"
 
-#include "Sdk/Media/Video/AspectRatioMode.h"
+#include "Media/Video/AspectRatioMode.h"
 
 namespace tavrin {
 namespace sdk {

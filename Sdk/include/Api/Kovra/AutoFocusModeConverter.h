@@ -2,7 +2,7 @@
 
 #include "Sdk/Kovra/AutoFocusMode.h"
 
-#include "Sdk/Media/Video/AutoFocusMode.h"
+#include "Media/Video/AutoFocusMode.h"
 
 namespace tavrin {
 namespace sdk {

@@ -2,7 +2,7 @@
 
 #include "Sdk/Kovra/VideoSourceRotationMode.h"
 
-#include "Sdk/Media/Video/VideoSourceRotationMode.h"
+#include "Media/Video/VideoSourceRotationMode.h"
 
 namespace tavrin {
 namespace sdk {

@@ -1,4 +1,4 @@
-#include "Sdk/Media/Video/AspectRatioMode.h"
+#include "Media/Video/AspectRatioMode.h"
 
 namespace tavrin {
 namespace media {

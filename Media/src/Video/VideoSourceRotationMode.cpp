@@ -1,4 +1,4 @@
-#include "Sdk/Media/Video/VideoSourceRotationMode.h"
+#include "Media/Video/VideoSourceRotationMode.h"
 
 namespace tavrin {
 namespace media {

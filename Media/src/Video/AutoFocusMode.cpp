@@ -1,4 +1,4 @@
-#include "Sdk/Media/Video/AutoFocusMode.h"
+#include "Media/Video/AutoFocusMode.h"
 
 namespace tavrin {
 namespace media {

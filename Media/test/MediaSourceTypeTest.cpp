@@ -1,0 +1,58 @@
+#include "Media/DeviceIdCompositionStrategy.h"
+#include "Media/MediaSourceType.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+namespace tavrin {
+namespace media {
+namespace {
+
+std::string Print(MediaSourceType type) {
+    std::ostringstream text;
+    text << type;
+    return text.str();
+}
+
+TEST(MediaSourceTypeTest, NamesReadBackAndOtherValuesPrintAsUnknown) {
+    for (const auto type : {MediaSourceType::Sdl, MediaSourceType::AvFoundation, MediaSourceType::CoreAudio,
+                            MediaSourceType::AndroidScreen, MediaSourceType::Null, MediaSourceType::Synthetic,
+                            MediaSourceType::MpegTsSocket, MediaSourceType::Uri, MediaSourceType::DeckLink}) {
+        EXPECT_EQ(TryParseMediaSourceType(Print(type)).value_or(MediaSourceType::Sdl), type) << Print(type);
+        EXPECT_TRUE(TryParseMediaSourceType(Print(type))) << Print(type);
+    }
+    EXPECT_EQ(Print(MediaSourceType::MpegTsSocket), "MpegTsSocket");
+    EXPECT_EQ(Print(static_cast<MediaSourceType>(9)), "[Unknown tavrin::media::MediaSourceType=9]");
+    EXPECT_FALSE(TryParseMediaSourceType("uri"));
+    EXPECT_FALSE(TryParseMediaSourceType(""));
+}
+
+TEST(DeviceIdCompositionStrategyTest, SplitsAtTheFirstSeparatorAndTakesAnythingElseAsNull) {
+    const DeviceIdCompositionStrategy strategy;
+    EXPECT_EQ(strategy.ComposeDeviceId(MediaSourceType::Uri, "rtmp://host/a#b"), "Uri#rtmp://host/a#b");
+
+    struct Case {
+        std::string compositeId;
+        MediaSourceType type;
+        std::string deviceId;
+    };
+    const Case cases[] = {
+        {"Uri#rtmp://host/a#b", MediaSourceType::Uri, "rtmp://host/a#b"},
+        {"Synthetic#syntheticVideo", MediaSourceType::Synthetic, "syntheticVideo"},
+        {"nullVideo", MediaSourceType::Null, "nullVideo"},
+        {"#nullAudio", MediaSourceType::Null, "nullAudio"},
+        {"Camera#front", MediaSourceType::Null, "front"},
+        {"CoreAudio#", MediaSourceType::CoreAudio, ""},
+        {"", MediaSourceType::Null, ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(strategy.SourceTypeFromCompositeId(c.compositeId), c.type) << c.compositeId;
+        EXPECT_EQ(strategy.DeviceIdFromCompositeId(c.compositeId), c.deviceId) << c.compositeId;
+    }
+}
+
+}  // namespace
+}  // namespace media
+}  // namespace tavrin

@@ -3,6 +3,10 @@
 #include "Common/Generic/IFactory.h"
 #include "Common/Meta/TypeList.h"
 
+// ---- includes: shared services ----
+
+// ---- includes: streams, stages, DVR and HLS ----
+
 #include <memory>
 
 namespace tavrin {
@@ -248,7 +252,8 @@ private:
         const std::shared_ptr<media::mpegts::MpegTsSocketMediaSourceAddressProvider>& addressProvider);
     void CreatePipelineAndPublishingFactories(const SourceBuilderFactories& sourceBuilderFactories);
     void CreateConversionTranscodingArchivingAndComposition();
-    void CreateSwitchingUriAndSyntheticSourceStreams();
+    void CreateSwitchingAndUriStreams();
+    void CreateSyntheticSourceStreamFactory();
     void CreateStreamProcessingStageRegistriesAndDvrFactories();
 };
 

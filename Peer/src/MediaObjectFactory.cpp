@@ -53,7 +53,8 @@ MediaObjectFactory::MediaObjectFactory(
         CreateSourceBuilderFactories(mpegTsSocketMediaSourceAddressProvider);
     CreatePipelineAndPublishingFactories(sourceBuilderFactories);
     CreateConversionTranscodingArchivingAndComposition();
-    CreateSwitchingUriAndSyntheticSourceStreams();
+    CreateSwitchingAndUriStreams();
+    CreateSyntheticSourceStreamFactory();
     CreateStreamProcessingStageRegistriesAndDvrFactories();
 }
 
@@ -82,6 +83,8 @@ MediaObjectFactory::SourceBuilderFactories MediaObjectFactory::CreateSourceBuild
     return {};
 }
 
+void MediaObjectFactory::CreateSyntheticSourceStreamFactory() {}
+
 // ---- end of source builders ----
 
 // ---- pipelines and publishing ----
@@ -108,7 +111,7 @@ void MediaObjectFactory::CreatePipelineAndPublishingFactories(
 
 void MediaObjectFactory::CreateConversionTranscodingArchivingAndComposition() {}
 
-void MediaObjectFactory::CreateSwitchingUriAndSyntheticSourceStreams() {}
+void MediaObjectFactory::CreateSwitchingAndUriStreams() {}
 
 void MediaObjectFactory::CreateStreamProcessingStageRegistriesAndDvrFactories() {}
 

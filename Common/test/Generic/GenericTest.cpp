@@ -1,6 +1,6 @@
+#include "Common/Generic/ObjectRegistry.h"
 #include "Common/Generic/StatisticRecorder.h"
 #include "Common/Generic/TrivialFactory.h"
-#include "Common/Generic/ObjectRegistry.h"
 
 #include "CommonTest/CapturingLogSink.h"
 #include "CommonTest/ExpectedDebugAssertions.h"

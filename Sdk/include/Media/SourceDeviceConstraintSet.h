@@ -1,10 +1,10 @@
 #pragma once
 
+#include "Media/Video/AutoFocusMode.h"
+#include "Media/Video/VideoSourceRotationMode.h"
 #include "Sdk/Media/Audio/AudioEchoCancelationMode.h"
 #include "Sdk/Media/Audio/PolarPattern.h"
 #include "Sdk/Media/SourceDeviceFlashMode.h"
-#include "Media/Video/AutoFocusMode.h"
-#include "Media/Video/VideoSourceRotationMode.h"
 
 #include "Common/System/IPrintable.h"
 #include "Pipeline/Audio/AudioChannels.h"

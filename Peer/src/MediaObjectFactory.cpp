@@ -152,7 +152,7 @@ void MediaObjectFactory::CreateRenderDeviceAndSynchronizationServices() {
     const PipelineObjectFactory& pipeline = *pipelineObjectFactory_;
     playerRenderDeviceBuilderFactory_ = std::make_shared<generic::TrivialFactory<
         media::NullPlayerRenderDeviceBuilder, media::IPlayerRenderDeviceBuilder, meta::TypeList<>, meta::TypeList<>>>();
-    // Two factories, so that replacing one never touches the other.
+    // One factory per media type, even while both are null ones.
     videoNativeFrameProcessorFilterFactory_ =
         std::make_shared<media::NullNativeFrameProcessorFilterFactory>(common.disposableFactory_);
     audioNativeFrameProcessorFilterFactory_ =

@@ -4,6 +4,7 @@
 #include "Common/Meta/TypeList.h"
 
 // ---- includes: shared services ----
+#include "Media/Video/IdealContentHeightCalculator.h"
 
 // ---- includes: streams, stages, DVR and HLS ----
 
@@ -187,7 +188,12 @@ public:
     std::shared_ptr<media::UriMediaSourceReaderFactory> uriMediaSourceReaderFactory_;
     std::shared_ptr<media::DeckLinkMediaSourceReaderFactory> deckLinkMediaSourceReaderFactory_;
     std::shared_ptr<media::video::H264AnnexBParsingIteratorFactory> h264AnnexBParsingIteratorFactory_;
-    // idealContentHeightCalculatorFactory_ (its creation arguments come with the calculator's header)
+    std::shared_ptr<generic::IFactory<
+        media::video::IdealContentHeightCalculator,
+        meta::TypeList<const std::shared_ptr<media::video::IdealContentHeightCalculator::DimensionsObservable>&,
+                       const std::shared_ptr<media::video::IdealContentHeightCalculator::DimensionsObservable>&,
+                       const std::shared_ptr<media::video::IdealContentHeightCalculator::AspectRatioModeObservable>&>>>
+        idealContentHeightCalculatorFactory_;
     std::shared_ptr<media::ClockRateResolverFactory> clockRateResolverFactory_;
     std::shared_ptr<media::MediaStreamRenderPipelineFactory> mediaStreamRenderPipelineFactory_;
     std::shared_ptr<media::MediaSourcePublisher> mediaSourcePublisher_;

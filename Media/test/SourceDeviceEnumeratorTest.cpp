@@ -1,0 +1,140 @@
+#include "Media/CaptureDeviceEnumeratorFactory.h"
+#include "Media/CompositeSourceDeviceEnumerator.h"
+#include "Media/DeviceIdCompositionStrategy.h"
+#include "Media/EmptySourceDeviceEnumerator.h"
+#include "Media/FixedSourceDeviceEnumerator.h"
+#include "Media/ISourceDeviceEnumerator.h"
+#include "Media/NullCaptureDeviceEnumeratorDecorator.h"
+#include "Media/SourceDeviceInfo.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace tavrin {
+namespace media {
+namespace {
+
+using pipeline::MediaType;
+// (composite id, name) of each device, in enumeration order.
+using Listing = std::vector<std::pair<std::string, std::string>>;
+
+Listing List(const ISourceDeviceEnumerator& enumerator, MediaType mediaType) {
+    Listing listing;
+    for (const auto& device : enumerator.EnumerateSourceDevices(mediaType)) {
+        EXPECT_EQ(device->GetMediaType(), mediaType) << device->GetId();
+        listing.emplace_back(device->GetId(), device->GetName());
+    }
+    return listing;
+}
+
+std::shared_ptr<const ISourceDeviceInfo> Device(const std::string& name, MediaType mediaType, const std::string& id) {
+    return std::make_shared<const SourceDeviceInfo>(name, mediaType, id);
+}
+
+TEST(CaptureDeviceEnumeratorFactoryTest, ListsDevicesInSourceTypeOrderWithSyntheticOnesOnlyWhenInUse) {
+    struct Case {
+        bool synthetic;
+        MediaType mediaType;
+        Listing expected;
+    };
+    const Case cases[] = {
+        {false,
+         MediaType::kVideo,
+         {{"Null#nullVideo", "Do not share video"},
+          {"MpegTsSocket#mpegTsSocketVideo", "MPEG-TS Socket Video Source"},
+          {"Uri#uriVideo", "Uri Video Source"}}},
+        {true,
+         MediaType::kVideo,
+         {{"Null#nullVideo", "Do not share video"},
+          {"Synthetic#syntheticVideo", "Synthetic Video Source"},
+          {"MpegTsSocket#mpegTsSocketVideo", "MPEG-TS Socket Video Source"},
+          {"Uri#uriVideo", "Uri Video Source"}}},
+        {false,
+         MediaType::kAudio,
+         {{"Null#nullAudio", "Do not share audio"},
+          {"MpegTsSocket#mpegTsSocketAudio", "MPEG-TS Socket Audio Source"},
+          {"Uri#uriAudio", "Uri Audio Source"}}},
+        {true,
+         MediaType::kAudio,
+         {{"Null#nullAudio", "Do not share audio"},
+          {"Synthetic#syntheticAudio", "Synthetic Audio Source"},
+          {"MpegTsSocket#mpegTsSocketAudio", "MPEG-TS Socket Audio Source"},
+          {"Uri#uriAudio", "Uri Audio Source"}}},
+        {true, MediaType::kText, {}},
+    };
+    const auto strategy = std::make_shared<DeviceIdCompositionStrategy>();
+    for (const auto& c : cases) {
+        const CaptureDeviceEnumeratorFactory factory(strategy, c.synthetic);
+        const auto enumerator = factory.CreateSourceDeviceEnumerator();
+        EXPECT_EQ(List(*enumerator, c.mediaType), c.expected)
+            << "synthetic " << c.synthetic << ", media type " << static_cast<int>(c.mediaType);
+    }
+}
+
+TEST(CaptureDeviceEnumeratorFactoryTest, EnumeratesThePlatformAndVirtualSourceTypesButNoCaptureCards) {
+    const CaptureDeviceEnumeratorFactory factory(std::make_shared<DeviceIdCompositionStrategy>(), true);
+    const auto enumerator =
+        std::dynamic_pointer_cast<CompositeSourceDeviceEnumerator>(factory.CreateSourceDeviceEnumerator());
+    ASSERT_TRUE(enumerator);
+    std::vector<MediaSourceType> types;
+    for (const auto& [type, inner] : enumerator->GetEnumerators()) {
+        types.push_back(type);
+    }
+    EXPECT_EQ(types, (std::vector<MediaSourceType>{MediaSourceType::AvFoundation, MediaSourceType::CoreAudio,
+                                                   MediaSourceType::Null, MediaSourceType::Synthetic,
+                                                   MediaSourceType::MpegTsSocket, MediaSourceType::Uri}));
+    // Linux has no platform cameras or microphones.
+    for (const auto type : {MediaSourceType::AvFoundation, MediaSourceType::CoreAudio}) {
+        for (const auto mediaType : {MediaType::kAudio, MediaType::kVideo}) {
+            EXPECT_TRUE(enumerator->GetEnumerators().at(type)->EnumerateSourceDevices(mediaType).empty());
+        }
+    }
+}
+
+TEST(CompositeSourceDeviceEnumeratorTest, AsksByAscendingSourceTypeValueAndComposesEveryId) {
+    const auto strategy = std::make_shared<const DeviceIdCompositionStrategy>();
+    CompositeSourceDeviceEnumerator::Enumerators enumerators;
+    // Inserted out of order: Uri (1003) before CoreAudio (4) before Sdl (1).
+    enumerators[MediaSourceType::Uri] = std::make_shared<const FixedSourceDeviceEnumerator>(
+        std::vector<std::shared_ptr<const ISourceDeviceInfo>>{Device("u", MediaType::kVideo, "rtmp://h/a#b")});
+    enumerators[MediaSourceType::CoreAudio] =
+        std::make_shared<const FixedSourceDeviceEnumerator>(std::vector<std::shared_ptr<const ISourceDeviceInfo>>{
+            Device("mic 2", MediaType::kAudio, "2"), Device("cam", MediaType::kVideo, "c"),
+            Device("mic 1", MediaType::kAudio, "1")});
+    enumerators[MediaSourceType::Sdl] = std::make_shared<const EmptySourceDeviceEnumerator>();
+    enumerators[MediaSourceType::AvFoundation] = std::make_shared<const FixedSourceDeviceEnumerator>(
+        std::vector<std::shared_ptr<const ISourceDeviceInfo>>{Device("front", MediaType::kVideo, "")});
+    const CompositeSourceDeviceEnumerator composite(strategy, std::move(enumerators));
+
+    EXPECT_EQ(List(composite, MediaType::kVideo),
+              (Listing{{"AvFoundation#", "front"}, {"CoreAudio#c", "cam"}, {"Uri#rtmp://h/a#b", "u"}}));
+    EXPECT_EQ(List(composite, MediaType::kAudio), (Listing{{"CoreAudio#2", "mic 2"}, {"CoreAudio#1", "mic 1"}}));
+
+    // A composed id splits back into the source type and the device's own id.
+    for (const auto& device : composite.EnumerateSourceDevices(MediaType::kVideo)) {
+        const auto type = strategy->SourceTypeFromCompositeId(device->GetId());
+        EXPECT_NE(type, MediaSourceType::Null) << device->GetId();
+        EXPECT_EQ(strategy->ComposeDeviceId(type, strategy->DeviceIdFromCompositeId(device->GetId())), device->GetId());
+    }
+    EXPECT_TRUE(CompositeSourceDeviceEnumerator(strategy, {}).EnumerateSourceDevices(MediaType::kVideo).empty());
+}
+
+TEST(NullCaptureDeviceEnumeratorDecoratorTest, AddsOneNullDevicePerMediaTypeAfterTheInnerDevices) {
+    const NullCaptureDeviceEnumeratorDecorator decorator(std::make_shared<const FixedSourceDeviceEnumerator>(
+        std::vector<std::shared_ptr<const ISourceDeviceInfo>>{Device("inner", MediaType::kVideo, "i")}));
+
+    EXPECT_EQ(List(decorator, MediaType::kVideo), (Listing{{"i", "inner"}, {"nullVideo", "Do not share video"}}));
+    EXPECT_EQ(List(decorator, MediaType::kAudio), (Listing{{"nullAudio", "Do not share audio"}}));
+    EXPECT_TRUE(decorator.EnumerateSourceDevices(MediaType::kApplication).empty());
+    // Every enumeration lists the same null device.
+    EXPECT_EQ(decorator.EnumerateSourceDevices(MediaType::kAudio).front(),
+              decorator.EnumerateSourceDevices(MediaType::kAudio).front());
+}
+
+}  // namespace
+}  // namespace media
+}  // namespace tavrin

@@ -62,7 +62,14 @@ std::shared_ptr<media::IPayloadPipelineBuilderFactory> PayloadPipelineBuilderFac
 
 class MediaObjectFactoryPipelineAndPublishingTest : public MediaObjectFactoryFixture {
 protected:
-    MediaObjectFactoryPipelineAndPublishingTest() : factory_(Build()) {}
+    MediaObjectFactoryPipelineAndPublishingTest() : factory_(BuildWithDistinctTimerFactories()) {}
+
+    // Pipelines take the media timer factory; a second server for the other one tells them apart.
+    std::shared_ptr<MediaObjectFactory> BuildWithDistinctTimerFactories() {
+        timerFactory_ =
+            common_->serverFactoryFactory_->CreateServerFactory(1, common_->logger_, false)->CreateServer(boost::none);
+        return Build();
+    }
 
     std::shared_ptr<media::MediaRenderPipelineBuilderFactory> RenderBuilderFactory(pipeline::MediaType type) const {
         const auto& renderPipelines = *factory_->mediaStreamRenderPipelineFactory_;
@@ -180,6 +187,7 @@ TEST_F(MediaObjectFactoryPipelineAndPublishingTest, RenderBuilderFactoriesTakeTh
     EXPECT_EQ(captureBuilder->GetAudioConverterBuilderFactory(), factory_->audioConverterBuilderFactory_);
     EXPECT_EQ(captureBuilder->GetTimerFactory(), factory_->mediaTimerFactory_);
 
+    ASSERT_NE(factory_->timerFactory_, factory_->mediaTimerFactory_);
     for (const auto& render : {audio, video}) {
         EXPECT_EQ(render->GetTimerFactory(), factory_->mediaTimerFactory_);
         EXPECT_EQ(render->GetProducerConsumerThreadFilterBuilderFactory(),

@@ -32,6 +32,8 @@ class CompositionManager;
 class DeckLinkMediaSourceOptions;
 class DeckLinkMediaSourceReaderFactory;
 class IDeviceIdCompositionStrategy;
+class IMuteStrategy;
+class IntensityDetectionStrategyFactory;
 class INativeFrameProcessorFilterFactory;
 class INativeFrameToPayloadConverterStrategy;
 class IPayloadToNativeFrameConverterStrategy;
@@ -41,10 +43,12 @@ class ISourceDeviceEnumerator;
 class ISynchronizationServiceBuilder;
 class AncillaryDataManagerFactory;
 class LatencyMonitorFactory;
+class MediaCapturePipelineBuilderFactory;
 class MediaContext;
 class MediaFrameReaderWorkerFactory;
 class MediaSourcePublisher;
 class MediaStreamRenderPipelineFactory;
+class MonitorFilterFactory;
 class PayloadPipelineObserverFactory;
 class PayloadPipelineParametersFactory;
 class PayloadPipelineRenderDeviceFactory;
@@ -257,6 +261,19 @@ private:
     SourceBuilderFactories CreateSourceBuilderFactories(
         const std::shared_ptr<media::mpegts::MpegTsSocketMediaSourceAddressProvider>& addressProvider);
     void CreatePipelineAndPublishingFactories(const SourceBuilderFactories& sourceBuilderFactories);
+    // What the pipeline-builder stretch hands to the publishing stretch.
+    struct PipelineBuilderFactories {
+        std::shared_ptr<media::IntensityDetectionStrategyFactory> intensityDetectionStrategyFactory;
+        std::shared_ptr<const generic::IFactory<media::IMuteStrategy, meta::TypeList<>>> videoMuteStrategyFactory;
+        std::shared_ptr<const generic::IFactory<media::IMuteStrategy, meta::TypeList<>>> audioMuteStrategyFactory;
+        std::shared_ptr<Factory<media::audio::IAudioPipelineBuilder>> renderAudioPipelineBuilderFactory;
+        std::shared_ptr<Factory<media::video::IVideoPipelineBuilder>> renderVideoPipelineBuilderFactory;
+    };
+    PipelineBuilderFactories CreatePipelineBuilderFactories();
+    std::shared_ptr<media::MediaCapturePipelineBuilderFactory> CreateCapturePipelineBuilderFactory(
+        const std::shared_ptr<media::MonitorFilterFactory>& monitorFilterFactory) const;
+    void CreatePublishingAndRenderPipelineFactories(const SourceBuilderFactories& sourceBuilderFactories,
+                                                    const PipelineBuilderFactories& pipelineBuilderFactories);
     void CreateConversionTranscodingArchivingAndComposition();
     void CreateSwitchingAndUriStreams();
     void CreateSyntheticSourceStreamFactory();

@@ -40,6 +40,35 @@
 #include "Media/Video/NullVideoRenderDeviceBuilder.h"
 // ---- includes: source builders ----
 // ---- includes: pipelines and publishing ----
+#include "Common/Generic/TrivialFactory.h"
+#include "Common/Threading/DispatcherFactory.h"
+#include "Media/Audio/AudioMuteStrategy.h"
+#include "Media/Audio/AudioPipelineBuilder.h"
+#include "Media/Audio/SilenceAudioSignalGeneratorFactory.h"
+#include "Media/Audio/SpliceWithTruncateOverlapHandlingStrategy.h"
+#include "Media/Audio/ZeroFillGapHandlingStrategyFactory.h"
+#include "Media/GapAllowingStrategyFactory.h"
+#include "Media/IntensityDetectionStrategyFactory.h"
+#include "Media/InvalidRtpTimeStampDetectorFactory.h"
+#include "Media/MediaCapturePipelineBuilderFactory.h"
+#include "Media/MediaRenderPipelineBuilderFactory.h"
+#include "Media/MediaSourcePublisher.h"
+#include "Media/MediaStreamPublisherFactory.h"
+#include "Media/MediaStreamRenderPipelineFactory.h"
+#include "Media/MediaStreamSourceFactory.h"
+#include "Media/MonitorFilterFactory.h"
+#include "Media/MonitorFilterStateFactory.h"
+#include "Media/MuteStrategyFactory.h"
+#include "Media/OverlapAllowingStrategy.h"
+#include "Media/PayloadPipelineParametersFactory.h"
+#include "Media/ProcessedStreamFactory.h"
+#include "Media/PublishingMediaSourceFactory.h"
+#include "Media/Video/CodecFiltersFactory.h"
+#include "Media/Video/ColorSpaceEnsuringVideoPayloadProviderFactory.h"
+#include "Media/Video/FragmentMarkerGeneratorFilterFactory.h"
+#include "Media/Video/SingleColorVideoPayloadProviderFactory.h"
+#include "Media/Video/VideoMuteStrategy.h"
+#include "Media/Video/VideoPipelineBuilder.h"
 // ---- includes: streams, stages, DVR and HLS ----
 
 namespace tavrin {
@@ -206,21 +235,209 @@ void MediaObjectFactory::CreateSyntheticSourceStreamFactory() {}
 
 // ---- pipelines and publishing ----
 
+namespace {
+
+using NoArguments = meta::TypeList<>;
+using VideoMuteStrategyFactory =
+    generic::TrivialFactory<media::video::VideoMuteStrategy, media::IMuteStrategy,
+                            meta::TypeList<std::shared_ptr<media::video::ColorSpaceEnsuringVideoPayloadProviderFactory>,
+                                           std::shared_ptr<pipeline::PayloadFactory>>,
+                            NoArguments>;
+using AudioMuteStrategyFactory = generic::TrivialFactory<
+    media::audio::AudioMuteStrategy, media::IMuteStrategy,
+    meta::TypeList<std::shared_ptr<const memory::BufferFactory>, std::shared_ptr<pipeline::PayloadFactory>>,
+    NoArguments>;
+using VideoOverlapHandlingStrategyFactory =
+    generic::TrivialFactory<media::OverlapAllowingStrategy, media::IOverlapHandlingStrategy, NoArguments, NoArguments>;
+using AudioOverlapHandlingStrategyFactory =
+    generic::TrivialFactory<media::audio::SpliceWithTruncateOverlapHandlingStrategy, media::IOverlapHandlingStrategy,
+                            meta::TypeList<std::shared_ptr<pipeline::PayloadFactory>, std::shared_ptr<logging::Logger>>,
+                            NoArguments>;
+using AudioPipelineBuilderFactory = generic::TrivialFactory<
+    media::audio::AudioPipelineBuilder, media::audio::IAudioPipelineBuilder,
+    meta::TypeList<std::shared_ptr<media::IPayloadPipelineBuilderFactory>, std::shared_ptr<const memory::BufferFactory>,
+                   std::shared_ptr<pipeline::PayloadFactory>,
+                   std::shared_ptr<const pipeline::threading::ProducerConsumerThreadFilterBuilderFactory>,
+                   std::shared_ptr<const generic::IFactory<media::audio::IAudioConverterBuilder, NoArguments>>,
+                   std::shared_ptr<media::audio::IAudioSignalGeneratorFactory>,
+                   std::shared_ptr<media::InvalidRtpTimeStampDetectorFactory>, std::shared_ptr<network::ITimerFactory>,
+                   std::shared_ptr<environment::ITimeProvider>, std::shared_ptr<event::EventHandlerFactory>,
+                   std::shared_ptr<pipeline::ControlPacketFactory>, std::shared_ptr<observable::ObservableFactory>,
+                   std::shared_ptr<logging::Logger>>,
+    NoArguments>;
+using VideoPipelineBuilderFactory = generic::TrivialFactory<
+    media::video::VideoPipelineBuilder, media::video::IVideoPipelineBuilder,
+    meta::TypeList<std::shared_ptr<media::IPayloadPipelineBuilderFactory>,
+                   std::shared_ptr<media::video::CodecFiltersFactory>, std::shared_ptr<const memory::BufferFactory>,
+                   std::shared_ptr<pipeline::PayloadFactory>,
+                   std::shared_ptr<const pipeline::threading::ProducerConsumerThreadFilterBuilderFactory>,
+                   std::shared_ptr<environment::ITimeProvider>,
+                   std::shared_ptr<const math::ThroughputCalculatorsFactory>, std::shared_ptr<logging::Logger>>,
+    NoArguments>;
+
+// Black frames stand in for the video of a muted track.
+constexpr media::video::RgbColor kMutedVideoColor{0, 0, 0};
+
+}  // namespace
+
 std::shared_ptr<media::video::FragmentMarkerGeneratorFilterFactory>
 MediaObjectFactory::CreateFragmentMarkerGeneratorFilterFactory(
-    const std::shared_ptr<const memory::BufferFactory>& /*bufferFactory*/,
-    const std::shared_ptr<pipeline::PayloadFactory>& /*payloadFactory*/) {
-    return nullptr;
+    const std::shared_ptr<const memory::BufferFactory>& bufferFactory,
+    const std::shared_ptr<pipeline::PayloadFactory>& payloadFactory) {
+    return std::make_shared<media::video::FragmentMarkerGeneratorFilterFactory>(bufferFactory, payloadFactory);
 }
 
 std::shared_ptr<media::ProcessedStreamFactory> MediaObjectFactory::CreateProcessedStreamFactory() const {
-    return nullptr;
+    const CommonObjectFactory& common = *commonObjectFactory_;
+    const PipelineObjectFactory& pipeline = *pipelineObjectFactory_;
+    const RtpObjectFactory& rtp = *rtpObjectFactory_;
+    return std::make_shared<media::ProcessedStreamFactory>(
+        webrtcObjectFactory_->streamFactory_, webrtcObjectFactory_->streamAdapterFactory_, common.dispatcherFactory_,
+        webrtcObjectFactory_->threadDispatchedStreamManager_, common.disposableFactory_,
+        sdpObjectFactory_->sdpStringReaderWriter_, rtcpObjectFactory_->bitRateControllerFactory_,
+        rtcpObjectFactory_->bitRateLimitationMonitorFactory_, common.timeProvider_, pipeline.payloadFactory_,
+        pipeline.controlPacketFactory_, pipeline.payloadPipelineFactory_, payloadPipelineRenderDeviceFactory_,
+        codecFiltersFactory_, common.bufferFactory_, common.eventHandlerFactory_, payloadPipelineParametersFactory_,
+        payloadPipelineObserverFactory_, pipeline.producerConsumerThreadFilterBuilderFactory_, common.threadFactory_,
+        rtp.fecEncodingStrategyFactory_, rtp.rtpHeaderReaderFactory_, rtp.rtpHeaderWriterFactory_,
+        rtp.rtpHeaderExtensionBuilderFactory_, common.logger_);
 }
 
-void MediaObjectFactory::CreateCodecFiltersAndFirstProcessedStreamFactory() {}
+void MediaObjectFactory::CreateCodecFiltersAndFirstProcessedStreamFactory() {
+    const CommonObjectFactory& common = *commonObjectFactory_;
+    const PipelineObjectFactory& pipeline = *pipelineObjectFactory_;
+    codecFiltersFactory_ = std::make_shared<media::video::CodecFiltersFactory>(
+        common.bufferFactory_, pipeline.payloadFactory_, pipeline.keyFrameRequestThrottlingPayloadFilterFactory_,
+        common.timeProvider_, pipeline.controlPacketFactory_, common.deviceInfoProvider_,
+        videoPayloadToNativeFrameConverterStrategyFactory_, common.throughputCalculatorsFactory_,
+        common.applicationStatusChangeNotifier_, common.dispatcherFactory_, common.logger_);
+    // The parameters factory does not exist yet; only the MPEG-TS socket sources take this first product.
+    processedStreamFactory_ = CreateProcessedStreamFactory();
+}
 
-void MediaObjectFactory::CreatePipelineAndPublishingFactories(
-    const SourceBuilderFactories& /*sourceBuilderFactories*/) {}
+void MediaObjectFactory::CreatePipelineAndPublishingFactories(const SourceBuilderFactories& sourceBuilderFactories) {
+    const PipelineBuilderFactories pipelineBuilderFactories = CreatePipelineBuilderFactories();
+    CreatePublishingAndRenderPipelineFactories(sourceBuilderFactories, pipelineBuilderFactories);
+}
+
+MediaObjectFactory::PipelineBuilderFactories MediaObjectFactory::CreatePipelineBuilderFactories() {
+    const CommonObjectFactory& common = *commonObjectFactory_;
+    const PipelineObjectFactory& pipeline = *pipelineObjectFactory_;
+    PipelineBuilderFactories result;
+
+    const auto monitorFilterStateFactory =
+        std::make_shared<media::MonitorFilterStateFactory>(common.eventHandlerFactory_, common.timeProvider_);
+    const auto monitorFilterFactory = std::make_shared<media::MonitorFilterFactory>(
+        monitorFilterStateFactory, pipeline.producerConsumerThreadFilterBuilderFactory_, logger_);
+    result.intensityDetectionStrategyFactory =
+        std::make_shared<media::IntensityDetectionStrategyFactory>(common.bufferFactory_);
+
+    const auto singleColorVideoPayloadProviderFactory =
+        std::make_shared<media::video::SingleColorVideoPayloadProviderFactory>(
+            kMutedVideoColor, drawingPrimitiveFactory_, pipeline.payloadFactory_, common.bufferFactory_,
+            common.timeProvider_);
+    const auto colorSpaceEnsuringVideoPayloadProviderFactory =
+        std::make_shared<media::video::ColorSpaceEnsuringVideoPayloadProviderFactory>(
+            singleColorVideoPayloadProviderFactory, common.bufferFactory_, pipeline.payloadFactory_, logger_);
+    result.videoMuteStrategyFactory = std::make_shared<const VideoMuteStrategyFactory>(
+        colorSpaceEnsuringVideoPayloadProviderFactory, pipeline.payloadFactory_);
+    const auto videoOverlapHandlingStrategyFactory = std::make_shared<const VideoOverlapHandlingStrategyFactory>();
+    const auto gapAllowingStrategyFactory = std::make_shared<media::GapAllowingStrategyFactory>();
+    const auto videoRenderPipelineBuilderFactory = std::make_shared<media::MediaRenderPipelineBuilderFactory>(
+        pipeline::MediaType::kVideo, common.disposableFactory_, common.bufferFactory_, common.eventHandlerFactory_,
+        pipeline.payloadFactory_, pipeline.controlPacketFactory_, pipeline.producerConsumerThreadFilterBuilderFactory_,
+        common.timeProvider_, result.videoMuteStrategyFactory, videoOverlapHandlingStrategyFactory,
+        gapAllowingStrategyFactory, monitorFilterFactory, mediaTimerFactory_, videoNativeFrameProcessorFilterFactory_,
+        boost::none, common.intervalExponentialMovingAverageFactory_, common.observableFactory_,
+        pipeline.payloadDurationDetectionStrategyFactory_, logger_);
+    const auto videoCapturePipelineBuilderFactory = CreateCapturePipelineBuilderFactory(monitorFilterFactory);
+
+    const auto silenceAudioSignalGeneratorFactory =
+        std::make_shared<media::audio::SilenceAudioSignalGeneratorFactory>(common.bufferFactory_);
+    result.audioMuteStrategyFactory =
+        std::make_shared<const AudioMuteStrategyFactory>(common.bufferFactory_, pipeline.payloadFactory_);
+    const auto audioOverlapHandlingStrategyFactory =
+        std::make_shared<const AudioOverlapHandlingStrategyFactory>(pipeline.payloadFactory_, logger_);
+    const auto zeroFillGapHandlingStrategyFactory = std::make_shared<media::audio::ZeroFillGapHandlingStrategyFactory>(
+        common.bufferFactory_, pipeline.payloadFactory_, silenceAudioSignalGeneratorFactory, logger_);
+    const auto audioRenderPipelineBuilderFactory = std::make_shared<media::MediaRenderPipelineBuilderFactory>(
+        pipeline::MediaType::kAudio, common.disposableFactory_, common.bufferFactory_, common.eventHandlerFactory_,
+        pipeline.payloadFactory_, pipeline.controlPacketFactory_, pipeline.producerConsumerThreadFilterBuilderFactory_,
+        common.timeProvider_, result.audioMuteStrategyFactory, audioOverlapHandlingStrategyFactory,
+        zeroFillGapHandlingStrategyFactory, monitorFilterFactory, mediaTimerFactory_,
+        audioNativeFrameProcessorFilterFactory_,
+        result.intensityDetectionStrategyFactory->CreateAudioIntensityDetectionStrategyFactory(),
+        common.intervalExponentialMovingAverageFactory_, common.observableFactory_,
+        pipeline.payloadDurationDetectionStrategyFactory_, logger_);
+    const auto audioCapturePipelineBuilderFactory = CreateCapturePipelineBuilderFactory(monitorFilterFactory);
+    const auto invalidRtpTimeStampDetectorFactory = std::make_shared<media::InvalidRtpTimeStampDetectorFactory>();
+
+    const auto createAudioPipelineBuilderFactory =
+        [&](const std::shared_ptr<media::IPayloadPipelineBuilderFactory>& payloadPipelineBuilderFactory) {
+            return std::make_shared<AudioPipelineBuilderFactory>(
+                payloadPipelineBuilderFactory, common.bufferFactory_, pipeline.payloadFactory_,
+                pipeline.producerConsumerThreadFilterBuilderFactory_, audioConverterBuilderFactory_,
+                silenceAudioSignalGeneratorFactory, invalidRtpTimeStampDetectorFactory, mediaTimerFactory_,
+                common.timeProvider_, common.eventHandlerFactory_, pipeline.controlPacketFactory_,
+                common.observableFactory_, logger_);
+        };
+    const auto createVideoPipelineBuilderFactory =
+        [&](const std::shared_ptr<media::IPayloadPipelineBuilderFactory>& payloadPipelineBuilderFactory) {
+            return std::make_shared<VideoPipelineBuilderFactory>(
+                payloadPipelineBuilderFactory, codecFiltersFactory_, common.bufferFactory_, pipeline.payloadFactory_,
+                pipeline.producerConsumerThreadFilterBuilderFactory_, common.timeProvider_,
+                common.throughputCalculatorsFactory_, logger_);
+        };
+    audioPipelineBuilderFactory_ = createAudioPipelineBuilderFactory(audioCapturePipelineBuilderFactory);
+    result.renderAudioPipelineBuilderFactory = createAudioPipelineBuilderFactory(audioRenderPipelineBuilderFactory);
+    videoPipelineBuilderFactory_ = createVideoPipelineBuilderFactory(videoCapturePipelineBuilderFactory);
+    result.renderVideoPipelineBuilderFactory = createVideoPipelineBuilderFactory(videoRenderPipelineBuilderFactory);
+    return result;
+}
+
+std::shared_ptr<media::MediaCapturePipelineBuilderFactory> MediaObjectFactory::CreateCapturePipelineBuilderFactory(
+    const std::shared_ptr<media::MonitorFilterFactory>& monitorFilterFactory) const {
+    const CommonObjectFactory& common = *commonObjectFactory_;
+    return std::make_shared<media::MediaCapturePipelineBuilderFactory>(
+        common.disposableFactory_, common.bufferFactory_, common.eventHandlerFactory_,
+        pipelineObjectFactory_->payloadFactory_, common.timeProvider_, monitorFilterFactory,
+        common.intervalExponentialMovingAverageFactory_, logger_);
+}
+
+void MediaObjectFactory::CreatePublishingAndRenderPipelineFactories(
+    const SourceBuilderFactories& sourceBuilderFactories, const PipelineBuilderFactories& pipelineBuilderFactories) {
+    const CommonObjectFactory& common = *commonObjectFactory_;
+    const PipelineObjectFactory& pipeline = *pipelineObjectFactory_;
+
+    // Audio is published with intensity detection, video without.
+    const auto mediaStreamPublisherFactory = std::make_shared<media::MediaStreamPublisherFactory>(
+        common.disposableFactory_, common.bufferFactory_, webrtcObjectFactory_->streamAdapterFactory_,
+        common.eventHandlerFactory_, common.timeProvider_, pipeline.payloadFactory_, pipeline.controlPacketFactory_,
+        pipeline.payloadPipelineFactory_, payloadPipelineRenderDeviceFactory_, rtpObjectFactory_->rtpMessageFactory_,
+        audioNativeFrameProcessorFilterFactory_, videoNativeFrameProcessorFilterFactory_,
+        pipelineBuilderFactories.intensityDetectionStrategyFactory->CreateAudioIntensityDetectionStrategyFactory(),
+        boost::none, common.observableFactory_, logger_);
+    const auto publishingMediaSourceFactory = std::make_shared<media::PublishingMediaSourceFactory>(
+        common.disposableFactory_, mediaStreamPublisherFactory, common.eventHandlerFactory_);
+    const auto muteStrategyFactory =
+        std::make_shared<media::MuteStrategyFactory>(std::initializer_list<media::MuteStrategyFactory::Entry>{
+            {pipeline::MediaType::kAudio, pipelineBuilderFactories.audioMuteStrategyFactory},
+            {pipeline::MediaType::kVideo, pipelineBuilderFactories.videoMuteStrategyFactory}});
+    mediaSourcePublisher_ = std::make_shared<media::MediaSourcePublisher>(
+        publishingMediaSourceFactory, sourceBuilderFactories.audio, sourceBuilderFactories.video, muteStrategyFactory);
+
+    const auto mediaStreamSourceFactory = std::make_shared<media::MediaStreamSourceFactory>(
+        common.disposableFactory_, common.bufferFactory_, common.eventHandlerFactory_, common.timeProvider_,
+        pipeline.payloadFactory_, pipeline.payloadPipelineFactory_, payloadPipelineRenderDeviceFactory_, logger_);
+    payloadPipelineParametersFactory_ =
+        std::make_shared<media::PayloadPipelineParametersFactory>(common.observableFactory_);
+    mediaStreamRenderPipelineFactory_ = std::make_shared<media::MediaStreamRenderPipelineFactory>(
+        pipelineBuilderFactories.renderAudioPipelineBuilderFactory,
+        pipelineBuilderFactories.renderVideoPipelineBuilderFactory, mediaStreamSourceFactory,
+        payloadPipelineParametersFactory_, webrtcObjectFactory_->streamManager_, common.disposableFactory_,
+        common.timeProvider_, pipeline.payloadFactory_, common.dispatcherFactory_, mediaTimerFactory_,
+        playoutDelayOffsetControllerFactory_, synchronizationServiceBuilderFactory_, logger_);
+}
 
 // ---- end of pipelines and publishing ----
 

@@ -1,0 +1,199 @@
+#pragma once
+
+#include "Pipeline/PayloadFlows.h"
+
+#include <memory>
+
+namespace tavrin {
+namespace disposable {
+class DisposableFactory;
+}  // namespace disposable
+namespace environment {
+class ITimeProvider;
+}  // namespace environment
+namespace event {
+class EventHandlerFactory;
+}  // namespace event
+namespace logging {
+class Logger;
+}  // namespace logging
+namespace memory {
+class BufferFactory;
+}  // namespace memory
+namespace pipeline {
+class ControlPacketFactory;
+class PayloadFactory;
+template <typename T>
+class PayloadPipelineFactory2;
+namespace threading {
+class ProducerConsumerThreadFilterBuilderFactory;
+}  // namespace threading
+}  // namespace pipeline
+namespace protocol {
+namespace rtcp {
+class BitRateLimitationMonitorFactory;
+class IBitRateControllerFactory;
+}  // namespace rtcp
+namespace rtp {
+namespace fec {
+class FecEncodingStrategyFactory;
+}  // namespace fec
+namespace parsing {
+class RtpHeaderExtensionBuilderFactory;
+class RtpHeaderReaderFactory;
+class RtpHeaderWriterFactory;
+}  // namespace parsing
+}  // namespace rtp
+namespace sdp {
+class SdpStringReaderWriter;
+}  // namespace sdp
+}  // namespace protocol
+namespace threading {
+class IDispatcherFactory;
+class ThreadFactory;
+class ThreadsafeDispatcher;
+}  // namespace threading
+namespace webrtc {
+class StreamAdapterFactory;
+class StreamFactory;
+class ThreadDispatchedStreamManager;
+}  // namespace webrtc
+namespace media {
+class PayloadPipelineObserverFactory;
+class PayloadPipelineParametersFactory;
+class PayloadPipelineRenderDeviceFactory;
+namespace video {
+class CodecFiltersFactory;
+}  // namespace video
+
+// The toolbox from which derived streams (transcoded, switched, composed, exported, demultiplexed) are built.
+// It owns the dispatcher on which multi-bit-rate stream pipelines run. Made under shared ownership, it hands out
+// shared references to itself.
+class ProcessedStreamFactory final : public std::enable_shared_from_this<ProcessedStreamFactory> {
+public:
+    ProcessedStreamFactory(
+        const std::shared_ptr<webrtc::StreamFactory>& streamFactory,
+        const std::shared_ptr<webrtc::StreamAdapterFactory>& streamAdapterFactory,
+        const std::shared_ptr<threading::IDispatcherFactory>& dispatcherFactory,
+        const std::shared_ptr<webrtc::ThreadDispatchedStreamManager>& threadDispatchedStreamManager,
+        const std::shared_ptr<const disposable::DisposableFactory>& disposableFactory,
+        const std::shared_ptr<protocol::sdp::SdpStringReaderWriter>& sdpStringReaderWriter,
+        const std::shared_ptr<protocol::rtcp::IBitRateControllerFactory>& bitRateControllerFactory,
+        const std::shared_ptr<protocol::rtcp::BitRateLimitationMonitorFactory>& bitRateLimitationMonitorFactory,
+        const std::shared_ptr<environment::ITimeProvider>& timeProvider,
+        const std::shared_ptr<pipeline::PayloadFactory>& payloadFactory,
+        const std::shared_ptr<pipeline::ControlPacketFactory>& controlPacketFactory,
+        const std::shared_ptr<const pipeline::PayloadPipelineFactory2<pipeline::SharedPayloadFlow>>&
+            payloadPipelineFactory,
+        const std::shared_ptr<PayloadPipelineRenderDeviceFactory>& payloadPipelineRenderDeviceFactory,
+        const std::shared_ptr<video::CodecFiltersFactory>& codecFiltersFactory,
+        const std::shared_ptr<const memory::BufferFactory>& bufferFactory,
+        const std::shared_ptr<event::EventHandlerFactory>& eventHandlerFactory,
+        const std::shared_ptr<PayloadPipelineParametersFactory>& payloadPipelineParametersFactory,
+        const std::shared_ptr<PayloadPipelineObserverFactory>& payloadPipelineObserverFactory,
+        const std::shared_ptr<const pipeline::threading::ProducerConsumerThreadFilterBuilderFactory>&
+            producerConsumerThreadFilterBuilderFactory,
+        const std::shared_ptr<threading::ThreadFactory>& threadFactory,
+        const std::shared_ptr<protocol::rtp::fec::FecEncodingStrategyFactory>& fecEncodingStrategyFactory,
+        const std::shared_ptr<protocol::rtp::parsing::RtpHeaderReaderFactory>& rtpHeaderReaderFactory,
+        const std::shared_ptr<protocol::rtp::parsing::RtpHeaderWriterFactory>& rtpHeaderWriterFactory,
+        const std::shared_ptr<protocol::rtp::parsing::RtpHeaderExtensionBuilderFactory>&
+            rtpHeaderExtensionBuilderFactory,
+        const std::shared_ptr<logging::Logger>& logger);
+
+    const std::shared_ptr<webrtc::StreamFactory>& GetStreamFactory() const { return streamFactory_; }
+    const std::shared_ptr<webrtc::StreamAdapterFactory>& GetStreamAdapterFactory() const {
+        return streamAdapterFactory_;
+    }
+    const std::shared_ptr<threading::IDispatcherFactory>& GetDispatcherFactory() const { return dispatcherFactory_; }
+    const std::shared_ptr<webrtc::ThreadDispatchedStreamManager>& GetThreadDispatchedStreamManager() const {
+        return threadDispatchedStreamManager_;
+    }
+    const std::shared_ptr<const disposable::DisposableFactory>& GetDisposableFactory() const {
+        return disposableFactory_;
+    }
+    const std::shared_ptr<protocol::sdp::SdpStringReaderWriter>& GetSdpStringReaderWriter() const {
+        return sdpStringReaderWriter_;
+    }
+    const std::shared_ptr<protocol::rtcp::IBitRateControllerFactory>& GetBitRateControllerFactory() const {
+        return bitRateControllerFactory_;
+    }
+    const std::shared_ptr<protocol::rtcp::BitRateLimitationMonitorFactory>& GetBitRateLimitationMonitorFactory() const {
+        return bitRateLimitationMonitorFactory_;
+    }
+    const std::shared_ptr<environment::ITimeProvider>& GetTimeProvider() const { return timeProvider_; }
+    const std::shared_ptr<pipeline::PayloadFactory>& GetPayloadFactory() const { return payloadFactory_; }
+    const std::shared_ptr<pipeline::ControlPacketFactory>& GetControlPacketFactory() const {
+        return controlPacketFactory_;
+    }
+    const std::shared_ptr<const pipeline::PayloadPipelineFactory2<pipeline::SharedPayloadFlow>>&
+    GetPayloadPipelineFactory() const {
+        return payloadPipelineFactory_;
+    }
+    const std::shared_ptr<PayloadPipelineRenderDeviceFactory>& GetPayloadPipelineRenderDeviceFactory() const {
+        return payloadPipelineRenderDeviceFactory_;
+    }
+    const std::shared_ptr<video::CodecFiltersFactory>& GetCodecFiltersFactory() const { return codecFiltersFactory_; }
+    const std::shared_ptr<const memory::BufferFactory>& GetBufferFactory() const { return bufferFactory_; }
+    const std::shared_ptr<event::EventHandlerFactory>& GetEventHandlerFactory() const { return eventHandlerFactory_; }
+    const std::shared_ptr<PayloadPipelineParametersFactory>& GetPayloadPipelineParametersFactory() const {
+        return payloadPipelineParametersFactory_;
+    }
+    const std::shared_ptr<PayloadPipelineObserverFactory>& GetPayloadPipelineObserverFactory() const {
+        return payloadPipelineObserverFactory_;
+    }
+    const std::shared_ptr<const pipeline::threading::ProducerConsumerThreadFilterBuilderFactory>&
+    GetProducerConsumerThreadFilterBuilderFactory() const {
+        return producerConsumerThreadFilterBuilderFactory_;
+    }
+    const std::shared_ptr<threading::ThreadFactory>& GetThreadFactory() const { return threadFactory_; }
+    const std::shared_ptr<protocol::rtp::fec::FecEncodingStrategyFactory>& GetFecEncodingStrategyFactory() const {
+        return fecEncodingStrategyFactory_;
+    }
+    const std::shared_ptr<protocol::rtp::parsing::RtpHeaderReaderFactory>& GetRtpHeaderReaderFactory() const {
+        return rtpHeaderReaderFactory_;
+    }
+    const std::shared_ptr<protocol::rtp::parsing::RtpHeaderWriterFactory>& GetRtpHeaderWriterFactory() const {
+        return rtpHeaderWriterFactory_;
+    }
+    const std::shared_ptr<protocol::rtp::parsing::RtpHeaderExtensionBuilderFactory>&
+    GetRtpHeaderExtensionBuilderFactory() const {
+        return rtpHeaderExtensionBuilderFactory_;
+    }
+    const std::shared_ptr<logging::Logger>& GetLogger() const { return logger_; }
+    const std::shared_ptr<threading::ThreadsafeDispatcher>& GetMultiBitRateStreamPipelineDispatcher() const {
+        return multiBitRateStreamPipelineDispatcher_;
+    }
+
+private:
+    const std::shared_ptr<webrtc::StreamFactory> streamFactory_;
+    const std::shared_ptr<webrtc::StreamAdapterFactory> streamAdapterFactory_;
+    const std::shared_ptr<threading::IDispatcherFactory> dispatcherFactory_;
+    const std::shared_ptr<webrtc::ThreadDispatchedStreamManager> threadDispatchedStreamManager_;
+    const std::shared_ptr<const disposable::DisposableFactory> disposableFactory_;
+    const std::shared_ptr<protocol::sdp::SdpStringReaderWriter> sdpStringReaderWriter_;
+    const std::shared_ptr<protocol::rtcp::IBitRateControllerFactory> bitRateControllerFactory_;
+    const std::shared_ptr<protocol::rtcp::BitRateLimitationMonitorFactory> bitRateLimitationMonitorFactory_;
+    const std::shared_ptr<environment::ITimeProvider> timeProvider_;
+    const std::shared_ptr<pipeline::PayloadFactory> payloadFactory_;
+    const std::shared_ptr<pipeline::ControlPacketFactory> controlPacketFactory_;
+    const std::shared_ptr<const pipeline::PayloadPipelineFactory2<pipeline::SharedPayloadFlow>> payloadPipelineFactory_;
+    const std::shared_ptr<PayloadPipelineRenderDeviceFactory> payloadPipelineRenderDeviceFactory_;
+    const std::shared_ptr<video::CodecFiltersFactory> codecFiltersFactory_;
+    const std::shared_ptr<const memory::BufferFactory> bufferFactory_;
+    const std::shared_ptr<event::EventHandlerFactory> eventHandlerFactory_;
+    const std::shared_ptr<PayloadPipelineParametersFactory> payloadPipelineParametersFactory_;
+    const std::shared_ptr<PayloadPipelineObserverFactory> payloadPipelineObserverFactory_;
+    const std::shared_ptr<const pipeline::threading::ProducerConsumerThreadFilterBuilderFactory>
+        producerConsumerThreadFilterBuilderFactory_;
+    const std::shared_ptr<threading::ThreadFactory> threadFactory_;
+    const std::shared_ptr<protocol::rtp::fec::FecEncodingStrategyFactory> fecEncodingStrategyFactory_;
+    const std::shared_ptr<protocol::rtp::parsing::RtpHeaderReaderFactory> rtpHeaderReaderFactory_;
+    const std::shared_ptr<protocol::rtp::parsing::RtpHeaderWriterFactory> rtpHeaderWriterFactory_;
+    const std::shared_ptr<protocol::rtp::parsing::RtpHeaderExtensionBuilderFactory> rtpHeaderExtensionBuilderFactory_;
+    const std::shared_ptr<logging::Logger> logger_;
+    const std::shared_ptr<threading::ThreadsafeDispatcher> multiBitRateStreamPipelineDispatcher_;
+};
+
+}  // namespace media
+}  // namespace tavrin

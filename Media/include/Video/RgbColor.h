@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <ostream>
+
+namespace tavrin {
+namespace media {
+namespace video {
+
+// A colour of 8-bit red, green and blue components.
+struct RgbColor {
+    uint8_t red = 0;
+    uint8_t green = 0;
+    uint8_t blue = 0;
+};
+
+inline bool operator==(const RgbColor& left, const RgbColor& right) {
+    return left.red == right.red && left.green == right.green && left.blue == right.blue;
+}
+
+inline bool operator!=(const RgbColor& left, const RgbColor& right) {
+    return !(left == right);
+}
+
+// Writes "(red, green, blue)" in decimal.
+inline std::ostream& operator<<(std::ostream& stream, const RgbColor& color) {
+    return stream << "(" << static_cast<unsigned>(color.red) << ", " << static_cast<unsigned>(color.green) << ", "
+                  << static_cast<unsigned>(color.blue) << ")";
+}
+
+}  // namespace video
+}  // namespace media
+}  // namespace tavrin

@@ -207,7 +207,7 @@ MediaObjectFactory::SourceBuilderFactories MediaObjectFactory::CreateSourceBuild
                                                                                                golombCodeReader);
 
     std::shared_ptr<media::audio::NielsenWatermarkExtractorFactory> nielsenWatermarkExtractorFactory;
-    if (ancillaryDataOptions_ && ancillaryDataOptions_->nielsenInfoTags && *ancillaryDataOptions_->nielsenInfoTags) {
+    if (ancillaryDataOptions_->nielsenInfoTags && *ancillaryDataOptions_->nielsenInfoTags) {
         const network::AncillaryDataOptions::NielsenInfoTags& tags = **ancillaryDataOptions_->nielsenInfoTags;
         nielsenWatermarkExtractorFactory = std::make_shared<media::audio::NielsenWatermarkExtractorFactory>(
             tags.vendorId, tags.distributorId, tags.deviceId, tags.systemVersion, tags.breakoutCode, logger_);

@@ -277,6 +277,9 @@ private:
     void CreateConversionTranscodingArchivingAndComposition();
     void CreateSwitchingAndUriStreams();
     void CreateSyntheticSourceStreamFactory();
+    // A new test-signal or strobe object behind each new synthetic builder factory.
+    std::shared_ptr<Factory<media::audio::IAudioSourceBuilder>> CreateSyntheticAudioSourceBuilderFactory() const;
+    std::shared_ptr<Factory<media::video::IVideoSourceBuilder>> CreateSyntheticVideoSourceBuilderFactory() const;
     void CreateStreamProcessingStageRegistriesAndDvrFactories();
 };
 

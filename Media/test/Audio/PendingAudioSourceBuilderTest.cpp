@@ -1,0 +1,51 @@
+#include "Media/Audio/DeckLinkAudioSourceBuilder.h"
+#include "Media/Audio/NullAudioSourceBuilder.h"
+#include "Media/Audio/SyntheticAudioSourceBuilder.h"
+#include "Media/Audio/UriAudioSourceBuilder.h"
+#include "Media/MpegTs/MpegTsSocketAudioSourceBuilder.h"
+#include "Media/SourceDeviceInfo.h"
+
+#include "MediaTest/RecordingSourceBuilders.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace tavrin {
+namespace media {
+namespace audio {
+namespace {
+
+// These sources come with their own subsystem: until then every build is refused, never faked.
+TEST(PendingAudioSourceBuilderTest, EveryBuilderTakesItsSettingsAndRefusesToBuildByName) {
+    struct Case {
+        std::shared_ptr<IAudioSourceBuilder> builder;
+        std::string name;
+    };
+    const Case cases[] = {
+        {std::make_shared<SyntheticAudioSourceBuilder>(nullptr, nullptr, nullptr, nullptr, nullptr),
+         "SyntheticAudioSourceBuilder"},
+        {std::make_shared<UriAudioSourceBuilder>(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr),
+         "UriAudioSourceBuilder"},
+        {std::make_shared<DeckLinkAudioSourceBuilder>(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                                      nullptr, nullptr, nullptr, nullptr),
+         "DeckLinkAudioSourceBuilder"},
+        {std::make_shared<NullAudioSourceBuilder>(nullptr, nullptr, nullptr, nullptr), "NullAudioSourceBuilder"},
+        {std::make_shared<mpegts::MpegTsSocketAudioSourceBuilder>(nullptr, nullptr), "MpegTsSocketAudioSourceBuilder"},
+    };
+    for (const auto& c : cases) {
+        const auto& builder = c.builder;
+        builder->WithAudioSampleRate(48000);
+        builder->WithSourceDevice(
+            std::make_shared<const SourceDeviceInfo>("device", pipeline::MediaType::kAudio, "own"));
+        EXPECT_THAT(test::FailureOf([&] { builder->BuildMediaSource(); }),
+                    ::testing::EndsWith(": " + c.name + " cannot build media sources yet"));
+    }
+}
+
+}  // namespace
+}  // namespace audio
+}  // namespace media
+}  // namespace tavrin

@@ -1,0 +1,53 @@
+#include "Media/MpegTs/MpegTsSocketVideoSourceBuilder.h"
+#include "Media/SourceDeviceInfo.h"
+#include "Media/Video/DeckLinkVideoSourceBuilder.h"
+#include "Media/Video/NullVideoSourceBuilder.h"
+#include "Media/Video/SyntheticVideoSourceBuilder.h"
+#include "Media/Video/UriVideoSourceBuilder.h"
+
+#include "MediaTest/RecordingSourceBuilders.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace tavrin {
+namespace media {
+namespace video {
+namespace {
+
+// These sources come with their own subsystem: until then every build is refused, never faked.
+TEST(PendingVideoSourceBuilderTest, EveryBuilderTakesItsSettingsAndRefusesToBuildByName) {
+    struct Case {
+        std::shared_ptr<IVideoSourceBuilder> builder;
+        std::string name;
+    };
+    const Case cases[] = {
+        {std::make_shared<SyntheticVideoSourceBuilder>(nullptr, nullptr, nullptr, nullptr),
+         "SyntheticVideoSourceBuilder"},
+        {std::make_shared<UriVideoSourceBuilder>(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr),
+         "UriVideoSourceBuilder"},
+        {std::make_shared<DeckLinkVideoSourceBuilder>(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                                      nullptr, nullptr, nullptr),
+         "DeckLinkVideoSourceBuilder"},
+        {std::make_shared<NullVideoSourceBuilder>(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                                  nullptr, nullptr),
+         "NullVideoSourceBuilder"},
+        {std::make_shared<mpegts::MpegTsSocketVideoSourceBuilder>(nullptr, nullptr), "MpegTsSocketVideoSourceBuilder"},
+    };
+    for (const auto& c : cases) {
+        const auto& builder = c.builder;
+        builder->WithDisplayDimensions({1280, 720});
+        builder->WithSourceDevice(
+            std::make_shared<const SourceDeviceInfo>("device", pipeline::MediaType::kVideo, "own"));
+        EXPECT_THAT(test::FailureOf([&] { builder->BuildMediaSource(); }),
+                    ::testing::EndsWith(": " + c.name + " cannot build media sources yet"));
+    }
+}
+
+}  // namespace
+}  // namespace video
+}  // namespace media
+}  // namespace tavrin

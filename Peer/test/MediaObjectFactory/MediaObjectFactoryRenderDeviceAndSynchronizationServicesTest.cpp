@@ -2,7 +2,6 @@
 
 #include "Media/ClockRateResolverFactory.h"
 #include "Media/Converter/SenderReportPipelineFactory.h"
-#include "Media/NullNativeFrameProcessorFilterFactory.h"
 #include "Media/NullPlayerRenderDeviceBuilder.h"
 #include "Media/RenderDeviceUtilities.h"
 #include "Media/SenderReportMonitorBuilderFactory.h"
@@ -57,23 +56,15 @@ void ExpectWiring(const std::vector<Wiring>& wirings) {
     }
 }
 
+// The null native-frame processor filter factories built here are replaced by the platform step; the
+// platform step's test checks what replaces them.
 TEST_F(MediaObjectFactoryRenderDeviceAndSynchronizationServicesTest,
-       NullRenderDeviceBuildersAndTwoSeparateNullFilterFactories) {
+       ThePlayerRenderDeviceBuilderIsANewNullOneEachTime) {
     const auto factory = Build();
 
     const auto player = factory->playerRenderDeviceBuilderFactory_->Create();
     EXPECT_TRUE(std::dynamic_pointer_cast<media::NullPlayerRenderDeviceBuilder>(player));
     EXPECT_NE(factory->playerRenderDeviceBuilderFactory_->Create(), player);
-
-    const auto video = std::dynamic_pointer_cast<media::NullNativeFrameProcessorFilterFactory>(
-        factory->videoNativeFrameProcessorFilterFactory_);
-    const auto audio = std::dynamic_pointer_cast<media::NullNativeFrameProcessorFilterFactory>(
-        factory->audioNativeFrameProcessorFilterFactory_);
-    ASSERT_TRUE(video);
-    ASSERT_TRUE(audio);
-    EXPECT_NE(video, audio);
-    EXPECT_EQ(video->GetDisposableFactory(), common_->disposableFactory_);
-    EXPECT_EQ(audio->GetDisposableFactory(), common_->disposableFactory_);
 }
 
 TEST_F(MediaObjectFactoryRenderDeviceAndSynchronizationServicesTest,

@@ -4,7 +4,8 @@ namespace tavrin {
 namespace media {
 
 bool TranscodingDestinationPipelineHeadFactory::TryCreatePipelineHeads(
-    const std::shared_ptr<webrtc::IStreamOrigin>& origin, const std::shared_ptr<webrtc::IStreamSubscription>& subscription,
+    const std::shared_ptr<webrtc::IStreamOrigin>& origin,
+    const std::shared_ptr<webrtc::IStreamSubscription>& subscription,
     const std::shared_ptr<protocol::sdp::SdpMedia>& localMedia,
     const std::shared_ptr<protocol::sdp::SdpMedia>& remoteMedia,
     const std::shared_ptr<threading::ThreadsafeDispatcher>& dispatcher,

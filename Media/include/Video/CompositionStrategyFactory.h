@@ -14,14 +14,16 @@ namespace video {
 // Makes the strategies that lay out the inputs of a video composition.
 class CompositionStrategyFactory final {
 public:
-CompositionStrategyFactory(const std::shared_ptr<pipeline::PayloadFactory>& payloadFactory, const std::shared_ptr<const memory::BufferFactory>& bufferFactory) : payloadFactory_(payloadFactory), bufferFactory_(bufferFactory) {}
+    CompositionStrategyFactory(const std::shared_ptr<pipeline::PayloadFactory>& payloadFactory,
+                               const std::shared_ptr<const memory::BufferFactory>& bufferFactory)
+        : payloadFactory_(payloadFactory), bufferFactory_(bufferFactory) {}
 
-const std::shared_ptr<pipeline::PayloadFactory>& GetPayloadFactory() const { return payloadFactory_; }
-const std::shared_ptr<const memory::BufferFactory>& GetBufferFactory() const { return bufferFactory_; }
+    const std::shared_ptr<pipeline::PayloadFactory>& GetPayloadFactory() const { return payloadFactory_; }
+    const std::shared_ptr<const memory::BufferFactory>& GetBufferFactory() const { return bufferFactory_; }
 
 private:
-const std::shared_ptr<pipeline::PayloadFactory> payloadFactory_;
-const std::shared_ptr<const memory::BufferFactory> bufferFactory_;
+    const std::shared_ptr<pipeline::PayloadFactory> payloadFactory_;
+    const std::shared_ptr<const memory::BufferFactory> bufferFactory_;
 };
 
 }  // namespace video

@@ -13,12 +13,13 @@ namespace video {
 // Measures how much the picture of video payloads is in motion.
 class VideoIntensityDetectionStrategy final : public IIntensityDetectionStrategy {
 public:
-explicit VideoIntensityDetectionStrategy(const std::shared_ptr<const memory::BufferFactory>& bufferFactory) : bufferFactory_(bufferFactory) {}
+    explicit VideoIntensityDetectionStrategy(const std::shared_ptr<const memory::BufferFactory>& bufferFactory)
+        : bufferFactory_(bufferFactory) {}
 
-const std::shared_ptr<const memory::BufferFactory>& GetBufferFactory() const { return bufferFactory_; }
+    const std::shared_ptr<const memory::BufferFactory>& GetBufferFactory() const { return bufferFactory_; }
 
 private:
-const std::shared_ptr<const memory::BufferFactory> bufferFactory_;
+    const std::shared_ptr<const memory::BufferFactory> bufferFactory_;
 };
 
 }  // namespace video

@@ -34,38 +34,63 @@ class ProcessedStreamFactory;
 namespace stream {
 namespace exporting {
 // Makes exporters; logs under a logger of its own named after its stage.
-class ExporterFactory final : public generic::IFactory<IExporter, meta::TypeList<protocol::rtp::StreamIdentifier, const IExporter::Options&>> {
+class ExporterFactory final
+    : public generic::IFactory<IExporter, meta::TypeList<protocol::rtp::StreamIdentifier, const IExporter::Options&>> {
 public:
-using CreationArguments = meta::TypeList<protocol::rtp::StreamIdentifier, const IExporter::Options&>;
-using Interface = generic::IFactory<IExporter, CreationArguments>;
+    using CreationArguments = meta::TypeList<protocol::rtp::StreamIdentifier, const IExporter::Options&>;
+    using Interface = generic::IFactory<IExporter, CreationArguments>;
 
+    ExporterFactory(const std::shared_ptr<media::ProcessedStreamFactory>& processedStreamFactory,
+                    const std::shared_ptr<const pipeline::PayloadPipelineFactory2<pipeline::SharedPayloadFlow>>&
+                        payloadPipelineFactory,
+                    const std::shared_ptr<media::PayloadPipelineParametersFactory>& payloadPipelineParametersFactory,
+                    const std::shared_ptr<const webrtc::IStreamManager>& streamManager,
+                    const std::shared_ptr<const memory::BufferFactory>& bufferFactory,
+                    const std::shared_ptr<const disposable::DisposableFactory>& disposableFactory,
+                    const std::shared_ptr<environment::ITimeProvider>& timeProvider)
+        : processedStreamFactory_(processedStreamFactory),
+          payloadPipelineFactory_(payloadPipelineFactory),
+          payloadPipelineParametersFactory_(payloadPipelineParametersFactory),
+          streamManager_(streamManager),
+          bufferFactory_(bufferFactory),
+          disposableFactory_(disposableFactory),
+          timeProvider_(timeProvider),
+          logger_(std::make_shared<logging::Logger>("Exporter", boost::none, false)) {}
 
-ExporterFactory(const std::shared_ptr<media::ProcessedStreamFactory>& processedStreamFactory, const std::shared_ptr<const pipeline::PayloadPipelineFactory2<pipeline::SharedPayloadFlow>>& payloadPipelineFactory, const std::shared_ptr<media::PayloadPipelineParametersFactory>& payloadPipelineParametersFactory, const std::shared_ptr<const webrtc::IStreamManager>& streamManager, const std::shared_ptr<const memory::BufferFactory>& bufferFactory, const std::shared_ptr<const disposable::DisposableFactory>& disposableFactory, const std::shared_ptr<environment::ITimeProvider>& timeProvider) : processedStreamFactory_(processedStreamFactory), payloadPipelineFactory_(payloadPipelineFactory), payloadPipelineParametersFactory_(payloadPipelineParametersFactory), streamManager_(streamManager), bufferFactory_(bufferFactory), disposableFactory_(disposableFactory), timeProvider_(timeProvider), logger_(std::make_shared<logging::Logger>("Exporter", boost::none, false)) {}
+    // Fails: exporters cannot be made yet.
+    std::shared_ptr<IExporter> Create(protocol::rtp::StreamIdentifier /*input*/,
+                                      const IExporter::Options& /*options*/) const override {
+        throw system::TavrinException("ExporterFactory cannot create exporters yet", __FILE__, __LINE__);
+    }
 
-// Fails: exporters cannot be made yet.
-std::shared_ptr<IExporter> Create(protocol::rtp::StreamIdentifier /*input*/, const IExporter::Options& /*options*/) const override {
-    throw system::TavrinException("ExporterFactory cannot create exporters yet", __FILE__, __LINE__);
-}
+    const std::shared_ptr<logging::Logger>& GetLogger() const { return logger_; }
 
-const std::shared_ptr<logging::Logger>& GetLogger() const { return logger_; }
-
-const std::shared_ptr<media::ProcessedStreamFactory>& GetProcessedStreamFactory() const { return processedStreamFactory_; }
-const std::shared_ptr<const pipeline::PayloadPipelineFactory2<pipeline::SharedPayloadFlow>>& GetPayloadPipelineFactory() const { return payloadPipelineFactory_; }
-const std::shared_ptr<media::PayloadPipelineParametersFactory>& GetPayloadPipelineParametersFactory() const { return payloadPipelineParametersFactory_; }
-const std::shared_ptr<const webrtc::IStreamManager>& GetStreamManager() const { return streamManager_; }
-const std::shared_ptr<const memory::BufferFactory>& GetBufferFactory() const { return bufferFactory_; }
-const std::shared_ptr<const disposable::DisposableFactory>& GetDisposableFactory() const { return disposableFactory_; }
-const std::shared_ptr<environment::ITimeProvider>& GetTimeProvider() const { return timeProvider_; }
+    const std::shared_ptr<media::ProcessedStreamFactory>& GetProcessedStreamFactory() const {
+        return processedStreamFactory_;
+    }
+    const std::shared_ptr<const pipeline::PayloadPipelineFactory2<pipeline::SharedPayloadFlow>>&
+    GetPayloadPipelineFactory() const {
+        return payloadPipelineFactory_;
+    }
+    const std::shared_ptr<media::PayloadPipelineParametersFactory>& GetPayloadPipelineParametersFactory() const {
+        return payloadPipelineParametersFactory_;
+    }
+    const std::shared_ptr<const webrtc::IStreamManager>& GetStreamManager() const { return streamManager_; }
+    const std::shared_ptr<const memory::BufferFactory>& GetBufferFactory() const { return bufferFactory_; }
+    const std::shared_ptr<const disposable::DisposableFactory>& GetDisposableFactory() const {
+        return disposableFactory_;
+    }
+    const std::shared_ptr<environment::ITimeProvider>& GetTimeProvider() const { return timeProvider_; }
 
 private:
-const std::shared_ptr<media::ProcessedStreamFactory> processedStreamFactory_;
-const std::shared_ptr<const pipeline::PayloadPipelineFactory2<pipeline::SharedPayloadFlow>> payloadPipelineFactory_;
-const std::shared_ptr<media::PayloadPipelineParametersFactory> payloadPipelineParametersFactory_;
-const std::shared_ptr<const webrtc::IStreamManager> streamManager_;
-const std::shared_ptr<const memory::BufferFactory> bufferFactory_;
-const std::shared_ptr<const disposable::DisposableFactory> disposableFactory_;
-const std::shared_ptr<environment::ITimeProvider> timeProvider_;
-const std::shared_ptr<logging::Logger> logger_;
+    const std::shared_ptr<media::ProcessedStreamFactory> processedStreamFactory_;
+    const std::shared_ptr<const pipeline::PayloadPipelineFactory2<pipeline::SharedPayloadFlow>> payloadPipelineFactory_;
+    const std::shared_ptr<media::PayloadPipelineParametersFactory> payloadPipelineParametersFactory_;
+    const std::shared_ptr<const webrtc::IStreamManager> streamManager_;
+    const std::shared_ptr<const memory::BufferFactory> bufferFactory_;
+    const std::shared_ptr<const disposable::DisposableFactory> disposableFactory_;
+    const std::shared_ptr<environment::ITimeProvider> timeProvider_;
+    const std::shared_ptr<logging::Logger> logger_;
 };
 
 }  // namespace exporting

@@ -12,14 +12,16 @@ class VideoFactory;
 // Makes transcoders of either media type through the video and the audio transcoder factory.
 class Factory final {
 public:
-Factory(const std::shared_ptr<media::stream::transcoder::VideoFactory>& videoFactory, const std::shared_ptr<media::stream::transcoder::AudioFactory>& audioFactory) : videoFactory_(videoFactory), audioFactory_(audioFactory) {}
+    Factory(const std::shared_ptr<media::stream::transcoder::VideoFactory>& videoFactory,
+            const std::shared_ptr<media::stream::transcoder::AudioFactory>& audioFactory)
+        : videoFactory_(videoFactory), audioFactory_(audioFactory) {}
 
-const std::shared_ptr<media::stream::transcoder::VideoFactory>& GetVideoFactory() const { return videoFactory_; }
-const std::shared_ptr<media::stream::transcoder::AudioFactory>& GetAudioFactory() const { return audioFactory_; }
+    const std::shared_ptr<media::stream::transcoder::VideoFactory>& GetVideoFactory() const { return videoFactory_; }
+    const std::shared_ptr<media::stream::transcoder::AudioFactory>& GetAudioFactory() const { return audioFactory_; }
 
 private:
-const std::shared_ptr<media::stream::transcoder::VideoFactory> videoFactory_;
-const std::shared_ptr<media::stream::transcoder::AudioFactory> audioFactory_;
+    const std::shared_ptr<media::stream::transcoder::VideoFactory> videoFactory_;
+    const std::shared_ptr<media::stream::transcoder::AudioFactory> audioFactory_;
 };
 
 }  // namespace transcoder

@@ -13,12 +13,13 @@ namespace groups {
 // Makes the strategies that compute the output time stamps of a switching group.
 class GroupTimeStampCalculationStrategyFactory final {
 public:
-explicit GroupTimeStampCalculationStrategyFactory(const std::shared_ptr<logging::Logger>& logger) : logger_(logger) {}
+    explicit GroupTimeStampCalculationStrategyFactory(const std::shared_ptr<logging::Logger>& logger)
+        : logger_(logger) {}
 
-const std::shared_ptr<logging::Logger>& GetLogger() const { return logger_; }
+    const std::shared_ptr<logging::Logger>& GetLogger() const { return logger_; }
 
 private:
-const std::shared_ptr<logging::Logger> logger_;
+    const std::shared_ptr<logging::Logger> logger_;
 };
 
 }  // namespace groups

@@ -7,6 +7,20 @@
 #include "Media/Video/IdealContentHeightCalculator.h"
 
 // ---- includes: streams, stages, DVR and HLS ----
+#include "Common/Container/ResourceRegistry.h"
+#include "Common/Generic/ObjectRegistry.h"
+#include "Media/Stream/Exporting/DemuxerFactory.h"
+#include "Media/Stream/Exporting/DepackagerFactory.h"
+#include "Media/Stream/Exporting/ExporterFactory.h"
+#include "Media/Stream/Exporting/ImporterFactory.h"
+#include "Media/Stream/Exporting/MuxerFactory.h"
+#include "Media/Stream/Exporting/PackagerFactory.h"
+#include "Media/Stream/Exporting/PrePostRollFlaggerFactory.h"
+#include "Media/Stream/Exporting/PreRollDecoderFactory.h"
+#include "Media/Stream/Exporting/RateRegulatorFactory.h"
+#include "Media/Stream/Exporting/TimeStampSplicerFactory.h"
+#include "Media/Stream/UriStream.h"
+#include "Media/Stream/UriStreamIdentifier.h"
 
 #include <memory>
 
@@ -232,8 +246,39 @@ public:
     std::shared_ptr<media::video::CodecFiltersFactory> codecFiltersFactory_;
     std::shared_ptr<media::converter::SenderReportPipelineFactory> senderReportPipelineFactory_;
     std::shared_ptr<media::stream::UriStreamFactory> uriStreamFactory_;
-    // uriStreamRegistry_ and the ten stage registries (their types come with the stage factories' headers)
+    std::shared_ptr<container::ResourceRegistry<media::stream::UriStream, media::stream::UriStreamIdentifier>>
+        uriStreamRegistry_;
     std::shared_ptr<media::stream::source::synthetic::SyntheticSourceStreamFactory> syntheticSourceStreamFactory_;
+    std::shared_ptr<generic::ObjectRegistry<media::stream::exporting::PackagerFactory,
+                                            media::stream::exporting::PackagerFactory::CreationArguments>>
+        packagerFactoryRegistry_;
+    std::shared_ptr<generic::ObjectRegistry<media::stream::exporting::ExporterFactory,
+                                            media::stream::exporting::ExporterFactory::CreationArguments>>
+        exporterFactoryRegistry_;
+    std::shared_ptr<generic::ObjectRegistry<media::stream::exporting::MuxerFactory,
+                                            media::stream::exporting::MuxerFactory::CreationArguments>>
+        muxerFactoryRegistry_;
+    std::shared_ptr<generic::ObjectRegistry<media::stream::exporting::DemuxerFactory,
+                                            media::stream::exporting::DemuxerFactory::CreationArguments>>
+        demuxerFactoryRegistry_;
+    std::shared_ptr<generic::ObjectRegistry<media::stream::exporting::DepackagerFactory,
+                                            media::stream::exporting::DepackagerFactory::CreationArguments>>
+        depackagerFactoryRegistry_;
+    std::shared_ptr<generic::ObjectRegistry<media::stream::exporting::PrePostRollFlaggerFactory,
+                                            media::stream::exporting::PrePostRollFlaggerFactory::CreationArguments>>
+        prePostRollFlaggerFactoryRegistry_;
+    std::shared_ptr<generic::ObjectRegistry<media::stream::exporting::PreRollDecoderFactory,
+                                            media::stream::exporting::PreRollDecoderFactory::CreationArguments>>
+        preRollDecoderFactoryRegistry_;
+    std::shared_ptr<generic::ObjectRegistry<media::stream::exporting::TimeStampSplicerFactory,
+                                            media::stream::exporting::TimeStampSplicerFactory::CreationArguments>>
+        timeStampSplicerFactoryRegistry_;
+    std::shared_ptr<generic::ObjectRegistry<media::stream::exporting::ImporterFactory,
+                                            media::stream::exporting::ImporterFactory::CreationArguments>>
+        importerFactoryRegistry_;
+    std::shared_ptr<generic::ObjectRegistry<media::stream::exporting::RateRegulatorFactory,
+                                            media::stream::exporting::RateRegulatorFactory::CreationArguments>>
+        rateRegulatorFactoryRegistry_;
     std::shared_ptr<Factory<media::ISynchronizationServiceBuilder>> synchronizationServiceBuilderFactory_;
     std::shared_ptr<media::stream::switching::groups::SwitchingGroupInputStreamRegistry>
         switchingGroupInputStreamRegistry_;
@@ -281,6 +326,13 @@ private:
     std::shared_ptr<Factory<media::audio::IAudioSourceBuilder>> CreateSyntheticAudioSourceBuilderFactory() const;
     std::shared_ptr<Factory<media::video::IVideoSourceBuilder>> CreateSyntheticVideoSourceBuilderFactory() const;
     void CreateStreamProcessingStageRegistriesAndDvrFactories();
+    // A registry of the objects that a stage factory creates, owning that factory.
+    template <typename TStageFactory>
+    static std::shared_ptr<generic::ObjectRegistry<TStageFactory, typename TStageFactory::CreationArguments>>
+    MakeRegistry(std::shared_ptr<TStageFactory> stageFactory) {
+        return std::make_shared<generic::ObjectRegistry<TStageFactory, typename TStageFactory::CreationArguments>>(
+            std::move(stageFactory));
+    }
 };
 
 }  // namespace peer

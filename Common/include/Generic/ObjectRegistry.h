@@ -29,6 +29,8 @@ public:
 
     explicit ObjectRegistry(std::shared_ptr<TFactory> factory) : factory_(std::move(factory)) {}
 
+    const std::shared_ptr<TFactory>& GetFactory() const { return factory_; }
+
     std::pair<IdentifierType, std::shared_ptr<ObjectType>> CreateObject(CreationArguments... arguments) override {
         TAVRIN_ASSERT_SAME_THREAD(threadAsserter_);
         const uint32_t number = nextIdentifier_++;

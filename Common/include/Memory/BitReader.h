@@ -17,6 +17,8 @@ class BitReader {
 public:
     BitReader(const std::shared_ptr<logging::Logger>& logger, const std::shared_ptr<IBitDecoder>& decoder);
 
+    const std::shared_ptr<IBitDecoder>& GetDecoder() const { return decoder_; }
+
     // The next count bits as an unsigned number (the last 32 read when count exceeds 32); empty when
     // the field does not fit before bitLimit.
     boost::optional<uint32_t> TryReadBits(const uint8_t* data, size_t* bitPosition, size_t bitLimit,

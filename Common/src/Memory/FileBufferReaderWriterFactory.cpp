@@ -1,4 +1,4 @@
-#include "Memory/FileBufferReaderWriterFactory.h"
+#include "Common/Memory/FileBufferReaderWriterFactory.h"
 
 #include "Memory/FileBufferReaderWriter.h"
 

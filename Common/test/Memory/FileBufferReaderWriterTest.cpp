@@ -1,10 +1,10 @@
 #include "Common/Memory/Buffer.h"
 #include "Common/Memory/Buffer2View.h"
 #include "Common/Memory/BufferUtilities.h"
+#include "Common/Memory/FileBufferReaderWriterFactory.h"
 #include "CommonTest/ExpectedDebugAssertions.h"
 #include "CommonTest/MemoryTestSupport.h"
 #include "Memory/FileBufferReaderWriter.h"
-#include "Memory/FileBufferReaderWriterFactory.h"
 #include "Memory/FileUtilities.h"
 #include "TemporaryFolder.h"
 

@@ -23,6 +23,7 @@ public:
                         const std::shared_ptr<GolombCodeReader>& golombCodeReader)
         : logger_(logger), bitReader_(bitReader), golombCodeReader_(golombCodeReader) {}
 
+    const std::shared_ptr<logging::Logger>& GetLogger() const { return logger_; }
     const std::shared_ptr<memory::BitReader>& GetBitReader() const { return bitReader_; }
     const std::shared_ptr<GolombCodeReader>& GetGolombCodeReader() const { return golombCodeReader_; }
 

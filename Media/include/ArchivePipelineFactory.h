@@ -1,0 +1,218 @@
+#pragma once
+
+#include "Common/Generic/IFactory.h"
+#include "Common/Logging/Logger.h"
+#include "Common/Meta/TypeList.h"
+#include "Pipeline/PayloadFlows.h"
+
+#include <memory>
+
+namespace tavrin {
+namespace disposable {
+class DisposableFactory;
+}  // namespace disposable
+namespace environment {
+class ITimeProvider;
+}  // namespace environment
+namespace event {
+class EventHandlerFactory;
+}  // namespace event
+namespace math {
+class IntervalExponentialMovingAverageFactory;
+}  // namespace math
+namespace memory {
+class BufferFactory;
+}  // namespace memory
+namespace network {
+class ITimerFactory;
+}  // namespace network
+namespace observable {
+class ObservableFactory;
+}  // namespace observable
+namespace pipeline {
+class ControlPacketFactory;
+class PayloadDurationDetectionStrategyFactory;
+class PayloadFactory;
+template <typename T>
+class PayloadPipelineFactory2;
+
+namespace threading {
+class ProducerConsumerThreadFilterBuilderFactory;
+}  // namespace threading
+namespace video {
+class KeyFrameRequestThrottlingPayloadFilterFactory;
+}  // namespace video
+}  // namespace pipeline
+namespace random {
+class RandomNumberGeneratorFactory;
+}  // namespace random
+namespace media {
+class ClockRateResolverFactory;
+class ISynchronizationServiceBuilder;
+class InvalidRtpTimeStampDetectorFactory;
+class PayloadPipelineRenderDeviceFactory;
+
+namespace audio {
+class IAudioConverterBuilder;
+class IAudioSignalGeneratorFactory;
+}  // namespace audio
+namespace video {
+class VideoCompositionFiltersFactory;
+}  // namespace video
+// Makes the pipelines that write archived streams to files. Logs under loggers of its own.
+class ArchivePipelineFactory final {
+public:
+    ArchivePipelineFactory(
+        const std::shared_ptr<const memory::BufferFactory>& bufferFactory,
+        const std::shared_ptr<pipeline::PayloadFactory>& payloadFactory,
+        const std::shared_ptr<const pipeline::PayloadPipelineFactory2<pipeline::SharedPayloadFlow>>&
+            payloadPipelineFactory,
+        const std::shared_ptr<media::PayloadPipelineRenderDeviceFactory>& payloadPipelineRenderDeviceFactory,
+        const std::shared_ptr<pipeline::video::KeyFrameRequestThrottlingPayloadFilterFactory>&
+            keyFrameRequestThrottlingPayloadFilterFactory,
+        const std::shared_ptr<pipeline::ControlPacketFactory>& controlPacketFactory,
+        const std::shared_ptr<environment::ITimeProvider>& timeProvider,
+        const std::shared_ptr<const pipeline::threading::ProducerConsumerThreadFilterBuilderFactory>&
+            producerConsumerThreadFilterBuilderFactory,
+        const std::shared_ptr<network::ITimerFactory>& timerFactory,
+        const std::shared_ptr<network::ITimerFactory>& mediaTimerFactory,
+        const std::shared_ptr<const disposable::DisposableFactory>& disposableFactory,
+        const std::shared_ptr<event::EventHandlerFactory>& eventHandlerFactory,
+        const std::shared_ptr<observable::ObservableFactory>& observableFactory,
+        const std::shared_ptr<generic::IFactory<media::audio::IAudioConverterBuilder, meta::TypeList<>>>&
+            audioConverterBuilderFactory,
+        const std::shared_ptr<media::audio::IAudioSignalGeneratorFactory>& audioSignalGeneratorFactory,
+        const std::shared_ptr<random::RandomNumberGeneratorFactory>& randomNumberGeneratorFactory,
+        const std::shared_ptr<media::InvalidRtpTimeStampDetectorFactory>& invalidRtpTimeStampDetectorFactory,
+        const std::shared_ptr<media::video::VideoCompositionFiltersFactory>& videoCompositionFiltersFactory,
+        const std::shared_ptr<const math::IntervalExponentialMovingAverageFactory>&
+            intervalExponentialMovingAverageFactory,
+        const std::shared_ptr<pipeline::PayloadDurationDetectionStrategyFactory>&
+            payloadDurationDetectionStrategyFactory,
+        const std::shared_ptr<generic::IFactory<media::ISynchronizationServiceBuilder, meta::TypeList<>>>&
+            synchronizationServiceBuilderFactory,
+        const std::shared_ptr<media::ClockRateResolverFactory>& clockRateResolverFactory)
+        : bufferFactory_(bufferFactory),
+          payloadFactory_(payloadFactory),
+          payloadPipelineFactory_(payloadPipelineFactory),
+          payloadPipelineRenderDeviceFactory_(payloadPipelineRenderDeviceFactory),
+          keyFrameRequestThrottlingPayloadFilterFactory_(keyFrameRequestThrottlingPayloadFilterFactory),
+          controlPacketFactory_(controlPacketFactory),
+          timeProvider_(timeProvider),
+          producerConsumerThreadFilterBuilderFactory_(producerConsumerThreadFilterBuilderFactory),
+          timerFactory_(timerFactory),
+          mediaTimerFactory_(mediaTimerFactory),
+          disposableFactory_(disposableFactory),
+          eventHandlerFactory_(eventHandlerFactory),
+          observableFactory_(observableFactory),
+          audioConverterBuilderFactory_(audioConverterBuilderFactory),
+          audioSignalGeneratorFactory_(audioSignalGeneratorFactory),
+          randomNumberGeneratorFactory_(randomNumberGeneratorFactory),
+          invalidRtpTimeStampDetectorFactory_(invalidRtpTimeStampDetectorFactory),
+          videoCompositionFiltersFactory_(videoCompositionFiltersFactory),
+          intervalExponentialMovingAverageFactory_(intervalExponentialMovingAverageFactory),
+          payloadDurationDetectionStrategyFactory_(payloadDurationDetectionStrategyFactory),
+          synchronizationServiceBuilderFactory_(synchronizationServiceBuilderFactory),
+          clockRateResolverFactory_(clockRateResolverFactory),
+          webMLogger_(std::make_shared<logging::Logger>("WebM", boost::none, false)),
+          webMPipeLogger_(std::make_shared<logging::Logger>("WebMPipe", boost::none, false)),
+          chunkMuxerLogger_(std::make_shared<logging::Logger>("ChkM", boost::none, false)) {}
+
+    const std::shared_ptr<logging::Logger>& GetWebMLogger() const { return webMLogger_; }
+    const std::shared_ptr<logging::Logger>& GetWebMPipeLogger() const { return webMPipeLogger_; }
+    const std::shared_ptr<logging::Logger>& GetChunkMuxerLogger() const { return chunkMuxerLogger_; }
+
+    const std::shared_ptr<const memory::BufferFactory>& GetBufferFactory() const { return bufferFactory_; }
+    const std::shared_ptr<pipeline::PayloadFactory>& GetPayloadFactory() const { return payloadFactory_; }
+    const std::shared_ptr<const pipeline::PayloadPipelineFactory2<pipeline::SharedPayloadFlow>>&
+    GetPayloadPipelineFactory() const {
+        return payloadPipelineFactory_;
+    }
+    const std::shared_ptr<media::PayloadPipelineRenderDeviceFactory>& GetPayloadPipelineRenderDeviceFactory() const {
+        return payloadPipelineRenderDeviceFactory_;
+    }
+    const std::shared_ptr<pipeline::video::KeyFrameRequestThrottlingPayloadFilterFactory>&
+    GetKeyFrameRequestThrottlingPayloadFilterFactory() const {
+        return keyFrameRequestThrottlingPayloadFilterFactory_;
+    }
+    const std::shared_ptr<pipeline::ControlPacketFactory>& GetControlPacketFactory() const {
+        return controlPacketFactory_;
+    }
+    const std::shared_ptr<environment::ITimeProvider>& GetTimeProvider() const { return timeProvider_; }
+    const std::shared_ptr<const pipeline::threading::ProducerConsumerThreadFilterBuilderFactory>&
+    GetProducerConsumerThreadFilterBuilderFactory() const {
+        return producerConsumerThreadFilterBuilderFactory_;
+    }
+    const std::shared_ptr<network::ITimerFactory>& GetTimerFactory() const { return timerFactory_; }
+    const std::shared_ptr<network::ITimerFactory>& GetMediaTimerFactory() const { return mediaTimerFactory_; }
+    const std::shared_ptr<const disposable::DisposableFactory>& GetDisposableFactory() const {
+        return disposableFactory_;
+    }
+    const std::shared_ptr<event::EventHandlerFactory>& GetEventHandlerFactory() const { return eventHandlerFactory_; }
+    const std::shared_ptr<observable::ObservableFactory>& GetObservableFactory() const { return observableFactory_; }
+    const std::shared_ptr<generic::IFactory<media::audio::IAudioConverterBuilder, meta::TypeList<>>>&
+    GetAudioConverterBuilderFactory() const {
+        return audioConverterBuilderFactory_;
+    }
+    const std::shared_ptr<media::audio::IAudioSignalGeneratorFactory>& GetAudioSignalGeneratorFactory() const {
+        return audioSignalGeneratorFactory_;
+    }
+    const std::shared_ptr<random::RandomNumberGeneratorFactory>& GetRandomNumberGeneratorFactory() const {
+        return randomNumberGeneratorFactory_;
+    }
+    const std::shared_ptr<media::InvalidRtpTimeStampDetectorFactory>& GetInvalidRtpTimeStampDetectorFactory() const {
+        return invalidRtpTimeStampDetectorFactory_;
+    }
+    const std::shared_ptr<media::video::VideoCompositionFiltersFactory>& GetVideoCompositionFiltersFactory() const {
+        return videoCompositionFiltersFactory_;
+    }
+    const std::shared_ptr<const math::IntervalExponentialMovingAverageFactory>&
+    GetIntervalExponentialMovingAverageFactory() const {
+        return intervalExponentialMovingAverageFactory_;
+    }
+    const std::shared_ptr<pipeline::PayloadDurationDetectionStrategyFactory>&
+    GetPayloadDurationDetectionStrategyFactory() const {
+        return payloadDurationDetectionStrategyFactory_;
+    }
+    const std::shared_ptr<generic::IFactory<media::ISynchronizationServiceBuilder, meta::TypeList<>>>&
+    GetSynchronizationServiceBuilderFactory() const {
+        return synchronizationServiceBuilderFactory_;
+    }
+    const std::shared_ptr<media::ClockRateResolverFactory>& GetClockRateResolverFactory() const {
+        return clockRateResolverFactory_;
+    }
+
+private:
+    const std::shared_ptr<const memory::BufferFactory> bufferFactory_;
+    const std::shared_ptr<pipeline::PayloadFactory> payloadFactory_;
+    const std::shared_ptr<const pipeline::PayloadPipelineFactory2<pipeline::SharedPayloadFlow>> payloadPipelineFactory_;
+    const std::shared_ptr<media::PayloadPipelineRenderDeviceFactory> payloadPipelineRenderDeviceFactory_;
+    const std::shared_ptr<pipeline::video::KeyFrameRequestThrottlingPayloadFilterFactory>
+        keyFrameRequestThrottlingPayloadFilterFactory_;
+    const std::shared_ptr<pipeline::ControlPacketFactory> controlPacketFactory_;
+    const std::shared_ptr<environment::ITimeProvider> timeProvider_;
+    const std::shared_ptr<const pipeline::threading::ProducerConsumerThreadFilterBuilderFactory>
+        producerConsumerThreadFilterBuilderFactory_;
+    const std::shared_ptr<network::ITimerFactory> timerFactory_;
+    const std::shared_ptr<network::ITimerFactory> mediaTimerFactory_;
+    const std::shared_ptr<const disposable::DisposableFactory> disposableFactory_;
+    const std::shared_ptr<event::EventHandlerFactory> eventHandlerFactory_;
+    const std::shared_ptr<observable::ObservableFactory> observableFactory_;
+    const std::shared_ptr<generic::IFactory<media::audio::IAudioConverterBuilder, meta::TypeList<>>>
+        audioConverterBuilderFactory_;
+    const std::shared_ptr<media::audio::IAudioSignalGeneratorFactory> audioSignalGeneratorFactory_;
+    const std::shared_ptr<random::RandomNumberGeneratorFactory> randomNumberGeneratorFactory_;
+    const std::shared_ptr<media::InvalidRtpTimeStampDetectorFactory> invalidRtpTimeStampDetectorFactory_;
+    const std::shared_ptr<media::video::VideoCompositionFiltersFactory> videoCompositionFiltersFactory_;
+    const std::shared_ptr<const math::IntervalExponentialMovingAverageFactory> intervalExponentialMovingAverageFactory_;
+    const std::shared_ptr<pipeline::PayloadDurationDetectionStrategyFactory> payloadDurationDetectionStrategyFactory_;
+    const std::shared_ptr<generic::IFactory<media::ISynchronizationServiceBuilder, meta::TypeList<>>>
+        synchronizationServiceBuilderFactory_;
+    const std::shared_ptr<media::ClockRateResolverFactory> clockRateResolverFactory_;
+    const std::shared_ptr<logging::Logger> webMLogger_;
+    const std::shared_ptr<logging::Logger> webMPipeLogger_;
+    const std::shared_ptr<logging::Logger> chunkMuxerLogger_;
+};
+
+}  // namespace media
+}  // namespace tavrin

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "Webrtc/IDestinationPipelineHeadFactory.h"
+
+#include <memory>
+
+namespace tavrin {
+namespace disposable {
+class DisposableFactory;
+}  // namespace disposable
+namespace webrtc {
+class IDestinationPipelineHeadFactory;
+}  // namespace webrtc
+namespace media {
+class TranscodingMediaProtocolResolver;
+
+namespace converter {
+class IStreamConversionStrategyLookup;
+class SenderReportPipelineFactory;
+}  // namespace converter
+// Decorates the destination pipeline head factory of peer connections with the transcoding of sent streams.
+// No conversion strategy exists yet, so the wrapped factory makes every stream's heads from the source
+// subscription unchanged.
+class TranscodingDestinationPipelineHeadFactory final : public webrtc::IDestinationPipelineHeadFactory {
+public:
+    TranscodingDestinationPipelineHeadFactory(
+        const std::shared_ptr<media::converter::IStreamConversionStrategyLookup>& strategyLookup,
+        const std::shared_ptr<const disposable::DisposableFactory>& disposableFactory,
+        const std::shared_ptr<webrtc::IDestinationPipelineHeadFactory>& destinationPipelineHeadFactory,
+        const std::shared_ptr<media::converter::SenderReportPipelineFactory>& senderReportPipelineFactory,
+        const std::shared_ptr<media::TranscodingMediaProtocolResolver>& protocolResolver)
+        : strategyLookup_(strategyLookup),
+          disposableFactory_(disposableFactory),
+          destinationPipelineHeadFactory_(destinationPipelineHeadFactory),
+          senderReportPipelineFactory_(senderReportPipelineFactory),
+          protocolResolver_(protocolResolver) {}
+
+    bool TryCreatePipelineHeads(
+        const std::shared_ptr<webrtc::IStreamOrigin>& origin,
+        const std::shared_ptr<webrtc::IStreamSubscription>& subscription,
+        const std::shared_ptr<protocol::sdp::SdpMedia>& localMedia,
+        const std::shared_ptr<protocol::sdp::SdpMedia>& remoteMedia,
+        const std::shared_ptr<threading::ThreadsafeDispatcher>& dispatcher,
+        const std::shared_ptr<protocol::rtcp::IRtcpDestinationSubscriptionPipelineHeadInitialization>& initialization,
+        const std::shared_ptr<time::INtpTimeStampConverter>& ntpTimeStampConverter,
+        const std::shared_ptr<protocol::rtp::RtpStatisticsKeyLookup>& keyLookup,
+        const std::shared_ptr<const webrtc::RtpTimeSeriesBuilderFactory>& rtpTimeSeriesBuilderFactory,
+        const std::shared_ptr<const statistics::TimeSeriesBuilderFactory>& timeSeriesBuilderFactory,
+        const std::shared_ptr<logging::Logger>& logger, std::shared_ptr<webrtc::IRtcpDestinationPipelineHead>* rtcpHead,
+        std::shared_ptr<webrtc::IStreamSubscription>* pipelineSubscription) const override;
+
+    const std::shared_ptr<media::converter::IStreamConversionStrategyLookup>& GetStrategyLookup() const {
+        return strategyLookup_;
+    }
+    const std::shared_ptr<const disposable::DisposableFactory>& GetDisposableFactory() const {
+        return disposableFactory_;
+    }
+    const std::shared_ptr<webrtc::IDestinationPipelineHeadFactory>& GetDestinationPipelineHeadFactory() const {
+        return destinationPipelineHeadFactory_;
+    }
+    const std::shared_ptr<media::converter::SenderReportPipelineFactory>& GetSenderReportPipelineFactory() const {
+        return senderReportPipelineFactory_;
+    }
+    const std::shared_ptr<media::TranscodingMediaProtocolResolver>& GetProtocolResolver() const {
+        return protocolResolver_;
+    }
+
+private:
+    const std::shared_ptr<media::converter::IStreamConversionStrategyLookup> strategyLookup_;
+    const std::shared_ptr<const disposable::DisposableFactory> disposableFactory_;
+    const std::shared_ptr<webrtc::IDestinationPipelineHeadFactory> destinationPipelineHeadFactory_;
+    const std::shared_ptr<media::converter::SenderReportPipelineFactory> senderReportPipelineFactory_;
+    const std::shared_ptr<media::TranscodingMediaProtocolResolver> protocolResolver_;
+};
+
+}  // namespace media
+}  // namespace tavrin

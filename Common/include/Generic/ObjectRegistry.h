@@ -35,7 +35,7 @@ public:
         TAVRIN_ASSERT_SAME_THREAD(threadAsserter_);
         const uint32_t number = nextIdentifier_++;
         std::shared_ptr<ObjectType> object = factory_->Create(std::forward<CreationArguments>(arguments)...);
-        objects_[number] = object;
+        objects_.emplace(number, object);  // after a wrap, a live entry keeps its identifier
         return {IdentifierType(number), std::move(object)};
     }
 

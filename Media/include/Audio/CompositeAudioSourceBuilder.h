@@ -1,10 +1,7 @@
 #pragma once
 
 #include "Media/Audio/IAudioSourceBuilder.h"
-#include "Media/MediaSourceType.h"
-
-#include "Common/Generic/IFactory.h"
-#include "Common/Meta/TypeList.h"
+#include "Media/CompositeSourceBuilderCore.h"
 
 #include <boost/optional.hpp>
 
@@ -21,8 +18,8 @@ namespace audio {
 // settings that were set and a copy of the device that carries the own id.
 class CompositeAudioSourceBuilder final : public IAudioSourceBuilder {
 public:
-    using BuilderFactory = generic::IFactory<IAudioSourceBuilder, meta::TypeList<>>;
-    using BuilderFactories = std::map<MediaSourceType, std::shared_ptr<BuilderFactory>>;
+    using BuilderFactory = CompositeSourceBuilderCore<IAudioSourceBuilder>::BuilderFactory;
+    using BuilderFactories = CompositeSourceBuilderCore<IAudioSourceBuilder>::BuilderFactories;
 
     CompositeAudioSourceBuilder(const std::shared_ptr<IDeviceIdCompositionStrategy>& deviceIdCompositionStrategy,
                                 const BuilderFactories& builderFactories);
@@ -36,17 +33,12 @@ public:
         const std::unordered_set<pipeline::MediaProtocol>& sampleTypes) override;
     std::shared_ptr<IMediaSource> BuildMediaSource() const override;
 
-    const BuilderFactories& GetBuilderFactories() const { return builderFactories_; }
+    const BuilderFactories& GetBuilderFactories() const { return core_.GetBuilderFactories(); }
 
 private:
-    const std::shared_ptr<IDeviceIdCompositionStrategy> deviceIdCompositionStrategy_;
-    const BuilderFactories builderFactories_;
-    boost::optional<pipeline::PayloadIdentifier> identifier_;
-    std::shared_ptr<const ISourceDeviceInfo> sourceDevice_;
+    CompositeSourceBuilderCore<IAudioSourceBuilder> core_;
     boost::optional<pipeline::audio::AudioChannels> channels_;
     boost::optional<uint64_t> sampleRate_;
-    boost::optional<uint64_t> framesPerSecond_;
-    boost::optional<std::unordered_set<pipeline::MediaProtocol>> sampleTypes_;
 };
 
 }  // namespace audio

@@ -1,10 +1,7 @@
 #pragma once
 
-#include "Media/MediaSourceType.h"
+#include "Media/CompositeSourceBuilderCore.h"
 #include "Media/Video/IVideoSourceBuilder.h"
-
-#include "Common/Generic/IFactory.h"
-#include "Common/Meta/TypeList.h"
 
 #include <boost/optional.hpp>
 
@@ -21,8 +18,8 @@ namespace video {
 // settings that were set and a copy of the device that carries the own id.
 class CompositeVideoSourceBuilder final : public IVideoSourceBuilder {
 public:
-    using BuilderFactory = generic::IFactory<IVideoSourceBuilder, meta::TypeList<>>;
-    using BuilderFactories = std::map<MediaSourceType, std::shared_ptr<BuilderFactory>>;
+    using BuilderFactory = CompositeSourceBuilderCore<IVideoSourceBuilder>::BuilderFactory;
+    using BuilderFactories = CompositeSourceBuilderCore<IVideoSourceBuilder>::BuilderFactories;
 
     CompositeVideoSourceBuilder(const std::shared_ptr<IDeviceIdCompositionStrategy>& deviceIdCompositionStrategy,
                                 const BuilderFactories& builderFactories);
@@ -37,18 +34,13 @@ public:
         const std::unordered_set<pipeline::MediaProtocol>& sampleTypes) override;
     std::shared_ptr<IMediaSource> BuildMediaSource() const override;
 
-    const BuilderFactories& GetBuilderFactories() const { return builderFactories_; }
+    const BuilderFactories& GetBuilderFactories() const { return core_.GetBuilderFactories(); }
 
 private:
-    const std::shared_ptr<IDeviceIdCompositionStrategy> deviceIdCompositionStrategy_;
-    const BuilderFactories builderFactories_;
-    boost::optional<pipeline::PayloadIdentifier> identifier_;
-    std::shared_ptr<const ISourceDeviceInfo> sourceDevice_;
+    CompositeSourceBuilderCore<IVideoSourceBuilder> core_;
     boost::optional<pipeline::video::Dimensions> displayDimensions_;
     boost::optional<VideoSourceRotationMode> rotationMode_;
     boost::optional<AutoFocusMode> autoFocusMode_;
-    boost::optional<uint64_t> framesPerSecond_;
-    boost::optional<std::unordered_set<pipeline::MediaProtocol>> sampleTypes_;
 };
 
 }  // namespace video

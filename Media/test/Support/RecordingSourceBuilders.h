@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CommonTest/FailureOf.h"
+
 #include "Media/Audio/IAudioSourceBuilder.h"
 #include "Media/IMediaSource.h"
 #include "Media/ISourceDeviceInfo.h"
@@ -129,14 +131,7 @@ using RecordingVideoSourceBuilderFactory =
     RecordingSourceBuilderFactory<RecordingVideoSourceBuilder, video::IVideoSourceBuilder>;
 
 // The text of the TavrinException that the call throws, or "no exception".
-inline std::string FailureOf(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const tavrin::system::TavrinException& exception) {
-        return exception.what();
-    }
-    return "no exception";
-}
+using tavrin::test::FailureOf;
 
 }  // namespace test
 }  // namespace media

@@ -7,6 +7,8 @@
 #include "ProtocolTest/SdpTestLines.h"
 #include "ProtocolTest/SdpTestObjects.h"
 
+#include "CommonTest/FailureOf.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -21,14 +23,7 @@ using test::SdpFixtureBuilder;
 using test::SdpTestLines;
 using Lines = std::vector<std::shared_ptr<ISdpLineValue>>;
 
-std::string FailureOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const system::TavrinException& exception) {
-        return exception.what();
-    }
-    return "no failure";
-}
+using tavrin::test::FailureOf;
 
 class SdpAccessHelperPayloadTypesTest : public ::testing::Test {
 protected:

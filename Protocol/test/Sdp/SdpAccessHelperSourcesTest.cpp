@@ -5,6 +5,8 @@
 #include "ProtocolTest/SdpTestLines.h"
 #include "ProtocolTest/SdpTestObjects.h"
 
+#include "CommonTest/FailureOf.h"
+
 #include <gtest/gtest.h>
 #include <boost/optional/optional_io.hpp>
 
@@ -20,14 +22,7 @@ using test::SdpTestLines;
 using Lines = std::vector<std::shared_ptr<ISdpLineValue>>;
 using T = SdpAttributeValueType;
 
-std::string FailureOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const system::TavrinException& exception) {
-        return exception.what();
-    }
-    return "no failure";
-}
+using tavrin::test::FailureOf;
 
 struct SectionSpec {
     std::string kind;

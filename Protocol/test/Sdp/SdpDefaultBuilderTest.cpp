@@ -5,6 +5,8 @@
 #include "ProtocolTest/SdpTestObjects.h"
 #include "ProtocolTest/SdpTestWriter.h"
 
+#include "CommonTest/FailureOf.h"
+
 #include <gtest/gtest.h>
 #include <boost/optional/optional_io.hpp>
 
@@ -21,14 +23,7 @@ using test::SdpTestLines;
 using test::SdpTestWriter;
 using Text = std::vector<std::string>;
 
-std::string FailureOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const system::TavrinException& exception) {
-        return exception.what();
-    }
-    return "no failure";
-}
+using tavrin::test::FailureOf;
 
 class SdpDefaultBuilderTest : public ::testing::Test {
 protected:

@@ -8,6 +8,8 @@
 #include "ProtocolTest/SdpTestObjects.h"
 #include "ProtocolTest/SdpTestWriter.h"
 
+#include "CommonTest/FailureOf.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -25,14 +27,7 @@ using Lines = std::vector<std::shared_ptr<ISdpLineValue>>;
 using Text = std::vector<std::string>;
 using T = SdpAttributeValueType;
 
-std::string FailureOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const system::TavrinException& exception) {
-        return exception.what();
-    }
-    return "no failure";
-}
+using tavrin::test::FailureOf;
 
 class SdpMediaDefaultBuilderTest : public ::testing::Test {
 protected:

@@ -6,6 +6,8 @@
 #include "WebrtcTest/StreamTestServices.h"
 
 #include <gmock/gmock.h>
+#include "CommonTest/FailureOf.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -15,6 +17,8 @@ namespace tavrin {
 namespace webrtc {
 namespace test {
 namespace {
+
+using tavrin::test::FailureOf;
 
 using ::testing::HasSubstr;
 
@@ -50,15 +54,6 @@ protected:
                                 (playlist ? playlist->GetContent().GetText() : "none"));
         }
         return described;
-    }
-
-    std::string FailureOf(const std::function<void()>& action) {
-        try {
-            action();
-        } catch (const system::TavrinException& exception) {
-            return exception.what();
-        }
-        return "no failure";
     }
 
     WebrtcSdpBuilderFixture sdpFixture_;

@@ -18,6 +18,8 @@
 #include "Rtcp/SenderReportGeneratorFromStatistics.h"
 #include "Rtcp/TavrinTemporaryMaximumMediaStreamBitRateNotificationPacketGenerator.h"
 
+#include "CommonTest/FailureOf.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -33,14 +35,7 @@ using parsing::RtcpPayloadType;
 using parsing::RtcpSenderReportPacket;
 using Reason = parsing::RtcpTemporaryMaximumMediaStreamBitRateLimitationReason;
 
-std::string FailureOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const system::TavrinException& exception) {
-        return exception.what();
-    }
-    return "no failure";
-}
+using tavrin::test::FailureOf;
 
 std::shared_ptr<sdp::SdpMedia> MediaWithCname(const std::string& cname) {
     static const sdp::test::SdpTestObjects objects;

@@ -14,7 +14,7 @@
 #include "Sdk/Kovra/VideoRenderDeviceType.h"
 
 #include "CommonTest/CapturingLogSink.h"
-#include "SdkTest/FailureOf.h"
+#include "CommonTest/FailureOf.h"
 
 #include "Common/Logging/LogLevel.h"
 #include "Common/System/TavrinException.h"
@@ -59,7 +59,7 @@ using tavrin::sdk::api::kovra::LocationConverter;
 using tavrin::sdk::api::kovra::PolarPatternConverter;
 using tavrin::sdk::api::kovra::VideoSourceRotationModeConverter;
 
-using tavrin::sdk::test::FailureOf;
+using tavrin::test::FailureOf;
 
 template <typename T>
 std::string Printed(const T& value) {

@@ -6,7 +6,7 @@
 #include "Api/Kovra/PublisherBitRateLimitationReasonTranslationStrategy.h"
 #include "Api/Kovra/SubscriberBitRateLimitationReasonTranslationStrategy.h"
 
-#include "SdkTest/FailureOf.h"
+#include "CommonTest/FailureOf.h"
 #include "WebrtcTest/StreamTestServices.h"
 
 #include "CommonTest/CapturingLogSink.h"
@@ -44,7 +44,7 @@ using tavrin::webrtc::StreamDataState;
 using Reason = RtcpTemporaryMaximumMediaStreamBitRateLimitationReason;
 using std::chrono::milliseconds;
 
-using tavrin::sdk::test::FailureOf;
+using tavrin::test::FailureOf;
 
 TavrinTemporaryMaximumMediaStreamBitRateNotification Limited(Reason reason) {
     TavrinTemporaryMaximumMediaStreamBitRateNotification notification;

@@ -1,7 +1,7 @@
 #include "Sdk/Api/Kovra/DeviceCapabilityConstraintHelper.h"
 
 #include "CommonTest/CapturingLogSink.h"
-#include "SdkTest/FailureOf.h"
+#include "CommonTest/FailureOf.h"
 
 #include "Common/System/TavrinException.h"
 
@@ -32,7 +32,7 @@ std::string Printed(const SourceDeviceConstraintSet& set) {
     return stream.str();
 }
 
-using tavrin::sdk::test::FailureOf;
+using tavrin::test::FailureOf;
 
 TEST(DeviceCapabilityConstraintHelperTest, ConvertsEachKindOfValueToItsAlternative) {
     struct Case {

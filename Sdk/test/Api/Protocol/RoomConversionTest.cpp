@@ -3,7 +3,7 @@
 #include "Api/Protocol/RoomUtilities.h"
 
 #include "CommonTest/CapturingLogSink.h"
-#include "SdkTest/FailureOf.h"
+#include "CommonTest/FailureOf.h"
 
 #include "Common/System/TavrinException.h"
 
@@ -40,7 +40,7 @@ SystemTimePoint AtMicroseconds(int64_t microseconds) {
     return SystemTimePoint(std::chrono::microseconds(microseconds));
 }
 
-using tavrin::sdk::test::FailureOf;
+using tavrin::test::FailureOf;
 
 template <typename T>
 std::string Printed(const T& value) {

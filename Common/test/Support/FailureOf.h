@@ -6,19 +6,17 @@
 #include <string>
 
 namespace tavrin {
-namespace sdk {
 namespace test {
 
-// The text of the TavrinException that the call throws, or "no exception".
+// The text of the TavrinException that the call throws, or "no failure".
 inline std::string FailureOf(const std::function<void()>& call) {
     try {
         call();
-    } catch (const tavrin::system::TavrinException& exception) {
+    } catch (const system::TavrinException& exception) {
         return exception.what();
     }
-    return "no exception";
+    return "no failure";
 }
 
 }  // namespace test
-}  // namespace sdk
 }  // namespace tavrin

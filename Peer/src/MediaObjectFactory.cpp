@@ -150,6 +150,27 @@
 
 namespace tavrin {
 namespace peer {
+namespace {
+
+// A factory that makes a new TObject, as TInterface, from the values given here on every Create.
+template <typename TObject, typename TInterface, typename... Values>
+std::shared_ptr<generic::IFactory<TInterface, meta::TypeList<>>> TrivialFactoryOf(const Values&... values) {
+    return std::make_shared<generic::TrivialFactory<TObject, TInterface, meta::TypeList<Values...>, meta::TypeList<>>>(
+        values...);
+}
+
+// H.264 bit stream parsers that share one emulation-prevention decoder, and through it one bit
+// reader and one Golomb code reader.
+std::shared_ptr<generic::IFactory<media::video::H264BitStreamParser, meta::TypeList<>>>
+CreateH264BitStreamParserFactory(const std::shared_ptr<logging::Logger>& logger) {
+    const std::shared_ptr<memory::IBitDecoder> decoder =
+        std::make_shared<media::video::H264EmulationPreventionByteSkippingBitDecoder>();
+    return TrivialFactoryOf<media::video::H264BitStreamParser, media::video::H264BitStreamParser>(
+        logger, std::make_shared<memory::BitReader>(logger, decoder),
+        std::make_shared<media::video::GolombCodeReader>(logger, decoder));
+}
+
+}  // namespace
 
 MediaObjectFactory::MediaObjectFactory(
     const std::shared_ptr<CommonObjectFactory>& commonObjectFactory,
@@ -223,13 +244,10 @@ void MediaObjectFactory::CreateDeviceEnumerationReadersAndParsers() {
     mediaFrameReaderWorkerFactory_ =
         std::make_shared<const media::MediaFrameReaderWorkerFactory>(common.timeProvider_, common.threadFactory_);
     nativeRenderLayerReferenceFactory_ = std::make_shared<media::video::NativeRenderLayerReferenceFactory>();
-    renderDeviceBuilderFactory_ =
-        std::make_shared<generic::TrivialFactory<media::NullRenderDeviceBuilder, media::IRenderDeviceBuilder,
-                                                 meta::TypeList<>, meta::TypeList<>>>();
-    nullVideoRenderDeviceBuilderFactory_ = std::make_shared<generic::TrivialFactory<
-        media::video::NullVideoRenderDeviceBuilder, media::video::IVideoRenderDeviceBuilder,
-        meta::TypeList<std::shared_ptr<event::EventHandlerFactory>, std::shared_ptr<observable::ObservableFactory>>,
-        meta::TypeList<>>>(common.eventHandlerFactory_, common.observableFactory_);
+    renderDeviceBuilderFactory_ = TrivialFactoryOf<media::NullRenderDeviceBuilder, media::IRenderDeviceBuilder>();
+    nullVideoRenderDeviceBuilderFactory_ =
+        TrivialFactoryOf<media::video::NullVideoRenderDeviceBuilder, media::video::IVideoRenderDeviceBuilder>(
+            common.eventHandlerFactory_, common.observableFactory_);
     playoutDelayOffsetControllerFactory_ = std::make_shared<media::playoutdelay::PlayoutDelayOffsetControllerFactory>(
         mediaTimerFactory_, common.timeProvider_, common.observableFactory_, logger_);
     latencyMonitorFactory_ =
@@ -256,8 +274,8 @@ void MediaObjectFactory::CreateDeviceEnumerationReadersAndParsers() {
 void MediaObjectFactory::CreateRenderDeviceAndSynchronizationServices() {
     const CommonObjectFactory& common = *commonObjectFactory_;
     const PipelineObjectFactory& pipeline = *pipelineObjectFactory_;
-    playerRenderDeviceBuilderFactory_ = std::make_shared<generic::TrivialFactory<
-        media::NullPlayerRenderDeviceBuilder, media::IPlayerRenderDeviceBuilder, meta::TypeList<>, meta::TypeList<>>>();
+    playerRenderDeviceBuilderFactory_ =
+        TrivialFactoryOf<media::NullPlayerRenderDeviceBuilder, media::IPlayerRenderDeviceBuilder>();
     // One factory per media type, even while both are null ones.
     videoNativeFrameProcessorFilterFactory_ =
         std::make_shared<media::NullNativeFrameProcessorFilterFactory>(common.disposableFactory_);
@@ -271,19 +289,12 @@ void MediaObjectFactory::CreateRenderDeviceAndSynchronizationServices() {
         common.eventHandlerFactory_, pipeline.payloadPipelineFactory_, payloadPipelineRenderDeviceFactory_);
     // The sender report monitor builder factory and the "MediaSynch" logger belong to this factory and
     // the builders it makes.
-    synchronizationServiceBuilderFactory_ = std::make_shared<generic::TrivialFactory<
-        media::SynchronizationServiceBuilder, media::ISynchronizationServiceBuilder,
-        meta::TypeList<std::shared_ptr<environment::ITimeProvider>, std::shared_ptr<pipeline::PayloadFactory>,
-                       std::shared_ptr<const math::MedianFactory>, std::shared_ptr<const math::RollingExtremumFactory>,
-                       std::shared_ptr<observable::ObservableFactory>,
-                       std::shared_ptr<const disposable::DisposableFactory>,
-                       std::shared_ptr<media::SenderReportMonitorBuilderFactory>,
-                       std::shared_ptr<media::ClockRateResolverFactory>, std::shared_ptr<logging::Logger>>,
-        meta::TypeList<>>>(common.timeProvider_, pipeline.payloadFactory_, common.medianFactory_,
-                           common.rollingExtremumFactory_, common.observableFactory_, common.disposableFactory_,
-                           std::make_shared<media::SenderReportMonitorBuilderFactory>(common.timeProvider_),
-                           clockRateResolverFactory_,
-                           std::make_shared<logging::Logger>("MediaSynch", boost::none, false));
+    synchronizationServiceBuilderFactory_ =
+        TrivialFactoryOf<media::SynchronizationServiceBuilder, media::ISynchronizationServiceBuilder>(
+            common.timeProvider_, pipeline.payloadFactory_, common.medianFactory_, common.rollingExtremumFactory_,
+            common.observableFactory_, common.disposableFactory_,
+            std::make_shared<media::SenderReportMonitorBuilderFactory>(common.timeProvider_), clockRateResolverFactory_,
+            std::make_shared<logging::Logger>("MediaSynch", boost::none, false));
     switchingGroupInputStreamRegistry_ =
         std::make_shared<media::stream::switching::groups::SwitchingGroupInputStreamRegistry>(
             synchronizationServiceBuilderFactory_, common.eventHandlerFactory_, common.observableFactory_,
@@ -294,17 +305,6 @@ void MediaObjectFactory::CreateRenderDeviceAndSynchronizationServices() {
 // ---- end of shared services ----
 
 // ---- source builders ----
-
-namespace {
-
-// A factory that makes a new TObject, as TInterface, from the values given here on every Create.
-template <typename TObject, typename TInterface, typename... Values>
-std::shared_ptr<generic::IFactory<TInterface, meta::TypeList<>>> TrivialFactoryOf(const Values&... values) {
-    return std::make_shared<generic::TrivialFactory<TObject, TInterface, meta::TypeList<Values...>, meta::TypeList<>>>(
-        values...);
-}
-
-}  // namespace
 
 void MediaObjectFactory::CreateSourceBuilderRegistries() {
     compositeVideoSourceBuilderFactoryBuilder_ =
@@ -386,13 +386,7 @@ MediaObjectFactory::SourceBuilderFactories MediaObjectFactory::CreateSourceBuild
     mpegTsSocketMediaSourceProvider_ =
         std::make_shared<media::mpegts::MpegTsSocketMediaSourceProvider>(common.eventHandlerFactory_);
 
-    // The parsers share one bit decoder, and through it one bit reader and one Golomb code reader.
-    const auto bitDecoder = std::make_shared<media::video::H264EmulationPreventionByteSkippingBitDecoder>();
-    const auto bitReader = std::make_shared<memory::BitReader>(logger_, bitDecoder);
-    const auto golombCodeReader = std::make_shared<media::video::GolombCodeReader>(logger_, bitDecoder);
-    const auto h264BitStreamParserFactory =
-        TrivialFactoryOf<media::video::H264BitStreamParser, media::video::H264BitStreamParser>(logger_, bitReader,
-                                                                                               golombCodeReader);
+    const auto h264BitStreamParserFactory = CreateH264BitStreamParserFactory(logger_);
 
     std::shared_ptr<media::audio::NielsenWatermarkExtractorFactory> nielsenWatermarkExtractorFactory;
     if (ancillaryDataOptions_->nielsenInfoTags && *ancillaryDataOptions_->nielsenInfoTags) {
@@ -507,44 +501,6 @@ MediaObjectFactory::CreateSyntheticVideoSourceBuilderFactory() const {
 
 namespace {
 
-using NoArguments = meta::TypeList<>;
-using VideoMuteStrategyFactory =
-    generic::TrivialFactory<media::video::VideoMuteStrategy, media::IMuteStrategy,
-                            meta::TypeList<std::shared_ptr<media::video::ColorSpaceEnsuringVideoPayloadProviderFactory>,
-                                           std::shared_ptr<pipeline::PayloadFactory>>,
-                            NoArguments>;
-using AudioMuteStrategyFactory = generic::TrivialFactory<
-    media::audio::AudioMuteStrategy, media::IMuteStrategy,
-    meta::TypeList<std::shared_ptr<const memory::BufferFactory>, std::shared_ptr<pipeline::PayloadFactory>>,
-    NoArguments>;
-using VideoOverlapHandlingStrategyFactory =
-    generic::TrivialFactory<media::OverlapAllowingStrategy, media::IOverlapHandlingStrategy, NoArguments, NoArguments>;
-using AudioOverlapHandlingStrategyFactory =
-    generic::TrivialFactory<media::audio::SpliceWithTruncateOverlapHandlingStrategy, media::IOverlapHandlingStrategy,
-                            meta::TypeList<std::shared_ptr<pipeline::PayloadFactory>, std::shared_ptr<logging::Logger>>,
-                            NoArguments>;
-using AudioPipelineBuilderFactory = generic::TrivialFactory<
-    media::audio::AudioPipelineBuilder, media::audio::IAudioPipelineBuilder,
-    meta::TypeList<std::shared_ptr<media::IPayloadPipelineBuilderFactory>, std::shared_ptr<const memory::BufferFactory>,
-                   std::shared_ptr<pipeline::PayloadFactory>,
-                   std::shared_ptr<const pipeline::threading::ProducerConsumerThreadFilterBuilderFactory>,
-                   std::shared_ptr<const generic::IFactory<media::audio::IAudioConverterBuilder, NoArguments>>,
-                   std::shared_ptr<media::audio::IAudioSignalGeneratorFactory>,
-                   std::shared_ptr<media::InvalidRtpTimeStampDetectorFactory>, std::shared_ptr<network::ITimerFactory>,
-                   std::shared_ptr<environment::ITimeProvider>, std::shared_ptr<event::EventHandlerFactory>,
-                   std::shared_ptr<pipeline::ControlPacketFactory>, std::shared_ptr<observable::ObservableFactory>,
-                   std::shared_ptr<logging::Logger>>,
-    NoArguments>;
-using VideoPipelineBuilderFactory = generic::TrivialFactory<
-    media::video::VideoPipelineBuilder, media::video::IVideoPipelineBuilder,
-    meta::TypeList<std::shared_ptr<media::IPayloadPipelineBuilderFactory>,
-                   std::shared_ptr<media::video::CodecFiltersFactory>, std::shared_ptr<const memory::BufferFactory>,
-                   std::shared_ptr<pipeline::PayloadFactory>,
-                   std::shared_ptr<const pipeline::threading::ProducerConsumerThreadFilterBuilderFactory>,
-                   std::shared_ptr<environment::ITimeProvider>,
-                   std::shared_ptr<const math::ThroughputCalculatorsFactory>, std::shared_ptr<logging::Logger>>,
-    NoArguments>;
-
 // Black frames stand in for the video of a muted track.
 constexpr media::video::RgbColor kMutedVideoColor{0, 0, 0};
 
@@ -609,9 +565,10 @@ MediaObjectFactory::PipelineBuilderFactories MediaObjectFactory::CreatePipelineB
     const auto colorSpaceEnsuringVideoPayloadProviderFactory =
         std::make_shared<media::video::ColorSpaceEnsuringVideoPayloadProviderFactory>(
             singleColorVideoPayloadProviderFactory, common.bufferFactory_, pipeline.payloadFactory_, logger_);
-    result.videoMuteStrategyFactory = std::make_shared<const VideoMuteStrategyFactory>(
+    result.videoMuteStrategyFactory = TrivialFactoryOf<media::video::VideoMuteStrategy, media::IMuteStrategy>(
         colorSpaceEnsuringVideoPayloadProviderFactory, pipeline.payloadFactory_);
-    const auto videoOverlapHandlingStrategyFactory = std::make_shared<const VideoOverlapHandlingStrategyFactory>();
+    const auto videoOverlapHandlingStrategyFactory =
+        TrivialFactoryOf<media::OverlapAllowingStrategy, media::IOverlapHandlingStrategy>();
     const auto gapAllowingStrategyFactory = std::make_shared<media::GapAllowingStrategyFactory>();
     const auto videoRenderPipelineBuilderFactory = std::make_shared<media::MediaRenderPipelineBuilderFactory>(
         pipeline::MediaType::kVideo, common.disposableFactory_, common.bufferFactory_, common.eventHandlerFactory_,
@@ -624,10 +581,11 @@ MediaObjectFactory::PipelineBuilderFactories MediaObjectFactory::CreatePipelineB
 
     const auto silenceAudioSignalGeneratorFactory =
         std::make_shared<media::audio::SilenceAudioSignalGeneratorFactory>(common.bufferFactory_);
-    result.audioMuteStrategyFactory =
-        std::make_shared<const AudioMuteStrategyFactory>(common.bufferFactory_, pipeline.payloadFactory_);
+    result.audioMuteStrategyFactory = TrivialFactoryOf<media::audio::AudioMuteStrategy, media::IMuteStrategy>(
+        common.bufferFactory_, pipeline.payloadFactory_);
     const auto audioOverlapHandlingStrategyFactory =
-        std::make_shared<const AudioOverlapHandlingStrategyFactory>(pipeline.payloadFactory_, logger_);
+        TrivialFactoryOf<media::audio::SpliceWithTruncateOverlapHandlingStrategy, media::IOverlapHandlingStrategy>(
+            pipeline.payloadFactory_, logger_);
     const auto zeroFillGapHandlingStrategyFactory = std::make_shared<media::audio::ZeroFillGapHandlingStrategyFactory>(
         common.bufferFactory_, pipeline.payloadFactory_, silenceAudioSignalGeneratorFactory, logger_);
     const auto audioRenderPipelineBuilderFactory = std::make_shared<media::MediaRenderPipelineBuilderFactory>(
@@ -644,7 +602,7 @@ MediaObjectFactory::PipelineBuilderFactories MediaObjectFactory::CreatePipelineB
 
     const auto createAudioPipelineBuilderFactory =
         [&](const std::shared_ptr<media::IPayloadPipelineBuilderFactory>& payloadPipelineBuilderFactory) {
-            return std::make_shared<AudioPipelineBuilderFactory>(
+            return TrivialFactoryOf<media::audio::AudioPipelineBuilder, media::audio::IAudioPipelineBuilder>(
                 payloadPipelineBuilderFactory, common.bufferFactory_, pipeline.payloadFactory_,
                 pipeline.producerConsumerThreadFilterBuilderFactory_, audioConverterBuilderFactory_,
                 silenceAudioSignalGeneratorFactory, invalidRtpTimeStampDetectorFactory, mediaTimerFactory_,
@@ -653,7 +611,7 @@ MediaObjectFactory::PipelineBuilderFactories MediaObjectFactory::CreatePipelineB
         };
     const auto createVideoPipelineBuilderFactory =
         [&](const std::shared_ptr<media::IPayloadPipelineBuilderFactory>& payloadPipelineBuilderFactory) {
-            return std::make_shared<VideoPipelineBuilderFactory>(
+            return TrivialFactoryOf<media::video::VideoPipelineBuilder, media::video::IVideoPipelineBuilder>(
                 payloadPipelineBuilderFactory, codecFiltersFactory_, common.bufferFactory_, pipeline.payloadFactory_,
                 pipeline.producerConsumerThreadFilterBuilderFactory_, common.timeProvider_,
                 common.throughputCalculatorsFactory_, logger_);
@@ -738,14 +696,10 @@ void MediaObjectFactory::CreateConversionTranscodingArchivingAndComposition() {
             senderReportPipelineFactory_, protocolResolver);
     }
 
-    processedStreamSdpMediaBuilderFactory_ = std::make_shared<generic::TrivialFactory<
-        media::stream::ProcessedStreamSdpMediaBuilder, media::stream::ProcessedStreamSdpMediaBuilder,
-        meta::TypeList<std::shared_ptr<random::AlphaNumericRandomStringGenerator>,
-                       std::shared_ptr<protocol::sdp::SdpAttributeValueFactory>,
-                       std::shared_ptr<protocol::sdp::SdpDefaultBuilderUtilities>,
-                       std::shared_ptr<protocol::sdp::SdpMediaBuilderFactory>>,
-        meta::TypeList<>>>(sdp.alphaNumericRandomStringGenerator_, sdp.sdpAttributeValueFactory_,
-                           sdp.sdpDefaultBuilderUtilities_, sdp.sdpMediaBuilderFactory_);
+    processedStreamSdpMediaBuilderFactory_ =
+        TrivialFactoryOf<media::stream::ProcessedStreamSdpMediaBuilder, media::stream::ProcessedStreamSdpMediaBuilder>(
+            sdp.alphaNumericRandomStringGenerator_, sdp.sdpAttributeValueFactory_, sdp.sdpDefaultBuilderUtilities_,
+            sdp.sdpMediaBuilderFactory_);
     processedStreamFactory_ = CreateProcessedStreamFactory();
 
     {
@@ -857,16 +811,8 @@ void MediaObjectFactory::CreateStreamProcessingStageRegistriesAndDvrFactories() 
         sdp.ssrcGenerator_, sdp.alphaNumericRandomStringGenerator_, common.bufferFactory_, common.disposableFactory_,
         pipeline.payloadFactory_, pipeline.controlPacketFactory_, mpegTsPacketReader_));
     {
-        auto parserLogger = std::make_shared<logging::Logger>("Depackager", boost::none, false);
-        std::shared_ptr<memory::IBitDecoder> decoder =
-            std::make_shared<media::video::H264EmulationPreventionByteSkippingBitDecoder>();
-        auto bitReader = std::make_shared<memory::BitReader>(parserLogger, decoder);
-        auto golombCodeReader = std::make_shared<media::video::GolombCodeReader>(parserLogger, decoder);
-        auto parserFactory = std::make_shared<
-            generic::TrivialFactory<media::video::H264BitStreamParser, media::video::H264BitStreamParser,
-                                    meta::TypeList<std::shared_ptr<logging::Logger>, std::shared_ptr<memory::BitReader>,
-                                                   std::shared_ptr<media::video::GolombCodeReader>>,
-                                    meta::TypeList<>>>(parserLogger, bitReader, golombCodeReader);
+        const auto parserFactory =
+            CreateH264BitStreamParserFactory(std::make_shared<logging::Logger>("Depackager", boost::none, false));
         depackagerFactoryRegistry_ = MakeRegistry(std::make_shared<exporting::DepackagerFactory>(
             common.bufferFactory_, common.disposableFactory_, processedStreamFactory_, codecFiltersFactory_,
             payloadPipelineParametersFactory_, sdp.ssrcGenerator_, webrtc.streamManager_, pipeline.payloadFactory_,
@@ -899,20 +845,13 @@ void MediaObjectFactory::CreateStreamProcessingStageRegistriesAndDvrFactories() 
         pipeline.producerConsumerThreadFilterBuilderFactory_, sdp.sdpAdjuster_, common.timeProvider_,
         common.observableFactory_));
 
-    auto chunkFlingerBuilderFactory = std::make_shared<generic::TrivialFactory<
-        media::dvr::ChunkFlingerBuilder, media::dvr::ChunkFlingerBuilder,
-        meta::TypeList<std::shared_ptr<const disposable::DisposableFactory>,
-                       std::shared_ptr<observable::ObservableFactory>, std::shared_ptr<environment::ITimeProvider>,
-                       std::shared_ptr<logging::Logger>>,
-        meta::TypeList<>>>(common.disposableFactory_, common.observableFactory_, common.timeProvider_, logger_);
-    auto chunkReadyGateBuilderFactory = std::make_shared<generic::TrivialFactory<
-        media::dvr::ChunkReadyGateBuilder, media::dvr::ChunkReadyGateBuilder,
-        meta::TypeList<std::shared_ptr<const disposable::DisposableFactory>,
-                       std::shared_ptr<observable::ObservableFactory>, std::shared_ptr<environment::ITimeProvider>,
-                       std::shared_ptr<const math::IntervalExponentialMovingAverageFactory>,
-                       std::shared_ptr<logging::Logger>>,
-        meta::TypeList<>>>(common.disposableFactory_, common.observableFactory_, common.timeProvider_,
-                           common.intervalExponentialMovingAverageFactory_, logger_);
+    auto chunkFlingerBuilderFactory =
+        TrivialFactoryOf<media::dvr::ChunkFlingerBuilder, media::dvr::ChunkFlingerBuilder>(
+            common.disposableFactory_, common.observableFactory_, common.timeProvider_, logger_);
+    auto chunkReadyGateBuilderFactory =
+        TrivialFactoryOf<media::dvr::ChunkReadyGateBuilder, media::dvr::ChunkReadyGateBuilder>(
+            common.disposableFactory_, common.observableFactory_, common.timeProvider_,
+            common.intervalExponentialMovingAverageFactory_, logger_);
     auto chunkMediaStreamFactory = std::make_shared<media::dvr::ChunkMediaStreamFactory>(
         importerFactoryRegistry_->GetFactory(), demuxerFactoryRegistry_->GetFactory(),
         depackagerFactoryRegistry_->GetFactory(), prePostRollFlaggerFactoryRegistry_->GetFactory(),
@@ -927,13 +866,9 @@ void MediaObjectFactory::CreateStreamProcessingStageRegistriesAndDvrFactories() 
         common.observableFactory_, common.disposableFactory_, chunkMediaStreamFactory, dvrSectionFactory,
         chunkReadyGateBuilderFactory, common.dispatcherFactory_, mediaTimerFactory_, logger_);
 
-    auto httpRequestBuilderFactory = std::make_shared<generic::TrivialFactory<
-        http::HttpRequestBuilder, http::HttpRequestBuilder,
-        meta::TypeList<std::shared_ptr<network::ITimerFactory>, std::shared_ptr<const http::HttpSessionBuilderFactory>,
-                       std::shared_ptr<const http::ISslContext>, std::shared_ptr<const http::DecoderFactory>,
-                       std::shared_ptr<const http::EncoderFactory>>,
-        meta::TypeList<>>>(mediaTimerFactory_, common.httpSessionBuilderFactory_, common.sslContext_,
-                           common.decoderFactory_, common.encoderFactory_);
+    auto httpRequestBuilderFactory = TrivialFactoryOf<http::HttpRequestBuilder, http::HttpRequestBuilder>(
+        mediaTimerFactory_, common.httpSessionBuilderFactory_, common.sslContext_, common.decoderFactory_,
+        common.encoderFactory_);
     hlsStreamFactory_ = std::make_shared<media::dvr::hls::HlsStreamFactory>(
         common.backoffDelayCalculatorFactory_, httpRequestBuilderFactory, common.httpSessionBuilderFactory_,
         common.httpSessionCacheBuilderFactory_, common.observableFactory_, common.disposableFactory_,

@@ -836,9 +836,8 @@ void MediaObjectFactory::CreateStreamProcessingStageRegistriesAndDvrFactories() 
         sdp.alphaNumericRandomStringGenerator_, common.disposableFactory_, common.timeProvider_,
         processedStreamFactory_, sdp.sdpStringReaderWriter_, sdp.ssrcGenerator_, webrtc.streamManager_,
         pipeline.payloadFactory_, pipeline.payloadPipelineFactory_, payloadPipelineRenderDeviceFactory_,
-        std::make_shared<memory::FileBufferReaderWriterFactory>(
-            std::const_pointer_cast<memory::BufferFactory>(common.bufferFactory_)),
-        pipeline.controlPacketFactory_, common.threadFactory_, common.eventHandlerFactory_, common.observableFactory_));
+        std::make_shared<memory::FileBufferReaderWriterFactory>(common.bufferFactory_), pipeline.controlPacketFactory_,
+        common.threadFactory_, common.eventHandlerFactory_, common.observableFactory_));
     rateRegulatorFactoryRegistry_ = MakeRegistry(std::make_shared<exporting::RateRegulatorFactory>(
         common.disposableFactory_, processedStreamFactory_, payloadPipelineParametersFactory_, sdp.ssrcGenerator_,
         webrtc.streamManager_, pipeline.payloadFactory_, pipeline.payloadPipelineFactory_, sdp.sdpBuilderFactory_,

@@ -17,7 +17,7 @@
 namespace tavrin {
 namespace memory {
 
-FileBufferReaderWriter::FileBufferReaderWriter(const std::shared_ptr<BufferFactory>& bufferFactory,
+FileBufferReaderWriter::FileBufferReaderWriter(const std::shared_ptr<const BufferFactory>& bufferFactory,
                                                const std::string& fullFilePath, bool truncate)
     : bufferFactory_(bufferFactory), fullFilePath_(fullFilePath) {
     if (FileUtilities::DoesFileExist(fullFilePath_) && !truncate) {

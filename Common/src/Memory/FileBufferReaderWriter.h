@@ -19,7 +19,7 @@ public:
 
     // Opens the file, keeping an existing file's bytes unless truncate is set. A file that cannot be
     // opened leaves the object closed (IsOpen false); nothing is thrown.
-    FileBufferReaderWriter(const std::shared_ptr<BufferFactory>& bufferFactory, const std::string& fullFilePath,
+    FileBufferReaderWriter(const std::shared_ptr<const BufferFactory>& bufferFactory, const std::string& fullFilePath,
                            bool truncate);
     ~FileBufferReaderWriter() override;
 
@@ -60,7 +60,7 @@ private:
 
     std::string Printed() const;
 
-    const std::shared_ptr<BufferFactory> bufferFactory_;
+    const std::shared_ptr<const BufferFactory> bufferFactory_;
     const std::string fullFilePath_;
     FILE* file_ = nullptr;
 };

@@ -5,7 +5,7 @@
 namespace tavrin {
 namespace memory {
 
-FileBufferReaderWriterFactory::FileBufferReaderWriterFactory(const std::shared_ptr<BufferFactory>& bufferFactory)
+FileBufferReaderWriterFactory::FileBufferReaderWriterFactory(const std::shared_ptr<const BufferFactory>& bufferFactory)
     : bufferFactory_(bufferFactory) {}
 
 boost::optional<std::shared_ptr<IBufferReaderWriter>> FileBufferReaderWriterFactory::TryCreateReaderWriter(

@@ -22,6 +22,7 @@
 #include "CommonTest/ExternalProcess.h"
 #include "CommonTest/ScratchDirectory.h"
 #include "CommonTest/WaitUntil.h"
+#include "PeerTest/TestIdentity.h"
 
 #include <gtest/gtest.h>
 
@@ -69,22 +70,9 @@ struct CertificateRecord {
     }
 };
 
-std::shared_ptr<const crypto::ITlsCertificateAndRsaKey> MakeIdentity() {
-    static const auto identity = [] {
-        const auto utilities = std::make_shared<const crypto::OpenSslTlsCertificateAndRsaKeyUtilities>(
-            std::make_shared<const memory::BufferFactory>());
-        const crypto::TlsCertificateAndRsaKeyGenerator generator(
-            std::make_shared<const crypto::MessageDigestCalculator>(), std::make_shared<environment::TimeProvider>(),
-            std::make_shared<const random::AlphaNumericRandomStringGenerator>(), utilities,
-            std::make_shared<logging::Logger>("Test", boost::none, false));
-        return generator.GenerateTlsCertificateAndRsaKey();
-    }();
-    return identity;
-}
-
 TEST(CommonObjectFactoryTest, InitializeBuildsEveryMemberAndLeavesLoggingEmptyWithoutABuilder) {
     auto factory = std::make_shared<CommonObjectFactory>();
-    factory->Initialize(std::nullopt, MakeIdentity());
+    factory->Initialize(std::nullopt, test::TestIdentity());
 
     EXPECT_FALSE(factory->logging_);
     EXPECT_FALSE(factory->loggingRequestHandler_);
@@ -133,7 +121,7 @@ TEST(CommonObjectFactoryTest, ASuppliedPairIsDeliveredAtOnceWithoutACertificateT
         ++generations;
         return nullptr;
     });
-    const auto identity = MakeIdentity();
+    const auto identity = test::TestIdentity();
     factory->Initialize(std::nullopt, identity);
 
     CertificateRecord record;
@@ -147,7 +135,7 @@ TEST(CommonObjectFactoryTest, ASuppliedPairIsDeliveredAtOnceWithoutACertificateT
 TEST(CommonObjectFactoryTest, AGeneratedPairReachesEarlyAndLateSubscribersOnce) {
     std::mutex gate;
     std::unique_lock<std::mutex> hold(gate);
-    const auto identity = MakeIdentity();
+    const auto identity = test::TestIdentity();
     auto factory = std::make_shared<CommonObjectFactory>([&gate, identity] {
         std::lock_guard<std::mutex> wait(gate);
         return identity;
@@ -242,7 +230,7 @@ TEST(CommonObjectFactoryTest, InitializeOnAnotherThreadWaitsForTheMainQueue) {
     auto factory = std::make_shared<CommonObjectFactory>();
     std::atomic<bool> initialized{false};
     std::thread worker([&] {
-        factory->Initialize(std::nullopt, MakeIdentity());
+        factory->Initialize(std::nullopt, test::TestIdentity());
         initialized = true;
         mainQueue.Stop();
     });
@@ -257,11 +245,11 @@ TEST(CommonObjectFactoryTest, AReadConcurrencyOtherThanOneFailsInitialize) {
     for (const uint64_t value : {1u, 2u}) {
         auto factory = std::make_shared<CommonObjectFactory>();
         if (value == 1) {
-            EXPECT_NO_THROW(factory->Initialize(std::nullopt, MakeIdentity(), value));
+            EXPECT_NO_THROW(factory->Initialize(std::nullopt, test::TestIdentity(), value));
             continue;
         }
         try {
-            factory->Initialize(std::nullopt, MakeIdentity(), value);
+            factory->Initialize(std::nullopt, test::TestIdentity(), value);
             ADD_FAILURE() << "Initialize accepted a read concurrency of " << value;
         } catch (const system::TavrinException& exception) {
             EXPECT_NE(std::string(exception.what()).find("Non-default readConcurrencyMax_[2]"), std::string::npos)
@@ -273,7 +261,7 @@ TEST(CommonObjectFactoryTest, AReadConcurrencyOtherThanOneFailsInitialize) {
 
 TEST(CommonObjectFactoryTest, ServersOpenTheirSocketsThroughTheFinalSocketFactory) {
     auto factory = std::make_shared<CommonObjectFactory>();
-    factory->Initialize(std::nullopt, MakeIdentity());
+    factory->Initialize(std::nullopt, test::TestIdentity());
     const auto server =
         factory->serverFactoryFactory_->CreateServerFactory(1, factory->logger_, false)->CreateServer(boost::none);
     server->Start();

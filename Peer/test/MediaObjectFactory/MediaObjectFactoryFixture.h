@@ -8,9 +8,6 @@
 #include "Peer/SdpObjectFactory.h"
 #include "Peer/WebrtcObjectFactory.h"
 
-#include "Common/Crypto/MessageDigestCalculator.h"
-#include "Common/Crypto/OpenSslTlsCertificateAndRsaKeyUtilities.h"
-#include "Common/Crypto/TlsCertificateAndRsaKeyGenerator.h"
 #include "Common/Environment/TimeProvider.h"
 #include "Common/Logging/Logger.h"
 #include "Common/Memory/BufferFactory.h"
@@ -32,6 +29,7 @@
 #include "Webrtc/StreamFactory.h"
 #include "Webrtc/StreamManager.h"
 
+#include "PeerTest/TestIdentity.h"
 #include "WebrtcTest/StreamTestServices.h"
 
 #include <gtest/gtest.h>
@@ -47,7 +45,7 @@ namespace test {
 class MediaObjectFactoryFixture : public ::testing::Test {
 protected:
     MediaObjectFactoryFixture() {
-        common_->Initialize(std::nullopt, Identity());
+        common_->Initialize(std::nullopt, tavrin::test::TestIdentity());
         timerServer_ =
             common_->serverFactoryFactory_->CreateServerFactory(1, common_->logger_, false)->CreateServer(boost::none);
         timerFactory_ = timerServer_;
@@ -79,20 +77,6 @@ protected:
         return std::make_shared<MediaObjectFactory>(common_, pipeline_, sdp_, rtp_, rtcp_, webrtc_, timerFactory_,
                                                     mediaTimerFactory_, mpegTsAddressProvider_, ancillaryDataOptions_,
                                                     deckLinkOptions_, useSyntheticMediaSources);
-    }
-
-    static std::shared_ptr<const crypto::ITlsCertificateAndRsaKey> Identity() {
-        static const auto identity = [] {
-            const auto utilities = std::make_shared<const crypto::OpenSslTlsCertificateAndRsaKeyUtilities>(
-                std::make_shared<const memory::BufferFactory>());
-            const crypto::TlsCertificateAndRsaKeyGenerator generator(
-                std::make_shared<const crypto::MessageDigestCalculator>(),
-                std::make_shared<environment::TimeProvider>(),
-                std::make_shared<const random::AlphaNumericRandomStringGenerator>(), utilities,
-                std::make_shared<logging::Logger>("Test", boost::none, false));
-            return generator.GenerateTlsCertificateAndRsaKey();
-        }();
-        return identity;
     }
 
     webrtc::test::StreamTestServices streams_;

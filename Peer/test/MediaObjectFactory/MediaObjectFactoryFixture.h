@@ -34,11 +34,20 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <memory>
 
 namespace tavrin {
 namespace peer {
 namespace test {
+
+// A distinct identity for a collaborator that the wiring only hands on, of a type a test cannot make;
+// it is never dereferenced.
+template <typename T>
+std::shared_ptr<T> Marker() {
+    const auto anchor = std::make_shared<std::max_align_t>();
+    return std::shared_ptr<T>(anchor, reinterpret_cast<T*>(anchor.get()));
+}
 
 // The object factories that a media object factory is built from, filled with real objects where
 // they are cheap to make. A test may replace any of them before calling Build.

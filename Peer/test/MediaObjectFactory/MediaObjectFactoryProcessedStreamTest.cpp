@@ -7,20 +7,12 @@
 #include "Media/Video/CodecFiltersFactory.h"
 #include "Media/Video/FragmentMarkerGeneratorFilterFactory.h"
 
-#include <cstddef>
 #include <memory>
 
 namespace tavrin {
 namespace peer {
 namespace test {
 namespace {
-
-// A distinct identity for a collaborator that the wiring only hands on; it is never dereferenced.
-template <typename T>
-std::shared_ptr<T> Marker() {
-    const auto anchor = std::make_shared<std::max_align_t>();
-    return std::shared_ptr<T>(anchor, reinterpret_cast<T*>(anchor.get()));
-}
 
 class MediaObjectFactoryProcessedStreamTest : public MediaObjectFactoryFixture {
 protected:

@@ -21,14 +21,6 @@ namespace peer {
 namespace test {
 namespace {
 
-// A non-null pointer to an object of a type this test cannot see; only its identity is compared and it
-// is never dereferenced.
-template <typename T>
-std::shared_ptr<T> Token() {
-    static const auto owner = std::make_shared<int>(0);
-    return std::shared_ptr<T>(owner, reinterpret_cast<T*>(owner.get()));
-}
-
 // The stand-ins that these services read, filled where the common fixture leaves them empty.
 class MediaObjectFactoryRenderDeviceAndSynchronizationServicesTest : public MediaObjectFactoryFixture {
 protected:
@@ -37,9 +29,9 @@ protected:
         webrtc_->threadDispatchedStreamManager_ = std::make_shared<webrtc::ThreadDispatchedStreamManager>(
             std::make_shared<const webrtc::ThreadDispatchedStreamFactory>(
                 streams_.subscriptionFactory, streams_.eventHandlerFactory, streams_.disposableFactory));
-        rtcp_->senderReportPipelineFactory_ = Token<protocol::rtcp::SenderReportPipelineFactory>();
+        rtcp_->senderReportPipelineFactory_ = Marker<protocol::rtcp::SenderReportPipelineFactory>();
         pipeline_->payloadDurationDetectionStrategyFactory_ =
-            Token<pipeline::PayloadDurationDetectionStrategyFactory>();
+            Marker<pipeline::PayloadDurationDetectionStrategyFactory>();
     }
 };
 

@@ -18,7 +18,7 @@ namespace media {
 namespace audio {
 namespace {
 
-// These sources come with their own subsystem: until then every build is refused, never faked.
+// These sources are not built yet: every build is refused, never faked.
 TEST(PendingAudioSourceBuilderTest, EveryBuilderTakesItsSettingsAndRefusesToBuildByName) {
     struct Case {
         std::shared_ptr<IAudioSourceBuilder> builder;

@@ -30,6 +30,13 @@ if(TAVRIN_BUILD_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 
+# lld links the sanitized test programs several times faster than the default linker.
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=lld TAVRIN_HAVE_LLD)
+if(TAVRIN_HAVE_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
+
 # Sanitized test programs carry tens of megabytes of debug information each; compressed, a whole
 # tree takes a fraction of the disk, and symbolizers read the sections as they are.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_BUILD_TYPE STREQUAL "Debug")

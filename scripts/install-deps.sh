@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   # toolchain
-  build-essential cmake ninja-build ccache pkg-config git clang-format python3
+  build-essential cmake ninja-build ccache pkg-config git clang-format python3 lld
   # libraries of the SDK
   libboost1.81-dev libboost-log1.81-dev libboost-program-options1.81-dev
   libboost-thread1.81-dev libboost-filesystem1.81-dev libboost-regex1.81-dev

@@ -1,7 +1,17 @@
 # Two entry points: `make test` (everything built with ASan+UBSan, every test under CTest, then the
 # concurrent suites again under ThreadSanitizer) and
 # `make run` (the optimised build and the SDK's main job). Both install what is missing first.
-JOBS ?= $(shell nproc)
+# Jobs: one per core, but no more than one per GB of available memory. Heavy steps (test compiles,
+# links) have smaller Ninja pools of their own, sized from memory when a tree is configured
+# (cmake/BuildPools.cmake); the line printed before each build gives both and their reasons.
+CORES := $(shell nproc)
+AVAILABLE_MB := $(shell awk '/^MemAvailable:/ {print int($$2 / 1024)}' /proc/meminfo 2>/dev/null || echo 0)
+ifeq ($(origin JOBS),undefined)
+  JOBS := $(shell c=$(CORES); m=$$(( $(AVAILABLE_MB) / 1024 )); [ $$m -ge 1 ] || m=1; [ $$m -lt $$c ] && echo $$m || echo $$c)
+  JOBS_REASON := $(CORES) cores, $(shell echo $(AVAILABLE_MB) | awk '{printf "%.1f", $$1 / 1024}') GB available: one per core and per GB
+else
+  JOBS_REASON := set by JOBS
+endif
 BUILD_ROOT ?= build
 CMAKE_FLAGS ?=
 CTEST_ARGS ?=
@@ -37,14 +47,24 @@ define configure
 	fi
 endef
 
-ASAN_OPTIONS_CMAKE := -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DTAVRIN_SANITIZE=ON \
+# announce(<folder>): the one line before a build that says how many jobs it runs, and why.
+define announce
+	@echo "tavrin: building $(1) with $(JOBS) jobs ($(JOBS_REASON)); $$(cat $(1)/tavrin-build-pools.txt 2>/dev/null)"
+endef
+
+# Sanitized builds: -O1 keeps the sanitized tests fast; variable tracking (locations of variables in
+# optimised code) costs a fifth of the compile time and is left out, the rest of the debug
+# information (types, lines, inlining) stays.
+SANITIZED_FLAGS_DEBUG := -O1 -g -fno-var-tracking
+ASAN_OPTIONS_CMAKE := -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="$(SANITIZED_FLAGS_DEBUG)" -DTAVRIN_SANITIZE=ON \
   -DTAVRIN_BUILD_BENCH=ON -DTAVRIN_INTEROP_CORPUS=$(INTEROP_CORPUS)
-TSAN_OPTIONS_CMAKE := -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DTAVRIN_TSAN=ON
+TSAN_OPTIONS_CMAKE := -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="$(SANITIZED_FLAGS_DEBUG)" -DTAVRIN_TSAN=ON
 RELEASE_OPTIONS_CMAKE := -DCMAKE_BUILD_TYPE=Release -DTAVRIN_BUILD_TESTS=OFF -DTAVRIN_BUILD_BENCH=ON
 
 # Sanitized build: memory faults and undefined behaviour fail the tests.
 build: deps
 	$(call configure,$(BUILD_ROOT)/asan,$(ASAN_OPTIONS_CMAKE))
+	$(call announce,$(BUILD_ROOT)/asan)
 	cmake --build $(BUILD_ROOT)/asan -j $(JOBS)
 
 test: build
@@ -54,11 +74,13 @@ test: build
 # ThreadSanitizer run of the tests labelled "Concurrency".
 tsan: deps
 	$(call configure,$(BUILD_ROOT)/tsan,$(TSAN_OPTIONS_CMAKE))
+	$(call announce,$(BUILD_ROOT)/tsan)
 	cmake --build $(BUILD_ROOT)/tsan -j $(JOBS) --target concurrency_tests
 	cd $(BUILD_ROOT)/tsan && ctest -j $(JOBS) --output-on-failure --timeout 300 -L Concurrency $(CTEST_ARGS)
 
 release: deps
 	$(call configure,$(BUILD_ROOT)/release,$(RELEASE_OPTIONS_CMAKE))
+	$(call announce,$(BUILD_ROOT)/release)
 	cmake --build $(BUILD_ROOT)/release -j $(JOBS)
 
 # libFuzzer targets built with clang, ASan and UBSan, each run for FUZZ_SECONDS. New inputs go to the
@@ -67,6 +89,7 @@ FUZZ_OPTIONS_CMAKE := -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" 
   -DCMAKE_CXX_COMPILER=clang++ -DTAVRIN_SANITIZE=ON -DTAVRIN_BUILD_FUZZ=ON -DTAVRIN_BUILD_TESTS=OFF
 fuzz: deps
 	$(call configure,$(BUILD_ROOT)/fuzz,$(FUZZ_OPTIONS_CMAKE))
+	$(call announce,$(BUILD_ROOT)/fuzz)
 	cmake --build $(BUILD_ROOT)/fuzz -j $(JOBS) --target fuzzers
 	@mkdir -p $(BUILD_ROOT)/fuzz/crashes
 	@for dir in fuzz/*/; do name=$$(basename $$dir); [ -x $(BUILD_ROOT)/fuzz/fuzz/$${name}Fuzzer ] || continue; \

@@ -60,8 +60,8 @@ public:
         }
         ours_ = factory_.CreateBuffer2(bytes_.size(), factory_.CalculateBufferCapacity(bytes_.size()));
         std::memcpy(ours_.GetFragment(0).GetBytes(), bytes_.data(), bytes_.size());
-        theirs_ = gst_buffer_new_wrapped_full(GST_MEMORY_FLAG_READONLY, bytes_.data(), bytes_.size(), 0,
-                                              bytes_.size(), nullptr, nullptr);
+        theirs_ = gst_buffer_new_wrapped_full(GST_MEMORY_FLAG_READONLY, bytes_.data(), bytes_.size(), 0, bytes_.size(),
+                                              nullptr, nullptr);
     }
     ~Packet() {
         if (theirs_ != nullptr) {
@@ -129,7 +129,7 @@ void BM_RtpHeaderAndExtensionReadAgainstGStreamer(benchmark::State& state, RtpCa
             guint8 applicationBits = 0;
             const gboolean found =
                 rtpCase.twoByte ? gst_rtp_buffer_get_extension_twobytes_header(&rtp, &applicationBits,
-                                                                                rtpCase.elementId, 0, &data, &size)
+                                                                               rtpCase.elementId, 0, &data, &size)
                                 : gst_rtp_buffer_get_extension_onebyte_header(&rtp, rtpCase.elementId, 0, &data, &size);
             theirs += found ? size : 1000;
             gst_rtp_buffer_unmap(&rtp);
@@ -138,11 +138,9 @@ void BM_RtpHeaderAndExtensionReadAgainstGStreamer(benchmark::State& state, RtpCa
         state.SkipWithError("the readers disagree or a packet did not read");
     }
 }
-BENCHMARK_CAPTURE(BM_RtpHeaderAndExtensionReadAgainstGStreamer, OneByte,
-                  RtpCase{"rtp/pion_onebyte_ext.bin", 5, false})
+BENCHMARK_CAPTURE(BM_RtpHeaderAndExtensionReadAgainstGStreamer, OneByte, RtpCase{"rtp/pion_onebyte_ext.bin", 5, false})
     ->UseManualTime();
-BENCHMARK_CAPTURE(BM_RtpHeaderAndExtensionReadAgainstGStreamer, TwoByte,
-                  RtpCase{"rtp/pion_twobyte_ext.bin", 5, true})
+BENCHMARK_CAPTURE(BM_RtpHeaderAndExtensionReadAgainstGStreamer, TwoByte, RtpCase{"rtp/pion_twobyte_ext.bin", 5, true})
     ->UseManualTime();
 
 // GStreamer's walk of a compound: every packet's header and the sources its type names.

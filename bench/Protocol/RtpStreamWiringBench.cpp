@@ -367,8 +367,8 @@ void Receive(benchmark::State& state, const Kind& kind) {
             roads.handler->HandleMessage(std::move(datagrams[n % datagrams.size()]), nullptr, roads.pair);
         },
         [&](uint64_t n) {
-            refused |= !bare.Unprotect(bareDatagrams[n % bareDatagrams.size()].data(), payloadLength, 0,
-                                       plaintext.data());
+            refused |=
+                !bare.Unprotect(bareDatagrams[n % bareDatagrams.size()].data(), payloadLength, 0, plaintext.data());
         },
         kBlock);
     if (refused) {
@@ -395,10 +395,6 @@ void BM_ReceiveH264RedUlpfecExtensionsSrtp(benchmark::State& state) {
 BENCHMARK(BM_SendOpusSrtp)->Arg(1000)->Arg(10000)->Iterations(kPackets / kBlock)->UseManualTime();
 BENCHMARK(BM_SendH264RedUlpfecExtensionsSrtp)->Arg(1000)->Arg(10000)->Iterations(kPackets / kBlock)->UseManualTime();
 BENCHMARK(BM_ReceiveOpusSrtp)->Arg(1000)->Arg(10000)->Iterations(kPackets / kBlock)->UseManualTime();
-BENCHMARK(BM_ReceiveH264RedUlpfecExtensionsSrtp)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Iterations(kPackets / kBlock)
-    ->UseManualTime();
+BENCHMARK(BM_ReceiveH264RedUlpfecExtensionsSrtp)->Arg(1000)->Arg(10000)->Iterations(kPackets / kBlock)->UseManualTime();
 
 }  // namespace

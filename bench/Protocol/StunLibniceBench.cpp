@@ -76,9 +76,8 @@ public:
         stun_message_append32(&message, STUN_ATTRIBUTE_PRIORITY, kPriority);
         stun_message_append64(&message, STUN_ATTRIBUTE_ICE_CONTROLLING, kTieBreaker);
         stun_message_append_flag(&message, STUN_ATTRIBUTE_USE_CANDIDATE);
-        const size_t length = stun_agent_finish_message(&agent_, &message,
-                                                        reinterpret_cast<const uint8_t*>(kPassword.data()),
-                                                        kPassword.size());
+        const size_t length = stun_agent_finish_message(
+            &agent_, &message, reinterpret_cast<const uint8_t*>(kPassword.data()), kPassword.size());
         // The agent keeps each request's id for its response; no response comes here.
         StunTransactionId id;
         stun_message_id(&message, id);
@@ -100,10 +99,10 @@ private:
         return true;
     }
 
-    static constexpr uint16_t kKnownAttributes[] = {
-        STUN_ATTRIBUTE_USERNAME,     STUN_ATTRIBUTE_MESSAGE_INTEGRITY, STUN_ATTRIBUTE_FINGERPRINT,
-        STUN_ATTRIBUTE_PRIORITY,     STUN_ATTRIBUTE_USE_CANDIDATE,     STUN_ATTRIBUTE_ICE_CONTROLLING,
-        STUN_ATTRIBUTE_ICE_CONTROLLED, 0};
+    static constexpr uint16_t kKnownAttributes[] = {STUN_ATTRIBUTE_USERNAME,       STUN_ATTRIBUTE_MESSAGE_INTEGRITY,
+                                                    STUN_ATTRIBUTE_FINGERPRINT,    STUN_ATTRIBUTE_PRIORITY,
+                                                    STUN_ATTRIBUTE_USE_CANDIDATE,  STUN_ATTRIBUTE_ICE_CONTROLLING,
+                                                    STUN_ATTRIBUTE_ICE_CONTROLLED, 0};
     StunAgent agent_;
 };
 

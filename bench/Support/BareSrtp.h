@@ -97,7 +97,8 @@ public:
         Iv(packet, rolloverCount);
         int written = 0;
         EVP_DecryptInit_ex2(decrypt_, nullptr, nullptr, iv_, nullptr);
-        EVP_DecryptUpdate(decrypt_, plaintext, &written, packet + kBareSrtpHeaderLength, static_cast<int>(payloadLength));
+        EVP_DecryptUpdate(decrypt_, plaintext, &written, packet + kBareSrtpHeaderLength,
+                          static_cast<int>(payloadLength));
         return true;
     }
 

@@ -55,9 +55,9 @@ void RaceReference(benchmark::State& state, Ours&& ours, Reference&& reference, 
     const auto count = static_cast<double>(calls);
     state.counters["ours_ns"] = static_cast<double>(oursTotal.count()) / count;
     state.counters["reference_ns"] = static_cast<double>(referenceTotal.count()) / count;
-    state.counters["ratio"] = referenceTotal.count() > 0 ? static_cast<double>(oursTotal.count()) /
-                                                               static_cast<double>(referenceTotal.count())
-                                                         : 0;
+    state.counters["ratio"] = referenceTotal.count() > 0
+                                  ? static_cast<double>(oursTotal.count()) / static_cast<double>(referenceTotal.count())
+                                  : 0;
     state.counters["allocs/iter"] = static_cast<double>(oursAllocations) / count;
     state.counters["reference_allocs/iter"] = static_cast<double>(referenceAllocations) / count;
     state.SetItemsProcessed(static_cast<int64_t>(calls));

@@ -34,7 +34,8 @@
 
 namespace {
 
-using namespace tavrin::protocol::stun::parsing;
+// libnice's C names (StunMessage, StunTransactionId, ...) stand in the global namespace; ours are qualified.
+namespace parsing = tavrin::protocol::stun::parsing;
 using tavrin::memory::Buffer2;
 using tavrin::memory::Buffer2View;
 
@@ -42,21 +43,22 @@ const std::string kUsername = "Xk3dQ9pLm2Rt7vWz:Yb4eN8sJ";
 const std::string kPassword = "aB3dE5gH7jK9mN1pQ3sT5v";  // an ICE password: 22 characters
 constexpr uint32_t kPriority = 1853693695;
 constexpr uint64_t kTieBreaker = 0x0102030405060708;
-const StunTransactionId kTransactionId = {0x5a, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+const parsing::StunTransactionId kTransactionId = {0x5a, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
 // The password of the RFC 5769 sample request (section 2.1).
 const std::string kSamplePassword = "VOkJxbRl1RmTxUk/WvJxBt";
 
 // The codec as the object factories assemble it.
 struct Codec {
     std::shared_ptr<tavrin::memory::BufferFactory> bufferFactory = std::make_shared<tavrin::memory::BufferFactory>();
-    std::shared_ptr<StunMessageFactory> messageFactory = std::make_shared<StunMessageFactory>();
-    std::shared_ptr<const StunHeaderReader> headerReader = std::make_shared<StunHeaderReader>();
-    std::shared_ptr<StunAttributeReaderFactory> attributeReaderFactory = std::make_shared<StunAttributeReaderFactory>();
-    StunMessageReader reader{headerReader, messageFactory, attributeReaderFactory->GetAttributeHeaderReader(),
-                             attributeReaderFactory, nullptr};
-    std::shared_ptr<StunMessageWriter> writer =
-        StunMessageWriterFactory(bufferFactory, std::make_shared<StunAttributeFactory>(),
-                                 std::make_shared<StunAttributeWriterFactory>(bufferFactory))
+    std::shared_ptr<parsing::StunMessageFactory> messageFactory = std::make_shared<parsing::StunMessageFactory>();
+    std::shared_ptr<const parsing::StunHeaderReader> headerReader = std::make_shared<parsing::StunHeaderReader>();
+    std::shared_ptr<parsing::StunAttributeReaderFactory> attributeReaderFactory =
+        std::make_shared<parsing::StunAttributeReaderFactory>();
+    parsing::StunMessageReader reader{headerReader, messageFactory, attributeReaderFactory->GetAttributeHeaderReader(),
+                                      attributeReaderFactory, nullptr};
+    std::shared_ptr<parsing::StunMessageWriter> writer =
+        parsing::StunMessageWriterFactory(bufferFactory, std::make_shared<parsing::StunAttributeFactory>(),
+                                          std::make_shared<parsing::StunAttributeWriterFactory>(bufferFactory))
             .CreateStunMessageWriter();
 };
 
@@ -115,12 +117,12 @@ void BM_StunBuildCheckAgainstLibnice(benchmark::State& state) {
     tavrin::bench::RaceReference(
         state,
         [&](uint64_t) {
-            auto message =
-                codec.messageFactory->CreateStunMessage(StunMessageClass::kRequest, StunMessageMethod::kBinding);
-            message->AddAttribute(std::make_shared<StunUsernameAttribute>(kUsername));
-            message->AddAttribute(std::make_shared<StunPriorityAttribute>(kPriority));
-            message->AddAttribute(std::make_shared<StunIceControllingAttribute>(kTieBreaker));
-            message->AddAttribute(std::make_shared<StunUseCandidateAttribute>());
+            auto message = codec.messageFactory->CreateStunMessage(parsing::StunMessageClass::kRequest,
+                                                                   parsing::StunMessageMethod::kBinding);
+            message->AddAttribute(std::make_shared<parsing::StunUsernameAttribute>(kUsername));
+            message->AddAttribute(std::make_shared<parsing::StunPriorityAttribute>(kPriority));
+            message->AddAttribute(std::make_shared<parsing::StunIceControllingAttribute>(kTieBreaker));
+            message->AddAttribute(std::make_shared<parsing::StunUseCandidateAttribute>());
             message->SetPassword(kPassword);
             Buffer2 output;
             oursLength = codec.writer->AddToBuffer(true, message, kTransactionId, &output);
@@ -148,8 +150,8 @@ void BM_StunValidateRequestAgainstLibnice(benchmark::State& state) {
         state,
         [&](uint64_t) {
             const Buffer2View<const uint8_t*> view(received);
-            std::shared_ptr<StunHeader> header;
-            std::shared_ptr<StunMessage> message;
+            std::shared_ptr<parsing::StunHeader> header;
+            std::shared_ptr<parsing::StunMessage> message;
             valid &= codec.headerReader->TryRead(view, &header) &&
                      codec.reader.TryBuildMessageStructure(view, header, &message) && message->VerifyFingerprint() &&
                      message->VerifyIntegrity(kSamplePassword);

@@ -3,7 +3,7 @@
 //  - RTP: the header, its fields and one header-extension element looked up by id (one-byte and
 //    two-byte forms), against gst_rtp_buffer_map, the getters and the extension lookup;
 //  - RTCP: a compound read and walked (every packet's type, length and sources), against
-//    gst_rtcp_buffer_validate_data, gst_rtcp_buffer_map and the packet walk with the getters of each
+//    gst_rtcp_buffer_validate_data_reduced, gst_rtcp_buffer_map and the packet walk with the getters of each
 //    packet type.
 // The buffers are made once; each call reads a shallow copy (ours) or maps the same GstBuffer.
 #include "Common/Memory/Buffer2.h"
@@ -250,7 +250,8 @@ void BM_RtcpCompoundReadAndWalkAgainstGStreamer(benchmark::State& state, const c
             benchmark::DoNotOptimize(sum);
         },
         [&](uint64_t) {
-            if (!gst_rtcp_buffer_validate_data(const_cast<guint8*>(bytes), size)) {
+            // The reduced-size rules (RFC 5506) also take a feedback packet on its own.
+            if (!gst_rtcp_buffer_validate_data_reduced(const_cast<guint8*>(bytes), size)) {
                 read = false;
                 return;
             }

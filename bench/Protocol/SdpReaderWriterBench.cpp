@@ -208,7 +208,8 @@ void BM_ReadBrowserOfferAgainstGStreamer(benchmark::State& state) {
             benchmark::DoNotOptimize(sdp.get());
         },
         [&](uint64_t) {
-            GstSDPMessage message;
+            // Its fields must be empty before init, which frees what they hold.
+            GstSDPMessage message = {};
             gst_sdp_message_init(&message);
             read &= gst_sdp_message_parse_buffer(reinterpret_cast<const guint8*>(offer.data()),
                                                  static_cast<guint>(offer.size()), &message) == GST_SDP_OK &&

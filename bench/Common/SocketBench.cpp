@@ -36,6 +36,7 @@
 #include "Crypto/TlsContextFactory.h"
 #include "Environment/IoService.h"
 #include "Environment/Work.h"
+#include "Network/SocketDispatcher.h"
 
 #include "Support/AllocationCounter.h"
 
@@ -952,6 +953,9 @@ void BM_SocketDispatcherReceiveSaturatedAgainstRecvmmsg(benchmark::State& state)
     stop = true;
     reader.join();
     rig.Keep(nullptr);
+    // Of what was lost in user space, the reads the full read queue dropped (its policy) and the rest.
+    const auto dispatcher = std::dynamic_pointer_cast<network::SocketDispatcher>(rig.Socket());
+    const int64_t queueDrops = dispatcher ? static_cast<int64_t>(dispatcher->GetDroppedReadCount()) : -1;
     if (phases == 0 || ours.sent == 0 || theirs.sent == 0) {
         return;
     }
@@ -964,6 +968,9 @@ void BM_SocketDispatcherReceiveSaturatedAgainstRecvmmsg(benchmark::State& state)
     state.counters["lost_share"] = static_cast<double>(ours.sent - ours.delivered) / static_cast<double>(ours.sent);
     state.counters["kernel_lost_share"] = static_cast<double>(ours.kernelDrops) / static_cast<double>(ours.sent);
     state.counters["user_lost"] = static_cast<double>(ours.UserSpaceDrops());
+    state.counters["queue_dropped"] = static_cast<double>(queueDrops);
+    state.counters["user_lost_with_room"] =
+        static_cast<double>(std::max<int64_t>(ours.UserSpaceDrops() - queueDrops, 0));
     state.counters["recvmmsg_lost_share"] =
         static_cast<double>(theirs.sent - theirs.delivered) / static_cast<double>(theirs.sent);
     state.counters["recvmmsg_kernel_lost_share"] =

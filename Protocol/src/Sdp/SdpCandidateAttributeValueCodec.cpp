@@ -2,6 +2,7 @@
 
 #include "Protocol/Sdp/SdpCandidateAttributeValue.h"
 #include "Sdp/SdpParseUtilities.h"
+#include "Sdp/SdpValueArena.h"
 
 namespace tavrin {
 namespace protocol {
@@ -88,18 +89,18 @@ bool SdpCandidateAttributeValueCodec::TryRead(SdpAttributeValueType /*type*/, st
             }
             relatedPort = network::Port(related);
         } else {
-            extensions.push_back(std::make_shared<SdpCandidateAttributeExtension>(
+            extensions.push_back(MakeSdpValue<SdpCandidateAttributeExtension>(
                 SdpCandidateAttributeExtension{std::string(name), std::string(extensionValue)}));
         }
     }
     const auto componentType = component == 1 || component == 2
                                    ? static_cast<SdpCandidateAttributeComponentIdType>(component)
                                    : SdpCandidateAttributeComponentIdType::kUnknown;
-    *result = std::make_shared<SdpCandidateAttributeValue>(
+    *result = MakeSdpValue<SdpCandidateAttributeValue>(
         SdpCandidateAttributeValueContent(std::string(foundation), SdpCandidateComponentId(component, componentType),
                                           transport, priority, std::string(address), network::Port(port),
                                           SdpStringEnum<SdpCandidateAttributeCandidateType>(std::string(typeText)),
-                                          relatedAddress, relatedPort, extensions));
+                                          std::move(relatedAddress), relatedPort, std::move(extensions)));
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "Protocol/Sdp/SdpGroupAttributeValue.h"
 #include "Sdp/SdpParseUtilities.h"
+#include "Sdp/SdpValueArena.h"
 
 namespace tavrin {
 namespace protocol {
@@ -28,7 +29,7 @@ bool SdpGroupAttributeValueCodec::TryRead(SdpAttributeValueType /*type*/, std::s
         TAVRIN_SDP_PARSE_REPORT() << "Unable to read the tags of group [" << value << "]";
         return false;
     }
-    *result = std::make_shared<SdpGroupAttributeValue>(std::string(semantic), std::move(tags));
+    *result = MakeSdpValue<SdpGroupAttributeValue>(std::string(semantic), std::move(tags));
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "Protocol/Sdp/SdpMediaLineValue.h"
 #include "Sdp/SdpParseUtilities.h"
+#include "Sdp/SdpValueArena.h"
 
 namespace tavrin {
 namespace protocol {
@@ -66,7 +67,7 @@ bool SdpMediaLineValueCodec::TryRead(SdpLineValueType /*type*/, std::string_view
         payloadTypes.clear();
         keptText = std::string(formatText);
     }
-    *result = std::make_shared<SdpMediaLineValue>(
+    *result = MakeSdpValue<SdpMediaLineValue>(
         SdpMediaLineValueContent{SdpStringEnum<SdpMediaValueType>(std::string(media)), network::Port(port),
                                  numberOfPorts, SdpStringEnum<SdpMediaLineProtocolType>(std::string(protocol)),
                                  SdpMediaPayloadFormats(payloadTypes), std::move(keptText)});

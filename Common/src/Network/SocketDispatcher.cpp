@@ -236,19 +236,14 @@ void SocketDispatcher::OnSocketRead(const std::shared_ptr<ISocketReaderWriter>& 
     auto record =
         std::allocate_shared<SocketReadDataStruct>(memory::RecyclingAllocator<SocketReadDataStruct>(readRecords_),
                                                    shared_from_this(), addressPair, std::move(data));
-    if (!ReadBurst::DeferWaking(this, weak_from_this())) {
+    if (ReadBurst::DeferWaking(this, weak_from_this())) {
+        readQueue_->ProduceWithoutWaking(std::move(record));
+    } else {
         readQueue_->Produce(std::move(record));
-        return;
-    }
-    readQueue_->ProduceWithoutWaking(std::move(record));
-    if (++unwokenReads_ == kReadsPerBurstWake) {
-        unwokenReads_ = 0;
-        readQueue_->WakeSleepingConsumer();
     }
 }
 
 void SocketDispatcher::WakeAfterReadBurst() {
-    unwokenReads_ = 0;
     readQueue_->WakeSleepingConsumer();
 }
 

@@ -117,10 +117,6 @@ public:
     // Reads dropped from the full read queue so far (each also logged, at most once per interval).
     uint64_t GetDroppedReadCount() const { return droppedReads_.load(std::memory_order_relaxed); }
 
-    // A burst wakes the read thread after this many reads as well as at its end, so that a long
-    // burst is drained while it goes on rather than overflowing the queue.
-    static constexpr size_t kReadsPerBurstWake = 32;
-
 private:
     void OnSocketRead(const std::shared_ptr<ISocketReaderWriter>& socket, memory::Buffer2&& data,
                       const std::shared_ptr<SenderReceiverSocketAddressPair>& addressPair);
@@ -152,8 +148,6 @@ private:
     // while there is one, a new write queues behind it rather than overtake it.
     mutable std::atomic<size_t> queuedWrites_{0};
     mutable std::atomic<uint64_t> droppedReads_{0};
-    // Reads queued in the current burst without waking the read thread; on the inner socket's thread.
-    size_t unwokenReads_ = 0;
 };
 
 }  // namespace network

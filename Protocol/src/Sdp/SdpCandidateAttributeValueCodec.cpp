@@ -4,6 +4,8 @@
 #include "Sdp/SdpParseUtilities.h"
 #include "Sdp/SdpValueArena.h"
 
+#include <algorithm>
+
 namespace tavrin {
 namespace protocol {
 namespace sdp {
@@ -62,6 +64,10 @@ bool SdpCandidateAttributeValueCodec::TryRead(SdpAttributeValueType /*type*/, st
     boost::optional<std::string> relatedAddress;
     boost::optional<network::Port> relatedPort;
     std::vector<std::shared_ptr<SdpCandidateAttributeExtension>> extensions;
+    // At most one extension per name and value pair of the fields left.
+    if (!rest.empty()) {
+        extensions.reserve(static_cast<std::size_t>(std::count(rest.begin(), rest.end(), ' ')) / 2 + 1);
+    }
     if (value.back() == ' ') {
         TAVRIN_SDP_PARSE_REPORT() << "Unable to read the extensions of candidate [" << value << "]";
         return false;

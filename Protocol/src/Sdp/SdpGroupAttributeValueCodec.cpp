@@ -4,6 +4,8 @@
 #include "Sdp/SdpParseUtilities.h"
 #include "Sdp/SdpValueArena.h"
 
+#include <algorithm>
+
 namespace tavrin {
 namespace protocol {
 namespace sdp {
@@ -17,6 +19,9 @@ bool SdpGroupAttributeValueCodec::TryRead(SdpAttributeValueType /*type*/, std::s
         return false;
     }
     std::vector<std::string> tags;
+    if (!rest.empty()) {
+        tags.reserve(static_cast<std::size_t>(std::count(rest.begin(), rest.end(), ' ')) + 1);
+    }
     while (!rest.empty()) {
         const std::string_view tag = SdpParseUtilities::NextField(&rest, ' ');
         if (!SdpParseUtilities::IsToken(tag)) {

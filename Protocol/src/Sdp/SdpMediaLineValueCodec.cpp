@@ -4,6 +4,8 @@
 #include "Sdp/SdpParseUtilities.h"
 #include "Sdp/SdpValueArena.h"
 
+#include <algorithm>
+
 namespace tavrin {
 namespace protocol {
 namespace sdp {
@@ -42,6 +44,8 @@ bool SdpMediaLineValueCodec::TryRead(SdpLineValueType /*type*/, std::string_view
     }
     const std::string_view formatText = rest;
     std::vector<SdpRtpPayloadType> payloadTypes;
+    // One format per blank-separated field: the list is sized once.
+    payloadTypes.reserve(static_cast<std::size_t>(std::count(formatText.begin(), formatText.end(), ' ')) + 1);
     bool numeric = true;
     std::string_view formats = formatText;
     while (!formats.empty()) {

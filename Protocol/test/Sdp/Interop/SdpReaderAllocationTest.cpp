@@ -22,7 +22,7 @@ using tavrin::test::CountedAllocations;
 constexpr const char* kBrowserOffer = "aiortc_safari.sdp";
 // Its values share a few blocks; what is left is the text the values keep as strings and lists
 // (URIs, identifiers, candidate extensions, formats) and the lists of each level's lookups.
-constexpr uint64_t kMostAllocations = 201;
+constexpr uint64_t kMostAllocations = 182;
 
 TEST(SdpReaderAllocationTest, ABrowserOfferReadsWithinItsAllocationBudget) {
     std::ifstream file(tavrin::test::InteropCorpus("sdp") / kBrowserOffer, std::ios::binary);

@@ -24,6 +24,10 @@ packages=(
   python3-websockets
   # SRTP peer of the protection tests and benchmarks
   libsrtp2-dev
+  # reference readers of the benchmarks: GStreamer's SDP, RTP and RTCP readers, libnice's STUN agent
+  libgstreamer-plugins-base1.0-dev libnice-dev
+  # profiles of the benchmarks
+  linux-perf
   # ICE peer of the connectivity-check tests (run with /usr/bin/python3)
   python3-aioice
   # RTCP peers of the interop tests: aiortc's packet classes, GStreamer's rtpbin (run with /usr/bin/python3)

@@ -7,6 +7,13 @@
 // dispatcher against a recvfrom loop and a recvmmsg loop, with the share of datagrams lost and the part
 // of it the kernel dropped for want of receive-buffer room (the rest was dropped by the read queue).
 // Also the plain TCP socket's writes of 1200 bytes to a kernel reader, with allocations per write.
+//
+// Then the same-run races, in alternating phases on the same machine at the same moment: the
+// dispatcher's send against plain sendto (same window, same receiver), and at saturation the
+// dispatcher's receive against a recvmmsg loop, with the datagrams each receiver lost split into
+// those its socket's kernel buffer dropped (the socket's own drop count in /proc/net/udp) and those
+// lost in user space after the kernel delivered them. "vs_sendto" and "vs_recvmmsg" are our
+// datagrams per second over the reference's.
 #include "Common/Disposable/DisposableFactory.h"
 #include "Common/Environment/TimeProvider.h"
 #include "Common/Event/EventHandlerFactory.h"
@@ -29,6 +36,7 @@
 #include "Crypto/TlsContextFactory.h"
 #include "Environment/IoService.h"
 #include "Environment/Work.h"
+#include "Network/SocketDispatcher.h"
 
 #include "Support/AllocationCounter.h"
 
@@ -46,6 +54,7 @@
 #include <chrono>
 #include <cstring>
 #include <fstream>
+#include <iomanip>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -680,5 +689,296 @@ void BM_TcpSocketWrite(benchmark::State& state) {
     loop.join();
 }
 BENCHMARK(BM_TcpSocketWrite)->UseRealTime()->MinTime(2.0);
+
+// One window-limited block of kPacketsPerIteration datagrams through `send`, timed from the first
+// send until the receiver has them all (or gave up on the rest). `received` counts what arrived.
+template <typename Send>
+std::chrono::nanoseconds SendBlock(const std::atomic<int64_t>& received, Send&& send, int64_t* lost) {
+    const int64_t first = received.load(std::memory_order_acquire);
+    const auto start = Clock::now();
+    int64_t sent = 0;
+    int64_t blockLost = 0;
+    const auto inFlight = [&] { return sent - (received.load(std::memory_order_acquire) - first) - blockLost; };
+    while (sent < kPacketsPerIteration) {
+        const auto waitStart = Clock::now();
+        while (inFlight() >= kWindow) {
+            if (Clock::now() - waitStart > std::chrono::milliseconds(200)) {
+                blockLost += inFlight();
+                break;
+            }
+            std::this_thread::yield();
+        }
+        send();
+        ++sent;
+    }
+    const auto drainStart = Clock::now();
+    while (inFlight() > 0 && Clock::now() - drainStart < std::chrono::milliseconds(200)) {
+        std::this_thread::yield();
+    }
+    blockLost += std::max<int64_t>(inFlight(), 0);
+    *lost += blockLost;
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start);
+}
+
+void BM_SocketDispatcherSendAgainstSendto(benchmark::State& state) {
+    Rig rig;
+    PlainSocket receiver;
+    PlainSocket sender;
+    std::atomic<int64_t> received{0};
+    std::atomic<bool> stop{false};
+    std::thread reader([&] {
+        while (!stop.load(std::memory_order_acquire)) {
+            if (receiver.TryReceive()) {
+                received.fetch_add(1, std::memory_order_release);
+            } else {
+                std::this_thread::yield();
+            }
+        }
+    });
+    const auto destination = std::make_shared<network::IpAddress>(boost::asio::ip::address_v4::loopback());
+    const network::Port port(receiver.Port());
+    char payload[kPacketSize] = {};
+    const auto ours = [&] {
+        memory::Buffer2 data =
+            rig.Buffers()->CreateBuffer2(kPacketSize, rig.Buffers()->CalculateBufferCapacity(kPacketSize));
+        rig.Socket()->WriteData(std::nullopt, destination, port, std::move(data), nullptr);
+    };
+    const auto reference = [&] { sender.SendTo(receiver.Port(), payload, sizeof(payload)); };
+    std::chrono::nanoseconds oursTime{0};
+    std::chrono::nanoseconds referenceTime{0};
+    int64_t oursLost = 0;
+    int64_t referenceLost = 0;
+    uint64_t oursAllocations = 0;
+    int64_t oursSwitches = 0;
+    int64_t blocks = 0;
+    for (auto _ : state) {
+        const bool oursFirst = blocks % 2 == 0;
+        if (!oursFirst) {
+            referenceTime += SendBlock(received, reference, &referenceLost);
+        }
+        const uint64_t allocations = bench::AllocationCount();
+        const int64_t switches = VoluntarySwitches();
+        const auto time = SendBlock(received, ours, &oursLost);
+        oursAllocations += bench::AllocationCount() - allocations;
+        oursSwitches += VoluntarySwitches() - switches;
+        oursTime += time;
+        if (oursFirst) {
+            referenceTime += SendBlock(received, reference, &referenceLost);
+        }
+        ++blocks;
+        state.SetIterationTime(std::chrono::duration<double>(time).count());
+    }
+    stop = true;
+    reader.join();
+    if (blocks == 0) {
+        return;
+    }
+    const double packets = static_cast<double>(blocks * kPacketsPerIteration);
+    const double oursRate = packets / std::chrono::duration<double>(oursTime).count();
+    const double referenceRate = packets / std::chrono::duration<double>(referenceTime).count();
+    state.counters["ours_per_s"] = oursRate;
+    state.counters["sendto_per_s"] = referenceRate;
+    state.counters["vs_sendto"] = oursRate / referenceRate;
+    // The benchmark makes each datagram's buffer: that allocation is its own, not the socket's.
+    state.counters["allocs/packet"] = static_cast<double>(oursAllocations) / packets - 1;
+    state.counters["wakeups/packet"] = static_cast<double>(oursSwitches) / packets;
+    state.counters["lost"] = static_cast<double>(oursLost);
+    state.counters["sendto_lost"] = static_cast<double>(referenceLost);
+    state.SetItemsProcessed(blocks * kPacketsPerIteration);
+}
+BENCHMARK(BM_SocketDispatcherSendAgainstSendto)->UseManualTime()->MinTime(2.0);
+
+// The kernel's drop count of the UDP socket bound to 127.0.0.1:port (the last field of its line in
+// /proc/net/udp): datagrams that found its receive buffer full.
+int64_t SocketKernelDrops(uint16_t port) {
+    std::ifstream table("/proc/net/udp");
+    std::ostringstream wanted;
+    wanted << "0100007F:" << std::uppercase << std::hex << std::setw(4) << std::setfill('0') << port;
+    std::string line;
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string slot;
+        std::string local;
+        fields >> slot >> local;
+        if (local != wanted.str()) {
+            continue;
+        }
+        std::string last;
+        std::string field;
+        while (fields >> field) {
+            last = field;
+        }
+        return std::stoll(last);
+    }
+    return 0;
+}
+
+// Senders that flood one port in phases: each phase they flood the port they are given until it
+// ends, then rest; only datagrams the kernel took count as sent.
+class FloodingSenders {
+public:
+    explicit FloodingSenders(int count) {
+        for (int index = 0; index < count; ++index) {
+            threads_.emplace_back([this] { Run(); });
+        }
+    }
+    ~FloodingSenders() {
+        quit_ = true;
+        for (auto& thread : threads_) {
+            thread.join();
+        }
+    }
+
+    // Floods the port for the duration; returns the datagrams sent.
+    int64_t Flood(uint16_t port, std::chrono::milliseconds duration) {
+        sent_ = 0;
+        port_ = port;
+        flooding_ = true;
+        std::this_thread::sleep_for(duration);
+        flooding_ = false;
+        while (busy_.load() > 0) {
+            std::this_thread::yield();
+        }
+        return sent_.load();
+    }
+
+private:
+    void Run() {
+        PlainSocket socket;
+        char payload[kPacketSize] = {};
+        while (!quit_.load(std::memory_order_relaxed)) {
+            if (!flooding_.load(std::memory_order_acquire)) {
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+                continue;
+            }
+            busy_.fetch_add(1);
+            int64_t count = 0;
+            const uint16_t port = port_.load();
+            while (flooding_.load(std::memory_order_relaxed)) {
+                count += socket.SendTo(port, payload, sizeof(payload)) ? 1 : 0;
+            }
+            sent_.fetch_add(count);
+            busy_.fetch_sub(1);
+        }
+    }
+
+    std::vector<std::thread> threads_;
+    std::atomic<bool> quit_{false};
+    std::atomic<bool> flooding_{false};
+    std::atomic<int> busy_{0};
+    std::atomic<uint16_t> port_{0};
+    std::atomic<int64_t> sent_{0};
+};
+
+// What one receiver made of its phases.
+struct SaturatedTotals {
+    int64_t sent = 0;
+    int64_t delivered = 0;
+    int64_t kernelDrops = 0;
+    std::chrono::nanoseconds time{0};
+
+    // Lost after the kernel had delivered them: in the receiver's own queues.
+    int64_t UserSpaceDrops() const { return std::max<int64_t>(sent - delivered - kernelDrops, 0); }
+};
+
+// One phase: the senders flood the port, then what the receiver still holds drains.
+void SaturatedPhase(FloodingSenders* senders, uint16_t port, const std::atomic<int64_t>& received,
+                    SaturatedTotals* totals) {
+    constexpr auto kFlood = std::chrono::milliseconds(100);
+    const int64_t drops = SocketKernelDrops(port);
+    const int64_t before = received.load(std::memory_order_acquire);
+    const auto start = Clock::now();
+    totals->sent += senders->Flood(port, kFlood);
+    totals->time += std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    totals->delivered += received.load(std::memory_order_acquire) - before;
+    totals->kernelDrops += SocketKernelDrops(port) - drops;
+}
+
+void BM_SocketDispatcherReceiveSaturatedAgainstRecvmmsg(benchmark::State& state) {
+    Rig rig;
+    std::atomic<int64_t> oursReceived{0};
+    rig.Keep(rig.Socket()->RegisterReadEventHandler(
+        [&](const std::shared_ptr<network::ISocketReaderWriter>&, memory::Buffer2&&,
+            const std::shared_ptr<network::SenderReceiverSocketAddressPair>&) {
+            oursReceived.fetch_add(1, std::memory_order_release);
+            return true;
+        }));
+    rig.Socket()->StartReading();
+    SaturatedReference reference;
+    std::atomic<int64_t> referenceReceived{0};
+    std::atomic<bool> stop{false};
+    std::thread reader([&] {
+        constexpr size_t kBatch = 64;
+        std::vector<char> data(kBatch * 2048);
+        std::vector<mmsghdr> messages(kBatch);
+        std::vector<iovec> vectors(kBatch);
+        std::vector<sockaddr_in> senders(kBatch);
+        while (!stop.load(std::memory_order_acquire)) {
+            for (size_t index = 0; index < kBatch; ++index) {
+                vectors[index] = iovec{data.data() + index * 2048, 2048};
+                messages[index] = mmsghdr{};
+                messages[index].msg_hdr.msg_iov = &vectors[index];
+                messages[index].msg_hdr.msg_iovlen = 1;
+                messages[index].msg_hdr.msg_name = &senders[index];
+                messages[index].msg_hdr.msg_namelen = sizeof(sockaddr_in);
+            }
+            const int count =
+                ::recvmmsg(reference.Receiver().Descriptor(), messages.data(), kBatch, MSG_WAITFORONE, nullptr);
+            if (count > 0) {
+                referenceReceived.fetch_add(count, std::memory_order_release);
+            }
+        }
+    });
+    FloodingSenders senders(kSaturatingSenders);
+    SaturatedTotals ours;
+    SaturatedTotals theirs;
+    int64_t phases = 0;
+    uint64_t oursAllocations = 0;
+    for (auto _ : state) {
+        const bool oursFirst = phases % 2 == 0;
+        if (!oursFirst) {
+            SaturatedPhase(&senders, reference.Receiver().Port(), referenceReceived, &theirs);
+        }
+        const auto before = ours.time;
+        const uint64_t allocations = bench::AllocationCount();
+        SaturatedPhase(&senders, rig.Port(), oursReceived, &ours);
+        oursAllocations += bench::AllocationCount() - allocations;
+        if (oursFirst) {
+            SaturatedPhase(&senders, reference.Receiver().Port(), referenceReceived, &theirs);
+        }
+        ++phases;
+        state.SetIterationTime(std::chrono::duration<double>(ours.time - before).count());
+    }
+    stop = true;
+    reader.join();
+    rig.Keep(nullptr);
+    // Of what was lost in user space, the reads the full read queue dropped (its policy) and the rest.
+    const auto dispatcher = std::dynamic_pointer_cast<network::SocketDispatcher>(rig.Socket());
+    const int64_t queueDrops = dispatcher ? static_cast<int64_t>(dispatcher->GetDroppedReadCount()) : -1;
+    if (phases == 0 || ours.sent == 0 || theirs.sent == 0) {
+        return;
+    }
+    const double oursRate = static_cast<double>(ours.delivered) / std::chrono::duration<double>(ours.time).count();
+    const double theirsRate =
+        static_cast<double>(theirs.delivered) / std::chrono::duration<double>(theirs.time).count();
+    state.counters["ours_per_s"] = oursRate;
+    state.counters["recvmmsg_per_s"] = theirsRate;
+    state.counters["vs_recvmmsg"] = oursRate / theirsRate;
+    state.counters["lost_share"] = static_cast<double>(ours.sent - ours.delivered) / static_cast<double>(ours.sent);
+    state.counters["kernel_lost_share"] = static_cast<double>(ours.kernelDrops) / static_cast<double>(ours.sent);
+    state.counters["user_lost"] = static_cast<double>(ours.UserSpaceDrops());
+    state.counters["queue_dropped"] = static_cast<double>(queueDrops);
+    state.counters["user_lost_with_room"] =
+        static_cast<double>(std::max<int64_t>(ours.UserSpaceDrops() - queueDrops, 0));
+    state.counters["recvmmsg_lost_share"] =
+        static_cast<double>(theirs.sent - theirs.delivered) / static_cast<double>(theirs.sent);
+    state.counters["recvmmsg_kernel_lost_share"] =
+        static_cast<double>(theirs.kernelDrops) / static_cast<double>(theirs.sent);
+    state.counters["recvmmsg_user_lost"] = static_cast<double>(theirs.UserSpaceDrops());
+    state.counters["allocs/packet"] = static_cast<double>(oursAllocations) / static_cast<double>(ours.delivered);
+    state.SetItemsProcessed(ours.delivered);
+}
+BENCHMARK(BM_SocketDispatcherReceiveSaturatedAgainstRecvmmsg)->UseManualTime()->MinTime(2.0);
 
 }  // namespace

@@ -2,7 +2,9 @@
 // socket) and the receive road (datagram through the handler and the receive pipeline to the stream
 // origin), both with SRTP, for Opus (80-byte frames) and for H.264 (1200 bytes, three header
 // extensions, RED and ULPFEC negotiated), at 1000 and 10000 packets per second of clock time. The
-// reference in the same run is one allocation and one copy of a packet.
+// reference in the same run is one allocation and one copy of a packet; and, in alternating blocks
+// with each road, the bare SRTP crypto of a datagram of the same size (AES-128-CTR and HMAC-SHA1
+// with precomputed pads): the road's "ratio" is its time over that of the crypto alone.
 #include "Common/Disposable/DisposableFactory.h"
 #include "Common/Environment/ITimeProvider.h"
 #include "Common/Event/EventHandlerFactory.h"
@@ -28,6 +30,8 @@
 #include "Rtp/RtpStreamDestinationFactory.h"
 #include "Rtp/RtpStreamSourceFactory.h"
 #include "Support/AllocationCounter.h"
+#include "Support/BareSrtp.h"
+#include "Support/Race.h"
 
 #include <benchmark/benchmark.h>
 #include <boost/asio/ip/udp.hpp>
@@ -283,6 +287,32 @@ void BM_CopyPacketReference(benchmark::State& state) {
 }
 BENCHMARK(BM_CopyPacketReference)->Arg(12 + 80 + 10)->Arg(12 + 16 + 1200 + 10);
 
+constexpr size_t kBlock = 32;
+
+// Keys for the bare crypto; any fixed keys do, the work does not depend on them.
+tavrin::bench::SessionKeys BareKeys() {
+    tavrin::bench::SessionKeys keys{};
+    keys.key.fill(7);
+    keys.salt.fill(9);
+    keys.authenticationKey.fill(11);
+    return keys;
+}
+
+// Datagrams of `size` bytes protected by the bare crypto, for it to take apart again.
+std::vector<std::vector<uint8_t>> BareDatagrams(tavrin::bench::BareOpenSsl* bare, size_t size, size_t count) {
+    std::vector<std::vector<uint8_t>> datagrams;
+    const size_t payloadLength = size - tavrin::bench::kBareSrtpHeaderLength - tavrin::bench::kBareSrtpTagLength;
+    for (size_t n = 0; n < count; ++n) {
+        std::vector<uint8_t> datagram(size, 0x5a);
+        datagram[0] = 0x80;
+        datagram[2] = static_cast<uint8_t>(n >> 8);
+        datagram[3] = static_cast<uint8_t>(n);
+        bare->Protect(datagram.data(), payloadLength, 0);
+        datagrams.push_back(std::move(datagram));
+    }
+    return datagrams;
+}
+
 void Send(benchmark::State& state, const Kind& kind) {
     Roads roads(kind);
     const int64_t step = 1000000 / state.range(0);
@@ -290,13 +320,29 @@ void Send(benchmark::State& state, const Kind& kind) {
     for (int64_t n = 0; n < kPackets; ++n) {
         payloads.push_back(roads.Published(static_cast<uint64_t>(n)));
     }
-    size_t next = 0;
-    tavrin::bench::AllocationScope allocations(state);
-    for (auto _ : state) {
-        roads.clock->now += step;
-        roads.send->ApplyFilters(PayloadContainer(payloads[next++]));
-    }
+    // The datagram as the road writes it, for the bare crypto's packet size.
+    roads.sockets->keep = true;
+    roads.send->ApplyFilters(PayloadContainer(roads.Published(static_cast<uint64_t>(kPackets))));
+    roads.sockets->keep = false;
+    const size_t size = roads.sockets->kept.front().GetTotalSize();
+    const size_t payloadLength = size - tavrin::bench::kBareSrtpHeaderLength - tavrin::bench::kBareSrtpTagLength;
+    tavrin::bench::BareOpenSsl bare(BareKeys());
+    std::vector<uint8_t> datagram(size, 0x5a);
+    datagram[0] = 0x80;
+    tavrin::bench::RaceReference(
+        state,
+        [&](uint64_t n) {
+            roads.clock->now += step;
+            roads.send->ApplyFilters(PayloadContainer(payloads[n % payloads.size()]));
+        },
+        [&](uint64_t n) {
+            datagram[2] = static_cast<uint8_t>(n >> 8);
+            datagram[3] = static_cast<uint8_t>(n);
+            bare.Protect(datagram.data(), payloadLength, static_cast<uint32_t>(n >> 16));
+        },
+        kBlock);
     state.counters["sent"] = static_cast<double>(roads.sockets->written);
+    state.counters["bytes"] = static_cast<double>(size);
 }
 
 void Receive(benchmark::State& state, const Kind& kind) {
@@ -308,13 +354,28 @@ void Receive(benchmark::State& state, const Kind& kind) {
         roads.send->ApplyFilters(PayloadContainer(roads.Published(static_cast<uint64_t>(n))));
     }
     auto& datagrams = roads.sockets->kept;
-    size_t next = 0;
-    tavrin::bench::AllocationScope allocations(state);
-    for (auto _ : state) {
-        roads.clock->now += step;
-        roads.handler->HandleMessage(std::move(datagrams[next++]), nullptr, roads.pair);
+    const size_t size = datagrams.front().GetTotalSize();
+    const size_t payloadLength = size - tavrin::bench::kBareSrtpHeaderLength - tavrin::bench::kBareSrtpTagLength;
+    tavrin::bench::BareOpenSsl bare(BareKeys());
+    const auto bareDatagrams = BareDatagrams(&bare, size, 1024);
+    std::vector<uint8_t> plaintext(size);
+    bool refused = false;
+    tavrin::bench::RaceReference(
+        state,
+        [&](uint64_t n) {
+            roads.clock->now += step;
+            roads.handler->HandleMessage(std::move(datagrams[n % datagrams.size()]), nullptr, roads.pair);
+        },
+        [&](uint64_t n) {
+            refused |=
+                !bare.Unprotect(bareDatagrams[n % bareDatagrams.size()].data(), payloadLength, 0, plaintext.data());
+        },
+        kBlock);
+    if (refused) {
+        state.SkipWithError("the bare crypto refused its own datagram");
     }
     state.counters["published"] = static_cast<double>(roads.origin->published);
+    state.counters["bytes"] = static_cast<double>(size);
 }
 
 void BM_SendOpusSrtp(benchmark::State& state) {
@@ -330,9 +391,10 @@ void BM_ReceiveH264RedUlpfecExtensionsSrtp(benchmark::State& state) {
     Receive(state, kH264);
 }
 
-BENCHMARK(BM_SendOpusSrtp)->Arg(1000)->Arg(10000)->Iterations(kPackets);
-BENCHMARK(BM_SendH264RedUlpfecExtensionsSrtp)->Arg(1000)->Arg(10000)->Iterations(kPackets);
-BENCHMARK(BM_ReceiveOpusSrtp)->Arg(1000)->Arg(10000)->Iterations(kPackets);
-BENCHMARK(BM_ReceiveH264RedUlpfecExtensionsSrtp)->Arg(1000)->Arg(10000)->Iterations(kPackets);
+// Each iteration is a block of each; the received datagrams are used once each.
+BENCHMARK(BM_SendOpusSrtp)->Arg(1000)->Arg(10000)->Iterations(kPackets / kBlock)->UseManualTime();
+BENCHMARK(BM_SendH264RedUlpfecExtensionsSrtp)->Arg(1000)->Arg(10000)->Iterations(kPackets / kBlock)->UseManualTime();
+BENCHMARK(BM_ReceiveOpusSrtp)->Arg(1000)->Arg(10000)->Iterations(kPackets / kBlock)->UseManualTime();
+BENCHMARK(BM_ReceiveH264RedUlpfecExtensionsSrtp)->Arg(1000)->Arg(10000)->Iterations(kPackets / kBlock)->UseManualTime();
 
 }  // namespace

@@ -1,12 +1,19 @@
 // SDP text reader and writer on a browser-style offer of about 6 KB with three sections (audio,
 // video with rtx, red and ulpfec, data channel), against a copy of the same text and a cut into
-// lines in the same run, with allocations counted per parse and per write.
+// lines in the same run, with allocations counted per parse and per write. Then the real reference:
+// a browser's offer of the interoperability corpus (Safari's, 4.8 KB: audio, video with rtx, red
+// and ulpfec, data channel) read and written by us and by GStreamer's SDP library
+// (gst_sdp_message_parse_buffer, gst_sdp_message_as_text) in alternating blocks of the same run.
 #include "Common/Disposable/DisposableFactory.h"
 #include "Protocol/Sdp/SdpObjectFactory.h"
 
 #include "Support/AllocationCounter.h"
+#include "Support/InteropCorpus.h"
+#include "Support/Race.h"
 
 #include <benchmark/benchmark.h>
+#include <glib.h>
+#include <gst/sdp/gstsdpmessage.h>
 
 #include <memory>
 #include <string>
@@ -182,5 +189,74 @@ void BM_WriteOffer(benchmark::State& state) {
     Rates(state, "writes/s");
 }
 BENCHMARK(BM_WriteOffer);
+
+// The corpus offer of a browser, as it reached a peer.
+constexpr const char* kBrowserOffer = "sdp/aiortc_safari.sdp";
+
+void BM_ReadBrowserOfferAgainstGStreamer(benchmark::State& state) {
+    std::string offer;
+    if (!bench::TryReadCorpusFile(state, kBrowserOffer, &offer)) {
+        return;
+    }
+    const auto& reader = *Factory().GetReader();
+    bool read = true;
+    bench::RaceReference(
+        state,
+        [&](uint64_t) {
+            std::shared_ptr<Sdp> sdp;
+            read &= reader.TryRead(offer, &sdp);
+            benchmark::DoNotOptimize(sdp.get());
+        },
+        [&](uint64_t) {
+            // Its fields must be empty before init, which frees what they hold.
+            GstSDPMessage message = {};
+            gst_sdp_message_init(&message);
+            read &= gst_sdp_message_parse_buffer(reinterpret_cast<const guint8*>(offer.data()),
+                                                 static_cast<guint>(offer.size()), &message) == GST_SDP_OK &&
+                    gst_sdp_message_medias_len(&message) == 3;
+            gst_sdp_message_uninit(&message);
+        });
+    if (!read) {
+        state.SkipWithError("the offer did not read");
+    }
+    state.counters["bytes"] = static_cast<double>(offer.size());
+}
+BENCHMARK(BM_ReadBrowserOfferAgainstGStreamer)->UseManualTime();
+
+void BM_WriteBrowserOfferAgainstGStreamer(benchmark::State& state) {
+    std::string offer;
+    if (!bench::TryReadCorpusFile(state, kBrowserOffer, &offer)) {
+        return;
+    }
+    std::shared_ptr<Sdp> sdp;
+    GstSDPMessage* message = nullptr;
+    gst_sdp_message_new(&message);
+    if (!Factory().GetReader()->TryRead(offer, &sdp) ||
+        gst_sdp_message_parse_buffer(reinterpret_cast<const guint8*>(offer.data()), static_cast<guint>(offer.size()),
+                                     message) != GST_SDP_OK) {
+        state.SkipWithError("the offer did not read");
+        gst_sdp_message_free(message);
+        return;
+    }
+    const auto& writer = *Factory().GetWriter();
+    std::string text;
+    size_t written = 0;
+    bench::RaceReference(
+        state,
+        [&](uint64_t) {
+            text.clear();
+            writer.TryWrite(*sdp, &text);
+            written += text.size();
+        },
+        [&](uint64_t) {
+            gchar* theirs = gst_sdp_message_as_text(message);
+            benchmark::DoNotOptimize(theirs);
+            g_free(theirs);
+        });
+    gst_sdp_message_free(message);
+    benchmark::DoNotOptimize(written);
+    state.counters["bytes"] = static_cast<double>(text.size());
+}
+BENCHMARK(BM_WriteBrowserOfferAgainstGStreamer)->UseManualTime();
 
 }  // namespace

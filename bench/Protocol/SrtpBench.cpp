@@ -12,7 +12,7 @@
 // Each iteration runs a batch of every contender, in rotating order; the reported time is ours.
 // ratio = bare time / our time (1 is the floor's speed); allocations are counted for ours only, of
 // ours (operator new) and of OpenSSL's (its allocator, replaced before first use).
-#define OPENSSL_SUPPRESS_DEPRECATED
+#include "Support/BareSrtp.h"
 
 #include "Common/Crypto/IHmacCalculator.h"
 #include "Common/Memory/Buffer2View.h"
@@ -49,6 +49,9 @@ using ConstView = tavrin::memory::Buffer2View<const uint8_t*>;
 using View = tavrin::memory::Buffer2View<uint8_t*>;
 using Label = tavrin::protocol::rtp::RtpKeychain::Label;
 using namespace tavrin::protocol::rtp;
+using tavrin::bench::BareOpenSsl;
+using tavrin::bench::PadStateHmac;
+using tavrin::bench::SessionKeys;
 
 constexpr size_t kBatch = 64;
 constexpr size_t kHeaderLength = 12;
@@ -94,37 +97,6 @@ void WriteHeader(uint8_t* packet, uint16_t sequenceNumber) {
     }
 }
 
-// HMAC-SHA1 from the key's pad states (RFC 2104), computed when the key changes.
-class PadStateHmac {
-public:
-    void Key(const uint8_t* key, size_t length) {
-        uint8_t pad[SHA_CBLOCK];
-        for (const auto& [state, fill] : {std::pair<SHA_CTX*, uint8_t>{&inner_, 0x36}, {&outer_, 0x5c}}) {
-            std::memset(pad, fill, sizeof(pad));
-            for (size_t index = 0; index < length; ++index) {
-                pad[index] ^= key[index];
-            }
-            SHA1_Init(state);
-            SHA1_Update(state, pad, sizeof(pad));
-        }
-        OPENSSL_cleanse(pad, sizeof(pad));
-    }
-    void Start() { running_ = inner_; }
-    void Update(const void* data, size_t length) { SHA1_Update(&running_, data, length); }
-    void Finish(uint8_t* out) {
-        uint8_t innerDigest[SHA_DIGEST_LENGTH];
-        SHA1_Final(innerDigest, &running_);
-        running_ = outer_;
-        SHA1_Update(&running_, innerDigest, sizeof(innerDigest));
-        SHA1_Final(out, &running_);
-    }
-
-private:
-    SHA_CTX inner_;
-    SHA_CTX outer_;
-    SHA_CTX running_;
-};
-
 // The pad-state HMAC behind the HMAC calculator interface, re-keyed only when the key changes.
 class PadStateHmacCalculator : public tavrin::crypto::IHmacCalculator {
 public:
@@ -149,13 +121,6 @@ private:
     PadStateHmac hmac_;
     std::array<char, SHA_CBLOCK> key_{};
     size_t keyLength_ = SIZE_MAX;
-};
-
-// The session keys, derived by our keychain so that every contender uses the same ones.
-struct SessionKeys {
-    std::array<uint8_t, 16> key;
-    std::array<uint8_t, 14> salt;
-    std::array<uint8_t, 20> authenticationKey;
 };
 
 std::shared_ptr<RtpKeychain> MakeKeychain(const std::shared_ptr<const tavrin::memory::BufferFactory>& factory) {
@@ -269,77 +234,6 @@ private:
     const std::shared_ptr<RtpAuthenticationTagCalculator> tagCalculator_;
     std::shared_ptr<RtpRolloverCounter> counter_;
     std::shared_ptr<RtpAuthenticationTagVerifier> verifier_;
-};
-
-// The floor: the same primitives, nothing else.
-class BareOpenSsl {
-public:
-    explicit BareOpenSsl(const SessionKeys& keys)
-        : keys_(keys), cipher_(EVP_CIPHER_fetch(nullptr, "AES-128-CTR", nullptr)) {
-        encrypt_ = EVP_CIPHER_CTX_new();
-        decrypt_ = EVP_CIPHER_CTX_new();
-        EVP_EncryptInit_ex2(encrypt_, cipher_, keys.key.data(), nullptr, nullptr);
-        EVP_DecryptInit_ex2(decrypt_, cipher_, keys.key.data(), nullptr, nullptr);
-        hmac_.Key(keys.authenticationKey.data(), keys.authenticationKey.size());
-    }
-    ~BareOpenSsl() {
-        EVP_CIPHER_CTX_free(encrypt_);
-        EVP_CIPHER_CTX_free(decrypt_);
-        EVP_CIPHER_free(cipher_);
-    }
-
-    void Protect(uint8_t* packet, size_t payloadLength, uint32_t rolloverCount) {
-        Iv(packet, rolloverCount);
-        int written = 0;
-        EVP_EncryptInit_ex2(encrypt_, nullptr, nullptr, iv_, nullptr);
-        EVP_EncryptUpdate(encrypt_, packet + kHeaderLength, &written, packet + kHeaderLength,
-                          static_cast<int>(payloadLength));
-        uint8_t tag[SHA_DIGEST_LENGTH];
-        Tag(packet, kHeaderLength + payloadLength, rolloverCount, tag);
-        std::memcpy(packet + kHeaderLength + payloadLength, tag, kTagLength);
-    }
-
-    bool Unprotect(const uint8_t* packet, size_t payloadLength, uint32_t rolloverCount, uint8_t* plaintext) {
-        uint8_t tag[SHA_DIGEST_LENGTH];
-        Tag(packet, kHeaderLength + payloadLength, rolloverCount, tag);
-        if (CRYPTO_memcmp(tag, packet + kHeaderLength + payloadLength, kTagLength) != 0) {
-            return false;
-        }
-        Iv(packet, rolloverCount);
-        int written = 0;
-        EVP_DecryptInit_ex2(decrypt_, nullptr, nullptr, iv_, nullptr);
-        EVP_DecryptUpdate(decrypt_, plaintext, &written, packet + kHeaderLength, static_cast<int>(payloadLength));
-        return true;
-    }
-
-private:
-    void Iv(const uint8_t* packet, uint32_t rolloverCount) {
-        std::memset(iv_, 0, sizeof(iv_));
-        std::memcpy(iv_, keys_.salt.data(), keys_.salt.size());
-        for (int byte = 0; byte < 4; ++byte) {
-            iv_[4 + byte] ^= packet[8 + byte];
-            iv_[8 + byte] ^= static_cast<uint8_t>(rolloverCount >> (24 - 8 * byte));
-        }
-        iv_[12] ^= packet[2];
-        iv_[13] ^= packet[3];
-    }
-
-    void Tag(const uint8_t* packet, size_t length, uint32_t rolloverCount, uint8_t* tag) {
-        const uint8_t rolloverCountBytes[4] = {
-            static_cast<uint8_t>(rolloverCount >> 24), static_cast<uint8_t>(rolloverCount >> 16),
-            static_cast<uint8_t>(rolloverCount >> 8), static_cast<uint8_t>(rolloverCount)};
-        hmac_.Start();
-        hmac_.Update(packet, length);
-        hmac_.Update(rolloverCountBytes, sizeof(rolloverCountBytes));
-        hmac_.Finish(tag);
-    }
-
-    const SessionKeys keys_;
-    EVP_CIPHER* cipher_;
-    EVP_CIPHER_CTX* encrypt_;
-    EVP_CIPHER_CTX* decrypt_;
-    PadStateHmac hmac_;
-    uint8_t iv_[16];
 };
 
 class Libsrtp {

@@ -53,6 +53,16 @@ public:
     virtual void WriteData(const std::optional<std::shared_ptr<IpAddress>>& sourceAddress,
                            const std::shared_ptr<IpAddress>& address, Port port, memory::Buffer2&& data,
                            WriteHandlerType&& handler) = 0;
+    // A write that nobody waits for, made on the calling thread when the datagram can go out at once
+    // behind every earlier write: true when the socket took it (a failure is reported as WriteData
+    // reports it) and the data has moved out; false, with the data untouched, when it would have to
+    // wait (a full send buffer, earlier writes still pending) or the socket writes only through
+    // WriteData. A caller that gets false writes through WriteData instead.
+    virtual bool TryWriteDataAtOnce(const std::optional<std::shared_ptr<IpAddress>>& /*sourceAddress*/,
+                                    const std::shared_ptr<IpAddress>& /*address*/, Port /*port*/,
+                                    memory::Buffer2& /*data*/) {
+        return false;
+    }
     // Keeps a registration for as long as the socket needs it (each layer says how long).
     virtual void AddDisposable(std::unique_ptr<disposable::IDisposable> disposable) = 0;
     // At most one listener; a second registration is refused and gets a disposable that does nothing.

@@ -207,16 +207,24 @@ std::unique_ptr<disposable::IDisposable> SocketDispatcher::RegisterClosedEventHa
 void SocketDispatcher::WriteData(const std::optional<std::shared_ptr<IpAddress>>& sourceAddress,
                                  const std::shared_ptr<IpAddress>& address, Port port, memory::Buffer2&& data,
                                  WriteHandlerType&& handler) {
-    sendQueue_->Produce(std::allocate_shared<SocketSendDataStruct>(
+    if (!handler && queuedWrites_.load(std::memory_order_acquire) == 0 && sendQueue_->IsStarted() &&
+        socket_->TryWriteDataAtOnce(sourceAddress, address, port, data)) {
+        return;
+    }
+    auto record = std::allocate_shared<SocketSendDataStruct>(
         memory::RecyclingAllocator<SocketSendDataStruct>(sendRecords_), timeProvider_->GetSteadyClockTimePoint(),
-        sourceAddress, address, port, std::move(data), std::move(handler)));
+        sourceAddress, address, port, std::move(data), std::move(handler));
+    queuedWrites_.fetch_add(1, std::memory_order_acq_rel);
+    sendQueue_->Produce(std::move(record));
 }
 
 void SocketDispatcher::WriteMultipleData(const std::shared_ptr<IpAddress>& address, Port port,
                                          std::vector<memory::Buffer2>&& buffers, WriteMultipleHandlerType&& handler) {
-    sendQueue_->Produce(std::allocate_shared<SocketSendDataStruct>(
+    auto record = std::allocate_shared<SocketSendDataStruct>(
         memory::RecyclingAllocator<SocketSendDataStruct>(sendRecords_), timeProvider_->GetSteadyClockTimePoint(),
-        address, port, std::move(buffers), std::move(handler)));
+        address, port, std::move(buffers), std::move(handler));
+    queuedWrites_.fetch_add(1, std::memory_order_acq_rel);
+    sendQueue_->Produce(std::move(record));
 }
 
 void SocketDispatcher::OnSocketRead(const std::shared_ptr<ISocketReaderWriter>& /*socket*/, memory::Buffer2&& data,
@@ -273,11 +281,14 @@ void SocketDispatcher::DispatchSend(std::vector<SendItem>* batch) {
                 TAVRIN_DEBUG_ASSERT(false, "Should never get here");
             }
         });
+        // Handed on: a later write may now go to the inner socket without the queue.
+        queuedWrites_.fetch_sub(1, std::memory_order_acq_rel);
     }
 }
 
 void SocketDispatcher::LogDroppedReadPacket(const ReadItem& item, const std::string& reason,
                                             const std::shared_ptr<ReadQueue>& /*queue*/) const {
+    droppedReads_.fetch_add(1, std::memory_order_relaxed);
     TAVRIN_LOG_THROTTLED_SITE(logger_, Warn, kDropLogWindow)
         << "On receiving data from AddressPair [" << *item->AddressPair << "] on Socket [" << *item->Socket
         << "], we dropped a packet with error [" << reason << "] with "
@@ -298,6 +309,7 @@ void SocketDispatcher::LogDroppedSendPacket(const SendItem& item, const std::str
         << logging::LoggingUtilities::TryGetFirstBytesOfData(memory::Buffer2View<const uint8_t*>(shown),
                                                              kDroppedBytesShown)
         << " in [" << *this << "].";
+    queuedWrites_.fetch_sub(1, std::memory_order_acq_rel);
     CompleteDroppedWrite(item);
 }
 

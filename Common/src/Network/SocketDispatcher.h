@@ -11,6 +11,7 @@
 #include "Network/ReadBurst.h"
 #include "Network/SocketEventTypes.h"
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,7 +35,10 @@ namespace network {
 
 // Takes reading and sending off the threads of the socket it wraps. Reads are queued and reach the
 // read listener on the "-read" queue's consumer thread; writes are queued and passed to the inner
-// socket on the "-send" queue's consumer thread. Each queue holds 100 items and, when full, drops
+// socket on the "-send" queue's consumer thread; a write that nobody waits for goes to the inner
+// socket straight from the writer's thread instead while no write is queued ahead of it and the
+// socket can take it at once, so that the queue serves only writes that would have to wait. Each
+// queue holds 100 items and, when full, drops
 // its oldest item and logs it; a dropped write's handler is called with ENOBUFS on the inner
 // socket's dispatcher. Error and closed events bypass the queues. Close stops both threads for
 // good; the inner socket is closed from the send thread as it ends. A burst of reads wakes the "-read"
@@ -110,6 +114,9 @@ public:
 
     void WakeAfterReadBurst() override;
 
+    // Reads dropped from the full read queue so far (each also logged, at most once per interval).
+    uint64_t GetDroppedReadCount() const { return droppedReads_.load(std::memory_order_relaxed); }
+
 private:
     void OnSocketRead(const std::shared_ptr<ISocketReaderWriter>& socket, memory::Buffer2&& data,
                       const std::shared_ptr<SenderReceiverSocketAddressPair>& addressPair);
@@ -137,6 +144,10 @@ private:
     const std::shared_ptr<memory::RecyclingBlockPool> sendRecords_;
     std::shared_ptr<SendQueue> sendQueue_;
     std::shared_ptr<ReadQueue> readQueue_;
+    // Writes queued and not yet handed to the inner socket or dropped (the drop report counts it off):
+    // while there is one, a new write queues behind it rather than overtake it.
+    mutable std::atomic<size_t> queuedWrites_{0};
+    mutable std::atomic<uint64_t> droppedReads_{0};
 };
 
 }  // namespace network

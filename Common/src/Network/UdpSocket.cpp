@@ -121,6 +121,7 @@ UdpSocket::UdpSocket(
     boundEndpoint_ = bound;
     localEndpoint_ = std::make_shared<Endpoint>(bound);
     socketId_.emplace(ProtocolType::kUdp, Port(bound.port()));
+    nativeOpen_.store(true, std::memory_order_release);
     openGuard_.GuardedStart([] {});
 }
 
@@ -212,8 +213,7 @@ std::unique_ptr<disposable::IDisposable> UdpSocket::RegisterClosedEventHandler(c
 }
 
 bool UdpSocket::IsOpen() const {
-    std::lock_guard<std::mutex> lock(nativeMutex_);
-    return native_.IsOpen();
+    return nativeOpen_.load(std::memory_order_acquire);
 }
 
 boost::asio::ip::udp::endpoint UdpSocket::ToUdpEndpoint(const std::shared_ptr<IpAddress>& address, Port port) const {
@@ -430,28 +430,10 @@ void UdpSocket::WriteData(const std::optional<std::shared_ptr<IpAddress>>& /*sou
                                                        << "]");
     const std::weak_ptr<UdpSocket> weakSelf = shared_from_this();
     std::unique_lock<std::mutex> lock(nativeMutex_);
-    if (!handler && pendingSends_ == 0) {
-        // Nobody waits for this write and no queued send could be overtaken: straight to the kernel, which
-        // takes it at once unless its send buffer is full.
-        boost::system::error_code error;
-        native_.GetSocket().send_to(buffers, destination, 0, error);
-        if (error != boost::asio::error::would_block && error != boost::asio::error::try_again) {
-            lock.unlock();
-            if (error) {
-                // Reported on the strand, as a failed asynchronous send would be.
-                std::ostringstream what;
-                what << "Send [" << data.GetTotalSize() << "] bytes to [" << *address << ", " << port << "]";
-                strand_->Post(
-                    [weakSelf, error, what = what.str()] {
-                        const auto self = weakSelf.lock();
-                        if (self && self->openGuard_.IsStarted()) {
-                            self->HandleError(error, 0, what);
-                        }
-                    },
-                    "UdpSocket::WriteData error");
-            }
-            return;
-        }
+    // Nobody waits for this write and no queued send could be overtaken: straight to the kernel, which
+    // takes it at once unless its send buffer is full.
+    if (!handler && pendingSends_ == 0 && TrySendNow(buffers, destination, data, address, port, &lock)) {
+        return;
     }
     auto completion = [weakSelf, address, port,
                        data = threading::CapturableRvalueReference<memory::Buffer2>(std::move(data)),
@@ -474,6 +456,49 @@ void UdpSocket::WriteData(const std::optional<std::shared_ptr<IpAddress>>& /*sou
     };
     ++pendingSends_;
     native_.AsyncSendTo(buffers, destination, strand_->Wrap(std::move(completion), "Wrapped AsyncSendTo"));
+}
+
+template <typename Buffers>
+bool UdpSocket::TrySendNow(const Buffers& buffers, const boost::asio::ip::udp::endpoint& destination,
+                           const memory::Buffer2& data, const std::shared_ptr<IpAddress>& address, Port port,
+                           std::unique_lock<std::mutex>* lock) {
+    boost::system::error_code error;
+    native_.GetSocket().send_to(buffers, destination, 0, error);
+    if (error == boost::asio::error::would_block || error == boost::asio::error::try_again) {
+        return false;
+    }
+    lock->unlock();
+    if (error) {
+        // Reported on the strand, as a failed asynchronous send would be.
+        std::ostringstream what;
+        what << "Send [" << data.GetTotalSize() << "] bytes to [" << *address << ", " << port << "]";
+        const std::weak_ptr<UdpSocket> weakSelf = shared_from_this();
+        strand_->Post(
+            [weakSelf, error, what = what.str()] {
+                const auto self = weakSelf.lock();
+                if (self && self->openGuard_.IsStarted()) {
+                    self->HandleError(error, 0, what);
+                }
+            },
+            "UdpSocket::WriteData error");
+    }
+    return true;
+}
+
+bool UdpSocket::TryWriteDataAtOnce(const std::optional<std::shared_ptr<IpAddress>>& /*sourceAddress*/,
+                                   const std::shared_ptr<IpAddress>& address, Port port, memory::Buffer2& data) {
+    if (!openGuard_.IsStarted()) {
+        return false;
+    }
+    SendBuffers buffers;
+    AppendFragments(data, &buffers);
+    const boost::asio::ip::udp::endpoint destination = ToUdpEndpoint(address, port);
+    std::unique_lock<std::mutex> lock(nativeMutex_);
+    if (pendingSends_ != 0 || !TrySendNow(buffers, destination, data, address, port, &lock)) {
+        return false;
+    }
+    data = memory::Buffer2();
+    return true;
 }
 
 void UdpSocket::WriteMultipleData(const std::shared_ptr<IpAddress>& address, Port port,
@@ -624,6 +649,7 @@ void UdpSocket::ReopenNative() {
         report(error, "reopening the socket");
         return;
     }
+    nativeOpen_.store(true, std::memory_order_release);
     // The same address and port again, so that peers and registrations keyed by them stay valid.
     ConfigureNative(socket, receiveBufferBytes_, sendBufferBytes_, boundEndpoint_, report);
 }
@@ -650,6 +676,7 @@ void UdpSocket::CloseOnStrand() {
         boost::system::error_code ignored;
         native_.GetSocket().shutdown(boost::asio::socket_base::shutdown_both, ignored);
         native_.GetSocket().close(ignored);
+        nativeOpen_.store(false, std::memory_order_release);
     }
     try {
         closedEvent_->Trigger(shared_from_this());

@@ -82,6 +82,8 @@ public:
     void WriteData(const std::optional<std::shared_ptr<IpAddress>>& sourceAddress,
                    const std::shared_ptr<IpAddress>& address, Port port, memory::Buffer2&& data,
                    WriteHandlerType&& handler) override;
+    bool TryWriteDataAtOnce(const std::optional<std::shared_ptr<IpAddress>>& sourceAddress,
+                            const std::shared_ptr<IpAddress>& address, Port port, memory::Buffer2& data) override;
     void AddDisposable(std::unique_ptr<disposable::IDisposable> disposable) override;
     std::unique_ptr<disposable::IDisposable> RegisterReadEventHandler(const ReadListenerType& listener) override;
 
@@ -137,6 +139,12 @@ private:
     // Takes what the kernel holds ready, without waiting. False when a failure ends the read loop. On the strand.
     bool ReadReadyDatagrams();
     void OnSendCompleted();
+    // A send straight to the kernel; false when its send buffer is full. With nativeMutex_ held by
+    // `lock`, which a finished send has released; a failed one is reported on the strand.
+    template <typename Buffers>
+    bool TrySendNow(const Buffers& buffers, const boost::asio::ip::udp::endpoint& destination,
+                    const memory::Buffer2& data, const std::shared_ptr<IpAddress>& address, Port port,
+                    std::unique_lock<std::mutex>* lock);
     // The pair of the sender and the local endpoint, made once per recent sender. On the strand.
     const std::shared_ptr<SenderReceiverSocketAddressPair>& GetAddressPair(
         const boost::asio::ip::udp::endpoint& sender);
@@ -168,6 +176,8 @@ private:
     // cancels or reopens it. Held only around the native calls.
     mutable std::mutex nativeMutex_;
     environment::BoostUdpSocket native_;
+    // Whether native_ is open, changed with nativeMutex_ held: read without it, once per datagram.
+    std::atomic<bool> nativeOpen_{false};
     std::unordered_set<int> seenErrorCodes_;
     std::shared_ptr<IEndpoint> localEndpoint_;
     boost::asio::ip::udp::endpoint boundEndpoint_;

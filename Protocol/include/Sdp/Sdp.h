@@ -25,6 +25,8 @@ public:
     Sdp(const SdpHasLineValueBuilder::LineContainer& lines,
         const std::map<unsigned int, std::shared_ptr<SdpMedia>>& medias,
         const std::shared_ptr<disposable::DisposableFactory>& disposableFactory);
+    // The session lines in order and the sections in index order, as the reader has checked them.
+    Sdp(LineValues lines, SdpMedias medias, const std::shared_ptr<disposable::DisposableFactory>& disposableFactory);
     ~Sdp() override;
 
     // The media sections in ascending index order.

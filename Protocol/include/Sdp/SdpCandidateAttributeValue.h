@@ -11,7 +11,7 @@ namespace sdp {
 // extensions.
 class SdpCandidateAttributeValue final : public ISdpAttributeValue {
 public:
-    explicit SdpCandidateAttributeValue(const SdpCandidateAttributeValueContent& content);
+    explicit SdpCandidateAttributeValue(SdpCandidateAttributeValueContent content);
 
     const SdpCandidateAttributeValueContent& GetContent() const { return content_; }
 

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tavrin {
@@ -24,23 +25,23 @@ using SdpCandidateComponentId =
 
 // One ICE candidate as a candidate line carries it. Extensions are shared when a content is copied.
 struct SdpCandidateAttributeValueContent {
-    SdpCandidateAttributeValueContent(const std::string& foundation, SdpCandidateComponentId componentId,
-                                      network::ProtocolType transport, uint32_t priority,
-                                      const std::string& connectionAddress, const network::Port& port,
-                                      const SdpStringEnum<SdpCandidateAttributeCandidateType>& candidateType,
-                                      const boost::optional<std::string>& relatedAddress,
+    SdpCandidateAttributeValueContent(std::string foundation, SdpCandidateComponentId componentId,
+                                      network::ProtocolType transport, uint32_t priority, std::string connectionAddress,
+                                      const network::Port& port,
+                                      SdpStringEnum<SdpCandidateAttributeCandidateType> candidateType,
+                                      boost::optional<std::string> relatedAddress,
                                       const boost::optional<network::Port>& relatedPort,
-                                      const std::vector<std::shared_ptr<SdpCandidateAttributeExtension>>& extensions)
-        : Foundation(foundation),
+                                      std::vector<std::shared_ptr<SdpCandidateAttributeExtension>> extensions)
+        : Foundation(std::move(foundation)),
           ComponentId(componentId),
           Transport(transport),
           Priority(priority),
-          ConnectionAddress(connectionAddress),
+          ConnectionAddress(std::move(connectionAddress)),
           Port(port),
-          CandidateType(candidateType),
-          RelatedAddress(relatedAddress),
+          CandidateType(std::move(candidateType)),
+          RelatedAddress(std::move(relatedAddress)),
           RelatedPort(relatedPort),
-          Extensions(extensions) {}
+          Extensions(std::move(extensions)) {}
 
     std::string Foundation;
     SdpCandidateComponentId ComponentId;

@@ -10,7 +10,7 @@ namespace sdp {
 // The c= line of a session or section. Every connection line has the same key: a level holds one.
 class SdpConnectionLineValue final : public ISdpLineValue {
 public:
-    explicit SdpConnectionLineValue(const SdpConnectionLineValueContent& content) : content_(content) {}
+    explicit SdpConnectionLineValue(SdpConnectionLineValueContent content) : content_(std::move(content)) {}
 
     const SdpConnectionLineValueContent& GetContent() const { return content_; }
 

@@ -10,7 +10,7 @@ namespace sdp {
 // The value of a crypto line. The key is the tag. The printer writes the key and salt as "***".
 class SdpCryptoAttributeValue final : public ISdpAttributeValue {
 public:
-    explicit SdpCryptoAttributeValue(const SdpCryptoAttributeValueContent& content);
+    explicit SdpCryptoAttributeValue(SdpCryptoAttributeValueContent content);
 
     const SdpCryptoAttributeValueContent& GetContent() const { return content_; }
 

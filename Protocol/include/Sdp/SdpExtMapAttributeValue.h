@@ -10,7 +10,7 @@ namespace sdp {
 // The value of an extmap line. The key is the number alone.
 class SdpExtMapAttributeValue final : public ISdpAttributeValue {
 public:
-    explicit SdpExtMapAttributeValue(const SdpExtMapAttributeValueContent& content);
+    explicit SdpExtMapAttributeValue(SdpExtMapAttributeValueContent content);
 
     const SdpExtMapAttributeValueContent& GetContent() const { return content_; }
 

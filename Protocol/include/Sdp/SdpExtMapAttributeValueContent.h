@@ -5,6 +5,7 @@
 #include <boost/optional.hpp>
 
 #include <string>
+#include <utility>
 
 namespace tavrin {
 namespace protocol {
@@ -12,9 +13,12 @@ namespace sdp {
 
 // The content of an extmap line: a local number for an RTP header extension named by a URI.
 struct SdpExtMapAttributeValueContent {
-    SdpExtMapAttributeValueContent(HeaderExtensionElementId value, const boost::optional<std::string>& direction,
-                                   const std::string& uri, const boost::optional<std::string>& extensionAttributes)
-        : Value(value), Direction(direction), URI(uri), ExtensionAttributes(extensionAttributes) {}
+    SdpExtMapAttributeValueContent(HeaderExtensionElementId value, boost::optional<std::string> direction,
+                                   std::string uri, boost::optional<std::string> extensionAttributes)
+        : Value(value),
+          Direction(std::move(direction)),
+          URI(std::move(uri)),
+          ExtensionAttributes(std::move(extensionAttributes)) {}
 
     HeaderExtensionElementId Value;
     boost::optional<std::string> Direction;

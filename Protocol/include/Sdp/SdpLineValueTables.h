@@ -5,7 +5,8 @@
 
 #include <cstddef>
 #include <memory>
-#include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace tavrin {
 namespace protocol {
@@ -16,11 +17,8 @@ namespace sdp {
 // They share the same line objects.
 class SdpLineValueTables {
 public:
-    // Appends the line to its views.
-    void Add(const std::shared_ptr<ISdpLineValue>& line);
-    // Appends every line of the table in ascending line number.
-    void AddAll(const SdpHasLineValueBuilder::LineContainer& lines);
-
+    // Fills the views with the lines, in their order; called once, on empty tables.
+    void Assign(ISdpHasLineValue::LineValues lines);
     std::size_t Count(SdpLineValueType type) const;
     bool TryGetLines(SdpLineValueType type, ISdpHasLineValue::LineValues* lines) const;
     bool ContainsAttributeLines(SdpAttributeValueType type) const;
@@ -29,9 +27,14 @@ public:
     const ISdpHasLineValue::LineValues* FindLines(SdpLineValueType type) const;
     const ISdpHasLineValue::AttributeLineValues* FindAttributeLines(SdpAttributeValueType type) const;
 
+    // The lines of a builder's table in ascending line number.
+    static ISdpHasLineValue::LineValues InLineOrder(const SdpHasLineValueBuilder::LineContainer& lines);
+
 private:
-    std::unordered_map<SdpLineValueType, ISdpHasLineValue::LineValues> linesByType_;
-    std::unordered_map<SdpAttributeValueType, ISdpHasLineValue::AttributeLineValues> attributeLinesByType_;
+    // A level holds a handful of letters and attribute types: their lists, each sized once, are
+    // found by a walk.
+    std::vector<std::pair<SdpLineValueType, ISdpHasLineValue::LineValues>> linesByType_;
+    std::vector<std::pair<SdpAttributeValueType, ISdpHasLineValue::AttributeLineValues>> attributeLinesByType_;
     ISdpHasLineValue::LineValues lines_;
 };
 

@@ -25,6 +25,9 @@ public:
     SdpMedia(uint64_t indexInParentSdp, const std::shared_ptr<SdpMediaLineValue>& mediaLineValue,
              const SdpHasLineValueBuilder::LineContainer& lines,
              const std::shared_ptr<disposable::DisposableFactory>& disposableFactory);
+    // The lines with the media line first, as the reader has checked them.
+    SdpMedia(uint64_t indexInParentSdp, const std::shared_ptr<SdpMediaLineValue>& mediaLineValue, LineValues lines,
+             const std::shared_ptr<disposable::DisposableFactory>& disposableFactory);
     ~SdpMedia() override;
 
     uint64_t GetIndexInParentSdp() const { return indexInParentSdp_; }

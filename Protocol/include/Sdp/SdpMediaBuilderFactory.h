@@ -18,6 +18,7 @@ public:
     std::shared_ptr<SdpMediaBuilder> CreateSdpMediaBuilder() const {
         return std::make_shared<SdpMediaBuilder>(disposableFactory_);
     }
+    const std::shared_ptr<disposable::DisposableFactory>& GetDisposableFactory() const { return disposableFactory_; }
 
 private:
     const std::shared_ptr<disposable::DisposableFactory> disposableFactory_;

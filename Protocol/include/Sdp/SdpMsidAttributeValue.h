@@ -10,7 +10,7 @@ namespace sdp {
 // The value of an msid line. The key is the identifier and the application data.
 class SdpMsidAttributeValue final : public ISdpAttributeValue {
 public:
-    explicit SdpMsidAttributeValue(const SdpMsidAttributeValueContent& content) : content_(content) {}
+    explicit SdpMsidAttributeValue(SdpMsidAttributeValueContent content) : content_(std::move(content)) {}
 
     const SdpMsidAttributeValueContent& GetContent() const { return content_; }
 

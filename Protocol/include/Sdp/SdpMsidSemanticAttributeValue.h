@@ -10,7 +10,8 @@ namespace sdp {
 // The value of an msid-semantic line. The key is the semantic.
 class SdpMsidSemanticAttributeValue final : public ISdpAttributeValue {
 public:
-    explicit SdpMsidSemanticAttributeValue(const SdpMsidSemanticAttributeValueContent& content) : content_(content) {}
+    explicit SdpMsidSemanticAttributeValue(SdpMsidSemanticAttributeValueContent content)
+        : content_(std::move(content)) {}
 
     const SdpMsidSemanticAttributeValueContent& GetContent() const { return content_; }
 

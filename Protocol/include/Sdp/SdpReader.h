@@ -29,6 +29,12 @@ public:
     bool TryReadLine(std::string_view line, std::shared_ptr<ISdpLineValue>* value) const;
 
 private:
+    // The description built through the builders, which refuse what may not stand where it is with
+    // the reason.
+    template <typename Sections>
+    bool TryBuild(const ISdpHasLineValue::LineValues& sessionLines, const Sections& sections,
+                  std::shared_ptr<Sdp>* sdp) const;
+
     const std::shared_ptr<const SdpBuilderFactory> builderFactory_;
     const std::shared_ptr<const SdpMediaBuilderFactory> mediaBuilderFactory_;
     const std::shared_ptr<const SdpLineValueCodecFactory> lineCodecFactory_;

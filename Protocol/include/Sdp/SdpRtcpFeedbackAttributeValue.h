@@ -11,7 +11,7 @@ namespace sdp {
 // accepts. The key is the payload type text and the feedback.
 class SdpRtcpFeedbackAttributeValue final : public ISdpAttributeValue {
 public:
-    explicit SdpRtcpFeedbackAttributeValue(const SdpRtcpFeedbackAttributeValueContent& content);
+    explicit SdpRtcpFeedbackAttributeValue(SdpRtcpFeedbackAttributeValueContent content);
 
     const SdpRtcpFeedbackAttributeValueContent& GetContent() const { return content_; }
 

@@ -10,7 +10,7 @@ namespace sdp {
 // The value of a tool line. The key is the class alone: a description holds one tool line.
 class SdpToolAttributeValue final : public ISdpAttributeValue {
 public:
-    explicit SdpToolAttributeValue(const SdpToolAttributeValueContent& content) : content_(content) {}
+    explicit SdpToolAttributeValue(SdpToolAttributeValueContent content) : content_(std::move(content)) {}
 
     const SdpToolAttributeValueContent& GetContent() const { return content_; }
 

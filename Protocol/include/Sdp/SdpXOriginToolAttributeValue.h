@@ -10,7 +10,7 @@ namespace sdp {
 // The value of an x-origin-tool line. The key is the name.
 class SdpXOriginToolAttributeValue final : public ISdpAttributeValue {
 public:
-    explicit SdpXOriginToolAttributeValue(const SdpXOriginToolAttributeValueContent& content) : content_(content) {}
+    explicit SdpXOriginToolAttributeValue(SdpXOriginToolAttributeValueContent content) : content_(std::move(content)) {}
 
     const SdpXOriginToolAttributeValueContent& GetContent() const { return content_; }
 

@@ -12,7 +12,14 @@ Sdp::Sdp(const SdpHasLineValueBuilder::LineContainer& lines,
     for (const auto& media : medias) {
         medias_.push_back(media.second);
     }
-    tables_.AddAll(lines);
+    tables_.Assign(SdpLineValueTables::InLineOrder(lines));
+}
+
+Sdp::Sdp(LineValues lines, SdpMedias medias, const std::shared_ptr<disposable::DisposableFactory>& disposableFactory)
+    : disposableFactory_(disposableFactory),
+      medias_(std::move(medias)),
+      registrations_(std::make_unique<disposable::DisposableList>()) {
+    tables_.Assign(std::move(lines));
 }
 
 Sdp::~Sdp() = default;

@@ -2,6 +2,7 @@
 
 #include "Protocol/Sdp/SdpBandwidthLineValue.h"
 #include "Sdp/SdpParseUtilities.h"
+#include "Sdp/SdpValueArena.h"
 
 namespace tavrin {
 namespace protocol {
@@ -17,8 +18,7 @@ bool SdpBandwidthLineValueCodec::TryRead(SdpLineValueType /*type*/, std::string_
         TAVRIN_SDP_PARSE_REPORT() << "Unable to convert [bandwidth] field string [" << value << "] to [uint32_t]";
         return false;
     }
-    *result =
-        std::make_shared<SdpBandwidthLineValue>(SdpStringEnum<SdpBandwidthType>(std::string(modifier)), bandwidth);
+    *result = MakeSdpValue<SdpBandwidthLineValue>(SdpStringEnum<SdpBandwidthType>(std::string(modifier)), bandwidth);
     return true;
 }
 

@@ -7,8 +7,8 @@ namespace tavrin {
 namespace protocol {
 namespace sdp {
 
-SdpCandidateAttributeValue::SdpCandidateAttributeValue(const SdpCandidateAttributeValueContent& content)
-    : content_(content) {}
+SdpCandidateAttributeValue::SdpCandidateAttributeValue(SdpCandidateAttributeValueContent content)
+    : content_(std::move(content)) {}
 
 void SdpCandidateAttributeValue::Print(std::ostream* stream) const {
     *stream << "SdpCandidateAttributeValue[Foundation[" << content_.Foundation << "], ComponentId["

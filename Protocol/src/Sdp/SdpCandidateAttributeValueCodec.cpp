@@ -2,6 +2,9 @@
 
 #include "Protocol/Sdp/SdpCandidateAttributeValue.h"
 #include "Sdp/SdpParseUtilities.h"
+#include "Sdp/SdpValueArena.h"
+
+#include <algorithm>
 
 namespace tavrin {
 namespace protocol {
@@ -61,6 +64,10 @@ bool SdpCandidateAttributeValueCodec::TryRead(SdpAttributeValueType /*type*/, st
     boost::optional<std::string> relatedAddress;
     boost::optional<network::Port> relatedPort;
     std::vector<std::shared_ptr<SdpCandidateAttributeExtension>> extensions;
+    // At most one extension per name and value pair of the fields left.
+    if (!rest.empty()) {
+        extensions.reserve(static_cast<std::size_t>(std::count(rest.begin(), rest.end(), ' ')) / 2 + 1);
+    }
     if (value.back() == ' ') {
         TAVRIN_SDP_PARSE_REPORT() << "Unable to read the extensions of candidate [" << value << "]";
         return false;
@@ -88,18 +95,18 @@ bool SdpCandidateAttributeValueCodec::TryRead(SdpAttributeValueType /*type*/, st
             }
             relatedPort = network::Port(related);
         } else {
-            extensions.push_back(std::make_shared<SdpCandidateAttributeExtension>(
+            extensions.push_back(MakeSdpValue<SdpCandidateAttributeExtension>(
                 SdpCandidateAttributeExtension{std::string(name), std::string(extensionValue)}));
         }
     }
     const auto componentType = component == 1 || component == 2
                                    ? static_cast<SdpCandidateAttributeComponentIdType>(component)
                                    : SdpCandidateAttributeComponentIdType::kUnknown;
-    *result = std::make_shared<SdpCandidateAttributeValue>(
+    *result = MakeSdpValue<SdpCandidateAttributeValue>(
         SdpCandidateAttributeValueContent(std::string(foundation), SdpCandidateComponentId(component, componentType),
                                           transport, priority, std::string(address), network::Port(port),
                                           SdpStringEnum<SdpCandidateAttributeCandidateType>(std::string(typeText)),
-                                          relatedAddress, relatedPort, extensions));
+                                          std::move(relatedAddress), relatedPort, std::move(extensions)));
     return true;
 }
 

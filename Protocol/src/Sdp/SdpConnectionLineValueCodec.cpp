@@ -2,6 +2,7 @@
 
 #include "Protocol/Sdp/SdpConnectionLineValue.h"
 #include "Sdp/SdpParseUtilities.h"
+#include "Sdp/SdpValueArena.h"
 
 namespace tavrin {
 namespace protocol {
@@ -55,7 +56,7 @@ bool SdpConnectionLineValueCodec::TryRead(SdpLineValueType /*type*/, std::string
     content.NetworkType = std::string(networkType);
     content.AddressType = std::string(addressType);
     content.ConnectionAddress = std::string(address);
-    *result = std::make_shared<SdpConnectionLineValue>(content);
+    *result = MakeSdpValue<SdpConnectionLineValue>(std::move(content));
     return true;
 }
 

@@ -8,7 +8,8 @@ namespace tavrin {
 namespace protocol {
 namespace sdp {
 
-SdpCryptoAttributeValue::SdpCryptoAttributeValue(const SdpCryptoAttributeValueContent& content) : content_(content) {}
+SdpCryptoAttributeValue::SdpCryptoAttributeValue(SdpCryptoAttributeValueContent content)
+    : content_(std::move(content)) {}
 
 void SdpCryptoAttributeValue::Print(std::ostream* stream) const {
     *stream << "SdpCryptoAttributeValue[Tag[" << content_.Tag << "], CryptoSuite[" << content_.CryptoSuite << "]";

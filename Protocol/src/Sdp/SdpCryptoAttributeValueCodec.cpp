@@ -2,6 +2,7 @@
 
 #include "Protocol/Sdp/SdpCryptoAttributeValue.h"
 #include "Sdp/SdpParseUtilities.h"
+#include "Sdp/SdpValueArena.h"
 
 namespace tavrin {
 namespace protocol {
@@ -66,7 +67,7 @@ bool TryReadKeyParam(std::string_view text, std::shared_ptr<SdpCryptoKeyParam>* 
     if (!SdpParseUtilities::TrySplit(text, ':', &method, &keyInfo) || !IsKeyText(method)) {
         return false;
     }
-    auto keyParam = std::make_shared<SdpCryptoKeyParam>();
+    auto keyParam = MakeSdpValue<SdpCryptoKeyParam>();
     keyParam->KeyMethod = std::string(method);
     std::string_view rest = keyInfo;
     const std::string_view keyAndSalt = SdpParseUtilities::NextField(&rest, '|');
@@ -131,7 +132,7 @@ bool SdpCryptoAttributeValueCodec::TryRead(SdpAttributeValueType /*type*/, std::
         }
         content.SessionParams = std::string(rest);
     }
-    *result = std::make_shared<SdpCryptoAttributeValue>(content);
+    *result = MakeSdpValue<SdpCryptoAttributeValue>(content);
     return true;
 }
 

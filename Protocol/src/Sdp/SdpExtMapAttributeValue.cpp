@@ -8,7 +8,8 @@ namespace tavrin {
 namespace protocol {
 namespace sdp {
 
-SdpExtMapAttributeValue::SdpExtMapAttributeValue(const SdpExtMapAttributeValueContent& content) : content_(content) {}
+SdpExtMapAttributeValue::SdpExtMapAttributeValue(SdpExtMapAttributeValueContent content)
+    : content_(std::move(content)) {}
 
 void SdpExtMapAttributeValue::Print(std::ostream* stream) const {
     *stream << "SdpExtMapAttributeValue[Value[" << content_.Value << "], URI[" << content_.URI << "], Direction[";

@@ -2,6 +2,7 @@
 
 #include "Protocol/Sdp/SdpExtMapAttributeValue.h"
 #include "Sdp/SdpParseUtilities.h"
+#include "Sdp/SdpValueArena.h"
 
 namespace tavrin {
 namespace protocol {
@@ -60,8 +61,8 @@ bool SdpExtMapAttributeValueCodec::TryRead(SdpAttributeValueType /*type*/, std::
     if (!attributes.empty()) {
         extensionAttributes = std::string(attributes);
     }
-    *result = std::make_shared<SdpExtMapAttributeValue>(
-        SdpExtMapAttributeValueContent(id, direction, std::string(uri), extensionAttributes));
+    *result = MakeSdpValue<SdpExtMapAttributeValue>(
+        SdpExtMapAttributeValueContent(id, std::move(direction), std::string(uri), std::move(extensionAttributes)));
     return true;
 }
 

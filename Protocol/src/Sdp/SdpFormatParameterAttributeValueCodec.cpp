@@ -2,6 +2,7 @@
 
 #include "Protocol/Sdp/SdpFormatParameterAttributeValue.h"
 #include "Sdp/SdpParseUtilities.h"
+#include "Sdp/SdpValueArena.h"
 
 namespace tavrin {
 namespace protocol {
@@ -21,7 +22,7 @@ bool SdpFormatParameterAttributeValueCodec::TryRead(SdpAttributeValueType /*type
                                   << "] to [SdpRtpPayloadType]";
         return false;
     }
-    *result = std::make_shared<SdpFormatParameterAttributeValue>(payloadType, std::string(parameters));
+    *result = MakeSdpValue<SdpFormatParameterAttributeValue>(payloadType, std::string(parameters));
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Sdp/ISdpAttributeValueCodec.h"
+#include "Sdp/SdpValueArena.h"
 
 namespace tavrin {
 namespace protocol {
@@ -16,7 +17,7 @@ public:
         if (!value.empty()) {
             return false;
         }
-        *result = std::make_shared<TValue>();
+        *result = MakeSdpValue<TValue>();
         return true;
     }
 

@@ -4,6 +4,7 @@
 #include "Protocol/Sdp/Interval.h"
 #include "Sdp/ISdpAttributeValueCodec.h"
 #include "Sdp/SdpParseUtilities.h"
+#include "Sdp/SdpValueArena.h"
 
 #include <chrono>
 #include <cstdint>
@@ -28,7 +29,7 @@ public:
         if (!rest.empty()) {
             return false;
         }
-        auto interval = std::make_shared<Interval>();
+        auto interval = MakeSdpValue<Interval>();
         if (!TryReadMilliseconds(first, &interval->interval)) {
             return false;
         }
@@ -48,7 +49,7 @@ public:
         } else if (value.size() > first.size() + 1 + second.size()) {
             return false;  // a blank after the multiple with nothing behind it
         }
-        *result = std::make_shared<TValue>(SdpGenericIntervalAttributeValueContent(std::move(interval)));
+        *result = MakeSdpValue<TValue>(SdpGenericIntervalAttributeValueContent(std::move(interval)));
         return true;
     }
 

@@ -4,6 +4,7 @@
 #include "Protocol/Sdp/SdpIceUsernameFragmentAttributeValue.h"
 #include "Sdp/ISdpAttributeValueCodec.h"
 #include "Sdp/SdpGenericValueText.h"
+#include "Sdp/SdpValueArena.h"
 
 #include <type_traits>
 #include <utility>
@@ -25,7 +26,7 @@ public:
         if (!SdpGenericValueText::TryRead(value, &content) || !Accepts(value)) {
             return false;
         }
-        *result = std::make_shared<TValue>(std::move(*content));
+        *result = MakeSdpValue<TValue>(std::move(*content));
         return true;
     }
 

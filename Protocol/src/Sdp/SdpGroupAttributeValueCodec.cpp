@@ -2,6 +2,9 @@
 
 #include "Protocol/Sdp/SdpGroupAttributeValue.h"
 #include "Sdp/SdpParseUtilities.h"
+#include "Sdp/SdpValueArena.h"
+
+#include <algorithm>
 
 namespace tavrin {
 namespace protocol {
@@ -16,6 +19,9 @@ bool SdpGroupAttributeValueCodec::TryRead(SdpAttributeValueType /*type*/, std::s
         return false;
     }
     std::vector<std::string> tags;
+    if (!rest.empty()) {
+        tags.reserve(static_cast<std::size_t>(std::count(rest.begin(), rest.end(), ' ')) + 1);
+    }
     while (!rest.empty()) {
         const std::string_view tag = SdpParseUtilities::NextField(&rest, ' ');
         if (!SdpParseUtilities::IsToken(tag)) {
@@ -28,7 +34,7 @@ bool SdpGroupAttributeValueCodec::TryRead(SdpAttributeValueType /*type*/, std::s
         TAVRIN_SDP_PARSE_REPORT() << "Unable to read the tags of group [" << value << "]";
         return false;
     }
-    *result = std::make_shared<SdpGroupAttributeValue>(std::string(semantic), std::move(tags));
+    *result = MakeSdpValue<SdpGroupAttributeValue>(std::string(semantic), std::move(tags));
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "Protocol/Sdp/SdpLineFactory.h"
 
 #include "Protocol/Sdp/SdpUnknownLineValue.h"
+#include "Sdp/SdpValueArena.h"
 
 namespace tavrin {
 namespace protocol {
@@ -8,12 +9,12 @@ namespace sdp {
 
 std::shared_ptr<SdpAttributeLineValue> SdpLineFactory::CreateSdpAttributeLineValue(
     const SdpAttributeLineValueContent& content) const {
-    return std::make_shared<SdpAttributeLineValue>(content);
+    return MakeSdpValue<SdpAttributeLineValue>(content);
 }
 
 std::shared_ptr<ISdpLineValue> SdpLineFactory::CreateSdpUnknownLineValue(SdpLineValueType type,
                                                                          const std::string& text) const {
-    return std::make_shared<SdpUnknownLineValue>(type, text);
+    return MakeSdpValue<SdpUnknownLineValue>(type, text);
 }
 
 }  // namespace sdp

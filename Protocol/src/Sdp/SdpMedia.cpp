@@ -11,8 +11,22 @@ SdpMedia::SdpMedia(uint64_t indexInParentSdp, const std::shared_ptr<SdpMediaLine
       disposableFactory_(disposableFactory),
       mediaLineValue_(mediaLineValue),
       registrations_(std::make_unique<disposable::DisposableList>()) {
-    tables_.Add(mediaLineValue_);
-    tables_.AddAll(lines);
+    LineValues ordered;
+    ordered.reserve(lines.size() + 1);
+    ordered.push_back(mediaLineValue_);
+    for (const auto& entry : lines.get<SdpHasLineValueBuilder::ByLineNumber>()) {
+        ordered.push_back(entry.GetLineValue());
+    }
+    tables_.Assign(std::move(ordered));
+}
+
+SdpMedia::SdpMedia(uint64_t indexInParentSdp, const std::shared_ptr<SdpMediaLineValue>& mediaLineValue,
+                   LineValues lines, const std::shared_ptr<disposable::DisposableFactory>& disposableFactory)
+    : indexInParentSdp_(indexInParentSdp),
+      disposableFactory_(disposableFactory),
+      mediaLineValue_(mediaLineValue),
+      registrations_(std::make_unique<disposable::DisposableList>()) {
+    tables_.Assign(std::move(lines));
 }
 
 SdpMedia::~SdpMedia() = default;

@@ -36,8 +36,8 @@ int CompareNumbers(const T& a, const T& b) {
 
 }  // namespace
 
-SdpMediaLineValue::SdpMediaLineValue(const SdpMediaLineValueContent& content)
-    : content_(content), mediaType_(content.Media.GetValue()) {}
+SdpMediaLineValue::SdpMediaLineValue(SdpMediaLineValueContent content)
+    : content_(std::move(content)), mediaType_(content_.Media.GetValue()) {}
 
 void SdpMediaLineValue::Print(std::ostream* stream) const {
     *stream << "SdpMediaLineValue[Media[" << content_.Media.GetText() << "], Port[" << content_.Port

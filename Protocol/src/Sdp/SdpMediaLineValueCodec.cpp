@@ -2,6 +2,9 @@
 
 #include "Protocol/Sdp/SdpMediaLineValue.h"
 #include "Sdp/SdpParseUtilities.h"
+#include "Sdp/SdpValueArena.h"
+
+#include <algorithm>
 
 namespace tavrin {
 namespace protocol {
@@ -41,6 +44,8 @@ bool SdpMediaLineValueCodec::TryRead(SdpLineValueType /*type*/, std::string_view
     }
     const std::string_view formatText = rest;
     std::vector<SdpRtpPayloadType> payloadTypes;
+    // One format per blank-separated field: the list is sized once.
+    payloadTypes.reserve(static_cast<std::size_t>(std::count(formatText.begin(), formatText.end(), ' ')) + 1);
     bool numeric = true;
     std::string_view formats = formatText;
     while (!formats.empty()) {
@@ -66,7 +71,7 @@ bool SdpMediaLineValueCodec::TryRead(SdpLineValueType /*type*/, std::string_view
         payloadTypes.clear();
         keptText = std::string(formatText);
     }
-    *result = std::make_shared<SdpMediaLineValue>(
+    *result = MakeSdpValue<SdpMediaLineValue>(
         SdpMediaLineValueContent{SdpStringEnum<SdpMediaValueType>(std::string(media)), network::Port(port),
                                  numberOfPorts, SdpStringEnum<SdpMediaLineProtocolType>(std::string(protocol)),
                                  SdpMediaPayloadFormats(payloadTypes), std::move(keptText)});

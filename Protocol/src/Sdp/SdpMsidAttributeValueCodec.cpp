@@ -2,6 +2,7 @@
 
 #include "Protocol/Sdp/SdpMsidAttributeValue.h"
 #include "Sdp/SdpParseUtilities.h"
+#include "Sdp/SdpValueArena.h"
 
 namespace tavrin {
 namespace protocol {
@@ -21,7 +22,7 @@ bool SdpMsidAttributeValueCodec::TryRead(SdpAttributeValueType /*type*/, std::st
     if (hasAppData) {
         content.MsidAppData = std::string(appData);
     }
-    *result = std::make_shared<SdpMsidAttributeValue>(content);
+    *result = MakeSdpValue<SdpMsidAttributeValue>(std::move(content));
     return true;
 }
 

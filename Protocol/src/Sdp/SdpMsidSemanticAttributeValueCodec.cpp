@@ -2,6 +2,7 @@
 
 #include "Protocol/Sdp/SdpMsidSemanticAttributeValue.h"
 #include "Sdp/SdpParseUtilities.h"
+#include "Sdp/SdpValueArena.h"
 
 namespace tavrin {
 namespace protocol {
@@ -29,7 +30,7 @@ bool SdpMsidSemanticAttributeValueCodec::TryRead(SdpAttributeValueType /*type*/,
             content.MsidList.emplace_back(identifier);
         }
     }
-    *result = std::make_shared<SdpMsidSemanticAttributeValue>(content);
+    *result = MakeSdpValue<SdpMsidSemanticAttributeValue>(std::move(content));
     return true;
 }
 

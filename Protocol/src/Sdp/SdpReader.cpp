@@ -2,6 +2,13 @@
 
 #include "Protocol/Sdp/SdpMediaLineValue.h"
 #include "Sdp/SdpParseUtilities.h"
+#include "Sdp/SdpValueArena.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include <boost/container/small_vector.hpp>
 
 namespace tavrin {
 namespace protocol {
@@ -34,10 +41,70 @@ bool SdpReader::TryReadLine(std::string_view line, std::shared_ptr<ISdpLineValue
     return lineCodecFactory_->GetReader(type).TryRead(type, line.substr(2), value);
 }
 
+namespace {
+
+// The lines of one media section: its m= line first, then the lines after it.
+struct SectionLines {
+    std::shared_ptr<SdpMediaLineValue> mediaLine;
+    ISdpHasLineValue::LineValues lines;
+};
+
+// True when no two of the lines from `first` on share a key (either way round): a level holds no
+// two such lines.
+bool HasDistinctKeys(const ISdpHasLineValue::LineValues& lines, std::size_t first,
+                     std::vector<std::pair<std::size_t, std::size_t>>* keys) {
+    keys->clear();
+    for (std::size_t index = first; index < lines.size(); ++index) {
+        keys->emplace_back(lines[index]->KeyHash(), index);
+    }
+    std::sort(keys->begin(), keys->end());
+    for (std::size_t start = 0; start < keys->size();) {
+        std::size_t end = start + 1;
+        while (end < keys->size() && (*keys)[end].first == (*keys)[start].first) {
+            ++end;
+        }
+        for (std::size_t a = start; a < end; ++a) {
+            for (std::size_t b = a + 1; b < end; ++b) {
+                const ISdpLineValue& first = *lines[(*keys)[a].second];
+                const ISdpLineValue& second = *lines[(*keys)[b].second];
+                if (first.KeyEquals(second) || second.KeyEquals(first)) {
+                    return false;
+                }
+            }
+        }
+        start = end;
+    }
+    return true;
+}
+
+template <typename CanStand>
+bool AllCanStand(const ISdpHasLineValue::LineValues& lines, std::size_t first, CanStand&& canStand) {
+    for (std::size_t index = first; index < lines.size(); ++index) {
+        if (!canStand(*lines[index])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 bool SdpReader::TryRead(std::string_view text, std::shared_ptr<Sdp>* sdp) const {
-    const auto builder = builderFactory_->CreateSdpBuilder();
-    std::shared_ptr<SdpMediaBuilder> mediaBuilder;
-    unsigned int mediaIndex = 0;
+    // The values of this description share a few blocks of memory.
+    const SdpValueArena::Scope arena;
+    // Lines per level, counted first so that each list is allocated once.
+    boost::container::small_vector<std::size_t, 8> levelLines(1, 0);
+    for (std::string_view rest = text; !rest.empty();) {
+        const std::string_view line = SdpParseUtilities::NextField(&rest, '\n');
+        if (line.size() > 1 && line[0] == 'm') {
+            levelLines.push_back(0);
+        }
+        ++levelLines.back();
+    }
+    ISdpHasLineValue::LineValues sessionLines;
+    sessionLines.reserve(levelLines.front());
+    std::vector<SectionLines> sections;
+    sections.reserve(levelLines.size() - 1);
     bool anyLine = false;
     std::string_view rest = text;
     while (!rest.empty()) {
@@ -54,18 +121,65 @@ bool SdpReader::TryRead(std::string_view text, std::shared_ptr<Sdp>* sdp) const 
         }
         anyLine = true;
         if (value->GetType() == SdpLineValueType::kMediaNameAndTransportAddress) {
-            mediaBuilder = mediaBuilderFactory_->CreateSdpMediaBuilder();
-            builder->AddSdpMediaBuilder(mediaIndex++, mediaBuilder);
-            mediaBuilder->WithMediaLineValue(std::static_pointer_cast<SdpMediaLineValue>(value));
-        } else if (mediaBuilder != nullptr) {
-            mediaBuilder->AddLineValue(value);
+            SectionLines section{std::static_pointer_cast<SdpMediaLineValue>(value), {}};
+            section.lines.reserve(levelLines[std::min(sections.size() + 1, levelLines.size() - 1)]);
+            section.lines.push_back(std::move(value));
+            sections.push_back(std::move(section));
+        } else if (!sections.empty()) {
+            sections.back().lines.push_back(std::move(value));
         } else {
-            builder->AddLineValue(value);
+            sessionLines.push_back(std::move(value));
         }
     }
     if (!anyLine) {
         TAVRIN_SDP_PARSE_REPORT() << "A description without lines";
         return false;
+    }
+    // The builders' rules, checked on the lists: each line may stand at its level and a level holds
+    // no two lines of one key. A description that breaks one goes through the builders, which name
+    // the line.
+    std::vector<std::pair<std::size_t, std::size_t>> keys;
+    keys.reserve(*std::max_element(levelLines.begin(), levelLines.end()));
+    bool valid = AllCanStand(sessionLines, 0, [](const ISdpLineValue& line) { return line.CanBeSessionLevel(); }) &&
+                 HasDistinctKeys(sessionLines, 0, &keys);
+    for (const SectionLines& section : sections) {
+        valid = valid &&
+                AllCanStand(section.lines, 1, [](const ISdpLineValue& line) { return line.CanBeMediaLevel(); }) &&
+                HasDistinctKeys(section.lines, 1, &keys);
+    }
+    if (!valid) {
+        return TryBuild(sessionLines, sections, sdp);
+    }
+    Sdp::SdpMedias medias;
+    medias.reserve(sections.size());
+    for (SectionLines& section : sections) {
+        medias.push_back(std::make_shared<SdpMedia>(medias.size(), section.mediaLine, std::move(section.lines),
+                                                    mediaBuilderFactory_->GetDisposableFactory()));
+    }
+    auto built =
+        std::make_shared<Sdp>(std::move(sessionLines), std::move(medias), builderFactory_->GetDisposableFactory());
+    for (const auto& media : built->GetSdpMedias()) {
+        media->SetParentSdp(built);
+    }
+    *sdp = std::move(built);
+    return true;
+}
+
+template <typename Sections>
+bool SdpReader::TryBuild(const ISdpHasLineValue::LineValues& sessionLines, const Sections& sections,
+                         std::shared_ptr<Sdp>* sdp) const {
+    const auto builder = builderFactory_->CreateSdpBuilder();
+    for (const auto& line : sessionLines) {
+        builder->AddLineValue(line);
+    }
+    unsigned int mediaIndex = 0;
+    for (const auto& section : sections) {
+        const auto mediaBuilder = mediaBuilderFactory_->CreateSdpMediaBuilder();
+        builder->AddSdpMediaBuilder(mediaIndex++, mediaBuilder);
+        mediaBuilder->WithMediaLineValue(section.mediaLine);
+        for (std::size_t index = 1; index < section.lines.size(); ++index) {
+            mediaBuilder->AddLineValue(section.lines[index]);
+        }
     }
     std::string reason;
     if (!builder->VerifyAbilityToBuild(&reason)) {

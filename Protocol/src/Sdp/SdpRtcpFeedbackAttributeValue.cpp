@@ -6,8 +6,8 @@ namespace tavrin {
 namespace protocol {
 namespace sdp {
 
-SdpRtcpFeedbackAttributeValue::SdpRtcpFeedbackAttributeValue(const SdpRtcpFeedbackAttributeValueContent& content)
-    : content_(content) {}
+SdpRtcpFeedbackAttributeValue::SdpRtcpFeedbackAttributeValue(SdpRtcpFeedbackAttributeValueContent content)
+    : content_(std::move(content)) {}
 
 void SdpRtcpFeedbackAttributeValue::Print(std::ostream* stream) const {
     *stream << "SdpRtcpFeedbackAttributeValue[PayloadType[" << content_.PayloadType << "], Value["

@@ -2,6 +2,7 @@
 
 #include "Protocol/Sdp/SdpRtcpFeedbackAttributeValue.h"
 #include "Sdp/SdpParseUtilities.h"
+#include "Sdp/SdpValueArena.h"
 
 namespace tavrin {
 namespace protocol {
@@ -39,7 +40,7 @@ bool SdpRtcpFeedbackAttributeValueCodec::TryRead(SdpAttributeValueType /*type*/,
     }
     const SdpRtcpFeedbackAttributeValueContent content{std::string(payloadTypeText), number,
                                                        SdpStringEnum<SdpRtcpFeedbackType>(std::string(feedback))};
-    *result = std::make_shared<SdpRtcpFeedbackAttributeValue>(content);
+    *result = MakeSdpValue<SdpRtcpFeedbackAttributeValue>(std::move(content));
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "Pipeline/MediaProtocol.h"
 #include "Protocol/Sdp/SdpRtpMapAttributeValue.h"
 #include "Sdp/SdpParseUtilities.h"
+#include "Sdp/SdpValueArena.h"
 
 namespace tavrin {
 namespace protocol {
@@ -56,8 +57,8 @@ bool SdpRtpMapAttributeValueCodec::TryRead(SdpAttributeValueType /*type*/, std::
     std::string encodingName(name);
     auto protocol = pipeline::MediaProtocol::kUndefined;
     pipeline::TryFromStringCaseInsensitive(encodingName.c_str(), &protocol);
-    *result = std::make_shared<SdpRtpMapAttributeValue>(payloadType, std::move(encodingName), protocol, clockRate,
-                                                        encodingParameters);
+    *result = MakeSdpValue<SdpRtpMapAttributeValue>(payloadType, std::move(encodingName), protocol, clockRate,
+                                                    encodingParameters);
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "Protocol/Sdp/SdpSsrcAttributeValue.h"
 #include "Sdp/SdpParseUtilities.h"
+#include "Sdp/SdpValueArena.h"
 
 namespace tavrin {
 namespace protocol {
@@ -69,12 +70,12 @@ bool SdpSsrcAttributeValueCodec::TryRead(SdpAttributeValueType /*type*/, std::st
         return false;
     }
     if (const auto known = KnownAttribute(name)) {
-        *result = std::make_shared<SdpSsrcAttributeValue>(ssrc, *known, std::move(attributeValue));
+        *result = MakeSdpValue<SdpSsrcAttributeValue>(ssrc, *known, std::move(attributeValue));
     } else if (name == kUnknownAttributeName) {
-        *result = std::make_shared<SdpSsrcAttributeValue>(ssrc, SdpSsrcAttributeValueType::kUnknownAttribute,
-                                                          std::move(attributeValue));
+        *result = MakeSdpValue<SdpSsrcAttributeValue>(ssrc, SdpSsrcAttributeValueType::kUnknownAttribute,
+                                                      std::move(attributeValue));
     } else {
-        *result = std::make_shared<SdpSsrcAttributeValue>(ssrc, std::string(name), std::move(attributeValue));
+        *result = MakeSdpValue<SdpSsrcAttributeValue>(ssrc, std::string(name), std::move(attributeValue));
     }
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "Protocol/Sdp/SdpSsrcGroupAttributeValue.h"
 #include "Sdp/SdpParseUtilities.h"
+#include "Sdp/SdpValueArena.h"
 
 namespace tavrin {
 namespace protocol {
@@ -31,7 +32,7 @@ bool SdpSsrcGroupAttributeValueCodec::TryRead(SdpAttributeValueType /*type*/, st
         ssrcs.push_back(ssrc);
     } while (!rest.empty());
     SdpSsrcGroupAttributeValueContent content{std::string(semantics), SdpSsrcGroupSsrcIds(std::move(ssrcs))};
-    *result = std::make_shared<SdpSsrcGroupAttributeValue>(std::move(content));
+    *result = MakeSdpValue<SdpSsrcGroupAttributeValue>(std::move(content));
     return true;
 }
 

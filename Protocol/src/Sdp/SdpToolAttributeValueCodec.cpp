@@ -2,6 +2,7 @@
 
 #include "Protocol/Sdp/SdpToolAttributeValue.h"
 #include "Sdp/SdpParseUtilities.h"
+#include "Sdp/SdpValueArena.h"
 
 namespace tavrin {
 namespace protocol {
@@ -21,7 +22,7 @@ bool SdpToolAttributeValueCodec::TryRead(SdpAttributeValueType /*type*/, std::st
     if (hasVersion) {
         content.Version = std::string(version);
     }
-    *result = std::make_shared<SdpToolAttributeValue>(content);
+    *result = MakeSdpValue<SdpToolAttributeValue>(std::move(content));
     return true;
 }
 

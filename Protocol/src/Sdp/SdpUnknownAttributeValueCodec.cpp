@@ -1,6 +1,7 @@
 #include "Sdp/SdpUnknownAttributeValueCodec.h"
 
 #include "Protocol/Sdp/SdpUnknownAttributeValue.h"
+#include "Sdp/SdpValueArena.h"
 
 namespace tavrin {
 namespace protocol {
@@ -12,7 +13,7 @@ bool SdpUnknownAttributeValueCodec::TryRead(SdpAttributeValueType type, std::str
     if (!value.empty()) {
         text = std::string(value);
     }
-    *result = std::make_shared<SdpUnknownAttributeValue>(type, std::move(text));
+    *result = MakeSdpValue<SdpUnknownAttributeValue>(type, std::move(text));
     return true;
 }
 

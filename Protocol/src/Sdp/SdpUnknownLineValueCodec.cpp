@@ -1,6 +1,7 @@
 #include "Sdp/SdpUnknownLineValueCodec.h"
 
 #include "Protocol/Sdp/SdpUnknownLineValue.h"
+#include "Sdp/SdpValueArena.h"
 
 namespace tavrin {
 namespace protocol {
@@ -8,7 +9,7 @@ namespace sdp {
 
 bool SdpUnknownLineValueCodec::TryRead(SdpLineValueType type, std::string_view value,
                                        std::shared_ptr<ISdpLineValue>* result) const {
-    *result = std::make_shared<SdpUnknownLineValue>(type, std::string(value));
+    *result = MakeSdpValue<SdpUnknownLineValue>(type, std::string(value));
     return true;
 }
 

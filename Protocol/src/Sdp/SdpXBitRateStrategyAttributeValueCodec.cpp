@@ -2,6 +2,7 @@
 
 #include "Protocol/Sdp/SdpXBitRateStrategyAttributeValue.h"
 #include "Sdp/SdpParseUtilities.h"
+#include "Sdp/SdpValueArena.h"
 
 namespace tavrin {
 namespace protocol {
@@ -54,7 +55,7 @@ bool SdpXBitRateStrategyAttributeValueCodec::TryRead(SdpAttributeValueType /*typ
             return false;
         }
     }
-    *result = std::make_shared<SdpXBitRateStrategyAttributeValue>(SdpXBitRateStrategyAttributeValue::Content(
+    *result = MakeSdpValue<SdpXBitRateStrategyAttributeValue>(SdpXBitRateStrategyAttributeValue::Content(
         SdpStringEnum<SdpXBitRateStrategyType>(std::string(strategy)), std::move(pairs)));
     return true;
 }

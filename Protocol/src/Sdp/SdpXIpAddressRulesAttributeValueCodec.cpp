@@ -2,6 +2,7 @@
 
 #include "Protocol/Sdp/SdpXIpAddressRulesAttributeValue.h"
 #include "Sdp/SdpParseUtilities.h"
+#include "Sdp/SdpValueArena.h"
 
 namespace tavrin {
 namespace protocol {
@@ -45,7 +46,7 @@ bool SdpXIpAddressRulesAttributeValueCodec::TryRead(SdpAttributeValueType /*type
     content.CommandType = SdpParseUtilities::EqualsIgnoreCase(command, "allow")
                               ? SdpXIpAddressRulesAttributeValueContent::kAllow
                               : SdpXIpAddressRulesAttributeValueContent::kUnknownCommand;
-    *result = std::make_shared<SdpXIpAddressRulesAttributeValue>(std::move(content));
+    *result = MakeSdpValue<SdpXIpAddressRulesAttributeValue>(std::move(content));
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "Protocol/Sdp/SdpXLeakyBucketAttributeValue.h"
 #include "Sdp/SdpParseUtilities.h"
+#include "Sdp/SdpValueArena.h"
 
 #include <limits>
 
@@ -31,7 +32,7 @@ bool SdpXLeakyBucketAttributeValueCodec::TryRead(SdpAttributeValueType /*type*/,
             hasCount = true;
         }
     }
-    *result = std::make_shared<SdpXLeakyBucketAttributeValue>(
+    *result = MakeSdpValue<SdpXLeakyBucketAttributeValue>(
         interval, hasCount ? boost::optional<uint64_t>(emissions) : boost::optional<uint64_t>());
     return true;
 }

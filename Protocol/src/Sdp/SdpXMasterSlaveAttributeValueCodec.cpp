@@ -2,6 +2,7 @@
 
 #include "Protocol/Sdp/SdpXMasterSlaveAttributeValue.h"
 #include "Sdp/SdpParseUtilities.h"
+#include "Sdp/SdpValueArena.h"
 
 namespace tavrin {
 namespace protocol {
@@ -21,7 +22,7 @@ bool SdpXMasterSlaveAttributeValueCodec::TryRead(SdpAttributeValueType /*type*/,
             return false;
         }
     }
-    *result = std::make_shared<SdpXMasterSlaveAttributeValue>(numbers[0], numbers[1], numbers[2]);
+    *result = MakeSdpValue<SdpXMasterSlaveAttributeValue>(numbers[0], numbers[1], numbers[2]);
     return true;
 }
 

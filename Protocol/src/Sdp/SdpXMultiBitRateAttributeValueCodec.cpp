@@ -3,6 +3,7 @@
 #include "Common/Logging/LogStatement.h"
 #include "Protocol/Sdp/SdpXMultiBitRateAttributeValue.h"
 #include "Sdp/SdpParseUtilities.h"
+#include "Sdp/SdpValueArena.h"
 
 #include <limits>
 #include <sstream>
@@ -52,8 +53,8 @@ bool SdpXMultiBitRateAttributeValueCodec::TryRead(SdpAttributeValueType /*type*/
         parameters.emplace_back(SdpXMultiBitRateParameters::Name(std::string(Trimmed(name))),
                                 std::string(Trimmed(parameterValue)));
     }
-    auto layer = std::make_shared<SdpXMultiBitRateAttributeValue>(
-        key, SdpXMultiBitRateParameters(std::move(parameters), logger_));
+    auto layer =
+        MakeSdpValue<SdpXMultiBitRateAttributeValue>(key, SdpXMultiBitRateParameters(std::move(parameters), logger_));
     std::string unknown;
     for (const auto& parameter : layer->GetParameters().GetParameters()) {
         if (parameter.first.IsUnknown()) {

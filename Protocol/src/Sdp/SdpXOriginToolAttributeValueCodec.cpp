@@ -2,6 +2,7 @@
 
 #include "Protocol/Sdp/SdpXOriginToolAttributeValue.h"
 #include "Sdp/SdpParseUtilities.h"
+#include "Sdp/SdpValueArena.h"
 
 namespace tavrin {
 namespace protocol {
@@ -19,7 +20,7 @@ bool SdpXOriginToolAttributeValueCodec::TryRead(SdpAttributeValueType /*type*/, 
     SdpXOriginToolAttributeValueContent content;
     content.Name = std::string(name);
     content.Version = std::string(version);
-    *result = std::make_shared<SdpXOriginToolAttributeValue>(content);
+    *result = MakeSdpValue<SdpXOriginToolAttributeValue>(std::move(content));
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "Protocol/Sdp/SdpXTransportAttributeValue.h"
 #include "Sdp/SdpParseUtilities.h"
+#include "Sdp/SdpValueArena.h"
 
 namespace tavrin {
 namespace protocol {
@@ -19,7 +20,7 @@ bool SdpXTransportAttributeValueCodec::TryRead(SdpAttributeValueType /*type*/, s
             return false;
         }
     }
-    *result = std::make_shared<SdpXTransportAttributeValue>(
+    *result = MakeSdpValue<SdpXTransportAttributeValue>(
         SdpXTransportAttributeValueContent{SdpStringEnum<SdpCandidateAttributeCandidateType>(std::string(words[0])),
                                            SdpStringEnum<SdpXTransportPreferenceStrengthType>(std::string(words[1])),
                                            SdpStringEnum<SdpXTransportReliabilityType>(std::string(words[2])),

@@ -77,6 +77,22 @@ public:
         }
     }
 
+    // Taken at once, on the writer's thread, only when the test says the socket can.
+    bool TryWriteDataAtOnce(const std::optional<std::shared_ptr<network::IpAddress>>& sourceAddress,
+                            const std::shared_ptr<network::IpAddress>& address, network::Port port,
+                            memory::Buffer2& data) override {
+        if (!takesWritesAtOnce) {
+            return false;
+        }
+        std::lock_guard<std::mutex> lock(mutex_);
+        writes_.push_back({ToText(data), CurrentThreadName(), port.GetValue(), 1});
+        lastSource_ = sourceAddress;
+        lastAddress_ = address;
+        data = memory::Buffer2();
+        condition_.notify_all();
+        return true;
+    }
+
     void WriteMultipleData(const std::shared_ptr<network::IpAddress>&, network::Port port,
                            std::vector<memory::Buffer2>&& buffers, WriteMultipleHandlerType&&) override {
         WaitWhileHeld();
@@ -167,6 +183,7 @@ public:
     std::atomic<int> opens{0};
     std::atomic<int> startReadings{0};
     std::atomic<bool> completeWrites{false};
+    std::atomic<bool> takesWritesAtOnce{false};
 
 private:
     void WaitWhileHeld() {

@@ -96,6 +96,40 @@ TEST_F(SocketDispatcherTest, WritesReachTheInnerSocketOnTheSendThreadInOrder) {
     EXPECT_EQ(source, fake->LastSource());
 }
 
+// A write that nobody waits for skips the send thread while nothing is queued ahead of it; one queued
+// behind a held write keeps its place.
+TEST_F(SocketDispatcherTest, AWriteNobodyWaitsForGoesOutOnTheWritersThreadUnlessWritesAreQueuedAhead) {
+    auto fake = std::make_shared<FakeSocket>(env_);
+    fake->takesWritesAtOnce = true;
+    auto dispatcher = Wrap(fake);
+    const auto write = [&](const std::string& text, ISocketReaderWriter::WriteHandlerType handler) {
+        dispatcher->WriteData(std::nullopt, test::Loopback(), Port(7000), MakeBuffer(env_.bufferFactory, text),
+                              std::move(handler));
+    };
+    const auto awaited = [](int, const std::string&, uint64_t, const std::shared_ptr<const ISocketReaderWriter>&,
+                            const std::shared_ptr<IpAddress>&, Port, memory::Buffer2&&) {};
+    write("a", {});
+    ASSERT_TRUE(fake->WaitForWrites(1));
+    fake->HoldWrites();
+    write("b", awaited);
+    ASSERT_TRUE(fake->WaitForHeldWriter());
+    write("c", {});
+    write("d", {});
+    fake->ReleaseWrites();
+    ASSERT_TRUE(fake->WaitForWrites(4));
+    write("e", {});
+    ASSERT_TRUE(fake->WaitForWrites(5));
+    const auto writes = fake->Writes();
+    const std::string sendThread = Printed(*fake) + "-send-consumer";
+    EXPECT_EQ(test::CurrentThreadName(), writes[0].threadName);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(std::string(1, static_cast<char>('a' + i)), writes[i].data);
+    }
+    for (int i = 1; i <= 3; ++i) {
+        EXPECT_EQ(sendThread, writes[i].threadName) << writes[i].data;
+    }
+}
+
 TEST_F(SocketDispatcherTest, AFullReadQueueDropsTheOldestReadsAndLogsTheDrop) {
     test::CapturingLogSink logs;
     auto fake = std::make_shared<FakeSocket>(env_);

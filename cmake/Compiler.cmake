@@ -42,3 +42,13 @@ endif()
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_BUILD_TYPE STREQUAL "Debug")
   add_link_options(-Wl,--compress-debug-sections=zlib)
 endif()
+
+# Debug trees archive their libraries thin: the archive names the objects instead of copying them,
+# which saves the disk of a second copy of every library object. Release archives stay whole, since
+# applications link them away from the build tree.
+if(CMAKE_BUILD_TYPE STREQUAL "Debug")
+  foreach(lang C CXX)
+    set(CMAKE_${lang}_ARCHIVE_CREATE "<CMAKE_AR> qcT <TARGET> <LINK_FLAGS> <OBJECTS>")
+    set(CMAKE_${lang}_ARCHIVE_APPEND "<CMAKE_AR> qT <TARGET> <LINK_FLAGS> <OBJECTS>")
+  endforeach()
+endif()

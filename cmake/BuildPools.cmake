@@ -1,7 +1,8 @@
 # Ninja job pools that keep a build within memory.
 #
-# Under the sanitizers a test, benchmark or fuzz-replay unit compiles in up to about 1.2 GB and an
-# executable links in up to about 3 GB, while a library unit needs a few hundred megabytes. Sixteen
+# Under the sanitizers most test, benchmark and fuzz-replay units compile within 1.2 GB (the
+# heaviest in about 3 GB) and an executable links in up to 3 GB (lld, counting the inputs it maps),
+# while a library unit needs a few hundred megabytes. Sixteen
 # heavy steps at once exceed a 24 GB machine, so heavy steps share pools sized from the memory
 # available when the tree is configured; library units keep every job the build is given.
 #
@@ -12,7 +13,7 @@
 # TAVRIN_HEAVY_COMPILE_JOBS or TAVRIN_LINK_JOBS fixes a pool's size instead. Each configure writes
 # the sizes and their reason to tavrin-build-pools.txt, which `make` prints before it builds.
 set(TAVRIN_HEAVY_COMPILE_MB 1250 CACHE STRING "Memory (MB) allowed one test, benchmark or fuzz compile step")
-set(TAVRIN_LINK_MB 3000 CACHE STRING "Memory (MB) allowed one executable link step")
+set(TAVRIN_LINK_MB 2500 CACHE STRING "Memory (MB) allowed one executable link step")
 set(TAVRIN_HEAVY_COMPILE_JOBS "" CACHE STRING "Fixed size of the heavy compile pool (empty: from memory)")
 set(TAVRIN_LINK_JOBS "" CACHE STRING "Fixed size of the link pool (empty: from memory)")
 
@@ -43,8 +44,11 @@ if(available_mb EQUAL 0)
 endif()
 cmake_host_system_information(RESULT cores QUERY NUMBER_OF_LOGICAL_CORES)
 
-tavrin_pool_size(heavy_jobs "${TAVRIN_HEAVY_COMPILE_JOBS}" ${TAVRIN_HEAVY_COMPILE_MB} ${available_mb} ${cores})
-tavrin_pool_size(link_jobs "${TAVRIN_LINK_JOBS}" ${TAVRIN_LINK_MB} ${available_mb} ${cores})
+# Both pools can be full at once: links get a quarter of the memory, heavy compiles the rest.
+math(EXPR link_budget_mb "${available_mb} / 4")
+math(EXPR heavy_budget_mb "${available_mb} - ${link_budget_mb}")
+tavrin_pool_size(heavy_jobs "${TAVRIN_HEAVY_COMPILE_JOBS}" ${TAVRIN_HEAVY_COMPILE_MB} ${heavy_budget_mb} ${cores})
+tavrin_pool_size(link_jobs "${TAVRIN_LINK_JOBS}" ${TAVRIN_LINK_MB} ${link_budget_mb} ${cores})
 set_property(GLOBAL APPEND PROPERTY JOB_POOLS tavrin_heavy_compile=${heavy_jobs} tavrin_link=${link_jobs})
 
 # Every executable created from here on links in the link pool; static libraries only archive.
@@ -55,8 +59,8 @@ math(EXPR available_whole "${available_tenths} / 10")
 math(EXPR available_tenth "${available_tenths} % 10")
 set(pool_text "at most ${heavy_jobs} test compiles and ${link_jobs} links at once")
 if(NOT TAVRIN_HEAVY_COMPILE_JOBS AND NOT TAVRIN_LINK_JOBS)
-  string(APPEND pool_text " (${available_whole}.${available_tenth} GB available at configure, "
-    "${TAVRIN_HEAVY_COMPILE_MB} MB and ${TAVRIN_LINK_MB} MB each)")
+  string(APPEND pool_text " (${available_whole}.${available_tenth} GB available at configure: three "
+    "quarters for test compiles of ${TAVRIN_HEAVY_COMPILE_MB} MB, a quarter for links of ${TAVRIN_LINK_MB} MB)")
 endif()
 file(WRITE ${PROJECT_BINARY_DIR}/tavrin-build-pools.txt "${pool_text}\n")
 message(STATUS "Build pools: ${pool_text}")

@@ -30,6 +30,16 @@ if(TAVRIN_BUILD_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 
+# Sanitized trees: test code compiles without optimisation, which halves the cost of its GoogleMock
+# and fixture templates; the libraries under test keep the build type's -O1. Test programs link as
+# fixed-position executables: a position-independent one carries a dynamic relocation for every
+# pointer in the sanitizers' check data, a quarter of its size, applied again at each test's start.
+set(TAVRIN_TEST_COMPILE_OPTIONS "")
+if((TAVRIN_SANITIZE OR TAVRIN_TSAN) AND CMAKE_BUILD_TYPE STREQUAL "Debug")
+  set(TAVRIN_TEST_COMPILE_OPTIONS -O0)
+  add_link_options($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-no-pie>)
+endif()
+
 # lld links the sanitized test programs several times faster than the default linker.
 include(CheckLinkerFlag)
 check_linker_flag(CXX -fuse-ld=lld TAVRIN_HAVE_LLD)
@@ -44,9 +54,11 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_BUILD_TYPE STREQUAL "Debug")
 endif()
 
 # Debug trees archive their libraries thin: the archive names the objects instead of copying them,
-# which saves the disk of a second copy of every library object. Release archives stay whole, since
-# applications link them away from the build tree.
+# which saves the disk of a second copy of every library object. Installing writes whole archives
+# (cmake/WholeArchive.cmake), since applications link them away from the build tree.
+set(TAVRIN_THIN_ARCHIVES OFF)
 if(CMAKE_BUILD_TYPE STREQUAL "Debug")
+  set(TAVRIN_THIN_ARCHIVES ON)
   foreach(lang C CXX)
     set(CMAKE_${lang}_ARCHIVE_CREATE "<CMAKE_AR> qcT <TARGET> <LINK_FLAGS> <OBJECTS>")
     set(CMAKE_${lang}_ARCHIVE_APPEND "<CMAKE_AR> qT <TARGET> <LINK_FLAGS> <OBJECTS>")

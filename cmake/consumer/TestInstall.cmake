@@ -28,3 +28,5 @@ separate_arguments(pc UNIX_COMMAND "${pc}")
 separate_arguments(flags UNIX_COMMAND "${CXX_FLAGS}")
 run(${CXX} -std=c++17 ${flags} ${SOURCE_DIR}/cmake/consumer/main.cpp -o ${WORK_DIR}/consumer-pc ${pc})
 run(${WORK_DIR}/consumer-pc)
+# The prefix holds whole copies of every library: passed, it goes.
+file(REMOVE_RECURSE ${WORK_DIR})

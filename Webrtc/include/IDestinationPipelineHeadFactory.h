@@ -6,6 +6,7 @@
 #include "Common/Time/INtpTimeStampConverter.h"
 #include "Protocol/Rtcp/IRtcpDestinationSubscriptionPipelineHeadInitialization.h"
 #include "Protocol/Rtp/RtpStatisticsKeyLookup.h"
+#include "Protocol/Rtp/RtpTimeSeriesBuilderFactory.h"
 #include "Protocol/Sdp/SdpMedia.h"
 #include "Webrtc/IRtcpDestinationPipelineHead.h"
 #include "Webrtc/IStreamOrigin.h"
@@ -16,7 +17,7 @@
 namespace tavrin {
 namespace webrtc {
 
-class RtpTimeSeriesBuilderFactory;
+using protocol::rtp::RtpTimeSeriesBuilderFactory;
 
 // The head of a sent stream's send side: its RTCP destination pipeline head and the subscription
 // to send from.

@@ -8,6 +8,7 @@
 #include "Common/Threading/ThreadsafeDispatcher.h"
 #include "Pipeline/IPayloadFilter2.h"
 #include "Pipeline/PayloadContainer.h"
+#include "Protocol/Rtp/RtpTimeSeriesBuilderFactory.h"
 #include "Protocol/Sdp/SdpMediaAndSocketsCollection.h"
 #include "Webrtc/IStreamOrigin.h"
 
@@ -25,7 +26,7 @@ namespace webrtc {
 class IIceAgent;
 class IMediaStream;
 class RtcSessionDescription;
-class RtpTimeSeriesBuilderFactory;
+using protocol::rtp::RtpTimeSeriesBuilderFactory;
 class SharedSocketProxy;
 class StunUsernameRegistry;
 struct WebrtcManagersBySocketId;

@@ -10,6 +10,7 @@
 #include "Common/Statistics/ITimeSeries.h"
 #include "Common/System/IPrintable.h"
 #include "Common/Threading/IFuture.h"
+#include "Protocol/Rtp/RtpTimeSeriesBuilderFactory.h"
 #include "Protocol/Sdp/SdpMediaAndSocketsCollection.h"
 #include "Webrtc/IStream.h"
 #include "Webrtc/RtcConfiguration.h"
@@ -33,7 +34,7 @@ class PeerConnectionError;
 
 class RtcOfferOptions;
 class RtcSessionDescription;
-class RtpTimeSeriesBuilderFactory;
+using protocol::rtp::RtpTimeSeriesBuilderFactory;
 enum class RtcSignalingStateType : uint8_t;
 
 // One WebRTC-style peer connection: offer and answer, ICE candidates, media streams, statistics, events

@@ -6,6 +6,7 @@
 #include "Common/Network/ITimerFactory.h"
 #include "Common/Statistics/TimeSeriesBuilderFactory.h"
 #include "Common/Statistics/TimeSeriesRegistry.h"
+#include "Protocol/Rtp/RtpTimeSeriesBuilderFactory.h"
 #include "Webrtc/IMediaStreamDecorator.h"
 #include "Webrtc/IStreamOrigin.h"
 #include "Webrtc/StreamingSourceMapping.h"
@@ -24,7 +25,7 @@ namespace webrtc {
 class IIceAgent;
 class IRtcPeerConnection;
 class IRtcPeerConnectionBuilderFactory;
-class RtpTimeSeriesBuilderFactory;
+using protocol::rtp::RtpTimeSeriesBuilderFactory;
 class SharedSocketProxy;
 struct WebrtcManagersBySocketId;
 

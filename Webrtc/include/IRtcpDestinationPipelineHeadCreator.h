@@ -11,6 +11,7 @@
 #include "Protocol/Rtcp/IRtcpDestinationSubscriptionPipelineHeadInitialization.h"
 #include "Protocol/Rtcp/IRtcpSourceSubscription.h"
 #include "Protocol/Rtp/RtpStatisticsKeyLookup.h"
+#include "Protocol/Rtp/RtpTimeSeriesBuilderFactory.h"
 #include "Protocol/Rtp/StreamIdentifier.h"
 #include "Protocol/Rtp/SubscriptionStreamIdentifier.h"
 #include "Protocol/Sdp/SdpMedia.h"
@@ -23,7 +24,7 @@
 namespace tavrin {
 namespace webrtc {
 
-class RtpTimeSeriesBuilderFactory;
+using protocol::rtp::RtpTimeSeriesBuilderFactory;
 
 // Makes the RTCP subsystem's destination pipeline heads once their SSRCs, adapters and bit-rate
 // controls are chosen.

@@ -7,6 +7,7 @@
 #include "Protocol/Rtcp/IRtcpDestinationOriginPipelineHeadInitialization.h"
 #include "Protocol/Rtcp/IRtcpDestinationSubscriptionPipelineHeadInitialization.h"
 #include "Protocol/Rtp/RtpStatisticsKeyLookup.h"
+#include "Protocol/Rtp/RtpTimeSeriesBuilderFactory.h"
 #include "Protocol/Sdp/SdpMedia.h"
 #include "Webrtc/IRtcpDestinationPipelineHead.h"
 #include "Webrtc/IStreamOrigin.h"
@@ -17,7 +18,7 @@
 namespace tavrin {
 namespace webrtc {
 
-class RtpTimeSeriesBuilderFactory;
+using protocol::rtp::RtpTimeSeriesBuilderFactory;
 
 // Makes the RTCP destination pipeline head of a stream that a connection feeds (origin form) or
 // reads (subscription form).

@@ -10,6 +10,7 @@
 #include "Protocol/Dtls/IDtlsContextManager.h"
 #include "Protocol/Rtp/IRtpMessageDestination.h"
 #include "Protocol/Rtp/IRtpMessageSource.h"
+#include "Protocol/Rtp/RtpTimeSeriesBuilderFactory.h"
 #include "Protocol/Rtp/SubscriptionStreamIdentifier.h"
 #include "Protocol/Sdp/SdpMedia.h"
 #include "Protocol/Stun/ActiveStunConnectionSelectionStrategy.h"
@@ -23,7 +24,7 @@
 namespace tavrin {
 namespace webrtc {
 
-class RtpTimeSeriesBuilderFactory;
+using protocol::rtp::RtpTimeSeriesBuilderFactory;
 
 // The RTP send pipelines of one SSRC of a sent stream, and the router that feeds a subscription's RTP
 // into them by SSRC.

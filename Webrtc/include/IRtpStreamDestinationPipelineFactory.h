@@ -8,6 +8,7 @@
 #include "Pipeline/PayloadContainer.h"
 #include "Protocol/Dtls/IDtlsContextManager.h"
 #include "Protocol/Rtp/IRtpMessageSource.h"
+#include "Protocol/Rtp/RtpTimeSeriesBuilderFactory.h"
 #include "Protocol/Sdp/SdpMedia.h"
 #include "Protocol/Stun/ActiveStunConnectionSelectionStrategy.h"
 #include "Webrtc/IStreamSubscription.h"
@@ -18,7 +19,7 @@
 namespace tavrin {
 namespace webrtc {
 
-class RtpTimeSeriesBuilderFactory;
+using protocol::rtp::RtpTimeSeriesBuilderFactory;
 
 // Connects a subscription to one RTP destination pipeline per SSRC of its stream.
 class IRtpStreamDestinationPipelineFactory {

@@ -7,6 +7,7 @@
 #include "Common/Network/UdpSocketOptions.h"
 #include "Common/Statistics/TimeSeriesRegistry.h"
 #include "Common/System/Checks.h"
+#include "Protocol/Rtp/RtpTimeSeriesBuilderFactory.h"
 #include "Protocol/Stun/StunConnectionCollection.h"
 #include "Webrtc/IIceAgent.h"
 #include "Webrtc/ThreadSafeRtcPeerConnection.h"
@@ -280,6 +281,8 @@ bool RtcPeerConnectionBuilder::TryBuildPeerConnection(std::shared_ptr<IRtcPeerCo
         timeSeriesBuilderFactory_->CreateDescendantNamespaceFactory(std::to_string(id), registry);
     const std::shared_ptr<const statistics::TimeSeriesBuilderFactory> rtpStatistics =
         connectionStatistics->CreateDescendantNamespaceFactory("", registry);
+    const auto rtpTimeSeriesBuilderFactory =
+        std::make_shared<const RtpTimeSeriesBuilderFactory>(rtpStatistics, registry);
 
     std::shared_ptr<IIceAgent> iceAgent = iceAgent_;
     if (!iceAgent) {
@@ -306,11 +309,10 @@ bool RtcPeerConnectionBuilder::TryBuildPeerConnection(std::shared_ptr<IRtcPeerCo
     socketFactories->udpSocketFactory = server;
     socketFactories->tcpSocketFactory = server;
 
-    // The RTP statistics factory of the connection is not part of this tree yet: none is handed over.
     return connectionFactory_->TryCreatePeerConnection(
-        endingStreams_, id, server, socketFactories, builderFactory_, registry, connectionStatistics, nullptr,
-        iceAgent->GetWebrtcManagersBySocketId(), iceAgent, streamingSourceMapping_, localMediaStreamDecorator_, *tag,
-        proxy, logger, std::move(disposable), connection, errorMessage);
+        endingStreams_, id, server, socketFactories, builderFactory_, registry, connectionStatistics,
+        rtpTimeSeriesBuilderFactory, iceAgent->GetWebrtcManagersBySocketId(), iceAgent, streamingSourceMapping_,
+        localMediaStreamDecorator_, *tag, proxy, logger, std::move(disposable), connection, errorMessage);
 }
 
 std::shared_ptr<IRtcPeerConnection> RtcPeerConnectionBuilder::HardAssertBuildThreadSafeRtcPeerConnection() {

@@ -29,7 +29,7 @@ std::string RoomEventBytes() {
         for (int s = 0; s < 2; ++s) {
             auto* stream = member->add_streams();
             stream->set_type(s == 0 ? ::roomapi::User : ::roomapi::Presentation);
-            stream->set_uri("pcast://cluster.example/stream-" + std::to_string(i) + "-" + std::to_string(s));
+            stream->set_uri("tavrin://cluster.example/stream-" + std::to_string(i) + "-" + std::to_string(s));
             stream->set_audiostate(::roomapi::TrackEnabled);
             stream->set_videostate(::roomapi::TrackDisabled);
         }

@@ -35,7 +35,7 @@ void PayloadRtpTimeStampRocFilter::ApplyFilter(
         return;
     }
     pipeline::PayloadBuilder builder(payload);
-    builder.WithRtpTimeStamp(rolloverCounter_->Next(timeStamp));
+    builder.WithRtpTimeStamp(rolloverCounter_->Next(static_cast<uint32_t>(timeStamp)));
     sink(builder.BuildPayloadWithMoving());
 }
 

@@ -34,7 +34,7 @@ void PayloadSequenceNumberRocFilter::ApplyFilter(
         return;
     }
     pipeline::PayloadBuilder builder(payload);
-    builder.WithSequenceNumber(rolloverCounter_->Next(sequenceNumber));
+    builder.WithSequenceNumber(rolloverCounter_->Next(static_cast<uint32_t>(sequenceNumber)));
     sink(builder.BuildPayloadWithMoving());
 }
 

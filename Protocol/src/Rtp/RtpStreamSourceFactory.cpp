@@ -139,9 +139,9 @@ void RtpStreamSourceFactory::CreateRtpStreamSourcePipeline(
     }
     // Extended only from authenticated packets: a forged one cannot fake a wrap.
     builder.AddFilter(std::make_shared<PayloadSequenceNumberRocFilter>(
-        payloadFactory_, std::make_shared<math::RolloverCounter<uint16_t>>(1)));
+        payloadFactory_, std::make_shared<math::RolloverCounter<uint16_t>>()));
     builder.AddFilter(std::make_shared<PayloadRtpTimeStampRocFilter>(
-        payloadFactory_, std::make_shared<math::RolloverCounter<uint32_t>>(1)));
+        payloadFactory_, std::make_shared<math::RolloverCounter<uint32_t>>()));
     builder.AddFilter(std::make_shared<PayloadTimeStampFromRtpTimeStampFilter>(clockRate, payloadFactory_));
     builder.AddFilter(std::make_shared<HeaderStrippingRtpStreamDestination>(payloadFactory_));
     builder.AddFilter(std::make_shared<StatisticsUpdatingRtpStreamSource<StreamIdentifier, RtpOriginStatisticsLookupKey,

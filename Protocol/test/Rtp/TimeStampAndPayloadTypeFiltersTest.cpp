@@ -65,7 +65,7 @@ std::shared_ptr<Payload> Apply(pipeline::IPayloadFilter2<const std::shared_ptr<P
 }
 
 TEST(PayloadRocFiltersTest, ExtendSequenceNumbersAndTimeStampsOfRtpAcrossWraps) {
-    PayloadSequenceNumberRocFilter sequenceNumbers(nullptr, std::make_shared<math::RolloverCounter<uint16_t>>(1));
+    PayloadSequenceNumberRocFilter sequenceNumbers(nullptr, std::make_shared<math::RolloverCounter<uint16_t>>());
     const std::vector<std::pair<uint64_t, uint64_t>> sequence = {{20000, 85536}, {40000, 105536}, {65535, 131071},
                                                                  {0, 131072},    {1, 131073},     {65534, 131070}};
     for (const auto& [value, extended] : sequence) {
@@ -74,14 +74,14 @@ TEST(PayloadRocFiltersTest, ExtendSequenceNumbersAndTimeStampsOfRtpAcrossWraps) 
         EXPECT_EQ(out->GetSequenceNumber(), extended) << value;
     }
 
-    PayloadRtpTimeStampRocFilter timeStamps(nullptr, std::make_shared<math::RolloverCounter<uint32_t>>(1));
+    PayloadRtpTimeStampRocFilter timeStamps(nullptr, std::make_shared<math::RolloverCounter<uint32_t>>());
     EXPECT_EQ(Apply(timeStamps, MakePayload(MediaType::kRtp, 0, 4294967040u))->GetRtpTimeStamp(), 8589934336u);
     EXPECT_EQ(Apply(timeStamps, MakePayload(MediaType::kRtp, 0, 16))->GetRtpTimeStamp(), 8589934608u);
 }
 
 TEST(PayloadRocFiltersTest, DropOversizedValuesWithoutThrowingAndPassOtherPayloadsUncounted) {
-    auto sequenceCounter = std::make_shared<math::RolloverCounter<uint16_t>>(1);
-    auto timeStampCounter = std::make_shared<math::RolloverCounter<uint32_t>>(1);
+    auto sequenceCounter = std::make_shared<math::RolloverCounter<uint16_t>>();
+    auto timeStampCounter = std::make_shared<math::RolloverCounter<uint32_t>>();
     PayloadSequenceNumberRocFilter sequenceNumbers(nullptr, sequenceCounter);
     PayloadRtpTimeStampRocFilter timeStamps(nullptr, timeStampCounter);
     {

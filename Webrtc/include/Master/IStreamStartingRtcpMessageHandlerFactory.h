@@ -3,6 +3,7 @@
 #include "Common/Logging/Logger.h"
 #include "Protocol/Dtls/IDtlsContextManager.h"
 #include "Protocol/Rtcp/NtpTimeStampConverterCollection.h"
+#include "Protocol/Rtp/RtpTimeSeriesBuilderFactory.h"
 #include "Protocol/Sdp/Sdp.h"
 #include "Protocol/Stun/StunConnectionCollection.h"
 #include "Webrtc/Master/IStreamStartingRtcpMessageHandler.h"
@@ -11,7 +12,7 @@
 
 namespace tavrin {
 namespace webrtc {
-class RtpTimeSeriesBuilderFactory;
+using protocol::rtp::RtpTimeSeriesBuilderFactory;
 namespace master {
 
 // Makes the RTCP stream-starting handler of one slave's application track, converting sender-report

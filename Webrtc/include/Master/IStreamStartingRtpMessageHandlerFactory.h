@@ -3,6 +3,7 @@
 #include "Common/Logging/Logger.h"
 #include "Common/Network/ITimerFactory.h"
 #include "Protocol/Dtls/IDtlsContextManager.h"
+#include "Protocol/Rtp/RtpTimeSeriesBuilderFactory.h"
 #include "Protocol/Sdp/Sdp.h"
 #include "Protocol/Stun/StunConnectionCollection.h"
 #include "Webrtc/Master/IStreamStartingRtpMessageHandler.h"
@@ -11,7 +12,7 @@
 
 namespace tavrin {
 namespace webrtc {
-class RtpTimeSeriesBuilderFactory;
+using protocol::rtp::RtpTimeSeriesBuilderFactory;
 namespace master {
 
 // Makes the RTP stream-starting handler of one slave's application track; never empty.

@@ -214,25 +214,24 @@ public:
             candidateRegistry, groups);
 
         // The two factories at either end of building a connection.
-        const auto connectionFactory =
-            std::make_shared<WithRtpStatisticsFactory>(std::make_shared<RtcPeerConnectionFactory>(
-                candidateRegistry,
-                std::make_shared<const WebrtcSocketDecoratorFactories>(WebrtcSocketDecoratorFactories{
-                    proxies,
-                    std::make_shared<StatisticsUpdatingSocketDecoratorFactory>(
-                        StatisticsUpdatingSocketDecoratorFactory{pointFactory, logger, t.eventHandlerFactory}),
-                    std::make_shared<network::PassThroughSocketReaderWriterFactory>(singleRegistration), nullptr}),
-                sdpBuilders, mediaStreamBuilders,
-                std::make_shared<const EffectiveLocalStreamFactory>(nullptr, mediaStreamFactory, subscriptionFactory,
-                                                                    t.eventHandlerFactory, t.disposableFactory),
-                sdpObjects.sdpBuilderFactory,
-                groups.masterPeerConnectionManager != nullptr
-                    ? std::shared_ptr<master::IMasterPeerConnectionRemover>(groups.masterPeerConnectionManager)
-                    : std::make_shared<NoMasterConnections>(t.futureFactory),
-                mediaStreamFactory, t.dispatcherFactory,
-                std::make_shared<observable::ObservableFactory>(
-                    std::make_shared<observable::ObservableUtilities>(t.disposableFactory), t.disposableFactory),
-                t.futureFactory, clock, t.eventHandlerFactory, t.disposableFactory));
+        const auto connectionFactory = std::make_shared<RtcPeerConnectionFactory>(
+            candidateRegistry,
+            std::make_shared<const WebrtcSocketDecoratorFactories>(WebrtcSocketDecoratorFactories{
+                proxies,
+                std::make_shared<StatisticsUpdatingSocketDecoratorFactory>(
+                    StatisticsUpdatingSocketDecoratorFactory{pointFactory, logger, t.eventHandlerFactory}),
+                std::make_shared<network::PassThroughSocketReaderWriterFactory>(singleRegistration), nullptr}),
+            sdpBuilders, mediaStreamBuilders,
+            std::make_shared<const EffectiveLocalStreamFactory>(nullptr, mediaStreamFactory, subscriptionFactory,
+                                                                t.eventHandlerFactory, t.disposableFactory),
+            sdpObjects.sdpBuilderFactory,
+            groups.masterPeerConnectionManager != nullptr
+                ? std::shared_ptr<master::IMasterPeerConnectionRemover>(groups.masterPeerConnectionManager)
+                : std::make_shared<NoMasterConnections>(t.futureFactory),
+            mediaStreamFactory, t.dispatcherFactory,
+            std::make_shared<observable::ObservableFactory>(
+                std::make_shared<observable::ObservableUtilities>(t.disposableFactory), t.disposableFactory),
+            t.futureFactory, clock, t.eventHandlerFactory, t.disposableFactory);
         builderFactory = std::make_shared<RtcPeerConnectionBuilderFactory>(
             connectionFactory, std::make_shared<RtcPeerConnectionIdGenerator>(), serverProvider,
             os::PlatformServices::CreateSocketManagerFactory(t.disposableFactory, t.dispatcherFactory, logger),

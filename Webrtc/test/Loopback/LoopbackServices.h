@@ -225,44 +225,6 @@ private:
     const std::shared_ptr<const threading::FutureFactory> futures_;
 };
 
-// The connection's RTP statistics factory exists only as a name so far: nothing reads it, the media
-// set-up only requires one. Hands the real connection factory a stand-in where the builder has none.
-class WithRtpStatisticsFactory final : public IRtcPeerConnectionFactory {
-public:
-    explicit WithRtpStatisticsFactory(std::shared_ptr<const IRtcPeerConnectionFactory> factory)
-        : factory_(std::move(factory)) {}
-    bool TryCreatePeerConnection(
-        const boost::optional<std::vector<std::shared_ptr<IStreamOrigin>>>& endingStreams, std::uint64_t id,
-        const std::shared_ptr<network::ITimerFactory>& timerFactory,
-        const std::shared_ptr<const WebrtcSocketFactories>& socketFactories,
-        const std::shared_ptr<const IRtcPeerConnectionBuilderFactory>& builderFactory,
-        const std::shared_ptr<const statistics::TimeSeriesRegistry>& statisticsRegistry,
-        const std::shared_ptr<const statistics::TimeSeriesBuilderFactory>& timeSeriesBuilderFactory,
-        const std::shared_ptr<const RtpTimeSeriesBuilderFactory>& rtpTimeSeriesBuilderFactory,
-        const std::shared_ptr<const WebrtcManagersBySocketId>& managersBySocketId,
-        const std::shared_ptr<IIceAgent>& iceAgent, const boost::optional<StreamingSourceMapping>& mapping,
-        const boost::optional<std::shared_ptr<IMediaStreamDecorator>>& localMediaStreamDecorator,
-        network::IServer::DispatcherTagType dispatcherTag, const std::shared_ptr<SharedSocketProxy>& sharedSocketProxy,
-        const std::shared_ptr<logging::Logger>& logger, std::unique_ptr<disposable::IDisposable> disposable,
-        std::shared_ptr<IRtcPeerConnection>* connection, std::string* errorMessage) const override {
-        return factory_->TryCreatePeerConnection(
-            endingStreams, id, timerFactory, socketFactories, builderFactory, statisticsRegistry,
-            timeSeriesBuilderFactory, rtpTimeSeriesBuilderFactory ? rtpTimeSeriesBuilderFactory : StandIn(),
-            managersBySocketId, iceAgent, mapping, localMediaStreamDecorator, dispatcherTag, sharedSocketProxy, logger,
-            std::move(disposable), connection, errorMessage);
-    }
-
-private:
-    // A non-empty pointer that nothing dereferences: the type has no definition to call.
-    static std::shared_ptr<const RtpTimeSeriesBuilderFactory> StandIn() {
-        static int anchor = 0;
-        return std::shared_ptr<const RtpTimeSeriesBuilderFactory>(
-            std::shared_ptr<int>(), reinterpret_cast<const RtpTimeSeriesBuilderFactory*>(&anchor));
-    }
-
-    const std::shared_ptr<const IRtcPeerConnectionFactory> factory_;
-};
-
 }  // namespace test
 }  // namespace webrtc
 }  // namespace tavrin

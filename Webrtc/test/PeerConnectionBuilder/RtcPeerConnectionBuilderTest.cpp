@@ -128,9 +128,9 @@ public:
         const std::shared_ptr<network::ITimerFactory>& timerFactory,
         const std::shared_ptr<const WebrtcSocketFactories>& socketFactories,
         const std::shared_ptr<const IRtcPeerConnectionBuilderFactory>& builderFactory,
-        const std::shared_ptr<const statistics::TimeSeriesRegistry>&,
+        const std::shared_ptr<const statistics::TimeSeriesRegistry>& registry,
         const std::shared_ptr<const statistics::TimeSeriesBuilderFactory>& timeSeriesBuilderFactory,
-        const std::shared_ptr<const RtpTimeSeriesBuilderFactory>&,
+        const std::shared_ptr<const RtpTimeSeriesBuilderFactory>& rtpTimeSeriesBuilderFactory,
         const std::shared_ptr<const WebrtcManagersBySocketId>&, const std::shared_ptr<IIceAgent>& iceAgent,
         const boost::optional<StreamingSourceMapping>&, const boost::optional<std::shared_ptr<IMediaStreamDecorator>>&,
         network::IServer::DispatcherTagType tag, const std::shared_ptr<SharedSocketProxy>& proxy,
@@ -142,6 +142,10 @@ public:
         call.udpSocketFactory = socketFactories->udpSocketFactory;
         call.builderFactory = builderFactory.get();
         call.statisticsNamespace = timeSeriesBuilderFactory->GetLookupKeyPrefix().GetSeriesNamespace();
+        if (rtpTimeSeriesBuilderFactory != nullptr) {
+            call.rtpStatisticsNamespace = rtpTimeSeriesBuilderFactory->GetLookupKeyPrefix().GetSeriesNamespace();
+            call.rtpStatisticsShareTheRegistry = rtpTimeSeriesBuilderFactory->GetTimeSeriesRegistry() == registry;
+        }
         call.iceAgent = iceAgent;
         call.tag = tag;
         call.proxy = proxy;
@@ -163,6 +167,8 @@ public:
         std::shared_ptr<network::IUdpSocketFactory> udpSocketFactory;
         const IRtcPeerConnectionBuilderFactory* builderFactory = nullptr;
         std::string statisticsNamespace;
+        boost::optional<std::string> rtpStatisticsNamespace;
+        bool rtpStatisticsShareTheRegistry = false;
         std::shared_ptr<IIceAgent> iceAgent;
         network::IServer::DispatcherTagType tag = 0;
         std::shared_ptr<SharedSocketProxy> proxy;
@@ -277,6 +283,10 @@ TEST_F(RtcPeerConnectionBuilderTest, BuildersOfOneFactoryShareTheIdSequenceAndAG
     ASSERT_EQ(connections_->calls.size(), 2u);
     EXPECT_EQ(connections_->calls[1].logger->GetKey(), boost::optional<uint32_t>(1234u));
     EXPECT_EQ(connections_->calls[1].builderFactory, factory_.get());
+    // The connection's RTP statistics sit below its own namespace and register with its registry.
+    EXPECT_EQ(connections_->calls[1].rtpStatisticsNamespace,
+              statistics::TimeSeriesLookupKey::AppendFragments(connections_->calls[1].statisticsNamespace, ""));
+    EXPECT_TRUE(connections_->calls[1].rtpStatisticsShareTheRegistry);
 }
 
 // Server choice: a new server per build without options; the tag's server is found again on the

@@ -320,7 +320,7 @@ TEST_F(ProtocolPeerTest, JoinsARoomChatsAndHearsItsEvents) {
     self.ScreenName = "Ann";
     self.Role = room::MemberRole::Presenter;
     self.Streams = {
-        {room::StreamType::User, "pcast://ann", room::TrackState::TrackEnabled, room::TrackState::TrackDisabled}};
+        {room::StreamType::User, "tavrin://ann", room::TrackState::TrackEnabled, room::TrackState::TrackDisabled}};
     self.LastUpdate = SystemTimePoint(std::chrono::microseconds(1234567891));
     Answer joined;
     protocol_->JoinRoom(std::string("room-7"), boost::none, self, {"opt-a", "opt-b"},
@@ -334,7 +334,7 @@ TEST_F(ProtocolPeerTest, JoinsARoomChatsAndHearsItsEvents) {
     EXPECT_EQ(joined.result, "room-7 2 Bob Audience Ann joined");
     EXPECT_TRUE(peer_->WaitFor(
         "REQUEST chat.JoinRoom id=1 roomId=room-7 sessionId=session-1 member.SessionId=session-1 member.ScreenName=Ann "
-        "member.Role=2 member.Streams[0].Type=0 member.Streams[0].Uri=pcast://ann member.Streams[0].AudioState=0 "
+        "member.Role=2 member.Streams[0].Type=0 member.Streams[0].Uri=tavrin://ann member.Streams[0].AudioState=0 "
         "member.Streams[0].VideoState=1 member.State=0 member.LastUpdate=1234567 options=opt-a,opt-b timestamp=1600"))
         << peer_->Output();
     EXPECT_TRUE(hasEvents({"MemberJoined room-7 Ann"}));

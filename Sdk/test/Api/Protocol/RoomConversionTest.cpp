@@ -89,7 +89,7 @@ MemberData TwoStreamMember() {
     member.ScreenName = "";
     member.Role = room::MemberRole::Presenter;
     member.Streams = {
-        {room::StreamType::Presentation, "pcast://one", room::TrackState::TrackDisabled, room::TrackState::TrackEnded},
+        {room::StreamType::Presentation, "tavrin://one", room::TrackState::TrackDisabled, room::TrackState::TrackEnded},
         {room::StreamType::Audio, "", room::TrackState::TrackEnabled, room::TrackState::TrackDisabled}};
     member.State = room::MemberState::HandRaised;
     member.LastUpdate = AtMicroseconds(1234567891);
@@ -106,7 +106,7 @@ TEST(RoomUtilitiesTest, MemberGoesOutWithEveryFieldAndComesBackWithWholeMillisec
     EXPECT_EQ(wire.lastupdate(), 1234567);
     ASSERT_EQ(wire.streams_size(), 2);
     EXPECT_EQ(wire.streams(0).type(), ::roomapi::Presentation);
-    EXPECT_EQ(wire.streams(0).uri(), "pcast://one");
+    EXPECT_EQ(wire.streams(0).uri(), "tavrin://one");
     EXPECT_EQ(wire.streams(0).audiostate(), ::roomapi::TrackDisabled);
     EXPECT_EQ(wire.streams(0).videostate(), ::roomapi::TrackEnded);
     EXPECT_TRUE(wire.streams(1).has_uri());
@@ -118,7 +118,7 @@ TEST(RoomUtilitiesTest, MemberGoesOutWithEveryFieldAndComesBackWithWholeMillisec
     EXPECT_EQ(back.State, room::MemberState::HandRaised);
     EXPECT_EQ(back.LastUpdate, AtMicroseconds(1234567000));
     ASSERT_EQ(back.Streams.size(), 2u);
-    EXPECT_EQ(back.Streams[0].Uri, "pcast://one");
+    EXPECT_EQ(back.Streams[0].Uri, "tavrin://one");
     EXPECT_EQ(back.Streams[0].VideoState, room::TrackState::TrackEnded);
     EXPECT_EQ(back.Streams[1].Type, room::StreamType::Audio);
     EXPECT_EQ(back.Streams[1].VideoState, room::TrackState::TrackDisabled);
@@ -388,7 +388,7 @@ TEST(RoomRecordPrinterTest, MembersAndJoinResultsPrintTheirFieldsInOrder) {
     member.Role = static_cast<room::MemberRole>(4);
     member.Streams = TwoStreamMember().Streams;
     const std::string printed = Printed(member);
-    EXPECT_NE(printed.find("Role=, Streams=StreamData[Type=Presentation, Uri=pcast://one, AudioState=TrackDisabled, "
+    EXPECT_NE(printed.find("Role=, Streams=StreamData[Type=Presentation, Uri=tavrin://one, AudioState=TrackDisabled, "
                            "VideoState=TrackEnded], StreamData[Type=Audio, Uri=, AudioState=TrackEnabled, "
                            "VideoState=TrackDisabled], State=Active"),
               std::string::npos)

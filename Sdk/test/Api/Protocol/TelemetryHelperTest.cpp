@@ -12,8 +12,9 @@ using tavrin::system::Uri;
 TEST(TelemetryHelperTest, TelemetryHostSitsNextToTheBackendHost) {
     const std::pair<const char*, const char*> cases[] = {
         {"wss://example.com/ws", "https://telemetry.example.com/telemetry"},
-        {"wss://pcast.co.uk/ws", "https://telemetry.pcast.co.uk/telemetry"},
-        {"wss://pcast.com.uk/ws", "https://telemetry.com.uk/telemetry"},
+        {"wss://example.co.uk/ws", "https://telemetry.example.co.uk/telemetry"},
+        {"wss://backend.example.co.uk/ws", "https://telemetry.example.co.uk/telemetry"},
+        {"wss://example.com.uk/ws", "https://telemetry.com.uk/telemetry"},
         {"wss://Stg-East.example.com/ws", "https://telemetry-stg.example.com/telemetry"},
         {"wss://east-STG.example.com/ws", "https://telemetry-stg.example.com/telemetry"},
         {"wss://a-stg-b.example.com/ws", "https://telemetry-stg.example.com/telemetry"},
@@ -21,10 +22,10 @@ TEST(TelemetryHelperTest, TelemetryHostSitsNextToTheBackendHost) {
         {"wss://LocalHost/ws", "https://localhost/telemetry"},
         {"wss://backend/ws", "https://telemetry/telemetry"},
         {"wss://10.0.0.1/ws", "https://telemetry.0.0.1/telemetry"},
-        {"wss://pcast.example.com:8443/ws", "https://telemetry.example.com:8443/telemetry"},
-        {"wss://pcast.example.com:443/ws", "https://telemetry.example.com/telemetry"},
-        {"ws://pcast.example.com:443/ws", "http://telemetry.example.com:443/telemetry"},
-        {"wss://pcast.example.com/ws?x=1#f", "https://telemetry.example.com/telemetry?x=1#f"},
+        {"wss://backend.example.com:8443/ws", "https://telemetry.example.com:8443/telemetry"},
+        {"wss://backend.example.com:443/ws", "https://telemetry.example.com/telemetry"},
+        {"ws://backend.example.com:443/ws", "http://telemetry.example.com:443/telemetry"},
+        {"wss://backend.example.com/ws?x=1#f", "https://telemetry.example.com/telemetry?x=1#f"},
     };
     for (const auto& testCase : cases) {
         EXPECT_EQ(TelemetryHelper::GenerateTelemetryUrlFromKovraUri(Uri(testCase.first)), testCase.second)
@@ -40,8 +41,8 @@ TEST(TelemetryHelperTest, AnUnusableBackendUriComesBackAsItWasWithAWarning) {
 }
 
 TEST(TelemetryHelperTest, EnvironmentNameKeepsSchemeAndAuthorityOnly) {
-    EXPECT_EQ(TelemetryHelper::GetEnvironmentName(Uri("wss://pcast.example.com:8443/ws?x=1")),
-              "wss://pcast.example.com:8443");
+    EXPECT_EQ(TelemetryHelper::GetEnvironmentName(Uri("wss://backend.example.com:8443/ws?x=1")),
+              "wss://backend.example.com:8443");
 }
 
 }  // namespace

@@ -129,12 +129,12 @@ TEST(TestBackendPeerTest, PythonClientAuthenticatesSetsUpSubscribesAndIsToldOfTh
     const auto result = RunClient(backend, "flow");
     ASSERT_EQ(result.exitCode, 0) << result.output << result.errors;
     const auto& output = result.output;
-    for (const char* line :
-         {"AUTH_TOKEN_PREFIX DIGEST:\n", "FORGED_AUTH unauthorized\n", "AUTHENTICATE ok session-",
-          "WRONG_SESSION_AUTH unauthorized\n", "SETUP ok stream-1 options=detached ice=1\n",
-          "OFFER type=0 first=v=0 fingerprint=True\n", "ANSWER ok same=True\n", "APP_AUTHENTICATE ok True\n",
-          "WRONG_CAPABILITY unauthorized\n", "DOWNLOAD ok stream-2 sendonly=True\n", "DESTROY ok\n",
-          "PUSHED kovra.StreamEnded True ended same=True\n"}) {
+    for (const char* line : {"AUTH_TOKEN_PREFIX DIGEST:\n", "FORGED_AUTH unauthorized\n", "AUTHENTICATE ok session-",
+                             "WRONG_SESSION_AUTH unauthorized\n", "SETUP ok stream-1 options=detached ice=1\n",
+                             "OFFER type=0 first=v=0 fingerprint=True\n", "ANSWER ok same=True\n",
+                             "APP_AUTHENTICATE ok True\n", "WRONG_CAPABILITY unauthorized\n",
+                             "DOWNLOAD ok stream-2 sendonly=True\n", "DOWNLOAD_ANSWER ok same=True recvonly=True\n",
+                             "DESTROY ok\n", "PUSHED kovra.StreamEnded True ended same=True\n"}) {
         EXPECT_TRUE(Contains(output, line)) << line << "\n" << output;
     }
     // Every request was recorded, none with a secret or a token in it.

@@ -6,8 +6,9 @@ usage: backend_client.py <mode> <wss URI> <CA bundle> <folder of the .proto file
 
 Prints one line per result on standard output.
 Mode flow: tokens from the application's credentials, a session from the authentication token, an
-  upload set up with its offer and answer, a second session subscribing to it, a forged and a
-  wrong-capability token refused, then the upload destroyed and the end pushed to the subscriber.
+  upload set up with its offer, answered by python3-aiortc, a second session subscribing to it, a
+  forged and a wrong-capability token refused, then the upload destroyed and the end pushed to the
+  subscriber.
 Mode ping: one cluster.PingService on a fresh connection, then every frame for 1.5 seconds:
   "RESPONSE <type> <status or reason> <milliseconds since the request>", "CLOSED" when it ends.
 """
@@ -26,7 +27,27 @@ mq = importlib.import_module("mq_pb2")
 kovra = importlib.import_module("kovra_pb2")
 cluster = importlib.import_module("cluster_pb2")
 
-ANSWER = "v=0\r\no=- 1 1 IN IP4 127.0.0.1\r\ns=-\r\nt=0 0\r\n"
+
+
+async def answer(offer):
+    """The answer of an independent WebRTC stack (python3-aiortc) to the backend's offer."""
+    from aiortc import RTCPeerConnection, RTCSessionDescription
+    peer = RTCPeerConnection()
+    try:
+        await peer.setRemoteDescription(RTCSessionDescription(sdp=offer, type="offer"))
+        await peer.setLocalDescription(await peer.createAnswer())
+        return peer.localDescription.sdp
+    finally:
+        await peer.close()
+
+
+async def apply(channel, stream_id, sdp):
+    describe = kovra.SetRemoteDescription()
+    describe.streamId = stream_id
+    describe.sessionDescription.type = kovra.answer
+    describe.sessionDescription.sdp = sdp
+    applied = await channel.call(describe, kovra.SetRemoteDescriptionResponse)
+    return "%s same=%s" % (applied.status, applied.sessionDescription.sdp == sdp)
 
 
 def say(text):
@@ -147,12 +168,7 @@ async def flow():
                                                 len(stream.rtcConfiguration.iceServers)))
         say("OFFER type=%d first=%s fingerprint=%s" % (offer.type, offer.sdp.split("\r\n")[0],
                                                        "a=fingerprint:sha-256 " in offer.sdp))
-        describe = kovra.SetRemoteDescription()
-        describe.streamId = stream.streamId
-        describe.sessionDescription.type = kovra.answer
-        describe.sessionDescription.sdp = ANSWER
-        applied = await publisher.call(describe, kovra.SetRemoteDescriptionResponse)
-        say("ANSWER %s same=%s" % (applied.status, applied.sessionDescription.sdp == ANSWER))
+        say("ANSWER " + await apply(publisher, stream.streamId, await answer(offer.sdp)))
 
         viewer = await authenticate(subscriber, app=True)
         say("APP_AUTHENTICATE %s %s" % (viewer.status, viewer.sessionId != session.sessionId))
@@ -161,8 +177,11 @@ async def flow():
         say("WRONG_CAPABILITY " + wrong.status)
         watched = await setup(subscriber, download_token, viewer.sessionId, "download")
         watch = watched.createStreamResponse
-        say("DOWNLOAD %s %s sendonly=%s" % (watched.status, watch.streamId,
-                                            "a=sendonly" in watch.createOfferDescriptionResponse.sessionDescription.sdp))
+        watch_offer = watch.createOfferDescriptionResponse.sessionDescription.sdp
+        say("DOWNLOAD %s %s sendonly=%s" % (watched.status, watch.streamId, "a=sendonly" in watch_offer))
+        watch_answer = await answer(watch_offer)
+        say("DOWNLOAD_ANSWER %s recvonly=%s" % (await apply(subscriber, watch.streamId, watch_answer),
+                                                "a=recvonly" in watch_answer))
 
         destroy = kovra.DestroyStream()
         destroy.streamId = stream.streamId

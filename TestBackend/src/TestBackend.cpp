@@ -321,8 +321,8 @@ void TestBackend::ServeWebSocket(Poco::Net::HTTPServerRequest& request, Poco::Ne
                 break;
             }
         }
-    } catch (const std::exception&) {
-        ending = "broken";
+    } catch (const std::exception& error) {
+        ending = std::string("broken: ") + error.what();
     }
     {
         std::lock_guard<std::mutex> lock(mutex_);

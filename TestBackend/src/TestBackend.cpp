@@ -113,7 +113,10 @@ TestBackend::TestBackend(Options options)
     handlers_ = std::make_unique<SignallingHandlers>(std::move(settings), std::move(legs), tokens_);
     auto* params = new Poco::Net::HTTPServerParams;
     params->setMaxThreads(64);
-    params->setKeepAlive(true);
+    // Every connection ends with its request (a WebSocket with its session), so Stop finds no idle
+    // connection to abort from another thread; a request has this long to arrive.
+    params->setKeepAlive(false);
+    params->setTimeout(Poco::Timespan(10, 0));
     server_ = std::make_unique<Poco::Net::HTTPServer>(new HandlerFactory(this), pool_, socket_, params);
     server_->start();
 }
@@ -187,7 +190,7 @@ void TestBackend::Stop() {
         // threads, so no socket is touched from two threads.
         condition_.wait(lock, [this] { return active_ == 0; });
     }
-    server_->stopAll(true);
+    server_->stopAll(false);
     pool_.joinAll();
     server_.reset();
 }

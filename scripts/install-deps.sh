@@ -18,6 +18,8 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   # independent peers used by tests
   openssl ffmpeg tshark nginx-light coturn iproute2 procps psmisc perl gzip
+  # HTTPS peer of the test backend's discovery tests
+  curl
   # reads and writes the backend messages from the same .proto files
   python3-protobuf
   # WebSocket peer of the backend client tests

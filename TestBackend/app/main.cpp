@@ -1,0 +1,60 @@
+// tavrin-test-backend: the embedded test backend as a program of its own. Prints its base URI, the CA
+// bundle to trust (SSL_CERT_FILE) and the file holding the run's application id and secret, then a
+// line per event, until SIGTERM or SIGINT arrives or standard input closes.
+#include "TestBackend.h"
+
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <exception>
+#include <iostream>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+std::mutex outputMutex;
+
+void Say(const std::string& line) {
+    std::lock_guard<std::mutex> lock(outputMutex);
+    std::cout << line << std::endl;
+}
+
+}  // namespace
+
+int main() {
+    // Blocked before any thread starts, so that only sigwait below receives them.
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGTERM);
+    sigaddset(&signals, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    try {
+        tavrin::testbackend::TestBackend::Options options;
+        options.onEvent = Say;
+        tavrin::testbackend::TestBackend backend(std::move(options));
+        const std::string application = backend.GetDirectory().WriteFile(
+            "application", "applicationId=" + backend.GetApplicationId() + "\nsecret=" + backend.GetSecret() + "\n");
+        Say("BASE_URI " + backend.GetBaseUri());
+        Say("WEBSOCKET_URI " + backend.GetWebSocketUri());
+        Say("CA_BUNDLE " + backend.GetCaBundle());
+        Say("APPLICATION " + application);
+        std::thread input([] {
+            char buffer[256];
+            while (::read(STDIN_FILENO, buffer, sizeof(buffer)) > 0) {
+            }
+            ::kill(::getpid(), SIGTERM);
+        });
+        input.detach();
+        int received = 0;
+        sigwait(&signals, &received);
+        backend.Stop();
+        Say("STOPPED");
+        return 0;
+    } catch (const std::exception& error) {
+        std::cerr << "tavrin-test-backend: " << error.what() << std::endl;
+        return 1;
+    }
+}

@@ -1,0 +1,393 @@
+#include "SignallingHandlers.h"
+
+#include "cluster.pb.h"
+#include "kovra.pb.h"
+
+#include <openssl/crypto.h>
+
+#include <algorithm>
+#include <exception>
+#include <vector>
+
+namespace tavrin {
+namespace testbackend {
+
+namespace {
+
+constexpr const char* kOk = "ok";
+constexpr const char* kUnauthorized = "unauthorized";
+constexpr const char* kNotFound = "not-found";
+constexpr const char* kCapacity = "capacity";
+
+bool SameSecret(const std::string& given, const std::string& expected) {
+    return !expected.empty() && given.size() == expected.size() &&
+           CRYPTO_memcmp(given.data(), expected.data(), given.size()) == 0;
+}
+
+template <typename Response>
+std::string Status(const std::string& requestId, const std::string& word) {
+    Response response;
+    response.set_status(word);
+    return SignallingHandlers::Envelope(requestId, response);
+}
+
+std::string Error(const std::string& requestId, const std::string& reason) {
+    mq::Error error;
+    error.set_reason(reason);
+    return SignallingHandlers::Envelope(requestId, error);
+}
+
+// The request's own answer carrying nothing but a status word; empty for a type without one.
+std::string StatusOnly(const mq::Request& request, const std::string& word) {
+    const auto& type = request.type();
+    const auto& id = request.requestid();
+    if (type == "kovra.Authenticate") {
+        return Status<kovra::AuthenticateResponse>(id, word);
+    }
+    if (type == "kovra.SetupStream") {
+        return Status<kovra::SetupStreamResponse>(id, word);
+    }
+    if (type == "kovra.SetRemoteDescription") {
+        return Status<kovra::SetRemoteDescriptionResponse>(id, word);
+    }
+    if (type == "kovra.DestroyStream") {
+        return Status<kovra::DestroyStreamResponse>(id, word);
+    }
+    if (type == "kovra.IssueAuthenticationToken") {
+        return Status<kovra::IssueAuthenticationTokenResponse>(id, word);
+    }
+    if (type == "kovra.IssueStreamToken") {
+        return Status<kovra::IssueStreamTokenResponse>(id, word);
+    }
+    if (type == "kovra.ListStreams") {
+        return Status<kovra::ListStreamsResponse>(id, word);
+    }
+    if (type == "cluster.PingService") {
+        return Status<cluster::PingServiceResponse>(id, word);
+    }
+    return std::string();
+}
+
+}  // namespace
+
+SignallingHandlers::SignallingHandlers(Settings settings, std::shared_ptr<IStreamLegs> legs,
+                                       std::shared_ptr<const DigestTokenAuthority> tokens)
+    : settings_(std::move(settings)), legs_(std::move(legs)), tokens_(std::move(tokens)) {}
+
+std::string SignallingHandlers::Envelope(const std::string& requestId, const google::protobuf::MessageLite& message) {
+    mq::Response response;
+    response.set_requestid(requestId);
+    response.set_type(message.GetTypeName());
+    response.set_payload(message.SerializeAsString());
+    return response.SerializeAsString();
+}
+
+int64_t SignallingHandlers::Now() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+SignallingHandlers::Reply SignallingHandlers::Handle(Connection& connection, const mq::Request& request,
+                                                     const FaultKnobs& knobs) {
+    const auto& type = request.type();
+    try {
+        if (knobs.statusWord) {
+            const auto frame = StatusOnly(request, *knobs.statusWord);
+            if (!frame.empty()) {
+                return Reply{frame, {}};
+            }
+        }
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (type == "kovra.Authenticate") {
+            return Authenticate(connection, request);
+        }
+        if (type == "kovra.SetupStream") {
+            return SetupStream(connection, request, knobs);
+        }
+        if (type == "kovra.SetRemoteDescription") {
+            return SetRemoteDescription(connection, request);
+        }
+        if (type == "kovra.DestroyStream") {
+            return DestroyStream(connection, request, knobs);
+        }
+        if (type == "kovra.IssueAuthenticationToken") {
+            return IssueAuthenticationToken(request);
+        }
+        if (type == "kovra.IssueStreamToken") {
+            return IssueStreamToken(request);
+        }
+        if (type == "kovra.ListStreams") {
+            return ListStreams(request);
+        }
+        if (type == "cluster.PingService") {
+            return PingService(request);
+        }
+        return Reply{Error(request.requestid(), "unsupported"), {}};
+    } catch (const std::exception&) {
+        // A payload that does not parse, or a leg that failed.
+        return Reply{Error(request.requestid(), "invalid-request"), {}};
+    }
+}
+
+bool SignallingHandlers::IsApplication(const std::string& applicationId, const std::string& secret) const {
+    return applicationId == settings_.applicationId && SameSecret(secret, settings_.secret);
+}
+
+SignallingHandlers::Reply SignallingHandlers::Authenticate(Connection& connection, const mq::Request& request) {
+    kovra::Authenticate message;
+    if (!message.ParseFromString(request.payload())) {
+        return Reply{Error(request.requestid(), "invalid-request"), {}};
+    }
+    bool allowed = false;
+    if (message.has_applicationid()) {
+        allowed = IsApplication(message.applicationid(), message.authenticationtoken());
+    } else {
+        const auto claims = tokens_->Verify(message.authenticationtoken(), Now());
+        allowed = claims && claims->type == "auth";
+    }
+    kovra::AuthenticateResponse response;
+    if (!allowed) {
+        connection.sessionId.clear();
+        response.set_status(kUnauthorized);
+        return Reply{Envelope(request.requestid(), response), {}};
+    }
+    std::string sessionId = message.sessionid();
+    if (sessionId.empty() || sessions_.count(sessionId) == 0) {
+        if (sessions_.size() >= settings_.capacity) {
+            response.set_status(kCapacity);
+            return Reply{Envelope(request.requestid(), response), {}};
+        }
+        sessionId = "session-" + std::to_string(++nextSession_);
+        sessions_.insert(sessionId);
+    }
+    connection.sessionId = sessionId;
+    response.set_status(kOk);
+    response.set_sessionid(sessionId);
+    return Reply{Envelope(request.requestid(), response), {}};
+}
+
+SignallingHandlers::Reply SignallingHandlers::SetupStream(const Connection& connection, const mq::Request& request,
+                                                          const FaultKnobs& knobs) {
+    kovra::SetupStream message;
+    if (!message.ParseFromString(request.payload())) {
+        return Reply{Error(request.requestid(), "invalid-request"), {}};
+    }
+    const auto& create = message.createstream();
+    const auto refuse = [&](const char* word) {
+        return Reply{Status<kovra::SetupStreamResponse>(request.requestid(), word), {}};
+    };
+    const auto claims = tokens_->Verify(message.streamtoken(), Now());
+    if (connection.sessionId.empty() || create.sessionid() != connection.sessionId || !claims ||
+        claims->type != "stream" || claims->sessionId != connection.sessionId) {
+        return refuse(kUnauthorized);
+    }
+    const bool remote = create.has_sourceuri();
+    const auto& offerOptions = create.createofferdescription().options();
+    const std::string direction = remote || offerOptions.empty() ? std::string() : offerOptions.Get(0);
+    if (!remote && direction != "upload" && direction != "download") {
+        return Reply{Error(request.requestid(), "unsupported"), {}};
+    }
+    Stream stream;
+    stream.sessionId = connection.sessionId;
+    stream.publication = direction != "download";
+    stream.hasLeg = !remote;
+    if (stream.publication) {
+        // A token bound to an origin only subscribes.
+        if (!claims->originStreamId.empty()) {
+            return refuse(kUnauthorized);
+        }
+    } else {
+        stream.originStreamId = create.has_originstreamid() ? create.originstreamid() : claims->originStreamId;
+        if (claims->originStreamId.empty() || stream.originStreamId != claims->originStreamId) {
+            return refuse(kUnauthorized);
+        }
+        const auto origin = streams_.find(stream.originStreamId);
+        if (origin == streams_.end() || !origin->second.publication) {
+            return refuse(kNotFound);
+        }
+    }
+    if (streams_.size() >= settings_.capacity) {
+        return refuse(kCapacity);
+    }
+    stream.order = ++nextStream_;
+    const std::string streamId = "stream-" + std::to_string(stream.order);
+
+    kovra::SetupStreamResponse response;
+    response.set_status(kOk);
+    auto* created = response.mutable_createstreamresponse();
+    created->set_status(kOk);
+    if (!knobs.noStreamId) {
+        created->set_streamid(streamId);
+    }
+    for (const auto& option : create.options()) {
+        if (option == "detached") {
+            created->add_options(option);
+        }
+    }
+    if (stream.hasLeg) {
+        auto* configuration = created->mutable_rtcconfiguration();
+        for (const auto& entry : settings_.iceServers) {
+            auto* server = configuration->add_iceservers();
+            for (const auto& url : entry.urls) {
+                server->add_urls(url);
+            }
+            if (!entry.username.empty()) {
+                server->set_username(entry.username);
+                server->set_credential(entry.credential);
+            }
+        }
+        auto* offer = created->mutable_createofferdescriptionresponse();
+        offer->set_status(kOk);
+        offer->mutable_sessiondescription()->set_type(kovra::offer);
+        const std::string sdp = legs_->CreateOffer(streamId, stream.publication);
+        offer->mutable_sessiondescription()->set_sdp(knobs.brokenOffer ? "this is no session description" : sdp);
+    }
+    streams_.emplace(streamId, std::move(stream));
+    return Reply{Envelope(request.requestid(), response), {}};
+}
+
+SignallingHandlers::Reply SignallingHandlers::SetRemoteDescription(const Connection& connection,
+                                                                   const mq::Request& request) {
+    kovra::SetRemoteDescription message;
+    if (!message.ParseFromString(request.payload())) {
+        return Reply{Error(request.requestid(), "invalid-request"), {}};
+    }
+    kovra::SetRemoteDescriptionResponse response;
+    const auto found = streams_.find(message.streamid());
+    if (found == streams_.end() || found->second.sessionId != connection.sessionId || !found->second.hasLeg) {
+        response.set_status(kNotFound);
+    } else if (message.sessiondescription().type() != kovra::answer ||
+               !legs_->ApplyAnswer(message.streamid(), message.sessiondescription().sdp())) {
+        response.set_status("invalid-description");
+    } else {
+        response.set_status(kOk);
+        *response.mutable_sessiondescription() = message.sessiondescription();
+    }
+    return Reply{Envelope(request.requestid(), response), {}};
+}
+
+void SignallingHandlers::EndStream(const std::string& streamId, const std::string& reason, std::vector<Push>* pushes) {
+    const auto found = streams_.find(streamId);
+    if (found == streams_.end()) {
+        return;
+    }
+    if (found->second.hasLeg) {
+        legs_->Release(streamId);
+    }
+    kovra::StreamEnded ended;
+    ended.set_extratext1("");
+    ended.set_streamid(streamId);
+    ended.set_reason(reason);
+    pushes->push_back(Push{found->second.sessionId, Envelope("", ended)});
+    streams_.erase(found);
+}
+
+SignallingHandlers::Reply SignallingHandlers::DestroyStream(const Connection& connection, const mq::Request& request,
+                                                            const FaultKnobs& knobs) {
+    kovra::DestroyStream message;
+    if (!message.ParseFromString(request.payload())) {
+        return Reply{Error(request.requestid(), "invalid-request"), {}};
+    }
+    const auto found = streams_.find(message.streamid());
+    if (found == streams_.end() || found->second.sessionId != connection.sessionId) {
+        return Reply{Status<kovra::DestroyStreamResponse>(request.requestid(), kNotFound), {}};
+    }
+    Reply reply{Status<kovra::DestroyStreamResponse>(request.requestid(), kOk), {}};
+    std::vector<std::string> subscribers;
+    for (const auto& entry : streams_) {
+        if (entry.second.originStreamId == message.streamid()) {
+            subscribers.push_back(entry.first);
+        }
+    }
+    EndStream(message.streamid(), knobs.endReason, &reply.pushes);
+    for (const auto& subscriber : subscribers) {
+        EndStream(subscriber, knobs.endReason, &reply.pushes);
+    }
+    return reply;
+}
+
+SignallingHandlers::Reply SignallingHandlers::IssueAuthenticationToken(const mq::Request& request) {
+    kovra::IssueAuthenticationToken message;
+    if (!message.ParseFromString(request.payload())) {
+        return Reply{Error(request.requestid(), "invalid-request"), {}};
+    }
+    kovra::IssueAuthenticationTokenResponse response;
+    if (!IsApplication(message.applicationid(), message.secret())) {
+        response.set_status(kUnauthorized);
+    } else {
+        TokenClaims claims;
+        claims.type = "auth";
+        claims.expires = Now() + settings_.tokenLifetime.count();
+        claims.capabilities.assign(message.capabilities().begin(), message.capabilities().end());
+        response.set_status(kOk);
+        response.set_authenticationtoken(tokens_->Mint(claims));
+    }
+    return Reply{Envelope(request.requestid(), response), {}};
+}
+
+SignallingHandlers::Reply SignallingHandlers::IssueStreamToken(const mq::Request& request) {
+    kovra::IssueStreamToken message;
+    if (!message.ParseFromString(request.payload())) {
+        return Reply{Error(request.requestid(), "invalid-request"), {}};
+    }
+    kovra::IssueStreamTokenResponse response;
+    if (!IsApplication(message.applicationid(), message.secret())) {
+        response.set_status(kUnauthorized);
+    } else if (sessions_.count(message.sessionid()) == 0 ||
+               (message.has_originstreamid() && (streams_.count(message.originstreamid()) == 0 ||
+                                                 !streams_.at(message.originstreamid()).publication))) {
+        response.set_status(kNotFound);
+    } else {
+        TokenClaims claims;
+        claims.type = "stream";
+        claims.sessionId = message.sessionid();
+        claims.originStreamId = message.originstreamid();
+        claims.expires = Now() + settings_.tokenLifetime.count();
+        claims.capabilities.assign(message.capabilities().begin(), message.capabilities().end());
+        response.set_status(kOk);
+        response.set_streamtoken(tokens_->Mint(claims));
+    }
+    return Reply{Envelope(request.requestid(), response), {}};
+}
+
+SignallingHandlers::Reply SignallingHandlers::ListStreams(const mq::Request& request) {
+    kovra::ListStreams message;
+    if (!message.ParseFromString(request.payload())) {
+        return Reply{Error(request.requestid(), "invalid-request"), {}};
+    }
+    kovra::ListStreamsResponse response;
+    if (!IsApplication(message.applicationid(), message.secret())) {
+        response.set_status(kUnauthorized);
+        return Reply{Envelope(request.requestid(), response), {}};
+    }
+    std::vector<std::pair<uint64_t, std::string>> publications;
+    for (const auto& entry : streams_) {
+        if (entry.second.publication) {
+            publications.emplace_back(entry.second.order, entry.first);
+        }
+    }
+    std::sort(publications.begin(), publications.end());
+    // The list goes on after the stream named by `start`.
+    auto from = publications.begin();
+    if (message.has_start() && !message.start().empty()) {
+        from = std::find_if(publications.begin(), publications.end(),
+                            [&](const auto& entry) { return entry.second == message.start(); });
+        from = from == publications.end() ? from : from + 1;
+    }
+    response.set_status(kOk);
+    for (; from != publications.end() && static_cast<uint32_t>(response.streams_size()) < message.length(); ++from) {
+        response.add_streams()->set_streamid(from->second);
+    }
+    return Reply{Envelope(request.requestid(), response), {}};
+}
+
+SignallingHandlers::Reply SignallingHandlers::PingService(const mq::Request& request) {
+    cluster::PingService message;
+    if (!message.ParseFromString(request.payload())) {
+        return Reply{Error(request.requestid(), "invalid-request"), {}};
+    }
+    return Reply{Status<cluster::PingServiceResponse>(request.requestid(), kOk), {}};
+}
+
+}  // namespace testbackend
+}  // namespace tavrin

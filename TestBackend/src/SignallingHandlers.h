@@ -1,0 +1,100 @@
+#pragma once
+
+#include "DigestTokenAuthority.h"
+#include "FaultKnobs.h"
+#include "IStreamLegs.h"
+
+#include "mq.pb.h"
+
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace tavrin {
+namespace testbackend {
+
+// One ICE server handed to every connection that a stream set-up answers.
+struct IceServerEntry {
+    std::vector<std::string> urls;
+    std::string username;
+    std::string credential;
+};
+
+// The backend's answers to the session channel's requests, one plain handler per message, over
+// capped in-memory tables of sessions and streams. Thread-safe; never throws.
+class SignallingHandlers {
+public:
+    struct Settings {
+        std::string applicationId;
+        std::string secret;
+        std::vector<IceServerEntry> iceServers;
+        // Sessions and streams each; requests that would exceed it are answered "capacity".
+        size_t capacity = 1024;
+        std::chrono::milliseconds tokenLifetime = std::chrono::hours(1);
+    };
+
+    // What one connection keeps between its requests: empty until it authenticates.
+    struct Connection {
+        std::string sessionId;
+    };
+
+    // A frame to send on the connection of another session.
+    struct Push {
+        std::string sessionId;
+        std::string frame;
+    };
+
+    struct Reply {
+        // The serialised mq.Response; empty when the request has none.
+        std::string frame;
+        std::vector<Push> pushes;
+    };
+
+    SignallingHandlers(Settings settings, std::shared_ptr<IStreamLegs> legs,
+                       std::shared_ptr<const DigestTokenAuthority> tokens);
+
+    Reply Handle(Connection& connection, const mq::Request& request, const FaultKnobs& knobs);
+
+    // A serialised mq.Response carrying `message`.
+    static std::string Envelope(const std::string& requestId, const google::protobuf::MessageLite& message);
+
+private:
+    struct Stream {
+        std::string sessionId;
+        std::string originStreamId;
+        // Publications (uploads and remote URIs) can be subscribed to; downloads cannot.
+        bool publication = false;
+        bool hasLeg = false;
+        uint64_t order = 0;
+    };
+
+    Reply Authenticate(Connection& connection, const mq::Request& request);
+    Reply SetupStream(const Connection& connection, const mq::Request& request, const FaultKnobs& knobs);
+    Reply SetRemoteDescription(const Connection& connection, const mq::Request& request);
+    Reply DestroyStream(const Connection& connection, const mq::Request& request, const FaultKnobs& knobs);
+    Reply IssueAuthenticationToken(const mq::Request& request);
+    Reply IssueStreamToken(const mq::Request& request);
+    Reply ListStreams(const mq::Request& request);
+    Reply PingService(const mq::Request& request);
+
+    bool IsApplication(const std::string& applicationId, const std::string& secret) const;
+    void EndStream(const std::string& streamId, const std::string& reason, std::vector<Push>* pushes);
+    static int64_t Now();
+
+    const Settings settings_;
+    const std::shared_ptr<IStreamLegs> legs_;
+    const std::shared_ptr<const DigestTokenAuthority> tokens_;
+    std::mutex mutex_;
+    std::set<std::string> sessions_;
+    std::map<std::string, Stream> streams_;
+    uint64_t nextSession_ = 0;
+    uint64_t nextStream_ = 0;
+};
+
+}  // namespace testbackend
+}  // namespace tavrin

@@ -1,0 +1,395 @@
+#include "TestBackend.h"
+
+#include "OfferOnlyLegs.h"
+#include "RequestDescriber.h"
+
+#include <Poco/Buffer.h>
+#include <Poco/Net/HTTPRequestHandler.h>
+#include <Poco/Net/HTTPRequestHandlerFactory.h>
+#include <Poco/Net/HTTPServer.h>
+#include <Poco/Net/HTTPServerParams.h>
+#include <Poco/Net/HTTPServerRequest.h>
+#include <Poco/Net/HTTPServerResponse.h>
+#include <Poco/Net/NetException.h>
+#include <Poco/Net/WebSocket.h>
+#include <Poco/URI.h>
+#include <openssl/rand.h>
+#include <sys/socket.h>
+
+#include <cstdio>
+#include <stdexcept>
+
+namespace tavrin {
+namespace testbackend {
+
+namespace {
+
+constexpr const char* kEndpointListPath = "/kovra/endPoints";
+constexpr const char* kEndpointPath = "/kovra/endPoint/";
+constexpr const char* kWebSocketPath = "/ws";
+constexpr int kCandidates = 2;
+constexpr int kMaxFrameSize = 1 << 20;
+// How long a connection waits for a frame before it looks at its pushes and at Stop again.
+const Poco::Timespan kPollInterval(0, 20000);
+
+std::string RandomHex(size_t bytes) {
+    std::string raw(bytes, '\0');
+    if (RAND_bytes(reinterpret_cast<unsigned char*>(&raw[0]), static_cast<int>(bytes)) != 1) {
+        throw std::runtime_error("Cannot draw the application's credentials");
+    }
+    std::string text;
+    for (const auto byte : raw) {
+        char hex[3];
+        std::snprintf(hex, sizeof(hex), "%02x", static_cast<unsigned char>(byte));
+        text += hex;
+    }
+    return text;
+}
+
+Poco::Net::Context::Ptr MakeContext(const RunCertificates& certificates) {
+    Poco::Net::Context::Ptr context =
+        new Poco::Net::Context(Poco::Net::Context::TLS_SERVER_USE, certificates.GetKeyFile(),
+                               certificates.GetCertificateFile(), "", Poco::Net::Context::VERIFY_NONE);
+    context->requireMinimumProtocol(Poco::Net::Context::PROTO_TLSV1_2);
+    return context;
+}
+
+void Send(Poco::Net::WebSocket& socket, const std::string& frame) {
+    socket.sendFrame(frame.data(), static_cast<int>(frame.size()), Poco::Net::WebSocket::FRAME_BINARY);
+}
+
+}  // namespace
+
+// The frames pushed to one connection by the requests of others, sent by the connection's own thread.
+struct TestBackend::Outbox {
+    std::mutex mutex;
+    std::deque<std::string> frames;
+};
+
+class TestBackend::Handler : public Poco::Net::HTTPRequestHandler {
+public:
+    explicit Handler(TestBackend* backend) : backend_(backend) {}
+    void handleRequest(Poco::Net::HTTPServerRequest& request, Poco::Net::HTTPServerResponse& response) override {
+        backend_->Handle(request, response);
+    }
+
+private:
+    TestBackend* const backend_;
+};
+
+class TestBackend::HandlerFactory : public Poco::Net::HTTPRequestHandlerFactory {
+public:
+    explicit HandlerFactory(TestBackend* backend) : backend_(backend) {}
+    Poco::Net::HTTPRequestHandler* createRequestHandler(const Poco::Net::HTTPServerRequest&) override {
+        return new Handler(backend_);
+    }
+
+private:
+    TestBackend* const backend_;
+};
+
+TestBackend::TestBackend() : TestBackend(Options()) {}
+
+TestBackend::TestBackend(Options options)
+    : applicationId_(options.applicationId.empty() ? "app-" + RandomHex(8) : options.applicationId),
+      secret_(options.secret.empty() ? RandomHex(32) : options.secret),
+      onEvent_(std::move(options.onEvent)),
+      capacity_(options.capacity),
+      directory_("tavrin-test-backend"),
+      certificates_(directory_),
+      tokens_(std::make_shared<const DigestTokenAuthority>(applicationId_)),
+      context_(MakeContext(certificates_)),
+      socket_(Poco::Net::SocketAddress("127.0.0.1", 0), 64, context_),
+      port_(socket_.address().port()),
+      pool_(2, 64) {
+    auto legs = options.makeLegs ? options.makeLegs(certificates_.GetFingerprint())
+                                 : std::make_shared<OfferOnlyLegs>(certificates_.GetFingerprint());
+    SignallingHandlers::Settings settings;
+    settings.applicationId = applicationId_;
+    settings.secret = secret_;
+    settings.iceServers = std::move(options.iceServers);
+    settings.capacity = options.capacity;
+    settings.tokenLifetime = options.tokenLifetime;
+    handlers_ = std::make_unique<SignallingHandlers>(std::move(settings), std::move(legs), tokens_);
+    auto* params = new Poco::Net::HTTPServerParams;
+    params->setMaxThreads(64);
+    // Every connection ends with its request (a WebSocket with its session), so Stop finds no idle
+    // connection to abort from another thread; a request has this long to arrive.
+    params->setKeepAlive(false);
+    params->setTimeout(Poco::Timespan(10, 0));
+    server_ = std::make_unique<Poco::Net::HTTPServer>(new HandlerFactory(this), pool_, socket_, params);
+    server_->start();
+}
+
+TestBackend::~TestBackend() {
+    Stop();
+}
+
+std::string TestBackend::GetBaseUri() const {
+    return "https://localhost:" + std::to_string(port_);
+}
+
+std::string TestBackend::GetWebSocketUri() const {
+    return "wss://localhost:" + std::to_string(port_) + kWebSocketPath;
+}
+
+void TestBackend::SetFaults(FaultKnobs knobs) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        faults_ = std::move(knobs);
+    }
+    condition_.notify_all();
+}
+
+FaultKnobs TestBackend::Faults() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return faults_;
+}
+
+std::vector<RecordedRequest> TestBackend::GetRequests() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return std::vector<RecordedRequest>(requests_.begin(), requests_.end());
+}
+
+bool TestBackend::Stopping() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return stopping_;
+}
+
+void TestBackend::Pause(std::chrono::milliseconds delay) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    condition_.wait_for(lock, delay, [this] { return stopping_; });
+}
+
+void TestBackend::Record(RecordedRequest request) {
+    Event("REQUEST " + request.type + (request.requestId.empty() ? "" : " id=" + request.requestId) +
+          (request.fields.empty() ? "" : " " + request.fields));
+    std::lock_guard<std::mutex> lock(mutex_);
+    requests_.push_back(std::move(request));
+    while (requests_.size() > capacity_) {
+        requests_.pop_front();
+    }
+}
+
+void TestBackend::Event(const std::string& line) const {
+    if (onEvent_) {
+        onEvent_(line);
+    }
+}
+
+void TestBackend::Stop() {
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (stopped_) {
+            return;
+        }
+        stopping_ = true;
+        stopped_ = true;
+        condition_.notify_all();
+        // Connections and held requests see the flag within a poll interval and end on their own
+        // threads, so no socket is touched from two threads.
+        condition_.wait(lock, [this] { return active_ == 0; });
+    }
+    server_->stopAll(false);
+    pool_.joinAll();
+    server_.reset();
+}
+
+void TestBackend::Handle(Poco::Net::HTTPServerRequest& request, Poco::Net::HTTPServerResponse& response) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        ++active_;
+    }
+    struct Leave {
+        TestBackend* backend;
+        ~Leave() {
+            std::lock_guard<std::mutex> lock(backend->mutex_);
+            --backend->active_;
+            backend->condition_.notify_all();
+        }
+    } leave{this};
+    try {
+        const Poco::URI uri(request.getURI());
+        const std::string path = uri.getPath();
+        if (path == kWebSocketPath) {
+            ServeWebSocket(request, response);
+            return;
+        }
+        Record(RecordedRequest{request.getMethod() + " " + path, "", uri.getRawQuery()});
+        if (request.getMethod() != Poco::Net::HTTPRequest::HTTP_GET) {
+            response.setStatusAndReason(Poco::Net::HTTPResponse::HTTP_METHOD_NOT_ALLOWED);
+            response.setContentLength(0);
+            response.send();
+            return;
+        }
+        ServeDiscovery(request, response, path);
+    } catch (const std::exception&) {
+        // Poco's exceptions derive from std::exception: a connection that broke mid-request.
+    }
+}
+
+void TestBackend::ServeDiscovery(Poco::Net::HTTPServerRequest&, Poco::Net::HTTPServerResponse& response,
+                                 const std::string& path) {
+    const std::string origin = GetBaseUri();
+    int status = 200;
+    std::string body;
+    if (path == kEndpointListPath) {
+        const auto knobs = Faults();
+        if (knobs.discoverySilent) {
+            std::unique_lock<std::mutex> lock(mutex_);
+            condition_.wait(lock, [this] { return stopping_; });
+            return;
+        }
+        status = knobs.discoveryStatus;
+        for (int index = 0; index < kCandidates; ++index) {
+            body += (index == 0 ? "" : ",") + origin + kEndpointPath + std::to_string(index);
+        }
+    } else if (path.compare(0, std::string(kEndpointPath).size(), kEndpointPath) == 0) {
+        body = GetWebSocketUri();
+    } else {
+        status = 404;
+    }
+    if (status != 200) {
+        body.clear();
+    }
+    response.setStatus(static_cast<Poco::Net::HTTPResponse::HTTPStatus>(status));
+    response.setContentType("text/plain");
+    response.setContentLength(static_cast<std::streamsize>(body.size()));
+    response.send() << body;
+}
+
+void TestBackend::ServeWebSocket(Poco::Net::HTTPServerRequest& request, Poco::Net::HTTPServerResponse& response) {
+    std::unique_ptr<Poco::Net::WebSocket> socket;
+    try {
+        socket = std::make_unique<Poco::Net::WebSocket>(request, response);
+    } catch (const Poco::Net::WebSocketException&) {
+        Record(RecordedRequest{request.getMethod() + " " + std::string(kWebSocketPath), "", "no-upgrade"});
+        response.setStatusAndReason(Poco::Net::HTTPResponse::HTTP_BAD_REQUEST);
+        response.setContentLength(0);
+        response.send();
+        return;
+    }
+    socket->setMaxPayloadSize(kMaxFrameSize);
+    // Bounds the wait for the rest of a frame whose start has arrived.
+    socket->setReceiveTimeout(Poco::Timespan(10, 0));
+    uint64_t number = 0;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        number = ++connections_;
+    }
+    Event("OPEN " + std::to_string(number));
+    const auto outbox = std::make_shared<Outbox>();
+    SignallingHandlers::Connection connection;
+    std::string ending = "closed";
+    try {
+        while (true) {
+            std::deque<std::string> pushed;
+            {
+                std::lock_guard<std::mutex> lock(outbox->mutex);
+                pushed.swap(outbox->frames);
+            }
+            for (const auto& frame : pushed) {
+                Send(*socket, frame);
+            }
+            if (Stopping()) {
+                socket->shutdown(Poco::Net::WebSocket::WS_ENDPOINT_GOING_AWAY, "stopping");
+                ending = "stopped";
+                break;
+            }
+            if (socket->available() <= 0 && !socket->poll(kPollInterval, Poco::Net::Socket::SELECT_READ)) {
+                continue;
+            }
+            Poco::Buffer<char> buffer(0);
+            int flags = 0;
+            const int size = socket->receiveFrame(buffer, flags);
+            const int opcode = flags & Poco::Net::WebSocket::FRAME_OP_BITMASK;
+            if (size == 0 && flags == 0) {
+                break;
+            }
+            if (opcode == Poco::Net::WebSocket::FRAME_OP_CLOSE) {
+                socket->sendFrame(buffer.begin(), size,
+                                  Poco::Net::WebSocket::FRAME_FLAG_FIN | Poco::Net::WebSocket::FRAME_OP_CLOSE);
+                break;
+            }
+            if (opcode == Poco::Net::WebSocket::FRAME_OP_PING) {
+                socket->sendFrame(buffer.begin(), size,
+                                  Poco::Net::WebSocket::FRAME_FLAG_FIN | Poco::Net::WebSocket::FRAME_OP_PONG);
+                continue;
+            }
+            if (opcode != Poco::Net::WebSocket::FRAME_OP_BINARY) {
+                continue;
+            }
+            if (!HandleFrame(*socket, connection, outbox, std::string(buffer.begin(), static_cast<size_t>(size)))) {
+                ending = "dropped";
+                break;
+            }
+        }
+    } catch (const std::exception& error) {
+        ending = std::string("broken: ") + error.what();
+    }
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        const auto found = outboxes_.find(connection.sessionId);
+        if (found != outboxes_.end() && found->second == outbox) {
+            outboxes_.erase(found);
+        }
+    }
+    Event("CLOSE " + std::to_string(number) + " " + ending);
+}
+
+bool TestBackend::HandleFrame(Poco::Net::WebSocket& socket, SignallingHandlers::Connection& connection,
+                              const std::shared_ptr<Outbox>& outbox, const std::string& frame) {
+    mq::Request request;
+    if (!request.ParseFromString(frame)) {
+        Record(RecordedRequest{"(no envelope)", "", "bytes=" + std::to_string(frame.size())});
+        mq::Error error;
+        error.set_reason("invalid-request");
+        Send(socket, SignallingHandlers::Envelope("", error));
+        return true;
+    }
+    Record(RequestDescriber::Describe(request));
+    const auto knobs = Faults();
+    const bool faulty = knobs.AppliesTo(request.type());
+    if (faulty && knobs.closeSocket) {
+        // No closing handshake: the peer sees the connection drop.
+        ::shutdown(socket.impl()->sockfd(), SHUT_RDWR);
+        return false;
+    }
+    SignallingHandlers::Reply reply;
+    if (faulty && knobs.errorReason) {
+        mq::Error error;
+        error.set_reason(*knobs.errorReason);
+        reply.frame = SignallingHandlers::Envelope(request.requestid(), error);
+    } else {
+        reply = handlers_->Handle(connection, request, faulty ? knobs : FaultKnobs());
+    }
+    if (!connection.sessionId.empty()) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        outboxes_[connection.sessionId] = outbox;
+    }
+    if (faulty && knobs.replyDelay.count() > 0) {
+        Pause(knobs.replyDelay);
+    }
+    if (!(faulty && knobs.dropReply) && !reply.frame.empty()) {
+        Send(socket, reply.frame);
+        if (faulty && knobs.repeatReply) {
+            Send(socket, reply.frame);
+        }
+    }
+    Deliver(reply.pushes);
+    return true;
+}
+
+void TestBackend::Deliver(const std::vector<SignallingHandlers::Push>& pushes) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const auto& push : pushes) {
+        const auto found = outboxes_.find(push.sessionId);
+        if (found != outboxes_.end()) {
+            std::lock_guard<std::mutex> outboxLock(found->second->mutex);
+            found->second->frames.push_back(push.frame);
+        }
+    }
+}
+
+}  // namespace testbackend
+}  // namespace tavrin

@@ -1,0 +1,134 @@
+#pragma once
+
+#include "DigestTokenAuthority.h"
+#include "FaultKnobs.h"
+#include "IStreamLegs.h"
+#include "PrivateDirectory.h"
+#include "RecordedRequest.h"
+#include "RunCertificates.h"
+#include "SignallingHandlers.h"
+
+#include <Poco/Net/Context.h>
+#include <Poco/Net/SecureServerSocket.h>
+#include <Poco/ThreadPool.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace Poco {
+namespace Net {
+class HTTPServer;
+class HTTPServerRequest;
+class HTTPServerResponse;
+class WebSocket;
+}  // namespace Net
+}  // namespace Poco
+
+namespace tavrin {
+namespace testbackend {
+
+// A backend for tests on one loopback port over TLS, with a certificate for "localhost" and 127.0.0.1
+// from a CA made for this instance: "GET /kovra/endPoints" lists candidates, each answering the
+// WebSocket URI, and "/ws" speaks the session channel. Serves from construction until `Stop`.
+class TestBackend {
+public:
+    struct Options {
+        // Drawn at random when empty.
+        std::string applicationId;
+        std::string secret;
+        std::vector<IceServerEntry> iceServers;
+        // Sessions and streams each, and recorded requests.
+        size_t capacity = 1024;
+        std::chrono::milliseconds tokenLifetime = std::chrono::hours(1);
+        // Makes the streams' legs from the fingerprint of the backend's certificate; OfferOnlyLegs when unset.
+        std::function<std::shared_ptr<IStreamLegs>(const std::string& fingerprint)> makeLegs;
+        // A line per event (connection opened or closed, request with its secrets masked), called on the
+        // serving threads.
+        std::function<void(const std::string&)> onEvent;
+    };
+
+    // Throws std::runtime_error when it cannot make its directory or certificates, Poco's exceptions
+    // when it cannot listen.
+    TestBackend();
+    explicit TestBackend(Options options);
+    ~TestBackend();
+    TestBackend(const TestBackend&) = delete;
+    TestBackend& operator=(const TestBackend&) = delete;
+
+    uint16_t GetPort() const { return port_; }
+    // "https://localhost:<port>", the base URI that discovery starts from.
+    std::string GetBaseUri() const;
+    // "wss://localhost:<port>/ws".
+    std::string GetWebSocketUri() const;
+    // The PEM file of the CA that signed the server's certificate.
+    const std::string& GetCaBundle() const { return certificates_.GetCaBundle(); }
+    const PrivateDirectory& GetDirectory() const { return directory_; }
+    const std::string& GetApplicationId() const { return applicationId_; }
+    const std::string& GetSecret() const { return secret_; }
+
+    // The faults played from now on.
+    void SetFaults(FaultKnobs knobs);
+    // The latest requests, oldest first (up to the capacity).
+    std::vector<RecordedRequest> GetRequests() const;
+    // A token as the backend mints it, e.g. one that has expired.
+    std::string MintToken(const TokenClaims& claims) const { return tokens_->Mint(claims); }
+
+    // Stops listening, ends every connection and joins every serving thread. Idempotent.
+    void Stop();
+
+private:
+    class Handler;
+    class HandlerFactory;
+    struct Outbox;
+
+    void Handle(Poco::Net::HTTPServerRequest& request, Poco::Net::HTTPServerResponse& response);
+    void ServeDiscovery(Poco::Net::HTTPServerRequest& request, Poco::Net::HTTPServerResponse& response,
+                        const std::string& path);
+    void ServeWebSocket(Poco::Net::HTTPServerRequest& request, Poco::Net::HTTPServerResponse& response);
+    // False when the connection is to end.
+    bool HandleFrame(Poco::Net::WebSocket& socket, SignallingHandlers::Connection& connection,
+                     const std::shared_ptr<Outbox>& outbox, const std::string& frame);
+    void Deliver(const std::vector<SignallingHandlers::Push>& pushes);
+    void Record(RecordedRequest request);
+    void Event(const std::string& line) const;
+    FaultKnobs Faults() const;
+    bool Stopping() const;
+    // Waits up to `delay`, less when the backend stops.
+    void Pause(std::chrono::milliseconds delay);
+
+    std::string applicationId_;
+    std::string secret_;
+    const std::function<void(const std::string&)> onEvent_;
+    const size_t capacity_;
+    PrivateDirectory directory_;
+    RunCertificates certificates_;
+    std::shared_ptr<const DigestTokenAuthority> tokens_;
+    std::unique_ptr<SignallingHandlers> handlers_;
+
+    mutable std::mutex mutex_;
+    std::condition_variable condition_;
+    FaultKnobs faults_;
+    std::deque<RecordedRequest> requests_;
+    std::map<std::string, std::shared_ptr<Outbox>> outboxes_;
+    size_t active_ = 0;
+    uint64_t connections_ = 0;
+    bool stopping_ = false;
+    bool stopped_ = false;
+
+    Poco::Net::Context::Ptr context_;
+    Poco::Net::SecureServerSocket socket_;
+    uint16_t port_ = 0;
+    Poco::ThreadPool pool_;
+    std::unique_ptr<Poco::Net::HTTPServer> server_;
+};
+
+}  // namespace testbackend
+}  // namespace tavrin

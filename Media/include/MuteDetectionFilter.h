@@ -1,6 +1,14 @@
 #pragma once
 
+#include "Media/MuteDetectionFilterState.h"
+#include "Pipeline/PayloadFlows.h"
+
+#include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
+
+#include <boost/optional.hpp>
 
 namespace tavrin {
 namespace logging {
@@ -12,28 +20,40 @@ class ControlPacketFactory;
 namespace media {
 class IIntensityDetectionStrategy;
 
-// Tells, from the intensity of the media it passes, whether a stream is muted.
-class MuteDetectionFilter final {
+// Tells, from the intensity of the media it passes, whether a stream is muted: very quiet media
+// mutes at once, quiet or loud media changes the state once it has lasted more than 300 ms of media
+// time. Each change goes downstream as an "IsMuted" control payload ahead of the payload causing it.
+class MuteDetectionFilter final : public pipeline::ISharedPayloadFilter {
 public:
-    MuteDetectionFilter(const std::shared_ptr<media::IIntensityDetectionStrategy>& intensityDetectionStrategy,
-                        const std::shared_ptr<pipeline::ControlPacketFactory>& controlPacketFactory,
-                        const std::shared_ptr<logging::Logger>& logger)
-        : intensityDetectionStrategy_(intensityDetectionStrategy),
-          controlPacketFactory_(controlPacketFactory),
-          logger_(logger) {}
+    static constexpr int64_t kClassDurationToChange = 301000;  // microseconds of media time
 
-    const std::shared_ptr<media::IIntensityDetectionStrategy>& GetIntensityDetectionStrategy() const {
+    MuteDetectionFilter(const std::shared_ptr<const IIntensityDetectionStrategy>& intensityDetectionStrategy,
+                        const std::shared_ptr<const pipeline::ControlPacketFactory>& controlPacketFactory,
+                        const std::shared_ptr<logging::Logger>& logger, const std::vector<std::string>& tags = {});
+
+    void ApplyFilter(pipeline::SharedPayloadFlow payload, const pipeline::SharedPayloadSinkHandler& sink) override;
+    void Print(std::ostream* stream) const override;
+
+    const std::shared_ptr<const IIntensityDetectionStrategy>& GetIntensityDetectionStrategy() const {
         return intensityDetectionStrategy_;
     }
-    const std::shared_ptr<pipeline::ControlPacketFactory>& GetControlPacketFactory() const {
+    const std::shared_ptr<const pipeline::ControlPacketFactory>& GetControlPacketFactory() const {
         return controlPacketFactory_;
     }
     const std::shared_ptr<logging::Logger>& GetLogger() const { return logger_; }
 
 private:
-    const std::shared_ptr<media::IIntensityDetectionStrategy> intensityDetectionStrategy_;
-    const std::shared_ptr<pipeline::ControlPacketFactory> controlPacketFactory_;
+    struct IntensityClass {
+        bool quiet;
+        int64_t since;  // media time stamp, microseconds
+    };
+
+    const std::shared_ptr<const IIntensityDetectionStrategy> intensityDetectionStrategy_;
+    const std::shared_ptr<const pipeline::ControlPacketFactory> controlPacketFactory_;
     const std::shared_ptr<logging::Logger> logger_;
+    const std::vector<std::string> tags_;
+    boost::optional<IntensityClass> currentClass_;
+    MuteDetectionFilterState state_ = MuteDetectionFilterState::kInitial;
 };
 
 }  // namespace media

@@ -6,7 +6,12 @@ namespace tavrin {
 namespace media {
 
 // Leaves the media of a muted track as it is.
-class NullMuteStrategy final : public IMuteStrategy {};
+class NullMuteStrategy final : public IMuteStrategy {
+public:
+    std::shared_ptr<pipeline::Payload> DoMute(const std::shared_ptr<pipeline::Payload>& payload) const override {
+        return payload;
+    }
+};
 
 }  // namespace media
 }  // namespace tavrin

@@ -15,6 +15,9 @@ namespace {
 class TaggedMuteStrategy final : public IMuteStrategy {
 public:
     explicit TaggedMuteStrategy(std::string tag) : tag(std::move(tag)) {}
+    std::shared_ptr<pipeline::Payload> DoMute(const std::shared_ptr<pipeline::Payload>& payload) const override {
+        return payload;
+    }
     const std::string tag;
 };
 

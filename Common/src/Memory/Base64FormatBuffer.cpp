@@ -1,4 +1,4 @@
-#include "Memory/Base64FormatBuffer.h"
+#include "Common/Memory/Base64FormatBuffer.h"
 
 #include "Common/System/Checks.h"
 #include "Memory/Base64BlockEncoder.h"

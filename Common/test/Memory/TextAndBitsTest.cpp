@@ -1,8 +1,8 @@
 #include "Common/Logging/Logger.h"
+#include "Common/Memory/Base64FormatBuffer.h"
 #include "Common/Memory/BitReader.h"
 #include "Common/Memory/Buffer2View.h"
 #include "CommonTest/MemoryTestSupport.h"
-#include "Memory/Base64FormatBuffer.h"
 #include "Memory/StringBufferUtilities.h"
 
 #include <gtest/gtest.h>

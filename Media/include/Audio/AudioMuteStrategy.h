@@ -21,6 +21,11 @@ public:
                       const std::shared_ptr<pipeline::PayloadFactory>& payloadFactory)
         : bufferFactory_(bufferFactory), payloadFactory_(payloadFactory) {}
 
+    // Least form: the payload itself until silencing is built.
+    std::shared_ptr<pipeline::Payload> DoMute(const std::shared_ptr<pipeline::Payload>& payload) const override {
+        return payload;
+    }
+
     const std::shared_ptr<const memory::BufferFactory>& GetBufferFactory() const { return bufferFactory_; }
     const std::shared_ptr<pipeline::PayloadFactory>& GetPayloadFactory() const { return payloadFactory_; }
 

@@ -21,6 +21,14 @@ public:
                                               const std::shared_ptr<logging::Logger>& logger)
         : payloadFactory_(payloadFactory), logger_(logger) {}
 
+    // Least form: passes every payload on as it is until splicing is built.
+    bool TryHandleOverlap(const std::shared_ptr<pipeline::Payload>& payload,
+                          std::shared_ptr<pipeline::Payload>* output) override {
+        *output = payload;
+        return true;
+    }
+    void Print(std::ostream* stream) const override { *stream << "SpliceWithTruncateOverlapHandlingStrategy[]"; }
+
     const std::shared_ptr<pipeline::PayloadFactory>& GetPayloadFactory() const { return payloadFactory_; }
     const std::shared_ptr<logging::Logger>& GetLogger() const { return logger_; }
 

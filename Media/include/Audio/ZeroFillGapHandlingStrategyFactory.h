@@ -31,6 +31,11 @@ public:
           silenceAudioSignalGeneratorFactory_(silenceAudioSignalGeneratorFactory),
           logger_(logger) {}
 
+    // Least form: the strategies leave gaps as they are until zero filling is built.
+    std::shared_ptr<IGapHandlingStrategy> CreateStrategy(
+        const std::shared_ptr<DurationObservable>& maxGapToIgnore,
+        const std::shared_ptr<DurationObservable>& maxFillableGapSize) const override;
+
     const std::shared_ptr<const memory::BufferFactory>& GetBufferFactory() const { return bufferFactory_; }
     const std::shared_ptr<pipeline::PayloadFactory>& GetPayloadFactory() const { return payloadFactory_; }
     const std::shared_ptr<SilenceAudioSignalGeneratorFactory>& GetSilenceAudioSignalGeneratorFactory() const {

@@ -16,6 +16,9 @@ public:
     explicit VideoIntensityDetectionStrategy(const std::shared_ptr<const memory::BufferFactory>& bufferFactory)
         : bufferFactory_(bufferFactory) {}
 
+    // Least form: every payload counts as loud enough until the measurement is built.
+    uint8_t GetIntensityLevel(const std::shared_ptr<pipeline::Payload>&) const override { return 0; }
+
     const std::shared_ptr<const memory::BufferFactory>& GetBufferFactory() const { return bufferFactory_; }
 
 private:

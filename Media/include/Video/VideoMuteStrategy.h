@@ -21,6 +21,11 @@ public:
         : colorSpaceEnsuringVideoPayloadProviderFactory_(colorSpaceEnsuringVideoPayloadProviderFactory),
           payloadFactory_(payloadFactory) {}
 
+    // Least form: the payload itself until the replacement frames are built.
+    std::shared_ptr<pipeline::Payload> DoMute(const std::shared_ptr<pipeline::Payload>& payload) const override {
+        return payload;
+    }
+
     const std::shared_ptr<ColorSpaceEnsuringVideoPayloadProviderFactory>&
     GetColorSpaceEnsuringVideoPayloadProviderFactory() const {
         return colorSpaceEnsuringVideoPayloadProviderFactory_;

@@ -1,0 +1,70 @@
+#include "H264SupplementalEnhancementInformationHelper.h"
+
+namespace tavrin {
+namespace media {
+
+namespace {
+
+constexpr uint8_t kFieldContinues = 0xFF;
+constexpr uint8_t kRbspStopBitByte = 0x80;
+
+// more_rbsp_data() of H.264 7.2: false when what remains from offset is the stop bit alone,
+// followed by nothing but zero bytes (or nothing at all).
+bool MoreRbspData(const memory::IBuffer& buffer, size_t offset) {
+    size_t last = buffer.GetSize();
+    while (last > offset && buffer.GetUInt8(last - 1) == 0) {
+        --last;
+    }
+    if (last == offset) {
+        return false;
+    }
+    return !(last - 1 == offset && buffer.GetUInt8(offset) == kRbspStopBitByte);
+}
+
+}  // namespace
+
+bool H264SupplementalEnhancementInformationHelper::TryReadField(const memory::IBuffer& buffer, size_t* offset,
+                                                                uint64_t* value) {
+    const size_t size = buffer.GetSize();
+    uint64_t sum = 0;
+    while (*offset < size) {
+        const uint8_t byte = buffer.GetUInt8((*offset)++);
+        sum += byte;
+        if (byte != kFieldContinues) {
+            *value = sum;
+            return true;
+        }
+    }
+    *value = sum;
+    return false;
+}
+
+std::vector<std::shared_ptr<const memory::IBuffer>>
+H264SupplementalEnhancementInformationHelper::SliceRbspBufferIntoSeiMessages(
+    const std::shared_ptr<const memory::IBuffer>& buffer) {
+    std::vector<std::shared_ptr<const memory::IBuffer>> messages;
+    const size_t size = buffer->GetSize();
+    size_t start = 0;
+    while (start < size) {
+        size_t offset = start;
+        uint64_t payloadType = 0;
+        if (!TryReadField(*buffer, &offset, &payloadType)) {
+            break;
+        }
+        uint64_t payloadSize = 0;
+        TryReadField(*buffer, &offset, &payloadSize);  // may end with the data: a size of what it read
+        if (payloadSize > size - offset) {
+            break;  // truncated: not taken
+        }
+        const size_t end = offset + static_cast<size_t>(payloadSize);
+        messages.push_back(buffer->Slice(start, end - start));
+        if (end >= size || !MoreRbspData(*buffer, end)) {
+            break;
+        }
+        start = end;
+    }
+    return messages;
+}
+
+}  // namespace media
+}  // namespace tavrin

@@ -75,8 +75,7 @@ public:
             builder.WithAcceptableOutputSampleTypes(*sampleTypes_);
         }
         const auto ownDevice = std::make_shared<const SourceDeviceInfo>(
-            sourceDevice_->GetName(), sourceDevice_->GetMediaType(),
-            deviceIdCompositionStrategy_->DeviceIdFromCompositeId(sourceDevice_->GetId()));
+            *sourceDevice_, deviceIdCompositionStrategy_->DeviceIdFromCompositeId(sourceDevice_->GetId()));
         return builder.WithSourceDevice(ownDevice).BuildMediaSource();
     }
 

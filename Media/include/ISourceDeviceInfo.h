@@ -1,6 +1,11 @@
 #pragma once
 
+#include "Media/SourceDeviceType.h"
+
+#include "Common/System/IPrintable.h"
 #include "Pipeline/MediaType.h"
+#include "Pipeline/SourceDeviceFacingMode.h"
+#include "Pipeline/SourceDeviceLocation.h"
 
 #include <string>
 
@@ -8,7 +13,7 @@ namespace tavrin {
 namespace media {
 
 // A device that local media can be read from: a camera, a microphone or a virtual source.
-class ISourceDeviceInfo {
+class ISourceDeviceInfo : public system::IPrintable {
 public:
     virtual ~ISourceDeviceInfo() = default;
 
@@ -16,6 +21,11 @@ public:
     virtual pipeline::MediaType GetMediaType() const = 0;
     // Composite ("<source type>#<own id>") as enumerated; a source builder of one type sees the own id.
     virtual std::string GetId() const = 0;
+    virtual SourceDeviceType GetDeviceType() const = 0;
+    // Undefined for devices that face no particular way.
+    virtual pipeline::SourceDeviceFacingMode GetFacingMode() const = 0;
+    // Unknown for devices without a place on the device.
+    virtual pipeline::SourceDeviceLocation GetLocation() const = 0;
 };
 
 }  // namespace media

@@ -11,11 +11,20 @@ namespace tavrin {
 namespace media {
 namespace {
 
+using pipeline::MediaType;
+using pipeline::SourceDeviceFacingMode;
+using pipeline::SourceDeviceLocation;
+
+std::shared_ptr<const ISourceDeviceEnumerator> Devices(std::vector<std::shared_ptr<const ISourceDeviceInfo>> devices) {
+    return std::make_shared<const FixedSourceDeviceEnumerator>(std::move(devices));
+}
+
 std::shared_ptr<const ISourceDeviceEnumerator> AudioAndVideoDevice(const char* audioId, const char* audioName,
-                                                                   const char* videoId, const char* videoName) {
-    return std::make_shared<const FixedSourceDeviceEnumerator>(std::vector<std::shared_ptr<const ISourceDeviceInfo>>{
-        std::make_shared<const SourceDeviceInfo>(audioName, pipeline::MediaType::kAudio, audioId),
-        std::make_shared<const SourceDeviceInfo>(videoName, pipeline::MediaType::kVideo, videoId),
+                                                                   const char* videoId, const char* videoName,
+                                                                   SourceDeviceType deviceType) {
+    return Devices({
+        std::make_shared<const SourceDeviceInfo>(audioName, MediaType::kAudio, audioId, deviceType),
+        std::make_shared<const SourceDeviceInfo>(videoName, MediaType::kVideo, videoId, deviceType),
     });
 }
 
@@ -27,19 +36,34 @@ CaptureDeviceEnumeratorFactory::CaptureDeviceEnumeratorFactory(
 
 std::shared_ptr<ISourceDeviceEnumerator> CaptureDeviceEnumeratorFactory::CreateSourceDeviceEnumerator() const {
     CompositeSourceDeviceEnumerator::Enumerators enumerators;
-    // Linux has no platform cameras or microphones: their enumerators list nothing.
-    enumerators[MediaSourceType::AvFoundation] = std::make_shared<const EmptySourceDeviceEnumerator>();
-    enumerators[MediaSourceType::CoreAudio] = std::make_shared<const EmptySourceDeviceEnumerator>();
+    // Linux stand-ins of a handset's cameras and microphones.
+    enumerators[MediaSourceType::AvFoundation] = Devices({
+        std::make_shared<const SourceDeviceInfo>(kFrontCameraName, MediaType::kVideo, kFrontCameraId,
+                                                 SourceDeviceType::Physical, SourceDeviceFacingMode::kUserFacing),
+        std::make_shared<const SourceDeviceInfo>(kBackCameraName, MediaType::kVideo, kBackCameraId,
+                                                 SourceDeviceType::Physical,
+                                                 SourceDeviceFacingMode::kEnvironmentFacing),
+    });
+    enumerators[MediaSourceType::CoreAudio] = Devices({
+        std::make_shared<const SourceDeviceInfo>(kUpperMicrophoneName, MediaType::kAudio, kUpperMicrophoneId,
+                                                 SourceDeviceType::Physical, SourceDeviceFacingMode::kUndefined,
+                                                 SourceDeviceLocation::kUpper),
+        std::make_shared<const SourceDeviceInfo>(kLowerMicrophoneName, MediaType::kAudio, kLowerMicrophoneId,
+                                                 SourceDeviceType::Physical, SourceDeviceFacingMode::kUndefined,
+                                                 SourceDeviceLocation::kLower),
+    });
     enumerators[MediaSourceType::Null] = std::make_shared<const NullCaptureDeviceEnumeratorDecorator>(
         std::make_shared<const EmptySourceDeviceEnumerator>());
     if (useSyntheticMediaSources_) {
         enumerators[MediaSourceType::Synthetic] =
-            AudioAndVideoDevice("syntheticAudio", "Synthetic Audio Source", "syntheticVideo", "Synthetic Video Source");
+            AudioAndVideoDevice("syntheticAudio", "Synthetic Audio Source", "syntheticVideo", "Synthetic Video Source",
+                                SourceDeviceType::Synthetic);
     }
-    enumerators[MediaSourceType::MpegTsSocket] = AudioAndVideoDevice(
-        "mpegTsSocketAudio", "MPEG-TS Socket Audio Source", "mpegTsSocketVideo", "MPEG-TS Socket Video Source");
+    enumerators[MediaSourceType::MpegTsSocket] =
+        AudioAndVideoDevice("mpegTsSocketAudio", "MPEG-TS Socket Audio Source", "mpegTsSocketVideo",
+                            "MPEG-TS Socket Video Source", SourceDeviceType::MpegTsSocket);
     enumerators[MediaSourceType::Uri] =
-        AudioAndVideoDevice("uriAudio", "Uri Audio Source", "uriVideo", "Uri Video Source");
+        AudioAndVideoDevice("uriAudio", "Uri Audio Source", "uriVideo", "Uri Video Source", SourceDeviceType::Uri);
     return std::make_shared<CompositeSourceDeviceEnumerator>(deviceIdCompositionStrategy_, std::move(enumerators));
 }
 

@@ -18,8 +18,7 @@ std::vector<std::shared_ptr<const ISourceDeviceInfo>> CompositeSourceDeviceEnume
     for (const auto& [sourceType, enumerator] : enumerators_) {
         for (const auto& device : enumerator->EnumerateSourceDevices(mediaType)) {
             devices.push_back(std::make_shared<const SourceDeviceInfo>(
-                device->GetName(), device->GetMediaType(),
-                deviceIdCompositionStrategy_->ComposeDeviceId(sourceType, device->GetId())));
+                *device, deviceIdCompositionStrategy_->ComposeDeviceId(sourceType, device->GetId())));
         }
     }
     return devices;

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -44,23 +45,31 @@ TEST(CaptureDeviceEnumeratorFactoryTest, ListsDevicesInSourceTypeOrderWithSynthe
     const Case cases[] = {
         {false,
          MediaType::kVideo,
-         {{"Null#nullVideo", "Do not share video"},
+         {{"AvFoundation#frontCamera", "Front Camera"},
+          {"AvFoundation#backCamera", "Back Camera"},
+          {"Null#nullVideo", "Do not share video"},
           {"MpegTsSocket#mpegTsSocketVideo", "MPEG-TS Socket Video Source"},
           {"Uri#uriVideo", "Uri Video Source"}}},
         {true,
          MediaType::kVideo,
-         {{"Null#nullVideo", "Do not share video"},
+         {{"AvFoundation#frontCamera", "Front Camera"},
+          {"AvFoundation#backCamera", "Back Camera"},
+          {"Null#nullVideo", "Do not share video"},
           {"Synthetic#syntheticVideo", "Synthetic Video Source"},
           {"MpegTsSocket#mpegTsSocketVideo", "MPEG-TS Socket Video Source"},
           {"Uri#uriVideo", "Uri Video Source"}}},
         {false,
          MediaType::kAudio,
-         {{"Null#nullAudio", "Do not share audio"},
+         {{"CoreAudio#upperMicrophone", "Upper Microphone"},
+          {"CoreAudio#lowerMicrophone", "Lower Microphone"},
+          {"Null#nullAudio", "Do not share audio"},
           {"MpegTsSocket#mpegTsSocketAudio", "MPEG-TS Socket Audio Source"},
           {"Uri#uriAudio", "Uri Audio Source"}}},
         {true,
          MediaType::kAudio,
-         {{"Null#nullAudio", "Do not share audio"},
+         {{"CoreAudio#upperMicrophone", "Upper Microphone"},
+          {"CoreAudio#lowerMicrophone", "Lower Microphone"},
+          {"Null#nullAudio", "Do not share audio"},
           {"Synthetic#syntheticAudio", "Synthetic Audio Source"},
           {"MpegTsSocket#mpegTsSocketAudio", "MPEG-TS Socket Audio Source"},
           {"Uri#uriAudio", "Uri Audio Source"}}},
@@ -87,12 +96,74 @@ TEST(CaptureDeviceEnumeratorFactoryTest, EnumeratesThePlatformAndVirtualSourceTy
     EXPECT_EQ(types, (std::vector<MediaSourceType>{MediaSourceType::AvFoundation, MediaSourceType::CoreAudio,
                                                    MediaSourceType::Null, MediaSourceType::Synthetic,
                                                    MediaSourceType::MpegTsSocket, MediaSourceType::Uri}));
-    // Linux has no platform cameras or microphones.
-    for (const auto type : {MediaSourceType::AvFoundation, MediaSourceType::CoreAudio}) {
-        for (const auto mediaType : {MediaType::kAudio, MediaType::kVideo}) {
-            EXPECT_TRUE(enumerator->GetEnumerators().at(type)->EnumerateSourceDevices(mediaType).empty());
+    // The platform enumerators serve one media type each.
+    EXPECT_TRUE(enumerator->GetEnumerators()
+                    .at(MediaSourceType::AvFoundation)
+                    ->EnumerateSourceDevices(MediaType::kAudio)
+                    .empty());
+    EXPECT_TRUE(
+        enumerator->GetEnumerators().at(MediaSourceType::CoreAudio)->EnumerateSourceDevices(MediaType::kVideo).empty());
+}
+
+// The stand-ins of the platform's devices carry what device selection and the microphone choice read,
+// through the composite that renames them.
+TEST(CaptureDeviceEnumeratorFactoryTest, ListsTwoCamerasAndTwoMicrophonesWithTheirFacingModeAndLocation) {
+    using pipeline::SourceDeviceFacingMode;
+    using pipeline::SourceDeviceLocation;
+    struct Expected {
+        std::string id;
+        std::string name;
+        SourceDeviceType deviceType;
+        SourceDeviceFacingMode facingMode;
+        SourceDeviceLocation location;
+    };
+    const CaptureDeviceEnumeratorFactory factory(std::make_shared<DeviceIdCompositionStrategy>(), true);
+    const auto enumerator = factory.CreateSourceDeviceEnumerator();
+    const std::vector<std::pair<MediaType, std::vector<Expected>>> cases = {
+        {MediaType::kVideo,
+         {{"AvFoundation#frontCamera", "Front Camera", SourceDeviceType::Physical, SourceDeviceFacingMode::kUserFacing,
+           SourceDeviceLocation::kUnknown},
+          {"AvFoundation#backCamera", "Back Camera", SourceDeviceType::Physical,
+           SourceDeviceFacingMode::kEnvironmentFacing, SourceDeviceLocation::kUnknown},
+          {"Null#nullVideo", "Do not share video", SourceDeviceType::Null, SourceDeviceFacingMode::kUndefined,
+           SourceDeviceLocation::kUnknown},
+          {"Synthetic#syntheticVideo", "Synthetic Video Source", SourceDeviceType::Synthetic,
+           SourceDeviceFacingMode::kUndefined, SourceDeviceLocation::kUnknown},
+          {"MpegTsSocket#mpegTsSocketVideo", "MPEG-TS Socket Video Source", SourceDeviceType::MpegTsSocket,
+           SourceDeviceFacingMode::kUndefined, SourceDeviceLocation::kUnknown},
+          {"Uri#uriVideo", "Uri Video Source", SourceDeviceType::Uri, SourceDeviceFacingMode::kUndefined,
+           SourceDeviceLocation::kUnknown}}},
+        {MediaType::kAudio,
+         {{"CoreAudio#upperMicrophone", "Upper Microphone", SourceDeviceType::Physical,
+           SourceDeviceFacingMode::kUndefined, SourceDeviceLocation::kUpper},
+          {"CoreAudio#lowerMicrophone", "Lower Microphone", SourceDeviceType::Physical,
+           SourceDeviceFacingMode::kUndefined, SourceDeviceLocation::kLower},
+          {"Null#nullAudio", "Do not share audio", SourceDeviceType::Null, SourceDeviceFacingMode::kUndefined,
+           SourceDeviceLocation::kUnknown},
+          {"Synthetic#syntheticAudio", "Synthetic Audio Source", SourceDeviceType::Synthetic,
+           SourceDeviceFacingMode::kUndefined, SourceDeviceLocation::kUnknown},
+          {"MpegTsSocket#mpegTsSocketAudio", "MPEG-TS Socket Audio Source", SourceDeviceType::MpegTsSocket,
+           SourceDeviceFacingMode::kUndefined, SourceDeviceLocation::kUnknown},
+          {"Uri#uriAudio", "Uri Audio Source", SourceDeviceType::Uri, SourceDeviceFacingMode::kUndefined,
+           SourceDeviceLocation::kUnknown}}},
+    };
+    for (const auto& [mediaType, expected] : cases) {
+        const auto devices = enumerator->EnumerateSourceDevices(mediaType);
+        ASSERT_EQ(devices.size(), expected.size());
+        for (size_t i = 0; i < devices.size(); ++i) {
+            EXPECT_EQ(devices[i]->GetId(), expected[i].id);
+            EXPECT_EQ(devices[i]->GetName(), expected[i].name);
+            EXPECT_EQ(devices[i]->GetMediaType(), mediaType) << expected[i].id;
+            EXPECT_EQ(devices[i]->GetDeviceType(), expected[i].deviceType) << expected[i].id;
+            EXPECT_EQ(devices[i]->GetFacingMode(), expected[i].facingMode) << expected[i].id;
+            EXPECT_EQ(devices[i]->GetLocation(), expected[i].location) << expected[i].id;
         }
     }
+    std::ostringstream printed;
+    printed << *enumerator->EnumerateSourceDevices(MediaType::kAudio).front();
+    EXPECT_EQ(printed.str(),
+              "SourceDeviceInfo[Name=Upper Microphone,Id=CoreAudio#upperMicrophone,MediaType=audio,"
+              "DeviceType=Physical,FacingMode=undefined,Location=kUpper]");
 }
 
 TEST(CompositeSourceDeviceEnumeratorTest, AsksByAscendingSourceTypeValueAndComposesEveryId) {

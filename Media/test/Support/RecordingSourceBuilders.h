@@ -4,6 +4,7 @@
 
 #include "Media/Audio/IAudioSourceBuilder.h"
 #include "Media/IMediaSource.h"
+#include "Media/IMediaSourceControl.h"
 #include "Media/ISourceDeviceInfo.h"
 #include "Media/Video/IVideoSourceBuilder.h"
 
@@ -34,6 +35,8 @@ public:
 
     const std::string& GetBuilderTag() const { return builderTag_; }
     const std::shared_ptr<const ISourceDeviceInfo>& GetSourceDevice() const { return sourceDevice_; }
+
+    std::shared_ptr<IMediaSourceControl> GetControls() const override { return nullptr; }
 
 private:
     const std::string builderTag_;

@@ -51,21 +51,29 @@ std::vector<std::string> DeviceIds(const media::ISourceDeviceEnumerator& enumera
 }
 
 TEST_F(MediaObjectFactoryDeviceEnumerationReadersAndParsersTest,
-       TheSyntheticDevicesComeBetweenTheNullAndTheSocketDevices) {
+       TheCameraAndMicrophoneStandInsComeFirstAndTheSyntheticDevicesBetweenTheNullAndTheSocketDevices) {
     struct Case {
         bool synthetic;
         pipeline::MediaType mediaType;
         std::vector<std::string> expected;
     };
     const Case cases[] = {
-        {false, pipeline::MediaType::kVideo, {"Null#nullVideo", "MpegTsSocket#mpegTsSocketVideo", "Uri#uriVideo"}},
+        {false,
+         pipeline::MediaType::kVideo,
+         {"AvFoundation#frontCamera", "AvFoundation#backCamera", "Null#nullVideo", "MpegTsSocket#mpegTsSocketVideo",
+          "Uri#uriVideo"}},
         {true,
          pipeline::MediaType::kVideo,
-         {"Null#nullVideo", "Synthetic#syntheticVideo", "MpegTsSocket#mpegTsSocketVideo", "Uri#uriVideo"}},
-        {false, pipeline::MediaType::kAudio, {"Null#nullAudio", "MpegTsSocket#mpegTsSocketAudio", "Uri#uriAudio"}},
+         {"AvFoundation#frontCamera", "AvFoundation#backCamera", "Null#nullVideo", "Synthetic#syntheticVideo",
+          "MpegTsSocket#mpegTsSocketVideo", "Uri#uriVideo"}},
+        {false,
+         pipeline::MediaType::kAudio,
+         {"CoreAudio#upperMicrophone", "CoreAudio#lowerMicrophone", "Null#nullAudio", "MpegTsSocket#mpegTsSocketAudio",
+          "Uri#uriAudio"}},
         {true,
          pipeline::MediaType::kAudio,
-         {"Null#nullAudio", "Synthetic#syntheticAudio", "MpegTsSocket#mpegTsSocketAudio", "Uri#uriAudio"}},
+         {"CoreAudio#upperMicrophone", "CoreAudio#lowerMicrophone", "Null#nullAudio", "Synthetic#syntheticAudio",
+          "MpegTsSocket#mpegTsSocketAudio", "Uri#uriAudio"}},
     };
     for (const auto& c : cases) {
         const auto factory = Build(c.synthetic);

@@ -40,6 +40,20 @@ public:
     const boost::optional<SourceDeviceConstraintValue>& GetExact() const { return exact_; }
     const boost::optional<SourceDeviceConstraintValue>& GetIdeal() const { return ideal_; }
 
+    // The exact value if there is one, else the ideal value, else defaultValue; a value of another
+    // alternative than T counts as none.
+    template <typename T>
+    T GetExactIdealOrDefault(const T& defaultValue) const {
+        for (const auto* role : {&exact_, &ideal_}) {
+            if (*role) {
+                if (const T* value = boost::get<T>(&**role)) {
+                    return *value;
+                }
+            }
+        }
+        return defaultValue;
+    }
+
     // Every role absent in both, or present in both with the same alternative and an equal value
     // (a NaN equals nothing).
     bool operator==(const SourceDeviceConstraintSet& other) const;

@@ -9,6 +9,7 @@
 #include "Sdk/Api/Kovra/HardwareAcceleratedDecodingModeConverter.h"
 #include "Sdk/Api/Kovra/LocationConverter.h"
 #include "Sdk/Api/Kovra/PolarPatternConverter.h"
+#include "Sdk/Api/Kovra/VideoRenderDeviceTypeConverter.h"
 #include "Sdk/Api/Kovra/VideoSourceRotationModeConverter.h"
 #include "Sdk/Kovra/ConstraintType.h"
 #include "Sdk/Kovra/VideoRenderDeviceType.h"
@@ -57,6 +58,7 @@ using tavrin::sdk::api::kovra::FlashModeConverter;
 using tavrin::sdk::api::kovra::HardwareAcceleratedDecodingModeConverter;
 using tavrin::sdk::api::kovra::LocationConverter;
 using tavrin::sdk::api::kovra::PolarPatternConverter;
+using tavrin::sdk::api::kovra::VideoRenderDeviceTypeConverter;
 using tavrin::sdk::api::kovra::VideoSourceRotationModeConverter;
 
 using tavrin::test::FailureOf;
@@ -170,6 +172,10 @@ TEST(EnumerationConverterTest, EveryPublicValueMapsToItsInternalValue) {
          {VideoSourceRotationMode::FollowDeviceRotation,
           tavrin::media::video::VideoSourceRotationMode::FollowDeviceRotation},
          {VideoSourceRotationMode::FollowUiRotation, tavrin::media::video::VideoSourceRotationMode::FollowUiRotation}});
+    ExpectConversions<tavrin::kovra::VideoRenderDeviceType, tavrin::media::video::VideoRenderDeviceType>(
+        &VideoRenderDeviceTypeConverter::ConvertKovraVideoRenderDeviceTypeToInternal,
+        {{tavrin::kovra::VideoRenderDeviceType::Automatic, tavrin::media::video::VideoRenderDeviceType::Automatic},
+         {tavrin::kovra::VideoRenderDeviceType::OpenGLES, tavrin::media::video::VideoRenderDeviceType::OpenGles}});
 }
 
 TEST(EnumerationConverterTest, DeviceCapabilitiesKeepTheirNumberBothWays) {
@@ -290,6 +296,23 @@ TEST(EnumerationConverterTest, ValuesOutsideTheTablesThrowWithTheConvertersMessa
          "Unable to map kovra"
          "::VideoSourceRotationMode value [3] to media::video::VideoSourceRotationMode",
          warn},
+        {"VideoSourceRotationModeConverter.cpp",
+         [] {
+             VideoSourceRotationModeConverter::ConvertKovraVideoSourceRotationModeToInternal(
+                 static_cast<VideoSourceRotationMode>(-1));
+         },
+         "Unable to map kovra"
+         "::VideoSourceRotationMode value [4294967295] to media::video::VideoSourceRotationMode",
+         warn},
+        // The public printer writes nothing for a value outside the enumeration.
+        {"VideoRenderDeviceTypeConverter.cpp",
+         [] {
+             VideoRenderDeviceTypeConverter::ConvertKovraVideoRenderDeviceTypeToInternal(
+                 static_cast<tavrin::kovra::VideoRenderDeviceType>(2));
+         },
+         "Unable to map kovra"
+         "::VideoRenderDeviceType value [] to media::video::VideoRenderDeviceType",
+         error},
     };
     for (const auto& testCase : cases) {
         tavrin::test::CapturingLogSink log;

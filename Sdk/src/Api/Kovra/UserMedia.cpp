@@ -1,0 +1,265 @@
+#include "Api/Kovra/UserMedia.h"
+
+#include "Sdk/Api/Kovra/DeviceCapabilityConstraintHelper.h"
+
+#include "Common/BuildInfo/BuildInfo.h"
+#include "Common/Logging/CollectionSeparator.h"
+#include "Common/Logging/LogStatement.h"
+#include "Common/Random/AlphaNumericRandomStringGenerator.h"
+#include "Common/Random/UuidGenerator.h"
+#include "Common/System/Checks.h"
+#include "Media/IDeviceIdCompositionStrategy.h"
+#include "Media/ISourceDeviceEnumerator.h"
+#include "Media/MediaSourceType.h"
+#include "Peer/CommonObjectFactory.h"
+#include "Peer/MediaObjectFactory.h"
+#include "Peer/SdpObjectFactory.h"
+#include "Peer/WebrtcObjectFactory.h"
+#include "Pipeline/Audio/AudioChannels.h"
+#include "Pipeline/MediaProtocol.h"
+#include "Protocol/Sdp/Sdp.h"
+#include "Protocol/Sdp/SdpMediaFormatParameterType.h"
+#include "Protocol/Sdp/SdpStringReaderWriter.h"
+#include "Protocol/Sdp/SsrcGenerator.h"
+#include "Protocol/Sdp/XSdpOriginationValueType.h"
+#include "Webrtc/SdpToolName.h"
+
+#include <algorithm>
+#include <cctype>
+#include <limits>
+#include <locale>
+#include <sstream>
+#include <utility>
+
+namespace tavrin {
+namespace sdk {
+namespace api {
+namespace kovra {
+namespace {
+
+constexpr size_t kCnameLength = 16;
+constexpr uint32_t kAudioSampleRate = 48000;
+constexpr uint32_t kVideoClockRate = 90000;
+constexpr const char* kMpegTsSocketVideoDeviceId = "mpegTsSocketVideo";
+
+// An index: an optional sign, then decimal digits only; a minus sign negates in two's complement.
+boost::optional<uint64_t> TryParseIndex(const std::string& text) {
+    size_t position = 0;
+    bool negative = false;
+    if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
+        negative = text[0] == '-';
+        position = 1;
+    }
+    if (position == text.size()) {
+        return boost::none;
+    }
+    uint64_t value = 0;
+    for (; position < text.size(); ++position) {
+        const char character = text[position];
+        if (character < '0' || character > '9') {
+            return boost::none;
+        }
+        const uint64_t digit = static_cast<uint64_t>(character - '0');
+        if (value > (std::numeric_limits<uint64_t>::max() - digit) / 10) {
+            return boost::none;
+        }
+        value = value * 10 + digit;
+    }
+    return negative ? uint64_t{0} - value : value;
+}
+
+std::string ToUpper(const std::string& text) {
+    const std::locale locale;
+    std::string upper(text);
+    for (auto& character : upper) {
+        character = std::toupper(character, locale);
+    }
+    return upper;
+}
+
+// The text of the first constraint of the device-id entry, if the map has one with a constraint.
+boost::optional<std::string> TryGetDeviceId(const tavrin::kovra::DeviceCapabilityConstraints& constraints) {
+    const auto entry = constraints.find(tavrin::kovra::DeviceCapability::DeviceId);
+    if (entry == constraints.end() || entry->second.empty()) {
+        return boost::none;
+    }
+    return entry->second.front().GetValueAsString();
+}
+
+// The value, or "N/A" when there is none.
+template <typename T>
+std::string OrNotAvailable(const boost::optional<T>& value) {
+    if (!value) {
+        return "N/A";
+    }
+    std::ostringstream text;
+    text << *value;
+    return text.str();
+}
+
+std::string WithoutSemicolons(std::string text) {
+    text.erase(std::remove(text.begin(), text.end(), ';'), text.end());
+    return text;
+}
+
+}  // namespace
+
+UserMedia::UserMedia(const std::shared_ptr<const peer::CommonObjectFactory>& commonObjectFactory,
+                     const std::shared_ptr<const peer::SdpObjectFactory>& sdpObjectFactory,
+                     const std::shared_ptr<const peer::WebrtcObjectFactory>& webrtcObjectFactory,
+                     const std::shared_ptr<const peer::MediaObjectFactory>& mediaObjectFactory,
+                     const std::shared_ptr<SdkContext>& sdkContext,
+                     const std::shared_ptr<const IRendererFactory>& firstRendererFactory,
+                     const std::shared_ptr<const IRendererFactory>& secondRendererFactory,
+                     const std::shared_ptr<const PayloadPipelineObserverManagerBuilderFactory>&
+                         payloadPipelineObserverManagerBuilderFactory,
+                     const std::shared_ptr<const BitRateOverridePublisherFactory>& bitRateOverridePublisherFactory,
+                     const boost::optional<std::string>& audioDeviceWildcard,
+                     const boost::optional<std::string>& videoDeviceWildcard)
+    : commonObjectFactory_(commonObjectFactory),
+      sdpObjectFactory_(sdpObjectFactory),
+      webrtcObjectFactory_(webrtcObjectFactory),
+      mediaObjectFactory_(mediaObjectFactory),
+      sdkContext_(sdkContext),
+      firstRendererFactory_(firstRendererFactory),
+      secondRendererFactory_(secondRendererFactory),
+      payloadPipelineObserverManagerBuilderFactory_(payloadPipelineObserverManagerBuilderFactory),
+      bitRateOverridePublisherFactory_(bitRateOverridePublisherFactory),
+      audioDeviceWildcard_(audioDeviceWildcard),
+      videoDeviceWildcard_(videoDeviceWildcard) {}
+
+UserMedia::~UserMedia() = default;
+
+std::shared_ptr<tavrin::protocol::sdp::Sdp> UserMedia::GenerateSdp(const tavrin::kovra::UserMediaOptions& options,
+                                                                   const KovraInfo& /*info*/) const {
+    const auto& logger = commonObjectFactory_->logger_;
+    const std::string cname = sdpObjectFactory_->alphaNumericRandomStringGenerator_->Generate(kCnameLength);
+    const std::string origin =
+        webrtcObjectFactory_->sdpToolName_->GetName() + " " + buildinfo::BuildInfo::GetBuildInfo()->GetVersion();
+    const auto writeSourceLines = [&](std::ostream& text) {
+        const auto ssrc = sdpObjectFactory_->ssrcGenerator_->Generate();
+        text << "a=ssrc:" << ssrc << " cname:" << cname << "\n"
+             << "a=ssrc:" << ssrc << " label:" << commonObjectFactory_->uuidGenerator_->GenerateRandomNumberAsString()
+             << "\n"
+             << "a=x-origin-tool:" << origin << "\n"
+             << "a=x-origin\n";
+    };
+    const auto writeDeviceIdParameter = [](std::ostream& text, const boost::optional<std::string>& deviceId) {
+        if (deviceId) {
+            text << "; " << tavrin::protocol::sdp::SdpMediaFormatParameterType::kXTavrinSourceDeviceId << "="
+                 << WithoutSemicolons(*deviceId);
+        }
+    };
+
+    std::ostringstream text;
+    text << "a=tool:" << origin << "\n";
+    if (options.audio.enabled) {
+        const auto deviceId = TryGetDeviceId(options.audio.capabilityConstraints);
+        if (deviceId) {
+            TAVRIN_LOG(logger, Debug) << "Audio deviceId [" << *deviceId << "] will be used for the SDP generation";
+        }
+        const auto layout = DeviceCapabilityConstraintHelper::GetSourceDeviceConstraintSet(
+                                options.audio.capabilityConstraints, media::SourceDeviceCapability::kAudioChannels)
+                                .GetExactIdealOrDefault(pipeline::audio::AudioChannels::kMono);
+        TAVRIN_DEBUG_ASSERT(
+            layout == pipeline::audio::AudioChannels::kMono || layout == pipeline::audio::AudioChannels::kStereo,
+            "Only mono or stereo audio are currently supported, received request for [" << layout
+                                                                                        << "], will assume stereo");
+        const int channels = layout == pipeline::audio::AudioChannels::kMono ? 1 : 2;
+        text << "m=audio 101 RTP/AVPF 2\n"
+             << "a=mid:audio\n"
+             << "a=x-sdp-origination:" << tavrin::protocol::sdp::XSdpOriginationValueType::kGetUserMedia << "\n"
+             << "a=rtpmap:2 " << pipeline::MediaProtocol::kPcm << "/" << kAudioSampleRate << "/" << channels << "\n"
+             << "a=sendonly\n"
+             << "a=fmtp:2 sfreq=" << kAudioSampleRate;
+        writeDeviceIdParameter(text, deviceId);
+        text << "\n"
+             << "a=x-playout-delay:0\n";
+        writeSourceLines(text);
+    }
+    if (options.video.enabled) {
+        const auto deviceId = TryGetDeviceId(options.video.capabilityConstraints);
+        if (deviceId) {
+            TAVRIN_LOG(logger, Debug) << "Video deviceId [" << *deviceId << "] will be used for the SDP generation";
+        }
+        const bool fromMpegTsSocket =
+            deviceId && *deviceId == mediaObjectFactory_->deviceIdCompositionStrategy_->ComposeDeviceId(
+                                         media::MediaSourceType::MpegTsSocket, kMpegTsSocketVideoDeviceId);
+        text << "m=video 100 RTP/AVPF 1\n"
+             << "a=mid:video\n"
+             << "a=x-sdp-origination:" << tavrin::protocol::sdp::XSdpOriginationValueType::kGetUserMedia << "\n"
+             << "a=rtpmap:1 " << (fromMpegTsSocket ? pipeline::MediaProtocol::kH264 : pipeline::MediaProtocol::kNv12)
+             << "/" << kVideoClockRate << "\n"
+             << "a=sendonly\n"
+             << "a=fmtp:1 fps=30";
+        writeDeviceIdParameter(text, deviceId);
+        text << "\n"
+             << "a=x-playout-delay:0\n";
+        writeSourceLines(text);
+    }
+
+    const std::string description = text.str();
+    std::shared_ptr<tavrin::protocol::sdp::Sdp> sdp;
+    TAVRIN_CHECK(sdpObjectFactory_->sdpStringReaderWriter_->TryFromString(description, &sdp) && sdp,
+                 "Invalid SDP detected: " << description);
+    return sdp;
+}
+
+std::shared_ptr<const media::ISourceDeviceInfo> UserMedia::GetSourceDevice(
+    const pipeline::MediaType& mediaType, bool enabled,
+    const boost::optional<pipeline::SourceDeviceFacingMode>& facingMode, const std::string& deviceId,
+    const boost::optional<std::string>& wildcard) const {
+    const auto candidates = mediaObjectFactory_->sourceDeviceEnumerator_->EnumerateSourceDevices(mediaType);
+    {
+        std::ostringstream available;
+        logging::CollectionSeparator separator("", ", ");
+        for (const auto& candidate : candidates) {
+            available << separator << *candidate;
+        }
+        TAVRIN_LOG(commonObjectFactory_->logger_, Info)
+            << "Attempting to select source device for the following properties: [" << mediaType << "], enabled ["
+            << (enabled ? 1 : 0) << "], facing mode [" << OrNotAvailable(facingMode) << "], device id [" << deviceId
+            << "], and wildcard [" << OrNotAvailable(wildcard)
+            << "]. Selecting from available devices: " << available.str();
+    }
+
+    // A disabled track takes the last device (the null device, with the system's enumerator).
+    TAVRIN_CHECK(!candidates.empty(), "Found no [" << mediaType << "] devices");
+    if (!enabled) {
+        return candidates.back();
+    }
+
+    if (wildcard) {
+        if (!wildcard->empty()) {
+            const auto index = TryParseIndex(*wildcard);
+            if (index && *index < candidates.size()) {
+                return candidates[*index];
+            }
+        }
+        const std::string upperWildcard = ToUpper(*wildcard);
+        for (const auto& candidate : candidates) {
+            if (ToUpper(candidate->GetName()).find(upperWildcard) != std::string::npos) {
+                return candidate;
+            }
+        }
+    }
+
+    for (const auto& candidate : candidates) {
+        if (!deviceId.empty()) {
+            if (candidate->GetId() == deviceId) {
+                return candidate;
+            }
+        } else if (!facingMode || *facingMode == pipeline::SourceDeviceFacingMode::kUndefined ||
+                   candidate->GetFacingMode() == pipeline::SourceDeviceFacingMode::kUndefined ||
+                   candidate->GetFacingMode() == *facingMode) {
+            return candidate;
+        }
+    }
+    TAVRIN_FAIL("Requested [" << mediaType << "] source device with ID [" << deviceId << "] and facing mode ["
+                              << OrNotAvailable(facingMode) << "] not registered");
+}
+
+}  // namespace kovra
+}  // namespace api
+}  // namespace sdk
+}  // namespace tavrin

@@ -34,6 +34,9 @@ public:
         return future;
     }
 
+    // The dispatcher the work runs on, for work nobody waits for.
+    const std::shared_ptr<TDispatcher>& GetDispatcher() const { return dispatcher_; }
+
     void Print(std::ostream* stream) const override {
         *stream << "WaitableDispatcher[Dispatcher=" << *dispatcher_ << "]";
     }

@@ -27,6 +27,22 @@ using KovraPointer = std::shared_ptr<tavrin::kovra::Kovra>;
 // Stands in for every token in every record.
 constexpr const char* kHiddenToken = "***";
 
+// The collected messages as the record shows them: their first bytes only.
+constexpr size_t kLoggedMessageBytes = 128;
+
+// A connect URI may carry credentials in its user information ("rtmp://user:password@host/..."): the record
+// shows the rest of the URI and masks them as it masks tokens.
+std::string MaskUserInformation(const std::string& uri) {
+    const size_t schemeEnd = uri.find("://");
+    const size_t authorityStart = schemeEnd == std::string::npos ? 0 : schemeEnd + 3;
+    const size_t authorityEnd = uri.find_first_of("/?#", authorityStart);
+    const size_t at = uri.rfind('@', authorityEnd == std::string::npos ? std::string::npos : authorityEnd - 1);
+    if (at == std::string::npos || at < authorityStart || (authorityEnd != std::string::npos && at > authorityEnd)) {
+        return uri;
+    }
+    return uri.substr(0, authorityStart) + kHiddenToken + uri.substr(at);
+}
+
 std::string StatusText(RequestStatus status) {
     return sdk::api::common::RequestStatusHelper::ToString(status);
 }
@@ -195,9 +211,9 @@ void LoggingKovra::Publish(const std::string& streamToken, const std::string& co
                            const PublishCallback& callback, const std::vector<std::string>& connectOptions) {
     BOOST_LOG_NAMED_SCOPE("Kovra::Publish");
     const PublishCallback wrapper = WrapPublishCallback(callback, logger_, "Kovra::Publish.PublishCallback");
-    TAVRIN_LOG(logger_, Info) << "+ streamToken=[" << kHiddenToken << "], connectUri=[" << connectUri << "], callback=["
-                              << static_cast<bool>(callback) << "], connectOptions=["
-                              << logging::MakeStreamableCollection(connectOptions) << "]";
+    TAVRIN_LOG(logger_, Info) << "+ streamToken=[" << kHiddenToken << "], connectUri=["
+                              << MaskUserInformation(connectUri) << "], callback=[" << static_cast<bool>(callback)
+                              << "], connectOptions=[" << logging::MakeStreamableCollection(connectOptions) << "]";
     inner_->Publish(streamToken, connectUri, wrapper, connectOptions);
     TAVRIN_LOG(logger_, Info) << "=";
 }
@@ -206,9 +222,9 @@ void LoggingKovra::PublishDetached(const std::string& streamToken, const std::st
                                    const PublishCallback& callback, const std::vector<std::string>& connectOptions) {
     BOOST_LOG_NAMED_SCOPE("Kovra::PublishDetached");
     const PublishCallback wrapper = WrapPublishCallback(callback, logger_, "Kovra::PublishDetached.PublishCallback");
-    TAVRIN_LOG(logger_, Info) << "+ streamToken=[" << kHiddenToken << "], connectUri=[" << connectUri << "], callback=["
-                              << static_cast<bool>(callback) << "], connectOptions=["
-                              << logging::MakeStreamableCollection(connectOptions) << "]";
+    TAVRIN_LOG(logger_, Info) << "+ streamToken=[" << kHiddenToken << "], connectUri=["
+                              << MaskUserInformation(connectUri) << "], callback=[" << static_cast<bool>(callback)
+                              << "], connectOptions=[" << logging::MakeStreamableCollection(connectOptions) << "]";
     inner_->PublishDetached(streamToken, connectUri, wrapper, connectOptions);
     TAVRIN_LOG(logger_, Info) << "=";
 }
@@ -244,7 +260,7 @@ void LoggingKovra::CollectLogMessages(const LogMessageCollectionCallback& callba
             BOOST_LOG_NAMED_SCOPE("Kovra::CollectLogMessages.LogMessageCollectionCallback");
             const KovraPointer decorated = DecorateWithLogger<LoggingKovra>(kovra, logger);
             TAVRIN_LOG(logger, Info) << "+ kovra=[" << decorated << "], status=[" << StatusText(status)
-                                     << "], messages=[" << messages << "]";
+                                     << "], messages=[" << messages.substr(0, kLoggedMessageBytes) << "...]";
             callback(decorated, status, messages);
             TAVRIN_LOG(logger, Info) << "=";
         };

@@ -1,5 +1,8 @@
 #include "Api/Kovra/LoggingPublisher.h"
 
+#include "Api/Kovra/DecorateWithLogger.h"
+#include "Api/Kovra/StreamEndedReasonHelper.h"
+
 #include "Common/Logging/LogStatement.h"
 
 #include <boost/log/attributes/named_scope.hpp>
@@ -8,6 +11,33 @@ namespace tavrin {
 namespace sdk {
 namespace api {
 namespace kovra {
+namespace {
+
+using PublisherPointer = std::shared_ptr<tavrin::kovra::Publisher>;
+
+const char* StatusText(tavrin::kovra::DataQualityStatus status) {
+    switch (status) {
+        case tavrin::kovra::DataQualityStatus::NoData:
+            return "NoData";
+        case tavrin::kovra::DataQualityStatus::AudioOnly:
+            return "AudioOnly";
+        case tavrin::kovra::DataQualityStatus::All:
+            return "All";
+    }
+    return "";
+}
+
+// A reason from the wire may lie outside the enumeration: the record then shows nothing and the callback runs.
+std::string ReasonText(tavrin::kovra::StreamEndedReason reason) {
+    const auto value = static_cast<int32_t>(reason);
+    if (value < static_cast<int32_t>(tavrin::kovra::StreamEndedReason::Ended) ||
+        value > static_cast<int32_t>(tavrin::kovra::StreamEndedReason::KovraStop)) {
+        return std::string();
+    }
+    return StreamEndedReasonHelper::FromStreamEndedReasonToString(reason);
+}
+
+}  // namespace
 
 LoggingPublisher::LoggingPublisher(const std::shared_ptr<tavrin::kovra::Publisher>& inner,
                                    const std::shared_ptr<logging::Logger>& logger)
@@ -38,15 +68,42 @@ void LoggingPublisher::Stop(const std::string& reason) {
 
 void LoggingPublisher::SetPublisherEndedCallback(const PublisherEndedCallback& callback) {
     BOOST_LOG_NAMED_SCOPE("Publisher::SetPublisherEndedCallback");
+    PublisherEndedCallback wrapper;
+    if (callback) {
+        // Holds the logger and the application's callback only: the publisher may end after this decorator is gone.
+        wrapper = [logger = logger_, callback](const PublisherPointer& publisher,
+                                               tavrin::kovra::StreamEndedReason reason,
+                                               const std::string& reasonDescription) {
+            BOOST_LOG_NAMED_SCOPE("Publisher::SetPublisherEndedCallback.PublisherEndedCallback");
+            const PublisherPointer decorated = DecorateWithLogger<LoggingPublisher>(publisher, logger);
+            TAVRIN_LOG(logger, Info) << "+ publisher=[" << decorated << "], reason=[" << ReasonText(reason)
+                                     << "], reasonDescription=[" << reasonDescription << "]";
+            callback(decorated, reason, reasonDescription);
+            TAVRIN_LOG(logger, Info) << "=";
+        };
+    }
     TAVRIN_LOG(logger_, Info) << "+ callback=[" << static_cast<bool>(callback) << "]";
-    inner_->SetPublisherEndedCallback(callback);
+    inner_->SetPublisherEndedCallback(wrapper);
     TAVRIN_LOG(logger_, Info) << "=";
 }
 
 void LoggingPublisher::SetDataQualityChangedCallback(const DataQualityChangedCallback& callback) {
     BOOST_LOG_NAMED_SCOPE("Publisher::SetDataQualityChangedCallback");
+    DataQualityChangedCallback wrapper;
+    if (callback) {
+        wrapper = [logger = logger_, callback](const PublisherPointer& publisher,
+                                               const tavrin::kovra::DataQualityStatus& status,
+                                               const tavrin::kovra::DataQualityReason& reason) {
+            BOOST_LOG_NAMED_SCOPE("Publisher::SetDataQualityChangedCallback.DataQualityChangedCallback");
+            const PublisherPointer decorated = DecorateWithLogger<LoggingPublisher>(publisher, logger);
+            TAVRIN_LOG(logger, Info) << "+ publisher=[" << decorated << "], status=[" << StatusText(status)
+                                     << "], reason=[" << reason << "]";
+            callback(decorated, status, reason);
+            TAVRIN_LOG(logger, Info) << "=";
+        };
+    }
     TAVRIN_LOG(logger_, Info) << "+ callback=[" << static_cast<bool>(callback) << "]";
-    inner_->SetDataQualityChangedCallback(callback);
+    inner_->SetDataQualityChangedCallback(wrapper);
     TAVRIN_LOG(logger_, Info) << "=";
 }
 

@@ -14,8 +14,8 @@ namespace sdk {
 namespace api {
 namespace kovra {
 
-// Writes a record before and after every call of the publisher it wraps. Callbacks are passed on as they are
-// given.
+// Writes a record before and after every call of the publisher it wraps, and wraps each callback so that its
+// invocations are logged too, with the publisher handed to the application in a new decorator.
 class LoggingPublisher : public tavrin::kovra::Publisher,
                          public system::IPrintable,
                          public ITransparentDecorator<tavrin::kovra::Publisher> {

@@ -1,8 +1,10 @@
 #include "Api/Kovra/LoggingRenderer.h"
 
+#include "Api/Kovra/DecorateWithLogger.h"
 #include "Api/Kovra/LoggingMediaStreamTrack.h"
 
 #include "Common/Logging/LogStatement.h"
+#include "Common/Logging/TimeLogging.h"
 
 #include <boost/log/attributes/named_scope.hpp>
 
@@ -12,6 +14,33 @@ namespace api {
 namespace kovra {
 
 using tavrin::kovra::RendererStartStatus;
+using RendererPointer = std::shared_ptr<tavrin::kovra::Renderer>;
+
+namespace {
+
+// Formats its time point only when a record is written.
+struct ZuluTime {
+    const tavrin::kovra::Renderer::TimePoint& timePoint;
+};
+
+std::ostream& operator<<(std::ostream& stream, const ZuluTime& time) {
+    logging::TimeLogging::PrintTimePointInZuluFormat(stream, time.timePoint);
+    return stream;
+}
+
+const char* StatusText(tavrin::kovra::DataQualityStatus status) {
+    switch (status) {
+        case tavrin::kovra::DataQualityStatus::NoData:
+            return "NoData";
+        case tavrin::kovra::DataQualityStatus::AudioOnly:
+            return "AudioOnly";
+        case tavrin::kovra::DataQualityStatus::All:
+            return "All";
+    }
+    return "";
+}
+
+}  // namespace
 
 LoggingRenderer::LoggingRenderer(const std::shared_ptr<tavrin::kovra::Renderer>& inner,
                                  const std::shared_ptr<logging::Logger>& logger)
@@ -19,30 +48,79 @@ LoggingRenderer::LoggingRenderer(const std::shared_ptr<tavrin::kovra::Renderer>&
 
 void LoggingRenderer::SetRenderSurfaceReadyCallback(const RenderSurfaceReadyCallback& callback) {
     BOOST_LOG_NAMED_SCOPE("Renderer::SetRenderSurfaceReadyCallback");
+    RenderSurfaceReadyCallback wrapper;
+    if (callback) {
+        // Holds the logger and the application's callback only: the renderer may call back after this decorator
+        // is gone.
+        wrapper = [logger = logger_, callback](const RendererPointer& renderer, const void* renderSurface) {
+            BOOST_LOG_NAMED_SCOPE("Renderer::SetRenderSurfaceReadyCallback.RenderSurfaceReadyCallback");
+            const RendererPointer decorated = DecorateWithLogger<LoggingRenderer>(renderer, logger);
+            TAVRIN_LOG(logger, Info) << "+ renderer=[" << decorated << "], renderSurface=[" << renderSurface << "]";
+            callback(decorated, renderSurface);
+            TAVRIN_LOG(logger, Info) << "=";
+        };
+    }
     TAVRIN_LOG(logger_, Info) << "+ callback=[" << static_cast<bool>(callback) << "]";
-    inner_->SetRenderSurfaceReadyCallback(callback);
+    inner_->SetRenderSurfaceReadyCallback(wrapper);
     TAVRIN_LOG(logger_, Info) << "=";
 }
 
 void LoggingRenderer::SetDataQualityChangedCallback(const DataQualityChangedCallback& callback) {
     BOOST_LOG_NAMED_SCOPE("Renderer::SetDataQualityChangedCallback");
+    DataQualityChangedCallback wrapper;
+    if (callback) {
+        wrapper = [logger = logger_, callback](const RendererPointer& renderer,
+                                               const tavrin::kovra::DataQualityStatus& status,
+                                               const tavrin::kovra::DataQualityReason& reason) {
+            BOOST_LOG_NAMED_SCOPE("Renderer::SetDataQualityChangedCallback.DataQualityChangedCallback");
+            const RendererPointer decorated = DecorateWithLogger<LoggingRenderer>(renderer, logger);
+            TAVRIN_LOG(logger, Info) << "+ renderer=[" << decorated << "], status=[" << StatusText(status)
+                                     << "], reason=[" << reason << "]";
+            callback(decorated, status, reason);
+            TAVRIN_LOG(logger, Info) << "=";
+        };
+    }
     TAVRIN_LOG(logger_, Info) << "+ callback=[" << static_cast<bool>(callback) << "]";
-    inner_->SetDataQualityChangedCallback(callback);
+    inner_->SetDataQualityChangedCallback(wrapper);
     TAVRIN_LOG(logger_, Info) << "=";
 }
 
 void LoggingRenderer::SetLastVideoFrameRenderedReceivedCallback(
     const LastVideoFrameRenderedReceivedCallback& callback) {
     BOOST_LOG_NAMED_SCOPE("Renderer::SetLastVideoFrameRenderedReceivedCallback");
+    LastVideoFrameRenderedReceivedCallback wrapper;
+    if (callback) {
+        wrapper = [logger = logger_, callback](const RendererPointer& renderer, void* nativeVideoFrame) {
+            BOOST_LOG_NAMED_SCOPE(
+                "Renderer::SetLastVideoFrameRenderedReceivedCallback.LastVideoFrameRenderedReceivedCallback");
+            const RendererPointer decorated = DecorateWithLogger<LoggingRenderer>(renderer, logger);
+            TAVRIN_LOG(logger, Info) << "+ renderer=[" << decorated << "], nativeVideoFrame=["
+                                     << static_cast<const void*>(nativeVideoFrame) << "]";
+            callback(decorated, nativeVideoFrame);
+            TAVRIN_LOG(logger, Info) << "=";
+        };
+    }
     TAVRIN_LOG(logger_, Info) << "+ callback=[" << static_cast<bool>(callback) << "]";
-    inner_->SetLastVideoFrameRenderedReceivedCallback(callback);
+    inner_->SetLastVideoFrameRenderedReceivedCallback(wrapper);
     TAVRIN_LOG(logger_, Info) << "=";
 }
 
 void LoggingRenderer::SetVideoDisplayDimensionsChangedCallback(const VideoDisplayDimensionsChangedCallback& callback) {
     BOOST_LOG_NAMED_SCOPE("Renderer::SetVideoDisplayDimensionsChangedCallback");
+    VideoDisplayDimensionsChangedCallback wrapper;
+    if (callback) {
+        wrapper = [logger = logger_, callback](const RendererPointer& renderer,
+                                               const tavrin::kovra::Dimensions& dimensions) {
+            BOOST_LOG_NAMED_SCOPE(
+                "Renderer::SetVideoDisplayDimensionsChangedCallback.VideoDisplayDimensionsChangedCallback");
+            const RendererPointer decorated = DecorateWithLogger<LoggingRenderer>(renderer, logger);
+            TAVRIN_LOG(logger, Info) << "+ renderer=[" << decorated << "], displayDimensions=[" << dimensions << "]";
+            callback(decorated, dimensions);
+            TAVRIN_LOG(logger, Info) << "=";
+        };
+    }
     TAVRIN_LOG(logger_, Info) << "+ callback=[" << static_cast<bool>(callback) << "]";
-    inner_->SetVideoDisplayDimensionsChangedCallback(callback);
+    inner_->SetVideoDisplayDimensionsChangedCallback(wrapper);
     TAVRIN_LOG(logger_, Info) << "=";
 }
 
@@ -168,8 +246,7 @@ bool LoggingRenderer::IsSeekable() const {
 
 std::shared_ptr<tavrin::kovra::TimeShift> LoggingRenderer::Seek(const TimePoint& timePoint) const {
     BOOST_LOG_NAMED_SCOPE("Renderer::Seek");
-    // Microseconds since 1970.
-    TAVRIN_LOG(logger_, Info) << "+ time[" << timePoint.time_since_epoch().count() << "]";
+    TAVRIN_LOG(logger_, Info) << "+ time[" << ZuluTime{timePoint} << "]";
     auto timeShift = inner_->Seek(timePoint);
     TAVRIN_LOG(logger_, Info) << "=";
     return timeShift;

@@ -13,8 +13,9 @@ namespace sdk {
 namespace api {
 namespace kovra {
 
-// Writes a record before and after every call of the renderer it wraps. Callbacks and the frame-ready
-// registration are passed on as they are given.
+// Writes a record before and after every call of the renderer it wraps, and wraps the four notification callbacks
+// so that their invocations are logged too, with the renderer handed to the application in a new decorator. The
+// frame-ready callback is passed on as it is given: frames write no records.
 class LoggingRenderer : public tavrin::kovra::Renderer,
                         public system::IPrintable,
                         public ITransparentDecorator<tavrin::kovra::Renderer> {

@@ -23,7 +23,10 @@ tavrin::kovra::DataQualityReason PublisherBitRateLimitationReasonTranslationStra
         case Reason::NetworkLimited:
             return DataQualityReason::NetworkLimited;
     }
-    TAVRIN_FAIL("Unknown bit rate limitation reason [" << reason << "]");
+    // The reason comes from the wire: an unknown one is reported and read as no limitation, so that the
+    // notifier keeps serving.
+    TAVRIN_DEBUG_ASSERT(false, "Unknown bit rate limitation reason [" << reason << "]");
+    return DataQualityReason::None;
 }
 
 }  // namespace kovra

@@ -8,6 +8,7 @@
 #include "Sdk/Api/Kovra/FlashModeConverter.h"
 #include "Sdk/Api/Kovra/HardwareAcceleratedDecodingModeConverter.h"
 #include "Sdk/Api/Kovra/LocationConverter.h"
+#include "Sdk/Api/Kovra/MediaTypeConverter.h"
 #include "Sdk/Api/Kovra/PolarPatternConverter.h"
 #include "Sdk/Api/Kovra/VideoRenderDeviceTypeConverter.h"
 #include "Sdk/Api/Kovra/VideoSourceRotationModeConverter.h"
@@ -437,6 +438,28 @@ TEST(AudioChannelLayoutLexicalConverterTest, ReadsWholeWordsInAnyCaseAndWritesTh
     EXPECT_EQ(text, "Mono");
     EXPECT_TRUE(AudioChannelLayoutLexicalConverter::TryToString(static_cast<AudioChannelLayout>(5), &text));
     EXPECT_EQ(text, "");
+}
+
+TEST(MediaTypeConverterTest, AudioAndVideoMapBothWaysAndNothingElseDoes) {
+    using tavrin::sdk::api::kovra::MediaTypeConverter;
+    using PipelineMediaType = tavrin::pipeline::MediaType;
+    for (const auto& [internal, kovra] : {std::make_pair(PipelineMediaType::kAudio, tavrin::kovra::MediaType::Audio),
+                                          std::make_pair(PipelineMediaType::kVideo, tavrin::kovra::MediaType::Video)}) {
+        EXPECT_EQ(MediaTypeConverter::ConvertInternalMediaTypeToKovra(internal), kovra);
+        EXPECT_EQ(MediaTypeConverter::ConvertKovraMediaTypeToInternal(kovra), internal);
+    }
+    EXPECT_NE(FailureOf([] {
+                  MediaTypeConverter::ConvertInternalMediaTypeToKovra(PipelineMediaType::kRtp);
+              }).find("Unable to map pipeline::MediaType value [RTP] to kovra::MediaType"),
+              std::string::npos);
+    EXPECT_NE(FailureOf([] { MediaTypeConverter::ConvertInternalMediaTypeToKovra(static_cast<PipelineMediaType>(7)); })
+                  .find("Unable to map pipeline::MediaType value [[Unknown tavrin::pipeline::MediaType=7]] to "
+                        "kovra::MediaType"),
+              std::string::npos);
+    EXPECT_NE(FailureOf([] {
+                  MediaTypeConverter::ConvertKovraMediaTypeToInternal(static_cast<tavrin::kovra::MediaType>(7));
+              }).find("Unable to map kovra::MediaType value [7] to pipeline::MediaType"),
+              std::string::npos);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "Api/Kovra/PublisherBitRateLimitationReasonTranslationStrategy.h"
 #include "Api/Kovra/SubscriberBitRateLimitationReasonTranslationStrategy.h"
 
+#include "CommonTest/ExpectedDebugAssertions.h"
 #include "CommonTest/FailureOf.h"
 #include "WebrtcTest/StreamTestServices.h"
 
@@ -129,11 +130,13 @@ TEST(BitRateLimitationReasonTranslationTest, SubscribersSeeEveryReasonAndPublish
     for (const tavrin::sdk::api::kovra::IBitRateLimitationReasonTranslationStrategy* strategy :
          {static_cast<const tavrin::sdk::api::kovra::IBitRateLimitationReasonTranslationStrategy*>(&subscriber),
           static_cast<const tavrin::sdk::api::kovra::IBitRateLimitationReasonTranslationStrategy*>(&publisher)}) {
-        EXPECT_NE(FailureOf([strategy] { strategy->GetFrom(static_cast<Reason>(7)); })
-                      .find("Unknown bit rate limitation reason [[Unknown "
-                            "tavrin::protocol::rtcp::parsing::RtcpTemporaryMaximumMediaStreamBitRateLimitationReason="
-                            "7]]"),
-                  std::string::npos);
+        // From the wire: reported, read as no limitation, never thrown.
+        const tavrin::test::ExpectedDebugAssertions expected;
+        EXPECT_EQ(strategy->GetFrom(static_cast<Reason>(7)), DataQualityReason::None);
+        EXPECT_EQ(expected.CountContaining("Unknown bit rate limitation reason [[Unknown "
+                                           "tavrin::protocol::rtcp::parsing::"
+                                           "RtcpTemporaryMaximumMediaStreamBitRateLimitationReason=7]]"),
+                  1u);
     }
 }
 

@@ -246,6 +246,18 @@ TEST_F(LoggingKovraTest, ForwardsEachCallBetweenAnEntryAndAnExitRecordInTheOpera
          },
          "Kovra::PublishDetached",
          "+ streamToken=[***], connectUri=[rtmp://source/live], callback=[false], connectOptions=[]", "="},
+        {"PublishWithCredentialsInTheUri",
+         [](LoggingKovraTest& test) {
+             EXPECT_CALL(*test.inner_, PublishDetached("token-1", "rtmp://user:secret@example.com:1935/live?key=1", _,
+                                                       std::vector<std::string>()))
+                 .WillOnce(Invoke([&test](const std::string&, const std::string&, const Kovra::PublishCallback&,
+                                          const std::vector<std::string>&) { test.RecordInnerScope(); }));
+             test.decorator_->PublishDetached("token-1", "rtmp://user:secret@example.com:1935/live?key=1", nullptr, {});
+         },
+         "Kovra::PublishDetached",
+         "+ streamToken=[***], connectUri=[rtmp://***@example.com:1935/live?key=1], callback=[false], "
+         "connectOptions=[]",
+         "="},
         {"Subscribe",
          [](LoggingKovraTest& test) {
              EXPECT_CALL(*test.inner_, Subscribe("token-1", _, _))
@@ -537,7 +549,7 @@ TEST_F(LoggingKovraTest, CallbackWrappersHandTheApplicationDecoratedObjectsBetwe
              given(test.inner_, RequestStatus::kOk, "line one\nline two");
          },
          "Kovra::CollectLogMessages.LogMessageCollectionCallback",
-         "+ kovra=[" + inner + "], status=[ok], messages=[line one\nline two]", [](const Delivery&) {}},
+         "+ kovra=[" + inner + "], status=[ok], messages=[line one\nline two...]", [](const Delivery&) {}},
     };
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.name);
@@ -808,6 +820,26 @@ TEST_F(LoggingKovraTest, NoRecordOfAnyOperationOrCallbackHoldsAToken) {
     }
     // One "***" for each operation that carries a token.
     EXPECT_EQ(hidden, 5u);
+}
+
+TEST_F(LoggingKovraTest, TheLogCollectionRecordShowsTheFirst128BytesAndTheApplicationGetsThemAll) {
+    Kovra::LogMessageCollectionCallback given;
+    EXPECT_CALL(*inner_, CollectLogMessages(_)).WillOnce(SaveArg<0>(&given));
+    std::string received;
+    decorator_->CollectLogMessages([&received](const std::shared_ptr<Kovra>&, RequestStatus,
+                                               const std::string& messages) { received = messages; });
+    const std::string exactly(128, 'a');
+    const std::string longer = std::string(128, 'b') + "cut";
+    for (const auto& [messages, shown] :
+         {std::make_pair(exactly, exactly), std::make_pair(longer, std::string(128, 'b'))}) {
+        log_.Clear();
+        given(inner_, RequestStatus::kOk, messages);
+        EXPECT_EQ(received, messages);
+        const auto records = log_.Records();
+        ASSERT_EQ(records.size(), 2u);
+        EXPECT_NE(records[0].message.find("], messages=[" + shown + "...]"), std::string::npos);
+        EXPECT_EQ(records[0].message.find("cut"), std::string::npos);
+    }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -128,6 +129,52 @@ TEST_F(LoggingPublisherTest, PrintsAsTheInnermostPublisherAskingOnlyIt) {
     EXPECT_EQ(RecordText(std::shared_ptr<Publisher>()), "Publisher[Pointer=" + PointerText(nullptr) + "]");
     EXPECT_EQ(TransparentDecoratorHelper::Unwrap(twice), inner_);
     EXPECT_TRUE(log_.Records().empty());
+}
+
+TEST_F(LoggingPublisherTest, WrappedCallbacksLogEachInvocationAndHandTheApplicationANewDecorator) {
+    ON_CALL(*inner_, GetStreamId()).WillByDefault(Return("stream-1"));
+    ON_CALL(*inner_, HasEnded()).WillByDefault(Return(true));
+    Publisher::PublisherEndedCallback ended;
+    Publisher::DataQualityChangedCallback dataQuality;
+    EXPECT_CALL(*inner_, SetPublisherEndedCallback(_)).WillOnce(Invoke([&](const auto& wrapper) { ended = wrapper; }));
+    EXPECT_CALL(*inner_, SetDataQualityChangedCallback(_)).WillOnce(Invoke([&](const auto& wrapper) {
+        dataQuality = wrapper;
+    }));
+    std::vector<std::shared_ptr<Publisher>> received;
+    decorator_->SetPublisherEndedCallback([&](const std::shared_ptr<Publisher>& publisher,
+                                              tavrin::kovra::StreamEndedReason,
+                                              const std::string&) { received.push_back(publisher); });
+    decorator_->SetDataQualityChangedCallback(
+        [&](const std::shared_ptr<Publisher>& publisher, const tavrin::kovra::DataQualityStatus&,
+            const tavrin::kovra::DataQualityReason&) { received.push_back(publisher); });
+    log_.Clear();
+
+    // The decorator may be gone by the time the publisher calls back.
+    decorator_.reset();
+    ended(inner_, tavrin::kovra::StreamEndedReason::KovraStop, "kovra-stop");
+    dataQuality(inner_, tavrin::kovra::DataQualityStatus::AudioOnly, tavrin::kovra::DataQualityReason::NetworkLimited);
+    ended(nullptr, static_cast<tavrin::kovra::StreamEndedReason>(12), "wire");
+    dataQuality(inner_, static_cast<tavrin::kovra::DataQualityStatus>(9), tavrin::kovra::DataQualityReason::None);
+
+    const std::string publisher = "Publisher[Pointer=" + PointerText(inner_.get()) + ", StreamId=stream-1, Ended=true]";
+    const std::string endedScope = "Publisher::SetPublisherEndedCallback.PublisherEndedCallback";
+    const std::string qualityScope = "Publisher::SetDataQualityChangedCallback.DataQualityChangedCallback";
+    ExpectRecords({
+        {endedScope, "+ publisher=[" + publisher + "], reason=[kovra-stop], reasonDescription=[kovra-stop]"},
+        {endedScope, "="},
+        {qualityScope, "+ publisher=[" + publisher + "], status=[AudioOnly], reason=[NetworkLimited]"},
+        {qualityScope, "="},
+        {endedScope,
+         "+ publisher=[Publisher[Pointer=" + PointerText(nullptr) + "]], reason=[], reasonDescription=[wire]"},
+        {endedScope, "="},
+        {qualityScope, "+ publisher=[" + publisher + "], status=[], reason=[None]"},
+        {qualityScope, "="},
+    });
+    ASSERT_EQ(received.size(), 4u);
+    EXPECT_NE(received[0], inner_);
+    EXPECT_EQ(TransparentDecoratorHelper::Unwrap(received[0]), inner_);
+    EXPECT_NE(received[0], received[1]);
+    EXPECT_EQ(received[2], nullptr);
 }
 
 }  // namespace

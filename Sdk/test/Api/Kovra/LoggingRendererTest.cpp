@@ -1,5 +1,6 @@
 #include "Api/Kovra/LoggingRenderer.h"
 
+#include "FakeRenderer.h"
 #include "LoggingDecoratorFixture.h"
 #include "SdkTest/MockMediaStreamTrack.h"
 #include "SdkTest/MockRenderer.h"
@@ -13,6 +14,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -185,7 +187,7 @@ TEST_F(LoggingRendererTest, ForwardsEachCallBetweenAnEntryAndAnExitRecordInTheOp
              }));
              EXPECT_EQ(test.decorator_->Seek(at), nullptr);
          },
-         "Renderer::Seek", "+ time[1700000000123456]", "="},
+         "Renderer::Seek", "+ time[2023-11-14T22:13:20.123456Z]", "="},
         {"SeekByAnOffset",
          [](LoggingRendererTest& test) {
              EXPECT_CALL(*test.inner_, Seek(std::chrono::milliseconds(-1500), SeekOrigin::End))
@@ -217,6 +219,71 @@ TEST_F(LoggingRendererTest, PrintsAsTheInnermostRendererAskingOnlyIt) {
     EXPECT_EQ(RecordText(std::shared_ptr<Renderer>()), "Renderer[Pointer=" + PointerText(nullptr) + "]");
     EXPECT_EQ(TransparentDecoratorHelper::Unwrap(twice), inner_);
     EXPECT_TRUE(log_.Records().empty());
+}
+
+TEST_F(LoggingRendererTest, WrappedCallbacksLogEachInvocationAndHandTheApplicationANewDecorator) {
+    const auto fake = std::make_shared<tavrin::sdk::test::FakeRenderer>();
+    fake->muted = true;
+    fake->dimensions = Dimensions{640, 360};
+    auto decorator = std::make_shared<LoggingRenderer>(fake, logger_);
+    std::vector<std::shared_ptr<Renderer>> received;
+    decorator->SetRenderSurfaceReadyCallback(
+        [&](const std::shared_ptr<Renderer>& renderer, const void*) { received.push_back(renderer); });
+    decorator->SetDataQualityChangedCallback(
+        [&](const std::shared_ptr<Renderer>& renderer, const tavrin::kovra::DataQualityStatus&,
+            const tavrin::kovra::DataQualityReason&) { received.push_back(renderer); });
+    decorator->SetLastVideoFrameRenderedReceivedCallback(
+        [&](const std::shared_ptr<Renderer>& renderer, void*) { received.push_back(renderer); });
+    decorator->SetVideoDisplayDimensionsChangedCallback(
+        [&](const std::shared_ptr<Renderer>& renderer, const Dimensions&) { received.push_back(renderer); });
+    log_.Clear();
+    // The renderer may call back after the application released the decorator.
+    decorator.reset();
+
+    const void* surface = reinterpret_cast<const void*>(0x5000);
+    void* frame = reinterpret_cast<void*>(0x6000);
+    fake->RaiseRenderSurfaceReady(surface);
+    fake->RaiseDataQualityChanged(tavrin::kovra::DataQualityStatus::All, tavrin::kovra::DataQualityReason::None);
+    fake->RaiseLastVideoFrameRendered(frame);
+    fake->RaiseVideoDisplayDimensionsChanged(Dimensions{1280, 720});
+
+    const std::string renderer = "Renderer[Pointer=" + PointerText(fake.get()) +
+                                 ", AudioMuted=true, VideoDisplayDimensions=Dimensions[width=640, height=360]]";
+    const std::string surfaceScope = "Renderer::SetRenderSurfaceReadyCallback.RenderSurfaceReadyCallback";
+    const std::string qualityScope = "Renderer::SetDataQualityChangedCallback.DataQualityChangedCallback";
+    const std::string frameScope =
+        "Renderer::SetLastVideoFrameRenderedReceivedCallback.LastVideoFrameRenderedReceivedCallback";
+    const std::string dimensionsScope =
+        "Renderer::SetVideoDisplayDimensionsChangedCallback.VideoDisplayDimensionsChangedCallback";
+    ExpectRecords({
+        {surfaceScope, "+ renderer=[" + renderer + "], renderSurface=[" + PointerText(surface) + "]"},
+        {surfaceScope, "="},
+        {qualityScope, "+ renderer=[" + renderer + "], status=[All], reason=[None]"},
+        {qualityScope, "="},
+        {frameScope, "+ renderer=[" + renderer + "], nativeVideoFrame=[" + PointerText(frame) + "]"},
+        {frameScope, "="},
+        {dimensionsScope, "+ renderer=[" + renderer + "], displayDimensions=[Dimensions[width=1280, height=720]]"},
+        {dimensionsScope, "="},
+    });
+    ASSERT_EQ(received.size(), 4u);
+    for (const auto& wrapped : received) {
+        EXPECT_NE(wrapped, fake);
+        EXPECT_EQ(TransparentDecoratorHelper::Unwrap(wrapped), fake);
+    }
+    EXPECT_NE(received[0], received[1]);
+}
+
+TEST_F(LoggingRendererTest, EmptyCallbacksReachTheRendererEmpty) {
+    const auto fake = std::make_shared<tavrin::sdk::test::FakeRenderer>();
+    LoggingRenderer decorator(fake, logger_);
+    decorator.SetRenderSurfaceReadyCallback(nullptr);
+    decorator.SetDataQualityChangedCallback(nullptr);
+    decorator.SetLastVideoFrameRenderedReceivedCallback(nullptr);
+    decorator.SetVideoDisplayDimensionsChangedCallback(nullptr);
+    EXPECT_FALSE(fake->renderSurfaceReady);
+    EXPECT_FALSE(fake->dataQualityChanged);
+    EXPECT_FALSE(fake->lastVideoFrameRendered);
+    EXPECT_FALSE(fake->videoDisplayDimensionsChanged);
 }
 
 }  // namespace

@@ -51,7 +51,7 @@ RtcpDestinationFactory::RtcpDestinationFactory(
     std::shared_ptr<const parsing::RtcpIndexWriter> indexWriter,
     std::shared_ptr<const environment::ITimeProvider> timeProvider,
     std::shared_ptr<const IRtcpStatisticsHandlerFactory> statisticsHandlerFactory,
-    std::shared_ptr<logging::Logger> logger)
+    std::shared_ptr<logging::Logger> logger, std::shared_ptr<SrtcpIndexCounters> indexCounters)
     : pipelineFactory_(std::move(pipelineFactory)),
       payloadToMessageConverter_(std::move(payloadToMessageConverter)),
       messageToPayloadConverter_(std::move(messageToPayloadConverter)),
@@ -63,7 +63,7 @@ RtcpDestinationFactory::RtcpDestinationFactory(
       timeProvider_(std::move(timeProvider)),
       statisticsHandlerFactory_(std::move(statisticsHandlerFactory)),
       logger_(std::move(logger)),
-      indexCounters_(std::make_shared<SrtcpIndexCounters>()) {}
+      indexCounters_(indexCounters != nullptr ? std::move(indexCounters) : std::make_shared<SrtcpIndexCounters>()) {}
 
 std::shared_ptr<logging::Logger> RtcpDestinationFactory::DeriveLogger(
     const std::shared_ptr<logging::Logger>& caller) const {

@@ -52,7 +52,8 @@ public:
                            std::shared_ptr<const parsing::RtcpIndexWriter> indexWriter,
                            std::shared_ptr<const environment::ITimeProvider> timeProvider,
                            std::shared_ptr<const IRtcpStatisticsHandlerFactory> statisticsHandlerFactory,
-                           std::shared_ptr<logging::Logger> logger);
+                           std::shared_ptr<logging::Logger> logger,
+                           std::shared_ptr<SrtcpIndexCounters> indexCounters = nullptr);
 
     // The pipeline: the dispatching filter (the hop onto the pipeline's thread), the first filters,
     // the picture-loss throttle and outgoing statistics, numbering, SRTCP protection when the

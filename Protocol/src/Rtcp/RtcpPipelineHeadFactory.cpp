@@ -199,16 +199,17 @@ public:
     }
 
 private:
-    // One per head: its pipelines count under the leg's key lookup and share one set of SRTCP index
-    // counters. Heads never share a sender SSRC (each is the leg's own), so no index repeats for an
-    // SSRC and key across heads either.
+    // One per head: its pipelines count under the leg's key lookup. All heads share one set of SRTCP
+    // index counters: two heads may send under one sender SSRC and key (a drawn SSRC that repeats),
+    // and a repeated index would reuse the key stream and be dropped by the peer as a replay.
     std::shared_ptr<RtcpDestinationFactory> CreateDestinationFactory(
         const std::shared_ptr<const rtp::RtpStatisticsKeyLookup>& keyLookup,
         const std::shared_ptr<const statistics::TimeSeriesBuilderFactory>& series) const {
         return std::make_shared<RtcpDestinationFactory>(
             pipelineFactory_, payloadToMessage_, messageToPayload_, services_.bufferFactory, tagCalculators_,
             keyDerivations_, cryptographers_, readers_.GetIndexWriter(), services_.timeProvider,
-            std::make_shared<RtcpStatisticsHandlerFactory>(updaters_, series, keyLookup), services_.logger);
+            std::make_shared<RtcpStatisticsHandlerFactory>(updaters_, series, keyLookup), services_.logger,
+            indexCounters_);
     }
 
     // A connection's series go to its own registry, which lives on its thread; the services' factory
@@ -228,6 +229,7 @@ private:
     const std::shared_ptr<const rtp::RtpKeyDerivationCalculatorFactory> keyDerivations_;
     const std::shared_ptr<const rtp::RtpPayloadCryptographerFactory> cryptographers_;
     const std::shared_ptr<const RtcpStatisticsUpdaterFactory> updaters_;
+    const std::shared_ptr<SrtcpIndexCounters> indexCounters_ = std::make_shared<SrtcpIndexCounters>();
     const std::shared_ptr<const SenderReportResponderFactory> responders_;
     const std::shared_ptr<const IBitRateControllerFactory> controllers_;
     const std::shared_ptr<const RtcpMessageGeneratorFactory> generators_;

@@ -203,7 +203,8 @@ protected:
         const tavrin::test::ExpectedDebugAssertions assertions;
         ASSERT_TRUE(ours->SetRemoteDescription(answer, &error)) << error << "\n" << answerText;
 
-        session->ready = ours->WaitForReadyToReceiveRtp() && ours->WaitForReadyToSendRtp();
+        // A refused handshake ends the wait at once.
+        session->ready = ours->WaitForReadyToSendAndReceiveRtpUnless([&assertions] { return assertions.Count() > 0; });
         for (uint16_t index = 0; index < kPackets; ++index) {
             media.origins[0]->PublishRtpMessage(
                 LoopbackConnectionFixture::RtpPayload(kAudioSsrc, 111, index, 960u * index, {0xf8, 0xff, 0xfe}));

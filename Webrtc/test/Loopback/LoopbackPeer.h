@@ -3,6 +3,7 @@
 #include "Common/Crypto/ITlsCertificateAndRsaKey.h"
 #include "Common/Statistics/TimeSeriesBuilderFactory.h"
 #include "Common/Threading/FutureFactory.h"
+#include "CommonTest/WaitUntil.h"
 #include "Webrtc/IMediaStream.h"
 #include "Webrtc/IRtcPeerConnection.h"
 #include "Webrtc/IRtcPeerConnectionBuilder.h"
@@ -138,6 +139,16 @@ public:
     // Every sending section's handshake passed: its RTP pipeline has its keys.
     bool WaitForReadyToSendRtp() {
         return WaitFor([&] { return readyToSendRtp_ > 0; });
+    }
+    // Both of the above; false as soon as `failed` holds (a failure that no event of the connection
+    // reports, such as a refused handshake), or at the time limit.
+    bool WaitForReadyToSendAndReceiveRtpUnless(const std::function<bool()>& failed) {
+        const auto ready = [this] {
+            std::lock_guard<std::mutex> lock(mutex_);
+            return readyToReceiveRtp_ > 0 && readyToSendRtp_ > 0;
+        };
+        tavrin::test::WaitUntil([&] { return ready() || failed(); }, kTimeout);
+        return ready();
     }
     std::vector<RtcIceConnectionStateType> IceStates() const {
         std::lock_guard<std::mutex> lock(mutex_);

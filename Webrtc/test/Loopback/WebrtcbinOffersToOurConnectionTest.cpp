@@ -1,6 +1,6 @@
-// GStreamer webrtcbin offers live opus and VP8 to a whole connection of ours over 127.0.0.1, its
-// candidates gathered in full; we answer as the DTLS client. ICE and DTLS connect and the RTP that
-// webrtcbin protects with SRTP comes out of our remote streams.
+// GStreamer webrtcbin offers live opus and VP8 both ways to a whole connection of ours over 127.0.0.1,
+// its candidates gathered in full; we answer as the DTLS client. ICE and DTLS connect, the RTP that
+// webrtcbin protects with SRTP comes out of our remote streams, and webrtcbin counts ours per track.
 #include "LoopbackConnectionFixture.h"
 #include "ReceivedRtp.h"
 
@@ -14,10 +14,12 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace tavrin {
@@ -27,6 +29,10 @@ namespace {
 
 using namespace std::chrono_literals;
 using protocol::dtls::test::DtlsTestIdentities;
+
+constexpr uint32_t kAudioSsrc = 1111;
+constexpr uint32_t kVideoSsrc = 2222;
+constexpr int kPackets = 50;
 
 // Offers opus and VP8 from live test sources under max-bundle, with libnice gathering on the loopback
 // address only, and prints the offer once gathering completed. Then reads our answer, hands it to
@@ -72,6 +78,25 @@ nice.nice_address_free(address)
 gobject.g_object_unref(agent)
 gobject.g_object_unref(ice)
 
+# Our media comes back on webrtcbin's source pads, one per stream it receives: each pad's RTP packets
+# are counted by media type.
+received = {}
+def on_pad(_, pad):
+    if pad.get_direction() != Gst.PadDirection.SRC:
+        return
+    caps = pad.get_current_caps() or pad.query_caps(None)
+    media = caps.get_structure(0).get_string("media")
+    sink = Gst.ElementFactory.make("fakesink")
+    sink.set_property("sync", False)
+    pipe.add(sink)
+    sink.sync_state_with_parent()
+    def count(_, info):
+        received[media] = received.get(media, 0) + 1
+        return Gst.PadProbeReturn.OK
+    pad.add_probe(Gst.PadProbeType.BUFFER, count)
+    pad.link(sink.get_static_pad("sink"))
+webrtc.connect("pad-added", on_pad)
+
 def report(_, param):
     print("STATE", param.name, webrtc.get_property(param.name).value_nick, flush=True)
 for name in ("ice-connection-state", "connection-state"):
@@ -94,6 +119,12 @@ def read_until(marker):
         lines.append(line.rstrip("\r\n"))
     return lines
 
+# Both ways: webrtcbin receives on the sections it sends on.
+for index in range(2):
+    transceiver = webrtc.emit("get-transceiver", index)
+    if transceiver is not None:
+        transceiver.set_property("direction", GstWebRTC.WebRTCRTPTransceiverDirection.SENDRECV)
+
 loop = GLib.MainLoop()
 threading.Thread(target=loop.run, daemon=True).start()
 pipe.set_state(Gst.State.PLAYING)
@@ -110,6 +141,10 @@ result, message = GstSdp.SDPMessage.new_from_text("\r\n".join(read_until("END-AN
 answer = GstWebRTC.WebRTCSessionDescription.new(GstWebRTC.WebRTCSDPType.ANSWER, message)
 _, error = call("set-remote-description", answer)
 print("REFUSED " + error if error else "ACCEPTED", flush=True)
+read_until("COUNT")
+for media in ("audio", "video"):
+    print("RECEIVED", media, received.get(media, 0), flush=True)
+print("END-COUNT", flush=True)
 read_until("DONE")
 pipe.set_state(Gst.State.NULL)
 loop.quit()
@@ -170,6 +205,9 @@ TEST_F(WebrtcbinOffersToOurConnectionTest, WebrtcbinMediaReachesOurRemoteStreams
         SCOPED_TRACE(c.name);
         const auto ours = f.CreatePeer(std::string("ours ") + c.name, DtlsTestIdentities::First());
         ASSERT_TRUE(ours->Built());
+        const auto media = f.LocalStream(kAudioSsrc, kVideoSsrc);
+        ASSERT_EQ(media.origins.size(), 2u);
+        ours->connection->AddStream(media.stream);
 
         tavrin::test::ExternalProcess peer({"/usr/bin/python3", "-c", kWebrtcbinOfferer, c.bundlePolicy});
         std::string output;
@@ -247,6 +285,35 @@ TEST_F(WebrtcbinOffersToOurConnectionTest, WebrtcbinMediaReachesOurRemoteStreams
             const auto numbers = rtp->SequenceNumbers();
             for (size_t i = 1; i < numbers.size(); ++i) {
                 EXPECT_GT(numbers[i], numbers[i - 1]) << "out of order at " << i;
+            }
+        }
+
+        // Our media the other way: a second of opus and VP8 packets, each track's counted by webrtcbin. A
+        // refused section sends nothing.
+        ASSERT_TRUE(ours->WaitForReadyToSendRtp()) << output;
+        for (uint16_t index = 0; index < kPackets; ++index) {
+            media.origins[0]->PublishRtpMessage(
+                LoopbackConnectionFixture::RtpPayload(kAudioSsrc, 111, index, 960u * index, {0xf8, 0xff, 0xfe}));
+            media.origins[1]->PublishRtpMessage(LoopbackConnectionFixture::RtpPayload(
+                kVideoSsrc, 96, index, 3000u * index, {0x10, 0x00, 0x9d, 0x01, 0x2a, 0x10, 0x00, 0x10, 0x00}));
+            std::this_thread::sleep_for(20ms);
+        }
+        std::this_thread::sleep_for(200ms);
+        peer.WriteInput("COUNT\n");
+        ASSERT_TRUE(ReadUntil(
+            peer, &output, [](const std::string& text) { return Contains(text, "END-COUNT"); }, 10s))
+            << output;
+        for (const char* kind : {"audio", "video"}) {
+            const std::string prefix = std::string("RECEIVED ") + kind + " ";
+            const auto at = output.find(prefix);
+            ASSERT_NE(at, std::string::npos) << output;
+            const int count = std::atoi(output.c_str() + at + prefix.size());
+            if (c.withoutBundleOnly && std::string(kind) == "video") {
+                EXPECT_EQ(count, 0) << output;
+            } else {
+                // webrtcbin makes a track's pad on its first packet; what comes before may be lost.
+                EXPECT_GE(count, kPackets * 9 / 10) << kind << "\n" << output;
+                EXPECT_LE(count, kPackets) << kind << "\n" << output;
             }
         }
         peer.WriteInput("DONE\n");

@@ -20,10 +20,15 @@ class KeyFrameRequestThrottlingPayloadFilterFactory;
 }  // namespace pipeline
 namespace peer {
 
-// The shared factories of the payload pipeline, one set per SDK context. Whoever builds the context
-// fills the members; the media object factory reads them.
+class CommonObjectFactory;
+
+// The shared factories of the payload pipeline, one set per SDK context, made by Initialize (or filled by
+// hand in tests); the media, RTP and WebRTC object factories read them.
 class PipelineObjectFactory {
 public:
+    // Creates the products once, each from those before it.
+    void Initialize(const CommonObjectFactory& commonObjectFactory);
+
     std::shared_ptr<pipeline::PayloadFactory> payloadFactory_;
     std::shared_ptr<pipeline::ControlPacketFactory> controlPacketFactory_;
     std::shared_ptr<const pipeline::PayloadPipelineFactory2<pipeline::SharedPayloadFlow>> payloadPipelineFactory_;

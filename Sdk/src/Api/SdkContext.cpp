@@ -1,35 +1,51 @@
 #include "Api/SdkContext.h"
 
+#include "Api/Testing/SdkTestingOptionsProvider.h"
 #include "Sdk/Api/Common/ObservablePropertyFactory.h"
 
+#include "Common/BuildInfo/BuildInfo.h"
 #include "Common/Disposable/DisposableFactory.h"
-#include "Common/Environment/NotifyOnDestructionTimerDecoratorFactory.h"
-#include "Common/Environment/TimeProvider.h"
-#include "Common/Environment/TimerManagerFactory.h"
 #include "Common/Event/EventHandlerFactory.h"
-#include "Common/Event/SingleRegistrationEventHandlerFactory.h"
-#include "Common/Exceptions/Posix/ExceptionCatcherFactory.h"
+#include "Common/Exceptions/Posix/IExceptionCatcher.h"
+#include "Common/Exceptions/Posix/ISignalCatcher.h"
+#include "Common/Exceptions/Posix/SignalType.h"
+#include "Common/Logging/LogLevel.h"
 #include "Common/Logging/Logger.h"
-#include "Common/Network/AcceptorManagerFactory.h"
+#include "Common/Logging/LoggerSingleton.h"
+#include "Common/Logging/LoggingBuilder.h"
+#include "Common/Memory/BufferFactory.h"
+#include "Common/Network/AncillaryDataOptions.h"
+#include "Common/Network/BackoffDelayCalculator.h"
 #include "Common/Network/BackoffDelayCalculatorFactory.h"
-#include "Common/Network/ConnectionManagerFactory.h"
+#include "Common/Network/EndpointFactory.h"
 #include "Common/Network/IServer.h"
-#include "Common/Network/NotifyOnDestructionAcceptorDecoratorFactory.h"
-#include "Common/Network/NotifyOnDestructionResolverDecoratorFactory.h"
-#include "Common/Network/NotifyOnDestructionSocketDecoratorFactory.h"
-#include "Common/Network/ResolverManagerFactory.h"
+#include "Common/Network/IpAddress.h"
+#include "Common/Network/IpAddressFactory.h"
 #include "Common/Network/ServerFactory.h"
+#include "Common/Network/ServerFactoryFactory.h"
+#include "Common/Network/ServerProvider.h"
 #include "Common/Observable/ObservableFactory.h"
 #include "Common/Observable/ObservableUtilities.h"
-#include "Common/Random/RandomNumberGeneratorFactory.h"
+#include "Common/System/Checks.h"
 #include "Common/Threading/DispatcherFactory.h"
-#include "Common/Threading/FutureFactory.h"
-#include "Common/Threading/NativeThreadAttributeSetterFactory.h"
-#include "Common/Threading/ProducerConsumerThreadFactory.h"
-#include "Common/Threading/ThreadFactory.h"
+#include "Media/RenderDeviceUtilities.h"
+#include "Media/Stream/Transcoder/WebrtcFactory.h"
+#include "Media/TranscodingDestinationPipelineHeadFactory.h"
+#include "Peer/CommonObjectFactory.h"
+#include "Peer/DtlsObjectFactory.h"
+#include "Peer/MediaObjectFactory.h"
+#include "Peer/PipelineObjectFactory.h"
+#include "Peer/RtcpObjectFactory.h"
+#include "Peer/RtpObjectFactory.h"
+#include "Peer/SdpObjectFactory.h"
+#include "Peer/StunObjectFactory.h"
+#include "Peer/WebrtcObjectFactory.h"
+#include "Webrtc/InstrumentedSocketOptionsToDropStrategies.h"
+#include "Webrtc/ThroughputCalculatingSocketDecoratorFactoryFactory.h"
 
 #include <boost/none.hpp>
 
+#include <sstream>
 #include <utility>
 
 namespace tavrin {
@@ -37,78 +53,239 @@ namespace sdk {
 namespace api {
 namespace {
 
-// Runs the server's loop for as long as anything holds the server: a dispatcher with delay made on it may
-// outlive the context.
-struct RunningServer {
-    explicit RunningServer(std::shared_ptr<network::IServer> runServer) : server(std::move(runServer)) {
-        server->Start();
-    }
-    ~RunningServer() {
-        server->Stop();
-        server->WaitOnExit();
-    }
-    RunningServer(const RunningServer&) = delete;
-    RunningServer& operator=(const RunningServer&) = delete;
+constexpr size_t kMaximumAssertionTextLength = 1023;
 
-    const std::shared_ptr<network::IServer> server;
+// The minimum level of each channel unless the application's options say otherwise.
+const std::pair<const char*, logging::LogLevel> kDefaultChannelLevels[] = {
+    {"", logging::LogLevel::Debug},
+    {"Acceptor", logging::LogLevel::Info},
+    {"AdminApi", logging::LogLevel::Debug},
+    {"AndroidEvents", logging::LogLevel::Debug},
+    {"AndroidJavaAudio", logging::LogLevel::Info},
+    {"ApiObjC", logging::LogLevel::Debug},
+    {"App", logging::LogLevel::Info},
+    {"Assert", logging::LogLevel::Info},
+    {"Auth", logging::LogLevel::Info},
+    {"AVFoundation", logging::LogLevel::Debug},
+    {"BR", logging::LogLevel::Debug},
+    {"ChkM", logging::LogLevel::Debug},
+    {"CoreAudio", logging::LogLevel::Debug},
+    {"Demuxer", logging::LogLevel::Info},
+    {"Depackager", logging::LogLevel::Info},
+    {"PrePostRollFlagger", logging::LogLevel::Info},
+    {"PreRollDecoder", logging::LogLevel::Info},
+    {"TimeStampSplicer", logging::LogLevel::Info},
+    {"DTLS", logging::LogLevel::Debug},
+    {"Express", logging::LogLevel::Debug},
+    {"H264", logging::LogLevel::Debug},
+    {"HTTP", logging::LogLevel::Info},
+    {"Importer", logging::LogLevel::Info},
+    {"iOSEvents", logging::LogLevel::Debug},
+    {"Java", logging::LogLevel::Debug},
+    {"JNI", logging::LogLevel::Debug},
+    {"JVM", logging::LogLevel::Debug},
+    {"Media", logging::LogLevel::Debug},
+    {"MediaSynch", logging::LogLevel::Debug},
+    {"OpenSL", logging::LogLevel::Debug},
+    {"KovraApi", logging::LogLevel::Debug},
+    {"RateRegulator", logging::LogLevel::Info},
+    {"Resolver", logging::LogLevel::Debug},
+    {"RR", logging::LogLevel::Debug},
+    {"RTP", logging::LogLevel::Debug},
+    {"RTCP", logging::LogLevel::Debug},
+    {"SDP", logging::LogLevel::Debug},
+    {"SR", logging::LogLevel::Debug},
+    {"STUN", logging::LogLevel::Debug},
+    {"Switching", logging::LogLevel::Info},
+    {"Switching:ABR", logging::LogLevel::Info},
+    {"Switching:Group", logging::LogLevel::Info},
+    {"TCP", logging::LogLevel::Info},
+    {"Timer", logging::LogLevel::Debug},
+    {"TURN", logging::LogLevel::Debug},
+    {"UDP", logging::LogLevel::Info},
+    {"VP8", logging::LogLevel::Debug},
+    {"WebM", logging::LogLevel::Debug},
+    {"WebMPipe", logging::LogLevel::Debug},
 };
+
+// A switch counts as on only when it is present and true.
+bool IsOn(const boost::optional<bool>& value) {
+    return value.value_or(false);
+}
 
 }  // namespace
 
 const SdkContext::Options SdkContext::Options::kDefault{nullptr, false, true};
 
-SdkContext::SdkContext(const Options& options) : options_(options) {
-    logger_ = std::make_shared<logging::Logger>("", boost::none, false);
-    disposableFactory_ = std::make_shared<const disposable::DisposableFactory>();
-    eventHandlerFactory_ = std::make_shared<event::EventHandlerFactory>(disposableFactory_);
-    const auto timeProvider = std::make_shared<environment::TimeProvider>();
+SdkContext::SdkContext(const std::shared_ptr<peer::CommonObjectFactory>& commonObjectFactory, const Options& options,
+                       const std::shared_ptr<const cli::SdkOptions>& /*sdkOptions*/)
+    : options_(options), logger_(commonObjectFactory->logger_), commonObjectFactory_(commonObjectFactory) {
+    const peer::CommonObjectFactory& common = *commonObjectFactory_;
+    const testing::SdkTestingOptionsProvider testingOptions;
+    const bool forceTurn = IsOn(testingOptions.GetSdpCreationOptions().forceTurn);
+    const bool useSyntheticMediaSources = IsOn(testingOptions.GetMediaOptions().useSyntheticMediaSources);
 
-    const exceptions::ExceptionCatcherFactory exceptionCatcherFactory(logger_);
-    const auto threadFactory = std::make_shared<threading::ThreadFactory>(
-        exceptionCatcherFactory.GetExceptionCatcher(), exceptionCatcherFactory.GetSignalCatcher(),
-        std::make_shared<threading::NativeThreadAttributeSetterFactory>());
-    const auto futureFactory =
-        std::make_shared<threading::FutureFactory>(disposableFactory_, eventHandlerFactory_, timeProvider);
-    dispatcherFactory_ = std::make_shared<threading::DispatcherFactory>(
-        threadFactory, std::make_shared<threading::ProducerConsumerThreadFactory>(threadFactory, eventHandlerFactory_),
-        futureFactory, disposableFactory_);
+    pipelineObjectFactory_ = std::make_shared<peer::PipelineObjectFactory>();
+    pipelineObjectFactory_->Initialize(common);
+    sdpObjectFactory_ = std::make_shared<peer::SdpObjectFactory>(commonObjectFactory_);
+    sdpObjectFactory_->Initialize();
+    stunObjectFactory_ = std::make_shared<peer::StunObjectFactory>(commonObjectFactory_);
+    stunObjectFactory_->Initialize();
+    dtlsObjectFactory_ = std::make_shared<peer::DtlsObjectFactory>(commonObjectFactory_, stunObjectFactory_);
+    dtlsObjectFactory_->Initialize();
 
-    const auto observableUtilities = std::make_shared<observable::ObservableUtilities>(disposableFactory_);
-    observableFactory_ = std::make_shared<observable::ObservableFactory>(observableUtilities, disposableFactory_);
-    observablePropertyFactory_ = std::make_shared<const api::common::ObservablePropertyFactory>(observableFactory_);
-    backoffDelayCalculatorFactory_ = std::make_shared<const network::BackoffDelayCalculatorFactory>(
-        std::make_shared<random::RandomNumberGeneratorFactory>());
+    // One loop thread for the SDK's timers; it runs only while the context is started.
+    timerServer_ = common.serverFactoryFactory_
+                       ->CreateServerFactory(1, std::make_shared<logging::Logger>("Timer", boost::none, false),
+                                             options_.enableProcessTerminationSignalHandling)
+                       ->CreateServer(boost::none);
+    common.observableUtilities_->Initialize(timerServer_);
+    serverProvider_ = std::make_shared<network::ServerProvider>(
+        common.serverFactoryFactory_->CreateServerFactory(1, logger_, options_.enableProcessTerminationSignalHandling),
+        common.disposableFactory_);
 
-    // A server of one loop thread that only runs timers: it makes no sockets, so it needs no socket factory.
-    const auto singleRegistrationEventHandlerFactory =
-        std::make_shared<const event::SingleRegistrationEventHandlerFactory>(disposableFactory_);
-    const network::ServerFactory timerServerFactory(
-        1, threadFactory, futureFactory, nullptr,
-        std::make_shared<environment::TimerManagerFactory>(
-            futureFactory, std::make_shared<environment::NotifyOnDestructionTimerDecoratorFactory>(futureFactory),
-            eventHandlerFactory_),
-        std::make_shared<network::ConnectionManagerFactory>(
-            futureFactory,
-            std::make_shared<network::NotifyOnDestructionSocketDecoratorFactory>(futureFactory, eventHandlerFactory_,
-                                                                                 singleRegistrationEventHandlerFactory),
-            eventHandlerFactory_),
-        std::make_shared<network::ResolverManagerFactory>(
-            futureFactory,
-            std::make_shared<network::NotifyOnDestructionResolverDecoratorFactory>(futureFactory, eventHandlerFactory_),
-            eventHandlerFactory_),
-        std::make_shared<network::AcceptorManagerFactory>(
-            futureFactory,
-            std::make_shared<network::NotifyOnDestructionAcceptorDecoratorFactory>(futureFactory, eventHandlerFactory_),
-            eventHandlerFactory_),
-        disposableFactory_, eventHandlerFactory_, logger_, false);
-    const auto running = std::make_shared<RunningServer>(timerServerFactory.CreateServer(boost::none));
-    timerServer_ = std::shared_ptr<network::IServer>(running, running->server.get());
+    rtpObjectFactory_ = std::make_shared<peer::RtpObjectFactory>();
+    rtpObjectFactory_->Initialize(common, *pipelineObjectFactory_);
+    rtcpObjectFactory_ = std::make_shared<peer::RtcpObjectFactory>();
+    rtcpObjectFactory_->Initialize(common, *rtpObjectFactory_);
+    webrtcObjectFactory_ = std::make_shared<peer::WebrtcObjectFactory>(
+        commonObjectFactory_, pipelineObjectFactory_, sdpObjectFactory_, stunObjectFactory_, dtlsObjectFactory_,
+        rtpObjectFactory_, rtcpObjectFactory_, serverProvider_, common.endpointFactory_, common.ipAddressFactory_,
+        options_.ipAddress, forceTurn);
+    webrtcObjectFactory_->PreRtcPeerConnectionFactoryInitialize();
+
+    if (useSyntheticMediaSources) {
+        TAVRIN_LOG(logger_, Info) << "Enabling sythentic media sources";
+    }
+    mediaObjectFactory_ = std::make_shared<peer::MediaObjectFactory>(
+        commonObjectFactory_, pipelineObjectFactory_, sdpObjectFactory_, rtpObjectFactory_, rtcpObjectFactory_,
+        webrtcObjectFactory_, timerServer_, timerServer_, nullptr,
+        std::make_shared<const network::AncillaryDataOptions>(boost::none, boost::none, boost::none, boost::none,
+                                                              boost::none),
+        nullptr, useSyntheticMediaSources);
+    webrtcObjectFactory_->SetDestinationPipelineHeadFactory(
+        mediaObjectFactory_->transcodingDestinationPipelineHeadFactory_);
+    webrtcObjectFactory_->SetStreamTranscoderFactory(mediaObjectFactory_->webrtcTranscoderFactory_);
+    webrtcObjectFactory_->RtcPeerConnectionFactoryInitialize();
+
+    observablePropertyFactory_ =
+        std::make_shared<const api::common::ObservablePropertyFactory>(common.observableFactory_);
+    backoffDelayCalculatorFactory_ = common.backoffDelayCalculatorFactory_;
+    backoffPolicy_ = backoffDelayCalculatorFactory_->CreateBackoffDelayCalculator(
+        network::BackoffDelayCalculatorFactory::kDefaultMaximumDelay);
+
+    disposableFactory_ = common.disposableFactory_;
+    eventHandlerFactory_ = common.eventHandlerFactory_;
+    dispatcherFactory_ = common.dispatcherFactory_;
+    observableFactory_ = common.observableFactory_;
+    renderDeviceUtilities_ = mediaObjectFactory_->renderDeviceUtilities_;
+
+    if (options_.enableProcessTerminationSignalHandling) {
+        InitializeExceptionAndSignalHandling();
+    }
 }
 
-SdkContext::~SdkContext() = default;
+SdkContext::~SdkContext() {
+    TAVRIN_LOG(logger_, Info) << "SDK context has been destroyed";
+    // Connections and their media go before the servers they run on, so nothing they release is queued
+    // on a loop that no longer runs.
+    mediaObjectFactory_.reset();
+    webrtcObjectFactory_.reset();
+    serverProvider_->Stop();
+    // The common factory's observables hold the timer server, which holds back to them: let go of it.
+    commonObjectFactory_->observableUtilities_->Initialize(nullptr);
+    // A holder that never balanced its start: the timer loop would otherwise outlive the context.
+    if (timerServer_->IsRunning()) {
+        timerServer_->Stop();
+        timerServer_->WaitOnExit();
+    }
+}
+
+std::shared_ptr<peer::CommonObjectFactory> SdkContext::CreateAndInitializeCommonObjectFactory(
+    bool configureLogging, const std::shared_ptr<const cli::SdkOptions>& /*sdkOptions*/) {
+    auto factory = std::make_shared<peer::CommonObjectFactory>();
+    std::optional<logging::LoggingBuilder> loggingBuilder;
+    if (configureLogging) {
+        loggingBuilder.emplace();
+        auto& levels = loggingBuilder->GetConfiguration().channelLogLevels;
+        for (const auto& entry : kDefaultChannelLevels) {
+            levels.emplace(entry.first, entry.second);
+        }
+    }
+    factory->Initialize(std::move(loggingBuilder), std::nullopt,
+                        testing::SdkTestingOptionsProvider().GetInstrumentedSocketOptions(),
+                        std::make_shared<const webrtc::InstrumentedSocketOptionsToDropStrategies>(),
+                        std::make_shared<const webrtc::ThroughputCalculatingSocketDecoratorFactoryFactory>());
+    return factory;
+}
+
+void SdkContext::StartIfStopped() {
+    std::lock_guard<std::mutex> lock(startMutex_);
+    if (startCount_++ != 0) {
+        return;
+    }
+    std::ostringstream buildInfo;
+    buildinfo::BuildInfo::GetBuildInfo()->Print(&buildInfo);
+    TAVRIN_LOG(logger_, Info) << "SDK context is starting [" << buildInfo.str() << "]";
+    // After a stop from the timer thread itself, this waits for that run's thread to end first.
+    timerServer_->Start();
+    TAVRIN_LOG(logger_, Info) << "SDK context has started";
+}
+
+void SdkContext::StopIfNoMoreStartsOutstanding() {
+    std::lock_guard<std::mutex> lock(startMutex_);
+    if (startCount_ == 0) {
+        TAVRIN_DEBUG_ASSERT(false, "Programming error: Calling Stop more times than Start");
+        return;
+    }
+    if (--startCount_ != 0) {
+        return;
+    }
+    TAVRIN_LOG(logger_, Info) << "SDK context is stopping";
+    timerServer_->Stop();
+    // Returns at once on the timer thread: a thread cannot wait for itself to end.
+    timerServer_->WaitOnExit();
+    TAVRIN_LOG(logger_, Info) << "SDK context has stopped";
+}
+
+uint64_t SdkContext::GetStartCount() const {
+    std::lock_guard<std::mutex> lock(startMutex_);
+    return startCount_;
+}
+
+void SdkContext::AssertOnExceptionOrSignal(const std::shared_ptr<exceptions::ISignalCatcher>& /*signalCatcher*/,
+                                           const std::shared_ptr<exceptions::IExceptionCatcher>& /*exceptionCatcher*/,
+                                           const std::string& text) {
+    const std::string message = ("An exception or signal has occurred: " + text).substr(0, kMaximumAssertionTextLength);
+    TAVRIN_LOG(logging::LoggerSingleton::singletonLogger_, Error) << message;
+    logging::Logger::Flush();
+}
+
+int32_t SdkContext::GetLiveContextCount() {
+    return system::EnsureSingleLiveInstance<SdkContext>::GetLiveInstanceCount();
+}
 
 std::shared_ptr<network::ITimerFactory> SdkContext::GetTimerFactory() const {
     return timerServer_;
+}
+
+void SdkContext::InitializeExceptionAndSignalHandling() {
+    const peer::CommonObjectFactory& common = *commonObjectFactory_;
+    const auto signalCatcher = common.signalCatcher_;
+    const auto exceptionCatcher = common.exceptionCatcher_;
+    signalCatcher->Initialize(common.stackTraceProvider_, common.exceptionPrinter_, logger_);
+    exceptionCatcher->Initialize(common.stackTraceProvider_, common.exceptionPrinter_, logger_);
+    exceptionCatcher->SetFunctionToBeCalledAfterExceptionIsHandled(
+        [signalCatcher, exceptionCatcher](const std::string& text) {
+            AssertOnExceptionOrSignal(signalCatcher, exceptionCatcher, text);
+        });
+    signalCatcher->SetFunctionToBeCalledAfterSignalIsHandled(
+        [signalCatcher, exceptionCatcher](const exceptions::SignalType& type, const std::string& text) {
+            // A stack dump is a request, not a failure.
+            if (type != exceptions::SignalType::kStackDump) {
+                AssertOnExceptionOrSignal(signalCatcher, exceptionCatcher, text);
+            }
+        });
 }
 
 }  // namespace api

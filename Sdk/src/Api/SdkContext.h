@@ -1,6 +1,11 @@
 #pragma once
 
+#include "Common/System/EnsureSingleLiveInstance.h"
+
+#include <cstdint>
 #include <memory>
+#include <mutex>
+#include <string>
 
 namespace tavrin {
 namespace disposable {
@@ -9,6 +14,10 @@ class DisposableFactory;
 namespace event {
 class EventHandlerFactory;
 }  // namespace event
+namespace exceptions {
+class IExceptionCatcher;
+class ISignalCatcher;
+}  // namespace exceptions
 namespace logging {
 class Logger;
 }  // namespace logging
@@ -16,35 +25,50 @@ namespace media {
 class RenderDeviceUtilities;
 }  // namespace media
 namespace network {
+class BackoffDelayCalculator;
 class BackoffDelayCalculatorFactory;
 class IpAddress;
 class IServer;
 class ITimerFactory;
+class ServerProvider;
 }  // namespace network
 namespace observable {
 class ObservableFactory;
 }  // namespace observable
+namespace peer {
+class CommonObjectFactory;
+class DtlsObjectFactory;
+class MediaObjectFactory;
+class PipelineObjectFactory;
+class RtcpObjectFactory;
+class RtpObjectFactory;
+class SdpObjectFactory;
+class StunObjectFactory;
+class WebrtcObjectFactory;
+}  // namespace peer
 namespace threading {
 class IDispatcherFactory;
 }  // namespace threading
 
 namespace sdk {
+namespace cli {
+class SdkOptions;
+}  // namespace cli
+
 namespace api {
 namespace common {
 class ObservablePropertyFactory;
 }  // namespace common
 
-// The services that the SDK's objects share, one set per process (SdkContextProvider keeps at most one
-// alive). This context holds the threading, timer, observable and back-off services; the render devices
-// are not part of it yet, so GetRenderDeviceUtilities gives an empty pointer.
-//
-// The constructor starts the "Timer" server's loop thread; it stops when the last holder of the server (the
-// context, or whatever took the timer factory) lets go.
-class SdkContext {
+// The root of the SDK's objects: every object factory of the protocol and media stack, the "Timer" server
+// and the server provider, built once in a fixed order. At most one lives in the process (SdkContextProvider
+// creates it). No thread of its own runs until the first StartIfStopped; every holder that relies on the
+// timers balances one start with one stop.
+class SdkContext : private system::EnsureSingleLiveInstance<SdkContext> {
 public:
     struct Options {
-        // The address the WebRTC layer binds to; may be empty.
-        std::shared_ptr<const network::IpAddress> ipAddress;
+        // The address the WebRTC layer's descriptions name; may be empty.
+        std::shared_ptr<network::IpAddress> ipAddress;
         bool enableProcessTerminationSignalHandling = false;
         bool configureLogging = true;
 
@@ -52,19 +76,56 @@ public:
         static const Options kDefault;
     };
 
-    explicit SdkContext(const Options& options);
+    // The common object factory must be initialised (CreateAndInitializeCommonObjectFactory). Throws
+    // TavrinException while another context lives.
+    SdkContext(const std::shared_ptr<peer::CommonObjectFactory>& commonObjectFactory, const Options& options,
+               const std::shared_ptr<const cli::SdkOptions>& sdkOptions);
     SdkContext(const SdkContext&) = delete;
     SdkContext& operator=(const SdkContext&) = delete;
     ~SdkContext();
 
+    // The common object factory a context is built over: logging configured with the per-channel levels
+    // when asked, network conditioning from the environment.
+    static std::shared_ptr<peer::CommonObjectFactory> CreateAndInitializeCommonObjectFactory(
+        bool configureLogging, const std::shared_ptr<const cli::SdkOptions>& sdkOptions);
+
+    // The first start runs the "Timer" server; the stop that matches the last start stops it and waits for
+    // its thread (from that thread itself the wait is left to the server, and the next start waits for it).
+    // Any thread may call them.
+    void StartIfStopped();
+    void StopIfNoMoreStartsOutstanding();
+    uint64_t GetStartCount() const;
+
+    // Logs the exception or signal at Error and flushes. Called by the catchers after their own report, it
+    // throws nothing and destroys nothing there: the catcher then ends the process as it would without it.
+    static void AssertOnExceptionOrSignal(const std::shared_ptr<exceptions::ISignalCatcher>& signalCatcher,
+                                          const std::shared_ptr<exceptions::IExceptionCatcher>& exceptionCatcher,
+                                          const std::string& text);
+
+    // The number of contexts alive, 0 or 1.
+    static int32_t GetLiveContextCount();
+
     const Options& GetOptions() const { return options_; }
     const std::shared_ptr<logging::Logger>& GetLogger() const { return logger_; }
+    const std::shared_ptr<peer::CommonObjectFactory>& GetCommonObjectFactory() const { return commonObjectFactory_; }
+    const std::shared_ptr<peer::PipelineObjectFactory>& GetPipelineObjectFactory() const {
+        return pipelineObjectFactory_;
+    }
+    const std::shared_ptr<peer::SdpObjectFactory>& GetSdpObjectFactory() const { return sdpObjectFactory_; }
+    const std::shared_ptr<peer::StunObjectFactory>& GetStunObjectFactory() const { return stunObjectFactory_; }
+    const std::shared_ptr<peer::DtlsObjectFactory>& GetDtlsObjectFactory() const { return dtlsObjectFactory_; }
+    const std::shared_ptr<network::ServerProvider>& GetServerProvider() const { return serverProvider_; }
+    const std::shared_ptr<peer::RtpObjectFactory>& GetRtpObjectFactory() const { return rtpObjectFactory_; }
+    const std::shared_ptr<peer::RtcpObjectFactory>& GetRtcpObjectFactory() const { return rtcpObjectFactory_; }
+    const std::shared_ptr<peer::WebrtcObjectFactory>& GetWebrtcObjectFactory() const { return webrtcObjectFactory_; }
+    const std::shared_ptr<peer::MediaObjectFactory>& GetMediaObjectFactory() const { return mediaObjectFactory_; }
+
     const std::shared_ptr<const disposable::DisposableFactory>& GetDisposableFactory() const {
         return disposableFactory_;
     }
     const std::shared_ptr<event::EventHandlerFactory>& GetEventHandlerFactory() const { return eventHandlerFactory_; }
     const std::shared_ptr<threading::IDispatcherFactory>& GetDispatcherFactory() const { return dispatcherFactory_; }
-    // The "Timer" server, seen as the factory of its timers.
+    // The "Timer" server, seen as the factory of its timers; they fire while the context is started.
     std::shared_ptr<network::ITimerFactory> GetTimerFactory() const;
     const std::shared_ptr<observable::ObservableFactory>& GetObservableFactory() const { return observableFactory_; }
     const std::shared_ptr<const api::common::ObservablePropertyFactory>& GetObservablePropertyFactory() const {
@@ -73,20 +134,38 @@ public:
     const std::shared_ptr<const network::BackoffDelayCalculatorFactory>& GetBackoffDelayCalculatorFactory() const {
         return backoffDelayCalculatorFactory_;
     }
+    const std::shared_ptr<network::BackoffDelayCalculator>& GetBackoffPolicy() const { return backoffPolicy_; }
     const std::shared_ptr<const media::RenderDeviceUtilities>& GetRenderDeviceUtilities() const {
         return renderDeviceUtilities_;
     }
 
 private:
+    void InitializeExceptionAndSignalHandling();
+
     const Options options_;
-    std::shared_ptr<logging::Logger> logger_;
+    const std::shared_ptr<logging::Logger> logger_;
+    uint64_t startCount_ = 0;
+    mutable std::mutex startMutex_;
+    const std::shared_ptr<peer::CommonObjectFactory> commonObjectFactory_;
+    std::shared_ptr<peer::PipelineObjectFactory> pipelineObjectFactory_;
+    std::shared_ptr<peer::SdpObjectFactory> sdpObjectFactory_;
+    std::shared_ptr<peer::StunObjectFactory> stunObjectFactory_;
+    std::shared_ptr<peer::DtlsObjectFactory> dtlsObjectFactory_;
+    std::shared_ptr<network::IServer> timerServer_;
+    std::shared_ptr<network::ServerProvider> serverProvider_;
+    std::shared_ptr<peer::RtpObjectFactory> rtpObjectFactory_;
+    std::shared_ptr<peer::RtcpObjectFactory> rtcpObjectFactory_;
+    std::shared_ptr<peer::WebrtcObjectFactory> webrtcObjectFactory_;
+    std::shared_ptr<peer::MediaObjectFactory> mediaObjectFactory_;
+    std::shared_ptr<const api::common::ObservablePropertyFactory> observablePropertyFactory_;
+    std::shared_ptr<const network::BackoffDelayCalculatorFactory> backoffDelayCalculatorFactory_;
+    std::shared_ptr<network::BackoffDelayCalculator> backoffPolicy_;
+
+    // Views of the common services under the types the SDK's objects take.
     std::shared_ptr<const disposable::DisposableFactory> disposableFactory_;
     std::shared_ptr<event::EventHandlerFactory> eventHandlerFactory_;
     std::shared_ptr<threading::IDispatcherFactory> dispatcherFactory_;
-    std::shared_ptr<network::IServer> timerServer_;
     std::shared_ptr<observable::ObservableFactory> observableFactory_;
-    std::shared_ptr<const api::common::ObservablePropertyFactory> observablePropertyFactory_;
-    std::shared_ptr<const network::BackoffDelayCalculatorFactory> backoffDelayCalculatorFactory_;
     std::shared_ptr<const media::RenderDeviceUtilities> renderDeviceUtilities_;
 };
 

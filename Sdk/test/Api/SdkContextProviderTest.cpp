@@ -1,13 +1,10 @@
 #include "Api/SdkContextProvider.h"
 
-#include "Common/Environment/ITimer.h"
-#include "Common/Network/ITimerFactory.h"
-
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <future>
 #include <memory>
+#include <string>
+#include <thread>
 
 namespace tavrin {
 namespace sdk {
@@ -46,40 +43,33 @@ TEST(SdkContextProviderTest, LiveContextIsSharedAndANewOneFollowsTheLast) {
     EXPECT_TRUE(second->GetOptions().enableProcessTerminationSignalHandling);
 }
 
-bool TimerFires(network::ITimerFactory& timerFactory) {
-    auto fired = std::make_shared<std::promise<void>>();
-    auto future = fired->get_future();
-    const auto timer = timerFactory.CreateTimer(std::chrono::milliseconds(1), "test");
-    timer->RegisterTimeoutHandler([fired](const std::shared_ptr<environment::ITimer>&) { fired->set_value(); });
-    timer->Start();
-    return future.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
-}
-
-TEST(SdkContextProviderTest, TimersRunWhileAnythingHoldsTheTimerFactory) {
-    auto context = SdkContextProvider::instance_->GetOrCreateContext(SdkContext::Options::kDefault, nullptr);
-    ASSERT_NE(context, nullptr);
-    const auto timerFactory = context->GetTimerFactory();
-    ASSERT_NE(timerFactory, nullptr);
-    const std::weak_ptr<SdkContext> weakContext = context;
-    context.reset();
-    ASSERT_TRUE(weakContext.expired());
-    EXPECT_TRUE(TimerFires(*timerFactory));
-}
-
-TEST(SdkContextProviderTest, ContextHandsOutItsServices) {
-    const auto context = SdkContextProvider::instance_->GetOrCreateContext(SdkContext::Options::kDefault, nullptr);
-    ASSERT_NE(context, nullptr);
-    EXPECT_NE(context->GetDispatcherFactory(), nullptr);
-    EXPECT_NE(context->GetObservableFactory(), nullptr);
-    EXPECT_NE(context->GetObservablePropertyFactory(), nullptr);
-    EXPECT_NE(context->GetBackoffDelayCalculatorFactory(), nullptr);
-    // Render devices are not part of this context.
-    EXPECT_EQ(context->GetRenderDeviceUtilities(), nullptr);
-
-    // The timer server runs: a timer fires.
-    const auto timerFactory = context->GetTimerFactory();
-    ASSERT_NE(timerFactory, nullptr);
-    EXPECT_TRUE(TimerFires(*timerFactory));
+// Two requests, one releasing the live context on its thread while the other asks: the asking one
+// waits for the destruction instead of meeting the single-instance check.
+TEST(SdkContextProviderTest, ARequestDuringTheLastReleaseWaitsForTheOldContext) {
+    const auto& provider = SdkContextProvider::instance_;
+    for (int round = 0; round < 3; ++round) {
+        auto held = provider->GetOrCreateContext(SdkContext::Options::kDefault, nullptr);
+        ASSERT_NE(held, nullptr);
+        std::shared_ptr<SdkContext> next;
+        std::string failure;
+        std::thread requester([&] {
+            try {
+                // Spins until the old one is gone from the provider's view, then asks.
+                const std::weak_ptr<SdkContext> old = held;
+                while (!old.expired()) {
+                    std::this_thread::yield();
+                }
+                next = provider->GetOrCreateContext(SdkContext::Options::kDefault, nullptr);
+            } catch (const std::exception& e) {
+                failure = e.what();
+            }
+        });
+        held.reset();
+        requester.join();
+        EXPECT_EQ(failure, "");
+        EXPECT_NE(next, nullptr);
+        EXPECT_EQ(SdkContext::GetLiveContextCount(), 1);
+    }
 }
 
 }  // namespace

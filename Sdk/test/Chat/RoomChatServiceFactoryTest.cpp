@@ -2,6 +2,7 @@
 #include "FakeRoomServices.h"
 
 #include "Api/Chat/RoomChatService.h"
+#include "Api/SdkContextProvider.h"
 
 #include "Sdk/Chat/RoomChatServiceFactory.h"
 #include "Sdk/Room/RoomService.h"
@@ -31,6 +32,14 @@ using ChatService = api::chat::RoomChatService;
 
 class RoomChatServiceFactoryTest : public ::testing::Test {
 protected:
+    // Delayed work runs on the SDK context's timers, which run while a holder has started the context.
+    void SetUp() override { context_->StartIfStopped(); }
+    void TearDown() override { context_->StopIfNoMoreStartsOutstanding(); }
+
+    std::shared_ptr<tavrin::sdk::api::SdkContext> context_ =
+        tavrin::sdk::api::SdkContextProvider::instance_->GetOrCreateContext(
+            tavrin::sdk::api::SdkContext::Options::kDefault, nullptr);
+
     std::shared_ptr<ChatService> Create(const std::shared_ptr<tavrin::room::RoomService>& roomService,
                                         unsigned long batchSize = 100,
                                         const std::vector<std::string>& mimeTypes = {"text/plain"}) {

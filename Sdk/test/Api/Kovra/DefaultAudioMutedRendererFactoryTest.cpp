@@ -146,8 +146,8 @@ TEST_F(DefaultAudioMutedRendererFactoryTest, RendererRunsOnADispatcherNamedAfter
     EXPECT_FALSE(arguments_.hadTimeShiftManager);
     EXPECT_EQ(arguments_.context, context_);
     EXPECT_EQ(arguments_.logger, logger_);
-    // The context has no render devices yet; what it has is passed on.
-    EXPECT_FALSE(arguments_.renderDeviceUtilitiesSet);
+    // The context's render devices are passed on.
+    EXPECT_TRUE(arguments_.renderDeviceUtilitiesSet);
 
     // The renderer comes back decorated: started, it is muted.
     ASSERT_NE(std::dynamic_pointer_cast<DefaultAudioMutedRendererDecorator>(created), nullptr);

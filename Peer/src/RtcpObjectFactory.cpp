@@ -1,0 +1,64 @@
+#include "Peer/RtcpObjectFactory.h"
+
+#include "Common/Disposable/DisposableFactory.h"
+#include "Common/Environment/ITimeProvider.h"
+#include "Common/Event/EventHandlerFactory.h"
+#include "Common/Logging/Logger.h"
+#include "Common/Memory/BufferFactory.h"
+#include "Common/OS/Event/IApplicationStatusChangeNotifier.h"
+#include "Common/Statistics/PointFactory.h"
+#include "Common/Statistics/TimeSeriesBuilderFactory.h"
+#include "Common/Threading/FutureFactory.h"
+#include "Peer/CommonObjectFactory.h"
+#include "Peer/RtpObjectFactory.h"
+#include "Protocol/Rtcp/RtcpDestinationPipelineHeadInitializationFactory.h"
+#include "Protocol/Rtp/IDtlsContextRetrieverFactory.h"
+
+namespace tavrin {
+namespace peer {
+
+void RtcpObjectFactory::Initialize(const CommonObjectFactory& commonObjectFactory,
+                                   const RtpObjectFactory& rtpObjectFactory) {
+    const CommonObjectFactory& common = commonObjectFactory;
+    const auto bufferFactory = std::const_pointer_cast<memory::BufferFactory>(common.bufferFactory_);
+    rtcpOriginStatisticsManager_ = std::make_shared<RtcpOriginStatisticsManager>();
+    rtcpSubscriptionStatisticsManager_ = std::make_shared<RtcpSubscriptionStatisticsManager>();
+
+    protocol::rtcp::RtcpPipelineHeadFactory::Services heads;
+    heads.bufferFactory = bufferFactory;
+    heads.timeProvider = common.timeProvider_;
+    heads.futureFactory = common.futureFactory_;
+    heads.disposableFactory = common.disposableFactory_;
+    heads.eventHandlerFactory = common.eventHandlerFactory_;
+    heads.applicationStatusChangeNotifier = common.applicationStatusChangeNotifier_;
+    heads.pointFactory = common.pointFactory_;
+    heads.timeSeriesBuilderFactory = common.timeSeriesBuilderFactory_;
+    heads.rtpOriginStatistics = rtpObjectFactory.rtpOriginStatisticsManager_;
+    heads.rtpSubscriptionStatistics = rtpObjectFactory.rtpSubscriptionStatisticsManager_;
+    heads.rtcpOriginStatistics = rtcpOriginStatisticsManager_;
+    heads.rtcpSubscriptionStatistics = rtcpSubscriptionStatisticsManager_;
+    heads.logger = common.logger_;
+    rtcpPipelineHeadFactory_ = protocol::rtcp::RtcpPipelineHeadFactory::Create(heads);
+
+    rtcpDestinationPipelineHeadInitializationFactory_ =
+        protocol::rtcp::RtcpDestinationPipelineHeadInitializationFactory::Create(
+            protocol::rtcp::RtcpDestinationPipelineHeadInitializationFactory::Services{
+                bufferFactory, common.timeProvider_, rtpObjectFactory.dtlsContextRetrieverFactory_, common.logger_});
+
+    protocol::rtp::ConnectionMessageHandlersFactory::Services handlers;
+    handlers.bufferFactory = bufferFactory;
+    handlers.timeProvider = common.timeProvider_;
+    handlers.futureFactory = common.futureFactory_;
+    handlers.disposableFactory = common.disposableFactory_;
+    handlers.eventHandlerFactory = common.eventHandlerFactory_;
+    handlers.pointFactory = common.pointFactory_;
+    handlers.dtlsContextRetrieverFactory = rtpObjectFactory.dtlsContextRetrieverFactory_;
+    handlers.rtpOriginStatistics = rtpObjectFactory.rtpOriginStatisticsManager_;
+    handlers.rtcpOriginStatistics = rtcpOriginStatisticsManager_;
+    handlers.logger = common.logger_;
+    handlers.rtcpSubscriptionStatistics = rtcpSubscriptionStatisticsManager_;
+    connectionMessageHandlersFactory_ = protocol::rtp::ConnectionMessageHandlersFactory::Create(handlers);
+}
+
+}  // namespace peer
+}  // namespace tavrin

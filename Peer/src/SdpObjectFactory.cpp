@@ -1,0 +1,66 @@
+#include "Peer/SdpObjectFactory.h"
+
+#include "Common/BuildInfo/BuildInfo.h"
+#include "Common/Disposable/DisposableFactory.h"
+#include "Common/Generic/TrivialFactory.h"
+#include "Common/Logging/Logger.h"
+#include "Common/Network/EndpointFactory.h"
+#include "Common/Network/IpAddressFactory.h"
+#include "Common/Random/AlphaNumericRandomStringGenerator.h"
+#include "Common/Random/UuidGenerator.h"
+#include "Peer/CommonObjectFactory.h"
+#include "Protocol/Sdp/ConnectionCandidateParser.h"
+#include "Protocol/Sdp/SdpAdjuster.h"
+#include "Protocol/Sdp/SdpAttributeValueFactory.h"
+#include "Protocol/Sdp/SdpBuilderFactory.h"
+#include "Protocol/Sdp/SdpDefaultBuilder.h"
+#include "Protocol/Sdp/SdpDefaultBuilderUtilities.h"
+#include "Protocol/Sdp/SdpDefaults.h"
+#include "Protocol/Sdp/SdpLineFactory.h"
+#include "Protocol/Sdp/SdpMediaBuilderFactory.h"
+#include "Protocol/Sdp/SdpMediaDefaultBuilder.h"
+#include "Protocol/Sdp/SdpObjectFactory.h"
+#include "Protocol/Sdp/SdpStringReaderWriter.h"
+#include "Protocol/Sdp/SsrcGenerator.h"
+
+namespace tavrin {
+namespace peer {
+
+SdpObjectFactory::SdpObjectFactory(const std::shared_ptr<CommonObjectFactory>& commonObjectFactory)
+    : commonObjectFactory_(commonObjectFactory) {}
+
+void SdpObjectFactory::Initialize() {
+    const CommonObjectFactory& common = *commonObjectFactory_;
+    const auto disposableFactory = std::const_pointer_cast<disposable::DisposableFactory>(common.disposableFactory_);
+
+    alphaNumericRandomStringGenerator_ = std::make_shared<random::AlphaNumericRandomStringGenerator>();
+    ssrcGenerator_ = std::make_shared<protocol::sdp::SsrcGenerator>();
+    sdpLineFactory_ = std::make_shared<protocol::sdp::SdpLineFactory>();
+    sdpAttributeValueFactory_ = std::make_shared<protocol::sdp::SdpAttributeValueFactory>();
+    sdpBuilderFactory_ = std::make_shared<protocol::sdp::SdpBuilderFactory>(disposableFactory);
+    sdpMediaBuilderFactory_ = std::make_shared<protocol::sdp::SdpMediaBuilderFactory>(disposableFactory);
+    sdpDefaultBuilderUtilities_ = std::make_shared<protocol::sdp::SdpDefaultBuilderUtilities>(
+        sdpLineFactory_, sdpAttributeValueFactory_, common.uuidGenerator_, buildinfo::BuildInfo::GetBuildInfo());
+    sdpDefaults_ = std::make_shared<protocol::sdp::SdpDefaults>(sdpAttributeValueFactory_, sdpDefaultBuilderUtilities_,
+                                                                disposableFactory);
+    sdpDefaultBuilderFactory_ = std::make_shared<
+        generic::TrivialFactory<protocol::sdp::SdpDefaultBuilder, protocol::sdp::SdpDefaultBuilder,
+                                meta::TypeList<std::shared_ptr<const protocol::sdp::SdpDefaultBuilderUtilities>,
+                                               std::shared_ptr<const protocol::sdp::SdpBuilderFactory>>,
+                                meta::TypeList<>>>(sdpDefaultBuilderUtilities_, sdpBuilderFactory_);
+    sdpMediaDefaultBuilderFactory_ = std::make_shared<
+        generic::TrivialFactory<protocol::sdp::SdpMediaDefaultBuilder, protocol::sdp::SdpMediaDefaultBuilder,
+                                meta::TypeList<std::shared_ptr<const protocol::sdp::SdpDefaultBuilderUtilities>,
+                                               std::shared_ptr<const protocol::sdp::SdpMediaBuilderFactory>>,
+                                meta::TypeList<>>>(sdpDefaultBuilderUtilities_, sdpMediaBuilderFactory_);
+    sdpAdjuster_ = std::make_shared<protocol::sdp::SdpAdjuster>(sdpDefaultBuilderUtilities_, sdpAttributeValueFactory_);
+    connectionCandidateParser_ =
+        std::make_shared<protocol::sdp::ConnectionCandidateParser>(common.ipAddressFactory_, common.endpointFactory_);
+    sdpCodecFactory_ = std::make_shared<protocol::sdp::SdpObjectFactory>(sdpBuilderFactory_, sdpMediaBuilderFactory_,
+                                                                         sdpLineFactory_, common.logger_);
+    sdpStringReaderWriter_ = std::make_shared<protocol::sdp::SdpStringReaderWriter>(sdpCodecFactory_->GetReader(),
+                                                                                    sdpCodecFactory_->GetWriter());
+}
+
+}  // namespace peer
+}  // namespace tavrin

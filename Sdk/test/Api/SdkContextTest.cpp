@@ -1,0 +1,163 @@
+#include "Api/SdkContext.h"
+#include "Api/SdkContextProvider.h"
+
+#include "Common/Environment/ITimer.h"
+#include "Common/Network/ITimerFactory.h"
+#include "Common/System/TavrinException.h"
+#include "Peer/CommonObjectFactory.h"
+#include "Peer/WebrtcObjectFactory.h"
+#include "Webrtc/IRtcPeerConnectionBuilderFactory.h"
+
+#include "CommonTest/ExpectedDebugAssertions.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+#include <csignal>
+#include <stdexcept>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace tavrin {
+namespace sdk {
+namespace api {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Whether a timer of the factory fires within the time given.
+bool TimerFires(network::ITimerFactory& timerFactory, std::chrono::milliseconds within = 10s) {
+    auto fired = std::make_shared<std::promise<void>>();
+    auto future = fired->get_future();
+    const auto timer = timerFactory.CreateTimer(std::chrono::milliseconds(1), "test");
+    timer->RegisterTimeoutHandler([fired](const std::shared_ptr<environment::ITimer>&) { fired->set_value(); });
+    timer->Start();
+    return future.wait_for(within) == std::future_status::ready;
+}
+
+class SdkContextTest : public ::testing::Test {
+protected:
+    std::shared_ptr<SdkContext> context_ =
+        SdkContextProvider::instance_->GetOrCreateContext(SdkContext::Options::kDefault, nullptr);
+};
+
+TEST_F(SdkContextTest, BuildsEveryObjectFactoryAndCompletesTheWebrtcLayer) {
+    ASSERT_NE(context_, nullptr);
+    EXPECT_NE(context_->GetPipelineObjectFactory(), nullptr);
+    EXPECT_NE(context_->GetSdpObjectFactory(), nullptr);
+    EXPECT_NE(context_->GetStunObjectFactory(), nullptr);
+    EXPECT_NE(context_->GetDtlsObjectFactory(), nullptr);
+    EXPECT_NE(context_->GetServerProvider(), nullptr);
+    EXPECT_NE(context_->GetRtpObjectFactory(), nullptr);
+    EXPECT_NE(context_->GetRtcpObjectFactory(), nullptr);
+    EXPECT_NE(context_->GetMediaObjectFactory(), nullptr);
+    ASSERT_NE(context_->GetWebrtcObjectFactory(), nullptr);
+    EXPECT_NE(context_->GetWebrtcObjectFactory()->GetRtcPeerConnectionBuilderFactory(), nullptr);
+    EXPECT_NE(context_->GetWebrtcObjectFactory()->streamTranscoderFactory_, nullptr);
+    EXPECT_NE(context_->GetRenderDeviceUtilities(), nullptr);
+    EXPECT_NE(context_->GetBackoffPolicy(), nullptr);
+    EXPECT_EQ(context_->GetLogger(), context_->GetCommonObjectFactory()->logger_);
+}
+
+TEST_F(SdkContextTest, ASecondLiveContextIsRefused) {
+    // Over the live context's own common object factory: only one of those may live either.
+    try {
+        std::make_shared<SdkContext>(context_->GetCommonObjectFactory(), SdkContext::Options::kDefault, nullptr);
+        FAIL() << "a second context was built";
+    } catch (const system::TavrinException& e) {
+        EXPECT_NE(std::string(e.what()).find("should only ever have a single live instance but found [1]"),
+                  std::string::npos)
+            << e.what();
+    }
+    EXPECT_EQ(SdkContext::GetLiveContextCount(), 1);
+}
+
+// Timers run from the first start to the stop that matches the last; unmatched stops only warn.
+TEST_F(SdkContextTest, TheTimerServerRunsWhileAStartIsOutstanding) {
+    const auto timers = context_->GetTimerFactory();
+    ASSERT_NE(timers, nullptr);
+    EXPECT_FALSE(TimerFires(*timers, 200ms)) << "timers fire before any start";
+
+    context_->StartIfStopped();
+    context_->StartIfStopped();
+    EXPECT_TRUE(TimerFires(*timers));
+    context_->StopIfNoMoreStartsOutstanding();
+    EXPECT_EQ(context_->GetStartCount(), 1u);
+    EXPECT_TRUE(TimerFires(*timers)) << "one start is still outstanding";
+    context_->StopIfNoMoreStartsOutstanding();
+    EXPECT_EQ(context_->GetStartCount(), 0u);
+    {
+        // Whether a stopped server takes a timer at all is its own business; it must not fire one.
+        const tavrin::test::ExpectedDebugAssertions stoppedServer;
+        EXPECT_FALSE(TimerFires(*timers, 200ms)) << "timers fire after the last stop";
+    }
+
+    {
+        const tavrin::test::ExpectedDebugAssertions expected;
+        context_->StopIfNoMoreStartsOutstanding();
+        EXPECT_EQ(expected.CountContaining("Programming error: Calling Stop more times than Start"), 1u);
+    }
+    EXPECT_EQ(context_->GetStartCount(), 0u);
+
+    // Started again after a full stop, the same server runs again.
+    context_->StartIfStopped();
+    EXPECT_TRUE(TimerFires(*timers));
+    context_->StopIfNoMoreStartsOutstanding();
+}
+
+// The last stop may come from the timer thread itself (a holder that lets go in a timer's handler): it
+// cannot wait for its own thread, and the next start waits for that thread to end instead.
+TEST_F(SdkContextTest, TheLastStopFromTheTimerThreadLeavesTheNextStartWorking) {
+    const auto timers = context_->GetTimerFactory();
+    for (int round = 0; round < 3; ++round) {
+        context_->StartIfStopped();
+        auto stopped = std::make_shared<std::promise<void>>();
+        auto future = stopped->get_future();
+        const auto timer = timers->CreateTimer(std::chrono::milliseconds(1), "stop");
+        const std::weak_ptr<SdkContext> weak = context_;
+        timer->RegisterTimeoutHandler([weak, stopped](const std::shared_ptr<environment::ITimer>&) {
+            if (const auto context = weak.lock()) {
+                context->StopIfNoMoreStartsOutstanding();
+            }
+            stopped->set_value();
+        });
+        timer->Start();
+        ASSERT_EQ(future.wait_for(10s), std::future_status::ready) << "round " << round;
+        EXPECT_EQ(context_->GetStartCount(), 0u);
+    }
+    context_->StartIfStopped();
+    EXPECT_TRUE(TimerFires(*timers));
+    context_->StopIfNoMoreStartsOutstanding();
+}
+
+// Holders start and stop from many threads at once, racing the first start against the last stop; every
+// start is matched, so the count ends at 0, and a later start still runs the timers.
+TEST_F(SdkContextTest, StartsAndStopsFromManyThreadsBalance) {
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([this] {
+            for (int i = 0; i < 20; ++i) {
+                context_->StartIfStopped();
+                context_->StopIfNoMoreStartsOutstanding();
+            }
+        });
+    }
+    for (auto& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(context_->GetStartCount(), 0u);
+    context_->StartIfStopped();
+    EXPECT_TRUE(TimerFires(*context_->GetTimerFactory()));
+    context_->StopIfNoMoreStartsOutstanding();
+}
+
+}  // namespace
+}  // namespace api
+}  // namespace sdk
+}  // namespace tavrin

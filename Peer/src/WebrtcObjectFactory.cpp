@@ -103,7 +103,6 @@
 #include "Webrtc/RtcpHeadInitializationFactoryAdapter.h"
 #include "Webrtc/RtpStreamDestinationFactoryAdapter.h"
 #include "Webrtc/RtpStreamDestinationPipelineFactory.h"
-#include "Webrtc/RtpTimeSeriesBuilderFactory.h"
 #include "Webrtc/SdpRegistry.h"
 #include "Webrtc/SdpRegistryDtlsAdapters.h"
 #include "Webrtc/SdpToolName.h"
@@ -191,41 +190,6 @@ public:
 
 private:
     const std::shared_ptr<const protocol::dtls::DtlsMessageHandlerManagerFactory> factory_;
-};
-
-// Hands every connection the context's RTP series factory, which its builder does not carry.
-class WithRtpTimeSeriesBuilderFactory final : public webrtc::IRtcPeerConnectionFactory {
-public:
-    WithRtpTimeSeriesBuilderFactory(std::shared_ptr<const webrtc::IRtcPeerConnectionFactory> factory,
-                                    std::shared_ptr<const webrtc::RtpTimeSeriesBuilderFactory> rtpTimeSeries)
-        : factory_(std::move(factory)), rtpTimeSeries_(std::move(rtpTimeSeries)) {}
-
-    bool TryCreatePeerConnection(
-        const boost::optional<std::vector<std::shared_ptr<webrtc::IStreamOrigin>>>& endingStreams, std::uint64_t id,
-        const std::shared_ptr<network::ITimerFactory>& timerFactory,
-        const std::shared_ptr<const webrtc::WebrtcSocketFactories>& socketFactories,
-        const std::shared_ptr<const webrtc::IRtcPeerConnectionBuilderFactory>& builderFactory,
-        const std::shared_ptr<const statistics::TimeSeriesRegistry>& statisticsRegistry,
-        const std::shared_ptr<const statistics::TimeSeriesBuilderFactory>& timeSeriesBuilderFactory,
-        const std::shared_ptr<const webrtc::RtpTimeSeriesBuilderFactory>& rtpTimeSeriesBuilderFactory,
-        const std::shared_ptr<const webrtc::WebrtcManagersBySocketId>& managersBySocketId,
-        const std::shared_ptr<webrtc::IIceAgent>& iceAgent,
-        const boost::optional<webrtc::StreamingSourceMapping>& mapping,
-        const boost::optional<std::shared_ptr<webrtc::IMediaStreamDecorator>>& localMediaStreamDecorator,
-        network::IServer::DispatcherTagType dispatcherTag,
-        const std::shared_ptr<webrtc::SharedSocketProxy>& sharedSocketProxy,
-        const std::shared_ptr<logging::Logger>& logger, std::unique_ptr<disposable::IDisposable> disposable,
-        std::shared_ptr<webrtc::IRtcPeerConnection>* connection, std::string* errorMessage) const override {
-        return factory_->TryCreatePeerConnection(
-            endingStreams, id, timerFactory, socketFactories, builderFactory, statisticsRegistry,
-            timeSeriesBuilderFactory, rtpTimeSeriesBuilderFactory ? rtpTimeSeriesBuilderFactory : rtpTimeSeries_,
-            managersBySocketId, iceAgent, mapping, localMediaStreamDecorator, dispatcherTag, sharedSocketProxy, logger,
-            std::move(disposable), connection, errorMessage);
-    }
-
-private:
-    const std::shared_ptr<const webrtc::IRtcPeerConnectionFactory> factory_;
-    const std::shared_ptr<const webrtc::RtpTimeSeriesBuilderFactory> rtpTimeSeries_;
 };
 
 }  // namespace
@@ -460,24 +424,21 @@ std::shared_ptr<webrtc::IRtcPeerConnectionBuilderFactory> WebrtcObjectFactory::C
         candidateRegistry, candidateRegistry, masterSlave);
 
     // The two ends of building a connection.
-    const auto connectionFactory = std::make_shared<WithRtpTimeSeriesBuilderFactory>(
-        std::make_shared<webrtc::RtcPeerConnectionFactory>(
-            candidateRegistry,
-            std::make_shared<const webrtc::WebrtcSocketDecoratorFactories>(webrtc::WebrtcSocketDecoratorFactories{
-                sharedSocketProxies,
-                std::make_shared<webrtc::StatisticsUpdatingSocketDecoratorFactory>(
-                    webrtc::StatisticsUpdatingSocketDecoratorFactory{common.pointFactory_, logger,
-                                                                     common.eventHandlerFactory_}),
-                std::const_pointer_cast<network::PassThroughSocketReaderWriterFactory>(
-                    common.socketReaderWriterFactory_),
-                rtp.connectionOrientedSocketReaderWriterFactory_}),
-            sdpBuilderFactory_, mediaStreamBuilders,
-            std::make_shared<const webrtc::EffectiveLocalStreamFactory>(
-                streamTranscoderFactory_, mediaStreamFactory_, streamSubscriptionFactory_, common.eventHandlerFactory_,
-                common.disposableFactory_),
-            sdp.sdpBuilderFactory_, masters, mediaStreamFactory_, common.dispatcherFactory_, common.observableFactory_,
-            common.futureFactory_, clock, common.eventHandlerFactory_, common.disposableFactory_),
-        std::make_shared<const webrtc::RtpTimeSeriesBuilderFactory>(common.timeSeriesBuilderFactory_));
+    const auto connectionFactory = std::make_shared<webrtc::RtcPeerConnectionFactory>(
+        candidateRegistry,
+        std::make_shared<const webrtc::WebrtcSocketDecoratorFactories>(webrtc::WebrtcSocketDecoratorFactories{
+            sharedSocketProxies,
+            std::make_shared<webrtc::StatisticsUpdatingSocketDecoratorFactory>(
+                webrtc::StatisticsUpdatingSocketDecoratorFactory{common.pointFactory_, logger,
+                                                                 common.eventHandlerFactory_}),
+            std::const_pointer_cast<network::PassThroughSocketReaderWriterFactory>(common.socketReaderWriterFactory_),
+            rtp.connectionOrientedSocketReaderWriterFactory_}),
+        sdpBuilderFactory_, mediaStreamBuilders,
+        std::make_shared<const webrtc::EffectiveLocalStreamFactory>(
+            streamTranscoderFactory_, mediaStreamFactory_, streamSubscriptionFactory_, common.eventHandlerFactory_,
+            common.disposableFactory_),
+        sdp.sdpBuilderFactory_, masters, mediaStreamFactory_, common.dispatcherFactory_, common.observableFactory_,
+        common.futureFactory_, clock, common.eventHandlerFactory_, common.disposableFactory_);
     return std::make_shared<webrtc::RtcPeerConnectionBuilderFactory>(
         connectionFactory, std::make_shared<webrtc::RtcPeerConnectionIdGenerator>(), serverProvider_,
         common.socketManagerFactory_, dtlsObjectFactory_->dtlsContextManagerFactory_, managersBySocket,

@@ -117,16 +117,16 @@ public:
 private:
     using TrackCache = std::unordered_map<const void*, std::shared_ptr<MediaStreamTrack>>;
 
-    MediaStream(const std::shared_ptr<webrtc::IMediaStream>& webrtcStream, const std::string& originStreamId,
-                const std::shared_ptr<const disposable::DisposableFactory>& disposableFactory,
-                const std::shared_ptr<const IRendererFactory>& liveRendererFactory,
-                const std::shared_ptr<const IRendererFactory>& stoppedRendererFactory,
-                const std::shared_ptr<tavrin::protocol::telemetry::ITelemetryEventNotifier>& telemetryEventNotifier,
-                const std::shared_ptr<const tavrin::protocol::telemetry::ITelemetryMetricObserver>& telemetryMetricObserver,
-                const std::shared_ptr<media::ILatencyMonitor>& latencyMonitor,
-                const std::shared_ptr<const event::EventHandlerFactory>& eventHandlerFactory,
-                const std::shared_ptr<network::ITimerFactory>& timerFactory,
-                const std::shared_ptr<logging::Logger>& logger);
+    MediaStream(
+        const std::shared_ptr<webrtc::IMediaStream>& webrtcStream, const std::string& originStreamId,
+        const std::shared_ptr<const disposable::DisposableFactory>& disposableFactory,
+        const std::shared_ptr<const IRendererFactory>& liveRendererFactory,
+        const std::shared_ptr<const IRendererFactory>& stoppedRendererFactory,
+        const std::shared_ptr<tavrin::protocol::telemetry::ITelemetryEventNotifier>& telemetryEventNotifier,
+        const std::shared_ptr<const tavrin::protocol::telemetry::ITelemetryMetricObserver>& telemetryMetricObserver,
+        const std::shared_ptr<media::ILatencyMonitor>& latencyMonitor,
+        const std::shared_ptr<const event::EventHandlerFactory>& eventHandlerFactory,
+        const std::shared_ptr<network::ITimerFactory>& timerFactory, const std::shared_ptr<logging::Logger>& logger);
 
     void Initialize();
     void OnWebrtcMediaStreamEnded(const std::shared_ptr<webrtc::IMediaStream>& webrtcStream);

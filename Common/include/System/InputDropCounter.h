@@ -4,6 +4,7 @@
 #include "Common/Logging/LoggerSingleton.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -33,6 +34,10 @@ public:
     // Counts one drop and decides whether its line is written now. Unthrottled while
     // TavrinDebugAssert::throttleLogging is off, as the debug assertions are.
     logging::ThrottleDecision CountDrop();
+    // Counts one drop whose line another throttle decides.
+    void CountOnly() { count_.fetch_add(1, std::memory_order_relaxed); }
+    // The decision of such a throttle, unthrottled as CountDrop is.
+    static logging::ThrottleDecision Decide(logging::SiteThrottle& throttle);
 
     // The sum of the counters registered under a reason (zero when none is).
     static uint64_t CountOf(const std::string& reason);
@@ -44,7 +49,10 @@ public:
 private:
     const char* const reason_;
     std::atomic<uint64_t> count_{0};
-    logging::SiteThrottle throttle_;
+    // The throttle of the reason's line, on the monotonic clock: counters are built during static
+    // initialization, before the loggers' clock is set.
+    std::atomic<int64_t> lastLineMicroseconds_;
+    std::atomic<uint64_t> droppedSinceLine_{0};
     InputDropCounter* next_ = nullptr;
 };
 
@@ -54,9 +62,35 @@ private:
 // Refuses a piece of outside input: counts it under the counter's reason and writes a Warn line
 // through the "Assert" logger. The line's text is composed only when the throttle lets it pass:
 //   TAVRIN_DROP_INPUT(truncatedDrops) << "Buffer size [" << size << "] is too small";
-#define TAVRIN_DROP_INPUT(counter)                                                                       \
+#define TAVRIN_DROP_INPUT(counter)                                                                                  \
     for (::tavrin::logging::LogStatement tavrinLogStatement_(*::tavrin::logging::LoggerSingleton::singletonLogger_, \
-                                                             ::tavrin::logging::LogLevel::Warn,          \
-                                                             (counter).CountDrop());                     \
-         tavrinLogStatement_; tavrinLogStatement_.Push())                                                \
+                                                             ::tavrin::logging::LogLevel::Warn,                     \
+                                                             (counter).CountDrop());                                \
+         tavrinLogStatement_; tavrinLogStatement_.Push())                                                           \
+    tavrinLogStatement_.Stream()
+
+// The same through a given logger, and with a throttle of the caller's own (a per-stream one, say).
+#define TAVRIN_DROP_INPUT_TO(logger, counter)                                                              \
+    for (::tavrin::logging::LogStatement tavrinLogStatement_(*(logger), ::tavrin::logging::LogLevel::Warn, \
+                                                             (counter).CountDrop());                       \
+         tavrinLogStatement_; tavrinLogStatement_.Push())                                                  \
+    tavrinLogStatement_.Stream()
+
+#define TAVRIN_DROP_INPUT_THROTTLED(logger, counter, siteThrottle)                               \
+    for (::tavrin::logging::LogStatement tavrinLogStatement_(                                    \
+             *(logger), ::tavrin::logging::LogLevel::Warn,                                       \
+             ((counter).CountOnly(), ::tavrin::system::InputDropCounter::Decide(siteThrottle))); \
+         tavrinLogStatement_; tavrinLogStatement_.Push())                                        \
+    tavrinLogStatement_.Stream()
+
+// A detail line of a refusal that the site deciding it counts: throttled per site, not counted.
+#define TAVRIN_DROP_DETAIL()                                                                            \
+    for (::tavrin::logging::LogStatement tavrinLogStatement_(                                           \
+             *::tavrin::logging::LoggerSingleton::singletonLogger_, ::tavrin::logging::LogLevel::Warn,  \
+             ::tavrin::system::InputDropCounter::Decide([]() -> ::tavrin::logging::SiteThrottle& {      \
+                 static ::tavrin::logging::SiteThrottle site(                                           \
+                     std::chrono::seconds(::tavrin::system::InputDropCounter::kThrottleWindowSeconds)); \
+                 return site;                                                                           \
+             }()));                                                                                     \
+         tavrinLogStatement_; tavrinLogStatement_.Push())                                               \
     tavrinLogStatement_.Stream()

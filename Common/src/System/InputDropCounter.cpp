@@ -3,6 +3,7 @@
 #include "Common/System/TavrinDebugAssert.h"
 
 #include <chrono>
+#include <limits>
 #include <mutex>
 
 namespace tavrin {
@@ -18,10 +19,17 @@ std::mutex& RegistryMutex() {
 
 InputDropCounter* registryHead = nullptr;
 
+constexpr int64_t kNever = std::numeric_limits<int64_t>::min();
+constexpr int64_t kWindowMicroseconds = int64_t{InputDropCounter::kThrottleWindowSeconds} * 1000000;
+
+int64_t NowMicroseconds() {
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 }  // namespace
 
-InputDropCounter::InputDropCounter(const char* reason)
-    : reason_(reason), throttle_(std::chrono::seconds(kThrottleWindowSeconds)) {
+InputDropCounter::InputDropCounter(const char* reason) : reason_(reason), lastLineMicroseconds_(kNever) {
     std::lock_guard<std::mutex> lock(RegistryMutex());
     next_ = registryHead;
     registryHead = this;
@@ -42,7 +50,25 @@ logging::ThrottleDecision InputDropCounter::CountDrop() {
     if (!TavrinDebugAssert::throttleLogging.load(std::memory_order_relaxed)) {
         return logging::ThrottleDecision{};
     }
-    return throttle_.Pass();
+    logging::ThrottleDecision decision;
+    decision.interval = std::chrono::seconds(kThrottleWindowSeconds);
+    const int64_t now = NowMicroseconds();
+    const int64_t last = lastLineMicroseconds_.load(std::memory_order_relaxed);
+    if (last != kNever && now - last < kWindowMicroseconds) {
+        droppedSinceLine_.fetch_add(1, std::memory_order_relaxed);
+        decision.pass = false;
+        return decision;
+    }
+    lastLineMicroseconds_.store(now, std::memory_order_relaxed);
+    decision.dropped = droppedSinceLine_.exchange(0, std::memory_order_relaxed);
+    return decision;
+}
+
+logging::ThrottleDecision InputDropCounter::Decide(logging::SiteThrottle& throttle) {
+    if (!TavrinDebugAssert::throttleLogging.load(std::memory_order_relaxed)) {
+        return logging::ThrottleDecision{};
+    }
+    return throttle.Pass();
 }
 
 uint64_t InputDropCounter::CountOf(const std::string& reason) {

@@ -171,25 +171,28 @@ void DtlsMessageHandlerManager::LogNotReady(const memory::Buffer2View<const uint
                                             const network::SenderReceiverSocketAddressPair& addressPair) const {
     unvalidatedSourceDrops.CountOnly();
     // Anyone can send to the port: the records are parsed and printed only for a line that is written.
-    TAVRIN_LOG_THROTTLED_SITE(logger_, Info, std::chrono::seconds(system::InputDropCounter::kThrottleWindowSeconds))
-        << "Received a DTLS message on [" << addressPair << "] and [" << *socket
-        << "] without being ready to receive it: " << [&] {
-               memory::Buffer2View<const uint8_t*> remainder;
-               std::ostringstream records;
-               const char* separator = "";
-               for (const auto& entry : dtlsMessageReader_->ParseMessages(message, &remainder)) {
-                   records << separator;
-                   separator = ", ";
-                   if (!entry.message) {
-                       records << "N/A";
-                   } else if (!*entry.message) {
-                       records << "NULL";
-                   } else {
-                       records << **entry.message;
-                   }
-               }
-               return records.str();
-           }();
+    static logging::SiteThrottle throttle(std::chrono::seconds(system::InputDropCounter::kThrottleWindowSeconds));
+    for (logging::LogStatement statement(*logger_, logging::LogLevel::Info, system::InputDropCounter::Decide(throttle));
+         statement; statement.Push()) {
+        statement.Stream() << "Received a DTLS message on [" << addressPair << "] and [" << *socket
+                           << "] without being ready to receive it: " << [&] {
+                                  memory::Buffer2View<const uint8_t*> remainder;
+                                  std::ostringstream records;
+                                  const char* separator = "";
+                                  for (const auto& entry : dtlsMessageReader_->ParseMessages(message, &remainder)) {
+                                      records << separator;
+                                      separator = ", ";
+                                      if (!entry.message) {
+                                          records << "N/A";
+                                      } else if (!*entry.message) {
+                                          records << "NULL";
+                                      } else {
+                                          records << **entry.message;
+                                      }
+                                  }
+                                  return records.str();
+                              }();
+    }
 }
 
 void DtlsMessageHandlerManager::CloseResponseMonitors() {

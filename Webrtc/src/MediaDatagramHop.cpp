@@ -2,6 +2,7 @@
 
 #include "Common/Logging/LogStatement.h"
 #include "Common/Memory/Buffer2View.h"
+#include "Common/System/InputDropCounter.h"
 
 #include <chrono>
 #include <exception>
@@ -11,6 +12,12 @@ namespace tavrin {
 namespace webrtc {
 
 using namespace std::chrono_literals;
+
+namespace {
+
+system::InputDropCounter hopFullDrops("media-hop-full");
+
+}  // namespace
 
 MediaDatagramHop::MediaDatagramHop(const std::shared_ptr<IRtpMessageHandlerManager>& rtpManager,
                                    const std::shared_ptr<IRtcpMessageHandlerManager>& rtcpManager,
@@ -28,6 +35,7 @@ bool MediaDatagramHop::TryHandOver(threading::IDispatcher& dispatcher, ProtocolT
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (pending_.size() >= kCapacity) {
+            hopFullDrops.CountOnly();
             TAVRIN_LOG_THROTTLED(logger_, Warn, 2s) << "Dropping [" << type << "] packet over [" << *addresses << "]: ["
                                                     << kCapacity << "] packets are waiting for the socket's dispatcher";
             return false;

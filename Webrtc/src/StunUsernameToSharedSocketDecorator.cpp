@@ -5,6 +5,7 @@
 #include "Common/Memory/Buffer2View.h"
 #include "Common/Network/SharedSocketDecorator.h"
 #include "Common/System/Checks.h"
+#include "Common/System/InputDropCounter.h"
 #include "Webrtc/PacketIdentifier.h"
 
 #include <chrono>
@@ -16,6 +17,14 @@ namespace webrtc {
 
 using namespace std::chrono_literals;
 using protocol::stun::parsing::StunMessage;
+
+namespace {
+
+// A datagram of a sender no connection knows, dropped unread; a STUN message that binds it to none.
+system::InputDropCounter unboundSourceDrops("unbound-source");
+system::InputDropCounter unboundStunDrops("stun-unbound");
+
+}  // namespace
 
 StunUsernameToSharedSocketDecorator::StunUsernameToSharedSocketDecorator(
     const std::shared_ptr<protocol::stun::StunBufferedMessageReaderManager>& readerManager,
@@ -48,6 +57,7 @@ bool StunUsernameToSharedSocketDecorator::TryHandleRead(
         std::shared_ptr<network::SharedSocketDecorator> target;
         if (!TryGetLocalUsername(addressPair, &username) ||
             !TryAssociateAddressPairToSocketDecorator(username, socket, addressPair, &target)) {
+            unboundSourceDrops.CountOnly();
             TAVRIN_LOG_THROTTLED_SITE(logger_, Info, 2s)
                 << "Unable to associate address pair [" << *addressPair << "] to socket [" << *socket << "] for ["
                 << type << "] packet with username [" << username << "]";
@@ -59,6 +69,7 @@ bool StunUsernameToSharedSocketDecorator::TryHandleRead(
         return true;
     } catch (const std::exception& e) {
         // Network input must never end the read thread (two user names on one pair, for example).
+        unboundSourceDrops.CountOnly();
         TAVRIN_LOG_THROTTLED_SITE(logger_, Error, 2s) << "Routing a packet of address pair [" << *addressPair
                                                       << "] on socket [" << *socket << "] failed [" << e.what() << "]";
         return false;
@@ -128,6 +139,7 @@ bool StunUsernameToSharedSocketDecorator::LearnFromStun(
         }
     }
     if (target == nullptr) {
+        unboundStunDrops.CountOnly();
         TAVRIN_LOG_THROTTLED_SITE(logger_, Info, 2s)
             << "Unable to associate address pair [" << *addressPair << "] to socket [" << *socket << "] for ["
             << bufferedType << "] packet with [" << *messages.front() << "]";

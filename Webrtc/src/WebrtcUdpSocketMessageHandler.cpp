@@ -5,6 +5,7 @@
 #include "Common/Logging/LogStatement.h"
 #include "Common/Logging/LoggingUtilities.h"
 #include "Common/Memory/Buffer2View.h"
+#include "Common/System/InputDropCounter.h"
 #include "Webrtc/PacketIdentifier.h"
 
 #include <chrono>
@@ -17,6 +18,12 @@ namespace tavrin {
 namespace webrtc {
 
 using namespace std::chrono_literals;
+
+namespace {
+
+system::InputDropCounter unrecognizedDrops("unrecognized-packet");
+
+}  // namespace
 
 WebrtcUdpSocketMessageHandler::WebrtcUdpSocketMessageHandler(
     const std::shared_ptr<threading::ThreadsafeDispatcher>& dispatcher,
@@ -86,7 +93,7 @@ bool WebrtcUdpSocketMessageHandler::Route(const std::shared_ptr<network::ISocket
             break;
     }
     // Anyone can send anything to the port: expected input, reported throttled, never asserted.
-    TAVRIN_LOG_THROTTLED(logger_, Warn, 2s) << [&] {
+    TAVRIN_DROP_INPUT_TO(logger_, unrecognizedDrops) << [&] {
         std::ostringstream text;
         text << "An unrecognizable packet has been received on socket [" << *socket << "] over [" << *addresses
              << "] : " << logging::LoggingUtilities::HexByteBuffer2ViewToString(view);

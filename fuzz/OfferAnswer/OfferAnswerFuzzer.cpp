@@ -57,7 +57,8 @@ struct Services {
         options->offerToReceiveApplication = 1;
         builder->SetOptions(options);
         builder->SetTimeSeriesBuilderFactory(timeSeries);
-        builder->SetFingerprintString("0A:FF");
+        builder->SetFingerprintString(
+            "0A:FF:10:32:54:76:98:BA:DC:FE:01:23:45:67:89:AB:CD:EF:00:11:22:33:44:55:66:77:88:99:AA:BB:CC:DD");
         builder->SetSocketId(network::SocketId(network::ProtocolType::kUdp, network::Port(40000)));
         builder->SetStunPasswordManagersBySocketId(passwordManagers);
         return builder;

@@ -10,8 +10,8 @@ namespace tavrin {
 namespace protocol {
 namespace sdp {
 
-// Checks a description's sections against each other before a peer connection accepts it:
-// sections sharing a candidate share a crypto offer; rtpmap lines agree with each section's
+// Checks a description's sections against each other before a peer connection accepts it: no two
+// sections share a mid; sections sharing a candidate share a crypto offer; rtpmap lines agree with each section's
 // direction and sources, and every format has one; rtcp-fb and fmtp lines name formats of their
 // m= line; payload types are not shared by sending sections without sources or with a common
 // source. Sections that carry no RTP (a data channel) take part only in the first check.

@@ -3,12 +3,18 @@
 #include "Common/Logging/LogStatement.h"
 #include "Common/Logging/LoggingUtilities.h"
 #include "Common/System/Checks.h"
+#include "Common/System/InputDropCounter.h"
 #include "Protocol/Dtls/DtlsSrtpKeyingMaterial.h"
 
 namespace tavrin {
 namespace protocol {
 namespace dtls {
 namespace {
+
+system::InputDropCounter afterFailureDrops("dtls-after-failure");
+system::InputDropCounter fingerprintDrops("dtls-fingerprint-mismatch");
+system::InputDropCounter unhandledRecordDrops("dtls-unhandled-record");
+system::InputDropCounter givenUpDrops("dtls-given-up");
 
 bool IsEmpty(const memory::Buffer2& buffer) {
     return buffer.GetTotalSize() == 0;
@@ -110,6 +116,8 @@ bool DtlsMessageHandler::HandleMessage(const memory::Buffer2View<const uint8_t*>
                                        const std::shared_ptr<network::SenderReceiverSocketAddressPair>& addressPair) {
     TAVRIN_ASSERT_SAME_THREAD(threadAsserter_);
     if (hasFailedPeerVerification_ || hasFailed_) {
+        TAVRIN_DROP_INPUT_TO(logger_, afterFailureDrops)
+            << "Dropping a DTLS record from [" << *addressPair << "]: the handshake with it failed";
         return false;
     }
     size_t receivedCount = 0;
@@ -120,14 +128,16 @@ bool DtlsMessageHandler::HandleMessage(const memory::Buffer2View<const uint8_t*>
             ++numberOfMessagesAfterHandshakeCompleted_;
         } else {
             if (hasGivenUp_) {
+                TAVRIN_DROP_INPUT_TO(logger_, afterFailureDrops)
+                    << "Dropping a DTLS record from [" << *addressPair << "]: the handshake with it was given up";
                 return false;
             }
             hasGivenUp_ = true;
-            TAVRIN_DEBUG_ASSERT(false, "Giving up on DTLS handshake with number of received messages ["
-                                           << receivedCount << "], time spent trying handshake [" << elapsed.count()
-                                           << "us], and number of messages after handshake completed ["
-                                           << numberOfMessagesAfterHandshakeCompleted_ << "] on [" << *addressPair
-                                           << "]");
+            TAVRIN_DROP_INPUT_TO(logger_, givenUpDrops)
+                << "Giving up on DTLS handshake with number of received messages [" << receivedCount
+                << "], time spent trying handshake [" << elapsed.count()
+                << "us], and number of messages after handshake completed [" << numberOfMessagesAfterHandshakeCompleted_
+                << "] on [" << *addressPair << "]";
             return false;
         }
     }
@@ -139,9 +149,9 @@ bool DtlsMessageHandler::HandleMessage(const memory::Buffer2View<const uint8_t*>
             HandleHandshakeFailure(std::move(output), socket, addressPair);
             return false;
         }
-        TAVRIN_DEBUG_ASSERT(false, "Unable to handle DTLS message from ["
-                                       << *addressPair << "] on [" << *socket << "] with buffer ["
-                                       << logging::LoggingUtilities::HexByteBuffer2ViewToString(datagram) << "]");
+        TAVRIN_DROP_INPUT_TO(logger_, unhandledRecordDrops)
+            << "Unable to handle DTLS message from [" << *addressPair << "] on [" << *socket << "] with buffer ["
+            << logging::LoggingUtilities::HexByteBuffer2ViewToString(datagram) << "]";
         return false;
     }
     if (dtlsHandler_->IsHandshakeComplete() && !isHandshakeComplete_) {
@@ -216,7 +226,8 @@ void DtlsMessageHandler::HandleHandshakeCompleteEvent(
     dtlsHandler_->TryGetPeerCertificate(&peerCertificate);
     std::string reason;
     if (!VerifyPeer(peerCertificate, &reason)) {
-        TAVRIN_DEBUG_ASSERT(false, "Fingerprint failed for [" << *addressPair << "]: " << reason);
+        TAVRIN_DROP_INPUT_TO(logger_, fingerprintDrops)
+            << "Fingerprint failed for [" << *addressPair << "]: " << reason;
         RefusePeer(addressPair, reason);
         return;
     }

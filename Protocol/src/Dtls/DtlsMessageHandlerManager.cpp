@@ -2,6 +2,7 @@
 
 #include "Common/Logging/LogStatement.h"
 #include "Common/System/Checks.h"
+#include "Common/System/InputDropCounter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,6 +11,12 @@
 namespace tavrin {
 namespace protocol {
 namespace dtls {
+namespace {
+
+system::InputDropCounter unvalidatedSourceDrops("dtls-unvalidated-source");
+system::InputDropCounter handlersFullDrops("dtls-handlers-full");
+
+}  // namespace
 
 DtlsMessageHandlerManager::DtlsMessageHandlerManager(
     const std::optional<std::string>& localUsername, const std::shared_ptr<const IDtlsIceConnections>& iceConnections,
@@ -89,6 +96,7 @@ bool DtlsMessageHandlerManager::IsFull(const network::SenderReceiverSocketAddres
     if (dtlsMessageHandlers_.size() < kMaximumHandlers) {
         return false;
     }
+    handlersFullDrops.CountOnly();
     TAVRIN_LOG_THROTTLED(logger_, Warn, std::chrono::seconds(5))
         << "Refusing a DTLS handler for [" << addressPair << "]: the socket has [" << kMaximumHandlers << "] already";
     return true;
@@ -161,25 +169,30 @@ void DtlsMessageHandlerManager::LogRecords(const memory::Buffer2View<const uint8
 void DtlsMessageHandlerManager::LogNotReady(const memory::Buffer2View<const uint8_t*>& message,
                                             const std::shared_ptr<network::ISocketReaderWriter>& socket,
                                             const network::SenderReceiverSocketAddressPair& addressPair) const {
-    if (!logger_->PassesPrefilter(logging::LogLevel::Info)) {
-        return;
+    unvalidatedSourceDrops.CountOnly();
+    // Anyone can send to the port: the records are parsed and printed only for a line that is written.
+    static logging::SiteThrottle throttle(std::chrono::seconds(system::InputDropCounter::kThrottleWindowSeconds));
+    for (logging::LogStatement statement(*logger_, logging::LogLevel::Info, system::InputDropCounter::Decide(throttle));
+         statement; statement.Push()) {
+        statement.Stream() << "Received a DTLS message on [" << addressPair << "] and [" << *socket
+                           << "] without being ready to receive it: " << [&] {
+                                  memory::Buffer2View<const uint8_t*> remainder;
+                                  std::ostringstream records;
+                                  const char* separator = "";
+                                  for (const auto& entry : dtlsMessageReader_->ParseMessages(message, &remainder)) {
+                                      records << separator;
+                                      separator = ", ";
+                                      if (!entry.message) {
+                                          records << "N/A";
+                                      } else if (!*entry.message) {
+                                          records << "NULL";
+                                      } else {
+                                          records << **entry.message;
+                                      }
+                                  }
+                                  return records.str();
+                              }();
     }
-    memory::Buffer2View<const uint8_t*> remainder;
-    std::ostringstream records;
-    const char* separator = "";
-    for (const auto& entry : dtlsMessageReader_->ParseMessages(message, &remainder)) {
-        records << separator;
-        separator = ", ";
-        if (!entry.message) {
-            records << "N/A";
-        } else if (!*entry.message) {
-            records << "NULL";
-        } else {
-            records << **entry.message;
-        }
-    }
-    TAVRIN_LOG(logger_, Info) << "Received a DTLS message on [" << addressPair << "] and [" << *socket
-                              << "] without being ready to receive it: " << records.str();
 }
 
 void DtlsMessageHandlerManager::CloseResponseMonitors() {

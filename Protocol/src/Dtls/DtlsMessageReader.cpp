@@ -2,6 +2,7 @@
 
 #include "Common/Logging/LoggingUtilities.h"
 #include "Common/System/Checks.h"
+#include "Common/System/InputDropCounter.h"
 
 namespace tavrin {
 namespace protocol {
@@ -29,10 +30,10 @@ std::vector<DtlsMessageReader::BufferAndMessage> DtlsMessageReader::ParseMessage
     while (remaining.GetSize() != 0) {
         std::shared_ptr<parsing::DtlsMessageHeader> header;
         if (!headerReader_->TryParse(remaining, &header)) {
-            TAVRIN_DEBUG_ASSERT(false, "Unable to parse Dtls Message Header with original buffer size ["
-                                           << datagram.GetSize() << "] and remaining buffer size ["
-                                           << remaining.GetSize() << "] Potentially this isn't a dtls message: "
-                                           << logging::LoggingUtilities::HexByteBuffer2ViewToString(remaining));
+            TAVRIN_DROP_DETAIL() << "Unable to parse Dtls Message Header with original buffer size ["
+                                 << datagram.GetSize() << "] and remaining buffer size [" << remaining.GetSize()
+                                 << "] Potentially this isn't a dtls message: "
+                                 << logging::LoggingUtilities::HexByteBuffer2ViewToString(remaining);
             entries.push_back(BufferAndMessage{memory::Buffer2(remaining), boost::none, boost::none});
             *remainder = remaining;
             return entries;
@@ -43,11 +44,10 @@ std::vector<DtlsMessageReader::BufferAndMessage> DtlsMessageReader::ParseMessage
         if (built) {
             header = message->GetMessageHeader();
         } else {
-            TAVRIN_DEBUG_ASSERT(false, "Unable to parse Dtls Message with original buffer size ["
-                                           << datagram.GetSize() << "] and remaining buffer size ["
-                                           << remaining.GetSize() << "] and header [" << *header
-                                           << "]. Potentially this is a corrupt packet: "
-                                           << logging::LoggingUtilities::HexByteBuffer2ViewToString(remaining));
+            TAVRIN_DROP_DETAIL() << "Unable to parse Dtls Message with original buffer size [" << datagram.GetSize()
+                                 << "] and remaining buffer size [" << remaining.GetSize() << "] and header ["
+                                 << *header << "]. Potentially this is a corrupt packet: "
+                                 << logging::LoggingUtilities::HexByteBuffer2ViewToString(remaining);
             message.reset();
         }
         // A length that points past the datagram makes this the last record: it covers what is there.

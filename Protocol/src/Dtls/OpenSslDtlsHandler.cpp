@@ -2,6 +2,7 @@
 
 #include "Common/Logging/LogStatement.h"
 #include "Common/System/Checks.h"
+#include "Common/System/InputDropCounter.h"
 #include "Common/System/ScopeExit.h"
 
 #include <openssl/err.h>
@@ -431,9 +432,8 @@ void OpenSslDtlsHandler::StaticSslInfoCallback(const SSL* ssl, int where, int re
     }
     if (ret == 0) {
         // The error queue is left to the library call that runs this callback: its caller reads it.
-        TAVRIN_DEBUG_ASSERT(false, "OpenSsl Error: ReturnCode[0], SSL_get_error[" << SSL_get_error(ssl, 0)
-                                                                                  << "], where [" << where << "] on ["
-                                                                                  << engine->connection_.name << "]");
+        TAVRIN_DROP_DETAIL() << "OpenSsl Error: ReturnCode[0], SSL_get_error[" << SSL_get_error(ssl, 0) << "], where ["
+                             << where << "] on [" << engine->connection_.name << "]";
         return;
     }
     engine->SslWhereInfo(ssl, where, SSL_CB_LOOP, engine->connection_.name, "LOOP");

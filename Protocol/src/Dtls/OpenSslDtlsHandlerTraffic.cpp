@@ -4,6 +4,7 @@
 
 #include "Common/Memory/BufferUtilities.h"
 #include "Common/System/Checks.h"
+#include "Common/System/InputDropCounter.h"
 #include "Dtls/DtlsDatagramRecords.h"
 
 #include <openssl/crypto.h>
@@ -16,6 +17,8 @@ namespace tavrin {
 namespace protocol {
 namespace dtls {
 namespace {
+
+system::InputDropCounter handshakeErrorDrops("dtls-handshake-error");
 
 bool IsEmpty(const memory::Buffer2& buffer) {
     return buffer.GetTotalSize() == 0;
@@ -139,11 +142,11 @@ bool OpenSslDtlsHandler::TryHandleHandshakeTraffic(const memory::Buffer2View<con
     const int error = SSL_get_error(connection_.ssl, rc);
     if (rc != 1 && error != SSL_ERROR_WANT_READ) {
         const std::string errorText = GenerateErrorString(connection_.ssl, rc);
-        TAVRIN_DEBUG_ASSERT(false, "Err [" << error << "] and handshake done [" << (IsHandshakeComplete() ? 1 : 0)
-                                           << "] SSL_do_handshake should return \"SSL_ERROR_WANT_READ\", but instead "
-                                              "it returned: "
-                                           << errorText);
-        TAVRIN_DEBUG_ASSERT(false, "HandleHandshakeTraffic has failed.");
+        TAVRIN_DROP_INPUT(handshakeErrorDrops)
+            << "Err [" << error << "] and handshake done [" << (IsHandshakeComplete() ? 1 : 0)
+            << "] SSL_do_handshake should return \"SSL_ERROR_WANT_READ\", but instead "
+               "it returned: "
+            << errorText;
         // The library cannot go on after this: what it wrote is the alert for the peer.
         TakeFailure("The handshake failed: " + errorText, output);
         return false;

@@ -3,6 +3,7 @@
 #include "Common/Logging/LogStatement.h"
 #include "Common/Logging/LoggingVerbosityHelper.h"
 #include "Common/Memory/Buffer2View.h"
+#include "Common/System/InputDropCounter.h"
 
 #include <chrono>
 
@@ -12,6 +13,10 @@ namespace rtp {
 namespace {
 
 constexpr std::chrono::seconds kLineInterval(5);
+
+system::InputDropCounter noKeychainDrops("srtp-no-keys");
+system::InputDropCounter badFooterDrops("srtp-bad-footer");
+system::InputDropCounter authenticationDrops("srtp-auth-failed-or-replayed");
 
 }  // namespace
 
@@ -28,11 +33,9 @@ void AuthenticationTagVerifyingRtpStreamSource::ApplyFilter(Flow payload,
     }
     std::shared_ptr<RtpKeychain> keychain;
     if (!keychainProvider_->TryGetRtpKeychain(&keychain)) {
-        for (logging::LogStatement statement(*logger_, logging::LogLevel::Warn, dropThrottle_.Pass()); statement;
-             statement.Push()) {
-            statement.Stream() << "Dropping SRTP packet [" << payload->GetRtpSequenceNumber() << "] of SSRC ["
-                               << payload->GetPayloadIdentifier() << "]: no keychain is set";
-        }
+        TAVRIN_DROP_INPUT_THROTTLED(logger_, noKeychainDrops, dropThrottle_)
+            << "Dropping SRTP packet [" << payload->GetRtpSequenceNumber() << "] of SSRC ["
+            << payload->GetPayloadIdentifier() << "]: no keychain is set";
         return;
     }
     keychain->EnsureCalculatorIsInitialized();
@@ -44,22 +47,17 @@ void AuthenticationTagVerifyingRtpStreamSource::ApplyFilter(Flow payload,
     }
     const pipeline::rtp::RtpPayloadInfo& info = payload->GetPayloadInfo().GetRtpInfo();
     if (!profile || info.footerSize != tagLength || !payload->HasMediaDataAsBuffer2()) {
-        for (logging::LogStatement statement(*logger_, logging::LogLevel::Warn, dropThrottle_.Pass()); statement;
-             statement.Push()) {
-            statement.Stream() << "Dropping an SRTP packet with a footer of [" << info.footerSize
-                               << "] bytes where the tag takes [" << tagLength << "]";
-        }
+        TAVRIN_DROP_INPUT_THROTTLED(logger_, badFooterDrops, dropThrottle_)
+            << "Dropping an SRTP packet with a footer of [" << info.footerSize << "] bytes where the tag takes ["
+            << tagLength << "]";
         return;
     }
     const memory::Buffer2& data = payload->GetBuffer2();
     if (!verifier_->AuthenticatePacket(payload->GetRtpSequenceNumber(), memory::Buffer2View<const uint8_t*>(data),
                                        *keychain)) {
-        for (logging::LogStatement statement(*logger_, logging::LogLevel::Warn, dropThrottle_.Pass()); statement;
-             statement.Push()) {
-            statement.Stream() << "The authentication tag does not match the calculated authentication tag for packet ["
-                               << logging::LoggingVerbosityHelper::Verbose << *payload
-                               << logging::LoggingVerbosityHelper::Brief << "].";
-        }
+        TAVRIN_DROP_INPUT_THROTTLED(logger_, authenticationDrops, dropThrottle_)
+            << "The authentication tag does not match the calculated authentication tag for packet ["
+            << logging::LoggingVerbosityHelper::Verbose << *payload << logging::LoggingVerbosityHelper::Brief << "].";
         return;
     }
     sink(payload);

@@ -1,6 +1,7 @@
 #include "Rtp/DecryptingRtpStreamSource.h"
 
 #include "Common/Logging/LogStatement.h"
+#include "Common/System/InputDropCounter.h"
 #include "Pipeline/PayloadBuilder.h"
 #include "Rtcp/RtcpSessionKeys.h"
 
@@ -11,6 +12,12 @@ namespace protocol {
 namespace rtp {
 
 using Label = protocol::crypto::RtpKeyDerivationLabelType;
+
+namespace {
+
+system::InputDropCounter shortPacketDrops("srtp-truncated");
+
+}  // namespace
 
 DecryptingRtpStreamSource::DecryptingRtpStreamSource(
     const std::shared_ptr<RtpPayloadCryptographerFactory>& cryptographerFactory,
@@ -34,7 +41,7 @@ void DecryptingRtpStreamSource::ApplyFilter(Flow payload, const pipeline::MediaS
     const uint64_t overhead = uint64_t{info.headerSize} + info.extensionHeaderSize + info.footerSize;
     // Checked here too, so a packet shorter than its header and footer can never make a negative length.
     if (size < overhead) {
-        TAVRIN_LOG_THROTTLED_SITE(logger_, Warn, std::chrono::seconds(5))
+        TAVRIN_DROP_INPUT_TO(logger_, shortPacketDrops)
             << "Dropping an SRTP packet of [" << size << "] bytes, shorter than its header, extension and footer ["
             << overhead << "]";
         return;

@@ -1,13 +1,16 @@
 #include "Rtp/RtpBufferToPipelinePayloadConverter.h"
 
 #include "Common/Logging/LoggingUtilities.h"
-#include "Common/System/Checks.h"
+#include "Common/System/InputDropCounter.h"
 
 namespace tavrin {
 namespace protocol {
 namespace rtp {
 
 namespace {
+
+system::InputDropCounter unknownPayloadTypeDrops("rtp-unknown-payload-type");
+system::InputDropCounter unconvertibleDrops("rtp-unconvertible");
 
 using logging::LoggingUtilities;
 
@@ -56,8 +59,9 @@ bool RtpBufferToPipelinePayloadConverter::TryReadRtpHeader(const std::shared_ptr
     const memory::Buffer2 whole = buffer->AsBuffer2(bufferFactory_, false);
     parsing::RtpHeader read;
     if (!headerReader_->TryRead(memory::Buffer2View<const uint8_t*>(whole), &read)) {
-        TAVRIN_DEBUG_ASSERT(false, "Unable to read Rtp Header from ["
-                                       << SourceOf{source} << "]. Potentially this isn't a rtp message: " << *buffer);
+        // The readers count the drops; these lines name the source.
+        TAVRIN_DROP_DETAIL() << "Unable to read Rtp Header from [" << SourceOf{source}
+                             << "]. Potentially this isn't a rtp message: " << *buffer;
         return false;
     }
     *header = std::make_shared<parsing::RtpHeader>(read);
@@ -69,9 +73,8 @@ bool RtpBufferToPipelinePayloadConverter::TryReadRtpHeader(const memory::Buffer2
                                                            std::shared_ptr<parsing::RtpHeader>* header) const {
     parsing::RtpHeader read;
     if (!headerReader_->TryRead(view, &read)) {
-        TAVRIN_DEBUG_ASSERT(false, "Unable to read Rtp Header from ["
-                                       << SourceOf{source}
-                                       << "]. Potentially this isn't a rtp message: " << HexOf{view});
+        TAVRIN_DROP_DETAIL() << "Unable to read Rtp Header from [" << SourceOf{source}
+                             << "]. Potentially this isn't a rtp message: " << HexOf{view};
         return false;
     }
     *header = std::make_shared<parsing::RtpHeader>(read);
@@ -85,8 +88,8 @@ bool RtpBufferToPipelinePayloadConverter::TryBuildMessage(
     const std::shared_ptr<const system::IPrintable>& source, std::shared_ptr<pipeline::Payload>* payload) const {
     std::shared_ptr<parsing::RtpMessage> message;
     if (!messageReader_->TryBuildMessage(buffer, bufferFactory_, dtlsContextRetriever, 0, &message)) {
-        TAVRIN_DEBUG_ASSERT(false, "Unable to read Rtp Message from ["
-                                       << SourceOf{source} << "]. Potentially this isn't a rtp message: " << *buffer);
+        TAVRIN_DROP_DETAIL() << "Unable to read Rtp Message from [" << SourceOf{source}
+                             << "]. Potentially this isn't a rtp message: " << *buffer;
         return false;
     }
     return TryConvert(message, payloadTypes, dtlsContextRetriever, source, payload);
@@ -100,9 +103,9 @@ bool RtpBufferToPipelinePayloadConverter::TryBuildMessage(
     std::shared_ptr<parsing::RtpMessage> message;
     if (!messageReader_->TryBuildMessage(std::move(buffer), dtlsContextRetriever, 0, &message)) {
         // The reader leaves the buffer in place when it fails.
-        TAVRIN_DEBUG_ASSERT(false, "Unable to read Rtp Message from ["
-                                       << SourceOf{source} << "]. Potentially this isn't a rtp message: "
-                                       << HexOf{memory::Buffer2View<const uint8_t*>(buffer)});
+        TAVRIN_DROP_DETAIL() << "Unable to read Rtp Message from [" << SourceOf{source}
+                             << "]. Potentially this isn't a rtp message: "
+                             << HexOf{memory::Buffer2View<const uint8_t*>(buffer)};
         return false;
     }
     return TryConvert(message, payloadTypes, dtlsContextRetriever, source, payload);
@@ -133,9 +136,9 @@ bool RtpBufferToPipelinePayloadConverter::TryConvert(
     const uint8_t payloadType = message->header.GetPayloadType();
     const auto found = payloadTypes.find(payloadType);
     if (found == payloadTypes.end() || !found->second.SdpRtpMapAttribute) {
-        TAVRIN_DEBUG_ASSERT(false, "Received an RTP Packet from [" << SourceOf{source} << "] with a Payload Type ["
-                                                                   << static_cast<unsigned>(payloadType)
-                                                                   << "] that isn't registered in our SDP.");
+        TAVRIN_DROP_INPUT(unknownPayloadTypeDrops)
+            << "Received an RTP Packet from [" << SourceOf{source} << "] with a Payload Type ["
+            << static_cast<unsigned>(payloadType) << "] that isn't registered in our SDP.";
         return false;
     }
     const pipeline::MediaProtocol mediaProtocol = found->second.SdpRtpMapAttribute->GetMediaProtocol();
@@ -145,9 +148,9 @@ bool RtpBufferToPipelinePayloadConverter::TryConvert(
     if (converter_->TryConvertToPayload(message, mediaType, mediaProtocol, payload)) {
         return true;
     }
-    TAVRIN_DEBUG_ASSERT(false, "Unable to create a valid RTP payload from ["
-                                   << SourceOf{source} << "] from rtp message [" << *message << "], media type ["
-                                   << mediaType << "], and encoding [" << mediaProtocol << "].");
+    TAVRIN_DROP_INPUT(unconvertibleDrops)
+        << "Unable to create a valid RTP payload from [" << SourceOf{source} << "] from rtp message [" << *message
+        << "], media type [" << mediaType << "], and encoding [" << mediaProtocol << "].";
     return false;
 }
 

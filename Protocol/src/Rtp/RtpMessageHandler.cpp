@@ -5,6 +5,7 @@
 #include "Common/Logging/LoggingUtilities.h"
 #include "Common/Memory/Buffer2IBufferAdapter.h"
 #include "Common/System/Checks.h"
+#include "Common/System/InputDropCounter.h"
 #include "Protocol/Rtp/IRtpHeader.h"
 #include "Protocol/Rtp/RtpHeaderAndFullBuffer.h"
 #include "Protocol/Sdp/SdpAccessHelper.h"
@@ -19,6 +20,8 @@ namespace protocol {
 namespace rtp {
 
 namespace {
+
+system::InputDropCounter unknownPayloadTypeDrops("rtp-unknown-payload-type");
 
 constexpr auto kTrafficLogInterval = std::chrono::seconds(2);
 
@@ -105,10 +108,10 @@ void RtpMessageHandler::HandleMessage(memory::Buffer2&& buffer,
     const uint8_t payloadType = header->GetPayloadType();
     const auto declared = payloadTypeToMediaValueTypeAndRtpMap_.find(payloadType);
     if (declared == payloadTypeToMediaValueTypeAndRtpMap_.end()) {
-        TAVRIN_DEBUG_ASSERT(false, "Received an RTP Packet with a Payload Type ["
-                                       << static_cast<unsigned>(payloadType)
-                                       << "] that isn't registered in our SDP on socket [" << Printed(socket)
-                                       << "] and address pair [" << Printed(addressPair) << "] .");
+        TAVRIN_DROP_INPUT(unknownPayloadTypeDrops)
+            << "Received an RTP Packet with a Payload Type [" << static_cast<unsigned>(payloadType)
+            << "] that isn't registered in our SDP on socket [" << Printed(socket) << "] and address pair ["
+            << Printed(addressPair) << "] .";
         return;
     }
     const RtpMessageHandlerSourceKey key(header->ssrc, declared->second.MediaValueType);

@@ -3,6 +3,7 @@
 #include "Common/Disposable/DisposableFactory.h"
 #include "Common/Logging/LogStatement.h"
 #include "Common/System/Checks.h"
+#include "Common/System/InputDropCounter.h"
 #include "Common/Threading/FutureFactory.h"
 #include "Common/Threading/UniqueFutureWithContinuation.h"
 #include "Protocol/Stun/StunConnection.h"
@@ -12,6 +13,11 @@
 namespace tavrin {
 namespace protocol {
 namespace rtp {
+namespace {
+
+system::InputDropCounter unvalidatedSourceDrops("rtp-unvalidated-source");
+
+}  // namespace
 
 std::shared_ptr<RtpMessageHandlerManager> RtpMessageHandlerManager::CreateRtpMessageHandlerManager(
     const std::shared_ptr<stun::StunConnectionCollection>& stunConnectionCollection,
@@ -111,7 +117,7 @@ void RtpMessageHandlerManager::HandleMessage(
     std::shared_ptr<stun::StunConnection> connection;
     if (!stunConnectionCollection_->TryGetStunConnection(addressPair, &connection) &&
         acceptWithoutStunConnection_->load() == 0) {
-        TAVRIN_LOG_THROTTLED_SITE(logger_, Warn, std::chrono::seconds(2))
+        TAVRIN_DROP_INPUT_TO(logger_, unvalidatedSourceDrops)
             << "A Stun Connection doesn't exist for this address pair [" << *addressPair << "]";
         return;
     }

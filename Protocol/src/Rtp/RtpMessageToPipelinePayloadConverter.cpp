@@ -3,6 +3,7 @@
 #include "Common/Logging/LogStatement.h"
 #include "Common/Memory/Buffer2ViewAccessor.h"
 #include "Common/System/Checks.h"
+#include "Common/System/InputDropCounter.h"
 
 #include <ios>
 
@@ -32,8 +33,8 @@ ExtendedMediaMarker ReadExtendedMarker(const parsing::RtpMessage& message) {
         }
         uint64_t value = 0;
         if (element.length != 1) {
-            TAVRIN_DEBUG_ASSERT(false, "An ExtendedMediaMarker element of [" << static_cast<unsigned>(element.length)
-                                                                             << "] bytes is not a one-byte value");
+            TAVRIN_DROP_DETAIL() << "An ExtendedMediaMarker element of [" << static_cast<unsigned>(element.length)
+                                 << "] bytes is not a one-byte value";
             return ExtendedMediaMarker::kNone;
         }
         if (element.hasValue) {
@@ -53,8 +54,7 @@ ExtendedMediaMarker ReadExtendedMarker(const parsing::RtpMessage& message) {
             case 4:
                 return static_cast<ExtendedMediaMarker>(value);
             default:
-                TAVRIN_DEBUG_ASSERT(false,
-                                    "[" << std::hex << value << std::dec << "] is not a valid ExtendedMediaMarker");
+                TAVRIN_DROP_DETAIL() << "[" << std::hex << value << std::dec << "] is not a valid ExtendedMediaMarker";
                 return ExtendedMediaMarker::kNone;
         }
     }
@@ -129,10 +129,10 @@ bool RtpMessageToPipelinePayloadConverter::TryConvertToPayload(const std::shared
 
     const uint64_t total = uint64_t{info.headerSize} + info.extensionHeaderSize + info.footerSize;
     if (size < total) {
-        TAVRIN_DEBUG_ASSERT(false, "Data buffer size [" << size
-                                                        << "] is less than the length of header (including header "
-                                                           "extension) and footer combined ["
-                                                        << total << "]");
+        // The caller counts the drop.
+        TAVRIN_DROP_DETAIL() << "Data buffer size [" << size
+                             << "] is less than the length of header (including header extension) and footer combined ["
+                             << total << "]";
         return false;
     }
     return true;

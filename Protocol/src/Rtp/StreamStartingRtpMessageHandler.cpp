@@ -3,6 +3,7 @@
 #include "Common/Disposable/DisposableList.h"
 #include "Common/Logging/LogStatement.h"
 #include "Common/System/Checks.h"
+#include "Common/System/InputDropCounter.h"
 #include "Protocol/Rtp/RtpHeaderAndFullBuffer.h"
 #include "Protocol/Sdp/SdpAccessHelper.h"
 #include "Rtp/ParsedRtpHeader.h"
@@ -13,6 +14,12 @@
 namespace tavrin {
 namespace protocol {
 namespace rtp {
+namespace {
+
+system::InputDropCounter unknownPayloadTypeDrops("rtp-unknown-payload-type");
+system::InputDropCounter unknownSsrcDrops("rtp-unknown-ssrc");
+
+}  // namespace
 
 StreamStartingRtpMessageHandler::StreamStartingRtpMessageHandler(
     const std::shared_ptr<const RtpBufferToPipelinePayloadConverter>& converter,
@@ -114,21 +121,21 @@ void StreamStartingRtpMessageHandler::HandleRtpData(const std::shared_ptr<const 
     const uint8_t headerPayloadType = header->GetPayloadType();
     const auto retriever = dtlsContextRetrievers_.find(headerPayloadType);
     if (retriever == dtlsContextRetrievers_.end()) {
-        TAVRIN_DEBUG_ASSERT(false, "Unable to get dtls context retriever for payload type ["
-                                       << static_cast<unsigned>(headerPayloadType) << "]");
+        TAVRIN_DROP_INPUT(unknownPayloadTypeDrops) << "Unable to get dtls context retriever for payload type ["
+                                                   << static_cast<unsigned>(headerPayloadType) << "]";
         return;
     }
     const auto declared = payloadTypeToMediaValueTypeAndRtpMap_.find(headerPayloadType);
     if (declared == payloadTypeToMediaValueTypeAndRtpMap_.end()) {
-        TAVRIN_DEBUG_ASSERT(false, "Received an RTP Packet with a Payload Type ["
-                                       << static_cast<unsigned>(headerPayloadType)
-                                       << "] that isn't registered in our SDP.");
+        TAVRIN_DROP_INPUT(unknownPayloadTypeDrops)
+            << "Received an RTP Packet with a Payload Type [" << static_cast<unsigned>(headerPayloadType)
+            << "] that isn't registered in our SDP.";
         return;
     }
     const RtpMessageHandlerSourceKey key(header->ssrc, declared->second.MediaValueType);
     const auto found = payloadPipelines_.find(key);
     if (found == payloadPipelines_.end()) {
-        TAVRIN_DEBUG_ASSERT(false, "Unable to get payload pipeline for [" << key << "]");
+        TAVRIN_DROP_INPUT(unknownSsrcDrops) << "Unable to get payload pipeline for [" << key << "]";
         return;
     }
     // Held here: the maps may change under a stage that calls back.

@@ -1,5 +1,6 @@
 #include "Protocol/Sdp/SdpAccessHelper.h"
 
+#include "Common/System/InputDropCounter.h"
 #include "Protocol/Sdp/SdpIcePasswordAttributeValue.h"
 #include "Protocol/Sdp/SdpIceUsernameFragmentAttributeValue.h"
 #include "Protocol/Sdp/SdpSsrcAttributeValue.h"
@@ -12,6 +13,8 @@ namespace protocol {
 namespace sdp {
 
 namespace {
+
+system::InputDropCounter missingIceCredentialsDrops("sdp-missing-ice-credentials");
 
 template <typename TValue>
 bool TryGetText(const std::shared_ptr<SdpMedia>& media, SdpAttributeValueType type, std::string* text) {
@@ -86,7 +89,7 @@ bool SdpAccessHelper::TryGetPassword(const std::shared_ptr<SdpMedia>& media, std
 std::string SdpAccessHelper::GetUsername(const std::shared_ptr<SdpMedia>& media) {
     std::string username;
     if (!TryGetUsername(media, &username)) {
-        TAVRIN_DEBUG_ASSERT(false, "Sdp needs to contain a ice username and it doesn't");
+        TAVRIN_DROP_INPUT(missingIceCredentialsDrops) << "Sdp needs to contain a ice username and it doesn't";
     }
     return username;
 }
@@ -94,7 +97,7 @@ std::string SdpAccessHelper::GetUsername(const std::shared_ptr<SdpMedia>& media)
 std::string SdpAccessHelper::GetPassword(const std::shared_ptr<SdpMedia>& media) {
     std::string password;
     if (!TryGetPassword(media, &password)) {
-        TAVRIN_DEBUG_ASSERT(false, "Sdp needs to contain a ice password and it doesn't");
+        TAVRIN_DROP_INPUT(missingIceCredentialsDrops) << "Sdp needs to contain a ice password and it doesn't";
     }
     return password;
 }

@@ -1,5 +1,6 @@
 #include "Protocol/Sdp/SdpAccessHelper.h"
 
+#include "Common/System/InputDropCounter.h"
 #include "Protocol/Sdp/SdpFormatParameterAttributeValue.h"
 #include "Protocol/Sdp/SdpMediaFormatParameters.h"
 #include "Sdp/SdpRtpMapFinder.h"
@@ -11,6 +12,9 @@ namespace protocol {
 namespace sdp {
 
 namespace {
+
+system::InputDropCounter missingPayloadTypeDrops("sdp-missing-payload-type");
+system::InputDropCounter missingRtpMapDrops("sdp-missing-rtpmap");
 
 using pipeline::MediaProtocol;
 
@@ -86,7 +90,7 @@ std::unordered_map<MediaProtocol, uint32_t> SdpAccessHelper::GetClockRates(const
 uint32_t SdpAccessHelper::GetFirstClockRate(const std::shared_ptr<SdpMedia>& media) {
     const auto& payloadTypes = media->GetMediaLineValue()->GetFormats().GetList();
     if (payloadTypes.empty()) {
-        TAVRIN_DEBUG_ASSERT(false, "Must have at least one payload type");
+        TAVRIN_DROP_INPUT(missingPayloadTypeDrops) << "Must have at least one payload type";
         // No first payload type to look up: a clock rate of 0 would only fail later, in a division.
         TAVRIN_CHECK_AT_LEVEL(false, logging::LogLevel::Warn, "Must have at least one payload type");
     }
@@ -146,7 +150,7 @@ std::unordered_map<SdpRtpPayloadType, std::pair<SdpMediaValueType, std::shared_p
 SdpAccessHelper::GetPayloadTypeToMediaType(const std::shared_ptr<SdpMedia>& media) {
     const auto* lines = media->FindAttributeLines(SdpAttributeValueType::kRtpMap);
     if (lines == nullptr) {
-        TAVRIN_DEBUG_ASSERT(false, "Unable to get any RtpMap values from SdpMedia [" << *media << "]");
+        TAVRIN_DROP_INPUT(missingRtpMapDrops) << "Unable to get any RtpMap values from SdpMedia [" << *media << "]";
     }
     const auto& mediaLine = *media->GetMediaLineValue();
     std::unordered_map<SdpRtpPayloadType, std::pair<SdpMediaValueType, std::shared_ptr<SdpRtpMapAttributeValue>>>

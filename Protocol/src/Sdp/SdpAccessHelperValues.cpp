@@ -1,5 +1,6 @@
 #include "Protocol/Sdp/SdpAccessHelper.h"
 
+#include "Common/System/InputDropCounter.h"
 #include "Protocol/Sdp/SdpStringEnum.h"
 #include "Protocol/Sdp/SdpToolAttributeValue.h"
 #include "Protocol/Sdp/SdpXOriginToolAttributeValue.h"
@@ -9,6 +10,8 @@ namespace protocol {
 namespace sdp {
 
 namespace {
+
+system::InputDropCounter duplicateEntryDrops("sdp-duplicate-entry");
 
 // Name to version over the lines of one attribute type; a repeated name is reported and the later
 // line wins. Lines of another value class (never made by the readers) are passed over.
@@ -27,8 +30,9 @@ SdpAccessHelper::ToolVersions CollectTools(const ISdpHasLineValue& holder, SdpAt
         }
         const auto& content = tool->GetContent();
         if (tools.count(content.Name) != 0) {
-            TAVRIN_DEBUG_ASSERT(false, "There should only be one SDP entry per name, but we found multiple for name ["
-                                           << content.Name << "]");
+            TAVRIN_DROP_INPUT(duplicateEntryDrops)
+                << "There should only be one SDP entry per name, but we found multiple for name [" << content.Name
+                << "]";
         }
         tools[content.Name] = getVersion(content);
     }

@@ -3,9 +3,62 @@
 #include "Protocol/Sdp/SdpFingerprintAttributeValue.h"
 #include "Sdp/SdpParseUtilities.h"
 
+#include <cctype>
+
 namespace tavrin {
 namespace protocol {
 namespace sdp {
+namespace {
+
+// RFC 8122, section 5: the hash functions a fingerprint names, with the bytes of their digests.
+struct HashLength {
+    std::string_view name;
+    size_t bytes;
+};
+
+constexpr HashLength kHashLengths[] = {
+    {"sha-1", 20}, {"sha-224", 28}, {"sha-256", 32}, {"sha-384", 48}, {"sha-512", 64}, {"md5", 16}, {"md2", 16},
+};
+
+bool EqualsIgnoringCase(std::string_view left, std::string_view right) {
+    if (left.size() != right.size()) {
+        return false;
+    }
+    for (size_t index = 0; index < left.size(); ++index) {
+        if (std::tolower(static_cast<unsigned char>(left[index])) !=
+            std::tolower(static_cast<unsigned char>(right[index]))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The digest length of a known hash function (names are case-insensitive), or 0.
+size_t DigestLength(std::string_view hashFunction) {
+    for (const auto& known : kHashLengths) {
+        if (EqualsIgnoringCase(known.name, hashFunction)) {
+            return known.bytes;
+        }
+    }
+    return 0;
+}
+
+// "2HEX *(":" 2HEX)" of exactly the given number of bytes. Lower-case digits are taken too: they
+// occur in the wild, and the bytes they name are the same.
+bool IsHexBytes(std::string_view text, size_t bytes) {
+    if (text.size() != bytes * 3 - 1) {
+        return false;
+    }
+    for (size_t index = 0; index < text.size(); ++index) {
+        const bool separator = index % 3 == 2;
+        if (separator ? text[index] != ':' : std::isxdigit(static_cast<unsigned char>(text[index])) == 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
 
 bool SdpFingerprintAttributeValueCodec::TryRead(SdpAttributeValueType /*type*/, std::string_view value,
                                                 std::shared_ptr<ISdpAttributeValue>* result) const {
@@ -18,6 +71,16 @@ bool SdpFingerprintAttributeValueCodec::TryRead(SdpAttributeValueType /*type*/, 
     }
     if (!SdpParseUtilities::IsToken(hashFunction) || !SdpParseUtilities::IsToken(fingerprint)) {
         TAVRIN_SDP_PARSE_REPORT() << "Unable to read fingerprint [" << value << "]";
+        return false;
+    }
+    const size_t digestLength = DigestLength(hashFunction);
+    if (digestLength == 0) {
+        TAVRIN_SDP_PARSE_REPORT() << "Unknown hash function [" << hashFunction << "] in fingerprint [" << value << "]";
+        return false;
+    }
+    if (!IsHexBytes(fingerprint, digestLength)) {
+        TAVRIN_SDP_PARSE_REPORT() << "Fingerprint [" << value << "] is not [" << digestLength
+                                  << "] colon-separated hex bytes";
         return false;
     }
     SdpFingerprintAttributeValueContent content;

@@ -3,6 +3,7 @@
 #include "Common/System/TavrinDebugAssert.h"
 
 #include <cstdint>
+#include <optional>
 #include <sstream>
 
 namespace tavrin {
@@ -12,6 +13,7 @@ namespace sdp {
 // One report of refused outside input: "<file>:<line>: <message>" at Warn through the process-wide
 // logger, at most one per 5 seconds per reporting site (unless throttling of log-only checks is
 // switched off), with the count of the reports dropped since. It never fails a test or a check.
+// Every report is counted under "sdp-refused"; only one that passes composes its message.
 class SdpParseReport {
 public:
     SdpParseReport(system::DebugAssertSite& site, const char* file, int line);
@@ -20,7 +22,7 @@ public:
 
     // False when the site's throttle drops this report: nothing is composed.
     bool IsActive() const { return active_; }
-    std::ostream& Stream() { return message_; }
+    std::ostream& Stream() { return *message_; }
     // Writes the report once; the report is inactive afterwards.
     void Finish();
 
@@ -29,7 +31,7 @@ private:
     const int line_;
     uint64_t dropped_ = 0;
     bool active_;
-    std::ostringstream message_;
+    std::optional<std::ostringstream> message_;
 };
 
 }  // namespace sdp

@@ -8,6 +8,7 @@
 #include "Protocol/Sdp/SdpCryptoAttributeValue.h"
 #include "Protocol/Sdp/SdpFormatParameterAttributeValue.h"
 #include "Protocol/Sdp/SdpMediaLineValue.h"
+#include "Protocol/Sdp/SdpMidAttributeValue.h"
 #include "Protocol/Sdp/SdpRtcpFeedbackAttributeValue.h"
 #include "Protocol/Sdp/SdpRtpMapAttributeValue.h"
 #include "Sdp/SdpParseUtilities.h"
@@ -248,6 +249,19 @@ void VerifySharedPayloadTypes(const Medias& medias) {
     }
 }
 
+// RFC 8843, section 7.2.2 (and RFC 5888): a mid names one section of the description.
+void VerifyUniqueMids(const Medias& medias) {
+    std::set<std::string> mids;
+    for (const auto& media : medias) {
+        for (const auto* mid : Values<SdpMidAttributeValue>(*media, SdpAttributeValueType::kMid,
+                                                            "Attribute has to be a Mid Attribute Value")) {
+            if (!mids.insert(mid->GetContent()).second) {
+                throw VerificationFailure("The mid [" + mid->GetContent() + "] names more than one media section");
+            }
+        }
+    }
+}
+
 boost::optional<SdpRtpPayloadType> FeedbackPayloadType(const SdpRtcpFeedbackAttributeValue& value) {
     return value.GetContent().PayloadTypeNumber;
 }
@@ -265,6 +279,7 @@ bool SdpVerifier::VerifySdp(const std::shared_ptr<Sdp>& sdp, std::string* error)
     }
     try {
         const auto& medias = sdp->GetSdpMedias();
+        VerifyUniqueMids(medias);
         VerifyCryptos(medias);
         std::set<std::string> unsupported;
         const auto logUnsupported = [this, &unsupported]() {

@@ -3,6 +3,7 @@
 #include "Common/Logging/LogStatement.h"
 #include "Common/Logging/LoggingUtilities.h"
 #include "Common/System/Checks.h"
+#include "Common/System/InputDropCounter.h"
 
 #include <boost/container_hash/hash.hpp>
 
@@ -50,9 +51,10 @@ bool StunBufferedMessageReaderManager::TryHandleRead(
     if (reader->TryBuildMessages(messages, remaining)) {
         return true;
     }
-    TAVRIN_LOG(logger_, Warn) << "Unable to read Stun Message.  Potentially this isn't a stun message: "
-                              << logging::LoggingUtilities::HexByteBuffer2ViewToString(
-                                     memory::Buffer2View<const uint8_t*>(*remaining));
+    // The readers counted the drop.
+    TAVRIN_DROP_DETAIL() << "Unable to read Stun Message.  Potentially this isn't a stun message: "
+                         << logging::LoggingUtilities::HexByteBuffer2ViewToString(
+                                memory::Buffer2View<const uint8_t*>(*remaining));
     return false;
 }
 

@@ -2,6 +2,7 @@
 
 #include "Common/Logging/LogStatement.h"
 #include "Common/System/Checks.h"
+#include "Common/System/InputDropCounter.h"
 #include "Protocol/Stun/Parsing/StunErrorCodeAttribute.h"
 #include "Protocol/Stun/Parsing/StunErrorCodeType.h"
 #include "Protocol/Stun/Parsing/StunIceControlledAttribute.h"
@@ -18,6 +19,11 @@ namespace tavrin {
 namespace protocol {
 namespace stun {
 namespace {
+
+system::InputDropCounter unexpectedClassDrops("stun-unexpected-class");
+system::InputDropCounter verificationDrops("stun-verification-failed");
+system::InputDropCounter usernameMismatchDrops("stun-username-mismatch");
+system::InputDropCounter unknownErrorCodeDrops("stun-unknown-error-code");
 
 using parsing::StunAttributeType;
 using parsing::StunMessageClass;
@@ -177,7 +183,7 @@ bool StunIceHandshakeHandler::HandleMessage(const std::shared_ptr<parsing::StunM
             return HandleResponse(message, endpoint, socket);
         }
     }
-    TAVRIN_DEBUG_ASSERT(false, "Received a Stun Message that is neither a request nor a response");
+    TAVRIN_DROP_INPUT(unexpectedClassDrops) << "Received a Stun Message that is neither a request nor a response";
     return false;
 }
 
@@ -254,9 +260,8 @@ bool StunIceHandshakeHandler::HandleRequest(const std::shared_ptr<parsing::StunM
         return false;
     }
     if (!fingerprintValid || !integrityValid) {
-        TAVRIN_LOG_THROTTLED_SITE(logger_, Warn, kWarnThrottle)
-            << "<<< Failed to verify message [" << *request << "] from [" << *endpoint << "] on socket [" << *socket
-            << "].";
+        TAVRIN_DROP_INPUT_TO(logger_, verificationDrops) << "<<< Failed to verify message [" << *request << "] from ["
+                                                         << *endpoint << "] on socket [" << *socket << "].";
         return false;
     }
     if (ResolveRoleConflict(*request) == RoleDecision::kAnswerRoleConflict) {
@@ -285,14 +290,15 @@ bool StunIceHandshakeHandler::TrySendBindingResponse(const std::shared_ptr<parsi
         std::string local;
         std::string other;
         if (!request->TryGetUsernamePair(&local, &other)) {
-            TAVRIN_DEBUG_ASSERT(false, "Unable to get local username out of stun message [" << *request << "]");
+            TAVRIN_DROP_INPUT(usernameMismatchDrops)
+                << "Unable to get local username out of stun message [" << *request << "]";
             return false;
         }
         const auto& credentials = endpoint->GetCredentials(StunLocalRemoteType::kLocal);
         if (credentials.username != local) {
-            TAVRIN_DEBUG_ASSERT(false, "Expected local username ["
-                                           << credentials.username
-                                           << "] from endpoint to match local username on message [" << local << "]");
+            TAVRIN_DROP_INPUT(usernameMismatchDrops)
+                << "Expected local username [" << credentials.username
+                << "] from endpoint to match local username on message [" << local << "]";
             return false;
         }
         answer->SetPassword(credentials.password);
@@ -330,9 +336,8 @@ bool StunIceHandshakeHandler::HandleResponse(const std::shared_ptr<parsing::Stun
                                              const std::shared_ptr<IStunHandshakeEndpoint>& endpoint,
                                              const std::shared_ptr<network::ISocketReaderWriter>& socket) {
     if (!VerifyMessage(*message, *endpoint)) {
-        TAVRIN_LOG_THROTTLED_SITE(logger_, Warn, kWarnThrottle)
-            << "<<< Failed to verify message [" << *message << "] from [" << *endpoint << "] on socket [" << *socket
-            << "].";
+        TAVRIN_DROP_INPUT_TO(logger_, verificationDrops) << "<<< Failed to verify message [" << *message << "] from ["
+                                                         << *endpoint << "] on socket [" << *socket << "].";
         return false;
     }
     const StunMessageTime now = timeProvider_->GetSteadyClockTimePoint();
@@ -355,7 +360,8 @@ bool StunIceHandshakeHandler::HandleResponse(const std::shared_ptr<parsing::Stun
             code = errorCode->GetErrorCode();
             parsing::StunErrorCodeType known;
             if (!parsing::StunErrorCodeTypeCast::TryCast(*code, &known)) {
-                TAVRIN_DEBUG_ASSERT(false, "Unable to cast value [" << *code << "] to StunErrorCodeType");
+                TAVRIN_DROP_INPUT(unknownErrorCodeDrops)
+                    << "Unable to cast value [" << *code << "] to StunErrorCodeType";
                 return false;
             }
         }

@@ -2,6 +2,7 @@
 
 #include "Common/Logging/LogStatement.h"
 #include "Common/Logging/LoggingUtilities.h"
+#include "Common/System/InputDropCounter.h"
 
 #include <chrono>
 #include <exception>
@@ -9,6 +10,11 @@
 namespace tavrin {
 namespace protocol {
 namespace stun {
+namespace {
+
+system::InputDropCounter unknownUsernameDrops("stun-unknown-username");
+
+}  // namespace
 
 StunMessageHandlerManager::StunMessageHandlerManager(
     const std::shared_ptr<StunMessageHandlerFactory>& handlerFactory,
@@ -60,9 +66,10 @@ bool StunMessageHandlerManager::HandleRead(const std::shared_ptr<network::ISocke
     std::vector<std::shared_ptr<parsing::StunMessage>> messages;
     memory::Buffer2 buffered;
     if (!entry.reader->TryBuildMessages(&messages, &buffered)) {
-        TAVRIN_LOG(logger_, Warn) << "Unable to read Stun Message.  Potentially this isn't a stun message: "
-                                  << logging::LoggingUtilities::HexByteBuffer2ViewToString(
-                                         memory::Buffer2View<const uint8_t*>(buffered));
+        // The readers counted the drop.
+        TAVRIN_DROP_DETAIL() << "Unable to read Stun Message.  Potentially this isn't a stun message: "
+                             << logging::LoggingUtilities::HexByteBuffer2ViewToString(
+                                    memory::Buffer2View<const uint8_t*>(buffered));
         return false;
     }
     for (const auto& message : messages) {
@@ -105,6 +112,7 @@ bool StunMessageHandlerManager::IsConfiguredForUserNames(
     if (localKnown && remoteKnown) {
         return true;
     }
+    unknownUsernameDrops.CountOnly();
     TAVRIN_LOG(logger_, Debug) << "Received a stun message over [" << *pair << "] for local username [" << local
                                << "] and remote username [" << remote << "] that we were not configured to accept on ["
                                << *socket << "].";

@@ -1,3 +1,4 @@
+#include "Common/System/InputDropCounter.h"
 #include "Dtls/DtlsMessageHandlerManager.h"
 
 #include "CommonTest/CapturedWarnings.h"
@@ -88,11 +89,14 @@ protected:
 
 TEST_F(DtlsMessageHandlerManagerTest, APairWithoutIceValidationLeavesNoStateAndMakesTheRolePassive) {
     const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
+    const tavrin::test::UnthrottledWarnings unthrottled;
     tavrin::test::CapturingLogSink sink;
+    const uint64_t dropsBefore = system::InputDropCounter::CountOf("dtls-unvalidated-source");
     for (int attempt = 0; attempt < 3; ++attempt) {
         EXPECT_FALSE(Receive(PairFrom(7000)));
     }
     EXPECT_TRUE(sink.Contains("without being ready to receive it: DtlsPlaintextMessage["));
+    EXPECT_EQ(system::InputDropCounter::CountOf("dtls-unvalidated-source") - dropsBefore, 3u);
     EXPECT_EQ(socket_->GetDisposableCount(), 0u) << "no engine was made";
     CapturedWarnings warnings;
     manager_->Initialize(true, nullptr);

@@ -1,9 +1,11 @@
+#include "Common/System/InputDropCounter.h"
 #include "Rtp/RtpBufferToPipelinePayloadConverter.h"
 
 #include "Common/Memory/Buffer.h"
 #include "Common/Memory/BufferFactory.h"
 #include "Common/Network/SenderReceiverSocketAddressPair.h"
 #include "Common/System/TavrinDebugAssert.h"
+#include "CommonTest/CapturedWarnings.h"
 #include "CommonTest/CapturingLogSink.h"
 #include "CommonTest/ExpectedDebugAssertions.h"
 #include "CommonTest/HexBytes.h"
@@ -174,11 +176,11 @@ TEST_F(RtpBufferToPipelinePayloadConverterTest, ProtocolsOutsideTheTableGetADefa
 TEST_F(RtpBufferToPipelinePayloadConverterTest, InvalidExtendedMarkersStampNone) {
     for (const std::string element : {"8003", "8009", "80ff"}) {
         SCOPED_TRACE(element);
-        tavrin::test::ExpectedDebugAssertions expected;
+        tavrin::test::CapturedWarnings warnings;
         std::shared_ptr<pipeline::Payload> payload;
         ASSERT_TRUE(Build(Packet("90600102 00000bb8 11223344 bede0001 " + element + "0000", 10), plain_, &payload));
         EXPECT_EQ(payload->GetExtendedMarker(), pipeline::ExtendedMediaMarker::kNone);
-        EXPECT_EQ(expected.Count(), 1u);
+        EXPECT_EQ(warnings.Count("ExtendedMediaMarker"), 1u);
     }
 }
 
@@ -198,12 +200,14 @@ TEST_F(RtpBufferToPipelinePayloadConverterTest, RefusesWhatIsNoUsableRtpPacket) 
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        const tavrin::test::UnthrottledWarnings unthrottled;
         tavrin::test::CapturingLogSink sink;
         tavrin::test::ExpectedDebugAssertions expected;
+        const uint64_t dropsBefore = system::InputDropCounter::CountAll();
         std::shared_ptr<pipeline::Payload> payload;
         EXPECT_FALSE(Build(c.bytes, plain_, &payload));
         EXPECT_EQ(payload, nullptr);
-        EXPECT_GE(expected.Count(), 1u);
+        EXPECT_EQ(system::InputDropCounter::CountAll() - dropsBefore, 1u) << "counted once";
         EXPECT_TRUE(sink.Contains(c.warning));
     }
 }
@@ -220,13 +224,14 @@ TEST_F(RtpBufferToPipelinePayloadConverterTest, TheIBufferFormBuildsTheSamePaylo
     EXPECT_EQ(payload->GetPayloadInfo().GetRtpInfo().extensionHeaderSize, 8u);
     EXPECT_EQ(payload->GetMarker(), pipeline::MediaMarker::kLastPacketInFrame);
 
+    const tavrin::test::UnthrottledWarnings unthrottled;
     tavrin::test::CapturingLogSink sink;
-    tavrin::test::ExpectedDebugAssertions expected;
-    // The header reader reports too, then the converter names the source.
+    const uint64_t dropsBefore = system::InputDropCounter::CountAll();
+    // The header reader counts the drop, then the converter names the source.
     const auto shortBuffer = bufferFactory_->CreateBuffer(8, 8);
     EXPECT_FALSE(converter_.TryBuildMessage(std::shared_ptr<const memory::IBuffer>(shortBuffer), payloadTypes_, plain_,
                                             source_, &payload));
-    EXPECT_EQ(expected.Count(), 2u);
+    EXPECT_EQ((system::InputDropCounter::CountAll() - dropsBefore), 1u);
     EXPECT_TRUE(
         sink.Contains("Unable to read Rtp Header from [test source]. Potentially this isn't a rtp message: 00 "
                       "00 00 00 00 00 00 00"));

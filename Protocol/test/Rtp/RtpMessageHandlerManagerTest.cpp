@@ -119,7 +119,7 @@ TEST_F(RtpMessageHandlerManagerTest, DropsEverythingUntilTheDescriptionIsKnownTh
     ASSERT_EQ(handed.GetNumberOfFragments(), 2u);
     EXPECT_EQ(handed.GetFragment(0).GetBytes(), datagram.GetFragment(0).GetBytes()) << "shared, not copied";
     EXPECT_EQ(handed.GetFragment(1).GetBytes(), datagram.GetFragment(1).GetBytes());
-    EXPECT_EQ(warnings.Count("A Stun Connection doesn't exist for this address pair ["), 1u) << "2 s throttle";
+    EXPECT_EQ(warnings.Count("A Stun Connection doesn't exist for this address pair ["), 2u) << "one per refusal";
 }
 
 TEST_F(RtpMessageHandlerManagerTest, WithoutDtlsEveryNewStunConnectionMakesTheSocketReady) {

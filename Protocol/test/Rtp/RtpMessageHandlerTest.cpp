@@ -1,3 +1,4 @@
+#include "Common/System/InputDropCounter.h"
 #include "Rtp/RtpMessageHandler.h"
 
 #include "Common/Disposable/DisposableFactory.h"
@@ -215,9 +216,10 @@ TEST_F(RtpMessageHandlerTest, AWildcardSourceIsClaimedByTheFirstSsrc) {
     // Removing the wildcard removes the source that claimed it and the payload types.
     registration->Dispose();
     tavrin::test::ExpectedDebugAssertions expected;
+    const uint64_t dropsBefore = system::InputDropCounter::CountAll();
     Receive(Packet(3333, 3));
     EXPECT_EQ(sourceFactory_->pipelines[0]->payloads.size(), 2u);
-    EXPECT_EQ(expected.Count(), 1u);  // the payload type is no longer registered
+    EXPECT_EQ((system::InputDropCounter::CountAll() - dropsBefore), 1u);  // the payload type is no longer registered
 }
 
 TEST_F(RtpMessageHandlerTest, OnlyAnAuthenticatedPacketClaimsAProtectedWildcard) {
@@ -265,11 +267,12 @@ TEST_F(RtpMessageHandlerTest, DropsWhatItCannotRouteWithoutThrowing) {
     {
         tavrin::test::CapturingLogSink sink;
         tavrin::test::ExpectedDebugAssertions expected;
+        const uint64_t dropsBefore = system::InputDropCounter::CountAll();
         Receive(Packet(1111, 1, 100));
         EXPECT_TRUE(sink.Contains("Received an RTP Packet with a Payload Type [100] that isn't registered in our SDP"));
-        // The header reader and the converter both report a short datagram.
+        // The header reader counts a short datagram; the converter names its source.
         Receive(std::vector<uint8_t>(11, 0x80));
-        EXPECT_EQ(expected.Count(), 3u);
+        EXPECT_EQ(system::InputDropCounter::CountAll() - dropsBefore, 2u);
     }
     {
         tavrin::test::CapturingLogSink sink;
@@ -305,8 +308,9 @@ TEST_F(RtpMessageHandlerTest, RegistrationsComeAndGoWithTheirDisposables) {
     audio->Dispose();
     {
         tavrin::test::ExpectedDebugAssertions expected;
+        const uint64_t dropsBefore = system::InputDropCounter::CountAll();
         Receive(Packet(1111, 3));  // 96 went with the audio sources
-        EXPECT_EQ(expected.Count(), 1u);
+        EXPECT_EQ((system::InputDropCounter::CountAll() - dropsBefore), 1u);
     }
     // Added again: its packets flow, its first packet is not announced again.
     audio = Add(kAudioWithSsrcs, 7);

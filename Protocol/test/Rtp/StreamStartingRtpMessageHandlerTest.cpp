@@ -1,3 +1,4 @@
+#include "Common/System/InputDropCounter.h"
 // Carried RTP of slave connections: registered per payload type under the SDP's SSRC, each packet to
 // the receive pipeline of its SSRC and media type; a protected stream keyed from its first packet.
 #include "Rtp/StreamStartingRtpMessageHandler.h"
@@ -102,9 +103,10 @@ TEST_F(StreamStartingRtpMessageHandlerTest, EveryPayloadTypeOfTheStreamReachesTh
     Receive(RtpTestPacket::Make(2, 1000, 50), 97);
     {
         tavrin::test::ExpectedDebugAssertions expected;
+        const uint64_t dropsBefore = system::InputDropCounter::CountAll();
         Receive(RtpTestPacket::Make(3, 2000, 50), 96);   // no pipeline for SSRC 2000
         Receive(RtpTestPacket::Make(4, 1000, 50), 100);  // no retriever for 100
-        EXPECT_EQ(expected.Count(), 2u);
+        EXPECT_EQ((system::InputDropCounter::CountAll() - dropsBefore), 2u);
     }
     ASSERT_EQ(origin_->payloads.size(), 2u);
     EXPECT_EQ(origin_->payloads[1]->GetPayloadInfo().GetRtpInfo().type, 97u);
@@ -118,8 +120,9 @@ TEST_F(StreamStartingRtpMessageHandlerTest, EveryPayloadTypeOfTheStreamReachesTh
     registration->Dispose();
     {
         tavrin::test::ExpectedDebugAssertions expected;
+        const uint64_t dropsBefore = system::InputDropCounter::CountAll();
         Receive(RtpTestPacket::Make(6, 1000, 50), 96);
-        EXPECT_EQ(expected.Count(), 1u);
+        EXPECT_EQ((system::InputDropCounter::CountAll() - dropsBefore), 1u);
     }
     EXPECT_EQ(origin_->payloads.size(), 3u);
 }

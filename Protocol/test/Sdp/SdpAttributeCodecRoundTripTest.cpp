@@ -106,10 +106,13 @@ const std::vector<RoundTrip> kRoundTrips = {
     {"a=fmtp:96 ", ""},
     {"a=fmtp:300  a=1", ""},
     {"a=fmtp:111 x-tavrin-source-device-id=cam 1", ""},
-    // fingerprint
-    {"a=fingerprint:sha-256 AB:CD:EF", ""},
-    {"a=fingerprint:SHA-256 ab:cd", ""},
-    {"a=fingerprint:sha-3 AB", ""},
+    // fingerprint (RFC 8122): a known hash and its digest's bytes; lower-case hex and names occur in the wild
+    {"a=fingerprint:sha-256 "
+     "6B:8B:5D:EA:59:04:20:23:29:C8:87:1C:CC:87:32:BE:DD:8C:66:A5:8E:50:55:EA:8C:D3:B6:5C:09:5E:D6:BC",
+     ""},
+    {"a=fingerprint:sha-1 42:89:c5:c6:55:9d:6e:c8:e8:83:55:2a:39:f9:b6:eb:e9:a3:a9:e7", ""},
+    {"a=fingerprint:SHA-1 4A:AD:B9:B1:3F:82:18:3B:54:02:12:DF:3E:5D:49:6B:19:E5:7C:AB", ""},
+    {"a=fingerprint:md5 00:11:22:33:44:55:66:77:88:99:AA:BB:CC:DD:EE:FF", ""},
     // extmap (RFC 8285)
     {"a=extmap:1 urn:ietf:params:rtp-hdrext:toffset", ""},
     {"a=extmap:3/sendonly urn:ietf:params:rtp-hdrext:ssrc-audio-level vad=on", ""},
@@ -330,6 +333,8 @@ const std::vector<std::string> kRefusedLines = {
     "a=fingerprint:sha-256 ",
     "a=fingerprint: AB:CD",
     "a=fingerprint:sha-1 AB CD",
+    "a=fingerprint:sha-256 AB:CD:EF",
+    "a=fingerprint:sha-3 AB",
     "a=extmap:1",
     "a=extmap:",
     "a=extmap: \t ",

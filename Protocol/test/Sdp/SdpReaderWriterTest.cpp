@@ -102,13 +102,23 @@ TEST_F(SdpReaderWriterTest, LinesTheBuildersRefuseFailTheRead) {
     }
 }
 
+// n colon-separated copies of one byte.
+std::string Bytes(size_t count, const std::string& byte) {
+    std::string text = byte;
+    for (size_t index = 1; index < count; ++index) {
+        text += ":" + byte;
+    }
+    return text;
+}
+
 TEST_F(SdpReaderWriterTest, SeveralFingerprintsStandAndCompareWithoutRegardToHexCase) {
-    const auto sdp =
-        support_.Read("v=0\na=fingerprint:sha-256 AB:CD\na=fingerprint:sha-1 AB:CD\na=fingerprint:sha-512 00:11\n");
+    const std::string sha256 = "a=fingerprint:sha-256 " + Bytes(32, "AB");
+    const auto sdp = support_.Read("v=0\n" + sha256 + "\na=fingerprint:sha-1 " + Bytes(20, "AB") +
+                                   "\na=fingerprint:sha-512 " + Bytes(64, "00") + "\n");
     ASSERT_NE(sdp, nullptr);
     ASSERT_NE(sdp->FindAttributeLines(SdpAttributeValueType::kFingerprint), nullptr);
     EXPECT_EQ(sdp->FindAttributeLines(SdpAttributeValueType::kFingerprint)->size(), 3u);
-    EXPECT_EQ(support_.Read("v=0\na=fingerprint:sha-256 AB:CD\na=fingerprint:SHA-256 ab:cd\n"), nullptr);
+    EXPECT_EQ(support_.Read("v=0\n" + sha256 + "\na=fingerprint:SHA-256 " + Bytes(32, "ab") + "\n"), nullptr);
 }
 
 TEST_F(SdpReaderWriterTest, SetupMayStandAtSessionLevel) {

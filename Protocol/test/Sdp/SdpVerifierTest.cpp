@@ -108,6 +108,24 @@ TEST_F(SdpVerifierTest, EachStageRefusesWhatItChecks) {
         {"data channel without rtpmap or direction",
          kHeader + Section(" 96", "a=sendrecv\n" + map96) + "m=application 9 UDP/DTLS/SCTP webrtc-datachannel\n", ""},
         {"old data channel", kHeader + "m=application 9 DTLS/SCTP 5000\na=sctpmap:5000 webrtc-datachannel 1024\n", ""},
+        // RFC 8843: a mid names one section
+        {"bundled sections with their own mids",
+         kHeader + "a=group:BUNDLE 0 1\n" + Section(" 96", "a=mid:0\na=recvonly\n" + map96) +
+             Section(" 96", "a=mid:1\na=recvonly\n" + map96),
+         ""},
+        {"two sections with one mid",
+         kHeader + "a=group:BUNDLE 0 0\n" + Section(" 96", "a=mid:0\na=recvonly\n" + map96) +
+             Section(" 96", "a=mid:0\na=recvonly\n" + map96),
+         "The mid [0] names more than one media section"},
+        {"a media section and a data channel with one mid",
+         kHeader + Section(" 96", "a=mid:audio\na=recvonly\n" + map96) +
+             "m=application 9 UDP/DTLS/SCTP webrtc-datachannel\na=mid:audio\n",
+         "The mid [audio] names more than one media section"},
+        {"mids that differ only in case",
+         kHeader + Section(" 96", "a=mid:a\na=recvonly\n" + map96) + Section(" 96", "a=mid:A\na=recvonly\n" + map96),
+         ""},
+        {"sections without mids",
+         kHeader + Section(" 96", "a=recvonly\n" + map96) + Section(" 96", "a=recvonly\n" + map96), ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

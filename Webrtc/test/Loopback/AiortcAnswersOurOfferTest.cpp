@@ -3,6 +3,7 @@
 // fingerprint in the answer that is not aiortc's certificate's gives no media either way.
 #include "LoopbackConnectionFixture.h"
 
+#include "Common/System/InputDropCounter.h"
 #include "CommonTest/ExpectedDebugAssertions.h"
 #include "CommonTest/ExternalProcess.h"
 #include "CommonTest/HostCapability.h"
@@ -24,6 +25,16 @@ namespace tavrin {
 namespace webrtc {
 namespace test {
 namespace {
+
+// DTLS records our handlers refused: a peer whose certificate the description does not name.
+uint64_t DtlsRefusals() {
+    uint64_t sum = 0;
+    for (const char* reason :
+         {"dtls-fingerprint-mismatch", "dtls-handshake-error", "dtls-after-failure", "dtls-unhandled-record"}) {
+        sum += system::InputDropCounter::CountOf(reason);
+    }
+    return sum;
+}
 
 using namespace std::chrono_literals;
 using protocol::dtls::test::DtlsTestIdentities;
@@ -136,10 +147,11 @@ class AiortcAnswersOurOfferTest : public ::testing::Test {
 protected:
     // What one session with aiortc showed.
     struct Session {
-        bool ready = false;          // a handshake passed our fingerprint check
-        std::string output;          // aiortc's
-        int receiverReports = 0;     // reached our audio origin
-        size_t debugAssertions = 0;  // e.g. our DTLS handler refusing the handshake
+        bool ready = false;       // a handshake passed our fingerprint check
+        std::string output;       // aiortc's
+        int receiverReports = 0;  // reached our audio origin
+        size_t debugAssertions = 0;
+        uint64_t refusedPeers = 0;  // our DTLS handler refusing the handshake
     };
 
     void SetUp() override {
@@ -201,6 +213,7 @@ protected:
         ASSERT_NE(answer->sdp, nullptr) << answerText;
         // A refused handshake is reported as a debug assertion.
         const tavrin::test::ExpectedDebugAssertions assertions;
+        const uint64_t refusedBefore = DtlsRefusals();
         ASSERT_TRUE(ours->SetRemoteDescription(answer, &error)) << error << "\n" << answerText;
 
         // A refused handshake ends the wait at once.
@@ -235,6 +248,7 @@ protected:
         }
         session->receiverReports = receiverReports.load();
         session->debugAssertions = assertions.Count();
+        session->refusedPeers = DtlsRefusals() - refusedBefore;
         peer.WriteInput("DONE\n");
         peer.Wait(10s);
         session->output = peer.ReadOutput();
@@ -271,10 +285,11 @@ TEST_F(AiortcAnswersOurOfferTest, AiortcDecryptsOurMediaOnlyWithTheCertificateTh
                 EXPECT_EQ(numbers->size(), static_cast<size_t>(kPackets - numbers->front())) << session.output;
             }
             EXPECT_EQ(session.debugAssertions, 0u);
+            EXPECT_EQ(session.refusedPeers, 0u);
         } else {
             // Nothing was sent in the clear or under keys of a rejected handshake.
             EXPECT_TRUE(audio.empty() && video.empty()) << session.output;
-            EXPECT_GE(session.debugAssertions, 1u) << "the handshake was refused";
+            EXPECT_GE(session.refusedPeers, 1u) << "the handshake was refused";
             EXPECT_EQ(session.output.find("RTP "), std::string::npos) << session.output;
         }
     }

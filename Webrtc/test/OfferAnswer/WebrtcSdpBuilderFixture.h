@@ -18,6 +18,10 @@ namespace tavrin {
 namespace webrtc {
 namespace test {
 
+// Our certificate's fingerprint as the builders write it: a SHA-256 digest.
+constexpr const char* kFingerprint =
+    "0A:FF:10:32:54:76:98:BA:DC:FE:01:23:45:67:89:AB:CD:EF:00:11:22:33:44:55:66:77:88:99:AA:BB:CC:DD";
+
 template <typename T>
 class NewObjectFactory : public generic::IFactory<T, meta::TypeList<>> {
 public:
@@ -51,7 +55,7 @@ struct WebrtcSdpBuilderFixture {
             logger);
         builder->SetOptions(std::make_shared<RtcOfferOptions>());
         builder->SetTimeSeriesBuilderFactory(timeSeries);
-        builder->SetFingerprintString("0A:FF");
+        builder->SetFingerprintString(kFingerprint);
         builder->SetSocketId(socketId);
         builder->SetStunPasswordManagersBySocketId(passwordManagers);
         return builder;

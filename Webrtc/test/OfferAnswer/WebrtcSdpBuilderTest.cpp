@@ -105,7 +105,8 @@ TEST_F(WebrtcSdpBuilderTest, AnswerMirrorsABrowserOffer) {
     ASSERT_FALSE(answer.empty());
 
     EXPECT_EQ(Lines(answer, "^a=group:"), std::vector<std::string>{"a=group:BUNDLE 0 1 2"});
-    EXPECT_EQ(Lines(answer, "^a=fingerprint:"), std::vector<std::string>{"a=fingerprint:sha-256 0A:FF"});
+    EXPECT_EQ(Lines(answer, "^a=fingerprint:"),
+              std::vector<std::string>{"a=fingerprint:sha-256 " + std::string(kFingerprint)});
     EXPECT_EQ(Lines(answer, "^a=tool:tavrin ").size(), 1u);
     EXPECT_EQ(Lines(answer, "^a=ice-ufrag:[0-9A-Za-z]{16}$").size(), 1u) << answer;
     EXPECT_EQ(Lines(answer, "^a=ice-pwd:[0-9A-Za-z]{32}$").size(), 1u) << answer;

@@ -26,8 +26,9 @@ namespace parsing {
 // message the cache is dropped, and the next chunk must start with a header.
 //
 // With kStream framing, bytes that do not yet make a whole message wait for the next chunk. With
-// kDatagram framing every chunk is read on its own: whatever a datagram leaves incomplete is dropped,
-// never joined to the next datagram.
+// kDatagram framing every chunk is read on its own and must be exactly one whole message: a datagram
+// shorter or longer than its header says is refused and counted ("stun-truncated",
+// "stun-trailing-bytes"), never held for the next one.
 //
 // No lock and no thread check of its own: the owner uses it from one thread.
 class StunBufferedMessageReader {

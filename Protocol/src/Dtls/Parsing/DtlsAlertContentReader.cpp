@@ -2,6 +2,7 @@
 
 #include "Common/Memory/BufferUtilities.h"
 #include "Common/System/Checks.h"
+#include "Common/System/InputDropCounter.h"
 #include "Dtls/Parsing/DtlsAlertContent.h"
 
 namespace tavrin {
@@ -25,14 +26,13 @@ bool DtlsAlertContentReader::TryParse(const std::shared_ptr<DtlsMessageHeader>& 
                                       const memory::Buffer2View<const uint8_t*>& body,
                                       std::shared_ptr<IDtlsContent>* content) const {
     if (header->GetLength() < kAlertSize) {
-        TAVRIN_DEBUG_ASSERT(false, "Header length [" << header->GetLength()
-                                                     << "] needs to be greater than or equal to size of alert message ["
-                                                     << kAlertSize << "]");
+        TAVRIN_DROP_DETAIL() << "Header length [" << header->GetLength()
+                             << "] needs to be greater than or equal to size of alert message [" << kAlertSize << "]";
         return false;
     }
     if (body.GetSize() < kAlertSize) {
-        TAVRIN_DEBUG_ASSERT(false, "Incoming buffer size [" << body.GetSize() << "] isn't big enough for an alert ["
-                                                            << kAlertSize << "]");
+        TAVRIN_DROP_DETAIL() << "Incoming buffer size [" << body.GetSize() << "] isn't big enough for an alert ["
+                             << kAlertSize << "]";
         return false;
     }
     uint8_t first = 0;
@@ -50,14 +50,13 @@ bool DtlsAlertContentReader::TryParse(const std::shared_ptr<DtlsMessageHeader>& 
     } else {
         // The two bytes are accepted in either order.
         if (!TryCastDtlsAlertDescriptionType(first, &description)) {
-            TAVRIN_DEBUG_ASSERT(false, "Unable to cast value ["
-                                           << static_cast<uint32_t>(first)
-                                           << "] to DtlsAlertLevelType nor DtlsAlertDescriptionType");
+            TAVRIN_DROP_DETAIL() << "Unable to cast value [" << static_cast<uint32_t>(first)
+                                 << "] to DtlsAlertLevelType nor DtlsAlertDescriptionType";
             return false;
         }
         if (!TryCastLevel(second, &level)) {
-            TAVRIN_DEBUG_ASSERT(false,
-                                "Unable to cast value [" << static_cast<uint32_t>(second) << "] to DtlsAlertLevelType");
+            TAVRIN_DROP_DETAIL() << "Unable to cast value [" << static_cast<uint32_t>(second)
+                                 << "] to DtlsAlertLevelType";
             return false;
         }
     }

@@ -1,6 +1,7 @@
 #include "Dtls/Parsing/DtlsCertificateReader.h"
 
 #include "Common/System/Checks.h"
+#include "Common/System/InputDropCounter.h"
 
 namespace tavrin {
 namespace protocol {
@@ -11,7 +12,7 @@ bool DtlsCertificateReader::TryParse(const memory::Buffer2View<const uint8_t*>& 
     int consumed = 0;
     std::string error;
     if (!certificateList_.TryParse(body, &consumed, &error)) {
-        TAVRIN_DEBUG_ASSERT(false, "Error trying to parse DtlsCertificateReader: " << error);
+        TAVRIN_DROP_DETAIL() << "Error trying to parse DtlsCertificateReader: " << error;
         return false;
     }
     length_ = static_cast<uint64_t>(consumed);

@@ -1,6 +1,7 @@
 #include "Dtls/Parsing/DtlsCiphertextReader.h"
 
 #include "Common/System/Checks.h"
+#include "Common/System/InputDropCounter.h"
 #include "Dtls/Parsing/DtlsCiphertextMessage.h"
 
 namespace tavrin {
@@ -12,7 +13,7 @@ bool DtlsCiphertextReader::TryBuildMessageStructure(const memory::Buffer2View<co
                                                     std::shared_ptr<IDtlsMessage>* message) const {
     std::shared_ptr<DtlsMessageHeader> header;
     if (!headerReader_->TryParse(view, &header)) {
-        TAVRIN_DEBUG_ASSERT(false, "Unable to parse DTLS Headers in DtlsCiphertextReader");
+        TAVRIN_DROP_DETAIL() << "Unable to parse DTLS Headers in DtlsCiphertextReader";
         return false;
     }
     *message = std::make_shared<DtlsCiphertextMessage>(

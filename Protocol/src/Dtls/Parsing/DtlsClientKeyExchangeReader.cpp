@@ -1,6 +1,7 @@
 #include "Dtls/Parsing/DtlsClientKeyExchangeReader.h"
 
 #include "Common/System/Checks.h"
+#include "Common/System/InputDropCounter.h"
 #include "Protocol/Dtls/Parsing/DtlsVariableLengthFieldReader.h"
 #include "Protocol/Dtls/Parsing/DtlsViewCursor.h"
 
@@ -22,8 +23,7 @@ bool DtlsClientKeyExchangeReader::TryParse(const memory::Buffer2View<const uint8
         }
     }
     if (preMasterSecretReaderIndex_ < 0) {
-        TAVRIN_DEBUG_ASSERT(false,
-                            "Error trying to parse DtlsClientKeyExchangeReader::preMasterSecretReaders_: " << error);
+        TAVRIN_DROP_DETAIL() << "Error trying to parse DtlsClientKeyExchangeReader::preMasterSecretReaders_: " << error;
         return false;
     }
     length_ += static_cast<uint64_t>(consumed);

@@ -1,6 +1,7 @@
 #include "Dtls/Parsing/DtlsDefaultHelloExtensionReader.h"
 
 #include "Common/System/Checks.h"
+#include "Common/System/InputDropCounter.h"
 #include "Protocol/Dtls/Parsing/DtlsViewCursor.h"
 
 namespace tavrin {
@@ -12,7 +13,7 @@ int DtlsDefaultHelloExtensionReader::Parse(const memory::Buffer2View<const uint8
     int consumed = 0;
     std::string error;
     if (!extension_.TryParse(view, &consumed, &error)) {
-        TAVRIN_DEBUG_ASSERT(false, "Error trying to parse DtlsDefaultHelloExtensionReader::extension_: " << error);
+        TAVRIN_DROP_DETAIL() << "Error trying to parse DtlsDefaultHelloExtensionReader::extension_: " << error;
         return -1;
     }
     length_ += static_cast<uint32_t>(consumed);

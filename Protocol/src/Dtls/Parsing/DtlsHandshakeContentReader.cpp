@@ -2,6 +2,7 @@
 
 #include "Common/Memory/BufferUtilities.h"
 #include "Common/System/Checks.h"
+#include "Common/System/InputDropCounter.h"
 #include "Dtls/Parsing/DtlsHandshakeContent.h"
 #include "Dtls/Parsing/DtlsHandshakeFragmentContent.h"
 
@@ -22,10 +23,10 @@ bool DtlsHandshakeContentReader::TryParse(const std::shared_ptr<DtlsMessageHeade
                                           const memory::Buffer2View<const uint8_t*>& body,
                                           std::shared_ptr<IDtlsContent>* content) const {
     if (body.GetSize() < DtlsHandshakeHeader::kSize) {
-        TAVRIN_DEBUG_ASSERT(false, "Buffer size [" << body.GetSize()
-                                                   << "] is not big enough to contain size of "
-                                                      "DtlsHandshakeContentReader header ["
-                                                   << DtlsHandshakeHeader::kSize << "]");
+        TAVRIN_DROP_DETAIL() << "Buffer size [" << body.GetSize()
+                             << "] is not big enough to contain size of "
+                                "DtlsHandshakeContentReader header ["
+                             << DtlsHandshakeHeader::kSize << "]";
         return false;
     }
     DtlsHandshakeHeader handshakeHeader;
@@ -44,12 +45,10 @@ bool DtlsHandshakeContentReader::TryParse(const std::shared_ptr<DtlsMessageHeade
     const uint32_t fragmentLength = handshakeHeader.fragmentLength;
     // 24-bit values: their sum cannot wrap a 32-bit count.
     if (fragmentOffset + fragmentLength > length || fragmentLength > rest.GetSize()) {
-        TAVRIN_DEBUG_ASSERT(false, "Dtls Message fragmentLength ["
-                                       << fragmentLength << "] + fragmentOffset [" << fragmentOffset
-                                       << "] needs to be less than or equal to length [" << length
-                                       << "] and fragmentLength [" << fragmentLength
-                                       << "] needs to be less than or equal to remaining buffer size[" << rest.GetSize()
-                                       << "]");
+        TAVRIN_DROP_DETAIL() << "Dtls Message fragmentLength [" << fragmentLength << "] + fragmentOffset ["
+                             << fragmentOffset << "] needs to be less than or equal to length [" << length
+                             << "] and fragmentLength [" << fragmentLength
+                             << "] needs to be less than or equal to remaining buffer size[" << rest.GetSize() << "]";
         return false;
     }
     if (length != fragmentLength) {
@@ -59,12 +58,12 @@ bool DtlsHandshakeContentReader::TryParse(const std::shared_ptr<DtlsMessageHeade
     }
     const auto bodyReader = handshakeTypeReaderFactory_->CreateHandshakeTypeReader(handshakeHeader.messageType);
     if (!bodyReader) {
-        TAVRIN_DEBUG_ASSERT(false, "Unable to create a Dtls reader for this handshake having message type ["
-                                       << handshakeHeader.messageType << "].");
+        TAVRIN_DROP_DETAIL() << "Unable to create a Dtls reader for this handshake having message type ["
+                             << handshakeHeader.messageType << "].";
         return false;
     }
     if (!bodyReader->TryParse(rest)) {
-        TAVRIN_DEBUG_ASSERT(false, "Unable to parse handshake type");
+        TAVRIN_DROP_DETAIL() << "Unable to parse handshake type";
         return false;
     }
     *content = std::make_shared<DtlsHandshakeContent>(handshakeHeader, bodyReader);

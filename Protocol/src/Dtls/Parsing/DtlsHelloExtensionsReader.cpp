@@ -2,6 +2,7 @@
 
 #include "Common/Memory/BufferUtilities.h"
 #include "Common/System/Checks.h"
+#include "Common/System/InputDropCounter.h"
 #include "Protocol/Dtls/Parsing/DtlsViewCursor.h"
 
 namespace tavrin {
@@ -12,9 +13,8 @@ namespace parsing {
 int DtlsHelloExtensionsReader::Parse(const memory::Buffer2View<const uint8_t*>& input) {
     memory::Buffer2View<const uint8_t*> view = input;
     if (view.GetSize() < kBlockLengthSize) {
-        TAVRIN_DEBUG_ASSERT(false, "Incoming buffer size [" << view.GetSize()
-                                                            << "] isn't big enough for a DtlsHelloExtensionsHeader ["
-                                                            << kBlockLengthSize << "]");
+        TAVRIN_DROP_DETAIL() << "Incoming buffer size [" << view.GetSize()
+                             << "] isn't big enough for a DtlsHelloExtensionsHeader [" << kBlockLengthSize << "]";
         return -1;
     }
     memory::BufferUtilities::GetUnsignedValue(view, 0, kBlockLengthSize, &extensionsLength_);
@@ -23,9 +23,8 @@ int DtlsHelloExtensionsReader::Parse(const memory::Buffer2View<const uint8_t*>& 
     uint32_t remaining = extensionsLength_;
     while (remaining != 0) {
         if (view.GetSize() < kExtensionTypeSize) {
-            TAVRIN_DEBUG_ASSERT(false, "Incoming buffer size [" << view.GetSize()
-                                                                << "] isn't big enough for a DtlsHelloExtensionType ["
-                                                                << kExtensionTypeSize << "]");
+            TAVRIN_DROP_DETAIL() << "Incoming buffer size [" << view.GetSize()
+                                 << "] isn't big enough for a DtlsHelloExtensionType [" << kExtensionTypeSize << "]";
             return -1;
         }
         uint16_t type = 0;
@@ -45,10 +44,9 @@ int DtlsHelloExtensionsReader::Parse(const memory::Buffer2View<const uint8_t*>& 
         }
         const uint32_t used = kExtensionTypeSize + static_cast<uint32_t>(consumed);
         if (used > remaining) {
-            TAVRIN_DEBUG_ASSERT(false, "Extension of type [" << static_cast<DtlsHelloExtensionType>(type) << "] ends ["
-                                                             << used - remaining
-                                                             << "] bytes past the declared extension block ["
-                                                             << extensionsLength_ << "]");
+            TAVRIN_DROP_DETAIL() << "Extension of type [" << static_cast<DtlsHelloExtensionType>(type) << "] ends ["
+                                 << used - remaining << "] bytes past the declared extension block ["
+                                 << extensionsLength_ << "]";
             return -1;
         }
         remaining -= used;

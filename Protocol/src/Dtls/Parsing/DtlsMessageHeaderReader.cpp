@@ -2,6 +2,7 @@
 
 #include "Common/Memory/BufferUtilities.h"
 #include "Common/System/Checks.h"
+#include "Common/System/InputDropCounter.h"
 
 namespace tavrin {
 namespace protocol {
@@ -21,15 +22,15 @@ constexpr uint8_t kLastContentType = 24;
 bool DtlsMessageHeaderReader::TryParse(const memory::Buffer2View<const uint8_t*>& view,
                                        std::shared_ptr<DtlsMessageHeader>* header) const {
     if (view.GetSize() < DtlsMessageHeader::kSize) {
-        TAVRIN_DEBUG_ASSERT(false, "Incoming buffer size [" << view.GetSize() << "] isn't big enough for a header ["
-                                                            << DtlsMessageHeader::kSize << "]");
+        TAVRIN_DROP_DETAIL() << "Incoming buffer size [" << view.GetSize() << "] isn't big enough for a header ["
+                             << DtlsMessageHeader::kSize << "]";
         return false;
     }
     uint8_t contentType = 0;
     memory::BufferUtilities::GetUnsignedValue(view, 0, sizeof(contentType), &contentType);
     if (contentType < kFirstContentType || contentType > kLastContentType) {
-        TAVRIN_DEBUG_ASSERT(false,
-                            "Unable to cast value [" << static_cast<uint32_t>(contentType) << "] to DtlsContentType");
+        TAVRIN_DROP_DETAIL() << "Unable to cast value [" << static_cast<uint32_t>(contentType)
+                             << "] to DtlsContentType";
         return false;
     }
     DtlsProtocolVersion version;

@@ -1,6 +1,7 @@
 #include "Dtls/Parsing/DtlsPlaintextReader.h"
 
 #include "Common/System/Checks.h"
+#include "Common/System/InputDropCounter.h"
 #include "Dtls/Parsing/DtlsPlaintextMessage.h"
 
 namespace tavrin {
@@ -12,7 +13,7 @@ bool DtlsPlaintextReader::TryBuildMessageStructure(const memory::Buffer2View<con
                                                    std::shared_ptr<IDtlsMessage>* message) const {
     std::shared_ptr<DtlsMessageHeader> header;
     if (!headerReader_->TryParse(view, &header)) {
-        TAVRIN_DEBUG_ASSERT(false, "Unable to parse DTLS Headers in DtlsPlaintextReader");
+        TAVRIN_DROP_DETAIL() << "Unable to parse DTLS Headers in DtlsPlaintextReader";
         return false;
     }
     // The body runs to the end of the datagram, not of the record.
@@ -20,13 +21,13 @@ bool DtlsPlaintextReader::TryBuildMessageStructure(const memory::Buffer2View<con
         view.Slice(DtlsMessageHeader::kSize, view.GetSize() - DtlsMessageHeader::kSize);
     const auto contentReader = contentReaderFactory_->GetContentReader(*header);
     if (!contentReader) {
-        TAVRIN_DEBUG_ASSERT(false, "Unable to create a content reader for DTLS attribute type ["
-                                       << static_cast<uint32_t>(header->GetContentType()) << "]");
+        TAVRIN_DROP_DETAIL() << "Unable to create a content reader for DTLS attribute type ["
+                             << static_cast<uint32_t>(header->GetContentType()) << "]";
         return false;
     }
     std::shared_ptr<IDtlsContent> content;
     if (!contentReader->TryParse(header, body, &content)) {
-        TAVRIN_DEBUG_ASSERT(false, "Unable to parse content of DTLS packet");
+        TAVRIN_DROP_DETAIL() << "Unable to parse content of DTLS packet";
         return false;
     }
     *message = std::make_shared<DtlsPlaintextMessage>(header, content);

@@ -1,6 +1,7 @@
 #include "Dtls/Parsing/DtlsUseSrtpDataExtensionReader.h"
 
 #include "Common/System/Checks.h"
+#include "Common/System/InputDropCounter.h"
 #include "Protocol/Dtls/Parsing/DtlsViewCursor.h"
 
 namespace tavrin {
@@ -11,9 +12,9 @@ namespace parsing {
 int DtlsUseSrtpDataExtensionReader::Parse(const memory::Buffer2View<const uint8_t*>& input) {
     memory::Buffer2View<const uint8_t*> view = input;
     if (view.GetSize() < kExtensionLengthSize) {
-        TAVRIN_DEBUG_ASSERT(false, "Incoming buffer size ["
-                                       << view.GetSize() << "] isn't big enough for a DtlsUseSrtpDataExtensionHeader ["
-                                       << kExtensionLengthSize << "]");
+        TAVRIN_DROP_DETAIL() << "Incoming buffer size [" << view.GetSize()
+                             << "] isn't big enough for a DtlsUseSrtpDataExtensionHeader [" << kExtensionLengthSize
+                             << "]";
         return -1;
     }
     length_ += kExtensionLengthSize;
@@ -21,8 +22,8 @@ int DtlsUseSrtpDataExtensionReader::Parse(const memory::Buffer2View<const uint8_
     int consumed = 0;
     std::string error;
     if (!srtpProtectionProfiles_.TryParse(view, &consumed, &error)) {
-        TAVRIN_DEBUG_ASSERT(false,
-                            "Error trying to parse DtlsUseSrtpDataExtensionReader::srtpProtectionProfiles_: " << error);
+        TAVRIN_DROP_DETAIL() << "Error trying to parse DtlsUseSrtpDataExtensionReader::srtpProtectionProfiles_: "
+                             << error;
         return -1;
     }
     length_ += static_cast<uint32_t>(consumed);
@@ -30,7 +31,7 @@ int DtlsUseSrtpDataExtensionReader::Parse(const memory::Buffer2View<const uint8_
         return 0;
     }
     if (!srtpMki_.TryParse(view, &consumed, &error)) {
-        TAVRIN_DEBUG_ASSERT(false, "Error trying to parse DtlsUseSrtpDataExtensionReader::srtpMki_: " << error);
+        TAVRIN_DROP_DETAIL() << "Error trying to parse DtlsUseSrtpDataExtensionReader::srtpMki_: " << error;
         return -1;
     }
     length_ += static_cast<uint32_t>(consumed);

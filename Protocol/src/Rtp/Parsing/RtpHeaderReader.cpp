@@ -1,16 +1,21 @@
 #include "Rtp/Parsing/RtpHeaderReader.h"
 
 #include "Common/Memory/Buffer2ViewAccessor.h"
-#include "Common/System/Checks.h"
+#include "Common/System/InputDropCounter.h"
 
 namespace tavrin {
 namespace protocol {
 namespace rtp {
 namespace parsing {
+namespace {
+
+system::InputDropCounter truncatedDrops("rtp-truncated");
+
+}  // namespace
 
 bool RtpHeaderReader::TryRead(const memory::Buffer2View<const uint8_t*>& view, RtpHeader* header) const {
     if (view.GetSize() < RtpHeader::kLength) {
-        TAVRIN_DEBUG_ASSERT(false, "Unable to read header from buffer that is too small");
+        TAVRIN_DROP_INPUT(truncatedDrops) << "Unable to read header from buffer that is too small";
         return false;
     }
     uint8_t bytes[RtpHeader::kLength];

@@ -2,6 +2,7 @@
 
 #include "Common/Memory/Buffer2ViewAccessor.h"
 #include "Common/System/Checks.h"
+#include "Common/System/InputDropCounter.h"
 
 #include <iomanip>
 
@@ -15,6 +16,13 @@ namespace {
 using memory::Buffer2;
 using memory::Buffer2View;
 using View = Buffer2View<const uint8_t*>;
+
+system::InputDropCounter versionDrops("rtp-bad-version");
+system::InputDropCounter csrcBeyondLengthDrops("rtp-csrc-beyond-length");
+system::InputDropCounter extensionDrops("rtp-malformed-extension");
+system::InputDropCounter paddingDrops("rtp-bad-padding");
+system::InputDropCounter noKeysDrops("srtp-no-keys");
+system::InputDropCounter srtpTruncatedDrops("srtp-truncated");
 
 // At most the first 64 bytes, for the log.
 struct HexOf {
@@ -57,13 +65,13 @@ bool RtpMessageReader::TryBuildMessage(Buffer2&& buffer,
     const View whole(buffer);
     RtpHeader header;
     if (!headerReader_->TryRead(whole, &header)) {
-        TAVRIN_DEBUG_ASSERT(false, "Unable to read header from buffer: [" << HexOf{whole} << "]");
+        // The header reader counted the drop.
+        TAVRIN_DROP_DETAIL() << "Unable to read header from buffer: [" << HexOf{whole} << "]";
         return false;
     }
     if (header.GetVersion() != RtpHeader::kVersion) {
-        TAVRIN_DEBUG_ASSERT(false, "RTP version [" << static_cast<uint32_t>(header.GetVersion())
-                                                   << "] is not 2; packet of [" << whole.GetSize()
-                                                   << "] bytes dropped");
+        TAVRIN_DROP_INPUT(versionDrops) << "RTP version [" << static_cast<uint32_t>(header.GetVersion())
+                                        << "] is not 2; packet of [" << whole.GetSize() << "] bytes dropped";
         return false;
     }
     View view = whole.Slice(RtpHeader::kLength, whole.GetSize() - RtpHeader::kLength);
@@ -71,9 +79,9 @@ bool RtpMessageReader::TryBuildMessage(Buffer2&& buffer,
     auto read = std::make_shared<RtpMessage>();
     if (count > 0) {
         if (view.GetSize() < 4 * count) {
-            TAVRIN_DEBUG_ASSERT(false, "Buffer size [" << view.GetSize()
-                                                       << "] is less than the number of expected sources [" << count
-                                                       << "] times the size of each source [" << 4 << "]");
+            TAVRIN_DROP_INPUT(csrcBeyondLengthDrops)
+                << "Buffer size [" << view.GetSize() << "] is less than the number of expected sources [" << count
+                << "] times the size of each source [" << 4 << "]";
             return false;
         }
         uint8_t bytes[4 * RtpContributingSources::kMaximumCount];
@@ -89,6 +97,8 @@ bool RtpMessageReader::TryBuildMessage(Buffer2&& buffer,
     if (header.HasExtension()) {
         read->headerExtension.emplace();
         if (!extensionReader_.TryRead(view, &view, &*read->headerExtension)) {
+            TAVRIN_DROP_INPUT(extensionDrops)
+                << "Unable to read the header extension of an RTP packet of [" << whole.GetSize() << "] bytes";
             return false;
         }
     }
@@ -103,8 +113,8 @@ bool RtpMessageReader::TryBuildMessage(Buffer2&& buffer,
                 paddingLength = last;
             }
             if (paddingLength == 0 || paddingLength > view.GetSize()) {
-                TAVRIN_DEBUG_ASSERT(false, "Padding length [" << paddingLength << "] is not within the payload of ["
-                                                              << view.GetSize() << "] bytes");
+                TAVRIN_DROP_INPUT(paddingDrops) << "Padding length [" << paddingLength
+                                                << "] is not within the payload of [" << view.GetSize() << "] bytes";
                 return false;
             }
         }
@@ -115,17 +125,16 @@ bool RtpMessageReader::TryBuildMessage(Buffer2&& buffer,
         protocol::crypto::ProtectionProfileAndCryptoKey verified;
         if (!retriever->TryGetVerifiedProtectionProfileAndCryptoKey(protocol::crypto::CryptoType::Remote, &verified) ||
             verified.protectionProfile == nullptr) {
-            TAVRIN_DEBUG_ASSERT(false, "Unable to get verified [" << protocol::crypto::CryptoType::Remote
-                                                                  << "] protection profile and crypto key from ["
-                                                                  << *retriever << "]");
+            TAVRIN_DROP_INPUT(noKeysDrops) << "Unable to get verified [" << protocol::crypto::CryptoType::Remote
+                                           << "] protection profile and crypto key from [" << *retriever << "]";
             return false;
         }
         const size_t tagLength = verified.protectionProfile->AuthenticationTagLength;
         const size_t footerLength = tagLength + mkiLength;
         if (view.GetSize() < footerLength) {
-            TAVRIN_DEBUG_ASSERT(false, "The total length of a sliced buffer ["
-                                           << footerLength << "] cannot be greater than the buffer size ["
-                                           << view.GetSize() << "]");
+            TAVRIN_DROP_INPUT(srtpTruncatedDrops)
+                << "The total length of a sliced buffer [" << footerLength
+                << "] cannot be greater than the buffer size [" << view.GetSize() << "]";
             return false;
         }
         const size_t encryptedLength = view.GetSize() - footerLength;
@@ -150,9 +159,8 @@ bool RtpMessageReader::TryBuildAuthenticationTag(const View& view,
         return false;
     }
     if (view.GetSize() < tagLength) {
-        TAVRIN_DEBUG_ASSERT(false, "The total length of a sliced buffer ["
-                                       << tagLength << "] cannot be greater than the buffer size [" << view.GetSize()
-                                       << "]");
+        TAVRIN_DROP_INPUT(srtpTruncatedDrops) << "The total length of a sliced buffer [" << tagLength
+                                              << "] cannot be greater than the buffer size [" << view.GetSize() << "]";
         return false;
     }
     tag->tag = BufferOf(view.Slice(view.GetSize() - tagLength, tagLength));

@@ -2,6 +2,7 @@
 
 #include "Common/Logging/LoggingUtilities.h"
 #include "Common/System/Checks.h"
+#include "Common/System/InputDropCounter.h"
 
 #include <sstream>
 
@@ -12,6 +13,9 @@ namespace parsing {
 namespace {
 
 using View = memory::Buffer2View<const uint8_t*>;
+
+system::InputDropCounter truncatedDrops("stun-truncated");
+system::InputDropCounter trailingBytesDrops("stun-trailing-bytes");
 
 std::string PrintHeader(const boost::optional<std::shared_ptr<StunHeader>>& header) {
     if (!header) {
@@ -55,6 +59,11 @@ bool StunBufferedMessageReader::PushDataAndCheckForCompleteStunMessage(memory::B
     const size_t cached = cachedBuffer_->GetTotalSize();
     if (!cachedHeader_) {
         if (cached < StunHeader::kSize) {
+            if (framing_ == StunTransportFraming::kDatagram) {
+                TAVRIN_DROP_INPUT(truncatedDrops)
+                    << "Stun datagram of [" << cached << "] byte(s) is shorter than a header";
+                ResetBuffers();
+            }
             return false;
         }
         if (!TryReadStunHeader(0)) {
@@ -62,11 +71,20 @@ bool StunBufferedMessageReader::PushDataAndCheckForCompleteStunMessage(memory::B
             return false;
         }
     }
-    const bool complete = (*cachedHeader_)->messageLength + StunHeader::kSize <= cached;
-    if (!complete && framing_ == StunTransportFraming::kDatagram) {
+    const size_t total = (*cachedHeader_)->messageLength + StunHeader::kSize;
+    if (framing_ == StunTransportFraming::kDatagram && total != cached) {
+        // RFC 5389, section 7.3: a datagram carries one whole message, nothing before or after it.
+        if (total > cached) {
+            TAVRIN_DROP_INPUT(truncatedDrops) << "Stun datagram of [" << cached
+                                              << "] byte(s) is shorter than its message of [" << total << "] byte(s)";
+        } else {
+            TAVRIN_DROP_INPUT(trailingBytesDrops) << "Stun datagram of [" << cached << "] byte(s) carries ["
+                                                  << cached - total << "] byte(s) beyond its message";
+        }
         ResetBuffers();
+        return false;
     }
-    return complete;
+    return total <= cached;
 }
 
 bool StunBufferedMessageReader::TryBuildMessages(std::vector<std::shared_ptr<StunMessage>>* messages,
@@ -96,9 +114,10 @@ bool StunBufferedMessageReader::TryBuildMessages(std::vector<std::shared_ptr<Stu
         const View messageBytes(*cachedBuffer_, offset, total);
         std::shared_ptr<StunMessage> message;
         if (!messageReader_->TryBuildMessageStructure(messageBytes, *cachedHeader_, &message)) {
-            TAVRIN_DEBUG_ASSERT(false, "Unable to build stun message from cached stun buffer ["
-                                           << logging::LoggingUtilities::HexByteBuffer2ViewToString(messageBytes)
-                                           << "] with header [" << PrintHeader(cachedHeader_) << "]");
+            // The message reader counted the drop; this line names the message it came from.
+            TAVRIN_DROP_DETAIL() << "Unable to build stun message from cached stun buffer ["
+                                 << logging::LoggingUtilities::HexByteBuffer2ViewToString(messageBytes)
+                                 << "] with header [" << PrintHeader(cachedHeader_) << "]";
             ResetBuffers();
             return false;
         }
@@ -122,8 +141,9 @@ bool StunBufferedMessageReader::TryReadStunHeader(size_t offset) {
     const View bytes(*cachedBuffer_, offset, cachedBuffer_->GetTotalSize() - offset);
     std::shared_ptr<StunHeader> header;
     if (!headerReader_->TryRead(bytes, &header)) {
-        TAVRIN_DEBUG_ASSERT(false, "Unable to read header from buffer ["
-                                       << logging::LoggingUtilities::HexByteBuffer2ViewToString(bytes) << "]");
+        // The header reader counted the drop.
+        TAVRIN_DROP_DETAIL() << "Unable to read header from buffer ["
+                             << logging::LoggingUtilities::HexByteBuffer2ViewToString(bytes) << "]";
         return false;
     }
     cachedHeader_ = header;

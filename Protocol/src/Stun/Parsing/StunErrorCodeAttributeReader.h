@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Common/System/Checks.h"
+#include "Common/System/InputDropCounter.h"
 #include "Protocol/Stun/Parsing/StunErrorCodeAttribute.h"
 #include "Stun/Parsing/StunAttributeReaderBase.h"
 #include "Stun/Parsing/StunAttributeValue.h"
@@ -39,13 +39,13 @@ public:
         const auto errorClass = StunAttributeValue::ReadInteger<uint8_t>(value, 2);
         const auto errorNumber = StunAttributeValue::ReadInteger<uint8_t>(value, 3);
         if (errorClass < kMinimumClass || errorClass > kMaximumClass || errorNumber >= kNumbersPerClass) {
-            TAVRIN_DEBUG_ASSERT(false,
-                                "Unable to cast value [" << errorClass * 100 + errorNumber << "] to StunErrorCodeType");
+            TAVRIN_DROP_DETAIL() << "Unable to cast value [" << errorClass * 100 + errorNumber
+                                 << "] to StunErrorCodeType";
             return false;
         }
         const size_t declared = length - StunErrorCodeAttribute::kFixedSize;
         if (declared > kMaximumMessageLength) {
-            TAVRIN_DEBUG_ASSERT(false, "Error string is too long [" << declared << "], we are truncating it");
+            TAVRIN_DROP_DETAIL() << "Error string is too long [" << declared << "], we are truncating it";
         }
         std::string message(std::min(declared, kMaximumMessageLength), '\0');
         StunAttributeValue::Read(value, StunErrorCodeAttribute::kFixedSize, message.data(), message.size());

@@ -2,7 +2,7 @@
 
 #include "Common/Memory/Buffer2ViewAccessor.h"
 #include "Common/Memory/NetworkByteOrder.h"
-#include "Common/System/Checks.h"
+#include "Common/System/InputDropCounter.h"
 
 #include <algorithm>
 
@@ -10,6 +10,12 @@ namespace tavrin {
 namespace protocol {
 namespace stun {
 namespace parsing {
+namespace {
+
+system::InputDropCounter unknownMethodDrops("stun-unknown-method");
+system::InputDropCounter unreadableHeaderDrops("stun-unreadable-header");
+
+}  // namespace
 
 bool StunHeaderReader::TryRead(const memory::Buffer2View<const uint8_t*>& bytes,
                                std::shared_ptr<StunHeader>* header) const {
@@ -23,13 +29,19 @@ bool StunHeaderReader::TryRead(const memory::Buffer2View<const uint8_t*>& bytes,
     const auto magicCookie = memory::NetworkByteOrder::Read<uint32_t>(raw + 4);
     // The class bits are not checked: each of the four classes goes with each method.
     if (StunHeader::DecodeMessageMethod(messageType) == StunMessageMethod::kUnknown) {
-        TAVRIN_DEBUG_ASSERT(false, "Stun message type [" << messageType << "] is unrecognized");
+        TAVRIN_DROP_INPUT(unknownMethodDrops) << "Stun message type [" << messageType << "] is unrecognized";
         return false;
     }
     StunTransactionId transactionId;
     std::copy(raw + 8, raw + StunHeader::kSize, transactionId.begin());
     *header = std::make_shared<StunHeader>(messageType, messageLength, magicCookie, transactionId);
-    return magicCookie == StunHeader::kMagicCookie && messageLength % 4 == 0;
+    // RFC 5389, section 6: the cookie is fixed and the length counts whole 4-byte words.
+    if (magicCookie != StunHeader::kMagicCookie || messageLength % 4 != 0) {
+        // The caller logs it, with the bytes it came in.
+        unreadableHeaderDrops.CountOnly();
+        return false;
+    }
+    return true;
 }
 
 }  // namespace parsing

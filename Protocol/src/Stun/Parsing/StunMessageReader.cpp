@@ -1,7 +1,7 @@
 #include "Protocol/Stun/Parsing/StunMessageReader.h"
 
 #include "Common/Logging/LoggingUtilities.h"
-#include "Common/System/Checks.h"
+#include "Common/System/InputDropCounter.h"
 
 namespace tavrin {
 namespace protocol {
@@ -10,6 +10,10 @@ namespace parsing {
 namespace {
 
 using View = memory::Buffer2View<const uint8_t*>;
+
+system::InputDropCounter truncatedDrops("stun-truncated");
+system::InputDropCounter malformedAttributeDrops("stun-malformed-attribute");
+system::InputDropCounter errorWithoutCodeDrops("stun-error-without-code");
 
 std::string Hex(const View& view) {
     return logging::LoggingUtilities::HexByteBuffer2ViewToString(view);
@@ -32,9 +36,9 @@ bool StunMessageReader::TryBuildMessageStructure(const View& messageBytes, const
                                                  std::shared_ptr<StunMessage>* message) const {
     if (messageBytes.GetSize() < StunHeader::kSize) {
         // Bytes that cannot even hold the header are no message, however the header got here.
-        TAVRIN_DEBUG_ASSERT(false, "The size of a StunHeader [" << StunHeader::kSize
-                                                                << "] is bigger than the actual buffer length ["
-                                                                << messageBytes.GetSize() << "]");
+        TAVRIN_DROP_INPUT(truncatedDrops)
+            << "The size of a StunHeader [" << StunHeader::kSize << "] is bigger than the actual buffer length ["
+            << messageBytes.GetSize() << "]";
         return false;
     }
     auto built = messageFactory_->CreateStunMessage(header, messageBytes);
@@ -47,12 +51,18 @@ bool StunMessageReader::TryBuildMessageStructure(const View& messageBytes, const
         }
         const size_t taken = StunAttributeHeader::PaddedLength(static_cast<size_t>(length));
         if (area.GetSize() < taken) {
-            TAVRIN_DEBUG_ASSERT(false, "The attributeLength, after being rounded up to a multiple of four ["
-                                           << taken << "] is longer than the actual buffer length [" << area.GetSize()
-                                           << "]");
+            TAVRIN_DROP_INPUT(malformedAttributeDrops)
+                << "The attributeLength, after being rounded up to a multiple of four [" << taken
+                << "] is longer than the actual buffer length [" << area.GetSize() << "]";
             return false;
         }
         area = area.Slice(taken, area.GetSize() - taken);
+    }
+    // RFC 8489, section 6.3.4: an error response names its error; one that does not is refused.
+    if (header->GetMessageClass() == StunMessageClass::kErrorResponse &&
+        !built->Contains(StunAttributeType::kErrorCode)) {
+        TAVRIN_DROP_INPUT(errorWithoutCodeDrops) << "Stun error response [" << *header << "] carries no ERROR-CODE";
+        return false;
     }
     *message = std::move(built);
     return true;
@@ -62,15 +72,15 @@ int StunMessageReader::TryBuildMessageStructureFromAttributes(const View& attrib
                                                               const std::shared_ptr<StunMessage>& message) const {
     std::shared_ptr<StunAttributeHeader> header;
     if (!attributeHeaderReader_->TryRead(attributeBytes, &header)) {
-        TAVRIN_DEBUG_ASSERT(false, "Unable to read header");
+        TAVRIN_DROP_INPUT(malformedAttributeDrops) << "Unable to read header";
         return -1;
     }
     const size_t available = attributeBytes.GetSize();
     const size_t length = StunAttributeHeader::kSize + header->attributeLength;
     if (length > available) {
-        TAVRIN_DEBUG_ASSERT(false, "The attribute message length is longer than the actual buffer length ["
-                                       << available << "], with header [" << *header << "], and buffer ["
-                                       << Hex(attributeBytes) << "]");
+        TAVRIN_DROP_INPUT(malformedAttributeDrops)
+            << "The attribute message length is longer than the actual buffer length [" << available
+            << "], with header [" << *header << "], and buffer [" << Hex(attributeBytes) << "]";
         return -1;
     }
     // RFC 5389, section 15.4: attributes behind MESSAGE-INTEGRITY, FINGERPRINT excepted, are ignored.
@@ -85,8 +95,8 @@ int StunMessageReader::TryBuildMessageStructureFromAttributes(const View& attrib
     if (StunAttributeTypeCast::TryCast(header->attributeType, &type)) {
         reader = attributeReaderFactory_->CreateStunAttributeReader(type);
     } else {
-        TAVRIN_DEBUG_ASSERT(false, "We came across an unknown Stun Attribute with header ["
-                                       << *header << "], and attribute data buffer [" << Hex(value) << "]");
+        // RFC 5389, section 7.3: an unknown comprehension-optional attribute is ignored; an unknown
+        // comprehension-required one is kept by type so the request can be answered with 420.
         reader = attributeReaderFactory_->CreateStunAttributeReader(StunAttributeType::kUnknown);
         if (header->attributeType < kFirstComprehensionOptionalAttributeType) {
             message->AddUnknownComprehensionRequiredAttribute(header->attributeType);
@@ -94,9 +104,9 @@ int StunMessageReader::TryBuildMessageStructureFromAttributes(const View& attrib
     }
     std::shared_ptr<IStunAttribute> attribute;
     if (!reader->TryRead(header, value, message->GetHeader()->transactionId, &attribute)) {
-        TAVRIN_DEBUG_ASSERT(false, "Unable to parse attribute with type ["
-                                       << static_cast<StunAttributeType>(header->attributeType) << "], header ["
-                                       << *header << "], and data buffer [" << Hex(value) << "]");
+        TAVRIN_DROP_INPUT(malformedAttributeDrops)
+            << "Unable to parse attribute with type [" << static_cast<StunAttributeType>(header->attributeType)
+            << "], header [" << *header << "], and data buffer [" << Hex(value) << "]";
         return -1;
     }
     message->AddAttribute(attribute);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Common/System/Checks.h"
+#include "Common/System/InputDropCounter.h"
 #include "Protocol/Stun/Parsing/StunHeader.h"
 #include "Protocol/Stun/Parsing/StunTypes.h"
 #include "Stun/Parsing/StunAttributeValue.h"
@@ -34,7 +34,7 @@ public:
         const auto familyNumber = StunAttributeValue::ReadInteger<uint16_t>(value, 0);
         StunMappedAddressFamilyType family;
         if (!StunMappedAddressFamilyTypeCast::TryCast(familyNumber, &family)) {
-            TAVRIN_DEBUG_ASSERT(false, "Unable to cast value [" << familyNumber << "] to StunMappedAddressFamilyType");
+            TAVRIN_DROP_DETAIL() << "Unable to cast value [" << familyNumber << "] to StunMappedAddressFamilyType";
             return false;
         }
         address->family = family;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Common/System/Checks.h"
+#include "Common/System/InputDropCounter.h"
 #include "Common/System/Uint24_t.h"
 #include "Protocol/Stun/Parsing/TurnRequestedTransportAttribute.h"
 #include "Stun/Parsing/StunAttributeReaderBase.h"
@@ -32,8 +32,8 @@ public:
         const auto protocolNumber = StunAttributeValue::ReadInteger<uint8_t>(value, 0);
         ProtocolType protocol;
         if (!ProtocolTypeCast::TryCast(protocolNumber, &protocol)) {
-            TAVRIN_DEBUG_ASSERT(
-                false, "Unable to convert protocol [" << static_cast<unsigned>(protocolNumber) << "] to ProtocolType");
+            TAVRIN_DROP_DETAIL() << "Unable to convert protocol [" << static_cast<unsigned>(protocolNumber)
+                                 << "] to ProtocolType";
             return false;
         }
         const auto rffu = StunAttributeValue::ReadInteger<system::Uint24_t>(value, 1);

@@ -1,3 +1,4 @@
+#include "Common/System/InputDropCounter.h"
 // RTP packets from commented hex read, checked and written back byte for byte, at every cut of the
 // datagram into two fragments; malformed ones refused with the outputs untouched.
 #include "Common/Memory/Buffer.h"
@@ -209,6 +210,7 @@ TEST_F(RtpMessageReaderWriterTest, RefusesMalformedPacketsAndLeavesTheOutputs) {
     for (const auto& [name, hex] : malformed) {
         SCOPED_TRACE(name);
         tavrin::test::ExpectedDebugAssertions expected;
+        const uint64_t dropsBefore = system::InputDropCounter::CountAll();
         const auto bytes = FromHex(hex);
         Buffer2 buffer = MakeFragmented({bytes});
         auto sentinel = std::make_shared<RtpMessage>();
@@ -222,7 +224,7 @@ TEST_F(RtpMessageReaderWriterTest, RefusesMalformedPacketsAndLeavesTheOutputs) {
         EXPECT_FALSE(read);
         EXPECT_EQ(message, sentinel);
         EXPECT_EQ(BytesOf(buffer), bytes);
-        EXPECT_GE(expected.Count(), 1u);
+        EXPECT_EQ(system::InputDropCounter::CountAll() - dropsBefore, 1u);
     }
 }
 
@@ -259,6 +261,7 @@ TEST_F(RtpMessageReaderWriterTest, FramesSrtpWithTheVerifiedProfilesTagLength) {
     std::shared_ptr<RtpMessage> message;
     {
         tavrin::test::ExpectedDebugAssertions expected;
+        const uint64_t dropsBefore = system::InputDropCounter::CountAll();
         // Five bytes after the header: shorter than the tag.
         EXPECT_FALSE(reader->TryBuildMessage(MakeFragmented({FromHex("80600001 00000002 00000003 0102030405")}), srtp,
                                              0, &message));
@@ -266,7 +269,7 @@ TEST_F(RtpMessageReaderWriterTest, FramesSrtpWithTheVerifiedProfilesTagLength) {
         srtp->verified.clear();
         EXPECT_FALSE(
             reader->TryBuildMessage(MakeFragmented({FromHex("80600001 00000002 00000003")}), srtp, 0, &message));
-        EXPECT_EQ(expected.Count(), 2u);
+        EXPECT_EQ(system::InputDropCounter::CountAll() - dropsBefore, 2u);
     }
     EXPECT_EQ(message, nullptr);
 }

@@ -1,3 +1,4 @@
+#include "Common/System/InputDropCounter.h"
 #include "Protocol/Stun/Parsing/StunBufferedMessageReader.h"
 #include "Protocol/Stun/Parsing/StunBufferedMessageReaderFactory.h"
 #include "Protocol/Stun/Parsing/StunErrorCodeAttribute.h"
@@ -167,6 +168,77 @@ TEST_F(StunInteropCorpusTest, ReadsEveryFileAsTheManifestDescribesIt) {
     }
     EXPECT_EQ(verifiedIntegrity, 2u);
     EXPECT_EQ(refused, 2u);
+}
+
+// Every real message, as one datagram, with a byte or a word too many or too few: each is refused
+// under its reason, and the message itself still reads. An error response stripped of its
+// ERROR-CODE is refused too.
+TEST_F(StunInteropCorpusTest, RefusesEveryMessageWithBytesTooManyOrTooFew) {
+    const auto corpus = tavrin::test::InteropCorpus("stun");
+    size_t errorResponses = 0;
+    for (const auto& row : ReadManifest(corpus)) {
+        if (!row.isStun) {
+            continue;
+        }
+        SCOPED_TRACE(row.file);
+        const Bytes bytes = stun::test::ReadFile((corpus / row.file).string());
+        Bytes longer = bytes;
+        longer.push_back(0);
+        Bytes wordLonger = bytes;
+        wordLonger.insert(wordLonger.end(), 4, 0);
+        const struct {
+            const char* name;
+            Bytes datagram;
+            const char* reason;
+        } cases[] = {
+            {"a byte behind", longer, "stun-trailing-bytes"},
+            {"a word behind", wordLonger, "stun-trailing-bytes"},
+            {"a byte short", Bytes(bytes.begin(), bytes.end() - 1), "stun-truncated"},
+            {"a word short", Bytes(bytes.begin(), bytes.end() - 4), "stun-truncated"},
+            {"the header alone", Bytes(bytes.begin(), bytes.begin() + 20), "stun-truncated"},
+        };
+        for (const auto& c : cases) {
+            if (c.datagram.size() == bytes.size()) {
+                continue;  // a header-only message has nothing to cut
+            }
+            SCOPED_TRACE(c.name);
+            stun::test::ExpectedWarnings warnings;
+            const uint64_t before = system::InputDropCounter::CountOf(c.reason);
+            bool complete = false;
+            bool built = false;
+            EXPECT_TRUE(ReadDatagram(c.datagram, &complete, &built).empty());
+            EXPECT_FALSE(complete);
+            EXPECT_EQ(system::InputDropCounter::CountOf(c.reason) - before, 1u);
+            EXPECT_EQ(warnings.Count(), 1u) << "refused with one line";
+        }
+        bool complete = false;
+        bool built = false;
+        ASSERT_EQ(ReadDatagram(bytes, &complete, &built).size(), 1u);
+        const auto read = codec_.Read(bytes);
+        ASSERT_NE(read, nullptr);
+        if (read->GetMessageClass() != StunMessageClass::kErrorResponse) {
+            continue;
+        }
+        ++errorResponses;
+        const auto stripped =
+            codec_.messageFactory->CreateStunMessage(read->GetMessageClass(), read->GetMessageMethod());
+        for (const auto& attribute : read->GetAttributes()) {
+            const auto type = attribute->GetAttributeType();
+            if (type != StunAttributeType::kErrorCode && type != StunAttributeType::kFingerprint &&
+                type != StunAttributeType::kMessageIntegrity) {
+                stripped->AddAttribute(attribute);
+            }
+        }
+        stun::test::ExpectedWarnings warnings;
+        const uint64_t before = system::InputDropCounter::CountOf("stun-error-without-code");
+        EXPECT_TRUE(
+            ReadDatagram(codec_.Write(stripped, read->GetHeader()->transactionId, false), &complete, &built).empty());
+        EXPECT_TRUE(complete);
+        EXPECT_FALSE(built);
+        EXPECT_EQ(system::InputDropCounter::CountOf("stun-error-without-code") - before, 1u);
+        EXPECT_TRUE(warnings.Contains("carries no ERROR-CODE"));
+    }
+    EXPECT_EQ(errorResponses, 1u) << "coturn's 401";
 }
 
 std::string PrintedWithoutFingerprint(const StunMessage& message) {

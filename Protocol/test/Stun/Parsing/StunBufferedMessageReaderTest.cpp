@@ -1,3 +1,4 @@
+#include "Common/System/InputDropCounter.h"
 #include "Protocol/Stun/Parsing/StunBufferedMessageReader.h"
 #include "Protocol/Stun/Parsing/StunBufferedMessageReaderFactory.h"
 #include "Protocol/Stun/Parsing/StunMessageReaderFactory.h"
@@ -165,9 +166,8 @@ TEST_F(StunBufferedMessageReaderTest, DatagramsAreNeverJoined) {
     EXPECT_FALSE(Push(reader, Slice(message, 0, 14)));
     EXPECT_FALSE(Push(reader, Slice(message, 14, 28)));
 
-    // A whole message with an incomplete one behind it: the whole one is read, the rest dropped.
-    EXPECT_TRUE(Push(reader, Join({Request(9), Slice(Request(10), 0, 24)})));
-    EXPECT_EQ(Build(reader), (std::vector<uint32_t>{9}));
+    // A whole message with an incomplete one behind it: the datagram is refused whole.
+    EXPECT_FALSE(Push(reader, Join({Request(9), Slice(Request(10), 0, 24)})));
     EXPECT_TRUE(Push(reader, Request(11)));
     EXPECT_EQ(Build(reader), (std::vector<uint32_t>{11}));
 
@@ -179,6 +179,62 @@ TEST_F(StunBufferedMessageReaderTest, DatagramsAreNeverJoined) {
     bool ok = false;
     EXPECT_EQ(Build(stream, &ok), (std::vector<uint32_t>{}));
     EXPECT_FALSE(ok);
+}
+
+// RFC 5389, sections 6 and 7.3: a datagram is one whole message. Each refusal is counted under its
+// reason and logged; nothing of a refused datagram is kept for the next.
+TEST_F(StunBufferedMessageReaderTest, ADatagramIsExactlyOneMessage) {
+    const Bytes whole = Request(20);
+    // Binding error responses: 401 with an empty reason phrase, and none at all.
+    const Bytes withCode = FromHex("0111 0008 2112a442 0102030405060708090a0b0c 0009 0004 00000401");
+    const Bytes withoutCode = FromHex("0111 0000 2112a442 0102030405060708090a0b0c");
+    const struct {
+        const char* name;
+        Bytes datagram;
+        const char* reason;  // empty when taken
+        const char* text;
+    } cases[] = {
+        {"exactly one message", whole, "", ""},
+        {"one byte short", Slice(whole, 0, 27), "stun-truncated", "is shorter than its message of [28] byte(s)"},
+        {"one word short", Slice(whole, 0, 24), "stun-truncated", "is shorter than its message of [28] byte(s)"},
+        {"header alone", Slice(whole, 0, 20), "stun-truncated", "is shorter than its message of [28] byte(s)"},
+        {"a byte short of a header", Slice(whole, 0, 19), "stun-truncated", "is shorter than a header"},
+        {"nothing", {}, "stun-truncated", "is shorter than a header"},
+        {"one byte behind", Join({whole, Bytes(1, 0)}), "stun-trailing-bytes", "carries [1] byte(s) beyond"},
+        {"one word behind", Join({whole, Bytes(4, 0)}), "stun-trailing-bytes", "carries [4] byte(s) beyond"},
+        {"two messages", Join({whole, Request(21)}), "stun-trailing-bytes", "carries [28] byte(s) beyond"},
+        {"length not in words", FromHex("0001 0002 2112a442 0102030405060708090a0b0c 0000"), "stun-unreadable-header",
+         "Unable to read header from buffer [00 01 00 02"},
+        {"wrong magic cookie", FromHex("0001 0000 2112a443 0102030405060708090a0b0c"), "stun-unreadable-header",
+         "Unable to read header from buffer"},
+        {"error response with ERROR-CODE", withCode, "", ""},
+        {"error response without ERROR-CODE", withoutCode, "stun-error-without-code", "carries no ERROR-CODE"},
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.name);
+        const auto reader = Make(StunTransportFraming::kDatagram);
+        stun::test::ExpectedWarnings warnings;
+        const bool refused = std::string(entry.reason).size() > 0;
+        const uint64_t before = refused ? system::InputDropCounter::CountOf(entry.reason) : 0;
+        const uint64_t allBefore = system::InputDropCounter::CountAll();
+        bool built = false;
+        if (Push(reader, entry.datagram)) {
+            std::vector<std::shared_ptr<StunMessage>> messages;
+            built = reader->TryBuildMessages(&messages, nullptr);
+            EXPECT_EQ(messages.size(), built ? 1u : 0u);
+        }
+        EXPECT_EQ(built, !refused);
+        if (refused) {
+            EXPECT_EQ(system::InputDropCounter::CountOf(entry.reason) - before, 1u);
+            EXPECT_EQ(system::InputDropCounter::CountAll() - allBefore, 1u) << "counted once";
+            EXPECT_TRUE(warnings.Contains(entry.text));
+        } else {
+            EXPECT_EQ(system::InputDropCounter::CountAll(), allBefore);
+        }
+        // Nothing was held: the next datagram reads on its own.
+        EXPECT_TRUE(Push(reader, Request(22)));
+        EXPECT_EQ(Build(reader), (std::vector<uint32_t>{22}));
+    }
 }
 
 TEST_F(StunBufferedMessageReaderTest, ManySmallChunksAreJoinedByCopyingBeyondFourFragments) {

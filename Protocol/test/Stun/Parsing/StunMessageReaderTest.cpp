@@ -1,3 +1,4 @@
+#include "Common/System/InputDropCounter.h"
 #include "Protocol/Stun/Parsing/StunHeaderReader.h"
 #include "Protocol/Stun/Parsing/StunMessageReader.h"
 #include "Protocol/Stun/Parsing/StunPriorityAttribute.h"
@@ -109,11 +110,8 @@ TEST(StunMessageReaderTest, WalksAttributesInWireOrderAndRefusesBrokenFraming) {
          ""},
         {"two priorities", Message("0024 0004 00000001  0024 0004 00000002"), true, {T::kPriority, T::kPriority}, ""},
         {"software", Message("8022 0003 616263 00"), true, {T::kSoftware}, ""},
-        {"unlisted optional",
-         Message("c001 0001 01 000000"),
-         true,
-         {T::kUnknown},
-         "We came across an unknown Stun Attribute with header [StunAttributeHeader[stunAttributeType=0xc001"},
+        // RFC 5389, section 7.3: ignored, without a word.
+        {"unlisted optional", Message("c001 0001 01 000000"), true, {T::kUnknown}, ""},
         {"0xFFFF", Message("ffff 0000"), true, {T::kUnknown}, ""},
         {"fingerprint not last",
          Message("8028 0004 00000000  0024 0004 00000001"),
@@ -144,8 +142,10 @@ TEST(StunMessageReaderTest, WalksAttributesInWireOrderAndRefusesBrokenFraming) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         stun::test::ExpectedWarnings warnings;
+        const uint64_t dropsBefore = system::InputDropCounter::CountOf("stun-malformed-attribute");
         const auto message = codec.Build(c.bytes, {5, c.bytes.size() - 3});
         EXPECT_EQ(message != nullptr, c.ok);
+        EXPECT_EQ(system::InputDropCounter::CountOf("stun-malformed-attribute") - dropsBefore, c.ok ? 0u : 1u);
         if (message != nullptr) {
             EXPECT_EQ(TypesOf(*message), c.types);
         }

@@ -7,6 +7,7 @@
 #include "Common/Memory/BufferFactory.h"
 #include "Common/Statistics/PointFactory.h"
 #include "Common/Statistics/TimeSeriesRegistry.h"
+#include "Common/System/InputDropCounter.h"
 #include "Common/Threading/ThreadSafeDispatchingDisposableFactory.h"
 #include "CommonTest/ExpectedDebugAssertions.h"
 #include "CommonTest/FragmentedBytes.h"
@@ -128,10 +129,10 @@ TEST_F(StreamStartingHandlerAdaptersTest, CarriedRtpReachesTheStreamOfItsPayload
     EXPECT_FALSE(handler->TryAddIStream(stream, stream, remote, other, &again)) << "payload types taken";
 
     registration.reset();
-    tavrin::test::ExpectedDebugAssertions unregistered;
+    const uint64_t dropsBefore = tavrin::system::InputDropCounter::CountAll();
     handler->HandleRtpData(Carried(doubles::RtpPacket(111, 9, 49920, kAudioSsrc, false)));
     EXPECT_EQ(origin->payloads.size(), 2u) << "the stream's registration ended";
-    EXPECT_EQ(unregistered.Count(), 1u);
+    EXPECT_EQ(tavrin::system::InputDropCounter::CountAll() - dropsBefore, 1u) << "refused and counted";
 }
 
 // Sender reports of a registered SSRC reach its origin once the handler's pipeline is built.

@@ -10,6 +10,7 @@
 #include "Common/Memory/Buffer2ViewAccessor.h"
 #include "Common/Network/Endpoint.h"
 #include "Common/Statistics/TimeSeriesRegistry.h"
+#include "Common/System/InputDropCounter.h"
 #include "Common/Threading/FutureContinuation.h"
 #include "Common/Threading/ThreadSafeDispatchingDisposableFactory.h"
 #include "CommonTest/ExpectedDebugAssertions.h"
@@ -291,15 +292,17 @@ TEST_F(IceAgentTransportTest, AnOfferWithSdesKeysIsReadyOnlyAfterAVerifiedHandsh
         inbound->componentIds = {dtls::IceComponentId::kRtp, dtls::IceComponentId::kRtcp};
         const auto outbound = sender.peer.Validate(receiver.peer);
         outbound->roundTripTime = 1000us;
-        const tavrin::test::ExpectedDebugAssertions refusals;
+        const tavrin::test::ExpectedDebugAssertions assertions;
+        const uint64_t refusalsBefore = system::InputDropCounter::CountAll();
         sender.peer.iceConnections->Raise(outbound, sender.peer.socket);
         network->Pump();
         if (c.senderFingerprint) {
-            EXPECT_EQ(refusals.Count(), 0u);
+            EXPECT_EQ(assertions.Count(), 0u);
+            EXPECT_EQ(system::InputDropCounter::CountAll(), refusalsBefore);
             EXPECT_EQ(ready, (std::vector<std::string>{"rtp", "rtcp"}));
             EXPECT_EQ(gate->WaitFor(0us), threading::FutureStatus::Ready);
         } else {
-            EXPECT_GE(refusals.Count(), 1u) << "the handshake was refused";
+            EXPECT_GE(system::InputDropCounter::CountAll() - refusalsBefore, 1u) << "the handshake was refused";
             EXPECT_TRUE(receiver.peer.completed.empty());
             EXPECT_TRUE(ready.empty());
             EXPECT_EQ(gate->WaitFor(0us), threading::FutureStatus::Timeout);

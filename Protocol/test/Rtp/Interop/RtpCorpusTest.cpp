@@ -1,5 +1,6 @@
 // Every RTP packet of the interoperability corpus (other stacks' test data) as one table: each is
 // read, at every cut into two fragments, and written back byte for byte, or refused when malformed.
+#include "Common/System/InputDropCounter.h"
 #include "CommonTest/ExpectedDebugAssertions.h"
 #include "CommonTest/FragmentedBytes.h"
 #include "CommonTest/HexBytes.h"
@@ -75,14 +76,16 @@ TEST(RtpCorpusTest, ReadsEveryPacketOrRefusesTheMalformedOnes) {
         for (size_t cut = 0; cut <= bytes.size(); ++cut) {
             SCOPED_TRACE(cut);
             tavrin::test::ExpectedDebugAssertions assertions;
+            const uint64_t dropsBefore = system::InputDropCounter::CountAll();
             std::shared_ptr<RtpMessage> message;
             const bool taken = reader->TryBuildMessage(MakeFragmented(Split(bytes, {cut})), plain, 0, &message);
             ASSERT_EQ(taken, expected.taken);
             if (!taken) {
-                EXPECT_GE(assertions.Count(), 1u);
+                EXPECT_GE(system::InputDropCounter::CountAll() - dropsBefore, 1u) << "a refusal is counted";
                 continue;
             }
             EXPECT_EQ(assertions.Count(), 0u);
+            EXPECT_EQ(system::InputDropCounter::CountAll(), dropsBefore);
             EXPECT_EQ(message->headerExtension ? message->headerExtension->elements.GetSize() : 0, expected.elements);
             EXPECT_EQ(message->payload.GetTotalSize(), expected.payload);
             EXPECT_EQ(message->padding.GetTotalSize(), expected.padding);

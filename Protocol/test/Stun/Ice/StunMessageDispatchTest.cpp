@@ -1,6 +1,7 @@
 #include "ProtocolTest/Stun/IceTestNetwork.h"
 
 #include "Protocol/Stun/ITurnMessageHandler.h"
+#include "Protocol/Stun/Parsing/StunErrorCodeAttribute.h"
 #include "Protocol/Stun/Parsing/StunIceControllingAttribute.h"
 #include "Protocol/Stun/Parsing/StunPriorityAttribute.h"
 #include "Protocol/Stun/Parsing/StunUsernameAttribute.h"
@@ -31,6 +32,10 @@ protected:
     Bytes Message(StunMessageClass messageClass, StunMessageMethod method, bool iceRole, const std::string& username,
                   const std::string& password) {
         auto message = codec_.messageFactory->CreateStunMessage(messageClass, method);
+        if (messageClass == StunMessageClass::kErrorResponse) {
+            // An error response names its error, or it is refused on reading.
+            message->AddAttribute(std::make_shared<parsing::StunErrorCodeAttribute>(0, 4, 0, "Bad Request"));
+        }
         if (iceRole) {
             message->AddAttribute(std::make_shared<parsing::StunIceControllingAttribute>(7));
             message->AddAttribute(std::make_shared<parsing::StunPriorityAttribute>(1862270975));

@@ -1,5 +1,6 @@
 #include "Common/Math/IntervalExponentialMovingAverage.h"
 #include "Common/Network/Endpoint.h"
+#include "Protocol/Stun/Parsing/StunErrorCodeAttribute.h"
 #include "Protocol/Stun/StunConnection.h"
 #include "Protocol/Stun/StunRequestMessageTracker.h"
 #include "Protocol/Stun/StunRequestMessageTrackerFactory.h"
@@ -45,6 +46,10 @@ class StunRequestMessageTrackerTest : public ::testing::Test {
 protected:
     std::shared_ptr<parsing::StunMessage> Message(parsing::StunMessageClass messageClass, uint8_t id) {
         auto message = codec_.messageFactory->CreateStunMessage(messageClass, parsing::StunMessageMethod::kBinding);
+        if (messageClass == parsing::StunMessageClass::kErrorResponse) {
+            // An error response names its error, or it is refused on reading.
+            message->AddAttribute(std::make_shared<parsing::StunErrorCodeAttribute>(0, 4, 0, "Bad Request"));
+        }
         parsing::StunTransactionId transactionId{};
         transactionId[0] = id;
         return codec_.Read(codec_.Write(message, transactionId));

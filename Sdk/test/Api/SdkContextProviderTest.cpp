@@ -52,10 +52,11 @@ TEST(SdkContextProviderTest, ARequestDuringTheLastReleaseWaitsForTheOldContext) 
         ASSERT_NE(held, nullptr);
         std::shared_ptr<SdkContext> next;
         std::string failure;
-        std::thread requester([&] {
+        // Taken before the thread starts, so that the thread never reads the pointer being reset.
+        const std::weak_ptr<SdkContext> old = held;
+        std::thread requester([&provider, &next, &failure, old] {
             try {
                 // Spins until the old one is gone from the provider's view, then asks.
-                const std::weak_ptr<SdkContext> old = held;
                 while (!old.expired()) {
                     std::this_thread::yield();
                 }

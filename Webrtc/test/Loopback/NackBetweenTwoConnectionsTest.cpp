@@ -320,7 +320,18 @@ TEST_P(NackBetweenTwoConnectionsTest, LostVideoIsRequestedWithBackOffAndResentUn
     // gap, so the stream starts at the first arrival.
     const uint64_t firstExtended = *std::min_element(sequenceNumbers.begin(), sequenceNumbers.end());
     const uint64_t first = indexOnTheWire(static_cast<uint16_t>(firstExtended));
-    EXPECT_LE(first, 5u);
+    // What came before the first arrival never left the sender: the network dropped it, or the SRTP
+    // stage refused it before its keys (at most one packet, and then it never reached the socket).
+    size_t neverTransmitted = 0;
+    for (uint64_t index = 0; index < first; ++index) {
+        const auto fate = fates.find(index);
+        if (fate == fates.end()) {
+            ++neverTransmitted;
+            continue;
+        }
+        EXPECT_EQ(std::count(fate->second.begin(), fate->second.end(), true), 0) << index;
+    }
+    EXPECT_LE(neverTransmitted, 1u);
     for (const uint64_t number : sequenceNumbers) {
         EXPECT_EQ(indexOnTheWire(static_cast<uint16_t>(number)), first + (number - firstExtended)) << number;
     }

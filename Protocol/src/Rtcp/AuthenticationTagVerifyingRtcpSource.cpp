@@ -2,6 +2,7 @@
 
 #include "Common/Memory/Buffer2ViewAccessor.h"
 #include "Common/System/Checks.h"
+#include "Common/System/InputDropCounter.h"
 #include "Protocol/Rtcp/Parsing/RtcpIndex.h"
 #include "Rtcp/Parsing/RtcpParsingUtilities.h"
 #include "Rtcp/RtcpSessionKeys.h"
@@ -13,6 +14,9 @@ namespace protocol {
 namespace rtcp {
 
 namespace {
+
+system::InputDropCounter authenticationDrops("srtcp-auth-failed");
+system::InputDropCounter replayDrops("srtcp-replayed");
 
 using View = memory::Buffer2View<const uint8_t*>;
 using Label = protocol::crypto::RtpKeyDerivationLabelType;
@@ -40,9 +44,9 @@ void AuthenticationTagVerifyingRtcpSource::ApplyFilter(RtcpPayloadFlow payload, 
         return;
     }
     if (!AuthenticatePayload(payload)) {
-        TAVRIN_DEBUG_ASSERT(
-            false,
-            "The authentication tag does not match the calculated authentication tag for packet [" << *payload << "].");
+        TAVRIN_DROP_INPUT(authenticationDrops)
+            << "The authentication tag does not match the calculated authentication tag for packet [" << *payload
+            << "].";
         return;
     }
     const View packet(payload->GetBuffer2());
@@ -52,8 +56,8 @@ void AuthenticationTagVerifyingRtcpSource::ApplyFilter(RtcpPayloadFlow payload, 
     // The tag check passed, so the packet holds at least the header and the sender's SSRC.
     RtcpReplayWindow& replayWindow = replayWindows_[parsing::RtcpParsingUtilities::ReadUInt32(packet, 4)];
     if (replayWindow.IsReplayedOrTooOld(index)) {
-        TAVRIN_DEBUG_ASSERT(false, "SRTCP index [" << index << "] was already received or is too old; packet ["
-                                                   << *payload << "] dropped.");
+        TAVRIN_DROP_INPUT(replayDrops) << "SRTCP index [" << index << "] was already received or is too old; packet ["
+                                       << *payload << "] dropped.";
         return;
     }
     replayWindow.Accept(index);
@@ -78,7 +82,7 @@ bool AuthenticationTagVerifyingRtcpSource::TryReadIndexWord(const View& packet, 
 bool AuthenticationTagVerifyingRtcpSource::AuthenticateBuffer(const View& packet) const {
     uint32_t word = 0;
     if (!TryReadIndexWord(packet, &word)) {
-        TAVRIN_DEBUG_ASSERT(false, "Unable to read a header and ssrc from buffer while authenticating.");
+        TAVRIN_DROP_DETAIL() << "Unable to read a header and ssrc from buffer while authenticating.";
         return false;
     }
     return AuthenticateBuffer(packet, word & parsing::RtcpIndex::kMaximumIndex);
@@ -90,9 +94,8 @@ bool AuthenticationTagVerifyingRtcpSource::AuthenticateBuffer(const View& packet
         return true;
     }
     if (tagLength > RtcpAuthenticationTagCalculator::kOutputLength || packet.GetSize() < 12 + tagLength) {
-        TAVRIN_DEBUG_ASSERT(false, "A packet of [" << packet.GetSize()
-                                                   << "] bytes cannot carry an authentication tag of [" << tagLength
-                                                   << "] bytes");
+        TAVRIN_DROP_DETAIL() << "A packet of [" << packet.GetSize() << "] bytes cannot carry an authentication tag of ["
+                             << tagLength << "] bytes";
         return false;
     }
     const memory::Buffer2& key = RtcpSessionKeys::GetKey(*keychain_, Label::SrtcpMessageAuthentication, index);

@@ -1,6 +1,7 @@
 #include "Rtcp/RtcpBufferToPipelinePayloadConverter.h"
 
 #include "Common/System/Checks.h"
+#include "Common/System/InputDropCounter.h"
 #include "Rtcp/Parsing/RtcpParsingUtilities.h"
 
 namespace tavrin {
@@ -54,15 +55,15 @@ bool RtcpBufferToPipelinePayloadConverter::TryBuildMessage(
         if (!retriever->TryGetVerifiedProtectionProfileAndCryptoKey(protocol::crypto::CryptoType::Remote, &verified) ||
             verified.protectionProfile == nullptr ||
             !encryptedReader_->TryBuildMessage(buffer, *verified.protectionProfile, 0, &message)) {
-            TAVRIN_DEBUG_ASSERT(false, "Unable to read Encrypted Rtcp Message from ["
-                                           << *source << "]. Potentially this isn't a rtcp message: " << HexOf{buffer});
+            TAVRIN_DROP_DETAIL() << "Unable to read Encrypted Rtcp Message from [" << *source
+                                 << "]. Potentially this isn't a rtcp message: " << HexOf{buffer};
             return false;
         }
     } else {
         std::shared_ptr<parsing::RtcpDecryptedCompoundMessage> compound;
         if (!compoundReader_->TryBuildMessage(buffer, 0, &compound)) {
-            TAVRIN_DEBUG_ASSERT(false, "Unable to read Decrypted Rtcp Message from ["
-                                           << *source << "]. Potentially this isn't a rtcp message: " << HexOf{buffer});
+            TAVRIN_DROP_DETAIL() << "Unable to read Decrypted Rtcp Message from [" << *source
+                                 << "]. Potentially this isn't a rtcp message: " << HexOf{buffer};
             return false;
         }
         message = std::move(compound);

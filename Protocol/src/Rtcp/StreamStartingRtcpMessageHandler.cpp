@@ -2,6 +2,7 @@
 
 #include "Common/Logging/LogStatement.h"
 #include "Common/System/Checks.h"
+#include "Common/System/InputDropCounter.h"
 #include "Protocol/Sdp/SdpAccessHelper.h"
 
 #include <cstdint>
@@ -12,6 +13,11 @@
 namespace tavrin {
 namespace protocol {
 namespace rtcp {
+namespace {
+
+system::InputDropCounter beforePipelineDrops("rtcp-before-pipeline");
+
+}  // namespace
 
 StreamStartingRtcpMessageHandler::StreamStartingRtcpMessageHandler(
     std::shared_ptr<const RtcpBufferToPipelinePayloadConverter> converter,
@@ -164,7 +170,8 @@ void StreamStartingRtcpMessageHandler::HandleRtcpData(const std::shared_ptr<cons
         return;
     }
     if (pipeline_ == nullptr) {
-        TAVRIN_DEBUG_ASSERT(false, "RTCP pipeline needs to be initialized for rtcp message [" << *payload << "]");
+        TAVRIN_DROP_INPUT(beforePipelineDrops)
+            << "RTCP pipeline needs to be initialized for rtcp message [" << *payload << "]";
         return;
     }
     pipeline_->ApplyFilters(payload);

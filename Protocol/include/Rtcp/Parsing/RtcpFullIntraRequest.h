@@ -1,33 +1,35 @@
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
-#include <ostream>
+#include "Protocol/Rtcp/Parsing/IRtcpPayloadSpecificFeedbackControlInformation.h"
+#include "Protocol/Rtcp/Parsing/RtcpFullIntraRequestEntry.h"
+
+#include <vector>
 
 namespace tavrin {
 namespace protocol {
 namespace rtcp {
 namespace parsing {
 
-// One FCI entry of a full intra request (RFC 5104 section 4.3.1), 8 bytes: the SSRC of the media
-// sender asked for a key frame, the command sequence number and 24 reserved bits.
-struct RtcpFullIntraRequest {
-    static constexpr size_t kLength = 8;
+// The control information of a full intra request (RFC 5104 section 4.3.1): one 8-byte entry per
+// media sender asked for a key frame. RFC 5104 lets one request name several senders, and a request
+// from such a peer is read whole.
+class RtcpFullIntraRequest final : public IRtcpPayloadSpecificFeedbackControlInformation {
+public:
+    explicit RtcpFullIntraRequest(std::vector<RtcpFullIntraRequestEntry> entries) : entries_(std::move(entries)) {}
 
-    uint32_t mediaSsrc = 0;
-    uint8_t sequenceNumber = 0;
-    uint32_t reserved = 0;
+    void Print(std::ostream* stream) const override;
+    RtcpPayloadSpecificFeedbackMessageType GetFeedbackMessageType() const override {
+        return RtcpPayloadSpecificFeedbackMessageType::kFullIntraRequest;
+    }
+    size_t GetSize() const override { return RtcpFullIntraRequestEntry::kLength * entries_.size(); }
+    // At least one entry.
+    bool VerifyValid(std::ostringstream* errors) const override;
+
+    const std::vector<RtcpFullIntraRequestEntry>& GetEntries() const { return entries_; }
+
+private:
+    const std::vector<RtcpFullIntraRequestEntry> entries_;
 };
-
-inline bool operator==(const RtcpFullIntraRequest& a, const RtcpFullIntraRequest& b) {
-    return a.mediaSsrc == b.mediaSsrc && a.sequenceNumber == b.sequenceNumber && a.reserved == b.reserved;
-}
-
-inline std::ostream& operator<<(std::ostream& stream, const RtcpFullIntraRequest& entry) {
-    return stream << "RtcpFullIntraRequest[RtcpFullIntraRequestContent[MediaSsrc[" << entry.mediaSsrc
-                  << "], SequenceNumber[" << static_cast<uint32_t>(entry.sequenceNumber) << "], Reserved["
-                  << entry.reserved << "]]]";
-}
 
 }  // namespace parsing
 }  // namespace rtcp

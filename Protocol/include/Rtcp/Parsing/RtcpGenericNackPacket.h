@@ -31,6 +31,11 @@ public:
     }
     const std::shared_ptr<const RtcpGenericNack>& GetFeedbackControlInformationAsNack() const { return nack_; }
 
+    std::shared_ptr<const IRtcpTransportLayerFeedbackControlInformation> GetFeedbackControlInformation()
+        const override {
+        return nack_;
+    }
+
 private:
     const RtcpTransportLayerFeedbackPacketHeader header_;
     const std::shared_ptr<const RtcpGenericNack> nack_;

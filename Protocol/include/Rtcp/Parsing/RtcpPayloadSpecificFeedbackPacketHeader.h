@@ -24,7 +24,7 @@ struct RtcpPayloadSpecificFeedbackPacketHeader {
 };
 
 inline std::ostream& operator<<(std::ostream& stream, const RtcpPayloadSpecificFeedbackPacketHeader& header) {
-    return stream << "RtcpPayloadSpecificFeedbackPacketHeader[" << header.header << ", " << header.senderSsrc
+    return stream << "RtcpPayloadSpecificFeedbackHeader[" << header.header << ", " << header.senderSsrc
                   << ", MediaSsrc=" << header.mediaSsrc << "]";
 }
 

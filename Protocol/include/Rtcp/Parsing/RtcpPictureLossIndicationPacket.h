@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Protocol/Rtcp/Parsing/IRtcpPacket.h"
-#include "Protocol/Rtcp/Parsing/RtcpPayloadSpecificFeedbackPacketHeader.h"
+#include "Protocol/Rtcp/Parsing/IRtcpPayloadSpecificFeedbackPacket.h"
+#include "Protocol/Rtcp/Parsing/RtcpPictureLossIndication.h"
 
 #include <vector>
 
@@ -11,7 +11,7 @@ namespace rtcp {
 namespace parsing {
 
 // A picture loss indication (PSFB, format 1, RFC 4585 section 6.3.1): the feedback header alone.
-class RtcpPictureLossIndicationPacket final : public IRtcpPacket {
+class RtcpPictureLossIndicationPacket final : public IRtcpPayloadSpecificFeedbackPacket {
 public:
     static constexpr uint8_t kFeedbackMessageType = 1;
 
@@ -25,10 +25,17 @@ public:
     // The length field is 2.
     bool VerifyValid(std::ostringstream* errors) const override;
 
-    const RtcpPayloadSpecificFeedbackPacketHeader& GetPayloadSpecificFeedbackPacketHeader() const { return header_; }
+    const RtcpPayloadSpecificFeedbackPacketHeader& GetPayloadSpecificFeedbackPacketHeader() const override {
+        return header_;
+    }
+    const std::shared_ptr<const IRtcpPayloadSpecificFeedbackControlInformation>&
+    GetPayloadSpecificFeedbackControlInformation() const override {
+        return fci_;
+    }
 
 private:
     const RtcpPayloadSpecificFeedbackPacketHeader header_;
+    const std::shared_ptr<const IRtcpPayloadSpecificFeedbackControlInformation> fci_;
     const std::vector<rtp::parsing::RtpSsrc> mediaSsrcs_;
 };
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Common/System/IPrintable.h"
+#include "Protocol/Rtcp/Parsing/IRtcpTransportLayerFeedbackControlInformation.h"
 #include "Protocol/Rtcp/Parsing/RtcpTavrinTemporaryMaximumMediaStreamBitRateNotificationContentEntry.h"
 
 #include <cstddef>
@@ -15,7 +15,8 @@ namespace parsing {
 
 // The feedback control information of the bit-rate notification (transport-layer feedback format
 // 30, announced as "tavrin-tmmbn"): 12 bytes per entry, none allowed.
-class RtcpTavrinTemporaryMaximumMediaStreamBitRateNotification final : public system::IPrintable {
+class RtcpTavrinTemporaryMaximumMediaStreamBitRateNotification final
+    : public IRtcpTransportLayerFeedbackControlInformation {
 public:
     static constexpr uint8_t kFeedbackMessageType = 30;
     static constexpr size_t kEntryLength = 12;
@@ -25,9 +26,9 @@ public:
         : entries_(std::move(entries)) {}
 
     void Print(std::ostream* stream) const override;
-    uint8_t GetFeedbackMessageType() const { return kFeedbackMessageType; }
-    size_t GetSize() const { return kEntryLength * entries_.size(); }
-    bool VerifyValid(std::ostringstream*) const { return true; }
+    RtcpTransportLayerFeedbackMessageType GetFeedbackMessageType() const override { return kFeedbackMessageType; }
+    size_t GetSize() const override { return kEntryLength * entries_.size(); }
+    bool VerifyValid(std::ostringstream*) const override { return true; }
     const std::vector<RtcpTavrinTemporaryMaximumMediaStreamBitRateNotificationContentEntry>& GetContentEntries() const {
         return entries_;
     }

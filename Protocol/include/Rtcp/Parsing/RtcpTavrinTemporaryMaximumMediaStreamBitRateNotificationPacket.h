@@ -36,6 +36,11 @@ public:
         return notification_;
     }
 
+    std::shared_ptr<const IRtcpTransportLayerFeedbackControlInformation> GetFeedbackControlInformation()
+        const override {
+        return notification_;
+    }
+
 private:
     const RtcpTransportLayerFeedbackPacketHeader header_;
     const std::shared_ptr<const RtcpTavrinTemporaryMaximumMediaStreamBitRateNotification> notification_;

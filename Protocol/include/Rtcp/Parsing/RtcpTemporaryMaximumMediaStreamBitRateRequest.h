@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Common/System/IPrintable.h"
+#include "Protocol/Rtcp/Parsing/IRtcpTransportLayerFeedbackControlInformation.h"
 #include "Protocol/Rtcp/Parsing/RtcpTemporaryMaximumMediaStreamBitRateRequestContentEntry.h"
 
 #include <cstddef>
@@ -14,7 +14,7 @@ namespace rtcp {
 namespace parsing {
 
 // The feedback control information of a TMMBR (transport-layer feedback format 3): 8 bytes per entry.
-class RtcpTemporaryMaximumMediaStreamBitRateRequest final : public system::IPrintable {
+class RtcpTemporaryMaximumMediaStreamBitRateRequest final : public IRtcpTransportLayerFeedbackControlInformation {
 public:
     static constexpr uint8_t kFeedbackMessageType = 3;
     static constexpr size_t kEntryLength = 8;
@@ -24,10 +24,10 @@ public:
         : entries_(std::move(entries)) {}
 
     void Print(std::ostream* stream) const override;
-    uint8_t GetFeedbackMessageType() const { return kFeedbackMessageType; }
-    size_t GetSize() const { return kEntryLength * entries_.size(); }
+    RtcpTransportLayerFeedbackMessageType GetFeedbackMessageType() const override { return kFeedbackMessageType; }
+    size_t GetSize() const override { return kEntryLength * entries_.size(); }
     // At least one entry.
-    bool VerifyValid(std::ostringstream* errors) const;
+    bool VerifyValid(std::ostringstream* errors) const override;
     const std::vector<RtcpTemporaryMaximumMediaStreamBitRateRequestContentEntry>& GetContentEntries() const {
         return entries_;
     }

@@ -34,6 +34,11 @@ public:
         return request_;
     }
 
+    std::shared_ptr<const IRtcpTransportLayerFeedbackControlInformation> GetFeedbackControlInformation()
+        const override {
+        return request_;
+    }
+
 private:
     const RtcpTransportLayerFeedbackPacketHeader header_;
     const std::shared_ptr<const RtcpTemporaryMaximumMediaStreamBitRateRequest> request_;

@@ -4,6 +4,7 @@
 #include "Common/Logging/Logger.h"
 #include "Common/Memory/Buffer2ViewAccessor.h"
 #include "Common/System/Checks.h"
+#include "Common/System/InputDropCounter.h"
 #include "Protocol/Rtcp/Parsing/RtcpTavrinKeyTypeValuePacket.h"
 #include "Protocol/Rtcp/Parsing/RtcpUnknownApplicationDefinedPacket.h"
 #include "Rtcp/Parsing/RtcpParsingUtilities.h"
@@ -26,10 +27,8 @@ std::string NameOf(const std::array<char, 4>& name) {
 // Keeps the read packet only when it passes its VerifyValid.
 bool Verified(std::shared_ptr<IRtcpPacket> read, std::shared_ptr<IRtcpPacket>* packet) {
     if (!read->VerifyValid(nullptr)) {
-        std::ostringstream errors;
-        read->VerifyValid(&errors);
-        TAVRIN_DEBUG_ASSERT(false, "RtcpApplicationDefinedPacketReader::TryReadWithHeaderAndSsrc failed with error ["
-                                       << errors.str() << "] when reading packet [" << *read << "].");
+        TAVRIN_DROP_DETAIL() << "RtcpApplicationDefinedPacketReader::TryReadWithHeaderAndSsrc failed with error ["
+                             << RtcpParsingUtilities::ErrorsOf(*read) << "] when reading packet [" << *read << "].";
         return false;
     }
     *packet = std::move(read);
@@ -51,7 +50,7 @@ bool RtcpApplicationDefinedPacketReader::TryRead(const RtcpHeader& header,
     }
     RtcpSenderSsrc senderSsrc;
     if (!senderSsrcReader_->TryRead(view, &senderSsrc)) {
-        TAVRIN_DEBUG_ASSERT(false, "Unable to read sender ssrc");
+        TAVRIN_DROP_DETAIL() << "Unable to read sender ssrc";
         return false;
     }
     return TryReadWithHeaderAndSsrc(header, senderSsrc, view.Slice(4, view.GetSize() - 4), packet);
@@ -67,9 +66,8 @@ bool RtcpApplicationDefinedPacketReader::TryReadWithHeaderAndSsrc(const RtcpHead
     // The bytes the length field gives the packet after its sender SSRC: the name and the data.
     const size_t body = 4 * static_cast<size_t>(header.length);
     if (header.length < 2 || body - 4 > view.GetSize()) {
-        TAVRIN_DEBUG_ASSERT(false, "The length field of " << header << " claims [" << header.GetPacketLength()
-                                                          << "] bytes, [12] at least, and [" << 8 + view.GetSize()
-                                                          << "] remain");
+        TAVRIN_DROP_DETAIL() << "The length field of " << header << " claims [" << header.GetPacketLength()
+                             << "] bytes, [12] at least, and [" << 8 + view.GetSize() << "] remain";
         return false;
     }
     RtcpApplicationDefinedPacketContent content;
@@ -81,7 +79,7 @@ bool RtcpApplicationDefinedPacketReader::TryReadWithHeaderAndSsrc(const RtcpHead
     if (tavrin && header.GetPacketTypeSpecificInformation() == RtcpTavrinKeyTypeValuePacket::kSubtype) {
         std::shared_ptr<const RtcpTavrinKeyTypeValueData> blocks;
         if (!keyTypeValueDataReader_.TryRead(content.header, data, &blocks)) {
-            TAVRIN_DEBUG_ASSERT(false, "Unable to read application dependent data.  See header: " << content.header);
+            TAVRIN_DROP_DETAIL() << "Unable to read application dependent data.  See header: " << content.header;
             return false;
         }
         return Verified(std::make_shared<RtcpTavrinKeyTypeValuePacket>(content.header, std::move(blocks)), packet);

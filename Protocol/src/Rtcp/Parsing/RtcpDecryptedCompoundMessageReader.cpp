@@ -1,6 +1,7 @@
 #include "Rtcp/Parsing/RtcpDecryptedCompoundMessageReader.h"
 
 #include "Common/System/Checks.h"
+#include "Common/System/InputDropCounter.h"
 
 namespace tavrin {
 namespace protocol {
@@ -8,6 +9,8 @@ namespace rtcp {
 namespace parsing {
 
 namespace {
+
+system::InputDropCounter malformedCompoundDrops("rtcp-malformed-compound");
 
 using View = memory::Buffer2View<const uint8_t*>;
 
@@ -38,8 +41,8 @@ bool RtcpDecryptedCompoundMessageReader::IsVersionValid(const RtcpHeader& header
     if (header.GetVersion() == RtcpHeader::kVersion) {
         return true;
     }
-    TAVRIN_DEBUG_ASSERT(
-        false, "RTCP version [" << static_cast<uint32_t>(header.GetVersion()) << "] of " << header << " is not 2");
+    TAVRIN_DROP_DETAIL() << "RTCP version [" << static_cast<uint32_t>(header.GetVersion()) << "] of " << header
+                         << " is not 2";
     return false;
 }
 
@@ -47,33 +50,32 @@ bool RtcpDecryptedCompoundMessageReader::TryBuildMessage(const View& view, uint3
                                                          std::shared_ptr<RtcpDecryptedCompoundMessage>* message) const {
     RtcpHeader header;
     if (!headerReader_->TryRead(view, &header)) {
-        TAVRIN_DEBUG_ASSERT(false, "Unable to read header");
+        TAVRIN_DROP_INPUT(malformedCompoundDrops) << "Unable to read header";
         return false;
     }
     View rest = Advance(view, RtcpHeader::kLength);
     RtcpSenderSsrc senderSsrc;
     if (!senderSsrcReader_->TryRead(rest, &senderSsrc)) {
-        TAVRIN_DEBUG_ASSERT(false, "Unable to read ssrc");
+        TAVRIN_DROP_INPUT(malformedCompoundDrops) << "Unable to read ssrc";
         return false;
     }
     rest = Advance(rest, 4);
     if (footerSize != 0) {
         if (footerSize != 4) {
-            TAVRIN_DEBUG_ASSERT(false, "The size of the footer ["
-                                           << footerSize << "], needs to be 0 or equal to the size of the Rtcp Index ["
-                                           << 4 << "].");
+            TAVRIN_DROP_INPUT(malformedCompoundDrops)
+                << "The size of the footer [" << footerSize
+                << "], needs to be 0 or equal to the size of the Rtcp Index [" << 4 << "].";
             return false;
         }
         if (rest.GetSize() < 4) {
-            TAVRIN_DEBUG_ASSERT(false, "The remaining unparsed buffer size ["
-                                           << rest.GetSize()
-                                           << "], needs to be greater than or equal to the size of the Rtcp Index ["
-                                           << 4 << "].");
+            TAVRIN_DROP_INPUT(malformedCompoundDrops)
+                << "The remaining unparsed buffer size [" << rest.GetSize()
+                << "], needs to be greater than or equal to the size of the Rtcp Index [" << 4 << "].";
             return false;
         }
         std::shared_ptr<RtcpIndex> index;
         if (!indexReader_->TryRead(rest.Slice(rest.GetSize() - 4, 4), &index)) {
-            TAVRIN_DEBUG_ASSERT(false, "Unable to read index");
+            TAVRIN_DROP_INPUT(malformedCompoundDrops) << "Unable to read index";
             return false;
         }
         rest = rest.Slice(0, rest.GetSize() - 4);
@@ -86,8 +88,8 @@ bool RtcpDecryptedCompoundMessageReader::TryBuildMessage(const RtcpHeader& heade
                                                          std::shared_ptr<RtcpDecryptedCompoundMessage>* message) const {
     std::shared_ptr<IRtcpPacket> first;
     if (!IsVersionValid(header) || !packetReader_->TryReadWithHeaderAndSsrc(header, senderSsrc, view, &first)) {
-        TAVRIN_DEBUG_ASSERT(false,
-                            "Unable to read packet with header [" << header << "] and ssrc [" << senderSsrc << "]");
+        TAVRIN_DROP_INPUT(malformedCompoundDrops)
+            << "Unable to read packet with header [" << header << "] and ssrc [" << senderSsrc << "]";
         return false;
     }
     auto read = std::make_shared<RtcpDecryptedCompoundMessage>(first, senderSsrc);
@@ -95,13 +97,13 @@ bool RtcpDecryptedCompoundMessageReader::TryBuildMessage(const RtcpHeader& heade
     while (rest.GetSize() != 0) {
         RtcpHeader next;
         if (!headerReader_->TryRead(rest, &next)) {
-            TAVRIN_DEBUG_ASSERT(false, "Unable to read header");
+            TAVRIN_DROP_INPUT(malformedCompoundDrops) << "Unable to read header";
             return false;
         }
         rest = Advance(rest, RtcpHeader::kLength);
         std::shared_ptr<IRtcpPacket> packet;
         if (!IsVersionValid(next) || !packetReader_->TryRead(next, rest, &packet)) {
-            TAVRIN_DEBUG_ASSERT(false, "Unable to read packet");
+            TAVRIN_DROP_INPUT(malformedCompoundDrops) << "Unable to read packet";
             return false;
         }
         read->AddPacket(packet);

@@ -1,6 +1,7 @@
 #include "Rtcp/Parsing/RtcpEncryptedMessageReader.h"
 
 #include "Common/System/Checks.h"
+#include "Common/System/InputDropCounter.h"
 #include "Rtcp/Parsing/RtcpParsingUtilities.h"
 
 namespace tavrin {
@@ -9,6 +10,8 @@ namespace rtcp {
 namespace parsing {
 
 namespace {
+
+system::InputDropCounter malformedEncryptedDrops("rtcp-malformed-encrypted");
 
 using View = memory::Buffer2View<const uint8_t*>;
 
@@ -39,11 +42,11 @@ bool RtcpEncryptedMessageReader::TryReadHeaderAndSsrc(const std::shared_ptr<cons
 bool RtcpEncryptedMessageReader::TryReadHeaderAndSsrc(const View& view, RtcpHeader* header,
                                                       RtcpSenderSsrc* senderSsrc) const {
     if (!headerReader_->TryRead(view, header)) {
-        TAVRIN_DEBUG_ASSERT(false, "Unable to read header");
+        TAVRIN_DROP_INPUT(malformedEncryptedDrops) << "Unable to read header";
         return false;
     }
     if (!senderSsrcReader_->TryRead(view.Slice(4, view.GetSize() - 4), senderSsrc)) {
-        TAVRIN_DEBUG_ASSERT(false, "Unable to read sender ssrc");
+        TAVRIN_DROP_INPUT(malformedEncryptedDrops) << "Unable to read sender ssrc";
         return false;
     }
     return true;
@@ -66,14 +69,14 @@ bool RtcpEncryptedMessageReader::TryBuildMessage(const View& view,
     const View rest = view.Slice(8, view.GetSize() - 8);
     const size_t required = tagLength + mkiLength + 4;
     if (rest.GetSize() < required) {
-        TAVRIN_DEBUG_ASSERT(false, "Buffer is expected to have at least ["
-                                       << required << "] bytes in it, but we only have [" << rest.GetSize() << "]");
+        TAVRIN_DROP_INPUT(malformedEncryptedDrops) << "Buffer is expected to have at least [" << required
+                                                   << "] bytes in it, but we only have [" << rest.GetSize() << "]";
         return false;
     }
     const size_t encryptedLength = rest.GetSize() - required;
     std::shared_ptr<RtcpIndex> index;
     if (!indexReader_->TryRead(rest.Slice(encryptedLength, 4), &index)) {
-        TAVRIN_DEBUG_ASSERT(false, "Unable to read index");
+        TAVRIN_DROP_INPUT(malformedEncryptedDrops) << "Unable to read index";
         return false;
     }
     std::shared_ptr<RtcpAuthenticationTag> tag;
@@ -95,9 +98,9 @@ bool RtcpEncryptedMessageReader::TryBuildAuthenticationTag(const View& view,
         return true;
     }
     if (view.GetSize() < tagLength) {
-        TAVRIN_DEBUG_ASSERT(false, "Size of input buffer [" << view.GetSize()
-                                                            << "] needs to be greater than authentication tag length ["
-                                                            << tagLength << "].");
+        TAVRIN_DROP_INPUT(malformedEncryptedDrops)
+            << "Size of input buffer [" << view.GetSize() << "] needs to be greater than authentication tag length ["
+            << tagLength << "].";
         return false;
     }
     auto read = std::make_shared<RtcpAuthenticationTag>();

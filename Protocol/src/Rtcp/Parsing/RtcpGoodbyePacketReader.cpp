@@ -2,6 +2,7 @@
 
 #include "Common/Memory/Buffer2ViewAccessor.h"
 #include "Common/System/Checks.h"
+#include "Common/System/InputDropCounter.h"
 #include "Protocol/Rtcp/Parsing/RtcpGoodbyePacket.h"
 #include "Rtcp/Parsing/RtcpParsingUtilities.h"
 
@@ -20,8 +21,8 @@ bool RtcpGoodbyePacketReader::TryRead(const RtcpHeader& header, const memory::Bu
     }
     const size_t extent = 4 * static_cast<size_t>(header.length);
     if (extent > view.GetSize()) {
-        TAVRIN_DEBUG_ASSERT(false, "The length field of " << header << " claims [" << header.GetPacketLength()
-                                                          << "] bytes, but only [" << 4 + view.GetSize() << "] remain");
+        TAVRIN_DROP_DETAIL() << "The length field of " << header << " claims [" << header.GetPacketLength()
+                             << "] bytes, but only [" << 4 + view.GetSize() << "] remain";
         return false;
     }
     return TryReadBody(header, {}, view.Slice(0, extent), packet);
@@ -34,14 +35,14 @@ bool RtcpGoodbyePacketReader::TryReadWithHeaderAndSsrc(const RtcpHeader& header,
         return unknownReader_->TryReadWithHeaderAndSsrc(header, senderSsrc, view, packet);
     }
     if (header.GetPacketTypeSpecificInformation() == 0 || header.length == 0) {
-        TAVRIN_DEBUG_ASSERT(
-            false, "Encryptable packet method TryReadWithHeaderAndSsrc called on Goodbye packet with 0 SSRCs.");
+        TAVRIN_DROP_DETAIL()
+            << "Encryptable packet method TryReadWithHeaderAndSsrc called on Goodbye packet with 0 SSRCs.";
         return false;
     }
     const size_t body = 4 * static_cast<size_t>(header.length) - 4;
     if (body > view.GetSize()) {
-        TAVRIN_DEBUG_ASSERT(false, "The length field of " << header << " claims [" << header.GetPacketLength()
-                                                          << "] bytes, but only [" << 8 + view.GetSize() << "] remain");
+        TAVRIN_DROP_DETAIL() << "The length field of " << header << " claims [" << header.GetPacketLength()
+                             << "] bytes, but only [" << 8 + view.GetSize() << "] remain";
         return false;
     }
     return TryReadBody(header, {rtp::parsing::RtpSsrc(senderSsrc.ssrcIdentifier)}, view.Slice(0, body), packet);
@@ -53,7 +54,7 @@ bool RtcpGoodbyePacketReader::TryReadBody(const RtcpHeader& header, std::vector<
     const size_t count = header.GetPacketTypeSpecificInformation();
     const size_t toRead = count - ssrcs.size();
     if (4 * toRead > body.GetSize()) {
-        TAVRIN_DEBUG_ASSERT(false, "The length field of " << header << " leaves no room for " << count << " SSRCs");
+        TAVRIN_DROP_DETAIL() << "The length field of " << header << " leaves no room for " << count << " SSRCs";
         return false;
     }
     RtcpGoodbyePacketContent content;
@@ -68,8 +69,8 @@ bool RtcpGoodbyePacketReader::TryReadBody(const RtcpHeader& header, std::vector<
         memory::Buffer2ViewAccessor::ReadBytes(body, &content.reasonLength, position, 1);
         ++position;
         if (content.reasonLength > body.GetSize() - position) {
-            TAVRIN_DEBUG_ASSERT(false, "The reason of [" << static_cast<uint32_t>(content.reasonLength)
-                                                         << "] octets runs past the end of " << header);
+            TAVRIN_DROP_DETAIL() << "The reason of [" << static_cast<uint32_t>(content.reasonLength)
+                                 << "] octets runs past the end of " << header;
             return false;
         }
         content.reason.resize(content.reasonLength);
@@ -81,17 +82,15 @@ bool RtcpGoodbyePacketReader::TryReadBody(const RtcpHeader& header, std::vector<
         memory::Buffer2ViewAccessor::ReadBytes(body, padding, position, paddingSize);
         for (size_t index = 0; index < paddingSize; ++index) {
             if (padding[index] != 0) {
-                TAVRIN_DEBUG_ASSERT(false, "The padding after the reason of " << header << " is not zero");
+                TAVRIN_DROP_DETAIL() << "The padding after the reason of " << header << " is not zero";
                 return false;
             }
         }
     }
     auto read = std::make_shared<RtcpGoodbyePacket>(std::move(content));
     if (!read->VerifyValid(nullptr)) {
-        std::ostringstream errors;
-        read->VerifyValid(&errors);
-        TAVRIN_DEBUG_ASSERT(false, "RtcpGoodbyePacketReader::TryRead failed with error ["
-                                       << errors.str() << "] when reading packet [" << *read << "].");
+        TAVRIN_DROP_DETAIL() << "RtcpGoodbyePacketReader::TryRead failed with error ["
+                             << RtcpParsingUtilities::ErrorsOf(*read) << "] when reading packet [" << *read << "].";
         return false;
     }
     *packet = std::move(read);

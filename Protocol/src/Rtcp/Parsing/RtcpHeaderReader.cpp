@@ -2,6 +2,7 @@
 
 #include "Common/Memory/Buffer2ViewAccessor.h"
 #include "Common/System/Checks.h"
+#include "Common/System/InputDropCounter.h"
 
 namespace tavrin {
 namespace protocol {
@@ -10,9 +11,8 @@ namespace parsing {
 
 bool RtcpHeaderReader::TryRead(const memory::Buffer2View<const uint8_t*>& view, RtcpHeader* header) const {
     if (view.GetSize() < RtcpHeader::kLength) {
-        TAVRIN_DEBUG_ASSERT(false, "Size of input buffer [" << view.GetSize()
-                                                            << "] needs to be greater than header length ["
-                                                            << RtcpHeader::kLength << "].");
+        TAVRIN_DROP_DETAIL() << "Size of input buffer [" << view.GetSize()
+                             << "] needs to be greater than header length [" << RtcpHeader::kLength << "].";
         return false;
     }
     uint8_t bytes[RtcpHeader::kLength];

@@ -13,8 +13,9 @@ RtcpMessageReaderFactory::RtcpMessageReaderFactory(std::shared_ptr<const memory:
       indexWriter_(std::make_shared<RtcpIndexWriter>()),
       compoundReader_(std::make_shared<RtcpDecryptedCompoundMessageReader>(
           headerReaderFactory_.GetRtcpHeaderReader(), headerReaderFactory_.GetRtcpSenderSsrcReader(),
-          std::make_shared<RtcpPacketReaderFactory>(headerReaderFactory_.GetRtcpSenderSsrcReader()), indexReader_,
-          bufferFactory)),
+          std::make_shared<RtcpPacketReaderFactory>(std::make_shared<const RtcpPacketFactory>(),
+                                                    headerReaderFactory_.GetRtcpSenderSsrcReader()),
+          indexReader_, bufferFactory)),
       encryptedReader_(std::make_shared<RtcpEncryptedMessageReader>(headerReaderFactory_.GetRtcpHeaderReader(),
                                                                     headerReaderFactory_.GetRtcpSenderSsrcReader(),
                                                                     indexReader_, bufferFactory)),

@@ -5,16 +5,24 @@ namespace protocol {
 namespace rtcp {
 namespace parsing {
 
-RtcpPacketReaderFactory::RtcpPacketReaderFactory(std::shared_ptr<const RtcpSenderSsrcReader> senderSsrcReader)
-    : reportBlockReader_(std::make_shared<RtcpReportPacketReportBlockReader>()),
+RtcpPacketReaderFactory::RtcpPacketReaderFactory(std::shared_ptr<const RtcpPacketFactory> packetFactory,
+                                                 std::shared_ptr<const RtcpSenderSsrcReader> senderSsrcReader)
+    : packetFactory_(std::move(packetFactory)),
+      reportBlockReader_(std::make_shared<RtcpReportPacketReportBlockReader>()),
       senderReportReader_(senderSsrcReader, reportBlockReader_),
       receiverReportReader_(senderSsrcReader, reportBlockReader_),
       unknownReader_(std::make_shared<RtcpUnknownPacketReader>(senderSsrcReader)),
       sourceDescriptionReader_(std::make_shared<RtcpSourceDescriptionChunkReader>(), unknownReader_),
       goodbyeReader_(unknownReader_),
       applicationDefinedReader_(senderSsrcReader, unknownReader_),
-      transportLayerFeedbackReader_(senderSsrcReader, unknownReader_),
-      payloadSpecificFeedbackReader_(senderSsrcReader, unknownReader_) {}
+      transportLayerFeedbackReader_(
+          senderSsrcReader, std::make_shared<const RtcpTransportLayerFeedbackControlInformationReaderProvider>(),
+          packetFactory_),
+      payloadSpecificFeedbackReader_(
+          senderSsrcReader,
+          std::make_shared<const RtcpPayloadSpecificFeedbackControlInformationReaderProvider>(
+              std::make_shared<const RtcpApplicationLayerFeedbackControlInformationReaderProvider>()),
+          packetFactory_) {}
 
 const IRtcpPacketReader& RtcpPacketReaderFactory::CreateRtcpPacketReader(RtcpPayloadType type) const {
     switch (type) {

@@ -3,6 +3,7 @@
 #include "Rtcp/Parsing/IRtcpPacketReader.h"
 #include "Rtcp/Parsing/RtcpApplicationDefinedPacketReader.h"
 #include "Rtcp/Parsing/RtcpGoodbyePacketReader.h"
+#include "Rtcp/Parsing/RtcpPacketFactory.h"
 #include "Rtcp/Parsing/RtcpPayloadSpecificFeedbackPacketReader.h"
 #include "Rtcp/Parsing/RtcpReceiverReportPacketReader.h"
 #include "Rtcp/Parsing/RtcpReportPacketReportBlockReader.h"
@@ -20,10 +21,12 @@ namespace rtcp {
 namespace parsing {
 
 // The packet reader of each payload type, made once and shared; itself a reader that hands every
-// packet to the reader of its type. Types without a reader of their own are kept whole.
+// packet to the reader of its type. Types without a reader of their own (extended reports among
+// them) are kept whole. The feedback readers have their packets made by the packet factory.
 class RtcpPacketReaderFactory final : public IRtcpPacketReader {
 public:
-    explicit RtcpPacketReaderFactory(std::shared_ptr<const RtcpSenderSsrcReader> senderSsrcReader);
+    RtcpPacketReaderFactory(std::shared_ptr<const RtcpPacketFactory> packetFactory,
+                            std::shared_ptr<const RtcpSenderSsrcReader> senderSsrcReader);
 
     const IRtcpPacketReader& CreateRtcpPacketReader(RtcpPayloadType type) const;
 
@@ -34,6 +37,7 @@ public:
                                   std::shared_ptr<IRtcpPacket>* packet) const override;
 
 private:
+    const std::shared_ptr<const RtcpPacketFactory> packetFactory_;
     const std::shared_ptr<const RtcpReportPacketReportBlockReader> reportBlockReader_;
     const RtcpSenderReportPacketReader senderReportReader_;
     const RtcpReceiverReportPacketReader receiverReportReader_;

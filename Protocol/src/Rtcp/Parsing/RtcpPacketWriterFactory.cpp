@@ -17,23 +17,28 @@ const IRtcpPacketWriter& RtcpPacketWriterFactory::CreateRtcpPacketWriter(const I
     if (dynamic_cast<const RtcpUnknownPacket*>(&packet) != nullptr) {
         return unknownWriter_;
     }
-    switch (packet.GetPayloadType()) {
+    const IRtcpPacketWriter* writer = GetRtcpPacketWriter(packet.GetPayloadType());
+    return writer != nullptr ? *writer : unknownWriter_;
+}
+
+const IRtcpPacketWriter* RtcpPacketWriterFactory::GetRtcpPacketWriter(RtcpPayloadType type) const {
+    switch (type) {
         case RtcpPayloadType::kSenderReport:
-            return senderReportWriter_;
+            return &senderReportWriter_;
         case RtcpPayloadType::kReceiverReport:
-            return receiverReportWriter_;
+            return &receiverReportWriter_;
         case RtcpPayloadType::kSourceDescription:
-            return sourceDescriptionWriter_;
+            return &sourceDescriptionWriter_;
         case RtcpPayloadType::kGoodbye:
-            return goodbyeWriter_;
+            return &goodbyeWriter_;
         case RtcpPayloadType::kApplicationDefined:
-            return applicationDefinedWriter_;
+            return &applicationDefinedWriter_;
         case RtcpPayloadType::kTransportLayerFeedback:
-            return transportLayerFeedbackWriter_;
+            return &transportLayerFeedbackWriter_;
         case RtcpPayloadType::kPayloadSpecificFeedback:
-            return payloadSpecificFeedbackWriter_;
+            return &payloadSpecificFeedbackWriter_;
         default:
-            return unknownWriter_;
+            return nullptr;
     }
 }
 

@@ -25,6 +25,9 @@ public:
     RtcpPacketWriterFactory();
 
     const IRtcpPacketWriter& CreateRtcpPacketWriter(const IRtcpPacket& packet) const;
+    // The writer of a payload type, or null for one without (extended reports and unnamed types,
+    // whose packets are kept whole and written back by CreateRtcpPacketWriter's writer of kept packets).
+    const IRtcpPacketWriter* GetRtcpPacketWriter(RtcpPayloadType type) const;
 
     size_t AddToBuffer(const IRtcpPacket& packet, const memory::Buffer2View<uint8_t*>& view,
                        size_t offset) const override;

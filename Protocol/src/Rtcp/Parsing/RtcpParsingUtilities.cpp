@@ -73,6 +73,12 @@ void RtcpParsingUtilities::PrintHex(std::ostream& stream, const memory::Buffer2&
     }
 }
 
+std::string RtcpParsingUtilities::LengthFieldMismatchText(uint16_t lengthField, size_t size) {
+    return "The length field must be consistent with the actual length of the packet. Length field contains [" +
+           std::to_string(lengthField) + "]. Calculated length - 1 is [" +
+           std::to_string(static_cast<uint16_t>(size / 4 - 1)) + "].";
+}
+
 }  // namespace parsing
 }  // namespace rtcp
 }  // namespace protocol

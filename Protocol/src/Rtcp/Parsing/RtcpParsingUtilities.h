@@ -40,6 +40,44 @@ public:
     static memory::Buffer2 BufferOf(const memory::Buffer2View<const uint8_t*>& view);
     // Two upper-case hex digits per byte, separated by spaces.
     static void PrintHex(std::ostream& stream, const memory::Buffer2& buffer);
+    // Whether the length field gives exactly `size` bytes; reports nothing.
+    static bool LengthFieldMatches(uint16_t lengthField, size_t size) {
+        return size >= 4 && size <= 262144 && size % 4 == 0 && lengthField == size / 4 - 1;
+    }
+    // "The length field must be consistent with ..." for a packet of `size` bytes.
+    static std::string LengthFieldMismatchText(uint16_t lengthField, size_t size);
+    // What VerifyValid reports of a packet or its parts; for refusal lines, whose text is composed
+    // only when the line is written.
+    template <typename Checked>
+    static std::string ErrorsOf(const Checked& checked) {
+        std::ostringstream errors;
+        checked.VerifyValid(&errors);
+        return errors.str();
+    }
+    // The rules of a feedback packet: its control information keeps its own, and its length field
+    // gives its size. The texts are composed only for a stream.
+    template <typename ControlInformation>
+    static bool VerifyFeedbackPacket(const ControlInformation& fci, uint16_t lengthField, size_t size,
+                                     std::ostringstream* errors) {
+        const bool fciValid = fci.VerifyValid(nullptr);
+        const bool lengthValid = LengthFieldMatches(lengthField, size);
+        if (fciValid && lengthValid) {
+            return true;
+        }
+        if (errors != nullptr) {
+            std::vector<std::string> found;
+            if (!fciValid) {
+                std::ostringstream text;
+                fci.VerifyValid(&text);
+                found.push_back(text.str());
+            }
+            if (!lengthValid) {
+                found.push_back(LengthFieldMismatchText(lengthField, size));
+            }
+            BuildErrorMessage(found, errors);
+        }
+        return false;
+    }
 };
 
 }  // namespace parsing

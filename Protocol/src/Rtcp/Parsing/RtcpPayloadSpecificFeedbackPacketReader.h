@@ -1,8 +1,9 @@
 #pragma once
 
 #include "Rtcp/Parsing/IRtcpPacketReader.h"
+#include "Rtcp/Parsing/RtcpPacketFactory.h"
+#include "Rtcp/Parsing/RtcpPayloadSpecificFeedbackControlInformationReaderProvider.h"
 #include "Rtcp/Parsing/RtcpSenderSsrcReader.h"
-#include "Rtcp/Parsing/RtcpUnknownPacketReader.h"
 
 #include <memory>
 
@@ -11,14 +12,16 @@ namespace protocol {
 namespace rtcp {
 namespace parsing {
 
-// Reads payload-specific feedback (payload type 206) by format: picture loss indication (1) and
-// full intra request (4); every other format is kept whole. False when the length field is below 2
-// (no media SSRC) or reaches past the bytes present, a PLI carries bytes after its media SSRC, or
-// a FIR's entries do not fill its length exactly.
+// Reads payload-specific feedback (payload type 206): the media SSRC, then the control information with the reader of
+// its format, over exactly the bytes the length field gives; the packet factory makes the packet. False when the length
+// field is below 2 (no media SSRC) or reaches past the bytes present, the control information is refused, or the packet
+// fails its VerifyValid.
 class RtcpPayloadSpecificFeedbackPacketReader final : public IRtcpPacketReader {
 public:
-    RtcpPayloadSpecificFeedbackPacketReader(std::shared_ptr<const RtcpSenderSsrcReader> senderSsrcReader,
-                                            std::shared_ptr<const RtcpUnknownPacketReader> unknownReader);
+    RtcpPayloadSpecificFeedbackPacketReader(
+        std::shared_ptr<const RtcpSenderSsrcReader> senderSsrcReader,
+        std::shared_ptr<const RtcpPayloadSpecificFeedbackControlInformationReaderProvider> readerProvider,
+        std::shared_ptr<const RtcpPacketFactory> packetFactory);
 
     bool TryRead(const RtcpHeader& header, const memory::Buffer2View<const uint8_t*>& view,
                  std::shared_ptr<IRtcpPacket>* packet) const override;
@@ -27,12 +30,9 @@ public:
                                   std::shared_ptr<IRtcpPacket>* packet) const override;
 
 private:
-    // Format 15: a REMB, or kept whole.
-    bool TryReadApplicationLayerFeedback(const RtcpHeader& header, const RtcpSenderSsrc& senderSsrc,
-                                         const memory::Buffer2View<const uint8_t*>& view,
-                                         std::shared_ptr<IRtcpPacket>* packet) const;
     const std::shared_ptr<const RtcpSenderSsrcReader> senderSsrcReader_;
-    const std::shared_ptr<const RtcpUnknownPacketReader> unknownReader_;
+    const std::shared_ptr<const RtcpPayloadSpecificFeedbackControlInformationReaderProvider> readerProvider_;
+    const std::shared_ptr<const RtcpPacketFactory> packetFactory_;
 };
 
 }  // namespace parsing

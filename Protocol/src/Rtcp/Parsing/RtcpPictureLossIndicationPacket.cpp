@@ -6,10 +6,10 @@ namespace rtcp {
 namespace parsing {
 
 RtcpPictureLossIndicationPacket::RtcpPictureLossIndicationPacket(const RtcpPayloadSpecificFeedbackPacketHeader& header)
-    : header_(header), mediaSsrcs_{rtp::parsing::RtpSsrc(header.mediaSsrc)} {}
+    : header_(header), fci_(RtcpPictureLossIndication::Get()), mediaSsrcs_{rtp::parsing::RtpSsrc(header.mediaSsrc)} {}
 
 void RtcpPictureLossIndicationPacket::Print(std::ostream* stream) const {
-    *stream << "RtcpPictureLossIndicationPacket[" << header_ << "]";
+    *stream << "RtcpPictureLossIndicationPacket[" << header_ << ", FCI[RtcpPictureLossIndication[]]]";
 }
 
 bool RtcpPictureLossIndicationPacket::VerifyValid(std::ostringstream* errors) const {

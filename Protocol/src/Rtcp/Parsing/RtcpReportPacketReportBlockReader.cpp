@@ -2,6 +2,7 @@
 
 #include "Common/Memory/Buffer2ViewAccessor.h"
 #include "Common/System/Checks.h"
+#include "Common/System/InputDropCounter.h"
 
 namespace tavrin {
 namespace protocol {
@@ -26,9 +27,8 @@ bool RtcpReportPacketReportBlockReader::TryRead(
         const size_t offset = index * kLength;
         const size_t remaining = view.GetSize() > offset ? view.GetSize() - offset : 0;
         if (remaining < kLength) {
-            TAVRIN_DEBUG_ASSERT(false, "Unable to read RtcpReportPacketReportBlock because its size ["
-                                           << kLength << "] is bigger than the size of the buffer [" << remaining
-                                           << "]");
+            TAVRIN_DROP_DETAIL() << "Unable to read RtcpReportPacketReportBlock because its size [" << kLength
+                                 << "] is bigger than the size of the buffer [" << remaining << "]";
             return false;
         }
         uint8_t bytes[kLength];

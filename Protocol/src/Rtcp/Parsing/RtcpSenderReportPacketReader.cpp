@@ -1,6 +1,7 @@
 #include "Rtcp/Parsing/RtcpSenderReportPacketReader.h"
 
 #include "Common/System/Checks.h"
+#include "Common/System/InputDropCounter.h"
 #include "Protocol/Rtcp/Parsing/RtcpSenderReportPacket.h"
 #include "Rtcp/Parsing/RtcpParsingUtilities.h"
 
@@ -20,7 +21,7 @@ bool RtcpSenderReportPacketReader::TryRead(const RtcpHeader& header, const memor
                                            std::shared_ptr<IRtcpPacket>* packet) const {
     RtcpSenderSsrc senderSsrc;
     if (!senderSsrcReader_->TryRead(view, &senderSsrc)) {
-        TAVRIN_DEBUG_ASSERT(false, "Unable to read sender ssrc");
+        TAVRIN_DROP_DETAIL() << "Unable to read sender ssrc";
         return false;
     }
     return TryReadWithHeaderAndSsrc(header, senderSsrc, view.Slice(4, view.GetSize() - 4), packet);
@@ -32,16 +33,16 @@ bool RtcpSenderReportPacketReader::TryReadWithHeaderAndSsrc(const RtcpHeader& he
     // The bytes the length field gives the packet after its sender SSRC.
     const size_t packetLength = 4 * static_cast<size_t>(header.length);
     if (header.length == 0 || packetLength - 4 > view.GetSize()) {
-        TAVRIN_DEBUG_ASSERT(false, "The length field of " << header << " claims [" << header.GetPacketLength()
-                                                          << "] bytes, but only [" << 8 + view.GetSize() << "] remain");
+        TAVRIN_DROP_DETAIL() << "The length field of " << header << " claims [" << header.GetPacketLength()
+                             << "] bytes, but only [" << 8 + view.GetSize() << "] remain";
         return false;
     }
     const size_t count = header.GetPacketTypeSpecificInformation();
     const size_t body = 20 + RtcpReportPacketReportBlock::kLength * count;
     if (body > packetLength - 4) {
-        TAVRIN_DEBUG_ASSERT(false, "The length field of " << header << " leaves [" << packetLength - 4
-                                                          << "] bytes after the sender ssrc, but [" << body
-                                                          << "] are needed for " << count << " report blocks");
+        TAVRIN_DROP_DETAIL() << "The length field of " << header << " leaves [" << packetLength - 4
+                             << "] bytes after the sender ssrc, but [" << body << "] are needed for " << count
+                             << " report blocks";
         return false;
     }
     const memory::Buffer2View<const uint8_t*> own = view.Slice(0, packetLength - 4);
@@ -55,16 +56,14 @@ bool RtcpSenderReportPacketReader::TryReadWithHeaderAndSsrc(const RtcpHeader& he
     content.senderInfo.sendersOctetCount = RtcpParsingUtilities::ReadUInt32(own, 16);
     if (!reportBlockReader_->TryRead(static_cast<uint8_t>(count), own.Slice(20, own.GetSize() - 20),
                                      &content.reportBlocks)) {
-        TAVRIN_DEBUG_ASSERT(false, "Unable to read report block");
+        TAVRIN_DROP_DETAIL() << "Unable to read report block";
         return false;
     }
     content.extension = RtcpParsingUtilities::BufferOf(own.Slice(body, own.GetSize() - body));
     auto read = std::make_shared<RtcpSenderReportPacket>(std::move(content));
     if (!read->VerifyValid(nullptr)) {
-        std::ostringstream errors;
-        read->VerifyValid(&errors);
-        TAVRIN_DEBUG_ASSERT(false, "RtcpSenderReportPacketReader::TryReadWithHeaderAndSsrc failed with error ["
-                                       << errors.str() << "] when reading packet [" << *read << "].");
+        TAVRIN_DROP_DETAIL() << "RtcpSenderReportPacketReader::TryReadWithHeaderAndSsrc failed with error ["
+                             << RtcpParsingUtilities::ErrorsOf(*read) << "] when reading packet [" << *read << "].";
         return false;
     }
     *packet = std::move(read);

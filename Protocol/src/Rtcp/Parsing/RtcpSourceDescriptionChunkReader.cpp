@@ -2,6 +2,7 @@
 
 #include "Common/Memory/Buffer2ViewAccessor.h"
 #include "Common/System/Checks.h"
+#include "Common/System/InputDropCounter.h"
 #include "Protocol/Rtcp/Parsing/RtcpUnknownSourceDescriptionItem.h"
 #include "Rtcp/Parsing/RtcpParsingUtilities.h"
 
@@ -25,14 +26,14 @@ bool RtcpSourceDescriptionChunkReader::TryRead(rtp::parsing::RtpSsrc ssrc,
             // The null octet and the padding up to the next 32-bit boundary, all zero.
             const size_t end = (position + 4) / 4 * 4;
             if (end > size) {
-                TAVRIN_DEBUG_ASSERT(false, "The end of chunk [" << ssrc.GetValue() << "] runs past the packet");
+                TAVRIN_DROP_DETAIL() << "The end of chunk [" << ssrc.GetValue() << "] runs past the packet";
                 return false;
             }
             uint8_t padding[4] = {};
             memory::Buffer2ViewAccessor::ReadBytes(view, padding, position, end - position);
             for (size_t index = 0; index < end - position; ++index) {
                 if (padding[index] != 0) {
-                    TAVRIN_DEBUG_ASSERT(false, "The padding of chunk [" << ssrc.GetValue() << "] is not zero");
+                    TAVRIN_DROP_DETAIL() << "The padding of chunk [" << ssrc.GetValue() << "] is not zero";
                     return false;
                 }
             }
@@ -46,9 +47,9 @@ bool RtcpSourceDescriptionChunkReader::TryRead(rtp::parsing::RtpSsrc ssrc,
         memory::Buffer2ViewAccessor::ReadBytes(view, typeAndLength + 1, position + 1, 1);
         const size_t length = typeAndLength[1];
         if (size - position - 2 < length) {
-            TAVRIN_DEBUG_ASSERT(false, "Unable to read item with MessageType ["
-                                           << static_cast<RtcpSourceDescriptionMessageType>(typeAndLength[0])
-                                           << "] and length [" << length << "]");
+            TAVRIN_DROP_DETAIL() << "Unable to read item with MessageType ["
+                                 << static_cast<RtcpSourceDescriptionMessageType>(typeAndLength[0]) << "] and length ["
+                                 << length << "]";
             return false;
         }
         RtcpSourceDescriptionItemHeader header;
@@ -58,7 +59,7 @@ bool RtcpSourceDescriptionChunkReader::TryRead(rtp::parsing::RtpSsrc ssrc,
             header, RtcpParsingUtilities::BufferOf(view.Slice(position + 2, length))));
         position += 2 + length;
     }
-    TAVRIN_DEBUG_ASSERT(false, "Chunk [" << ssrc.GetValue() << "] has no null octet before the end of the packet");
+    TAVRIN_DROP_DETAIL() << "Chunk [" << ssrc.GetValue() << "] has no null octet before the end of the packet";
     return false;
 }
 

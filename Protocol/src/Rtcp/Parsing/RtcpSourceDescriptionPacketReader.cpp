@@ -1,6 +1,7 @@
 #include "Rtcp/Parsing/RtcpSourceDescriptionPacketReader.h"
 
 #include "Common/System/Checks.h"
+#include "Common/System/InputDropCounter.h"
 #include "Protocol/Rtcp/Parsing/RtcpSourceDescriptionPacket.h"
 #include "Rtcp/Parsing/RtcpParsingUtilities.h"
 
@@ -24,8 +25,8 @@ bool RtcpSourceDescriptionPacketReader::TryRead(const RtcpHeader& header,
     }
     const size_t extent = 4 * static_cast<size_t>(header.length);
     if (extent > view.GetSize()) {
-        TAVRIN_DEBUG_ASSERT(false, "The length field of " << header << " claims [" << header.GetPacketLength()
-                                                          << "] bytes, but only [" << 4 + view.GetSize() << "] remain");
+        TAVRIN_DROP_DETAIL() << "The length field of " << header << " claims [" << header.GetPacketLength()
+                             << "] bytes, but only [" << 4 + view.GetSize() << "] remain";
         return false;
     }
     if (header.length == 0) {
@@ -45,14 +46,14 @@ bool RtcpSourceDescriptionPacketReader::TryReadWithHeaderAndSsrc(const RtcpHeade
         return unknownReader_->TryReadWithHeaderAndSsrc(header, senderSsrc, view, packet);
     }
     if (header.GetPacketTypeSpecificInformation() == 0 || header.length == 0) {
-        TAVRIN_DEBUG_ASSERT(
-            false, "Encryptable packet method TryReadWithHeaderAndSsrc called on SDES packet with 0 SSRC Chunks.");
+        TAVRIN_DROP_DETAIL()
+            << "Encryptable packet method TryReadWithHeaderAndSsrc called on SDES packet with 0 SSRC Chunks.";
         return false;
     }
     const size_t body = 4 * static_cast<size_t>(header.length) - 4;
     if (body > view.GetSize()) {
-        TAVRIN_DEBUG_ASSERT(false, "The length field of " << header << " claims [" << header.GetPacketLength()
-                                                          << "] bytes, but only [" << 8 + view.GetSize() << "] remain");
+        TAVRIN_DROP_DETAIL() << "The length field of " << header << " claims [" << header.GetPacketLength()
+                             << "] bytes, but only [" << 8 + view.GetSize() << "] remain";
         return false;
     }
     return TryReadChunks(header, senderSsrc.ssrcIdentifier, view.Slice(0, body), packet);
@@ -68,14 +69,14 @@ bool RtcpSourceDescriptionPacketReader::TryReadChunks(const RtcpHeader& header, 
     size_t offset = 0;
     while (true) {
         if (content.chunks.size() == RtcpSourceDescriptionPacket::kMaximumChunks) {
-            TAVRIN_DEBUG_ASSERT(false, "More than 31 chunks in " << header);
+            TAVRIN_DROP_DETAIL() << "More than 31 chunks in " << header;
             return false;
         }
         size_t consumed = 0;
         std::shared_ptr<RtcpSourceDescriptionChunk> chunk;
         if (!chunkReader_->TryRead(rtp::parsing::RtpSsrc(ssrc), body.Slice(offset, body.GetSize() - offset), &consumed,
                                    &chunk)) {
-            TAVRIN_DEBUG_ASSERT(false, "Unable to read chunk");
+            TAVRIN_DROP_DETAIL() << "Unable to read chunk";
             return false;
         }
         content.chunks.push_back(std::move(chunk));
@@ -85,8 +86,7 @@ bool RtcpSourceDescriptionPacketReader::TryReadChunks(const RtcpHeader& header, 
         }
         // The next chunk's SSRC and at least its null word.
         if (body.GetSize() - offset < 8) {
-            TAVRIN_DEBUG_ASSERT(false,
-                                "[" << body.GetSize() - offset << "] octets left after the chunks of " << header);
+            TAVRIN_DROP_DETAIL() << "[" << body.GetSize() - offset << "] octets left after the chunks of " << header;
             return false;
         }
         ssrc = RtcpParsingUtilities::ReadUInt32(body, offset);
@@ -94,10 +94,8 @@ bool RtcpSourceDescriptionPacketReader::TryReadChunks(const RtcpHeader& header, 
     }
     auto read = std::make_shared<RtcpSourceDescriptionPacket>(std::move(content));
     if (!read->VerifyValid(nullptr)) {
-        std::ostringstream errors;
-        read->VerifyValid(&errors);
-        TAVRIN_DEBUG_ASSERT(false, "RtcpSourceDescriptionPacketReader::TryRead failed with error ["
-                                       << errors.str() << "] when reading packet [" << *read << "].");
+        TAVRIN_DROP_DETAIL() << "RtcpSourceDescriptionPacketReader::TryRead failed with error ["
+                             << RtcpParsingUtilities::ErrorsOf(*read) << "] when reading packet [" << *read << "].";
         return false;
     }
     *packet = std::move(read);

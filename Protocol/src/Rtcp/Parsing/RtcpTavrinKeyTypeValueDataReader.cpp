@@ -2,6 +2,8 @@
 
 #include "Common/Memory/Buffer2ViewAccessor.h"
 #include "Common/System/Checks.h"
+#include "Common/System/InputDropCounter.h"
+#include "Rtcp/Parsing/RtcpParsingUtilities.h"
 
 #include <sstream>
 #include <string>
@@ -16,9 +18,9 @@ bool RtcpTavrinKeyTypeValueDataReader::TryRead(const RtcpApplicationDefinedPacke
                                                std::shared_ptr<const RtcpTavrinKeyTypeValueData>* data) const {
     const size_t expected = 4 * static_cast<size_t>(header.rtcpHeader.length) - 8;
     if (header.rtcpHeader.length < 2 || view.GetSize() != expected) {
-        TAVRIN_DEBUG_ASSERT(false, "Size of remaining buffer ["
-                                       << view.GetSize() << "] is not consistent with remaining size [" << expected
-                                       << "] according to RTCP Header length field");
+        TAVRIN_DROP_DETAIL() << "Size of remaining buffer [" << view.GetSize()
+                             << "] is not consistent with remaining size [" << expected
+                             << "] according to RTCP Header length field";
         return false;
     }
     std::vector<RtcpTavrinKeyTypeValuePacketBlock> blocks;
@@ -28,11 +30,9 @@ bool RtcpTavrinKeyTypeValueDataReader::TryRead(const RtcpApplicationDefinedPacke
     auto read = std::make_shared<const RtcpTavrinKeyTypeValueData>(RtcpTavrinKeyTypeValueData::kMaximumNumberOfBlocks,
                                                                    std::move(blocks));
     if (!read->VerifyValid(nullptr)) {
-        std::ostringstream errors;
-        read->VerifyValid(&errors);
-        TAVRIN_DEBUG_ASSERT(false, "RtcpTavrinKeyTypeValueDataReader::TryRead with error ["
-                                       << errors.str() << "]. Packet header: [" << header
-                                       << "] Application-dependent data: [" << *read << "]");
+        TAVRIN_DROP_DETAIL() << "RtcpTavrinKeyTypeValueDataReader::TryRead with error ["
+                             << RtcpParsingUtilities::ErrorsOf(*read) << "]. Packet header: [" << header
+                             << "] Application-dependent data: [" << *read << "]";
         return false;
     }
     *data = std::move(read);
@@ -50,9 +50,8 @@ bool RtcpTavrinKeyTypeValueDataReader::TryReadAllBlocks(const memory::Buffer2Vie
         rest = rest.Slice(read, rest.GetSize() - read);
     }
     if (rest.GetSize() == 4) {
-        TAVRIN_DEBUG_ASSERT(false,
-                            "Finished reading last key-type-value block [4] bytes before end of packet.  Final "
-                            "block must end within [4] bytes of end of packet.");
+        TAVRIN_DROP_DETAIL() << "Finished reading last key-type-value block [4] bytes before end of packet.  Final "
+                                "block must end within [4] bytes of end of packet.";
         return false;
     }
     uint8_t padding[3] = {};
@@ -60,8 +59,8 @@ bool RtcpTavrinKeyTypeValueDataReader::TryReadAllBlocks(const memory::Buffer2Vie
     bool zero = true;
     for (size_t index = 0; index < rest.GetSize(); ++index) {
         if (padding[index] != 0) {
-            TAVRIN_DEBUG_ASSERT(
-                false, "Extra data detected beyond final key-type-value block [" << unsigned{padding[index]} << "]");
+            TAVRIN_DROP_DETAIL() << "Extra data detected beyond final key-type-value block ["
+                                 << unsigned{padding[index]} << "]";
             zero = false;
         }
     }
@@ -74,13 +73,13 @@ bool RtcpTavrinKeyTypeValueDataReader::TryReadBlock(const memory::Buffer2View<co
     memory::Buffer2ViewAccessor::ReadBytes(view, typeAndKeyLength, 0, 2);
     const size_t keyLength = typeAndKeyLength[1];
     if (keyLength == 0) {
-        TAVRIN_DEBUG_ASSERT(false, "Key length field is too small [0], must be at least 1.");
+        TAVRIN_DROP_DETAIL() << "Key length field is too small [0], must be at least 1.";
         return false;
     }
     if (3 + keyLength > view.GetSize()) {
-        TAVRIN_DEBUG_ASSERT(false, "A key of [" << keyLength << "] bytes and its value length need [" << 3 + keyLength
-                                                << "] bytes of a key-type-value block, but [" << view.GetSize() - 2
-                                                << "] remain after the type");
+        TAVRIN_DROP_DETAIL() << "A key of [" << keyLength << "] bytes and its value length need [" << 3 + keyLength
+                             << "] bytes of a key-type-value block, but [" << view.GetSize() - 2
+                             << "] remain after the type";
         return false;
     }
     std::string key(keyLength, '\0');
@@ -91,9 +90,8 @@ bool RtcpTavrinKeyTypeValueDataReader::TryReadBlock(const memory::Buffer2View<co
     std::shared_ptr<IRtcpTavrinValue> value;
     if (!valueReaderFactory_->CreateRtcpTavrinValueReader(typeAndKeyLength[0])
              ->TryRead(valueLength, view.Slice(3 + keyLength, view.GetSize() - 3 - keyLength), &value)) {
-        TAVRIN_DEBUG_ASSERT(false, "Unable to read value part of key-type-value block. Type: ["
-                                       << type << "] Key: [" << key << "] Value Length: [" << unsigned{valueLength}
-                                       << "]");
+        TAVRIN_DROP_DETAIL() << "Unable to read value part of key-type-value block. Type: [" << type << "] Key: ["
+                             << key << "] Value Length: [" << unsigned{valueLength} << "]";
         return false;
     }
     blocks->emplace_back(type, std::move(key), std::move(value), valueLength);

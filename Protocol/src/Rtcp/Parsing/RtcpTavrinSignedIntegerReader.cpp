@@ -2,6 +2,7 @@
 
 #include "Common/Memory/Buffer2ViewAccessor.h"
 #include "Common/System/Checks.h"
+#include "Common/System/InputDropCounter.h"
 #include "Protocol/Rtcp/Parsing/RtcpTavrinSignedInteger.h"
 
 namespace tavrin {
@@ -33,9 +34,8 @@ RtcpTavrinSignedIntegerReader::RtcpTavrinSignedIntegerReader(RtcpTavrinValueType
 bool RtcpTavrinSignedIntegerReader::TryRead(uint8_t, const memory::Buffer2View<const uint8_t*>& bytes,
                                             std::shared_ptr<IRtcpTavrinValue>* value) const {
     if (bytes.GetSize() < width_) {
-        TAVRIN_DEBUG_ASSERT(false, "A key-type-value block's value of type [" << type_ << "] needs ["
-                                                                              << unsigned{width_} << "] bytes, but ["
-                                                                              << bytes.GetSize() << "] remain");
+        TAVRIN_DROP_DETAIL() << "A key-type-value block's value of type [" << type_ << "] needs [" << unsigned{width_}
+                             << "] bytes, but [" << bytes.GetSize() << "] remain";
         return false;
     }
     const size_t width = width_;

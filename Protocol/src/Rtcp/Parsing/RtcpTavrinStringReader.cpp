@@ -2,6 +2,7 @@
 
 #include "Common/Memory/Buffer2ViewAccessor.h"
 #include "Common/System/Checks.h"
+#include "Common/System/InputDropCounter.h"
 #include "Protocol/Rtcp/Parsing/RtcpTavrinString.h"
 
 #include <string>
@@ -14,9 +15,8 @@ namespace parsing {
 bool RtcpTavrinStringReader::TryRead(uint8_t valueLength, const memory::Buffer2View<const uint8_t*>& bytes,
                                      std::shared_ptr<IRtcpTavrinValue>* value) const {
     if (bytes.GetSize() < valueLength) {
-        TAVRIN_DEBUG_ASSERT(false, "A key-type-value block's value of type ["
-                                       << RtcpTavrinValueType::String << "] needs [" << unsigned{valueLength}
-                                       << "] bytes, but [" << bytes.GetSize() << "] remain");
+        TAVRIN_DROP_DETAIL() << "A key-type-value block's value of type [" << RtcpTavrinValueType::String << "] needs ["
+                             << unsigned{valueLength} << "] bytes, but [" << bytes.GetSize() << "] remain";
         return false;
     }
     std::string text(valueLength, '\0');

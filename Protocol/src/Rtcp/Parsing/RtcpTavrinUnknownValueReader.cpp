@@ -2,6 +2,7 @@
 
 #include "Common/Memory/Buffer2ViewAccessor.h"
 #include "Common/System/Checks.h"
+#include "Common/System/InputDropCounter.h"
 #include "Protocol/Rtcp/Parsing/RtcpTavrinUnknownValue.h"
 
 #include <vector>
@@ -14,10 +15,10 @@ namespace parsing {
 bool RtcpTavrinUnknownValueReader::TryRead(uint8_t valueLength, const memory::Buffer2View<const uint8_t*>& bytes,
                                            std::shared_ptr<IRtcpTavrinValue>* value) const {
     if (bytes.GetSize() < valueLength) {
-        TAVRIN_DEBUG_ASSERT(false, "A key-type-value block's value of type ["
-                                       << "unknown"
-                                       << "] needs [" << unsigned{valueLength} << "] bytes, but [" << bytes.GetSize()
-                                       << "] remain");
+        TAVRIN_DROP_DETAIL() << "A key-type-value block's value of type ["
+                             << "unknown"
+                             << "] needs [" << unsigned{valueLength} << "] bytes, but [" << bytes.GetSize()
+                             << "] remain";
         return false;
     }
     std::vector<uint8_t> copied(valueLength);

@@ -2,9 +2,7 @@
 
 #include "Common/Memory/Buffer2ViewAccessor.h"
 #include "Common/System/Checks.h"
-#include "Protocol/Rtcp/Parsing/RtcpGenericNackPacket.h"
-#include "Protocol/Rtcp/Parsing/RtcpTavrinTemporaryMaximumMediaStreamBitRateNotificationPacket.h"
-#include "Protocol/Rtcp/Parsing/RtcpTemporaryMaximumMediaStreamBitRateRequestPacket.h"
+#include "Protocol/Rtcp/Parsing/IRtcpTransportLayerFeedbackPacket.h"
 #include "Rtcp/Parsing/RtcpParsingUtilities.h"
 
 #include <sstream>
@@ -26,7 +24,7 @@ size_t RtcpTransportLayerFeedbackPacketWriter::AddToBuffer(const IRtcpPacket& pa
         std::ostringstream errors;
         feedback->VerifyValid(&errors);
         TAVRIN_DEBUG_ASSERT(false, "RtcpTransportLayerFeedbackPacketWriter::AddToBuffer failed with error ["
-                                       << errors.str() << "] when writing packet [" << *feedback << "].");
+                                       << errors.str() << "] when writing packet [" << packet << "].");
         return 0;
     }
     const size_t size = feedback->GetSize();
@@ -43,35 +41,9 @@ size_t RtcpTransportLayerFeedbackPacketWriter::AddToBuffer(const IRtcpPacket& pa
     RtcpParsingUtilities::PutUInt32(fixed + 4, header.senderSsrc.ssrcIdentifier);
     RtcpParsingUtilities::PutUInt32(fixed + 8, header.mediaSsrc);
     memory::Buffer2ViewAccessor::WriteBytes(view, offset, fixed, sizeof(fixed));
-    size_t written = sizeof(fixed);
-    const auto put = [&](const uint8_t* bytes, size_t length) {
-        memory::Buffer2ViewAccessor::WriteBytes(view, offset + written, bytes, length);
-        written += length;
-    };
-    if (const auto* nack = dynamic_cast<const RtcpGenericNackPacket*>(feedback)) {
-        for (const auto& entry : nack->GetFeedbackControlInformationAsNack()->GetContentEntries()) {
-            uint8_t bytes[4];
-            RtcpParsingUtilities::PutUInt16(bytes, entry.packetId);
-            RtcpParsingUtilities::PutUInt16(bytes + 2, entry.bitmaskOfFollowingLostPackets);
-            put(bytes, sizeof(bytes));
-        }
-    } else if (const auto* tmmbr = dynamic_cast<const RtcpTemporaryMaximumMediaStreamBitRateRequestPacket*>(feedback)) {
-        for (const auto& entry : tmmbr->GetFeedbackControlInformationAsTmmbr()->GetContentEntries()) {
-            uint8_t bytes[8];
-            RtcpParsingUtilities::PutUInt32(bytes, entry.ssrc);
-            RtcpParsingUtilities::PutUInt32(bytes + 4, entry.maxTotalBitRateAndOverhead);
-            put(bytes, sizeof(bytes));
-        }
-    } else if (const auto* notification =
-                   dynamic_cast<const RtcpTavrinTemporaryMaximumMediaStreamBitRateNotificationPacket*>(feedback)) {
-        for (const auto& entry : notification->GetFeedbackControlInformationAsTavrinTmmbn()->GetContentEntries()) {
-            uint8_t bytes[12];
-            RtcpParsingUtilities::PutUInt32(bytes, entry.ssrc);
-            RtcpParsingUtilities::PutUInt32(bytes + 4, entry.maxTotalBitRateAndOverhead);
-            RtcpParsingUtilities::PutUInt32(bytes + 8, entry.limitReasonAndReserved);
-            put(bytes, sizeof(bytes));
-        }
-    }
+    const auto& fci = *feedback->GetFeedbackControlInformation();
+    const size_t written = sizeof(fixed) + writerProvider_.GetControlInformationWriter(fci.GetFeedbackMessageType())
+                                               .AddToBuffer(fci, view, offset + sizeof(fixed));
     TAVRIN_DEBUG_ASSERT(written == size, "Wrote [" << written << "] bytes of a packet of [" << size << "]");
     return written == size ? written : 0;
 }

@@ -1,6 +1,7 @@
 #include "Rtcp/Parsing/RtcpUnknownPacketReader.h"
 
 #include "Common/System/Checks.h"
+#include "Common/System/InputDropCounter.h"
 #include "Protocol/Rtcp/Parsing/RtcpUnknownPacket.h"
 #include "Rtcp/Parsing/RtcpParsingUtilities.h"
 
@@ -16,7 +17,7 @@ bool RtcpUnknownPacketReader::TryRead(const RtcpHeader& header, const memory::Bu
                                       std::shared_ptr<IRtcpPacket>* packet) const {
     RtcpSenderSsrc senderSsrc;
     if (!senderSsrcReader_->TryRead(view, &senderSsrc)) {
-        TAVRIN_DEBUG_ASSERT(false, "Unable to read sender ssrc");
+        TAVRIN_DROP_DETAIL() << "Unable to read sender ssrc";
         return false;
     }
     return TryReadWithHeaderAndSsrc(header, senderSsrc, view.Slice(4, view.GetSize() - 4), packet);
@@ -26,13 +27,13 @@ bool RtcpUnknownPacketReader::TryReadWithHeaderAndSsrc(const RtcpHeader& header,
                                                        const memory::Buffer2View<const uint8_t*>& view,
                                                        std::shared_ptr<IRtcpPacket>* packet) const {
     if (header.length == 0) {
-        TAVRIN_DEBUG_ASSERT(false, "The length field of " << header << " leaves no room for the sender ssrc");
+        TAVRIN_DROP_DETAIL() << "The length field of " << header << " leaves no room for the sender ssrc";
         return false;
     }
     const size_t dataLength = header.GetPacketLength() - 8;
     if (dataLength > view.GetSize()) {
-        TAVRIN_DEBUG_ASSERT(false, "The length field of " << header << " claims [" << header.GetPacketLength()
-                                                          << "] bytes, but only [" << 8 + view.GetSize() << "] remain");
+        TAVRIN_DROP_DETAIL() << "The length field of " << header << " claims [" << header.GetPacketLength()
+                             << "] bytes, but only [" << 8 + view.GetSize() << "] remain";
         return false;
     }
     RtcpUnknownPacketContent content;

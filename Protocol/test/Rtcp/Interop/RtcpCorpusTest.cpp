@@ -1,21 +1,23 @@
 // Every RTCP packet of the interoperability corpus (aiortc's and pion's test data, compound packets
 // included) as one table: each read as plain RTCP and written back byte for byte, or refused when
 // its framing is malformed.
-#include "CommonTest/ExpectedDebugAssertions.h"
+#include "Common/System/InputDropCounter.h"
 #include "CommonTest/FragmentedBytes.h"
 #include "CommonTest/HexBytes.h"
 #include "CommonTest/InteropCorpus.h"
+#include "Protocol/Rtcp/Parsing/RtcpApplicationLayerFeedbackPacket.h"
 #include "Protocol/Rtcp/Parsing/RtcpFullIntraRequestPacket.h"
 #include "Protocol/Rtcp/Parsing/RtcpGenericNackPacket.h"
 #include "Protocol/Rtcp/Parsing/RtcpGoodbyePacket.h"
 #include "Protocol/Rtcp/Parsing/RtcpPictureLossIndicationPacket.h"
-#include "Protocol/Rtcp/Parsing/RtcpReceiverEstimatedMaximumBitRatePacket.h"
+#include "Protocol/Rtcp/Parsing/RtcpReceiverEstimatedMaximumBitRate.h"
 #include "Protocol/Rtcp/Parsing/RtcpReceiverReportPacket.h"
 #include "Protocol/Rtcp/Parsing/RtcpSenderReportPacket.h"
 #include "Protocol/Rtcp/Parsing/RtcpSourceDescriptionPacket.h"
 #include "Protocol/Rtcp/Parsing/RtcpUnknownApplicationDefinedPacket.h"
 #include "Protocol/Rtcp/Parsing/RtcpUnknownPacket.h"
 #include "Protocol/Rtcp/Parsing/RtcpUnknownSourceDescriptionItem.h"
+#include "Protocol/Rtcp/Parsing/RtcpUnknownTransportLayerFeedbackPacket.h"
 #include "Rtcp/Parsing/RtcpMessageReaderFactory.h"
 
 #include <gtest/gtest.h>
@@ -93,14 +95,14 @@ TEST(RtcpCorpusTest, ReadsEveryCompoundOrRefusesTheMalformedOnes) {
         ++files;
         for (size_t cut = 0; cut <= bytes.size(); ++cut) {
             SCOPED_TRACE(cut);
-            tavrin::test::ExpectedDebugAssertions assertions;
+            const uint64_t refusedBefore = system::InputDropCounter::CountOf("rtcp-malformed-compound");
             const memory::Buffer2 buffer = MakeFragmented(Split(bytes, {cut}));
             std::shared_ptr<RtcpDecryptedCompoundMessage> message;
             const bool taken = factory.GetDecryptedCompoundMessageReader()->TryBuildMessage(
                 memory::Buffer2View<const uint8_t*>(buffer), 0, &message);
             ASSERT_EQ(taken, found->second != 0);
             if (!taken) {
-                EXPECT_GE(assertions.Count(), 1u);
+                EXPECT_EQ(system::InputDropCounter::CountOf("rtcp-malformed-compound"), refusedBefore + 1);
                 continue;
             }
             EXPECT_EQ(assertions.Count(), 0u);
@@ -212,8 +214,9 @@ TEST(RtcpCorpusTest, ReadsSenderAndReceiverReportsToTheirFields) {
     EXPECT_EQ(compoundRr.GetReportBlocks()[0]->extendedHighestSequenceNumberReceived, 0x46e1u);
     EXPECT_EQ(compoundRr.GetReportBlocks()[0]->lastSr, 0x09f36432u);
     EXPECT_EQ(compoundRr.GetReportBlocks()[0]->delaySinceLastSr, 0x00024a79u);
-    // RRR (RTPFB format 5) has no class of its own and is kept whole.
-    EXPECT_NE(dynamic_cast<const RtcpUnknownPacket*>(compound->GetPackets().at(4).get()), nullptr);
+    // RRR (RTPFB format 5) has no class of its own and is kept as read.
+    const auto& rrr = PacketAt<RtcpUnknownTransportLayerFeedbackPacket>(compound, 4);
+    EXPECT_EQ(rrr.GetFeedbackControlInformation()->GetFeedbackMessageType(), 5u);
 }
 
 TEST(RtcpCorpusTest, ReadsGenericNacksToTheirEntries) {
@@ -233,9 +236,12 @@ TEST(RtcpCorpusTest, ReadsGenericNacksToTheirEntries) {
     EXPECT_EQ(many[0], (RtcpGenericNackContentEntry{12, 0}));
     EXPECT_EQ(many[1], (RtcpGenericNackContentEntry{32, 64}));
     EXPECT_EQ(many[9], (RtcpGenericNackContentEntry{292, 0}));
-    // SLI as pion sends it (RTPFB format 2) is no NACK: kept whole.
+    // SLI as pion sends it (RTPFB format 2) is no NACK: kept as read.
     const auto sli = ReadCorpusFile("pion_sli.bin");
-    EXPECT_NE(dynamic_cast<const RtcpUnknownPacket*>(sli->GetPackets().at(0).get()), nullptr);
+    EXPECT_EQ(PacketAt<RtcpUnknownTransportLayerFeedbackPacket>(sli, 0)
+                  .GetFeedbackControlInformation()
+                  ->GetFeedbackMessageType(),
+              2u);
 }
 
 TEST(RtcpCorpusTest, ReadsPictureLossIndicationsAndFullIntraRequests) {
@@ -249,19 +255,21 @@ TEST(RtcpCorpusTest, ReadsPictureLossIndicationsAndFullIntraRequests) {
     const auto firMessage = ReadCorpusFile("pion_fir.bin");
     const auto& fir = PacketAt<RtcpFullIntraRequestPacket>(firMessage, 0);
     EXPECT_EQ(fir.GetPayloadSpecificFeedbackPacketHeader().mediaSsrc, 0x4bc4fcb4u);
-    EXPECT_EQ(fir.GetEntries(), (std::vector<RtcpFullIntraRequest>{{0x12345678, 0x42, 0}}));
+    EXPECT_EQ(fir.GetEntries(), (std::vector<RtcpFullIntraRequestEntry>{{0x12345678, 0x42, 0}}));
     const auto twoMessage = ReadCorpusFile("pion_fir_two_entries.bin");
     const auto& two = PacketAt<RtcpFullIntraRequestPacket>(twoMessage, 0);
-    EXPECT_EQ(two.GetEntries(), (std::vector<RtcpFullIntraRequest>{{0x12345678, 0x42, 0}, {0x98765432, 0x57, 0}}));
+    EXPECT_EQ(two.GetEntries(), (std::vector<RtcpFullIntraRequestEntry>{{0x12345678, 0x42, 0}, {0x98765432, 0x57, 0}}));
     const auto rembMessage = ReadCorpusFile("pion_remb_chrome.bin");
-    const auto& remb = PacketAt<RtcpReceiverEstimatedMaximumBitRatePacket>(rembMessage, 0);
-    EXPECT_EQ(remb.GetPayloadSpecificFeedbackPacketHeader().senderSsrc.ssrcIdentifier, 1u);
+    const auto& rembPacket = PacketAt<RtcpApplicationLayerFeedbackPacket>(rembMessage, 0);
+    EXPECT_EQ(rembPacket.GetPayloadSpecificFeedbackPacketHeader().senderSsrc.ssrcIdentifier, 1u);
+    const auto& remb = dynamic_cast<const RtcpReceiverEstimatedMaximumBitRate&>(
+        rembPacket.GetApplicationLayerFeedbackControlInformation());
     EXPECT_EQ(remb.GetNumberOfSsrc(), 1u);
     EXPECT_EQ(remb.GetMaxTbrExponent(), 6u);
     EXPECT_EQ(remb.GetMantissa(), 139487u);
     EXPECT_EQ(remb.GetBitRate(), 8927168u);
-    ASSERT_EQ(remb.GetSsrcs().size(), 1u);
-    EXPECT_EQ(remb.GetSsrcs()[0], 0x4874ed16u);
+    ASSERT_EQ(remb.GetMediaSsrcs().size(), 1u);
+    EXPECT_EQ(remb.GetMediaSsrcs()[0], 0x4874ed16u);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Bit-rate feedback: TMMBR (RTPFB format 3) built from bit rates, and the bit-rate notification
 // (format 30), both read at every two-fragment cut to their fields and written back byte for byte;
 // TMMBN (format 4) kept whole; refused lengths.
+#include "Common/System/InputDropCounter.h"
 #include "Common/System/TavrinException.h"
 #include "CommonTest/ExpectedDebugAssertions.h"
 #include "CommonTest/FragmentedBytes.h"
@@ -8,7 +9,7 @@
 #include "Protocol/Rtcp/Parsing/RtcpDecryptedCompoundMessageBuilder.h"
 #include "Protocol/Rtcp/Parsing/RtcpTavrinTemporaryMaximumMediaStreamBitRateNotificationPacketBuilder.h"
 #include "Protocol/Rtcp/Parsing/RtcpTemporaryMaximumMediaStreamBitRateRequestPacketBuilder.h"
-#include "Protocol/Rtcp/Parsing/RtcpUnknownPacket.h"
+#include "Protocol/Rtcp/Parsing/RtcpUnknownTransportLayerFeedbackPacket.h"
 #include "Rtcp/Parsing/RtcpMessageReaderFactory.h"
 
 #include <gtest/gtest.h>
@@ -114,9 +115,10 @@ TEST_F(RtcpBitRateFeedbackPacketTest, ReadsRequestsAndNotificationsAtEveryCutAnd
         EXPECT_EQ(notified[1].GetBitRate(), 0u);
         EXPECT_EQ(notified[1].GetTbrLimitReason(), 9u);  // carried, not judged here
 
-        const auto* standardTmmbn = dynamic_cast<const RtcpUnknownPacket*>(message->GetPackets()[3].get());
+        const auto* standardTmmbn =
+            dynamic_cast<const RtcpUnknownTransportLayerFeedbackPacket*>(message->GetPackets()[3].get());
         ASSERT_NE(standardTmmbn, nullptr);
-        EXPECT_EQ(standardTmmbn->GetRtcpHeader().GetPacketTypeSpecificInformation(), 4u);
+        EXPECT_EQ(standardTmmbn->GetFeedbackControlInformation()->GetFeedbackMessageType(), 4u);
 
         Buffer2 written;
         ASSERT_TRUE(writer.TryWritePayloadToBuffer(message, &written));
@@ -288,11 +290,11 @@ TEST_F(RtcpBitRateFeedbackPacketTest, RefusesRequestsAndNotificationsWhoseLength
     // clang-format on
     for (const auto& test : cases) {
         SCOPED_TRACE(test.what);
-        tavrin::test::ExpectedDebugAssertions assertions;
+        const uint64_t refusedBefore = system::InputDropCounter::CountOf("rtcp-malformed-compound");
         std::shared_ptr<RtcpDecryptedCompoundMessage> message;
         EXPECT_FALSE(Read(test.hex, &message));
         EXPECT_EQ(message, nullptr);
-        EXPECT_GE(assertions.Count(), 1u);
+        EXPECT_EQ(system::InputDropCounter::CountOf("rtcp-malformed-compound"), refusedBefore + 1);
     }
 }
 

@@ -1,6 +1,7 @@
 // Compound RTCP from commented hex read at every two-fragment cut and written back byte for byte;
 // bad framing refuses the whole compound; the builder, the index footer and the SRTCP framing.
 #include "Common/Memory/Buffer2IBufferAdapter.h"
+#include "Common/System/InputDropCounter.h"
 #include "CommonTest/ExpectedDebugAssertions.h"
 #include "CommonTest/FragmentedBytes.h"
 #include "CommonTest/HexBytes.h"
@@ -125,12 +126,12 @@ TEST_F(RtcpCompoundMessageTest, RefusesBadFramingWhole) {
     // clang-format on
     for (const auto& [name, hex, footer] : rows) {
         SCOPED_TRACE(name);
-        tavrin::test::ExpectedDebugAssertions expected;
+        const uint64_t refusedBefore = system::InputDropCounter::CountOf("rtcp-malformed-compound");
         const Buffer2 buffer = MakeFragmented({FromHex(hex)});
         std::shared_ptr<RtcpDecryptedCompoundMessage> message;
         EXPECT_FALSE(reader.TryBuildMessage(View(buffer), footer, &message));
         EXPECT_EQ(message, nullptr);
-        EXPECT_GE(expected.Count(), 1u);
+        EXPECT_EQ(system::InputDropCounter::CountOf("rtcp-malformed-compound"), refusedBefore + 1);
     }
 }
 
@@ -195,12 +196,16 @@ TEST_F(RtcpCompoundMessageTest, FramesSrtcpFromItsEnd) {
     ASSERT_TRUE(message->TryGetAuthenticationTag(&tag));
     EXPECT_EQ(ToHex(BytesOf(tag->tag)), "32333435363738393a3b");
 
-    tavrin::test::ExpectedDebugAssertions expected;
+    const uint64_t refusedBefore = system::InputDropCounter::CountOf("rtcp-malformed-encrypted");
     const Buffer2 shortBuffer = MakeFragmented({std::vector<uint8_t>(bytes.begin(), bytes.begin() + 21)});
     EXPECT_FALSE(encryptedReader.TryBuildMessage(View(shortBuffer), *profile, 0, &message));
+    EXPECT_EQ(system::InputDropCounter::CountOf("rtcp-malformed-encrypted"), refusedBefore + 1);
+    // A profile whose tag is longer than any SRTCP tag is our own fault, not the peer's.
+    tavrin::test::ExpectedDebugAssertions assertions;
     profile->RtcpAuthenticationTagLength = 21;
     EXPECT_FALSE(encryptedReader.TryBuildMessage(View(buffer), *profile, 0, &message));
-    EXPECT_EQ(expected.Count(), 2u);
+    EXPECT_EQ(assertions.Count(), 1u);
+    EXPECT_EQ(system::InputDropCounter::CountOf("rtcp-malformed-encrypted"), refusedBefore + 1);
 }
 
 }  // namespace

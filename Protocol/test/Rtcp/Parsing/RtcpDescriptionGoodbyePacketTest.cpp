@@ -1,6 +1,7 @@
 // Source description, goodbye and application-defined packets: read from commented hex at every two-fragment cut and
 // written back byte for byte, built to their RFC 3550 layout, refused when their lengths or
 // padding do not hold.
+#include "Common/System/InputDropCounter.h"
 #include "CommonTest/ExpectedDebugAssertions.h"
 #include "CommonTest/FragmentedBytes.h"
 #include "CommonTest/HexBytes.h"
@@ -257,11 +258,11 @@ TEST_F(RtcpDescriptionGoodbyePacketTest, RefusesPacketsWhoseLengthsOrPaddingDoNo
     // clang-format on
     for (const auto& test : cases) {
         SCOPED_TRACE(test.what);
-        tavrin::test::ExpectedDebugAssertions assertions;
+        const uint64_t refusedBefore = system::InputDropCounter::CountOf("rtcp-malformed-compound");
         std::shared_ptr<RtcpDecryptedCompoundMessage> message;
         EXPECT_FALSE(Read(FromHex(test.hex), &message));
         EXPECT_EQ(message, nullptr);
-        EXPECT_GE(assertions.Count(), 1u);
+        EXPECT_EQ(system::InputDropCounter::CountOf("rtcp-malformed-compound"), refusedBefore + 1);
     }
 }
 

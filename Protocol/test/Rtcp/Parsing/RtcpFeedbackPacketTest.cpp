@@ -1,15 +1,19 @@
 // Feedback packets: generic NACKs built from packet identifiers, read from commented hex at every
 // two-fragment cut and written back byte for byte, other formats kept whole; refused lengths.
+#include "Common/System/InputDropCounter.h"
 #include "Common/System/TavrinException.h"
 #include "CommonTest/ExpectedDebugAssertions.h"
 #include "CommonTest/FragmentedBytes.h"
 #include "CommonTest/HexBytes.h"
+#include "Protocol/Rtcp/Parsing/RtcpApplicationLayerFeedbackPacket.h"
 #include "Protocol/Rtcp/Parsing/RtcpDecryptedCompoundMessageBuilder.h"
 #include "Protocol/Rtcp/Parsing/RtcpFullIntraRequestPacket.h"
 #include "Protocol/Rtcp/Parsing/RtcpGenericNackPacketBuilder.h"
 #include "Protocol/Rtcp/Parsing/RtcpPictureLossIndicationPacketBuilder.h"
-#include "Protocol/Rtcp/Parsing/RtcpReceiverEstimatedMaximumBitRatePacket.h"
-#include "Protocol/Rtcp/Parsing/RtcpUnknownPacket.h"
+#include "Protocol/Rtcp/Parsing/RtcpReceiverEstimatedMaximumBitRate.h"
+#include "Protocol/Rtcp/Parsing/RtcpUnknownApplicationLayerFeedbackControlInformation.h"
+#include "Protocol/Rtcp/Parsing/RtcpUnknownTransportLayerFeedbackControlInformation.h"
+#include "Protocol/Rtcp/Parsing/RtcpUnknownTransportLayerFeedbackPacket.h"
 #include "Rtcp/Parsing/RtcpMessageReaderFactory.h"
 
 #include <gtest/gtest.h>
@@ -86,21 +90,33 @@ TEST_F(RtcpFeedbackPacketTest, ReadsNacksAtEveryCutAndWritesTheCompoundBack) {
         ASSERT_EQ(nack->GetMediaSsrcs().size(), 1u);
         EXPECT_EQ(nack->GetMediaSsrcs()[0], 0x55667788u);
         EXPECT_EQ(nack->GetFeedbackControlInformationAsNack()->GetContentEntries(), (Entries{{100, 0x8011}, {200, 0}}));
-        EXPECT_NE(dynamic_cast<const RtcpUnknownPacket*>(message->GetPackets()[2].get()), nullptr);
+        const auto* wideCc =
+            dynamic_cast<const RtcpUnknownTransportLayerFeedbackPacket*>(message->GetPackets()[2].get());
+        ASSERT_NE(wideCc, nullptr);
+        EXPECT_EQ(wideCc->GetFeedbackControlInformation()->GetFeedbackMessageType(), 15u);
+        EXPECT_EQ(wideCc->GetFeedbackControlInformation()->GetSize(), 12u);
+        EXPECT_EQ(wideCc->GetMediaSsrcs(), (std::vector<rtp::parsing::RtpSsrc>{rtp::parsing::RtpSsrc(0x55667788)}));
         const auto* pli = dynamic_cast<const RtcpPictureLossIndicationPacket*>(message->GetPackets()[3].get());
         ASSERT_NE(pli, nullptr);
         EXPECT_EQ(pli->GetMediaSsrcs().at(0), 0x55667788u);
         const auto* fir = dynamic_cast<const RtcpFullIntraRequestPacket*>(message->GetPackets()[4].get());
         ASSERT_NE(fir, nullptr);
-        EXPECT_EQ(fir->GetEntries(), (std::vector<RtcpFullIntraRequest>{{0x01020304, 5, 0}, {0x0a0b0c0d, 6, 0}}));
-        const auto* remb =
-            dynamic_cast<const RtcpReceiverEstimatedMaximumBitRatePacket*>(message->GetPackets()[5].get());
+        EXPECT_EQ(fir->GetEntries(), (std::vector<RtcpFullIntraRequestEntry>{{0x01020304, 5, 0}, {0x0a0b0c0d, 6, 0}}));
+        const auto* rembPacket =
+            dynamic_cast<const RtcpApplicationLayerFeedbackPacket*>(message->GetPackets()[5].get());
+        ASSERT_NE(rembPacket, nullptr);
+        EXPECT_EQ(rembPacket->GetSize(), 20u);
+        const auto* remb = dynamic_cast<const RtcpReceiverEstimatedMaximumBitRate*>(
+            rembPacket->GetPayloadSpecificFeedbackControlInformation().get());
         ASSERT_NE(remb, nullptr);
         EXPECT_EQ(remb->GetNumberOfSsrc(), 1u);
-        EXPECT_TRUE(remb->GetSsrcs().empty());
+        EXPECT_TRUE(remb->GetMediaSsrcs().empty());
         EXPECT_EQ(remb->GetBitRate(), 1u);
-        EXPECT_EQ(remb->GetSize(), 20u);
-        EXPECT_NE(dynamic_cast<const RtcpUnknownPacket*>(message->GetPackets()[6].get()), nullptr);
+        const auto* other = dynamic_cast<const RtcpApplicationLayerFeedbackPacket*>(message->GetPackets()[6].get());
+        ASSERT_NE(other, nullptr);
+        EXPECT_EQ(other->GetApplicationLayerFeedbackControlInformation().GetApplicationLayerFeedbackType(),
+                  RtcpApplicationLayerFeedbackType::kUnknown);
+        EXPECT_EQ(other->GetApplicationLayerFeedbackControlInformation().GetSize(), 8u);
         Buffer2 written;
         ASSERT_TRUE(writer.TryWritePayloadToBuffer(message, &written));
         EXPECT_EQ(ToHex(BytesOf(written)), ToHex(bytes));
@@ -177,9 +193,9 @@ TEST_F(RtcpFeedbackPacketTest, BuildsAPictureLossIndication) {
     std::ostringstream printed;
     pli->Print(&printed);
     EXPECT_EQ(printed.str(),
-              "RtcpPictureLossIndicationPacket[RtcpPayloadSpecificFeedbackPacketHeader[RtcpHeader[Version=2, "
+              "RtcpPictureLossIndicationPacket[RtcpPayloadSpecificFeedbackHeader[RtcpHeader[Version=2, "
               "PacketTypeSpecificInformation=1, PayloadType=PSFB, Length=2], RtcpSenderSsrc[SsrcIdentifier=287454020], "
-              "MediaSsrc=1432778632]]");
+              "MediaSsrc=1432778632], FCI[RtcpPictureLossIndication[]]]");
     EXPECT_THROW(RtcpPictureLossIndicationPacketBuilder().WithSenderSsrc({1}).Build(), system::TavrinException);
     EXPECT_THROW(RtcpPictureLossIndicationPacketBuilder().WithMediaSsrc(1).Build(), system::TavrinException);
 }
@@ -208,12 +224,106 @@ TEST_F(RtcpFeedbackPacketTest, RefusesFeedbackWhoseLengthsDoNotHold) {
     // clang-format on
     for (const auto& test : cases) {
         SCOPED_TRACE(test.what);
-        tavrin::test::ExpectedDebugAssertions assertions;
+        const uint64_t refusedBefore = system::InputDropCounter::CountOf("rtcp-malformed-compound");
         std::shared_ptr<RtcpDecryptedCompoundMessage> message;
         EXPECT_FALSE(Read(test.hex, &message));
         EXPECT_EQ(message, nullptr);
-        EXPECT_GE(assertions.Count(), 1u);
+        EXPECT_EQ(system::InputDropCounter::CountOf("rtcp-malformed-compound"), refusedBefore + 1);
     }
+}
+
+TEST_F(RtcpFeedbackPacketTest, KeepsFormatsWithoutAClassAsReadAndWritesThemBack) {
+    struct Case {
+        const char* what;
+        const char* hex;
+        // The packet of each format: its payload type, its format and its printed control information.
+        RtcpPayloadType type;
+        uint8_t format;
+        const char* printed;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"PSFB FMT 2 (SLI)", "82ce0003 11223344 55667788 00004083", RtcpPayloadType::kPayloadSpecificFeedback, 2,
+         "RtcpUnknownPayloadSpecificFeedbackControlInformation[00 00 40 83]"},
+        {"PSFB FMT 3 (RPSI)", "83ce0004 11223344 55667788 10600102 03040000", RtcpPayloadType::kPayloadSpecificFeedback,
+         3, "RtcpUnknownPayloadSpecificFeedbackControlInformation[10 60 01 02 03 04 00 00]"},
+        {"PSFB FMT 0, no FCI", "80ce0002 11223344 55667788", RtcpPayloadType::kPayloadSpecificFeedback, 0,
+         "RtcpUnknownPayloadSpecificFeedbackControlInformation[]"},
+        {"PSFB FMT 31", "9fce0003 11223344 55667788 0a0b0c0d", RtcpPayloadType::kPayloadSpecificFeedback, 31,
+         "RtcpUnknownPayloadSpecificFeedbackControlInformation[0A 0B 0C 0D]"},
+        {"RTPFB FMT 4 (TMMBN)", "84cd0004 11223344 00000000 55667788 0c07d028",
+         RtcpPayloadType::kTransportLayerFeedback, 4,
+         "RtcpUnknownTransportLayerFeedbackControlInformation[55 66 77 88 0C 07 D0 28]"},
+        {"RTPFB FMT 0, no FCI", "80cd0002 11223344 55667788", RtcpPayloadType::kTransportLayerFeedback, 0,
+         "RtcpUnknownTransportLayerFeedbackControlInformation[]"},
+        {"RTPFB FMT 31", "9fcd0003 11223344 55667788 01020304", RtcpPayloadType::kTransportLayerFeedback, 31,
+         "RtcpUnknownTransportLayerFeedbackControlInformation[01 02 03 04]"},
+        {"PSFB FMT 15, a REMB announcing one SSRC and holding none", "8fce0004 11223344 00000000 52454d42 01000000",
+         RtcpPayloadType::kPayloadSpecificFeedback, 15,
+         "RtcpReceiverEstimatedMaximumBitRate[RtcpReceiverEstimatedMaximumBitRateContent[NumSsrcAndTbr=Mantissa=0, "
+         "MaxTbrExponent=0, NumberOfSsrc=1, MediaSsrcs=]]"},
+        {"PSFB FMT 15 of another identifier", "8fce0003 11223344 00000000 72656d62",
+         RtcpPayloadType::kPayloadSpecificFeedback, 15,
+         "RtcpUnknownApplicationLayerFeedbackControlInformation[72 65 6D 62]"},
+        {"PSFB FMT 15, no FCI", "8fce0002 11223344 00000000", RtcpPayloadType::kPayloadSpecificFeedback, 15,
+         "RtcpUnknownApplicationLayerFeedbackControlInformation[]"},
+    };
+    // clang-format on
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.what);
+        // Behind another packet, and followed by one: the control information ends where the length
+        // field says.
+        const std::string hex = std::string("80c90001 11223344 ") + test.hex + " 81cb0001 11223344";
+        std::shared_ptr<RtcpDecryptedCompoundMessage> message;
+        ASSERT_TRUE(Read(hex, &message));
+        ASSERT_EQ(message->GetPackets().size(), 3u);
+        const auto& packet = *message->GetPackets()[1];
+        EXPECT_EQ(packet.GetPayloadType(), test.type);
+        EXPECT_EQ(packet.GetRtcpHeader().GetPacketTypeSpecificInformation(), test.format);
+        EXPECT_EQ(packet.GetMediaSsrcs().size(), 1u);
+        std::ostringstream printed;
+        if (const auto* psfb = dynamic_cast<const IRtcpPayloadSpecificFeedbackPacket*>(&packet)) {
+            EXPECT_EQ(
+                static_cast<uint8_t>(psfb->GetPayloadSpecificFeedbackControlInformation()->GetFeedbackMessageType()),
+                test.format);
+            EXPECT_EQ(packet.GetSize(), 12 + psfb->GetPayloadSpecificFeedbackControlInformation()->GetSize());
+            psfb->GetPayloadSpecificFeedbackControlInformation()->Print(&printed);
+        } else {
+            const auto* rtpfb = dynamic_cast<const IRtcpTransportLayerFeedbackPacket*>(&packet);
+            ASSERT_NE(rtpfb, nullptr);
+            EXPECT_EQ(rtpfb->GetFeedbackControlInformation()->GetFeedbackMessageType(), test.format);
+            EXPECT_EQ(packet.GetSize(), 12 + rtpfb->GetFeedbackControlInformation()->GetSize());
+            rtpfb->GetFeedbackControlInformation()->Print(&printed);
+        }
+        EXPECT_EQ(printed.str(), test.printed);
+        Buffer2 written;
+        ASSERT_TRUE(writer.TryWritePayloadToBuffer(message, &written));
+        EXPECT_EQ(ToHex(BytesOf(written)), ToHex(FromHex(hex)));
+    }
+}
+
+TEST_F(RtcpFeedbackPacketTest, PrintsFeedbackPacketsWithTheirHeaderAndControlInformation) {
+    std::shared_ptr<RtcpDecryptedCompoundMessage> message;
+    ASSERT_TRUE(
+        Read("82ce0003 00000001 00000002 0000ab01 8fce0005 00000001 00000002 52454d42 010abcde 00000003", &message));
+    std::ostringstream sli;
+    message->GetPackets()[0]->Print(&sli);
+    EXPECT_EQ(sli.str(),
+              "RtcpUnknownPayloadSpecificFeedbackPacket[RtcpPayloadSpecificFeedbackHeader[RtcpHeader[Version=2, "
+              "PacketTypeSpecificInformation=2, PayloadType=PSFB, Length=3], RtcpSenderSsrc[SsrcIdentifier=1], "
+              "MediaSsrc=2], FCI[RtcpUnknownPayloadSpecificFeedbackControlInformation[00 00 AB 01]]]");
+    std::ostringstream remb;
+    message->GetPackets()[1]->Print(&remb);
+    EXPECT_EQ(remb.str(),
+              "RtcpApplicationLayerFeedbackPacket[RtcpPayloadSpecificFeedbackHeader[RtcpHeader[Version=2, "
+              "PacketTypeSpecificInformation=15, PayloadType=PSFB, Length=5], RtcpSenderSsrc[SsrcIdentifier=1], "
+              "MediaSsrc=2], FCI[RtcpReceiverEstimatedMaximumBitRate[RtcpReceiverEstimatedMaximumBitRateContent["
+              "NumSsrcAndTbr=Mantissa=179422, MaxTbrExponent=2, NumberOfSsrc=1, MediaSsrcs=3]]]]");
+    std::ostringstream format;
+    format << static_cast<RtcpPayloadSpecificFeedbackMessageType>(9) << " "
+           << RtcpPayloadSpecificFeedbackMessageType::kFullIntraRequest;
+    EXPECT_EQ(format.str(),
+              "[Unknown tavrin::protocol::rtcp::parsing::RtcpPayloadSpecificFeedbackMessageType=9] kFullIntraRequest");
 }
 
 TEST(RtcpReceiverEstimatedMaximumBitRateTest, BitRateIsMantissaTimesTwoToTheExponentSaturated) {
@@ -233,8 +343,8 @@ TEST(RtcpReceiverEstimatedMaximumBitRateTest, BitRateIsMantissaTimesTwoToTheExpo
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.exponent);
-        const RtcpReceiverEstimatedMaximumBitRatePacket packet({}, 0x01000000 | test.exponent << 18 | test.mantissa,
-                                                               {});
+        const RtcpReceiverEstimatedMaximumBitRate packet(RtcpReceiverEstimatedMaximumBitRate::kUniqueIdentifier,
+                                                         0x01000000 | test.exponent << 18 | test.mantissa, {});
         EXPECT_EQ(packet.GetMaxTbrExponent(), test.exponent);
         EXPECT_EQ(packet.GetMantissa(), test.mantissa);
         EXPECT_EQ(packet.GetBitRate(), test.bitRate);

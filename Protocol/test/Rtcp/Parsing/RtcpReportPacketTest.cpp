@@ -1,5 +1,6 @@
 // Sender and receiver reports with their report blocks: built, read from commented hex at every
 // two-fragment cut, written back byte for byte; the signed cumulative loss; refused lengths.
+#include "Common/System/InputDropCounter.h"
 #include "Common/System/TavrinException.h"
 #include "CommonTest/ExpectedDebugAssertions.h"
 #include "CommonTest/FragmentedBytes.h"
@@ -238,11 +239,11 @@ TEST_F(RtcpReportPacketTest, RefusesReportsWhoseLengthsDoNotHold) {
     // clang-format on
     for (const auto& test : cases) {
         SCOPED_TRACE(test.what);
-        tavrin::test::ExpectedDebugAssertions assertions;
+        const uint64_t refusedBefore = system::InputDropCounter::CountOf("rtcp-malformed-compound");
         std::shared_ptr<RtcpDecryptedCompoundMessage> message;
         EXPECT_FALSE(Read(FromHex(test.hex), &message));
         EXPECT_EQ(message, nullptr);
-        EXPECT_GE(assertions.Count(), 1u);
+        EXPECT_EQ(system::InputDropCounter::CountOf("rtcp-malformed-compound"), refusedBefore + 1);
     }
 }
 

@@ -1,6 +1,7 @@
 // TVRN application packets: key-type-value payloads from hand-worked bytes, read at every two-fragment
 // cut to their blocks and values and written back byte for byte; the other names and subtypes kept as
 // bytes; refused payloads; the values' texts and equality; the writer's limits.
+#include "Common/System/InputDropCounter.h"
 #include "Common/System/TavrinException.h"
 #include "CommonTest/ExpectedDebugAssertions.h"
 #include "CommonTest/FragmentedBytes.h"
@@ -227,11 +228,11 @@ TEST_F(RtcpTavrinKeyTypeValuePacketTest, RefusesPayloadsThatDoNotHold) {
     // clang-format on
     for (const auto& test : cases) {
         SCOPED_TRACE(test.what);
-        tavrin::test::ExpectedDebugAssertions assertions;
+        const uint64_t refusedBefore = system::InputDropCounter::CountOf("rtcp-malformed-compound");
         std::shared_ptr<RtcpDecryptedCompoundMessage> message;
         EXPECT_FALSE(Read(test.hex, &message));
         EXPECT_EQ(message, nullptr);
-        EXPECT_GE(assertions.Count(), 1u);
+        EXPECT_EQ(system::InputDropCounter::CountOf("rtcp-malformed-compound"), refusedBefore + 1);
     }
 }
 

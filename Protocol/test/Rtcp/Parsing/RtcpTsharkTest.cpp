@@ -177,6 +177,90 @@ TEST(RtcpTsharkTest, DissectsOurCompoundPacketsWithoutComplaint) {
     EXPECT_EQ(fields[10], "tavrin,bye") << lines[2];  // the CNAME, then the reason
 }
 
+// Payload-specific and transport-layer feedback as read and written back: each format's control
+// information reaches tshark field by field, and the kept ones as their own bytes.
+TEST(RtcpTsharkTest, DissectsOurFeedbackWrittenBackFieldByField) {
+    // clang-format off
+    const std::string feedback =
+        // RR without blocks from 11223344
+        "80c90001 11223344"
+        // PSFB FMT 4 (FIR): entries (01020304, seq 5) and (0a0b0c0d, seq 6)
+        " 84ce0006 11223344 00000000 01020304 05000000 0a0b0c0d 06000000"
+        // PSFB FMT 2 (SLI), kept as read: first 1, number 2, picture 3
+        " 82ce0003 11223344 55667788 00004083"
+        // PSFB FMT 15 (REMB): two SSRCs, exponent 2, mantissa 179422
+        " 8fce0006 11223344 00000000 52454d42 020abcde 55667788 01020304"
+        // RTPFB FMT 3 (TMMBR): 55667788, exponent 3, mantissa 1000, overhead 40
+        " 83cd0004 11223344 00000000 55667788 0c07d028"
+        // RTPFB FMT 15 (transport-wide CC), kept as read: packet 1, received 1 ms after the reference
+        " 8fcd0005 11223344 55667788 00010001 00000000 20010400";
+    // clang-format on
+    RtcpMessageReaderFactory factory(std::make_shared<memory::BufferFactory>());
+    const memory::Buffer2 buffer = MakeFragmented({FromHex(feedback)});
+    std::shared_ptr<RtcpDecryptedCompoundMessage> message;
+    ASSERT_TRUE(factory.GetDecryptedCompoundMessageReader()->TryBuildMessage(
+        memory::Buffer2View<const uint8_t*>(buffer), 0, &message));
+    memory::Buffer2 written;
+    ASSERT_TRUE(factory.GetDecryptedCompoundMessageWriter()->TryWritePayloadToBuffer(message, &written));
+    ASSERT_EQ(BytesOf(written), FromHex(feedback));
+
+    tavrin::test::ScratchDirectory directory("tavrin-rtcp-pcap");
+    const std::string path = directory.File("rtcp.pcap");
+    protocol::test::PcapWriter pcap(path);
+    pcap.Write(5005, 5005, BytesOf(written));
+    pcap.Close();
+    const auto result = tavrin::test::ExternalProcess::Run({"tshark",
+                                                            "-r",
+                                                            path,
+                                                            "-d",
+                                                            "udp.port==5005,rtcp",
+                                                            "-T",
+                                                            "fields",
+                                                            "-E",
+                                                            "separator=|",
+                                                            "-E",
+                                                            "occurrence=a",
+                                                            "-E",
+                                                            "aggregator=,",
+                                                            "-e",
+                                                            "rtcp.psfb.fmt",
+                                                            "-e",
+                                                            "rtcp.rtpfb.fmt",
+                                                            "-e",
+                                                            "rtcp.psfb.fir.fci.ssrc",
+                                                            "-e",
+                                                            "rtcp.psfb.fir.fci.csn",
+                                                            "-e",
+                                                            "rtcp.psfb.remb.fci.number_ssrcs",
+                                                            "-e",
+                                                            "rtcp.psfb.remb.fci.br_exp",
+                                                            "-e",
+                                                            "rtcp.psfb.remb.fci.br_mantissa",
+                                                            "-e",
+                                                            "rtcp.psfb.remb.fci.ssrc",
+                                                            "-e",
+                                                            "rtcp.rtpfb.tmmbr.fci.ssrc",
+                                                            "-e",
+                                                            "rtcp.rtpfb.tmmbr.fci.mantissa",
+                                                            "-e",
+                                                            "_ws.malformed"});
+    ASSERT_EQ(result.exitCode, 0) << result.errors;
+    std::vector<std::string> fields;
+    boost::algorithm::split(fields, boost::algorithm::trim_copy(result.output), boost::is_any_of("|"));
+    ASSERT_EQ(fields.size(), 11u) << result.output;
+    EXPECT_EQ(fields[0], "4,2,15");
+    EXPECT_EQ(fields[1], "3,15");
+    EXPECT_EQ(fields[2], "0x01020304,0x0a0b0c0d");
+    EXPECT_EQ(fields[3], "5,6");
+    EXPECT_EQ(fields[4], "2");
+    EXPECT_EQ(fields[5], "2");
+    EXPECT_EQ(fields[6], "179422");
+    EXPECT_EQ(fields[7], "0x55667788,0x01020304");
+    EXPECT_EQ(fields[8], "0x55667788");
+    EXPECT_EQ(fields[9], "1000");
+    EXPECT_EQ(fields[10], "") << result.output;
+}
+
 TEST(RtcpTsharkTest, DissectsOurBitRateFeedbackWithoutComplaint) {
     RtcpMessageReaderFactory factory(std::make_shared<memory::BufferFactory>());
     // RR, then a TMMBN (RFC 5104 section 4.2.2) for 55667788 at 1,000,000 bit/s, overhead 30, kept whole,

@@ -221,12 +221,14 @@ std::map<std::string, std::shared_ptr<RtcpDecryptedCompoundMessage>> OurCompound
             .AddPacket(RtcpPictureLossIndicationPacketBuilder().WithSenderSsrc(a).WithMediaSsrc(0x55667788).Build())
             .AddPacket(std::make_shared<RtcpFullIntraRequestPacket>(
                 FeedbackHeader(RtcpFullIntraRequestPacket::kFeedbackMessageType, 6, 0),
-                std::vector<RtcpFullIntraRequest>{{0x55667788, 7, 0}, {0x01020304, 255, 0}}))
-            .AddPacket(std::make_shared<RtcpReceiverEstimatedMaximumBitRatePacket>(
-                FeedbackHeader(RtcpReceiverEstimatedMaximumBitRatePacket::kFeedbackMessageType, 6, 0),
-                2u << 24 | 4u << 18 | 156250u,
-                std::vector<rtp::parsing::RtpSsrc>{rtp::parsing::RtpSsrc(0x55667788),
-                                                   rtp::parsing::RtpSsrc(0x01020304)}))
+                std::vector<RtcpFullIntraRequestEntry>{{0x55667788, 7, 0}, {0x01020304, 255, 0}}))
+            .AddPacket(std::make_shared<RtcpApplicationLayerFeedbackPacket>(
+                FeedbackHeader(static_cast<uint8_t>(RtcpPayloadSpecificFeedbackMessageType::kApplicationLayerFeedback),
+                               6, 0),
+                std::make_shared<const RtcpReceiverEstimatedMaximumBitRate>(
+                    RtcpReceiverEstimatedMaximumBitRate::kUniqueIdentifier, 2u << 24 | 4u << 18 | 156250u,
+                    std::vector<rtp::parsing::RtpSsrc>{rtp::parsing::RtpSsrc(0x55667788),
+                                                       rtp::parsing::RtpSsrc(0x01020304)})))
             .AddPacket(application->GetPackets().at(1))
             .AddPacket(RtcpGoodbyePacketBuilder()
                            .WithSsrcs({rtp::parsing::RtpSsrc(0x11223344), rtp::parsing::RtpSsrc(0x55667788)})

@@ -3,12 +3,13 @@
 // One line of text per packet (and per report block) of a compound, in the same form as the aiortc
 // script of RtcpAiortcTest prints, so that what a peer wrote and what we read compare as text.
 #include "CommonTest/FragmentedBytes.h"
+#include "Protocol/Rtcp/Parsing/RtcpApplicationLayerFeedbackPacket.h"
 #include "Protocol/Rtcp/Parsing/RtcpDecryptedCompoundMessage.h"
 #include "Protocol/Rtcp/Parsing/RtcpFullIntraRequestPacket.h"
 #include "Protocol/Rtcp/Parsing/RtcpGenericNackPacket.h"
 #include "Protocol/Rtcp/Parsing/RtcpGoodbyePacket.h"
 #include "Protocol/Rtcp/Parsing/RtcpPictureLossIndicationPacket.h"
-#include "Protocol/Rtcp/Parsing/RtcpReceiverEstimatedMaximumBitRatePacket.h"
+#include "Protocol/Rtcp/Parsing/RtcpReceiverEstimatedMaximumBitRate.h"
 #include "Protocol/Rtcp/Parsing/RtcpReceiverReportPacket.h"
 #include "Protocol/Rtcp/Parsing/RtcpSenderReportPacket.h"
 #include "Protocol/Rtcp/Parsing/RtcpSourceDescriptionPacket.h"
@@ -105,15 +106,19 @@ inline std::vector<std::string> Describe(const parsing::IRtcpPacket& packet) {
     } else if (const auto* fir = dynamic_cast<const RtcpFullIntraRequestPacket*>(&packet)) {
         const auto& header = fir->GetPayloadSpecificFeedbackPacketHeader();
         lines.push_back(Format("FIR %08x>%08x ", header.senderSsrc.ssrcIdentifier, header.mediaSsrc) +
-                        Join(fir->GetEntries(), [](const RtcpFullIntraRequest& entry) {
+                        Join(fir->GetEntries(), [](const RtcpFullIntraRequestEntry& entry) {
                             return Format("%08x/%u", entry.mediaSsrc, static_cast<unsigned>(entry.sequenceNumber));
                         }));
-    } else if (const auto* remb = dynamic_cast<const RtcpReceiverEstimatedMaximumBitRatePacket*>(&packet)) {
-        const auto& header = remb->GetPayloadSpecificFeedbackPacketHeader();
+    } else if (const auto* application = dynamic_cast<const RtcpApplicationLayerFeedbackPacket*>(&packet);
+               application != nullptr && dynamic_cast<const RtcpReceiverEstimatedMaximumBitRate*>(
+                                             &application->GetApplicationLayerFeedbackControlInformation())) {
+        const auto& header = application->GetPayloadSpecificFeedbackPacketHeader();
+        const auto* remb = dynamic_cast<const RtcpReceiverEstimatedMaximumBitRate*>(
+            &application->GetApplicationLayerFeedbackControlInformation());
         lines.push_back(
             Format("REMB %08x>%08x bitrate=%llu ssrcs=", header.senderSsrc.ssrcIdentifier, header.mediaSsrc,
                    static_cast<unsigned long long>(remb->GetBitRate())) +
-            Join(remb->GetSsrcs(), [](rtp::parsing::RtpSsrc ssrc) { return Format("%08x", ssrc.GetValue()); }));
+            Join(remb->GetMediaSsrcs(), [](rtp::parsing::RtpSsrc ssrc) { return Format("%08x", ssrc.GetValue()); }));
     } else {
         lines.push_back(Format("OTHER %u", static_cast<unsigned>(packet.GetPayloadType())));
     }

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "Common/Memory/Buffer2View.h"
+#include "Protocol/Rtcp/Parsing/IRtcpTransportLayerFeedbackControlInformation.h"
+#include "Protocol/Rtcp/Parsing/RtcpTransportLayerFeedbackPacketHeader.h"
+
+#include <memory>
+
+namespace tavrin {
+namespace protocol {
+namespace rtcp {
+namespace parsing {
+
+// Reads the control information of one transport-layer feedback format. The view holds exactly the
+// bytes the length field gives after the media SSRC. False, with a detail line, for bytes the format
+// cannot hold; the out-parameter is then untouched.
+class IRtcpTransportLayerFeedbackControlInformationReader {
+public:
+    virtual ~IRtcpTransportLayerFeedbackControlInformationReader() = default;
+    virtual bool TryRead(const RtcpTransportLayerFeedbackPacketHeader& header,
+                         const memory::Buffer2View<const uint8_t*>& view,
+                         std::shared_ptr<const IRtcpTransportLayerFeedbackControlInformation>* fci) const = 0;
+};
+
+}  // namespace parsing
+}  // namespace rtcp
+}  // namespace protocol
+}  // namespace tavrin

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "Rtcp/Parsing/IRtcpTransportLayerFeedbackControlInformationWriter.h"
+
+namespace tavrin {
+namespace protocol {
+namespace rtcp {
+namespace parsing {
+
+// Writes the 4-byte entries of a generic NACK.
+class RtcpGenericNackWriter final : public IRtcpTransportLayerFeedbackControlInformationWriter {
+public:
+    size_t AddToBuffer(const IRtcpTransportLayerFeedbackControlInformation& fci,
+                       const memory::Buffer2View<uint8_t*>& view, size_t offset) const override;
+};
+
+}  // namespace parsing
+}  // namespace rtcp
+}  // namespace protocol
+}  // namespace tavrin

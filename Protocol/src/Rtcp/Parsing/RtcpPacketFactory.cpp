@@ -1,0 +1,83 @@
+#include "Rtcp/Parsing/RtcpPacketFactory.h"
+
+#include "Common/System/Checks.h"
+#include "Protocol/Rtcp/Parsing/RtcpApplicationLayerFeedbackPacket.h"
+#include "Protocol/Rtcp/Parsing/RtcpFullIntraRequestPacket.h"
+#include "Protocol/Rtcp/Parsing/RtcpGenericNackPacket.h"
+#include "Protocol/Rtcp/Parsing/RtcpPictureLossIndicationPacket.h"
+#include "Protocol/Rtcp/Parsing/RtcpTavrinTemporaryMaximumMediaStreamBitRateNotificationPacket.h"
+#include "Protocol/Rtcp/Parsing/RtcpTemporaryMaximumMediaStreamBitRateRequestPacket.h"
+#include "Protocol/Rtcp/Parsing/RtcpUnknownPayloadSpecificFeedbackPacket.h"
+#include "Protocol/Rtcp/Parsing/RtcpUnknownTransportLayerFeedbackPacket.h"
+
+namespace tavrin {
+namespace protocol {
+namespace rtcp {
+namespace parsing {
+
+namespace {
+
+// The control information as the class its format names; a reader that made another is our fault.
+template <typename Fci, typename Base>
+std::shared_ptr<const Fci> As(const std::shared_ptr<const Base>& fci) {
+    auto typed = std::dynamic_pointer_cast<const Fci>(fci);
+    TAVRIN_DEBUG_ASSERT(typed != nullptr,
+                        "The control information " << *fci << " is not of the class its format names");
+    return typed;
+}
+
+}  // namespace
+
+std::shared_ptr<IRtcpPayloadSpecificFeedbackPacket> RtcpPacketFactory::CreateRtcpPayloadSpecificFeedbackPacket(
+    const RtcpPayloadSpecificFeedbackPacketContent& content) const {
+    switch (content.fci->GetFeedbackMessageType()) {
+        case RtcpPayloadSpecificFeedbackMessageType::kPictureLossIndication:
+            return std::make_shared<RtcpPictureLossIndicationPacket>(content.header);
+        case RtcpPayloadSpecificFeedbackMessageType::kFullIntraRequest:
+            if (auto request = As<RtcpFullIntraRequest>(content.fci)) {
+                return std::make_shared<RtcpFullIntraRequestPacket>(content.header, std::move(request));
+            }
+            break;
+        case RtcpPayloadSpecificFeedbackMessageType::kApplicationLayerFeedback:
+            if (auto message = As<IRtcpApplicationLayerFeedbackControlInformation>(content.fci)) {
+                return std::make_shared<RtcpApplicationLayerFeedbackPacket>(content.header, std::move(message));
+            }
+            break;
+        default:
+            // Slice loss, reference picture selection and formats without a name are kept as read; a
+            // peer may send any of them, so none is reported here.
+            break;
+    }
+    return std::make_shared<RtcpUnknownPayloadSpecificFeedbackPacket>(content.header, content.fci);
+}
+
+std::shared_ptr<IRtcpTransportLayerFeedbackPacket> RtcpPacketFactory::CreateRtcpTransportLayerFeedbackPacket(
+    const RtcpTransportLayerFeedbackPacketContent& content) const {
+    switch (content.fci->GetFeedbackMessageType()) {
+        case RtcpGenericNack::kFeedbackMessageType:
+            if (auto nack = As<RtcpGenericNack>(content.fci)) {
+                return std::make_shared<RtcpGenericNackPacket>(content.header, std::move(nack));
+            }
+            break;
+        case RtcpTemporaryMaximumMediaStreamBitRateRequest::kFeedbackMessageType:
+            if (auto request = As<RtcpTemporaryMaximumMediaStreamBitRateRequest>(content.fci)) {
+                return std::make_shared<RtcpTemporaryMaximumMediaStreamBitRateRequestPacket>(content.header,
+                                                                                             std::move(request));
+            }
+            break;
+        case RtcpTavrinTemporaryMaximumMediaStreamBitRateNotification::kFeedbackMessageType:
+            if (auto notification = As<RtcpTavrinTemporaryMaximumMediaStreamBitRateNotification>(content.fci)) {
+                return std::make_shared<RtcpTavrinTemporaryMaximumMediaStreamBitRateNotificationPacket>(
+                    content.header, std::move(notification));
+            }
+            break;
+        default:
+            break;
+    }
+    return std::make_shared<RtcpUnknownTransportLayerFeedbackPacket>(content.header, content.fci);
+}
+
+}  // namespace parsing
+}  // namespace rtcp
+}  // namespace protocol
+}  // namespace tavrin

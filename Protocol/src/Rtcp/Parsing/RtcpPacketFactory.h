@@ -1,0 +1,31 @@
+#pragma once
+
+#include "Protocol/Rtcp/Parsing/IRtcpPayloadSpecificFeedbackPacket.h"
+#include "Protocol/Rtcp/Parsing/IRtcpTransportLayerFeedbackPacket.h"
+#include "Protocol/Rtcp/Parsing/RtcpPayloadSpecificFeedbackPacketContent.h"
+#include "Protocol/Rtcp/Parsing/RtcpTransportLayerFeedbackPacketContent.h"
+
+#include <memory>
+
+namespace tavrin {
+namespace protocol {
+namespace rtcp {
+namespace parsing {
+
+// Makes the packet class of a read feedback packet, chosen by the format of its control information.
+class RtcpPacketFactory {
+public:
+    // Picture loss indication (1), full intra request (4), application-layer feedback (15); every
+    // other format, slice loss (2) and reference picture selection (3) among them, is kept as read.
+    std::shared_ptr<IRtcpPayloadSpecificFeedbackPacket> CreateRtcpPayloadSpecificFeedbackPacket(
+        const RtcpPayloadSpecificFeedbackPacketContent& content) const;
+    // Generic NACK (1), TMMBR (3), the own bit-rate notification (30); every other format is kept
+    // as read.
+    std::shared_ptr<IRtcpTransportLayerFeedbackPacket> CreateRtcpTransportLayerFeedbackPacket(
+        const RtcpTransportLayerFeedbackPacketContent& content) const;
+};
+
+}  // namespace parsing
+}  // namespace rtcp
+}  // namespace protocol
+}  // namespace tavrin

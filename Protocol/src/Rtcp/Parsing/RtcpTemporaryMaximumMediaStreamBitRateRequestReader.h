@@ -1,0 +1,21 @@
+#pragma once
+
+#include "Rtcp/Parsing/IRtcpTransportLayerFeedbackControlInformationReader.h"
+
+namespace tavrin {
+namespace protocol {
+namespace rtcp {
+namespace parsing {
+
+// Reads the 8-byte entries of a TMMBR; false when the bytes are not whole entries.
+class RtcpTemporaryMaximumMediaStreamBitRateRequestReader final
+    : public IRtcpTransportLayerFeedbackControlInformationReader {
+public:
+    bool TryRead(const RtcpTransportLayerFeedbackPacketHeader& header, const memory::Buffer2View<const uint8_t*>& view,
+                 std::shared_ptr<const IRtcpTransportLayerFeedbackControlInformation>* fci) const override;
+};
+
+}  // namespace parsing
+}  // namespace rtcp
+}  // namespace protocol
+}  // namespace tavrin

@@ -1,6 +1,7 @@
 // The SRTCP stages against libsrtp2: what libsrtp protects our receive stages authenticate, decrypt
 // and read; what our send stages protect libsrtp takes. Replays, flipped bytes and reused indexes
 // are dropped; a packet with E = 0 is authenticated but not decrypted.
+#include "Common/System/InputDropCounter.h"
 #include "CommonTest/ExpectedDebugAssertions.h"
 #include "CommonTest/ExternalProcess.h"
 #include "CommonTest/FragmentedBytes.h"
@@ -180,10 +181,12 @@ TEST_F(SrtcpStagesTest, ReadsWhatLibsrtpProtectsAndDropsReplaysAndForgeries) {
         EXPECT_EQ(ToHex(Receive(protectedPackets.back(), &delivered)), ToHex(kPlain));
         EXPECT_EQ(delivered, 1u);
     }
-    tavrin::test::ExpectedDebugAssertions expected;
+    const uint64_t replayedBefore = system::InputDropCounter::CountOf("srtcp-replayed");
+    const uint64_t forgedBefore = system::InputDropCounter::CountOf("srtcp-auth-failed");
     size_t delivered = 0;
     Receive(protectedPackets[1], &delivered);
     EXPECT_EQ(delivered, 0u) << "a replay";
+    EXPECT_EQ(system::InputDropCounter::CountOf("srtcp-replayed"), replayedBefore + 1);
     auto forged = libsrtp.ProtectRtcp(kPlain);
     for (size_t index = 0; index < forged.size(); ++index) {
         for (const uint8_t mask : {0x01, 0x80}) {
@@ -193,7 +196,7 @@ TEST_F(SrtcpStagesTest, ReadsWhatLibsrtpProtectsAndDropsReplaysAndForgeries) {
             EXPECT_EQ(delivered, 0u) << "byte " << index << " mask " << static_cast<int>(mask);
         }
     }
-    EXPECT_GE(expected.Count(), 1u);
+    EXPECT_EQ(system::InputDropCounter::CountOf("srtcp-auth-failed"), forgedBefore + 2 * forged.size());
     Receive(forged, &delivered);
     EXPECT_EQ(delivered, 1u) << "the unforged packet is still taken";
 }
@@ -216,13 +219,13 @@ TEST_F(SrtcpStagesTest, KeepsAReplayListPerSenderSsrc) {
         EXPECT_EQ(ToHex(Receive(secondPackets.back(), &delivered)), ToHex(otherPlain));
         EXPECT_EQ(delivered, 1u) << "packet " << packet << " of the second SSRC, under an index the first had";
     }
-    tavrin::test::ExpectedDebugAssertions expected;
+    const uint64_t replayedBefore = system::InputDropCounter::CountOf("srtcp-replayed");
     for (const auto* packets : {&firstPackets, &secondPackets}) {
         size_t delivered = 0;
         Receive((*packets)[1], &delivered);
         EXPECT_EQ(delivered, 0u) << "a replay";
     }
-    EXPECT_EQ(expected.Count(), 2u);
+    EXPECT_EQ(system::InputDropCounter::CountOf("srtcp-replayed"), replayedBefore + 2);
 }
 
 TEST_F(SrtcpStagesTest, LibsrtpTakesWhatOurSendStagesProtect) {

@@ -1,7 +1,5 @@
 #include "Rtcp/Parsing/RtcpApplicationDefinedPacketReader.h"
 
-#include "Common/Logging/LogStatement.h"
-#include "Common/Logging/Logger.h"
 #include "Common/Memory/Buffer2ViewAccessor.h"
 #include "Common/System/Checks.h"
 #include "Common/System/InputDropCounter.h"
@@ -9,8 +7,6 @@
 #include "Protocol/Rtcp/Parsing/RtcpUnknownApplicationDefinedPacket.h"
 #include "Rtcp/Parsing/RtcpParsingUtilities.h"
 
-#include <chrono>
-#include <cstring>
 #include <sstream>
 #include <string>
 
@@ -19,10 +15,6 @@ namespace protocol {
 namespace rtcp {
 namespace parsing {
 namespace {
-
-std::string NameOf(const std::array<char, 4>& name) {
-    return std::string(name.data(), strnlen(name.data(), 4));
-}
 
 // Keeps the read packet only when it passes its VerifyValid.
 bool Verified(std::shared_ptr<IRtcpPacket> read, std::shared_ptr<IRtcpPacket>* packet) {
@@ -39,8 +31,11 @@ bool Verified(std::shared_ptr<IRtcpPacket> read, std::shared_ptr<IRtcpPacket>* p
 
 RtcpApplicationDefinedPacketReader::RtcpApplicationDefinedPacketReader(
     std::shared_ptr<const RtcpSenderSsrcReader> senderSsrcReader,
-    std::shared_ptr<const RtcpUnknownPacketReader> unknownReader)
-    : senderSsrcReader_(std::move(senderSsrcReader)), unknownReader_(std::move(unknownReader)) {}
+    std::shared_ptr<const RtcpUnknownPacketReader> unknownReader,
+    std::shared_ptr<const RtcpPacketFactory> packetFactory)
+    : senderSsrcReader_(std::move(senderSsrcReader)),
+      unknownReader_(std::move(unknownReader)),
+      packetFactory_(std::move(packetFactory)) {}
 
 bool RtcpApplicationDefinedPacketReader::TryRead(const RtcpHeader& header,
                                                  const memory::Buffer2View<const uint8_t*>& view,
@@ -75,27 +70,17 @@ bool RtcpApplicationDefinedPacketReader::TryReadWithHeaderAndSsrc(const RtcpHead
     content.header.senderSsrc = senderSsrc;
     memory::Buffer2ViewAccessor::ReadBytes(view, content.header.name.data(), 0, 4);
     const memory::Buffer2View<const uint8_t*> data = view.Slice(4, body - 8);
-    const bool tavrin = content.header.name == RtcpTavrinKeyTypeValuePacket::kName;
-    if (tavrin && header.GetPacketTypeSpecificInformation() == RtcpTavrinKeyTypeValuePacket::kSubtype) {
-        std::shared_ptr<const RtcpTavrinKeyTypeValueData> blocks;
+    std::shared_ptr<const RtcpTavrinKeyTypeValueData> blocks;
+    if (content.header.name == RtcpTavrinKeyTypeValuePacket::kName &&
+        header.GetPacketTypeSpecificInformation() == RtcpTavrinKeyTypeValuePacket::kSubtype) {
         if (!keyTypeValueDataReader_.TryRead(content.header, data, &blocks)) {
             TAVRIN_DROP_DETAIL() << "Unable to read application dependent data.  See header: " << content.header;
             return false;
         }
-        return Verified(std::make_shared<RtcpTavrinKeyTypeValuePacket>(content.header, std::move(blocks)), packet);
-    }
-    // Other applications' packets are valid input: a warning, throttled, and the bytes kept.
-    static const auto logger = std::make_shared<logging::Logger>("RTCP", boost::none, false);
-    if (tavrin) {
-        TAVRIN_LOG_THROTTLED_SITE(logger, Warn, std::chrono::seconds(5))
-            << "Unknown Application-defined packet subtype.  Name field is [" << NameOf(content.header.name)
-            << "], but subtype [" << unsigned{header.GetPacketTypeSpecificInformation()} << "] is unknown";
     } else {
-        TAVRIN_LOG_THROTTLED_SITE(logger, Warn, std::chrono::seconds(5))
-            << "Unknown Application-defined packet name [" << NameOf(content.header.name) << "]";
+        content.data = RtcpParsingUtilities::BufferOf(data);
     }
-    content.data = RtcpParsingUtilities::BufferOf(data);
-    return Verified(std::make_shared<RtcpUnknownApplicationDefinedPacket>(std::move(content)), packet);
+    return Verified(packetFactory_->CreateRtcpApplicationDefinedPacket(std::move(content), std::move(blocks)), packet);
 }
 
 }  // namespace parsing

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Rtcp/Parsing/IRtcpPacketReader.h"
+#include "Rtcp/Parsing/RtcpPacketFactory.h"
 #include "Rtcp/Parsing/RtcpSenderSsrcReader.h"
 #include "Rtcp/Parsing/RtcpTavrinKeyTypeValueDataReader.h"
 #include "Rtcp/Parsing/RtcpUnknownPacketReader.h"
@@ -20,7 +21,8 @@ namespace parsing {
 class RtcpApplicationDefinedPacketReader final : public IRtcpPacketReader {
 public:
     RtcpApplicationDefinedPacketReader(std::shared_ptr<const RtcpSenderSsrcReader> senderSsrcReader,
-                                       std::shared_ptr<const RtcpUnknownPacketReader> unknownReader);
+                                       std::shared_ptr<const RtcpUnknownPacketReader> unknownReader,
+                                       std::shared_ptr<const RtcpPacketFactory> packetFactory);
 
     bool TryRead(const RtcpHeader& header, const memory::Buffer2View<const uint8_t*>& view,
                  std::shared_ptr<IRtcpPacket>* packet) const override;
@@ -31,6 +33,7 @@ public:
 private:
     const std::shared_ptr<const RtcpSenderSsrcReader> senderSsrcReader_;
     const std::shared_ptr<const RtcpUnknownPacketReader> unknownReader_;
+    const std::shared_ptr<const RtcpPacketFactory> packetFactory_;
     const RtcpTavrinKeyTypeValueDataReader keyTypeValueDataReader_{std::make_shared<RtcpTavrinValueReaderFactory>()};
 };
 

@@ -1,14 +1,21 @@
 #include "Rtcp/Parsing/RtcpPacketFactory.h"
 
+#include "Common/Logging/LogStatement.h"
+#include "Common/Logging/Logger.h"
 #include "Common/System/Checks.h"
 #include "Protocol/Rtcp/Parsing/RtcpApplicationLayerFeedbackPacket.h"
 #include "Protocol/Rtcp/Parsing/RtcpFullIntraRequestPacket.h"
 #include "Protocol/Rtcp/Parsing/RtcpGenericNackPacket.h"
 #include "Protocol/Rtcp/Parsing/RtcpPictureLossIndicationPacket.h"
+#include "Protocol/Rtcp/Parsing/RtcpTavrinKeyTypeValuePacket.h"
 #include "Protocol/Rtcp/Parsing/RtcpTavrinTemporaryMaximumMediaStreamBitRateNotificationPacket.h"
 #include "Protocol/Rtcp/Parsing/RtcpTemporaryMaximumMediaStreamBitRateRequestPacket.h"
 #include "Protocol/Rtcp/Parsing/RtcpUnknownPayloadSpecificFeedbackPacket.h"
 #include "Protocol/Rtcp/Parsing/RtcpUnknownTransportLayerFeedbackPacket.h"
+
+#include <chrono>
+#include <cstring>
+#include <string>
 
 namespace tavrin {
 namespace protocol {
@@ -24,6 +31,10 @@ std::shared_ptr<const Fci> As(const std::shared_ptr<const Base>& fci) {
     TAVRIN_DEBUG_ASSERT(typed != nullptr,
                         "The control information " << *fci << " is not of the class its format names");
     return typed;
+}
+
+std::string NameOf(const std::array<char, 4>& name) {
+    return std::string(name.data(), strnlen(name.data(), 4));
 }
 
 }  // namespace
@@ -75,6 +86,27 @@ std::shared_ptr<IRtcpTransportLayerFeedbackPacket> RtcpPacketFactory::CreateRtcp
             break;
     }
     return std::make_shared<RtcpUnknownTransportLayerFeedbackPacket>(content.header, content.fci);
+}
+
+std::shared_ptr<IRtcpApplicationDefinedPacket> RtcpPacketFactory::CreateRtcpApplicationDefinedPacket(
+    RtcpApplicationDefinedPacketContent&& content,
+    std::shared_ptr<const RtcpTavrinKeyTypeValueData> keyTypeValueData) const {
+    const bool tavrin = content.header.name == RtcpTavrinKeyTypeValuePacket::kName;
+    const uint8_t subtype = content.header.rtcpHeader.GetPacketTypeSpecificInformation();
+    if (tavrin && subtype == RtcpTavrinKeyTypeValuePacket::kSubtype && keyTypeValueData != nullptr) {
+        return std::make_shared<RtcpTavrinKeyTypeValuePacket>(content.header, std::move(keyTypeValueData));
+    }
+    // Other applications' packets are valid input: a warning, throttled, and the bytes kept.
+    static const auto logger = std::make_shared<logging::Logger>("RTCP", boost::none, false);
+    if (tavrin) {
+        TAVRIN_LOG_THROTTLED_SITE(logger, Warn, std::chrono::seconds(5))
+            << "Unknown Application-defined packet subtype.  Name field is [" << NameOf(content.header.name)
+            << "], but subtype [" << unsigned{subtype} << "] is unknown";
+    } else {
+        TAVRIN_LOG_THROTTLED_SITE(logger, Warn, std::chrono::seconds(5))
+            << "Unknown Application-defined packet name [" << NameOf(content.header.name) << "]";
+    }
+    return std::make_shared<RtcpUnknownApplicationDefinedPacket>(std::move(content));
 }
 
 }  // namespace parsing

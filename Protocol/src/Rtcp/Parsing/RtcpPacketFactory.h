@@ -1,9 +1,12 @@
 #pragma once
 
+#include "Protocol/Rtcp/Parsing/IRtcpApplicationDefinedPacket.h"
 #include "Protocol/Rtcp/Parsing/IRtcpPayloadSpecificFeedbackPacket.h"
 #include "Protocol/Rtcp/Parsing/IRtcpTransportLayerFeedbackPacket.h"
 #include "Protocol/Rtcp/Parsing/RtcpPayloadSpecificFeedbackPacketContent.h"
+#include "Protocol/Rtcp/Parsing/RtcpTavrinKeyTypeValueData.h"
 #include "Protocol/Rtcp/Parsing/RtcpTransportLayerFeedbackPacketContent.h"
+#include "Protocol/Rtcp/Parsing/RtcpUnknownApplicationDefinedPacket.h"
 
 #include <memory>
 
@@ -12,7 +15,8 @@ namespace protocol {
 namespace rtcp {
 namespace parsing {
 
-// Makes the packet class of a read feedback packet, chosen by the format of its control information.
+// Makes the packet class of a read feedback packet, chosen by the format of its control information,
+// and of a read application-defined packet, chosen by its name and subtype.
 class RtcpPacketFactory {
 public:
     // Picture loss indication (1), full intra request (4), application-layer feedback (15); every
@@ -23,6 +27,11 @@ public:
     // as read.
     std::shared_ptr<IRtcpTransportLayerFeedbackPacket> CreateRtcpTransportLayerFeedbackPacket(
         const RtcpTransportLayerFeedbackPacketContent& content) const;
+    // The own key-type-value packet for the name "TVRN" with subtype 0 and its read data; any other
+    // packet keeps its data as read, with a throttled warning.
+    std::shared_ptr<IRtcpApplicationDefinedPacket> CreateRtcpApplicationDefinedPacket(
+        RtcpApplicationDefinedPacketContent&& content,
+        std::shared_ptr<const RtcpTavrinKeyTypeValueData> keyTypeValueData) const;
 };
 
 }  // namespace parsing

@@ -14,7 +14,7 @@ RtcpPacketReaderFactory::RtcpPacketReaderFactory(std::shared_ptr<const RtcpPacke
       unknownReader_(std::make_shared<RtcpUnknownPacketReader>(senderSsrcReader)),
       sourceDescriptionReader_(std::make_shared<RtcpSourceDescriptionChunkReader>(), unknownReader_),
       goodbyeReader_(unknownReader_),
-      applicationDefinedReader_(senderSsrcReader, unknownReader_),
+      applicationDefinedReader_(senderSsrcReader, unknownReader_, packetFactory_),
       transportLayerFeedbackReader_(
           senderSsrcReader, std::make_shared<const RtcpTransportLayerFeedbackControlInformationReaderProvider>(),
           packetFactory_),

@@ -2,6 +2,7 @@
 
 #include "Common/Disposable/DisposableList.h"
 #include "Common/System/Checks.h"
+#include "Common/System/InputDropCounter.h"
 #include "Rtcp/AuthenticationTagVerifyingRtcpSource.h"
 #include "Rtcp/DecodingRtcpMessageFilter.h"
 #include "Rtcp/DecryptingRtcpSource.h"
@@ -12,6 +13,11 @@
 namespace tavrin {
 namespace protocol {
 namespace rtcp {
+namespace {
+
+system::InputDropCounter initialAuthenticationDrops("srtcp-auth-failed");
+
+}  // namespace
 
 RtcpSourceFactory::RtcpSourceFactory(
     std::shared_ptr<const memory::BufferFactory> bufferFactory,
@@ -95,7 +101,8 @@ bool RtcpSourceFactory::TryCreateRtcpSourcePipeline(
             }
         }
         if (chosen == nullptr) {
-            TAVRIN_DEBUG_ASSERT(false, "Received an initial RTCP payload that can't be authenticated.");
+            TAVRIN_DROP_INPUT(initialAuthenticationDrops)
+                << "Received an initial RTCP payload that can't be authenticated.";
             return false;
         }
         protection = {

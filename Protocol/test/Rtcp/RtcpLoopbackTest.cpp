@@ -1,7 +1,7 @@
 // A send pipeline and a receive pipeline over a UDP socket pair on loopback: what one side's send
 // pipeline protects, the other side's receive pipeline authenticates, decrypts and hands to its
 // handlers, compound by compound; the receive side chooses its key by the first datagram.
-#include "CommonTest/ExpectedDebugAssertions.h"
+#include "Common/System/InputDropCounter.h"
 #include "CommonTest/SettableTimeProvider.h"
 #include "CommonTest/ThreadingTestServices.h"
 #include "Protocol/Crypto/SrtpProtectionProfile.h"
@@ -291,11 +291,11 @@ TEST_F(RtcpLoopbackTest, ADatagramNoCandidateAuthenticatesMakesNoPipeline) {
     receiveRetriever->candidates[protocol::crypto::CryptoType::Remote].pop_back();
     const auto pipeline = CreateSendPipeline();
     pipeline->ApplyFilters(test::PayloadOf(readers, *toPayload, FromHex("80c90001 11223344")));
-    tavrin::test::ExpectedDebugAssertions expected;
+    const uint64_t refusedBefore = system::InputDropCounter::CountOf("srtcp-auth-failed");
     EXPECT_FALSE(Receive());
     EXPECT_EQ(receivePipeline, nullptr);
     EXPECT_EQ(receiveRetriever->verifications, 0);
-    EXPECT_GE(expected.Count(), 1u);
+    EXPECT_EQ(system::InputDropCounter::CountOf("srtcp-auth-failed"), refusedBefore + 1);
 }
 
 }  // namespace

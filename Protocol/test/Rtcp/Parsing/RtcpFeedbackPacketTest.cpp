@@ -15,6 +15,8 @@
 #include "Protocol/Rtcp/Parsing/RtcpUnknownTransportLayerFeedbackControlInformation.h"
 #include "Protocol/Rtcp/Parsing/RtcpUnknownTransportLayerFeedbackPacket.h"
 #include "Rtcp/Parsing/RtcpMessageReaderFactory.h"
+#include "Rtcp/Parsing/RtcpPayloadSpecificFeedbackPacketReader.h"
+#include "Rtcp/Parsing/RtcpTransportLayerFeedbackPacketReader.h"
 
 #include <gtest/gtest.h>
 
@@ -324,6 +326,48 @@ TEST_F(RtcpFeedbackPacketTest, PrintsFeedbackPacketsWithTheirHeaderAndControlInf
            << RtcpPayloadSpecificFeedbackMessageType::kFullIntraRequest;
     EXPECT_EQ(format.str(),
               "[Unknown tavrin::protocol::rtcp::parsing::RtcpPayloadSpecificFeedbackMessageType=9] kFullIntraRequest");
+}
+
+TEST(RtcpFeedbackPacketReaderTest, EachFeedbackReaderTakesItsOwnPayloadTypeAndASenderSsrc) {
+    const auto factory = std::make_shared<const RtcpPacketFactory>();
+    const auto senderSsrcReader = std::make_shared<const RtcpSenderSsrcReader>();
+    const RtcpPayloadSpecificFeedbackPacketReader payloadSpecific(
+        senderSsrcReader,
+        std::make_shared<const RtcpPayloadSpecificFeedbackControlInformationReaderProvider>(
+            std::make_shared<const RtcpApplicationLayerFeedbackControlInformationReaderProvider>()),
+        factory);
+    const RtcpTransportLayerFeedbackPacketReader transportLayer(
+        senderSsrcReader, std::make_shared<const RtcpTransportLayerFeedbackControlInformationReaderProvider>(),
+        factory);
+    struct Case {
+        const char* what;
+        const IRtcpPacketReader& reader;
+        RtcpPayloadType type;
+        uint8_t firstByte;
+        const char* afterHeader;
+        bool read;
+    };
+    const Case cases[] = {
+        {"PLI", payloadSpecific, RtcpPayloadType::kPayloadSpecificFeedback, 0x81, "00000001 00000002", true},
+        {"PSFB reader, RTPFB header", payloadSpecific, RtcpPayloadType::kTransportLayerFeedback, 0x81,
+         "00000001 00000002", false},
+        {"PSFB reader, 3 bytes", payloadSpecific, RtcpPayloadType::kPayloadSpecificFeedback, 0x81, "000000", false},
+        {"TMMBN, kept as read", transportLayer, RtcpPayloadType::kTransportLayerFeedback, 0x84, "00000001 00000002",
+         true},
+        {"RTPFB reader, RR header", transportLayer, RtcpPayloadType::kReceiverReport, 0x84, "00000001 00000002", false},
+        {"RTPFB reader, 3 bytes", transportLayer, RtcpPayloadType::kTransportLayerFeedback, 0x84, "000000", false},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.what);
+        RtcpHeader header;
+        header.firstByte = test.firstByte;
+        header.payloadType = test.type;
+        header.length = 2;
+        const Buffer2 buffer = MakeFragmented({FromHex(test.afterHeader)});
+        std::shared_ptr<IRtcpPacket> packet;
+        EXPECT_EQ(test.reader.TryRead(header, View(buffer), &packet), test.read);
+        EXPECT_EQ(packet != nullptr, test.read);
+    }
 }
 
 TEST(RtcpReceiverEstimatedMaximumBitRateTest, BitRateIsMantissaTimesTwoToTheExponentSaturated) {

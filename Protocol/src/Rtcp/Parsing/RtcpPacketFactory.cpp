@@ -33,6 +33,11 @@ std::shared_ptr<const Fci> As(const std::shared_ptr<const Base>& fci) {
     return typed;
 }
 
+const std::shared_ptr<logging::Logger>& RtcpLogger() {
+    static const auto logger = std::make_shared<logging::Logger>("RTCP", boost::none, false);
+    return logger;
+}
+
 std::string NameOf(const std::array<char, 4>& name) {
     return std::string(name.data(), strnlen(name.data(), 4));
 }
@@ -54,9 +59,14 @@ std::shared_ptr<IRtcpPayloadSpecificFeedbackPacket> RtcpPacketFactory::CreateRtc
                 return std::make_shared<RtcpApplicationLayerFeedbackPacket>(content.header, std::move(message));
             }
             break;
+        case RtcpPayloadSpecificFeedbackMessageType::kSliceLossIndication:
+        case RtcpPayloadSpecificFeedbackMessageType::kReferencePictureSelectionIndication:
+            break;
         default:
-            // Slice loss, reference picture selection and formats without a name are kept as read; a
-            // peer may send any of them, so none is reported here.
+            // Kept as read too; a peer may send it, so a throttled warning rather than an assertion.
+            TAVRIN_LOG_THROTTLED_SITE(RtcpLogger(), Warn, std::chrono::seconds(5))
+                << "Received unrecognized RtcpPayloadSpecificFeedbackMessageType ["
+                << content.fci->GetFeedbackMessageType() << "]";
             break;
     }
     return std::make_shared<RtcpUnknownPayloadSpecificFeedbackPacket>(content.header, content.fci);
@@ -97,13 +107,12 @@ std::shared_ptr<IRtcpApplicationDefinedPacket> RtcpPacketFactory::CreateRtcpAppl
         return std::make_shared<RtcpTavrinKeyTypeValuePacket>(content.header, std::move(keyTypeValueData));
     }
     // Other applications' packets are valid input: a warning, throttled, and the bytes kept.
-    static const auto logger = std::make_shared<logging::Logger>("RTCP", boost::none, false);
     if (tavrin) {
-        TAVRIN_LOG_THROTTLED_SITE(logger, Warn, std::chrono::seconds(5))
+        TAVRIN_LOG_THROTTLED_SITE(RtcpLogger(), Warn, std::chrono::seconds(5))
             << "Unknown Application-defined packet subtype.  Name field is [" << NameOf(content.header.name)
             << "], but subtype [" << unsigned{subtype} << "] is unknown";
     } else {
-        TAVRIN_LOG_THROTTLED_SITE(logger, Warn, std::chrono::seconds(5))
+        TAVRIN_LOG_THROTTLED_SITE(RtcpLogger(), Warn, std::chrono::seconds(5))
             << "Unknown Application-defined packet name [" << NameOf(content.header.name) << "]";
     }
     return std::make_shared<RtcpUnknownApplicationDefinedPacket>(std::move(content));

@@ -75,7 +75,7 @@ TEST(RtcpHostileInputTest, SpoiledCompoundsAreCountedOnceOrWrittenBackWhole) {
     const auto& reader = *factory.GetDecryptedCompoundMessageReader();
     const auto& writer = *factory.GetDecryptedCompoundMessageWriter();
     const auto& encryptedReader = *factory.GetEncryptedMessageReader();
-    const crypto::SrtpProtectionProfile& profile = *crypto::kSrtpAes128CmSha1_80;
+    const protocol::crypto::SrtpProtectionProfile& profile = *protocol::crypto::kSrtpAes128CmSha1_80;
     std::mt19937 random(2026);
     size_t taken = 0;
     size_t refused = 0;

@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -345,8 +346,12 @@ public:
                                                 const media::SourceDeviceConstraintSet&) override {
         return Record("SetResolutionConstraints");
     }
+    // Only the first call waits and refuses.
     media::MediaStatus SetFrameRateConstraints(const media::SourceDeviceConstraintSet&) override {
         Record("SetFrameRateConstraints");
+        if (gated_.exchange(true)) {
+            return media::MediaStatus::OK;
+        }
         entered.set_value();
         release.get_future().wait();
         return media::MediaStatus::SettingNotSupported;
@@ -357,6 +362,9 @@ public:
 
     std::promise<void> entered;
     std::promise<void> release;
+
+private:
+    std::atomic<bool> gated_{false};
 };
 
 TEST_F(UserMediaStreamTest, ConcurrentApplyOptionsRunOneAfterTheOtherSoAnUndoNeverDropsAnotherCallsOptions) {

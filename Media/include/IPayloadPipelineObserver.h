@@ -2,27 +2,25 @@
 
 #include "Common/Disposable/IDisposable.h"
 #include "Common/Event/EventHandler.h"
+
 #include "Pipeline/Control/ControlPayloadInfo.h"
+#include "Pipeline/Payload.h"
 #include "Pipeline/Video/Dimensions.h"
 
 #include <cstdint>
 #include <memory>
 
 namespace tavrin {
-namespace pipeline {
-class Payload;
-}  // namespace pipeline
 namespace webrtc {
 class IMediaStreamTrack;
 }  // namespace webrtc
 namespace media {
 
-// Defined with the SDK's media types; only referred to here.
 class INativeFrameNotification;
 
-// The meeting point of one capture or render pipeline and everybody who wants to know what happens in
-// it: stages raise the events through the On operations, interested parties register for them and end
-// their registration by releasing the disposable they got back.
+// The meeting point of one media pipeline and those who watch it: stages raise events through the On
+// operations, watchers register listeners and hold the returned registrations. Native frames and last-frame
+// requests are delivered on the raising thread; the other events on the observer's own thread.
 class IPayloadPipelineObserver {
 public:
     using LastFrameCapturedOrRenderedRequestedEvent = event::EventHandler<>;
@@ -31,18 +29,18 @@ public:
     using FirstPayloadReceivedEvent = event::EventHandler<>;
     using NoPayloadReceivedEvent = event::EventHandler<>;
     using VideoDisplayDimensionsChangedEvent = event::EventHandler<const pipeline::video::Dimensions&>;
+    // The notification is valid only during the call.
     using NativeFrameNotificationEvent = event::EventHandler<const INativeFrameNotification&>;
     using EndOfMediaStreamTrackEvent = event::EventHandler<const std::shared_ptr<webrtc::IMediaStreamTrack>&,
                                                            const pipeline::control::ControlPayloadInfo&>;
 
     virtual ~IPayloadPipelineObserver() = default;
 
-    // Asks the pipeline for the frame it captured or rendered last; the answer comes later through
-    // OnLastFrameCapturedOrRendered, possibly on another thread.
+    // Asks the pipeline for the frame it captured or rendered last; the answer comes as a last-frame event.
     virtual void RequestLastFrameCapturedOrRendered() = 0;
     virtual std::unique_ptr<disposable::IDisposable> RegisterLastFrameCapturedOrRenderedRequestedHandler(
         const LastFrameCapturedOrRenderedRequestedEvent::InternalDelegateType& listener) = 0;
-    // The frame may be null: no frame has passed yet.
+    // An empty payload when none passed yet.
     virtual void OnLastFrameCapturedOrRendered(const std::shared_ptr<const pipeline::Payload>& payload) = 0;
     virtual std::unique_ptr<disposable::IDisposable> RegisterLastFrameCapturedOrRenderedReceivedHandler(
         const LastFrameCapturedOrRenderedReceivedEvent::InternalDelegateType& listener) = 0;
@@ -57,7 +55,6 @@ public:
     virtual void OnVideoDisplayDimensionsChanged(const pipeline::video::Dimensions& dimensions) = 0;
     virtual std::unique_ptr<disposable::IDisposable> RegisterNativeFrameNotificationHandler(
         const NativeFrameNotificationEvent::InternalDelegateType& listener) = 0;
-    // Raised on the calling thread: the notification is valid only during the call.
     virtual void OnNativeFrameNotification(const INativeFrameNotification& notification) = 0;
     virtual std::unique_ptr<disposable::IDisposable> RegisterEndOfMediaStreamTrackHandler(
         const EndOfMediaStreamTrackEvent::InternalDelegateType& listener) = 0;

@@ -5,11 +5,10 @@
 namespace tavrin {
 namespace media {
 
-// The payload to native frame conversion where the platform has no native frames (Linux): converts nothing.
+// The payload to native frame conversion where the platform has no native frames (Linux): nothing converts.
 class NullPayloadToNativeFrameConverterStrategy final : public IPayloadToNativeFrameConverterStrategy {
 public:
-    bool TryConvertToNativeFrame(const std::shared_ptr<const pipeline::Payload>& /*payload*/,
-                                 const NativeFrameCallback& /*callback*/) const override {
+    bool TryConvertToNativeFrame(const std::shared_ptr<const pipeline::Payload>&, const NativeFrameHandler&) override {
         return false;
     }
 };

@@ -2,12 +2,13 @@
 
 #include "Api/Kovra/LoggingMediaStreamTrack.h"
 #include "Api/Kovra/MediaStreamTrack.h"
-
 #include "Sdk/Api/Kovra/FrameNotification.h"
 #include "Sdk/Api/TransparentDecoratorHelper.h"
 
-#include "Common/System/Checks.h"
 #include "Media/IPayloadPipelineObserver.h"
+#include "Sdk/Media/INativeFrameNotification.h"
+
+#include "Common/System/Checks.h"
 #include "Webrtc/IMediaStreamTrack.h"
 
 namespace tavrin {
@@ -19,7 +20,7 @@ PayloadPipelineObserverManager::PayloadPipelineObserverManager(TrackId2ObserverM
     : trackId2Observer_(std::move(trackId2Observer)) {}
 
 PayloadPipelineObserverManager::~PayloadPipelineObserverManager() {
-    // The registrations end before the observers they are held by go.
+    // No callback may run once the observers start going.
     trackId2Registration_.clear();
 }
 
@@ -34,28 +35,31 @@ PayloadPipelineObserverManager::TrackId2ObserverMap PayloadPipelineObserverManag
 }
 
 void PayloadPipelineObserverManager::SetFrameReadyCallbackForTrack(
-    const std::shared_ptr<tavrin::kovra::MediaStreamTrack>& track,
-    const std::function<void(const tavrin::kovra::FrameNotification&)>& callback) {
-    const auto unwrapped = TransparentDecoratorHelper::Unwrap(track);
-    const auto* own = dynamic_cast<const MediaStreamTrack*>(unwrapped.get());
-    TAVRIN_DEBUG_ASSERT(own != nullptr && own->GetWebrtcMediaStreamTrack(),
-                        "Unable to extract underlying media stream track");
-    if (own == nullptr || !own->GetWebrtcMediaStreamTrack()) {
+    const std::shared_ptr<tavrin::kovra::MediaStreamTrack>& track, const FrameReadyCallback& callback) {
+    const auto unwrapped = std::dynamic_pointer_cast<MediaStreamTrack>(
+        TransparentDecoratorHelper::Unwrap<tavrin::kovra::MediaStreamTrack>(track));
+    if (!unwrapped || !unwrapped->GetWebrtcMediaStreamTrack()) {
+        TAVRIN_DEBUG_ASSERT(false, "Unable to extract underlying media stream track");
         return;
     }
-    const boost::uuids::uuid id = own->GetWebrtcMediaStreamTrack()->GetId();
-    const auto observer = trackId2Observer_.find(id);
+    const boost::uuids::uuid trackId = unwrapped->GetWebrtcMediaStreamTrack()->GetId();
+    const auto observer = trackId2Observer_.find(trackId);
     if (observer == trackId2Observer_.end()) {
         return;
     }
-    trackId2Registration_.erase(id);
+    const auto registration = trackId2Registration_.find(trackId);
+    if (registration != trackId2Registration_.end()) {
+        // Released outside the map: a listener being destroyed must not see a half-changed map.
+        const std::unique_ptr<disposable::IDisposable> previous = std::move(registration->second);
+        trackId2Registration_.erase(registration);
+    }
     if (!callback) {
         return;
     }
-    trackId2Registration_[id] = observer->second->RegisterNativeFrameNotificationHandler(
+    trackId2Registration_[trackId] = observer->second->RegisterNativeFrameNotificationHandler(
         [callback](const media::INativeFrameNotification& notification) {
-            const FrameNotification frame(notification);
-            callback(frame);
+            const FrameNotification frameNotification(notification);
+            callback(frameNotification);
             return true;
         });
 }

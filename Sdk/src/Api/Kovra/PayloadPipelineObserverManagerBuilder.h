@@ -10,10 +10,10 @@ namespace sdk {
 namespace api {
 namespace kovra {
 
-// Collects the tracks of a pipeline and their observers while the pipeline is set up.
+// Collects the tracks of a pipeline with their observers while the pipeline is set up.
 class PayloadPipelineObserverManagerBuilder {
 public:
-    // Checks nothing; returns the builder so that calls chain.
+    // Checks nothing; expects the pointers of a pipeline just built.
     PayloadPipelineObserverManagerBuilder& AddTrackAndObserver(
         const std::shared_ptr<webrtc::IMediaStreamTrack>& track,
         const std::shared_ptr<media::IPayloadPipelineObserver>& observer);
@@ -21,7 +21,7 @@ public:
     std::shared_ptr<PayloadPipelineObserverManager> Build() const;
 
 private:
-    std::vector<PayloadPipelineObserverManager::TrackAndObserver> tracksAndObservers_;
+    std::vector<PayloadPipelineObserverManager::TrackAndObserver> pairs_;
 };
 
 }  // namespace kovra

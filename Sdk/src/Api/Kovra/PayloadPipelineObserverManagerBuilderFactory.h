@@ -7,7 +7,7 @@ namespace sdk {
 namespace api {
 namespace kovra {
 
-// Hands out empty builders of pipeline observer managers.
+// Hands out empty observer-manager builders.
 class PayloadPipelineObserverManagerBuilderFactory {
 public:
     PayloadPipelineObserverManagerBuilder CreateBuilder() const { return PayloadPipelineObserverManagerBuilder(); }

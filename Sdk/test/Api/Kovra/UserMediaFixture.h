@@ -148,14 +148,14 @@ private:
 class CountingNativeFrameConverter final : public media::IPayloadToNativeFrameConverterStrategy {
 public:
     bool TryConvertToNativeFrame(const std::shared_ptr<const pipeline::Payload>& /*payload*/,
-                                 const NativeFrameCallback& callback) const override {
+                                 const NativeFrameHandler& callback) override {
         ++conversions;
         callback(media::NativeFrameHolder(frame, nullptr));
         return true;
     }
 
     media::NativeFrame* const frame = reinterpret_cast<media::NativeFrame*>(0x1000);
-    mutable std::atomic<int> conversions{0};
+    std::atomic<int> conversions{0};
 };
 
 // Hands out the one converter it holds.

@@ -10,6 +10,7 @@
 #include "Sdk/Kovra/DeviceConstraint.h"
 #include "Sdk/Kovra/Renderer.h"
 #include "Sdk/Kovra/UserMediaOptions.h"
+#include "Sdk/Media/INativeFrameNotification.h"
 #include "Sdk/Media/MediaStatus.h"
 
 #include "Common/System/TavrinException.h"
@@ -533,6 +534,46 @@ TEST_F(UserMediaStreamTest, DestroyingARunningStreamStopsItsSourcesAndAStoppedOn
                 log_.Contains("]: Media stream has been stopped for reason []. Will stop audio and video sources."));
         }
     }
+}
+
+// A frame notification that only counts how often it was dropped.
+class DroppableNotification final : public media::INativeFrameNotification {
+public:
+    pipeline::MediaType GetMediaType() const override { return pipeline::MediaType::kVideo; }
+    uint64_t GetIdentifier() const override { return 1; }
+    void Read(const std::function<void(const media::NativeFrameHolder&)>&,
+              const boost::optional<pipeline::MediaProtocol>&) const override {}
+    void Write(const media::NativeFrameHolder&) const override {}
+    void Drop() const override { ++drops; }
+
+    mutable int drops = 0;
+};
+
+TEST_F(UserMediaStreamTest, AFrameReadyCallbackReceivesTheCapturedFramesOfItsTrackOnly) {
+    const auto stream = Capture(Options());
+    const auto mediaStream = stream->GetMediaStream();
+    const auto videoTracks = mediaStream->GetVideoTracks();
+    ASSERT_EQ(videoTracks.size(), 1u);
+    const auto& video = publisher_->Of(pipeline::MediaType::kVideo).observer;
+    const auto& audio = publisher_->Of(pipeline::MediaType::kAudio).observer;
+    const DroppableNotification frame;
+    int first = 0;
+    int second = 0;
+    stream->SetFrameReadyCallback(videoTracks.front(), [&first](const tavrin::kovra::FrameNotification&) { ++first; });
+    stream->SetFrameReadyCallback(videoTracks.front(), [&second](const tavrin::kovra::FrameNotification& notification) {
+        ++second;
+        notification.Drop();
+    });
+    video->OnNativeFrameNotification(frame);
+    audio->OnNativeFrameNotification(frame);
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(second, 1);
+    EXPECT_EQ(frame.drops, 1);
+
+    stream->SetFrameReadyCallback(videoTracks.front(), nullptr);
+    video->OnNativeFrameNotification(frame);
+    EXPECT_EQ(second, 1);
+    EXPECT_EQ(video->GetNativeFrameListenerCount(), 0u);
 }
 
 class UserMediaStreamHandoutTest : public UserMediaStreamTest {

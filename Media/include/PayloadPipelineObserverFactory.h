@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Media/PayloadPipelineObserver.h"
+
 #include <memory>
 
 namespace tavrin {
@@ -22,6 +24,11 @@ public:
         return dispatcherFactory_;
     }
     const std::shared_ptr<event::EventHandlerFactory>& GetEventHandlerFactory() const { return eventHandlerFactory_; }
+
+    // A new observer for one pipeline; observers share nothing.
+    std::shared_ptr<PayloadPipelineObserver> CreatePayloadPipelineObserver() const {
+        return std::make_shared<PayloadPipelineObserver>(eventHandlerFactory_);
+    }
 
 private:
     const std::shared_ptr<tavrin::threading::DispatcherFactory> dispatcherFactory_;

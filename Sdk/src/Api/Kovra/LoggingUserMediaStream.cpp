@@ -38,8 +38,23 @@ std::shared_ptr<tavrin::kovra::MediaStream> LoggingUserMediaStream::GetMediaStre
 void LoggingUserMediaStream::SetLastVideoFrameCapturedReceivedCallback(
     const LastVideoFrameCapturedReceivedCallback& callback) {
     BOOST_LOG_NAMED_SCOPE("UserMediaStream::SetLastVideoFrameCapturedReceivedCallback");
+    LastVideoFrameCapturedReceivedCallback wrapper;
+    if (callback) {
+        // Holds the logger and the application's callback only: frames may arrive after this decorator is gone.
+        wrapper = [logger = logger_, callback](const std::shared_ptr<tavrin::kovra::UserMediaStream>& userMediaStream,
+                                               void* nativeVideoFrame) {
+            BOOST_LOG_NAMED_SCOPE(
+                "UserMediaStream::SetLastVideoFrameCapturedReceivedCallback.LastVideoFrameCapturedReceivedCallback");
+            std::shared_ptr<tavrin::kovra::UserMediaStream> decorated =
+                DecorateWithLogger<LoggingUserMediaStream>(userMediaStream, logger);
+            TAVRIN_LOG(logger, Info) << "+ userMediaStream=[" << decorated << "], nativeVideoFrame=["
+                                     << nativeVideoFrame << "]";
+            callback(decorated, nativeVideoFrame);
+            TAVRIN_LOG(logger, Info) << "=";
+        };
+    }
     TAVRIN_LOG(logger_, Info) << "+ callback=[" << static_cast<bool>(callback) << "]";
-    inner_->SetLastVideoFrameCapturedReceivedCallback(callback);
+    inner_->SetLastVideoFrameCapturedReceivedCallback(wrapper);
     TAVRIN_LOG(logger_, Info) << "=";
 }
 

@@ -14,7 +14,8 @@ namespace api {
 namespace kovra {
 
 // Writes a record before and after every call of the user-media stream it wraps, and hands out its media
-// stream wrapped in a logging decorator with the same logger. Callbacks are passed on as they are given.
+// stream wrapped in a logging decorator with the same logger. The captured-frame callback is wrapped so that
+// each invocation is logged and hands the application a new decorator; frame-ready callbacks pass unwrapped.
 class LoggingUserMediaStream : public tavrin::kovra::UserMediaStream,
                                public system::IPrintable,
                                public ITransparentDecorator<tavrin::kovra::UserMediaStream> {

@@ -1,6 +1,16 @@
 #include "Api/Kovra/UserMedia.h"
 
+#include "Api/Kovra/MediaStream.h"
+#include "Api/Kovra/PayloadPipelineObserverManagerBuilderFactory.h"
+#include "Api/Kovra/UserMediaStream.h"
+
 #include "Sdk/Api/Kovra/DeviceCapabilityConstraintHelper.h"
+#include "Sdk/Api/Kovra/UserMediaOptionsHelper.h"
+#include "Sdk/Api/MediaStatusConverter.h"
+#include "Sdk/Media/Audio/IAudioSourceControl.h"
+#include "Sdk/Media/MediaSourceHelper.h"
+#include "Sdk/Media/MediaStatus.h"
+#include "Sdk/Media/Video/IVideoSourceControl.h"
 
 #include "Common/BuildInfo/BuildInfo.h"
 #include "Common/Logging/CollectionSeparator.h"
@@ -8,9 +18,15 @@
 #include "Common/Random/AlphaNumericRandomStringGenerator.h"
 #include "Common/Random/UuidGenerator.h"
 #include "Common/System/Checks.h"
+#include "Common/System/ScopeExit.h"
+#include "Common/System/TavrinException.h"
 #include "Media/IDeviceIdCompositionStrategy.h"
+#include "Media/IMediaSource.h"
+#include "Media/IMediaSourceControl.h"
 #include "Media/ISourceDeviceEnumerator.h"
+#include "Media/MediaSourcePublisher.h"
 #include "Media/MediaSourceType.h"
+#include "Media/PayloadPipelineObserverFactory.h"
 #include "Peer/CommonObjectFactory.h"
 #include "Peer/MediaObjectFactory.h"
 #include "Peer/SdpObjectFactory.h"
@@ -22,6 +38,9 @@
 #include "Protocol/Sdp/SdpStringReaderWriter.h"
 #include "Protocol/Sdp/SsrcGenerator.h"
 #include "Protocol/Sdp/XSdpOriginationValueType.h"
+#include "Webrtc/IMediaStream.h"
+#include "Webrtc/IMediaStreamTrack.h"
+#include "Webrtc/MediaStreamFactory.h"
 #include "Webrtc/SdpToolName.h"
 
 #include <algorithm>
@@ -102,6 +121,33 @@ std::string WithoutSemicolons(std::string text) {
     return text;
 }
 
+template <typename T>
+T Resolve(const tavrin::kovra::MediaTrackOptions& options, media::SourceDeviceCapability capability,
+          const T& defaultValue) {
+    return DeviceCapabilityConstraintHelper::GetSourceDeviceConstraintSet(options.capabilityConstraints, capability)
+        .GetExactIdealOrDefault(defaultValue);
+}
+
+std::string LabelOf(const std::shared_ptr<webrtc::IMediaStreamTrack>& track) {
+    const auto& label = track->GetLabel();
+    return label ? *label : "N/A";
+}
+
+// Stops a source that a failed request started; what goes wrong is logged, nothing is thrown.
+void StopStartedSource(const std::shared_ptr<media::IMediaSource>& source, const char* kind,
+                       const std::shared_ptr<logging::Logger>& logger) {
+    try {
+        const auto controls = source->GetControls();
+        const media::MediaStatus status = controls ? controls->Stop() : media::MediaStatus::OK;
+        if (status != media::MediaStatus::OK) {
+            TAVRIN_LOG(logger, Warn) << "Failed to stop " << kind << " source of a failed request with status ["
+                                     << status << "]";
+        }
+    } catch (const std::exception& exception) {
+        TAVRIN_LOG(logger, Error) << "Failed to stop " << kind << " source of a failed request: " << exception.what();
+    }
+}
+
 }  // namespace
 
 UserMedia::UserMedia(const std::shared_ptr<const peer::CommonObjectFactory>& commonObjectFactory,
@@ -129,6 +175,194 @@ UserMedia::UserMedia(const std::shared_ptr<const peer::CommonObjectFactory>& com
       videoDeviceWildcard_(videoDeviceWildcard) {}
 
 UserMedia::~UserMedia() = default;
+
+tavrin::common::RequestStatus UserMedia::TryGetDefaultUserMedia(const tavrin::kovra::UserMediaOptions& options,
+                                                                const KovraInfo& info,
+                                                                std::shared_ptr<UserMediaStream>* stream,
+                                                                const system::Uri& /*uri*/) const {
+    using media::SourceDeviceCapability;
+    using tavrin::common::RequestStatus;
+    const auto& logger = commonObjectFactory_->logger_;
+
+    if (!options.audio.enabled && !options.video.enabled) {
+        TAVRIN_LOG(logger, Warn) << "Provided user media options are not valid: "
+                                 << "Attempting to retrieve user media without audio or video enabled";
+        return RequestStatus::kBadRequest;
+    }
+
+    std::shared_ptr<tavrin::protocol::sdp::Sdp> description;
+    try {
+        description = GenerateSdp(options, info);
+    } catch (const system::TavrinException& exception) {
+        TAVRIN_LOG(logger, Warn) << "Unable to describe the local media: " << exception.what();
+        return RequestStatus::kFailed;
+    }
+    std::vector<std::shared_ptr<webrtc::IStreamOrigin>> origins;
+    const std::shared_ptr<webrtc::IMediaStream> webrtcStream =
+        webrtcObjectFactory_->mediaStreamFactory_->CreateMediaStreamFromSendingTracks(description, &origins);
+    if (!webrtcStream) {
+        TAVRIN_LOG(logger, Warn) << "Unable to build media stream from local SDP [" << *description << "]";
+        return RequestStatus::kFailed;
+    }
+
+    PayloadPipelineObserverManagerBuilder builder = payloadPipelineObserverManagerBuilderFactory_
+                                                        ? payloadPipelineObserverManagerBuilderFactory_->CreateBuilder()
+                                                        : PayloadPipelineObserverManagerBuilder();
+    const auto& publisher = mediaObjectFactory_->mediaSourcePublisher_;
+    std::shared_ptr<media::IMediaSource> videoSource;
+    std::shared_ptr<media::IMediaSource> audioSource;
+
+    if (options.video.enabled) {
+        std::shared_ptr<const media::ISourceDeviceInfo> device;
+        if (const auto failure =
+                TrySelectSourceDevice(pipeline::MediaType::kVideo, options.video, videoDeviceWildcard_, &device)) {
+            return *failure;
+        }
+        TAVRIN_LOG(logger, Info) << "Selected video device [" << *device << "]";
+        const auto tracks = webrtcStream->GetVideoTracks();
+        TAVRIN_CHECK(tracks.size() < 2,
+                     "More than 1 video stream tracks are not yet support. Counted [" << tracks.size() << "] tracks");
+        videoPayloadPipelineObserver_ =
+            mediaObjectFactory_->payloadPipelineObserverFactory_->CreatePayloadPipelineObserver();
+        if (tracks.size() == 1) {
+            const auto constraints =
+                DeviceCapabilityConstraintHelper::GetSourceDeviceConstraints(options.video.capabilityConstraints);
+            if (!publisher->TryPublishTo(
+                    tracks.front(), pipeline::MediaType::kVideo,
+                    {pipeline::MediaProtocol::kI420, pipeline::MediaProtocol::kNv12, pipeline::MediaProtocol::kArgb},
+                    device, videoPayloadPipelineObserver_, constraints, &videoSource)) {
+                TAVRIN_LOG(logger, Warn) << "Failed to publish to video media stream track [" << LabelOf(tracks.front())
+                                         << "]";
+                return RequestStatus::kFailed;
+            }
+            builder.AddTrackAndObserver(tracks.front(), videoPayloadPipelineObserver_);
+        }
+    }
+
+    if (options.audio.enabled) {
+        std::shared_ptr<const media::ISourceDeviceInfo> device;
+        if (const auto failure =
+                TrySelectSourceDevice(pipeline::MediaType::kAudio, options.audio, audioDeviceWildcard_, &device)) {
+            return *failure;
+        }
+        TAVRIN_LOG(logger, Info) << "Selected audio device [" << *device << "]";
+        const auto tracks = webrtcStream->GetAudioTracks();
+        if (!tracks.empty()) {
+            const std::shared_ptr<media::IPayloadPipelineObserver> observer =
+                mediaObjectFactory_->payloadPipelineObserverFactory_->CreatePayloadPipelineObserver();
+            const auto constraints =
+                DeviceCapabilityConstraintHelper::GetSourceDeviceConstraints(options.audio.capabilityConstraints);
+            if (!publisher->TryPublishTo(tracks.front(), pipeline::MediaType::kAudio, {pipeline::MediaProtocol::kPcm},
+                                         device, observer, constraints, &audioSource)) {
+                TAVRIN_LOG(logger, Warn) << "Failed to publish to audio media stream track [" << LabelOf(tracks.front())
+                                         << "]";
+                return RequestStatus::kFailed;
+            }
+            builder.AddTrackAndObserver(tracks.front(), observer);
+        }
+    }
+
+    std::shared_ptr<media::video::IVideoSourceControl> videoControl;
+    if (!media::MediaSourceHelper::TryGetControlInterface(videoSource, &videoControl) && options.video.enabled) {
+        TAVRIN_LOG(logger, Info)
+            << "No support for video controls, will not be able to dynamically update video properties";
+    }
+    std::shared_ptr<media::audio::IAudioSourceControl> audioControl;
+    if (!media::MediaSourceHelper::TryGetControlInterface(audioSource, &audioControl) && options.audio.enabled) {
+        TAVRIN_LOG(logger, Info)
+            << "No support for audio controls, will not be able to dynamically update audio properties";
+    }
+
+    if (options.audio.enabled && audioControl) {
+        audioControl->SelectAudioEchoCancelationMode(Resolve(options.audio,
+                                                             SourceDeviceCapability::kAudioEchoCancelationMode,
+                                                             media::audio::AudioEchoCancelationMode::Undefined));
+        if (!options.video.enabled ||
+            UserMediaOptionsHelper::HasCustomMicrophoneLocationOrOrientationOptions(options)) {
+            audioControl->SelectDataSourceBasedOnProperties(
+                Resolve(options.audio, SourceDeviceCapability::kFacingMode,
+                        pipeline::SourceDeviceFacingMode::kUndefined),
+                Resolve(options.audio, SourceDeviceCapability::kLocation, pipeline::SourceDeviceLocation::kUnknown),
+                Resolve(options.audio, SourceDeviceCapability::kPolarPattern, media::audio::PolarPattern::kUnknown));
+        } else {
+            // The microphone follows the camera.
+            const auto cameraFacingMode = Resolve(options.video, SourceDeviceCapability::kFacingMode,
+                                                  pipeline::SourceDeviceFacingMode::kUndefined);
+            boost::optional<pipeline::SourceDeviceLocation> location;
+            boost::optional<media::audio::PolarPattern> polarPattern;
+            if (cameraFacingMode == pipeline::SourceDeviceFacingMode::kUserFacing) {
+                location = pipeline::SourceDeviceLocation::kUpper;
+                polarPattern = media::audio::PolarPattern::kCardioid;
+            } else if (cameraFacingMode == pipeline::SourceDeviceFacingMode::kEnvironmentFacing) {
+                location = pipeline::SourceDeviceLocation::kUpper;
+                polarPattern = media::audio::PolarPattern::kSubcardioid;
+            }
+            audioControl->SelectDataSourceBasedOnProperties(cameraFacingMode, location, polarPattern);
+        }
+        const media::MediaStatus status = audioControl->EnsurePendingUpdatesApplied();
+        if (status != media::MediaStatus::OK) {
+            TAVRIN_LOG(logger, Info) << "Unable to apply audio source updates. Status [" << status << "]";
+        }
+    }
+
+    if (options.video.enabled && videoControl) {
+        const auto flashMode =
+            Resolve(options.video, SourceDeviceCapability::kFlashMode, media::SourceDeviceFlashMode::kAutomatic);
+        const media::MediaStatus status = videoControl->SetPreferredFlashMode(flashMode);
+        if (status != media::MediaStatus::OK) {
+            TAVRIN_LOG(logger, Info) << "Unable to update video source for flash mode [" << flashMode << "]. Status ["
+                                     << status << "]";
+        }
+    }
+
+    // From the first start on, a request that does not succeed stops what it started.
+    std::vector<std::pair<std::shared_ptr<media::IMediaSource>, const char*>> started;
+    system::ScopeExit stopStarted([&started, &logger] {
+        for (auto source = started.rbegin(); source != started.rend(); ++source) {
+            StopStartedSource(source->first, source->second, logger);
+        }
+    });
+    for (const auto& source : {std::make_pair(videoSource, "video"), std::make_pair(audioSource, "audio")}) {
+        if (!source.first) {
+            continue;
+        }
+        const auto controls = source.first->GetControls();
+        const media::MediaStatus status = controls ? controls->Start() : media::MediaStatus::OK;
+        if (status != media::MediaStatus::OK) {
+            TAVRIN_LOG(logger, Info) << "Failed to start " << source.second << " source with status [" << status << "]";
+            return MediaStatusConverter::ConvertMediaStatusToRequestStatus(status);
+        }
+        started.push_back(source);
+    }
+
+    const auto mediaStream = MediaStream::CreateMediaStream(
+        webrtcStream, std::string(), commonObjectFactory_->disposableFactory_, firstRendererFactory_,
+        secondRendererFactory_, nullptr, nullptr, nullptr, commonObjectFactory_->eventHandlerFactory_,
+        mediaObjectFactory_->timerFactory_, logger);
+    const auto userMediaStream = UserMediaStream::CreateUserMediaStream(
+        mediaStream, options, videoSource, audioSource, commonObjectFactory_->eventHandlerFactory_, mediaObjectFactory_,
+        logger, videoPayloadPipelineObserver_, builder.Build(), commonObjectFactory_->disposableFactory_, sdkContext_);
+    stopStarted.Dismiss();
+    *stream = userMediaStream;
+    return RequestStatus::kOk;
+}
+
+boost::optional<tavrin::common::RequestStatus> UserMedia::TrySelectSourceDevice(
+    const pipeline::MediaType& mediaType, const tavrin::kovra::MediaTrackOptions& options,
+    const boost::optional<std::string>& wildcard, std::shared_ptr<const media::ISourceDeviceInfo>* device) const {
+    const auto facingMode =
+        Resolve(options, media::SourceDeviceCapability::kFacingMode, pipeline::SourceDeviceFacingMode::kUndefined);
+    const auto deviceId = Resolve(options, media::SourceDeviceCapability::kDeviceId, std::string());
+    try {
+        *device = GetSourceDevice(mediaType, true, facingMode, deviceId, wildcard);
+        return boost::none;
+    } catch (const system::TavrinException& exception) {
+        // A device the application named and that is not there is its own mistake; any other is ours.
+        TAVRIN_LOG(commonObjectFactory_->logger_, Warn)
+            << "Unable to select [" << mediaType << "] source device: " << exception.what();
+        return deviceId.empty() ? tavrin::common::RequestStatus::kFailed : tavrin::common::RequestStatus::kBadRequest;
+    }
+}
 
 std::shared_ptr<tavrin::protocol::sdp::Sdp> UserMedia::GenerateSdp(const tavrin::kovra::UserMediaOptions& options,
                                                                    const KovraInfo& /*info*/) const {

@@ -2,6 +2,7 @@
 
 #include "Api/Kovra/KovraInfo.h"
 
+#include "Sdk/Common/RequestStatus.h"
 #include "Sdk/Kovra/UserMediaOptions.h"
 
 #include "Media/ISourceDeviceInfo.h"
@@ -17,6 +18,9 @@ namespace tavrin {
 namespace media {
 class IPayloadPipelineObserver;
 }  // namespace media
+namespace system {
+class Uri;
+}  // namespace system
 namespace peer {
 class CommonObjectFactory;
 class MediaObjectFactory;
@@ -35,6 +39,7 @@ class SdkContext;
 namespace kovra {
 class IRendererFactory;
 class PayloadPipelineObserverManagerBuilderFactory;
+class UserMediaStream;
 
 // Turns an application's request for local media into running capture: it describes the request,
 // chooses a capture device per track and sets the sources up. Holds no lock: the session makes its
@@ -55,6 +60,16 @@ public:
               const boost::optional<std::string>& videoDeviceWildcard);
     ~UserMedia();
 
+    // Selects a device per enabled track, publishes a capture source of it into the track of the local
+    // description, sets the sources' preferences and starts them. 200 with *stream set; otherwise the
+    // failure status with *stream untouched: 400 for options without a track or a named device that is
+    // not there, 500 for an internal failure, a source's start status converted. A request that fails
+    // after starting a source stops it again.
+    tavrin::common::RequestStatus TryGetDefaultUserMedia(const tavrin::kovra::UserMediaOptions& options,
+                                                         const KovraInfo& info,
+                                                         std::shared_ptr<UserMediaStream>* stream,
+                                                         const system::Uri& uri) const;
+
     // The local description of a request: raw PCM audio and NV12 video (H.264 from the MPEG-TS socket
     // device), one media section per enabled track. Throws TavrinException when the text does not parse.
     std::shared_ptr<tavrin::protocol::sdp::Sdp> GenerateSdp(const tavrin::kovra::UserMediaOptions& options,
@@ -69,6 +84,11 @@ public:
         const boost::optional<std::string>& wildcard) const;
 
 private:
+    // The device of one enabled track, or the status that answers the request when there is none.
+    boost::optional<tavrin::common::RequestStatus> TrySelectSourceDevice(
+        const pipeline::MediaType& mediaType, const tavrin::kovra::MediaTrackOptions& options,
+        const boost::optional<std::string>& wildcard, std::shared_ptr<const media::ISourceDeviceInfo>* device) const;
+
     const std::shared_ptr<const peer::CommonObjectFactory> commonObjectFactory_;
     const std::shared_ptr<const peer::SdpObjectFactory> sdpObjectFactory_;
     const std::shared_ptr<const peer::WebrtcObjectFactory> webrtcObjectFactory_;
@@ -81,7 +101,8 @@ private:
     const std::shared_ptr<const BitRateOverridePublisherFactory> bitRateOverridePublisherFactory_;
     const boost::optional<std::string> audioDeviceWildcard_;
     const boost::optional<std::string> videoDeviceWildcard_;
-    std::shared_ptr<media::IPayloadPipelineObserver> videoPayloadPipelineObserver_;
+    // Replaced by every request with video; written only on the session's API dispatcher.
+    mutable std::shared_ptr<media::IPayloadPipelineObserver> videoPayloadPipelineObserver_;
 };
 
 }  // namespace kovra

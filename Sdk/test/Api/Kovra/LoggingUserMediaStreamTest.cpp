@@ -129,4 +129,57 @@ TEST_F(LoggingUserMediaStreamTest, PrintsAsTheInnermostStreamAskingOnlyIt) {
     EXPECT_TRUE(log_.Records().empty());
 }
 
+TEST_F(LoggingUserMediaStreamTest, TheCapturedFrameCallbackIsWrappedToLogEachCallAndHandOverANewDecorator) {
+    UserMediaStream::LastVideoFrameCapturedReceivedCallback wrapper;
+    EXPECT_CALL(*inner_, SetLastVideoFrameCapturedReceivedCallback(_))
+        .WillOnce(Invoke(
+            [&wrapper](const UserMediaStream::LastVideoFrameCapturedReceivedCallback& given) { wrapper = given; }));
+    std::vector<std::shared_ptr<UserMediaStream>> received;
+    std::vector<void*> frames;
+    decorator_->SetLastVideoFrameCapturedReceivedCallback(
+        [&](const std::shared_ptr<UserMediaStream>& stream, void* frame) {
+            received.push_back(stream);
+            frames.push_back(frame);
+        });
+    ASSERT_TRUE(wrapper);
+    log_.Clear();
+
+    // Frames may arrive after the decorator is gone.
+    ON_CALL(*inner_, GetMediaStream()).WillByDefault(Return(stream_));
+    decorator_.reset();
+    int frame = 0;
+    wrapper(inner_, &frame);
+    wrapper(inner_, &frame);
+    wrapper(nullptr, nullptr);
+
+    const std::string scope =
+        "UserMediaStream::SetLastVideoFrameCapturedReceivedCallback.LastVideoFrameCapturedReceivedCallback";
+    const std::string stream =
+        "UserMediaStream[Pointer=" + PointerText(inner_.get()) + ", MediaStream=" + stream_->OwnText() + "]";
+    ExpectRecords({
+        {scope, "+ userMediaStream=[" + stream + "], nativeVideoFrame=[" + PointerText(&frame) + "]"},
+        {scope, "="},
+        {scope, "+ userMediaStream=[" + stream + "], nativeVideoFrame=[" + PointerText(&frame) + "]"},
+        {scope, "="},
+        {scope, "+ userMediaStream=[UserMediaStream[Pointer=" + PointerText(nullptr) + "]], nativeVideoFrame=[" +
+                    PointerText(nullptr) + "]"},
+        {scope, "="},
+    });
+    ASSERT_EQ(received.size(), 3u);
+    EXPECT_NE(dynamic_cast<LoggingUserMediaStream*>(received[0].get()), nullptr);
+    EXPECT_EQ(TransparentDecoratorHelper::Unwrap(received[0]), inner_);
+    EXPECT_NE(received[0], received[1]);
+    EXPECT_EQ(received[2], nullptr);
+    EXPECT_EQ(frames, (std::vector<void*>{&frame, &frame, nullptr}));
+}
+
+TEST_F(LoggingUserMediaStreamTest, AnEmptyCapturedFrameCallbackReachesTheInnerStreamEmpty) {
+    EXPECT_CALL(*inner_, SetLastVideoFrameCapturedReceivedCallback(_))
+        .WillOnce(
+            Invoke([](const UserMediaStream::LastVideoFrameCapturedReceivedCallback& given) { EXPECT_FALSE(given); }));
+    decorator_->SetLastVideoFrameCapturedReceivedCallback(nullptr);
+    ExpectRecords({{"UserMediaStream::SetLastVideoFrameCapturedReceivedCallback", "+ callback=[false]"},
+                   {"UserMediaStream::SetLastVideoFrameCapturedReceivedCallback", "="}});
+}
+
 }  // namespace

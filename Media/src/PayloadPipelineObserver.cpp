@@ -1,0 +1,87 @@
+#include "Media/PayloadPipelineObserver.h"
+
+#include "Common/Event/EventHandlerFactory.h"
+
+namespace tavrin {
+namespace media {
+
+PayloadPipelineObserver::PayloadPipelineObserver(const std::shared_ptr<event::EventHandlerFactory>& eventHandlerFactory)
+    : nativeFrameNotificationEvent_(eventHandlerFactory->CreateEventHandler<NativeFrameNotificationEvent>()),
+      lastFrameReceivedEvent_(eventHandlerFactory->CreateEventHandler<LastFrameCapturedOrRenderedReceivedEvent>()),
+      lastFrameRequestedEvent_(eventHandlerFactory->CreateEventHandler<LastFrameCapturedOrRenderedRequestedEvent>()),
+      firstPayloadReceivedEvent_(eventHandlerFactory->CreateEventHandler<FirstPayloadReceivedEvent>()),
+      noPayloadReceivedEvent_(eventHandlerFactory->CreateEventHandler<NoPayloadReceivedEvent>()),
+      videoDisplayDimensionsChangedEvent_(
+          eventHandlerFactory->CreateEventHandler<VideoDisplayDimensionsChangedEvent>()),
+      endOfMediaStreamTrackEvent_(eventHandlerFactory->CreateEventHandler<EndOfMediaStreamTrackEvent>()) {}
+
+void PayloadPipelineObserver::RequestLastFrameCapturedOrRendered() {
+    lastFrameRequestedEvent_->Trigger();
+}
+
+std::unique_ptr<disposable::IDisposable> PayloadPipelineObserver::RegisterLastFrameCapturedOrRenderedRequestedHandler(
+    const LastFrameCapturedOrRenderedRequestedEvent::InternalDelegateType& listener) {
+    return lastFrameRequestedEvent_->AddListener(listener, "");
+}
+
+void PayloadPipelineObserver::OnLastFrameCapturedOrRendered(const std::shared_ptr<const pipeline::Payload>& payload) {
+    lastFrameReceivedEvent_->Trigger(payload);
+}
+
+std::unique_ptr<disposable::IDisposable> PayloadPipelineObserver::RegisterLastFrameCapturedOrRenderedReceivedHandler(
+    const LastFrameCapturedOrRenderedReceivedEvent::InternalDelegateType& listener) {
+    return lastFrameReceivedEvent_->AddListener(listener, "");
+}
+
+std::unique_ptr<disposable::IDisposable> PayloadPipelineObserver::RegisterFirstPayloadReceivedHandler(
+    const FirstPayloadReceivedEvent::InternalDelegateType& listener) {
+    return firstPayloadReceivedEvent_->AddListener(listener, "");
+}
+
+void PayloadPipelineObserver::OnFirstPayloadReceived() {
+    firstPayloadReceivedEvent_->Trigger();
+}
+
+std::unique_ptr<disposable::IDisposable> PayloadPipelineObserver::RegisterNoPayloadReceivedHandler(
+    const NoPayloadReceivedEvent::InternalDelegateType& listener) {
+    return noPayloadReceivedEvent_->AddListener(listener, "");
+}
+
+void PayloadPipelineObserver::OnNoPayloadReceived() {
+    noPayloadReceivedEvent_->Trigger();
+}
+
+std::unique_ptr<disposable::IDisposable> PayloadPipelineObserver::RegisterVideoDisplayDimensionsChangedHandler(
+    const VideoDisplayDimensionsChangedEvent::InternalDelegateType& listener) {
+    return videoDisplayDimensionsChangedEvent_->AddListener(listener, "");
+}
+
+void PayloadPipelineObserver::OnVideoDisplayDimensionsChanged(const pipeline::video::Dimensions& dimensions) {
+    videoDisplayDimensionsChangedEvent_->Trigger(dimensions);
+}
+
+std::unique_ptr<disposable::IDisposable> PayloadPipelineObserver::RegisterNativeFrameNotificationHandler(
+    const NativeFrameNotificationEvent::InternalDelegateType& listener) {
+    return nativeFrameNotificationEvent_->AddListener(listener, "");
+}
+
+void PayloadPipelineObserver::OnNativeFrameNotification(const INativeFrameNotification& notification) {
+    nativeFrameNotificationEvent_->Trigger(notification);
+}
+
+std::unique_ptr<disposable::IDisposable> PayloadPipelineObserver::RegisterEndOfMediaStreamTrackHandler(
+    const EndOfMediaStreamTrackEvent::InternalDelegateType& listener) {
+    return endOfMediaStreamTrackEvent_->AddListener(listener, "");
+}
+
+void PayloadPipelineObserver::OnEndOfStreamReceivedForTrack(const std::shared_ptr<webrtc::IMediaStreamTrack>& track,
+                                                            const pipeline::control::ControlPayloadInfo& info) {
+    endOfMediaStreamTrackEvent_->Trigger(track, info);
+}
+
+uint64_t PayloadPipelineObserver::GetNativeFrameListenerCount() const {
+    return nativeFrameNotificationEvent_->GetListenerCount();
+}
+
+}  // namespace media
+}  // namespace tavrin

@@ -19,6 +19,7 @@
 #include "Webrtc/IStreamManager.h"
 #include "Webrtc/IStreamOrigin.h"
 #include "Webrtc/IStreamSubscription.h"
+#include "Webrtc/RtcIceConnectionStateType.h"
 #include "Webrtc/RtcSdpType.h"
 #include "Webrtc/RtcSessionDescription.h"
 #include "Webrtc/RtcSocketOptions.h"
@@ -28,7 +29,6 @@
 #include <exception>
 #include <future>
 #include <mutex>
-#include <sstream>
 #include <vector>
 
 namespace tavrin {
@@ -46,6 +46,26 @@ using Description = std::shared_ptr<webrtc::RtcSessionDescription>;
 
 bool Await(const ConnectionStep& step, Description* description, std::string* error) {
     return AwaitConnectionStep(step, kStepTimeout, description, error);
+}
+
+const char* IceStateName(webrtc::RtcIceConnectionStateType state) {
+    switch (state) {
+        case webrtc::RtcIceConnectionStateType::kNew:
+            return "new";
+        case webrtc::RtcIceConnectionStateType::kChecking:
+            return "checking";
+        case webrtc::RtcIceConnectionStateType::kConnected:
+            return "connected";
+        case webrtc::RtcIceConnectionStateType::kCompleted:
+            return "completed";
+        case webrtc::RtcIceConnectionStateType::kFailed:
+            return "failed";
+        case webrtc::RtcIceConnectionStateType::kDisconnected:
+            return "disconnected";
+        case webrtc::RtcIceConnectionStateType::kClosed:
+            return "closed";
+    }
+    return "unknown";
 }
 
 // SDP travels with CRLF line ends; the writer ends lines with LF only.
@@ -323,9 +343,7 @@ std::string SfuLegs::MakeLeg(const std::string& streamId, bool upload, const std
 
     leg->registrations.push_back(
         leg->connection->RegisterOnIceConnectionStateChangeHandler([reporter](const std::shared_ptr<Connection>& c) {
-            std::ostringstream text;
-            text << "ICE " << c->GetIceConnectionState();
-            reporter->Say(text.str());
+            reporter->Say(std::string("ICE ") + IceStateName(c->GetIceConnectionState()));
             return true;
         }));
     leg->registrations.push_back(leg->connection->RegisterReadyToReceiveRtpPacketsEventHandler([reporter] {
@@ -431,7 +449,9 @@ void SfuLegs::ReleaseLeg(const std::string& streamId) {
             leg->reporter->Say("FAILED the connection did not clean up in time");
         }
     }
-    leg->reporter->Say("RELEASED after " + std::to_string(leg->reporter->GetForwarded()) + " packets forwarded");
+    leg->reporter->Say(leg->upload
+                           ? std::string("RELEASED")
+                           : "RELEASED after " + std::to_string(leg->reporter->GetForwarded()) + " packets forwarded");
 }
 
 }  // namespace testbackend

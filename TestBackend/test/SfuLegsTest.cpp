@@ -76,7 +76,18 @@ private:
     std::vector<std::string> lines_;
 };
 
-// The number after `key` on its line of the output, or -1.
+// The first line that starts with the prefix, or empty.
+std::string Line(const std::string& output, const std::string& prefix) {
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind(prefix, 0) == 0) {
+            return line;
+        }
+    }
+    return "";
+}
+
+// The number after `key` in the output, or -1.
 double Figure(const std::string& output, const std::string& key) {
     const auto at = output.find(key);
     if (at == std::string::npos) {
@@ -102,10 +113,13 @@ struct SfuBackend {
     std::unique_ptr<TestBackend> backend;
 };
 
-// python3-aiortc publishes numbered frames through the legs to a second aiortc, which decodes them;
-// each decoded frame must be the source frame of its number, and the subscriber's key-frame request
-// must reach the publisher.
-TEST(SfuLegsTest, AiortcPublishesThroughTheLegsToAnotherAiortcThatDecodesTheSourceFrames) {
+// python3-aiortc publishes numbered frames through the legs to two more aiortc peers, which decode
+// them; each decoded frame must be the source frame of its number, and the subscribers' key-frame
+// requests must reach the publisher.
+TEST(SfuLegsTest, AiortcPublishesThroughTheLegsToTwoAiortcSubscribersThatDecodeTheSourceFrames) {
+    // Both download legs send the publisher's SSRC, and the send path's statistics in this one process
+    // refuse the second leg's series under that SSRC, which costs only those series.
+    const tavrin::test::ExpectedDebugAssertions sharedStatistics;
     SfuBackend sfu;
     tavrin::test::ScratchDirectory scratch("sfu-client");
     const auto& backend = *sfu.backend;
@@ -114,23 +128,30 @@ TEST(SfuLegsTest, AiortcPublishesThroughTheLegsToAnotherAiortcThatDecodesTheSour
          TAVRIN_BACKEND_PROTO_DIR, scratch.GetPath(), backend.GetApplicationId(), backend.GetSecret()},
         "", std::chrono::seconds(90));
     const auto& output = result.output;
-    EXPECT_EQ(result.exitCode, 0) << output << result.errors << sfu.log.Text();
+    const auto log = sfu.log.Text();
+    EXPECT_EQ(result.exitCode, 0) << output << result.errors << log;
     for (const char* line :
-         {"UPLOAD ok stream-1", "UPLOAD_ANSWER ok same=True", "UPLOAD_STATE connected", "DOWNLOAD ok stream-2",
-          "DOWNLOAD_ANSWER ok same=True", "DESTROY ok", "PUSHED True ended"}) {
+         {"UPLOAD ok stream-1", "UPLOAD_ANSWER ok same=True", "UPLOAD_STATE connected", "DOWNLOAD 1 ok stream-2",
+          "DOWNLOAD_ANSWER 1 ok same=True", "DOWNLOAD 2 ok stream-3", "DOWNLOAD_ANSWER 2 ok same=True", "DESTROY ok",
+          "PUSHED 1 True ended", "PUSHED 2 True ended"}) {
         EXPECT_NE(output.find(std::string(line) + "\n"), std::string::npos) << line << "\n" << output;
     }
-    EXPECT_GE(Figure(output, "matched="), 30) << output << sfu.log.Text();
-    EXPECT_GE(Figure(output, "worst_psnr="), 25) << output;
-    EXPECT_GE(Figure(output, "KEYFRAME_REQUESTS_AT_PUBLISHER "), 1) << output << sfu.log.Text();
+    for (const std::string subscriber : {"1", "2"}) {
+        const auto frames = Line(output, "FRAMES " + subscriber + " ");
+        EXPECT_GE(Figure(frames, "matched="), 30) << output << log;
+        EXPECT_GE(Figure(frames, "worst_psnr="), 25) << output;
+    }
+    EXPECT_GE(Figure(output, "KEYFRAME_REQUESTS_AT_PUBLISHER "), 1) << output << log;
 
-    const auto log = sfu.log.Text();
     EXPECT_TRUE(sfu.log.Has("LEG stream-1 ", "DTLS connected, receiving")) << log;
-    EXPECT_TRUE(sfu.log.Has("LEG stream-2 ", "DTLS connected, sending")) << log;
-    EXPECT_TRUE(sfu.log.Has("LEG stream-2 ", "PACKETS_FORWARDED 1")) << log;
-    // Destroying the upload ended both legs.
+    for (const std::string download : {"stream-2", "stream-3"}) {
+        EXPECT_TRUE(sfu.log.Has("LEG " + download + " ", "DTLS connected, sending")) << log;
+        EXPECT_TRUE(sfu.log.Has("LEG " + download + " ", "PACKETS_FORWARDED 1")) << log;
+        // Destroying the upload ended the downloads' legs too.
+        EXPECT_TRUE(sfu.log.Has("LEG " + download + " ", "RELEASED after ")) << log;
+    }
     EXPECT_TRUE(sfu.log.Has("LEG stream-1 ", "RELEASED")) << log;
-    EXPECT_TRUE(sfu.log.Has("LEG stream-2 ", "RELEASED")) << log;
+    EXPECT_EQ(sharedStatistics.Count(), sharedStatistics.CountContaining("Unable to add time series"));
 }
 
 constexpr uint32_t kAudioSsrc = 1111;
@@ -306,8 +327,8 @@ std::shared_ptr<pipeline::Payload> VideoPacket(uint16_t sequenceNumber, uint32_t
 TEST(SfuLegsTest, OurConnectionsAtBothEndsGetEveryPacketAndTheKeyFrameRequestThroughTheLegs) {
     // One set of factories per process: the clients' connections are built from the legs' own.
     const auto factories = std::make_shared<LegFactories>();
-    // The client's publisher and the download leg both send SSRC 2222 in this one process; the
-    // statistics they share refuse the second sender's series, which costs only that series.
+    // The client's publisher and the download leg both send SSRC 2222 in this one process; the send
+    // path's statistics refuse the second sender's series under it, which costs only those series.
     const tavrin::test::ExpectedDebugAssertions sharedStatistics;
     const LegFactories& clients = *factories;
     EventLog log;

@@ -1,14 +1,14 @@
 """Media through the test backend's forwarding legs, between two independent WebRTC stacks: a
-python3-aiortc publisher sends numbered synthetic VP8 frames up, a second aiortc subscribes to the
-stream and decodes what comes down; each decoded frame is read for its number and compared with the
-source frame of that number.
+python3-aiortc publisher sends numbered synthetic VP8 frames up, two more aiortc peers subscribe to
+the stream and decode what comes down; each decoded frame is read for its number and compared with
+the source frame of that number.
 
 usage: sfu_client.py media <wss URI> <CA bundle> <folder of the .proto files> <scratch folder>
                      <application id> <secret>
 
-Prints one line per result on standard output, "FRAMES decoded=<n> matched=<n> worst_psnr=<dB>"
-among them, and "KEYFRAME_REQUESTS_AT_PUBLISHER <n>": the subscriber asks for a key frame, which
-the backend must carry to the publisher.
+Prints one line per result on standard output, "FRAMES <subscriber> decoded=<n> matched=<n>
+worst_psnr=<dB>" among them, and "KEYFRAME_REQUESTS_AT_PUBLISHER <n>": each subscriber asks for a
+key frame, which the backend must carry to the publisher.
 """
 import asyncio, fractions, math, sys
 
@@ -19,6 +19,7 @@ from backend_client import kovra, say
 
 WIDTH, HEIGHT = 320, 240
 BITS = 12
+SUBSCRIBERS = 2
 CELL = 20  # the frame number as a row of black and white cells, most significant first
 
 
@@ -97,9 +98,8 @@ async def media():
     RTCRtpSender._send_keyframe = counted
 
     context = client.context()
-    async with client.websockets.connect(client.uri, ssl=context) as first, \
-            client.websockets.connect(client.uri, ssl=context) as second:
-        publisher, subscriber = client.Channel(first), client.Channel(second)
+    async with client.websockets.connect(client.uri, ssl=context) as first:
+        publisher = client.Channel(first)
         owner = await client.authenticate(publisher, app=True)
         upload_token = await client.stream_token(publisher, owner.sessionId)
         created = await client.setup(publisher, upload_token, owner.sessionId, "upload")
@@ -113,58 +113,76 @@ async def media():
         say("UPLOAD_ANSWER " + await client.apply(publisher, stream.streamId,
                                                    ipv4_only(sending.localDescription.sdp)))
         say("UPLOAD_STATE " + await connected(sending))
-        # The subscriber joins a running stream, after its first key frame has gone.
+        # The subscribers join a running stream, after its first key frame has gone.
         await asyncio.sleep(1.0)
 
-        viewer = await client.authenticate(subscriber, app=True)
-        download_token = await client.stream_token(subscriber, viewer.sessionId, stream.streamId)
-        watched = await client.setup(subscriber, download_token, viewer.sessionId, "download")
-        watch = watched.createStreamResponse
-        say("DOWNLOAD %s %s" % (watched.status, watch.streamId))
-        receiving = RTCPeerConnection()
-        tracks = asyncio.Queue()
-        receiving.on("track", lambda track: tracks.put_nowait(track) if track.kind == "video" else None)
-        await receiving.setRemoteDescription(RTCSessionDescription(
-            sdp=watch.createOfferDescriptionResponse.sessionDescription.sdp, type="offer"))
-        await receiving.setLocalDescription(await receiving.createAnswer())
-        say("DOWNLOAD_ANSWER " + await client.apply(subscriber, watch.streamId,
-                                                     ipv4_only(receiving.localDescription.sdp)))
-        say("DOWNLOAD_STATE " + await connected(receiving))
-        track = await asyncio.wait_for(tracks.get(), 10)
+        sockets = [await client.websockets.connect(client.uri, ssl=context) for _ in range(SUBSCRIBERS)]
+        try:
+            viewers = [await subscribe(number, client.Channel(socket), stream.streamId)
+                       for number, socket in enumerate(sockets, 1)]
+            await asyncio.gather(*(watch_frames(number, viewer) for number, viewer in enumerate(viewers, 1)))
+            say("KEYFRAME_REQUESTS_AT_PUBLISHER %d" % requests["count"])
 
-        # aiortc's receiver asks for a key frame itself only after a loss; ask once it has joined.
-        await asyncio.sleep(0.5)
-        for transceiver in receiving.getTransceivers():
-            if transceiver.kind == "video":
-                await transceiver.receiver._send_rtcp_pli(video_ssrc(receiving.remoteDescription.sdp))
-
-        decoded, matched, worst = 0, 0, 99.0
-        deadline = asyncio.get_event_loop().time() + 10
-        while matched < 30 and asyncio.get_event_loop().time() < deadline:
-            try:
-                frame = await asyncio.wait_for(track.recv(), 2)
-            except asyncio.TimeoutError:
-                continue
-            plane = frame.to_ndarray(format="gray")
-            decoded += 1
-            if plane.shape != (HEIGHT, WIDTH):
-                continue
-            quality = psnr(plane, source_frame(read_number(plane)))
-            worst = min(worst, quality)
-            matched += 1 if quality >= 25 else 0
-        say("FRAMES decoded=%d matched=%d worst_psnr=%.1f" % (decoded, matched, worst))
-        say("KEYFRAME_REQUESTS_AT_PUBLISHER %d" % requests["count"])
-
-        destroy = kovra.DestroyStream()
-        destroy.streamId = stream.streamId
-        destroy.reason = "kovra-stop"
-        say("DESTROY " + (await publisher.call(destroy, kovra.DestroyStreamResponse)).status)
-        pushed = await subscriber.event()
-        ended = kovra.StreamEnded()
-        ended.ParseFromString(pushed.payload)
-        say("PUSHED %s %s" % (ended.streamId == watch.streamId, ended.reason))
-        await receiving.close()
+            destroy = kovra.DestroyStream()
+            destroy.streamId = stream.streamId
+            destroy.reason = "kovra-stop"
+            say("DESTROY " + (await publisher.call(destroy, kovra.DestroyStreamResponse)).status)
+            for number, viewer in enumerate(viewers, 1):
+                pushed = await viewer["channel"].event()
+                ended = kovra.StreamEnded()
+                ended.ParseFromString(pushed.payload)
+                say("PUSHED %d %s %s" % (number, ended.streamId == viewer["stream"], ended.reason))
+                await viewer["peer"].close()
+        finally:
+            for socket in sockets:
+                await socket.close()
         await sending.close()
+
+
+async def subscribe(number, channel, origin):
+    """A second aiortc's download of the origin, on a session of its own."""
+    from aiortc import RTCPeerConnection, RTCSessionDescription
+    viewer = await client.authenticate(channel, app=True)
+    download_token = await client.stream_token(channel, viewer.sessionId, origin)
+    watched = await client.setup(channel, download_token, viewer.sessionId, "download")
+    watch = watched.createStreamResponse
+    say("DOWNLOAD %d %s %s" % (number, watched.status, watch.streamId))
+    receiving = RTCPeerConnection()
+    tracks = asyncio.Queue()
+    receiving.on("track", lambda track: tracks.put_nowait(track) if track.kind == "video" else None)
+    await receiving.setRemoteDescription(RTCSessionDescription(
+        sdp=watch.createOfferDescriptionResponse.sessionDescription.sdp, type="offer"))
+    await receiving.setLocalDescription(await receiving.createAnswer())
+    say("DOWNLOAD_ANSWER %d %s" % (number, await client.apply(channel, watch.streamId,
+                                                             ipv4_only(receiving.localDescription.sdp))))
+    track = await asyncio.wait_for(tracks.get(), 10)
+    return {"channel": channel, "stream": watch.streamId, "peer": receiving, "track": track}
+
+
+async def watch_frames(number, viewer):
+    """Decodes what arrives and compares each frame with the source frame of its number."""
+    receiving = viewer["peer"]
+    say("DOWNLOAD_STATE %d %s" % (number, await connected(receiving)))
+    # aiortc's receiver asks for a key frame itself only after a loss; ask once it has joined.
+    await asyncio.sleep(0.5)
+    for transceiver in receiving.getTransceivers():
+        if transceiver.kind == "video":
+            await transceiver.receiver._send_rtcp_pli(video_ssrc(receiving.remoteDescription.sdp))
+    decoded, matched, worst = 0, 0, 99.0
+    deadline = asyncio.get_event_loop().time() + 10
+    while matched < 30 and asyncio.get_event_loop().time() < deadline:
+        try:
+            frame = await asyncio.wait_for(viewer["track"].recv(), 2)
+        except asyncio.TimeoutError:
+            continue
+        plane = frame.to_ndarray(format="gray")
+        decoded += 1
+        if plane.shape != (HEIGHT, WIDTH):
+            continue
+        quality = psnr(plane, source_frame(read_number(plane)))
+        worst = min(worst, quality)
+        matched += 1 if quality >= 25 else 0
+    say("FRAMES %d decoded=%d matched=%d worst_psnr=%.1f" % (number, decoded, matched, worst))
 
 
 def video_ssrc(sdp):

@@ -31,6 +31,14 @@
 #include "Webrtc/MediaStreamFactory.h"
 #include "Webrtc/RtcSocketOptions.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <stdexcept>
+#include <string>
+
 namespace tavrin {
 namespace testbackend {
 
@@ -56,6 +64,32 @@ std::shared_ptr<const crypto::ITlsCertificateAndRsaKey> GenerateIdentity() {
     return generator.GenerateTlsCertificateAndRsaKey();
 }
 
+// The address the legs' candidates name. The legs' sockets take any address, and a peer's checks
+// compare the source of each answer with the candidate they asked: that source is the address of the
+// interface towards the peer, so the candidates name the one of the default route (a connected UDP
+// socket shows it without sending anything), or loopback on a host without one.
+std::string CandidateAddress() {
+    std::string address = "127.0.0.1";
+    const int probe = ::socket(AF_INET, SOCK_DGRAM, 0);
+    if (probe < 0) {
+        return address;
+    }
+    sockaddr_in remote{};
+    remote.sin_family = AF_INET;
+    remote.sin_port = htons(9);
+    ::inet_pton(AF_INET, "203.0.113.1", &remote.sin_addr);
+    sockaddr_in local{};
+    socklen_t length = sizeof(local);
+    char text[INET_ADDRSTRLEN] = {};
+    if (::connect(probe, reinterpret_cast<const sockaddr*>(&remote), sizeof(remote)) == 0 &&
+        ::getsockname(probe, reinterpret_cast<sockaddr*>(&local), &length) == 0 &&
+        ::inet_ntop(AF_INET, &local.sin_addr, text, sizeof(text)) != nullptr) {
+        address = text;
+    }
+    ::close(probe);
+    return address;
+}
+
 }  // namespace
 
 LegFactories::LegFactories()
@@ -78,9 +112,13 @@ LegFactories::LegFactories()
         common_->serverFactoryFactory_->CreateServerFactory(1, common_->logger_, false), common_->disposableFactory_);
     rtp_->Initialize(*common_, *pipeline_);
     rtcp_->Initialize(*common_, *rtp_);
+    std::shared_ptr<network::IpAddress> address;
+    if (!common_->ipAddressFactory_->TryCreateIpAddress(CandidateAddress(), &address)) {
+        throw std::runtime_error("Cannot make the candidates' address");
+    }
     webrtc_ = std::make_shared<peer::WebrtcObjectFactory>(common_, pipeline_, sdp_, stun_, dtls_, rtp_, rtcp_,
                                                           serverProvider_, common_->endpointFactory_,
-                                                          common_->ipAddressFactory_, nullptr, false);
+                                                          common_->ipAddressFactory_, address, false);
     webrtc_->PreRtcPeerConnectionFactoryInitialize();
     webrtc_->SetStreamTranscoderFactory(std::make_shared<NoTranscoders>());
     webrtc_->RtcPeerConnectionFactoryInitialize();

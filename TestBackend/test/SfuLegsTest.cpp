@@ -30,6 +30,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <fstream>
 #include <memory>
 #include <mutex>
 #include <sstream>
@@ -132,8 +133,9 @@ TEST(SfuLegsTest, AiortcPublishesThroughTheLegsToTwoAiortcSubscribersThatDecodeT
     EXPECT_EQ(result.exitCode, 0) << output << result.errors << log;
     for (const char* line :
          {"UPLOAD ok stream-1", "UPLOAD_ANSWER ok same=True", "UPLOAD_STATE connected", "DOWNLOAD 1 ok stream-2",
-          "DOWNLOAD_ANSWER 1 ok same=True", "DOWNLOAD 2 ok stream-3", "DOWNLOAD_ANSWER 2 ok same=True", "DESTROY ok",
-          "PUSHED 1 True ended", "PUSHED 2 True ended"}) {
+          "DOWNLOAD_ANSWER 1 ok same=True", "DOWNLOAD 2 ok stream-3", "DOWNLOAD_ANSWER 2 ok same=True",
+          "DOWNLOAD_STATE 1 connected", "DOWNLOAD_STATE 2 connected", "DESTROY ok", "PUSHED 1 True ended",
+          "PUSHED 2 True ended"}) {
         EXPECT_NE(output.find(std::string(line) + "\n"), std::string::npos) << line << "\n" << output;
     }
     for (const std::string subscriber : {"1", "2"}) {
@@ -152,6 +154,44 @@ TEST(SfuLegsTest, AiortcPublishesThroughTheLegsToTwoAiortcSubscribersThatDecodeT
     }
     EXPECT_TRUE(sfu.log.Has("LEG stream-1 ", "RELEASED")) << log;
     EXPECT_EQ(sharedStatistics.Count(), sharedStatistics.CountContaining("Unable to add time series"));
+}
+
+// The program forwards as the in-process backend does, with a line per leg event on its output.
+TEST(SfuLegsTest, TheProgramForwardsAndPrintsALinePerLegEvent) {
+    ExternalProcess program({TAVRIN_TEST_BACKEND_PROGRAM});
+    ASSERT_TRUE(tavrin::test::WaitUntil([&] { return Line(program.ReadOutput(), "APPLICATION ") != ""; },
+                                        std::chrono::seconds(30)))
+        << program.ReadOutput();
+    const auto value = [&](const std::string& key) {
+        return Line(program.ReadOutput(), key + " ").substr(key.size() + 1);
+    };
+    std::ifstream file(value("APPLICATION"));
+    std::string applicationId;
+    std::string secret;
+    for (std::string line; std::getline(file, line);) {
+        if (line.rfind("applicationId=", 0) == 0) {
+            applicationId = line.substr(14);
+        } else if (line.rfind("secret=", 0) == 0) {
+            secret = line.substr(7);
+        }
+    }
+    tavrin::test::ScratchDirectory scratch("sfu-program");
+    const auto client =
+        ExternalProcess::Run({"/usr/bin/python3", "sfu_client.py", "media", value("WEBSOCKET_URI"), value("CA_BUNDLE"),
+                              TAVRIN_BACKEND_PROTO_DIR, scratch.GetPath(), applicationId, secret},
+                             "", std::chrono::seconds(90));
+    EXPECT_EQ(client.exitCode, 0) << client.output << client.errors;
+    EXPECT_GE(Figure(Line(client.output, "FRAMES 2 "), "matched="), 30) << client.output;
+    program.CloseInput();
+    EXPECT_EQ(program.Wait(std::chrono::seconds(20)), 0);
+    const auto output = program.ReadOutput();
+    for (const char* line :
+         {"LEG stream-1 UPLOAD connection ", "LEG stream-1 ICE ", "LEG stream-1 DTLS connected, receiving",
+          "LEG stream-2 DOWNLOAD from stream-1 connection ", "LEG stream-2 DTLS connected, sending",
+          "LEG stream-3 PACKETS_FORWARDED 1", "LEG stream-1 RELEASED", "LEG stream-3 RELEASED after "}) {
+        EXPECT_NE(Line(output, line), "") << line << "\n" << output;
+    }
+    EXPECT_EQ(output.find(secret), std::string::npos);
 }
 
 constexpr uint32_t kAudioSsrc = 1111;

@@ -128,6 +128,12 @@ std::shared_ptr<Relay> MakeRelay(webrtc::IStreamManager& streams, const std::sha
     relay->source = track->CreateStreamSubscription(boost::none, boost::none, boost::none, boost::none);
     relay->origin = streams.CreateStream(track->GetSdp());
     if (relay->source == nullptr || relay->origin == nullptr) {
+        for (const std::shared_ptr<webrtc::IStream> made :
+             {std::shared_ptr<webrtc::IStream>(relay->source), std::shared_ptr<webrtc::IStream>(relay->origin)}) {
+            if (made != nullptr) {
+                made->Close();
+            }
+        }
         return nullptr;
     }
     const std::weak_ptr<webrtc::IStreamOrigin> origin = relay->origin;

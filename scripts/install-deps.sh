@@ -34,6 +34,8 @@ packages=(
   python3-aioice
   # RTCP peers of the interop tests: aiortc's packet classes, GStreamer's rtpbin (run with /usr/bin/python3)
   python3-aiortc gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-good
+  # frames compared with their source in the forwarding test (also a dependency of python3-av)
+  python3-numpy
   # WebRTC peer of the offer/answer and connection tests: GStreamer's webrtcbin through python3-gi
   python3-gi gir1.2-gstreamer-1.0 gir1.2-gst-plugins-base-1.0 gir1.2-gst-plugins-bad-1.0
   gstreamer1.0-plugins-bad gstreamer1.0-nice

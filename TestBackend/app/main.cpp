@@ -1,6 +1,8 @@
 // tavrin-test-backend: the embedded test backend as a program of its own. Prints its base URI, the CA
 // bundle to trust (SSL_CERT_FILE) and the file holding the run's application id and secret, then a
-// line per event, until SIGTERM or SIGINT arrives or standard input closes.
+// line per event (requests, and the media legs' ICE, DTLS and forwarding), until SIGTERM or SIGINT
+// arrives or standard input closes.
+#include "SfuLegs.h"
 #include "TestBackend.h"
 
 #include <pthread.h>
@@ -10,6 +12,7 @@
 #include <cstdio>
 #include <exception>
 #include <iostream>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -34,6 +37,8 @@ int main() {
     try {
         tavrin::testbackend::TestBackend::Options options;
         options.onEvent = Say;
+        // Streams are forwarded: an upload's media reaches every download of it.
+        options.makeLegs = [](const std::string&) { return std::make_shared<tavrin::testbackend::SfuLegs>(Say); };
         tavrin::testbackend::TestBackend backend(std::move(options));
         const std::string application = backend.GetDirectory().WriteFile(
             "application", "applicationId=" + backend.GetApplicationId() + "\nsecret=" + backend.GetSecret() + "\n");

@@ -46,7 +46,8 @@ std::string Section(const std::string& kind, const std::string& mid, const std::
 
 OfferOnlyLegs::OfferOnlyLegs(std::string fingerprint) : fingerprint_(std::move(fingerprint)) {}
 
-std::string OfferOnlyLegs::CreateOffer(const std::string& streamId, bool upload) {
+std::string OfferOnlyLegs::CreateOffer(const std::string& streamId, bool upload,
+                                       const std::string& /*originStreamId*/) {
     const std::string transport = "a=ice-ufrag:" + RandomText(8) + "\r\na=ice-pwd:" + RandomText(24) +
                                   "\r\na=ice-options:trickle\r\na=fingerprint:" + fingerprint_ +
                                   "\r\na=setup:actpass\r\n";

@@ -17,7 +17,7 @@ public:
     // `fingerprint` as RunCertificates::GetFingerprint writes it.
     explicit OfferOnlyLegs(std::string fingerprint);
 
-    std::string CreateOffer(const std::string& streamId, bool upload) override;
+    std::string CreateOffer(const std::string& streamId, bool upload, const std::string& originStreamId) override;
     bool ApplyAnswer(const std::string& streamId, const std::string& answer) override;
     void Release(const std::string& streamId) override;
 

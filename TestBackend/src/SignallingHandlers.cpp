@@ -18,6 +18,7 @@ constexpr const char* kOk = "ok";
 constexpr const char* kUnauthorized = "unauthorized";
 constexpr const char* kNotFound = "not-found";
 constexpr const char* kCapacity = "capacity";
+constexpr const char* kFailed = "failed";
 
 bool SameSecret(const std::string& given, const std::string& expected) {
     return !expected.empty() && given.size() == expected.size() &&
@@ -239,7 +240,10 @@ SignallingHandlers::Reply SignallingHandlers::SetupStream(const Connection& conn
         auto* offer = created->mutable_createofferdescriptionresponse();
         offer->set_status(kOk);
         offer->mutable_sessiondescription()->set_type(kovra::offer);
-        const std::string sdp = legs_->CreateOffer(streamId, stream.publication);
+        const std::string sdp = legs_->CreateOffer(streamId, stream.publication, stream.originStreamId);
+        if (sdp.empty()) {
+            return refuse(kFailed);
+        }
         offer->mutable_sessiondescription()->set_sdp(knobs.brokenOffer ? "this is no session description" : sdp);
     }
     streams_.emplace(streamId, std::move(stream));

@@ -226,8 +226,9 @@ async def ping():
             say("CLOSED")
 
 
-try:
-    asyncio.run(flow() if mode == "flow" else ping())
-except Exception as error:
-    say("FAILED %s %s" % (type(error).__name__, error))
-    sys.exit(1)
+if __name__ == "__main__":
+    try:
+        asyncio.run(flow() if mode == "flow" else ping())
+    except Exception as error:
+        say("FAILED %s %s" % (type(error).__name__, error))
+        sys.exit(1)

@@ -66,7 +66,9 @@ public:
     // The bytes of the kind in one packet; headers and footer beyond the data count as none of
     // its payload part.
     static uint64_t BytesOfKind(RtpByteCountStatisticsSeriesNameType kind, const pipeline::Payload& payload) {
-        const uint64_t size = payload.GetMediaData()->GetSize();
+        // Whichever form the packet holds its bytes in: packets received and sent on hold them as Buffer2.
+        const uint64_t size =
+            payload.HasMediaDataAsBuffer2() ? payload.GetBuffer2().GetTotalSize() : payload.GetMediaData()->GetSize();
         const pipeline::rtp::RtpPayloadInfo& info = payload.GetPayloadInfo().GetRtpInfo();
         const uint64_t header = uint64_t{info.headerSize} + info.extensionHeaderSize;
         const uint64_t overhead = header + info.footerSize;

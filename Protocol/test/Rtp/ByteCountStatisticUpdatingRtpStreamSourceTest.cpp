@@ -5,6 +5,7 @@
 #include "Common/Memory/BufferUtilities.h"
 #include "Common/Statistics/TimeSeriesRegistry.h"
 #include "Common/Threading/ThreadSafeDispatchingDisposableFactory.h"
+#include "CommonTest/FragmentedBytes.h"
 #include "CommonTest/SettableTimeProvider.h"
 #include "CommonTest/ThreadingTestServices.h"
 #include "Pipeline/PayloadBuilder.h"
@@ -115,6 +116,19 @@ TEST_F(ByteCountStatisticUpdatingRtpStreamSourceTest, HeadersBeyondTheDataCountN
     source->ApplyFilter(Packet(20, 12, 8, 10), [](const std::shared_ptr<pipeline::Payload>&) {});
     source->ApplyFilter(Packet(50, 12, 0, 0), [](const std::shared_ptr<pipeline::Payload>&) {});
     EXPECT_EQ(Latest("305419896", "MediaBytesSent"), 38);
+}
+
+TEST_F(ByteCountStatisticUpdatingRtpStreamSourceTest, BytesHeldAsBuffer2CountAsTheSameBytesInOneBuffer) {
+    // A received packet forwarded to a sending pipeline holds its bytes in fragments.
+    const auto source = factory_.CreateByteCountStatisticUpdatingRtpStreamSource<PayloadForm::FlowType>(
+        Kind::PayloadBytesSent, builders_);
+    const auto flat = Packet(60, 12, 8, 10);
+    pipeline::PayloadBuilder fragmented;
+    fragmented.WithPayload(
+        flat, tavrin::crypto::test::MakeFragmented({std::vector<uint8_t>(25, 0x11), std::vector<uint8_t>(35, 0x11)}));
+    source->ApplyFilter(flat, [](const std::shared_ptr<pipeline::Payload>&) {});
+    source->ApplyFilter(fragmented.BuildPayloadWithMoving(), [](const std::shared_ptr<pipeline::Payload>&) {});
+    EXPECT_EQ(Latest("305419896", "PayloadBytesSent"), 2 * (60 - 12 - 8 - 10));
 }
 
 TEST_F(ByteCountStatisticUpdatingRtpStreamSourceTest, PredicateAndMediaTypeDecideWhatCounts) {

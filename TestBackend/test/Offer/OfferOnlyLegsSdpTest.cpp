@@ -21,7 +21,7 @@ TEST(OfferOnlyLegsSdpTest, TheClientsDescriptionReaderTakesBothOffers) {
     EXPECT_FALSE(support.Read("this is no session description"));
     OfferOnlyLegs legs(fingerprint);
     for (const bool upload : {true, false}) {
-        const auto offer = legs.CreateOffer("stream-1", upload);
+        const auto offer = legs.CreateOffer("stream-1", upload, upload ? "" : "stream-0");
         const auto sdp = support.Read(offer);
         ASSERT_TRUE(sdp) << offer;
         const auto written = support.Write(*sdp);

@@ -1,0 +1,464 @@
+#include "SfuLegs.h"
+
+#include "ConnectionSteps.h"
+#include "LegFactories.h"
+
+#include "Common/Disposable/IDisposable.h"
+#include "Common/Threading/FutureStatus.h"
+#include "Common/Threading/IFuture.h"
+#include "Peer/CommonObjectFactory.h"
+#include "Pipeline/Payload.h"
+#include "Protocol/Sdp/SdpObjectFactory.h"
+#include "Protocol/Sdp/SdpReader.h"
+#include "Protocol/Sdp/SdpWriter.h"
+#include "Webrtc/IMediaStream.h"
+#include "Webrtc/IMediaStreamTrack.h"
+#include "Webrtc/IRtcPeerConnection.h"
+#include "Webrtc/IRtcPeerConnectionBuilder.h"
+#include "Webrtc/IRtcPeerConnectionBuilderFactory.h"
+#include "Webrtc/IStreamManager.h"
+#include "Webrtc/IStreamOrigin.h"
+#include "Webrtc/IStreamSubscription.h"
+#include "Webrtc/RtcIceConnectionStateType.h"
+#include "Webrtc/RtcSdpType.h"
+#include "Webrtc/RtcSessionDescription.h"
+#include "Webrtc/RtcSocketOptions.h"
+
+#include <atomic>
+#include <chrono>
+#include <exception>
+#include <future>
+#include <mutex>
+#include <vector>
+
+namespace tavrin {
+namespace testbackend {
+
+namespace {
+
+using namespace std::chrono_literals;
+constexpr auto kStepTimeout = 10s;
+// A "packets forwarded" line at the first packet of a leg and then at every this many.
+constexpr uint64_t kForwardedReportInterval = 500;
+
+using Connection = webrtc::IRtcPeerConnection;
+using Description = std::shared_ptr<webrtc::RtcSessionDescription>;
+
+bool Await(const ConnectionStep& step, Description* description, std::string* error) {
+    return AwaitConnectionStep(step, kStepTimeout, description, error);
+}
+
+const char* IceStateName(webrtc::RtcIceConnectionStateType state) {
+    switch (state) {
+        case webrtc::RtcIceConnectionStateType::kNew:
+            return "new";
+        case webrtc::RtcIceConnectionStateType::kChecking:
+            return "checking";
+        case webrtc::RtcIceConnectionStateType::kConnected:
+            return "connected";
+        case webrtc::RtcIceConnectionStateType::kCompleted:
+            return "completed";
+        case webrtc::RtcIceConnectionStateType::kFailed:
+            return "failed";
+        case webrtc::RtcIceConnectionStateType::kDisconnected:
+            return "disconnected";
+        case webrtc::RtcIceConnectionStateType::kClosed:
+            return "closed";
+    }
+    return "unknown";
+}
+
+// SDP travels with CRLF line ends; the writer ends lines with LF only.
+std::string WithCarriageReturns(const std::string& text) {
+    std::string result;
+    result.reserve(text.size() + text.size() / 16);
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) {
+            result += '\r';
+        }
+        result += text[i];
+    }
+    return result;
+}
+
+// Reports events of one leg; kept by the listeners, so a late event never reaches a released leg.
+class LegReporter {
+public:
+    LegReporter(std::function<void(const std::string&)> onEvent, std::string name)
+        : onEvent_(std::move(onEvent)), name_(std::move(name)) {}
+
+    void Say(const std::string& what) const {
+        if (onEvent_) {
+            onEvent_("LEG " + name_ + " " + what);
+        }
+    }
+
+    void CountForwarded() {
+        const uint64_t count = forwarded_.fetch_add(1, std::memory_order_relaxed) + 1;
+        if (count == 1 || count % kForwardedReportInterval == 0) {
+            Say("PACKETS_FORWARDED " + std::to_string(count));
+        }
+    }
+
+    uint64_t GetForwarded() const { return forwarded_.load(std::memory_order_relaxed); }
+
+private:
+    const std::function<void(const std::string&)> onEvent_;
+    const std::string name_;
+    std::atomic<uint64_t> forwarded_{0};
+};
+
+// One track of a publisher as its download legs send it: an origin of its own on the stream bus, fed
+// with the RTP of a subscription to the publisher's track. Key-frame requests go back the other way;
+// nothing else of RTCP crosses, so that each leg's reports stay its own.
+struct Relay {
+    std::shared_ptr<webrtc::IStreamOrigin> origin;
+    std::shared_ptr<webrtc::IStreamSubscription> source;
+    std::vector<std::unique_ptr<disposable::IDisposable>> registrations;
+
+    void Close() {
+        registrations.clear();
+        origin->Close();
+        source->Close();
+    }
+};
+
+std::shared_ptr<Relay> MakeRelay(webrtc::IStreamManager& streams, const std::shared_ptr<webrtc::IStream>& track) {
+    auto relay = std::make_shared<Relay>();
+    relay->source = track->CreateStreamSubscription(boost::none, boost::none, boost::none, boost::none);
+    relay->origin = streams.CreateStream(track->GetSdp());
+    if (relay->source == nullptr || relay->origin == nullptr) {
+        for (const std::shared_ptr<webrtc::IStream> made :
+             {std::shared_ptr<webrtc::IStream>(relay->source), std::shared_ptr<webrtc::IStream>(relay->origin)}) {
+            if (made != nullptr) {
+                made->Close();
+            }
+        }
+        return nullptr;
+    }
+    const std::weak_ptr<webrtc::IStreamOrigin> origin = relay->origin;
+    relay->registrations.push_back(relay->source->RegisterRtpMessageHandler(
+        [origin](const std::shared_ptr<pipeline::Payload>& payload) {
+            const auto target = origin.lock();
+            if (target == nullptr) {
+                return false;
+            }
+            target->PublishRtpMessage(payload);
+            return true;
+        },
+        "a publisher's track relayed to its download legs"));
+    const std::weak_ptr<webrtc::IStreamSubscription> source = relay->source;
+    relay->registrations.push_back(
+        relay->origin->RegisterKeyFrameRequestObserver([source](const protocol::rtcp::KeyFrameRequest& request) {
+            const auto target = source.lock();
+            if (target != nullptr) {
+                target->PublishKeyFrameRequest(request);
+            }
+            return target != nullptr;
+        }));
+    return relay;
+}
+
+}  // namespace
+
+struct SfuLegs::Leg {
+    std::string streamId;
+    bool upload = false;
+    std::shared_ptr<LegReporter> reporter;
+    uint64_t connectionId = 0;
+    std::shared_ptr<Connection> connection;
+    // An upload leg's tracks as its download legs send them, made for the first of those.
+    std::vector<std::shared_ptr<Relay>> relays;
+    // The subscriptions that count what reaches a download leg.
+    std::vector<std::shared_ptr<webrtc::IStreamSubscription>> counters;
+    std::vector<std::unique_ptr<disposable::IDisposable>> registrations;
+};
+
+SfuLegs::SfuLegs(std::function<void(const std::string&)> onEvent) : SfuLegs(nullptr, std::move(onEvent)) {}
+
+SfuLegs::SfuLegs(std::shared_ptr<LegFactories> factories, std::function<void(const std::string&)> onEvent)
+    : onEvent_(std::move(onEvent)), factories_(std::move(factories)) {
+    thread_ = std::thread([this] { Serve(); });
+    try {
+        if (factories_ == nullptr) {
+            Run([this] { factories_ = std::make_shared<LegFactories>(); });
+        }
+    } catch (...) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stopping_ = true;
+        }
+        condition_.notify_all();
+        thread_.join();
+        throw;
+    }
+}
+
+SfuLegs::~SfuLegs() {
+    Run([this] {
+        std::vector<std::string> names;
+        {
+            std::lock_guard<std::mutex> lock(legsMutex_);
+            // Subscribers first, so that no origin goes while a leg still sends it.
+            for (const auto& entry : legs_) {
+                if (!entry.second->upload) {
+                    names.insert(names.begin(), entry.first);
+                } else {
+                    names.push_back(entry.first);
+                }
+            }
+        }
+        for (const auto& name : names) {
+            ReleaseLeg(name);
+        }
+        factories_.reset();
+    });
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+    }
+    condition_.notify_all();
+    thread_.join();
+}
+
+void SfuLegs::Run(const std::function<void()>& task) {
+    std::packaged_task<void()> packaged(task);
+    auto done = packaged.get_future();
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        tasks_.emplace_back([&packaged] { packaged(); });
+    }
+    condition_.notify_all();
+    done.get();
+}
+
+void SfuLegs::Serve() {
+    for (;;) {
+        std::function<void()> task;
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            condition_.wait(lock, [this] { return stopping_ || !tasks_.empty(); });
+            if (tasks_.empty()) {
+                return;
+            }
+            task = std::move(tasks_.front());
+            tasks_.pop_front();
+        }
+        task();
+    }
+}
+
+void SfuLegs::Event(const std::string& line) const {
+    if (onEvent_) {
+        onEvent_(line);
+    }
+}
+
+std::string SfuLegs::CreateOffer(const std::string& streamId, bool upload, const std::string& originStreamId) {
+    std::string offer;
+    try {
+        Run([&] { offer = MakeLeg(streamId, upload, originStreamId); });
+    } catch (const std::exception& error) {
+        Event("LEG " + streamId + " FAILED " + error.what());
+        offer.clear();
+    }
+    return offer;
+}
+
+bool SfuLegs::ApplyAnswer(const std::string& streamId, const std::string& answer) {
+    bool applied = false;
+    try {
+        Run([&] { applied = Answer(streamId, answer); });
+    } catch (const std::exception& error) {
+        Event("LEG " + streamId + " FAILED " + error.what());
+        applied = false;
+    }
+    return applied;
+}
+
+void SfuLegs::Release(const std::string& streamId) {
+    try {
+        Run([&] { ReleaseLeg(streamId); });
+    } catch (const std::exception& error) {
+        Event("LEG " + streamId + " FAILED " + error.what());
+    }
+}
+
+uint64_t SfuLegs::GetForwardedPackets(const std::string& streamId) const {
+    std::lock_guard<std::mutex> lock(legsMutex_);
+    const auto found = legs_.find(streamId);
+    return found == legs_.end() ? 0 : found->second->reporter->GetForwarded();
+}
+
+std::string SfuLegs::MakeLeg(const std::string& streamId, bool upload, const std::string& originStreamId) {
+    auto leg = std::make_shared<Leg>();
+    leg->streamId = streamId;
+    leg->upload = upload;
+    leg->reporter = std::make_shared<LegReporter>(onEvent_, streamId);
+    const auto& reporter = leg->reporter;
+
+    std::vector<std::shared_ptr<webrtc::IStream>> origins;
+    if (!upload) {
+        std::shared_ptr<Leg> origin;
+        {
+            std::lock_guard<std::mutex> lock(legsMutex_);
+            const auto found = legs_.find(originStreamId);
+            origin = found == legs_.end() ? nullptr : found->second;
+        }
+        if (origin == nullptr || !origin->upload) {
+            reporter->Say("FAILED no publisher leg " + originStreamId);
+            return "";
+        }
+        if (origin->relays.empty()) {
+            for (const auto& stream : origin->connection->GetRemoteStreams()) {
+                for (const auto& track : stream->GetTracks()) {
+                    const auto source = track->GetIStream();
+                    const auto relay = source == nullptr ? nullptr : MakeRelay(*factories_->GetStreamManager(), source);
+                    if (relay != nullptr) {
+                        origin->relays.push_back(relay);
+                    }
+                }
+            }
+        }
+        for (const auto& relay : origin->relays) {
+            origins.push_back(relay->origin);
+        }
+        if (origins.empty()) {
+            reporter->Say("FAILED publisher " + originStreamId + " has no media yet");
+            return "";
+        }
+    }
+
+    const auto builder = factories_->GetBuilderFactory()->CreatePeerConnectionBuilder();
+    builder->WithGeneratedRtcPeerConnectionId(&leg->connectionId)
+        .WithITlsCertificateAndRsaKey(factories_->GetIdentity())
+        .WithTimeSeriesBuilderFactory(factories_->CreateConnectionStatistics())
+        .WithRtcSocketOptions(factories_->CreateSocketOptions());
+    std::string error;
+    if (!builder->TryBuildThreadSafeRtcPeerConnection(&leg->connection, &error) || leg->connection == nullptr) {
+        reporter->Say("FAILED " + error);
+        return "";
+    }
+    // Stored before anything can fail, so that a failed leg is released like any other.
+    {
+        std::lock_guard<std::mutex> lock(legsMutex_);
+        legs_[streamId] = leg;
+    }
+    reporter->Say(std::string(upload ? "UPLOAD" : "DOWNLOAD from " + originStreamId) + " connection " +
+                  std::to_string(leg->connectionId));
+
+    leg->registrations.push_back(
+        leg->connection->RegisterOnIceConnectionStateChangeHandler([reporter](const std::shared_ptr<Connection>& c) {
+            reporter->Say(std::string("ICE ") + IceStateName(c->GetIceConnectionState()));
+            return true;
+        }));
+    leg->registrations.push_back(leg->connection->RegisterReadyToReceiveRtpPacketsEventHandler([reporter] {
+        reporter->Say("DTLS connected, receiving");
+        return true;
+    }));
+    leg->registrations.push_back(leg->connection->RegisterReadyToSendRtpPacketsEventHandler([reporter] {
+        reporter->Say("DTLS connected, sending");
+        return true;
+    }));
+
+    if (!upload) {
+        for (const auto& source : origins) {
+            auto counter = source->CreateStreamSubscription(boost::none, boost::none, boost::none, boost::none);
+            if (counter == nullptr) {
+                continue;
+            }
+            leg->registrations.push_back(counter->RegisterRtpMessageHandler(
+                [reporter](const std::shared_ptr<pipeline::Payload>&) {
+                    reporter->CountForwarded();
+                    return true;
+                },
+                "packets forwarded to a download leg"));
+            leg->counters.push_back(std::move(counter));
+        }
+        leg->connection->AddStream(origins);
+    }
+
+    Description offer;
+    if (!Await([&](const auto& described, const auto&,
+                   const auto& failed) { leg->connection->CreateOffer(described, failed); },
+               &offer, &error) ||
+        offer == nullptr || offer->sdp == nullptr) {
+        reporter->Say("FAILED offer: " + error);
+        return "";
+    }
+    std::string text;
+    if (!factories_->GetSdpCodecs()->GetWriter()->TryWrite(*offer->sdp, &text)) {
+        reporter->Say("FAILED the offer cannot be written");
+        return "";
+    }
+    if (!Await([&](const auto&, const auto& succeeded,
+                   const auto& failed) { leg->connection->SetLocalDescription(offer, succeeded, failed); },
+               nullptr, &error)) {
+        reporter->Say("FAILED local description: " + error);
+        return "";
+    }
+    return WithCarriageReturns(text);
+}
+
+bool SfuLegs::Answer(const std::string& streamId, const std::string& answer) {
+    std::shared_ptr<Leg> leg;
+    {
+        std::lock_guard<std::mutex> lock(legsMutex_);
+        const auto found = legs_.find(streamId);
+        leg = found == legs_.end() ? nullptr : found->second;
+    }
+    if (leg == nullptr) {
+        return false;
+    }
+    auto description = std::make_shared<webrtc::RtcSessionDescription>();
+    description->type = webrtc::RtcSdpType::kAnswer;
+    if (!factories_->GetSdpCodecs()->GetReader()->TryRead(answer, &description->sdp) || description->sdp == nullptr) {
+        leg->reporter->Say("FAILED the answer cannot be read");
+        return false;
+    }
+    std::string error;
+    if (!Await([&](const auto&, const auto& succeeded,
+                   const auto& failed) { leg->connection->SetRemoteDescription(description, succeeded, failed); },
+               nullptr, &error)) {
+        leg->reporter->Say("FAILED remote description: " + error);
+        return false;
+    }
+    leg->reporter->Say("ANSWER applied");
+    return true;
+}
+
+void SfuLegs::ReleaseLeg(const std::string& streamId) {
+    std::shared_ptr<Leg> leg;
+    {
+        std::lock_guard<std::mutex> lock(legsMutex_);
+        const auto found = legs_.find(streamId);
+        if (found == legs_.end()) {
+            return;
+        }
+        leg = found->second;
+        legs_.erase(found);
+    }
+    leg->registrations.clear();
+    for (const auto& counter : leg->counters) {
+        counter->Close();
+    }
+    leg->counters.clear();
+    for (const auto& relay : leg->relays) {
+        relay->Close();
+    }
+    leg->relays.clear();
+    if (leg->connection != nullptr) {
+        leg->connection->Close();
+        const auto cleanup = leg->connection->Cleanup();
+        leg->connection.reset();
+        if (cleanup != nullptr && cleanup->WaitFor(kStepTimeout) != threading::FutureStatus::Ready) {
+            leg->reporter->Say("FAILED the connection did not clean up in time");
+        }
+    }
+    leg->reporter->Say(leg->upload
+                           ? std::string("RELEASED")
+                           : "RELEASED after " + std::to_string(leg->reporter->GetForwarded()) + " packets forwarded");
+}
+
+}  // namespace testbackend
+}  // namespace tavrin

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "IStreamLegs.h"
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace tavrin {
+namespace testbackend {
+
+class LegFactories;
+
+// One publisher to many subscribers: each stream's leg is a peer connection of our own stack. A
+// publisher's leg receives its client's media and publishes it on the stream bus; a subscriber's leg
+// subscribes to its origin's streams there and sends them to its client, whose key-frame requests
+// travel back the same way. Every leg ends its RTCP itself. Legs are made and released on one thread
+// of their own. Reports a line per leg event: ICE state, DTLS readiness, packets forwarded.
+class SfuLegs final : public IStreamLegs {
+public:
+    // Throws when the factories cannot be built.
+    explicit SfuLegs(std::function<void(const std::string&)> onEvent);
+    // Over factories shared with others (one set lives per process at a time).
+    SfuLegs(std::shared_ptr<LegFactories> factories, std::function<void(const std::string&)> onEvent);
+    // Releases every leg that is left.
+    ~SfuLegs() override;
+    SfuLegs(const SfuLegs&) = delete;
+    SfuLegs& operator=(const SfuLegs&) = delete;
+
+    // Empty when the leg cannot be made, e.g. a subscriber's origin has no leg or no media yet.
+    std::string CreateOffer(const std::string& streamId, bool upload, const std::string& originStreamId) override;
+    bool ApplyAnswer(const std::string& streamId, const std::string& answer) override;
+    void Release(const std::string& streamId) override;
+
+    // Packets sent to the client of the stream's leg so far (0 without a leg).
+    uint64_t GetForwardedPackets(const std::string& streamId) const;
+
+private:
+    struct Leg;
+
+    // Runs the task on the legs' thread and waits for it.
+    void Run(const std::function<void()>& task);
+    void Serve();
+    void Event(const std::string& line) const;
+    std::string MakeLeg(const std::string& streamId, bool upload, const std::string& originStreamId);
+    bool Answer(const std::string& streamId, const std::string& answer);
+    void ReleaseLeg(const std::string& streamId);
+
+    const std::function<void(const std::string&)> onEvent_;
+    std::shared_ptr<LegFactories> factories_;
+
+    // The legs: touched on the legs' thread only, but read by GetForwardedPackets.
+    mutable std::mutex legsMutex_;
+    std::map<std::string, std::shared_ptr<Leg>> legs_;
+
+    std::mutex mutex_;
+    std::condition_variable condition_;
+    std::deque<std::function<void()>> tasks_;
+    bool stopping_ = false;
+    std::thread thread_;
+};
+
+}  // namespace testbackend
+}  // namespace tavrin

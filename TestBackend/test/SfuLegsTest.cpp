@@ -1,0 +1,453 @@
+#include "ConnectionSteps.h"
+#include "LegFactories.h"
+#include "SfuLegs.h"
+#include "TestBackend.h"
+
+#include "Common/Disposable/IDisposable.h"
+#include "CommonTest/ExpectedDebugAssertions.h"
+#include "CommonTest/ExternalProcess.h"
+#include "CommonTest/FragmentedBytes.h"
+#include "CommonTest/ScratchDirectory.h"
+#include "CommonTest/WaitUntil.h"
+#include "Peer/CommonObjectFactory.h"
+#include "Pipeline/PayloadBuilder.h"
+#include "Protocol/Sdp/SdpObjectFactory.h"
+#include "Protocol/Sdp/SdpReader.h"
+#include "Protocol/Sdp/SdpWriter.h"
+#include "Webrtc/IMediaStream.h"
+#include "Webrtc/IMediaStreamTrack.h"
+#include "Webrtc/IRtcPeerConnectionBuilder.h"
+#include "Webrtc/IRtcPeerConnectionBuilderFactory.h"
+#include "Webrtc/IStreamOrigin.h"
+#include "Webrtc/IStreamSubscription.h"
+#include "Webrtc/MediaStreamFactory.h"
+#include "Webrtc/RtcSdpType.h"
+#include "Webrtc/RtcSocketOptions.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace tavrin {
+namespace testbackend {
+namespace {
+
+using namespace std::chrono_literals;
+using tavrin::test::ExternalProcess;
+constexpr auto kTimeout = 20s;
+
+// The leg events, as the program prints them.
+class EventLog {
+public:
+    void Add(const std::string& line) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        lines_.push_back(line);
+    }
+    bool Has(const std::string& prefix, const std::string& part) const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (const auto& line : lines_) {
+            if (line.rfind(prefix, 0) == 0 && line.find(part) != std::string::npos) {
+                return true;
+            }
+        }
+        return false;
+    }
+    std::string Text() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        std::string text;
+        for (const auto& line : lines_) {
+            text += line + "\n";
+        }
+        return text;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<std::string> lines_;
+};
+
+// The first line that starts with the prefix, or empty.
+std::string Line(const std::string& output, const std::string& prefix) {
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind(prefix, 0) == 0) {
+            return line;
+        }
+    }
+    return "";
+}
+
+// The number after `key` in the output, or -1.
+double Figure(const std::string& output, const std::string& key) {
+    const auto at = output.find(key);
+    if (at == std::string::npos) {
+        return -1;
+    }
+    std::istringstream value(output.substr(at + key.size()));
+    double figure = -1;
+    value >> figure;
+    return figure;
+}
+
+struct SfuBackend {
+    SfuBackend() {
+        TestBackend::Options options;
+        options.makeLegs = [this](const std::string&) {
+            return std::make_shared<SfuLegs>([this](const std::string& line) { log.Add(line); });
+        };
+        options.onEvent = [this](const std::string& line) { log.Add(line); };
+        backend = std::make_unique<TestBackend>(std::move(options));
+    }
+
+    EventLog log;
+    std::unique_ptr<TestBackend> backend;
+};
+
+// python3-aiortc publishes numbered frames through the legs to two more aiortc peers, which decode
+// them; each decoded frame must be the source frame of its number, and the subscribers' key-frame
+// requests must reach the publisher.
+TEST(SfuLegsTest, AiortcPublishesThroughTheLegsToTwoAiortcSubscribersThatDecodeTheSourceFrames) {
+    // Both download legs send the publisher's SSRC, and the send path's statistics in this one process
+    // refuse the second leg's series under that SSRC, which costs only those series.
+    const tavrin::test::ExpectedDebugAssertions sharedStatistics;
+    SfuBackend sfu;
+    tavrin::test::ScratchDirectory scratch("sfu-client");
+    const auto& backend = *sfu.backend;
+    const auto result = ExternalProcess::Run(
+        {"/usr/bin/python3", "sfu_client.py", "media", backend.GetWebSocketUri(), backend.GetCaBundle(),
+         TAVRIN_BACKEND_PROTO_DIR, scratch.GetPath(), backend.GetApplicationId(), backend.GetSecret()},
+        "", std::chrono::seconds(90));
+    const auto& output = result.output;
+    const auto log = sfu.log.Text();
+    EXPECT_EQ(result.exitCode, 0) << output << result.errors << log;
+    for (const char* line :
+         {"UPLOAD ok stream-1", "UPLOAD_ANSWER ok same=True", "UPLOAD_STATE connected", "DOWNLOAD 1 ok stream-2",
+          "DOWNLOAD_ANSWER 1 ok same=True", "DOWNLOAD 2 ok stream-3", "DOWNLOAD_ANSWER 2 ok same=True",
+          "DOWNLOAD_STATE 1 connected", "DOWNLOAD_STATE 2 connected", "DESTROY ok", "PUSHED 1 True ended",
+          "PUSHED 2 True ended"}) {
+        EXPECT_NE(output.find(std::string(line) + "\n"), std::string::npos) << line << "\n" << output;
+    }
+    for (const std::string subscriber : {"1", "2"}) {
+        const auto frames = Line(output, "FRAMES " + subscriber + " ");
+        EXPECT_GE(Figure(frames, "matched="), 30) << output << log;
+        EXPECT_GE(Figure(frames, "worst_psnr="), 25) << output;
+    }
+    EXPECT_GE(Figure(output, "KEYFRAME_REQUESTS_AT_PUBLISHER "), 1) << output << log;
+
+    EXPECT_TRUE(sfu.log.Has("LEG stream-1 ", "DTLS connected, receiving")) << log;
+    for (const std::string download : {"stream-2", "stream-3"}) {
+        EXPECT_TRUE(sfu.log.Has("LEG " + download + " ", "DTLS connected, sending")) << log;
+        EXPECT_TRUE(sfu.log.Has("LEG " + download + " ", "PACKETS_FORWARDED 1")) << log;
+        // Destroying the upload ended the downloads' legs too.
+        EXPECT_TRUE(sfu.log.Has("LEG " + download + " ", "RELEASED after ")) << log;
+    }
+    EXPECT_TRUE(sfu.log.Has("LEG stream-1 ", "RELEASED")) << log;
+    EXPECT_EQ(sharedStatistics.Count(), sharedStatistics.CountContaining("Unable to add time series"));
+}
+
+// The program forwards as the in-process backend does, with a line per leg event on its output.
+TEST(SfuLegsTest, TheProgramForwardsAndPrintsALinePerLegEvent) {
+    ExternalProcess program({TAVRIN_TEST_BACKEND_PROGRAM});
+    ASSERT_TRUE(tavrin::test::WaitUntil([&] { return Line(program.ReadOutput(), "APPLICATION ") != ""; },
+                                        std::chrono::seconds(30)))
+        << program.ReadOutput();
+    const auto value = [&](const std::string& key) {
+        return Line(program.ReadOutput(), key + " ").substr(key.size() + 1);
+    };
+    std::ifstream file(value("APPLICATION"));
+    std::string applicationId;
+    std::string secret;
+    for (std::string line; std::getline(file, line);) {
+        if (line.rfind("applicationId=", 0) == 0) {
+            applicationId = line.substr(14);
+        } else if (line.rfind("secret=", 0) == 0) {
+            secret = line.substr(7);
+        }
+    }
+    tavrin::test::ScratchDirectory scratch("sfu-program");
+    const auto client =
+        ExternalProcess::Run({"/usr/bin/python3", "sfu_client.py", "media", value("WEBSOCKET_URI"), value("CA_BUNDLE"),
+                              TAVRIN_BACKEND_PROTO_DIR, scratch.GetPath(), applicationId, secret},
+                             "", std::chrono::seconds(90));
+    EXPECT_EQ(client.exitCode, 0) << client.output << client.errors;
+    EXPECT_GE(Figure(Line(client.output, "FRAMES 2 "), "matched="), 30) << client.output;
+    program.CloseInput();
+    EXPECT_EQ(program.Wait(std::chrono::seconds(20)), 0);
+    const auto output = program.ReadOutput();
+    for (const char* line :
+         {"LEG stream-1 UPLOAD connection ", "LEG stream-1 ICE ", "LEG stream-1 DTLS connected, receiving",
+          "LEG stream-2 DOWNLOAD from stream-1 connection ", "LEG stream-2 DTLS connected, sending",
+          "LEG stream-3 PACKETS_FORWARDED 1", "LEG stream-1 RELEASED", "LEG stream-3 RELEASED after "}) {
+        EXPECT_NE(Line(output, line), "") << line << "\n" << output;
+    }
+    EXPECT_EQ(output.find(secret), std::string::npos);
+}
+
+constexpr uint32_t kAudioSsrc = 1111;
+constexpr uint32_t kVideoSsrc = 2222;
+// VP8 as our descriptions number it.
+constexpr uint8_t kVideoPayloadType = 100;
+
+// What the client's publishing connection sends: opus and VP8, one source each.
+const char* const kSentMedia =
+    "v=0\no=- 1 1 IN IP4 127.0.0.1\ns=-\nt=0 0\n"
+    "m=audio 9 UDP/TLS/RTP/SAVPF 111\nc=IN IP4 0.0.0.0\na=rtpmap:111 opus/48000/2\na=sendonly\n"
+    "a=ssrc:1111 cname:client\n"
+    "m=video 9 UDP/TLS/RTP/SAVPF 100\nc=IN IP4 0.0.0.0\na=rtpmap:100 VP8/90000\na=rtcp-fb:100 nack pli\n"
+    "a=sendonly\na=ssrc:2222 cname:client\n";
+
+// The packets one subscription receives: their sequence numbers and time stamps.
+class Received {
+public:
+    explicit Received(const std::shared_ptr<webrtc::IStream>& stream)
+        : subscription_(stream->CreateStreamSubscription(boost::none, boost::none, boost::none, boost::none)) {
+        registration_ = subscription_->RegisterRtpMessageHandler(
+            [state = state_](const std::shared_ptr<pipeline::Payload>& payload) {
+                std::lock_guard<std::mutex> lock(state->mutex);
+                state->packets.emplace_back(static_cast<uint16_t>(payload->GetSequenceNumber()),
+                                            static_cast<uint32_t>(payload->GetRtpTimeStamp()));
+                state->condition.notify_all();
+                return true;
+            },
+            "packets received by the client");
+    }
+    ~Received() {
+        registration_.reset();
+        subscription_->Close();
+    }
+
+    const std::shared_ptr<webrtc::IStreamSubscription>& GetSubscription() const { return subscription_; }
+    bool WaitForCount(size_t count) {
+        std::unique_lock<std::mutex> lock(state_->mutex);
+        return state_->condition.wait_for(lock, kTimeout, [&] { return state_->packets.size() >= count; });
+    }
+    std::vector<std::pair<uint16_t, uint32_t>> Packets() const {
+        std::lock_guard<std::mutex> lock(state_->mutex);
+        return state_->packets;
+    }
+
+private:
+    struct State {
+        std::mutex mutex;
+        std::condition_variable condition;
+        std::vector<std::pair<uint16_t, uint32_t>> packets;
+    };
+    const std::shared_ptr<State> state_ = std::make_shared<State>();
+    const std::shared_ptr<webrtc::IStreamSubscription> subscription_;
+    std::unique_ptr<disposable::IDisposable> registration_;
+};
+
+// A client's connection of our own stack, built from factories of its own as the SDK builds one;
+// it answers the backend's offers.
+class ClientPeer {
+public:
+    explicit ClientPeer(const LegFactories& factories) : factories_(factories) {
+        const auto builder = factories.GetBuilderFactory()->CreatePeerConnectionBuilder();
+        builder->WithGeneratedRtcPeerConnectionId(&id_)
+            .WithITlsCertificateAndRsaKey(factories.GetIdentity())
+            .WithTimeSeriesBuilderFactory(factories.CreateConnectionStatistics())
+            .WithRtcSocketOptions(factories_.CreateSocketOptions());
+        std::string error;
+        EXPECT_TRUE(builder->TryBuildThreadSafeRtcPeerConnection(&connection_, &error)) << error;
+        if (connection_ == nullptr) {
+            return;
+        }
+        registrations_.push_back(connection_->RegisterReadyToReceiveRtpPacketsEventHandler([this] {
+            Record(&readyToReceive_);
+            return true;
+        }));
+        registrations_.push_back(connection_->RegisterReadyToSendRtpPacketsEventHandler([this] {
+            Record(&readyToSend_);
+            return true;
+        }));
+    }
+    ~ClientPeer() {
+        registrations_.clear();
+        if (connection_ != nullptr) {
+            connection_->Close();
+            const auto cleanup = connection_->Cleanup();
+            connection_.reset();
+            if (cleanup != nullptr) {
+                cleanup->WaitFor(kTimeout);
+            }
+        }
+    }
+
+    // Sends the sections of the description; the origins to publish on, audio first.
+    std::vector<std::shared_ptr<webrtc::IStreamOrigin>> Send(const std::string& description) {
+        std::shared_ptr<protocol::sdp::Sdp> sdp;
+        EXPECT_TRUE(factories_.GetSdpCodecs()->GetReader()->TryRead(description, &sdp));
+        std::vector<std::shared_ptr<webrtc::IStreamOrigin>> origins;
+        connection_->AddStream(factories_.GetMediaStreamFactory()->CreateMediaStreamFromSendingTracks(sdp, &origins));
+        return origins;
+    }
+
+    // The answer to the offer, or empty with a test failure.
+    std::string Answer(const std::string& offerText) {
+        auto offer = std::make_shared<webrtc::RtcSessionDescription>();
+        offer->type = webrtc::RtcSdpType::kOffer;
+        EXPECT_TRUE(factories_.GetSdpCodecs()->GetReader()->TryRead(offerText, &offer->sdp)) << offerText;
+        std::string error;
+        std::shared_ptr<webrtc::RtcSessionDescription> answer;
+        const bool answered =
+            AwaitConnectionStep([&](const auto&, const auto& done,
+                                    const auto& failed) { connection_->SetRemoteDescription(offer, done, failed); },
+                                kTimeout, nullptr, &error) &&
+            AwaitConnectionStep(
+                [&](const auto& made, const auto&, const auto& failed) { connection_->CreateAnswer(made, failed); },
+                kTimeout, &answer, &error) &&
+            AwaitConnectionStep([&](const auto&, const auto& done,
+                                    const auto& failed) { connection_->SetLocalDescription(answer, done, failed); },
+                                kTimeout, nullptr, &error);
+        EXPECT_TRUE(answered) << error << "\n" << offerText;
+        std::string text;
+        EXPECT_TRUE(answered && factories_.GetSdpCodecs()->GetWriter()->TryWrite(*answer->sdp, &text));
+        return text;
+    }
+
+    // The stream sent to this connection in its section of the kind, or empty.
+    std::shared_ptr<webrtc::IStream> RemoteVideo() const {
+        for (const auto& stream : connection_->GetRemoteStreams()) {
+            for (const auto& track : stream->GetVideoTracks()) {
+                return track->GetIStream();
+            }
+        }
+        return nullptr;
+    }
+
+    bool WaitUntilReady(bool sending) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return condition_.wait_for(lock, kTimeout, [&] { return (sending ? readyToSend_ : readyToReceive_) > 0; });
+    }
+
+private:
+    void Record(int* counter) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        ++*counter;
+        condition_.notify_all();
+    }
+
+    const LegFactories& factories_;
+    uint64_t id_ = 0;
+    std::shared_ptr<webrtc::IRtcPeerConnection> connection_;
+    std::mutex mutex_;
+    std::condition_variable condition_;
+    int readyToReceive_ = 0;
+    int readyToSend_ = 0;
+    std::vector<std::unique_ptr<disposable::IDisposable>> registrations_;
+};
+
+std::shared_ptr<pipeline::Payload> VideoPacket(uint16_t sequenceNumber, uint32_t timeStamp) {
+    pipeline::rtp::RtpPayloadInfo info;
+    info.type = kVideoPayloadType;
+    pipeline::PayloadBuilder builder;
+    builder.WithMediaData(tavrin::crypto::test::MakeFragmented({std::vector<uint8_t>(200, uint8_t(sequenceNumber))}))
+        .WithMediaType(pipeline::MediaType::kRtp)
+        .WithSequenceNumber(sequenceNumber)
+        .WithRtpTimeStamp(timeStamp)
+        .WithPayloadIdentifier(pipeline::PayloadIdentifier(kVideoSsrc))
+        .WithPayloadInfo(pipeline::PayloadInfo(info, pipeline::MediaType::kRtp));
+    return builder.BuildPayloadWithMoving();
+}
+
+// Our own connections at both ends: a publishing client's packets reach the subscribing client
+// through the two legs as they were sent, and the subscriber's key-frame request reaches the
+// publisher's stream.
+TEST(SfuLegsTest, OurConnectionsAtBothEndsGetEveryPacketAndTheKeyFrameRequestThroughTheLegs) {
+    // One set of factories per process: the clients' connections are built from the legs' own.
+    const auto factories = std::make_shared<LegFactories>();
+    // The client's publisher and the download leg both send SSRC 2222 in this one process; the send
+    // path's statistics refuse the second sender's series under it, which costs only those series.
+    const tavrin::test::ExpectedDebugAssertions sharedStatistics;
+    const LegFactories& clients = *factories;
+    EventLog log;
+    SfuLegs legs(factories, [&log](const std::string& line) { log.Add(line); });
+    // No download before its upload has a leg with media.
+    EXPECT_EQ(legs.CreateOffer("early", false, "up"), "");
+
+    ClientPeer publisher(clients);
+    const auto origins = publisher.Send(kSentMedia);
+    ASSERT_EQ(origins.size(), 2u);
+    std::mutex requestsMutex;
+    std::vector<protocol::rtcp::KeyFrameRequest> requests;
+    const auto observed =
+        origins[1]->RegisterKeyFrameRequestObserver([&](const protocol::rtcp::KeyFrameRequest& request) {
+            std::lock_guard<std::mutex> lock(requestsMutex);
+            requests.push_back(request);
+            return true;
+        });
+
+    const auto upload = legs.CreateOffer("up", true, "");
+    ASSERT_FALSE(upload.empty()) << log.Text();
+    ASSERT_TRUE(legs.ApplyAnswer("up", publisher.Answer(upload))) << log.Text();
+    ASSERT_TRUE(publisher.WaitUntilReady(true)) << log.Text();
+
+    ClientPeer subscriber(clients);
+    const auto download = legs.CreateOffer("down", false, "up");
+    ASSERT_FALSE(download.empty()) << log.Text();
+    EXPECT_EQ(legs.ApplyAnswer("down", "v=0\nthis is no answer\n"), false);
+    ASSERT_TRUE(legs.ApplyAnswer("down", subscriber.Answer(download))) << log.Text();
+    ASSERT_TRUE(subscriber.WaitUntilReady(false)) << log.Text();
+    const auto video = subscriber.RemoteVideo();
+    ASSERT_NE(video, nullptr);
+    Received received(video);
+
+    constexpr uint16_t kPackets = 200;
+    constexpr uint16_t kFirst = 65500;  // wraps on the way
+    std::vector<std::pair<uint16_t, uint32_t>> sent;
+    {
+        // Packets may reach a leg's SRTP stage before its keys, which it refuses with an assertion.
+        const tavrin::test::ExpectedDebugAssertions unkeyed;
+        for (uint16_t index = 0; index < kPackets; ++index) {
+            sent.emplace_back(static_cast<uint16_t>(kFirst + index), 3000u * index);
+            origins[1]->PublishRtpMessage(VideoPacket(sent.back().first, sent.back().second));
+            std::this_thread::sleep_for(5ms);
+        }
+        EXPECT_TRUE(received.WaitForCount(kPackets / 2)) << log.Text();
+    }
+    // Whatever arrived is what was sent, in order, a run at the end without gaps.
+    const auto packets = received.Packets();
+    ASSERT_FALSE(packets.empty());
+    const auto first = std::find(sent.begin(), sent.end(), packets.front());
+    ASSERT_NE(first, sent.end()) << packets.front().first;
+    ASSERT_LE(packets.size(), static_cast<size_t>(sent.end() - first));
+    const std::vector<std::pair<uint16_t, uint32_t>> expected(first, first + packets.size());
+    EXPECT_EQ(packets, expected);
+    EXPECT_GE(legs.GetForwardedPackets("down"), packets.size());
+
+    received.GetSubscription()->PublishKeyFrameRequest(protocol::rtcp::KeyFrameRequest{boost::none, kVideoSsrc});
+    EXPECT_TRUE(tavrin::test::WaitUntil(
+        [&] {
+            std::lock_guard<std::mutex> lock(requestsMutex);
+            return !requests.empty();
+        },
+        kTimeout))
+        << log.Text();
+    {
+        std::lock_guard<std::mutex> lock(requestsMutex);
+        ASSERT_FALSE(requests.empty());
+        EXPECT_EQ(requests.front().MediaSsrc, kVideoSsrc);
+    }
+
+    legs.Release("down");
+    legs.Release("up");
+    EXPECT_EQ(legs.GetForwardedPackets("down"), 0u);
+    EXPECT_TRUE(log.Has("LEG down ", "RELEASED")) << log.Text();
+    EXPECT_TRUE(log.Has("LEG up ", "DTLS connected, receiving")) << log.Text();
+    EXPECT_EQ(sharedStatistics.Count(), sharedStatistics.CountContaining("Unable to add time series"));
+}
+
+}  // namespace
+}  // namespace testbackend
+}  // namespace tavrin

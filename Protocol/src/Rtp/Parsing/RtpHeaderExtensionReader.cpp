@@ -1,7 +1,7 @@
 #include "Rtp/Parsing/RtpHeaderExtensionReader.h"
 
 #include "Common/Memory/Buffer2ViewAccessor.h"
-#include "Common/System/Checks.h"
+#include "Common/System/InputDropCounter.h"
 
 #include <vector>
 
@@ -16,16 +16,16 @@ constexpr size_t kWordsLength = 4;
 
 }  // namespace
 
-RtpHeaderExtensionReader::RtpHeaderExtensionReader(std::shared_ptr<const RtpHeaderExtensionElementReader> elementReader)
+RtpHeaderExtensionReader::RtpHeaderExtensionReader(
+    std::shared_ptr<const RtpHeaderExtensionElementScanner> elementReader)
     : elementReader_(std::move(elementReader)) {}
 
 bool RtpHeaderExtensionReader::TryRead(const memory::Buffer2View<const uint8_t*>& view,
                                        memory::Buffer2View<const uint8_t*>* rest, RtpHeaderExtension* extension) const {
     if (view.GetSize() < kWordsLength) {
-        TAVRIN_DEBUG_ASSERT(false, "Remaining length in buffer view ["
-                                       << view.GetSize()
-                                       << "] is less than the length of profile and length field combined ["
-                                       << kWordsLength << "]");
+        TAVRIN_DROP_DETAIL() << "Remaining length in buffer view [" << view.GetSize()
+                             << "] is less than the length of profile and length field combined [" << kWordsLength
+                             << "]";
         return false;
     }
     uint8_t words[kWordsLength];
@@ -34,9 +34,8 @@ bool RtpHeaderExtensionReader::TryRead(const memory::Buffer2View<const uint8_t*>
     const auto length = static_cast<uint16_t>(words[2] << 8 | words[3]);
     const size_t areaSize = 4 * static_cast<size_t>(length);
     if (view.GetSize() - kWordsLength < areaSize) {
-        TAVRIN_DEBUG_ASSERT(false, "Buffer size [" << view.GetSize() - kWordsLength
-                                                   << "] is less than the length of header extension elements buffer ["
-                                                   << areaSize << "]");
+        TAVRIN_DROP_DETAIL() << "Buffer size [" << view.GetSize() - kWordsLength
+                             << "] is less than the length of header extension elements buffer [" << areaSize << "]";
         return false;
     }
     const auto areaView = view.Slice(kWordsLength, areaSize);
@@ -71,9 +70,9 @@ bool RtpHeaderExtensionReader::TryRead(const memory::Buffer2View<const uint8_t*>
 bool RtpHeaderExtensionReader::TryRead(const memory::Buffer2View<const uint8_t*>& view, size_t length,
                                        memory::Buffer2View<const uint8_t*>* rest, RtpHeaderExtension* extension) const {
     if (view.GetSize() < kWordsLength || length < kWordsLength) {
-        TAVRIN_DEBUG_ASSERT(false, "Remaining length in buffer ["
-                                       << length << "] is less than the length of profile and length field combined ["
-                                       << kWordsLength << "]");
+        TAVRIN_DROP_DETAIL() << "Remaining length in buffer [" << length
+                             << "] is less than the length of profile and length field combined [" << kWordsLength
+                             << "]";
         return false;
     }
     return TryRead(view.Slice(0, length), rest, extension);
@@ -92,12 +91,12 @@ bool RtpHeaderExtensionReader::TryReadElements(RtpHeaderExtensionElementForm for
         RtpHeaderExtensionElement element;
         size_t next = 0;
         const auto result = elementReader_->TryRead(form, area, areaSize, offset, &element, &next);
-        if (result == RtpHeaderExtensionElementReader::Result::kMalformed) {
-            TAVRIN_DEBUG_ASSERT(false, "RtpHeaderExtensionReader parsing stops when there are ["
-                                           << areaSize - offset << "] bytes remaining");
+        if (result == RtpHeaderExtensionElementScanner::Result::kMalformed) {
+            TAVRIN_DROP_DETAIL() << "RtpHeaderExtensionReader parsing stops when there are [" << areaSize - offset
+                                 << "] bytes remaining";
             return false;
         }
-        if (result == RtpHeaderExtensionElementReader::Result::kEnd) {
+        if (result == RtpHeaderExtensionElementScanner::Result::kEnd) {
             extension->rawTailOffset = offset - padding;
             return true;
         }

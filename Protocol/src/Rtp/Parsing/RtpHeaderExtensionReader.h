@@ -2,7 +2,7 @@
 
 #include "Common/Memory/Buffer2View.h"
 #include "Protocol/Rtp/Parsing/RtpHeaderExtension.h"
-#include "Rtp/Parsing/RtpHeaderExtensionElementReader.h"
+#include "Rtp/Parsing/RtpHeaderExtensionElementScanner.h"
 
 #include <cstddef>
 #include <memory>
@@ -17,7 +17,7 @@ namespace parsing {
 // 0x100X keeps its area whole. The block shares the view's storage.
 class RtpHeaderExtensionReader {
 public:
-    explicit RtpHeaderExtensionReader(std::shared_ptr<const RtpHeaderExtensionElementReader> elementReader);
+    explicit RtpHeaderExtensionReader(std::shared_ptr<const RtpHeaderExtensionElementScanner> elementReader);
 
     // The block at the start of the view, which may run on past it; *rest (when not null) is what
     // follows the block. False, both untouched, when the block does not fit or an element runs past
@@ -32,7 +32,7 @@ private:
     bool TryReadElements(RtpHeaderExtensionElementForm form, const uint8_t* area, size_t areaSize,
                          RtpHeaderExtension* extension) const;
 
-    const std::shared_ptr<const RtpHeaderExtensionElementReader> elementReader_;
+    const std::shared_ptr<const RtpHeaderExtensionElementScanner> elementReader_;
 };
 
 }  // namespace parsing

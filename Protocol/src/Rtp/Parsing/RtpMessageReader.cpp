@@ -42,6 +42,25 @@ std::ostream& operator<<(std::ostream& stream, const HexOf& hex) {
     return stream;
 }
 
+// Drops what an earlier packet left, keeping the storage of the message itself.
+void Clear(RtpMessage* message) {
+    message->payloadType = 0;
+    message->header = RtpHeader();
+    message->contributingSources.Clear();
+    message->headerExtension.reset();
+    message->mki.Clear();
+    message->authenticationTag.reset();
+    message->originalBuffer.reset();
+    message->encryptedPayload.Clear();
+    message->payload.Clear();
+    message->padding.Clear();
+}
+
+bool Refuse(RtpMessage* message) {
+    Clear(message);
+    return false;
+}
+
 Buffer2 BufferOf(const View& view) {
     return view.GetSize() == 0 ? Buffer2() : Buffer2(view);
 }
@@ -62,27 +81,39 @@ bool RtpMessageReader::TryBuildMessage(const std::shared_ptr<const memory::IBuff
 bool RtpMessageReader::TryBuildMessage(Buffer2&& buffer,
                                        const std::shared_ptr<const protocol::crypto::IDtlsContextRetriever>& retriever,
                                        uint32_t mkiLength, std::shared_ptr<RtpMessage>* message) const {
+    auto read = std::make_shared<RtpMessage>();
+    if (!TryBuildMessage(std::move(buffer), retriever, mkiLength, read.get())) {
+        return false;
+    }
+    *message = std::move(read);
+    return true;
+}
+
+bool RtpMessageReader::TryBuildMessage(Buffer2&& buffer,
+                                       const std::shared_ptr<const protocol::crypto::IDtlsContextRetriever>& retriever,
+                                       uint32_t mkiLength, RtpMessage* message) const {
+    RtpMessage* const read = message;
+    Clear(read);
     const View whole(buffer);
     RtpHeader header;
     if (!headerReader_->TryRead(whole, &header)) {
         // The header reader counted the drop.
         TAVRIN_DROP_DETAIL() << "Unable to read header from buffer: [" << HexOf{whole} << "]";
-        return false;
+        return Refuse(read);
     }
     if (header.GetVersion() != RtpHeader::kVersion) {
         TAVRIN_DROP_INPUT(versionDrops) << "RTP version [" << static_cast<uint32_t>(header.GetVersion())
                                         << "] is not 2; packet of [" << whole.GetSize() << "] bytes dropped";
-        return false;
+        return Refuse(read);
     }
     View view = whole.Slice(RtpHeader::kLength, whole.GetSize() - RtpHeader::kLength);
     const size_t count = header.GetCsrcCount();
-    auto read = std::make_shared<RtpMessage>();
     if (count > 0) {
         if (view.GetSize() < 4 * count) {
             TAVRIN_DROP_INPUT(csrcBeyondLengthDrops)
                 << "Buffer size [" << view.GetSize() << "] is less than the number of expected sources [" << count
                 << "] times the size of each source [" << 4 << "]";
-            return false;
+            return Refuse(read);
         }
         uint8_t bytes[4 * RtpContributingSources::kMaximumCount];
         memory::Buffer2ViewAccessor::ReadBytes(view, bytes, 0, 4 * count);
@@ -99,7 +130,7 @@ bool RtpMessageReader::TryBuildMessage(Buffer2&& buffer,
         if (!extensionReader_.TryRead(view, &view, &*read->headerExtension)) {
             TAVRIN_DROP_INPUT(extensionDrops)
                 << "Unable to read the header extension of an RTP packet of [" << whole.GetSize() << "] bytes";
-            return false;
+            return Refuse(read);
         }
     }
     read->payloadType = header.GetPayloadType();
@@ -115,7 +146,7 @@ bool RtpMessageReader::TryBuildMessage(Buffer2&& buffer,
             if (paddingLength == 0 || paddingLength > view.GetSize()) {
                 TAVRIN_DROP_INPUT(paddingDrops) << "Padding length [" << paddingLength
                                                 << "] is not within the payload of [" << view.GetSize() << "] bytes";
-                return false;
+                return Refuse(read);
             }
         }
         const size_t payloadLength = view.GetSize() - paddingLength;
@@ -127,7 +158,7 @@ bool RtpMessageReader::TryBuildMessage(Buffer2&& buffer,
             verified.protectionProfile == nullptr) {
             TAVRIN_DROP_INPUT(noKeysDrops) << "Unable to get verified [" << protocol::crypto::CryptoType::Remote
                                            << "] protection profile and crypto key from [" << *retriever << "]";
-            return false;
+            return Refuse(read);
         }
         const size_t tagLength = verified.protectionProfile->AuthenticationTagLength;
         const size_t footerLength = tagLength + mkiLength;
@@ -135,7 +166,7 @@ bool RtpMessageReader::TryBuildMessage(Buffer2&& buffer,
             TAVRIN_DROP_INPUT(srtpTruncatedDrops)
                 << "The total length of a sliced buffer [" << footerLength
                 << "] cannot be greater than the buffer size [" << view.GetSize() << "]";
-            return false;
+            return Refuse(read);
         }
         const size_t encryptedLength = view.GetSize() - footerLength;
         read->encryptedPayload = BufferOf(view.Slice(0, encryptedLength));
@@ -146,7 +177,6 @@ bool RtpMessageReader::TryBuildMessage(Buffer2&& buffer,
         }
     }
     read->originalBuffer.emplace(std::move(buffer));
-    *message = std::move(read);
     return true;
 }
 

@@ -13,6 +13,8 @@ namespace parsing {
 namespace {
 
 constexpr size_t kWordsLength = 4;
+// An element area split across fragments is read from a copy; up to this length on the stack.
+constexpr size_t kLocalCopyLength = 1024;
 
 }  // namespace
 
@@ -22,6 +24,17 @@ RtpHeaderExtensionReader::RtpHeaderExtensionReader(
 
 bool RtpHeaderExtensionReader::TryRead(const memory::Buffer2View<const uint8_t*>& view,
                                        memory::Buffer2View<const uint8_t*>* rest, RtpHeaderExtension* extension) const {
+    RtpHeaderExtension read;
+    if (!TryReadInPlace(view, rest, &read)) {
+        return false;
+    }
+    *extension = std::move(read);
+    return true;
+}
+
+bool RtpHeaderExtensionReader::TryReadInPlace(const memory::Buffer2View<const uint8_t*>& view,
+                                              memory::Buffer2View<const uint8_t*>* rest,
+                                              RtpHeaderExtension* extension) const {
     if (view.GetSize() < kWordsLength) {
         TAVRIN_DROP_DETAIL() << "Remaining length in buffer view [" << view.GetSize()
                              << "] is less than the length of profile and length field combined [" << kWordsLength
@@ -39,31 +52,36 @@ bool RtpHeaderExtensionReader::TryRead(const memory::Buffer2View<const uint8_t*>
         return false;
     }
     const auto areaView = view.Slice(kWordsLength, areaSize);
-    RtpHeaderExtension read;
-    read.definedByProfile = profile;
-    read.length = length;
-    const auto form = read.GetForm();
+    extension->definedByProfile = profile;
+    extension->length = length;
+    extension->elements.Clear();
+    extension->rawTailOffset = 0;
+    const auto form = extension->GetForm();
     if (form != RtpHeaderExtensionElementForm::kOpaque && areaSize != 0) {
         bool ok = false;
-        const auto info = areaView.GetFragmentIterator().GetFragmentInfo();
         if (areaView.IsContiguous()) {
-            ok = TryReadElements(form, info.data, areaSize, &read);
+            ok = TryReadElements(form, areaView.GetFragmentIterator().GetFragmentInfo().data, areaSize, extension);
+        } else if (areaSize <= kLocalCopyLength) {
+            uint8_t copy[kLocalCopyLength];
+            memory::Buffer2ViewAccessor::ReadBytes(areaView, copy, 0, areaSize);
+            ok = TryReadElements(form, copy, areaSize, extension);
         } else {
             std::vector<uint8_t> copy(areaSize);
             memory::Buffer2ViewAccessor::ReadBytes(areaView, copy.data(), 0, areaSize);
-            ok = TryReadElements(form, copy.data(), areaSize, &read);
+            ok = TryReadElements(form, copy.data(), areaSize, extension);
         }
         if (!ok) {
             return false;
         }
     }
     if (areaSize != 0) {
-        read.elementArea = memory::Buffer2(areaView);
+        extension->elementArea = memory::Buffer2(areaView);
+    } else if (extension->elementArea.GetTotalSize() != 0) {
+        extension->elementArea.Clear();
     }
     if (rest != nullptr) {
         *rest = view.Slice(kWordsLength + areaSize, view.GetSize() - kWordsLength - areaSize);
     }
-    *extension = std::move(read);
     return true;
 }
 

@@ -24,6 +24,10 @@ public:
     // its area.
     bool TryRead(const memory::Buffer2View<const uint8_t*>& view, memory::Buffer2View<const uint8_t*>* rest,
                  RtpHeaderExtension* extension) const;
+    // The same into an extension reused from packet to packet: what it held is replaced; on failure
+    // it is left partly written.
+    bool TryReadInPlace(const memory::Buffer2View<const uint8_t*>& view, memory::Buffer2View<const uint8_t*>* rest,
+                        RtpHeaderExtension* extension) const;
     // The same for a block of known total length (4 + 4 x words): only those bytes are read.
     bool TryRead(const memory::Buffer2View<const uint8_t*>& view, size_t length,
                  memory::Buffer2View<const uint8_t*>* rest, RtpHeaderExtension* extension) const;

@@ -65,6 +65,21 @@ Buffer2 BufferOf(const View& view) {
     return view.GetSize() == 0 ? Buffer2() : Buffer2(view);
 }
 
+// A field of a reused message set to the bytes of the view; an empty field is left as it is.
+void Assign(Buffer2* field, const View& view) {
+    if (view.GetSize() != 0) {
+        *field = Buffer2(view);
+    } else if (field->GetTotalSize() != 0 || field->GetFragment(0).IsInUse()) {
+        field->Clear();
+    }
+}
+
+void Empty(Buffer2* field) {
+    if (field->GetTotalSize() != 0 || field->GetFragment(0).IsInUse()) {
+        field->Clear();
+    }
+}
+
 }  // namespace
 
 RtpMessageReader::RtpMessageReader(std::shared_ptr<const RtpHeaderReader> headerReader,
@@ -92,8 +107,8 @@ bool RtpMessageReader::TryBuildMessage(Buffer2&& buffer,
 bool RtpMessageReader::TryBuildMessage(Buffer2&& buffer,
                                        const std::shared_ptr<const protocol::crypto::IDtlsContextRetriever>& retriever,
                                        uint32_t mkiLength, RtpMessage* message) const {
+    // Every field is set on success, so a reused message needs no clearing first.
     RtpMessage* const read = message;
-    Clear(read);
     const View whole(buffer);
     RtpHeader header;
     if (!headerReader_->TryRead(whole, &header)) {
@@ -108,6 +123,7 @@ bool RtpMessageReader::TryBuildMessage(Buffer2&& buffer,
     }
     View view = whole.Slice(RtpHeader::kLength, whole.GetSize() - RtpHeader::kLength);
     const size_t count = header.GetCsrcCount();
+    read->contributingSources.Clear();
     if (count > 0) {
         if (view.GetSize() < 4 * count) {
             TAVRIN_DROP_INPUT(csrcBeyondLengthDrops)
@@ -126,12 +142,16 @@ bool RtpMessageReader::TryBuildMessage(Buffer2&& buffer,
         view = view.Slice(4 * count, view.GetSize() - 4 * count);
     }
     if (header.HasExtension()) {
-        read->headerExtension.emplace();
-        if (!extensionReader_.TryRead(view, &view, &*read->headerExtension)) {
+        if (!read->headerExtension) {
+            read->headerExtension.emplace();
+        }
+        if (!extensionReader_.TryReadInPlace(view, &view, &*read->headerExtension)) {
             TAVRIN_DROP_INPUT(extensionDrops)
                 << "Unable to read the header extension of an RTP packet of [" << whole.GetSize() << "] bytes";
             return Refuse(read);
         }
+    } else if (read->headerExtension) {
+        read->headerExtension.reset();
     }
     read->payloadType = header.GetPayloadType();
     read->header = header;
@@ -150,8 +170,11 @@ bool RtpMessageReader::TryBuildMessage(Buffer2&& buffer,
             }
         }
         const size_t payloadLength = view.GetSize() - paddingLength;
-        read->payload = BufferOf(view.Slice(0, payloadLength));
-        read->padding = BufferOf(view.Slice(payloadLength, paddingLength));
+        Assign(&read->payload, view.Slice(0, payloadLength));
+        Assign(&read->padding, view.Slice(payloadLength, paddingLength));
+        Empty(&read->encryptedPayload);
+        Empty(&read->mki);
+        read->authenticationTag.reset();
     } else {
         protocol::crypto::ProtectionProfileAndCryptoKey verified;
         if (!retriever->TryGetVerifiedProtectionProfileAndCryptoKey(protocol::crypto::CryptoType::Remote, &verified) ||
@@ -169,14 +192,24 @@ bool RtpMessageReader::TryBuildMessage(Buffer2&& buffer,
             return Refuse(read);
         }
         const size_t encryptedLength = view.GetSize() - footerLength;
-        read->encryptedPayload = BufferOf(view.Slice(0, encryptedLength));
-        read->mki = BufferOf(view.Slice(encryptedLength, mkiLength));
+        Assign(&read->encryptedPayload, view.Slice(0, encryptedLength));
+        Assign(&read->mki, view.Slice(encryptedLength, mkiLength));
         if (tagLength != 0) {
-            read->authenticationTag.emplace();
-            read->authenticationTag->tag = BufferOf(view.Slice(encryptedLength + mkiLength, tagLength));
+            if (!read->authenticationTag) {
+                read->authenticationTag.emplace();
+            }
+            Assign(&read->authenticationTag->tag, view.Slice(encryptedLength + mkiLength, tagLength));
+        } else {
+            read->authenticationTag.reset();
         }
+        Empty(&read->payload);
+        Empty(&read->padding);
     }
-    read->originalBuffer.emplace(std::move(buffer));
+    if (read->originalBuffer) {
+        *read->originalBuffer = std::move(buffer);
+    } else {
+        read->originalBuffer.emplace(std::move(buffer));
+    }
     return true;
 }
 

@@ -99,19 +99,20 @@ void BM_RtpHeaderAndExtensionReadAgainstGStreamer(benchmark::State& state, RtpCa
     uint64_t ours = 0;
     uint64_t theirs = 0;
     bool read = true;
+    // Reused from packet to packet, as a receive road holds it.
+    rtp::parsing::RtpMessage message;
     tavrin::bench::RaceReference(
         state,
         [&](uint64_t) {
-            std::shared_ptr<rtp::parsing::RtpMessage> message;
             if (!reader->TryBuildMessage(packet.Ours().CreateShallowCopy(), retriever, 0, &message) ||
-                !message->headerExtension) {
+                !message.headerExtension) {
                 read = false;
                 return;
             }
-            const auto& header = message->header;
+            const auto& header = message.header;
             ours += header.ssrc + header.sequenceNumber + header.timestamp + header.GetPayloadType() +
-                    header.GetMarker() + header.GetCsrcCount() + message->payload.GetTotalSize();
-            const auto* element = message->headerExtension->elements.Find(rtpCase.elementId);
+                    header.GetMarker() + header.GetCsrcCount() + message.payload.GetTotalSize();
+            const auto* element = message.headerExtension->elements.Find(rtpCase.elementId);
             ours += element != nullptr ? element->length : 1000;
         },
         [&](uint64_t) {

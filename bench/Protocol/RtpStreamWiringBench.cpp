@@ -67,32 +67,37 @@ public:
     std::atomic<int64_t> now{1000000000};
 };
 
+// Hands out one key, made once, as the connection's retriever hands out its negotiated one.
 class BenchRetriever : public protocol::crypto::IDtlsContextRetriever {
 public:
-    void Print(std::ostream* stream) const override { *stream << "BenchRetriever"; }
-    bool IsEnabled() const override { return true; }
-    bool TryGetProtectionProfilesAndCryptoKeys(
-        protocol::crypto::CryptoType,
-        std::vector<protocol::crypto::ProtectionProfileAndCryptoKey>* out) const override {
+    BenchRetriever() {
         memory::BufferFactory factory;
         memory::Buffer2 key = factory.CreateBuffer2(16, 16);
         memory::Buffer2 salt = factory.CreateBuffer2(14, 14);
         std::memset(key.GetFragment(0).GetBytes(), 7, 16);
         std::memset(salt.GetFragment(0).GetBytes(), 9, 14);
-        out->push_back({protocol::crypto::kSrtpAes128CmSha1_80,
-                        std::make_shared<const protocol::crypto::SrtpCryptoKey>(std::move(key), std::move(salt)),
-                        boost::none});
+        candidate_ = {protocol::crypto::kSrtpAes128CmSha1_80,
+                      std::make_shared<const protocol::crypto::SrtpCryptoKey>(std::move(key), std::move(salt)),
+                      boost::none};
+    }
+    void Print(std::ostream* stream) const override { *stream << "BenchRetriever"; }
+    bool IsEnabled() const override { return true; }
+    bool TryGetProtectionProfilesAndCryptoKeys(
+        protocol::crypto::CryptoType,
+        std::vector<protocol::crypto::ProtectionProfileAndCryptoKey>* out) const override {
+        out->push_back(candidate_);
         return true;
     }
     bool TryGetVerifiedProtectionProfileAndCryptoKey(
-        protocol::crypto::CryptoType type, protocol::crypto::ProtectionProfileAndCryptoKey* out) const override {
-        std::vector<protocol::crypto::ProtectionProfileAndCryptoKey> candidates;
-        TryGetProtectionProfilesAndCryptoKeys(type, &candidates);
-        *out = candidates.front();
+        protocol::crypto::CryptoType, protocol::crypto::ProtectionProfileAndCryptoKey* out) const override {
+        *out = candidate_;
         return true;
     }
     void SetVerifiedProtectionProfileAndCryptoKey(protocol::crypto::CryptoType,
                                                   const protocol::crypto::ProtectionProfileAndCryptoKey&) override {}
+
+private:
+    protocol::crypto::ProtectionProfileAndCryptoKey candidate_;
 };
 
 // Keeps what it is given when asked to, else lets it go.

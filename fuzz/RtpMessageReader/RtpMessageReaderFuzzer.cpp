@@ -1,5 +1,7 @@
 // Received RTP bytes as plain RTP and as SRTP with a 10-byte tag, in one fragment and in two. Every
-// packet read must be written back to exactly the bytes it was read from.
+// packet read must be written back to exactly the bytes it was read from. The same bytes are also
+// walked as the elements of a header-extension block, one element at a time (the first two bytes
+// are the profile word): each element read must be written back to exactly its own bytes.
 #include "Common/Memory/Buffer2.h"
 #include "Common/Memory/Buffer2View.h"
 #include "Common/Memory/Buffer2ViewAccessor.h"
@@ -7,6 +9,8 @@
 #include "Common/Memory/BufferFragment.h"
 #include "Protocol/Crypto/IDtlsContextRetriever.h"
 #include "Protocol/Crypto/SrtpProtectionProfile.h"
+#include "Rtp/Parsing/RtpHeaderExtensionReaderFactory.h"
+#include "Rtp/Parsing/RtpHeaderExtensionWriterFactory.h"
 #include "Rtp/Parsing/RtpMessageReaderFactory.h"
 #include "Rtp/Parsing/RtpMessageWriterFactory.h"
 
@@ -53,6 +57,8 @@ struct Codec {
     std::shared_ptr<const RtpMessageWriter> writer = RtpMessageWriterFactory(bufferFactory).CreateRtpWriter();
     std::shared_ptr<const Retriever> plain = std::make_shared<Retriever>(false);
     std::shared_ptr<const Retriever> srtp = std::make_shared<Retriever>(true);
+    RtpHeaderExtensionReaderFactory extensionReaders;
+    RtpHeaderExtensionWriterFactory extensionWriters;
 };
 
 // The bytes in blocks of their own, split at cut, so that every read past them is caught.
@@ -91,6 +97,41 @@ void Check(Codec& codec, const uint8_t* data, size_t size, size_t cut,
     }
 }
 
+void CheckElements(Codec& codec, const uint8_t* data, size_t size, size_t cut) {
+    if (size < 2) {
+        return;
+    }
+    const auto profile = static_cast<uint16_t>(data[0] << 8 | data[1]);
+    const Buffer2 buffer = Copy(data + 2, size - 2, cut < 2 ? 0 : cut - 2);
+    tavrin::memory::Buffer2View<const uint8_t*> view(buffer);
+    const auto& reader = codec.extensionReaders.GetHeaderExtensionElementReader();
+    const auto& writer = codec.extensionWriters.GetHeaderExtensionElementWriter();
+    size_t offset = 2;
+    TypedRtpHeaderExtensionElement element;
+    while (view.GetSize() != 0) {
+        const size_t before = view.GetSize();
+        if (!reader->TryRead(profile, view, &view, &element)) {
+            if (view.GetSize() != before) {
+                std::abort();
+            }
+            return;
+        }
+        const size_t length = element.header->GetLength() + element.data->GetLength();
+        if (before - view.GetSize() != length) {
+            std::abort();
+        }
+        std::shared_ptr<uint8_t> block(new uint8_t[length], std::default_delete<uint8_t[]>());
+        Buffer2 out(tavrin::memory::BufferFragment(block, length, length, 0));
+        std::ostringstream printed;
+        printed << element;
+        if (writer->AddToBuffer(profile, element, tavrin::memory::Buffer2View<uint8_t*>(out)) != length ||
+            std::memcmp(block.get(), data + offset, length) != 0) {
+            std::abort();
+        }
+        offset += length;
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -98,6 +139,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const size_t cut : {size_t{0}, size / 2}) {
         Check(codec, data, size, cut, codec.plain);
         Check(codec, data, size, cut, codec.srtp);
+        CheckElements(codec, data, size, cut);
     }
     return 0;
 }

@@ -1,6 +1,8 @@
 // Received datagrams on the whole receive road: the RTP message handler with an audio stream of two
 // SSRCs and a video wildcard, each with its receive pipeline, over plain RTP and over SRTP. The input
 // is a run of datagrams, each preceded by its length in one byte; the road must take any of them.
+// The handlers are built once; every input starts on streams registered afresh, so that no input
+// sees another's stream state.
 #include "Common/Disposable/DisposableFactory.h"
 #include "Common/Environment/ITimeProvider.h"
 #include "Common/Event/EventHandlerFactory.h"
@@ -116,6 +118,11 @@ struct Road {
             bufferFactory, disposables, std::make_shared<event::EventHandlerFactory>(disposables),
             std::vector<std::shared_ptr<pipeline::IPayloadFilter2<RtpMessageHandler::Flow>>>{}, logger);
         handler->SetDtlsContextRetriever(std::make_shared<Retriever>(secure));
+    }
+
+    // Fresh streams: the earlier ones, with their pipelines, are removed first.
+    void RegisterStreams() {
+        registrations.clear();
         for (const auto& media : sdp->GetSdpMedias()) {
             registrations.push_back(handler->AddIStream(media, media, media, origin));
         }
@@ -137,8 +144,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }();
     (void)quiet;
     static const auto factory = std::make_shared<memory::BufferFactory>();
-    for (const bool secure : {false, true}) {
-        Road road(secure);
+    static Road roads[] = {Road(false), Road(true)};
+    for (Road& road : roads) {
+        road.RegisterStreams();
         size_t at = 0;
         while (at < size) {
             const size_t length = std::min<size_t>(data[at], size - at - 1);

@@ -72,12 +72,21 @@ bool RtpBufferToPipelinePayloadConverter::TryReadRtpHeader(const memory::Buffer2
                                                            const std::shared_ptr<const system::IPrintable>& source,
                                                            std::shared_ptr<parsing::RtpHeader>* header) const {
     parsing::RtpHeader read;
-    if (!headerReader_->TryRead(view, &read)) {
+    if (!TryReadRtpHeader(view, source, &read)) {
+        return false;
+    }
+    *header = std::make_shared<parsing::RtpHeader>(read);
+    return true;
+}
+
+bool RtpBufferToPipelinePayloadConverter::TryReadRtpHeader(const memory::Buffer2View<const uint8_t*>& view,
+                                                           const std::shared_ptr<const system::IPrintable>& source,
+                                                           parsing::RtpHeader* header) const {
+    if (!headerReader_->TryRead(view, header)) {
         TAVRIN_DROP_DETAIL() << "Unable to read Rtp Header from [" << SourceOf{source}
                              << "]. Potentially this isn't a rtp message: " << HexOf{view};
         return false;
     }
-    *header = std::make_shared<parsing::RtpHeader>(read);
     return true;
 }
 
@@ -86,8 +95,8 @@ bool RtpBufferToPipelinePayloadConverter::TryBuildMessage(
     const PayloadTypeToMediaValueTypeAndRtpMap& payloadTypes,
     const std::shared_ptr<const protocol::crypto::IDtlsContextRetriever>& dtlsContextRetriever,
     const std::shared_ptr<const system::IPrintable>& source, std::shared_ptr<pipeline::Payload>* payload) const {
-    std::shared_ptr<parsing::RtpMessage> message;
-    if (!messageReader_->TryBuildMessage(buffer, bufferFactory_, dtlsContextRetriever, 0, &message)) {
+    parsing::RtpMessage message;
+    if (!messageReader_->TryBuildMessage(buffer->AsBuffer2(bufferFactory_, true), dtlsContextRetriever, 0, &message)) {
         TAVRIN_DROP_DETAIL() << "Unable to read Rtp Message from [" << SourceOf{source}
                              << "]. Potentially this isn't a rtp message: " << *buffer;
         return false;
@@ -100,7 +109,8 @@ bool RtpBufferToPipelinePayloadConverter::TryBuildMessage(
     const PayloadTypeToMediaValueTypeAndRtpMap& payloadTypes,
     const std::shared_ptr<const protocol::crypto::IDtlsContextRetriever>& dtlsContextRetriever,
     const std::shared_ptr<const system::IPrintable>& source, std::shared_ptr<pipeline::Payload>* payload) const {
-    std::shared_ptr<parsing::RtpMessage> message;
+    // Only the payload outlives the call: the message stays on the stack.
+    parsing::RtpMessage message;
     if (!messageReader_->TryBuildMessage(std::move(buffer), dtlsContextRetriever, 0, &message)) {
         // The reader leaves the buffer in place when it fails.
         TAVRIN_DROP_DETAIL() << "Unable to read Rtp Message from [" << SourceOf{source}
@@ -124,16 +134,17 @@ bool RtpBufferToPipelinePayloadConverter::TryBuildMessage(
     memory::Buffer2&& buffer, const PayloadTypeToMediaValueTypeAndRtpMap& payloadTypes,
     const std::shared_ptr<const protocol::crypto::IDtlsContextRetriever>& dtlsContextRetriever,
     const std::shared_ptr<const system::IPrintable>& source, std::shared_ptr<pipeline::Payload>* payload) const {
-    std::shared_ptr<parsing::RtpHeader> header;
+    // The message reader reads the header; this read only names the source of a refusal.
+    parsing::RtpHeader header;
     return TryReadRtpHeader(memory::Buffer2View<const uint8_t*>(buffer), source, &header) &&
-           TryBuildMessage(std::move(buffer), header, payloadTypes, dtlsContextRetriever, source, payload);
+           TryBuildMessage(std::move(buffer), nullptr, payloadTypes, dtlsContextRetriever, source, payload);
 }
 
 bool RtpBufferToPipelinePayloadConverter::TryConvert(
-    const std::shared_ptr<parsing::RtpMessage>& message, const PayloadTypeToMediaValueTypeAndRtpMap& payloadTypes,
+    const parsing::RtpMessage& message, const PayloadTypeToMediaValueTypeAndRtpMap& payloadTypes,
     const std::shared_ptr<const protocol::crypto::IDtlsContextRetriever>& dtlsContextRetriever,
     const std::shared_ptr<const system::IPrintable>& source, std::shared_ptr<pipeline::Payload>* payload) const {
-    const uint8_t payloadType = message->header.GetPayloadType();
+    const uint8_t payloadType = message.header.GetPayloadType();
     const auto found = payloadTypes.find(payloadType);
     if (found == payloadTypes.end() || !found->second.SdpRtpMapAttribute) {
         TAVRIN_DROP_INPUT(unknownPayloadTypeDrops)
@@ -149,7 +160,7 @@ bool RtpBufferToPipelinePayloadConverter::TryConvert(
         return true;
     }
     TAVRIN_DROP_INPUT(unconvertibleDrops)
-        << "Unable to create a valid RTP payload from [" << SourceOf{source} << "] from rtp message [" << *message
+        << "Unable to create a valid RTP payload from [" << SourceOf{source} << "] from rtp message [" << message
         << "], media type [" << mediaType << "], and encoding [" << mediaProtocol << "].";
     return false;
 }

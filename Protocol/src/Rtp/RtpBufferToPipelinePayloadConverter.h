@@ -36,6 +36,9 @@ public:
     bool TryReadRtpHeader(const memory::Buffer2View<const uint8_t*>& view,
                           const std::shared_ptr<const system::IPrintable>& source,
                           std::shared_ptr<parsing::RtpHeader>* header) const;
+    // The same into a header of the caller's.
+    bool TryReadRtpHeader(const memory::Buffer2View<const uint8_t*>& view,
+                          const std::shared_ptr<const system::IPrintable>& source, parsing::RtpHeader* header) const;
 
     // The header argument is not consulted: the message reader reads the header from the bytes.
     bool TryBuildMessage(const std::shared_ptr<const memory::IBuffer>& buffer,
@@ -61,8 +64,7 @@ public:
                          std::shared_ptr<pipeline::Payload>* payload) const;
 
 private:
-    bool TryConvert(const std::shared_ptr<parsing::RtpMessage>& message,
-                    const PayloadTypeToMediaValueTypeAndRtpMap& payloadTypes,
+    bool TryConvert(const parsing::RtpMessage& message, const PayloadTypeToMediaValueTypeAndRtpMap& payloadTypes,
                     const std::shared_ptr<const protocol::crypto::IDtlsContextRetriever>& dtlsContextRetriever,
                     const std::shared_ptr<const system::IPrintable>& source,
                     std::shared_ptr<pipeline::Payload>* payload) const;

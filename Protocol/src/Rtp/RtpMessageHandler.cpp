@@ -101,11 +101,11 @@ void RtpMessageHandler::HandleMessage(memory::Buffer2&& buffer,
             << "Dropping an RTP packet from [" << Printed(addressPair) << "]: dtlsContextRetriever_ was not set";
         return;
     }
-    std::shared_ptr<parsing::RtpHeader> header;
+    parsing::RtpHeader header;
     if (!converter_->TryReadRtpHeader(memory::Buffer2View<const uint8_t*>(buffer), addressPair, &header)) {
         return;
     }
-    const uint8_t payloadType = header->GetPayloadType();
+    const uint8_t payloadType = header.GetPayloadType();
     const auto declared = payloadTypeToMediaValueTypeAndRtpMap_.find(payloadType);
     if (declared == payloadTypeToMediaValueTypeAndRtpMap_.end()) {
         TAVRIN_DROP_INPUT(unknownPayloadTypeDrops)
@@ -114,19 +114,19 @@ void RtpMessageHandler::HandleMessage(memory::Buffer2&& buffer,
             << Printed(addressPair) << "] .";
         return;
     }
-    const RtpMessageHandlerSourceKey key(header->ssrc, declared->second.MediaValueType);
+    const RtpMessageHandlerSourceKey key(header.ssrc, declared->second.MediaValueType);
     RtpMessageSourceAndSdps* source = nullptr;
     bool isWildcard = false;
     if (!TryGetMessageSourceAndSdps(key, &source, &isWildcard)) {
         TAVRIN_LOG_THROTTLED(logger_, Info, kTrafficLogInterval)
-            << "Unable to get an RTP payload pipeline for rtp packet with header [" << *header << "], socket ["
+            << "Unable to get an RTP payload pipeline for rtp packet with header [" << header << "], socket ["
             << Printed(socket) << "], and address pair [" << Printed(addressPair) << "] : " << HexOf{buffer};
         return;
     }
 
     if (dtlsContextRetriever_->IsEnabled() && !source->KeychainSetter->IsKeychainSet()) {
         const RtpHeaderAndFullBuffer packet{
-            std::make_shared<ParsedRtpHeader>(*header),
+            std::make_shared<ParsedRtpHeader>(header),
             std::make_shared<memory::Buffer2IBufferAdapter>(buffer.CreateShallowCopy())};
         // The setter logs its own refusals.
         if (!source->KeychainSetter->TrySetKeychain(packet)) {
@@ -140,7 +140,7 @@ void RtpMessageHandler::HandleMessage(memory::Buffer2&& buffer,
     }
 
     std::shared_ptr<pipeline::Payload> payload;
-    if (!converter_->TryBuildMessage(std::move(buffer), header, payloadTypeToMediaValueTypeAndRtpMap_,
+    if (!converter_->TryBuildMessage(std::move(buffer), nullptr, payloadTypeToMediaValueTypeAndRtpMap_,
                                      dtlsContextRetriever_, addressPair, &payload)) {
         return;
     }

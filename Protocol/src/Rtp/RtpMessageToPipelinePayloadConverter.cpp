@@ -88,7 +88,7 @@ std::chrono::microseconds RtpMessageToPipelinePayloadConverter::GetDuration(Medi
     return kVideoDuration;
 }
 
-bool RtpMessageToPipelinePayloadConverter::TryConvertToPayload(const std::shared_ptr<parsing::RtpMessage>& message,
+bool RtpMessageToPipelinePayloadConverter::TryConvertToPayload(const parsing::RtpMessage& message,
                                                                pipeline::MediaType mediaType,
                                                                MediaProtocol mediaProtocol,
                                                                std::shared_ptr<pipeline::Payload>* payload) const {
@@ -97,35 +97,35 @@ bool RtpMessageToPipelinePayloadConverter::TryConvertToPayload(const std::shared
         return false;
     }
     memory::Buffer2 datagram;
-    if (!message->TryGetOriginalBuffer(&datagram)) {
+    if (!message.TryGetOriginalBuffer(&datagram)) {
         TAVRIN_DEBUG_ASSERT(false, "The rtp message should contain the original buffer.");
         return false;
     }
 
     pipeline::rtp::RtpPayloadInfo info;
-    info.type = message->header.GetPayloadType();
-    info.padding = message->header.HasPadding();
-    const size_t csrcCount = std::min<size_t>(message->contributingSources.GetCount(),
+    info.type = message.header.GetPayloadType();
+    info.padding = message.header.HasPadding();
+    const size_t csrcCount = std::min<size_t>(message.contributingSources.GetCount(),
                                               pipeline::rtp::RtpPayloadInfo::kMaximumContributingSources);
     info.contributingSrcCount = static_cast<uint8_t>(csrcCount);
     for (size_t index = 0; index < csrcCount; ++index) {
-        info.contributingSrcs[index] = message->contributingSources.Get(index);
+        info.contributingSrcs[index] = message.contributingSources.Get(index);
     }
     info.headerSize = static_cast<uint32_t>(parsing::RtpHeader::kLength + 4 * csrcCount);
-    info.extensionHeaderSize = static_cast<uint32_t>(message->GetExtensionLength());
-    info.footerSize = static_cast<uint32_t>(message->GetFooterLength());
+    info.extensionHeaderSize = static_cast<uint32_t>(message.GetExtensionLength());
+    info.footerSize = static_cast<uint32_t>(message.GetFooterLength());
 
-    const ExtendedMediaMarker extendedMarker = ReadExtendedMarker(*message);
+    const ExtendedMediaMarker extendedMarker = ReadExtendedMarker(message);
     const pipeline::Payload::TimeStamp arrival = timeProvider_->GetSteadyClockTimePoint().time_since_epoch();
     const uint64_t size = datagram.GetTotalSize();
 
     *payload = std::make_shared<pipeline::Payload>(
         nullptr, std::optional<memory::Buffer2>(std::move(datagram)), mediaType, MediaProtocol::kTavrin,
-        message->header.sequenceNumber, arrival, arrival, pipeline::Payload::kTimeStampNotSet,
-        pipeline::TimeStampRepresentation::kArbitrary, GetDuration(mediaProtocol), message->header.timestamp,
-        message->header.GetMarker() ? pipeline::MediaMarker::kLastPacketInFrame : pipeline::MediaMarker::kNone,
-        extendedMarker, pipeline::PayloadIdentifier(message->header.ssrc), false,
-        pipeline::PayloadInfo(info, mediaType), 0);
+        message.header.sequenceNumber, arrival, arrival, pipeline::Payload::kTimeStampNotSet,
+        pipeline::TimeStampRepresentation::kArbitrary, GetDuration(mediaProtocol), message.header.timestamp,
+        message.header.GetMarker() ? pipeline::MediaMarker::kLastPacketInFrame : pipeline::MediaMarker::kNone,
+        extendedMarker, pipeline::PayloadIdentifier(message.header.ssrc), false, pipeline::PayloadInfo(info, mediaType),
+        0);
 
     const uint64_t total = uint64_t{info.headerSize} + info.extensionHeaderSize + info.footerSize;
     if (size < total) {

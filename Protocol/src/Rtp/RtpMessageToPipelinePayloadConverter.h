@@ -29,7 +29,7 @@ public:
     // False, *payload untouched, when the message holds no received datagram or the media type is
     // neither RTP nor SRTP. False with *payload set when the datagram is shorter than header,
     // extension and footer together. Never throws on packet contents.
-    bool TryConvertToPayload(const std::shared_ptr<parsing::RtpMessage>& message, pipeline::MediaType mediaType,
+    bool TryConvertToPayload(const parsing::RtpMessage& message, pipeline::MediaType mediaType,
                              pipeline::MediaProtocol mediaProtocol, std::shared_ptr<pipeline::Payload>* payload) const;
 
     // The duration stamped for a protocol: the codecs of the table, then a default by family for

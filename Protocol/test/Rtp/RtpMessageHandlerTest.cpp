@@ -6,6 +6,7 @@
 #include "Common/System/TavrinDebugAssert.h"
 #include "Common/System/TavrinException.h"
 #include "CommonTest/CapturingLogSink.h"
+#include "CommonTest/CountingOperatorNew.h"
 #include "CommonTest/ExpectedDebugAssertions.h"
 #include "CommonTest/SettableTimeProvider.h"
 #include "Protocol/Crypto/SrtpProtectionProfile.h"
@@ -201,6 +202,29 @@ TEST_F(RtpMessageHandlerTest, RoutesEachSsrcToItsOwnPipelineAndAnnouncesItsFirst
     EXPECT_EQ(events_[0].key, RtpMessageHandlerSourceKey(1111u, sdp::SdpMediaValueType::kAudio));
     EXPECT_EQ(events_[1].key, RtpMessageHandlerSourceKey(2222u, sdp::SdpMediaValueType::kAudio));
     EXPECT_EQ(handler_->GetReceivedRtpPacketCount(), 5u);
+}
+
+// Counted, never timed: per packet in steady state the only allocation is the payload handed on;
+// the header and the message are read on the stack.
+TEST_F(RtpMessageHandlerTest, APacketInSteadyStateAllocatesOnlyItsPayload) {
+    const auto registration = Add(kAudioWithSsrcs, 7);
+    ASSERT_EQ(sourceFactory_->pipelines.size(), 2u);
+    constexpr uint16_t kPackets = 100;
+    std::vector<memory::Buffer2> datagrams;
+    for (uint16_t n = 0; n <= kPackets; ++n) {
+        datagrams.push_back(test::BufferOf(Packet(1111, n)));
+    }
+    auto& payloads = sourceFactory_->pipelines[0]->payloads;
+    payloads.reserve(kPackets + 1);
+    // The first packet of a source is announced and remembered.
+    handler_->HandleMessage(std::move(datagrams[0]), socket_, addressPair_);
+    const uint64_t before = tavrin::test::CountedAllocations::OnThisThread();
+    for (uint16_t n = 1; n <= kPackets; ++n) {
+        handler_->HandleMessage(std::move(datagrams[n]), socket_, addressPair_);
+    }
+    EXPECT_EQ(tavrin::test::CountedAllocations::OnThisThread() - before, kPackets);
+    ASSERT_EQ(payloads.size(), kPackets + 1u);
+    EXPECT_EQ(payloads.back()->GetSequenceNumber(), kPackets);
 }
 
 TEST_F(RtpMessageHandlerTest, AWildcardSourceIsClaimedByTheFirstSsrc) {

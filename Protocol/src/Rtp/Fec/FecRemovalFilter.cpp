@@ -47,6 +47,9 @@ void FecRemovalFilter::ApplyFilter(pipeline::PayloadContainer&& container,
     parsing::RtpHeaderExtension extension;
     if (!rtpHeaderExtensionReader_.TryRead(memory::Buffer2View<const uint8_t*>(payload.GetBuffer2()),
                                            info.extensionHeaderSize, nullptr, &extension)) {
+        // The message reader framed this block when the packet arrived.
+        TAVRIN_DEBUG_ASSERT(false, "Unable to read the header extension of [" << info.extensionHeaderSize
+                                                                              << "] bytes that the payload announces");
         sink(std::move(container));
         return;
     }

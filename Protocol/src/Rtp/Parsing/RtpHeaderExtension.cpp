@@ -1,5 +1,8 @@
 #include "Protocol/Rtp/Parsing/RtpHeaderExtension.h"
 
+#include "Protocol/Rtp/Parsing/OneByteRtpHeaderExtensionElementHeader.h"
+#include "Protocol/Rtp/Parsing/TwoBytesRtpHeaderExtensionElementHeader.h"
+
 namespace tavrin {
 namespace protocol {
 namespace rtp {
@@ -10,11 +13,9 @@ namespace {
 void PrintElement(std::ostream& stream, RtpHeaderExtensionElementForm form, const RtpHeaderExtensionElement& element) {
     stream << "RtpHeaderExtensionElement[";
     if (form == RtpHeaderExtensionElementForm::kOneByte) {
-        stream << "OneByteHeader[id=" << static_cast<uint32_t>(element.id)
-               << ", length=" << (element.length == 0 ? 0u : element.length - 1u) << "]";
+        stream << OneByteRtpHeaderExtensionElementHeader::Create(element.id, element.length);
     } else {
-        stream << "TwoByteHeader[id=" << static_cast<uint32_t>(element.id)
-               << ", length=" << static_cast<uint32_t>(element.length) << "]";
+        stream << TwoBytesRtpHeaderExtensionElementHeader(element.id, element.length);
     }
     stream << ", " << (element.hasValue ? "KnownSize=" : "UnknownSize=") << static_cast<uint32_t>(element.length)
            << "]";

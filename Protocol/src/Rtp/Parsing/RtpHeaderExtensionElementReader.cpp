@@ -1,64 +1,37 @@
 #include "Rtp/Parsing/RtpHeaderExtensionElementReader.h"
 
-#include "Common/System/Checks.h"
+#include "Rtp/Parsing/RtpHeaderExtensionElementDrops.h"
 
 namespace tavrin {
 namespace protocol {
 namespace rtp {
 namespace parsing {
 
-RtpHeaderExtensionElementReader::RtpHeaderExtensionElementReader(
-    std::shared_ptr<const RtpHeaderExtensionMap> extensionMap)
-    : extensionMap_(std::move(extensionMap)) {}
+system::InputDropCounter rtpHeaderExtensionElementDrops("rtp-malformed-extension-element");
 
-RtpHeaderExtensionElementReader::Result RtpHeaderExtensionElementReader::TryRead(RtpHeaderExtensionElementForm form,
-                                                                                 const uint8_t* area, size_t areaSize,
-                                                                                 size_t offset,
-                                                                                 RtpHeaderExtensionElement* element,
-                                                                                 size_t* next) const {
-    uint8_t id = 0;
-    size_t length = 0;
-    size_t headerLength = 0;
-    if (form == RtpHeaderExtensionElementForm::kOneByte) {
-        id = area[offset] >> 4;
-        length = (area[offset] & 0x0f) + 1u;
-        headerLength = 1;
-        if (id == 15 || id == 0) {
-            return Result::kEnd;
-        }
-    } else {
-        if (areaSize - offset < 2) {
-            TAVRIN_DEBUG_ASSERT(false,
-                                "Buffer size [" << areaSize - offset << "] is less than the read length [" << 2 << "]");
-            return Result::kMalformed;
-        }
-        id = area[offset];
-        length = area[offset + 1];
-        headerLength = 2;
+RtpHeaderExtensionElementReader::RtpHeaderExtensionElementReader(std::shared_ptr<const HeaderReaders> headerReaders,
+                                                                 std::shared_ptr<const DataReaders> dataReaders)
+    : headerReaders_(std::move(headerReaders)), dataReaders_(std::move(dataReaders)) {}
+
+bool RtpHeaderExtensionElementReader::TryRead(uint16_t profile, const memory::Buffer2View<const uint8_t*>& view,
+                                              memory::Buffer2View<const uint8_t*>* remaining,
+                                              TypedRtpHeaderExtensionElement* element) const {
+    std::shared_ptr<const IRtpHeaderExtensionElementHeader> header;
+    if (!headerReaders_->Get(profile)->TryRead(view, &header)) {
+        return false;
     }
-    const size_t remaining = areaSize - offset - headerLength;
-    if (length > remaining) {
-        TAVRIN_DEBUG_ASSERT(false, "Buffer size [" << remaining << "] is less than the read length [" << length
-                                                   << "] for extension id [" << static_cast<uint32_t>(id) << "]");
-        return Result::kMalformed;
+    const size_t headerLength = header->GetLength();
+    const auto rest = view.Slice(headerLength, view.GetSize() - headerLength);
+    std::shared_ptr<const IRtpHeaderExtensionElementData> data;
+    if (!dataReaders_->Get(header->GetHeaderExtensionElementId())
+             ->TryRead(header->GetHeaderExtensionElementLength(), rest, &data)) {
+        return false;
     }
-    RtpHeaderExtensionElement read;
-    read.id = id;
-    read.length = static_cast<uint8_t>(length);
-    read.dataOffset = static_cast<uint32_t>(offset + headerLength);
-    read.hasKind = extensionMap_->TryGetKind(id, &read.kind);
-    if (read.hasKind && RtpHeaderExtensionElement::GetKnownDataLength(read.kind) == length) {
-        const uint8_t* data = area + read.dataOffset;
-        uint64_t value = 0;
-        for (size_t index = 0; index < length; ++index) {
-            value = value << 8 | data[index];
-        }
-        read.hasValue = true;
-        read.value = value;
-    }
-    *element = read;
-    *next = offset + headerLength + length;
-    return Result::kElement;
+    const size_t dataLength = data->GetLength();
+    *remaining = rest.Slice(dataLength, rest.GetSize() - dataLength);
+    element->header = std::move(header);
+    element->data = std::move(data);
+    return true;
 }
 
 }  // namespace parsing

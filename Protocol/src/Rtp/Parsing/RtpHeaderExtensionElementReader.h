@@ -1,11 +1,12 @@
 #pragma once
 
-#include "Protocol/Rtp/Parsing/RtpHeaderExtensionElement.h"
-#include "Protocol/Rtp/Parsing/RtpHeaderExtensionElementForm.h"
-#include "Protocol/Rtp/Parsing/RtpHeaderExtensionMap.h"
+#include "Common/Container/MapWithDefaultValue.h"
+#include "Protocol/Rtp/Parsing/TypedRtpHeaderExtensionElement.h"
+#include "Rtp/Parsing/IRtpHeaderExtensionElementDataReader.h"
+#include "Rtp/Parsing/IRtpHeaderExtensionElementHeaderReader.h"
 
-#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace tavrin {
@@ -13,29 +14,27 @@ namespace protocol {
 namespace rtp {
 namespace parsing {
 
-// Reads one element of an element area in the one-byte or two-byte form (RFC 8285 sections 4.2
-// and 4.3) and binds its id through the negotiated map. An id without a binding, or a length that
-// is not its kind's size, leaves the element opaque; neither fails the packet.
+// Reads one element as header and data objects: the header reader by the block's profile word, the
+// data reader by the element's id alone. Writes no message of its own; its readers do.
 class RtpHeaderExtensionElementReader {
 public:
-    enum class Result {
-        kElement,
-        // A one-byte id 15, or id 0 with a length: the rest of the area is not read (RFC 8285 4.2).
-        kEnd,
-        // The element runs past the area.
-        kMalformed,
-    };
+    using HeaderReaders =
+        container::MapWithDefaultValue<uint16_t, std::shared_ptr<IRtpHeaderExtensionElementHeaderReader>>;
+    using DataReaders = container::MapWithDefaultValue<
+        sdp::HeaderExtensionElementId, std::shared_ptr<IRtpHeaderExtensionElementDataReader>,
+        std::function<std::shared_ptr<IRtpHeaderExtensionElementDataReader>(const sdp::HeaderExtensionElementId&)>>;
 
-    explicit RtpHeaderExtensionElementReader(std::shared_ptr<const RtpHeaderExtensionMap> extensionMap);
+    RtpHeaderExtensionElementReader(std::shared_ptr<const HeaderReaders> headerReaders,
+                                    std::shared_ptr<const DataReaders> dataReaders);
 
-    // The element starting at offset of the area (not a padding byte); *next is the offset after it.
-    Result TryRead(RtpHeaderExtensionElementForm form, const uint8_t* area, size_t areaSize, size_t offset,
-                   RtpHeaderExtensionElement* element, size_t* next) const;
-
-    const std::shared_ptr<const RtpHeaderExtensionMap>& GetExtensionMap() const { return extensionMap_; }
+    // The element at the start of the view; *remaining is what follows it (it may be the view
+    // itself). On failure both outputs are left as they were.
+    bool TryRead(uint16_t profile, const memory::Buffer2View<const uint8_t*>& view,
+                 memory::Buffer2View<const uint8_t*>* remaining, TypedRtpHeaderExtensionElement* element) const;
 
 private:
-    const std::shared_ptr<const RtpHeaderExtensionMap> extensionMap_;
+    const std::shared_ptr<const HeaderReaders> headerReaders_;
+    const std::shared_ptr<const DataReaders> dataReaders_;
 };
 
 }  // namespace parsing

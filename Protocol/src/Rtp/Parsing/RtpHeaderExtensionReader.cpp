@@ -1,7 +1,7 @@
 #include "Rtp/Parsing/RtpHeaderExtensionReader.h"
 
 #include "Common/Memory/Buffer2ViewAccessor.h"
-#include "Common/System/Checks.h"
+#include "Common/System/InputDropCounter.h"
 
 #include <vector>
 
@@ -13,19 +13,32 @@ namespace parsing {
 namespace {
 
 constexpr size_t kWordsLength = 4;
+// An element area split across fragments is read from a copy; up to this length on the stack.
+constexpr size_t kLocalCopyLength = 1024;
 
 }  // namespace
 
-RtpHeaderExtensionReader::RtpHeaderExtensionReader(std::shared_ptr<const RtpHeaderExtensionElementReader> elementReader)
+RtpHeaderExtensionReader::RtpHeaderExtensionReader(
+    std::shared_ptr<const RtpHeaderExtensionElementScanner> elementReader)
     : elementReader_(std::move(elementReader)) {}
 
 bool RtpHeaderExtensionReader::TryRead(const memory::Buffer2View<const uint8_t*>& view,
                                        memory::Buffer2View<const uint8_t*>* rest, RtpHeaderExtension* extension) const {
+    RtpHeaderExtension read;
+    if (!TryReadInPlace(view, rest, &read)) {
+        return false;
+    }
+    *extension = std::move(read);
+    return true;
+}
+
+bool RtpHeaderExtensionReader::TryReadInPlace(const memory::Buffer2View<const uint8_t*>& view,
+                                              memory::Buffer2View<const uint8_t*>* rest,
+                                              RtpHeaderExtension* extension) const {
     if (view.GetSize() < kWordsLength) {
-        TAVRIN_DEBUG_ASSERT(false, "Remaining length in buffer view ["
-                                       << view.GetSize()
-                                       << "] is less than the length of profile and length field combined ["
-                                       << kWordsLength << "]");
+        TAVRIN_DROP_DETAIL() << "Remaining length in buffer view [" << view.GetSize()
+                             << "] is less than the length of profile and length field combined [" << kWordsLength
+                             << "]";
         return false;
     }
     uint8_t words[kWordsLength];
@@ -34,46 +47,50 @@ bool RtpHeaderExtensionReader::TryRead(const memory::Buffer2View<const uint8_t*>
     const auto length = static_cast<uint16_t>(words[2] << 8 | words[3]);
     const size_t areaSize = 4 * static_cast<size_t>(length);
     if (view.GetSize() - kWordsLength < areaSize) {
-        TAVRIN_DEBUG_ASSERT(false, "Buffer size [" << view.GetSize() - kWordsLength
-                                                   << "] is less than the length of header extension elements buffer ["
-                                                   << areaSize << "]");
+        TAVRIN_DROP_DETAIL() << "Buffer size [" << view.GetSize() - kWordsLength
+                             << "] is less than the length of header extension elements buffer [" << areaSize << "]";
         return false;
     }
     const auto areaView = view.Slice(kWordsLength, areaSize);
-    RtpHeaderExtension read;
-    read.definedByProfile = profile;
-    read.length = length;
-    const auto form = read.GetForm();
+    extension->definedByProfile = profile;
+    extension->length = length;
+    extension->elements.Clear();
+    extension->rawTailOffset = 0;
+    const auto form = extension->GetForm();
     if (form != RtpHeaderExtensionElementForm::kOpaque && areaSize != 0) {
         bool ok = false;
-        const auto info = areaView.GetFragmentIterator().GetFragmentInfo();
         if (areaView.IsContiguous()) {
-            ok = TryReadElements(form, info.data, areaSize, &read);
+            ok = TryReadElements(form, areaView.GetFragmentIterator().GetFragmentInfo().data, areaSize, extension);
+        } else if (areaSize <= kLocalCopyLength) {
+            uint8_t copy[kLocalCopyLength];
+            memory::Buffer2ViewAccessor::ReadBytes(areaView, copy, 0, areaSize);
+            ok = TryReadElements(form, copy, areaSize, extension);
         } else {
             std::vector<uint8_t> copy(areaSize);
             memory::Buffer2ViewAccessor::ReadBytes(areaView, copy.data(), 0, areaSize);
-            ok = TryReadElements(form, copy.data(), areaSize, &read);
+            ok = TryReadElements(form, copy.data(), areaSize, extension);
         }
         if (!ok) {
             return false;
         }
     }
     if (areaSize != 0) {
-        read.elementArea = memory::Buffer2(areaView);
+        extension->elementArea = memory::Buffer2(areaView);
+    } else if (extension->elementArea.GetTotalSize() != 0) {
+        extension->elementArea.Clear();
     }
     if (rest != nullptr) {
         *rest = view.Slice(kWordsLength + areaSize, view.GetSize() - kWordsLength - areaSize);
     }
-    *extension = std::move(read);
     return true;
 }
 
 bool RtpHeaderExtensionReader::TryRead(const memory::Buffer2View<const uint8_t*>& view, size_t length,
                                        memory::Buffer2View<const uint8_t*>* rest, RtpHeaderExtension* extension) const {
     if (view.GetSize() < kWordsLength || length < kWordsLength) {
-        TAVRIN_DEBUG_ASSERT(false, "Remaining length in buffer ["
-                                       << length << "] is less than the length of profile and length field combined ["
-                                       << kWordsLength << "]");
+        TAVRIN_DROP_DETAIL() << "Remaining length in buffer [" << length
+                             << "] is less than the length of profile and length field combined [" << kWordsLength
+                             << "]";
         return false;
     }
     return TryRead(view.Slice(0, length), rest, extension);
@@ -92,12 +109,12 @@ bool RtpHeaderExtensionReader::TryReadElements(RtpHeaderExtensionElementForm for
         RtpHeaderExtensionElement element;
         size_t next = 0;
         const auto result = elementReader_->TryRead(form, area, areaSize, offset, &element, &next);
-        if (result == RtpHeaderExtensionElementReader::Result::kMalformed) {
-            TAVRIN_DEBUG_ASSERT(false, "RtpHeaderExtensionReader parsing stops when there are ["
-                                           << areaSize - offset << "] bytes remaining");
+        if (result == RtpHeaderExtensionElementScanner::Result::kMalformed) {
+            TAVRIN_DROP_DETAIL() << "RtpHeaderExtensionReader parsing stops when there are [" << areaSize - offset
+                                 << "] bytes remaining";
             return false;
         }
-        if (result == RtpHeaderExtensionElementReader::Result::kEnd) {
+        if (result == RtpHeaderExtensionElementScanner::Result::kEnd) {
             extension->rawTailOffset = offset - padding;
             return true;
         }

@@ -2,7 +2,7 @@
 
 #include "Common/Memory/Buffer2View.h"
 #include "Protocol/Rtp/Parsing/RtpHeaderExtension.h"
-#include "Rtp/Parsing/RtpHeaderExtensionElementReader.h"
+#include "Rtp/Parsing/RtpHeaderExtensionElementScanner.h"
 
 #include <cstddef>
 #include <memory>
@@ -17,13 +17,17 @@ namespace parsing {
 // 0x100X keeps its area whole. The block shares the view's storage.
 class RtpHeaderExtensionReader {
 public:
-    explicit RtpHeaderExtensionReader(std::shared_ptr<const RtpHeaderExtensionElementReader> elementReader);
+    explicit RtpHeaderExtensionReader(std::shared_ptr<const RtpHeaderExtensionElementScanner> elementReader);
 
     // The block at the start of the view, which may run on past it; *rest (when not null) is what
     // follows the block. False, both untouched, when the block does not fit or an element runs past
     // its area.
     bool TryRead(const memory::Buffer2View<const uint8_t*>& view, memory::Buffer2View<const uint8_t*>* rest,
                  RtpHeaderExtension* extension) const;
+    // The same into an extension reused from packet to packet: what it held is replaced; on failure
+    // it is left partly written.
+    bool TryReadInPlace(const memory::Buffer2View<const uint8_t*>& view, memory::Buffer2View<const uint8_t*>* rest,
+                        RtpHeaderExtension* extension) const;
     // The same for a block of known total length (4 + 4 x words): only those bytes are read.
     bool TryRead(const memory::Buffer2View<const uint8_t*>& view, size_t length,
                  memory::Buffer2View<const uint8_t*>* rest, RtpHeaderExtension* extension) const;
@@ -32,7 +36,7 @@ private:
     bool TryReadElements(RtpHeaderExtensionElementForm form, const uint8_t* area, size_t areaSize,
                          RtpHeaderExtension* extension) const;
 
-    const std::shared_ptr<const RtpHeaderExtensionElementReader> elementReader_;
+    const std::shared_ptr<const RtpHeaderExtensionElementScanner> elementReader_;
 };
 
 }  // namespace parsing

@@ -42,8 +42,42 @@ std::ostream& operator<<(std::ostream& stream, const HexOf& hex) {
     return stream;
 }
 
+// Drops what an earlier packet left, keeping the storage of the message itself.
+void Clear(RtpMessage* message) {
+    message->payloadType = 0;
+    message->header = RtpHeader();
+    message->contributingSources.Clear();
+    message->headerExtension.reset();
+    message->mki.Clear();
+    message->authenticationTag.reset();
+    message->originalBuffer.reset();
+    message->encryptedPayload.Clear();
+    message->payload.Clear();
+    message->padding.Clear();
+}
+
+bool Refuse(RtpMessage* message) {
+    Clear(message);
+    return false;
+}
+
 Buffer2 BufferOf(const View& view) {
     return view.GetSize() == 0 ? Buffer2() : Buffer2(view);
+}
+
+// A field of a reused message set to the bytes of the view; an empty field is left as it is.
+void Assign(Buffer2* field, const View& view) {
+    if (view.GetSize() != 0) {
+        *field = Buffer2(view);
+    } else if (field->GetTotalSize() != 0 || field->GetFragment(0).IsInUse()) {
+        field->Clear();
+    }
+}
+
+void Empty(Buffer2* field) {
+    if (field->GetTotalSize() != 0 || field->GetFragment(0).IsInUse()) {
+        field->Clear();
+    }
 }
 
 }  // namespace
@@ -62,27 +96,40 @@ bool RtpMessageReader::TryBuildMessage(const std::shared_ptr<const memory::IBuff
 bool RtpMessageReader::TryBuildMessage(Buffer2&& buffer,
                                        const std::shared_ptr<const protocol::crypto::IDtlsContextRetriever>& retriever,
                                        uint32_t mkiLength, std::shared_ptr<RtpMessage>* message) const {
+    auto read = std::make_shared<RtpMessage>();
+    if (!TryBuildMessage(std::move(buffer), retriever, mkiLength, read.get())) {
+        return false;
+    }
+    *message = std::move(read);
+    return true;
+}
+
+bool RtpMessageReader::TryBuildMessage(Buffer2&& buffer,
+                                       const std::shared_ptr<const protocol::crypto::IDtlsContextRetriever>& retriever,
+                                       uint32_t mkiLength, RtpMessage* message) const {
+    // Every field is set on success, so a reused message needs no clearing first.
+    RtpMessage* const read = message;
     const View whole(buffer);
     RtpHeader header;
     if (!headerReader_->TryRead(whole, &header)) {
         // The header reader counted the drop.
         TAVRIN_DROP_DETAIL() << "Unable to read header from buffer: [" << HexOf{whole} << "]";
-        return false;
+        return Refuse(read);
     }
     if (header.GetVersion() != RtpHeader::kVersion) {
         TAVRIN_DROP_INPUT(versionDrops) << "RTP version [" << static_cast<uint32_t>(header.GetVersion())
                                         << "] is not 2; packet of [" << whole.GetSize() << "] bytes dropped";
-        return false;
+        return Refuse(read);
     }
     View view = whole.Slice(RtpHeader::kLength, whole.GetSize() - RtpHeader::kLength);
     const size_t count = header.GetCsrcCount();
-    auto read = std::make_shared<RtpMessage>();
+    read->contributingSources.Clear();
     if (count > 0) {
         if (view.GetSize() < 4 * count) {
             TAVRIN_DROP_INPUT(csrcBeyondLengthDrops)
                 << "Buffer size [" << view.GetSize() << "] is less than the number of expected sources [" << count
                 << "] times the size of each source [" << 4 << "]";
-            return false;
+            return Refuse(read);
         }
         uint8_t bytes[4 * RtpContributingSources::kMaximumCount];
         memory::Buffer2ViewAccessor::ReadBytes(view, bytes, 0, 4 * count);
@@ -95,12 +142,16 @@ bool RtpMessageReader::TryBuildMessage(Buffer2&& buffer,
         view = view.Slice(4 * count, view.GetSize() - 4 * count);
     }
     if (header.HasExtension()) {
-        read->headerExtension.emplace();
-        if (!extensionReader_.TryRead(view, &view, &*read->headerExtension)) {
+        if (!read->headerExtension) {
+            read->headerExtension.emplace();
+        }
+        if (!extensionReader_.TryReadInPlace(view, &view, &*read->headerExtension)) {
             TAVRIN_DROP_INPUT(extensionDrops)
                 << "Unable to read the header extension of an RTP packet of [" << whole.GetSize() << "] bytes";
-            return false;
+            return Refuse(read);
         }
+    } else if (read->headerExtension) {
+        read->headerExtension.reset();
     }
     read->payloadType = header.GetPayloadType();
     read->header = header;
@@ -115,19 +166,22 @@ bool RtpMessageReader::TryBuildMessage(Buffer2&& buffer,
             if (paddingLength == 0 || paddingLength > view.GetSize()) {
                 TAVRIN_DROP_INPUT(paddingDrops) << "Padding length [" << paddingLength
                                                 << "] is not within the payload of [" << view.GetSize() << "] bytes";
-                return false;
+                return Refuse(read);
             }
         }
         const size_t payloadLength = view.GetSize() - paddingLength;
-        read->payload = BufferOf(view.Slice(0, payloadLength));
-        read->padding = BufferOf(view.Slice(payloadLength, paddingLength));
+        Assign(&read->payload, view.Slice(0, payloadLength));
+        Assign(&read->padding, view.Slice(payloadLength, paddingLength));
+        Empty(&read->encryptedPayload);
+        Empty(&read->mki);
+        read->authenticationTag.reset();
     } else {
         protocol::crypto::ProtectionProfileAndCryptoKey verified;
         if (!retriever->TryGetVerifiedProtectionProfileAndCryptoKey(protocol::crypto::CryptoType::Remote, &verified) ||
             verified.protectionProfile == nullptr) {
             TAVRIN_DROP_INPUT(noKeysDrops) << "Unable to get verified [" << protocol::crypto::CryptoType::Remote
                                            << "] protection profile and crypto key from [" << *retriever << "]";
-            return false;
+            return Refuse(read);
         }
         const size_t tagLength = verified.protectionProfile->AuthenticationTagLength;
         const size_t footerLength = tagLength + mkiLength;
@@ -135,18 +189,27 @@ bool RtpMessageReader::TryBuildMessage(Buffer2&& buffer,
             TAVRIN_DROP_INPUT(srtpTruncatedDrops)
                 << "The total length of a sliced buffer [" << footerLength
                 << "] cannot be greater than the buffer size [" << view.GetSize() << "]";
-            return false;
+            return Refuse(read);
         }
         const size_t encryptedLength = view.GetSize() - footerLength;
-        read->encryptedPayload = BufferOf(view.Slice(0, encryptedLength));
-        read->mki = BufferOf(view.Slice(encryptedLength, mkiLength));
+        Assign(&read->encryptedPayload, view.Slice(0, encryptedLength));
+        Assign(&read->mki, view.Slice(encryptedLength, mkiLength));
         if (tagLength != 0) {
-            read->authenticationTag.emplace();
-            read->authenticationTag->tag = BufferOf(view.Slice(encryptedLength + mkiLength, tagLength));
+            if (!read->authenticationTag) {
+                read->authenticationTag.emplace();
+            }
+            Assign(&read->authenticationTag->tag, view.Slice(encryptedLength + mkiLength, tagLength));
+        } else {
+            read->authenticationTag.reset();
         }
+        Empty(&read->payload);
+        Empty(&read->padding);
     }
-    read->originalBuffer.emplace(std::move(buffer));
-    *message = std::move(read);
+    if (read->originalBuffer) {
+        *read->originalBuffer = std::move(buffer);
+    } else {
+        read->originalBuffer.emplace(std::move(buffer));
+    }
     return true;
 }
 

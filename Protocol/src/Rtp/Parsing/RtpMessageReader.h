@@ -19,7 +19,8 @@ namespace rtp {
 namespace parsing {
 
 // Frames one received RTP or SRTP datagram (RFC 3550 section 5.1, RFC 3711 section 3.1) into an
-// RtpMessage that shares the datagram's storage: one allocation, the message itself. It neither
+// RtpMessage that shares the datagram's storage, without allocating (the shared form allocates the
+// message itself). It neither
 // decrypts nor verifies; a retriever that is enabled means SRTP framing with the verified remote
 // profile's tag length.
 class RtpMessageReader {
@@ -30,6 +31,11 @@ public:
     bool TryBuildMessage(memory::Buffer2&& buffer,
                          const std::shared_ptr<const protocol::crypto::IDtlsContextRetriever>& retriever,
                          uint32_t mkiLength, std::shared_ptr<RtpMessage>* message) const;
+    // Into a message of the caller's, reused from packet to packet: what it held before is dropped.
+    // On failure the buffer is untouched and the message left empty.
+    bool TryBuildMessage(memory::Buffer2&& buffer,
+                         const std::shared_ptr<const protocol::crypto::IDtlsContextRetriever>& retriever,
+                         uint32_t mkiLength, RtpMessage* message) const;
     // The same over an IBuffer, whose storage the message shares; the factory serves only a buffer of
     // more pieces than a Buffer2 holds, which is copied once.
     bool TryBuildMessage(const std::shared_ptr<const memory::IBuffer>& buffer,

@@ -9,7 +9,7 @@ RtpMessageReaderFactory::RtpMessageReaderFactory() : RtpMessageReaderFactory(Rtp
 
 RtpMessageReaderFactory::RtpMessageReaderFactory(std::shared_ptr<const RtpHeaderExtensionMap> extensionMap)
     : headerReader_(std::make_shared<RtpHeaderReader>()),
-      extensionReader_(std::make_shared<RtpHeaderExtensionElementReader>(std::move(extensionMap))) {}
+      extensionReader_(std::make_shared<RtpHeaderExtensionElementScanner>(std::move(extensionMap))) {}
 
 std::shared_ptr<const RtpMessageReader> RtpMessageReaderFactory::CreateRtpReader() const {
     return std::make_shared<RtpMessageReader>(headerReader_, extensionReader_);

@@ -6,6 +6,8 @@
 #include "CommonTest/HexBytes.h"
 #include "CommonTest/InteropCorpus.h"
 #include "ProtocolTest/FakeDtlsContextRetriever.h"
+#include "Rtp/Parsing/RtpHeaderExtensionReaderFactory.h"
+#include "Rtp/Parsing/RtpHeaderExtensionWriterFactory.h"
 #include "Rtp/Parsing/RtpMessageReaderFactory.h"
 #include "Rtp/Parsing/RtpMessageWriterFactory.h"
 
@@ -95,6 +97,62 @@ TEST(RtpCorpusTest, ReadsEveryPacketOrRefusesTheMalformedOnes) {
         }
     }
     EXPECT_EQ(files, kExpected.size());
+}
+
+// Each element the block reader found, read again on its own into header and data objects, by its
+// id alone: the same id and length, and written back to the same bytes. Peers put kinds of other
+// sizes under the ids the system keeps for its known-size kinds (3, 5, 7, 8); such an element is
+// refused by the id-alone reading and kept, opaque, by the block reader.
+TEST(RtpCorpusTest, ElementsReadOnTheirOwnAgreeWithTheBlockReader) {
+    const auto folder = tavrin::test::InteropCorpus("rtp");
+    const auto reader = RtpMessageReaderFactory().CreateRtpReader();
+    const RtpHeaderExtensionReaderFactory readers;
+    const RtpHeaderExtensionWriterFactory writers;
+    auto plain = std::make_shared<protocol::test::FakeDtlsContextRetriever>();
+    plain->enabled = false;
+    size_t agreed = 0;
+    size_t refused = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        SCOPED_TRACE(name);
+        tavrin::test::ExpectedDebugAssertions assertions;
+        std::shared_ptr<RtpMessage> message;
+        if (!reader->TryBuildMessage(MakeFragmented({ReadFile(entry.path())}), plain, 0, &message) ||
+            !message->headerExtension) {
+            continue;
+        }
+        const auto& extension = *message->headerExtension;
+        const size_t headerLength = extension.GetForm() == RtpHeaderExtensionElementForm::kOneByte ? 1 : 2;
+        const auto area = BytesOf(extension.elementArea);
+        for (const auto& element : extension.elements) {
+            SCOPED_TRACE(static_cast<uint32_t>(element.id));
+            const size_t start = element.dataOffset - headerLength;
+            const auto bytes = std::vector<uint8_t>(area.begin() + start, area.end());
+            const memory::Buffer2 buffer = MakeFragmented({bytes});
+            memory::Buffer2View<const uint8_t*> view(buffer);
+            TypedRtpHeaderExtensionElement typed;
+            const uint64_t dropsBefore = system::InputDropCounter::CountOf("rtp-malformed-extension-element");
+            if (!readers.GetHeaderExtensionElementReader()->TryRead(extension.definedByProfile, view, &view, &typed)) {
+                const uint32_t id = element.id;
+                EXPECT_TRUE(id == 3 || id == 5 || id == 7 || id == 8);
+                EXPECT_EQ(system::InputDropCounter::CountOf("rtp-malformed-extension-element"), dropsBefore + 1);
+                ++refused;
+                continue;
+            }
+            EXPECT_EQ(typed.header->GetHeaderExtensionElementId(), element.id);
+            EXPECT_EQ(typed.data->GetLength(), element.length);
+            const size_t length = headerLength + element.length;
+            EXPECT_EQ(view.GetSize(), bytes.size() - length);
+            memory::Buffer2 out = MakeFragmented({std::vector<uint8_t>(length, 0)});
+            EXPECT_EQ(writers.GetHeaderExtensionElementWriter()->AddToBuffer(extension.definedByProfile, typed,
+                                                                             memory::Buffer2View<uint8_t*>(out)),
+                      length);
+            EXPECT_EQ(ToHex(BytesOf(out)), ToHex(std::vector<uint8_t>(bytes.begin(), bytes.begin() + length)));
+            ++agreed;
+        }
+    }
+    EXPECT_GE(agreed, 5u);
+    EXPECT_GE(refused, 1u);
 }
 
 }  // namespace

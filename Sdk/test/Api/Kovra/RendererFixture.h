@@ -42,6 +42,7 @@
 #include "Common/OS/IAppPermissions.h"
 #include "Common/Observable/ObservableFactory.h"
 #include "Common/Observable/ObservableUtilities.h"
+#include "Common/System/TavrinException.h"
 #include "Common/Threading/ProducerConsumerOverflowPolicy.h"
 #include "Common/Threading/ThreadsafeDispatcher.h"
 
@@ -53,6 +54,7 @@
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace tavrin {
@@ -473,10 +475,17 @@ public:
                                                     nullptr, latency_, options, services_, logger_);
     }
 
-    // Returns once everything dispatched to the renderer before has run.
+    // Returns once everything dispatched to the renderer before has run; waits for room in a full queue.
     void Drain() {
         std::promise<void> done;
-        dispatcher_->Dispatch([&done] { done.set_value(); }, "drain");
+        for (;;) {
+            try {
+                dispatcher_->Dispatch([&done] { done.set_value(); }, "drain");
+                break;
+            } catch (const system::TavrinException&) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        }
         done.get_future().wait();
     }
 

@@ -521,9 +521,16 @@ TEST_F(RendererTest, AFullDispatcherDropsNotificationsButRefusesTheApplicationsS
         },
         "block");
     blocked.get_future().wait();
-    for (int filler = 0; filler < 100; ++filler) {
-        dispatcher_->Dispatch([] {}, "filler");
+    // Filled until it refuses: the data-quality notifier may have queued a step of its own meanwhile.
+    bool full = false;
+    for (int filler = 0; filler <= 100 && !full; ++filler) {
+        try {
+            dispatcher_->Dispatch([] {}, "filler");
+        } catch (const system::TavrinException&) {
+            full = true;
+        }
     }
+    ASSERT_TRUE(full);
     tavrin::test::CapturingLogSink log;
     EXPECT_NO_THROW(observers_.front()->OnVideoDisplayDimensionsChanged({320, 240}));
     EXPECT_TRUE(Logged(log, "]: Dropped [void tavrin::sdk::api::kovra::Renderer::OnVideoDisplayDimensionsChanged",
@@ -639,6 +646,33 @@ TEST_F(RendererTest, TheFactoryGivesEachRendererADispatcherOfItsOwnNamedAfterIts
     EXPECT_EQ(threads[0], "Renderer 11000000-0000-0000-0000-000000000000-consumer");
     EXPECT_EQ(threads[1], threads[0]);
     EXPECT_NE(ids[0], ids[1]) << "two renderers of one stream, two threads of one name";
+}
+
+// The factory's renderer is the only owner of its dispatcher: released by its own step, it ends that
+// dispatcher on the dispatcher's thread without waiting for itself.
+TEST_F(RendererTest, AFactoryRendererReleasedOnItsOwnDispatcherEndsThere) {
+    const api::kovra::RendererFactory factory(services_, dataQualityFactory_, observerManagerFactory_, logger_);
+    auto renderer =
+        factory.Create(nullptr, Stream(0, 1), telemetry_, nullptr, latency_, NullDevices(false, true), boost::none);
+    ASSERT_EQ(renderer->Start(), RendererStartStatus::Ok);
+    std::promise<void> inside;
+    std::promise<void> proceed;
+    std::shared_future<void> proceeding = proceed.get_future().share();
+    renderer->SetVideoDisplayDimensionsChangedCallback(
+        [&inside, proceeding](const std::shared_ptr<tavrin::kovra::Renderer>&, const tavrin::kovra::Dimensions&) {
+            inside.set_value();
+            proceeding.wait();
+        });
+    observers_.back()->OnVideoDisplayDimensionsChanged({3, 3});
+    ASSERT_EQ(inside.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    const std::weak_ptr<tavrin::kovra::Renderer> weak = renderer;
+    renderer.reset();
+    proceed.set_value();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!weak.expired() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(weak.expired());
 }
 
 }  // namespace

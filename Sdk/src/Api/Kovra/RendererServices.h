@@ -79,6 +79,15 @@ struct RendererServices {
     std::shared_ptr<const Factory<media::IPayloadToNativeFrameConverterStrategy>>
         payloadToNativeFrameConverterStrategyFactory;
     std::shared_ptr<const media::IMediaStreamRenderPipelineFactory> renderPipelineFactory;
+
+    // Everything the context's common and media object factories hold; the render pipelines and the
+    // payload-pipeline observers come from the caller, as the media object factory has none yet. The context
+    // counts a start per renderer.
+    static std::shared_ptr<RendererServices> FromSdkContext(
+        const std::shared_ptr<SdkContext>& sdkContext,
+        std::shared_ptr<const media::IMediaStreamRenderPipelineFactory> renderPipelineFactory,
+        std::function<ObserverPointer()> createPayloadPipelineObserver,
+        std::function<ObserverPointer(const ObserverPointer&)> createDelegatingPayloadPipelineObserver);
 };
 
 }  // namespace kovra

@@ -1,6 +1,8 @@
 #include "Api/Kovra/MediaStreamTrack.h"
 #include "Api/Kovra/Renderer.h"
 #include "Api/Kovra/RendererFactory.h"
+#include "Api/SdkContext.h"
+#include "Api/SdkContextProvider.h"
 
 #include "RendererFixture.h"
 
@@ -673,6 +675,30 @@ TEST_F(RendererTest, AFactoryRendererReleasedOnItsOwnDispatcherEndsThere) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     EXPECT_TRUE(weak.expired());
+}
+
+// Over the SDK context the renderer uses its media object factory's null devices, and counts one start on the
+// context for its whole life.
+TEST_F(RendererTest, ARendererOverTheSdkContextCountsOneStartForItsLife) {
+    const auto context =
+        api::SdkContextProvider::instance_->GetOrCreateContext(api::SdkContext::Options::kDefault, nullptr);
+    const uint64_t startsBefore = context->GetStartCount();
+    const auto services = api::kovra::RendererServices::FromSdkContext(
+        context, pipelines_, [] { return std::make_shared<FakePayloadPipelineObserver>(); },
+        [](const std::shared_ptr<media::IPayloadPipelineObserver>& observer) { return observer; });
+    auto renderer = api::kovra::Renderer::CreateRenderer(
+        boost::none, context->GetRenderDeviceUtilities(), dataQualityFactory_, observerManagerFactory_, dispatcher_,
+        nullptr, Stream(1, 1), telemetry_, nullptr, latency_, NullDevices(true, true), services, logger_);
+    EXPECT_EQ(context->GetStartCount(), startsBefore + 1);
+    ASSERT_EQ(renderer->Start(), RendererStartStatus::Ok);
+    ASSERT_EQ(pipelines_->calls.size(), 1u);
+    EXPECT_TRUE(pipelines_->calls[0].hasAudioDevice);
+    EXPECT_TRUE(pipelines_->calls[0].hasVideoDevice);
+    EXPECT_EQ(pipelines_->calls[0].decodeMode, media::RenderPipelineDecodeMode::kNoDefragmentizationNoDecode)
+        << "both null devices decode nothing";
+    renderer->Stop();
+    renderer.reset();
+    EXPECT_EQ(context->GetStartCount(), startsBefore);
 }
 
 }  // namespace

@@ -1,14 +1,12 @@
 #pragma once
 
+#include "Media/NullLatencyMonitor.h"
+
+#include "Common/Observable/ObservableFactory.h"
+
 #include <memory>
 
 namespace tavrin {
-namespace disposable {
-class DisposableFactory;
-}  // namespace disposable
-namespace observable {
-class ObservableFactory;
-}  // namespace observable
 namespace media {
 
 // Makes latency monitors.
@@ -17,6 +15,11 @@ public:
     LatencyMonitorFactory(const std::shared_ptr<observable::ObservableFactory>& observableFactory,
                           const std::shared_ptr<const disposable::DisposableFactory>& disposableFactory)
         : observableFactory_(observableFactory), disposableFactory_(disposableFactory) {}
+
+    std::shared_ptr<ILatencyMonitor> CreateNullLatencyMonitor() const {
+        return std::make_shared<NullLatencyMonitor>(
+            observableFactory_->CreateSubject<std::chrono::milliseconds, std::exception>());
+    }
 
     const std::shared_ptr<observable::ObservableFactory>& GetObservableFactory() const { return observableFactory_; }
     const std::shared_ptr<const disposable::DisposableFactory>& GetDisposableFactory() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Media/Audio/IAudioRenderDeviceBuilder.h"
+#include "Media/NullRenderDevice.h"
 
 #include <memory>
 
@@ -16,6 +17,12 @@ class NullAudioRenderDeviceBuilder final : public IAudioRenderDeviceBuilder {
 public:
     explicit NullAudioRenderDeviceBuilder(const std::shared_ptr<event::EventHandlerFactory>& eventHandlerFactory)
         : eventHandlerFactory_(eventHandlerFactory) {}
+
+    std::shared_ptr<IRenderDevice> BuildRenderDevice() override { return std::make_shared<NullRenderDevice>(); }
+    IAudioRenderDeviceBuilder& WithFramesPerSecond(uint32_t) override { return *this; }
+    IAudioRenderDeviceBuilder& WithAudioChannels(pipeline::audio::AudioChannels) override { return *this; }
+    IAudioRenderDeviceBuilder& WithAudioSampleRate(uint32_t) override { return *this; }
+    IAudioRenderDeviceBuilder& WithAudioEchoCancelationMode(AudioEchoCancelationMode) override { return *this; }
 
 private:
     const std::shared_ptr<event::EventHandlerFactory> eventHandlerFactory_;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Media/NullRenderDevice.h"
 #include "Media/Video/IVideoRenderDeviceBuilder.h"
 
 #include <memory>
@@ -23,6 +24,21 @@ public:
 
     const std::shared_ptr<event::EventHandlerFactory>& GetEventHandlerFactory() const { return eventHandlerFactory_; }
     const std::shared_ptr<observable::ObservableFactory>& GetObservableFactory() const { return observableFactory_; }
+
+    // The device shows nothing, so it needs no layer and reports none.
+    std::shared_ptr<IRenderDevice> BuildRenderDevice() override { return BuildVideoRenderDevice(); }
+    IVideoRenderDeviceBuilder& WithNativeRenderLayer(const std::shared_ptr<NativeRenderLayerReference>&) override {
+        return *this;
+    }
+    IVideoRenderDeviceBuilder& WithNativeRenderLayerReadyCallback(const NativeRenderLayerReadyCallback&) override {
+        return *this;
+    }
+    IVideoRenderDeviceBuilder& WithAspectRatioMode(AspectRatioMode) override { return *this; }
+    IVideoRenderDeviceBuilder& WithAutoMirroring() override { return *this; }
+    IVideoRenderDeviceBuilder& WithPreferredRenderDeviceType(VideoRenderDeviceType) override { return *this; }
+    std::shared_ptr<IVideoRenderDevice> BuildVideoRenderDevice() override {
+        return std::make_shared<NullRenderDevice>();
+    }
 
 private:
     const std::shared_ptr<event::EventHandlerFactory> eventHandlerFactory_;

@@ -36,7 +36,7 @@ public:
     }
 
     protocol::rtp::StreamIdentifier GetStreamId() const override { return protocol::rtp::StreamIdentifier(); }
-    std::shared_ptr<protocol::sdp::Sdp> GetSdp() const override { return nullptr; }
+    std::shared_ptr<protocol::sdp::Sdp> GetSdp() const override { return sdp; }
     webrtc::StreamStateType GetState() const override { return webrtc::StreamStateType::kComplete; }
     webrtc::StreamMuteState GetMuteState() const override { return muteState_; }
     void SetMuteState(const webrtc::StreamMuteState& muteState) override { muteState_ = muteState; }
@@ -92,6 +92,9 @@ public:
     }
     void AddDisposable(std::unique_ptr<disposable::IDisposable>) override {}
     void Print(std::ostream* stream) const override { *stream << "FakeWebrtcStream"; }
+
+    // The description a renderer reads to learn whether it can render the stream; none by default.
+    std::shared_ptr<protocol::sdp::Sdp> sdp;
 
 private:
     mutable std::mutex mutex_;

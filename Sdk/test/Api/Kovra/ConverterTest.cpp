@@ -10,6 +10,7 @@
 #include "Sdk/Api/Kovra/LocationConverter.h"
 #include "Sdk/Api/Kovra/MediaTypeConverter.h"
 #include "Sdk/Api/Kovra/PolarPatternConverter.h"
+#include "Sdk/Api/Kovra/SourceDeviceTypeConverter.h"
 #include "Sdk/Api/Kovra/VideoRenderDeviceTypeConverter.h"
 #include "Sdk/Api/Kovra/VideoSourceRotationModeConverter.h"
 #include "Sdk/Kovra/ConstraintType.h"
@@ -59,6 +60,7 @@ using tavrin::sdk::api::kovra::FlashModeConverter;
 using tavrin::sdk::api::kovra::HardwareAcceleratedDecodingModeConverter;
 using tavrin::sdk::api::kovra::LocationConverter;
 using tavrin::sdk::api::kovra::PolarPatternConverter;
+using tavrin::sdk::api::kovra::SourceDeviceTypeConverter;
 using tavrin::sdk::api::kovra::VideoRenderDeviceTypeConverter;
 using tavrin::sdk::api::kovra::VideoSourceRotationModeConverter;
 
@@ -177,6 +179,21 @@ TEST(EnumerationConverterTest, EveryPublicValueMapsToItsInternalValue) {
         &VideoRenderDeviceTypeConverter::ConvertKovraVideoRenderDeviceTypeToInternal,
         {{tavrin::kovra::VideoRenderDeviceType::Automatic, tavrin::media::video::VideoRenderDeviceType::Automatic},
          {tavrin::kovra::VideoRenderDeviceType::OpenGLES, tavrin::media::video::VideoRenderDeviceType::OpenGles}});
+    // The public enumeration has no undefined value, so every other value moves down by one.
+    using InternalDeviceType = tavrin::pipeline::SourceDeviceType;
+    using PublicDeviceType = tavrin::kovra::SourceDeviceType;
+    ExpectConversions<InternalDeviceType, PublicDeviceType>(
+        &SourceDeviceTypeConverter::ConvertInternalSourceDeviceTypeToKovra,
+        {{InternalDeviceType::kNull, PublicDeviceType::Null},
+         {InternalDeviceType::kPhysical, PublicDeviceType::Physical},
+         {InternalDeviceType::kSystemOutput, PublicDeviceType::SystemOutput},
+         {InternalDeviceType::kSynthetic, PublicDeviceType::Synthetic},
+         {InternalDeviceType::kUri, PublicDeviceType::Uri},
+         {InternalDeviceType::kMpegTsSocket, PublicDeviceType::MpegTsSocket},
+         {InternalDeviceType::kDeckLink, PublicDeviceType::DeckLink}});
+    EXPECT_EQ(static_cast<int>(
+                  SourceDeviceTypeConverter::ConvertInternalSourceDeviceTypeToKovra(InternalDeviceType::kDeckLink)),
+              6);
 }
 
 TEST(EnumerationConverterTest, DeviceCapabilitiesKeepTheirNumberBothWays) {
@@ -314,6 +331,23 @@ TEST(EnumerationConverterTest, ValuesOutsideTheTablesThrowWithTheConvertersMessa
          "Unable to map kovra"
          "::VideoRenderDeviceType value [] to media::video::VideoRenderDeviceType",
          error},
+        // The internal printer writes the value, so undefined and unknown values name themselves.
+        {"SourceDeviceTypeConverter.cpp",
+         [] {
+             SourceDeviceTypeConverter::ConvertInternalSourceDeviceTypeToKovra(
+                 tavrin::pipeline::SourceDeviceType::kUndefined);
+         },
+         "Unable to map pipeline::SourceDeviceType value [undefined] to kovra"
+         "::SourceDeviceType",
+         error},
+        {"SourceDeviceTypeConverter.cpp",
+         [] {
+             SourceDeviceTypeConverter::ConvertInternalSourceDeviceTypeToKovra(
+                 static_cast<tavrin::pipeline::SourceDeviceType>(9));
+         },
+         "Unable to map pipeline::SourceDeviceType value [[Unknown tavrin::pipeline::SourceDeviceType=9]] to kovra"
+         "::SourceDeviceType",
+         error},
     };
     for (const auto& testCase : cases) {
         tavrin::test::CapturingLogSink log;
@@ -370,6 +404,17 @@ TEST(EnumerationPrinterTest, InternalValuesPrintTheirNamesAndUnknownOnesTheirTyp
         {Printed(tavrin::media::audio::PolarPattern::kCardioid), "kCardioid"},
         {Printed(tavrin::media::audio::PolarPattern::kSubcardioid), "kSubcardioid"},
         {Printed(static_cast<tavrin::media::audio::PolarPattern>(4)), "[Unknown tavrin::media::audio::PolarPattern=4]"},
+        {Printed(tavrin::pipeline::SourceDeviceType::kUndefined), "undefined"},
+        {Printed(tavrin::pipeline::SourceDeviceType::kNull), "null"},
+        {Printed(tavrin::pipeline::SourceDeviceType::kPhysical), "physical"},
+        {Printed(tavrin::pipeline::SourceDeviceType::kSystemOutput), "system-output"},
+        {Printed(tavrin::pipeline::SourceDeviceType::kSynthetic), "synthetic"},
+        {Printed(tavrin::pipeline::SourceDeviceType::kUri), "uri"},
+        {Printed(tavrin::pipeline::SourceDeviceType::kMpegTsSocket), "mpegts-socket"},
+        {Printed(tavrin::pipeline::SourceDeviceType::kDeckLink), "decklink"},
+        // One byte wide: written as a number, not as a character.
+        {Printed(static_cast<tavrin::pipeline::SourceDeviceType>(8)), "[Unknown tavrin::pipeline::SourceDeviceType=8]"},
+        {Printed(static_cast<tavrin::media::audio::PolarPattern>(5)), "[Unknown tavrin::media::audio::PolarPattern=5]"},
         {Printed(tavrin::media::video::VideoSourceRotationMode::Automatic), "Automatic"},
         {Printed(tavrin::media::video::VideoSourceRotationMode::FollowDeviceRotation), "FollowDeviceRotation"},
         {Printed(tavrin::media::video::VideoSourceRotationMode::FollowUiRotation), "FollowUiRotation"},

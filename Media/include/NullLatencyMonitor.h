@@ -1,0 +1,28 @@
+#pragma once
+
+#include "Media/ILatencyMonitor.h"
+
+#include "Common/Observable/ISubject.h"
+
+#include <utility>
+
+namespace tavrin {
+namespace media {
+
+// Measures nothing: its latency observable never delivers a value.
+class NullLatencyMonitor final : public ILatencyMonitor {
+public:
+    explicit NullLatencyMonitor(
+        std::shared_ptr<observable::ISubject<std::chrono::milliseconds, std::exception>> neverFed)
+        : neverFed_(std::move(neverFed)) {}
+
+    std::shared_ptr<observable::IObservable<std::chrono::milliseconds, std::exception>> GetLatency() const override {
+        return neverFed_;
+    }
+
+private:
+    const std::shared_ptr<observable::ISubject<std::chrono::milliseconds, std::exception>> neverFed_;
+};
+
+}  // namespace media
+}  // namespace tavrin

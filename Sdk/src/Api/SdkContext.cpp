@@ -1,18 +1,33 @@
 #include "Api/SdkContext.h"
 
+#include "Api/Protocol/ProtocolFactory.h"
+#include "Api/Protocol/ProtocolRegistry.h"
+#include "Api/StreamMonitorFactory.h"
 #include "Api/Testing/SdkTestingOptionsProvider.h"
+#include "Cli/SdkOptions.h"
+#include "DigestToken/DigestTokenDecoder.h"
 #include "Sdk/Api/Common/ObservablePropertyFactory.h"
 
 #include "Common/BuildInfo/BuildInfo.h"
+#include "Common/Crypto/Base64Codec.h"
 #include "Common/Disposable/DisposableFactory.h"
+#include "Common/Disposable/DisposableList.h"
+#include "Common/Environment/IDeviceInfo.h"
+#include "Common/Environment/IDeviceInfoProvider.h"
 #include "Common/Event/EventHandlerFactory.h"
 #include "Common/Exceptions/Posix/IExceptionCatcher.h"
 #include "Common/Exceptions/Posix/ISignalCatcher.h"
 #include "Common/Exceptions/Posix/SignalType.h"
+#include "Common/Logging/CompositeLogEntryStoreStrategy.h"
+#include "Common/Logging/InitialByLevelLogEntryStoreStrategy.h"
+#include "Common/Logging/KeyBasedThrottle.h"
 #include "Common/Logging/LogLevel.h"
 #include "Common/Logging/Logger.h"
 #include "Common/Logging/LoggerSingleton.h"
+#include "Common/Logging/Logging.h"
 #include "Common/Logging/LoggingBuilder.h"
+#include "Common/Logging/MemoryLogSink.h"
+#include "Common/Logging/MostRecentByLevelLogEntryStoreStrategy.h"
 #include "Common/Memory/BufferFactory.h"
 #include "Common/Network/AncillaryDataOptions.h"
 #include "Common/Network/BackoffDelayCalculator.h"
@@ -54,6 +69,9 @@ namespace api {
 namespace {
 
 constexpr size_t kMaximumAssertionTextLength = 1023;
+// The memory log sink keeps the first and the most recent records of each level.
+constexpr size_t kMemoryLogInitialPerLevel = 100;
+constexpr size_t kMemoryLogMostRecentPerLevel = 500;
 
 // The minimum level of each channel unless the application's options say otherwise.
 const std::pair<const char*, logging::LogLevel> kDefaultChannelLevels[] = {
@@ -119,7 +137,10 @@ const SdkContext::Options SdkContext::Options::kDefault{nullptr, false, true};
 
 SdkContext::SdkContext(const std::shared_ptr<peer::CommonObjectFactory>& commonObjectFactory, const Options& options,
                        const std::shared_ptr<const cli::SdkOptions>& /*sdkOptions*/)
-    : options_(options), logger_(commonObjectFactory->logger_), commonObjectFactory_(commonObjectFactory) {
+    : options_(options),
+      logger_(commonObjectFactory->logger_),
+      disposables_(std::make_unique<disposable::DisposableList>()),
+      commonObjectFactory_(commonObjectFactory) {
     const peer::CommonObjectFactory& common = *commonObjectFactory_;
     const testing::SdkTestingOptionsProvider testingOptions;
     const bool forceTurn = IsOn(testingOptions.GetSdpCreationOptions().forceTurn);
@@ -170,9 +191,26 @@ SdkContext::SdkContext(const std::shared_ptr<peer::CommonObjectFactory>& commonO
 
     observablePropertyFactory_ =
         std::make_shared<const api::common::ObservablePropertyFactory>(common.observableFactory_);
+
+    memoryLogSink_ = std::make_shared<logging::MemoryLogSink>(std::make_shared<logging::CompositeLogEntryStoreStrategy>(
+        std::make_shared<logging::InitialByLevelLogEntryStoreStrategy>(kMemoryLogInitialPerLevel),
+        std::make_shared<logging::MostRecentByLevelLogEntryStoreStrategy>(kMemoryLogMostRecentPerLevel)));
+    if (options_.configureLogging && common.logging_ != nullptr) {
+        disposables_->AddDisposable(common.logging_->RegisterSynchronousSink(memoryLogSink_, boost::none));
+    }
+    streamMonitorFactory_ = std::make_shared<const StreamMonitorFactory>();
+
     backoffDelayCalculatorFactory_ = common.backoffDelayCalculatorFactory_;
     backoffPolicy_ = backoffDelayCalculatorFactory_->CreateBackoffDelayCalculator(
         network::BackoffDelayCalculatorFactory::kDefaultMaximumDelay);
+    protocolFactory_ = std::make_shared<const api::protocol::ProtocolFactory>(
+        backoffPolicy_, common.timeProvider_, common.eventHandlerFactory_, common.disposableFactory_,
+        common.dispatcherFactory_, common.applicationStatusChangeNotifier_, common.observableFactory_, timerServer_,
+        logger_);
+    protocolRegistry_ = std::make_shared<api::protocol::ProtocolRegistry>();
+    // The RTP services keep no codec of their own: one over the common buffers.
+    digestTokenDecoder_ = std::make_shared<const digesttoken::DigestTokenDecoder>(
+        std::make_shared<const tavrin::crypto::Base64Codec>(common.bufferFactory_), logger_);
 
     disposableFactory_ = common.disposableFactory_;
     eventHandlerFactory_ = common.eventHandlerFactory_;
@@ -199,14 +237,30 @@ SdkContext::~SdkContext() {
         timerServer_->Stop();
         timerServer_->WaitOnExit();
     }
+    // The log sinks leave the logging core while the common factory, which holds it, still lives.
+    disposables_->Dispose();
 }
 
 std::shared_ptr<peer::CommonObjectFactory> SdkContext::CreateAndInitializeCommonObjectFactory(
-    bool configureLogging, const std::shared_ptr<const cli::SdkOptions>& /*sdkOptions*/) {
+    bool configureLogging, const std::shared_ptr<const cli::SdkOptions>& sdkOptions) {
     auto factory = std::make_shared<peer::CommonObjectFactory>();
     std::optional<logging::LoggingBuilder> loggingBuilder;
     if (configureLogging) {
         loggingBuilder.emplace();
+        if (sdkOptions != nullptr) {
+            const auto& common = *sdkOptions->commonLoggingOptions;
+            logging::KeyBasedThrottle::logReductionMask_ =
+                logging::KeyBasedThrottle::GetLogReductionMaskFromFactor(common.keyLogReductionFactor);
+            auto& configuration = loggingBuilder->GetConfiguration();
+            if (common.logContext) {
+                configuration.logContext = common.logContext;
+            }
+            configuration.forceSynchronousLogSinks = common.forceSynchronousLogSinks;
+            configuration.consoleLogLevel = sdkOptions->consoleLoggingOptions->logLevel;
+            loggingBuilder->WithFileLoggingOptions(sdkOptions->fileLoggingOptions);
+            configuration.sysLogLevel = sdkOptions->sysLoggingOptions->logLevel;
+            configuration.sysLogServer = sdkOptions->sysLoggingOptions->server;
+        }
         auto& levels = loggingBuilder->GetConfiguration().channelLogLevels;
         for (const auto& entry : kDefaultChannelLevels) {
             levels.emplace(entry.first, entry.second);
@@ -259,6 +313,11 @@ void SdkContext::AssertOnExceptionOrSignal(const std::shared_ptr<exceptions::ISi
     const std::string message = ("An exception or signal has occurred: " + text).substr(0, kMaximumAssertionTextLength);
     TAVRIN_LOG(logging::LoggerSingleton::singletonLogger_, Error) << message;
     logging::Logger::Flush();
+}
+
+api::kovra::KovraInfo SdkContext::CreateKovraInfo() const {
+    return api::kovra::KovraInfo::Create(*buildinfo::BuildInfo::GetBuildInfo(),
+                                         commonObjectFactory_->deviceInfoProvider_->GetDeviceInfo());
 }
 
 int32_t SdkContext::GetLiveContextCount() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Api/Kovra/KovraInfo.h"
+
 #include "Common/System/EnsureSingleLiveInstance.h"
 
 #include <cstdint>
@@ -10,6 +12,7 @@
 namespace tavrin {
 namespace disposable {
 class DisposableFactory;
+class DisposableList;
 }  // namespace disposable
 namespace event {
 class EventHandlerFactory;
@@ -20,6 +23,7 @@ class ISignalCatcher;
 }  // namespace exceptions
 namespace logging {
 class Logger;
+class MemoryLogSink;
 }  // namespace logging
 namespace media {
 class RenderDeviceUtilities;
@@ -54,11 +58,19 @@ namespace sdk {
 namespace cli {
 class SdkOptions;
 }  // namespace cli
+namespace digesttoken {
+class DigestTokenDecoder;
+}  // namespace digesttoken
 
 namespace api {
+class StreamMonitorFactory;
 namespace common {
 class ObservablePropertyFactory;
 }  // namespace common
+namespace protocol {
+class ProtocolFactory;
+class ProtocolRegistry;
+}  // namespace protocol
 
 // The root of the SDK's objects: every object factory of the protocol and media stack, the "Timer" server
 // and the server provider, built once in a fixed order. At most one lives in the process (SdkContextProvider
@@ -102,6 +114,9 @@ public:
                                           const std::shared_ptr<exceptions::IExceptionCatcher>& exceptionCatcher,
                                           const std::string& text);
 
+    // A fresh description of the SDK's build and the device on each call.
+    api::kovra::KovraInfo CreateKovraInfo() const;
+
     // The number of contexts alive, 0 or 1.
     static int32_t GetLiveContextCount();
 
@@ -138,6 +153,14 @@ public:
     const std::shared_ptr<const media::RenderDeviceUtilities>& GetRenderDeviceUtilities() const {
         return renderDeviceUtilities_;
     }
+    // The most recent and the first records of each level, kept in memory.
+    const std::shared_ptr<logging::MemoryLogSink>& GetMemoryLogSink() const { return memoryLogSink_; }
+    const std::shared_ptr<const StreamMonitorFactory>& GetStreamMonitorFactory() const { return streamMonitorFactory_; }
+    const std::shared_ptr<const api::protocol::ProtocolFactory>& GetProtocolFactory() const { return protocolFactory_; }
+    const std::shared_ptr<api::protocol::ProtocolRegistry>& GetProtocolRegistry() const { return protocolRegistry_; }
+    const std::shared_ptr<const digesttoken::DigestTokenDecoder>& GetDigestTokenDecoder() const {
+        return digestTokenDecoder_;
+    }
 
 private:
     void InitializeExceptionAndSignalHandling();
@@ -146,6 +169,8 @@ private:
     const std::shared_ptr<logging::Logger> logger_;
     uint64_t startCount_ = 0;
     mutable std::mutex startMutex_;
+    // The log sinks' registrations, cleared when the context goes.
+    std::unique_ptr<disposable::DisposableList> disposables_;
     const std::shared_ptr<peer::CommonObjectFactory> commonObjectFactory_;
     std::shared_ptr<peer::PipelineObjectFactory> pipelineObjectFactory_;
     std::shared_ptr<peer::SdpObjectFactory> sdpObjectFactory_;
@@ -158,8 +183,13 @@ private:
     std::shared_ptr<peer::WebrtcObjectFactory> webrtcObjectFactory_;
     std::shared_ptr<peer::MediaObjectFactory> mediaObjectFactory_;
     std::shared_ptr<const api::common::ObservablePropertyFactory> observablePropertyFactory_;
+    std::shared_ptr<logging::MemoryLogSink> memoryLogSink_;
+    std::shared_ptr<const StreamMonitorFactory> streamMonitorFactory_;
     std::shared_ptr<const network::BackoffDelayCalculatorFactory> backoffDelayCalculatorFactory_;
     std::shared_ptr<network::BackoffDelayCalculator> backoffPolicy_;
+    std::shared_ptr<const api::protocol::ProtocolFactory> protocolFactory_;
+    std::shared_ptr<api::protocol::ProtocolRegistry> protocolRegistry_;
+    std::shared_ptr<const digesttoken::DigestTokenDecoder> digestTokenDecoder_;
 
     // Views of the common services under the types the SDK's objects take.
     std::shared_ptr<const disposable::DisposableFactory> disposableFactory_;

@@ -1,7 +1,15 @@
 #include "Api/SdkContext.h"
 #include "Api/SdkContextProvider.h"
 
+#include "DigestToken/DigestTokenDecoder.h"
+
+#include "Common/BuildInfo/BuildInfo.h"
+#include "Common/Environment/IDeviceInfo.h"
+#include "Common/Environment/IDeviceInfoProvider.h"
 #include "Common/Environment/ITimer.h"
+#include "Common/Logging/LogStatement.h"
+#include "Common/Logging/Logger.h"
+#include "Common/Logging/MemoryLogSink.h"
 #include "Common/Network/ITimerFactory.h"
 #include "Common/System/TavrinException.h"
 #include "Peer/CommonObjectFactory.h"
@@ -20,6 +28,7 @@
 #include <chrono>
 #include <future>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -63,6 +72,35 @@ TEST_F(SdkContextTest, BuildsEveryObjectFactoryAndCompletesTheWebrtcLayer) {
     EXPECT_NE(context_->GetRenderDeviceUtilities(), nullptr);
     EXPECT_NE(context_->GetBackoffPolicy(), nullptr);
     EXPECT_EQ(context_->GetLogger(), context_->GetCommonObjectFactory()->logger_);
+}
+
+TEST_F(SdkContextTest, KeepsTheContextsLogLinesAndTheSessionServices) {
+    ASSERT_NE(context_, nullptr);
+    EXPECT_NE(context_->GetStreamMonitorFactory(), nullptr);
+    EXPECT_NE(context_->GetProtocolFactory(), nullptr);
+    EXPECT_NE(context_->GetProtocolRegistry(), nullptr);
+    ASSERT_NE(context_->GetDigestTokenDecoder(), nullptr);
+    EXPECT_EQ(context_->GetDigestTokenDecoder()->Decode("opaque").result,
+              digesttoken::DigestTokenDecodeResult::kNotADigestToken);
+    ASSERT_NE(context_->GetMemoryLogSink(), nullptr);
+    TAVRIN_LOG(context_->GetLogger(), Warn) << "a line the memory sink keeps";
+    logging::Logger::Flush();
+    std::ostringstream replayed;
+    context_->GetMemoryLogSink()->Replay(replayed, false, 0);
+    EXPECT_NE(replayed.str().find("a line the memory sink keeps"), std::string::npos) << replayed.str();
+}
+
+TEST_F(SdkContextTest, KovraInfoDescribesTheBuildAndTheDevice) {
+    ASSERT_NE(context_, nullptr);
+    const auto info = context_->CreateKovraInfo();
+    const auto& device = context_->GetCommonObjectFactory()->deviceInfoProvider_->GetDeviceInfo();
+    EXPECT_EQ(info.runTimeInfo.GetPlatform(), "ios");
+    EXPECT_EQ(info.runTimeInfo.GetPlatformVersion(), device.GetOperatingSystemVersion());
+    EXPECT_EQ(info.runTimeInfo.GetDeviceId(), device.GetId());
+    EXPECT_EQ(info.runTimeInfo.GetManufacturer(), device.GetManufacturer());
+    EXPECT_EQ(info.runTimeInfo.GetModel(), device.GetModel());
+    EXPECT_EQ(info.apiVersion, 5u);
+    EXPECT_EQ(info.buildInfo.GetVersion(), buildinfo::BuildInfo::GetBuildInfo()->GetVersion());
 }
 
 TEST_F(SdkContextTest, ASecondLiveContextIsRefused) {

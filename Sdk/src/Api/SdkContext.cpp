@@ -1,7 +1,9 @@
 #include "Api/SdkContext.h"
 
+#include "Api/Kovra/KovraEndpointGetterFactory.h"
 #include "Api/Protocol/ProtocolFactory.h"
 #include "Api/Protocol/ProtocolRegistry.h"
+#include "Api/Protocol/TelemetryHelper.h"
 #include "Api/StreamMonitorFactory.h"
 #include "Api/Testing/SdkTestingOptionsProvider.h"
 #include "Cli/SdkOptions.h"
@@ -18,6 +20,12 @@
 #include "Common/Exceptions/Posix/IExceptionCatcher.h"
 #include "Common/Exceptions/Posix/ISignalCatcher.h"
 #include "Common/Exceptions/Posix/SignalType.h"
+#include "Common/Generic/TrivialFactory.h"
+#include "Common/Http/DecoderFactory.h"
+#include "Common/Http/EncoderFactory.h"
+#include "Common/Http/HttpRequestBuilder.h"
+#include "Common/Http/HttpSessionBuilderFactory.h"
+#include "Common/Http/ISslContext.h"
 #include "Common/Logging/CompositeLogEntryStoreStrategy.h"
 #include "Common/Logging/InitialByLevelLogEntryStoreStrategy.h"
 #include "Common/Logging/KeyBasedThrottle.h"
@@ -54,7 +62,11 @@
 #include "Peer/RtpObjectFactory.h"
 #include "Peer/SdpObjectFactory.h"
 #include "Peer/StunObjectFactory.h"
+#include "Peer/TelemetryObjectFactory.h"
 #include "Peer/WebrtcObjectFactory.h"
+#include "Protocol/Telemetry/ITelemetryProducer.h"
+#include "Protocol/Telemetry/TelemetryEventNotifierRegistry.h"
+#include "Protocol/Telemetry/TelemetryMetricObserver.h"
 #include "Webrtc/InstrumentedSocketOptionsToDropStrategies.h"
 #include "Webrtc/ThroughputCalculatingSocketDecoratorFactoryFactory.h"
 
@@ -72,6 +84,9 @@ constexpr size_t kMaximumAssertionTextLength = 1023;
 // The memory log sink keeps the first and the most recent records of each level.
 constexpr size_t kMemoryLogInitialPerLevel = 100;
 constexpr size_t kMemoryLogMostRecentPerLevel = 500;
+// The most messages each telemetry producer queues, and how many it sends at once.
+constexpr uint64_t kTelemetryQueueCapacity = 1024;
+constexpr uint64_t kTelemetryBatchSize = 512;
 
 // The minimum level of each channel unless the application's options say otherwise.
 const std::pair<const char*, logging::LogLevel> kDefaultChannelLevels[] = {
@@ -136,7 +151,7 @@ bool IsOn(const boost::optional<bool>& value) {
 const SdkContext::Options SdkContext::Options::kDefault{nullptr, false, true};
 
 SdkContext::SdkContext(const std::shared_ptr<peer::CommonObjectFactory>& commonObjectFactory, const Options& options,
-                       const std::shared_ptr<const cli::SdkOptions>& /*sdkOptions*/)
+                       const std::shared_ptr<const cli::SdkOptions>& sdkOptions)
     : options_(options),
       logger_(commonObjectFactory->logger_),
       disposables_(std::make_unique<disposable::DisposableList>()),
@@ -192,12 +207,37 @@ SdkContext::SdkContext(const std::shared_ptr<peer::CommonObjectFactory>& commonO
     observablePropertyFactory_ =
         std::make_shared<const api::common::ObservablePropertyFactory>(common.observableFactory_);
 
+    httpRequestBuilderFactory_ = std::make_shared<const generic::TrivialFactory<
+        http::HttpRequestBuilder, http::HttpRequestBuilder,
+        meta::TypeList<std::shared_ptr<network::ITimerFactory>, std::shared_ptr<const http::HttpSessionBuilderFactory>,
+                       std::shared_ptr<const http::ISslContext>, std::shared_ptr<const http::DecoderFactory>,
+                       std::shared_ptr<const http::EncoderFactory>>,
+        meta::TypeList<>>>(std::shared_ptr<network::ITimerFactory>(timerServer_), common.httpSessionBuilderFactory_,
+                           common.sslContext_, common.decoderFactory_, common.encoderFactory_);
+
+    // Without parsed options (a context built directly) the groups' defaults apply.
+    const cli::SdkSpecificCommandLineOptions::Options defaultSdkOptions;
+    const logging::TelemetryLoggingCommandLineOptions::Options defaultTelemetryOptions;
+    const auto& sdk = sdkOptions ? *sdkOptions->sdkSpecificOptions : defaultSdkOptions;
+    const auto& telemetry = sdkOptions ? *sdkOptions->telemetryLoggingOptions : defaultTelemetryOptions;
+    const system::Uri telemetryEndpoint(api::protocol::TelemetryHelper::GenerateTelemetryUrlFromKovraUri(sdk.kovraUri));
+    const std::string environmentName = api::protocol::TelemetryHelper::GetEnvironmentName(sdk.kovraUri);
+    TAVRIN_LOG(logger_, Info) << "Setting up telemetry object factory. Is enabled [" << telemetry.isEnabled
+                              << "], base URI [" << sdk.kovraUri << "], endpoint URI [" << telemetryEndpoint
+                              << "], app name [" << sdk.appName << "]";
+    telemetryObjectFactory_ = std::make_shared<peer::TelemetryObjectFactory>(
+        commonObjectFactory_, pipelineObjectFactory_, httpRequestBuilderFactory_, telemetry.isEnabled,
+        telemetryEndpoint, environmentName, sdk.appName, kTelemetryQueueCapacity, kTelemetryBatchSize);
+    telemetryObjectFactory_->Initialize();
+
     memoryLogSink_ = std::make_shared<logging::MemoryLogSink>(std::make_shared<logging::CompositeLogEntryStoreStrategy>(
         std::make_shared<logging::InitialByLevelLogEntryStoreStrategy>(kMemoryLogInitialPerLevel),
         std::make_shared<logging::MostRecentByLevelLogEntryStoreStrategy>(kMemoryLogMostRecentPerLevel)));
     if (options_.configureLogging && common.logging_ != nullptr) {
         disposables_->AddDisposable(common.logging_->RegisterSynchronousSink(memoryLogSink_, boost::none));
     }
+    telemetryEventNotifierRegistry_ = telemetryObjectFactory_->GetTelemetryEventNotifierRegistry();
+    telemetryMetricObserver_ = telemetryObjectFactory_->GetTelemetryMetricObserver();
     streamMonitorFactory_ = std::make_shared<const StreamMonitorFactory>();
 
     backoffDelayCalculatorFactory_ = common.backoffDelayCalculatorFactory_;
@@ -208,6 +248,9 @@ SdkContext::SdkContext(const std::shared_ptr<peer::CommonObjectFactory>& commonO
         common.dispatcherFactory_, common.applicationStatusChangeNotifier_, common.observableFactory_, timerServer_,
         logger_);
     protocolRegistry_ = std::make_shared<api::protocol::ProtocolRegistry>();
+    kovraEndpointGetterFactory_ = std::make_shared<const api::kovra::KovraEndpointGetterFactory>(
+        common.timeProvider_, common.disposableFactory_, common.observableFactory_, common.httpSessionBuilderFactory_,
+        httpRequestBuilderFactory_, buildinfo::BuildInfo::GetBuildInfo(), logger_);
     // The RTP services keep no codec of their own: one over the common buffers.
     digestTokenDecoder_ = std::make_shared<const digesttoken::DigestTokenDecoder>(
         std::make_shared<const tavrin::crypto::Base64Codec>(common.bufferFactory_), logger_);
@@ -283,6 +326,8 @@ void SdkContext::StartIfStopped() {
     TAVRIN_LOG(logger_, Info) << "SDK context is starting [" << buildInfo.str() << "]";
     // After a stop from the timer thread itself, this waits for that run's thread to end first.
     timerServer_->Start();
+    telemetryObjectFactory_->GetTelemetryLogDataProducer()->Start();
+    telemetryObjectFactory_->GetTelemetryMetricDataProducer()->Start();
     TAVRIN_LOG(logger_, Info) << "SDK context has started";
 }
 
@@ -296,6 +341,8 @@ void SdkContext::StopIfNoMoreStartsOutstanding() {
         return;
     }
     TAVRIN_LOG(logger_, Info) << "SDK context is stopping";
+    telemetryObjectFactory_->GetTelemetryLogDataProducer()->Stop();
+    telemetryObjectFactory_->GetTelemetryMetricDataProducer()->Stop();
     timerServer_->Stop();
     // Returns at once on the timer thread: a thread cannot wait for itself to end.
     timerServer_->WaitOnExit();

@@ -2,6 +2,8 @@
 
 #include "Api/Kovra/KovraInfo.h"
 
+#include "Common/Generic/IFactory.h"
+
 #include "Common/System/EnsureSingleLiveInstance.h"
 
 #include <cstdint>
@@ -17,6 +19,9 @@ class DisposableList;
 namespace event {
 class EventHandlerFactory;
 }  // namespace event
+namespace http {
+class HttpRequestBuilder;
+}  // namespace http
 namespace exceptions {
 class IExceptionCatcher;
 class ISignalCatcher;
@@ -48,8 +53,15 @@ class RtcpObjectFactory;
 class RtpObjectFactory;
 class SdpObjectFactory;
 class StunObjectFactory;
+class TelemetryObjectFactory;
 class WebrtcObjectFactory;
 }  // namespace peer
+namespace protocol {
+namespace telemetry {
+class TelemetryEventNotifierRegistry;
+class TelemetryMetricObserver;
+}  // namespace telemetry
+}  // namespace protocol
 namespace threading {
 class IDispatcherFactory;
 }  // namespace threading
@@ -64,6 +76,9 @@ class DigestTokenDecoder;
 
 namespace api {
 class StreamMonitorFactory;
+namespace kovra {
+class KovraEndpointGetterFactory;
+}  // namespace kovra
 namespace common {
 class ObservablePropertyFactory;
 }  // namespace common
@@ -153,6 +168,24 @@ public:
     const std::shared_ptr<const media::RenderDeviceUtilities>& GetRenderDeviceUtilities() const {
         return renderDeviceUtilities_;
     }
+    // A new HTTP request builder on each Create, over the "Timer" server and the common HTTP services.
+    using HttpRequestBuilderFactory = generic::IFactory<http::HttpRequestBuilder, meta::TypeList<>>;
+    const std::shared_ptr<const HttpRequestBuilderFactory>& GetHttpRequestBuilderFactory() const {
+        return httpRequestBuilderFactory_;
+    }
+    const std::shared_ptr<const api::kovra::KovraEndpointGetterFactory>& GetKovraEndpointGetterFactory() const {
+        return kovraEndpointGetterFactory_;
+    }
+    const std::shared_ptr<peer::TelemetryObjectFactory>& GetTelemetryObjectFactory() const {
+        return telemetryObjectFactory_;
+    }
+    const std::shared_ptr<tavrin::protocol::telemetry::TelemetryEventNotifierRegistry>&
+    GetTelemetryEventNotifierRegistry() const {
+        return telemetryEventNotifierRegistry_;
+    }
+    const std::shared_ptr<tavrin::protocol::telemetry::TelemetryMetricObserver>& GetTelemetryMetricObserver() const {
+        return telemetryMetricObserver_;
+    }
     // The most recent and the first records of each level, kept in memory.
     const std::shared_ptr<logging::MemoryLogSink>& GetMemoryLogSink() const { return memoryLogSink_; }
     const std::shared_ptr<const StreamMonitorFactory>& GetStreamMonitorFactory() const { return streamMonitorFactory_; }
@@ -183,12 +216,17 @@ private:
     std::shared_ptr<peer::WebrtcObjectFactory> webrtcObjectFactory_;
     std::shared_ptr<peer::MediaObjectFactory> mediaObjectFactory_;
     std::shared_ptr<const api::common::ObservablePropertyFactory> observablePropertyFactory_;
+    std::shared_ptr<const HttpRequestBuilderFactory> httpRequestBuilderFactory_;
+    std::shared_ptr<peer::TelemetryObjectFactory> telemetryObjectFactory_;
     std::shared_ptr<logging::MemoryLogSink> memoryLogSink_;
+    std::shared_ptr<tavrin::protocol::telemetry::TelemetryEventNotifierRegistry> telemetryEventNotifierRegistry_;
+    std::shared_ptr<tavrin::protocol::telemetry::TelemetryMetricObserver> telemetryMetricObserver_;
     std::shared_ptr<const StreamMonitorFactory> streamMonitorFactory_;
     std::shared_ptr<const network::BackoffDelayCalculatorFactory> backoffDelayCalculatorFactory_;
     std::shared_ptr<network::BackoffDelayCalculator> backoffPolicy_;
     std::shared_ptr<const api::protocol::ProtocolFactory> protocolFactory_;
     std::shared_ptr<api::protocol::ProtocolRegistry> protocolRegistry_;
+    std::shared_ptr<const api::kovra::KovraEndpointGetterFactory> kovraEndpointGetterFactory_;
     std::shared_ptr<const digesttoken::DigestTokenDecoder> digestTokenDecoder_;
 
     // Views of the common services under the types the SDK's objects take.

@@ -7,13 +7,16 @@
 #include "Common/Environment/IDeviceInfo.h"
 #include "Common/Environment/IDeviceInfoProvider.h"
 #include "Common/Environment/ITimer.h"
+#include "Common/Http/HttpRequestBuilder.h"
 #include "Common/Logging/LogStatement.h"
 #include "Common/Logging/Logger.h"
 #include "Common/Logging/MemoryLogSink.h"
 #include "Common/Network/ITimerFactory.h"
 #include "Common/System/TavrinException.h"
 #include "Peer/CommonObjectFactory.h"
+#include "Peer/TelemetryObjectFactory.h"
 #include "Peer/WebrtcObjectFactory.h"
+#include "Protocol/Telemetry/ITelemetryProducer.h"
 #include "Webrtc/IRtcPeerConnectionBuilderFactory.h"
 
 #include "CommonTest/ExpectedDebugAssertions.h"
@@ -31,6 +34,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace tavrin {
@@ -79,6 +83,11 @@ TEST_F(SdkContextTest, KeepsTheContextsLogLinesAndTheSessionServices) {
     EXPECT_NE(context_->GetStreamMonitorFactory(), nullptr);
     EXPECT_NE(context_->GetProtocolFactory(), nullptr);
     EXPECT_NE(context_->GetProtocolRegistry(), nullptr);
+    EXPECT_NE(context_->GetKovraEndpointGetterFactory(), nullptr);
+    ASSERT_NE(context_->GetHttpRequestBuilderFactory(), nullptr);
+    const auto builder = context_->GetHttpRequestBuilderFactory()->Create();
+    ASSERT_NE(builder, nullptr);
+    EXPECT_NE(builder, context_->GetHttpRequestBuilderFactory()->Create()) << "a new builder on each request";
     ASSERT_NE(context_->GetDigestTokenDecoder(), nullptr);
     EXPECT_EQ(context_->GetDigestTokenDecoder()->Decode("opaque").result,
               digesttoken::DigestTokenDecodeResult::kNotADigestToken);
@@ -88,6 +97,25 @@ TEST_F(SdkContextTest, KeepsTheContextsLogLinesAndTheSessionServices) {
     std::ostringstream replayed;
     context_->GetMemoryLogSink()->Replay(replayed, false, 0);
     EXPECT_NE(replayed.str().find("a line the memory sink keeps"), std::string::npos) << replayed.str();
+}
+
+TEST_F(SdkContextTest, TheTelemetryProducersRunWhileAStartIsOutstanding) {
+    ASSERT_NE(context_, nullptr);
+    const auto& telemetry = *context_->GetTelemetryObjectFactory();
+    EXPECT_EQ(context_->GetTelemetryEventNotifierRegistry(), telemetry.GetTelemetryEventNotifierRegistry());
+    EXPECT_EQ(context_->GetTelemetryMetricObserver(), telemetry.GetTelemetryMetricObserver());
+    const auto running = [&] {
+        return std::make_pair(telemetry.GetTelemetryLogDataProducer()->IsRunning(),
+                              telemetry.GetTelemetryMetricDataProducer()->IsRunning());
+    };
+    EXPECT_EQ(running(), std::make_pair(false, false));
+    context_->StartIfStopped();
+    context_->StartIfStopped();
+    EXPECT_EQ(running(), std::make_pair(true, true));
+    context_->StopIfNoMoreStartsOutstanding();
+    EXPECT_EQ(running(), std::make_pair(true, true));
+    context_->StopIfNoMoreStartsOutstanding();
+    EXPECT_EQ(running(), std::make_pair(false, false));
 }
 
 TEST_F(SdkContextTest, KovraInfoDescribesTheBuildAndTheDevice) {

@@ -72,6 +72,7 @@
 
 #include <boost/none.hpp>
 
+#include <cstdlib>
 #include <sstream>
 #include <utility>
 
@@ -384,6 +385,9 @@ void SdkContext::InitializeExceptionAndSignalHandling() {
     exceptionCatcher->SetFunctionToBeCalledAfterExceptionIsHandled(
         [signalCatcher, exceptionCatcher](const std::string& text) {
             AssertOnExceptionOrSignal(signalCatcher, exceptionCatcher, text);
+            // The process ends here, logged and flushed: an exit from this thread would run the static
+            // destructors under the threads that still use them.
+            std::abort();
         });
     signalCatcher->SetFunctionToBeCalledAfterSignalIsHandled(
         [signalCatcher, exceptionCatcher](const exceptions::SignalType& type, const std::string& text) {

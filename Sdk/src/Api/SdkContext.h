@@ -124,7 +124,8 @@ public:
     uint64_t GetStartCount() const;
 
     // Logs the exception or signal at Error and flushes. Called by the catchers after their own report, it
-    // throws nothing and destroys nothing there: the catcher then ends the process as it would without it.
+    // throws nothing and destroys nothing there: after a signal the catcher ends the process as it would
+    // without it; after an uncaught exception the context's callback aborts.
     static void AssertOnExceptionOrSignal(const std::shared_ptr<exceptions::ISignalCatcher>& signalCatcher,
                                           const std::shared_ptr<exceptions::IExceptionCatcher>& exceptionCatcher,
                                           const std::string& text);

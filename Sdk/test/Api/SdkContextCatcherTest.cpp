@@ -39,7 +39,9 @@ struct ChildOutcome {
 // Runs this test program again, only the child body below, with the case in the environment; its
 // standard output and error go to one file. A child that does not end in time is killed.
 ChildOutcome RunChild(const std::string& caseName) {
-    const std::string outputPath = testing::TempDir() + "sdk_context_catcher_" + caseName + ".txt";
+    // Named after this process too: runs of other builds may share the folder.
+    const std::string outputPath =
+        testing::TempDir() + "sdk_context_catcher_" + std::to_string(getpid()) + "_" + caseName + ".txt";
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -99,7 +101,8 @@ TEST(SdkContextCatcherChild, DISABLED_RaisesItsCase) {
     ASSERT_NE(caseName, nullptr);
     const std::string which = caseName;
     const auto& provider = SdkContextProvider::instance_;
-    provider->AddProgramOptions({"--log-console", "Info"});
+    // Synchronous sinks: the record is written before the process ends.
+    provider->AddProgramOptions({"--log-console", "Info", "--logging-force-synch-log-sinks", "true"});
     boost::optional<SdkContext::Options> options;  // none: catchers installed
     if (which == "without-catchers") {
         options = SdkContext::Options::kDefault;
@@ -124,26 +127,25 @@ TEST(SdkContextCatcherChild, DISABLED_RaisesItsCase) {
 TEST(SdkContextCatcherTest, CaughtFailuresAreLoggedThenEndTheProcessAsBefore) {
     struct Case {
         const char* name;
-        // The signals that may end it; none: it exits with the exception catcher's status -1.
+        // The signals that may end it.
         std::vector<int> endingSignals;
         bool logged;
         const char* text;
     };
     const Case cases[] = {
         {"abort", {SIGABRT}, true, ""},
-        // The sanitizer's own handler, chained after the catcher, may end it by abort.
+        // A sanitizer's own handler, chained after the catcher, may end it by abort or by its exit status.
         {"segv", {SIGSEGV, SIGABRT}, true, ""},
-        {"exception", {}, true, "uncaught in a thread of the catcher test"},
+        // Logged, then aborted: no exit from the throwing thread under the others.
+        {"exception", {SIGABRT}, true, "uncaught in a thread of the catcher test"},
         {"without-catchers", {SIGTERM}, false, ""},
     };
     for (const auto& c : cases) {
         const ChildOutcome outcome = RunChild(c.name);
         ASSERT_TRUE(outcome.finished) << c.name << " did not end within the time limit:\n" << outcome.output;
         EXPECT_NE(outcome.output.find("child ready"), std::string::npos) << c.name << ":\n" << outcome.output;
-        if (c.endingSignals.empty()) {
-            EXPECT_TRUE(WIFEXITED(outcome.status) && WEXITSTATUS(outcome.status) == 255)
-                << c.name << " did not exit with -1:\n"
-                << outcome.output;
+        if (std::string(c.name) == "segv" && WIFEXITED(outcome.status)) {
+            EXPECT_NE(WEXITSTATUS(outcome.status), 0) << c.name << ":\n" << outcome.output;
         } else {
             ASSERT_TRUE(WIFSIGNALED(outcome.status))
                 << c.name << " exited with " << WEXITSTATUS(outcome.status) << ":\n"

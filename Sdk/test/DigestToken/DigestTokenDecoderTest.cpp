@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -31,7 +33,7 @@ namespace {
 
 // Tokens minted by Python's own base64 and json modules, one per outer object of the array given.
 std::vector<std::string> MintWithPython(const std::string& outerObjects) {
-    const std::string input = testing::TempDir() + "digest_token_outer.json";
+    const std::string input = testing::TempDir() + "digest_token_outer_" + std::to_string(getpid()) + ".json";
     std::ofstream(input) << outerObjects;
     std::vector<std::string> tokens;
     FILE* pipe = popen(("python3 mint_digest_tokens.py < " + input).c_str(), "r");

@@ -66,6 +66,7 @@
 #include "Peer/WebrtcObjectFactory.h"
 #include "Protocol/Telemetry/ITelemetryProducer.h"
 #include "Protocol/Telemetry/TelemetryEventNotifierRegistry.h"
+#include "Protocol/Telemetry/TelemetryLogSink.h"
 #include "Protocol/Telemetry/TelemetryMetricObserver.h"
 #include "Webrtc/InstrumentedSocketOptionsToDropStrategies.h"
 #include "Webrtc/ThroughputCalculatingSocketDecoratorFactoryFactory.h"
@@ -237,6 +238,20 @@ SdkContext::SdkContext(const std::shared_ptr<peer::CommonObjectFactory>& commonO
     if (options_.configureLogging && common.logging_ != nullptr) {
         disposables_->AddDisposable(common.logging_->RegisterSynchronousSink(memoryLogSink_, boost::none));
     }
+    telemetryLogSink_ = std::make_shared<tavrin::protocol::telemetry::TelemetryLogSink>(
+        telemetryObjectFactory_->GetTelemetryLogDataProducer(), telemetry.minimumLogLevel,
+        api::protocol::TelemetryHelper::GetEnvironmentName(sdk.kovraUri), sdk.appName,
+        common.deviceInfoProvider_->GetDeviceInfo(), *buildinfo::BuildInfo::GetBuildInfo(),
+        common.runTimeInformationProvider_);
+    const bool loggingConfigured = options_.configureLogging && common.logging_ != nullptr;
+    if (loggingConfigured && telemetry.isEnabled) {
+        TAVRIN_LOG(logger_, Info) << "Enabling telemetry log sink";
+        disposables_->AddDisposable(common.logging_->RegisterSynchronousSink(telemetryLogSink_, boost::none));
+    } else {
+        TAVRIN_LOG(logger_, Info) << "Telemetry log sink is disabled. Logging initialized [" << loggingConfigured
+                                  << "], telemetry enabled [" << telemetry.isEnabled << "]";
+    }
+
     telemetryEventNotifierRegistry_ = telemetryObjectFactory_->GetTelemetryEventNotifierRegistry();
     telemetryMetricObserver_ = telemetryObjectFactory_->GetTelemetryMetricObserver();
     streamMonitorFactory_ = std::make_shared<const StreamMonitorFactory>();

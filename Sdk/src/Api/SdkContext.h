@@ -59,6 +59,7 @@ class WebrtcObjectFactory;
 namespace protocol {
 namespace telemetry {
 class TelemetryEventNotifierRegistry;
+class TelemetryLogSink;
 class TelemetryMetricObserver;
 }  // namespace telemetry
 }  // namespace protocol
@@ -187,6 +188,9 @@ public:
     const std::shared_ptr<tavrin::protocol::telemetry::TelemetryMetricObserver>& GetTelemetryMetricObserver() const {
         return telemetryMetricObserver_;
     }
+    const std::shared_ptr<tavrin::protocol::telemetry::TelemetryLogSink>& GetTelemetryLogSink() const {
+        return telemetryLogSink_;
+    }
     // The most recent and the first records of each level, kept in memory.
     const std::shared_ptr<logging::MemoryLogSink>& GetMemoryLogSink() const { return memoryLogSink_; }
     const std::shared_ptr<const StreamMonitorFactory>& GetStreamMonitorFactory() const { return streamMonitorFactory_; }
@@ -220,6 +224,7 @@ private:
     std::shared_ptr<const HttpRequestBuilderFactory> httpRequestBuilderFactory_;
     std::shared_ptr<peer::TelemetryObjectFactory> telemetryObjectFactory_;
     std::shared_ptr<logging::MemoryLogSink> memoryLogSink_;
+    std::shared_ptr<tavrin::protocol::telemetry::TelemetryLogSink> telemetryLogSink_;
     std::shared_ptr<tavrin::protocol::telemetry::TelemetryEventNotifierRegistry> telemetryEventNotifierRegistry_;
     std::shared_ptr<tavrin::protocol::telemetry::TelemetryMetricObserver> telemetryMetricObserver_;
     std::shared_ptr<const StreamMonitorFactory> streamMonitorFactory_;

@@ -17,6 +17,8 @@
 #include "Peer/TelemetryObjectFactory.h"
 #include "Peer/WebrtcObjectFactory.h"
 #include "Protocol/Telemetry/ITelemetryProducer.h"
+#include "Protocol/Telemetry/TelemetryLogSink.h"
+#include "Protocol/Telemetry/TelemetryProducer.h"
 #include "Webrtc/IRtcPeerConnectionBuilderFactory.h"
 
 #include "CommonTest/ExpectedDebugAssertions.h"
@@ -109,6 +111,14 @@ TEST_F(SdkContextTest, TheTelemetryProducersRunWhileAStartIsOutstanding) {
                               telemetry.GetTelemetryMetricDataProducer()->IsRunning());
     };
     EXPECT_EQ(running(), std::make_pair(false, false));
+    // With telemetry enabled (the default) the context's records reach the log producer.
+    ASSERT_NE(context_->GetTelemetryLogSink(), nullptr);
+    const auto& logs =
+        dynamic_cast<const tavrin::protocol::telemetry::TelemetryProducer&>(*telemetry.GetTelemetryLogDataProducer());
+    const size_t queued = logs.GetQueuedCount();
+    TAVRIN_LOG(context_->GetLogger(), Warn) << "a line for telemetry";
+    logging::Logger::Flush();
+    EXPECT_TRUE(logs.GetQueuedCount() > queued || queued == logs.GetQueueCapacity()) << queued;
     context_->StartIfStopped();
     context_->StartIfStopped();
     EXPECT_EQ(running(), std::make_pair(true, true));

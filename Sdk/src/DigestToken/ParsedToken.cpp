@@ -6,6 +6,8 @@
 #include "Common/Network/Json/Writer.h"
 #include "Common/System/Checks.h"
 
+#include <cstring>
+
 #include <boost/date_time/gregorian/gregorian_types.hpp>
 #include <boost/date_time/posix_time/posix_time_duration.hpp>
 
@@ -68,7 +70,14 @@ ParsedToken ParsedToken::FromDigestTokenDecodeResult(const DigestTokenDecoder::D
                  "Digest token must be successfully decoded but is [" << result.result << "]");
     const rapidjson::Document& claims = *result.claims;
     ParsedToken token;
-    token.applicationId = Reader::Get<std::string>(Reader::GetNode(claims, "applicationId"), {__FILE__, __LINE__});
+    // The claims' own id when it is a text, otherwise the outer layer's that the decoder appended: a
+    // decoded token always has one, and parsing it never fails.
+    for (const auto& member : claims.GetObject()) {
+        if (std::strcmp(member.name.GetString(), "applicationId") == 0 && member.value.IsString()) {
+            token.applicationId.assign(member.value.GetString(), member.value.GetStringLength());
+            break;
+        }
+    }
     token.type = Reader::TryGet<std::string>(claims, "type");
     token.sessionId = Reader::TryGet<std::string>(claims, "sessionId");
     if (const auto tag = Reader::TryGet<std::string>(claims, "requiredTag")) {

@@ -132,8 +132,9 @@ TEST_F(DigestTokenDecoderTest, ClaimsOfAnotherTypeAreLeftOutWithoutError) {
                                                            "requiredTag": ["roomId:1"]}},
         {"applicationId": "app", "digest": "d", "token": {"expires": 1e300}},
         {"applicationId": "app", "digest": "d", "token": {"expires": -9223372036854775808}},
-        {"applicationId": "app", "digest": "d", "token": {"applicationId": "own", "expires": 0}}])");
-    ASSERT_EQ(tokens.size(), 5u);
+        {"applicationId": "app", "digest": "d", "token": {"applicationId": "own", "expires": 0}},
+        {"applicationId": "app", "digest": "d", "token": {"applicationId": 5}}])");
+    ASSERT_EQ(tokens.size(), 6u);
     for (size_t i = 0; i < 4; ++i) {
         const ParsedToken token = Parse(tokens[i]);
         EXPECT_EQ(token.applicationId, "app");
@@ -146,6 +147,8 @@ TEST_F(DigestTokenDecoderTest, ClaimsOfAnotherTypeAreLeftOutWithoutError) {
     EXPECT_EQ(own.applicationId, "own");
     EXPECT_EQ(own.expires, boost::posix_time::ptime(boost::gregorian::date(1970, 1, 1)));
     EXPECT_EQ(own.claims.MemberCount(), 3u);
+    // An own id that is no text gives way to the outer layer's: a decoded token always parses.
+    EXPECT_EQ(Parse(tokens[5]).applicationId, "app");
 }
 
 TEST_F(DigestTokenDecoderTest, AMissingMemberIsABadTokenLoggedWithTheSecretsMasked) {

@@ -4,6 +4,7 @@
 
 #include "Common/Generic/IFactory.h"
 
+#include "Common/Disposable/IWrappableInDisposable.h"
 #include "Common/System/EnsureSingleLiveInstance.h"
 
 #include <cstdint>
@@ -92,7 +93,9 @@ class ProtocolRegistry;
 // and the server provider, built once in a fixed order. At most one lives in the process (SdkContextProvider
 // creates it). No thread of its own runs until the first StartIfStopped; every holder that relies on the
 // timers balances one start with one stop.
-class SdkContext : private system::EnsureSingleLiveInstance<SdkContext> {
+class SdkContext : public disposable::IWrappableInDisposable,
+                   public std::enable_shared_from_this<SdkContext>,
+                   private system::EnsureSingleLiveInstance<SdkContext> {
 public:
     struct Options {
         // The address the WebRTC layer's descriptions name; may be empty.
@@ -110,7 +113,7 @@ public:
                const std::shared_ptr<const cli::SdkOptions>& sdkOptions);
     SdkContext(const SdkContext&) = delete;
     SdkContext& operator=(const SdkContext&) = delete;
-    ~SdkContext();
+    ~SdkContext() override;
 
     // The common object factory a context is built over: logging configured with the per-channel levels
     // when asked, network conditioning from the environment.

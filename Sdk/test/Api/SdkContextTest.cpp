@@ -95,10 +95,18 @@ TEST_F(SdkContextTest, KeepsTheContextsLogLinesAndTheSessionServices) {
               digesttoken::DigestTokenDecodeResult::kNotADigestToken);
     ASSERT_NE(context_->GetMemoryLogSink(), nullptr);
     TAVRIN_LOG(context_->GetLogger(), Warn) << "a line the memory sink keeps";
-    logging::Logger::Flush();
-    std::ostringstream replayed;
-    context_->GetMemoryLogSink()->Replay(replayed, false, 0);
-    EXPECT_NE(replayed.str().find("a line the memory sink keeps"), std::string::npos) << replayed.str();
+    // The sinks run on the logging thread: the line arrives there soon after.
+    std::string replayed;
+    for (const auto deadline = std::chrono::steady_clock::now() + 10s;
+         replayed.find("a line the memory sink keeps") == std::string::npos &&
+         std::chrono::steady_clock::now() < deadline;
+         std::this_thread::sleep_for(1ms)) {
+        logging::Logger::Flush();
+        std::ostringstream stream;
+        context_->GetMemoryLogSink()->Replay(stream, false, 0);
+        replayed = stream.str();
+    }
+    EXPECT_NE(replayed.find("a line the memory sink keeps"), std::string::npos) << replayed;
 }
 
 TEST_F(SdkContextTest, TheTelemetryProducersRunWhileAStartIsOutstanding) {
@@ -117,7 +125,12 @@ TEST_F(SdkContextTest, TheTelemetryProducersRunWhileAStartIsOutstanding) {
         dynamic_cast<const tavrin::protocol::telemetry::TelemetryProducer&>(*telemetry.GetTelemetryLogDataProducer());
     const size_t queued = logs.GetQueuedCount();
     TAVRIN_LOG(context_->GetLogger(), Warn) << "a line for telemetry";
-    logging::Logger::Flush();
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (logs.GetQueuedCount() == queued && queued < logs.GetQueueCapacity() &&
+           std::chrono::steady_clock::now() < deadline) {
+        logging::Logger::Flush();
+        std::this_thread::sleep_for(1ms);
+    }
     EXPECT_TRUE(logs.GetQueuedCount() > queued || queued == logs.GetQueueCapacity()) << queued;
     context_->StartIfStopped();
     context_->StartIfStopped();

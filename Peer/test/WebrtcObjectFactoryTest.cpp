@@ -229,11 +229,10 @@ TEST(WebrtcObjectFactoryTest, PreInitialisationMakesTheStreamModelOnceWithIdenti
 }
 
 // Two connections built through one builder factory negotiate with each other on this host: offer and
-// answer, ICE checks and DTLS, until both sides' pipelines are ready to send and receive.
-// Disabled until mended: in about half the runs a connection's STUN ping and connection managers are
-// released on a server thread other than the one that added their connections, and the thread
-// asserter fires (run it with --gtest_also_run_disabled_tests).
-TEST(WebrtcObjectFactoryTest, DISABLED_TwoConnectionsFromTheBuilderFactoryConnect) {
+// answer, ICE checks and DTLS, until both sides' pipelines are ready to send and receive. Each side is
+// handed the other's own description object, as peers in one process are: neither may end the other's
+// socket registrations when it closes (the thread asserters of the STUN managers would fire).
+TEST(WebrtcObjectFactoryTest, TwoConnectionsFromTheBuilderFactoryConnect) {
     Factories f;
     f.Complete();
     Peer offerer(f, protocol::dtls::test::DtlsTestIdentities::First());

@@ -7,6 +7,7 @@
 #include "Common/System/Checks.h"
 #include "Common/Threading/ThreadsafeDispatcher.h"
 #include "Protocol/Dtls/FingerprintVerifier.h"
+#include "Protocol/Sdp/Sdp.h"
 #include "Protocol/Sdp/SdpAccessHelper.h"
 #include "Protocol/Sdp/SdpAttributeLineValue.h"
 #include "Protocol/Sdp/SdpAttributeValueType.h"
@@ -148,6 +149,32 @@ void EndRegistrationsOf(const std::shared_ptr<protocol::sdp::SdpMedia>& media) {
         media->GetIndexInParentSdp(), media->GetMediaLineValue(),
         protocol::sdp::SdpHasLineValueBuilder::LineContainer(), std::make_shared<disposable::DisposableFactory>());
     media->TransferDisposableRegistration(ending);
+}
+
+// The caller's description with sections of this connection's own. The lines are immutable and stay
+// shared; the sections are new, so the registrations this connection attaches to them (its sockets'
+// STUN, DTLS and receive-side entries) are its alone. The caller's object may be another connection's
+// own description (a peer in this process), whose sections carry that connection's registrations:
+// holding them here would let this connection's clean-up end them on its own thread, and would write
+// both connections' registrations into one unguarded list.
+std::shared_ptr<RtcSessionDescription> OwnCopy(const std::shared_ptr<RtcSessionDescription>& description) {
+    if (description == nullptr || description->sdp == nullptr) {
+        return description;
+    }
+    const auto disposableFactory = std::make_shared<disposable::DisposableFactory>();
+    protocol::sdp::Sdp::SdpMedias medias;
+    medias.reserve(description->sdp->GetSdpMedias().size());
+    for (const auto& media : description->sdp->GetSdpMedias()) {
+        medias.push_back(std::make_shared<protocol::sdp::SdpMedia>(
+            media->GetIndexInParentSdp(), media->GetMediaLineValue(), media->GetLineValues(), disposableFactory));
+    }
+    auto copy = std::make_shared<RtcSessionDescription>(*description);
+    copy->sdp =
+        std::make_shared<protocol::sdp::Sdp>(description->sdp->GetLineValues(), std::move(medias), disposableFactory);
+    for (const auto& media : copy->sdp->GetSdpMedias()) {
+        media->SetParentSdp(copy->sdp);
+    }
+    return copy;
 }
 
 void EndRegistrationsOfSections(const SdpMediaAndSocketsCollection& collection) {
@@ -933,9 +960,10 @@ void RtcPeerConnection::ForgetEffectiveLocalStreams() {
     }
 }
 
-void RtcPeerConnection::SetRemoteDescription(const std::shared_ptr<RtcSessionDescription>& description,
+void RtcPeerConnection::SetRemoteDescription(const std::shared_ptr<RtcSessionDescription>& givenDescription,
                                              const RtcPeerConnectionSuccessCallback& onSuccess,
                                              const RtcPeerConnectionErrorCallback& onError) {
+    const std::shared_ptr<RtcSessionDescription> description = OwnCopy(givenDescription);
     if (remoteDescription_) {
         ReportError(onError,
                     "Remote Description has already be set. It is not currently supported to set it more than once.",

@@ -4,6 +4,8 @@
 // and certificate generation, which a context runs off the start-up path, is timed on its own.
 #include "Api/Kovra/KovraEndpointGetterFactory.h"
 #include "Api/Kovra/KovraEndpointResolver.h"
+#include "Api/SdkContext.h"
+#include "Api/SdkContextProvider.h"
 #include "Common/BuildInfo/BuildInfo.h"
 #include "Common/Crypto/MessageDigestCalculator.h"
 #include "Common/Crypto/OpenSslTlsCertificateAndRsaKeyUtilities.h"
@@ -164,6 +166,20 @@ void BM_ContextCreation(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ContextCreation)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+
+// The whole SDK context as its provider builds it once the options are parsed: the common object
+// factory, every object factory, the servers, sinks and telemetry, then its release.
+void BM_SdkContextCreation(benchmark::State& state) {
+    sdk::api::SdkContextProvider provider;
+    provider.GetOrCreateContext(sdk::api::SdkContext::Options::kDefault, nullptr).reset();
+    const tavrin::bench::AllocationScope allocations(state);
+    for (auto _ : state) {
+        auto context = provider.GetOrCreateContext(sdk::api::SdkContext::Options::kDefault, nullptr);
+        benchmark::DoNotOptimize(context);
+        context.reset();
+    }
+}
+BENCHMARK(BM_SdkContextCreation)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
 // The reference: one GET of the candidate over a new session, as each probe makes it.
 void BM_DirectGet(benchmark::State& state) {

@@ -2,8 +2,10 @@
 
 #include "Common/System/IPrintable.h"
 
+#include <istream>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace tavrin {
@@ -40,6 +42,15 @@ public:
 private:
     std::string text_;
 };
+
+// Reads one word as the URI text, unchecked (option values take a URI this way).
+inline std::istream& operator>>(std::istream& stream, Uri& uri) {
+    std::string text;
+    if (stream >> text) {
+        uri = Uri(std::move(text));
+    }
+    return stream;
+}
 
 }  // namespace system
 }  // namespace tavrin

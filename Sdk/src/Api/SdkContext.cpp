@@ -1,18 +1,41 @@
 #include "Api/SdkContext.h"
 
+#include "Api/Kovra/KovraEndpointGetterFactory.h"
+#include "Api/Protocol/ProtocolFactory.h"
+#include "Api/Protocol/ProtocolRegistry.h"
+#include "Api/Protocol/TelemetryHelper.h"
+#include "Api/StreamMonitorFactory.h"
 #include "Api/Testing/SdkTestingOptionsProvider.h"
+#include "Cli/SdkOptions.h"
+#include "DigestToken/DigestTokenDecoder.h"
 #include "Sdk/Api/Common/ObservablePropertyFactory.h"
 
 #include "Common/BuildInfo/BuildInfo.h"
+#include "Common/Crypto/Base64Codec.h"
 #include "Common/Disposable/DisposableFactory.h"
+#include "Common/Disposable/DisposableList.h"
+#include "Common/Environment/IDeviceInfo.h"
+#include "Common/Environment/IDeviceInfoProvider.h"
 #include "Common/Event/EventHandlerFactory.h"
 #include "Common/Exceptions/Posix/IExceptionCatcher.h"
 #include "Common/Exceptions/Posix/ISignalCatcher.h"
 #include "Common/Exceptions/Posix/SignalType.h"
+#include "Common/Generic/TrivialFactory.h"
+#include "Common/Http/DecoderFactory.h"
+#include "Common/Http/EncoderFactory.h"
+#include "Common/Http/HttpRequestBuilder.h"
+#include "Common/Http/HttpSessionBuilderFactory.h"
+#include "Common/Http/ISslContext.h"
+#include "Common/Logging/CompositeLogEntryStoreStrategy.h"
+#include "Common/Logging/InitialByLevelLogEntryStoreStrategy.h"
+#include "Common/Logging/KeyBasedThrottle.h"
 #include "Common/Logging/LogLevel.h"
 #include "Common/Logging/Logger.h"
 #include "Common/Logging/LoggerSingleton.h"
+#include "Common/Logging/Logging.h"
 #include "Common/Logging/LoggingBuilder.h"
+#include "Common/Logging/MemoryLogSink.h"
+#include "Common/Logging/MostRecentByLevelLogEntryStoreStrategy.h"
 #include "Common/Memory/BufferFactory.h"
 #include "Common/Network/AncillaryDataOptions.h"
 #include "Common/Network/BackoffDelayCalculator.h"
@@ -39,12 +62,18 @@
 #include "Peer/RtpObjectFactory.h"
 #include "Peer/SdpObjectFactory.h"
 #include "Peer/StunObjectFactory.h"
+#include "Peer/TelemetryObjectFactory.h"
 #include "Peer/WebrtcObjectFactory.h"
+#include "Protocol/Telemetry/ITelemetryProducer.h"
+#include "Protocol/Telemetry/TelemetryEventNotifierRegistry.h"
+#include "Protocol/Telemetry/TelemetryLogSink.h"
+#include "Protocol/Telemetry/TelemetryMetricObserver.h"
 #include "Webrtc/InstrumentedSocketOptionsToDropStrategies.h"
 #include "Webrtc/ThroughputCalculatingSocketDecoratorFactoryFactory.h"
 
 #include <boost/none.hpp>
 
+#include <cstdlib>
 #include <sstream>
 #include <utility>
 
@@ -54,6 +83,12 @@ namespace api {
 namespace {
 
 constexpr size_t kMaximumAssertionTextLength = 1023;
+// The memory log sink keeps the first and the most recent records of each level.
+constexpr size_t kMemoryLogInitialPerLevel = 100;
+constexpr size_t kMemoryLogMostRecentPerLevel = 500;
+// The most messages each telemetry producer queues, and how many it sends at once.
+constexpr uint64_t kTelemetryQueueCapacity = 1024;
+constexpr uint64_t kTelemetryBatchSize = 512;
 
 // The minimum level of each channel unless the application's options say otherwise.
 const std::pair<const char*, logging::LogLevel> kDefaultChannelLevels[] = {
@@ -118,8 +153,11 @@ bool IsOn(const boost::optional<bool>& value) {
 const SdkContext::Options SdkContext::Options::kDefault{nullptr, false, true};
 
 SdkContext::SdkContext(const std::shared_ptr<peer::CommonObjectFactory>& commonObjectFactory, const Options& options,
-                       const std::shared_ptr<const cli::SdkOptions>& /*sdkOptions*/)
-    : options_(options), logger_(commonObjectFactory->logger_), commonObjectFactory_(commonObjectFactory) {
+                       const std::shared_ptr<const cli::SdkOptions>& sdkOptions)
+    : options_(options),
+      logger_(commonObjectFactory->logger_),
+      disposables_(std::make_unique<disposable::DisposableList>()),
+      commonObjectFactory_(commonObjectFactory) {
     const peer::CommonObjectFactory& common = *commonObjectFactory_;
     const testing::SdkTestingOptionsProvider testingOptions;
     const bool forceTurn = IsOn(testingOptions.GetSdpCreationOptions().forceTurn);
@@ -170,9 +208,68 @@ SdkContext::SdkContext(const std::shared_ptr<peer::CommonObjectFactory>& commonO
 
     observablePropertyFactory_ =
         std::make_shared<const api::common::ObservablePropertyFactory>(common.observableFactory_);
+
+    httpRequestBuilderFactory_ = std::make_shared<const generic::TrivialFactory<
+        http::HttpRequestBuilder, http::HttpRequestBuilder,
+        meta::TypeList<std::shared_ptr<network::ITimerFactory>, std::shared_ptr<const http::HttpSessionBuilderFactory>,
+                       std::shared_ptr<const http::ISslContext>, std::shared_ptr<const http::DecoderFactory>,
+                       std::shared_ptr<const http::EncoderFactory>>,
+        meta::TypeList<>>>(std::shared_ptr<network::ITimerFactory>(timerServer_), common.httpSessionBuilderFactory_,
+                           common.sslContext_, common.decoderFactory_, common.encoderFactory_);
+
+    // Without parsed options (a context built directly) the groups' defaults apply.
+    const cli::SdkSpecificCommandLineOptions::Options defaultSdkOptions;
+    const logging::TelemetryLoggingCommandLineOptions::Options defaultTelemetryOptions;
+    const auto& sdk = sdkOptions ? *sdkOptions->sdkSpecificOptions : defaultSdkOptions;
+    const auto& telemetry = sdkOptions ? *sdkOptions->telemetryLoggingOptions : defaultTelemetryOptions;
+    const system::Uri telemetryEndpoint(api::protocol::TelemetryHelper::GenerateTelemetryUrlFromKovraUri(sdk.kovraUri));
+    const std::string environmentName = api::protocol::TelemetryHelper::GetEnvironmentName(sdk.kovraUri);
+    TAVRIN_LOG(logger_, Info) << "Setting up telemetry object factory. Is enabled [" << telemetry.isEnabled
+                              << "], base URI [" << sdk.kovraUri << "], endpoint URI [" << telemetryEndpoint
+                              << "], app name [" << sdk.appName << "]";
+    telemetryObjectFactory_ = std::make_shared<peer::TelemetryObjectFactory>(
+        commonObjectFactory_, pipelineObjectFactory_, httpRequestBuilderFactory_, telemetry.isEnabled,
+        telemetryEndpoint, environmentName, sdk.appName, kTelemetryQueueCapacity, kTelemetryBatchSize);
+    telemetryObjectFactory_->Initialize();
+
+    memoryLogSink_ = std::make_shared<logging::MemoryLogSink>(std::make_shared<logging::CompositeLogEntryStoreStrategy>(
+        std::make_shared<logging::InitialByLevelLogEntryStoreStrategy>(kMemoryLogInitialPerLevel),
+        std::make_shared<logging::MostRecentByLevelLogEntryStoreStrategy>(kMemoryLogMostRecentPerLevel)));
+    if (options_.configureLogging && common.logging_ != nullptr) {
+        disposables_->AddDisposable(common.logging_->RegisterSynchronousSink(memoryLogSink_, boost::none));
+    }
+    telemetryLogSink_ = std::make_shared<tavrin::protocol::telemetry::TelemetryLogSink>(
+        telemetryObjectFactory_->GetTelemetryLogDataProducer(), telemetry.minimumLogLevel,
+        api::protocol::TelemetryHelper::GetEnvironmentName(sdk.kovraUri), sdk.appName,
+        common.deviceInfoProvider_->GetDeviceInfo(), *buildinfo::BuildInfo::GetBuildInfo(),
+        common.runTimeInformationProvider_);
+    const bool loggingConfigured = options_.configureLogging && common.logging_ != nullptr;
+    if (loggingConfigured && telemetry.isEnabled) {
+        TAVRIN_LOG(logger_, Info) << "Enabling telemetry log sink";
+        disposables_->AddDisposable(common.logging_->RegisterSynchronousSink(telemetryLogSink_, boost::none));
+    } else {
+        TAVRIN_LOG(logger_, Info) << "Telemetry log sink is disabled. Logging initialized [" << loggingConfigured
+                                  << "], telemetry enabled [" << telemetry.isEnabled << "]";
+    }
+
+    telemetryEventNotifierRegistry_ = telemetryObjectFactory_->GetTelemetryEventNotifierRegistry();
+    telemetryMetricObserver_ = telemetryObjectFactory_->GetTelemetryMetricObserver();
+    streamMonitorFactory_ = std::make_shared<const StreamMonitorFactory>();
+
     backoffDelayCalculatorFactory_ = common.backoffDelayCalculatorFactory_;
     backoffPolicy_ = backoffDelayCalculatorFactory_->CreateBackoffDelayCalculator(
         network::BackoffDelayCalculatorFactory::kDefaultMaximumDelay);
+    protocolFactory_ = std::make_shared<const api::protocol::ProtocolFactory>(
+        backoffPolicy_, common.timeProvider_, common.eventHandlerFactory_, common.disposableFactory_,
+        common.dispatcherFactory_, common.applicationStatusChangeNotifier_, common.observableFactory_, timerServer_,
+        logger_);
+    protocolRegistry_ = std::make_shared<api::protocol::ProtocolRegistry>();
+    kovraEndpointGetterFactory_ = std::make_shared<const api::kovra::KovraEndpointGetterFactory>(
+        common.timeProvider_, common.disposableFactory_, common.observableFactory_, common.httpSessionBuilderFactory_,
+        httpRequestBuilderFactory_, buildinfo::BuildInfo::GetBuildInfo(), logger_);
+    // The RTP services keep no codec of their own: one over the common buffers.
+    digestTokenDecoder_ = std::make_shared<const digesttoken::DigestTokenDecoder>(
+        std::make_shared<const tavrin::crypto::Base64Codec>(common.bufferFactory_), logger_);
 
     disposableFactory_ = common.disposableFactory_;
     eventHandlerFactory_ = common.eventHandlerFactory_;
@@ -199,14 +296,30 @@ SdkContext::~SdkContext() {
         timerServer_->Stop();
         timerServer_->WaitOnExit();
     }
+    // The log sinks leave the logging core while the common factory, which holds it, still lives.
+    disposables_->Dispose();
 }
 
 std::shared_ptr<peer::CommonObjectFactory> SdkContext::CreateAndInitializeCommonObjectFactory(
-    bool configureLogging, const std::shared_ptr<const cli::SdkOptions>& /*sdkOptions*/) {
+    bool configureLogging, const std::shared_ptr<const cli::SdkOptions>& sdkOptions) {
     auto factory = std::make_shared<peer::CommonObjectFactory>();
     std::optional<logging::LoggingBuilder> loggingBuilder;
     if (configureLogging) {
         loggingBuilder.emplace();
+        if (sdkOptions != nullptr) {
+            const auto& common = *sdkOptions->commonLoggingOptions;
+            logging::KeyBasedThrottle::logReductionMask_ =
+                logging::KeyBasedThrottle::GetLogReductionMaskFromFactor(common.keyLogReductionFactor);
+            auto& configuration = loggingBuilder->GetConfiguration();
+            if (common.logContext) {
+                configuration.logContext = common.logContext;
+            }
+            configuration.forceSynchronousLogSinks = common.forceSynchronousLogSinks;
+            configuration.consoleLogLevel = sdkOptions->consoleLoggingOptions->logLevel;
+            loggingBuilder->WithFileLoggingOptions(sdkOptions->fileLoggingOptions);
+            configuration.sysLogLevel = sdkOptions->sysLoggingOptions->logLevel;
+            configuration.sysLogServer = sdkOptions->sysLoggingOptions->server;
+        }
         auto& levels = loggingBuilder->GetConfiguration().channelLogLevels;
         for (const auto& entry : kDefaultChannelLevels) {
             levels.emplace(entry.first, entry.second);
@@ -229,6 +342,8 @@ void SdkContext::StartIfStopped() {
     TAVRIN_LOG(logger_, Info) << "SDK context is starting [" << buildInfo.str() << "]";
     // After a stop from the timer thread itself, this waits for that run's thread to end first.
     timerServer_->Start();
+    telemetryObjectFactory_->GetTelemetryLogDataProducer()->Start();
+    telemetryObjectFactory_->GetTelemetryMetricDataProducer()->Start();
     TAVRIN_LOG(logger_, Info) << "SDK context has started";
 }
 
@@ -242,6 +357,8 @@ void SdkContext::StopIfNoMoreStartsOutstanding() {
         return;
     }
     TAVRIN_LOG(logger_, Info) << "SDK context is stopping";
+    telemetryObjectFactory_->GetTelemetryLogDataProducer()->Stop();
+    telemetryObjectFactory_->GetTelemetryMetricDataProducer()->Stop();
     timerServer_->Stop();
     // Returns at once on the timer thread: a thread cannot wait for itself to end.
     timerServer_->WaitOnExit();
@@ -261,6 +378,11 @@ void SdkContext::AssertOnExceptionOrSignal(const std::shared_ptr<exceptions::ISi
     logging::Logger::Flush();
 }
 
+api::kovra::KovraInfo SdkContext::CreateKovraInfo() const {
+    return api::kovra::KovraInfo::Create(*buildinfo::BuildInfo::GetBuildInfo(),
+                                         commonObjectFactory_->deviceInfoProvider_->GetDeviceInfo());
+}
+
 int32_t SdkContext::GetLiveContextCount() {
     return system::EnsureSingleLiveInstance<SdkContext>::GetLiveInstanceCount();
 }
@@ -278,6 +400,9 @@ void SdkContext::InitializeExceptionAndSignalHandling() {
     exceptionCatcher->SetFunctionToBeCalledAfterExceptionIsHandled(
         [signalCatcher, exceptionCatcher](const std::string& text) {
             AssertOnExceptionOrSignal(signalCatcher, exceptionCatcher, text);
+            // The process ends here, logged and flushed: an exit from this thread would run the static
+            // destructors under the threads that still use them.
+            std::abort();
         });
     signalCatcher->SetFunctionToBeCalledAfterSignalIsHandled(
         [signalCatcher, exceptionCatcher](const exceptions::SignalType& type, const std::string& text) {

@@ -1,5 +1,10 @@
 #pragma once
 
+#include "Api/Kovra/KovraInfo.h"
+
+#include "Common/Generic/IFactory.h"
+
+#include "Common/Disposable/IWrappableInDisposable.h"
 #include "Common/System/EnsureSingleLiveInstance.h"
 
 #include <cstdint>
@@ -10,16 +15,21 @@
 namespace tavrin {
 namespace disposable {
 class DisposableFactory;
+class DisposableList;
 }  // namespace disposable
 namespace event {
 class EventHandlerFactory;
 }  // namespace event
+namespace http {
+class HttpRequestBuilder;
+}  // namespace http
 namespace exceptions {
 class IExceptionCatcher;
 class ISignalCatcher;
 }  // namespace exceptions
 namespace logging {
 class Logger;
+class MemoryLogSink;
 }  // namespace logging
 namespace media {
 class RenderDeviceUtilities;
@@ -44,8 +54,16 @@ class RtcpObjectFactory;
 class RtpObjectFactory;
 class SdpObjectFactory;
 class StunObjectFactory;
+class TelemetryObjectFactory;
 class WebrtcObjectFactory;
 }  // namespace peer
+namespace protocol {
+namespace telemetry {
+class TelemetryEventNotifierRegistry;
+class TelemetryLogSink;
+class TelemetryMetricObserver;
+}  // namespace telemetry
+}  // namespace protocol
 namespace threading {
 class IDispatcherFactory;
 }  // namespace threading
@@ -54,17 +72,30 @@ namespace sdk {
 namespace cli {
 class SdkOptions;
 }  // namespace cli
+namespace digesttoken {
+class DigestTokenDecoder;
+}  // namespace digesttoken
 
 namespace api {
+class StreamMonitorFactory;
+namespace kovra {
+class KovraEndpointGetterFactory;
+}  // namespace kovra
 namespace common {
 class ObservablePropertyFactory;
 }  // namespace common
+namespace protocol {
+class ProtocolFactory;
+class ProtocolRegistry;
+}  // namespace protocol
 
 // The root of the SDK's objects: every object factory of the protocol and media stack, the "Timer" server
 // and the server provider, built once in a fixed order. At most one lives in the process (SdkContextProvider
 // creates it). No thread of its own runs until the first StartIfStopped; every holder that relies on the
 // timers balances one start with one stop.
-class SdkContext : private system::EnsureSingleLiveInstance<SdkContext> {
+class SdkContext : public disposable::IWrappableInDisposable,
+                   public std::enable_shared_from_this<SdkContext>,
+                   private system::EnsureSingleLiveInstance<SdkContext> {
 public:
     struct Options {
         // The address the WebRTC layer's descriptions name; may be empty.
@@ -82,7 +113,7 @@ public:
                const std::shared_ptr<const cli::SdkOptions>& sdkOptions);
     SdkContext(const SdkContext&) = delete;
     SdkContext& operator=(const SdkContext&) = delete;
-    ~SdkContext();
+    ~SdkContext() override;
 
     // The common object factory a context is built over: logging configured with the per-channel levels
     // when asked, network conditioning from the environment.
@@ -97,10 +128,14 @@ public:
     uint64_t GetStartCount() const;
 
     // Logs the exception or signal at Error and flushes. Called by the catchers after their own report, it
-    // throws nothing and destroys nothing there: the catcher then ends the process as it would without it.
+    // throws nothing and destroys nothing there: after a signal the catcher ends the process as it would
+    // without it; after an uncaught exception the context's callback aborts.
     static void AssertOnExceptionOrSignal(const std::shared_ptr<exceptions::ISignalCatcher>& signalCatcher,
                                           const std::shared_ptr<exceptions::IExceptionCatcher>& exceptionCatcher,
                                           const std::string& text);
+
+    // A fresh description of the SDK's build and the device on each call.
+    api::kovra::KovraInfo CreateKovraInfo() const;
 
     // The number of contexts alive, 0 or 1.
     static int32_t GetLiveContextCount();
@@ -138,6 +173,35 @@ public:
     const std::shared_ptr<const media::RenderDeviceUtilities>& GetRenderDeviceUtilities() const {
         return renderDeviceUtilities_;
     }
+    // A new HTTP request builder on each Create, over the "Timer" server and the common HTTP services.
+    using HttpRequestBuilderFactory = generic::IFactory<http::HttpRequestBuilder, meta::TypeList<>>;
+    const std::shared_ptr<const HttpRequestBuilderFactory>& GetHttpRequestBuilderFactory() const {
+        return httpRequestBuilderFactory_;
+    }
+    const std::shared_ptr<const api::kovra::KovraEndpointGetterFactory>& GetKovraEndpointGetterFactory() const {
+        return kovraEndpointGetterFactory_;
+    }
+    const std::shared_ptr<peer::TelemetryObjectFactory>& GetTelemetryObjectFactory() const {
+        return telemetryObjectFactory_;
+    }
+    const std::shared_ptr<tavrin::protocol::telemetry::TelemetryEventNotifierRegistry>&
+    GetTelemetryEventNotifierRegistry() const {
+        return telemetryEventNotifierRegistry_;
+    }
+    const std::shared_ptr<tavrin::protocol::telemetry::TelemetryMetricObserver>& GetTelemetryMetricObserver() const {
+        return telemetryMetricObserver_;
+    }
+    const std::shared_ptr<tavrin::protocol::telemetry::TelemetryLogSink>& GetTelemetryLogSink() const {
+        return telemetryLogSink_;
+    }
+    // The most recent and the first records of each level, kept in memory.
+    const std::shared_ptr<logging::MemoryLogSink>& GetMemoryLogSink() const { return memoryLogSink_; }
+    const std::shared_ptr<const StreamMonitorFactory>& GetStreamMonitorFactory() const { return streamMonitorFactory_; }
+    const std::shared_ptr<const api::protocol::ProtocolFactory>& GetProtocolFactory() const { return protocolFactory_; }
+    const std::shared_ptr<api::protocol::ProtocolRegistry>& GetProtocolRegistry() const { return protocolRegistry_; }
+    const std::shared_ptr<const digesttoken::DigestTokenDecoder>& GetDigestTokenDecoder() const {
+        return digestTokenDecoder_;
+    }
 
 private:
     void InitializeExceptionAndSignalHandling();
@@ -146,6 +210,8 @@ private:
     const std::shared_ptr<logging::Logger> logger_;
     uint64_t startCount_ = 0;
     mutable std::mutex startMutex_;
+    // The log sinks' registrations, cleared when the context goes.
+    std::unique_ptr<disposable::DisposableList> disposables_;
     const std::shared_ptr<peer::CommonObjectFactory> commonObjectFactory_;
     std::shared_ptr<peer::PipelineObjectFactory> pipelineObjectFactory_;
     std::shared_ptr<peer::SdpObjectFactory> sdpObjectFactory_;
@@ -158,8 +224,19 @@ private:
     std::shared_ptr<peer::WebrtcObjectFactory> webrtcObjectFactory_;
     std::shared_ptr<peer::MediaObjectFactory> mediaObjectFactory_;
     std::shared_ptr<const api::common::ObservablePropertyFactory> observablePropertyFactory_;
+    std::shared_ptr<const HttpRequestBuilderFactory> httpRequestBuilderFactory_;
+    std::shared_ptr<peer::TelemetryObjectFactory> telemetryObjectFactory_;
+    std::shared_ptr<logging::MemoryLogSink> memoryLogSink_;
+    std::shared_ptr<tavrin::protocol::telemetry::TelemetryLogSink> telemetryLogSink_;
+    std::shared_ptr<tavrin::protocol::telemetry::TelemetryEventNotifierRegistry> telemetryEventNotifierRegistry_;
+    std::shared_ptr<tavrin::protocol::telemetry::TelemetryMetricObserver> telemetryMetricObserver_;
+    std::shared_ptr<const StreamMonitorFactory> streamMonitorFactory_;
     std::shared_ptr<const network::BackoffDelayCalculatorFactory> backoffDelayCalculatorFactory_;
     std::shared_ptr<network::BackoffDelayCalculator> backoffPolicy_;
+    std::shared_ptr<const api::protocol::ProtocolFactory> protocolFactory_;
+    std::shared_ptr<api::protocol::ProtocolRegistry> protocolRegistry_;
+    std::shared_ptr<const api::kovra::KovraEndpointGetterFactory> kovraEndpointGetterFactory_;
+    std::shared_ptr<const digesttoken::DigestTokenDecoder> digestTokenDecoder_;
 
     // Views of the common services under the types the SDK's objects take.
     std::shared_ptr<const disposable::DisposableFactory> disposableFactory_;

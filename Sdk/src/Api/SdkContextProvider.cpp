@@ -1,5 +1,8 @@
 #include "Api/SdkContextProvider.h"
 
+#include "Cli/Exception.h"
+#include "Cli/SdkCommandLineParser.h"
+#include "Common/BuildInfo/BuildInfo.h"
 #include "Peer/CommonObjectFactory.h"
 
 #include <iterator>
@@ -26,6 +29,28 @@ void WaitForPreviousContextToGo() {
     }
 }
 
+// The pending strings as a command line after the program name "TavrinCli", the TAVRIN_ variables with
+// them. Throws cli::Exception (code 0: help or version printed, -1: refused).
+std::shared_ptr<const cli::SdkOptions> ParseProgramOptions(const std::vector<std::string>& programOptions) {
+    std::vector<const char*> argv;
+    argv.reserve(programOptions.size() + 1);
+    argv.push_back("TavrinCli");
+    for (const auto& option : programOptions) {
+        argv.push_back(option.c_str());
+    }
+    cli::SdkCommandLineParser parser(buildinfo::BuildInfo::GetBuildInfo(), false);
+    std::shared_ptr<environment::CommandLineArguments> arguments;
+    const int result =
+        parser.TryReadingCommandLineArguments(static_cast<int>(argv.size()), argv.data(), {false, true}, &arguments);
+    if (result == cli::SdkCommandLineParser::kHelpOrVersionPrinted) {
+        throw cli::Exception("ParseProgramOptions failed", 0);
+    }
+    if (result == cli::SdkCommandLineParser::kRejected) {
+        throw cli::Exception("ParseProgramOptions failed", -1);
+    }
+    return parser.GetSdkOptions();
+}
+
 }  // namespace
 
 const std::shared_ptr<SdkContextProvider> SdkContextProvider::instance_ = std::make_shared<SdkContextProvider>();
@@ -44,6 +69,9 @@ std::shared_ptr<SdkContext> SdkContextProvider::GetOrCreateContext(const boost::
     std::lock_guard<std::mutex> lock(mutex_);
     std::shared_ptr<SdkContext> context = context_.lock();
     if (!context) {
+        if (sdkOptions_ == nullptr) {
+            sdkOptions_ = ParseProgramOptions(pendingProgramOptions_);
+        }
         const SdkContext::Options effective = options ? *options : OptionsWhenNoneGiven();
         WaitForPreviousContextToGo();
         const auto common = SdkContext::CreateAndInitializeCommonObjectFactory(effective.configureLogging, sdkOptions_);

@@ -1,5 +1,8 @@
 #include "Api/SdkContextProvider.h"
 
+#include "Cli/Exception.h"
+#include "Cli/SdkOptions.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -31,7 +34,7 @@ TEST(SdkContextProviderTest, LiveContextIsSharedAndANewOneFollowsTheLast) {
     other.enableProcessTerminationSignalHandling = true;
     std::shared_ptr<const cli::SdkOptions> parsed;
     EXPECT_EQ(provider->GetOrCreateContext(other, &parsed), first);
-    EXPECT_EQ(parsed, nullptr);
+    EXPECT_NE(parsed, nullptr);
 
     const std::weak_ptr<SdkContext> weakFirst = first;
     first.reset();
@@ -71,6 +74,54 @@ TEST(SdkContextProviderTest, ARequestDuringTheLastReleaseWaitsForTheOldContext) 
         EXPECT_NE(next, nullptr);
         EXPECT_EQ(SdkContext::GetLiveContextCount(), 1);
     }
+}
+
+// The code of the parse failure of one request, or 1 when it did not fail.
+int ParseFailureCode(SdkContextProvider* provider) {
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    int code = 1;
+    try {
+        provider->GetOrCreateContext(SdkContext::Options::kDefault, nullptr);
+    } catch (const cli::Exception& e) {
+        EXPECT_STREQ(e.what(), "ParseProgramOptions failed");
+        code = e.GetCode();
+    }
+    testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
+    return code;
+}
+
+TEST(SdkContextProviderTest, OptionStringsAreParsedOnceAndAFailedParseIsRepeatedWithEverything) {
+    SdkContextProvider refused;
+    refused.AddProgramOptions({"--mode"});
+    refused.AddProgramOptions({"ping", "--no-such-option"});
+    EXPECT_EQ(ParseFailureCode(&refused), -1);
+    EXPECT_EQ(ParseFailureCode(&refused), -1);
+    EXPECT_EQ(SdkContext::GetLiveContextCount(), 0);
+
+    SdkContextProvider help;
+    help.AddProgramOptions({"--help"});
+    EXPECT_EQ(ParseFailureCode(&help), 0);
+
+    SdkContextProvider provider;
+    provider.AddProgramOptions({"--mode"});
+    provider.AddProgramOptions({"ping", "--stream-id", "first"});
+    std::shared_ptr<const cli::SdkOptions> parsed;
+    auto context = provider.GetOrCreateContext(SdkContext::Options::kDefault, &parsed);
+    ASSERT_NE(context, nullptr);
+    ASSERT_NE(parsed, nullptr);
+    EXPECT_EQ(parsed->sdkSpecificOptions->mode, cli::Mode::Ping);
+    EXPECT_EQ(parsed->sdkSpecificOptions->streamId, "first");
+
+    // Strings added after the parse never take effect, also not for the next context.
+    provider.AddProgramOptions({"--stream-id", "later"});
+    context.reset();
+    std::shared_ptr<const cli::SdkOptions> again;
+    context = provider.GetOrCreateContext(SdkContext::Options::kDefault, &again);
+    ASSERT_NE(context, nullptr);
+    EXPECT_EQ(again, parsed);
+    EXPECT_EQ(again->sdkSpecificOptions->streamId, "first");
 }
 
 }  // namespace

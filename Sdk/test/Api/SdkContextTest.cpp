@@ -1,11 +1,24 @@
 #include "Api/SdkContext.h"
 #include "Api/SdkContextProvider.h"
 
+#include "DigestToken/DigestTokenDecoder.h"
+
+#include "Common/BuildInfo/BuildInfo.h"
+#include "Common/Environment/IDeviceInfo.h"
+#include "Common/Environment/IDeviceInfoProvider.h"
 #include "Common/Environment/ITimer.h"
+#include "Common/Http/HttpRequestBuilder.h"
+#include "Common/Logging/LogStatement.h"
+#include "Common/Logging/Logger.h"
+#include "Common/Logging/MemoryLogSink.h"
 #include "Common/Network/ITimerFactory.h"
 #include "Common/System/TavrinException.h"
 #include "Peer/CommonObjectFactory.h"
+#include "Peer/TelemetryObjectFactory.h"
 #include "Peer/WebrtcObjectFactory.h"
+#include "Protocol/Telemetry/ITelemetryProducer.h"
+#include "Protocol/Telemetry/TelemetryLogSink.h"
+#include "Protocol/Telemetry/TelemetryProducer.h"
 #include "Webrtc/IRtcPeerConnectionBuilderFactory.h"
 
 #include "CommonTest/ExpectedDebugAssertions.h"
@@ -20,8 +33,10 @@
 #include <chrono>
 #include <future>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace tavrin {
@@ -63,6 +78,80 @@ TEST_F(SdkContextTest, BuildsEveryObjectFactoryAndCompletesTheWebrtcLayer) {
     EXPECT_NE(context_->GetRenderDeviceUtilities(), nullptr);
     EXPECT_NE(context_->GetBackoffPolicy(), nullptr);
     EXPECT_EQ(context_->GetLogger(), context_->GetCommonObjectFactory()->logger_);
+}
+
+TEST_F(SdkContextTest, KeepsTheContextsLogLinesAndTheSessionServices) {
+    ASSERT_NE(context_, nullptr);
+    EXPECT_NE(context_->GetStreamMonitorFactory(), nullptr);
+    EXPECT_NE(context_->GetProtocolFactory(), nullptr);
+    EXPECT_NE(context_->GetProtocolRegistry(), nullptr);
+    EXPECT_NE(context_->GetKovraEndpointGetterFactory(), nullptr);
+    ASSERT_NE(context_->GetHttpRequestBuilderFactory(), nullptr);
+    const auto builder = context_->GetHttpRequestBuilderFactory()->Create();
+    ASSERT_NE(builder, nullptr);
+    EXPECT_NE(builder, context_->GetHttpRequestBuilderFactory()->Create()) << "a new builder on each request";
+    ASSERT_NE(context_->GetDigestTokenDecoder(), nullptr);
+    EXPECT_EQ(context_->GetDigestTokenDecoder()->Decode("opaque").result,
+              digesttoken::DigestTokenDecodeResult::kNotADigestToken);
+    ASSERT_NE(context_->GetMemoryLogSink(), nullptr);
+    TAVRIN_LOG(context_->GetLogger(), Warn) << "a line the memory sink keeps";
+    // The sinks run on the logging thread: the line arrives there soon after.
+    std::string replayed;
+    for (const auto deadline = std::chrono::steady_clock::now() + 10s;
+         replayed.find("a line the memory sink keeps") == std::string::npos &&
+         std::chrono::steady_clock::now() < deadline;
+         std::this_thread::sleep_for(1ms)) {
+        logging::Logger::Flush();
+        std::ostringstream stream;
+        context_->GetMemoryLogSink()->Replay(stream, false, 0);
+        replayed = stream.str();
+    }
+    EXPECT_NE(replayed.find("a line the memory sink keeps"), std::string::npos) << replayed;
+}
+
+TEST_F(SdkContextTest, TheTelemetryProducersRunWhileAStartIsOutstanding) {
+    ASSERT_NE(context_, nullptr);
+    const auto& telemetry = *context_->GetTelemetryObjectFactory();
+    EXPECT_EQ(context_->GetTelemetryEventNotifierRegistry(), telemetry.GetTelemetryEventNotifierRegistry());
+    EXPECT_EQ(context_->GetTelemetryMetricObserver(), telemetry.GetTelemetryMetricObserver());
+    const auto running = [&] {
+        return std::make_pair(telemetry.GetTelemetryLogDataProducer()->IsRunning(),
+                              telemetry.GetTelemetryMetricDataProducer()->IsRunning());
+    };
+    EXPECT_EQ(running(), std::make_pair(false, false));
+    // With telemetry enabled (the default) the context's records reach the log producer.
+    ASSERT_NE(context_->GetTelemetryLogSink(), nullptr);
+    const auto& logs =
+        dynamic_cast<const tavrin::protocol::telemetry::TelemetryProducer&>(*telemetry.GetTelemetryLogDataProducer());
+    const size_t queued = logs.GetQueuedCount();
+    TAVRIN_LOG(context_->GetLogger(), Warn) << "a line for telemetry";
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (logs.GetQueuedCount() == queued && queued < logs.GetQueueCapacity() &&
+           std::chrono::steady_clock::now() < deadline) {
+        logging::Logger::Flush();
+        std::this_thread::sleep_for(1ms);
+    }
+    EXPECT_TRUE(logs.GetQueuedCount() > queued || queued == logs.GetQueueCapacity()) << queued;
+    context_->StartIfStopped();
+    context_->StartIfStopped();
+    EXPECT_EQ(running(), std::make_pair(true, true));
+    context_->StopIfNoMoreStartsOutstanding();
+    EXPECT_EQ(running(), std::make_pair(true, true));
+    context_->StopIfNoMoreStartsOutstanding();
+    EXPECT_EQ(running(), std::make_pair(false, false));
+}
+
+TEST_F(SdkContextTest, KovraInfoDescribesTheBuildAndTheDevice) {
+    ASSERT_NE(context_, nullptr);
+    const auto info = context_->CreateKovraInfo();
+    const auto& device = context_->GetCommonObjectFactory()->deviceInfoProvider_->GetDeviceInfo();
+    EXPECT_EQ(info.runTimeInfo.GetPlatform(), "ios");
+    EXPECT_EQ(info.runTimeInfo.GetPlatformVersion(), device.GetOperatingSystemVersion());
+    EXPECT_EQ(info.runTimeInfo.GetDeviceId(), device.GetId());
+    EXPECT_EQ(info.runTimeInfo.GetManufacturer(), device.GetManufacturer());
+    EXPECT_EQ(info.runTimeInfo.GetModel(), device.GetModel());
+    EXPECT_EQ(info.apiVersion, 5u);
+    EXPECT_EQ(info.buildInfo.GetVersion(), buildinfo::BuildInfo::GetBuildInfo()->GetVersion());
 }
 
 TEST_F(SdkContextTest, ASecondLiveContextIsRefused) {

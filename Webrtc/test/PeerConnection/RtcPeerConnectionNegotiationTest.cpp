@@ -1,6 +1,8 @@
 #include "PeerConnectionTestSupport.h"
 
+#include "Protocol/Sdp/Sdp.h"
 #include "Protocol/Sdp/SdpAttributeValueType.h"
+#include "Protocol/Sdp/SdpMedia.h"
 #include "Webrtc/PeerConnectionError.h"
 #include "Webrtc/RtcSdpType.h"
 
@@ -21,6 +23,28 @@ namespace test {
 namespace {
 
 using protocol::sdp::SdpAttributeValueType;
+
+// Whether a connection's description holds the very lines of the one it was given: not rebuilt, in
+// sections of its own.
+::testing::AssertionResult HoldsTheLinesOf(const std::shared_ptr<protocol::sdp::Sdp>& held,
+                                           const std::shared_ptr<protocol::sdp::Sdp>& given) {
+    if (held == nullptr || given == nullptr) {
+        return ::testing::AssertionFailure() << "a description is missing";
+    }
+    if (held->GetLineValues() != given->GetLineValues() ||
+        held->GetSdpMedias().size() != given->GetSdpMedias().size()) {
+        return ::testing::AssertionFailure() << "other session lines or sections";
+    }
+    for (size_t i = 0; i < held->GetSdpMedias().size(); ++i) {
+        if (held->GetSdpMedias()[i]->GetLineValues() != given->GetSdpMedias()[i]->GetLineValues()) {
+            return ::testing::AssertionFailure() << "other lines in section " << i;
+        }
+        if (held->GetSdpMedias()[i] == given->GetSdpMedias()[i]) {
+            return ::testing::AssertionFailure() << "section " << i << " is the caller's own";
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
 using ::testing::HasSubstr;
 
 const std::string kSession = "v=0\no=- 1 1 IN IP4 127.0.0.1\ns=-\nt=0 0\n";
@@ -223,7 +247,8 @@ TEST_F(RtcPeerConnectionNegotiationTest, OfferAndAnswerBetweenTwoConnectionsBuil
     EXPECT_EQ(offererBuilder.builds, 1);
     EXPECT_EQ(offerer->GetLocalDescription(), offererBuilder.localSdp) << "the evaluated local description is kept";
     EXPECT_EQ(offerer->GetLocalDescription()->type, RtcSdpType::kOffer);
-    EXPECT_EQ(offerer->GetRemoteDescription()->sdp, answer.description->sdp) << "the answer is never rebuilt";
+    EXPECT_TRUE(HoldsTheLinesOf(offerer->GetRemoteDescription()->sdp, answer.description->sdp))
+        << "the answer is never rebuilt";
     EXPECT_EQ(offererBuilder.localStreams.size(), 1u) << "the effective local stream is handed over";
 
     // Each description is set once.
@@ -396,7 +421,7 @@ TEST_F(RtcPeerConnectionNegotiationTest, FailedStepsLeaveNothingStoredAndTheRetr
     SetRemote(connection, answer, &good);
     ASSERT_EQ(good.successes, 1) << good.Message();
     EXPECT_EQ(s_.builders->made.back()->builds, 1);
-    EXPECT_EQ(connection->GetRemoteDescription()->sdp, answer->sdp);
+    EXPECT_TRUE(HoldsTheLinesOf(connection->GetRemoteDescription()->sdp, answer->sdp));
 }
 
 TEST_F(RtcPeerConnectionNegotiationTest, TheDescriptionTypesDecideWhichSideIsTheOffer) {

@@ -1,0 +1,26 @@
+#include "Api/Express/StreamSelectionStrategyHelper.h"
+
+#include <boost/algorithm/string/predicate.hpp>
+
+namespace tavrin {
+namespace sdk {
+namespace api {
+namespace express {
+
+bool StreamSelectionStrategyHelper::TryFromString(const std::string& text,
+                                                  tavrin::express::StreamSelectionStrategy* value) {
+    if (boost::algorithm::iequals(text, "highavailability")) {
+        *value = tavrin::express::StreamSelectionStrategy::HighAvailability;
+        return true;
+    }
+    if (boost::algorithm::iequals(text, "mostrecent")) {
+        *value = tavrin::express::StreamSelectionStrategy::MostRecent;
+        return true;
+    }
+    return false;
+}
+
+}  // namespace express
+}  // namespace api
+}  // namespace sdk
+}  // namespace tavrin

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "Sdk/Room/StreamType.h"
+
+#include <string>
+
+namespace tavrin {
+namespace sdk {
+namespace api {
+namespace room {
+
+class StreamTypeLexicalConverter {
+public:
+    // "user", "presentation" or "audio" in any letter case; false with *value untouched otherwise.
+    static bool TryFromString(const std::string& text, tavrin::room::StreamType* value);
+};
+
+}  // namespace room
+}  // namespace api
+}  // namespace sdk
+}  // namespace tavrin

@@ -1,0 +1,306 @@
+#include "Cli/SdkCommandLineParser.h"
+#include "Cli/SdkSpecificCommandLineOptions.h"
+
+#include "Common/BuildInfo/BuildInfo.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <boost/date_time/posix_time/posix_time.hpp>
+#include <boost/optional/optional_io.hpp>
+
+namespace tavrin {
+namespace sdk {
+namespace cli {
+namespace {
+
+using Record = SdkSpecificCommandLineOptions::Options;
+using std::chrono::seconds;
+
+struct Outcome {
+    int result;
+    std::string out;
+    std::string err;
+    std::shared_ptr<const SdkOptions> options;
+};
+
+Outcome Parse(const std::vector<std::string>& words, bool telemetryOff = false, bool environment = false) {
+    std::vector<const char*> argv{"TavrinCli"};
+    for (const auto& word : words) {
+        argv.push_back(word.c_str());
+    }
+    SdkCommandLineParser parser(buildinfo::BuildInfo::GetBuildInfo(), telemetryOff);
+    std::shared_ptr<environment::CommandLineArguments> arguments;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    Outcome outcome;
+    outcome.result = parser.TryReadingCommandLineArguments(static_cast<int>(argv.size()), argv.data(),
+                                                           {false, environment}, &arguments);
+    outcome.out = testing::internal::GetCapturedStdout();
+    outcome.err = testing::internal::GetCapturedStderr();
+    if (outcome.result == SdkCommandLineParser::kParsed) {
+        EXPECT_NE(arguments, nullptr);
+        outcome.options = parser.GetSdkOptions();
+    }
+    return outcome;
+}
+
+const Record& SdkRecord(const Outcome& outcome) {
+    return *outcome.options->sdkSpecificOptions;
+}
+
+TEST(SdkCommandLineParserTest, WithoutOptionsEveryFieldHoldsItsInitialValue) {
+    const auto outcome = Parse({});
+    ASSERT_EQ(outcome.result, SdkCommandLineParser::kParsed) << outcome.err;
+    const Record& r = SdkRecord(outcome);
+    EXPECT_EQ(r.kovraUri.GetText(), SdkSpecificCommandLineOptions::kDefaultKovraUri);
+    ASSERT_TRUE(r.adminApiUri && r.backendUri);
+    EXPECT_EQ(r.adminApiUri->GetText(), "");
+    EXPECT_EQ(r.backendUri->GetText(), "");
+    EXPECT_FALSE(r.applicationId || r.applicationSecret || r.authenticationToken || r.edgeAuthenticationToken ||
+                 r.edgeStreamToken || r.edgePublishToken || r.edgeToken);
+    EXPECT_EQ(r.adminApiRequestTimeout, seconds(15));
+    EXPECT_EQ(r.kovraConnectionTimeout, seconds(15));
+    EXPECT_TRUE(r.exitOnKovraDisconnect);
+    EXPECT_EQ(r.mode, Mode::PublishAndSubscribe);
+    EXPECT_EQ(r.publisherMode, PublisherMode::Normal);
+    EXPECT_TRUE(r.publisherRunTime == seconds(75));
+    EXPECT_TRUE(r.subscriberRunTime == seconds(60));
+    EXPECT_EQ(r.viewersLeftReactionDelay, seconds(30));
+    EXPECT_EQ(r.pingService, "capacity");
+    EXPECT_EQ(r.memberRole, "Presenter");
+    EXPECT_EQ(r.memberStreamType, tavrin::room::StreamType::Presentation);
+    EXPECT_EQ(r.streamSelectionStrategy, tavrin::express::StreamSelectionStrategy::MostRecent);
+    EXPECT_TRUE(r.enableRenderer && r.enableWildcardTokens && r.deferInitialMemberUpdateUntilFirstData);
+    EXPECT_FALSE(r.audioChannelLayout || r.videoFrameRate || r.joinRoomAt || r.bandwidthLimit);
+    EXPECT_TRUE(r.tags.empty());
+    EXPECT_FALSE(r.appName.empty());
+    EXPECT_TRUE(outcome.options->telemetryLoggingOptions->isEnabled);
+}
+
+TEST(SdkCommandLineParserTest, GivenValuesReachTheirFields) {
+    struct Case {
+        std::vector<std::string> words;
+        std::function<bool(const Record&)> holds;
+        const char* what;
+    };
+    const boost::posix_time::ptime endOf2020 = boost::posix_time::time_from_string("2020-12-31 23:59:30");
+    const std::vector<Case> cases = {
+        {{"--kovra-uri", "wss://backend.example.com/ws"},
+         [](const Record& r) { return r.kovraUri.GetText() == "wss://backend.example.com/ws"; },
+         "URI word"},
+        {{"--mode", "subscribe"}, [](const Record& r) { return r.mode == Mode::Subscribe; }, "mode, any case"},
+        {{"--mode", "PING"}, [](const Record& r) { return r.mode == Mode::Ping; }, "mode upper case"},
+        {{"--publisher-mode", "onlywhenviewersonline"},
+         [](const Record& r) { return r.publisherMode == PublisherMode::OnlyWhenViewersOnline; },
+         "publisher mode"},
+        {{"--admin-api-request-timeout", "30s"},
+         [](const Record& r) { return r.adminApiRequestTimeout == seconds(30); },
+         "seconds with unit"},
+        {{"--kovra-connection-timeout", "2.5"},
+         [](const Record& r) { return r.kovraConnectionTimeout == seconds(3); },
+         "halves away from zero"},
+        {{"--shutdown-wait-time", "499ms"},
+         [](const Record& r) { return r.shutdownWaitTime == seconds(0); },
+         "milliseconds round down"},
+        {{"--viewers-left-reaction-delay", "2ks"},
+         [](const Record& r) { return r.viewersLeftReactionDelay == seconds(2000); },
+         "kilo-seconds"},
+        {{"--publisher-run-time", "10"},
+         [](const Record& r) { return r.publisherRunTime == seconds(10); },
+         "run time without the perpetual flag"},
+        {{"--publisher-run-time-perpetual"},
+         [](const Record& r) { return r.publisherRunTimePerpetual && !r.publisherRunTime; },
+         "a perpetual publisher has no run time"},
+        {{"--subscriber-run-time", "5", "--subscriber-run-time-perpetual", "true"},
+         [](const Record& r) { return r.subscriberRunTimePerpetual && !r.subscriberRunTime; },
+         "a perpetual subscriber has no run time, even one given"},
+        {{"--exit-on-kovra-disconnect", "false"},
+         [](const Record& r) { return !r.exitOnKovraDisconnect; },
+         "flag with a value"},
+        {{"--enable-wildcard-tokens", "false"},
+         [](const Record& r) { return !r.enableWildcardTokens; },
+         "flag that needs its value"},
+        {{"--tag", "a", "b", "c"},
+         [](const Record& r) {
+             return r.tags == std::vector<std::string>{"a", "b", "c"};
+         },
+         "several tokens"},
+        {{"--video-fps", "29.97"},
+         [](const Record& r) { return r.videoFrameRate && r.videoFrameRate->value() == 29; },
+         "frame rate truncated"},
+        {{"--audio-channel-layout", "STEREO"},
+         [](const Record& r) { return r.audioChannelLayout == tavrin::kovra::AudioChannelLayout::Stereo; },
+         "channel layout"},
+        {{"--member-stream-type", "Presentation"},
+         [](const Record& r) { return r.memberStreamType == tavrin::room::StreamType::Presentation; },
+         "stream type"},
+        {{"--member-stream-type", "user"},
+         [](const Record& r) { return r.memberStreamType == tavrin::room::StreamType::User; },
+         "stream type user"},
+        {{"--stream-selection-strategy", "HighAvailability"},
+         [](const Record& r) {
+             return r.streamSelectionStrategy == tavrin::express::StreamSelectionStrategy::HighAvailability;
+         },
+         "selection strategy"},
+        {{"--join-room-at", "2020-12-31T23:59:30Z"},
+         [&](const Record& r) { return r.joinRoomAt == endOf2020; },
+         "ISO date-time"},
+        {{"--join-room-at", "2020-12-31 23:59:30"},
+         [&](const Record& r) { return r.joinRoomAt == endOf2020; },
+         "date-time with a space"},
+        {{"--bandwidth-limit", "2500000"},
+         [](const Record& r) { return r.bandwidthLimit == uint64_t{2500000}; },
+         "bandwidth limit"},
+        {{"--application-secret", "s3cret word"},
+         [](const Record& r) { return r.applicationSecret == std::string("s3cret word"); },
+         "text kept whole"},
+    };
+    for (const auto& c : cases) {
+        const auto outcome = Parse(c.words);
+        ASSERT_EQ(outcome.result, SdkCommandLineParser::kParsed) << c.what << ": " << outcome.err;
+        EXPECT_TRUE(c.holds(SdkRecord(outcome))) << c.what;
+    }
+}
+
+TEST(SdkCommandLineParserTest, RefusedValuesNameTheOptionAndTheReason) {
+    struct Case {
+        std::vector<std::string> words;
+        const char* error;
+    };
+    const std::vector<Case> cases = {
+        {{"--mode", "Subscriber"}, "mode"},
+        {{"--admin-api-request-timeout", "30S"},
+         "ERROR: Cannot parse parameter [admin-api-request-timeout]. Unable to convert [30S] to seconds"},
+        {{"--shutdown-wait-time", "-1"}, "Unable to convert [-1] to seconds"},
+        {{"--kovra-connection-timeout", "5min"}, "Unable to convert [5min] to seconds"},
+        {{"--kovra-connection-timeout", "5 "}, "Unable to convert [5 ] to seconds"},
+        {{"--video-fps", "30fps"}, "Unable to convert [30fps] to frames per second"},
+        {{"--member-stream-type", "screen"}, "Unable to map stream type [screen] to an enum value"},
+        {{"--audio-channel-layout", "5.1"}, "Unable to map audio channel layout [5.1] to an enum value"},
+        {{"--stream-selection-strategy", "newest"},
+         "Unable to map stream selection strategy [newest] to an enum value"},
+        {{"--join-room-at", "2020-Dec-31 23:59:30"}, "Misformatted date-time [2020-Dec-31 23:59:30]"},
+        {{"--kovra-uri", "wss://a b"}, "kovra-uri"},
+        {{"--iterations", "-1"}, "iterations"},
+        {{"--enable-wildcard-tokens"}, "enable-wildcard-tokens"},
+        {{"--no-such-option"}, "no-such-option"},
+        {{"positional"}, ""},
+    };
+    for (const auto& c : cases) {
+        const auto outcome = Parse(c.words);
+        EXPECT_EQ(outcome.result, SdkCommandLineParser::kRejected) << c.words[0];
+        EXPECT_NE(outcome.err.find(c.error), std::string::npos) << c.words[0] << ": " << outcome.err;
+        EXPECT_EQ(outcome.out, "");
+    }
+    SdkCommandLineParser parser(buildinfo::BuildInfo::GetBuildInfo(), false);
+    EXPECT_ANY_THROW(parser.GetSdkOptions());
+}
+
+TEST(SdkCommandLineParserTest, HelpListsTheGenericOptionsInTableOrderAndStoresNothing) {
+    const auto outcome = Parse({"--help"});
+    ASSERT_EQ(outcome.result, SdkCommandLineParser::kHelpOrVersionPrinted) << outcome.err;
+    const std::string& help = outcome.out;
+    EXPECT_EQ(help.rfind("Tavrin CLI", 0), 0u);
+    size_t previous = help.find("Generic Options");
+    ASSERT_NE(previous, std::string::npos);
+    for (const char* row :
+         {"--kovra-uri", "--admin-api-uri", "--backend-uri", "--app-name", "--edge-token",
+          "--admin-api-request-timeout", "--exit-on-kovra-disconnect", "--mode", "--publisher-mode",
+          "--publisher-run-time", "--tag", "--video-fps", "--member-stream-type", "--enable-wildcard-tokens",
+          "--stream-selection-strategy", "--join-room-at", "--bandwidth-limit"}) {
+        const size_t at = help.find(std::string(row) + " ", previous);
+        ASSERT_NE(at, std::string::npos) << row;
+        previous = at;
+    }
+    // The help wraps its texts: compared with every run of white space made one space.
+    std::string flat;
+    for (const char c : help) {
+        if (!std::isspace(static_cast<unsigned char>(c))) {
+            flat.push_back(c);
+        } else if (!flat.empty() && flat.back() != ' ') {
+            flat.push_back(' ');
+        }
+    }
+    for (const char* text :
+         {"Working mode can be one of: PublishAndSubscribe, Publish, Subscribe, GetUserMedia, ListDevices, Ping",
+          "Publisher mode can be one of: Normal, OnlyWhenViewersOnline, OnlyWhenViewersOnlineWithoutStoppingDevice",
+          "(=15)", "(=presentation)", "(=mostrecent)", "(=PublishAndSubscribe)", "(=capacity)", "e.g. \"Presenter\""}) {
+        EXPECT_NE(flat.find(text), std::string::npos) << text << "\n" << help;
+    }
+    // Help together with an unknown option: only the error.
+    const auto both = Parse({"--help", "--no-such-option"});
+    EXPECT_EQ(both.result, SdkCommandLineParser::kRejected);
+    EXPECT_EQ(both.out, "");
+}
+
+TEST(SdkCommandLineParserTest, TelemetryDefaultAndEnvironmentVariables) {
+    EXPECT_FALSE(Parse({}, true).options->telemetryLoggingOptions->isEnabled);
+    EXPECT_TRUE(Parse({"--telemetry-enabled", "true"}, true).options->telemetryLoggingOptions->isEnabled);
+
+    setenv("TAVRIN_MODE", "listdevices", 1);
+    setenv("TAVRIN_PING_WORKERS", "4", 1);
+    const auto fromEnvironment = Parse({"--ping-workers", "2"}, false, true);
+    const auto withoutEnvironment = Parse({}, false, false);
+    unsetenv("TAVRIN_MODE");
+    unsetenv("TAVRIN_PING_WORKERS");
+    ASSERT_EQ(fromEnvironment.result, SdkCommandLineParser::kParsed) << fromEnvironment.err;
+    EXPECT_EQ(SdkRecord(fromEnvironment).mode, Mode::ListDevices);
+    // The command line wins over the environment.
+    EXPECT_EQ(SdkRecord(fromEnvironment).pingWorkers, 2u);
+    EXPECT_EQ(SdkRecord(withoutEnvironment).mode, Mode::PublishAndSubscribe);
+}
+
+TEST(SdkCommandLineParserTest, ParsedRecordsSurviveTheNextParse) {
+    const auto first = Parse({"--stream-id", "first"});
+    const auto second = Parse({"--stream-id", "second"});
+    EXPECT_EQ(SdkRecord(first).streamId, "first");
+    EXPECT_EQ(SdkRecord(second).streamId, "second");
+}
+
+TEST(SdkCliEnumerationTest, PrintersWriteNamesAndTheUnknownForm) {
+    const auto printed = [](const auto& value) {
+        std::ostringstream stream;
+        stream << value;
+        return stream.str();
+    };
+    EXPECT_EQ(printed(Mode::Ping), "Ping");
+    EXPECT_EQ(printed(static_cast<Mode>(7)), "[Unknown tavrin::sdk::cli::Mode=7]");
+    EXPECT_EQ(printed(PublisherMode::OnlyWhenViewersOnlineWithoutStoppingDevice),
+              "OnlyWhenViewersOnlineWithoutStoppingDevice");
+    EXPECT_EQ(printed(static_cast<PublisherMode>(0x100000003)), "[Unknown tavrin::sdk::cli::PublisherMode=3]");
+}
+
+TEST(SdkSpecificCommandLineOptionsTest, WritersRefuseValuesOutsideTheirEnumerations) {
+    std::string text = "unchanged";
+    std::string error;
+    EXPECT_FALSE(
+        SdkSpecificCommandLineOptions::TryWriteStreamType(static_cast<tavrin::room::StreamType>(7), &text, &error));
+    EXPECT_EQ(error, "Unknown stream type [7]");
+    EXPECT_EQ(text, "unchanged");
+    EXPECT_FALSE(SdkSpecificCommandLineOptions::TryWriteStreamSelectionStrategy(
+        static_cast<tavrin::express::StreamSelectionStrategy>(4), &text, &error));
+    EXPECT_EQ(error, "Unknown stream selection strategy []");
+    EXPECT_FALSE(SdkSpecificCommandLineOptions::TryWriteAudioChannelLayout(
+        static_cast<tavrin::kovra::AudioChannelLayout>(9), &text, &error));
+    EXPECT_EQ(error, "Unknown audio channel layout [9]");
+
+    const boost::posix_time::ptime time = boost::posix_time::time_from_string("2020-12-31 23:59:30.000250");
+    ASSERT_TRUE(SdkSpecificCommandLineOptions::TryWriteDateTime(time, &text, &error));
+    EXPECT_EQ(text, "2020-12-31T23:59:30.000250Z");
+    boost::posix_time::ptime read;
+    ASSERT_TRUE(SdkSpecificCommandLineOptions::TryReadDateTime(text, &read, &error)) << error;
+    EXPECT_EQ(read, time);
+}
+
+}  // namespace
+}  // namespace cli
+}  // namespace sdk
+}  // namespace tavrin

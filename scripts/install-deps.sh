@@ -13,7 +13,7 @@ packages=(
   libboost-chrono1.81-dev
   libpoco-dev libssl-dev libwebsocketpp-dev rapidjson-dev
   libprotobuf-dev protobuf-compiler
-  libyuv-dev libopus-dev libvpx-dev libopenh264-dev libavcodec-dev libavutil-dev
+  libyuv-dev libopus-dev libvpx-dev libopenh264-dev libavcodec-dev libavutil-dev libavformat-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   # independent peers used by tests

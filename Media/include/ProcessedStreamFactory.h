@@ -62,6 +62,9 @@ namespace media {
 class PayloadPipelineObserverFactory;
 class PayloadPipelineParametersFactory;
 class PayloadPipelineRenderDeviceFactory;
+namespace audio {
+class OpusUtilities;
+}  // namespace audio
 namespace video {
 class CodecFiltersFactory;
 }  // namespace video
@@ -164,6 +167,8 @@ public:
     const std::shared_ptr<threading::ThreadsafeDispatcher>& GetMultiBitRateStreamPipelineDispatcher() const {
         return multiBitRateStreamPipelineDispatcher_;
     }
+    // Shared by the Opus filters this factory makes.
+    const std::shared_ptr<audio::OpusUtilities>& GetOpusUtilities() const { return opusUtilities_; }
 
 private:
     const std::shared_ptr<webrtc::StreamFactory> streamFactory_;
@@ -192,6 +197,7 @@ private:
     const std::shared_ptr<protocol::rtp::parsing::RtpHeaderWriterFactory> rtpHeaderWriterFactory_;
     const std::shared_ptr<protocol::rtp::parsing::RtpHeaderExtensionBuilderFactory> rtpHeaderExtensionBuilderFactory_;
     const std::shared_ptr<logging::Logger> logger_;
+    const std::shared_ptr<audio::OpusUtilities> opusUtilities_;
     const std::shared_ptr<threading::ThreadsafeDispatcher> multiBitRateStreamPipelineDispatcher_;
 };
 

@@ -3,6 +3,7 @@
 #include "Common/Threading/IDispatcherFactory.h"
 #include "Common/Threading/ProducerConsumerOverflowPolicy.h"
 #include "Common/Threading/ThreadsafeDispatcher.h"
+#include "Media/Audio/OpusUtilities.h"
 
 namespace tavrin {
 namespace media {
@@ -67,6 +68,7 @@ ProcessedStreamFactory::ProcessedStreamFactory(
       rtpHeaderWriterFactory_(rtpHeaderWriterFactory),
       rtpHeaderExtensionBuilderFactory_(rtpHeaderExtensionBuilderFactory),
       logger_(logger),
+      opusUtilities_(std::make_shared<audio::OpusUtilities>(bufferFactory_)),
       multiBitRateStreamPipelineDispatcher_(
           dispatcherFactory_->EnsureThreadSafety(dispatcherFactory_->CreateProducerConsumerBasedDispatcher(
               kMultiBitRateStreamPipelineCapacity, kMultiBitRateStreamPipelineDispatcherName,

@@ -85,6 +85,9 @@ TEST_F(ProcessedStreamFactoryTest, EachInstanceMakesItsOwnThreadSafeMultiBitRate
         EXPECT_EQ(instances[index]->shared_from_this(), instances[index]);
     }
     EXPECT_NE(first->GetMultiBitRateStreamPipelineDispatcher(), second->GetMultiBitRateStreamPipelineDispatcher());
+    // Each shares one Opus helper among the Opus filters it makes.
+    ASSERT_NE(first->GetOpusUtilities(), nullptr);
+    EXPECT_NE(first->GetOpusUtilities(), second->GetOpusUtilities());
 }
 
 }  // namespace

@@ -17,6 +17,11 @@ public:
     explicit AudioTestSignalGeneratorFactory(const std::shared_ptr<const memory::BufferFactory>& bufferFactory)
         : bufferFactory_(bufferFactory) {}
 
+    // The 440 Hz pattern: step 1.0 between channels, half of full scale, 2-second period.
+    std::shared_ptr<IAudioSignalGenerator> CreateSignalGenerator(
+        const pipeline::audio::AudioChannels& channels, const uint64_t& sampleRate,
+        const std::chrono::microseconds& frameDuration) const override;
+
 private:
     const std::shared_ptr<const memory::BufferFactory> bufferFactory_;
 };

@@ -17,6 +17,10 @@ public:
     explicit SilenceAudioSignalGeneratorFactory(const std::shared_ptr<const memory::BufferFactory>& bufferFactory)
         : bufferFactory_(bufferFactory) {}
 
+    std::shared_ptr<IAudioSignalGenerator> CreateSignalGenerator(
+        const pipeline::audio::AudioChannels& channels, const uint64_t& sampleRate,
+        const std::chrono::microseconds& frameDuration) const override;
+
     const std::shared_ptr<const memory::BufferFactory>& GetBufferFactory() const { return bufferFactory_; }
 
 private:

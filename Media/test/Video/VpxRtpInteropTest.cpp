@@ -151,6 +151,8 @@ protected:
                                                   "8",
                                                   "-lag-in-frames",
                                                   "0",
+                                                  "-pix_fmt",
+                                                  "yuv420p",
                                                   "-g",
                                                   "15",
                                                   "-b:v",

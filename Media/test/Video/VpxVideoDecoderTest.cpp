@@ -195,7 +195,9 @@ TEST_F(VpxVideoDecoderTest, PicturesEqualFfmpegsDecodingOfTheSameStream) {
             const Bytes visible =
                 Visible(BytesOf(picture.GetMediaData()), info.storageDimensions.width, stream.width, stream.height);
             ASSERT_EQ(visible.size(), pictures[index].size());
-            EXPECT_GE(Psnr(visible, pictures[index]), 99.0) << "picture " << index;
+            // libavcodec's decoders are bit-exact to libvpx's.
+            EXPECT_TRUE(visible == pictures[index])
+                << "picture " << index << " differs, PSNR " << Psnr(visible, pictures[index]) << " dB";
         }
     }
 }

@@ -1,11 +1,13 @@
 // The libvpx encoder filter: raw I420 and NV12 frames made by ffmpeg are encoded by us, written as
 // IVF, checked by ffprobe and decoded by ffmpeg against the source (PSNR); key-frame, bit-rate and
 // frame-rate requests, and cropping to an aspect ratio.
+#include "Video/VideoEncodingUtilities.h"
 #include "Video/Vp8VideoCodecStrategy.h"
 #include "Video/Vp9VideoCodecStrategy.h"
 #include "Video/VpxVideoEncoder.h"
 #include "VpxPayloadBytes.h"
 
+#include "CommonTest/ExpectedDebugAssertions.h"
 #include "CommonTest/ExternalProcess.h"
 #include "CommonTest/ScratchDirectory.h"
 #include "PipelineTest/TestPayloads.h"
@@ -155,6 +157,25 @@ TEST(VpxVideoEncoderCropTest, EncodedSizeIsCutToTheAspectRatioAndMadeEven) {
     };
     for (const auto& row : rows) {
         EXPECT_EQ(VpxVideoEncoder::CropToAspectRatio(row.input, row.ratio), row.encoded) << row.input;
+    }
+}
+
+TEST(VideoEncodingUtilitiesTest, WorkerThreadsGrowWithFrameSizeAndCores) {
+    struct Row {
+        uint16_t width;
+        uint16_t height;
+        unsigned cores;
+        uint16_t threads;
+    };
+    const std::vector<Row> rows = {
+        {1920, 1080, 8, 8}, {1280, 960, 6, 2},  {320, 240, 4, 1}, {3840, 2160, 4, 2}, {3840, 2160, 6, 3},
+        {3840, 2160, 8, 8}, {1280, 720, 16, 2}, {0, 1080, 8, 1},  {1920, 1080, 2, 1}, {1920, 1080, 0, 1},
+    };
+    for (const auto& row : rows) {
+        tavrin::test::ExpectedDebugAssertions expected;
+        EXPECT_EQ(VideoEncodingUtilities::GetNumberOfWorkerThreads(row.width, row.height, row.cores), row.threads)
+            << row.width << "x" << row.height << " on " << row.cores;
+        EXPECT_EQ(expected.Count(), row.cores == 0 ? 1u : 0u);
     }
 }
 

@@ -174,6 +174,17 @@ std::string EncodeAuthority(const std::string& decoded) {
     return encoded;
 }
 
+// The last at sign ends the user information (a host holds none) and stays, as the brackets do:
+// escaping it would make the user information part of the host.
+std::string WellFormedAuthority(const std::string& authority) {
+    const size_t userInfoEnd = authority.rfind('@');
+    if (userInfoEnd == std::string::npos) {
+        return DecodeKeepingDelimiters(authority, EncodeAuthority);
+    }
+    return DecodeKeepingDelimiters(authority.substr(0, userInfoEnd), EncodeAuthority) + "@" +
+           DecodeKeepingDelimiters(authority.substr(userInfoEnd + 1), EncodeAuthority);
+}
+
 std::string DecodeOnce(const std::string& text) {
     std::string decoded;
     Poco::URI::decode(text, decoded, false);
@@ -203,7 +214,7 @@ Uri Uri::GetWellFormedUri() const {
     UriParts parts = Split(text_);
     const auto encodeAll = [](const std::string& decoded) { return Encode(decoded); };
     if (parts.hasAuthority) {
-        parts.authority = DecodeKeepingDelimiters(parts.authority, EncodeAuthority);
+        parts.authority = WellFormedAuthority(parts.authority);
     }
     // The rest is handled as one text, so that a "#" or "@" written in it comes back escaped.
     UriParts rest = parts;

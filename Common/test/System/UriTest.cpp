@@ -102,6 +102,24 @@ const ReadCase kReadCases[] = {
      "x",
      {},
      "http://[::1]:8080/x"},
+    {"UserInformationBeforeIpLiteralHost",
+     "http://user@[2001:db8::1]:80/a%20b/c.m3u8#frag",
+     "http://user@[2001:db8::1]/a%20b/c.m3u8%23frag",
+     "http",
+     "user@[2001:db8::1]",
+     {"a b", "c.m3u8#frag"},
+     "c.m3u8#frag",
+     {},
+     "http://user@[2001:db8::1]/a b/c.m3u8%23frag"},
+    {"UserInformationWithPasswordAndEscapedAtSign",
+     "rtmp://us%40er:pw@h:1935/app",
+     "rtmp://us%40er:pw@h:1935/app",
+     "rtmp",
+     "us%40er:pw@h:1935",
+     {"app"},
+     "app",
+     {},
+     "rtmp://us%40er:pw@h:1935/app"},
     {"Utf8EscapesKept",
      "http://h/caf%C3%A9",
      "http://h/caf%C3%A9",
@@ -179,9 +197,12 @@ TEST(UriTest, ConstructorKeepsTextAndAccessorsThrowOnInvalidText) {
     EXPECT_THROW(uri.GetQueryParameters(), Poco::SyntaxException);
 }
 
-TEST(UriTest, WellFormedEscapesBlankNumberAndAtSigns) {
+TEST(UriTest, WellFormedEscapesBlankNumberAndAtSignsButKeepsTheUserInformationEnd) {
     EXPECT_EQ(Uri("http://h/a b#c@d").GetWellFormedUri().GetText(), "http://h/a%20b%23c%40d");
-    EXPECT_EQ(Uri("http://user@h/").GetWellFormedUri().GetText(), "http://user%40h/");
+    // An escaped at sign would move the user information into the host.
+    EXPECT_EQ(Uri("http://user@h/").GetWellFormedUri().GetText(), "http://user@h/");
+    EXPECT_EQ(Uri("http://a@b@h/p@q").GetWellFormedUri().GetText(), "http://a%40b@h/p%40q");
+    EXPECT_EQ(Uri("http://a@b@h/").GetAuthority(), "a%40b@h");
 }
 
 }  // namespace

@@ -82,14 +82,20 @@ std::string Join(const UriParts& parts) {
 
 // Scheme and authority as the URI library normalises them (lower-case scheme, default port dropped);
 // path, query and fragment as written, because the library decodes the path and so loses escaped "/".
+// A text without a scheme or an authority gets none: the library writes "file:a/b" as "file://a/b",
+// whose "a" a later reading takes for a host, and "a%3Ab" as "a:b".
 UriParts NormalisedParts(const std::string& text) {
     const Poco::URI parsed(text);
     const UriParts normalised = Split(parsed.toString());
     UriParts parts = Split(text);
-    parts.hasScheme = normalised.hasScheme;
-    parts.scheme = normalised.scheme;
-    parts.hasAuthority = normalised.hasAuthority;
-    parts.authority = normalised.authority;
+    if (parts.hasScheme) {
+        parts.hasScheme = normalised.hasScheme;
+        parts.scheme = normalised.scheme;
+    }
+    if (parts.hasAuthority) {
+        parts.hasAuthority = normalised.hasAuthority;
+        parts.authority = normalised.authority;
+    }
     if (parts.path.empty()) {
         parts.path = normalised.path;
     }
@@ -191,6 +197,23 @@ std::string DecodeOnce(const std::string& text) {
     return decoded;
 }
 
+// A colon in the first segment of a reference without a scheme would make that segment a scheme when
+// the text is read again (RFC 3986, section 4.2): a number sign escaped above can bring one there.
+void EscapeColonsOfFirstSegment(std::string* text) {
+    const size_t end = std::min(text->find_first_of("/?"), text->size());
+    std::string escaped;
+    for (size_t i = 0; i < end; ++i) {
+        if ((*text)[i] == ':') {
+            escaped += "%3A";
+        } else {
+            escaped += (*text)[i];
+        }
+    }
+    if (escaped.size() != end) {
+        text->replace(0, end, escaped);
+    }
+}
+
 }  // namespace
 
 Uri::Uri(std::string text) : text_(std::move(text)) {}
@@ -228,6 +251,9 @@ Uri Uri::GetWellFormedUri() const {
         text += "//" + parts.authority;
     }
     text += DecodeKeepingDelimiters(Join(rest), encodeAll);
+    if (!parts.hasScheme) {
+        EscapeColonsOfFirstSegment(&text);
+    }
     return Uri(std::move(text));
 }
 

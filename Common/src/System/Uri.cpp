@@ -92,8 +92,8 @@ UriParts NormalisedParts(const std::string& text) {
         parts.hasScheme = normalised.hasScheme;
         parts.scheme = normalised.scheme;
     }
-    if (parts.hasAuthority) {
-        parts.hasAuthority = normalised.hasAuthority;
+    // An empty authority stays, which the library drops ("s://" gives "s:", which it cannot read).
+    if (parts.hasAuthority && normalised.hasAuthority) {
         parts.authority = normalised.authority;
     }
     if (parts.path.empty()) {
@@ -180,15 +180,24 @@ std::string EncodeAuthority(const std::string& decoded) {
     return encoded;
 }
 
+// The host in lower case, as the URI library reads it, so that a letter decoded from an escape reads
+// again as itself.
+std::string EncodeHost(std::string decoded) {
+    for (char& c : decoded) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return EncodeAuthority(decoded);
+}
+
 // The last at sign ends the user information (a host holds none) and stays, as the brackets do:
 // escaping it would make the user information part of the host.
 std::string WellFormedAuthority(const std::string& authority) {
     const size_t userInfoEnd = authority.rfind('@');
     if (userInfoEnd == std::string::npos) {
-        return DecodeKeepingDelimiters(authority, EncodeAuthority);
+        return DecodeKeepingDelimiters(authority, EncodeHost);
     }
     return DecodeKeepingDelimiters(authority.substr(0, userInfoEnd), EncodeAuthority) + "@" +
-           DecodeKeepingDelimiters(authority.substr(userInfoEnd + 1), EncodeAuthority);
+           DecodeKeepingDelimiters(authority.substr(userInfoEnd + 1), EncodeHost);
 }
 
 std::string DecodeOnce(const std::string& text) {
@@ -239,7 +248,11 @@ Uri Uri::GetWellFormedUri() const {
     if (parts.hasAuthority) {
         parts.authority = WellFormedAuthority(parts.authority);
     }
-    // The rest is handled as one text, so that a "#" or "@" written in it comes back escaped.
+    // The rest is handled as one text, so that a "#" or "@" written in it comes back escaped. An escaped
+    // fragment right behind the authority would join the host: the empty path becomes "/" before it.
+    if (parts.hasAuthority && parts.path.empty() && !parts.hasQuery && parts.hasFragment) {
+        parts.path = "/";
+    }
     UriParts rest = parts;
     rest.hasScheme = false;
     rest.hasAuthority = false;

@@ -92,9 +92,10 @@ UriParts NormalisedParts(const std::string& text) {
         parts.hasScheme = normalised.hasScheme;
         parts.scheme = normalised.scheme;
     }
-    // An empty authority stays, which the library drops ("s://" gives "s:", which it cannot read).
-    if (parts.hasAuthority && normalised.hasAuthority) {
-        parts.authority = normalised.authority;
+    // The authority as the library holds it, not as it writes it: an empty one, which it drops ("s://"
+    // gives "s:", which it cannot read; "z:////h" gives "z://h").
+    if (parts.hasAuthority) {
+        parts.authority = parsed.getAuthority();
     }
     if (parts.path.empty()) {
         parts.path = normalised.path;
@@ -182,11 +183,15 @@ std::string EncodeAuthority(const std::string& decoded) {
 
 // The host in lower case, as the URI library reads it, so that a letter decoded from an escape reads
 // again as itself.
-std::string EncodeHost(std::string decoded) {
-    for (char& c : decoded) {
+std::string Lowered(std::string text) {
+    for (char& c : text) {
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     }
-    return EncodeAuthority(decoded);
+    return text;
+}
+
+std::string EncodeHost(const std::string& decoded) {
+    return EncodeAuthority(Lowered(decoded));
 }
 
 // The last at sign ends the user information (a host holds none) and stays, as the brackets do:
@@ -258,7 +263,10 @@ Uri Uri::GetWellFormedUri() const {
     rest.hasAuthority = false;
     std::string text;
     if (parts.hasScheme) {
-        text += DecodeKeepingDelimiters(parts.scheme, encodeAll) + ":";
+        // Lowered as the library reads a scheme, for the same reason as the host.
+        text +=
+            DecodeKeepingDelimiters(parts.scheme, [](const std::string& decoded) { return Encode(Lowered(decoded)); }) +
+            ":";
     }
     if (parts.hasAuthority) {
         text += "//" + parts.authority;

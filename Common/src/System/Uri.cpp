@@ -254,8 +254,9 @@ Uri Uri::GetWellFormedUri() const {
         parts.authority = WellFormedAuthority(parts.authority);
     }
     // The rest is handled as one text, so that a "#" or "@" written in it comes back escaped. An escaped
-    // fragment right behind the authority would join the host: the empty path becomes "/" before it.
-    if (parts.hasAuthority && parts.path.empty() && !parts.hasQuery && parts.hasFragment) {
+    // fragment right behind the authority would join the host, and the URI library writes a query
+    // behind it with a "/" once the query holds something: the empty path becomes "/" before either.
+    if (parts.hasAuthority && parts.path.empty() && (parts.hasQuery || parts.hasFragment)) {
         parts.path = "/";
     }
     UriParts rest = parts;

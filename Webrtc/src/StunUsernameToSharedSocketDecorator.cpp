@@ -169,13 +169,13 @@ bool StunUsernameToSharedSocketDecorator::IsAuthenticated(const StunMessage& mes
 
 bool StunUsernameToSharedSocketDecorator::TryGetLocalUsername(
     const std::shared_ptr<network::SenderReceiverSocketAddressPair>& addressPair, std::string* username) const {
-    std::vector<std::pair<std::string, DataPerUsername>> registrations;
+    std::shared_ptr<const Registrations> registrations;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        registrations.assign(usernameData_.begin(), usernameData_.end());
+        registrations = registrations_;
     }
     // No user name is preferred: the first whose managers know the pair answers.
-    for (const auto& [registered, data] : registrations) {
+    for (const auto& [registered, data] : *registrations) {
         std::shared_ptr<protocol::stun::StunConnection> connection;
         if (data.stunConnectionManager != nullptr &&
             data.stunConnectionManager->TryGetStunConnection(addressPair, &connection) && connection != nullptr) {
@@ -185,21 +185,26 @@ bool StunUsernameToSharedSocketDecorator::TryGetLocalUsername(
                 return true;
             }
         }
-        bool found = false;
+        // One pointer captured, so that the visitor fits in the function object without an allocation.
+        struct Search {
+            const std::shared_ptr<network::SenderReceiverSocketAddressPair>& addressPair;
+            std::string* username;
+            bool found;
+        } search{addressPair, username, false};
         if (data.stunConnectionCandidateManager != nullptr) {
             data.stunConnectionCandidateManager->VisitStunConnectionCandidateCollections(
-                [&](const network::LocalSocketIdAndRemoteAddress&,
-                    const std::shared_ptr<protocol::stun::StunConnectionCandidateCollection>& collection) {
+                [s = &search](const network::LocalSocketIdAndRemoteAddress&,
+                              const std::shared_ptr<protocol::stun::StunConnectionCandidateCollection>& collection) {
                     std::string local;
                     std::string remote;
-                    if (!found && collection->TryGetUserNamesForStunMessage(addressPair, &local, &remote) &&
+                    if (!s->found && collection->TryGetUserNamesForStunMessage(s->addressPair, &local, &remote) &&
                         !local.empty()) {
-                        *username = local;
-                        found = true;
+                        *s->username = local;
+                        s->found = true;
                     }
                 });
         }
-        if (found) {
+        if (search.found) {
             return true;
         }
         std::shared_ptr<protocol::stun::StunServer> server;
@@ -270,12 +275,16 @@ std::unique_ptr<disposable::IDisposable> StunUsernameToSharedSocketDecorator::Ad
     const std::shared_ptr<protocol::stun::StunServerManager>& serverManager,
     const std::shared_ptr<const protocol::stun::IStunPasswordManager>& localPasswordManager) {
     bool inserted = false;
+    std::shared_ptr<const Registrations> replaced;
     if (!username.empty()) {
         std::lock_guard<std::mutex> lock(mutex_);
         inserted = usernameData_
                        .emplace(username, DataPerUsername{connectionManager, candidateManager, serverManager,
                                                           localPasswordManager})
                        .second;
+        if (inserted) {
+            replaced = std::exchange(registrations_, MakeRegistrations());
+        }
     }
     if (!inserted) {
         TAVRIN_DEBUG_ASSERT(false, "Unable to add stun username [" << username << "] for DataPerUsername");
@@ -301,6 +310,7 @@ void StunUsernameToSharedSocketDecorator::DeregisterUsernameToSocket(const std::
 void StunUsernameToSharedSocketDecorator::DeregisterUsername(const std::string& username) {
     std::vector<DataPerAddressPair> released;
     DataPerUsername data;
+    std::shared_ptr<const Registrations> replaced;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         const auto found = usernameData_.find(username);
@@ -309,6 +319,7 @@ void StunUsernameToSharedSocketDecorator::DeregisterUsername(const std::string& 
         }
         data = std::move(found->second);
         usernameData_.erase(found);
+        replaced = std::exchange(registrations_, MakeRegistrations());
         for (auto it = addressPairData_.begin(); it != addressPairData_.end();) {
             if (it->second.username == username) {
                 released.push_back(std::move(it->second));
@@ -318,6 +329,11 @@ void StunUsernameToSharedSocketDecorator::DeregisterUsername(const std::string& 
             }
         }
     }
+}
+
+std::shared_ptr<const StunUsernameToSharedSocketDecorator::Registrations>
+StunUsernameToSharedSocketDecorator::MakeRegistrations() const {
+    return std::make_shared<const Registrations>(usernameData_.begin(), usernameData_.end());
 }
 
 size_t StunUsernameToSharedSocketDecorator::GetRouteCount() const {

@@ -70,6 +70,7 @@ private:
     };
     using Routes = std::unordered_map<std::shared_ptr<network::SenderReceiverSocketAddressPair>, DataPerAddressPair,
                                       AddressPairHash, AddressPairEqual>;
+    using Registrations = std::vector<std::pair<std::string, DataPerUsername>>;
 
     bool TryRouteBoundPair(memory::Buffer2&& data,
                            const std::shared_ptr<network::SenderReceiverSocketAddressPair>& addressPair);
@@ -87,6 +88,8 @@ private:
         std::shared_ptr<network::SharedSocketDecorator>* socketDecorator);
     void DeregisterUsernameToSocket(const std::string& username);
     void DeregisterUsername(const std::string& username);
+    // Under the lock.
+    std::shared_ptr<const Registrations> MakeRegistrations() const;
 
     const std::shared_ptr<protocol::stun::StunBufferedMessageReaderManager> readerManager_;
     const std::shared_ptr<const disposable::DisposableFactory> disposableFactory_;
@@ -100,6 +103,9 @@ private:
     std::unordered_map<std::string, std::shared_ptr<network::SharedSocketDecorator>> usernameToSocket_;
     std::unordered_map<const network::SharedSocketDecorator*, std::string> socketToUsername_;
     std::unordered_map<std::string, DataPerUsername> usernameData_;
+    // The user names and their managers, made anew when one is added or removed, so that a datagram of
+    // an unknown sender asks the managers outside the lock without copying the table.
+    std::shared_ptr<const Registrations> registrations_ = std::make_shared<const Registrations>();
 };
 
 }  // namespace webrtc

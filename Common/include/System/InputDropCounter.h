@@ -88,8 +88,8 @@ private:
     for (::tavrin::logging::LogStatement tavrinLogStatement_(                                           \
              *::tavrin::logging::LoggerSingleton::singletonLogger_, ::tavrin::logging::LogLevel::Warn,  \
              ::tavrin::system::InputDropCounter::Decide([]() -> ::tavrin::logging::SiteThrottle& {      \
-                 static ::tavrin::logging::SiteThrottle site(                                           \
-                     std::chrono::seconds(::tavrin::system::InputDropCounter::kThrottleWindowSeconds)); \
+                 static ::tavrin::logging::SiteThrottle site{                                           \
+                     std::chrono::seconds(::tavrin::system::InputDropCounter::kThrottleWindowSeconds)}; \
                  return site;                                                                           \
              }()));                                                                                     \
          tavrinLogStatement_; tavrinLogStatement_.Push())                                               \

@@ -20,8 +20,9 @@ public:
 
     static bool TryReadUri(const std::string& text, Uri* uri, std::string* errorMessage);
 
-    // Escapes of plain characters decoded; blanks, number signs and at signs always escaped; escapes of
-    // delimiters (and of the percent sign) kept escaped, so that the URI keeps its structure.
+    // Escapes of plain characters decoded; blanks, number signs and at signs always escaped, but for the
+    // at sign that ends the user information; escapes of delimiters (and of the percent sign) kept
+    // escaped, so that the URI keeps its structure.
     Uri GetWellFormedUri() const;
     std::vector<std::string> GetPathSegments() const;
     std::string GetFileName() const;

@@ -289,8 +289,15 @@ bool RedirectableHttpRequest::TryResolve(int status, const std::string& location
         next.setUserInfo(std::string());
     }
     // The URI class keeps the query as received: a blank there would split the next request line.
-    redirection->target =
-        HttpRequestTarget{PercentEncodeBlanksAndControls(next.toString()), method, !leavesFirstOrigin};
+    std::string nextUri = PercentEncodeBlanksAndControls(next.toString());
+    // The URI class can write a host it read that it cannot read again ("http://[[x]y" gives "http://[x").
+    try {
+        const Poco::URI reread(nextUri);
+    } catch (const Poco::Exception&) {
+        *refusal = "Invalid redirect location [" + Quoted(location) + "]";
+        return false;
+    }
+    redirection->target = HttpRequestTarget{std::move(nextUri), method, !leavesFirstOrigin};
     redirection->leavesFirstOrigin = leavesFirstOrigin;
     redirection->sendsBody = sendsBody;
     return true;

@@ -82,14 +82,21 @@ std::string Join(const UriParts& parts) {
 
 // Scheme and authority as the URI library normalises them (lower-case scheme, default port dropped);
 // path, query and fragment as written, because the library decodes the path and so loses escaped "/".
+// A text without a scheme or an authority gets none: the library writes "file:a/b" as "file://a/b",
+// whose "a" a later reading takes for a host, and "a%3Ab" as "a:b".
 UriParts NormalisedParts(const std::string& text) {
     const Poco::URI parsed(text);
     const UriParts normalised = Split(parsed.toString());
     UriParts parts = Split(text);
-    parts.hasScheme = normalised.hasScheme;
-    parts.scheme = normalised.scheme;
-    parts.hasAuthority = normalised.hasAuthority;
-    parts.authority = normalised.authority;
+    if (parts.hasScheme) {
+        parts.hasScheme = normalised.hasScheme;
+        parts.scheme = normalised.scheme;
+    }
+    // The authority as the library holds it, not as it writes it: an empty one, which it drops ("s://"
+    // gives "s:", which it cannot read; "z:////h" gives "z://h").
+    if (parts.hasAuthority) {
+        parts.authority = parsed.getAuthority();
+    }
     if (parts.path.empty()) {
         parts.path = normalised.path;
     }
@@ -174,10 +181,51 @@ std::string EncodeAuthority(const std::string& decoded) {
     return encoded;
 }
 
+// The host in lower case, as the URI library reads it, so that a letter decoded from an escape reads
+// again as itself.
+std::string Lowered(std::string text) {
+    for (char& c : text) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return text;
+}
+
+std::string EncodeHost(const std::string& decoded) {
+    return EncodeAuthority(Lowered(decoded));
+}
+
+// The last at sign ends the user information (a host holds none) and stays, as the brackets do:
+// escaping it would make the user information part of the host.
+std::string WellFormedAuthority(const std::string& authority) {
+    const size_t userInfoEnd = authority.rfind('@');
+    if (userInfoEnd == std::string::npos) {
+        return DecodeKeepingDelimiters(authority, EncodeHost);
+    }
+    return DecodeKeepingDelimiters(authority.substr(0, userInfoEnd), EncodeAuthority) + "@" +
+           DecodeKeepingDelimiters(authority.substr(userInfoEnd + 1), EncodeHost);
+}
+
 std::string DecodeOnce(const std::string& text) {
     std::string decoded;
     Poco::URI::decode(text, decoded, false);
     return decoded;
+}
+
+// A colon in the first segment of a reference without a scheme would make that segment a scheme when
+// the text is read again (RFC 3986, section 4.2): a number sign escaped above can bring one there.
+void EscapeColonsOfFirstSegment(std::string* text) {
+    const size_t end = std::min(text->find_first_of("/?"), text->size());
+    std::string escaped;
+    for (size_t i = 0; i < end; ++i) {
+        if ((*text)[i] == ':') {
+            escaped += "%3A";
+        } else {
+            escaped += (*text)[i];
+        }
+    }
+    if (escaped.size() != end) {
+        text->replace(0, end, escaped);
+    }
 }
 
 }  // namespace
@@ -203,20 +251,31 @@ Uri Uri::GetWellFormedUri() const {
     UriParts parts = Split(text_);
     const auto encodeAll = [](const std::string& decoded) { return Encode(decoded); };
     if (parts.hasAuthority) {
-        parts.authority = DecodeKeepingDelimiters(parts.authority, EncodeAuthority);
+        parts.authority = WellFormedAuthority(parts.authority);
     }
-    // The rest is handled as one text, so that a "#" or "@" written in it comes back escaped.
+    // The rest is handled as one text, so that a "#" or "@" written in it comes back escaped. An escaped
+    // fragment right behind the authority would join the host, and the URI library writes a query
+    // behind it with a "/" once the query holds something: the empty path becomes "/" before either.
+    if (parts.hasAuthority && parts.path.empty() && (parts.hasQuery || parts.hasFragment)) {
+        parts.path = "/";
+    }
     UriParts rest = parts;
     rest.hasScheme = false;
     rest.hasAuthority = false;
     std::string text;
     if (parts.hasScheme) {
-        text += DecodeKeepingDelimiters(parts.scheme, encodeAll) + ":";
+        // Lowered as the library reads a scheme, for the same reason as the host.
+        text +=
+            DecodeKeepingDelimiters(parts.scheme, [](const std::string& decoded) { return Encode(Lowered(decoded)); }) +
+            ":";
     }
     if (parts.hasAuthority) {
         text += "//" + parts.authority;
     }
     text += DecodeKeepingDelimiters(Join(rest), encodeAll);
+    if (!parts.hasScheme) {
+        EscapeColonsOfFirstSegment(&text);
+    }
     return Uri(std::move(text));
 }
 

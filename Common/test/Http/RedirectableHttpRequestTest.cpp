@@ -352,6 +352,8 @@ TEST_F(RedirectableHttpRequestTest, ControlCharactersInTheAuthorityAreRefusedAnd
         {"http://[bad\r\n2024-01-01 FORGED line",
          "Invalid redirect location [http://[bad%0D%0A2024-01-01%20FORGED%20line]"},
         {"ftp://a.example/\x1b[31m?k=v", "Unsupported redirect location [ftp://a.example/%1B[31m?k=***]"},
+        // Read as the host "[x", which would be written back without its closing bracket.
+        {"http://[[x]y", "Invalid redirect location [http://[[x]y]"},
     };
     for (const auto& c : cases) {
         hops.clear();

@@ -43,8 +43,11 @@ const char* SdpEnumToCString(E value) {
 // false *value is left as it was.
 template <typename E>
 bool TryFromStringCaseInsensitive(const char* text, E* value) {
+    // Texts equal but for ASCII case have first bytes equal once bit 0x20 is set in both, so the
+    // first byte rules out most names before the whole text is compared.
+    const char first = static_cast<char>(text[0] | 0x20);
     for (const auto& entry : SdpEnumTraits<E>::kNames) {
-        if (strcasecmp(text, entry.name) == 0) {
+        if (static_cast<char>(entry.name[0] | 0x20) == first && strcasecmp(text, entry.name) == 0) {
             *value = entry.value;
             return true;
         }

@@ -171,7 +171,7 @@ void DtlsMessageHandlerManager::LogNotReady(const memory::Buffer2View<const uint
                                             const network::SenderReceiverSocketAddressPair& addressPair) const {
     unvalidatedSourceDrops.CountOnly();
     // Anyone can send to the port: the records are parsed and printed only for a line that is written.
-    static logging::SiteThrottle throttle(std::chrono::seconds(system::InputDropCounter::kThrottleWindowSeconds));
+    static logging::SiteThrottle throttle{std::chrono::seconds(system::InputDropCounter::kThrottleWindowSeconds)};
     for (logging::LogStatement statement(*logger_, logging::LogLevel::Info, system::InputDropCounter::Decide(throttle));
          statement; statement.Push()) {
         statement.Stream() << "Received a DTLS message on [" << addressPair << "] and [" << *socket

@@ -12,7 +12,17 @@ bool SdpParseUtilities::IsToken(std::string_view text) {
     if (text.empty()) {
         return false;
     }
-    for (const char c : text) {
+    // Eight bytes at a time: a blank or control byte is below 0x21, and a DEL leaves a zero byte
+    // when the word is XORed with DELs.
+    constexpr uint64_t kDels = 0x7F7F7F7F7F7F7F7FULL;
+    std::size_t i = 0;
+    for (; i + sizeof(uint64_t) <= text.size(); i += sizeof(uint64_t)) {
+        const uint64_t word = LoadWord(text.data() + i);
+        if (HasByteBelow(word, 0x21) || HasByteBelow(word ^ kDels, 1)) {
+            return false;
+        }
+    }
+    for (const char c : text.substr(i)) {
         const auto byte = static_cast<unsigned char>(c);
         if (byte <= 0x20 || byte == 0x7F) {
             return false;

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -43,7 +44,34 @@ public:
     static bool IsToken(std::string_view text);
 
     // True when the text holds a byte that no SDP line may carry (carriage return, line feed, NUL).
+    // Eight bytes at a time: only a word holding a byte below 0x0E is looked at byte by byte.
     static bool HasLineBreakOrNul(std::string_view text) {
+        std::size_t i = 0;
+        for (; i + sizeof(uint64_t) <= text.size(); i += sizeof(uint64_t)) {
+            if (HasByteBelow(LoadWord(text.data() + i), 0x0E) && HasLineBreakOrNulBytewise(text.substr(i, 8))) {
+                return true;
+            }
+        }
+        return HasLineBreakOrNulBytewise(text.substr(i));
+    }
+
+    // Whether any byte of the word is below n (n at most 128): exact for the word as a whole, though
+    // not for each byte (Hacker's Delight, section 6-1).
+    static bool HasByteBelow(uint64_t word, uint8_t n) {
+        constexpr uint64_t kOnes = 0x0101010101010101ULL;
+        constexpr uint64_t kHighBits = 0x8080808080808080ULL;
+        return ((word - kOnes * n) & ~word & kHighBits) != 0;
+    }
+    static uint64_t LoadWord(const char* bytes) {
+        uint64_t word;
+        std::memcpy(&word, bytes, sizeof(word));
+        return word;
+    }
+
+    static bool EqualsIgnoreCase(std::string_view a, std::string_view b);
+
+private:
+    static bool HasLineBreakOrNulBytewise(std::string_view text) {
         for (const char c : text) {
             if (c == '\r' || c == '\n' || c == '\0') {
                 return true;
@@ -52,8 +80,7 @@ public:
         return false;
     }
 
-    static bool EqualsIgnoreCase(std::string_view a, std::string_view b);
-
+public:
     template <typename T>
     static bool TryParseUnsigned(std::string_view text, T* value) {
         uint64_t parsed = 0;

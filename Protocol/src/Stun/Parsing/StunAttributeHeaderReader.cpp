@@ -15,8 +15,13 @@ bool StunAttributeHeaderReader::TryRead(const memory::Buffer2View<const uint8_t*
     }
     uint8_t raw[StunAttributeHeader::kSize];
     memory::Buffer2ViewAccessor::ReadBytes(bytes, raw, 0, sizeof(raw));
-    *header = std::make_shared<StunAttributeHeader>(memory::NetworkByteOrder::Read<uint16_t>(raw),
-                                                    memory::NetworkByteOrder::Read<uint16_t>(raw + 2));
+    const StunAttributeHeader read(memory::NetworkByteOrder::Read<uint16_t>(raw),
+                                   memory::NetworkByteOrder::Read<uint16_t>(raw + 2));
+    if (*header != nullptr && header->use_count() == 1) {
+        **header = read;
+    } else {
+        *header = std::make_shared<StunAttributeHeader>(read);
+    }
     return true;
 }
 

@@ -44,8 +44,9 @@ bool StunMessageReader::TryBuildMessageStructure(const View& messageBytes, const
     auto built = messageFactory_->CreateStunMessage(header, messageBytes);
     // The caller's view fixes where the message ends; the length field is not consulted here.
     View area = messageBytes.Slice(StunHeader::kSize, messageBytes.GetSize() - StunHeader::kSize);
+    std::shared_ptr<StunAttributeHeader> attributeHeader;
     while (area.GetSize() > 0) {
-        const int length = TryBuildMessageStructureFromAttributes(area, built);
+        const int length = TryReadAttribute(area, built, &attributeHeader);
         if (length < 1) {
             return false;
         }
@@ -71,10 +72,16 @@ bool StunMessageReader::TryBuildMessageStructure(const View& messageBytes, const
 int StunMessageReader::TryBuildMessageStructureFromAttributes(const View& attributeBytes,
                                                               const std::shared_ptr<StunMessage>& message) const {
     std::shared_ptr<StunAttributeHeader> header;
-    if (!attributeHeaderReader_->TryRead(attributeBytes, &header)) {
+    return TryReadAttribute(attributeBytes, message, &header);
+}
+
+int StunMessageReader::TryReadAttribute(const View& attributeBytes, const std::shared_ptr<StunMessage>& message,
+                                        std::shared_ptr<StunAttributeHeader>* headerHolder) const {
+    if (!attributeHeaderReader_->TryRead(attributeBytes, headerHolder)) {
         TAVRIN_DROP_INPUT(malformedAttributeDrops) << "Unable to read header";
         return -1;
     }
+    const std::shared_ptr<StunAttributeHeader>& header = *headerHolder;
     const size_t available = attributeBytes.GetSize();
     const size_t length = StunAttributeHeader::kSize + header->attributeLength;
     if (length > available) {

@@ -1,0 +1,251 @@
+#include "Api/Kovra/KovraServer.h"
+#include "Api/Kovra/KovraSessionSecrets.h"
+#include "Api/SdkContext.h"
+
+#include "SessionFixture.h"
+
+#include "CommonTest/CapturingLogSink.h"
+#include "Sdk/Api/TransparentDecoratorHelper.h"
+#include "Sdk/Kovra/KovraAdmin.h"
+#include "Sdk/Kovra/KovraFactory.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace tavrin {
+namespace sdk {
+namespace test {
+namespace {
+
+using tavrin::common::RequestStatus;
+using tavrin::sdk::api::kovra::KovraSessionSecrets;
+
+class KovraServerLifecycleTest : public SessionFixture {};
+
+TEST_F(KovraServerLifecycleTest, TheFactoryRefusesATextThatIsNoUriAndWrapsTheSessionInTheLoggingDecorator) {
+    try {
+        tavrin::kovra::KovraFactory::CreateKovra("http://[not a uri");
+        FAIL() << "no exception";
+    } catch (const system::TavrinException& refused) {
+        EXPECT_NE(std::string(refused.what()).find("Invalid kovraUri [http://[not a uri]: "), std::string::npos)
+            << refused.what();
+    }
+    tavrin::test::CapturingLogSink log;
+    {
+        const auto kovra = tavrin::kovra::KovraFactory::CreateKovra("");
+        const auto admin = std::dynamic_pointer_cast<tavrin::kovra::KovraAdmin>(
+            api::TransparentDecoratorHelper::Unwrap<tavrin::kovra::Kovra>(kovra));
+        ASSERT_TRUE(admin);
+        EXPECT_NE(admin.get(), static_cast<tavrin::kovra::KovraAdmin*>(nullptr));
+        EXPECT_EQ(kovra->GetSessionId(), "");
+    }
+    EXPECT_TRUE(log.Contains("] has been constructed"));
+    EXPECT_TRUE(log.Contains("] has been destroyed"));
+    EXPECT_EQ(api::SdkContext::GetLiveContextCount(), 0);
+}
+
+TEST_F(KovraServerLifecycleTest, InitializesAgainAfterShutdownAndStartsAgain) {
+    const auto session = NewSession();
+    session->Shutdown();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        session->Initialize(Options());
+        session->Initialize(Options());
+        Answers answers;
+        session->Start(AuthToken(), answers.Authentication(), nullptr, nullptr);
+        const auto answer = answers.Wait();
+        EXPECT_EQ(answer.status, RequestStatus::kOk);
+        EXPECT_EQ(session->GetSessionId(), answer.text);
+        session->Shutdown();
+        session->Shutdown();
+        EXPECT_EQ(session->GetSessionId(), "");
+        Answers late;
+        session->Start(AuthToken(), late.Authentication(), nullptr, nullptr);
+        EXPECT_EQ(late.Count(), 1u);
+        EXPECT_EQ(late.Wait().status, RequestStatus::kNotInitialized);
+    }
+}
+
+TEST_F(KovraServerLifecycleTest, AFailedInitializeLeavesNothingBehindAndCanBeRetried) {
+    int calls = 0;
+    const auto timers = timers_;
+    auto session = std::make_shared<KovraServer>(
+        system::Uri(backend_->GetBaseUri()), api::SdkContextProvider::instance_,
+        std::make_shared<observable::ObservableFactory>(
+            std::make_shared<observable::ObservableUtilities>(std::make_shared<const disposable::DisposableFactory>()),
+            std::make_shared<const disposable::DisposableFactory>()),
+        nullptr, [&calls, timers](const std::shared_ptr<api::SdkContext>& context) {
+            if (++calls == 1) {
+                throw std::runtime_error("no services yet");
+            }
+            auto services = api::kovra::KovraSessionServices::ForContext(context);
+            services.timerFactory = timers;
+            return services;
+        });
+    EXPECT_THROW(session->Initialize(Options()), std::runtime_error);
+    // The context that the failed attempt counted a start on is gone again.
+    EXPECT_TRUE(tavrin::test::WaitUntil([] { return api::SdkContext::GetLiveContextCount() == 0; }));
+    Answers refused;
+    session->Start(AuthToken(), refused.Authentication(), nullptr, nullptr);
+    EXPECT_EQ(refused.Wait().status, RequestStatus::kNotInitialized);
+
+    session->Initialize(Options());
+    Answers answers;
+    session->Start(AuthToken(), answers.Authentication(), nullptr, nullptr);
+    EXPECT_EQ(answers.Wait().status, RequestStatus::kOk);
+    session.reset();
+    EXPECT_TRUE(tavrin::test::WaitUntil([] { return api::SdkContext::GetLiveContextCount() == 0; }));
+}
+
+TEST_F(KovraServerLifecycleTest, ASessionReleasedInsideItsOwnCallbackShutsDownOnAnotherThread) {
+    tavrin::test::CapturingLogSink log;
+    Answers answers;
+    {
+        auto session = NewSession();
+        sessions_.clear();
+        session->Initialize(Options());
+        // The callback's own copy of the session is the last one once this scope has dropped its own.
+        session->Start(AuthToken(), answers.Authentication(), nullptr, nullptr);
+    }
+    EXPECT_EQ(answers.Wait().status, RequestStatus::kOk);
+    EXPECT_TRUE(tavrin::test::WaitUntil([&] { return log.Contains("KovraServer has shut down"); }));
+    EXPECT_TRUE(tavrin::test::WaitUntil([] { return api::SdkContext::GetLiveContextCount() == 0; }));
+    EXPECT_TRUE(log.Contains("] has been destroyed"));
+}
+
+TEST_F(KovraServerLifecycleTest, TheSessionIsIdleOnceNoPublisherOrSubscriberIsListed) {
+    std::string sessionId;
+    const auto session = StartedSession(&sessionId);
+    const auto idle = session->GetObservableIsIdleStatus();
+    EXPECT_TRUE(idle->GetValue());
+    std::shared_ptr<tavrin::kovra::Publisher> publisher;
+    const std::string origin = PublishRemote(session, sessionId, &publisher);
+    EXPECT_TRUE(tavrin::test::WaitUntil([&] { return !idle->GetValue(); }));
+
+    Answers subscribed;
+    tavrin::kovra::SubscribeOptions options;
+    options.OriginStreamId = origin;
+    session->Subscribe(StreamToken(sessionId, origin), subscribed.Subscription(), options);
+    auto stream = std::static_pointer_cast<tavrin::kovra::MediaStream>(subscribed.Wait().object);
+    ASSERT_TRUE(stream);
+    // A stopped stream leaves its table once the backend reports it ended; the session is idle when both have.
+    stream->Stop("viewer left");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(idle->GetValue());
+    publisher->Stop("done");
+    EXPECT_TRUE(tavrin::test::WaitUntil([&] { return idle->GetValue(); }));
+}
+
+TEST_F(KovraServerLifecycleTest, EnteringTheBackgroundStopsWhatThePermissionsDoNotAllowWithoutBlocking) {
+    struct Case {
+        const char* name;
+        bool playAudio;
+        bool recordAudio;
+        bool publisherStopped;
+    };
+    const std::vector<Case> cases = {
+        {"all allowed", true, true, false},
+        {"no recording", true, false, true},
+        {"no playback", false, true, false},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        permissions_->playAudio = test.playAudio;
+        permissions_->recordAudio = test.recordAudio;
+        tavrin::test::CapturingLogSink log;
+        std::string sessionId;
+        const auto session = StartedSession(&sessionId);
+        std::shared_ptr<tavrin::kovra::Publisher> publisher;
+        PublishRemote(session, sessionId, &publisher);
+        const auto before = std::chrono::steady_clock::now();
+        lifeCycle_->EnterBackground();
+        EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(1));
+        EXPECT_TRUE(log.Contains("App entered background"));
+        if (test.publisherStopped) {
+            EXPECT_TRUE(tavrin::test::WaitUntil([&] { return publisher->HasEnded(); }));
+            EXPECT_TRUE(log.Contains("App does not have permission to record audio while in background"));
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            EXPECT_FALSE(publisher->HasEnded());
+        }
+        lifeCycle_->EnterForeground();
+        EXPECT_TRUE(log.Contains("App entering foreground"));
+        session->Shutdown();
+    }
+}
+
+TEST_F(KovraServerLifecycleTest, AdministrativeRequestsTravelOverTheSessionAndFailOnceWhenRefused) {
+    std::string sessionId;
+    const auto session = StartedSession(&sessionId);
+    Answers answers;
+    const auto record = [&answers](const std::shared_ptr<tavrin::kovra::Kovra>&, const RequestStatus& status,
+                                   const std::string& token) { answers.Record(status, token, nullptr); };
+    session->IssueAuthenticationToken(backend_->GetApplicationId(), backend_->GetSecret(), record, {});
+    const auto issued = answers.Wait(1);
+    EXPECT_EQ(issued.status, RequestStatus::kOk);
+    EXPECT_EQ(issued.text.compare(0, 7, "DIGEST:"), 0);
+    session->IssueAuthenticationToken(backend_->GetApplicationId(), "wrong secret", record, {});
+    EXPECT_EQ(answers.Wait(2).status, RequestStatus::kUnauthorized);
+    session->IssueStreamToken(backend_->GetApplicationId(), backend_->GetSecret(), "", record, "", {});
+    EXPECT_EQ(answers.Wait(3).status, RequestStatus::kBadRequest);
+
+    std::vector<std::string> listed;
+    Answers lists;
+    session->ListStreams(
+        backend_->GetApplicationId(), backend_->GetSecret(),
+        [&](const std::shared_ptr<tavrin::kovra::Kovra>&, const RequestStatus& status,
+            const std::vector<std::string>& ids) {
+            listed = ids;
+            lists.Record(status, "", nullptr);
+        },
+        {}, "", 10);
+    EXPECT_EQ(lists.Wait().status, RequestStatus::kOk);
+
+    // A request the backend never answers fails when the session stops, not never.
+    testbackend::FaultKnobs knobs;
+    knobs.requestType = "cluster.PingService";
+    knobs.dropReply = true;
+    backend_->SetFaults(knobs);
+    Answers pings;
+    session->Ping(
+        [&pings](const std::shared_ptr<tavrin::kovra::Kovra>&, const RequestStatus& status, const std::string& service,
+                 uint64_t cookie, const std::chrono::milliseconds&) {
+            pings.Record(status, service + "/" + std::to_string(cookie), nullptr);
+        },
+        "chat", 42);
+    EXPECT_TRUE(tavrin::test::WaitUntil([&] { return CountRequests("cluster.PingService") == 1; }));
+    session->Stop();
+    const auto ping = pings.Wait(1, std::chrono::seconds(10));
+    EXPECT_NE(ping.status, RequestStatus::kOk);
+    EXPECT_EQ(ping.text, "chat/42");
+    EXPECT_EQ(pings.Count(), 1u);
+}
+
+TEST(KovraSessionSecretsTest, MasksEveryIcePasswordAndReadsOnlyDigestTokens) {
+    EXPECT_EQ(KovraSessionSecrets::MaskIcePasswords("v=0\r\na=ice-pwd:abc123\r\na=ice-ufrag:u\r\na=ice-pwd:zz\n"),
+              "v=0\r\na=ice-pwd:***\r\na=ice-ufrag:u\r\na=ice-pwd:***\n");
+    EXPECT_EQ(KovraSessionSecrets::MaskIcePasswords("a=ice-pwd:tail"), "a=ice-pwd:***");
+    EXPECT_EQ(KovraSessionSecrets::MaskIcePasswords("no password"), "no password");
+
+    struct Case {
+        const char* token;
+        bool decodable;
+    };
+    for (const auto& test : std::vector<Case>{{"DIGEST:eyJhIjoxfQ==", true},
+                                              {"DIGEST:", false},
+                                              {"eyJhIjoxfQ==", false},
+                                              {"DIGEST:not base64!", false},
+                                              {"digest:eyJhIjoxfQ==", false}}) {
+        EXPECT_EQ(KovraSessionSecrets::IsDecodableStreamToken(test.token), test.decodable) << test.token;
+    }
+}
+
+}  // namespace
+}  // namespace test
+}  // namespace sdk
+}  // namespace tavrin

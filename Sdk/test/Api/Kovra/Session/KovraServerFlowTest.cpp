@@ -2,6 +2,8 @@
 
 #include "SessionFixture.h"
 
+#include "SdkTest/MockMediaStream.h"
+
 #include "CommonTest/CapturingLogSink.h"
 #include "CommonTest/ExpectedDebugAssertions.h"
 #include "Sdk/Kovra/MediaStream.h"
@@ -259,6 +261,20 @@ TEST_F(KovraServerFlowTest, OperationsBeforeStartOrInitializeAnswerAtOnce) {
     EXPECT_EQ(notStarted.Wait(2).thread.find(kCallbackThread), std::string::npos);
 
     EXPECT_THROW(session->Subscribe("token", nullptr, {}), system::TavrinException);
+}
+
+TEST_F(KovraServerFlowTest, PublishingAMediaStreamOfAnotherKindIsABadRequestAndSendsNothing) {
+    std::string sessionId;
+    const auto session = StartedSession(&sessionId);
+    const size_t setups = CountRequests("kovra.SetupStream");
+    Answers published;
+    session->Publish(StreamToken(sessionId), std::make_shared<::testing::NiceMock<MockMediaStream>>(),
+                     published.Publication(), {});
+    const auto answer = published.Wait();
+    EXPECT_EQ(answer.status, RequestStatus::kBadRequest);
+    EXPECT_FALSE(answer.object);
+    EXPECT_NE(answer.thread.find(kCallbackThread), std::string::npos) << answer.thread;
+    EXPECT_EQ(CountRequests("kovra.SetupStream"), setups);
 }
 
 TEST_F(KovraServerFlowTest, NoTokenSecretOrIcePasswordReachesTheLog) {

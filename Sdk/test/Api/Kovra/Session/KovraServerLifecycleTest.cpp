@@ -5,6 +5,7 @@
 #include "SessionFixture.h"
 
 #include "CommonTest/CapturingLogSink.h"
+#include "CommonTest/ExpectedDebugAssertions.h"
 #include "Sdk/Api/TransparentDecoratorHelper.h"
 #include "Sdk/Kovra/KovraAdmin.h"
 #include "Sdk/Kovra/KovraFactory.h"
@@ -177,6 +178,41 @@ TEST_F(KovraServerLifecycleTest, EnteringTheBackgroundStopsWhatThePermissionsDoN
         EXPECT_TRUE(log.Contains("App entering foreground"));
         session->Shutdown();
     }
+}
+
+TEST_F(KovraServerLifecycleTest, AFullApiQueueRefusesWithCapacityOnTheCallersThread) {
+    std::string sessionId;
+    const auto session = StartedSession(&sessionId);
+    permissions_->playAudio = false;
+    permissions_->Close();
+    lifeCycle_->EnterBackground();
+    EXPECT_TRUE(tavrin::test::WaitUntil([&] { return permissions_->IsAsked(); }));
+
+    tavrin::test::ExpectedDebugAssertions refusals;
+    Answers answers;
+    constexpr size_t kCalls = KovraServer::kDispatcherCapacity + 20;
+    for (size_t call = 0; call < kCalls; ++call) {
+        session->Subscribe(StreamToken(sessionId, "none"), answers.Subscription(), {});
+    }
+    // What the queue could not take was answered inside the calls.
+    const size_t refused = answers.Count();
+    EXPECT_GE(refused, kCalls - KovraServer::kDispatcherCapacity);
+    for (size_t n = 1; n <= refused; ++n) {
+        const auto answer = answers.Wait(n);
+        EXPECT_EQ(answer.status, RequestStatus::kCapacity);
+        EXPECT_EQ(answer.thread.find("Kovra-"), std::string::npos) << answer.thread;
+    }
+    EXPECT_GE(refusals.CountContaining("refused"), refused);
+    permissions_->Open();
+    // The queued ones still run; what the full queue kept from them later is answered by their time-out. Each
+    // call is answered once.
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    timers_->AdvanceBy(std::chrono::seconds(18));
+    EXPECT_TRUE(tavrin::test::WaitUntil([&] { return answers.Count() == kCalls; }, std::chrono::seconds(30)));
+    timers_->AdvanceBy(std::chrono::seconds(18));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(answers.Count(), kCalls);
+    session->Shutdown();
 }
 
 TEST_F(KovraServerLifecycleTest, AdministrativeRequestsTravelOverTheSessionAndFailOnceWhenRefused) {

@@ -66,12 +66,35 @@ private:
 
 class Permissions : public os::IAppPermissions {
 public:
-    bool CanPlayAudioInBackground() const override { return playAudio; }
+    // While closed, asking the permissions blocks: the session's API thread then stays busy.
+    void Close() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        closed_ = true;
+    }
+    void Open() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        closed_ = false;
+        condition_.notify_all();
+    }
+    bool IsAsked() const { return asked_; }
+
+    bool CanPlayAudioInBackground() const override {
+        asked_ = true;
+        std::unique_lock<std::mutex> lock(mutex_);
+        condition_.wait(lock, [this] { return !closed_; });
+        return playAudio;
+    }
     bool CanRecordAudioInBackground() const override { return recordAudio; }
     bool CanRecordVideoInBackground() const override { return recordAudio; }
 
     std::atomic<bool> playAudio{true};
     std::atomic<bool> recordAudio{true};
+
+private:
+    mutable std::mutex mutex_;
+    mutable std::condition_variable condition_;
+    bool closed_ = false;
+    mutable std::atomic<bool> asked_{false};
 };
 
 // What callbacks received, with the name of the thread each ran on.

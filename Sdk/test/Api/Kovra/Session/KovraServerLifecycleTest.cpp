@@ -72,6 +72,26 @@ TEST_F(KovraServerLifecycleTest, InitializesAgainAfterShutdownAndStartsAgain) {
     }
 }
 
+TEST_F(KovraServerLifecycleTest, TheObservableSessionIdReplaysTheLatestIdAlsoAfterShutdown) {
+    std::string sessionId;
+    const auto session = StartedSession(&sessionId);
+    const auto observable = session->GetObservableSessionId();
+    EXPECT_EQ(observable, session->GetObservableSessionId());
+    EXPECT_FALSE(observable->HasValue());
+    EXPECT_EQ(observable->GetValueOrDefault(), "");
+    EXPECT_THROW(observable->GetValue(), system::TavrinException);
+    Answers seen;
+    const auto record = [&seen](const tavrin::common::ObservableChange<std::string>& change) {
+        seen.Record(RequestStatus::kOk, change.value, nullptr);
+    };
+    auto subscription = observable->Subscribe(record);
+    EXPECT_EQ(seen.Wait(1).text, sessionId);
+    session->Shutdown();
+    subscription.reset();
+    auto late = observable->Subscribe(record);
+    EXPECT_EQ(seen.Wait(2).text, sessionId);
+}
+
 TEST_F(KovraServerLifecycleTest, AFailedInitializeLeavesNothingBehindAndCanBeRetried) {
     int calls = 0;
     const auto timers = timers_;

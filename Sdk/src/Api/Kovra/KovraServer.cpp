@@ -126,6 +126,9 @@ struct KovraServer::StartState {
 
 // Everything one Initialize built. Only the session's own threads and its shutdown touch it.
 struct KovraServer::Initialization {
+    // Shared by every initialisation of one session: the number of the latest.
+    std::shared_ptr<std::atomic<uint64_t>> latest;
+    uint64_t generation = 0;
     std::shared_ptr<SdkContext> sdkContext;
     bool contextStarted = false;
     KovraSessionServices services;
@@ -161,6 +164,9 @@ struct KovraServer::Initialization {
     }
 
     const peer::CommonObjectFactory& Common() const { return *sdkContext->GetCommonObjectFactory(); }
+
+    // The protocol client outlives an initialisation: only the latest one may disconnect it.
+    bool IsLatest() const { return latest && latest->load() == generation; }
 };
 
 struct KovraServer::Credentials {
@@ -275,6 +281,8 @@ void KovraServer::Initialize(const tavrin::kovra::KovraInitializeOptions& option
     }
     isStarting_ = true;
     auto initialization = std::make_shared<Initialization>();
+    initialization->latest = generations_;
+    initialization->generation = ++*generations_;
     try {
         BuildInitialization(initialization, options);
     } catch (...) {
@@ -318,6 +326,10 @@ void KovraServer::BuildInitialization(const std::shared_ptr<Initialization>& ini
         previousRegistry->Unregister(*this);
     }
     const auto found = built.services.protocolRegistry->TryGetProtocol(*this);
+    if (found) {
+        // Taken over from an earlier initialisation, whose release may not have run yet.
+        (*found)->Disconnect();
+    }
     built.protocol = found ? *found : built.services.protocolFactory->CreateProtocol(*built.services.kovraInfo);
     built.services.protocolRegistry->Register(*this, built.protocol);
 
@@ -460,7 +472,9 @@ void KovraServer::PrivateShutdown(const std::shared_ptr<Initialization>& initial
     built.callbackDispatcher.reset();
     built.endpointResolution.reset();
     if (built.protocol) {
-        built.protocol->Disconnect();
+        if (built.IsLatest()) {
+            built.protocol->Disconnect();
+        }
         built.protocol.reset();
     }
     {
@@ -725,9 +739,10 @@ void KovraServer::ConnectTask(const std::shared_ptr<Initialization>& initializat
                 return true;
             }));
         const std::weak_ptr<api::protocol::IProtocol> weakProtocol = protocol;
-        start->disposables.AddDisposable(
-            initialization->Common().disposableFactory_->CreateAnyDisposable([weakProtocol] {
-                if (const auto client = weakProtocol.lock()) {
+        start->disposables.AddDisposable(initialization->Common().disposableFactory_->CreateAnyDisposable(
+            [weakProtocol, latest = initialization->latest, generation = initialization->generation] {
+                const auto client = weakProtocol.lock();
+                if (client && latest->load() == generation) {
                     client->Disconnect();
                 }
             }));

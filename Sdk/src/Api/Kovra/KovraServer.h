@@ -210,6 +210,7 @@ private:
     std::mutex protocolRegistryMutex_;
     tavrin::kovra::KovraInitializeOptions initializeOptions_{};
 
+    const std::shared_ptr<std::atomic<uint64_t>> generations_ = std::make_shared<std::atomic<uint64_t>>(0);
     // Read and replaced atomically (std::atomic_load / std::atomic_store).
     std::shared_ptr<Initialization> initialization_;
 

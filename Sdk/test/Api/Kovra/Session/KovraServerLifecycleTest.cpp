@@ -92,6 +92,38 @@ TEST_F(KovraServerLifecycleTest, TheObservableSessionIdReplaysTheLatestIdAlsoAft
     EXPECT_EQ(seen.Wait(2).text, sessionId);
 }
 
+TEST_F(KovraServerLifecycleTest, AShutdownThatTimedOutReleasesOnlyItsOwnInitializationWhenItRunsLate) {
+    tavrin::test::CapturingLogSink log;
+    std::string sessionId;
+    const auto session = StartedSession(&sessionId);
+    // The API thread stays busy in the background handling until the permissions answer.
+    permissions_->playAudio = false;
+    permissions_->Close();
+    lifeCycle_->EnterBackground();
+    EXPECT_TRUE(tavrin::test::WaitUntil([&] { return permissions_->IsAsked(); }));
+    {
+        tavrin::test::ExpectedDebugAssertions timedOut;
+        const auto before = std::chrono::steady_clock::now();
+        session->Shutdown();
+        EXPECT_GE(std::chrono::steady_clock::now() - before, KovraServer::kShutdownTimeout);
+        EXPECT_EQ(timedOut.CountContaining("Timed out while waiting on shutdown"), 1u);
+    }
+    EXPECT_FALSE(log.Contains("KovraServer has shut down"));
+
+    session->Initialize(Options());
+    Answers started;
+    session->Start(AuthToken(), started.Authentication(), nullptr, nullptr);
+    const std::string second = started.Wait().text;
+    ASSERT_FALSE(second.empty());
+
+    // The late release runs now; the second initialisation keeps its connection.
+    permissions_->Open();
+    EXPECT_TRUE(tavrin::test::WaitUntil([&] { return log.Contains("KovraServer has shut down"); }));
+    std::shared_ptr<tavrin::kovra::Publisher> publisher;
+    EXPECT_FALSE(PublishRemote(session, second, &publisher).empty());
+    EXPECT_EQ(session->GetSessionId(), second);
+}
+
 TEST_F(KovraServerLifecycleTest, AFailedInitializeLeavesNothingBehindAndCanBeRetried) {
     int calls = 0;
     const auto timers = timers_;

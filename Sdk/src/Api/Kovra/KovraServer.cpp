@@ -1221,7 +1221,15 @@ public:
             }
             callback(alive, status, nullptr);
             DropRegistration();
+            ReleaseConnection();
         });
+    }
+
+    // A subscription that failed releases its connection; a delivered one leaves it to the subscriber.
+    void ReleaseConnection() {
+        if (connection) {
+            connection->Cleanup();
+        }
     }
 
     void Deliver(const std::shared_ptr<webrtc::IMediaStream>& remote) {
@@ -1575,6 +1583,16 @@ public:
         }
         callback(alive, status, nullptr);
         alive->UpdateIdleStatus();
+        ReleaseConnection();
+    }
+
+    // A publication that failed releases its connection, through its handle once that stands for a publisher.
+    void ReleaseConnection() {
+        if (adopted) {
+            handle->EnsureCleanup();
+        } else if (connection) {
+            connection->Cleanup();
+        }
     }
 };
 
@@ -1676,6 +1694,7 @@ void KovraServer::PublishTask(const std::shared_ptr<Initialization>& initializat
                 if (!own) {
                     TAVRIN_LOG(flow->logger, Warn) << "[Publish] Invalid media stream";
                     wrapped(session, RequestStatus::kBadRequest, nullptr);
+                    flow->ReleaseConnection();
                     return;
                 }
                 if (const auto webrtcStream = own->GetWebrtcMediaStream()) {
@@ -1800,6 +1819,7 @@ void KovraServer::PublishTask(const std::shared_ptr<Initialization>& initializat
                                                     TAVRIN_DEBUG_ASSERT(
                                                         false, "[Publish] Operation can not succeed with no publisher");
                                                     flow->callback(alive, RequestStatus::kFailed, nullptr);
+                                                    flow->ReleaseConnection();
                                                 },
                                                 [flow](const std::shared_ptr<webrtc::IRtcPeerConnection>&,
                                                        const std::shared_ptr<webrtc::PeerConnectionError>& error) {

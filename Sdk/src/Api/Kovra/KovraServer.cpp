@@ -24,8 +24,10 @@
 #include "Common/Disposable/DisposableFactory.h"
 #include "Common/Disposable/DisposableList.h"
 #include "Common/Environment/ITimer.h"
+#include "Common/Logging/LogEntry.h"
 #include "Common/Logging/LogStatement.h"
 #include "Common/Logging/Logger.h"
+#include "Common/Logging/MemoryLogSink.h"
 #include "Common/Network/ITimerFactory.h"
 #include "Common/OS/Event/IApplicationStatusChangeNotifier.h"
 #include "Common/OS/IAppPermissions.h"
@@ -2276,9 +2278,17 @@ void KovraServer::CollectLogMessages(const LogMessageCollectionCallback& callbac
     if (!TryDispatch(
             initialization->apiDispatcher,
             [self, initialization, callback, logger = logger_] {
-                TAVRIN_LOG(logger, Warn) << "No log messages are kept in memory";
+                const auto& sink = initialization->services.memoryLogSink;
+                std::ostringstream text;
+                TAVRIN_LOG(logger, Info) << "Collecting logs now. ["
+                                         << (sink ? sink->GetStoredLogEntriesUnique().size() : 0)
+                                         << "] logs are currently cached in memory";
+                if (sink) {
+                    sink->Replay(text, false, 0);
+                }
                 WrapOnDispatcher<const std::shared_ptr<tavrin::kovra::Kovra>&, RequestStatus, const std::string&>(
-                    initialization->callbackDispatcher->GetDispatcher(), callback)(self, RequestStatus::kFailed, "");
+                    initialization->callbackDispatcher->GetDispatcher(), callback)(self, RequestStatus::kOk,
+                                                                                   text.str());
             },
             "virtual void tavrin::sdk::api::kovra::KovraServer::CollectLogMessages(const "
             "tavrin::kovra::Kovra::LogMessageCollectionCallback &)")) {

@@ -6,6 +6,9 @@
 #include <memory>
 
 namespace tavrin {
+namespace logging {
+class MemoryLogSink;
+}  // namespace logging
 namespace network {
 class ITimerFactory;
 }  // namespace network
@@ -39,7 +42,7 @@ class KovraEndpointGetterFactory;
 // What a session takes from the process besides the SDK context's object factories: the registry of
 // protocol clients, their factory, the endpoint getter factory, what the SDK tells the backend about
 // itself, the telemetry notifier, the timers of every time-out, the application's life cycle and
-// permissions, and the renderers of subscribed streams.
+// permissions, the renderers of subscribed streams and the log lines kept in memory.
 struct KovraSessionServices {
     std::shared_ptr<api::protocol::ProtocolRegistry> protocolRegistry;
     std::shared_ptr<const api::protocol::IProtocolFactory> protocolFactory;
@@ -51,6 +54,8 @@ struct KovraSessionServices {
     std::shared_ptr<const os::IAppPermissions> appPermissions;
     // Null: subscribed streams render nothing.
     std::shared_ptr<const IRendererFactory> rendererFactory;
+    // The log lines kept in memory; null: none are kept.
+    std::shared_ptr<const logging::MemoryLogSink> memoryLogSink;
 
     // Built over the context's common objects and its "Timer" server. The registry is the context's own:
     // every session of one context sees the same registry, whoever asks.

@@ -314,6 +314,56 @@ TEST_F(KovraServerLifecycleTest, AdministrativeRequestsTravelOverTheSessionAndFa
     EXPECT_EQ(pings.Count(), 1u);
 }
 
+// A log record as the logging core hands it to a sink.
+class Record : public logging::ILogRecord {
+public:
+    Record(int64_t microseconds, std::string message)
+        : time_(boost::posix_time::ptime(boost::gregorian::date(2026, 1, 1)) +
+                boost::posix_time::microseconds(microseconds)),
+          message_(std::move(message)) {}
+
+    boost::optional<const std::string&> GetChannel() const override { return channel_; }
+    const std::string& GetScope() const override { return scope_; }
+    boost::optional<const boost::posix_time::ptime&> GetTimeStamp() const override { return time_; }
+    boost::optional<const logging::LogLevel&> GetLogLevel() const override { return level_; }
+    boost::optional<uint32_t> GetLogKey() const override { return boost::none; }
+    const std::string& GetFormattedMessage() const override { return message_; }
+    boost::optional<const std::string&> GetRawMessage() const override { return message_; }
+
+private:
+    logging::LogLevel level_ = logging::LogLevel::Info;
+    boost::posix_time::ptime time_;
+    std::string message_;
+    std::string channel_ = "session";
+    std::string scope_;
+};
+
+TEST_F(KovraServerLifecycleTest, CollectsEveryLogLineKeptInMemoryAlsoThoseSharingATimeStamp) {
+    const auto session = NewSession();
+    Answers early;
+    const auto record = [&early](const std::shared_ptr<tavrin::kovra::Kovra>&, const RequestStatus& status,
+                                 const std::string& text) { early.Record(status, text, nullptr); };
+    session->CollectLogMessages(record);
+    EXPECT_EQ(early.Wait().status, RequestStatus::kNotInitialized);
+
+    session->Initialize(Options());
+    memoryLog_->Consume(Record(10, "first"));
+    memoryLog_->Consume(Record(20, "second"));
+    memoryLog_->Consume(Record(20, "third, same microsecond"));
+    Answers collected;
+    session->CollectLogMessages([&collected](const std::shared_ptr<tavrin::kovra::Kovra>&, const RequestStatus& status,
+                                             const std::string& text) { collected.Record(status, text, nullptr); });
+    const auto answer = collected.Wait();
+    EXPECT_EQ(answer.status, RequestStatus::kOk);
+    const size_t first = answer.text.find("first");
+    const size_t second = answer.text.find("second");
+    const size_t third = answer.text.find("third, same microsecond");
+    ASSERT_NE(third, std::string::npos) << answer.text;
+    EXPECT_LT(first, second);
+    EXPECT_LT(second, third);
+    EXPECT_THROW(session->CollectLogMessages(nullptr), system::TavrinException);
+}
+
 TEST(KovraSessionSecretsTest, MasksEveryIcePasswordAndReadsOnlyDigestTokens) {
     EXPECT_EQ(KovraSessionSecrets::MaskIcePasswords("v=0\r\na=ice-pwd:abc123\r\na=ice-ufrag:u\r\na=ice-pwd:zz\n"),
               "v=0\r\na=ice-pwd:***\r\na=ice-ufrag:u\r\na=ice-pwd:***\n");

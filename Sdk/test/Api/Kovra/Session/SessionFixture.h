@@ -6,6 +6,8 @@
 
 #include "Common/Disposable/DisposableFactory.h"
 #include "Common/Event/EventHandler.h"
+#include "Common/Logging/MemoryLogSink.h"
+#include "Common/Logging/MostRecentByLevelLogEntryStoreStrategy.h"
 #include "Common/OS/IAppPermissions.h"
 #include "Common/Observable/ObservableFactory.h"
 #include "Common/Observable/ObservableUtilities.h"
@@ -190,14 +192,16 @@ protected:
         const auto timers = timers_;
         const auto lifeCycle = lifeCycle_;
         const auto permissions = permissions_;
+        const auto memoryLog = memoryLog_;
         auto session = std::make_shared<KovraServer>(
             system::Uri(uri.empty() ? backend_->GetBaseUri() : uri), api::SdkContextProvider::instance_, observables,
             std::make_shared<const api::common::ObservablePropertyFactory>(observables),
-            [timers, lifeCycle, permissions](const std::shared_ptr<api::SdkContext>& context) {
+            [timers, lifeCycle, permissions, memoryLog](const std::shared_ptr<api::SdkContext>& context) {
                 auto services = api::kovra::KovraSessionServices::ForContext(context);
                 services.timerFactory = timers;
                 services.applicationStatusChangeNotifier = lifeCycle;
                 services.appPermissions = permissions;
+                services.memoryLogSink = memoryLog;
                 return services;
             });
         sessions_.push_back(session);
@@ -270,6 +274,8 @@ protected:
         std::make_shared<tavrin::test::ManualTimerFactory>();
     const std::shared_ptr<LifeCycle> lifeCycle_ = std::make_shared<LifeCycle>();
     const std::shared_ptr<Permissions> permissions_ = std::make_shared<Permissions>();
+    const std::shared_ptr<logging::MemoryLogSink> memoryLog_ = std::make_shared<logging::MemoryLogSink>(
+        std::make_shared<logging::MostRecentByLevelLogEntryStoreStrategy>(500));
     std::vector<std::shared_ptr<KovraServer>> sessions_;
 };
 

@@ -44,7 +44,11 @@
 #include "Common/Threading/ISharedFuture.h"
 #include "Common/Threading/IUniqueFuture.h"
 #include "Common/Threading/ProducerConsumerOverflowPolicy.h"
+#include "Media/ISourceDeviceEnumerator.h"
+#include "Media/ISourceDeviceInfo.h"
+#include "Media/SourceDeviceType.h"
 #include "Peer/CommonObjectFactory.h"
+#include "Peer/MediaObjectFactory.h"
 #include "Peer/SdpObjectFactory.h"
 #include "Peer/WebrtcObjectFactory.h"
 #include "Protocol/Sdp/SdpStringReaderWriter.h"
@@ -54,6 +58,8 @@
 #include "Sdk/Api/Common/ObservablePropertyFactory.h"
 #include "Sdk/Api/Common/RequestStatusHelper.h"
 #include "Sdk/Api/Kovra/DataQualityInfoBuilderFactory.h"
+#include "Sdk/Api/Kovra/FacingModeConverter.h"
+#include "Sdk/Api/Kovra/MediaTypeConverter.h"
 #include "Sdk/Api/TransparentDecoratorHelper.h"
 #include "Sdk/Kovra/MediaStream.h"
 #include "Sdk/Kovra/Publisher.h"
@@ -2245,8 +2251,32 @@ void KovraServer::GetUserMedia(const tavrin::kovra::UserMediaOptions& /*options*
     }
 }
 
+namespace {
+
+tavrin::kovra::SourceDeviceType ToKovraDeviceType(media::SourceDeviceType type) {
+    switch (type) {
+        case media::SourceDeviceType::Null:
+            return tavrin::kovra::SourceDeviceType::Null;
+        case media::SourceDeviceType::Physical:
+            return tavrin::kovra::SourceDeviceType::Physical;
+        case media::SourceDeviceType::SystemOutput:
+            return tavrin::kovra::SourceDeviceType::SystemOutput;
+        case media::SourceDeviceType::Synthetic:
+            return tavrin::kovra::SourceDeviceType::Synthetic;
+        case media::SourceDeviceType::Uri:
+            return tavrin::kovra::SourceDeviceType::Uri;
+        case media::SourceDeviceType::MpegTsSocket:
+            return tavrin::kovra::SourceDeviceType::MpegTsSocket;
+        case media::SourceDeviceType::DeckLink:
+            return tavrin::kovra::SourceDeviceType::DeckLink;
+    }
+    TAVRIN_FAIL("Unable to map source device type value [" << static_cast<int32_t>(type) << "]");
+}
+
+}  // namespace
+
 void KovraServer::EnumerateSourceDevices(const EnumerateSourceDevicesCallback& callback,
-                                         const tavrin::kovra::MediaType& /*mediaType*/) {
+                                         const tavrin::kovra::MediaType& mediaType) {
     TAVRIN_CHECK(static_cast<bool>(callback), "Must provide a callback for EnumerateSourceDevices");
     const std::shared_ptr<tavrin::kovra::Kovra> self = shared_from_this();
     const auto initialization = InitializedState();
@@ -2254,12 +2284,39 @@ void KovraServer::EnumerateSourceDevices(const EnumerateSourceDevicesCallback& c
         callback(self, {});
         return;
     }
+    using Devices = std::vector<tavrin::kovra::SourceDeviceInfo>;
     if (!TryDispatch(
             initialization->apiDispatcher,
-            [self, initialization, callback] {
-                WrapOnDispatcher<const std::shared_ptr<tavrin::kovra::Kovra>&,
-                                 const std::vector<tavrin::kovra::SourceDeviceInfo>&>(
-                    initialization->callbackDispatcher->GetDispatcher(), callback)(self, {});
+            [self, initialization, callback, mediaType, logger = logger_] {
+                const auto answer = WrapWithTimeout<const std::shared_ptr<tavrin::kovra::Kovra>&, const Devices&>(
+                    initialization->callbackDispatcher->GetDispatcher(), initialization->timerFactory,
+                    OperationTimeout(), callback,
+                    [self, mediaType, logger](const EnumerateSourceDevicesCallback& late) {
+                        TAVRIN_LOG(logger, Info)
+                            << "Timed out while trying to enumerate source devices for media type [" << mediaType
+                            << "]";
+                        late(self, {});
+                    });
+                Devices devices;
+                try {
+                    const auto enumerator =
+                        initialization->sdkContext->GetMediaObjectFactory()->sourceDeviceEnumerator_;
+                    for (const auto& device : enumerator->EnumerateSourceDevices(
+                             MediaTypeConverter::ConvertKovraMediaTypeToInternal(mediaType))) {
+                        tavrin::kovra::SourceDeviceInfo info;
+                        info.id = device->GetId();
+                        info.name = device->GetName();
+                        info.mediaType = MediaTypeConverter::ConvertInternalMediaTypeToKovra(device->GetMediaType());
+                        info.deviceType = ToKovraDeviceType(device->GetDeviceType());
+                        info.facingMode =
+                            FacingModeConverter::ConvertInternalFacingModeToKovra(device->GetFacingMode());
+                        devices.push_back(std::move(info));
+                    }
+                } catch (const std::exception& failure) {
+                    TAVRIN_LOG(logger, Error) << "Unable to enumerate source devices [" << failure.what() << "]";
+                    devices.clear();
+                }
+                answer(self, devices);
             },
             "virtual void tavrin::sdk::api::kovra::KovraServer::EnumerateSourceDevices(const "
             "tavrin::kovra::Kovra::EnumerateSourceDevicesCallback &, const tavrin::kovra::MediaType &)")) {

@@ -314,6 +314,37 @@ TEST_F(KovraServerLifecycleTest, AdministrativeRequestsTravelOverTheSessionAndFa
     EXPECT_EQ(pings.Count(), 1u);
 }
 
+TEST_F(KovraServerLifecycleTest, EnumeratesTheSourceDevicesOfOneMediaTypeAndAnswersAnUnmappableTypeAtOnce) {
+    const auto session = NewSession();
+    std::vector<std::vector<tavrin::kovra::SourceDeviceInfo>> lists;
+    Answers answers;
+    const auto record = [&](const std::shared_ptr<tavrin::kovra::Kovra>&,
+                            const std::vector<tavrin::kovra::SourceDeviceInfo>& devices) {
+        lists.push_back(devices);
+        answers.Record(RequestStatus::kOk, "", nullptr);
+    };
+    session->EnumerateSourceDevices(record, tavrin::kovra::MediaType::Video);
+    ASSERT_EQ(answers.Count(), 1u);
+    EXPECT_TRUE(lists[0].empty());
+
+    session->Initialize(Options());
+    const std::vector<tavrin::kovra::MediaType> types = {
+        tavrin::kovra::MediaType::Audio, tavrin::kovra::MediaType::Video, static_cast<tavrin::kovra::MediaType>(7)};
+    for (size_t index = 0; index < types.size(); ++index) {
+        session->EnumerateSourceDevices(record, types[index]);
+        const auto answer = answers.Wait(index + 2, std::chrono::seconds(5));
+        EXPECT_NE(answer.thread.find("Kovra-CallbackDispatchQueue"), std::string::npos) << answer.thread;
+    }
+    ASSERT_EQ(lists.size(), 4u);
+    for (size_t index = 0; index < 2; ++index) {
+        for (const auto& device : lists[index + 1]) {
+            EXPECT_EQ(device.mediaType, types[index]) << device;
+            EXPECT_FALSE(device.id.empty()) << device;
+        }
+    }
+    EXPECT_TRUE(lists[3].empty());
+}
+
 // A log record as the logging core hands it to a sink.
 class Record : public logging::ILogRecord {
 public:

@@ -88,13 +88,14 @@ TEST_F(KovraServerFlowTest, PublishesARemoteUriSubscribesToItAndStopsBoth) {
     Answers subscribed;
     tavrin::kovra::SubscribeOptions options;
     options.OriginStreamId = origin;
+    const size_t answersBefore = CountRequests("kovra.SetRemoteDescription");
     session->Subscribe("  " + StreamToken(sessionId, origin) + "\n", subscribed.Subscription(), options);
     const auto answer = subscribed.Wait();
     ASSERT_EQ(answer.status, RequestStatus::kOk);
     EXPECT_NE(answer.thread.find(kCallbackThread), std::string::npos) << answer.thread;
     const auto stream = std::static_pointer_cast<tavrin::kovra::MediaStream>(answer.object);
     ASSERT_TRUE(stream);
-    EXPECT_EQ(CountRequests("kovra.SetRemoteDescription"), 1u);
+    EXPECT_EQ(CountRequests("kovra.SetRemoteDescription"), answersBefore + 1);
 
     // Stopping the subscribed stream asks the backend to destroy it; the publisher is left running.
     const size_t destroysBefore = CountRequests("kovra.DestroyStream");

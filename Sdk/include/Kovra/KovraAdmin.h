@@ -2,12 +2,49 @@
 
 #include "Sdk/Kovra/Kovra.h"
 
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
 namespace tavrin {
 namespace kovra {
 
 // A session with the backend's administrative requests. Its decorators are transparent decorators of
-// KovraAdmin.
-class KovraAdmin : public Kovra {};
+// KovraAdmin. The requests answer once, on the thread that reports their outcome; the secret and the
+// tokens are never logged.
+class KovraAdmin : public Kovra {
+public:
+    using IssueAuthenticationTokenCallback = std::function<void(
+        const std::shared_ptr<Kovra>& kovra, const common::RequestStatus& status, const std::string& token)>;
+    using IssueStreamTokenCallback = std::function<void(const std::shared_ptr<Kovra>& kovra,
+                                                        const common::RequestStatus& status, const std::string& token)>;
+    using ListStreamsCallback =
+        std::function<void(const std::shared_ptr<Kovra>& kovra, const common::RequestStatus& status,
+                           const std::vector<std::string>& streamIds)>;
+    using PingCallback = std::function<void(const std::shared_ptr<Kovra>& kovra, const common::RequestStatus& status,
+                                            const std::string& service, uint64_t cookie,
+                                            const std::chrono::milliseconds& roundTripTime)>;
+
+    virtual void Start(const std::string& applicationId, const std::string& secret,
+                       const AuthenticationCallback& authenticationCallback, const OnlineCallback& onlineCallback,
+                       const OfflineCallback& offlineCallback) = 0;
+    virtual void IssueAuthenticationToken(const std::string& applicationId, const std::string& secret,
+                                          const IssueAuthenticationTokenCallback& callback,
+                                          const std::vector<std::string>& capabilities) = 0;
+    virtual void IssueStreamToken(const std::string& applicationId, const std::string& secret,
+                                  const std::string& sessionId, const IssueStreamTokenCallback& callback,
+                                  const std::string& originStreamId, const std::vector<std::string>& capabilities) = 0;
+    virtual void ListStreams(const std::string& applicationId, const std::string& secret,
+                             const ListStreamsCallback& callback, const std::vector<std::string>& options,
+                             const std::string& start, uint32_t length) = 0;
+    virtual void Ping(const PingCallback& callback, const std::string& service, uint64_t cookie) = 0;
+
+    // The form of Kovra stays visible beside the application form.
+    using Kovra::Start;
+};
 
 }  // namespace kovra
 }  // namespace tavrin

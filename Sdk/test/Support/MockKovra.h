@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Sdk/Kovra/Kovra.h"
+#include "Sdk/Kovra/KovraAdmin.h"
 
 #include <gmock/gmock.h>
 
@@ -58,6 +59,39 @@ public:
 };
 
 using MockKovra = BasicMockKovra<tavrin::kovra::Kovra>;
+
+// The administrative session, every operation a mock.
+template <typename Interface>
+class BasicMockKovraAdmin : public BasicMockKovra<Interface> {
+public:
+    using Admin = tavrin::kovra::KovraAdmin;
+    using typename BasicMockKovra<Interface>::AuthenticationCallback;
+    using typename BasicMockKovra<Interface>::OnlineCallback;
+    using typename BasicMockKovra<Interface>::OfflineCallback;
+    using BasicMockKovra<Interface>::Start;
+
+    MOCK_METHOD(void, Start,
+                (const std::string& applicationId, const std::string& secret,
+                 const AuthenticationCallback& authenticationCallback, const OnlineCallback& onlineCallback,
+                 const OfflineCallback& offlineCallback),
+                (override));
+    MOCK_METHOD(void, IssueAuthenticationToken,
+                (const std::string& applicationId, const std::string& secret,
+                 const Admin::IssueAuthenticationTokenCallback& callback, const std::vector<std::string>& capabilities),
+                (override));
+    MOCK_METHOD(void, IssueStreamToken,
+                (const std::string& applicationId, const std::string& secret, const std::string& sessionId,
+                 const Admin::IssueStreamTokenCallback& callback, const std::string& originStreamId,
+                 const std::vector<std::string>& capabilities),
+                (override));
+    MOCK_METHOD(void, ListStreams,
+                (const std::string& applicationId, const std::string& secret,
+                 const Admin::ListStreamsCallback& callback, const std::vector<std::string>& options,
+                 const std::string& start, uint32_t length),
+                (override));
+    MOCK_METHOD(void, Ping, (const Admin::PingCallback& callback, const std::string& service, uint64_t cookie),
+                (override));
+};
 
 }  // namespace test
 }  // namespace sdk

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <type_traits>
 
 namespace {
 
@@ -22,13 +23,16 @@ using tavrin::sdk::api::protocol::Protocol;
 using tavrin::sdk::api::protocol::ProtocolRegistry;
 
 using tavrin::sdk::test::BasicMockKovra;
+using tavrin::sdk::test::BasicMockKovraAdmin;
 
 class Session : public BasicMockKovra<Kovra> {};
-class AdminSession : public BasicMockKovra<KovraAdmin> {};
+class AdminSession : public BasicMockKovraAdmin<KovraAdmin> {};
 
 // A decorator of the session as the logging decorators are: transparent for T.
 template <typename T>
-class Decorator : public BasicMockKovra<T>, public ITransparentDecorator<T> {
+class Decorator
+    : public std::conditional_t<std::is_base_of<KovraAdmin, T>::value, BasicMockKovraAdmin<T>, BasicMockKovra<T>>,
+      public ITransparentDecorator<T> {
 public:
     explicit Decorator(std::shared_ptr<T> inner) : inner_(std::move(inner)) {}
     std::shared_ptr<T> GetInner() const override { return inner_; }

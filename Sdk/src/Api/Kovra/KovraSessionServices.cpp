@@ -12,6 +12,7 @@
 #include "Common/Http/EncoderFactory.h"
 #include "Common/Http/HttpRequestBuilder.h"
 #include "Common/Http/HttpSessionBuilderFactory.h"
+#include "Common/Logging/MemoryLogSink.h"
 #include "Common/Network/BackoffDelayCalculator.h"
 #include "Common/Network/ITimerFactory.h"
 #include "Common/OS/Event/IApplicationStatusChangeNotifier.h"
@@ -90,8 +91,10 @@ ContextProducts MakeProducts(const std::shared_ptr<SdkContext>& context) {
 }  // namespace
 
 KovraSessionServices KovraSessionServices::ForContext(const std::shared_ptr<SdkContext>& context) {
-    ContextProducts current;
-    {
+    ContextProducts current{context->GetProtocolRegistry(), context->GetProtocolFactory(),
+                            context->GetKovraEndpointGetterFactory()};
+    if (!current.protocolRegistry || !current.protocolFactory || !current.endpointGetterFactory) {
+        // A context built without its protocol products: made here once per context.
         std::lock_guard<std::mutex> lock(productsMutex);
         current.protocolRegistry = known.protocolRegistry.lock();
         current.protocolFactory = known.protocolFactory.lock();
@@ -108,12 +111,12 @@ KovraSessionServices KovraSessionServices::ForContext(const std::shared_ptr<SdkC
     services.protocolRegistry = current.protocolRegistry;
     services.protocolFactory = current.protocolFactory;
     services.endpointGetterFactory = current.endpointGetterFactory;
-    services.kovraInfo = std::make_shared<const KovraInfo>(
-        KovraInfo::Create(*buildinfo::BuildInfo::GetBuildInfo(), common.deviceInfoProvider_->GetDeviceInfo()));
+    services.kovraInfo = std::make_shared<const KovraInfo>(context->CreateKovraInfo());
     services.telemetryEventNotifier = std::make_shared<SilentTelemetryEventNotifier>();
     services.timerFactory = context->GetTimerFactory();
     services.applicationStatusChangeNotifier = common.applicationStatusChangeNotifier_;
     services.appPermissions = common.appPermissions_;
+    services.memoryLogSink = context->GetMemoryLogSink();
     return services;
 }
 

@@ -192,6 +192,42 @@ TEST_F(OpenH264VideoDecodingStrategyTest, ReportsCallsOutOfStateAndAsksForAKeyFr
     }
 }
 
+// Makes one decoder, then fails.
+class OnceDecoderFactory final : public IOpenH264DecoderFactory {
+public:
+    long CreateOpenH264Decoder(std::shared_ptr<ISVCDecoder>* decoder) const override {
+        return created_++ == 0 ? OpenH264DecoderFactory().CreateOpenH264Decoder(decoder) : 7;
+    }
+
+private:
+    mutable int created_ = 0;
+};
+
+TEST_F(OpenH264VideoDecodingStrategyTest, ARebuildThatCannotMakeADecoderLeavesTheStrategyUninitialized) {
+    const auto strategy = std::make_shared<OpenH264VideoDecodingStrategy>(
+        bufferFactory_, payloadFactory_,
+        std::make_shared<pipeline::ControlPacketFactory>(bufferFactory_, payloadFactory_,
+                                                         std::make_shared<test::SettableTimeProvider>()),
+        std::make_shared<OnceDecoderFactory>(), std::make_shared<test::SettableTimeProvider>(), logger_,
+        std::make_shared<OpenH264Logger>(logger_));
+    strategy->SetErrorCallback(
+        IH264VideoDecodingStrategy::ErrorCallback([this](const std::string& error) { errors_.push_back(error); }));
+    strategy->Initialize();
+    std::vector<std::shared_ptr<Payload>> out;
+    const auto collect = [&out](const std::shared_ptr<Payload>& output) { out.push_back(output); };
+    // Broken sequence parameter sets, marked as key frames: the first one that fails to decode
+    // makes the strategy rebuild its decoder, which cannot be made.
+    for (uint64_t i = 0; i < 4 && errors_.empty(); ++i) {
+        strategy->DecodeFrame(Nal({0x67, 0x42, 0x00, 0x1E}, i), collect);
+    }
+    ASSERT_EQ(errors_, std::vector<std::string>{"OpenH264 decoder creation failed with code [7]"});
+    strategy->DecodeFrame(Nal({0x67, 0x42, 0x00, 0x1E}, 9), collect);
+    EXPECT_EQ(errors_.back(), "Decoder is not initialized");
+    strategy->Deinitialize();
+    EXPECT_EQ(errors_.back(), "Decoder is already deinitialized");
+    EXPECT_TRUE(out.empty());
+}
+
 }  // namespace
 }  // namespace video
 }  // namespace media

@@ -1,6 +1,8 @@
 #include "Media/Video/H264VideoEncoder.h"
+#include "Media/Video/H264VideoEncodingStrategySingleThreadedDecorator.h"
 #include "Media/Video/IH264VideoEncodingStrategy.h"
 
+#include "CommonTest/ExpectedDebugAssertions.h"
 #include "CommonTest/FailureOf.h"
 
 #include "Common/Logging/Logger.h"
@@ -17,6 +19,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace tavrin {
@@ -176,6 +179,26 @@ TEST_F(H264VideoEncoderTest, RejectsAnAspectRatioWithAZeroSide) {
               }).find("Invalid aspect ratio ["),
               std::string::npos);
     EXPECT_NO_THROW(Encoder(false, pipeline::video::Dimensions{16, 9}));
+}
+
+TEST_F(H264VideoEncoderTest, DecoratorForwardsEveryCallAndReportsASecondThread) {
+    const auto decorator = std::make_shared<H264VideoEncodingStrategySingleThreadedDecorator>(
+        strategy_, std::make_shared<logging::Logger>("H264", boost::none, false));
+    const tavrin::test::ExpectedDebugAssertions reports;
+    decorator->Initialize({480, 360}, boost::none, pipeline::FramesPerSecond::from_value(15),
+                          system::BitsPerSecond(800000));
+    decorator->EncodeFrame(Frame(1), [](const std::shared_ptr<Payload>&) {});
+    EXPECT_EQ(reports.Count(), 0u);
+    std::thread other([&] {
+        decorator->SetTargetBitRate(system::BitsPerSecond(500000));
+        decorator->Deinitialize();
+    });
+    other.join();
+    EXPECT_EQ(reports.CountContaining("We should be doing everything on the same thread ["), 1u);
+    EXPECT_EQ(reports.CountContaining("SetTargetBitRate(const system::BitsPerSecond &)"), 1u);
+    EXPECT_EQ(reports.CountContaining("Initialize(const pipeline::video::Dimensions &"), 1u);
+    EXPECT_EQ(strategy_->calls, (std::vector<std::string>{"Initialize 480x360 15fps 800000", "EncodeFrame",
+                                                          "SetTargetBitRate 500000", "Deinitialize"}));
 }
 
 }  // namespace

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <boost/optional.hpp>
+
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 
 namespace tavrin {
@@ -20,6 +24,14 @@ public:
         : logger_(logger), decoder_(decoder) {}
 
     const std::shared_ptr<memory::IBitDecoder>& GetBitDecoder() const { return decoder_; }
+
+    // The code number plus one; nothing when the code runs past bitLength or has 31 or more
+    // leading zero bits. Never throws.
+    boost::optional<uint32_t> ReadCodeNumber(const uint8_t* data, size_t* bitOffset, size_t bitLength) const;
+    // ue(v).
+    boost::optional<uint32_t> ReadUnsigned(const uint8_t* data, size_t* bitOffset, size_t bitLength) const;
+    // se(v): code numbers 0, 1, 2, 3, 4 give 0, 1, -1, 2, -2.
+    boost::optional<int32_t> ReadSigned(const uint8_t* data, size_t* bitOffset, size_t bitLength) const;
 
 private:
     const std::shared_ptr<logging::Logger> logger_;

@@ -1,5 +1,10 @@
 #pragma once
 
+#include "Media/Video/H264NalUnitType.h"
+
+#include <boost/optional.hpp>
+
+#include <cstdint>
 #include <memory>
 
 namespace tavrin {
@@ -26,6 +31,10 @@ public:
     const std::shared_ptr<logging::Logger>& GetLogger() const { return logger_; }
     const std::shared_ptr<memory::BitReader>& GetBitReader() const { return bitReader_; }
     const std::shared_ptr<GolombCodeReader>& GetGolombCodeReader() const { return golombCodeReader_; }
+
+    // The type of a NAL unit header byte; nothing (and a rate-limited line) when its
+    // forbidden_zero_bit is set. Keeps no state: safe from any thread.
+    boost::optional<H264NalUnitType> TryGetNalUnitType(uint8_t headerByte) const;
 
 private:
     const std::shared_ptr<logging::Logger> logger_;

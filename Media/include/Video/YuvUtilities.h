@@ -1,0 +1,28 @@
+#pragma once
+
+#include "Media/Video/AbsoluteOffset.h"
+#include "Media/Video/YuvData.h"
+
+#include <cstddef>
+
+namespace tavrin {
+namespace media {
+namespace video {
+
+// Scaling of I420 frames and copying one plane of a frame into a larger one.
+class YuvUtilities final {
+public:
+    YuvUtilities() = delete;
+
+    // Bilinear scaling of the source picture into the destination picture; false unless both are
+    // I420 and libyuv succeeds. Allocates nothing.
+    static bool TryScaleYuvFrame(const YuvData& source, const YuvData& destination);
+    // Copies the visible part of one plane of the source into the destination with the source's
+    // top-left corner at offset (luma pixels), clipped to the destination plane.
+    static void InsertYuvPlane(const YuvData& source, const YuvData& destination, const AbsoluteOffset& offset,
+                               size_t plane);
+};
+
+}  // namespace video
+}  // namespace media
+}  // namespace tavrin

@@ -1,0 +1,109 @@
+#include "Media/Video/YuvUtilities.h"
+
+#include "Common/Memory/IBuffer.h"
+#include "Media/Video/YuvFrame.h"
+
+#include <libyuv/scale.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace tavrin {
+namespace media {
+namespace video {
+namespace {
+
+uint8_t* PlaneStart(const YuvData& frame, size_t plane) {
+    uint8_t* start = frame.directPointer->GetPointer();
+    for (size_t i = 0; i < plane; ++i) {
+        start +=
+            YuvFrame::GetPlaneHeight(i, frame.planeDimensions) * YuvFrame::GetPlaneRowStride(i, frame.planeDimensions);
+    }
+    return start;
+}
+
+// The frame's memory holds its whole layout, and its picture lies inside the layout.
+bool HoldsItsLayout(const YuvData& frame) {
+    return frame.directPointer && frame.directPointer->GetLength() >= frame.planeDimensions.totalSize &&
+           frame.dimensions.width <= frame.planeDimensions.planeWidths[0] &&
+           frame.dimensions.height <= frame.planeDimensions.planeHeights[0];
+}
+
+}  // namespace
+
+bool YuvUtilities::TryScaleYuvFrame(const YuvData& source, const YuvData& destination) {
+    if (source.mediaProtocol != pipeline::MediaProtocol::kI420 ||
+        destination.mediaProtocol != pipeline::MediaProtocol::kI420) {
+        return false;
+    }
+    // A frame shorter than its layout would be read or written past its end.
+    if (!HoldsItsLayout(source) || !HoldsItsLayout(destination)) {
+        return false;
+    }
+    const auto stride = [](const YuvData& frame, size_t plane) {
+        return static_cast<int>(frame.planeDimensions.planeWidths[plane]);
+    };
+    return libyuv::I420Scale(PlaneStart(source, 0), stride(source, 0), PlaneStart(source, 1), stride(source, 1),
+                             PlaneStart(source, 2), stride(source, 2), static_cast<int>(source.dimensions.width),
+                             static_cast<int>(source.dimensions.height), PlaneStart(destination, 0),
+                             stride(destination, 0), PlaneStart(destination, 1), stride(destination, 1),
+                             PlaneStart(destination, 2), stride(destination, 2),
+                             static_cast<int>(destination.dimensions.width),
+                             static_cast<int>(destination.dimensions.height), libyuv::kFilterBilinear) == 0;
+}
+
+void YuvUtilities::InsertYuvPlane(const YuvData& source, const YuvData& destination, const AbsoluteOffset& offset,
+                                  size_t plane) {
+    const int64_t w = static_cast<int32_t>(source.dimensions.width);
+    const int64_t h = static_cast<int32_t>(source.dimensions.height);
+    const int64_t dw = static_cast<int32_t>(destination.dimensions.width);
+    const int64_t dh = static_cast<int32_t>(destination.dimensions.height);
+    const int64_t x = offset.x;
+    const int64_t y = offset.y;
+    const int shift = plane == 0 ? 0 : 1;
+    const auto half = [shift](int64_t v) { return shift == 0 ? v : v / 2; };
+    const int64_t sourceRows = static_cast<int64_t>(YuvFrame::GetPlaneHeight(plane, source.planeDimensions));
+    const int64_t sourceColumns = static_cast<int64_t>(YuvFrame::GetPlaneWidth(plane, source.planeDimensions));
+    const int64_t destinationRows = static_cast<int64_t>(YuvFrame::GetPlaneHeight(plane, destination.planeDimensions));
+    const int64_t destinationColumns =
+        static_cast<int64_t>(YuvFrame::GetPlaneWidth(plane, destination.planeDimensions));
+    if (x + w < 1 || y + h < 1 || !HoldsItsLayout(source) || !HoldsItsLayout(destination)) {
+        return;
+    }
+    const int64_t skipX = x < 0 ? (-x) >> shift : 0;
+    const int64_t skipY = y < 0 ? (-y) >> shift : 0;
+    const int64_t overX = x + w - dw;
+    const int64_t overY = y + h - dh;
+    if (overX >= w || overY >= h) {
+        return;
+    }
+    int64_t endRow = sourceRows - std::max<int64_t>(half(overY), 0);
+    int64_t endColumn = sourceColumns - std::max<int64_t>(half(overX), 0);
+    const int64_t column = std::max<int64_t>(half(x), 0);
+    // At odd sizes the halved overflow can leave one chroma row or byte too many: never write past
+    // the destination plane, nor read past the source plane.
+    endRow = std::min(endRow, skipY + destinationRows - (half(y) + skipY));
+    endRow = std::min(endRow, sourceRows);
+    endColumn = std::min(endColumn, skipX + destinationColumns - column);
+    endColumn = std::min(endColumn, sourceColumns);
+    if (skipY >= endRow || endColumn <= skipX) {
+        return;
+    }
+    const int64_t sourceStride = static_cast<int64_t>(YuvFrame::GetPlaneRowStride(plane, source.planeDimensions));
+    const int64_t destinationStride =
+        static_cast<int64_t>(YuvFrame::GetPlaneRowStride(plane, destination.planeDimensions));
+    const uint8_t* from = PlaneStart(source, plane);
+    uint8_t* to = PlaneStart(destination, plane);
+    const auto count = static_cast<size_t>(endColumn - skipX);
+    for (int64_t row = skipY; row < endRow; ++row) {
+        const int64_t destinationRow = half(y) + row;
+        if (destinationRow < 0 || destinationRow >= destinationRows) {
+            continue;
+        }
+        std::memmove(to + destinationRow * destinationStride + column, from + row * sourceStride + skipX, count);
+    }
+}
+
+}  // namespace video
+}  // namespace media
+}  // namespace tavrin

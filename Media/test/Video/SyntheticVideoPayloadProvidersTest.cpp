@@ -9,12 +9,15 @@
 #include "Pipeline/Payload.h"
 #include "Pipeline/PayloadFactory.h"
 
+#include "CommonTest/ExternalProcess.h"
 #include "CommonTest/SettableTimeProvider.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -155,6 +158,28 @@ TEST_F(SyntheticVideoPayloadProvidersTest, SingleColorFramesFillEveryPlane) {
         expected.insert(expected.end(), c.chromaSize, c.u);
         expected.insert(expected.end(), c.chromaSize, c.v);
         EXPECT_EQ(bytes, expected) << c.dimensions << " " << c.color;
+    }
+}
+
+// ffmpeg's own RGB to limited-range BT.601 conversion (integer arithmetic, so within 1 of the exact
+// formula) of a solid colour is the independent reference for the frames' bytes and plane layout.
+TEST_F(SyntheticVideoPayloadProvidersTest, SingleColorFramesMatchFfmpegsConversionOfTheSameColour) {
+    const RgbColor colors[] = {RgbColor::kBlack, RgbColor::kWhite, {128, 128, 128}, {255, 0, 0},
+                               {0, 255, 0},      {0, 0, 255},      {128, 243, 31},  {255, 0, 255}};
+    for (const auto& color : colors) {
+        char hex[16];
+        std::snprintf(hex, sizeof(hex), "0x%02X%02X%02X", color.red, color.green, color.blue);
+        const auto reference = test::ExternalProcess::Run({"ffmpeg", "-loglevel", "error", "-f", "lavfi", "-i",
+                                                           std::string("color=c=") + hex + ":s=8x4", "-frames:v", "1",
+                                                           "-pix_fmt", "yuv420p", "-f", "rawvideo", "-"});
+        ASSERT_EQ(reference.exitCode, 0) << reference.errors;
+        const auto bytes = BytesOf(*SingleColor(color, {8, 4}, Duration(50000, 3))->GetNextFrame());
+        ASSERT_EQ(bytes.size(), reference.output.size()) << color;
+        for (size_t i = 0; i < bytes.size(); ++i) {
+            EXPECT_LE(std::abs(bytes[i] - static_cast<uint8_t>(reference.output[i])), 1)
+                << color << " byte " << i << ": " << int(bytes[i]) << " against ffmpeg's "
+                << int(static_cast<uint8_t>(reference.output[i]));
+        }
     }
 }
 

@@ -11,12 +11,15 @@
 #include "Pipeline/MediaSinkHandler2.h"
 #include "Pipeline/Payload.h"
 
+#include <algorithm>
 #include <sstream>
 
 namespace tavrin {
 namespace media {
 
 namespace {
+
+constexpr std::chrono::microseconds kWaitSlice{20000};
 
 bool IsControl(const pipeline::Payload& payload) {
     return payload.GetMediaType() == pipeline::MediaType::kControl;
@@ -235,8 +238,9 @@ bool MediaFrameReaderWorker::WaitUntil(const Run& run, std::chrono::microseconds
         if (remaining.count() <= 0) {
             return true;
         }
-        // The time provider's clock decides; the real clock only bounds each sleep.
-        waitCondition_.wait_for(lock, remaining);
+        // The time provider's clock decides. Sleeps are sliced so that a clock that is not the
+        // steady clock (a replayed or a test clock) is followed too.
+        waitCondition_.wait_for(lock, std::min(remaining, kWaitSlice));
     }
     return false;
 }

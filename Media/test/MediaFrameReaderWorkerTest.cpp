@@ -6,6 +6,7 @@
 #include "Pipeline/PayloadBuilder.h"
 #include "Pipeline/PayloadInfo.h"
 
+#include "CommonTest/ExpectedDebugAssertions.h"
 #include "CommonTest/SettableTimeProvider.h"
 #include "CommonTest/ThreadingTestServices.h"
 #include "CommonTest/WaitUntil.h"
@@ -146,6 +147,38 @@ TEST_F(MediaFrameReaderWorkerTest, PacesByTimeStampOnTheTimeProvidersClock) {
         }
         worker->Stop();
     }
+}
+
+// Time stamps 20 s apart are taken for a fault: the wait is reported and skipped, and a wait of
+// exactly 10 s is still made.
+TEST_F(MediaFrameReaderWorkerTest, WaitsOfMoreThanTenSecondsAreReportedAndSkipped) {
+    const test::ExpectedDebugAssertions expected;
+    Recorder skipping;
+    const auto jumping = Worker(std::make_shared<CountingProvider>(20000000, 3), Timing::kPacedByTimeStamp);
+    jumping->Start(skipping.Sink());
+    EXPECT_TRUE(test::WaitUntil([&] { return skipping.Count() == 4; }));
+    jumping->Stop();
+    // Due times are not reset: the third payload is 40 s ahead of a clock that has not moved.
+    for (const int64_t wait : {20000000, 40000000}) {
+        EXPECT_EQ(
+            expected.CountContaining("Likely programming error: MediaFrameReaderWorker is attempting to wait for [" +
+                                     std::to_string(wait) +
+                                     "us] in between frames, which is larger than threshold [10s]. Ignoring "
+                                     "wait time."),
+            1u)
+            << wait;
+    }
+
+    Recorder waiting;
+    const auto tenSeconds = Worker(std::make_shared<CountingProvider>(10000000, 3), Timing::kPacedByTimeStamp);
+    tenSeconds->Start(waiting.Sink());
+    ASSERT_TRUE(test::WaitUntil([&] { return waiting.Count() == 1; }));
+    Settle();
+    EXPECT_EQ(waiting.Count(), 1u);
+    clock_->Advance(microseconds(10000000));
+    EXPECT_TRUE(test::WaitUntil([&] { return waiting.Count() == 2; }));
+    tenSeconds->Stop();
+    EXPECT_EQ(expected.Count(), 2u);
 }
 
 TEST_F(MediaFrameReaderWorkerTest, StopWakesAWaitingLoopAndDropsItsPayload) {

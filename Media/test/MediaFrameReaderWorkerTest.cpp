@@ -1,3 +1,4 @@
+#include "Common/Threading/Thread.h"
 #include "Media/IPayloadProvider.h"
 #include "Media/MediaFrameReaderWorker.h"
 #include "Media/MediaFrameReaderWorkerFactory.h"
@@ -58,6 +59,9 @@ private:
 
 // Records what a sink receives and whether two deliveries ever overlap.
 struct Recorder {
+    // Orders the destruction after the last delivery, which ran under the lock.
+    ~Recorder() { std::lock_guard<std::mutex> lock(mutex); }
+
     pipeline::SharedPayloadSinkHandler Sink() {
         return [this](const std::shared_ptr<pipeline::Payload>& payload) {
             if (inside.fetch_add(1) != 0) {
@@ -97,6 +101,13 @@ protected:
                                                         std::nullopt, timing);
     }
 
+    // Stop does not wait for the loop; the sinks here capture the test's locals, so the test waits
+    // until the loops, which hold the worker, have let it go.
+    static void StopAndWaitForLoops(const std::shared_ptr<MediaFrameReaderWorker>& worker) {
+        worker->Stop();
+        EXPECT_TRUE(test::WaitUntil([&worker] { return worker.use_count() == 1; }));
+    }
+
     // Gives the loop time to deliver what it must not.
     static void Settle() { std::this_thread::sleep_for(std::chrono::milliseconds(30)); }
 
@@ -114,7 +125,7 @@ TEST_F(MediaFrameReaderWorkerTest, ImmediateDeliversInOrderUpToAndIncludingTheEn
     const auto numbers = recorder.SequenceNumbers();
     EXPECT_EQ(std::vector<uint64_t>(numbers.begin(), numbers.begin() + 5), (std::vector<uint64_t>{0, 1, 2, 3, 4}));
     EXPECT_EQ(recorder.received[5]->GetMediaType(), pipeline::MediaType::kControl);
-    worker->Stop();
+    StopAndWaitForLoops(worker);
 }
 
 // On a clock that moves only when told: the first payload leaves at once, each later one when the
@@ -145,7 +156,7 @@ TEST_F(MediaFrameReaderWorkerTest, PacesByTimeStampOnTheTimeProvidersClock) {
             clock_->Advance(microseconds(c.stepToDue));
             EXPECT_TRUE(test::WaitUntil([&] { return recorder.Count() == n; })) << c.name << " payload " << n - 1;
         }
-        worker->Stop();
+        StopAndWaitForLoops(worker);
     }
 }
 
@@ -177,7 +188,7 @@ TEST_F(MediaFrameReaderWorkerTest, WaitsOfMoreThanTenSecondsAreReportedAndSkippe
     EXPECT_EQ(waiting.Count(), 1u);
     clock_->Advance(microseconds(10000000));
     EXPECT_TRUE(test::WaitUntil([&] { return waiting.Count() == 2; }));
-    tenSeconds->Stop();
+    StopAndWaitForLoops(tenSeconds);
     EXPECT_EQ(expected.Count(), 2u);
 }
 
@@ -186,7 +197,7 @@ TEST_F(MediaFrameReaderWorkerTest, StopWakesAWaitingLoopAndDropsItsPayload) {
     const auto worker = Worker(std::make_shared<CountingProvider>(1000000, 100), Timing::kPacedByTimeStamp);
     worker->Start(recorder.Sink());
     ASSERT_TRUE(test::WaitUntil([&] { return recorder.Count() == 1; }));
-    worker->Stop();
+    StopAndWaitForLoops(worker);
     clock_->Advance(microseconds(5000000));
     Settle();
     EXPECT_EQ(recorder.Count(), 1u);
@@ -206,7 +217,7 @@ TEST_F(MediaFrameReaderWorkerTest, ARestartedWorkerPacesAfreshAndOnlyTheNewSinkR
     ASSERT_TRUE(test::WaitUntil([&] { return second.Count() == 2; }));
     Settle();
     EXPECT_EQ(first.Count(), 1u);
-    worker->Stop();
+    StopAndWaitForLoops(worker);
 }
 
 // A sink that restarts the worker from the loop's own thread: the earlier loop ends once the sink
@@ -227,7 +238,7 @@ TEST_F(MediaFrameReaderWorkerTest, ARestartFromTheLoopsOwnThreadEndsTheEarlierLo
     ASSERT_TRUE(test::WaitUntil([&] { return second.Count() > 100; }));
     EXPECT_EQ(firstCount.load(), 1);
     EXPECT_FALSE(second.overlapped.load());
-    worker->Stop();
+    StopAndWaitForLoops(worker);
 }
 
 // A Stop that arrives while a Start waits for the previous loop waits for it and then stops.
@@ -275,7 +286,7 @@ TEST_F(MediaFrameReaderWorkerTest, AStopDuringAStartWaitsAndThenStops) {
     Recorder third;
     worker->Start(third.Sink());
     EXPECT_TRUE(test::WaitUntil([&] { return third.Count() > 0; }));
-    worker->Stop();
+    StopAndWaitForLoops(worker);
 }
 
 TEST_F(MediaFrameReaderWorkerTest, TheFactoryMakesPacedWorkers) {
@@ -289,7 +300,7 @@ TEST_F(MediaFrameReaderWorkerTest, TheFactoryMakesPacedWorkers) {
     EXPECT_EQ(recorder.Count(), 1u);
     clock_->Advance(microseconds(50000));
     EXPECT_TRUE(test::WaitUntil([&] { return recorder.Count() == 2; }));
-    worker->Stop();
+    StopAndWaitForLoops(worker);
 }
 
 }  // namespace

@@ -1,21 +1,26 @@
 #pragma once
 
-#include "Media/IRenderDeviceControl.h"
-
-#include <boost/optional.hpp>
+#include "Common/Disposable/IWrappableInDisposable.h"
 
 #include <memory>
 
 namespace tavrin {
+namespace pipeline {
+class Payload;
+}  // namespace pipeline
 namespace media {
 
-// Where a render pipeline delivers its media.
-class IRenderDevice {
-public:
-    virtual ~IRenderDevice() = default;
+class IRenderDeviceControl;
+class IRenderDeviceState;
 
-    // None when the device cannot be changed while it runs.
-    virtual boost::optional<std::shared_ptr<IRenderDeviceControl>> GetRenderDeviceControls() const = 0;
+// Where a source's or a pipeline's payloads are shown or played.
+class IRenderDevice : public disposable::IWrappableInDisposable {
+public:
+    virtual void Render(const std::shared_ptr<pipeline::Payload>& payload) = 0;
+    // The state through which the device reports.
+    virtual std::shared_ptr<IRenderDeviceState> GetState() const = 0;
+    // Device-specific controls; empty when the device has none.
+    virtual std::shared_ptr<IRenderDeviceControl> GetRenderDeviceControls() = 0;
 };
 
 }  // namespace media

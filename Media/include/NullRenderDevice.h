@@ -8,9 +8,9 @@ namespace media {
 // Renders nothing and offers no controls; serves as audio and as video device.
 class NullRenderDevice final : public video::IVideoRenderDevice {
 public:
-    boost::optional<std::shared_ptr<IRenderDeviceControl>> GetRenderDeviceControls() const override {
-        return boost::none;
-    }
+    void Render(const std::shared_ptr<pipeline::Payload>&) override {}
+    std::shared_ptr<IRenderDeviceState> GetState() const override { return nullptr; }
+    std::shared_ptr<IRenderDeviceControl> GetRenderDeviceControls() override { return nullptr; }
 };
 
 }  // namespace media

@@ -29,6 +29,13 @@ public:
           payloadFactory_(payloadFactory),
           logger_(logger) {}
 
+    // Frames already in the requested protocol pass unchanged. Conversion into other protocols is not
+    // available yet: asking for one throws TavrinException.
+    std::shared_ptr<IPayloadProvider> CreatePayloadProvider(const pipeline::video::Dimensions& dimensions,
+                                                            const pipeline::MediaDurationRational& frameDuration,
+                                                            const pipeline::PayloadIdentifier& identifier,
+                                                            pipeline::MediaProtocol mediaProtocol) const override;
+
     const std::shared_ptr<IVideoPayloadProviderFactory>& GetVideoPayloadProviderFactory() const {
         return videoPayloadProviderFactory_;
     }

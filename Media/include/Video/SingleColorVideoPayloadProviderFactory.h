@@ -41,6 +41,12 @@ public:
     const std::shared_ptr<const memory::BufferFactory>& GetBufferFactory() const { return bufferFactory_; }
     const std::shared_ptr<environment::ITimeProvider>& GetTimeProvider() const { return timeProvider_; }
 
+    // The frames are always I420, whatever the protocol asked for.
+    std::shared_ptr<IPayloadProvider> CreatePayloadProvider(const pipeline::video::Dimensions& dimensions,
+                                                            const pipeline::MediaDurationRational& frameDuration,
+                                                            const pipeline::PayloadIdentifier& identifier,
+                                                            pipeline::MediaProtocol mediaProtocol) const override;
+
 private:
     const RgbColor color_;
     const std::shared_ptr<video::DrawingPrimitiveFactory> drawingPrimitiveFactory_;

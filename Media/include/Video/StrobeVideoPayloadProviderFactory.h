@@ -34,6 +34,12 @@ public:
           bufferFactory_(bufferFactory),
           timeProvider_(timeProvider) {}
 
+    // The frames are always I420, whatever the protocol asked for.
+    std::shared_ptr<IPayloadProvider> CreatePayloadProvider(const pipeline::video::Dimensions& dimensions,
+                                                            const pipeline::MediaDurationRational& frameDuration,
+                                                            const pipeline::PayloadIdentifier& identifier,
+                                                            pipeline::MediaProtocol mediaProtocol) const override;
+
 private:
     const std::shared_ptr<video::DrawingPrimitiveFactory> drawingPrimitiveFactory_;
     const std::shared_ptr<pipeline::PayloadFactory> payloadFactory_;

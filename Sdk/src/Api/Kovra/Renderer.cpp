@@ -591,12 +591,12 @@ void Renderer::SetupAudioRenderer(const TrackPointer&, RenderDevicePointer* devi
     if (static_cast<int32_t>(echoCancelationMode) == 0) {
         return;
     }
-    auto control = *device ? (*device)->GetRenderDeviceControls() : boost::none;
-    while (control && *control && !std::dynamic_pointer_cast<media::audio::IAudioRenderDeviceControl>(*control)) {
-        control = (*control)->GetWrappedControl();
+    std::shared_ptr<media::IRenderDeviceControl> control = *device ? (*device)->GetRenderDeviceControls() : nullptr;
+    while (control && !std::dynamic_pointer_cast<media::audio::IAudioRenderDeviceControl>(control)) {
+        const auto wrapped = control->GetWrappedControl();
+        control = wrapped ? *wrapped : nullptr;
     }
-    const auto audioControl =
-        control ? std::dynamic_pointer_cast<media::audio::IAudioRenderDeviceControl>(*control) : nullptr;
+    const auto audioControl = std::dynamic_pointer_cast<media::audio::IAudioRenderDeviceControl>(control);
     if (!audioControl) {
         TAVRIN_LOG(logger_, Info)
             << "No support for audio renderer controls, will not be able to dynamically update audio renderer settings";

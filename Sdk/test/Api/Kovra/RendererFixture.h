@@ -115,9 +115,9 @@ private:
 class DeviceWithControl : public media::IRenderDevice {
 public:
     explicit DeviceWithControl(std::shared_ptr<media::IRenderDeviceControl> control) : control_(std::move(control)) {}
-    boost::optional<std::shared_ptr<media::IRenderDeviceControl>> GetRenderDeviceControls() const override {
-        return control_;
-    }
+    void Render(const std::shared_ptr<pipeline::Payload>&) override {}
+    std::shared_ptr<media::IRenderDeviceState> GetState() const override { return nullptr; }
+    std::shared_ptr<media::IRenderDeviceControl> GetRenderDeviceControls() override { return control_; }
 
 private:
     const std::shared_ptr<media::IRenderDeviceControl> control_;

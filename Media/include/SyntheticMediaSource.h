@@ -1,0 +1,50 @@
+#pragma once
+
+#include "Media/IMediaSource.h"
+#include "Media/IMediaSourceControl.h"
+
+#include <memory>
+#include <mutex>
+
+namespace tavrin {
+namespace pipeline {
+class Payload;
+}  // namespace pipeline
+namespace media {
+
+class IRenderDevice;
+class MediaFrameReaderWorker;
+
+// A local source around a frame reader worker: each payload the worker reads goes to the render
+// device attached at that moment, or is dropped when none is. Attach and Detach may be called from
+// any thread while the worker delivers; a payload never sees a half-exchanged device. Must be owned
+// by a shared pointer.
+class SyntheticMediaSource final : public IMediaSource,
+                                   public IMediaSourceControl,
+                                   public std::enable_shared_from_this<SyntheticMediaSource> {
+public:
+    explicit SyntheticMediaSource(const std::shared_ptr<MediaFrameReaderWorker>& worker);
+    ~SyntheticMediaSource() override;
+
+    void Attach(const std::weak_ptr<IRenderDevice>& renderDevice);
+    void Detach();
+    std::shared_ptr<IMediaSourceControl> GetControls() const override;
+
+    // The worker's sink holds the source, so a started source lives until it is stopped.
+    MediaStatus Start() override;
+    MediaStatus Stop() override;
+    void RecoverSignal() {}
+    std::shared_ptr<IMediaSourceControl> Unwrap() override;
+
+    void OnPayloadFromWorker(const std::shared_ptr<pipeline::Payload>& payload) const;
+
+private:
+    const std::shared_ptr<MediaFrameReaderWorker> worker_;
+
+    // Guards only the copy of the reference; Render runs outside it.
+    mutable std::mutex renderDeviceMutex_;
+    std::weak_ptr<IRenderDevice> renderDevice_;
+};
+
+}  // namespace media
+}  // namespace tavrin

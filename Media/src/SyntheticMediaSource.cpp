@@ -1,0 +1,64 @@
+#include "Media/SyntheticMediaSource.h"
+
+#include "Media/IRenderDevice.h"
+#include "Media/MediaFrameReaderWorker.h"
+#include "Pipeline/MediaSinkHandler2.h"
+
+namespace tavrin {
+namespace media {
+
+namespace {
+
+// MediaStatus is defined with the SDK's media types; 0 is its "OK".
+constexpr auto kMediaStatusOk = static_cast<MediaStatus>(0);
+
+}  // namespace
+
+SyntheticMediaSource::SyntheticMediaSource(const std::shared_ptr<MediaFrameReaderWorker>& worker) : worker_(worker) {}
+
+SyntheticMediaSource::~SyntheticMediaSource() {
+    worker_->Stop();
+}
+
+void SyntheticMediaSource::Attach(const std::weak_ptr<IRenderDevice>& renderDevice) {
+    std::lock_guard<std::mutex> lock(renderDeviceMutex_);
+    renderDevice_ = renderDevice;
+}
+
+void SyntheticMediaSource::Detach() {
+    std::lock_guard<std::mutex> lock(renderDeviceMutex_);
+    renderDevice_.reset();
+}
+
+std::shared_ptr<IMediaSourceControl> SyntheticMediaSource::GetControls() const {
+    return std::const_pointer_cast<SyntheticMediaSource>(shared_from_this());
+}
+
+MediaStatus SyntheticMediaSource::Start() {
+    auto self = shared_from_this();
+    worker_->Start([self](const std::shared_ptr<pipeline::Payload>& payload) { self->OnPayloadFromWorker(payload); });
+    return kMediaStatusOk;
+}
+
+MediaStatus SyntheticMediaSource::Stop() {
+    worker_->Stop();
+    return kMediaStatusOk;
+}
+
+std::shared_ptr<IMediaSourceControl> SyntheticMediaSource::Unwrap() {
+    return shared_from_this();
+}
+
+void SyntheticMediaSource::OnPayloadFromWorker(const std::shared_ptr<pipeline::Payload>& payload) const {
+    std::shared_ptr<IRenderDevice> renderDevice;
+    {
+        std::lock_guard<std::mutex> lock(renderDeviceMutex_);
+        renderDevice = renderDevice_.lock();
+    }
+    if (renderDevice) {
+        renderDevice->Render(payload);
+    }
+}
+
+}  // namespace media
+}  // namespace tavrin

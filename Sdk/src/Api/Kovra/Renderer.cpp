@@ -499,8 +499,11 @@ void Renderer::StoreRenderPipelines(std::unique_ptr<media::MediaStreamRenderPipe
 
 void Renderer::Stop() {
     if (isStopped_.exchange(true)) {
+        // Waits for the running stop only: a start that follows it must not keep this call waiting.
         std::unique_lock<std::mutex> lock(startStopMutex_);
-        startStopCondition_.wait(lock, [this] { return !isStarted_.load(std::memory_order_acquire); });
+        startStopCondition_.wait(lock, [this] {
+            return !isStarted_.load(std::memory_order_acquire) || !isStopping_.load(std::memory_order_acquire);
+        });
         return;
     }
     isStopping_.store(true, std::memory_order_release);

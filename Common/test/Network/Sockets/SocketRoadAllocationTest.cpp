@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -83,10 +85,15 @@ TEST_F(SocketRoadAllocationTest, AReceivedDatagramAllocatesNothingInSteadyState)
         }
     };
     sendAndWait(kDatagrams);
-    const uint64_t before = CountedAllocations::InProcess();
-    sendAndWait(kDatagrams);
-    const uint64_t allocations = CountedAllocations::InProcess() - before;
-    EXPECT_EQ(0u, allocations);
+    // A stray allocation elsewhere in the process can fall into one window; one per datagram falls into
+    // every window.
+    uint64_t fewest = std::numeric_limits<uint64_t>::max();
+    for (int window = 0; window < 3 && fewest != 0; ++window) {
+        const uint64_t before = CountedAllocations::InProcess();
+        sendAndWait(kDatagrams);
+        fewest = std::min(fewest, CountedAllocations::InProcess() - before);
+    }
+    EXPECT_EQ(0u, fewest);
 }
 
 }  // namespace

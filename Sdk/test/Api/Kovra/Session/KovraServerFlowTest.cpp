@@ -99,7 +99,9 @@ TEST_F(DISABLED_KovraServerFlowTest, PublishesARemoteUriSubscribesToItAndStopsBo
     EXPECT_NE(answer.thread.find(kCallbackThread), std::string::npos) << answer.thread;
     const auto stream = std::static_pointer_cast<tavrin::kovra::MediaStream>(answer.object);
     ASSERT_TRUE(stream);
-    EXPECT_EQ(CountRequests("kovra.SetRemoteDescription"), answersBefore + 1);
+    // The stream is delivered once the offer is set; the answer reaches the backend just after.
+    EXPECT_TRUE(
+        tavrin::test::WaitUntil([&] { return CountRequests("kovra.SetRemoteDescription") == answersBefore + 1; }));
 
     // Stopping the subscribed stream asks the backend to destroy it; the publisher is left running.
     const size_t destroysBefore = CountRequests("kovra.DestroyStream");

@@ -303,6 +303,7 @@ TEST_F(DISABLED_KovraServerLifecycleTest, AdministrativeRequestsTravelOverTheSes
     knobs.requestType = "cluster.PingService";
     knobs.dropReply = true;
     backend_->SetFaults(knobs);
+    const size_t pingsBefore = CountRequests("cluster.PingService");
     Answers pings;
     session->Ping(
         [&pings](const std::shared_ptr<tavrin::kovra::Kovra>&, const RequestStatus& status, const std::string& service,
@@ -310,7 +311,7 @@ TEST_F(DISABLED_KovraServerLifecycleTest, AdministrativeRequestsTravelOverTheSes
             pings.Record(status, service + "/" + std::to_string(cookie), nullptr);
         },
         "chat", 42);
-    EXPECT_TRUE(tavrin::test::WaitUntil([&] { return CountRequests("cluster.PingService") == 1; }));
+    EXPECT_TRUE(tavrin::test::WaitUntil([&] { return CountRequests("cluster.PingService") == pingsBefore + 1; }));
     session->Stop();
     const auto ping = pings.Wait(1, std::chrono::seconds(10));
     EXPECT_NE(ping.status, RequestStatus::kOk);

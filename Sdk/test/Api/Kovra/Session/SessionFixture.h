@@ -179,6 +179,16 @@ protected:
         }
     }
 
+public:
+    static void StopBackend() {
+        if (backend_ != nullptr) {
+            backend_->Stop();
+            delete backend_;
+            backend_ = nullptr;
+        }
+    }
+
+protected:
     void SetUp() override {
         backend_->SetFaults(testbackend::FaultKnobs());
         threadsBefore_ = threading::Thread::CountListedThreads();

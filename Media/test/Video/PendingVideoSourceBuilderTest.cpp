@@ -2,7 +2,6 @@
 #include "Media/SourceDeviceInfo.h"
 #include "Media/Video/DeckLinkVideoSourceBuilder.h"
 #include "Media/Video/NullVideoSourceBuilder.h"
-#include "Media/Video/SyntheticVideoSourceBuilder.h"
 #include "Media/Video/UriVideoSourceBuilder.h"
 
 #include "MediaTest/RecordingSourceBuilders.h"
@@ -25,8 +24,6 @@ TEST(PendingVideoSourceBuilderTest, EveryBuilderTakesItsSettingsAndRefusesToBuil
         std::string name;
     };
     const Case cases[] = {
-        {std::make_shared<SyntheticVideoSourceBuilder>(nullptr, nullptr, nullptr, nullptr),
-         "SyntheticVideoSourceBuilder"},
         {std::make_shared<UriVideoSourceBuilder>(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr),
          "UriVideoSourceBuilder"},
         {std::make_shared<DeckLinkVideoSourceBuilder>(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,

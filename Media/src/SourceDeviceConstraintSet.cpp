@@ -1,4 +1,4 @@
-#include "Sdk/Media/SourceDeviceConstraintSet.h"
+#include "Media/SourceDeviceConstraintSet.h"
 
 namespace tavrin {
 namespace media {

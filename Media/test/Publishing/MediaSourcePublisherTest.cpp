@@ -27,12 +27,12 @@ namespace media {
 namespace test {
 namespace {
 
+using pipeline::MediaProtocol;
+using pipeline::MediaType;
+using tavrin::test::ExpectedDebugAssertions;
 using ::testing::ElementsAre;
 using ::testing::EndsWith;
 using ::testing::HasSubstr;
-using tavrin::test::ExpectedDebugAssertions;
-using pipeline::MediaProtocol;
-using pipeline::MediaType;
 
 // A publishing source that records the tracks it is published into.
 class RecordedPublishingSource final : public IPublishingMediaSource {
@@ -138,9 +138,9 @@ protected:
         if (!withVideo) {
             video = std::make_shared<EmptyBuilderFactory<video::IVideoSourceBuilder>>();
         }
-        return std::make_shared<MediaSourcePublisher>(publishing_, audio, video,
-                                                      std::make_shared<MuteStrategyFactory>(
-                                                          std::initializer_list<MuteStrategyFactory::Entry>{}));
+        return std::make_shared<MediaSourcePublisher>(
+            publishing_, audio, video,
+            std::make_shared<MuteStrategyFactory>(std::initializer_list<MuteStrategyFactory::Entry>{}));
     }
 
     static std::shared_ptr<const ISourceDeviceInfo> Device(const std::string& id, MediaType type = MediaType::kVideo) {
@@ -160,8 +160,9 @@ protected:
     }
 
     size_t Builds() const {
-        return std::count_if(calls_->begin(), calls_->end(),
-                             [](const std::string& call) { return call.find("BuildMediaSource") != std::string::npos; });
+        return std::count_if(calls_->begin(), calls_->end(), [](const std::string& call) {
+            return call.find("BuildMediaSource") != std::string::npos;
+        });
     }
 
     PublishingStreams streams_;
@@ -218,12 +219,12 @@ TEST_F(MediaSourcePublisherTest, AReleasedSourceIsForgottenAndTheNextPublication
                                         {MediaProtocol::kI420, MediaProtocol::kNv12}, device, boost::none, {},
                                         nullptr));
     publishing_->Release();
-    ASSERT_TRUE(publisher->TryPublishTo(streams_.Track(MediaType::kVideo, 2), MediaType::kVideo,
-                                        {MediaProtocol::kNv12}, device, boost::none, {}, nullptr));
+    ASSERT_TRUE(publisher->TryPublishTo(streams_.Track(MediaType::kVideo, 2), MediaType::kVideo, {MediaProtocol::kNv12},
+                                        device, boost::none, {}, nullptr));
     EXPECT_EQ(Builds(), 2U);
     // Publishing into a third track reuses the second source, so its entry replaced the stale one.
-    ASSERT_TRUE(publisher->TryPublishTo(streams_.Track(MediaType::kVideo, 3), MediaType::kVideo,
-                                        {MediaProtocol::kNv12}, device, boost::none, {}, nullptr));
+    ASSERT_TRUE(publisher->TryPublishTo(streams_.Track(MediaType::kVideo, 3), MediaType::kVideo, {MediaProtocol::kNv12},
+                                        device, boost::none, {}, nullptr));
     EXPECT_EQ(Builds(), 2U);
     EXPECT_EQ(publishing_->Created().front()->Publications(), 2U);
 }
@@ -282,7 +283,8 @@ TEST_F(MediaSourcePublisherTest, DisplayDimensionsFollowTheWidthAndHeightConstra
         {{{Capability::kWidth, Exact(0UL)}, {Capability::kHeight, Exact(720UL)}}, "960x720"},
         {{{Capability::kWidth, Exact(1280UL)}, {Capability::kHeight, Ideal(700UL)}}, "1280x700"},
         // A number given as a double is read as a whole number; the exact value wins over the ideal.
-        {{{Capability::kWidth, SourceDeviceConstraintSet(boost::none, boost::none, Value(320.0), Value(1920UL))}}, "320x240"},
+        {{{Capability::kWidth, SourceDeviceConstraintSet(boost::none, boost::none, Value(320.0), Value(1920UL))}},
+         "320x240"},
         {{{Capability::kWidth, Exact(18446744073709551615UL)}}, "18446744073709551615x13835058055282163712"},
         // A width beyond 64 bits becomes the largest even number.
         {{{Capability::kHeight, Exact(18446744073709551615UL)}}, "18446744073709551614x18446744073709551615"},
@@ -304,26 +306,25 @@ TEST_F(MediaSourcePublisherTest, VideoSettingsReachTheBuilderInOrderWithTheStrea
                                           {MediaProtocol::kI420, MediaProtocol::kNv12}, Device("camera"), boost::none,
                                           {}, nullptr));
     // No rotation or focus constraint: the builder keeps its own.
-    EXPECT_THAT(TakeSettings(),
-                ElementsAre(DimensionsCall("480x360"), "video.WithFramesPerSecond(15)",
-                            "video.WithMediaSourceIdentifier(4321)", "video.WithAcceptableOutputSampleTypes(2)",
-                            "video.BuildMediaSource()"));
+    EXPECT_THAT(TakeSettings(), ElementsAre(DimensionsCall("480x360"), "video.WithFramesPerSecond(15)",
+                                            "video.WithMediaSourceIdentifier(4321)",
+                                            "video.WithAcceptableOutputSampleTypes(2)", "video.BuildMediaSource()"));
 
     const IMediaSourcePublisher::Constraints constraints{
-        {SourceDeviceCapability::kFrameRate, SourceDeviceConstraintSet(boost::none, boost::none, Value(30UL), Value(60UL))},
+        {SourceDeviceCapability::kFrameRate,
+         SourceDeviceConstraintSet(boost::none, boost::none, Value(30UL), Value(60UL))},
         {SourceDeviceCapability::kVideoSourceRotationMode,
-         SourceDeviceConstraintSet(Value(video::VideoSourceRotationMode::FollowUiRotation), boost::none,
-                                   boost::none, boost::none)},
+         SourceDeviceConstraintSet(Value(video::VideoSourceRotationMode::FollowUiRotation), boost::none, boost::none,
+                                   boost::none)},
         {SourceDeviceCapability::kVideoSourceAutoFocusMode, Ideal(video::AutoFocusMode::Continuous)},
     };
     ASSERT_TRUE(Publisher()->TryPublishTo(streams_.Track(MediaType::kVideo, 7), MediaType::kVideo,
                                           {MediaProtocol::kI420}, Device("camera"), boost::none, constraints, nullptr));
     // A rotation constraint with only a minimum still sets the mode: to the default, Automatic.
-    EXPECT_THAT(TakeSettings(),
-                ElementsAre("video.WithVideoSourceRotationMode(Automatic)", "video.WithAutoFocusMode(Continuous)",
-                            DimensionsCall("480x360"), "video.WithFramesPerSecond(30)",
-                            "video.WithMediaSourceIdentifier(7)", "video.WithAcceptableOutputSampleTypes(1)",
-                            "video.BuildMediaSource()"));
+    EXPECT_THAT(TakeSettings(), ElementsAre("video.WithVideoSourceRotationMode(Automatic)",
+                                            "video.WithAutoFocusMode(Continuous)", DimensionsCall("480x360"),
+                                            "video.WithFramesPerSecond(30)", "video.WithMediaSourceIdentifier(7)",
+                                            "video.WithAcceptableOutputSampleTypes(1)", "video.BuildMediaSource()"));
 }
 
 TEST_F(MediaSourcePublisherTest, AudioTakesTheStreamsClockRateUnlessTheRecordingRateIsOverridden) {
@@ -343,8 +344,8 @@ TEST_F(MediaSourcePublisherTest, AudioTakesTheStreamsClockRateUnlessTheRecording
         // A value that is no number is reported and ignored.
         const ExpectedDebugAssertions reports;
         ASSERT_TRUE(Publisher()->TryPublishTo(streams_.Track(MediaType::kAudio, 99), MediaType::kAudio,
-                                              {MediaProtocol::kPcm}, Device("mic", MediaType::kAudio), boost::none,
-                                              {}, nullptr));
+                                              {MediaProtocol::kPcm}, Device("mic", MediaType::kAudio), boost::none, {},
+                                              nullptr));
         EXPECT_THAT(TakeSettings(),
                     ElementsAre("audio.WithAudioChannels(kMono)",
                                 std::string("audio.WithAudioSampleRate(") + c.sampleRate + ")",
@@ -369,24 +370,26 @@ TEST_F(MediaSourcePublisherTest, AudioTakesTheStreamsClockRateUnlessTheRecording
 TEST_F(MediaSourcePublisherTest, RefusalsAndFailures) {
     const auto track = streams_.Track(MediaType::kVideo, 1);
     EXPECT_THAT(FailureOf([&] {
-                  Publisher()->TryPublishTo(track, MediaType::kVideo, {}, Device("camera"), boost::none, {}, nullptr);
-              }),
-              EndsWith("Have to provide at least one acceptable output sample type"));
+                    Publisher()->TryPublishTo(track, MediaType::kVideo, {}, Device("camera"), boost::none, {}, nullptr);
+                }),
+                EndsWith("Have to provide at least one acceptable output sample type"));
     EXPECT_THAT(FailureOf([&] {
-                  Publisher()->TryPublishTo(track, MediaType::kVideo, {MediaProtocol::kI420}, nullptr, boost::none, {},
-                                            nullptr);
-              }),
-              EndsWith("Cannot construct MediaSourceDescriptor with invalid source device"));
+                    Publisher()->TryPublishTo(track, MediaType::kVideo, {MediaProtocol::kI420}, nullptr, boost::none,
+                                              {}, nullptr);
+                }),
+                EndsWith("Cannot construct MediaSourceDescriptor with invalid source device"));
     EXPECT_THAT(FailureOf([&] {
-                  Publisher(false, true)->TryPublishTo(streams_.Track(MediaType::kAudio, 1), MediaType::kAudio,
-                                                       {MediaProtocol::kPcm}, Device("mic"), boost::none, {}, nullptr);
-              }),
-              EndsWith("Registered media source builder for ID [mic] does not support audio"));
+                    Publisher(false, true)
+                        ->TryPublishTo(streams_.Track(MediaType::kAudio, 1), MediaType::kAudio, {MediaProtocol::kPcm},
+                                       Device("mic"), boost::none, {}, nullptr);
+                }),
+                EndsWith("Registered media source builder for ID [mic] does not support audio"));
     EXPECT_THAT(FailureOf([&] {
-                  Publisher(true, false)->TryPublishTo(track, MediaType::kVideo, {MediaProtocol::kI420},
-                                                       Device("camera"), boost::none, {}, nullptr);
-              }),
-              EndsWith("Registered media source builder for ID [camera] does not support video"));
+                    Publisher(true, false)
+                        ->TryPublishTo(track, MediaType::kVideo, {MediaProtocol::kI420}, Device("camera"), boost::none,
+                                       {}, nullptr);
+                }),
+                EndsWith("Registered media source builder for ID [camera] does not support video"));
     // A stream without media has no SSRC to identify the source.
     const auto bare = std::make_shared<StreamTrack>(
         protocol::sdp::SdpMediaValueType::kVideo,

@@ -76,8 +76,9 @@ struct PublishingStreams {
     }
 
     std::shared_ptr<webrtc::IStreamOrigin> Origin(pipeline::MediaType mediaType, uint32_t ssrc) const {
-        const auto section = mediaType == pipeline::MediaType::kVideo ? VideoSection(ssrc)
-                                                                      : webrtc::test::StreamTestServices::AudioSection(ssrc);
+        const auto section = mediaType == pipeline::MediaType::kVideo
+                                 ? VideoSection(ssrc)
+                                 : webrtc::test::StreamTestServices::AudioSection(ssrc);
         return services.streamFactory->CreateStreamOrigin(
             services.Read(webrtc::test::StreamTestServices::SessionLines() + section));
     }

@@ -1,16 +1,16 @@
 #include "PublishingFixtures.h"
 
+#include "CommonTest/FailureOf.h"
 #include "CommonTest/SettableTimeProvider.h"
 #include "CommonTest/ThreadingTestServices.h"
-#include "CommonTest/FailureOf.h"
 #include "CommonTest/WaitUntil.h"
 
 #include "Media/Audio/AudioTestSignalGeneratorFactory.h"
 #include "Media/Audio/SyntheticAudioSourceBuilder.h"
 #include "Media/AutoStoppingMediaSource.h"
 #include "Media/IMediaSourceControl.h"
-#include "Media/IPublishingMediaSource.h"
 #include "Media/IPayloadProvider.h"
+#include "Media/IPublishingMediaSource.h"
 #include "Media/IRenderDeviceState.h"
 #include "Media/MediaFrameReaderWorkerFactory.h"
 #include "Media/MediaSourcePublisher.h"
@@ -60,10 +60,10 @@ namespace media {
 namespace test {
 namespace {
 
-using ::testing::ElementsAre;
-using ::testing::EndsWith;
 using pipeline::MediaProtocol;
 using pipeline::MediaType;
+using ::testing::ElementsAre;
+using ::testing::EndsWith;
 
 constexpr auto kMediaStatusOk = static_cast<MediaStatus>(0);
 
@@ -104,7 +104,8 @@ private:
 };
 
 // A source whose payloads the test pushes; records its attachments and start and stop calls.
-class PushedSource final : public IMediaSource, public IMediaSourceControl,
+class PushedSource final : public IMediaSource,
+                           public IMediaSourceControl,
                            public std::enable_shared_from_this<PushedSource> {
 public:
     void Attach(const std::weak_ptr<IRenderDevice>& renderDevice) override {
@@ -179,17 +180,19 @@ protected:
     ::tavrin::test::ThreadingTestServices threading_;
     const std::shared_ptr<const disposable::DisposableFactory> disposables_ =
         std::make_shared<const disposable::DisposableFactory>();
-    const std::shared_ptr<event::EventHandlerFactory> events_ = std::make_shared<event::EventHandlerFactory>(disposables_);
+    const std::shared_ptr<event::EventHandlerFactory> events_ =
+        std::make_shared<event::EventHandlerFactory>(disposables_);
     const std::shared_ptr<logging::Logger> logger_ =
         std::make_shared<logging::Logger>("PublishingTest", boost::none, false);
     const std::shared_ptr<memory::BufferFactory> buffers_ = std::make_shared<memory::BufferFactory>();
     const std::shared_ptr<pipeline::PayloadFactory> payloads_ = std::make_shared<pipeline::PayloadFactory>();
     const std::shared_ptr<environment::ITimeProvider> clock_ = std::make_shared<environment::TimeProvider>();
-    const std::shared_ptr<MediaStreamPublisherFactory> publisherFactory_ = std::make_shared<MediaStreamPublisherFactory>(
-        disposables_, buffers_, std::make_shared<webrtc::StreamAdapterFactory>(), events_, clock_, payloads_, nullptr,
-        std::make_shared<const pipeline::PayloadPipelineFactory2<pipeline::SharedPayloadFlow>>(logger_),
-        std::make_shared<PayloadPipelineRenderDeviceFactory>(logger_), nullptr, nullptr, nullptr, boost::none,
-        boost::none, nullptr, logger_);
+    const std::shared_ptr<MediaStreamPublisherFactory> publisherFactory_ =
+        std::make_shared<MediaStreamPublisherFactory>(
+            disposables_, buffers_, std::make_shared<webrtc::StreamAdapterFactory>(), events_, clock_, payloads_,
+            nullptr, std::make_shared<const pipeline::PayloadPipelineFactory2<pipeline::SharedPayloadFlow>>(logger_),
+            std::make_shared<PayloadPipelineRenderDeviceFactory>(logger_), nullptr, nullptr, nullptr, boost::none,
+            boost::none, nullptr, logger_);
     const std::shared_ptr<PublishingMediaSourceFactory> publishingFactory_ =
         std::make_shared<PublishingMediaSourceFactory>(disposables_, publisherFactory_, events_);
     const std::shared_ptr<video::DrawingPrimitiveFactory> drawing_ = std::make_shared<video::DrawingPrimitiveFactory>();
@@ -209,24 +212,23 @@ private:
 // Publishing a synthetic device: its frames reach every track it is published into, each track's
 // stream keeps the source, and the last stream to close stops it.
 TEST_F(PublishingMediaSourceTest, ASyntheticVideoDeviceFeedsItsTracksUntilTheLastStreamCloses) {
-    const auto strobe = std::make_shared<video::StrobeVideoPayloadProviderFactory>(drawing_, payloads_, buffers_, clock_);
+    const auto strobe =
+        std::make_shared<video::StrobeVideoPayloadProviderFactory>(drawing_, payloads_, buffers_, clock_);
     const auto workers = std::make_shared<const MediaFrameReaderWorkerFactory>(clock_, threading_.threadFactory);
     const auto buffers = buffers_;
     const auto payloads = payloads_;
     const auto publisher = std::make_shared<MediaSourcePublisher>(
-        publishingFactory_,
-        std::make_shared<FunctionFactory<audio::IAudioSourceBuilder>>([] { return nullptr; }),
-        std::make_shared<FunctionFactory<video::IVideoSourceBuilder>>([=] {
-            return std::make_shared<video::SyntheticVideoSourceBuilder>(buffers, payloads, strobe, workers);
-        }),
+        publishingFactory_, std::make_shared<FunctionFactory<audio::IAudioSourceBuilder>>([] { return nullptr; }),
+        std::make_shared<FunctionFactory<video::IVideoSourceBuilder>>(
+            [=] { return std::make_shared<video::SyntheticVideoSourceBuilder>(buffers, payloads, strobe, workers); }),
         std::make_shared<MuteStrategyFactory>(std::initializer_list<MuteStrategyFactory::Entry>{}));
-    const auto device = std::make_shared<const SourceDeviceInfo>("Synthetic Video Source", MediaType::kVideo,
-                                                                 "syntheticVideo");
+    const auto device =
+        std::make_shared<const SourceDeviceInfo>("Synthetic Video Source", MediaType::kVideo, "syntheticVideo");
     const IMediaSourcePublisher::Constraints constraints{
-        {SourceDeviceCapability::kWidth, SourceDeviceConstraintSet(boost::none, boost::none,
-                                                                   SourceDeviceConstraintValue(64UL), boost::none)},
-        {SourceDeviceCapability::kFrameRate, SourceDeviceConstraintSet(boost::none, boost::none,
-                                                                       SourceDeviceConstraintValue(60UL), boost::none)}};
+        {SourceDeviceCapability::kWidth,
+         SourceDeviceConstraintSet(boost::none, boost::none, SourceDeviceConstraintValue(64UL), boost::none)},
+        {SourceDeviceCapability::kFrameRate,
+         SourceDeviceConstraintSet(boost::none, boost::none, SourceDeviceConstraintValue(60UL), boost::none)}};
 
     const auto first = streams_.Track(MediaType::kVideo, 555);
     const auto second = streams_.Track(MediaType::kVideo, 556);
@@ -236,8 +238,8 @@ TEST_F(PublishingMediaSourceTest, ASyntheticVideoDeviceFeedsItsTracksUntilTheLas
     ASSERT_TRUE(publisher->TryPublishTo(first, MediaType::kVideo, {MediaProtocol::kI420}, device, boost::none,
                                         constraints, &source));
     std::shared_ptr<IMediaSource> again;
-    ASSERT_TRUE(publisher->TryPublishTo(second, MediaType::kVideo, {MediaProtocol::kNv12, MediaProtocol::kI420},
-                                        device, boost::none, constraints, &again));
+    ASSERT_TRUE(publisher->TryPublishTo(second, MediaType::kVideo, {MediaProtocol::kNv12, MediaProtocol::kI420}, device,
+                                        boost::none, constraints, &again));
     ASSERT_EQ(again, source);
     again.reset();
     ASSERT_EQ(source->GetControls()->Start(), kMediaStatusOk);
@@ -279,8 +281,7 @@ TEST_F(PublishingMediaSourceTest, ASyntheticAudioDevicePublishesPcmAtTheStreamsC
     const auto clock = clock_;
     const auto threads = threading_.threadFactory;
     const auto publisher = std::make_shared<MediaSourcePublisher>(
-        publishingFactory_,
-        std::make_shared<FunctionFactory<audio::IAudioSourceBuilder>>([=] {
+        publishingFactory_, std::make_shared<FunctionFactory<audio::IAudioSourceBuilder>>([=] {
             return std::make_shared<audio::SyntheticAudioSourceBuilder>(
                 buffers, payloads, clock, threads, std::make_shared<audio::AudioTestSignalGeneratorFactory>(buffers));
         }),
@@ -318,11 +319,13 @@ TEST_F(PublishingMediaSourceTest, ASyntheticAudioDevicePublishesPcmAtTheStreamsC
 TEST_F(PublishingMediaSourceTest, ATrackWithoutStreamOriginIsRefusedAndTheSourceStaysUnattached) {
     const auto origin = streams_.Origin(MediaType::kVideo, 1);
     const auto subscription = origin->CreateStreamSubscription(boost::none, boost::none, boost::none, boost::none);
-    const auto track = std::make_shared<StreamTrack>(protocol::sdp::SdpMediaValueType::kVideo, subscription, "subscribed");
+    const auto track =
+        std::make_shared<StreamTrack>(protocol::sdp::SdpMediaValueType::kVideo, subscription, "subscribed");
     const auto source = std::make_shared<PushedSource>();
     std::shared_ptr<IPublishingMediaSource> published;
     const auto failure = ::tavrin::test::FailureOf([&] {
-        published = publishingFactory_->CreateAndPublish(source, track, std::make_shared<NullMuteStrategy>(), boost::none);
+        published =
+            publishingFactory_->CreateAndPublish(source, track, std::make_shared<NullMuteStrategy>(), boost::none);
     });
     EXPECT_THAT(failure, EndsWith("Cannot publish to [StreamTrack[subscribed]] because it does not contain a stream "
                                   "origin"));

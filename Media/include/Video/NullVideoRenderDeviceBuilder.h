@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Media/NullRenderDevice.h"
+#include "Media/Video/IVideoRenderDevice.h"
 #include "Media/Video/IVideoRenderDeviceBuilder.h"
 
 #include <memory>
@@ -36,9 +36,8 @@ public:
     IVideoRenderDeviceBuilder& WithAspectRatioMode(AspectRatioMode) override { return *this; }
     IVideoRenderDeviceBuilder& WithAutoMirroring() override { return *this; }
     IVideoRenderDeviceBuilder& WithPreferredRenderDeviceType(VideoRenderDeviceType) override { return *this; }
-    std::shared_ptr<IVideoRenderDevice> BuildVideoRenderDevice() override {
-        return std::make_shared<NullRenderDevice>();
-    }
+    // A new device that drops every frame, with a state of its own on which nothing is raised.
+    std::shared_ptr<IVideoRenderDevice> BuildVideoRenderDevice() override;
 
 private:
     const std::shared_ptr<event::EventHandlerFactory> eventHandlerFactory_;

@@ -2,7 +2,16 @@
 
 #include "WebrtcTest/StreamTestServices.h"
 
+#include "Media/IMediaSource.h"
+#include "Media/IMediaSourceControl.h"
+#include "Media/IRenderDevice.h"
+
 #include "Common/Disposable/IDisposable.h"
+#include "Common/Memory/IBuffer.h"
+#include "Pipeline/Control/ControlPayloadInfo.h"
+#include "Pipeline/Payload.h"
+#include "Pipeline/PayloadBuilder.h"
+#include "Pipeline/PayloadInfo.h"
 #include "Webrtc/IMediaStreamTrack.h"
 #include "Webrtc/IStreamOrigin.h"
 #include "Webrtc/IStreamSubscription.h"
@@ -10,6 +19,7 @@
 #include <boost/uuid/nil_generator.hpp>
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <ostream>
@@ -116,6 +126,116 @@ private:
     const std::shared_ptr<webrtc::IStreamSubscription> subscription_;
     const std::unique_ptr<disposable::IDisposable> registration_;
 };
+
+constexpr auto kMediaStatusOk = static_cast<MediaStatus>(0);
+
+inline std::vector<uint8_t> Bytes(const pipeline::Payload& payload) {
+    const auto& data = payload.GetMediaData();
+    const auto pointer = data->GetDirectPointer();
+    return std::vector<uint8_t>(pointer->GetPointer(), pointer->GetPointer() + data->GetSize());
+}
+
+// Counts what is rendered into it; may be told what to do while rendering.
+class CountingDevice final : public IRenderDevice {
+public:
+    void Render(const std::shared_ptr<pipeline::Payload>& payload) override {
+        ++rendered_;
+        std::lock_guard<std::mutex> lock(mutex_);
+        last_ = payload;
+        order_.push_back(tag_);
+        if (log_ != nullptr) {
+            log_->push_back(tag_);
+        }
+    }
+    std::shared_ptr<IRenderDeviceState> GetState() const override { return nullptr; }
+    std::shared_ptr<IRenderDeviceControl> GetRenderDeviceControls() override { return nullptr; }
+
+    void LogInto(std::vector<std::string>* log, std::string tag) {
+        log_ = log;
+        tag_ = std::move(tag);
+    }
+    int Rendered() const { return rendered_; }
+    std::shared_ptr<pipeline::Payload> Last() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return last_;
+    }
+
+private:
+    std::atomic<int> rendered_{0};
+    mutable std::mutex mutex_;
+    std::shared_ptr<pipeline::Payload> last_;
+    std::vector<std::string> order_;
+    std::vector<std::string>* log_ = nullptr;
+    std::string tag_;
+};
+
+// A source whose payloads the test pushes; records its attachments and start and stop calls.
+class PushedSource final : public IMediaSource,
+                           public IMediaSourceControl,
+                           public std::enable_shared_from_this<PushedSource> {
+public:
+    void Attach(const std::weak_ptr<IRenderDevice>& renderDevice) override {
+        ++attaches_;
+        std::lock_guard<std::mutex> lock(mutex_);
+        device_ = renderDevice;
+    }
+    void Detach() override {
+        ++detaches_;
+        std::lock_guard<std::mutex> lock(mutex_);
+        device_.reset();
+    }
+    std::shared_ptr<IMediaSourceControl> GetControls() const override {
+        return std::const_pointer_cast<PushedSource>(shared_from_this());
+    }
+    MediaStatus Start() override {
+        ++starts_;
+        return static_cast<MediaStatus>(7);
+    }
+    MediaStatus Stop() override {
+        ++stops_;
+        return static_cast<MediaStatus>(9);
+    }
+    void RecoverSignal() override { ++recoveries_; }
+    std::shared_ptr<IMediaSourceControl> Unwrap() override { return shared_from_this(); }
+
+    void Push(const std::shared_ptr<pipeline::Payload>& payload) {
+        std::shared_ptr<IRenderDevice> device;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            device = device_.lock();
+        }
+        if (device) {
+            device->Render(payload);
+        }
+    }
+
+    std::atomic<int> attaches_{0};
+    std::atomic<int> detaches_{0};
+    std::atomic<int> starts_{0};
+    std::atomic<int> stops_{0};
+    std::atomic<int> recoveries_{0};
+
+private:
+    std::mutex mutex_;
+    std::weak_ptr<IRenderDevice> device_;
+};
+
+inline std::shared_ptr<pipeline::Payload> VideoPayload(uint64_t sequenceNumber) {
+    return pipeline::PayloadBuilder()
+        .WithMediaType(pipeline::MediaType::kVideo)
+        .WithMediaProtocol(pipeline::MediaProtocol::kI420)
+        .WithSequenceNumber(sequenceNumber)
+        .BuildPayload();
+}
+
+inline std::shared_ptr<pipeline::Payload> EndOfStream() {
+    return pipeline::PayloadBuilder()
+        .WithMediaType(pipeline::MediaType::kControl)
+        .WithMediaProtocol(pipeline::MediaProtocol::kTavrin)
+        .WithPayloadInfo(pipeline::PayloadInfo(
+            pipeline::control::ControlPayloadInfo(pipeline::control::ControlPayloadType::kEndOfStream)))
+        .BuildPayload();
+}
 
 }  // namespace test
 }  // namespace media

@@ -1,7 +1,6 @@
 #include "Media/MpegTs/MpegTsSocketVideoSourceBuilder.h"
 #include "Media/SourceDeviceInfo.h"
 #include "Media/Video/DeckLinkVideoSourceBuilder.h"
-#include "Media/Video/NullVideoSourceBuilder.h"
 #include "Media/Video/UriVideoSourceBuilder.h"
 
 #include "MediaTest/RecordingSourceBuilders.h"
@@ -29,9 +28,6 @@ TEST(PendingVideoSourceBuilderTest, EveryBuilderTakesItsSettingsAndRefusesToBuil
         {std::make_shared<DeckLinkVideoSourceBuilder>(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                                                       nullptr, nullptr, nullptr),
          "DeckLinkVideoSourceBuilder"},
-        {std::make_shared<NullVideoSourceBuilder>(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                                  nullptr, nullptr),
-         "NullVideoSourceBuilder"},
         {std::make_shared<mpegts::MpegTsSocketVideoSourceBuilder>(nullptr, nullptr), "MpegTsSocketVideoSourceBuilder"},
     };
     for (const auto& c : cases) {

@@ -18,11 +18,13 @@ namespace video {
 // Builds video render devices that show nothing.
 class NullVideoRenderDeviceBuilder final : public IVideoRenderDeviceBuilder {
 public:
-    NullVideoRenderDeviceBuilder(const std::shared_ptr<event::EventHandlerFactory>& eventHandlerFactory,
+    NullVideoRenderDeviceBuilder(const std::shared_ptr<const event::EventHandlerFactory>& eventHandlerFactory,
                                  const std::shared_ptr<observable::ObservableFactory>& observableFactory)
         : eventHandlerFactory_(eventHandlerFactory), observableFactory_(observableFactory) {}
 
-    const std::shared_ptr<event::EventHandlerFactory>& GetEventHandlerFactory() const { return eventHandlerFactory_; }
+    const std::shared_ptr<const event::EventHandlerFactory>& GetEventHandlerFactory() const {
+        return eventHandlerFactory_;
+    }
     const std::shared_ptr<observable::ObservableFactory>& GetObservableFactory() const { return observableFactory_; }
 
     // The device shows nothing, so it needs no layer and reports none.
@@ -40,7 +42,7 @@ public:
     std::shared_ptr<IVideoRenderDevice> BuildVideoRenderDevice() override;
 
 private:
-    const std::shared_ptr<event::EventHandlerFactory> eventHandlerFactory_;
+    const std::shared_ptr<const event::EventHandlerFactory> eventHandlerFactory_;
     const std::shared_ptr<observable::ObservableFactory> observableFactory_;
 };
 

@@ -9,12 +9,14 @@
 #include "Media/IRenderDevice.h"
 #include "Media/PayloadPipelineRenderDeviceFactory.h"
 #include "Media/RenderDeviceState.h"
+#include "Media/Stream/StreamControlPayloadAdapter.h"
 
 #include "Common/Disposable/DisposableList.h"
 #include "Common/Disposable/DisposableWrapper.h"
 #include "Common/Logging/LogStatement.h"
 #include "Common/Logging/Logger.h"
 #include "Common/System/Checks.h"
+#include "Pipeline/Payload.h"
 #include "Pipeline/PayloadLoggingFilter.h"
 #include "Pipeline/PayloadPipelineFactory2.h"
 #include "Protocol/Rtp/IRtpMessageSourceWithFeedback.h"
@@ -29,14 +31,19 @@ namespace media {
 
 namespace {
 
-// The end of a publisher pipeline: every payload enters the stream origin here.
+// The end of a publisher pipeline: media payloads enter the stream origin here; control payloads
+// pass by it.
 class StreamOriginPublishingFilter final : public pipeline::ISharedPayloadFilter {
 public:
     explicit StreamOriginPublishingFilter(
         const std::shared_ptr<protocol::rtp::IRtpMessageSourceWithFeedback>& rtpMessageSource)
         : rtpMessageSource_(rtpMessageSource) {}
 
-    void ApplyFilter(pipeline::SharedPayloadFlow payload, const pipeline::SharedPayloadSinkHandler& /*sink*/) override {
+    void ApplyFilter(pipeline::SharedPayloadFlow payload, const pipeline::SharedPayloadSinkHandler& sink) override {
+        if (payload->GetMediaType() == pipeline::MediaType::kControl) {
+            sink(payload);
+            return;
+        }
         rtpMessageSource_->PublishRtpMessage(payload);
     }
     void Print(std::ostream* stream) const override { *stream << "StreamOriginPublishingFilter[]"; }
@@ -88,8 +95,15 @@ std::unique_ptr<disposable::IDisposable> MediaStreamPublisherFactory::CreatePubl
     const auto renderDevice = payloadPipelineRenderDeviceFactory_->CreatePayloadPipelineRenderDevice(
         state, builder->BuildPayloadPipeline(), logger_);
 
+    // The stream's mute changes and key-frame requests enter the pipeline as control payloads.
+    const auto streamControls = std::make_shared<stream::StreamControlPayloadAdapter>(
+        renderDevice, bufferFactory_, payloadFactory_, timeProvider_, disposableFactory_);
+    streamControls->Attach(origin, origin);
+
     source->Attach(renderDevice);
+    // Ended most recently added first: the stream's events stop before the pipeline goes.
     publisher->AddDisposable(std::make_unique<disposable::DisposableWrapper<>>(renderDevice));
+    publisher->AddDisposable(std::make_unique<disposable::DisposableWrapper<>>(streamControls));
     return publisher;
 }
 

@@ -9,6 +9,7 @@
 #include "Media/Audio/SyntheticAudioSourceBuilder.h"
 #include "Media/AutoStoppingMediaSource.h"
 #include "Media/IMediaSourceControl.h"
+#include "Media/IMuteStrategy.h"
 #include "Media/IPayloadProvider.h"
 #include "Media/IPublishingMediaSource.h"
 #include "Media/IRenderDeviceState.h"
@@ -42,6 +43,7 @@
 #include "Pipeline/PayloadInfo.h"
 #include "Pipeline/PayloadPipelineFactory2.h"
 #include "Webrtc/StreamAdapterFactory.h"
+#include "Webrtc/StreamMuteState.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -243,14 +245,43 @@ TEST_F(PublishingMediaSourceTest, AnEndOfStreamStopsTheTrackOnceAndMediaPassesOn
     source->Push(EndOfStream());
     source->Push(EndOfStream());
     EXPECT_EQ(track->Stops(), 1);
+    // Control payloads stay out of the origin.
     const auto payloads = received.Get();
-    ASSERT_EQ(payloads.size(), 3U);
+    ASSERT_EQ(payloads.size(), 1U);
     EXPECT_EQ(payloads[0], payload);
 
     // Disposing what the stream holds ends the publication though the source keeps going.
     track->GetIStream()->Close();
     source->Push(VideoPayload(43));
-    EXPECT_EQ(received.Count(), 3U);
+    EXPECT_EQ(received.Count(), 1U);
+}
+
+// Replaces every media payload with one marker while muted.
+class MarkingMuteStrategy final : public IMuteStrategy {
+public:
+    std::shared_ptr<pipeline::Payload> DoMute(const std::shared_ptr<pipeline::Payload>& /*payload*/) const override {
+        return marker;
+    }
+    const std::shared_ptr<pipeline::Payload> marker = VideoPayload(1000);
+};
+
+// The stream's mute state reaches the publication's pipeline as a control payload.
+TEST_F(PublishingMediaSourceTest, WhileTheStreamIsMutedItsMediaIsReplaced) {
+    const auto source = std::make_shared<PushedSource>();
+    const auto track = streams_.Track(MediaType::kVideo, 9);
+    const auto stream = track->GetIStream();
+    ReceivedPayloads received(stream);
+    const auto mute = std::make_shared<MarkingMuteStrategy>();
+    const auto published = publishingFactory_->CreateAndPublish(source, track, mute, boost::none);
+    stream->SetMuteState(webrtc::StreamMuteState::kMuted);
+    source->Push(VideoPayload(1));
+    stream->SetMuteState(webrtc::StreamMuteState::kUnmuted);
+    const auto unmuted = VideoPayload(2);
+    source->Push(unmuted);
+    const auto payloads = received.Get();
+    ASSERT_EQ(payloads.size(), 2U);
+    EXPECT_EQ(payloads[0], mute->marker);
+    EXPECT_EQ(payloads[1], unmuted);
 }
 
 TEST_F(PublishingMediaSourceTest, TheFanOutServesTheLatestDeviceFirstAndAttachesItsSourceOnce) {

@@ -3,6 +3,7 @@
 #include "Media/Audio/AudioEchoCancelationMode.h"
 #include "Media/Audio/PolarPattern.h"
 #include "Media/SourceDeviceFlashMode.h"
+#include "Media/TypedConstraintSet.h"
 #include "Media/Video/AutoFocusMode.h"
 #include "Media/Video/VideoSourceRotationMode.h"
 
@@ -39,6 +40,9 @@ public:
                               const boost::optional<SourceDeviceConstraintValue>& max,
                               const boost::optional<SourceDeviceConstraintValue>& exact,
                               const boost::optional<SourceDeviceConstraintValue>& ideal);
+
+    // A set holding only the exact value.
+    static SourceDeviceConstraintSet CreateFromExact(const SourceDeviceConstraintValue& exact);
 
     const boost::optional<SourceDeviceConstraintValue>& GetMin() const { return min_; }
     const boost::optional<SourceDeviceConstraintValue>& GetMax() const { return max_; }
@@ -84,6 +88,10 @@ public:
         }
         return defaultValue;
     }
+
+    // The four roles as numbers, when the first present of Min, Max, Ideal and Exact is a number; a
+    // role of another type is absent. All absent, with a report, when that first value is no number.
+    TypedConstraintSet<double> GetTypedConstraints() const;
 
     // Every role absent in both, or present in both with the same alternative and an equal value
     // (a NaN equals nothing).

@@ -11,6 +11,7 @@
 #include "Media/PayloadPipelineRenderDeviceFactory.h"
 #include "Media/RenderDeviceSinkFilter.h"
 #include "Media/RenderDeviceState.h"
+#include "Media/RenderDeviceUtilities.h"
 
 #include "Common/Disposable/DisposableFactory.h"
 #include "Common/Event/EventHandlerFactory.h"
@@ -230,6 +231,37 @@ TEST_F(MediaSourceDecoratorsTest, TheSinkFilterRendersIntoItsDeviceWhileItLivesA
     EXPECT_TRUE(watcher.expired());
     filter.ApplyFilter(VideoPayload(2), sink);
     EXPECT_EQ(next, 0);
+}
+
+// Filters put before a device see every payload first, in order; the device stays alive with the
+// wrapper, which reports a state of its own and the device's controls.
+TEST_F(MediaSourceDecoratorsTest, FiltersBeforeADeviceRunInOrderAndTheWrapperKeepsTheDevice) {
+    struct Tagging final : public pipeline::ISharedPayloadFilter {
+        Tagging(std::vector<std::string>* log, std::string tag) : log(log), tag(std::move(tag)) {}
+        void ApplyFilter(pipeline::SharedPayloadFlow payload, const pipeline::SharedPayloadSinkHandler& sink) override {
+            log->push_back(tag);
+            sink(payload);
+        }
+        void Print(std::ostream* stream) const override { *stream << "Tagging[]"; }
+        std::vector<std::string>* log;
+        std::string tag;
+    };
+    std::vector<std::string> log;
+    auto device = std::make_shared<CountingDevice>();
+    device->LogInto(&log, "device");
+    const std::weak_ptr<CountingDevice> watcher = device;
+    const RenderDeviceUtilities utilities(
+        std::make_shared<event::EventHandlerFactory>(disposables_),
+        std::make_shared<const pipeline::PayloadPipelineFactory2<pipeline::SharedPayloadFlow>>(logger_),
+        std::make_shared<PayloadPipelineRenderDeviceFactory>(logger_));
+    const auto wrapped = utilities.AddFiltersBeforeRenderDevice(
+        device, {std::make_shared<Tagging>(&log, "first"), std::make_shared<Tagging>(&log, "second")}, logger_);
+    device.reset();
+    ASSERT_FALSE(watcher.expired());
+    wrapped->Render(VideoPayload(1));
+    EXPECT_THAT(log, ElementsAre("first", "second", "device"));
+    EXPECT_NE(wrapped->GetState(), nullptr);
+    EXPECT_EQ(wrapped->GetRenderDeviceControls(), nullptr);
 }
 
 }  // namespace

@@ -25,79 +25,16 @@ namespace {
 
 using test::BitWriter;
 using test::Bytes;
+using test::SliceFields;
+using test::SpsFields;
+using test::WriteSlice;
+using test::WriteSps;
 
 std::shared_ptr<H264BitStreamParser> NewParser() {
     const auto logger = std::make_shared<logging::Logger>("Test", boost::none, false);
     const auto decoder = std::make_shared<H264EmulationPreventionByteSkippingBitDecoder>();
     return std::make_shared<H264BitStreamParser>(logger, std::make_shared<memory::BitReader>(logger, decoder),
                                                  std::make_shared<GolombCodeReader>(logger, decoder));
-}
-
-// The elements of a sequence parameter set that a test varies.
-struct SpsFields {
-    uint32_t profileIdc = 66;
-    uint32_t id = 0;
-    uint32_t chromaFormatIdc = 1;
-    bool separateColourPlane = false;
-    bool scalingLists = false;
-    uint32_t log2MaxFrameNumMinus4 = 0;
-    uint32_t pocType = 0;
-    uint32_t pocLsbMinus4 = 2;
-    bool deltaAlwaysZero = false;
-    std::vector<int> refFrameOffsets;
-    uint32_t widthMbsMinus1 = 19;
-    uint32_t heightMapUnitsMinus1 = 14;
-    bool frameMbsOnly = true;
-    bool cropping = false;
-    FrameCropping crop;
-};
-
-BitWriter WriteSps(const SpsFields& f) {
-    BitWriter w;
-    w.Bits(f.profileIdc, 8).Bits(0, 8).Bits(30, 8).Ue(f.id);
-    const bool highProfile = f.profileIdc == 100 || f.profileIdc == 244 || f.profileIdc == 110;
-    if (highProfile) {
-        w.Ue(f.chromaFormatIdc);
-        if (f.chromaFormatIdc == 3) {
-            w.Flag(f.separateColourPlane);
-        }
-        w.Ue(0).Ue(0).Flag(false).Flag(f.scalingLists);
-        if (f.scalingLists) {
-            for (int i = 0; i < (f.chromaFormatIdc == 3 ? 12 : 8); ++i) {
-                const bool present = i % 3 == 0;
-                w.Flag(present);
-                if (present) {
-                    // A list that ends early (delta -8 makes nextScale 0) and one that runs in full.
-                    if (i == 0) {
-                        w.Se(-8);
-                    } else {
-                        for (int j = 0; j < (i < 6 ? 16 : 64); ++j) {
-                            w.Se(j % 2 == 0 ? 3 : -2);
-                        }
-                    }
-                }
-            }
-        }
-    }
-    w.Ue(f.log2MaxFrameNumMinus4).Ue(f.pocType);
-    if (f.pocType == 0) {
-        w.Ue(f.pocLsbMinus4);
-    } else if (f.pocType == 1) {
-        w.Flag(f.deltaAlwaysZero).Se(-1).Se(2).Ue(f.refFrameOffsets.size());
-        for (int offset : f.refFrameOffsets) {
-            w.Se(offset);
-        }
-    }
-    w.Ue(1).Flag(false).Ue(f.widthMbsMinus1).Ue(f.heightMapUnitsMinus1).Flag(f.frameMbsOnly);
-    if (!f.frameMbsOnly) {
-        w.Flag(true);
-    }
-    w.Flag(true).Flag(f.cropping);
-    if (f.cropping) {
-        w.Ue(f.crop.leftOffset).Ue(f.crop.rightOffset).Ue(f.crop.topOffset).Ue(f.crop.bottomOffset);
-    }
-    w.Flag(false);  // vui_parameters_present_flag, never read
-    return w;
 }
 
 boost::optional<SequenceParameterSet> ParseSps(H264BitStreamParser* parser, const Bytes& rbsp) {
@@ -331,56 +268,6 @@ TEST(H264BitStreamParserTest, PictureParameterSetsKeepTheirLeadingFields) {
     EXPECT_TRUE(
         lines.Contains("Picture Parameter Set: Cannot skip [1] bits at offset [2]. Buffer length [2] is too small."));
     EXPECT_EQ(parser->GetPictureParameterSetForId(0)->sequenceParameterSetId, 5u);
-}
-
-// The elements of a slice header that a test varies, written for the given parameter sets.
-struct SliceFields {
-    uint32_t firstMb = 0;
-    uint32_t sliceType = 7;
-    uint32_t ppsId = 0;
-    uint32_t colourPlane = 0;
-    uint32_t frameNum = 0;
-    bool fieldPic = false;
-    bool bottomField = false;
-    uint32_t idrPicId = 0;
-    uint32_t pocLsb = 0;
-    int32_t deltaBottom = 0;
-    int32_t delta0 = 0;
-    int32_t delta1 = 0;
-};
-
-Bytes WriteSlice(const SpsFields& sps, bool bottomFieldPicOrderPresent, H264NalUnitType type, const SliceFields& f) {
-    BitWriter w;
-    w.Ue(f.firstMb).Ue(f.sliceType).Ue(f.ppsId);
-    if (sps.separateColourPlane) {
-        w.Bits(f.colourPlane, 2);
-    }
-    w.Bits(f.frameNum, sps.log2MaxFrameNumMinus4 + 4);
-    if (!sps.frameMbsOnly) {
-        w.Flag(f.fieldPic);
-        if (f.fieldPic) {
-            w.Flag(f.bottomField);
-        }
-    }
-    if (type == H264NalUnitType::kCodedSliceIdr) {
-        w.Ue(f.idrPicId);
-    }
-    const bool bottomPresent = bottomFieldPicOrderPresent && !f.fieldPic;
-    if (sps.pocType == 0) {
-        w.Bits(f.pocLsb, sps.pocLsbMinus4 + 4);
-        if (bottomPresent) {
-            w.Se(f.deltaBottom);
-        }
-    }
-    if (sps.pocType == 1 && !sps.deltaAlwaysZero) {
-        w.Se(f.delta0);
-        if (bottomPresent) {
-            w.Se(f.delta1);
-        }
-    }
-    // Some elements that follow and are not read.
-    w.Ue(3).Se(-4).Flag(true);
-    return w.ToRbspWithEmulationPrevention();
 }
 
 TEST(H264BitStreamParserTest, SliceHeadersReadTheElementsThatTellPicturesApart) {

@@ -3,6 +3,9 @@
 // Helpers for H.264 tests: a bit writer for hand-made syntax, an Annex B splitter that knows nothing
 // of our code, streams made with ffmpeg, and ffmpeg's own trace of every header field.
 
+#include "Media/Video/FrameCropping.h"
+#include "Media/Video/H264NalUnitType.h"
+
 #include "CommonTest/ExternalProcess.h"
 
 #include <gtest/gtest.h>
@@ -74,6 +77,124 @@ private:
     std::vector<bool> bits_;
 };
 
+// The elements of a sequence parameter set that a test varies.
+struct SpsFields {
+    uint32_t profileIdc = 66;
+    uint32_t id = 0;
+    uint32_t chromaFormatIdc = 1;
+    bool separateColourPlane = false;
+    bool scalingLists = false;
+    uint32_t log2MaxFrameNumMinus4 = 0;
+    uint32_t pocType = 0;
+    uint32_t pocLsbMinus4 = 2;
+    bool deltaAlwaysZero = false;
+    std::vector<int> refFrameOffsets;
+    uint32_t widthMbsMinus1 = 19;
+    uint32_t heightMapUnitsMinus1 = 14;
+    bool frameMbsOnly = true;
+    bool cropping = false;
+    FrameCropping crop;
+};
+
+inline BitWriter WriteSps(const SpsFields& f) {
+    BitWriter w;
+    w.Bits(f.profileIdc, 8).Bits(0, 8).Bits(30, 8).Ue(f.id);
+    const bool highProfile = f.profileIdc == 100 || f.profileIdc == 244 || f.profileIdc == 110;
+    if (highProfile) {
+        w.Ue(f.chromaFormatIdc);
+        if (f.chromaFormatIdc == 3) {
+            w.Flag(f.separateColourPlane);
+        }
+        w.Ue(0).Ue(0).Flag(false).Flag(f.scalingLists);
+        if (f.scalingLists) {
+            for (int i = 0; i < (f.chromaFormatIdc == 3 ? 12 : 8); ++i) {
+                const bool present = i % 3 == 0;
+                w.Flag(present);
+                if (present) {
+                    // A list that ends early (delta -8 makes nextScale 0) and one that runs in full.
+                    if (i == 0) {
+                        w.Se(-8);
+                    } else {
+                        for (int j = 0; j < (i < 6 ? 16 : 64); ++j) {
+                            w.Se(j % 2 == 0 ? 3 : -2);
+                        }
+                    }
+                }
+            }
+        }
+    }
+    w.Ue(f.log2MaxFrameNumMinus4).Ue(f.pocType);
+    if (f.pocType == 0) {
+        w.Ue(f.pocLsbMinus4);
+    } else if (f.pocType == 1) {
+        w.Flag(f.deltaAlwaysZero).Se(-1).Se(2).Ue(f.refFrameOffsets.size());
+        for (int offset : f.refFrameOffsets) {
+            w.Se(offset);
+        }
+    }
+    w.Ue(1).Flag(false).Ue(f.widthMbsMinus1).Ue(f.heightMapUnitsMinus1).Flag(f.frameMbsOnly);
+    if (!f.frameMbsOnly) {
+        w.Flag(true);
+    }
+    w.Flag(true).Flag(f.cropping);
+    if (f.cropping) {
+        w.Ue(f.crop.leftOffset).Ue(f.crop.rightOffset).Ue(f.crop.topOffset).Ue(f.crop.bottomOffset);
+    }
+    w.Flag(false);  // vui_parameters_present_flag, never read
+    return w;
+}
+
+// The elements of a slice header that a test varies, written for the given parameter sets.
+struct SliceFields {
+    uint32_t firstMb = 0;
+    uint32_t sliceType = 7;
+    uint32_t ppsId = 0;
+    uint32_t colourPlane = 0;
+    uint32_t frameNum = 0;
+    bool fieldPic = false;
+    bool bottomField = false;
+    uint32_t idrPicId = 0;
+    uint32_t pocLsb = 0;
+    int32_t deltaBottom = 0;
+    int32_t delta0 = 0;
+    int32_t delta1 = 0;
+};
+
+inline Bytes WriteSlice(const SpsFields& sps, bool bottomFieldPicOrderPresent, H264NalUnitType type,
+                        const SliceFields& f) {
+    BitWriter w;
+    w.Ue(f.firstMb).Ue(f.sliceType).Ue(f.ppsId);
+    if (sps.separateColourPlane) {
+        w.Bits(f.colourPlane, 2);
+    }
+    w.Bits(f.frameNum, sps.log2MaxFrameNumMinus4 + 4);
+    if (!sps.frameMbsOnly) {
+        w.Flag(f.fieldPic);
+        if (f.fieldPic) {
+            w.Flag(f.bottomField);
+        }
+    }
+    if (type == H264NalUnitType::kCodedSliceIdr) {
+        w.Ue(f.idrPicId);
+    }
+    const bool bottomPresent = bottomFieldPicOrderPresent && !f.fieldPic;
+    if (sps.pocType == 0) {
+        w.Bits(f.pocLsb, sps.pocLsbMinus4 + 4);
+        if (bottomPresent) {
+            w.Se(f.deltaBottom);
+        }
+    }
+    if (sps.pocType == 1 && !sps.deltaAlwaysZero) {
+        w.Se(f.delta0);
+        if (bottomPresent) {
+            w.Se(f.delta1);
+        }
+    }
+    // Some elements that follow and are not read.
+    w.Ue(3).Se(-4).Flag(true);
+    return w.ToRbspWithEmulationPrevention();
+}
+
 // NAL units of an Annex B stream, start codes removed, split at every 00 00 01.
 inline std::vector<Bytes> SplitAnnexB(const std::string& stream) {
     std::vector<size_t> starts;
@@ -110,6 +231,8 @@ inline std::string EncodeWithFfmpeg(const std::vector<std::string>& options) {
 // element's value (the first occurrence of each name).
 struct TracedNalUnit {
     std::string heading;
+    // Which packet (access unit) of ffmpeg's parser holds it, from 0.
+    size_t packet = 0;
     std::map<std::string, int64_t> fields;
 
     bool Has(const std::string& name) const { return fields.count(name) != 0; }
@@ -129,6 +252,7 @@ inline std::vector<TracedNalUnit> TraceWithFfmpeg(const std::string& stream) {
     EXPECT_EQ(result.exitCode, 0) << result.errors;
     std::vector<TracedNalUnit> units;
     bool inPackets = false;
+    size_t packets = 0;
     // The progress line shares a line with the next trace line, so cut at every trace prefix.
     const std::string& text = result.errors;
     const std::string prefix = "[trace_headers @ ";
@@ -142,6 +266,7 @@ inline std::vector<TracedNalUnit> TraceWithFfmpeg(const std::string& stream) {
         line = line.substr(0, line.find_first_of("\r\n"));
         at = next;
         if (line.rfind("Packet:", 0) == 0) {
+            packets += inPackets ? 1 : 0;
             inPackets = true;
             continue;
         }
@@ -154,7 +279,7 @@ inline std::vector<TracedNalUnit> TraceWithFfmpeg(const std::string& stream) {
             if (line.find("Sequence Parameter Set") == 0 || line.find("Picture Parameter Set") == 0 ||
                 line.find("Slice Header") == 0 || line.find("Supplemental Enhancement Information") == 0 ||
                 line.find("Access Unit Delimiter") == 0) {
-                units.push_back({line, {}});
+                units.push_back({line, packets, {}});
             }
             continue;
         }

@@ -8,11 +8,19 @@
 
 #include "CommonTest/ExternalProcess.h"
 
+#include "Common/Memory/Buffer.h"
+#include "Common/Memory/BufferFactory.h"
+#include "Common/Memory/IBuffer.h"
+#include "Pipeline/Payload.h"
+#include "Pipeline/PayloadBuilder.h"
+#include "Pipeline/Video/VideoPayloadInfo.h"
+
 #include <gtest/gtest.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -193,6 +201,27 @@ inline Bytes WriteSlice(const SpsFields& sps, bool bottomFieldPicOrderPresent, H
     // Some elements that follow and are not read.
     w.Ue(3).Se(-4).Flag(true);
     return w.ToRbspWithEmulationPrevention();
+}
+
+// A video payload of the given bytes (an exact-size copy) and video info.
+inline std::shared_ptr<pipeline::Payload> MakeVideoPayload(
+    const Bytes& bytes, uint8_t marker, int64_t frameNumber = -1,
+    pipeline::MediaProtocol protocol = pipeline::MediaProtocol::kH264, uint64_t sequenceNumber = 0) {
+    const memory::BufferFactory factory;
+    auto buffer = factory.CreateBuffer(bytes.size(), bytes.size());
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        buffer->SetBytesAsIntegralType<uint8_t>(i, bytes[i]);
+    }
+    pipeline::video::VideoPayloadInfo info;
+    info.marker = static_cast<pipeline::video::VideoMediaMarker>(marker);
+    info.frameNumber = frameNumber;
+    pipeline::PayloadBuilder builder;
+    return builder.WithMediaData(std::shared_ptr<const memory::IBuffer>(buffer))
+        .WithMediaType(pipeline::MediaType::kVideo)
+        .WithMediaProtocol(protocol)
+        .WithSequenceNumber(sequenceNumber)
+        .WithPayloadInfo(pipeline::PayloadInfo(info))
+        .BuildPayload();
 }
 
 // NAL units of an Annex B stream, start codes removed, split at every 00 00 01.

@@ -1,0 +1,107 @@
+// H.264 byte streams come from MPEG-TS sources and, NAL unit by NAL unit, from remote peers: splitting
+// them, parsing their parameter sets and slice headers, finding their access units and reading their
+// video info must never throw, read outside a NAL unit, or report a NAL unit the stream does not hold.
+//
+// Input: an Annex B byte stream.
+#include "Media/Video/GolombCodeReader.h"
+#include "Media/Video/H264AccessUnitDetector.h"
+#include "Media/Video/H264AnnexBParsingIterator.h"
+#include "Media/Video/H264BitStreamParser.h"
+#include "Media/Video/H264EmulationPreventionByteSkippingBitDecoder.h"
+#include "Media/Video/H264VideoInfoReader.h"
+
+#include "Common/Logging/Logger.h"
+#include "Common/Memory/BitReader.h"
+#include "Common/Memory/Buffer2.h"
+#include "Common/Memory/Buffer2View.h"
+#include "Common/Memory/BufferFactory.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using namespace tavrin;
+
+std::shared_ptr<media::video::H264BitStreamParser> NewParser(const std::shared_ptr<logging::Logger>& logger) {
+    const auto decoder = std::make_shared<media::video::H264EmulationPreventionByteSkippingBitDecoder>();
+    return std::make_shared<media::video::H264BitStreamParser>(
+        logger, std::make_shared<memory::BitReader>(logger, decoder),
+        std::make_shared<media::video::GolombCodeReader>(logger, decoder));
+}
+
+// The NAL unit's bytes in a block of exactly their size, so a read past the unit is caught.
+std::vector<uint8_t> CopyOf(const memory::Buffer2View<uint8_t*>& view) {
+    std::vector<uint8_t> bytes;
+    bytes.reserve(view.GetSize());
+    for (auto it = view.GetFragmentIterator(); it.GetFragmentInfo().data != nullptr; it = it.GetNext()) {
+        const auto info = it.GetFragmentInfo();
+        bytes.insert(bytes.end(), info.data, info.data + info.size);
+        if (!it.HasNext()) {
+            break;
+        }
+    }
+    return bytes;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const auto logger = std::make_shared<logging::Logger>("Fuzz", boost::none, false);
+    static const auto bufferFactory = std::make_shared<memory::BufferFactory>();
+
+    // Split over two fragments, so the iterator's contiguous copy is exercised too.
+    const size_t half = size / 2;
+    memory::Buffer2 input = bufferFactory->CreateBuffer2(half, half);
+    memory::Buffer2 rest = bufferFactory->CreateBuffer2(size - half, size - half);
+    if (size > 0) {
+        std::memcpy(const_cast<uint8_t*>(input.GetFragment(0).GetBytes()), data, half);
+        std::memcpy(const_cast<uint8_t*>(rest.GetFragment(0).GetBytes()), data + half, size - half);
+    }
+    const memory::Buffer2 stream =
+        memory::Buffer2::CompositeWithMove(false, bufferFactory, std::move(input), std::move(rest));
+    media::video::H264AnnexBParsingIterator iterator(bufferFactory, memory::Buffer2View<const uint8_t*>(stream));
+
+    const auto parser = NewParser(logger);
+    media::video::H264VideoInfoReader reader(
+        logger, NewParser(logger), std::make_shared<media::video::H264AccessUnitDetector>(logger, NewParser(logger)));
+    size_t total = 0;
+    while (const auto unit = iterator.GetNext()) {
+        total += unit->GetSize();
+        if (total > size) {
+            std::abort();
+        }
+        const std::vector<uint8_t> nal = CopyOf(*unit);
+        if (nal.size() != unit->GetSize()) {
+            std::abort();
+        }
+        pipeline::video::VideoPayloadInfo info;
+        info.frameNumber = -7;
+        const bool read = reader.TryGetVideoInfo(nal.data(), nal.size(), &info);
+        if (!read && info.frameNumber != -7) {
+            std::abort();
+        }
+        if (nal.empty()) {
+            continue;
+        }
+        const uint8_t* payload = nal.data() + 1;
+        const size_t bits = (nal.size() - 1) * 8;
+        // Every parse on every unit, whatever its type, with the parameter sets met so far.
+        parser->TryParseSequenceParameterSetData(payload, bits);
+        parser->TryParsePictureParameterSetData(payload, bits);
+        for (const auto type :
+             {media::video::H264NalUnitType::kCodedSliceIdr, media::video::H264NalUnitType::kCodedSliceNonIdr}) {
+            const auto header = parser->TryParseSliceHeader(payload, bits, type);
+            if (header && (header->sliceType > 9 || header->pictureParameterSetId > 255 ||
+                           header->deltaPicOrderCount.size() > 2)) {
+                std::abort();
+            }
+        }
+    }
+    return 0;
+}

@@ -100,6 +100,22 @@ void BM_H264PacketizeAndDepacketize(benchmark::State& state) {
 }
 BENCHMARK(BM_H264PacketizeAndDepacketize);
 
+// The packetizer alone: five FU-A payloads per NAL unit.
+void BM_H264Packetize(benchmark::State& state) {
+    const auto bufferFactory = std::make_shared<memory::BufferFactory>();
+    const auto fragmentizer = std::make_shared<media::video::H264PayloadFragmentizer>(
+        std::make_shared<pipeline::PayloadFactory>(), bufferFactory);
+    const auto nal = Payload(bufferFactory, kNalSize, 0x65, pipeline::MediaProtocol::kH264);
+    size_t packets = 0;
+    const pipeline::SharedPayloadSinkHandler count([&packets](pipeline::SharedPayloadFlow) { ++packets; });
+    bench::AllocationScope allocations(state);
+    for (auto _ : state) {
+        fragmentizer->ApplyFilter(nal, count);
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(packets));
+}
+BENCHMARK(BM_H264Packetize);
+
 void BM_Nv12ToI420Filter(benchmark::State& state) {
     const auto width = static_cast<uint64_t>(state.range(0));
     const auto height = static_cast<uint64_t>(state.range(1));

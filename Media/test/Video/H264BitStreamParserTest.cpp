@@ -447,7 +447,86 @@ TEST(H264BitStreamParserTest, SliceHeadersKeepCopiesOfTheParameterSets) {
     EXPECT_EQ(parser->GetSequenceParameterSetForId(0)->picWidthInMacroblocksMinus1, 99u);
 }
 
-// Every field we keep, compared with ffmpeg's own reading of streams that libx264 wrote.
+// Every field we keep, compared with ffmpeg's own reading of the same stream.
+void ExpectToReadWhatFfmpegReads(const std::string& stream) {
+    const auto traced = test::TraceWithFfmpeg(stream);
+    const auto parser = NewParser();
+    size_t next = 0;
+    size_t slices = 0;
+    for (const Bytes& unit : test::SplitAnnexB(stream)) {
+        ASSERT_FALSE(unit.empty());
+        const auto type = static_cast<H264NalUnitType>(unit[0] & 0x1F);
+        const uint8_t* data = unit.data() + 1;
+        const size_t bits = (unit.size() - 1) * 8;
+        if (type == H264NalUnitType::kSequenceParameterSet) {
+            while (next < traced.size() && traced[next].heading != "Sequence Parameter Set") {
+                ++next;
+            }
+            ASSERT_LT(next, traced.size());
+            const auto& t = traced[next++];
+            const auto sps = parser->TryParseSequenceParameterSetData(data, bits);
+            ASSERT_TRUE(sps);
+            EXPECT_EQ(sps->sequenceParameterSetId, t.Get("seq_parameter_set_id"));
+            EXPECT_EQ(sps->log2MaxFrameNum, t.Get("log2_max_frame_num_minus4") + 4);
+            EXPECT_EQ(sps->picOrderCountType, t.Get("pic_order_cnt_type"));
+            EXPECT_EQ(sps->log2MaxPicOrderCountLsbMinus4.has_value(), t.Has("log2_max_pic_order_cnt_lsb_minus4"));
+            if (sps->log2MaxPicOrderCountLsbMinus4) {
+                EXPECT_EQ(*sps->log2MaxPicOrderCountLsbMinus4, t.Get("log2_max_pic_order_cnt_lsb_minus4"));
+            }
+            EXPECT_EQ(sps->separateColourPlaneFlag.has_value(), t.Has("separate_colour_plane_flag"));
+            EXPECT_EQ(sps->picWidthInMacroblocksMinus1, t.Get("pic_width_in_mbs_minus1"));
+            EXPECT_EQ(sps->picHeightInMapUnitsMinus1, t.Get("pic_height_in_map_units_minus1"));
+            EXPECT_EQ(sps->frameMbsOnlyFlag, t.Get("frame_mbs_only_flag") == 1);
+            EXPECT_EQ(sps->frameCropping.has_value(), t.Get("frame_cropping_flag") == 1);
+            if (sps->frameCropping) {
+                EXPECT_EQ(sps->frameCropping->leftOffset, t.Get("frame_crop_left_offset"));
+                EXPECT_EQ(sps->frameCropping->rightOffset, t.Get("frame_crop_right_offset"));
+                EXPECT_EQ(sps->frameCropping->topOffset, t.Get("frame_crop_top_offset"));
+                EXPECT_EQ(sps->frameCropping->bottomOffset, t.Get("frame_crop_bottom_offset"));
+            }
+        } else if (type == H264NalUnitType::kPictureParameterSet) {
+            while (next < traced.size() && traced[next].heading != "Picture Parameter Set") {
+                ++next;
+            }
+            ASSERT_LT(next, traced.size());
+            const auto& t = traced[next++];
+            const auto pps = parser->TryParsePictureParameterSetData(data, bits);
+            ASSERT_TRUE(pps);
+            EXPECT_EQ(pps->pictureParameterSetId, t.Get("pic_parameter_set_id"));
+            EXPECT_EQ(pps->sequenceParameterSetId, t.Get("seq_parameter_set_id"));
+            EXPECT_EQ(pps->bottomFieldPicOrderInFramePresentFlag,
+                      t.Get("bottom_field_pic_order_in_frame_present_flag") == 1);
+        } else if (type == H264NalUnitType::kCodedSliceIdr || type == H264NalUnitType::kCodedSliceNonIdr) {
+            while (next < traced.size() && traced[next].heading != "Slice Header") {
+                ++next;
+            }
+            ASSERT_LT(next, traced.size());
+            const auto& t = traced[next++];
+            const auto slice = parser->TryParseSliceHeader(data, bits, type);
+            ASSERT_TRUE(slice);
+            ++slices;
+            EXPECT_EQ(slice->firstMacroblockInSlice, t.Get("first_mb_in_slice"));
+            EXPECT_EQ(slice->sliceType, t.Get("slice_type"));
+            EXPECT_EQ(slice->pictureParameterSetId, t.Get("pic_parameter_set_id"));
+            EXPECT_EQ(slice->frameNumber, t.Get("frame_num"));
+            EXPECT_EQ(slice->fieldPicFlag.has_value(), t.Has("field_pic_flag"));
+            EXPECT_EQ(slice->idrPicId.has_value(), t.Has("idr_pic_id"));
+            if (slice->idrPicId) {
+                EXPECT_EQ(*slice->idrPicId, t.Get("idr_pic_id"));
+            }
+            EXPECT_EQ(slice->picOrderCountLsb.has_value(), t.Has("pic_order_cnt_lsb"));
+            if (slice->picOrderCountLsb) {
+                EXPECT_EQ(*slice->picOrderCountLsb, t.Get("pic_order_cnt_lsb"));
+            }
+            EXPECT_EQ(slice->deltaPicOrderCountBottom.has_value(), t.Has("delta_pic_order_cnt_bottom"));
+            if (slice->deltaPicOrderCountBottom) {
+                EXPECT_EQ(*slice->deltaPicOrderCountBottom, t.Get("delta_pic_order_cnt_bottom"));
+            }
+        }
+    }
+    EXPECT_GE(slices, 4u);
+}
+
 TEST(H264BitStreamParserTest, ReadsWhatFfmpegReadsInLibx264Streams) {
     const std::vector<std::vector<std::string>> encodings = {
         {"-i", "testsrc=size=352x288:rate=25", "-frames:v", "6", "-c:v", "libx264", "-profile:v", "baseline",
@@ -465,83 +544,21 @@ TEST(H264BitStreamParserTest, ReadsWhatFfmpegReadsInLibx264Streams) {
     };
     for (const auto& encoding : encodings) {
         SCOPED_TRACE(encoding[1] + " " + encoding[encoding.size() - 1]);
-        const std::string stream = test::EncodeWithFfmpeg(encoding);
-        const auto traced = test::TraceWithFfmpeg(stream);
-        const auto parser = NewParser();
-        size_t next = 0;
-        size_t slices = 0;
-        for (const Bytes& unit : test::SplitAnnexB(stream)) {
-            ASSERT_FALSE(unit.empty());
-            const auto type = static_cast<H264NalUnitType>(unit[0] & 0x1F);
-            const uint8_t* data = unit.data() + 1;
-            const size_t bits = (unit.size() - 1) * 8;
-            if (type == H264NalUnitType::kSequenceParameterSet) {
-                while (next < traced.size() && traced[next].heading != "Sequence Parameter Set") {
-                    ++next;
-                }
-                ASSERT_LT(next, traced.size());
-                const auto& t = traced[next++];
-                const auto sps = parser->TryParseSequenceParameterSetData(data, bits);
-                ASSERT_TRUE(sps);
-                EXPECT_EQ(sps->sequenceParameterSetId, t.Get("seq_parameter_set_id"));
-                EXPECT_EQ(sps->log2MaxFrameNum, t.Get("log2_max_frame_num_minus4") + 4);
-                EXPECT_EQ(sps->picOrderCountType, t.Get("pic_order_cnt_type"));
-                EXPECT_EQ(sps->log2MaxPicOrderCountLsbMinus4.has_value(), t.Has("log2_max_pic_order_cnt_lsb_minus4"));
-                if (sps->log2MaxPicOrderCountLsbMinus4) {
-                    EXPECT_EQ(*sps->log2MaxPicOrderCountLsbMinus4, t.Get("log2_max_pic_order_cnt_lsb_minus4"));
-                }
-                EXPECT_EQ(sps->separateColourPlaneFlag.has_value(), t.Has("separate_colour_plane_flag"));
-                EXPECT_EQ(sps->picWidthInMacroblocksMinus1, t.Get("pic_width_in_mbs_minus1"));
-                EXPECT_EQ(sps->picHeightInMapUnitsMinus1, t.Get("pic_height_in_map_units_minus1"));
-                EXPECT_EQ(sps->frameMbsOnlyFlag, t.Get("frame_mbs_only_flag") == 1);
-                EXPECT_EQ(sps->frameCropping.has_value(), t.Get("frame_cropping_flag") == 1);
-                if (sps->frameCropping) {
-                    EXPECT_EQ(sps->frameCropping->leftOffset, t.Get("frame_crop_left_offset"));
-                    EXPECT_EQ(sps->frameCropping->rightOffset, t.Get("frame_crop_right_offset"));
-                    EXPECT_EQ(sps->frameCropping->topOffset, t.Get("frame_crop_top_offset"));
-                    EXPECT_EQ(sps->frameCropping->bottomOffset, t.Get("frame_crop_bottom_offset"));
-                }
-            } else if (type == H264NalUnitType::kPictureParameterSet) {
-                while (next < traced.size() && traced[next].heading != "Picture Parameter Set") {
-                    ++next;
-                }
-                ASSERT_LT(next, traced.size());
-                const auto& t = traced[next++];
-                const auto pps = parser->TryParsePictureParameterSetData(data, bits);
-                ASSERT_TRUE(pps);
-                EXPECT_EQ(pps->pictureParameterSetId, t.Get("pic_parameter_set_id"));
-                EXPECT_EQ(pps->sequenceParameterSetId, t.Get("seq_parameter_set_id"));
-                EXPECT_EQ(pps->bottomFieldPicOrderInFramePresentFlag,
-                          t.Get("bottom_field_pic_order_in_frame_present_flag") == 1);
-            } else if (type == H264NalUnitType::kCodedSliceIdr || type == H264NalUnitType::kCodedSliceNonIdr) {
-                while (next < traced.size() && traced[next].heading != "Slice Header") {
-                    ++next;
-                }
-                ASSERT_LT(next, traced.size());
-                const auto& t = traced[next++];
-                const auto slice = parser->TryParseSliceHeader(data, bits, type);
-                ASSERT_TRUE(slice);
-                ++slices;
-                EXPECT_EQ(slice->firstMacroblockInSlice, t.Get("first_mb_in_slice"));
-                EXPECT_EQ(slice->sliceType, t.Get("slice_type"));
-                EXPECT_EQ(slice->pictureParameterSetId, t.Get("pic_parameter_set_id"));
-                EXPECT_EQ(slice->frameNumber, t.Get("frame_num"));
-                EXPECT_EQ(slice->fieldPicFlag.has_value(), t.Has("field_pic_flag"));
-                EXPECT_EQ(slice->idrPicId.has_value(), t.Has("idr_pic_id"));
-                if (slice->idrPicId) {
-                    EXPECT_EQ(*slice->idrPicId, t.Get("idr_pic_id"));
-                }
-                EXPECT_EQ(slice->picOrderCountLsb.has_value(), t.Has("pic_order_cnt_lsb"));
-                if (slice->picOrderCountLsb) {
-                    EXPECT_EQ(*slice->picOrderCountLsb, t.Get("pic_order_cnt_lsb"));
-                }
-                EXPECT_EQ(slice->deltaPicOrderCountBottom.has_value(), t.Has("delta_pic_order_cnt_bottom"));
-                if (slice->deltaPicOrderCountBottom) {
-                    EXPECT_EQ(*slice->deltaPicOrderCountBottom, t.Get("delta_pic_order_cnt_bottom"));
-                }
-            }
-        }
-        EXPECT_GE(slices, 4u);
+        ExpectToReadWhatFfmpegReads(test::EncodeWithFfmpeg(encoding));
+    }
+}
+
+// OpenH264 called directly: baseline, several slices, cropping to odd sizes, an IDR every few frames.
+TEST(H264BitStreamParserTest, ReadsWhatFfmpegReadsInOpenH264Streams) {
+    struct Case {
+        int width;
+        int height;
+        int slices;
+        int intraPeriod;
+    };
+    for (const auto& c : {Case{320, 240, 1, 0}, Case{330, 250, 3, 3}, Case{176, 144, 2, 2}}) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        ExpectToReadWhatFfmpegReads(test::EncodeWithOpenH264(c.width, c.height, 6, c.slices, c.intraPeriod));
     }
 }
 

@@ -16,9 +16,11 @@
 #include "Pipeline/Video/VideoPayloadInfo.h"
 
 #include <gtest/gtest.h>
+#include <wels/codec_api.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -254,6 +256,69 @@ inline std::string EncodeWithFfmpeg(const std::vector<std::string>& options) {
     const auto result = tavrin::test::ExternalProcess::Run(arguments);
     EXPECT_EQ(result.exitCode, 0) << result.errors;
     return result.output;
+}
+
+// An Annex B stream that OpenH264 itself writes for a moving test picture: baseline, the given
+// number of slices per picture and an IDR picture every intraPeriod frames (0: only the first).
+inline std::string EncodeWithOpenH264(int width, int height, int frames, int slices, int intraPeriod) {
+    ISVCEncoder* encoder = nullptr;
+    EXPECT_EQ(WelsCreateSVCEncoder(&encoder), 0);
+    if (encoder == nullptr) {
+        return {};
+    }
+    SEncParamExt parameters;
+    std::memset(&parameters, 0, sizeof(parameters));
+    encoder->GetDefaultParams(&parameters);
+    parameters.iUsageType = CAMERA_VIDEO_REAL_TIME;
+    parameters.iPicWidth = width;
+    parameters.iPicHeight = height;
+    parameters.iTargetBitrate = 500000;
+    parameters.iRCMode = RC_BITRATE_MODE;
+    parameters.fMaxFrameRate = 25;
+    parameters.iSpatialLayerNum = 1;
+    parameters.uiIntraPeriod = static_cast<unsigned int>(intraPeriod);
+    auto& layer = parameters.sSpatialLayers[0];
+    layer.iVideoWidth = width;
+    layer.iVideoHeight = height;
+    layer.fFrameRate = 25;
+    layer.iSpatialBitrate = 500000;
+    layer.uiProfileIdc = PRO_BASELINE;
+    layer.sSliceArgument.uiSliceMode = slices > 1 ? SM_FIXEDSLCNUM_SLICE : SM_SINGLE_SLICE;
+    layer.sSliceArgument.uiSliceNum = static_cast<unsigned int>(slices);
+    EXPECT_EQ(encoder->InitializeExt(&parameters), 0);
+    const size_t luma = static_cast<size_t>(width) * height;
+    const size_t chroma = static_cast<size_t>((width + 1) / 2) * ((height + 1) / 2);
+    std::vector<uint8_t> frame(luma + 2 * chroma);
+    std::string stream;
+    for (int n = 0; n < frames; ++n) {
+        for (size_t i = 0; i < frame.size(); ++i) {
+            frame[i] = static_cast<uint8_t>(i < luma ? (i % width + 3 * n) ^ (i / width) : 128 + (i + n) % 16);
+        }
+        SSourcePicture picture;
+        std::memset(&picture, 0, sizeof(picture));
+        picture.iColorFormat = videoFormatI420;
+        picture.iPicWidth = width;
+        picture.iPicHeight = height;
+        picture.iStride[0] = width;
+        picture.iStride[1] = picture.iStride[2] = (width + 1) / 2;
+        picture.pData[0] = frame.data();
+        picture.pData[1] = frame.data() + luma;
+        picture.pData[2] = frame.data() + luma + chroma;
+        SFrameBSInfo info;
+        std::memset(&info, 0, sizeof(info));
+        EXPECT_EQ(encoder->EncodeFrame(&picture, &info), 0);
+        for (int l = 0; l < info.iLayerNum; ++l) {
+            const SLayerBSInfo& bits = info.sLayerInfo[l];
+            size_t size = 0;
+            for (int k = 0; k < bits.iNalCount; ++k) {
+                size += static_cast<size_t>(bits.pNalLengthInByte[k]);
+            }
+            stream.append(reinterpret_cast<const char*>(bits.pBsBuf), size);
+        }
+    }
+    encoder->Uninitialize();
+    WelsDestroySVCEncoder(encoder);
+    return stream;
 }
 
 // One NAL unit as ffmpeg's trace_headers bit-stream filter prints it: its heading and every

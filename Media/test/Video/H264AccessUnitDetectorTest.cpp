@@ -136,8 +136,24 @@ TEST(H264AccessUnitDetectorTest, LogsUnreadableAndUnrecognizedNalUnits) {
     EXPECT_TRUE(lines.Contains("Error parsing SPS NAL unit: 67 42"));
 }
 
+// Access units found by the detector, each checked against ffmpeg's packets.
+size_t CountAccessUnitsAsFfmpeg(const std::string& stream) {
+    const auto traced = test::TraceWithFfmpeg(stream);
+    const auto units = test::SplitAnnexB(stream);
+    EXPECT_EQ(units.size(), traced.size());
+    const auto detector = NewDetector();
+    size_t accessUnits = 0;
+    for (size_t i = 0; i < units.size() && i < traced.size(); ++i) {
+        detector->AddNalUnit(units[i].data(), units[i].size());
+        const bool first = i == 0 || traced[i].packet != traced[i - 1].packet;
+        EXPECT_EQ(detector->IsFirstNalUnitInAccessUnit(), first) << "NAL unit " << i << " " << traced[i].heading;
+        accessUnits += first ? 1 : 0;
+    }
+    return accessUnits;
+}
+
 // Access units as ffmpeg's own parser splits libx264 streams into packets.
-TEST(H264AccessUnitDetectorTest, AgreesWithFfmpegOnTheAccessUnitsOfLibx264Streams) {
+TEST(H264AccessUnitDetectorTest, AgreesWithFfmpegOnTheAccessUnitsOfEncoderStreams) {
     const std::vector<std::vector<std::string>> encodings = {
         {"-i", "testsrc2=size=640x360:rate=30", "-frames:v", "10", "-c:v", "libx264", "-profile:v", "main", "-slices",
          "4", "-bf", "2", "-pix_fmt", "yuv420p"},
@@ -148,20 +164,11 @@ TEST(H264AccessUnitDetectorTest, AgreesWithFfmpegOnTheAccessUnitsOfLibx264Stream
     };
     for (const auto& encoding : encodings) {
         SCOPED_TRACE(encoding[1]);
-        const std::string stream = test::EncodeWithFfmpeg(encoding);
-        const auto traced = test::TraceWithFfmpeg(stream);
-        const auto units = test::SplitAnnexB(stream);
-        ASSERT_EQ(units.size(), traced.size());
-        const auto detector = NewDetector();
-        size_t accessUnits = 0;
-        for (size_t i = 0; i < units.size(); ++i) {
-            detector->AddNalUnit(units[i].data(), units[i].size());
-            const bool first = i == 0 || traced[i].packet != traced[i - 1].packet;
-            EXPECT_EQ(detector->IsFirstNalUnitInAccessUnit(), first) << "NAL unit " << i << " " << traced[i].heading;
-            accessUnits += first ? 1 : 0;
-        }
-        EXPECT_EQ(std::to_string(accessUnits), encoding[3]);
+        EXPECT_EQ(std::to_string(CountAccessUnitsAsFfmpeg(test::EncodeWithFfmpeg(encoding))), encoding[3]);
     }
+    // And OpenH264's own streams: three slices per picture, an IDR picture every third frame.
+    EXPECT_EQ(CountAccessUnitsAsFfmpeg(test::EncodeWithOpenH264(330, 250, 6, 3, 3)), 6u);
+    EXPECT_EQ(CountAccessUnitsAsFfmpeg(test::EncodeWithOpenH264(176, 144, 5, 1, 0)), 5u);
 }
 
 class H264AccessUnitDelimiterInserterFilterTest : public testing::Test {

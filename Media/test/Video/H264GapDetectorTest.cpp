@@ -1,12 +1,19 @@
 #include "H264TestStreams.h"
 
+#include "Media/Video/GolombCodeReader.h"
+#include "Media/Video/H264AccessUnitDetector.h"
+#include "Media/Video/H264BitStreamParser.h"
+#include "Media/Video/H264EmulationPreventionByteSkippingBitDecoder.h"
 #include "Media/Video/H264GapDetector.h"
+#include "Media/Video/H264VideoInfoReader.h"
 
 #include "CommonTest/CapturingLogSink.h"
 #include "CommonTest/SettableTimeProvider.h"
 
 #include "Common/Logging/Logger.h"
+#include "Common/Memory/BitReader.h"
 #include "Common/Memory/BufferFactory.h"
+#include "Common/Memory/IBuffer.h"
 #include "Pipeline/ControlPacketFactory.h"
 #include "Pipeline/MediaSinkHandler2.h"
 #include "Pipeline/Payload.h"
@@ -121,6 +128,58 @@ TEST_F(H264GapDetectorTest, WritesEachLineAtMostOnceInFiveSecondsButRequestsForE
     }
     EXPECT_LE(gapLines, 1u);
     EXPECT_LE(awaitingLines, 1u);
+}
+
+// libx264 streams with B pictures and IDR pictures, their video info read by our reader: nothing is
+// dropped; once a reference picture is lost, everything up to the next IDR picture is.
+TEST_F(H264GapDetectorTest, PassesWholeEncoderStreamsAndDropsUpToTheNextKeyFrameAfterALoss) {
+    const std::string stream =
+        test::EncodeWithFfmpeg({"-i", "testsrc2=size=320x240:rate=25", "-frames:v", "20", "-c:v", "libx264",
+                                "-profile:v", "main", "-bf", "2", "-g", "8", "-pix_fmt", "yuv420p"});
+    const auto units = test::SplitAnnexB(stream);
+    const auto run = [&](bool loseOne) {
+        const auto logger = std::make_shared<logging::Logger>("Test", boost::none, false);
+        const auto parser = [&logger] {
+            const auto decoder = std::make_shared<H264EmulationPreventionByteSkippingBitDecoder>();
+            return std::make_shared<H264BitStreamParser>(logger, std::make_shared<memory::BitReader>(logger, decoder),
+                                                         std::make_shared<GolombCodeReader>(logger, decoder));
+        };
+        H264VideoInfoReader reader(logger, parser(), std::make_shared<H264AccessUnitDetector>(logger, parser()));
+        detector_ = std::make_shared<H264GapDetector>(controlPackets_, logger);
+        std::string out;
+        int referenceSlices = 0;
+        bool lost = false;
+        for (const auto& unit : units) {
+            pipeline::video::VideoPayloadInfo info;
+            EXPECT_TRUE(reader.TryGetVideoInfo(unit.data(), unit.size(), &info));
+            // The second non-IDR reference slice goes missing.
+            const bool reference = (unit[0] & 0x1F) == 1 && (unit[0] & 0x60) != 0;
+            if (loseOne && reference && ++referenceSlices == 2) {
+                lost = true;
+                continue;
+            }
+            const bool sequenceParameterSet = (unit[0] & 0x1F) == 7;
+            const std::string result =
+                Apply(test::MakeVideoPayload(unit, static_cast<uint8_t>(info.marker), info.frameNumber));
+            if (lost && sequenceParameterSet && out.find('|') == std::string::npos) {
+                out += '|';
+            }
+            out += result.empty() ? "-" : result;
+        }
+        EXPECT_TRUE(lost || !loseOne);
+        return out;
+    };
+    const std::string clean = run(false);
+    EXPECT_EQ(clean.find_first_not_of('P'), std::string::npos) << clean;
+    // After the loss: every payload up to the next SPS is dropped with a request, then all pass again.
+    const std::string lossy = run(true);
+    const size_t firstRequest = lossy.find('R');
+    const size_t recovery = lossy.find('|');
+    ASSERT_NE(firstRequest, std::string::npos) << lossy;
+    ASSERT_NE(recovery, std::string::npos) << lossy;
+    EXPECT_EQ(lossy.substr(0, firstRequest).find_first_not_of('P'), std::string::npos) << lossy;
+    EXPECT_EQ(lossy.substr(firstRequest, recovery - firstRequest).find_first_not_of('R'), std::string::npos) << lossy;
+    EXPECT_EQ(lossy.find_first_not_of('P', recovery + 1), std::string::npos) << lossy;
 }
 
 }  // namespace

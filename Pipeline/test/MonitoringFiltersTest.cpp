@@ -3,11 +3,11 @@
 #include "Common/System/TavrinException.h"
 #include "CommonTest/CapturingLogSink.h"
 #include "CommonTest/SettableTimeProvider.h"
-#include "PayloadsPerSecondMonitoringFilter.h"
 #include "Pipeline/ControlPacketFactory.h"
 #include "Pipeline/FramesPerSecondDetectorFilter.h"
 #include "Pipeline/FullFrameThroughputLoggingPayloadFilter.h"
 #include "Pipeline/PayloadLoggingFilter.h"
+#include "Pipeline/PayloadsPerSecondMonitoringFilter.h"
 #include "ProcessingDurationLoggingPayloadFilter.h"
 
 #include <gtest/gtest.h>

@@ -7,8 +7,8 @@
 #include "CommonTest/WaitUntil.h"
 #include "Pipeline/Threading/DispatchOnDedicatedThreadWorker.h"
 #include "Pipeline/Threading/ProducerConsumerThreadFilterBuilderFactory.h"
+#include "Pipeline/Threading/TotalDurationBasedBufferSizeManager.h"
 #include "Threading/AlwaysAllowingBufferSizeManager.h"
-#include "Threading/TotalDurationBasedBufferSizeManager.h"
 
 #include <gtest/gtest.h>
 

@@ -260,9 +260,16 @@ void BM_VpxDecoderLibvpx(benchmark::State& state) {
         vpx_codec_iter_t iterator = nullptr;
         while (const vpx_image_t* image = vpx_codec_get_frame(&codec, &iterator)) {
             // The picture copied out of the decoder, as the filter copies it into a payload.
-            std::vector<uint8_t> out(static_cast<size_t>(image->d_w) * image->d_h * 3 / 2);
-            for (unsigned int row = 0; row < image->d_h; ++row) {
-                std::memcpy(out.data() + row * image->d_w, image->planes[0] + row * image->stride[0], image->d_w);
+            const size_t width = image->d_w;
+            const size_t height = image->d_h;
+            std::vector<uint8_t> out(width * height * 3 / 2);
+            uint8_t* target = out.data();
+            for (int plane = 0; plane < 3; ++plane) {
+                const size_t rows = plane == 0 ? height : (height + 1) / 2;
+                const size_t columns = plane == 0 ? width : (width + 1) / 2;
+                for (size_t row = 0; row < rows; ++row, target += columns) {
+                    std::memcpy(target, image->planes[plane] + row * image->stride[plane], columns);
+                }
             }
             benchmark::DoNotOptimize(out.data());
             ++pictures;

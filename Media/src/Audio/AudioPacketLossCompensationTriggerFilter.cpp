@@ -39,6 +39,11 @@ microseconds FrameDuration(uint64_t samples, uint64_t rate) {
         static_cast<int64_t>(std::floor(static_cast<double>(samples) * 1000000.0 / static_cast<double>(rate))));
 }
 
+// A time stamp that is not set stays so.
+microseconds Shifted(const microseconds& timeStamp, const microseconds& duration) {
+    return timeStamp == pipeline::Payload::kTimeStampNotSet ? timeStamp : timeStamp + duration;
+}
+
 bool IsPlcTrigger(const pipeline::Payload& payload) {
     return payload.GetMediaType() == pipeline::MediaType::kControl &&
            payload.GetPayloadInfo().GetControlInfo().GetControlPayloadType() ==
@@ -226,9 +231,9 @@ void AudioPacketLossCompensationTriggerFilter::HandleAudio(const std::shared_ptr
         const auto duration = FrameDuration(info.samples, info.sampleRate);
         {
             std::lock_guard<std::mutex> lock(predictionMutex_);
-            nextPacketLossInfo_.dueTime = payload->GetTimeStamp() + duration;
-            nextPacketLossInfo_.approxLocal = payload->GetLocalTimeStamp() + duration;
-            nextPacketLossInfo_.approxSegmentStart = payload->GetSegmentStartTimeStamp() + duration;
+            nextPacketLossInfo_.dueTime = Shifted(payload->GetTimeStamp(), duration);
+            nextPacketLossInfo_.approxLocal = Shifted(payload->GetLocalTimeStamp(), duration);
+            nextPacketLossInfo_.approxSegmentStart = Shifted(payload->GetSegmentStartTimeStamp(), duration);
             nextPacketLossInfo_.lostSamples = info.samples;
             nextPacketLossInfo_.sampleRate = info.sampleRate;
             nextPacketLossInfo_.lostPacketSequenceNumber = sequenceNumber + 1;
@@ -279,9 +284,9 @@ void AudioPacketLossCompensationTriggerFilter::HandleTrigger(const std::shared_p
     const auto duration = FrameDuration(prediction.lostSamples, prediction.sampleRate);
     {
         std::lock_guard<std::mutex> lock(predictionMutex_);
-        nextPacketLossInfo_.dueTime = trigger->GetTimeStamp() + duration;
-        nextPacketLossInfo_.approxLocal = trigger->GetLocalTimeStamp() + duration;
-        nextPacketLossInfo_.approxSegmentStart = trigger->GetSegmentStartTimeStamp() + duration;
+        nextPacketLossInfo_.dueTime = Shifted(trigger->GetTimeStamp(), duration);
+        nextPacketLossInfo_.approxLocal = Shifted(trigger->GetLocalTimeStamp(), duration);
+        nextPacketLossInfo_.approxSegmentStart = Shifted(trigger->GetSegmentStartTimeStamp(), duration);
         nextPacketLossInfo_.lostPacketSequenceNumber = trigger->GetSequenceNumber() + 1;
     }
     SchedulePastDueTimerIfDueTimeIsInFuture(payload);

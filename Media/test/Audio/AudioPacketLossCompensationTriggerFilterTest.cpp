@@ -1,7 +1,11 @@
 // The concealment trigger in front of the Opus decoder: when concealment is allowed, a PLCTrigger
 // takes the place of each payload that is not there a margin before it is due, and a payload that
 // comes after its frame was concealed is dropped.
+#include "OpusTestStreams.h"
+
+#include "Media/Audio/AudioInfoGeneratingFilter.h"
 #include "Media/Audio/AudioPacketLossCompensationTriggerFilter.h"
+#include "Media/Audio/OpusAudioInfoReader.h"
 
 #include "CommonTest/ExpectedDebugAssertions.h"
 #include "CommonTest/ManualTimerFactory.h"
@@ -220,6 +224,46 @@ TEST_F(AudioPacketLossCompensationTriggerFilterTest, OtherPayloadsPassAndARateOf
     EXPECT_EQ(expected.CountContaining("without a sample rate"), 1U);
     AdvanceTo(kStart + 5 * kFrame);
     EXPECT_EQ(out_.size(), 2U);
+}
+
+TEST_F(AudioPacketLossCompensationTriggerFilterTest, TheDecoderConcealsTheLostFrameAndTheToneGoesOn) {
+    holdDuration_->OnNext(microseconds(184000));
+    playoutDelay_->OnNext(microseconds(230000));
+    test::OpusParts parts;
+    AudioInfoGeneratingFilter info(parts.bufferFactory, nullptr, std::make_shared<OpusAudioInfoReader>(parts.utilities),
+                                   parts.logger);
+    const auto packets = test::Filter(
+        info,
+        test::Filter(*parts.Encoder(), test::ToneFrames(parts, pipeline::audio::AudioChannels::kMono, 48000, 20)));
+    ASSERT_EQ(packets.size(), 20U);
+    const auto decoder = parts.Decoder();
+    std::vector<std::shared_ptr<Payload>> decoded;
+    const pipeline::SharedPayloadSinkHandler decode([&](const std::shared_ptr<Payload>& payload) {
+        decoder->ApplyFilter(payload, [&decoded](const std::shared_ptr<Payload>& frame) {
+            if (frame->GetMediaType() == pipeline::MediaType::kAudio) {
+                decoded.push_back(frame);
+            }
+        });
+    });
+    for (size_t index = 0; index < packets.size(); ++index) {
+        const int64_t due = kStart + kFrame * static_cast<int64_t>(index);
+        AdvanceTo(due - 20000);
+        if (index == 7) {
+            continue;  // lost
+        }
+        pipeline::PayloadBuilder builder(packets[index]);
+        filter_->ApplyFilter(builder.WithTimeStamp(microseconds(due))
+                                 .WithTimeStampRepresentation(pipeline::TimeStampRepresentation::kPresentation)
+                                 .BuildPayload(),
+                             decode);
+    }
+    ASSERT_EQ(decoded.size(), 20U);
+    for (size_t index = 0; index < decoded.size(); ++index) {
+        EXPECT_EQ(decoded[index]->GetTimeStamp().count(), kStart + kFrame * static_cast<int64_t>(index)) << index;
+    }
+    const auto samples = test::Concatenate(decoded);
+    ASSERT_EQ(samples.size(), 20U * 960);
+    EXPECT_GT(test::ToneDominance(samples, 7 * 960, 8 * 960, 48000), 10.0);
 }
 
 }  // namespace

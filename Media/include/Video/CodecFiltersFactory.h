@@ -12,6 +12,7 @@
 
 #include <boost/optional.hpp>
 
+#include <map>
 #include <memory>
 #include <unordered_set>
 #include <vector>
@@ -49,6 +50,7 @@ namespace threading {
 class IDispatcherFactory;
 }  // namespace threading
 namespace media {
+class IFragmentAnalyzer;
 class IPayloadToNativeFrameConverterStrategy;
 namespace video {
 class ColorSpaceConversionFilter;
@@ -67,6 +69,7 @@ public:
     using Filters = std::vector<Filter>;
     using Protocols = std::unordered_set<pipeline::MediaProtocol>;
     using H264ParserFactory = generic::IFactory<H264BitStreamParser, meta::TypeList<>>;
+    using FragmentAnalyzers = std::map<pipeline::MediaProtocol, std::shared_ptr<const IFragmentAnalyzer>>;
 
     static const Protocols kSupportedRawVideoProtocols;
     static const Protocols kSupportedCodecProtocols;
@@ -108,6 +111,9 @@ public:
         const boost::optional<VideoStreamInfo>& streamInfo) const;
     // Encoded frames to RTP-sized fragments.
     Filters CreateFragmentizerFilters(const pipeline::MediaProtocol& protocol) const;
+
+    // The analyzers of received VP8, VP9 and H.264 RTP payloads, shared by every filter that reads them.
+    const std::shared_ptr<const FragmentAnalyzers>& GetFragmentAnalyzers() const { return fragmentAnalyzers_; }
 
     std::shared_ptr<const IVpxVideoCodecStrategy> GetVpxCodecStrategy(const pipeline::MediaProtocol& protocol) const;
     std::shared_ptr<const IVideoPayloadFragmentationStrategy> GetPayloadFragmentationStrategy(
@@ -171,6 +177,7 @@ private:
     const std::shared_ptr<const IVpxVideoCodecStrategy> vp9CodecStrategy_;
     const std::shared_ptr<const IVideoPayloadFragmentationStrategy> vp8FragmentationStrategy_;
     const std::shared_ptr<const IVideoPayloadFragmentationStrategy> vp9FragmentationStrategy_;
+    const std::shared_ptr<const FragmentAnalyzers> fragmentAnalyzers_;
 };
 
 }  // namespace video

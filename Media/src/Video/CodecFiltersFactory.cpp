@@ -5,6 +5,7 @@
 #include "Media/Video/GolombCodeReader.h"
 #include "Media/Video/H264BitStreamParser.h"
 #include "Media/Video/H264EmulationPreventionByteSkippingBitDecoder.h"
+#include "Media/Video/H264FragmentAnalyzer.h"
 #include "Media/Video/H264NaluParserFactory.h"
 #include "Media/Video/H264PayloadDefragmentizer.h"
 #include "Media/Video/H264PayloadFragmentizer.h"
@@ -27,6 +28,7 @@
 #include "Video/Vp8VideoCodecStrategy.h"
 #include "Video/Vp9PayloadFragmentationStrategy.h"
 #include "Video/Vp9VideoCodecStrategy.h"
+#include "Video/VpxFragmentAnalyzer.h"
 #include "Video/VpxVideoDecoder.h"
 #include "Video/VpxVideoEncoder.h"
 #include "Video/VpxVideoInfoReader.h"
@@ -137,7 +139,12 @@ CodecFiltersFactory::CodecFiltersFactory(
       vp8CodecStrategy_(std::make_shared<Vp8VideoCodecStrategy>()),
       vp9CodecStrategy_(std::make_shared<Vp9VideoCodecStrategy>()),
       vp8FragmentationStrategy_(std::make_shared<Vp8PayloadFragmentationStrategy>()),
-      vp9FragmentationStrategy_(std::make_shared<Vp9PayloadFragmentationStrategy>()) {}
+      vp9FragmentationStrategy_(std::make_shared<Vp9PayloadFragmentationStrategy>()),
+      fragmentAnalyzers_(std::make_shared<const FragmentAnalyzers>(FragmentAnalyzers{
+          {MediaProtocol::kVp8, std::make_shared<VpxFragmentAnalyzer>(vp8FragmentationStrategy_)},
+          {MediaProtocol::kVp9, std::make_shared<VpxFragmentAnalyzer>(vp9FragmentationStrategy_)},
+          {MediaProtocol::kH264,
+           std::make_shared<H264FragmentAnalyzer>(logger, h264ParserFactory_->Create(), stapAVisitor_)}})) {}
 
 CodecFiltersFactory::~CodecFiltersFactory() = default;
 

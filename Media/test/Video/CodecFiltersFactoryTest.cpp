@@ -1,6 +1,7 @@
 // The codec filter chains: which filters each input and output gets, in order, what the builders
 // refuse, and raw frames of ffmpeg's test picture through the encoding chain, the RTP fragmentizer,
 // the decoding chain and back, compared with the source (PSNR), for VP8, VP9 and H.264.
+#include "Media/IFragmentAnalyzer.h"
 #include "Media/Video/CodecFiltersFactory.h"
 #include "VpxPayloadBytes.h"
 
@@ -393,6 +394,20 @@ TEST_F(CodecFiltersFactoryTest, FramesSurviveTheEncodingAndDecodingChainsThrough
             packetsCopy = packets;
         }
         ASSERT_GT(packetsCopy.size(), kFrames);
+        // The factory's analyzer reads the packets the chain made: where frames start, and the key frame.
+        const auto& analyzer = factory_.GetFragmentAnalyzers()->at(codec);
+        size_t starts = 0;
+        for (const auto& packet : packetsCopy) {
+            const auto flags = analyzer->TryReadFragmentFlagsOfUnit(packet->GetMediaData(), packet->GetMarker());
+            ASSERT_TRUE(flags.is_initialized());
+            starts += flags->first ? 1 : 0;
+        }
+        EXPECT_TRUE(analyzer->IsFirstFragmentOfKeyFrame(packetsCopy[0]->GetMediaData()));
+        if (codec == MediaProtocol::kH264) {
+            EXPECT_GE(starts, kFrames);  // every NAL unit starts
+        } else {
+            EXPECT_EQ(starts, kFrames);
+        }
 
         Payloads decoded;
         for (const auto& packet : packetsCopy) {

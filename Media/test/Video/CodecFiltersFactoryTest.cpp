@@ -387,6 +387,8 @@ TEST_F(CodecFiltersFactoryTest, FramesSurviveTheEncodingAndDecodingChainsThrough
                 return !packets.empty() && packets.back()->GetTimeStamp().count() ==
                                                1000000 + kFrameDuration * static_cast<int64_t>(kFrames - 1);
             }));
+            // The consumer thread ends before the chain it runs goes; the encoder is torn down on it.
+            thread->Stop();
         }
         Payloads packetsCopy;
         {

@@ -8,7 +8,7 @@
 #include "Pipeline/FullFrameThroughputLoggingPayloadFilter.h"
 #include "Pipeline/PayloadLoggingFilter.h"
 #include "Pipeline/PayloadsPerSecondMonitoringFilter.h"
-#include "ProcessingDurationLoggingPayloadFilter.h"
+#include "Pipeline/ProcessingDurationLoggingPayloadFilter.h"
 
 #include <gtest/gtest.h>
 

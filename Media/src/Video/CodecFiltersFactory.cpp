@@ -36,6 +36,7 @@
 #include "Common/Generic/TrivialFactory.h"
 #include "Common/Logging/LogStatement.h"
 #include "Common/Logging/Logger.h"
+#include "Common/Math/ThroughputCalculatorsFactory.h"
 #include "Common/Memory/BitReader.h"
 #include "Common/System/Checks.h"
 #include "Pipeline/AcceptedMediaProtocolPayloadSiftingStrategy.h"
@@ -44,8 +45,10 @@
 #include "Pipeline/MediaType.h"
 #include "Pipeline/PayloadBuilder.h"
 #include "Pipeline/PayloadSiftingFilterFactory.h"
+#include "Pipeline/ProcessingDurationLoggingPayloadFilter.h"
 #include "Pipeline/Threading/DispatchOnDedicatedThreadWorker.h"
 #include "Pipeline/Threading/ProducerConsumerThreadFilter.h"
+#include "Pipeline/ThroughputLoggingPayloadFilter.h"
 #include "Pipeline/Video/DropPayloadsWhileWaitingForKeyFrameFilter.h"
 
 #include <chrono>
@@ -65,6 +68,7 @@ namespace {
 
 constexpr std::chrono::microseconds kFramesPerSecondWindow{16000000};
 constexpr uint64_t kH264FramesPerSecond = 15;
+constexpr int64_t kThroughputPeriodMilliseconds = 1000;
 
 using H264BitStreamParserFactory =
     generic::TrivialFactory<H264BitStreamParser, H264BitStreamParser,
@@ -326,6 +330,18 @@ CodecFiltersFactory::Filters CodecFiltersFactory::CreateVideoEncoderFilters(
     }
     filters.push_back(CreateFramesPerSecondDetectorFilter());
     Append(&filters, CreateVideoEncoderFilters(encoderThread, output, identifier, options));
+    if (options.enableTranscoderDiagnostics) {
+        const auto& clock = throughputCalculatorsFactory_
+                                ? throughputCalculatorsFactory_->GetTimeProvider()
+                                : std::shared_ptr<const environment::ITimeProvider>(timeProvider_);
+        filters.push_back(
+            std::make_shared<pipeline::ProcessingDurationLoggingPayloadFilter>("Transcoder", logger_, timeProvider_));
+        filters.push_back(std::make_shared<pipeline::ThroughputLoggingPayloadFilter>(
+            std::make_shared<pipeline::ThroughputLoggingPayloadFilter::Calculators>(kThroughputPeriodMilliseconds,
+                                                                                    clock),
+            network::TrafficDirection::kOutgoing, "Transcoder", timeProvider_,
+            std::make_shared<logging::Logger>(logger_->GetName(), logger_->GetKey(), logger_->IgnoresKeyReduction())));
+    }
     return filters;
 }
 

@@ -297,7 +297,14 @@ TEST_F(CodecFiltersFactoryTest, EncoderChainsHoldTheirFiltersInOrder) {
     EncoderOptions wrongModes;
     wrongModes.frameRateResampling = FrameRateResampling{30, std::make_pair(uint64_t{30}, uint64_t{15}),
                                                          FrameRateResampleMode::none, FrameRateResampleMode::upsample};
+    EncoderOptions diagnostics;
+    diagnostics.enableTranscoderDiagnostics = true;
     const std::vector<Case> cases{
+        {MediaProtocol::kI420,
+         MediaProtocol::kH264,
+         diagnostics,
+         {"PayloadSiftingImmutableFilter", "ColorSpaceConversionFilter", "FramesPerSecondDetectorFilter",
+          "H264VideoEncoder", "ProcessingDurationLoggingPayloadFilter", "ThroughputLoggingPayloadFilter"}},
         {MediaProtocol::kNv12,
          MediaProtocol::kH264,
          {},

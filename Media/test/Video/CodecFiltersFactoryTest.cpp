@@ -1,6 +1,7 @@
 // The codec filter chains: which filters each input and output gets, in order, what the builders
 // refuse, and raw frames of ffmpeg's test picture through the encoding chain, the RTP fragmentizer,
-// the decoding chain and back, compared with the source (PSNR), for VP8, VP9 and H.264.
+// the decoding chain and back, compared with the source (PSNR), for VP8, VP9 and H.264; GStreamer
+// depacketizes and decodes the same packets.
 #include "Media/IFragmentAnalyzer.h"
 #include "Media/Video/CodecFiltersFactory.h"
 #include "VpxPayloadBytes.h"
@@ -121,6 +122,35 @@ double Psnr(const std::string& a, const std::vector<uint8_t>& b) {
         squares += difference * difference;
     }
     return squares == 0 ? INFINITY : 10 * std::log10(255.0 * 255.0 * static_cast<double>(a.size()) / squares);
+}
+
+// RTP packets of one stream framed as RFC 4571 does (a 16-bit length before each), payload type 96.
+std::string RtpStream(const Payloads& packets) {
+    std::string stream;
+    for (const auto& packet : packets) {
+        const auto payload = test::BytesOf(packet->GetMediaData());
+        const size_t length = 12 + payload.size();
+        const auto sequenceNumber = static_cast<uint16_t>(packet->GetSequenceNumber());
+        const auto timeStamp = static_cast<uint32_t>(packet->GetRtpTimeStamp());
+        const bool marker = packet->GetMarker() == pipeline::MediaMarker::kLastPacketInFrame;
+        const uint8_t header[14] = {static_cast<uint8_t>(length >> 8),
+                                    static_cast<uint8_t>(length),
+                                    0x80,
+                                    static_cast<uint8_t>((marker ? 0x80 : 0) | 96),
+                                    static_cast<uint8_t>(sequenceNumber >> 8),
+                                    static_cast<uint8_t>(sequenceNumber),
+                                    static_cast<uint8_t>(timeStamp >> 24),
+                                    static_cast<uint8_t>(timeStamp >> 16),
+                                    static_cast<uint8_t>(timeStamp >> 8),
+                                    static_cast<uint8_t>(timeStamp),
+                                    0x12,
+                                    0x34,
+                                    0x56,
+                                    0x78};
+        stream.append(reinterpret_cast<const char*>(header), sizeof(header));
+        stream.append(payload.begin(), payload.end());
+    }
+    return stream;
 }
 
 class CodecFiltersFactoryTest : public ::testing::Test {
@@ -416,6 +446,50 @@ TEST_F(CodecFiltersFactoryTest, FramesSurviveTheEncodingAndDecodingChainsThrough
             EXPECT_GE(starts, kFrames);  // every NAL unit starts
         } else {
             EXPECT_EQ(starts, kFrames);
+        }
+
+        // GStreamer depacketizes our packets too; libvpx behind it, or ffmpeg for H.264, decodes them.
+        {
+            const std::string name = ::testing::PrintToString(codec);
+            scratch_.WriteFile(name + ".rtp", RtpStream(packetsCopy));
+            std::vector<std::string> gstreamer{
+                "gst-launch-1.0",
+                "-q",
+                "filesrc",
+                "location=" + scratch_.File(name + ".rtp"),
+                "!",
+                "application/x-rtp-stream,media=video,clock-rate=90000,encoding-name=" + name + ",payload=96",
+                "!",
+                "rtpstreamdepay",
+                "!"};
+            if (codec == MediaProtocol::kH264) {
+                gstreamer.insert(gstreamer.end(), {"rtph264depay", "!", "video/x-h264,stream-format=byte-stream", "!",
+                                                   "filesink", "location=" + scratch_.File(name + ".h264")});
+            } else {
+                gstreamer.insert(gstreamer.end(), {codec == MediaProtocol::kVp8 ? "rtpvp8depay" : "rtpvp9depay", "!",
+                                                   codec == MediaProtocol::kVp8 ? "vp8dec" : "vp9dec", "!",
+                                                   "videoconvert", "!", "video/x-raw,format=I420", "!", "filesink",
+                                                   "location=" + scratch_.File(name + ".gst.yuv")});
+            }
+            const auto result = tavrin::test::ExternalProcess::Run(gstreamer);
+            ASSERT_EQ(result.exitCode, 0) << result.output << result.errors;
+            if (codec == MediaProtocol::kH264) {
+                const auto decoded = tavrin::test::ExternalProcess::Run(
+                    {"ffmpeg", "-v", "error", "-f", "h264", "-i", scratch_.File(name + ".h264"), "-pix_fmt", "yuv420p",
+                     "-f", "rawvideo", "-y", scratch_.File(name + ".gst.yuv")});
+                ASSERT_EQ(decoded.exitCode, 0) << decoded.errors;
+            }
+            const std::string pictures = scratch_.ReadFile(name + ".gst.yuv");
+            ASSERT_EQ(pictures.size(), frameSize * kFrames);
+            double lowestByGStreamer = INFINITY;
+            for (size_t index = 0; index < kFrames; ++index) {
+                const std::string picture = pictures.substr(index * frameSize, frameSize);
+                lowestByGStreamer =
+                    std::min(lowestByGStreamer, Psnr(raw.substr(index * frameSize, frameSize),
+                                                     std::vector<uint8_t>(picture.begin(), picture.end())));
+            }
+            EXPECT_GT(lowestByGStreamer, 30.0);
+            RecordProperty(name + "LowestPsnrByGStreamer", std::to_string(lowestByGStreamer));
         }
 
         Payloads decoded;

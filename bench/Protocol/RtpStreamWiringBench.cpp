@@ -358,7 +358,21 @@ void Receive(benchmark::State& state, const Kind& kind) {
     for (int64_t n = 0; n < kPackets; ++n) {
         roads.send->ApplyFilters(PayloadContainer(roads.Published(static_cast<uint64_t>(n))));
     }
+    // Each in a block of its own, as a socket hands datagrams over: the send road may write one in
+    // several fragments, or share its blocks with what its FEC encoder keeps.
     auto& datagrams = roads.sockets->kept;
+    for (memory::Buffer2& datagram : datagrams) {
+        const size_t length = datagram.GetTotalSize();
+        memory::Buffer2 received =
+            roads.bufferFactory->CreateBuffer2(length, roads.bufferFactory->CalculateBufferCapacity(length));
+        uint8_t* bytes = received.GetFragment(0).GetBytes();
+        for (size_t index = 0; index < datagram.GetNumberOfFragments(); ++index) {
+            const memory::BufferFragment& fragment = datagram.GetFragment(index);
+            std::memcpy(bytes, fragment.GetBytes(), fragment.size);
+            bytes += fragment.size;
+        }
+        datagram = std::move(received);
+    }
     const size_t size = datagrams.front().GetTotalSize();
     const size_t payloadLength = size - tavrin::bench::kBareSrtpHeaderLength - tavrin::bench::kBareSrtpTagLength;
     tavrin::bench::BareOpenSsl bare(BareKeys());

@@ -76,12 +76,14 @@ std::shared_ptr<Payload> PayloadBuilder::BuildPayload() const {
 }
 
 std::shared_ptr<Payload> PayloadBuilder::BuildPayloadWithMoving() {
-    std::optional<memory::Buffer2> buffer2 = std::move(mediaDataAsBuffer2_);
-    mediaDataAsBuffer2_.reset();
-    return std::allocate_shared<Payload>(
-        PayloadBlockAllocator<Payload>(), std::move(mediaDataAsIBuffer_), std::move(buffer2), mediaType_,
+    // The data moves once, straight into the payload; the builder is left without it.
+    std::shared_ptr<Payload> payload = std::allocate_shared<Payload>(
+        PayloadBlockAllocator<Payload>(), std::move(mediaDataAsIBuffer_), std::move(mediaDataAsBuffer2_), mediaType_,
         mediaProtocol_, sequenceNumber_, localTimeStamp_, segmentStartTimeStamp_, timeStamp_, timeStampRepresentation_,
         duration_, rtpTimeStamp_, marker_, extendedMarker_, payloadIdentifier_, traceFlag_, payloadInfo_, fragMarker_);
+    mediaDataAsIBuffer_.reset();
+    mediaDataAsBuffer2_.reset();
+    return payload;
 }
 
 }  // namespace pipeline

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Common/Memory/RecyclingBlockPool.h"
 #include "Protocol/Rtp/RtpStatisticsRecord.h"
 
 #include <memory>
@@ -19,8 +20,11 @@ public:
         std::shared_ptr<const RtpStatisticsRecord> Current;
     };
 
-    // Publishes a copy of the record, in storage of the records and pairs no reader holds any more,
-    // so that a stream counted packet after packet allocates nothing once it runs.
+    RtpStatistics();
+
+    // Publishes a copy of the record. The copies and the pairs take pooled blocks that come back
+    // when their last reader lets go, on whichever thread, so a stream counted packet after packet
+    // allocates nothing once it runs.
     void SetStatisticsRecord(const RtpStatisticsRecord& record);
     // Publishes the record; the former current one becomes the previous one.
     void SetStatisticsRecord(const std::shared_ptr<const RtpStatisticsRecord>& record);
@@ -33,17 +37,10 @@ public:
     std::shared_ptr<const PreviousAndCurrentRtpStatisticsRecord> GetPreviousAndCurrent() const;
 
 private:
-    void Publish(std::shared_ptr<const RtpStatisticsRecord> record, bool owned);
-
-    // Held for one pointer copy or one publication.
+    const std::shared_ptr<memory::RecyclingBlockPool> blocks_;
+    // Held for one pointer copy or swap.
     mutable std::mutex mutex_;
-    std::shared_ptr<PreviousAndCurrentRtpStatisticsRecord> records_;
-    // A pair and a record no one else holds, for the next publication.
-    std::shared_ptr<PreviousAndCurrentRtpStatisticsRecord> sparePair_;
-    std::shared_ptr<RtpStatisticsRecord> spareRecord_;
-    // Whether the published records are this object's own copies (a caller's record may be const).
-    bool currentOwned_ = false;
-    bool previousOwned_ = false;
+    std::shared_ptr<const PreviousAndCurrentRtpStatisticsRecord> records_;
 };
 
 }  // namespace rtp

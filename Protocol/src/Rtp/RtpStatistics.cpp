@@ -1,53 +1,40 @@
 #include "Protocol/Rtp/RtpStatistics.h"
 
-#include <atomic>
+#include "Common/Memory/RecyclingAllocator.h"
+
+#include <utility>
 
 namespace tavrin {
 namespace protocol {
 namespace rtp {
 
+namespace {
+
+// A block holds a record or a pair with its reference counts and allocator; a few blocks are kept
+// for the next publications (each lets a pair and a record go once no reader holds them).
+constexpr size_t kBlockSize = sizeof(RtpStatisticsRecord) + 64;
+constexpr size_t kKeptBlocks = 8;
+
+}  // namespace
+
+RtpStatistics::RtpStatistics() : blocks_(std::make_shared<memory::RecyclingBlockPool>(kBlockSize, kKeptBlocks)) {}
+
 void RtpStatistics::SetStatisticsRecord(const RtpStatisticsRecord& record) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    std::shared_ptr<RtpStatisticsRecord> copy = std::move(spareRecord_);
-    if (copy) {
-        *copy = record;
-    } else {
-        copy = std::make_shared<RtpStatisticsRecord>(record);
-    }
-    Publish(std::move(copy), true);
+    SetStatisticsRecord(std::allocate_shared<const RtpStatisticsRecord>(
+        memory::RecyclingAllocator<RtpStatisticsRecord>(blocks_), record));
 }
 
 void RtpStatistics::SetStatisticsRecord(const std::shared_ptr<const RtpStatisticsRecord>& record) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    Publish(record, false);
-}
-
-void RtpStatistics::Publish(std::shared_ptr<const RtpStatisticsRecord> record, bool owned) {
-    std::shared_ptr<PreviousAndCurrentRtpStatisticsRecord> next = std::move(sparePair_);
-    if (!next) {
-        next = std::make_shared<PreviousAndCurrentRtpStatisticsRecord>();
+    auto next = std::allocate_shared<PreviousAndCurrentRtpStatisticsRecord>(
+        memory::RecyclingAllocator<PreviousAndCurrentRtpStatisticsRecord>(blocks_));
+    next->Current = record;
+    std::shared_ptr<const PreviousAndCurrentRtpStatisticsRecord> old;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        next->Previous = records_ ? records_->Current : nullptr;
+        old = std::exchange(records_, std::move(next));
     }
-    std::shared_ptr<PreviousAndCurrentRtpStatisticsRecord> old = std::move(records_);
-    next->Previous = old ? old->Current : nullptr;
-    next->Current = std::move(record);
-    records_ = std::move(next);
-    const bool leavingOwned = previousOwned_;
-    previousOwned_ = currentOwned_;
-    currentOwned_ = owned;
-    // Unpublished, the old pair can gain no reader; held by none, it and the record that leaves with
-    // it are free for the next publication. The fence pairs with the release of the last reader's
-    // reference, so its reads are done before the storage is written again.
-    if (old == nullptr || old.use_count() != 1) {
-        return;
-    }
-    std::atomic_thread_fence(std::memory_order_acquire);
-    std::shared_ptr<const RtpStatisticsRecord> leaving = std::move(old->Previous);
-    old->Current.reset();
-    sparePair_ = std::move(old);
-    if (leavingOwned && leaving != nullptr && leaving.use_count() == 1) {
-        std::atomic_thread_fence(std::memory_order_acquire);
-        spareRecord_ = std::const_pointer_cast<RtpStatisticsRecord>(std::move(leaving));
-    }
+    // The replaced pair goes outside the lock.
 }
 
 bool RtpStatistics::TryGetStatisticsRecord(std::shared_ptr<RtpStatisticsRecord>* record) const {

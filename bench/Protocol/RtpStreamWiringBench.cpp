@@ -321,13 +321,20 @@ std::vector<std::vector<uint8_t>> BareDatagrams(tavrin::bench::BareOpenSsl* bare
 void Send(benchmark::State& state, const Kind& kind) {
     Roads roads(kind);
     const int64_t step = 1000000 / state.range(0);
+    // The road runs in steady state before the timing starts: past the lookback cache's length, each
+    // packet sent lets the oldest one go.
+    constexpr int64_t kWarmUp = 2200;
     std::vector<std::shared_ptr<Payload>> payloads;
-    for (int64_t n = 0; n < kPackets; ++n) {
+    for (int64_t n = 0; n < kWarmUp + kPackets; ++n) {
         payloads.push_back(roads.Published(static_cast<uint64_t>(n)));
+    }
+    for (int64_t n = 0; n < kWarmUp; ++n) {
+        roads.clock->now += step;
+        roads.send->ApplyFilters(PayloadContainer(std::move(payloads[n])));
     }
     // The datagram as the road writes it, for the bare crypto's packet size.
     roads.sockets->keep = true;
-    roads.send->ApplyFilters(PayloadContainer(roads.Published(static_cast<uint64_t>(kPackets))));
+    roads.send->ApplyFilters(PayloadContainer(roads.Published(static_cast<uint64_t>(kWarmUp + kPackets))));
     roads.sockets->keep = false;
     const size_t size = roads.sockets->kept.front().GetTotalSize();
     const size_t payloadLength = size - tavrin::bench::kBareSrtpHeaderLength - tavrin::bench::kBareSrtpTagLength;
@@ -338,7 +345,7 @@ void Send(benchmark::State& state, const Kind& kind) {
         state,
         [&](uint64_t n) {
             roads.clock->now += step;
-            roads.send->ApplyFilters(PayloadContainer(payloads[n % payloads.size()]));
+            roads.send->ApplyFilters(PayloadContainer(std::move(payloads[kWarmUp + n % kPackets])));
         },
         [&](uint64_t n) {
             datagram[2] = static_cast<uint8_t>(n >> 8);

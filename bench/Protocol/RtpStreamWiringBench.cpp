@@ -8,6 +8,7 @@
 #include "Common/Disposable/DisposableFactory.h"
 #include "Common/Environment/ITimeProvider.h"
 #include "Common/Event/EventHandlerFactory.h"
+#include "Common/Memory/RecyclingBufferPool.h"
 #include "Common/Network/Endpoint.h"
 #include "Pipeline/FrameTrackingUtilities.h"
 #include "Pipeline/PayloadBuilder.h"
@@ -37,6 +38,7 @@
 #include <boost/asio/ip/udp.hpp>
 #include <boost/date_time/posix_time/posix_time.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <memory>
@@ -365,13 +367,17 @@ void Receive(benchmark::State& state, const Kind& kind) {
     for (int64_t n = 0; n < kPackets; ++n) {
         roads.send->ApplyFilters(PayloadContainer(roads.Published(static_cast<uint64_t>(n))));
     }
-    // Each in a block of its own, as a socket hands datagrams over: the send road may write one in
-    // several fragments, or share its blocks with what its FEC encoder keeps.
+    // Each in a block of its own from a recycling pool, as the UDP socket hands datagrams over: the
+    // send road may write one in several fragments, or share its blocks with what its FEC encoder
+    // keeps. The pool keeps every block, so that none goes back to the heap while the road runs.
     auto& datagrams = roads.sockets->kept;
+    size_t largest = 0;
+    for (const memory::Buffer2& datagram : datagrams) {
+        largest = std::max<size_t>(largest, datagram.GetTotalSize());
+    }
+    const memory::RecyclingBufferPool blocks(largest, datagrams.size() * (largest + 64));
     for (memory::Buffer2& datagram : datagrams) {
-        const size_t length = datagram.GetTotalSize();
-        memory::Buffer2 received =
-            roads.bufferFactory->CreateBuffer2(length, roads.bufferFactory->CalculateBufferCapacity(length));
+        memory::Buffer2 received = blocks.CreateBuffer2(datagram.GetTotalSize());
         uint8_t* bytes = received.GetFragment(0).GetBytes();
         for (size_t index = 0; index < datagram.GetNumberOfFragments(); ++index) {
             const memory::BufferFragment& fragment = datagram.GetFragment(index);

@@ -33,12 +33,29 @@ public:
     bool IsBelowRange(T value) const { return value < lowerBound_; }
     bool IsAboveRange(T value) const { return value > upperBound_; }
 
+    // Whether the value lies within +/- delta of the reference, both bounds included; the bounds
+    // saturate at the type's greatest and lowest values and are recomputed only for a new reference.
+    bool IsWithinRange(T reference, T value) {
+        if (!reference_ || !(*reference_ == reference)) {
+            constexpr T greatest = std::numeric_limits<T>::max();
+            constexpr T lowest = std::numeric_limits<T>::lowest();
+            withinUpperBound_ =
+                reference > 0 && upperDelta_ > greatest - reference ? greatest : reference + upperDelta_;
+            withinLowerBound_ = reference < lowest + lowerDelta_ ? lowest : reference - lowerDelta_;
+            reference_ = reference;
+        }
+        return withinLowerBound_ <= value && value <= withinUpperBound_;
+    }
+
 private:
     T upperDelta_;
     T lowerDelta_;
     T upperBound_ = std::numeric_limits<T>::max();
     T lowerBound_ = 0;
     boost::optional<T> centre_;
+    T withinUpperBound_ = std::numeric_limits<T>::max();
+    T withinLowerBound_ = std::numeric_limits<T>::lowest();
+    boost::optional<T> reference_;
 };
 
 }  // namespace logging

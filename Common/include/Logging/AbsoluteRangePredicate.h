@@ -39,9 +39,16 @@ public:
         if (!reference_ || !(*reference_ == reference)) {
             constexpr T greatest = std::numeric_limits<T>::max();
             constexpr T lowest = std::numeric_limits<T>::lowest();
-            withinUpperBound_ =
-                reference > 0 && upperDelta_ > greatest - reference ? greatest : reference + upperDelta_;
-            withinLowerBound_ = reference < lowest + lowerDelta_ ? lowest : reference - lowerDelta_;
+            if (upperDelta_ >= T{}) {
+                withinUpperBound_ = reference > greatest - upperDelta_ ? greatest : reference + upperDelta_;
+            } else {
+                withinUpperBound_ = reference < lowest - upperDelta_ ? lowest : reference + upperDelta_;
+            }
+            if (lowerDelta_ >= T{}) {
+                withinLowerBound_ = reference < lowest + lowerDelta_ ? lowest : reference - lowerDelta_;
+            } else {
+                withinLowerBound_ = reference > greatest + lowerDelta_ ? greatest : reference - lowerDelta_;
+            }
             reference_ = reference;
         }
         return withinLowerBound_ <= value && value <= withinUpperBound_;

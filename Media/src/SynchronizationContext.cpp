@@ -1,5 +1,7 @@
 #include "Media/SynchronizationContext.h"
 
+#include "Media/NtpTimeStampConversions.h"
+
 #include "Common/Logging/LogStatement.h"
 #include "Common/Math/MedianFactory.h"
 #include "Common/Math/RollingExtremumFactory.h"
@@ -15,16 +17,12 @@ namespace media {
 
 namespace {
 
-constexpr double kTwoTo32 = 4294967296.0;
 constexpr double kTwoTo64 = 18446744073709551616.0;
 constexpr int64_t kAllowedAnchorChange = 20000;
 constexpr int64_t kLagWindow = 5000000;
 
-// NTP time stamp to microseconds, truncated.
 int64_t NtpToMicroseconds(uint64_t ntp) {
-    const double seconds = static_cast<double>(ntp >> 32);
-    const double fraction = static_cast<double>(ntp & 0xffffffffu);
-    return static_cast<int64_t>((seconds + fraction / kTwoTo32) * 1000000.0);
+    return NtpTimeStampConversions::ToMicroseconds(ntp);
 }
 
 // RTP ticks to microseconds, to the nearest, saturating.
@@ -42,13 +40,8 @@ uint64_t MicrosecondsToTicks(int64_t microseconds, uint32_t clockRate) {
     return value >= kTwoTo64 ? std::numeric_limits<uint64_t>::max() : static_cast<uint64_t>(value);
 }
 
-// Microseconds to an NTP time stamp.
 uint64_t MicrosecondsToNtp(int64_t total) {
-    const int64_t seconds = total / 1000000;
-    const int64_t remainder = total - seconds * 1000000;
-    double fraction = std::round(static_cast<double>(remainder) / 1000000.0 * kTwoTo32);
-    fraction = fraction >= 4294967295.0 ? 4294967295.0 : (fraction <= 0 ? 0 : fraction);
-    return (static_cast<uint64_t>(static_cast<uint32_t>(seconds)) << 32) | static_cast<uint64_t>(fraction);
+    return NtpTimeStampConversions::FromMicroseconds(total);
 }
 
 // A microsecond count as a signed one, saturating.

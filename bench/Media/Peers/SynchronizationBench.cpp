@@ -65,7 +65,7 @@ std::shared_ptr<pipeline::Payload> AudioPayload(uint64_t rtp, int64_t timeStamp 
         .BuildPayload();
 }
 
-void BM_BareSinkCall(benchmark::State& state) {
+void BM_SynchronizationBareSinkCall(benchmark::State& state) {
     const auto payload = AudioPayload(kWrap);
     uint64_t seen = 0;
     const pipeline::MediaSinkHandler2<const std::shared_ptr<pipeline::Payload>&> sink =
@@ -76,7 +76,7 @@ void BM_BareSinkCall(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(seen);
 }
-BENCHMARK(BM_BareSinkCall);
+BENCHMARK(BM_SynchronizationBareSinkCall);
 
 // One anchored audio stream: each payload is 20 ms after the one before, on a clock that moves as much.
 void BM_Synchronize(benchmark::State& state) {

@@ -100,7 +100,8 @@ void OrderingPlaybackBufferWorker::ProcessIncomingPayload(
     const int64_t timestamp = insertionTime->time_since_epoch().count();
     const uint64_t sequenceNumber = payload->GetSequenceNumber();
     if (!hasSentFirstPayload_) {
-        SendPayloadMapEntry(PayloadMapEntry{sequenceNumber, timestamp, payload, sink});
+        sink(payload);
+        lastSentSeqNr_ = sequenceNumber;
         hasSentFirstPayload_ = true;
         return;
     }
@@ -109,6 +110,13 @@ void OrderingPlaybackBufferWorker::ProcessIncomingPayload(
         TAVRIN_LOG_THROTTLED_SITE(logger_, Info, kLogInterval)
             << "[" << *this << "] dropping payload because out of order or already in buffer. Dropped payload ["
             << *payload << "]";
+        return;
+    }
+    if (sequenceNumber == lastSentSeqNr_ + 1) {
+        // The next in sequence goes on without a stop in the buffer, and its held successors after it.
+        sink(payload);
+        lastSentSeqNr_ = sequenceNumber;
+        SendAndEraseConsecutivePayloads();
         return;
     }
     TAVRIN_CHECK(payloadMap_.insert(PayloadMapEntry{sequenceNumber, timestamp, payload, sink}).second,

@@ -1,6 +1,7 @@
 // The playback-timing road of a render pipeline: ns and allocations per payload of Synchronize and of
 // the playback worker, against a bare sink call in the same run; and the added latency of a playback
 // worker's queue hop against a bare thread hop, at p50 and p99.
+#include "OrderingPlaybackBufferWorker.h"
 #include "PlaybackBufferWorker.h"
 #include "SynchronizationService.h"
 
@@ -14,6 +15,7 @@
 #include "Common/Observable/ObservableUtilities.h"
 #include "CommonTest/ThreadingTestServices.h"
 #include "Media/ClockRateResolverFactory.h"
+#include "Media/PresentationPayloadInsertionTimeStampStrategy.h"
 #include "Media/SenderReportMonitorBuilderFactory.h"
 #include "Media/SynchronizationServiceBuilder.h"
 #include "Pipeline/PayloadBuilder.h"
@@ -65,6 +67,12 @@ std::shared_ptr<pipeline::Payload> AudioPayload(uint64_t rtp, int64_t timeStamp 
         .BuildPayload();
 }
 
+// Allocations per iteration, without those of refilling the benchmark's own payloads.
+void ReportAllocations(benchmark::State& state, uint64_t allocations) {
+    state.counters["allocs/iter"] =
+        state.iterations() > 0 ? static_cast<double>(allocations) / static_cast<double>(state.iterations()) : 0.0;
+}
+
 void BM_SynchronizationBareSinkCall(benchmark::State& state) {
     const auto payload = AudioPayload(kWrap);
     uint64_t seen = 0;
@@ -106,19 +114,23 @@ void BM_Synchronize(benchmark::State& state) {
         payloads.push_back(AudioPayload(kWrap + frame * 960));
     }
     size_t next = 0;
-    bench::AllocationScope allocations(state);
+    uint64_t refills = 0;
+    const uint64_t start = bench::AllocationCount();
     for (auto _ : state) {
         benchmark::DoNotOptimize(service->Synchronize(payloads[next]));
         clock->Step();
         next = (next + 1) % payloads.size();
         if (next == 0) {
             state.PauseTiming();
+            const uint64_t before = bench::AllocationCount();
             for (auto& payload : payloads) {
                 payload = AudioPayload(payload->GetRtpTimeStamp() + payloads.size() * 960);
             }
+            refills += bench::AllocationCount() - before;
             state.ResumeTiming();
         }
     }
+    ReportAllocations(state, bench::AllocationCount() - start - refills);
 }
 BENCHMARK(BM_Synchronize);
 
@@ -151,6 +163,51 @@ void BM_PlaybackWorker(benchmark::State& state) {
     benchmark::DoNotOptimize(seen);
 }
 BENCHMARK(BM_PlaybackWorker);
+
+// Arg 0: payloads in sequence; 1: every pair swapped, so that each second payload waits in the buffer.
+void BM_OrderingWorker(benchmark::State& state) {
+    auto clock = std::make_shared<FrameClock>();
+    media::OrderingPlaybackBufferWorker worker(clock,
+                                               std::make_shared<media::PresentationPayloadInsertionTimeStampStrategy>(),
+                                               std::make_shared<logging::Logger>("OrderingBench", boost::none, false));
+    worker.SetHoldDuration(microseconds(100000));
+    uint64_t seen = 0;
+    const pipeline::MediaSinkHandler2<const std::shared_ptr<pipeline::Payload>&> sink =
+        [&seen](const std::shared_ptr<pipeline::Payload>& received) { seen += received->GetSequenceNumber(); };
+    std::vector<std::shared_ptr<pipeline::Payload>> payloads;
+    for (uint64_t sequenceNumber = 1; sequenceNumber <= 4096; ++sequenceNumber) {
+        const uint64_t arriving =
+            state.range(0) == 1 ? (sequenceNumber % 2 == 1 ? sequenceNumber + 1 : sequenceNumber - 1) : sequenceNumber;
+        pipeline::PayloadBuilder builder;
+        payloads.push_back(builder.WithMediaType(pipeline::MediaType::kVideo)
+                               .WithMediaProtocol(pipeline::MediaProtocol::kVp8)
+                               .WithSequenceNumber(arriving)
+                               .WithTimeStamp(microseconds(1000000000))
+                               .WithTimeStampRepresentation(pipeline::TimeStampRepresentation::kPresentation)
+                               .BuildPayload());
+    }
+    worker.ProcessIncomingPayload(payloads.front(), sink);  // the first goes on at once whatever it is
+    size_t next = 1;
+    uint64_t refills = 0;
+    const uint64_t start = bench::AllocationCount();
+    for (auto _ : state) {
+        worker.ProcessIncomingPayload(payloads[next], sink);
+        if (++next == payloads.size()) {
+            state.PauseTiming();
+            const uint64_t before = bench::AllocationCount();
+            for (auto& payload : payloads) {
+                pipeline::PayloadBuilder builder(payload);
+                payload = builder.WithSequenceNumber(payload->GetSequenceNumber() + payloads.size()).BuildPayload();
+            }
+            refills += bench::AllocationCount() - before;
+            next = 0;
+            state.ResumeTiming();
+        }
+    }
+    ReportAllocations(state, bench::AllocationCount() - start - refills);
+    benchmark::DoNotOptimize(seen);
+}
+BENCHMARK(BM_OrderingWorker)->Arg(0)->Arg(1);
 
 // One payload at a time through a thread filter, due at once: the time from ApplyFilter to the sink
 // on the consumer thread. Arg 0: a bare thread hop; 1: the playback worker.

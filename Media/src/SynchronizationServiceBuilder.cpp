@@ -6,11 +6,10 @@ namespace tavrin {
 namespace media {
 
 std::shared_ptr<ISynchronizationService> SynchronizationServiceBuilder::BuildSynchronizationService() {
-    return SynchronizationService::Create(timeProvider_, payloadFactory_, medianFactory_, rollingExtremumFactory_,
-                                          observableFactory_, disposableFactory_, senderReportMonitorBuilderFactory_,
-                                          clockRateResolverFactory_, subscriptions_, switchingStreams_, logger_,
-                                          isTimeBaseAdjustmentEnabled_, minimumTimeBaseAdjustmentInterval_,
-                                          isSenderReportRolloverCounterEnabled_);
+    return SynchronizationService::Create(
+        timeProvider_, payloadFactory_, medianFactory_, rollingExtremumFactory_, observableFactory_, disposableFactory_,
+        senderReportMonitorBuilderFactory_, clockRateResolverFactory_, subscriptions_, switchingStreams_, logger_,
+        isTimeBaseAdjustmentEnabled_, minimumTimeBaseAdjustmentInterval_, isSenderReportRolloverCounterEnabled_);
 }
 
 }  // namespace media

@@ -119,6 +119,10 @@ public:
 
     std::unique_ptr<disposable::IDisposable> BuildPayloadPipeline() const override;
 
+    // The drop conditions around the decoder when pre- and post-roll payloads are processed.
+    static bool IsPostRoll(const std::shared_ptr<pipeline::Payload>& payload);
+    static bool IsPreOrPostRoll(const std::shared_ptr<pipeline::Payload>& payload);
+
     // Ends the source's attachment; the device is held until then.
     void OnPipelineReleased(std::shared_ptr<IMediaSource> source, std::shared_ptr<IRenderDevice> renderDevice) const;
 
@@ -141,9 +145,7 @@ public:
     const std::shared_ptr<logging::Logger>& GetLogger() const { return logger_; }
 
     const boost::optional<pipeline::MediaProtocol>& GetInputMediaProtocol() const { return inputMediaProtocol_; }
-    const std::unordered_set<pipeline::MediaProtocol>& GetOutputMediaProtocols() const {
-        return outputMediaProtocols_;
-    }
+    const std::unordered_set<pipeline::MediaProtocol>& GetOutputMediaProtocols() const { return outputMediaProtocols_; }
     pipeline::PayloadIdentifier GetMediaSsrc() const { return mediaSsrc_; }
     const std::shared_ptr<pipeline::ISharedPayloadFilter>& GetSink() const { return sink_; }
     const std::shared_ptr<IMediaSource>& GetSource() const { return source_; }

@@ -5,11 +5,19 @@
 
 #include "Common/Disposable/IDisposable.h"
 #include "Common/System/Checks.h"
+#include "Pipeline/Payload.h"
 
 #include <utility>
 
 namespace tavrin {
 namespace media {
+namespace {
+
+bool HasMarker(const pipeline::Payload& payload, uint8_t markers) {
+    return (static_cast<uint8_t>(payload.GetExtendedMarker()) & markers) != 0;
+}
+
+}  // namespace
 
 MediaRenderPipelineBuilder::MediaRenderPipelineBuilder(
     pipeline::MediaType mediaType, const std::shared_ptr<IPipelineFiltersFactory>& pipelineFiltersFactory,
@@ -18,8 +26,7 @@ MediaRenderPipelineBuilder::MediaRenderPipelineBuilder(
     const std::shared_ptr<event::EventHandlerFactory>& eventHandlerFactory,
     const std::shared_ptr<const pipeline::PayloadFactory>& payloadFactory,
     const std::shared_ptr<const pipeline::ControlPacketFactory>& controlPacketFactory,
-    const std::shared_ptr<const pipeline::PayloadPipelineFactory2<pipeline::SharedPayloadFlow>>&
-        payloadPipelineFactory,
+    const std::shared_ptr<const pipeline::PayloadPipelineFactory2<pipeline::SharedPayloadFlow>>& payloadPipelineFactory,
     const std::shared_ptr<const PayloadPipelineRenderDeviceFactory>& renderDeviceFactory,
     const std::shared_ptr<const pipeline::threading::ProducerConsumerThreadFilterBuilderFactory>&
         producerConsumerThreadFilterBuilderFactory,
@@ -31,8 +38,7 @@ MediaRenderPipelineBuilder::MediaRenderPipelineBuilder(
     const std::shared_ptr<network::ITimerFactory>& timerFactory,
     const std::shared_ptr<INativeFrameProcessorFilterFactory>& nativeFrameProcessorFilterFactory,
     const boost::optional<std::shared_ptr<const IntensityDetectionStrategyFactory>>& intensityDetectionStrategyFactory,
-    const std::shared_ptr<const math::IntervalExponentialMovingAverageFactory>&
-        intervalExponentialMovingAverageFactory,
+    const std::shared_ptr<const math::IntervalExponentialMovingAverageFactory>& intervalExponentialMovingAverageFactory,
     const std::shared_ptr<const observable::ObservableFactory>& observableFactory,
     const std::shared_ptr<const pipeline::PayloadDurationDetectionStrategyFactory>&
         payloadDurationDetectionStrategyFactory,
@@ -60,7 +66,8 @@ MediaRenderPipelineBuilder::MediaRenderPipelineBuilder(
       payloadDurationDetectionStrategyFactory_(payloadDurationDetectionStrategyFactory),
       logger_(logger) {}
 
-MediaRenderPipelineBuilder& MediaRenderPipelineBuilder::WithInputMediaProtocol(const pipeline::MediaProtocol& protocol) {
+MediaRenderPipelineBuilder& MediaRenderPipelineBuilder::WithInputMediaProtocol(
+    const pipeline::MediaProtocol& protocol) {
     inputMediaProtocol_ = protocol;
     return *this;
 }
@@ -149,6 +156,15 @@ std::unique_ptr<disposable::IDisposable> MediaRenderPipelineBuilder::BuildPayloa
     // The chain takes its playout delay, hold duration, data timeout and lead from the parameters'
     // observables, which no parameter set offers yet.
     TAVRIN_FAIL("Render pipeline parameters offer no timing observables");
+}
+
+bool MediaRenderPipelineBuilder::IsPostRoll(const std::shared_ptr<pipeline::Payload>& payload) {
+    return HasMarker(*payload, static_cast<uint8_t>(pipeline::ExtendedMediaMarker::kPostRoll));
+}
+
+bool MediaRenderPipelineBuilder::IsPreOrPostRoll(const std::shared_ptr<pipeline::Payload>& payload) {
+    return HasMarker(*payload, static_cast<uint8_t>(pipeline::ExtendedMediaMarker::kPreRoll) |
+                                   static_cast<uint8_t>(pipeline::ExtendedMediaMarker::kPostRoll));
 }
 
 void MediaRenderPipelineBuilder::OnPipelineReleased(std::shared_ptr<IMediaSource> source,

@@ -12,6 +12,7 @@
 #include "Common/Logging/Logger.h"
 #include "Common/Memory/BufferFactory.h"
 #include "Common/System/TavrinException.h"
+#include "Pipeline/PayloadBuilder.h"
 #include "Protocol/Telemetry/ITelemetryEventNotifier.h"
 
 #include <gtest/gtest.h>
@@ -82,10 +83,9 @@ size_t CountLines(const tavrin::test::CapturingLogSink& sink, const std::string&
 
 class MediaRenderPipelineBuilderTest : public testing::Test {
 protected:
-    std::shared_ptr<MediaRenderPipelineBuilderFactory> Factory(
-        MediaType type, bool withIntensityDetection = false) const {
-        boost::optional<std::shared_ptr<const MediaRenderPipelineBuilder::IntensityDetectionStrategyFactory>>
-            intensity;
+    std::shared_ptr<MediaRenderPipelineBuilderFactory> Factory(MediaType type,
+                                                               bool withIntensityDetection = false) const {
+        boost::optional<std::shared_ptr<const MediaRenderPipelineBuilder::IntensityDetectionStrategyFactory>> intensity;
         if (withIntensityDetection) {
             intensity = std::shared_ptr<const MediaRenderPipelineBuilder::IntensityDetectionStrategyFactory>();
         }
@@ -231,6 +231,31 @@ TEST_F(MediaRenderPipelineBuilderTest, DecodeModePrintsItsNameOrTheUnknownForm) 
         std::ostringstream stream;
         stream << static_cast<RenderPipelineDecodeMode>(c.value);
         EXPECT_EQ(stream.str(), c.printed) << c.value;
+    }
+}
+
+TEST_F(MediaRenderPipelineBuilderTest, RollPredicatesLookOnlyAtTheirMarkerBits) {
+    const struct {
+        uint8_t marker;
+        bool postRoll;
+        bool preOrPostRoll;
+    } cases[] = {
+        {0, false, false},  // none
+        {1, false, false},  // last packet in segment
+        {2, false, true},   // pre-roll
+        {4, true, true},    // post-roll
+        {5, true, true},    // post-roll ending a segment
+        {3, false, true},   // pre-roll ending a segment
+        {6, true, true},    // both
+    };
+    for (const auto& c : cases) {
+        pipeline::PayloadBuilder builder;
+        const auto payload = builder.WithMediaType(MediaType::kVideo)
+                                 .WithMediaProtocol(MediaProtocol::kVp8)
+                                 .WithExtendedMarker(static_cast<pipeline::ExtendedMediaMarker>(c.marker))
+                                 .BuildPayload();
+        EXPECT_EQ(MediaRenderPipelineBuilder::IsPostRoll(payload), c.postRoll) << int(c.marker);
+        EXPECT_EQ(MediaRenderPipelineBuilder::IsPreOrPostRoll(payload), c.preOrPostRoll) << int(c.marker);
     }
 }
 

@@ -1,0 +1,145 @@
+#include "Platform/Apple/DecompressionSession.h"
+
+#include "Platform/Apple/PixelBuffer.h"
+#include "Platform/Apple/PlatformFaults.h"
+#include "Platform/Apple/VideoFormatDescription.h"
+
+#include <libyuv/convert_from.h>
+#include <wels/codec_api.h>
+
+#include <cstring>
+
+namespace tavrin {
+namespace media {
+namespace platform {
+namespace apple {
+namespace {
+
+constexpr uint8_t kStartCode[] = {0x00, 0x00, 0x00, 0x01};
+
+void AppendNalUnit(std::vector<uint8_t>& out, const uint8_t* data, size_t size) {
+    out.insert(out.end(), kStartCode, kStartCode + sizeof(kStartCode));
+    out.insert(out.end(), data, data + size);
+}
+
+}  // namespace
+
+OsStatus DecompressionSession::Create(const std::shared_ptr<const VideoFormatDescription>& formatDescription,
+                                      uint32_t pixelFormat, std::shared_ptr<DecompressionSession>* out) {
+    const OsStatus injected = PlatformFaults::sessionCreateStatus;
+    if (injected != kNoError) {
+        return injected;
+    }
+    if (out == nullptr || formatDescription == nullptr || pixelFormat != kPixelFormatNv12VideoRange) {
+        return kSessionParameterError;
+    }
+    std::shared_ptr<DecompressionSession> session(new DecompressionSession(formatDescription));
+    if (WelsCreateDecoder(&session->decoder_) != 0 || session->decoder_ == nullptr) {
+        return kSessionParameterError;
+    }
+    SDecodingParam parameters;
+    std::memset(&parameters, 0, sizeof(parameters));
+    parameters.eEcActiveIdc = ERROR_CON_DISABLE;
+    parameters.sVideoProperty.eVideoBsType = VIDEO_BITSTREAM_DEFAULT;
+    if (session->decoder_->Initialize(&parameters) != 0) {
+        return kSessionParameterError;
+    }
+    int traceLevel = WELS_LOG_QUIET;
+    session->decoder_->SetOption(DECODER_OPTION_TRACE_LEVEL, &traceLevel);
+    *out = std::move(session);
+    return kNoError;
+}
+
+DecompressionSession::DecompressionSession(const std::shared_ptr<const VideoFormatDescription>& formatDescription)
+    : formatDescription_(formatDescription) {}
+
+DecompressionSession::~DecompressionSession() {
+    Invalidate();
+}
+
+void DecompressionSession::Invalidate() {
+    if (decoder_ != nullptr) {
+        decoder_->Uninitialize();
+        WelsDestroyDecoder(decoder_);
+        decoder_ = nullptr;
+    }
+}
+
+OsStatus DecompressionSession::WaitForAsynchronousFrames() {
+    return decoder_ != nullptr ? kNoError : kInvalidSessionError;
+}
+
+bool DecompressionSession::TryToAnnexB(const uint8_t* sample, size_t size) {
+    annexB_.clear();
+    if (!parameterSetsSent_) {
+        const auto& sps = formatDescription_->GetSequenceParameterSet();
+        const auto& pps = formatDescription_->GetPictureParameterSet();
+        AppendNalUnit(annexB_, sps.data(), sps.size());
+        AppendNalUnit(annexB_, pps.data(), pps.size());
+    }
+    const auto prefix = static_cast<size_t>(formatDescription_->GetNalUnitHeaderLength());
+    size_t offset = 0;
+    while (offset < size) {
+        if (size - offset < prefix) {
+            return false;
+        }
+        size_t length = 0;
+        for (size_t i = 0; i < prefix; ++i) {
+            length = (length << 8) | sample[offset + i];
+        }
+        offset += prefix;
+        if (length == 0 || length > size - offset) {
+            return false;
+        }
+        AppendNalUnit(annexB_, sample + offset, length);
+        offset += length;
+    }
+    return true;
+}
+
+OsStatus DecompressionSession::DecodeFrame(const uint8_t* sample, size_t size, uint32_t /*decodeFlags*/,
+                                           const OutputHandler& handler) {
+    const OsStatus injected = PlatformFaults::decodeCallStatus;
+    if (injected != kNoError) {
+        if (injected == kInvalidSessionError) {
+            Invalidate();
+        }
+        return injected;
+    }
+    if (decoder_ == nullptr) {
+        return kInvalidSessionError;
+    }
+    if (sample == nullptr || size == 0 || !TryToAnnexB(sample, size)) {
+        handler(kVideoDecoderBadDataError, 0, nullptr, 0, 0);
+        return kNoError;
+    }
+    parameterSetsSent_ = true;
+
+    uint8_t* planes[3] = {nullptr, nullptr, nullptr};
+    SBufferInfo info;
+    std::memset(&info, 0, sizeof(info));
+    const DECODING_STATE state =
+        decoder_->DecodeFrameNoDelay(annexB_.data(), static_cast<int>(annexB_.size()), planes, &info);
+    const OsStatus pictureFault = PlatformFaults::pictureStatus;
+    if (pictureFault != kNoError || state != dsErrorFree) {
+        handler(pictureFault != kNoError ? pictureFault : kVideoDecoderBadDataError, 0, nullptr, 0, 0);
+        return kNoError;
+    }
+    if (info.iBufferStatus != 1) {
+        return kNoError;  // nothing complete yet
+    }
+    const auto& system = info.UsrData.sSystemBuffer;
+    auto image = std::make_shared<PixelBuffer>(static_cast<uint32_t>(system.iWidth),
+                                               static_cast<uint32_t>(system.iHeight));
+    libyuv::I420ToNV12(planes[0], system.iStride[0], planes[1], system.iStride[1], planes[2], system.iStride[1],
+                       image->GetPlaneMemory(0), static_cast<int>(image->GetBytesPerRowOfPlane(0)),
+                       image->GetPlaneMemory(1), static_cast<int>(image->GetBytesPerRowOfPlane(1)),
+                       system.iWidth, system.iHeight);
+    handler(kNoError, 0, image, 0, 0);
+    return kNoError;
+}
+
+}  // namespace apple
+}  // namespace platform
+}  // namespace media
+}  // namespace tavrin

@@ -129,12 +129,12 @@ OsStatus DecompressionSession::DecodeFrame(const uint8_t* sample, size_t size, u
         return kNoError;  // nothing complete yet
     }
     const auto& system = info.UsrData.sSystemBuffer;
-    auto image = std::make_shared<PixelBuffer>(static_cast<uint32_t>(system.iWidth),
-                                               static_cast<uint32_t>(system.iHeight));
+    auto image =
+        std::make_shared<PixelBuffer>(static_cast<uint32_t>(system.iWidth), static_cast<uint32_t>(system.iHeight));
     libyuv::I420ToNV12(planes[0], system.iStride[0], planes[1], system.iStride[1], planes[2], system.iStride[1],
                        image->GetPlaneMemory(0), static_cast<int>(image->GetBytesPerRowOfPlane(0)),
-                       image->GetPlaneMemory(1), static_cast<int>(image->GetBytesPerRowOfPlane(1)),
-                       system.iWidth, system.iHeight);
+                       image->GetPlaneMemory(1), static_cast<int>(image->GetBytesPerRowOfPlane(1)), system.iWidth,
+                       system.iHeight);
     handler(kNoError, 0, image, 0, 0);
     return kNoError;
 }

@@ -28,8 +28,8 @@ public:
         std::function<void(OsStatus, uint32_t, const std::shared_ptr<PixelBuffer>&, int64_t, int64_t)>;
 
     // Refuses a missing format description and pixel formats other than NV12 video range.
-    static OsStatus Create(const std::shared_ptr<const VideoFormatDescription>& formatDescription,
-                           uint32_t pixelFormat, std::shared_ptr<DecompressionSession>* out);
+    static OsStatus Create(const std::shared_ptr<const VideoFormatDescription>& formatDescription, uint32_t pixelFormat,
+                           std::shared_ptr<DecompressionSession>* out);
 
     ~DecompressionSession();
     DecompressionSession(const DecompressionSession&) = delete;

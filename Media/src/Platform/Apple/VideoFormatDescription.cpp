@@ -1,6 +1,5 @@
 #include "Platform/Apple/VideoFormatDescription.h"
 
-
 namespace tavrin {
 namespace media {
 namespace platform {
@@ -16,9 +15,8 @@ bool IsOfType(const uint8_t* set, size_t size, uint8_t type) {
 
 }  // namespace
 
-OsStatus VideoFormatDescription::CreateFromH264ParameterSets(const uint8_t* const* parameterSets,
-                                                             const size_t* sizes, size_t count,
-                                                             int nalUnitHeaderLength,
+OsStatus VideoFormatDescription::CreateFromH264ParameterSets(const uint8_t* const* parameterSets, const size_t* sizes,
+                                                             size_t count, int nalUnitHeaderLength,
                                                              std::shared_ptr<const VideoFormatDescription>* out) {
     if (parameterSets == nullptr || sizes == nullptr || out == nullptr || count < 2 ||
         !IsOfType(parameterSets[0], sizes[0], kSequenceParameterSet) ||

@@ -8,8 +8,8 @@
 #include "Common/Memory/BufferFactory.h"
 #include "Common/Memory/BufferUtilities.h"
 #include "Common/Memory/IBuffer.h"
-#include "Common/Observable/Subscriber.h"
 #include "Common/OS/Event/IApplicationStatusChangeNotifier.h"
+#include "Common/Observable/Subscriber.h"
 #include "Common/System/Checks.h"
 #include "Media/Video/H264BitStreamParser.h"
 #include "Media/Video/H264NalUnitType.h"
@@ -131,8 +131,8 @@ void AppleH264VideoDecodingStrategy::DecodeFrame(const std::shared_ptr<pipeline:
     std::lock_guard<std::mutex> guard(mutex_);
     if (backgrounded_) {
         TAVRIN_LOG_THROTTLED(logger_, Info, std::chrono::seconds(5))
-            << "H264Decode: No decode session available due to app being backgrounded, will drop payload ["
-            << *payload << "]";
+            << "H264Decode: No decode session available due to app being backgrounded, will drop payload [" << *payload
+            << "]";
         return;
     }
     const auto& data = payload->GetMediaData();
@@ -212,13 +212,14 @@ bool AppleH264VideoDecodingStrategy::TrySetup() {
         }
     }
     if (decodingMode_ == kModeOff) {
-        TAVRIN_DEBUG_ASSERT(false, "Attempted to intialize AppleH264VideoDecodingStrategy with "
-                                   "hardwareAcceleratedDecodingMode set to ["
-                                       << ModeText(decodingMode_)
-                                       << " ]. Non-Mac products do not support this so it will be left enabled.");
+        TAVRIN_DEBUG_ASSERT(false,
+                            "Attempted to intialize AppleH264VideoDecodingStrategy with "
+                            "hardwareAcceleratedDecodingMode set to ["
+                                << ModeText(decodingMode_)
+                                << " ]. Non-Mac products do not support this so it will be left enabled.");
     }
-    const auto status = platform::DecompressionSession::Create(
-        formatDescription_, platform::kPixelFormatNv12VideoRange, &session_);
+    const auto status =
+        platform::DecompressionSession::Create(formatDescription_, platform::kPixelFormatNv12VideoRange, &session_);
     if (status == platform::kNoError) {
         return true;
     }
@@ -239,18 +240,21 @@ void AppleH264VideoDecodingStrategy::DecodeCollatedSlices(const std::shared_ptr<
     const size_t size = picture->GetSize();
     const auto block = memory::BufferUtilities::GetDirectPointerOrAllocateCopy(picture, 0, size);
     const auto self = shared_from_this();
-    const auto status = session_->DecodeFrame(
-        block->GetPointer(), size, 0,
-        [self, callback, payload](platform::OsStatus pictureStatus, uint32_t /*flags*/,
-                                  const std::shared_ptr<platform::PixelBuffer>& image, int64_t /*presentation*/,
-                                  int64_t /*duration*/) { self->OnPicture(pictureStatus, image.get(), payload, callback); });
+    const auto status =
+        session_->DecodeFrame(block->GetPointer(), size, 0,
+                              [self, callback, payload](platform::OsStatus pictureStatus, uint32_t /*flags*/,
+                                                        const std::shared_ptr<platform::PixelBuffer>& image,
+                                                        int64_t /*presentation*/, int64_t /*duration*/) {
+                                  self->OnPicture(pictureStatus, image.get(), payload, callback);
+                              });
     if (status == platform::kInvalidSessionError) {
         if (!TrySetup()) {
             TAVRIN_DEBUG_ASSERT(false, "Failed to re-setup VTDecompressionSession after it became invalid");
         }
     } else if (status != platform::kNoError) {
-        TAVRIN_DEBUG_ASSERT(false, "H264Decode: failed to VTDecompressionSessionDecodeFrameWithOutputHandler, status = ["
-                                       << status << "]");
+        TAVRIN_DEBUG_ASSERT(
+            false,
+            "H264Decode: failed to VTDecompressionSessionDecodeFrameWithOutputHandler, status = [" << status << "]");
     }
 }
 

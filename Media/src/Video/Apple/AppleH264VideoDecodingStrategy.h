@@ -75,8 +75,8 @@ public:
 
 private:
     void TearDown();
-    void OnPicture(int32_t status, platform::apple::PixelBuffer* image, const std::shared_ptr<pipeline::Payload>& payload,
-                   const OutputCallback& callback);
+    void OnPicture(int32_t status, platform::apple::PixelBuffer* image,
+                   const std::shared_ptr<pipeline::Payload>& payload, const OutputCallback& callback);
     void LogDecodeFailure(const pipeline::Payload& payload, int32_t status) const;
 
     const std::shared_ptr<const memory::BufferFactory> bufferFactory_;

@@ -60,9 +60,9 @@ void AppleNativeFrameHelper::CopyPlane(void* destination, size_t destinationStri
     }
     if (pixelSize == 1) {
         if (destinationStride >= sourceStride) {
-            const int result = libyuv::I400Mirror(in, static_cast<int>(sourceStride), out,
-                                                  static_cast<int>(destinationStride), static_cast<int>(sourceStride),
-                                                  static_cast<int>(rows));
+            const int result =
+                libyuv::I400Mirror(in, static_cast<int>(sourceStride), out, static_cast<int>(destinationStride),
+                                   static_cast<int>(sourceStride), static_cast<int>(rows));
             TAVRIN_CHECK_FORMAT(result == 0, "Failed with error code [%d] while calling libyuv::I400Mirror", result);
             return;
         }

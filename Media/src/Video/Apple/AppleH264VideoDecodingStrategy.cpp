@@ -115,6 +115,30 @@ void AppleH264VideoDecodingStrategy::Deinitialize() {
     tornDownForBackground_ = false;
 }
 
+void AppleH264VideoDecodingStrategy::OnAppIsBackgroundedStateChanged(bool isBackgrounded) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    backgrounded_ = isBackgrounded;
+    if (isBackgrounded) {
+        if (!session_) {
+            tornDownForBackground_ = false;
+            return;
+        }
+        TAVRIN_LOG(logger_, Info) << "H264Decode: Cleaning up decoder due to app backgrounding";
+        tornDownForBackground_ = true;
+        TearDown();
+        return;
+    }
+    if (!tornDownForBackground_) {
+        return;
+    }
+    TAVRIN_LOG(logger_, Info) << "H264Decode: Attempting to re-setup decoder after foregrounding";
+    if (!TrySetup()) {
+        TAVRIN_DEBUG_ASSERT(false, "Failed to re-setup VTDecompressionSession after app was foregrounding");
+    }
+    tornDownForBackground_ = false;
+    accumulatedSlices_.clear();
+}
+
 void AppleH264VideoDecodingStrategy::SetErrorCallback(const boost::optional<ErrorCallback>& /*callback*/) {}
 
 void AppleH264VideoDecodingStrategy::TearDown() {

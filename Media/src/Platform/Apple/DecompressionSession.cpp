@@ -97,6 +97,14 @@ bool DecompressionSession::TryToAnnexB(const uint8_t* sample, size_t size) {
     return true;
 }
 
+std::shared_ptr<PixelBuffer> DecompressionSession::NextImage(uint32_t width, uint32_t height) {
+    if (!pooledImage_ || pooledImage_.use_count() != 1 || pooledImage_->GetWidth() != width ||
+        pooledImage_->GetHeight() != height) {
+        pooledImage_ = std::make_shared<PixelBuffer>(width, height);
+    }
+    return pooledImage_;
+}
+
 OsStatus DecompressionSession::DecodeFrame(const uint8_t* sample, size_t size, uint32_t /*decodeFlags*/,
                                            const OutputHandler& handler) {
     const OsStatus injected = PlatformFaults::decodeCallStatus;
@@ -129,8 +137,7 @@ OsStatus DecompressionSession::DecodeFrame(const uint8_t* sample, size_t size, u
         return kNoError;  // nothing complete yet
     }
     const auto& system = info.UsrData.sSystemBuffer;
-    auto image =
-        std::make_shared<PixelBuffer>(static_cast<uint32_t>(system.iWidth), static_cast<uint32_t>(system.iHeight));
+    auto image = NextImage(static_cast<uint32_t>(system.iWidth), static_cast<uint32_t>(system.iHeight));
     libyuv::I420ToNV12(planes[0], system.iStride[0], planes[1], system.iStride[1], planes[2], system.iStride[1],
                        image->GetPlaneMemory(0), static_cast<int>(image->GetBytesPerRowOfPlane(0)),
                        image->GetPlaneMemory(1), static_cast<int>(image->GetBytesPerRowOfPlane(1)), system.iWidth,

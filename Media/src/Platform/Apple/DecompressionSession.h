@@ -43,11 +43,14 @@ public:
 private:
     explicit DecompressionSession(const std::shared_ptr<const VideoFormatDescription>& formatDescription);
     bool TryToAnnexB(const uint8_t* sample, size_t size);
+    std::shared_ptr<PixelBuffer> NextImage(uint32_t width, uint32_t height);
 
     const std::shared_ptr<const VideoFormatDescription> formatDescription_;
     ISVCDecoder* decoder_ = nullptr;
     std::vector<uint8_t> annexB_;
     bool parameterSetsSent_ = false;
+    // The last image handed out, reused once nobody else holds it.
+    std::shared_ptr<PixelBuffer> pooledImage_;
 };
 
 }  // namespace apple

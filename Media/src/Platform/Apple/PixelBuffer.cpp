@@ -11,7 +11,7 @@ PixelBuffer::PixelBuffer(uint32_t width, uint32_t height)
     : width_(width),
       height_(height),
       bytesPerRow_((((static_cast<size_t>(width) + 1) & ~size_t(1)) + kRowAlignment - 1) & ~(kRowAlignment - 1)),
-      memory_(bytesPerRow_ * (height_ + (height_ + 1) / 2)) {}
+      memory_(new uint8_t[bytesPerRow_ * (height_ + (height_ + 1) / 2)]) {}
 
 size_t PixelBuffer::GetWidthOfPlane(size_t plane) const {
     return plane == 0 ? width_ : plane == 1 ? (width_ + 1) / 2 : 0;
@@ -53,7 +53,7 @@ uint8_t* PixelBuffer::GetBaseAddressOfPlane(size_t plane) {
     if (locks_ == 0 || plane >= GetPlaneCount()) {
         return nullptr;
     }
-    return memory_.data() + PlaneOffset(plane);
+    return memory_.get() + PlaneOffset(plane);
 }
 
 }  // namespace apple

@@ -4,8 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <mutex>
-#include <vector>
 
 namespace tavrin {
 namespace media {
@@ -38,13 +38,14 @@ private:
     friend class DecompressionSession;
 
     // For the producer of the image, lock or not.
-    uint8_t* GetPlaneMemory(size_t plane) { return memory_.data() + PlaneOffset(plane); }
+    uint8_t* GetPlaneMemory(size_t plane) { return memory_.get() + PlaneOffset(plane); }
     size_t PlaneOffset(size_t plane) const;
 
     const size_t width_;
     const size_t height_;
     const size_t bytesPerRow_;
-    std::vector<uint8_t> memory_;
+    // Left unset: the producer writes every row.
+    const std::unique_ptr<uint8_t[]> memory_;
     std::mutex mutex_;
     size_t locks_ = 0;
 };

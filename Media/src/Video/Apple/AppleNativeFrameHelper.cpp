@@ -66,7 +66,7 @@ void AppleNativeFrameHelper::CopyPlane(void* destination, size_t destinationStri
             TAVRIN_CHECK_FORMAT(result == 0, "Failed with error code [%d] while calling libyuv::I400Mirror", result);
             return;
         }
-        // A narrower destination takes the right end of each mirrored row.
+        // A narrower destination takes the start of each mirrored row.
         for (size_t row = 0; row < rows; ++row) {
             const uint8_t* from = in + row * sourceStride;
             uint8_t* to = out + row * destinationStride;
@@ -83,11 +83,10 @@ void AppleNativeFrameHelper::CopyPlane(void* destination, size_t destinationStri
     for (size_t row = 0; row < rows; ++row) {
         const uint8_t* from = in + row * (sourceStride & ~size_t(1));
         uint8_t* to = out + row * (destinationStride & ~size_t(1));
-        for (size_t i = 0; i < count; ++i) {
-            const size_t target = sourceElements - 1 - i;
-            if (target < destinationElements) {
-                std::memcpy(to + 2 * target, from + 2 * i, 2);
-            }
+        // Destination element j is the j-th from the end of the source row; a narrower destination
+        // takes the start of the mirrored row.
+        for (size_t j = 0; j < count; ++j) {
+            std::memcpy(to + 2 * j, from + 2 * (sourceElements - 1 - j), 2);
         }
     }
 }

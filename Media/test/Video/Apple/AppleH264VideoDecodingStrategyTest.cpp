@@ -26,9 +26,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace tavrin {
@@ -419,6 +421,34 @@ TEST_F(AppleH264VideoDecodingStrategyTest, BackgroundTearsTheSessionDownAndForeg
         EXPECT_EQ(requests_, 0u);
         strategy->Deinitialize();
     }
+}
+
+// The application's state arrives on its own thread while the pipeline decodes: the session is torn
+// down and rebuilt between pictures, never during one, and decoding resumes at the next key frame.
+TEST_F(AppleH264VideoDecodingStrategyTest, BackgroundChangesFromAnotherThreadInterleaveWithDecoding) {
+    const auto payloads = Payloads(SplitAnnexB(Stream("176x144", 2, 8)));
+    const auto strategy = NewStrategy();
+    std::atomic<bool> decoding{true};
+    std::thread application([&] {
+        for (int i = 0; decoding; ++i) {
+            applicationStatus_->backgrounded->OnNext(i % 2 == 0);
+            std::this_thread::yield();
+        }
+        applicationStatus_->backgrounded->OnNext(false);
+    });
+    {
+        // A picture may be cut by a teardown; its decode then fails or finds no session.
+        test::ExpectedDebugAssertions checks;
+        for (int round = 0; round < 20; ++round) {
+            Feed(*strategy, payloads);
+        }
+        decoding = false;
+        application.join();
+    }
+    frames_.clear();
+    Feed(*strategy, payloads);
+    EXPECT_EQ(frames_.size(), 8u);
+    strategy->Deinitialize();
 }
 
 TEST_F(AppleH264VideoDecodingStrategyTest, SlicesWaitForTheirPictureMarkerAndAnAccessUnitDelimiterDropsThem) {

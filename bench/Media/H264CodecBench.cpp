@@ -308,15 +308,23 @@ void BM_Decode720pPlatformStrategy(benchmark::State& state) {
         [&pictures](const std::shared_ptr<pipeline::Payload>& payload) {
             pictures += payload->GetMediaType() == pipeline::MediaType::kVideo ? 1 : 0;
         };
+    // Arg 1: the parameter sets only once, so that the session is not rebuilt at each pass.
+    const bool once = state.range(0) != 0;
+    bool first = true;
     bench::AllocationScope allocations(state);
     for (auto _ : state) {
         for (const auto& payload : payloads) {
+            const uint8_t type = payload->GetMediaData()->GetUInt8(0) & 0x1F;
+            if (once && !first && (type == 7 || type == 8)) {
+                continue;
+            }
             strategy->DecodeFrame(payload, output);
         }
+        first = false;
     }
     state.SetItemsProcessed(static_cast<int64_t>(pictures));
     strategy->Deinitialize();
 }
-BENCHMARK(BM_Decode720pPlatformStrategy)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Decode720pPlatformStrategy)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

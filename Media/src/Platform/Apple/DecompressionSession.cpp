@@ -8,6 +8,7 @@
 #include <wels/codec_api.h>
 
 #include <cstring>
+#include <mutex>
 
 namespace tavrin {
 namespace media {
@@ -22,6 +23,54 @@ void AppendNalUnit(std::vector<uint8_t>& out, const uint8_t* data, size_t size) 
     out.insert(out.end(), data, data + size);
 }
 
+void Destroy(ISVCDecoder* decoder) {
+    decoder->Uninitialize();
+    WelsDestroyDecoder(decoder);
+}
+
+// The decoder of the last session invalidated in good health, kept for the next session of the same
+// parameter sets: a stream rebuilds its session at every key frame, and a new decoder costs a
+// quarter of the decoding time at 720p.
+class ParkedDecoder {
+public:
+    ~ParkedDecoder() { Park(nullptr, {}, {}); }
+
+    void Park(ISVCDecoder* decoder, const std::vector<uint8_t>& sps, const std::vector<uint8_t>& pps) {
+        ISVCDecoder* previous = nullptr;
+        {
+            std::lock_guard<std::mutex> guard(mutex_);
+            previous = decoder_;
+            decoder_ = decoder;
+            sps_ = sps;
+            pps_ = pps;
+        }
+        if (previous != nullptr) {
+            Destroy(previous);
+        }
+    }
+
+    ISVCDecoder* TryTake(const std::vector<uint8_t>& sps, const std::vector<uint8_t>& pps) {
+        std::lock_guard<std::mutex> guard(mutex_);
+        if (decoder_ == nullptr || sps != sps_ || pps != pps_) {
+            return nullptr;
+        }
+        ISVCDecoder* decoder = decoder_;
+        decoder_ = nullptr;
+        return decoder;
+    }
+
+private:
+    std::mutex mutex_;
+    ISVCDecoder* decoder_ = nullptr;
+    std::vector<uint8_t> sps_;
+    std::vector<uint8_t> pps_;
+};
+
+ParkedDecoder& Parked() {
+    static ParkedDecoder parked;
+    return parked;
+}
+
 }  // namespace
 
 OsStatus DecompressionSession::Create(const std::shared_ptr<const VideoFormatDescription>& formatDescription,
@@ -34,6 +83,14 @@ OsStatus DecompressionSession::Create(const std::shared_ptr<const VideoFormatDes
         return kSessionParameterError;
     }
     std::shared_ptr<DecompressionSession> session(new DecompressionSession(formatDescription));
+    session->decoder_ =
+        Parked().TryTake(formatDescription->GetSequenceParameterSet(), formatDescription->GetPictureParameterSet());
+    if (session->decoder_ != nullptr) {
+        // It has seen these parameter sets already.
+        session->parameterSetsSent_ = true;
+        *out = std::move(session);
+        return kNoError;
+    }
     if (WelsCreateDecoder(&session->decoder_) != 0 || session->decoder_ == nullptr) {
         return kSessionParameterError;
     }
@@ -42,6 +99,8 @@ OsStatus DecompressionSession::Create(const std::shared_ptr<const VideoFormatDes
     parameters.eEcActiveIdc = ERROR_CON_DISABLE;
     parameters.sVideoProperty.eVideoBsType = VIDEO_BITSTREAM_DEFAULT;
     if (session->decoder_->Initialize(&parameters) != 0) {
+        WelsDestroyDecoder(session->decoder_);
+        session->decoder_ = nullptr;
         return kSessionParameterError;
     }
     int traceLevel = WELS_LOG_QUIET;
@@ -58,11 +117,16 @@ DecompressionSession::~DecompressionSession() {
 }
 
 void DecompressionSession::Invalidate() {
-    if (decoder_ != nullptr) {
-        decoder_->Uninitialize();
-        WelsDestroyDecoder(decoder_);
-        decoder_ = nullptr;
+    if (decoder_ == nullptr) {
+        return;
     }
+    if (healthy_ && parameterSetsSent_) {
+        Parked().Park(decoder_, formatDescription_->GetSequenceParameterSet(),
+                      formatDescription_->GetPictureParameterSet());
+    } else {
+        Destroy(decoder_);
+    }
+    decoder_ = nullptr;
 }
 
 OsStatus DecompressionSession::WaitForAsynchronousFrames() {
@@ -110,6 +174,7 @@ OsStatus DecompressionSession::DecodeFrame(const uint8_t* sample, size_t size, u
     const OsStatus injected = PlatformFaults::decodeCallStatus;
     if (injected != kNoError) {
         if (injected == kInvalidSessionError) {
+            healthy_ = false;
             Invalidate();
         }
         return injected;
@@ -130,6 +195,7 @@ OsStatus DecompressionSession::DecodeFrame(const uint8_t* sample, size_t size, u
         decoder_->DecodeFrameNoDelay(annexB_.data(), static_cast<int>(annexB_.size()), planes, &info);
     const OsStatus pictureFault = PlatformFaults::pictureStatus;
     if (pictureFault != kNoError || state != dsErrorFree) {
+        healthy_ = false;
         handler(pictureFault != kNoError ? pictureFault : kVideoDecoderBadDataError, 0, nullptr, 0, 0);
         return kNoError;
     }

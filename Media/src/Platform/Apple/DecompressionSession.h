@@ -38,6 +38,7 @@ public:
     // kInvalidSessionError once the session is invalidated.
     OsStatus DecodeFrame(const uint8_t* sample, size_t size, uint32_t decodeFlags, const OutputHandler& handler);
     OsStatus WaitForAsynchronousFrames();
+    // Ends decoding; later calls report kInvalidSessionError.
     void Invalidate();
 
 private:
@@ -49,6 +50,9 @@ private:
     ISVCDecoder* decoder_ = nullptr;
     std::vector<uint8_t> annexB_;
     bool parameterSetsSent_ = false;
+    // No decode error yet: once it has the parameter sets, the decoder may serve the next session
+    // of the same format.
+    bool healthy_ = true;
     // The last image handed out, reused once nobody else holds it.
     std::shared_ptr<PixelBuffer> pooledImage_;
 };

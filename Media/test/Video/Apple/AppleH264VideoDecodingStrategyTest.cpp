@@ -180,7 +180,14 @@ protected:
 
     const std::shared_ptr<memory::BufferFactory> bufferFactory_ = std::make_shared<memory::BufferFactory>();
     const std::shared_ptr<pipeline::PayloadFactory> payloadFactory_ = std::make_shared<pipeline::PayloadFactory>();
-    const std::shared_ptr<test::SettableTimeProvider> timeProvider_ = std::make_shared<test::SettableTimeProvider>();
+    // The decode-failure warning's rate state is the process's: each test's clock starts later than
+    // any clock before it.
+    static int64_t LaterClock() {
+        static std::atomic<int64_t> next{1000000000};
+        return next.fetch_add(1000000000);
+    }
+    const std::shared_ptr<test::SettableTimeProvider> timeProvider_ =
+        std::make_shared<test::SettableTimeProvider>(LaterClock());
     const std::shared_ptr<disposable::DisposableFactory> disposableFactory_ =
         std::make_shared<disposable::DisposableFactory>();
     const std::shared_ptr<observable::ObservableFactory> observableFactory_ =

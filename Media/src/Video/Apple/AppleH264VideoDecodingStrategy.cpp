@@ -162,7 +162,7 @@ void AppleH264VideoDecodingStrategy::DecodeFrame(const std::shared_ptr<pipeline:
     const auto& data = payload->GetMediaData();
     const size_t size = data ? data->GetSize() : 0;
     if (size == 0) {
-        TAVRIN_LOG_THROTTLED(logger_, Warn, std::chrono::seconds(5))
+        TAVRIN_LOG_THROTTLED_SITE(logger_, Warn, std::chrono::seconds(5))
             << "Dropping an empty NAL unit: payload [" << *payload << "]";
         return;
     }
@@ -193,7 +193,7 @@ void AppleH264VideoDecodingStrategy::DecodeFrame(const std::shared_ptr<pipeline:
         }
         case 6:
             if (size < 2) {
-                TAVRIN_LOG_THROTTLED(logger_, Warn, std::chrono::seconds(5))
+                TAVRIN_LOG_THROTTLED_SITE(logger_, Warn, std::chrono::seconds(5))
                     << "Dropping an SEI NAL unit without a payload type: payload [" << *payload << "]";
                 break;
             }

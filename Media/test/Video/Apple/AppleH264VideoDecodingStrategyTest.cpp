@@ -78,6 +78,9 @@ std::vector<Bytes> SplitAnnexB(const std::string& stream) {
 }
 
 bool IsSlice(const Bytes& nal) {
+    if (nal.empty()) {
+        return false;
+    }
     const int type = nal[0] & 0x1F;
     return type == 1 || type == 5;
 }
@@ -152,7 +155,9 @@ protected:
             const bool last =
                 IsSlice(units[i]) && (i + 1 == units.size() || !IsSlice(units[i + 1]) || StartsPicture(units[i + 1]));
             auto buffer = bufferFactory_->CreateBuffer(units[i].size(), units[i].size());
-            std::memcpy(buffer->GetDirectPointer()->GetPointer(), units[i].data(), units[i].size());
+            if (!units[i].empty()) {
+                std::memcpy(buffer->GetDirectPointer()->GetPointer(), units[i].data(), units[i].size());
+            }
             pipeline::PayloadBuilder builder;
             payloads.push_back(
                 builder.WithMediaData(std::shared_ptr<const memory::IBuffer>(buffer))
@@ -499,7 +504,10 @@ TEST_F(AppleH264VideoDecodingStrategyTest, SlicesWaitForTheirPictureMarkerAndAnA
 TEST_F(AppleH264VideoDecodingStrategyTest, NalUnitsThatAreNotSlicesOrParameterSetsAreLoggedAndSkipped) {
     test::CapturingLogSink sink;
     const auto strategy = NewStrategy();
-    Feed(*strategy, Payloads({Bytes{0x06, 0x05, 0x01}, Bytes{0x0C, 0xFF}, Bytes{0x86, 0x00}, Bytes{0x06}}));
+    Feed(*strategy, Payloads({Bytes{0x06, 0x05, 0x01}, Bytes{0x0C, 0xFF}, Bytes{0x86, 0x00}, Bytes{0x06}, Bytes{}}));
+    // Cut short by the network: dropped with a line, never read past.
+    EXPECT_TRUE(sink.Contains("Dropping an SEI NAL unit without a payload type"));
+    EXPECT_TRUE(sink.Contains("Dropping an empty NAL unit"));
     EXPECT_TRUE(sink.Contains("Ignoring SEI payload type [5]"));
     EXPECT_TRUE(sink.Contains("Ignoring unknown payload type [Filler data]"));
     EXPECT_TRUE(sink.Contains("Errors during sequence NAL unit header parsing"));

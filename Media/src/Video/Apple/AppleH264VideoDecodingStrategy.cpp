@@ -96,17 +96,22 @@ void AppleH264VideoDecodingStrategy::Initialize() {
         return;
     }
     const std::weak_ptr<AppleH264VideoDecodingStrategy> weak = shared_from_this();
-    backgroundSubscription_ = applicationStatusNotifier_->GetObservableIsBackgroundedStatus()->Subscribe(
-        observable::Subscriber<bool, std::exception>(
-            [weak](const bool& isBackgrounded) {
-                if (const auto self = weak.lock()) {
-                    self->OnAppIsBackgroundedStateChanged(isBackgrounded);
-                }
-            },
-            [] {},
-            [](const std::exception& error) {
-                TAVRIN_DEBUG_ASSERT(false, "Ignorning observable error [" << error.what() << "]");
-            }));
+    const auto backgrounded =
+        applicationStatusNotifier_ ? applicationStatusNotifier_->GetObservableIsBackgroundedStatus() : nullptr;
+    if (!backgrounded) {
+        TAVRIN_LOG(logger_, Warn) << "H264Decode: No background state to follow; decoding regardless";
+        return;
+    }
+    backgroundSubscription_ = backgrounded->Subscribe(observable::Subscriber<bool, std::exception>(
+        [weak](const bool& isBackgrounded) {
+            if (const auto self = weak.lock()) {
+                self->OnAppIsBackgroundedStateChanged(isBackgrounded);
+            }
+        },
+        [] {},
+        [](const std::exception& error) {
+            TAVRIN_DEBUG_ASSERT(false, "Ignorning observable error [" << error.what() << "]");
+        }));
 }
 
 void AppleH264VideoDecodingStrategy::Deinitialize() {

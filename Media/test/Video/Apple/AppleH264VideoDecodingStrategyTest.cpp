@@ -198,8 +198,9 @@ protected:
     const std::shared_ptr<observable::ObservableFactory> observableFactory_ =
         std::make_shared<observable::ObservableFactory>(
             std::make_shared<observable::ObservableUtilities>(disposableFactory_), disposableFactory_);
-    const std::shared_ptr<SwitchableApplicationStatus> applicationStatus_ =
+    const std::shared_ptr<SwitchableApplicationStatus> switchableStatus_ =
         std::make_shared<SwitchableApplicationStatus>(observableFactory_);
+    std::shared_ptr<os::event::IApplicationStatusChangeNotifier> applicationStatus_ = switchableStatus_;
     uint64_t sequenceNumber_ = 0;
     std::vector<std::shared_ptr<Payload>> frames_;
     size_t requests_ = 0;
@@ -411,20 +412,20 @@ TEST_F(AppleH264VideoDecodingStrategyTest, BackgroundTearsTheSessionDownAndForeg
         const auto strategy = NewStrategy(0, reset);
         EXPECT_EQ(sink.Contains("H264Decode: Will not reset decoder when backgrounded"), !reset);
         // Going to the background before any session exists rebuilds nothing on return.
-        applicationStatus_->backgrounded->OnNext(true);
-        applicationStatus_->backgrounded->OnNext(false);
+        switchableStatus_->backgrounded->OnNext(true);
+        switchableStatus_->backgrounded->OnNext(false);
         EXPECT_FALSE(sink.Contains("H264Decode: Attempting to re-setup decoder after foregrounding"));
 
         Feed(*strategy, Payloads(firstGroup));
         ASSERT_EQ(frames_.size(), 4u);
-        applicationStatus_->backgrounded->OnNext(true);
+        switchableStatus_->backgrounded->OnNext(true);
         Feed(*strategy, Payloads(secondGroupSlices));
         EXPECT_EQ(frames_.size(), reset ? 4u : 8u);
         EXPECT_EQ(sink.Contains("H264Decode: Cleaning up decoder due to app backgrounding"), reset);
         EXPECT_EQ(sink.Contains("H264Decode: No decode session available due to app being backgrounded, will drop "
                                 "payload ["),
                   reset);
-        applicationStatus_->backgrounded->OnNext(false);
+        switchableStatus_->backgrounded->OnNext(false);
         EXPECT_EQ(sink.Contains("H264Decode: Attempting to re-setup decoder after foregrounding"), reset);
         if (reset) {
             Feed(*strategy, Payloads(secondGroupSlices));
@@ -433,6 +434,14 @@ TEST_F(AppleH264VideoDecodingStrategyTest, BackgroundTearsTheSessionDownAndForeg
         EXPECT_EQ(requests_, 0u);
         strategy->Deinitialize();
     }
+    // An application without a background state: the decoder decodes regardless.
+    test::CapturingLogSink sink;
+    frames_.clear();
+    applicationStatus_ = std::make_shared<test::FakeApplicationStatus>();
+    const auto strategy = NewStrategy();
+    EXPECT_TRUE(sink.Contains("H264Decode: No background state to follow; decoding regardless"));
+    Feed(*strategy, Payloads(firstGroup));
+    EXPECT_EQ(frames_.size(), 4u);
 }
 
 // The application's state arrives on its own thread while the pipeline decodes: the session is torn
@@ -443,10 +452,10 @@ TEST_F(AppleH264VideoDecodingStrategyTest, BackgroundChangesFromAnotherThreadInt
     std::atomic<bool> decoding{true};
     std::thread application([&] {
         for (int i = 0; decoding; ++i) {
-            applicationStatus_->backgrounded->OnNext(i % 2 == 0);
+            switchableStatus_->backgrounded->OnNext(i % 2 == 0);
             std::this_thread::yield();
         }
-        applicationStatus_->backgrounded->OnNext(false);
+        switchableStatus_->backgrounded->OnNext(false);
     });
     {
         // A picture may be cut by a teardown; its decode then fails or finds no session.

@@ -3,7 +3,10 @@
 // the decoding chain and back, compared with the source (PSNR), for VP8, VP9 and H.264; GStreamer
 // depacketizes and decodes the same packets.
 #include "Media/IFragmentAnalyzer.h"
+#include "Media/NullPayloadToNativeFrameConverterStrategy.h"
 #include "Media/Video/CodecFiltersFactory.h"
+#include "Media/Video/IHardwareH264StrategyFactory.h"
+#include "Media/Video/OpenH264StrategyFactory.h"
 #include "VpxPayloadBytes.h"
 
 #include "CommonTest/ExpectedDebugAssertions.h"
@@ -14,6 +17,7 @@
 #include "CommonTest/WaitUntil.h"
 #include "PipelineTest/TestPayloads.h"
 
+#include "Common/Generic/TrivialFactory.h"
 #include "Common/Logging/Logger.h"
 #include "Common/Memory/BufferFactory.h"
 #include "Common/System/TavrinException.h"
@@ -64,6 +68,39 @@ public:
     void OnMessagesRemovedFromBuffer(
         const std::vector<pipeline::threading::ProducerConsumerThreadFilterMessage>&) override {}
     void Print(std::ostream* stream) const override { *stream << "AdmitAll[]"; }
+};
+
+using NullConverters =
+    generic::TrivialFactory<NullPayloadToNativeFrameConverterStrategy, IPayloadToNativeFrameConverterStrategy,
+                            meta::TypeList<>, meta::TypeList<>>;
+
+// A hardware codec that records what it was asked for and hands out OpenH264 decoders.
+class RecordingHardwareFactory final : public IHardwareH264StrategyFactory {
+public:
+    std::shared_ptr<IH264VideoEncodingStrategy> CreateEncoding(
+        const std::shared_ptr<const memory::BufferFactory>& /*bufferFactory*/,
+        const std::shared_ptr<const pipeline::PayloadFactory>& /*payloadFactory*/,
+        const std::shared_ptr<const environment::IDeviceInfoProvider>& /*deviceInfoProvider*/,
+        const std::shared_ptr<IPayloadToNativeFrameConverterStrategy>& /*converterStrategy*/,
+        const std::shared_ptr<logging::Logger>& /*logger*/) const override {
+        ++encoders;
+        return nullptr;
+    }
+    std::shared_ptr<IH264VideoDecodingStrategy> CreateDecoding(
+        const std::shared_ptr<const memory::BufferFactory>& bufferFactory,
+        const std::shared_ptr<const pipeline::PayloadFactory>& payloadFactory,
+        const std::shared_ptr<const pipeline::ControlPacketFactory>& controlPacketFactory,
+        const std::shared_ptr<const os::event::IApplicationStatusChangeNotifier>& applicationStatusChangeNotifier,
+        const std::shared_ptr<const environment::ITimeProvider>& timeProvider,
+        const std::shared_ptr<logging::Logger>& logger, const std::shared_ptr<H264BitStreamParser>& bitStreamParser,
+        bool resetWhenBackgrounded, const HardwareAcceleratedDecodingMode& mode) const override {
+        decodings.emplace_back(static_cast<int>(mode), resetWhenBackgrounded);
+        return OpenH264StrategyFactory::CreateDecoding(bufferFactory, payloadFactory, controlPacketFactory,
+                                                       applicationStatusChangeNotifier, timeProvider, logger,
+                                                       bitStreamParser);
+    }
+    mutable int encoders = 0;
+    mutable std::vector<std::pair<int, bool>> decodings;
 };
 
 // The class names of the filters, in order, as they print themselves.
@@ -209,7 +246,7 @@ protected:
         time_,
         std::make_shared<pipeline::ControlPacketFactory>(bufferFactory_, payloadFactory_, time_),
         nullptr,
-        nullptr,
+        std::make_shared<NullConverters>(),
         nullptr,
         nullptr,
         nullptr,
@@ -242,7 +279,8 @@ TEST_F(CodecFiltersFactoryTest, DecoderChainsHoldTheirFiltersInOrder) {
         {MediaProtocol::kVp9, {MediaProtocol::kNv12, MediaProtocol::kYuy2}, vpx, 0},
         {MediaProtocol::kH264,
          {MediaProtocol::kI420},
-         {"H264PayloadDefragmentizer", "KeyFrameLoggingFilter", "H264VideoDecoder", "ThrottlingPayloadFilter",
+         {"H264PayloadDefragmentizer", "VideoInfoGeneratingFilter", "KeyFrameLoggingFilter", "H264GapDetector",
+          "DropPayloadsWhileWaitingForKeyFrameFilter", "H264VideoDecoder", "ThrottlingPayloadFilter",
           "PayloadSiftingImmutableFilter", "ColorSpaceConversionFilter", "FramesPerSecondDetectorFilter"},
          0},
         // No raw output the chain can make: the reassembly and the rate detector only.
@@ -313,6 +351,33 @@ TEST_F(CodecFiltersFactoryTest, BuildersRefuseProtocolsTheyCannotHandle) {
     }
 }
 
+TEST_F(CodecFiltersFactoryTest, H264CodecsComeFromTheHardwareFactoryAsTheOptionsAsk) {
+    const auto hardware = std::make_shared<RecordingHardwareFactory>();
+    const CodecFiltersFactory factory(
+        bufferFactory_, payloadFactory_,
+        std::make_shared<pipeline::video::KeyFrameRequestThrottlingPayloadFilterFactory>(time_), time_,
+        std::make_shared<pipeline::ControlPacketFactory>(bufferFactory_, payloadFactory_, time_), nullptr,
+        std::make_shared<NullConverters>(), nullptr, nullptr, nullptr, logger_, hardware);
+    DecoderOptions decoding;
+    decoding.hardwareAcceleratedDecodingMode = static_cast<HardwareAcceleratedDecodingMode>(2);
+    decoding.handleApplicationBackgrounding = false;
+    factory.CreateVideoDecoderFilters(MediaProtocol::kH264, {MediaProtocol::kI420}, decoding);
+    decoding.hardwareAcceleratedDecodingMode = static_cast<HardwareAcceleratedDecodingMode>(1);
+    decoding.handleApplicationBackgrounding = true;
+    factory.CreateVideoDecoderFilters(MediaProtocol::kH264, {MediaProtocol::kI420}, decoding);
+    EXPECT_EQ(hardware->decodings, (std::vector<std::pair<int, bool>>{{2, false}, {1, true}}));
+
+    EncoderOptions encoding;
+    encoding.encoderType = EncoderType::OpenH264;
+    factory.CreateVideoEncoderFilters(nullptr, MediaProtocol::kI420, MediaProtocol::kH264,
+                                      pipeline::PayloadIdentifier(7), encoding, boost::none);
+    EXPECT_EQ(hardware->encoders, 0);
+    encoding.encoderType = EncoderType::HardwareH264;
+    factory.CreateVideoEncoderFilters(nullptr, MediaProtocol::kI420, MediaProtocol::kH264,
+                                      pipeline::PayloadIdentifier(7), encoding, boost::none);
+    EXPECT_EQ(hardware->encoders, 1);
+}
+
 TEST_F(CodecFiltersFactoryTest, EncoderChainsHoldTheirFiltersInOrder) {
     struct Case {
         MediaProtocol input;
@@ -329,6 +394,13 @@ TEST_F(CodecFiltersFactoryTest, EncoderChainsHoldTheirFiltersInOrder) {
                                                          FrameRateResampleMode::none, FrameRateResampleMode::upsample};
     EncoderOptions diagnostics;
     diagnostics.enableTranscoderDiagnostics = true;
+    EncoderOptions detailReduced;
+    detailReduced.resolution = 720;
+    detailReduced.detailReductionResolution = 360;
+    EncoderOptions detailAbove = detailReduced;
+    detailAbove.detailReductionResolution = 1080;
+    EncoderOptions noScaling = detailReduced;
+    noScaling.resolution = 0;
     const std::vector<Case> cases{
         {MediaProtocol::kI420,
          MediaProtocol::kH264,
@@ -345,6 +417,21 @@ TEST_F(CodecFiltersFactoryTest, EncoderChainsHoldTheirFiltersInOrder) {
          upAndDown,
          {"PayloadSiftingImmutableFilter", "ColorSpaceConversionFilter", "FrameRateUpsamplingFilter",
           "FrameRateConversionFilter", "FramesPerSecondDetectorFilter", "VpxVideoEncoder"}},
+        {MediaProtocol::kI420,
+         MediaProtocol::kVp8,
+         detailReduced,
+         {"PayloadSiftingImmutableFilter", "ColorSpaceConversionFilter", "ScalingFilter", "ScalingFilter",
+          "FramesPerSecondDetectorFilter", "VpxVideoEncoder"}},
+        {MediaProtocol::kNv12,
+         MediaProtocol::kH264,
+         detailAbove,
+         {"PayloadSiftingImmutableFilter", "ColorSpaceConversionFilter", "ScalingFilter",
+          "FramesPerSecondDetectorFilter", "H264VideoEncoder"}},
+        {MediaProtocol::kI420,
+         MediaProtocol::kVp9,
+         noScaling,
+         {"PayloadSiftingImmutableFilter", "ColorSpaceConversionFilter", "FramesPerSecondDetectorFilter",
+          "VpxVideoEncoder"}},
         {MediaProtocol::kBgra,
          MediaProtocol::kVp9,
          wrongModes,

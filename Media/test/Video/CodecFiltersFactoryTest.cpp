@@ -602,6 +602,83 @@ TEST_F(CodecFiltersFactoryTest, FramesSurviveTheEncodingAndDecodingChainsThrough
     }
 }
 
+// H.264 needs no encoder thread: the chains run on the test's thread.
+TEST_F(CodecFiltersFactoryTest, EncodingChainsScaleToTheResolutionAndCanReduceDetail) {
+    const Dimensions size{320, 240};
+    constexpr size_t kFrames = 5;
+    const std::string raw = RawFrames(size, kFrames);
+    const size_t frameSize = size.width * size.height * 3 / 2;
+    ASSERT_EQ(raw.size(), frameSize * kFrames);
+    const Dimensions small{160, 120};
+    const size_t smallSize = small.width * small.height * 3 / 2;
+    const auto scaled = tavrin::test::ExternalProcess::Run(
+        {"ffmpeg", "-v", "error", "-f", "rawvideo", "-pix_fmt", "yuv420p", "-s", "320x240", "-i",
+         scratch_.File("source.yuv"), "-vf", "scale=160:120:flags=area", "-f", "rawvideo", "-pix_fmt", "yuv420p", "-y",
+         scratch_.File("small.yuv")});
+    ASSERT_EQ(scaled.exitCode, 0) << scaled.errors;
+    const std::string reference = scratch_.ReadFile("small.yuv");
+    ASSERT_EQ(reference.size(), smallSize * kFrames);
+
+    const auto roundTrip = [&](const EncoderOptions& options) {
+        Filters sending =
+            factory_.CreateVideoEncoderFilters(nullptr, MediaProtocol::kI420, MediaProtocol::kH264,
+                                               pipeline::PayloadIdentifier(0x1234), options, VideoStreamInfo{90000});
+        const auto fragmentizer = factory_.CreateFragmentizerFilters(MediaProtocol::kH264);
+        sending.insert(sending.end(), fragmentizer.begin(), fragmentizer.end());
+        const Filters receiving =
+            factory_.CreateDecoderPipelineFilters(MediaProtocol::kH264, {MediaProtocol::kI420}, DecoderOptions{});
+        Payloads decoded;
+        const auto decode = [&](const std::shared_ptr<Payload>& packet) {
+            if (packet->GetMediaType() == MediaType::kVideo) {
+                RunThrough(receiving, 0, packet, [&decoded](const std::shared_ptr<Payload>& out) {
+                    if (out->GetMediaType() == MediaType::kVideo) {
+                        decoded.push_back(out);
+                    }
+                });
+            }
+        };
+        for (size_t index = 0; index < kFrames; ++index) {
+            RunThrough(sending, 0, RawFrame(raw.substr(index * frameSize, frameSize), size, index), decode);
+        }
+        return decoded;
+    };
+
+    EncoderOptions options;
+    options.bitRate = system::BitsPerSecond(1500000);
+    options.resolution = 120;
+    const Payloads smallFrames = roundTrip(options);
+    ASSERT_EQ(smallFrames.size(), kFrames);
+    double lowest = INFINITY;
+    for (size_t index = 0; index < kFrames; ++index) {
+        EXPECT_EQ(smallFrames[index]->GetPayloadInfo().GetVideoInfo().displayDimensions, small);
+        const auto bytes = DisplayPicture(smallFrames[index]);
+        ASSERT_EQ(bytes.size(), smallSize);
+        lowest = std::min(lowest, Psnr(reference.substr(index * smallSize, smallSize), bytes));
+    }
+    EXPECT_GT(lowest, 28.0);
+    RecordProperty("ScaledLowestPsnrToFfmpegArea", std::to_string(lowest));
+
+    // Down to 120 lines and back up to 240: the full size with the detail of the small one.
+    options.resolution = 240;
+    options.detailReductionResolution = 120;
+    const Payloads reduced = roundTrip(options);
+    options.detailReductionResolution = boost::none;
+    const Payloads full = roundTrip(options);
+    ASSERT_EQ(reduced.size(), kFrames);
+    ASSERT_EQ(full.size(), kFrames);
+    for (size_t index = 0; index < kFrames; ++index) {
+        EXPECT_EQ(reduced[index]->GetPayloadInfo().GetVideoInfo().displayDimensions, size);
+        const std::string source = raw.substr(index * frameSize, frameSize);
+        const double reducedPsnr = Psnr(source, DisplayPicture(reduced[index]));
+        const double fullPsnr = Psnr(source, DisplayPicture(full[index]));
+        EXPECT_LT(reducedPsnr + 3.0, fullPsnr) << index;
+        if (index == 0) {
+            RecordProperty("DetailReducedPsnr", std::to_string(reducedPsnr));
+            RecordProperty("FullPsnr", std::to_string(fullPsnr));
+        }
+    }
+}
+
 }  // namespace
 }  // namespace video
 }  // namespace media

@@ -177,6 +177,8 @@ private:
 
     const std::shared_ptr<const H264ParserFactory> h264ParserFactory_;
     const std::shared_ptr<const H264VideoEncodingUtilities> h264VideoEncodingUtilities_;
+    // Without a hardware codec every H.264 encoder is OpenH264, which takes I420 only.
+    const bool h264EncodesInSoftwareOnly_;
     const std::shared_ptr<const H264StrategyFactory> h264StrategyFactory_;
     const std::shared_ptr<const H264StapASubNalUnitsVisitor> stapAVisitor_;
     const std::shared_ptr<const FrameScaler> frameScaler_;

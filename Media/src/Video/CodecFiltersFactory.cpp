@@ -174,6 +174,7 @@ CodecFiltersFactory::CodecFiltersFactory(
       h264ParserFactory_(MakeH264ParserFactory(logger)),
       h264VideoEncodingUtilities_(std::make_shared<H264VideoEncodingUtilities>(
           bufferFactory, payloadFactory, logger, std::make_shared<H264NaluParserFactory>(logger, h264ParserFactory_))),
+      h264EncodesInSoftwareOnly_(hardwareH264StrategyFactory == nullptr),
       h264StrategyFactory_(std::make_shared<H264StrategyFactory>(
           bufferFactory, payloadFactory, controlPacketFactory, deviceInfoProvider, applicationStatusChangeNotifier,
           payloadToNativeFrameConverterStrategyFactory, timeProvider, logger, h264VideoEncodingUtilities_,
@@ -408,7 +409,8 @@ CodecFiltersFactory::Filters CodecFiltersFactory::CreateColorSpaceConversionFilt
             std::initializer_list<MediaProtocol>{MediaProtocol::kI420, MediaProtocol::kNv12})};
     }
     if (output == MediaProtocol::kH264) {
-        return h264StrategyFactory_->CreateColorSpaceConversionFiltersForEncoder(input, options.encoderType);
+        return h264StrategyFactory_->CreateColorSpaceConversionFiltersForEncoder(
+            input, h264EncodesInSoftwareOnly_ ? EncoderType::OpenH264 : options.encoderType);
     }
     TAVRIN_FAIL_IN_OPERATION("No color conversion available for protocol [" << output << "]");
 }

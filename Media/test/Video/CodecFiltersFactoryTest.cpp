@@ -679,6 +679,61 @@ TEST_F(CodecFiltersFactoryTest, EncodingChainsScaleToTheResolutionAndCanReduceDe
     }
 }
 
+// Without a hardware codec the default encoder type is served by OpenH264, which takes I420 only.
+TEST_F(CodecFiltersFactoryTest, Nv12FramesThroughTheH264ChainOfTheDefaultTypeDecodeToTheirPicture) {
+    const Dimensions size{320, 240};
+    constexpr size_t kFrames = 3;
+    const std::string raw = RawFrames(size, kFrames);
+    const size_t frameSize = size.width * size.height * 3 / 2;
+    const auto converted = tavrin::test::ExternalProcess::Run(
+        {"ffmpeg", "-v", "error", "-f", "rawvideo", "-pix_fmt", "yuv420p", "-s", "320x240", "-i",
+         scratch_.File("source.yuv"), "-f", "rawvideo", "-pix_fmt", "nv12", "-y", scratch_.File("source.nv12")});
+    ASSERT_EQ(converted.exitCode, 0) << converted.errors;
+    const std::string nv12 = scratch_.ReadFile("source.nv12");
+    ASSERT_EQ(nv12.size(), frameSize * kFrames);
+
+    EncoderOptions options;
+    options.bitRate = system::BitsPerSecond(1500000);
+    Filters sending =
+        factory_.CreateVideoEncoderFilters(nullptr, MediaProtocol::kNv12, MediaProtocol::kH264,
+                                           pipeline::PayloadIdentifier(0x1234), options, VideoStreamInfo{90000});
+    const auto fragmentizer = factory_.CreateFragmentizerFilters(MediaProtocol::kH264);
+    sending.insert(sending.end(), fragmentizer.begin(), fragmentizer.end());
+    const Filters receiving =
+        factory_.CreateDecoderPipelineFilters(MediaProtocol::kH264, {MediaProtocol::kI420}, DecoderOptions{});
+    Payloads decoded;
+    for (size_t index = 0; index < kFrames; ++index) {
+        pipeline::video::VideoPayloadInfo info;
+        info.displayDimensions = size;
+        info.storageDimensions = size;
+        const std::string bytes = nv12.substr(index * frameSize, frameSize);
+        const auto frame =
+            pipeline::PayloadBuilder()
+                .WithMediaType(MediaType::kVideo)
+                .WithMediaProtocol(MediaProtocol::kNv12)
+                .WithSequenceNumber(index)
+                .WithTimeStamp(std::chrono::microseconds(1000000 + kFrameDuration * static_cast<int64_t>(index)))
+                .WithDuration(std::chrono::microseconds(kFrameDuration))
+                .WithPayloadIdentifier(pipeline::PayloadIdentifier(0x1234))
+                .WithMediaData(test::BufferOf(std::vector<uint8_t>(bytes.begin(), bytes.end())))
+                .WithPayloadInfo(pipeline::PayloadInfo(info))
+                .BuildPayload();
+        RunThrough(sending, 0, frame, [&](const std::shared_ptr<Payload>& packet) {
+            if (packet->GetMediaType() == MediaType::kVideo) {
+                RunThrough(receiving, 0, packet, [&decoded](const std::shared_ptr<Payload>& out) {
+                    if (out->GetMediaType() == MediaType::kVideo) {
+                        decoded.push_back(out);
+                    }
+                });
+            }
+        });
+    }
+    ASSERT_EQ(decoded.size(), kFrames);
+    for (size_t index = 0; index < kFrames; ++index) {
+        EXPECT_GT(Psnr(raw.substr(index * frameSize, frameSize), DisplayPicture(decoded[index])), 30.0) << index;
+    }
+}
+
 }  // namespace
 }  // namespace video
 }  // namespace media

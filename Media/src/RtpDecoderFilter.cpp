@@ -55,7 +55,8 @@ void RtpDecoderFilter::Print(std::ostream* stream) const {
     *stream << "]";
 }
 
-void RtpDecoderFilter::ApplyFilter(pipeline::SharedPayloadFlow payload, const pipeline::SharedPayloadSinkHandler& sink) {
+void RtpDecoderFilter::ApplyFilter(pipeline::SharedPayloadFlow payload,
+                                   const pipeline::SharedPayloadSinkHandler& sink) {
     if (payload->GetMediaType() != pipeline::MediaType::kRtp) {
         sink(payload);
         return;
@@ -74,8 +75,7 @@ void RtpDecoderFilter::ApplyFilter(pipeline::SharedPayloadFlow payload, const pi
     const size_t headerLength = static_cast<size_t>(rtpInfo.headerSize) + rtpInfo.extensionHeaderSize;
     if (data->GetSize() <= headerLength) {
         TAVRIN_LOG_THROTTLED_SITE(logger_, Warn, std::chrono::seconds(2))
-            << "RTP packet [" << *payload << "] must have a payload: "
-            << HexBytes{*data};
+            << "RTP packet [" << *payload << "] must have a payload: " << HexBytes{*data};
         return;
     }
 

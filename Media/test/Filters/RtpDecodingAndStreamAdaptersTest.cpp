@@ -5,8 +5,8 @@
 #include "WebrtcTest/StreamTestServices.h"
 
 #include "Common/Logging/Logger.h"
-#include "Common/Memory/Buffer2.h"
 #include "Common/Memory/Buffer.h"
+#include "Common/Memory/Buffer2.h"
 #include "Common/Memory/BufferFactory.h"
 #include "Media/IRenderDevice.h"
 #include "Media/RtcpSenderReportStreamSinkFilter.h"
@@ -84,13 +84,11 @@ std::shared_ptr<Payload> Rtp(const std::vector<uint8_t>& data, uint8_t type = 11
 
 class RtpDecodingTest : public testing::Test {
 protected:
-    std::shared_ptr<RtpDecoderFilter> Decoder(
-        const std::optional<std::chrono::microseconds>& duration = std::nullopt,
-        const std::optional<pipeline::PayloadInfo>& info = std::nullopt) const {
-        return std::make_shared<RtpDecoderFilter>(MediaType::kAudio,
-                                                  RtpDecoderFilter::PayloadTypeMap{{111, MediaProtocol::kOpus},
-                                                                                   {96, MediaProtocol::kVp8}},
-                                                  payloadFactory_, logger_, duration, info);
+    std::shared_ptr<RtpDecoderFilter> Decoder(const std::optional<std::chrono::microseconds>& duration = std::nullopt,
+                                              const std::optional<pipeline::PayloadInfo>& info = std::nullopt) const {
+        return std::make_shared<RtpDecoderFilter>(
+            MediaType::kAudio, RtpDecoderFilter::PayloadTypeMap{{111, MediaProtocol::kOpus}, {96, MediaProtocol::kVp8}},
+            payloadFactory_, logger_, duration, info);
     }
 
     std::vector<std::shared_ptr<Payload>> Apply(RtpDecoderFilter& decoder, const std::shared_ptr<Payload>& payload) {
@@ -101,7 +99,8 @@ protected:
 
     const std::shared_ptr<const pipeline::PayloadFactory> payloadFactory_ =
         std::make_shared<const pipeline::PayloadFactory>();
-    const std::shared_ptr<logging::Logger> logger_ = std::make_shared<logging::Logger>("RtpDecoder", boost::none, false);
+    const std::shared_ptr<logging::Logger> logger_ =
+        std::make_shared<logging::Logger>("RtpDecoder", boost::none, false);
 };
 
 TEST_F(RtpDecodingTest, PayloadsItCannotDecodeAreEitherPassedAsTheyAreOrDropped) {
@@ -152,8 +151,13 @@ TEST_F(RtpDecodingTest, TheDecodedPayloadIsTheDataBehindHeaderAndExtensionWithTh
     };
     const std::vector<Case> cases = {
         {"one byte behind a 12-byte header", RtpPacket({0xAB}), 111, 12, 0, MediaProtocol::kOpus, {0xAB}},
-        {"extension of 8 bytes", RtpPacket({0xBE, 0xDE, 0, 1, 0x10, 0x55, 0, 0, 7, 8}), 96, 12, 8,
-         MediaProtocol::kVp8, {7, 8}},
+        {"extension of 8 bytes",
+         RtpPacket({0xBE, 0xDE, 0, 1, 0x10, 0x55, 0, 0, 7, 8}),
+         96,
+         12,
+         8,
+         MediaProtocol::kVp8,
+         {7, 8}},
         {"no header at all", {1, 2, 3}, 111, 0, 0, MediaProtocol::kOpus, {1, 2, 3}},
     };
     for (const auto& c : cases) {
@@ -197,8 +201,8 @@ TEST_F(RtpDecodingTest, ARtpPayloadWhoseBytesAreNotHeldAsIBufferIsDroppedWithACh
     const pipeline::test::ScopedUnthrottledChecks unthrottled;
     const tavrin::test::ExpectedDebugAssertions checks;
     pipeline::PayloadBuilder builder;
-    const auto rtp = builder.WithPayload(Rtp(RtpPacket({1, 2})), memory::BufferFactory().CreateBuffer2(14, 14))
-                         .BuildPayload();
+    const auto rtp =
+        builder.WithPayload(Rtp(RtpPacket({1, 2})), memory::BufferFactory().CreateBuffer2(14, 14)).BuildPayload();
     ASSERT_FALSE(rtp->HasMediaDataAsIBuffer());
 
     EXPECT_TRUE(Apply(*Decoder(), rtp).empty());

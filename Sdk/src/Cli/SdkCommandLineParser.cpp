@@ -32,12 +32,14 @@ int SdkCommandLineParser::TryReadingCommandLineArguments(
             }
         });
     const auto networkConditioning = std::make_shared<peer::NetworkConditioningCommandLineOptions>();
+    const auto deckLinkMediaSource = std::make_shared<media::DeckLinkMediaSourceCommandLineOptions>();
 
     std::shared_ptr<environment::CommandLineArguments> arguments;
     std::string error;
     if (!environment::CommandLineArguments::TryCreateCommandLineArguments(
             argc, argv,
-            {help, sdk, commonLogging, fileLogging, sysLogging, consoleLogging, telemetryLogging, networkConditioning},
+            {help, sdk, commonLogging, fileLogging, sysLogging, consoleLogging, telemetryLogging, networkConditioning,
+             deckLinkMediaSource},
             parsingOptions, &arguments, &error)) {
         std::cerr << error;
         return kRejected;
@@ -46,10 +48,10 @@ int SdkCommandLineParser::TryReadingCommandLineArguments(
         return kHelpOrVersionPrinted;
     }
     *commandLineArguments = arguments;
-    sdkOptions_ = std::make_shared<const SdkOptions>(*arguments, sdk->GetOptions(), commonLogging->GetOptions(),
-                                                     consoleLogging->GetOptions(), fileLogging->GetOptions(),
-                                                     sysLogging->GetOptions(), telemetryLogging->GetOptions(),
-                                                     networkConditioning->GetOptions());
+    sdkOptions_ = std::make_shared<const SdkOptions>(
+        *arguments, sdk->GetOptions(), commonLogging->GetOptions(), consoleLogging->GetOptions(),
+        fileLogging->GetOptions(), sysLogging->GetOptions(), telemetryLogging->GetOptions(),
+        networkConditioning->GetOptions(), deckLinkMediaSource->GetOptions());
     return kParsed;
 }
 

@@ -13,14 +13,16 @@ SdkOptions::SdkOptions(const environment::CommandLineArguments&,
                        std::shared_ptr<const logging::FileLoggingCommandLineOptions::Options> fileLogging,
                        std::shared_ptr<const logging::SysLoggingCommandLineOptions::Options> sysLogging,
                        std::shared_ptr<const logging::TelemetryLoggingCommandLineOptions::Options> telemetryLogging,
-                       std::shared_ptr<const peer::NetworkConditioningCommandLineOptions::Options> networkConditioning)
+                       std::shared_ptr<const peer::NetworkConditioningCommandLineOptions::Options> networkConditioning,
+                       std::shared_ptr<const media::DeckLinkMediaSourceCommandLineOptions::Options> deckLinkMediaSource)
     : sdkSpecificOptions(std::move(sdk)),
       commonLoggingOptions(std::move(commonLogging)),
       consoleLoggingOptions(std::move(consoleLogging)),
       fileLoggingOptions(std::move(fileLogging)),
       sysLoggingOptions(std::move(sysLogging)),
       telemetryLoggingOptions(std::move(telemetryLogging)),
-      networkConditioningOptions(std::move(networkConditioning)) {}
+      networkConditioningOptions(std::move(networkConditioning)),
+      deckLinkMediaSourceOptions(std::move(deckLinkMediaSource)) {}
 
 }  // namespace cli
 }  // namespace sdk

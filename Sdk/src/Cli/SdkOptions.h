@@ -7,6 +7,7 @@
 #include "Common/Logging/FileLoggingCommandLineOptions.h"
 #include "Common/Logging/SysLoggingCommandLineOptions.h"
 #include "Common/Logging/TelemetryLoggingCommandLineOptions.h"
+#include "Media/DeckLinkMediaSourceCommandLineOptions.h"
 #include "Peer/NetworkConditioningCommandLineOptions.h"
 
 #include <memory>
@@ -29,7 +30,8 @@ public:
                std::shared_ptr<const logging::FileLoggingCommandLineOptions::Options> fileLogging,
                std::shared_ptr<const logging::SysLoggingCommandLineOptions::Options> sysLogging,
                std::shared_ptr<const logging::TelemetryLoggingCommandLineOptions::Options> telemetryLogging,
-               std::shared_ptr<const peer::NetworkConditioningCommandLineOptions::Options> networkConditioning);
+               std::shared_ptr<const peer::NetworkConditioningCommandLineOptions::Options> networkConditioning,
+               std::shared_ptr<const media::DeckLinkMediaSourceCommandLineOptions::Options> deckLinkMediaSource);
 
     const std::shared_ptr<const SdkSpecificCommandLineOptions::Options> sdkSpecificOptions;
     const std::shared_ptr<const logging::CommonLoggingCommandLineOptions::Options> commonLoggingOptions;
@@ -38,6 +40,7 @@ public:
     const std::shared_ptr<const logging::SysLoggingCommandLineOptions::Options> sysLoggingOptions;
     const std::shared_ptr<const logging::TelemetryLoggingCommandLineOptions::Options> telemetryLoggingOptions;
     const std::shared_ptr<const peer::NetworkConditioningCommandLineOptions::Options> networkConditioningOptions;
+    const std::shared_ptr<const media::DeckLinkMediaSourceCommandLineOptions::Options> deckLinkMediaSourceOptions;
 };
 
 }  // namespace cli

@@ -1,5 +1,6 @@
 #include "Api/SdkContext.h"
 #include "Api/SdkContextProvider.h"
+#include "Cli/SdkOptions.h"
 
 #include "DigestToken/DigestTokenDecoder.h"
 
@@ -13,7 +14,9 @@
 #include "Common/Logging/MemoryLogSink.h"
 #include "Common/Network/ITimerFactory.h"
 #include "Common/System/TavrinException.h"
+#include "Media/DeckLinkMediaSourceOptions.h"
 #include "Peer/CommonObjectFactory.h"
+#include "Peer/MediaObjectFactory.h"
 #include "Peer/TelemetryObjectFactory.h"
 #include "Peer/WebrtcObjectFactory.h"
 #include "Protocol/Telemetry/ITelemetryProducer.h"
@@ -24,6 +27,7 @@
 #include "CommonTest/ExpectedDebugAssertions.h"
 
 #include <gtest/gtest.h>
+#include <boost/optional/optional_io.hpp>
 
 #include <unistd.h>
 #include <csignal>
@@ -139,6 +143,25 @@ TEST_F(SdkContextTest, TheTelemetryProducersRunWhileAStartIsOutstanding) {
     EXPECT_EQ(running(), std::make_pair(true, true));
     context_->StopIfNoMoreStartsOutstanding();
     EXPECT_EQ(running(), std::make_pair(false, false));
+}
+
+// The capture-card settings of the parsed options reach the media object factory field by field.
+TEST(SdkContextOptionsTest, CaptureCardSettingsReachTheMediaObjectFactory) {
+    SdkContextProvider provider;
+    provider.AddProgramOptions({"--capture-card-device", "DeckLink Duo", "--capture-card-double-deinterlace-rate",
+                                "false", "--capture-card-frame-skip-ratio", "3", "--capture-card-no-signal-behavior",
+                                "repeat-last", "--source-mpegts-socket-address", "127.0.0.1:5004"});
+    std::shared_ptr<const cli::SdkOptions> parsed;
+    const auto context = provider.GetOrCreateContext(SdkContext::Options::kDefault, &parsed);
+    ASSERT_NE(context, nullptr);
+    const auto& options = context->GetMediaObjectFactory()->deckLinkMediaSourceOptions_;
+    ASSERT_NE(options, nullptr);
+    EXPECT_EQ(options->device, std::string("DeckLink Duo"));
+    EXPECT_EQ(options->doubleDeinterlaceRate, false);
+    EXPECT_EQ(options->frameSkipRatio, uint64_t{3});
+    EXPECT_EQ(options->noSignalBehavior, media::NoSignalBehavior::RepeatLast);
+    EXPECT_FALSE(options->noSignalImageFileName);
+    EXPECT_EQ(parsed->sdkSpecificOptions->sourceMpegTsSocketAddress, std::string("127.0.0.1:5004"));
 }
 
 TEST_F(SdkContextTest, KovraInfoDescribesTheBuildAndTheDevice) {

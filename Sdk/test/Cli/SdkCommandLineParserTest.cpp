@@ -265,6 +265,85 @@ TEST(SdkCommandLineParserTest, ParsedRecordsSurviveTheNextParse) {
     EXPECT_EQ(SdkRecord(second).streamId, "second");
 }
 
+// The capture-card group: every field empty without its option, each option to its field, the four
+// behaviours read exactly as written, a boolean that needs its value, no pairing enforced.
+TEST(SdkCommandLineParserTest, CaptureCardOptionsReachTheirRecord) {
+    using media::NoSignalBehavior;
+    const auto none = Parse({});
+    ASSERT_EQ(none.result, SdkCommandLineParser::kParsed) << none.err;
+    const auto& empty = *none.options->deckLinkMediaSourceOptions;
+    EXPECT_FALSE(empty.device || empty.doubleDeinterlaceRate || empty.frameSkipRatio || empty.noSignalBehavior ||
+                 empty.noSignalImageFileName);
+
+    const auto given =
+        Parse({"--capture-card-device", "DeckLink Mini Recorder", "--capture-card-double-deinterlace-rate", "yes",
+               "--capture-card-frame-skip-ratio", "2", "--capture-card-no-signal-behavior", "use-image",
+               "--capture-card-no-signal-image-filename", "/tmp/no-signal.bmp"});
+    ASSERT_EQ(given.result, SdkCommandLineParser::kParsed) << given.err;
+    const auto& record = *given.options->deckLinkMediaSourceOptions;
+    EXPECT_EQ(record.device, std::string("DeckLink Mini Recorder"));
+    EXPECT_EQ(record.doubleDeinterlaceRate, true);
+    EXPECT_EQ(record.frameSkipRatio, uint64_t{2});
+    EXPECT_EQ(record.noSignalBehavior, NoSignalBehavior::UseImage);
+    EXPECT_EQ(record.noSignalImageFileName, std::string("/tmp/no-signal.bmp"));
+
+    const std::pair<const char*, NoSignalBehavior> behaviours[] = {{"terminate", NoSignalBehavior::Terminate},
+                                                                   {"repeat-last", NoSignalBehavior::RepeatLast},
+                                                                   {"ignore", NoSignalBehavior::Ignore},
+                                                                   {"use-image", NoSignalBehavior::UseImage}};
+    for (const auto& [text, behaviour] : behaviours) {
+        const auto outcome = Parse({"--capture-card-no-signal-behavior", text});
+        ASSERT_EQ(outcome.result, SdkCommandLineParser::kParsed) << text << ": " << outcome.err;
+        EXPECT_EQ(outcome.options->deckLinkMediaSourceOptions->noSignalBehavior, behaviour) << text;
+        EXPECT_EQ(ToStdString(behaviour), text);
+    }
+    EXPECT_EQ(ToStdString(static_cast<NoSignalBehavior>(7)), "[Unknown tavrin::media::NoSignalBehavior=7]");
+
+    struct Refused {
+        std::vector<std::string> words;
+        const char* error;
+    };
+    const std::vector<Refused> refused = {
+        {{"--capture-card-no-signal-behavior", "USE-IMAGE"},
+         "ERROR: Cannot parse parameter [capture-card-no-signal-behavior]. Unknown no-signal behavior [USE-IMAGE]."},
+        {{"--capture-card-no-signal-behavior", "black"}, "Unknown no-signal behavior [black]."},
+        {{"--capture-card-double-deinterlace-rate"}, "capture-card-double-deinterlace-rate"},
+        {{"--capture-card-double-deinterlace-rate", "maybe"}, "capture-card-double-deinterlace-rate"},
+        {{"--capture-card-frame-skip-ratio", "half"}, "capture-card-frame-skip-ratio"},
+        {{"--capture-card-frame-skip-ratio", "-2"}, "capture-card-frame-skip-ratio"},
+    };
+    for (const auto& c : refused) {
+        const auto outcome = Parse(c.words);
+        EXPECT_EQ(outcome.result, SdkCommandLineParser::kRejected) << c.words.back();
+        EXPECT_NE(outcome.err.find(c.error), std::string::npos) << c.words.back() << ": " << outcome.err;
+    }
+
+    const auto help = Parse({"--help"});
+    const size_t section = help.out.find("DeckLink Source Options");
+    ASSERT_NE(section, std::string::npos) << help.out;
+    size_t at = section;
+    for (const char* option :
+         {"--capture-card-device", "--capture-card-double-deinterlace-rate", "--capture-card-no-signal-behavior",
+          "--capture-card-no-signal-image-filename", "--capture-card-frame-skip-ratio"}) {
+        const size_t next = help.out.find(option, at);
+        ASSERT_NE(next, std::string::npos) << option << " after its predecessor";
+        at = next;
+    }
+    // The help text as one line: the columns wrap it.
+    std::string flat;
+    for (const char c : help.out.substr(section)) {
+        if (!std::isspace(static_cast<unsigned char>(c))) {
+            flat += c;
+        } else if (!flat.empty() && flat.back() != ' ') {
+            flat += ' ';
+        }
+    }
+    EXPECT_NE(flat.find("Valid values are: terminate, repeat-last, ignore, and use-image. When using use-image, the "
+                        "--capture-card-no-signal-image-filename option must be specified."),
+              std::string::npos)
+        << flat;
+}
+
 TEST(SdkCliEnumerationTest, PrintersWriteNamesAndTheUnknownForm) {
     const auto printed = [](const auto& value) {
         std::ostringstream stream;

@@ -197,9 +197,11 @@ SdkContext::SdkContext(const std::shared_ptr<peer::CommonObjectFactory>& commonO
     // Without parsed options (a context built directly) the groups' defaults apply.
     const cli::SdkSpecificCommandLineOptions::Options defaultSdkOptions;
     const logging::TelemetryLoggingCommandLineOptions::Options defaultTelemetryOptions;
+    const media::AncillaryDataCommandLineOptions::Options defaultAncillaryOptions;
     const media::DeckLinkMediaSourceCommandLineOptions::Options defaultDeckLinkOptions;
     const auto& sdk = sdkOptions ? *sdkOptions->sdkSpecificOptions : defaultSdkOptions;
     const auto& telemetry = sdkOptions ? *sdkOptions->telemetryLoggingOptions : defaultTelemetryOptions;
+    const auto& ancillary = sdkOptions ? *sdkOptions->ancillaryDataOptions : defaultAncillaryOptions;
     const auto& deckLink = sdkOptions ? *sdkOptions->deckLinkMediaSourceOptions : defaultDeckLinkOptions;
 
     const auto mpegTsAddressProvider =
@@ -216,8 +218,8 @@ SdkContext::SdkContext(const std::shared_ptr<peer::CommonObjectFactory>& commonO
     mediaObjectFactory_ = std::make_shared<peer::MediaObjectFactory>(
         commonObjectFactory_, pipelineObjectFactory_, sdpObjectFactory_, rtpObjectFactory_, rtcpObjectFactory_,
         webrtcObjectFactory_, timerServer_, timerServer_, mpegTsAddressProvider,
-        std::make_shared<const network::AncillaryDataOptions>(boost::none, boost::none, boost::none, boost::none,
-                                                              boost::none),
+        std::make_shared<const network::AncillaryDataOptions>(ancillary.pipeName, ancillary.pipeBufferSize,
+                                                              ancillary.nielsenInfoTags, boost::none, boost::none),
         deckLinkOptions, useSyntheticMediaSources);
     webrtcObjectFactory_->SetDestinationPipelineHeadFactory(
         mediaObjectFactory_->transcodingDestinationPipelineHeadFactory_);

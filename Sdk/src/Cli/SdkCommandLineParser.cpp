@@ -32,6 +32,7 @@ int SdkCommandLineParser::TryReadingCommandLineArguments(
             }
         });
     const auto networkConditioning = std::make_shared<peer::NetworkConditioningCommandLineOptions>();
+    const auto ancillaryData = std::make_shared<media::AncillaryDataCommandLineOptions>();
     const auto deckLinkMediaSource = std::make_shared<media::DeckLinkMediaSourceCommandLineOptions>();
 
     std::shared_ptr<environment::CommandLineArguments> arguments;
@@ -39,7 +40,7 @@ int SdkCommandLineParser::TryReadingCommandLineArguments(
     if (!environment::CommandLineArguments::TryCreateCommandLineArguments(
             argc, argv,
             {help, sdk, commonLogging, fileLogging, sysLogging, consoleLogging, telemetryLogging, networkConditioning,
-             deckLinkMediaSource},
+             ancillaryData, deckLinkMediaSource},
             parsingOptions, &arguments, &error)) {
         std::cerr << error;
         return kRejected;
@@ -51,7 +52,7 @@ int SdkCommandLineParser::TryReadingCommandLineArguments(
     sdkOptions_ = std::make_shared<const SdkOptions>(
         *arguments, sdk->GetOptions(), commonLogging->GetOptions(), consoleLogging->GetOptions(),
         fileLogging->GetOptions(), sysLogging->GetOptions(), telemetryLogging->GetOptions(),
-        networkConditioning->GetOptions(), deckLinkMediaSource->GetOptions());
+        networkConditioning->GetOptions(), ancillaryData->GetOptions(), deckLinkMediaSource->GetOptions());
     return kParsed;
 }
 

@@ -14,6 +14,7 @@ SdkOptions::SdkOptions(const environment::CommandLineArguments&,
                        std::shared_ptr<const logging::SysLoggingCommandLineOptions::Options> sysLogging,
                        std::shared_ptr<const logging::TelemetryLoggingCommandLineOptions::Options> telemetryLogging,
                        std::shared_ptr<const peer::NetworkConditioningCommandLineOptions::Options> networkConditioning,
+                       std::shared_ptr<const media::AncillaryDataCommandLineOptions::Options> ancillaryData,
                        std::shared_ptr<const media::DeckLinkMediaSourceCommandLineOptions::Options> deckLinkMediaSource)
     : sdkSpecificOptions(std::move(sdk)),
       commonLoggingOptions(std::move(commonLogging)),
@@ -22,6 +23,7 @@ SdkOptions::SdkOptions(const environment::CommandLineArguments&,
       sysLoggingOptions(std::move(sysLogging)),
       telemetryLoggingOptions(std::move(telemetryLogging)),
       networkConditioningOptions(std::move(networkConditioning)),
+      ancillaryDataOptions(std::move(ancillaryData)),
       deckLinkMediaSourceOptions(std::move(deckLinkMediaSource)) {}
 
 }  // namespace cli

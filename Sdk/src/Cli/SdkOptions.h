@@ -7,6 +7,7 @@
 #include "Common/Logging/FileLoggingCommandLineOptions.h"
 #include "Common/Logging/SysLoggingCommandLineOptions.h"
 #include "Common/Logging/TelemetryLoggingCommandLineOptions.h"
+#include "Media/AncillaryDataCommandLineOptions.h"
 #include "Media/DeckLinkMediaSourceCommandLineOptions.h"
 #include "Peer/NetworkConditioningCommandLineOptions.h"
 
@@ -31,6 +32,7 @@ public:
                std::shared_ptr<const logging::SysLoggingCommandLineOptions::Options> sysLogging,
                std::shared_ptr<const logging::TelemetryLoggingCommandLineOptions::Options> telemetryLogging,
                std::shared_ptr<const peer::NetworkConditioningCommandLineOptions::Options> networkConditioning,
+               std::shared_ptr<const media::AncillaryDataCommandLineOptions::Options> ancillaryData,
                std::shared_ptr<const media::DeckLinkMediaSourceCommandLineOptions::Options> deckLinkMediaSource);
 
     const std::shared_ptr<const SdkSpecificCommandLineOptions::Options> sdkSpecificOptions;
@@ -40,6 +42,7 @@ public:
     const std::shared_ptr<const logging::SysLoggingCommandLineOptions::Options> sysLoggingOptions;
     const std::shared_ptr<const logging::TelemetryLoggingCommandLineOptions::Options> telemetryLoggingOptions;
     const std::shared_ptr<const peer::NetworkConditioningCommandLineOptions::Options> networkConditioningOptions;
+    const std::shared_ptr<const media::AncillaryDataCommandLineOptions::Options> ancillaryDataOptions;
     const std::shared_ptr<const media::DeckLinkMediaSourceCommandLineOptions::Options> deckLinkMediaSourceOptions;
 };
 

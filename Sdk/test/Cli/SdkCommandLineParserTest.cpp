@@ -344,6 +344,100 @@ TEST(SdkCommandLineParserTest, CaptureCardOptionsReachTheirRecord) {
         << flat;
 }
 
+// The ancillary-data group: pipe settings under either name, byte sizes with their prefixes, and the
+// Nielsen tags all or none, with a breakout code below 100.
+TEST(SdkCommandLineParserTest, AncillaryDataOptionsReachTheirRecordAndTheNielsenTagsComeAllOrNone) {
+    const auto none = Parse({});
+    ASSERT_EQ(none.result, SdkCommandLineParser::kParsed) << none.err;
+    const auto& empty = *none.options->ancillaryDataOptions;
+    EXPECT_FALSE(empty.pipeName || empty.pipeBufferSize || empty.nielsenInfoTags || empty.syntheticDeviceInputFile ||
+                 empty.outputFile);
+    EXPECT_EQ(empty.nielsenBreakoutCode, 0u);
+
+    struct Size {
+        const char* text;
+        uint64_t bytes;
+    };
+    for (const auto& size :
+         {Size{"64KiB", 65536}, Size{"4MiB", 4194304}, Size{"1.5KiB", 1536}, Size{"100", 100}, Size{"Unset", 0}}) {
+        const auto outcome = Parse({"--ancillary-data-pipe-buffer-size", size.text});
+        ASSERT_EQ(outcome.result, SdkCommandLineParser::kParsed) << size.text << ": " << outcome.err;
+        EXPECT_EQ(outcome.options->ancillaryDataOptions->pipeBufferSize, size.bytes) << size.text;
+    }
+    const auto aliases =
+        Parse({"--capture-card-ancillary-data-pipe-name", "/tmp/ancillary", "--capture-card-ancillary-pipe-buffer-size",
+               "2KiB", "--capture-card-ancillary-data-output-file", "/tmp/ancillary.txt"});
+    ASSERT_EQ(aliases.result, SdkCommandLineParser::kParsed) << aliases.err;
+    EXPECT_EQ(aliases.options->ancillaryDataOptions->pipeName, std::string("/tmp/ancillary"));
+    EXPECT_EQ(aliases.options->ancillaryDataOptions->pipeBufferSize, uint64_t{2048});
+    EXPECT_EQ(aliases.options->ancillaryDataOptions->outputFile, std::string("/tmp/ancillary.txt"));
+
+    const std::vector<std::string> tags = {"--nielsen-vendor-id",      "7", "--nielsen-system-version", "10.1a",
+                                           "--nielsen-distributor-id", "D", "--nielsen-device-id",      "E"};
+    for (const uint64_t code : {0u, 98u, 99u}) {
+        auto words = tags;
+        if (code != 0) {
+            words.insert(words.end(), {"--nielsen-breakout-code", std::to_string(code)});
+        }
+        const auto outcome = Parse(words);
+        ASSERT_EQ(outcome.result, SdkCommandLineParser::kParsed) << code << ": " << outcome.err;
+        const auto& made = outcome.options->ancillaryDataOptions->nielsenInfoTags;
+        ASSERT_TRUE(made && *made) << code;
+        EXPECT_EQ((*made)->vendorId, 7u);
+        EXPECT_EQ((*made)->systemVersion, "10.1a") << "four characters are announced, not enforced";
+        EXPECT_EQ((*made)->distributorId, "D");
+        EXPECT_EQ((*made)->deviceId, "E");
+        EXPECT_EQ((*made)->breakoutCode, code);
+    }
+    const auto explicitZero = Parse({"--nielsen-breakout-code", "0"});
+    EXPECT_EQ(explicitZero.result, SdkCommandLineParser::kParsed) << explicitZero.err;
+
+    const char* const allOrNone =
+        "Options validation failed: Either all or none of the Nielsen info tags --nielsen-device-id, "
+        "--nielsen-distributor-id, --nielsen-system-version, --nielsen-vendor-id should be specified";
+    struct Refused {
+        std::vector<std::string> words;
+        std::string error;
+    };
+    auto withCode = [&tags](const char* code) {
+        auto words = tags;
+        words.insert(words.end(), {"--nielsen-breakout-code", code});
+        return words;
+    };
+    const std::vector<Refused> refused = {
+        {{"--nielsen-vendor-id", "7", "--nielsen-system-version", "1"}, allOrNone},
+        {{"--nielsen-breakout-code", "5"}, allOrNone},
+        {{"--nielsen-device-id", "E"}, allOrNone},
+        {withCode("100"), "Nielsen breakout code [100] is invalid because it should be less than 99"},
+        {withCode("255"), "Nielsen breakout code [255] is invalid"},
+        {{"--ancillary-data-pipe-buffer-size", "-1"},
+         "ERROR: Cannot parse parameter [ancillary-data-pipe-buffer-size]. Misformatted filesystem object size [-1]"},
+        {{"--ancillary-data-pipe-buffer-size", "big"}, "Misformatted filesystem object size [big]"},
+        {{"--nielsen-vendor-id", "-7"}, "nielsen-vendor-id"},
+    };
+    for (const auto& c : refused) {
+        const auto outcome = Parse(c.words);
+        EXPECT_EQ(outcome.result, SdkCommandLineParser::kRejected) << c.words.back();
+        EXPECT_NE(outcome.err.find(c.error), std::string::npos) << c.words.back() << ": " << outcome.err;
+    }
+
+    const auto help = Parse({"--help"});
+    const size_t section = help.out.find("Ancillary data options");
+    ASSERT_NE(section, std::string::npos) << help.out;
+    size_t at = section;
+    for (const char* option : {"--capture-card-ancillary-data-pipe-name", "--capture-card-ancillary-pipe-buffer-size",
+                               "--ancillary-data-pipe-name", "--ancillary-data-pipe-buffer-size",
+                               "--capture-card-ancillary-input-file-for-synthetic-device", "--nielsen-vendor-id",
+                               "--nielsen-system-version", "--nielsen-breakout-code", "--nielsen-distributor-id",
+                               "--nielsen-device-id", "--capture-card-ancillary-data-output-file"}) {
+        const size_t next = help.out.find(option, at);
+        ASSERT_NE(next, std::string::npos) << option << " after its predecessor";
+        at = next;
+    }
+    EXPECT_NE(help.out.find("(deprecated, please use --ancillary-data-pipe-name", section), std::string::npos)
+        << help.out;
+}
+
 TEST(SdkCliEnumerationTest, PrintersWriteNamesAndTheUnknownForm) {
     const auto printed = [](const auto& value) {
         std::ostringstream stream;

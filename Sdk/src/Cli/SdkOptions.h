@@ -9,6 +9,7 @@
 #include "Common/Logging/TelemetryLoggingCommandLineOptions.h"
 #include "Media/AncillaryDataCommandLineOptions.h"
 #include "Media/DeckLinkMediaSourceCommandLineOptions.h"
+#include "Media/UriMediaSourceCommandLineOptions.h"
 #include "Peer/NetworkConditioningCommandLineOptions.h"
 
 #include <memory>
@@ -21,7 +22,8 @@ class CommandLineArguments;
 namespace sdk {
 namespace cli {
 
-// The parsed records of every option group, shared read-only by the context and its factories.
+// The parsed records of every option group, shared read-only by the context and its factories. Making
+// one publishes its URI source record to the URI source builders.
 class SdkOptions {
 public:
     SdkOptions(const environment::CommandLineArguments& arguments,
@@ -33,7 +35,8 @@ public:
                std::shared_ptr<const logging::TelemetryLoggingCommandLineOptions::Options> telemetryLogging,
                std::shared_ptr<const peer::NetworkConditioningCommandLineOptions::Options> networkConditioning,
                std::shared_ptr<const media::AncillaryDataCommandLineOptions::Options> ancillaryData,
-               std::shared_ptr<const media::DeckLinkMediaSourceCommandLineOptions::Options> deckLinkMediaSource);
+               std::shared_ptr<const media::DeckLinkMediaSourceCommandLineOptions::Options> deckLinkMediaSource,
+               std::shared_ptr<const media::UriMediaSourceCommandLineOptions::Options> uriMediaSource);
 
     const std::shared_ptr<const SdkSpecificCommandLineOptions::Options> sdkSpecificOptions;
     const std::shared_ptr<const logging::CommonLoggingCommandLineOptions::Options> commonLoggingOptions;
@@ -44,6 +47,7 @@ public:
     const std::shared_ptr<const peer::NetworkConditioningCommandLineOptions::Options> networkConditioningOptions;
     const std::shared_ptr<const media::AncillaryDataCommandLineOptions::Options> ancillaryDataOptions;
     const std::shared_ptr<const media::DeckLinkMediaSourceCommandLineOptions::Options> deckLinkMediaSourceOptions;
+    const std::shared_ptr<const media::UriMediaSourceCommandLineOptions::Options> uriMediaSourceOptions;
 };
 
 }  // namespace cli

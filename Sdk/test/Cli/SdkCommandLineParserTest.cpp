@@ -1,6 +1,8 @@
 #include "Cli/SdkCommandLineParser.h"
 #include "Cli/SdkSpecificCommandLineOptions.h"
 
+#include "Media/UriMediaSourceOptionsProvider.h"
+
 #include "Common/BuildInfo/BuildInfo.h"
 
 #include <gtest/gtest.h>
@@ -436,6 +438,70 @@ TEST(SdkCommandLineParserTest, AncillaryDataOptionsReachTheirRecordAndTheNielsen
     }
     EXPECT_NE(help.out.find("(deprecated, please use --ancillary-data-pipe-name", section), std::string::npos)
         << help.out;
+}
+
+// The URI source group: its defaults, each kind of option to its field, "WxH" dimensions, and the
+// record published to the URI source builders by every parse.
+TEST(SdkCommandLineParserTest, UriSourceOptionsReachTheirRecordAndThePublishedOne) {
+    using std::chrono::milliseconds;
+    const auto none = Parse({});
+    ASSERT_EQ(none.result, SdkCommandLineParser::kParsed) << none.err;
+    const auto& defaults = *none.options->uriMediaSourceOptions;
+    EXPECT_EQ(defaults.retry, 3u);
+    EXPECT_EQ(defaults.prerollDelay, milliseconds(250));
+    EXPECT_EQ(defaults.prerollSkipDuration, milliseconds(0));
+    EXPECT_EQ(defaults.jitterBufferDuration, milliseconds(0));
+    EXPECT_EQ(defaults.readTimeout, milliseconds(60000));
+    EXPECT_EQ(defaults.readTimeoutForFirstFrame, milliseconds(60000));
+    EXPECT_EQ(defaults.maximumDriftBetweenTracks, milliseconds(60000));
+    EXPECT_EQ(defaults.namedPipeOutputBufferSizeMb, 1u);
+    EXPECT_EQ(defaults.namedPipeInputBufferSizeMb, 1u);
+    EXPECT_TRUE(defaults.videoFpsMaxRoundToMultiple && defaults.audioCompensateToMatchTimestamp);
+    EXPECT_FALSE(defaults.dontRunFfmpeg);
+    EXPECT_FALSE(defaults.uri || defaults.inputExecutable || defaults.probeExecutable || defaults.probeInputOptions ||
+                 defaults.videoDimensionsMax || defaults.videoFps || defaults.videoFpsMax);
+    EXPECT_TRUE(defaults.inputOptions.empty() && defaults.videoMapping.empty() && defaults.audioOptions.empty());
+    EXPECT_EQ(media::UriMediaSourceOptionsProvider::Get(), none.options->uriMediaSourceOptions);
+
+    const auto given = Parse({"--source-uri", "rtsp://example.com/cam", "--source-uri-input-options", "-re",
+                              "--source-uri-video-dimensions-max", "1280x720", "--source-uri-video-fps-max", "30",
+                              "--source-uri-video-fps-max-round-to-multiple", "false", "--source-uri-retry", "5",
+                              "--source-uri-preroll-delay", "100", "--source-uri-named-pipe-input-buffer-size-mb", "8",
+                              "--probe-executable", "/usr/bin/ffprobe"});
+    ASSERT_EQ(given.result, SdkCommandLineParser::kParsed) << given.err;
+    const auto& record = *given.options->uriMediaSourceOptions;
+    ASSERT_TRUE(record.uri);
+    EXPECT_EQ(record.uri->GetType(), media::UriType::rtsps);
+    EXPECT_EQ(record.inputOptions, "-re");
+    ASSERT_TRUE(record.videoDimensionsMax);
+    EXPECT_EQ(record.videoDimensionsMax->width, 1280u);
+    EXPECT_EQ(record.videoDimensionsMax->height, 720u);
+    ASSERT_TRUE(record.videoFpsMax);
+    EXPECT_EQ(record.videoFpsMax->value(), 30u);
+    EXPECT_FALSE(record.videoFpsMaxRoundToMultiple);
+    EXPECT_EQ(record.retry, 5u);
+    EXPECT_EQ(record.prerollDelay, milliseconds(100));
+    EXPECT_EQ(record.namedPipeInputBufferSizeMb, 8u);
+    EXPECT_EQ(record.probeExecutable, std::string("/usr/bin/ffprobe"));
+    EXPECT_EQ(media::UriMediaSourceOptionsProvider::Get(), given.options->uriMediaSourceOptions);
+    EXPECT_EQ(none.options->uriMediaSourceOptions->retry, 3u) << "an earlier record keeps its values";
+
+    pipeline::video::Dimensions dimensions;
+    std::string error;
+    for (const char* refused : {"1280X720", "x720", "1280x", "1280x720x2", "1280 x 720", "-1x720", "wide"}) {
+        EXPECT_FALSE(media::UriMediaSourceCommandLineOptions::TryReadDimensions(refused, &dimensions, &error));
+        EXPECT_EQ(error, std::string("Misformatted dimensions string [") + refused + "] (must be of form WxH)");
+    }
+    std::string text;
+    ASSERT_TRUE(media::UriMediaSourceCommandLineOptions::TryWriteDimensions({1920, 1080}, &text, &error));
+    EXPECT_EQ(text, "1920x1080");
+    const auto bad = Parse({"--source-uri-video-dimensions-max", "1280X720"});
+    EXPECT_EQ(bad.result, SdkCommandLineParser::kRejected);
+    EXPECT_NE(bad.err.find("ERROR: Cannot parse parameter [source-uri-video-dimensions-max]. Misformatted dimensions "
+                           "string [1280X720] (must be of form WxH)"),
+              std::string::npos)
+        << bad.err;
+    EXPECT_EQ(Parse({"--source-uri-retry", "-1"}).result, SdkCommandLineParser::kRejected);
 }
 
 TEST(SdkCliEnumerationTest, PrintersWriteNamesAndTheUnknownForm) {

@@ -228,6 +228,8 @@ const BadCase kBadCases[] = {
      "htt://[[2\xd0\xcf\xce\xc9"
      "db1]:800/a8",
      "unterminated IPv6 address"},
+    {"FirstSegmentColonThatReadsAsAPathOnce", "'\xff]\x0ftz\x1d:?#",
+     "URI ['\xff]\x0ftz\x1d:?#] does not read again as itself"},
 };
 
 void PrintTo(const BadCase& c, std::ostream* stream) {

@@ -95,6 +95,7 @@ fuzz: deps
 	@for dir in fuzz/*/; do name=$$(basename $$dir); [ -x $(BUILD_ROOT)/fuzz/fuzz/$${name}Fuzzer ] || continue; \
 	  mkdir -p $(BUILD_ROOT)/fuzz/corpus/$$name; echo "fuzzing $$name for $(FUZZ_SECONDS) s"; \
 	  $(BUILD_ROOT)/fuzz/fuzz/$${name}Fuzzer -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+	    $$(cat $$dir/flags.txt 2>/dev/null) \
 	    -artifact_prefix=$(BUILD_ROOT)/fuzz/crashes/$$name- $(BUILD_ROOT)/fuzz/corpus/$$name $$dir/corpus || exit 1; \
 	done
 

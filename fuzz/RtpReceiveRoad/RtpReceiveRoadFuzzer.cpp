@@ -1,8 +1,8 @@
 // Received datagrams on the whole receive road: the RTP message handler with an audio stream of two
 // SSRCs and a video wildcard, each with its receive pipeline, over plain RTP and over SRTP. The input
 // is a run of datagrams, each preceded by its length in one byte; the road must take any of them.
-// The handlers are built once; every input starts on streams registered afresh, so that no input
-// sees another's stream state.
+// The handlers are built once; every input runs on streams registered afresh and released at its end,
+// so that no input sees another's stream state.
 #include "Common/Disposable/DisposableFactory.h"
 #include "Common/Environment/ITimeProvider.h"
 #include "Common/Event/EventHandlerFactory.h"
@@ -97,12 +97,7 @@ const char* const kSdp =
 // One handler with its streams, over one retriever.
 struct Road {
     explicit Road(bool secure) {
-        const auto disposables = std::make_shared<disposable::DisposableFactory>();
         const auto logger = std::make_shared<logging::Logger>("RTP", boost::none, false);
-        protocol::sdp::SdpObjectFactory sdpObjects(std::make_shared<protocol::sdp::SdpBuilderFactory>(disposables),
-                                                   std::make_shared<protocol::sdp::SdpMediaBuilderFactory>(disposables),
-                                                   std::make_shared<protocol::sdp::SdpLineFactory>(), logger);
-        sdpObjects.GetReader()->TryRead(kSdp, &sdp);
         const auto clock = std::make_shared<Clock>();
         const auto bufferFactory = std::make_shared<memory::BufferFactory>();
         handler = std::make_shared<RtpMessageHandler>(
@@ -120,14 +115,26 @@ struct Road {
         handler->SetDtlsContextRetriever(std::make_shared<Retriever>(secure));
     }
 
-    // Fresh streams: the earlier ones, with their pipelines, are removed first.
+    // Fresh streams on a description read anew: the description's sections hold their pipelines.
     void RegisterStreams() {
-        registrations.clear();
+        sdpObjects.GetReader()->TryRead(kSdp, &sdp);
         for (const auto& media : sdp->GetSdpMedias()) {
             registrations.push_back(handler->AddIStream(media, media, media, origin));
         }
     }
 
+    // The streams and the description go: what the input made is held until the next one at most.
+    void ReleaseStreams() {
+        registrations.clear();
+        sdp.reset();
+    }
+
+    const std::shared_ptr<disposable::DisposableFactory> disposables =
+        std::make_shared<disposable::DisposableFactory>();
+    protocol::sdp::SdpObjectFactory sdpObjects{std::make_shared<protocol::sdp::SdpBuilderFactory>(disposables),
+                                               std::make_shared<protocol::sdp::SdpMediaBuilderFactory>(disposables),
+                                               std::make_shared<protocol::sdp::SdpLineFactory>(),
+                                               std::make_shared<logging::Logger>("SDP", boost::none, false)};
     const parsing::RtpMessageReaderFactory readers;
     std::shared_ptr<protocol::sdp::Sdp> sdp;
     const std::shared_ptr<Origin> origin = std::make_shared<Origin>();
@@ -155,6 +162,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                         nullptr, nullptr);
             at += length;
         }
+        // Released within the input, so that the fuzzer's leak check finds nothing held over to scan for.
+        road.ReleaseStreams();
     }
     return 0;
 }

@@ -239,7 +239,15 @@ bool Uri::TryReadUri(const std::string& text, Uri* uri, std::string* errorMessag
             *errorMessage = kEmptyUriMessage;
             return false;
         }
-        *uri = Uri(Join(NormalisedParts(text))).GetWellFormedUri();
+        Uri read = Uri(Join(NormalisedParts(text))).GetWellFormedUri();
+        // A text whose written form does not read again as itself (a host whose brackets enclose no IP
+        // literal, say) is refused here rather than by the accessors later.
+        const Poco::URI again(read.text_);
+        if (again.empty() || Uri(Join(NormalisedParts(read.text_))).GetWellFormedUri().text_ != read.text_) {
+            *errorMessage = "URI [" + text + "] does not read again as itself";
+            return false;
+        }
+        *uri = std::move(read);
         return true;
     } catch (const Poco::SyntaxException& e) {
         *errorMessage = e.message();

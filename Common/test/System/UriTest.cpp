@@ -224,6 +224,12 @@ const BadCase kBadCases[] = {
     {"TruncatedEscape", "http://h/a%", "URI encoding: no hex digit following percent sign: /a%"},
     {"BadPort", "http://h:99999/", "bad or invalid port number: 99999"},
     {"BadEscapeInQuery", "http://h/?a=%g1", "URI encoding: not a hex digit"},
+    {"BracketsEnclosingNoIpLiteral",
+     "htt://[[2\xd0\xcf\xce\xc9"
+     "db1]:800/a8",
+     "unterminated IPv6 address"},
+    {"FirstSegmentColonThatReadsAsAPathOnce", "'\xff]\x0ftz\x1d:?#",
+     "URI ['\xff]\x0ftz\x1d:?#] does not read again as itself"},
 };
 
 void PrintTo(const BadCase& c, std::ostream* stream) {

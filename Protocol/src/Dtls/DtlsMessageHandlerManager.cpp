@@ -1,6 +1,7 @@
 #include "Dtls/DtlsMessageHandlerManager.h"
 
 #include "Common/Logging/LogStatement.h"
+#include "Common/Memory/Buffer2ViewAccessor.h"
 #include "Common/System/Checks.h"
 #include "Common/System/InputDropCounter.h"
 
@@ -15,6 +16,24 @@ namespace {
 
 system::InputDropCounter unvalidatedSourceDrops("dtls-unvalidated-source");
 system::InputDropCounter handlersFullDrops("dtls-handlers-full");
+system::InputDropCounter malformedRecordDrops("dtls-malformed-record");
+
+// Each record's header (13 bytes) and the length it gives fit the datagram, and together they fill it.
+bool RecordsFillDatagram(const memory::Buffer2View<const uint8_t*>& datagram) {
+    constexpr size_t kRecordHeaderLength = 13;
+    constexpr size_t kLengthOffset = 11;
+    const size_t size = datagram.GetSize();
+    size_t offset = 0;
+    while (offset < size) {
+        if (size - offset < kRecordHeaderLength) {
+            return false;
+        }
+        uint8_t length[2];
+        memory::Buffer2ViewAccessor::ReadBytes(datagram, length, offset + kLengthOffset, sizeof(length));
+        offset += kRecordHeaderLength + (static_cast<size_t>(length[0]) << 8 | length[1]);
+    }
+    return offset == size;
+}
 
 }  // namespace
 
@@ -125,15 +144,24 @@ bool DtlsMessageHandlerManager::TryHandleMessage(
     const std::shared_ptr<network::SenderReceiverSocketAddressPair>& addressPair) {
     TAVRIN_ASSERT_SAME_THREAD_FOR(threadAsserter_, "handle dtls message");
     std::shared_ptr<DtlsMessageHandler> handler = FindHandler(socket, *addressPair);
+    std::shared_ptr<IDtlsIceConnection> connection;
     if (!handler) {
         Role undecided = Role::kUndecided;
         isActive_.compare_exchange_strong(undecided, Role::kPassive);
         // State is kept only for pairs that ICE has validated: a datagram from anywhere else makes none.
-        std::shared_ptr<IDtlsIceConnection> connection;
         if (iceConnections_ == nullptr || !iceConnections_->TryGetConnection(*addressPair, &connection)) {
             LogNotReady(message, socket, *addressPair);
             return false;
         }
+    }
+    // A record that runs past the datagram, or bytes after the last record, is never handed on.
+    if (!RecordsFillDatagram(message)) {
+        TAVRIN_DROP_INPUT_TO(logger_, malformedRecordDrops)
+            << "Dropping a DTLS datagram of [" << message.GetSize() << "] bytes from [" << *addressPair
+            << "]: its records do not fill it exactly";
+        return false;
+    }
+    if (!handler) {
         if (IsFull(*addressPair)) {
             return false;
         }

@@ -22,6 +22,7 @@ namespace rtp {
 namespace {
 
 system::InputDropCounter unknownPayloadTypeDrops("rtp-unknown-payload-type");
+system::InputDropCounter unknownSsrcDrops("rtp-unknown-ssrc");
 
 constexpr auto kTrafficLogInterval = std::chrono::seconds(2);
 
@@ -118,7 +119,7 @@ void RtpMessageHandler::HandleMessage(memory::Buffer2&& buffer,
     RtpMessageSourceAndSdps* source = nullptr;
     bool isWildcard = false;
     if (!TryGetMessageSourceAndSdps(key, &source, &isWildcard)) {
-        TAVRIN_LOG_THROTTLED(logger_, Info, kTrafficLogInterval)
+        TAVRIN_DROP_INPUT(unknownSsrcDrops)
             << "Unable to get an RTP payload pipeline for rtp packet with header [" << header << "], socket ["
             << Printed(socket) << "], and address pair [" << Printed(addressPair) << "] : " << HexOf{buffer};
         return;

@@ -172,9 +172,11 @@ std::shared_ptr<ISdpLineValue> SdpDefaultBuilderUtilities::CreateExtMapValueLine
 
 std::shared_ptr<ISdpLineValue> SdpDefaultBuilderUtilities::CreateMsidValueLine(const std::string& identifier,
                                                                                const std::string& appData) const {
+    // An empty track identifier is none: "a=msid:<stream>" alone, which reads back as itself.
     return CreateAttributeValueLine(
         SdpAttributeValueType::kMsid,
-        attributeValueFactory_->CreateSdpMsidAttributeValue(SdpMsidAttributeValueContent{identifier, appData}));
+        attributeValueFactory_->CreateSdpMsidAttributeValue(SdpMsidAttributeValueContent{
+            identifier, appData.empty() ? boost::none : boost::optional<std::string>(appData)}));
 }
 
 std::shared_ptr<ISdpLineValue> SdpDefaultBuilderUtilities::CreateSsrcGroupAttributeValueLine(

@@ -63,7 +63,11 @@ protected:
     }
 
     bool Receive(const std::shared_ptr<network::SenderReceiverSocketAddressPair>& pair) {
-        const memory::Buffer2 datagram = BufferOf(clientHello_);
+        return Receive(pair, clientHello_);
+    }
+    bool Receive(const std::shared_ptr<network::SenderReceiverSocketAddressPair>& pair,
+                 const std::vector<uint8_t>& bytes) {
+        const memory::Buffer2 datagram = BufferOf(bytes);
         return manager_->TryHandleMessage(memory::Buffer2View<const uint8_t*>(datagram), socket_, pair);
     }
 
@@ -113,6 +117,51 @@ TEST_F(DtlsMessageHandlerManagerTest, AValidatedPairGetsItsHandlerOnTheFirstData
     // The same pair reuses its handler.
     EXPECT_TRUE(Receive(PairFrom(7000)));
     EXPECT_EQ(socket_->GetDisposableCount(), 1u);
+}
+
+// A validated peer's datagram reaches the engine only when its records, each a 13-byte header and the
+// length it gives, fill it exactly; anything else is counted and makes no engine.
+TEST_F(DtlsMessageHandlerManagerTest, ADatagramWhoseRecordsDoNotFillItIsCountedAndMakesNoHandler) {
+    manager_->Initialize(false, nullptr);
+    iceConnections_->Add(PairFrom(7000));
+    const auto withLength = [](std::vector<uint8_t> bytes, size_t length) {
+        bytes[11] = static_cast<uint8_t>(length >> 8);
+        bytes[12] = static_cast<uint8_t>(length);
+        return bytes;
+    };
+    const size_t helloLength = clientHello_.size() - 13;
+    auto trailing = clientHello_;
+    trailing.push_back(0);
+    auto twoRecords = clientHello_;
+    twoRecords.insert(twoRecords.end(), clientHello_.begin(), clientHello_.end());
+    auto secondTooLong = twoRecords;
+    secondTooLong[clientHello_.size() + 12] += 1;
+    auto huge = std::vector<uint8_t>{0x16, 0xfe, 0xfd, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff};
+    huge.resize(40, 0xab);
+    const std::vector<std::pair<const char*, std::vector<uint8_t>>> malformed = {
+        {"a length one byte past the end", withLength(clientHello_, helloLength + 1)},
+        {"a length one byte short of the end", withLength(clientHello_, helloLength - 1)},
+        {"a byte after the last record", trailing},
+        {"a second record one byte past the end", secondTooLong},
+        {"a header of 12 bytes", std::vector<uint8_t>(clientHello_.begin(), clientHello_.begin() + 12)},
+        {"a record of 65535 bytes in 40", huge},
+    };
+    const tavrin::test::UnthrottledWarnings unthrottled;
+    for (const auto& [name, bytes] : malformed) {
+        SCOPED_TRACE(name);
+        tavrin::test::CapturingLogSink sink;
+        const uint64_t before = system::InputDropCounter::CountOf("dtls-malformed-record");
+        EXPECT_FALSE(Receive(PairFrom(7000), bytes));
+        EXPECT_EQ(system::InputDropCounter::CountOf("dtls-malformed-record") - before, 1u);
+        EXPECT_TRUE(sink.Contains("]: its records do not fill it exactly"));
+        EXPECT_EQ(socket_->GetDisposableCount(), 0u) << "no engine was made";
+    }
+    // The hello as it is, and twice in one datagram, reach the engine.
+    EXPECT_TRUE(Receive(PairFrom(7000)));
+    EXPECT_EQ(socket_->GetDisposableCount(), 1u);
+    const uint64_t before = system::InputDropCounter::CountOf("dtls-malformed-record");
+    Receive(PairFrom(7000), twoRecords);
+    EXPECT_EQ(system::InputDropCounter::CountOf("dtls-malformed-record"), before);
 }
 
 TEST_F(DtlsMessageHandlerManagerTest, ADatagramToAnotherLocalAddressReachesTheHandlerOfTheSocketsEndpoint) {

@@ -300,8 +300,10 @@ TEST_F(RtpMessageHandlerTest, DropsWhatItCannotRouteWithoutThrowing) {
     }
     {
         tavrin::test::CapturingLogSink sink;
+        const uint64_t before = system::InputDropCounter::CountOf("rtp-unknown-ssrc");
         Receive(Packet(9999, 1));
         EXPECT_TRUE(sink.Contains("Unable to get an RTP payload pipeline for rtp packet with header"));
+        EXPECT_EQ(system::InputDropCounter::CountOf("rtp-unknown-ssrc") - before, 1u) << "an SSRC no stream declares";
     }
     for (const auto& pipeline : sourceFactory_->pipelines) {
         EXPECT_TRUE(pipeline->payloads.empty());

@@ -79,6 +79,7 @@ TEST_F(SdpDefaultBuilderUtilitiesTest, LinesAsTheWritersRenderThem) {
         {utilities_.CreateUnknownAttributeValueLine(T::kMaxPtime, "60"), "a=maxptime:60"},
         {utilities_.CreateMsidSemanticAttributeValueLine("WMS", "S"), "a=msid-semantic:WMS S"},
         {utilities_.CreateMsidValueLine("S", "T"), "a=msid:S T"},
+        {utilities_.CreateMsidValueLine("S", ""), "a=msid:S"},
         {utilities_.CreateFmtpValueLine(111, "minptime=10"), "a=fmtp:111 minptime=10"},
         {utilities_.CreateToolAttributeValueLine("tavrin"), "a=tool:tavrin 2024-05-06T07:08:09Z"},
         {utilities_.CreateXOriginToolValueLine("encoder", "1.2"), "a=x-origin-tool:encoder 1.2"},

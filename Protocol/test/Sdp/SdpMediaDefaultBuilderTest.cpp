@@ -112,6 +112,15 @@ TEST_F(SdpMediaDefaultBuilderTest, SsrcLinesSendingAndReceiving) {
     EXPECT_EQ(Written(receiving->BuildSdpMediaBuilder()),
               (Text{"m=video 1 UDP/TLS/RTP/SAVPF", "a=x-sdp-origination:create-offer-or-answer", "a=recvonly",
                     "a=msid:remote-stream remote-track", "a=ssrc:7 cname:C"}));
+
+    // A remote msid without its track identifier (RFC 8830 makes it optional) is mirrored as it came.
+    auto streamOnly = Builder(Input({96}, {SdpTestLines::Msid("remote-stream", boost::none)}));
+    streamOnly->SetSendRecvValue(T::kRecvOnly);
+    streamOnly->SetCname("C");
+    streamOnly->AddSsrc(7, boost::none);
+    EXPECT_EQ(Written(streamOnly->BuildSdpMediaBuilder()),
+              (Text{"m=video 1 UDP/TLS/RTP/SAVPF", "a=x-sdp-origination:create-offer-or-answer", "a=recvonly",
+                    "a=msid:remote-stream", "a=ssrc:7 cname:C"}));
 }
 
 TEST_F(SdpMediaDefaultBuilderTest, OwnLinesAndTheOnesThatAreDropped) {

@@ -51,6 +51,8 @@
 #include "Common/Observable/ObservableUtilities.h"
 #include "Common/System/Checks.h"
 #include "Common/Threading/DispatcherFactory.h"
+#include "Media/DeckLinkMediaSourceOptions.h"
+#include "Media/MpegTs/MpegTsSocketMediaSourceAddressProvider.h"
 #include "Media/RenderDeviceUtilities.h"
 #include "Media/Stream/Transcoder/WebrtcFactory.h"
 #include "Media/TranscodingDestinationPipelineHeadFactory.h"
@@ -192,15 +194,33 @@ SdkContext::SdkContext(const std::shared_ptr<peer::CommonObjectFactory>& commonO
         options_.ipAddress, forceTurn);
     webrtcObjectFactory_->PreRtcPeerConnectionFactoryInitialize();
 
+    // Without parsed options (a context built directly) the groups' defaults apply.
+    const cli::SdkSpecificCommandLineOptions::Options defaultSdkOptions;
+    const logging::TelemetryLoggingCommandLineOptions::Options defaultTelemetryOptions;
+    const media::AncillaryDataCommandLineOptions::Options defaultAncillaryOptions;
+    const media::DeckLinkMediaSourceCommandLineOptions::Options defaultDeckLinkOptions;
+    const auto& sdk = sdkOptions ? *sdkOptions->sdkSpecificOptions : defaultSdkOptions;
+    const auto& telemetry = sdkOptions ? *sdkOptions->telemetryLoggingOptions : defaultTelemetryOptions;
+    const auto& ancillary = sdkOptions ? *sdkOptions->ancillaryDataOptions : defaultAncillaryOptions;
+    const auto& deckLink = sdkOptions ? *sdkOptions->deckLinkMediaSourceOptions : defaultDeckLinkOptions;
+
+    const auto mpegTsAddressProvider =
+        std::make_shared<media::mpegts::MpegTsSocketMediaSourceAddressProvider>(sdk.sourceMpegTsSocketAddress);
+    const auto deckLinkOptions = std::make_shared<media::DeckLinkMediaSourceOptions>();
+    deckLinkOptions->device = deckLink.device;
+    deckLinkOptions->doubleDeinterlaceRate = deckLink.doubleDeinterlaceRate;
+    deckLinkOptions->frameSkipRatio = deckLink.frameSkipRatio;
+    deckLinkOptions->noSignalBehavior = deckLink.noSignalBehavior;
+    deckLinkOptions->noSignalImageFileName = deckLink.noSignalImageFileName;
     if (useSyntheticMediaSources) {
         TAVRIN_LOG(logger_, Info) << "Enabling sythentic media sources";
     }
     mediaObjectFactory_ = std::make_shared<peer::MediaObjectFactory>(
         commonObjectFactory_, pipelineObjectFactory_, sdpObjectFactory_, rtpObjectFactory_, rtcpObjectFactory_,
-        webrtcObjectFactory_, timerServer_, timerServer_, nullptr,
-        std::make_shared<const network::AncillaryDataOptions>(boost::none, boost::none, boost::none, boost::none,
-                                                              boost::none),
-        nullptr, useSyntheticMediaSources);
+        webrtcObjectFactory_, timerServer_, timerServer_, mpegTsAddressProvider,
+        std::make_shared<const network::AncillaryDataOptions>(ancillary.pipeName, ancillary.pipeBufferSize,
+                                                              ancillary.nielsenInfoTags, boost::none, boost::none),
+        deckLinkOptions, useSyntheticMediaSources);
     webrtcObjectFactory_->SetDestinationPipelineHeadFactory(
         mediaObjectFactory_->transcodingDestinationPipelineHeadFactory_);
     webrtcObjectFactory_->SetStreamTranscoderFactory(mediaObjectFactory_->webrtcTranscoderFactory_);
@@ -217,11 +237,6 @@ SdkContext::SdkContext(const std::shared_ptr<peer::CommonObjectFactory>& commonO
         meta::TypeList<>>>(std::shared_ptr<network::ITimerFactory>(timerServer_), common.httpSessionBuilderFactory_,
                            common.sslContext_, common.decoderFactory_, common.encoderFactory_);
 
-    // Without parsed options (a context built directly) the groups' defaults apply.
-    const cli::SdkSpecificCommandLineOptions::Options defaultSdkOptions;
-    const logging::TelemetryLoggingCommandLineOptions::Options defaultTelemetryOptions;
-    const auto& sdk = sdkOptions ? *sdkOptions->sdkSpecificOptions : defaultSdkOptions;
-    const auto& telemetry = sdkOptions ? *sdkOptions->telemetryLoggingOptions : defaultTelemetryOptions;
     const system::Uri telemetryEndpoint(api::protocol::TelemetryHelper::GenerateTelemetryUrlFromKovraUri(sdk.kovraUri));
     const std::string environmentName = api::protocol::TelemetryHelper::GetEnvironmentName(sdk.kovraUri);
     TAVRIN_LOG(logger_, Info) << "Setting up telemetry object factory. Is enabled [" << telemetry.isEnabled

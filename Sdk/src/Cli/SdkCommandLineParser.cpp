@@ -32,12 +32,16 @@ int SdkCommandLineParser::TryReadingCommandLineArguments(
             }
         });
     const auto networkConditioning = std::make_shared<peer::NetworkConditioningCommandLineOptions>();
+    const auto ancillaryData = std::make_shared<media::AncillaryDataCommandLineOptions>();
+    const auto deckLinkMediaSource = std::make_shared<media::DeckLinkMediaSourceCommandLineOptions>();
+    const auto uriMediaSource = std::make_shared<media::UriMediaSourceCommandLineOptions>();
 
     std::shared_ptr<environment::CommandLineArguments> arguments;
     std::string error;
     if (!environment::CommandLineArguments::TryCreateCommandLineArguments(
             argc, argv,
-            {help, sdk, commonLogging, fileLogging, sysLogging, consoleLogging, telemetryLogging, networkConditioning},
+            {help, sdk, commonLogging, fileLogging, sysLogging, consoleLogging, telemetryLogging, networkConditioning,
+             ancillaryData, deckLinkMediaSource, uriMediaSource},
             parsingOptions, &arguments, &error)) {
         std::cerr << error;
         return kRejected;
@@ -49,7 +53,8 @@ int SdkCommandLineParser::TryReadingCommandLineArguments(
     sdkOptions_ = std::make_shared<const SdkOptions>(*arguments, sdk->GetOptions(), commonLogging->GetOptions(),
                                                      consoleLogging->GetOptions(), fileLogging->GetOptions(),
                                                      sysLogging->GetOptions(), telemetryLogging->GetOptions(),
-                                                     networkConditioning->GetOptions());
+                                                     networkConditioning->GetOptions(), ancillaryData->GetOptions(),
+                                                     deckLinkMediaSource->GetOptions(), uriMediaSource->GetOptions());
     return kParsed;
 }
 

@@ -1,5 +1,7 @@
 #include "Cli/SdkOptions.h"
 
+#include "Media/UriMediaSourceOptionsProvider.h"
+
 #include <utility>
 
 namespace tavrin {
@@ -13,14 +15,22 @@ SdkOptions::SdkOptions(const environment::CommandLineArguments&,
                        std::shared_ptr<const logging::FileLoggingCommandLineOptions::Options> fileLogging,
                        std::shared_ptr<const logging::SysLoggingCommandLineOptions::Options> sysLogging,
                        std::shared_ptr<const logging::TelemetryLoggingCommandLineOptions::Options> telemetryLogging,
-                       std::shared_ptr<const peer::NetworkConditioningCommandLineOptions::Options> networkConditioning)
+                       std::shared_ptr<const peer::NetworkConditioningCommandLineOptions::Options> networkConditioning,
+                       std::shared_ptr<const media::AncillaryDataCommandLineOptions::Options> ancillaryData,
+                       std::shared_ptr<const media::DeckLinkMediaSourceCommandLineOptions::Options> deckLinkMediaSource,
+                       std::shared_ptr<const media::UriMediaSourceCommandLineOptions::Options> uriMediaSource)
     : sdkSpecificOptions(std::move(sdk)),
       commonLoggingOptions(std::move(commonLogging)),
       consoleLoggingOptions(std::move(consoleLogging)),
       fileLoggingOptions(std::move(fileLogging)),
       sysLoggingOptions(std::move(sysLogging)),
       telemetryLoggingOptions(std::move(telemetryLogging)),
-      networkConditioningOptions(std::move(networkConditioning)) {}
+      networkConditioningOptions(std::move(networkConditioning)),
+      ancillaryDataOptions(std::move(ancillaryData)),
+      deckLinkMediaSourceOptions(std::move(deckLinkMediaSource)),
+      uriMediaSourceOptions(std::move(uriMediaSource)) {
+    media::UriMediaSourceOptionsProvider::Set(uriMediaSourceOptions);
+}
 
 }  // namespace cli
 }  // namespace sdk

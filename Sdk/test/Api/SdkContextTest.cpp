@@ -1,5 +1,6 @@
 #include "Api/SdkContext.h"
 #include "Api/SdkContextProvider.h"
+#include "Cli/SdkOptions.h"
 
 #include "DigestToken/DigestTokenDecoder.h"
 
@@ -11,9 +12,12 @@
 #include "Common/Logging/LogStatement.h"
 #include "Common/Logging/Logger.h"
 #include "Common/Logging/MemoryLogSink.h"
+#include "Common/Network/AncillaryDataOptions.h"
 #include "Common/Network/ITimerFactory.h"
 #include "Common/System/TavrinException.h"
+#include "Media/DeckLinkMediaSourceOptions.h"
 #include "Peer/CommonObjectFactory.h"
+#include "Peer/MediaObjectFactory.h"
 #include "Peer/TelemetryObjectFactory.h"
 #include "Peer/WebrtcObjectFactory.h"
 #include "Protocol/Telemetry/ITelemetryProducer.h"
@@ -24,6 +28,7 @@
 #include "CommonTest/ExpectedDebugAssertions.h"
 
 #include <gtest/gtest.h>
+#include <boost/optional/optional_io.hpp>
 
 #include <unistd.h>
 #include <csignal>
@@ -139,6 +144,39 @@ TEST_F(SdkContextTest, TheTelemetryProducersRunWhileAStartIsOutstanding) {
     EXPECT_EQ(running(), std::make_pair(true, true));
     context_->StopIfNoMoreStartsOutstanding();
     EXPECT_EQ(running(), std::make_pair(false, false));
+}
+
+// The source settings of the parsed options reach the media object factory: the capture-card ones field
+// by field, the ancillary-data pipe and tags, but not the synthetic-device input file or the output file.
+TEST(SdkContextOptionsTest, SourceSettingsReachTheMediaObjectFactory) {
+    SdkContextProvider provider;
+    provider.AddProgramOptions({"--capture-card-device", "DeckLink Duo", "--capture-card-double-deinterlace-rate",
+                                "false", "--capture-card-frame-skip-ratio", "3", "--capture-card-no-signal-behavior",
+                                "repeat-last", "--source-mpegts-socket-address", "127.0.0.1:5004"});
+    provider.AddProgramOptions({"--ancillary-data-pipe-name", "/tmp/ancillary", "--ancillary-data-pipe-buffer-size",
+                                "64KiB", "--capture-card-ancillary-data-output-file", "/tmp/ancillary.txt",
+                                "--nielsen-vendor-id", "7", "--nielsen-system-version", "1.0",
+                                "--nielsen-distributor-id", "D", "--nielsen-device-id", "E", "--nielsen-breakout-code",
+                                "12"});
+    std::shared_ptr<const cli::SdkOptions> parsed;
+    const auto context = provider.GetOrCreateContext(SdkContext::Options::kDefault, &parsed);
+    ASSERT_NE(context, nullptr);
+    const auto& factory = *context->GetMediaObjectFactory();
+    ASSERT_NE(factory.deckLinkMediaSourceOptions_, nullptr);
+    EXPECT_EQ(factory.deckLinkMediaSourceOptions_->device, std::string("DeckLink Duo"));
+    EXPECT_EQ(factory.deckLinkMediaSourceOptions_->doubleDeinterlaceRate, false);
+    EXPECT_EQ(factory.deckLinkMediaSourceOptions_->frameSkipRatio, uint64_t{3});
+    EXPECT_EQ(factory.deckLinkMediaSourceOptions_->noSignalBehavior, media::NoSignalBehavior::RepeatLast);
+    EXPECT_FALSE(factory.deckLinkMediaSourceOptions_->noSignalImageFileName);
+    EXPECT_EQ(parsed->sdkSpecificOptions->sourceMpegTsSocketAddress, std::string("127.0.0.1:5004"));
+
+    ASSERT_NE(factory.ancillaryDataOptions_, nullptr);
+    EXPECT_EQ(factory.ancillaryDataOptions_->pipeName, std::string("/tmp/ancillary"));
+    EXPECT_EQ(factory.ancillaryDataOptions_->pipeBufferSize, uint64_t{65536});
+    ASSERT_TRUE(factory.ancillaryDataOptions_->nielsenInfoTags && *factory.ancillaryDataOptions_->nielsenInfoTags);
+    EXPECT_EQ((*factory.ancillaryDataOptions_->nielsenInfoTags)->breakoutCode, 12u);
+    EXPECT_FALSE(factory.ancillaryDataOptions_->outputFile);
+    EXPECT_FALSE(factory.ancillaryDataOptions_->syntheticDeviceInputFile);
 }
 
 TEST_F(SdkContextTest, KovraInfoDescribesTheBuildAndTheDevice) {

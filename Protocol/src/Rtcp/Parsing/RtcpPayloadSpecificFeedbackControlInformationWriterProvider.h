@@ -30,10 +30,10 @@ public:
     }
 
 private:
-    const RtcpUnknownPayloadSpecificFeedbackControlInformationWriter unknownWriter_;
-    const RtcpPictureLossIndicationWriter pictureLossIndicationWriter_;
-    const RtcpFullIntraRequestWriter fullIntraRequestWriter_;
-    const RtcpApplicationLayerFeedbackControlInformationWriter applicationLayerWriter_;
+    const RtcpUnknownPayloadSpecificFeedbackControlInformationWriter unknownWriter_{};
+    const RtcpPictureLossIndicationWriter pictureLossIndicationWriter_{};
+    const RtcpFullIntraRequestWriter fullIntraRequestWriter_{};
+    const RtcpApplicationLayerFeedbackControlInformationWriter applicationLayerWriter_{};
 };
 
 }  // namespace parsing

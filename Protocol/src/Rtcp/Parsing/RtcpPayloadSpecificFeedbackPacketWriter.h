@@ -16,7 +16,7 @@ public:
                        size_t offset) const override;
 
 private:
-    const RtcpPayloadSpecificFeedbackControlInformationWriterProvider writerProvider_;
+    const RtcpPayloadSpecificFeedbackControlInformationWriterProvider writerProvider_{};
 };
 
 }  // namespace parsing

@@ -32,10 +32,10 @@ public:
     }
 
 private:
-    const RtcpGenericNackReader genericNackReader_;
-    const RtcpTemporaryMaximumMediaStreamBitRateRequestReader requestReader_;
-    const RtcpTavrinTemporaryMaximumMediaStreamBitRateNotificationReader notificationReader_;
-    const RtcpUnknownTransportLayerFeedbackControlInformationReader unknownReader_;
+    const RtcpGenericNackReader genericNackReader_{};
+    const RtcpTemporaryMaximumMediaStreamBitRateRequestReader requestReader_{};
+    const RtcpTavrinTemporaryMaximumMediaStreamBitRateNotificationReader notificationReader_{};
+    const RtcpUnknownTransportLayerFeedbackControlInformationReader unknownReader_{};
 };
 
 }  // namespace parsing

@@ -33,10 +33,10 @@ public:
     }
 
 private:
-    const RtcpGenericNackWriter genericNackWriter_;
-    const RtcpTemporaryMaximumMediaStreamBitRateRequestWriter requestWriter_;
-    const RtcpTavrinTemporaryMaximumMediaStreamBitRateNotificationWriter notificationWriter_;
-    const RtcpUnknownTransportLayerFeedbackControlInformationWriter unknownWriter_;
+    const RtcpGenericNackWriter genericNackWriter_{};
+    const RtcpTemporaryMaximumMediaStreamBitRateRequestWriter requestWriter_{};
+    const RtcpTavrinTemporaryMaximumMediaStreamBitRateNotificationWriter notificationWriter_{};
+    const RtcpUnknownTransportLayerFeedbackControlInformationWriter unknownWriter_{};
 };
 
 }  // namespace parsing

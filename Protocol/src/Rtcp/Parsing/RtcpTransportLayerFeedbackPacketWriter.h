@@ -16,7 +16,7 @@ public:
                        size_t offset) const override;
 
 private:
-    const RtcpTransportLayerFeedbackControlInformationWriterProvider writerProvider_;
+    const RtcpTransportLayerFeedbackControlInformationWriterProvider writerProvider_{};
 };
 
 }  // namespace parsing

@@ -39,7 +39,9 @@ public:
 private:
     class SpinLock;
 
-    mutable boost::optional<std::thread::id> owner_;
+    // A default id while unclaimed. Read without the lock, so a check costs one atomic load; the
+    // lock orders the writers and guards the previous action.
+    mutable std::atomic<std::thread::id> owner_{std::thread::id()};
     mutable std::string previousAction_;
     mutable std::atomic<bool> lock_{false};
 };

@@ -10,6 +10,8 @@ namespace threading {
 
 std::atomic<bool> ThreadAsserter::disabledAsserting_{false};
 
+static_assert(std::atomic<std::thread::id>::is_always_lock_free, "a check must not take a lock");
+
 // Guards owner and previous action: the first retry is immediate, later ones sleep 1 microsecond.
 class ThreadAsserter::SpinLock {
 public:
@@ -30,14 +32,14 @@ private:
 };
 
 boost::optional<bool> ThreadAsserter::TryIsSameThread(std::thread::id* owner) const {
-    SpinLock lock(lock_);
-    if (!owner_) {
+    const std::thread::id current = owner_.load(std::memory_order_acquire);
+    if (current == std::thread::id()) {
         return boost::none;
     }
     if (owner != nullptr) {
-        *owner = *owner_;
+        *owner = current;
     }
-    return *owner_ == std::this_thread::get_id();
+    return current == std::this_thread::get_id();
 }
 
 void ThreadAsserter::AssertSingleThread(const boost::optional<bool>& sameThread, const std::thread::id& owner,
@@ -63,9 +65,9 @@ void ThreadAsserter::AssertSingleThread(const boost::optional<bool>& sameThread,
         return;
     }
     SpinLock lock(lock_);
-    if (!owner_) {
-        owner_ = std::this_thread::get_id();
+    if (owner_.load(std::memory_order_relaxed) == std::thread::id()) {
         previousAction_ = action;
+        owner_.store(std::this_thread::get_id(), std::memory_order_release);
     }
 }
 
@@ -73,26 +75,22 @@ void ThreadAsserter::SetThread() {
     bool hadOwner = false;
     {
         SpinLock lock(lock_);
-        hadOwner = static_cast<bool>(owner_);
-        owner_ = std::this_thread::get_id();
+        hadOwner = owner_.load(std::memory_order_relaxed) != std::thread::id();
+        owner_.store(std::this_thread::get_id(), std::memory_order_release);
     }
     TAVRIN_DEBUG_ASSERT(!hadOwner, "SetThread should never be called when the thread id is already set");
 }
 
 void ThreadAsserter::ResetThread() {
     SpinLock lock(lock_);
-    owner_ = boost::none;
+    owner_.store(std::thread::id(), std::memory_order_release);
 }
 
 void ThreadAsserter::Print(std::ostream* stream) const {
-    boost::optional<std::thread::id> owner;
-    {
-        SpinLock lock(lock_);
-        owner = owner_;
-    }
+    const std::thread::id owner = owner_.load(std::memory_order_acquire);
     *stream << "ThreadAsserter[threadId=";
-    if (owner) {
-        *stream << Thread::IdAsPointer(*owner);
+    if (owner != std::thread::id()) {
+        *stream << Thread::IdAsPointer(owner);
     } else {
         *stream << "N/A";
     }

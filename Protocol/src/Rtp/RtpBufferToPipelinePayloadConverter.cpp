@@ -122,6 +122,21 @@ bool RtpBufferToPipelinePayloadConverter::TryBuildMessage(
 }
 
 bool RtpBufferToPipelinePayloadConverter::TryBuildMessage(
+    memory::Buffer2&& buffer, const parsing::RtpHeader& header,
+    const PayloadTypeToMediaValueTypeAndRtpMap& payloadTypes,
+    const std::shared_ptr<const protocol::crypto::IDtlsContextRetriever>& dtlsContextRetriever,
+    const std::shared_ptr<const system::IPrintable>& source, std::shared_ptr<pipeline::Payload>* payload) const {
+    parsing::RtpMessage message;
+    if (!messageReader_->TryBuildMessage(std::move(buffer), header, dtlsContextRetriever, 0, &message)) {
+        TAVRIN_DROP_DETAIL() << "Unable to read Rtp Message from [" << SourceOf{source}
+                             << "]. Potentially this isn't a rtp message: "
+                             << HexOf{memory::Buffer2View<const uint8_t*>(buffer)};
+        return false;
+    }
+    return TryConvert(message, payloadTypes, dtlsContextRetriever, source, payload);
+}
+
+bool RtpBufferToPipelinePayloadConverter::TryBuildMessage(
     const std::shared_ptr<const memory::IBuffer>& buffer, const PayloadTypeToMediaValueTypeAndRtpMap& payloadTypes,
     const std::shared_ptr<const protocol::crypto::IDtlsContextRetriever>& dtlsContextRetriever,
     const std::shared_ptr<const system::IPrintable>& source, std::shared_ptr<pipeline::Payload>* payload) const {
@@ -134,10 +149,9 @@ bool RtpBufferToPipelinePayloadConverter::TryBuildMessage(
     memory::Buffer2&& buffer, const PayloadTypeToMediaValueTypeAndRtpMap& payloadTypes,
     const std::shared_ptr<const protocol::crypto::IDtlsContextRetriever>& dtlsContextRetriever,
     const std::shared_ptr<const system::IPrintable>& source, std::shared_ptr<pipeline::Payload>* payload) const {
-    // The message reader reads the header; this read only names the source of a refusal.
     parsing::RtpHeader header;
     return TryReadRtpHeader(memory::Buffer2View<const uint8_t*>(buffer), source, &header) &&
-           TryBuildMessage(std::move(buffer), nullptr, payloadTypes, dtlsContextRetriever, source, payload);
+           TryBuildMessage(std::move(buffer), header, payloadTypes, dtlsContextRetriever, source, payload);
 }
 
 bool RtpBufferToPipelinePayloadConverter::TryConvert(

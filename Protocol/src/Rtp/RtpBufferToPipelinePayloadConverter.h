@@ -52,6 +52,12 @@ public:
                          const std::shared_ptr<const protocol::crypto::IDtlsContextRetriever>& dtlsContextRetriever,
                          const std::shared_ptr<const system::IPrintable>& source,
                          std::shared_ptr<pipeline::Payload>* payload) const;
+    // With the header the caller read from the buffer's first bytes: the message reader does not read it again.
+    bool TryBuildMessage(memory::Buffer2&& buffer, const parsing::RtpHeader& header,
+                         const PayloadTypeToMediaValueTypeAndRtpMap& payloadTypes,
+                         const std::shared_ptr<const protocol::crypto::IDtlsContextRetriever>& dtlsContextRetriever,
+                         const std::shared_ptr<const system::IPrintable>& source,
+                         std::shared_ptr<pipeline::Payload>* payload) const;
     // The header check, then the build.
     bool TryBuildMessage(const std::shared_ptr<const memory::IBuffer>& buffer,
                          const PayloadTypeToMediaValueTypeAndRtpMap& payloadTypes,

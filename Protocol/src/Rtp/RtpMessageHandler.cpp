@@ -141,7 +141,7 @@ void RtpMessageHandler::HandleMessage(memory::Buffer2&& buffer,
     }
 
     std::shared_ptr<pipeline::Payload> payload;
-    if (!converter_->TryBuildMessage(std::move(buffer), nullptr, payloadTypeToMediaValueTypeAndRtpMap_,
+    if (!converter_->TryBuildMessage(std::move(buffer), header, payloadTypeToMediaValueTypeAndRtpMap_,
                                      dtlsContextRetriever_, addressPair, &payload)) {
         return;
     }

@@ -107,12 +107,22 @@ bool RtpMessageReader::TryBuildMessage(Buffer2&& buffer,
 bool RtpMessageReader::TryBuildMessage(Buffer2&& buffer,
                                        const std::shared_ptr<const protocol::crypto::IDtlsContextRetriever>& retriever,
                                        uint32_t mkiLength, RtpMessage* message) const {
+    RtpHeader header;
+    if (!headerReader_->TryRead(View(buffer), &header)) {
+        // The header reader counted the drop.
+        TAVRIN_DROP_DETAIL() << "Unable to read header from buffer: [" << HexOf{View(buffer)} << "]";
+        return Refuse(message);
+    }
+    return TryBuildMessage(std::move(buffer), header, retriever, mkiLength, message);
+}
+
+bool RtpMessageReader::TryBuildMessage(Buffer2&& buffer, const RtpHeader& header,
+                                       const std::shared_ptr<const protocol::crypto::IDtlsContextRetriever>& retriever,
+                                       uint32_t mkiLength, RtpMessage* message) const {
     // Every field is set on success, so a reused message needs no clearing first.
     RtpMessage* const read = message;
     const View whole(buffer);
-    RtpHeader header;
-    if (!headerReader_->TryRead(whole, &header)) {
-        // The header reader counted the drop.
+    if (whole.GetSize() < RtpHeader::kLength) {
         TAVRIN_DROP_DETAIL() << "Unable to read header from buffer: [" << HexOf{whole} << "]";
         return Refuse(read);
     }

@@ -36,6 +36,10 @@ public:
     bool TryBuildMessage(memory::Buffer2&& buffer,
                          const std::shared_ptr<const protocol::crypto::IDtlsContextRetriever>& retriever,
                          uint32_t mkiLength, RtpMessage* message) const;
+    // The same with the fixed header already read from the buffer's first bytes, which are not read again.
+    bool TryBuildMessage(memory::Buffer2&& buffer, const RtpHeader& header,
+                         const std::shared_ptr<const protocol::crypto::IDtlsContextRetriever>& retriever,
+                         uint32_t mkiLength, RtpMessage* message) const;
     // The same over an IBuffer, whose storage the message shares; the factory serves only a buffer of
     // more pieces than a Buffer2 holds, which is copied once.
     bool TryBuildMessage(const std::shared_ptr<const memory::IBuffer>& buffer,

@@ -30,6 +30,7 @@ using tavrin::crypto::test::FromHex;
 using tavrin::crypto::test::MakeFragmented;
 using tavrin::crypto::test::Split;
 using tavrin::crypto::test::ToHex;
+using View = memory::Buffer2View<const uint8_t*>;
 
 struct Row {
     std::string name;
@@ -223,6 +224,41 @@ TEST_F(RtpMessageReaderWriterTest, RefusesMalformedPacketsAndLeavesTheOutputs) {
         }
         EXPECT_FALSE(read);
         EXPECT_EQ(message, sentinel);
+        EXPECT_EQ(BytesOf(buffer), bytes);
+        EXPECT_EQ(system::InputDropCounter::CountAll() - dropsBefore, 1u);
+    }
+}
+
+// A header the caller already read frames the packet exactly as the reader's own read does, and
+// every refusal after the fixed header still holds.
+TEST_F(RtpMessageReaderWriterTest, FramesWithAHeaderReadBeforeAsFromTheBytes) {
+    for (const auto& row : kRows) {
+        SCOPED_TRACE(row.name);
+        const auto bytes = FromHex(row.hex);
+        const Buffer2 whole = MakeFragmented({bytes});
+        RtpHeader header;
+        ASSERT_TRUE(reader->GetHeaderReader().TryRead(View(whole), &header));
+        RtpMessage message;
+        ASSERT_TRUE(reader->TryBuildMessage(MakeFragmented(Split(bytes, {5})), header, plain, 0, &message));
+        EXPECT_EQ(message.contributingSources.GetCount(), row.csrcs);
+        EXPECT_EQ(message.payload.GetTotalSize(), row.payload);
+        EXPECT_EQ(message.padding.GetTotalSize(), row.padding);
+        Buffer2 written;
+        ASSERT_TRUE(writer->TryWriteMessage(message, &written));
+        EXPECT_EQ(ToHex(BytesOf(written)), ToHex(bytes));
+    }
+    for (const char* hex : {"40600001 00000002 00000003", "83600001 00000002 00000003 11111111 22222222",
+                            "90600001 00000002 00000003 bede", "a0600001 00000002 00000003 0105"}) {
+        SCOPED_TRACE(hex);
+        tavrin::test::ExpectedDebugAssertions expected;
+        const auto bytes = FromHex(hex);
+        const Buffer2 whole = MakeFragmented({bytes});
+        RtpHeader header;
+        ASSERT_TRUE(reader->GetHeaderReader().TryRead(View(whole), &header));
+        const uint64_t dropsBefore = system::InputDropCounter::CountAll();
+        Buffer2 buffer = MakeFragmented({bytes});
+        RtpMessage message;
+        EXPECT_FALSE(reader->TryBuildMessage(std::move(buffer), header, plain, 0, &message));
         EXPECT_EQ(BytesOf(buffer), bytes);
         EXPECT_EQ(system::InputDropCounter::CountAll() - dropsBefore, 1u);
     }

@@ -244,6 +244,8 @@ void TestBackend::ServeDiscovery(Poco::Net::HTTPServerRequest&, Poco::Net::HTTPS
         for (int index = 0; index < kCandidates; ++index) {
             body += (index == 0 ? "" : ",") + origin + kEndpointPath + std::to_string(index);
         }
+        Event(status == 200 ? "DISCOVERY served " + std::to_string(kCandidates) + " candidates"
+                            : "DISCOVERY answered " + std::to_string(status));
     } else if (path.compare(0, std::string(kEndpointPath).size(), kEndpointPath) == 0) {
         body = GetWebSocketUri();
     } else {

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace tavrin {
+namespace testbackend {
+
+// The transport addresses a session description offers for ICE, read from its "a=candidate:" lines.
+class CandidateAddresses {
+public:
+    // "<address>:<port>" of each UDP candidate of component 1 (RTP), in the description's order, each
+    // once; candidates it cannot read are left out.
+    static std::vector<std::string> FromSdp(const std::string& sdp);
+    // "<local> <-> <remote>"; a side with several addresses lists them joined by '|', and one with none
+    // is "?".
+    static std::string DescribePair(const std::vector<std::string>& local, const std::vector<std::string>& remote);
+};
+
+}  // namespace testbackend
+}  // namespace tavrin

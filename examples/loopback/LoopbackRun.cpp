@@ -138,7 +138,12 @@ bool LoopbackRun::Steps() {
         return false;
     }
     log_.Say("application " + credentials_.applicationId + " (its secret stays unprinted)");
-    session_ = kovra::KovraFactory::CreateKovra(settings_.backendUri);
+    try {
+        session_ = kovra::KovraFactory::CreateKovra(settings_.backendUri);
+    } catch (const std::exception& error) {
+        log_.Fail("creating the session", error.what());
+        return false;
+    }
     admin_ = std::dynamic_pointer_cast<kovra::KovraAdmin>(sdk::api::TransparentDecoratorHelper::Unwrap(session_));
     if (!admin_) {
         log_.Fail("creating the session", "the session has no administrative requests");

@@ -9,7 +9,7 @@ run:  the main job's script with --seconds 2. Every step's line appears, in orde
       the backend ends with it (its private directory is gone, its port closed).
 lost: the backend is killed while the program runs. The program prints a failed step and exits
       non-zero within its guard."""
-import os, re, signal, socket, subprocess, sys, threading, time
+import os, re, shutil, signal, socket, subprocess, sys, threading, time
 
 STAMP = re.compile(r"^\d\d:\d\d:\d\d\.\d{3} ")
 # The program's lines of a whole run, in order (each a prefix after the time stamp).
@@ -175,6 +175,10 @@ def lost_case(backend_program, program):
         if backend.poll() is None:
             backend.kill()
         backend.wait()
+        # A killed backend leaves its private directory behind.
+        application = next((l.split(" ", 1)[1] for l in backend_lines.lines if l.startswith("APPLICATION ")), None)
+        if application:
+            shutil.rmtree(os.path.dirname(application), ignore_errors=True)
 
 
 def main():

@@ -17,6 +17,9 @@ public:
 
     virtual MediaStatus Start() = 0;
     virtual MediaStatus Stop() = 0;
+    // Asks for a fresh start of the signal (a key frame, for video); a source that has nothing to
+    // recover ignores it.
+    virtual void RecoverSignal() {}
     // The control this one decorates, or this control itself when it decorates none.
     virtual std::shared_ptr<IMediaSourceControl> Unwrap() = 0;
 };

@@ -11,6 +11,7 @@
 namespace tavrin {
 namespace disposable {
 class DisposableFactory;
+class IDisposable;
 }  // namespace disposable
 namespace environment {
 class ITimeProvider;
@@ -39,10 +40,14 @@ class RtpMessageFactory;
 }  // namespace rtp
 }  // namespace protocol
 namespace webrtc {
+class IMediaStreamTrack;
 class StreamAdapterFactory;
 }  // namespace webrtc
 namespace media {
 class IIntensityDetectionStrategy;
+class IMediaSource;
+class IMuteStrategy;
+class IPayloadPipelineObserver;
 class PayloadPipelineRenderDeviceFactory;
 
 // Creates the publisher pipelines that carry a media source's payloads into a track's stream origin.
@@ -87,6 +92,14 @@ public:
           videoIntensityDetectionStrategyFactory_(videoIntensityDetectionStrategyFactory),
           observableFactory_(observableFactory),
           logger_(logger) {}
+
+    // Connects the source to the track's stream origin through a pipeline of its own, attached to the
+    // source as a render device. Disposing or destroying the result ends the publication. Throws
+    // TavrinException when the track's stream is not an origin; nothing is attached then.
+    std::unique_ptr<disposable::IDisposable> CreatePublisher(
+        const std::shared_ptr<IMediaSource>& source, const std::shared_ptr<webrtc::IMediaStreamTrack>& track,
+        const std::shared_ptr<IMuteStrategy>& muteStrategy,
+        const boost::optional<std::shared_ptr<IPayloadPipelineObserver>>& observer) const;
 
     const std::shared_ptr<const disposable::DisposableFactory>& GetDisposableFactory() const {
         return disposableFactory_;

@@ -3,6 +3,8 @@
 #include "Media/IPayloadPipelineObserver.h"
 
 #include <memory>
+#include <mutex>
+#include <optional>
 
 namespace tavrin {
 namespace event {
@@ -11,7 +13,11 @@ class EventHandlerFactory;
 namespace media {
 
 // The observer of one pipeline. Every event reaches its listeners on the thread that raises it, and a
-// registration is in force before it returns; an exception of a listener reaches the raiser.
+// registration is in force before it returns. A registrant of the first-payload or no-payload event
+// learns the current data state exactly once: at registration when that state has been reached, else
+// at the next event. A failing listener of a pipeline event is logged and never reaches the raising
+// pipeline thread; listeners of the native frame notification and the last-frame request, which run
+// inside the raiser's work, do reach it.
 class PayloadPipelineObserver final : public IPayloadPipelineObserver,
                                       public std::enable_shared_from_this<PayloadPipelineObserver> {
 public:
@@ -49,6 +55,11 @@ private:
     const std::shared_ptr<NoPayloadReceivedEvent> noPayloadReceivedEvent_;
     const std::shared_ptr<VideoDisplayDimensionsChangedEvent> videoDisplayDimensionsChangedEvent_;
     const std::shared_ptr<EndOfMediaStreamTrackEvent> endOfMediaStreamTrackEvent_;
+
+    // Orders data-state changes against the registrations that replay them; recursive, so that a
+    // listener may register from inside its call.
+    std::recursive_mutex dataStateMutex_;
+    std::optional<bool> payloadReceived_;
 };
 
 }  // namespace media

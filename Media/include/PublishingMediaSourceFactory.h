@@ -24,6 +24,13 @@ public:
           mediaStreamPublisherFactory_(mediaStreamPublisherFactory),
           eventHandlerFactory_(eventHandlerFactory) {}
 
+    // Throws what the publication throws; the new publishing source is released then, which stops
+    // the source.
+    std::shared_ptr<IPublishingMediaSource> CreateAndPublish(
+        const std::shared_ptr<IMediaSource>& source, const std::shared_ptr<webrtc::IMediaStreamTrack>& track,
+        const std::shared_ptr<IMuteStrategy>& muteStrategy,
+        const boost::optional<std::shared_ptr<IPayloadPipelineObserver>>& observer) const override;
+
     const std::shared_ptr<const disposable::DisposableFactory>& GetDisposableFactory() const {
         return disposableFactory_;
     }

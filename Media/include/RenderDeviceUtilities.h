@@ -3,16 +3,21 @@
 #include "Pipeline/PayloadFlows.h"
 
 #include <memory>
+#include <vector>
 
 namespace tavrin {
 namespace event {
 class EventHandlerFactory;
 }  // namespace event
+namespace logging {
+class Logger;
+}  // namespace logging
 namespace pipeline {
 template <typename T>
 class PayloadPipelineFactory2;
 }  // namespace pipeline
 namespace media {
+class IRenderDevice;
 class PayloadPipelineRenderDeviceFactory;
 
 // Helpers that renderers share.
@@ -25,6 +30,13 @@ public:
         : eventHandlerFactory_(eventHandlerFactory),
           payloadPipelineFactory_(payloadPipelineFactory),
           payloadPipelineRenderDeviceFactory_(payloadPipelineRenderDeviceFactory) {}
+
+    // A device that passes every payload through the filters, in order, and then into the device. Its
+    // state is a new one of its own; events the device raises on its own state are not seen there.
+    std::shared_ptr<IRenderDevice> AddFiltersBeforeRenderDevice(
+        const std::shared_ptr<IRenderDevice>& device,
+        const std::vector<std::shared_ptr<pipeline::ISharedPayloadFilter>>& filters,
+        const std::shared_ptr<logging::Logger>& logger) const;
 
     const std::shared_ptr<event::EventHandlerFactory>& GetEventHandlerFactory() const { return eventHandlerFactory_; }
     const std::shared_ptr<const pipeline::PayloadPipelineFactory2<pipeline::SharedPayloadFlow>>&

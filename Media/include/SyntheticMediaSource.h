@@ -26,14 +26,14 @@ public:
     explicit SyntheticMediaSource(const std::shared_ptr<MediaFrameReaderWorker>& worker);
     ~SyntheticMediaSource() override;
 
-    void Attach(const std::weak_ptr<IRenderDevice>& renderDevice);
-    void Detach();
+    void Attach(const std::weak_ptr<IRenderDevice>& renderDevice) override;
+    void Detach() override;
     std::shared_ptr<IMediaSourceControl> GetControls() const override;
 
     // The worker's sink holds the source, so a started source lives until it is stopped.
     MediaStatus Start() override;
     MediaStatus Stop() override;
-    void RecoverSignal() {}
+    void RecoverSignal() override {}
     std::shared_ptr<IMediaSourceControl> Unwrap() override;
 
     void OnPayloadFromWorker(const std::shared_ptr<pipeline::Payload>& payload) const;

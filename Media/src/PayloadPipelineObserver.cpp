@@ -1,9 +1,28 @@
 #include "Media/PayloadPipelineObserver.h"
 
 #include "Common/Event/EventHandlerFactory.h"
+#include "Common/Logging/LogStatement.h"
+#include "Common/Logging/Logger.h"
+
+#include <exception>
 
 namespace tavrin {
 namespace media {
+
+namespace {
+
+// Runs a trigger on a pipeline thread: a listener's failure is logged, not thrown at the raiser.
+template <typename Trigger>
+void TriggerForPipeline(const char* event, Trigger&& trigger) {
+    try {
+        trigger();
+    } catch (const std::exception& failure) {
+        static const auto logger = std::make_shared<logging::Logger>("PayloadPipelineObserver", boost::none, false);
+        TAVRIN_LOG(logger, Warn) << "A listener of [" << event << "] failed: " << failure.what();
+    }
+}
+
+}  // namespace
 
 PayloadPipelineObserver::PayloadPipelineObserver(const std::shared_ptr<event::EventHandlerFactory>& eventHandlerFactory)
     : nativeFrameNotificationEvent_(eventHandlerFactory->CreateEventHandler<NativeFrameNotificationEvent>()),
@@ -25,7 +44,7 @@ std::unique_ptr<disposable::IDisposable> PayloadPipelineObserver::RegisterLastFr
 }
 
 void PayloadPipelineObserver::OnLastFrameCapturedOrRendered(const std::shared_ptr<const pipeline::Payload>& payload) {
-    lastFrameReceivedEvent_->Trigger(payload);
+    TriggerForPipeline(__func__, [&] { lastFrameReceivedEvent_->Trigger(payload); });
 }
 
 std::unique_ptr<disposable::IDisposable> PayloadPipelineObserver::RegisterLastFrameCapturedOrRenderedReceivedHandler(
@@ -35,20 +54,32 @@ std::unique_ptr<disposable::IDisposable> PayloadPipelineObserver::RegisterLastFr
 
 std::unique_ptr<disposable::IDisposable> PayloadPipelineObserver::RegisterFirstPayloadReceivedHandler(
     const FirstPayloadReceivedEvent::InternalDelegateType& listener) {
+    std::lock_guard<std::recursive_mutex> lock(dataStateMutex_);
+    if (payloadReceived_ == true) {
+        listener();
+    }
     return firstPayloadReceivedEvent_->AddListener(listener, "");
 }
 
 void PayloadPipelineObserver::OnFirstPayloadReceived() {
-    firstPayloadReceivedEvent_->Trigger();
+    std::lock_guard<std::recursive_mutex> lock(dataStateMutex_);
+    payloadReceived_ = true;
+    TriggerForPipeline(__func__, [this] { firstPayloadReceivedEvent_->Trigger(); });
 }
 
 std::unique_ptr<disposable::IDisposable> PayloadPipelineObserver::RegisterNoPayloadReceivedHandler(
     const NoPayloadReceivedEvent::InternalDelegateType& listener) {
+    std::lock_guard<std::recursive_mutex> lock(dataStateMutex_);
+    if (payloadReceived_ == false) {
+        listener();
+    }
     return noPayloadReceivedEvent_->AddListener(listener, "");
 }
 
 void PayloadPipelineObserver::OnNoPayloadReceived() {
-    noPayloadReceivedEvent_->Trigger();
+    std::lock_guard<std::recursive_mutex> lock(dataStateMutex_);
+    payloadReceived_ = false;
+    TriggerForPipeline(__func__, [this] { noPayloadReceivedEvent_->Trigger(); });
 }
 
 std::unique_ptr<disposable::IDisposable> PayloadPipelineObserver::RegisterVideoDisplayDimensionsChangedHandler(
@@ -57,7 +88,7 @@ std::unique_ptr<disposable::IDisposable> PayloadPipelineObserver::RegisterVideoD
 }
 
 void PayloadPipelineObserver::OnVideoDisplayDimensionsChanged(const pipeline::video::Dimensions& dimensions) {
-    videoDisplayDimensionsChangedEvent_->Trigger(dimensions);
+    TriggerForPipeline(__func__, [&] { videoDisplayDimensionsChangedEvent_->Trigger(dimensions); });
 }
 
 std::unique_ptr<disposable::IDisposable> PayloadPipelineObserver::RegisterNativeFrameNotificationHandler(
@@ -76,7 +107,7 @@ std::unique_ptr<disposable::IDisposable> PayloadPipelineObserver::RegisterEndOfM
 
 void PayloadPipelineObserver::OnEndOfStreamReceivedForTrack(const std::shared_ptr<webrtc::IMediaStreamTrack>& track,
                                                             const pipeline::control::ControlPayloadInfo& info) {
-    endOfMediaStreamTrackEvent_->Trigger(track, info);
+    TriggerForPipeline(__func__, [&] { endOfMediaStreamTrackEvent_->Trigger(track, info); });
 }
 
 uint64_t PayloadPipelineObserver::GetNativeFrameListenerCount() const {

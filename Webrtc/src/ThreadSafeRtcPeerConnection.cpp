@@ -199,8 +199,9 @@ ThreadSafeRtcPeerConnection::ThreadSafeRtcPeerConnection(
 ThreadSafeRtcPeerConnection::~ThreadSafeRtcPeerConnection() {
     TAVRIN_LOG(logger_, Info) << "Destroying thread-safe PC [" << static_cast<const void*>(this) << "] with ID ["
                               << peerConnectionId_ << "]";
-    disposables_.reset();
-    // The inner connection is confined to its dispatcher, its destructor included.
+    // The inner connection is confined to its dispatcher, its destructor included. Its release is queued
+    // before the disposables go: one of them may hold the last share of what runs that dispatcher, whose
+    // stop then still runs the release instead of leaving it queued for ever.
     std::shared_ptr<IRtcPeerConnection> inner = std::move(peerConnection_);
     try {
         threadsafeDispatcher_->Dispatch([inner = std::move(inner)]() mutable { inner.reset(); },
@@ -209,6 +210,7 @@ ThreadSafeRtcPeerConnection::~ThreadSafeRtcPeerConnection() {
         TAVRIN_LOG(logger_, Warn) << "Unable to release PC [" << peerConnectionId_
                                   << "] on its dispatcher: " << e.what();
     }
+    disposables_.reset();
 }
 
 void ThreadSafeRtcPeerConnection::RegisterRelays() {

@@ -1,10 +1,12 @@
 // H.264 RTP packetizing and depacketizing against a plain split-and-copy, and colour conversion
 // and scaling against libyuv called directly: ns and allocations per item in the same run.
 #include "Media/Video/ColorSpaceConversionFilter.h"
+#include "Media/Video/FrameScaler.h"
 #include "Media/Video/H264BitStreamParser.h"
 #include "Media/Video/H264PayloadDefragmentizer.h"
 #include "Media/Video/H264PayloadFragmentizer.h"
 #include "Media/Video/H264StapASubNalUnitsVisitor.h"
+#include "Media/Video/ScalingFilter.h"
 #include "Media/Video/YuvData.h"
 #include "Media/Video/YuvUtilities.h"
 
@@ -100,6 +102,22 @@ void BM_H264PacketizeAndDepacketize(benchmark::State& state) {
 }
 BENCHMARK(BM_H264PacketizeAndDepacketize);
 
+// The packetizer alone: five FU-A payloads per NAL unit.
+void BM_H264Packetize(benchmark::State& state) {
+    const auto bufferFactory = std::make_shared<memory::BufferFactory>();
+    const auto fragmentizer = std::make_shared<media::video::H264PayloadFragmentizer>(
+        std::make_shared<pipeline::PayloadFactory>(), bufferFactory);
+    const auto nal = Payload(bufferFactory, kNalSize, 0x65, pipeline::MediaProtocol::kH264);
+    size_t packets = 0;
+    const pipeline::SharedPayloadSinkHandler count([&packets](pipeline::SharedPayloadFlow) { ++packets; });
+    bench::AllocationScope allocations(state);
+    for (auto _ : state) {
+        fragmentizer->ApplyFilter(nal, count);
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(packets));
+}
+BENCHMARK(BM_H264Packetize);
+
 void BM_Nv12ToI420Filter(benchmark::State& state) {
     const auto width = static_cast<uint64_t>(state.range(0));
     const auto height = static_cast<uint64_t>(state.range(1));
@@ -156,5 +174,48 @@ void BM_ScaleI420Libyuv(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ScaleI420Libyuv)->Args({1280, 720})->Args({1920, 1080});
+
+// The scaling filter (I420 in, shorter side to 360) against libyuv's box filter into a new frame.
+void BM_ScalingFilter(benchmark::State& state) {
+    const auto bufferFactory = std::make_shared<memory::BufferFactory>();
+    const auto payloadFactory = std::make_shared<pipeline::PayloadFactory>();
+    const auto logger = std::make_shared<logging::Logger>("Bench", boost::none, false);
+    const auto filter = std::make_shared<media::video::ScalingFilter>(
+        logger, bufferFactory, payloadFactory,
+        std::make_shared<media::video::FrameScaler>(bufferFactory, payloadFactory),
+        std::make_shared<media::video::ColorSpaceConversionFilter>(
+            bufferFactory, payloadFactory, logger,
+            std::initializer_list<pipeline::MediaProtocol>{pipeline::MediaProtocol::kI420}),
+        360, boost::none);
+    const uint64_t width = static_cast<uint64_t>(state.range(0));
+    const uint64_t height = static_cast<uint64_t>(state.range(1));
+    const auto frame =
+        Payload(bufferFactory, width * height * 3 / 2, 0x5A, pipeline::MediaProtocol::kI420, width, height);
+    size_t scaled = 0;
+    const pipeline::SharedPayloadSinkHandler sink([&scaled](pipeline::SharedPayloadFlow payload) {
+        scaled += payload->GetPayloadInfo().GetVideoInfo().displayDimensions.height == 360 ? 1 : 0;
+    });
+    bench::AllocationScope allocations(state);
+    for (auto _ : state) {
+        filter->ApplyFilter(frame, sink);
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(scaled));
+}
+BENCHMARK(BM_ScalingFilter)->Args({1280, 720})->Args({1920, 1080});
+
+void BM_ScaleI420BoxLibyuv(benchmark::State& state) {
+    const int width = static_cast<int>(state.range(0));
+    const int height = static_cast<int>(state.range(1));
+    const std::vector<uint8_t> in(width * height * 3 / 2, 0x5A);
+    for (auto _ : state) {
+        std::vector<uint8_t> out(640 * 360 * 3 / 2);
+        libyuv::I420Scale(in.data(), width, in.data() + width * height, width / 2, in.data() + width * height * 5 / 4,
+                          width / 2, width, height, out.data(), 640, out.data() + 640 * 360, 320,
+                          out.data() + 640 * 360 * 5 / 4, 320, 640, 360, libyuv::kFilterBox);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ScaleI420BoxLibyuv)->Args({1280, 720})->Args({1920, 1080});
 
 }  // namespace

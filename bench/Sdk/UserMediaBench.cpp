@@ -49,6 +49,8 @@ public:
 
 class IdleSource final : public media::IMediaSource {
 public:
+    void Attach(const std::weak_ptr<media::IRenderDevice>& /*renderDevice*/) override {}
+    void Detach() override {}
     std::shared_ptr<media::IMediaSourceControl> GetControls() const override { return controls_; }
 
 private:

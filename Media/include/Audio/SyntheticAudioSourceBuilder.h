@@ -1,8 +1,11 @@
 #pragma once
 
-#include "Media/Audio/PendingAudioSourceBuilder.h"
+#include "Media/Audio/IAudioSourceBuilder.h"
+
+#include "Pipeline/PayloadIdentifier.h"
 
 #include <memory>
+#include <unordered_set>
 
 namespace tavrin {
 namespace environment {
@@ -25,20 +28,33 @@ class ThreadFactory;
 namespace media {
 namespace audio {
 
-// Builds audio sources that play a generated test signal.
-class SyntheticAudioSourceBuilder final : public PendingAudioSourceBuilder {
+// Builds audio sources that play a generated signal: PCM frames of 1 / frames-per-second each
+// (stereo at 48 kHz, 10 frames per second unless set), paced by their time stamps. The device and
+// the sample types are kept but not used.
+class SyntheticAudioSourceBuilder final : public IAudioSourceBuilder {
 public:
+    static constexpr uint64_t kDefaultAudioSampleRate = 48000;
+    static constexpr uint64_t kDefaultFramesPerSecond = 10;
+
     SyntheticAudioSourceBuilder(const std::shared_ptr<const memory::BufferFactory>& bufferFactory,
                                 const std::shared_ptr<pipeline::PayloadFactory>& payloadFactory,
                                 const std::shared_ptr<environment::ITimeProvider>& timeProvider,
                                 const std::shared_ptr<tavrin::threading::ThreadFactory>& threadFactory,
                                 const std::shared_ptr<IAudioSignalGeneratorFactory>& audioSignalGeneratorFactory)
-        : PendingAudioSourceBuilder("SyntheticAudioSourceBuilder"),
-          bufferFactory_(bufferFactory),
+        : bufferFactory_(bufferFactory),
           payloadFactory_(payloadFactory),
           timeProvider_(timeProvider),
           threadFactory_(threadFactory),
           audioSignalGeneratorFactory_(audioSignalGeneratorFactory) {}
+
+    IMediaSourceBuilder& WithMediaSourceIdentifier(const pipeline::PayloadIdentifier& identifier) override;
+    IMediaSourceBuilder& WithSourceDevice(const std::shared_ptr<const ISourceDeviceInfo>& sourceDevice) override;
+    IMediaSourceBuilder& WithFramesPerSecond(uint64_t framesPerSecond) override;
+    IMediaSourceBuilder& WithAcceptableOutputSampleTypes(
+        const std::unordered_set<pipeline::MediaProtocol>& sampleTypes) override;
+    std::shared_ptr<IMediaSource> BuildMediaSource() const override;
+    IAudioSourceBuilder& WithAudioChannels(pipeline::audio::AudioChannels channels) override;
+    IAudioSourceBuilder& WithAudioSampleRate(uint64_t sampleRate) override;
 
     const std::shared_ptr<IAudioSignalGeneratorFactory>& GetAudioSignalGeneratorFactory() const {
         return audioSignalGeneratorFactory_;
@@ -50,6 +66,13 @@ private:
     const std::shared_ptr<environment::ITimeProvider> timeProvider_;
     const std::shared_ptr<tavrin::threading::ThreadFactory> threadFactory_;
     const std::shared_ptr<IAudioSignalGeneratorFactory> audioSignalGeneratorFactory_;
+
+    pipeline::PayloadIdentifier identifier_{0};
+    std::shared_ptr<const ISourceDeviceInfo> sourceDevice_;
+    pipeline::audio::AudioChannels channels_ = pipeline::audio::AudioChannels::kStereo;
+    uint64_t sampleRate_ = kDefaultAudioSampleRate;
+    uint64_t framesPerSecond_ = kDefaultFramesPerSecond;
+    std::unordered_set<pipeline::MediaProtocol> acceptableOutputSampleTypes_;
 };
 
 }  // namespace audio

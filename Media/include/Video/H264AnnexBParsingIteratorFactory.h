@@ -1,5 +1,8 @@
 #pragma once
 
+#include "Common/Memory/Buffer2View.h"
+
+#include <cstdint>
 #include <memory>
 
 namespace tavrin {
@@ -9,6 +12,8 @@ class BufferFactory;
 namespace media {
 namespace video {
 
+class H264AnnexBParsingIterator;
+
 // Makes iterators over the NAL units of H.264 Annex B byte streams.
 class H264AnnexBParsingIteratorFactory final {
 public:
@@ -16,6 +21,9 @@ public:
         : bufferFactory_(bufferFactory) {}
 
     const std::shared_ptr<const memory::BufferFactory>& GetBufferFactory() const { return bufferFactory_; }
+
+    // The iterator shares the view's storage; the view's buffer may go once this returns.
+    std::shared_ptr<H264AnnexBParsingIterator> CreateIterator(const memory::Buffer2View<const uint8_t*>& view) const;
 
 private:
     const std::shared_ptr<const memory::BufferFactory> bufferFactory_;

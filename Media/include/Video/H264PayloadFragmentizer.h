@@ -3,6 +3,7 @@
 #include "Pipeline/MediaProtocol.h"
 #include "Pipeline/PayloadFlows.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -11,6 +12,7 @@ namespace tavrin {
 namespace memory {
 class Buffer;
 class BufferFactory;
+class IBuffer;
 }  // namespace memory
 namespace pipeline {
 class PayloadFactory;
@@ -36,9 +38,13 @@ public:
     std::shared_ptr<memory::Buffer> GetPayloadHeader(uint8_t nalHeader, bool isStart, bool isEnd) const;
 
 private:
+    // Shared by every fragment that needs it; never written after it is made.
+    const std::shared_ptr<const memory::IBuffer>& GetSharedPayloadHeader(uint8_t nalHeader, bool isStart, bool isEnd);
+
     const std::shared_ptr<const pipeline::PayloadFactory> payloadFactory_;
     const std::shared_ptr<const memory::BufferFactory> bufferFactory_;
     uint64_t nextSequenceNumber_ = 0;
+    std::array<std::shared_ptr<const memory::IBuffer>, 512> payloadHeaders_;
 };
 
 }  // namespace video

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Media/NullRenderDevice.h"
+#include "Media/Video/IVideoRenderDevice.h"
 #include "Media/Video/IVideoRenderDeviceBuilder.h"
 
 #include <memory>
@@ -18,11 +18,13 @@ namespace video {
 // Builds video render devices that show nothing.
 class NullVideoRenderDeviceBuilder final : public IVideoRenderDeviceBuilder {
 public:
-    NullVideoRenderDeviceBuilder(const std::shared_ptr<event::EventHandlerFactory>& eventHandlerFactory,
+    NullVideoRenderDeviceBuilder(const std::shared_ptr<const event::EventHandlerFactory>& eventHandlerFactory,
                                  const std::shared_ptr<observable::ObservableFactory>& observableFactory)
         : eventHandlerFactory_(eventHandlerFactory), observableFactory_(observableFactory) {}
 
-    const std::shared_ptr<event::EventHandlerFactory>& GetEventHandlerFactory() const { return eventHandlerFactory_; }
+    const std::shared_ptr<const event::EventHandlerFactory>& GetEventHandlerFactory() const {
+        return eventHandlerFactory_;
+    }
     const std::shared_ptr<observable::ObservableFactory>& GetObservableFactory() const { return observableFactory_; }
 
     // The device shows nothing, so it needs no layer and reports none.
@@ -36,12 +38,11 @@ public:
     IVideoRenderDeviceBuilder& WithAspectRatioMode(AspectRatioMode) override { return *this; }
     IVideoRenderDeviceBuilder& WithAutoMirroring() override { return *this; }
     IVideoRenderDeviceBuilder& WithPreferredRenderDeviceType(VideoRenderDeviceType) override { return *this; }
-    std::shared_ptr<IVideoRenderDevice> BuildVideoRenderDevice() override {
-        return std::make_shared<NullRenderDevice>();
-    }
+    // A new device that drops every frame, with a state of its own on which nothing is raised.
+    std::shared_ptr<IVideoRenderDevice> BuildVideoRenderDevice() override;
 
 private:
-    const std::shared_ptr<event::EventHandlerFactory> eventHandlerFactory_;
+    const std::shared_ptr<const event::EventHandlerFactory> eventHandlerFactory_;
     const std::shared_ptr<observable::ObservableFactory> observableFactory_;
 };
 

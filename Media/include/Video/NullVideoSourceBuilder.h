@@ -1,7 +1,14 @@
 #pragma once
 
-#include "Media/Video/PendingVideoSourceBuilder.h"
+#include "Media/Video/IVideoSourceBuilder.h"
+
 #include "Pipeline/PayloadFlows.h"
+#include "Pipeline/PayloadIdentifier.h"
+#include "Pipeline/Video/Dimensions.h"
+
+#include <boost/optional.hpp>
+
+#include <unordered_set>
 
 #include <memory>
 
@@ -33,8 +40,10 @@ class PayloadPipelineFactory2;
 namespace media {
 namespace video {
 
-// Builds the video sources of devices that share no video.
-class NullVideoSourceBuilder final : public PendingVideoSourceBuilder {
+// Builds the video sources of devices that share no video: black frames at the frame rate, in the
+// first acceptable sample type. Display dimensions and frame rate must be set; rotation and focus are
+// kept but not used.
+class NullVideoSourceBuilder final : public IVideoSourceBuilder {
 public:
     NullVideoSourceBuilder(
         const std::shared_ptr<video::DrawingPrimitiveFactory>& drawingPrimitiveFactory,
@@ -47,8 +56,7 @@ public:
         const std::shared_ptr<environment::ITimeProvider>& timeProvider,
         const std::shared_ptr<const MediaFrameReaderWorkerFactory>& mediaFrameReaderWorkerFactory,
         const std::shared_ptr<logging::Logger>& logger)
-        : PendingVideoSourceBuilder("NullVideoSourceBuilder"),
-          drawingPrimitiveFactory_(drawingPrimitiveFactory),
+        : drawingPrimitiveFactory_(drawingPrimitiveFactory),
           bufferFactory_(bufferFactory),
           eventHandlerFactory_(eventHandlerFactory),
           payloadFactory_(payloadFactory),
@@ -57,6 +65,18 @@ public:
           timeProvider_(timeProvider),
           mediaFrameReaderWorkerFactory_(mediaFrameReaderWorkerFactory),
           logger_(logger) {}
+
+    IMediaSourceBuilder& WithMediaSourceIdentifier(const pipeline::PayloadIdentifier& identifier) override;
+    IMediaSourceBuilder& WithSourceDevice(const std::shared_ptr<const ISourceDeviceInfo>& sourceDevice) override;
+    IMediaSourceBuilder& WithFramesPerSecond(uint64_t framesPerSecond) override;
+    IMediaSourceBuilder& WithAcceptableOutputSampleTypes(
+        const std::unordered_set<pipeline::MediaProtocol>& sampleTypes) override;
+    // Throws TavrinException for a device that is not a null device, missing device or dimensions, a
+    // frame rate of 0, and no (or no producible) acceptable sample type.
+    std::shared_ptr<IMediaSource> BuildMediaSource() const override;
+    IVideoSourceBuilder& WithDisplayDimensions(const pipeline::video::Dimensions& dimensions) override;
+    IVideoSourceBuilder& WithVideoSourceRotationMode(VideoSourceRotationMode rotationMode) override;
+    IVideoSourceBuilder& WithAutoFocusMode(AutoFocusMode autoFocusMode) override;
 
 private:
     const std::shared_ptr<video::DrawingPrimitiveFactory> drawingPrimitiveFactory_;
@@ -68,6 +88,14 @@ private:
     const std::shared_ptr<environment::ITimeProvider> timeProvider_;
     const std::shared_ptr<const MediaFrameReaderWorkerFactory> mediaFrameReaderWorkerFactory_;
     const std::shared_ptr<logging::Logger> logger_;
+
+    pipeline::PayloadIdentifier identifier_{0};
+    std::shared_ptr<const ISourceDeviceInfo> sourceDevice_;
+    uint64_t framesPerSecond_ = 0;
+    std::unordered_set<pipeline::MediaProtocol> acceptableOutputSampleTypes_;
+    VideoSourceRotationMode rotationMode_ = VideoSourceRotationMode::Automatic;
+    AutoFocusMode autoFocusMode_ = AutoFocusMode::Automatic;
+    boost::optional<pipeline::video::Dimensions> displayDimensions_;
 };
 
 }  // namespace video

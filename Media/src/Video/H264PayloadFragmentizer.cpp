@@ -3,7 +3,6 @@
 #include "Common/Memory/Buffer.h"
 #include "Common/Memory/BufferFactory.h"
 #include "Common/Memory/IBuffer.h"
-#include "Common/System/Checks.h"
 #include "Pipeline/MediaSinkHandler2.h"
 #include "Pipeline/Payload.h"
 #include "Pipeline/PayloadBuilder.h"
@@ -17,6 +16,9 @@ namespace video {
 namespace {
 
 constexpr uint8_t kFuAType = 28;
+constexpr size_t kFuHeaderSize = 2;
+static_assert(kFuHeaderSize < H264PayloadFragmentizer::kMaximumPacketSize,
+              "a fragment must carry some of its NAL unit");
 
 }  // namespace
 
@@ -45,19 +47,13 @@ void H264PayloadFragmentizer::ApplyFilter(pipeline::SharedPayloadFlow payload,
     while (offset < size) {
         const bool isStart = offset == 1;
         const size_t left = size - offset;
-        std::shared_ptr<memory::Buffer> prefix = GetPayloadHeader(header, isStart, true);
-        size_t length = left;
-        pipeline::MediaMarker marker =
-            lastInFrame ? pipeline::MediaMarker::kLastPacketInFrame : pipeline::MediaMarker::kNone;
-        if (prefix->GetSize() + left >= kMaximumPacketSize + 1) {
-            prefix = GetPayloadHeader(header, isStart, false);
-            TAVRIN_CHECK_FORMAT(prefix->GetSize() < kMaximumPacketSize,
-                                "Payload header size [%zu] reached maximum packet size [%zu]", prefix->GetSize(),
-                                kMaximumPacketSize);
-            length = kMaximumPacketSize - prefix->GetSize();
-            marker = pipeline::MediaMarker::kNone;
-        }
-        std::vector<std::shared_ptr<const memory::IBuffer>> parts{prefix, nalUnit->Slice(offset, length)};
+        // The FU indicator and header take two bytes whatever the flags.
+        const bool isEnd = kFuHeaderSize + left <= kMaximumPacketSize;
+        const size_t length = isEnd ? left : kMaximumPacketSize - kFuHeaderSize;
+        const pipeline::MediaMarker marker =
+            isEnd && lastInFrame ? pipeline::MediaMarker::kLastPacketInFrame : pipeline::MediaMarker::kNone;
+        std::vector<std::shared_ptr<const memory::IBuffer>> parts{GetSharedPayloadHeader(header, isStart, isEnd),
+                                                                  nalUnit->Slice(offset, length)};
         pipeline::PayloadBuilder builder(payload);
         builder.WithMediaData(bufferFactory_->CreateBuffer(std::move(parts)))
             .WithMarker(marker)
@@ -65,6 +61,19 @@ void H264PayloadFragmentizer::ApplyFilter(pipeline::SharedPayloadFlow payload,
         sink(builder.BuildPayloadWithMoving());
         offset += length;
     }
+}
+
+const std::shared_ptr<const memory::IBuffer>& H264PayloadFragmentizer::GetSharedPayloadHeader(uint8_t nalHeader,
+                                                                                              bool isStart,
+                                                                                              bool isEnd) {
+    // nal_ref_idc, the type and the two flags: every header a stream can need, each made once.
+    const size_t index = static_cast<size_t>((nalHeader & 0x60) >> 5) << 7 |
+                         static_cast<size_t>(nalHeader & 0x1F) << 2 | (isStart ? 2u : 0u) | (isEnd ? 1u : 0u);
+    auto& cached = payloadHeaders_[index];
+    if (cached == nullptr) {
+        cached = GetPayloadHeader(nalHeader, isStart, isEnd);
+    }
+    return cached;
 }
 
 std::shared_ptr<memory::Buffer> H264PayloadFragmentizer::GetPayloadHeader(uint8_t nalHeader, bool isStart,

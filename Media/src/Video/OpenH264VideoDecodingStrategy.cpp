@@ -278,7 +278,8 @@ void OpenH264VideoDecodingStrategy::OutputFrame(const std::shared_ptr<pipeline::
     TAVRIN_CHECK(static_cast<uint64_t>(system.iStride[1]) == layout.planeWidths[2],
                  "Unacceptable stride for V plane: [" << system.iStride[1] << "]");
     const auto total = static_cast<size_t>(layout.totalSize);
-    auto buffer = bufferFactory_->CreateBuffer(0, bufferFactory_->CalculateBufferCapacity(total));
+    // Every byte is written by the plane copies below: no zeroing first.
+    auto buffer = bufferFactory_->CreateBufferForOverwrite(total, bufferFactory_->CalculateBufferCapacity(total));
     size_t offset = 0;
     for (size_t plane = 0; plane < 3; ++plane) {
         const auto size = static_cast<size_t>(layout.planeSizes[plane]);

@@ -1,6 +1,5 @@
 #include "Media/Audio/DeckLinkAudioSourceBuilder.h"
 #include "Media/Audio/NullAudioSourceBuilder.h"
-#include "Media/Audio/SyntheticAudioSourceBuilder.h"
 #include "Media/Audio/UriAudioSourceBuilder.h"
 #include "Media/MpegTs/MpegTsSocketAudioSourceBuilder.h"
 #include "Media/SourceDeviceInfo.h"
@@ -25,8 +24,6 @@ TEST(PendingAudioSourceBuilderTest, EveryBuilderTakesItsSettingsAndRefusesToBuil
         std::string name;
     };
     const Case cases[] = {
-        {std::make_shared<SyntheticAudioSourceBuilder>(nullptr, nullptr, nullptr, nullptr, nullptr),
-         "SyntheticAudioSourceBuilder"},
         {std::make_shared<UriAudioSourceBuilder>(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr),
          "UriAudioSourceBuilder"},
         {std::make_shared<DeckLinkAudioSourceBuilder>(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,

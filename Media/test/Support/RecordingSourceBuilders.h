@@ -36,6 +36,8 @@ public:
     const std::string& GetBuilderTag() const { return builderTag_; }
     const std::shared_ptr<const ISourceDeviceInfo>& GetSourceDevice() const { return sourceDevice_; }
 
+    void Attach(const std::weak_ptr<IRenderDevice>& /*renderDevice*/) override {}
+    void Detach() override {}
     std::shared_ptr<IMediaSourceControl> GetControls() const override { return nullptr; }
 
 private:

@@ -1,8 +1,6 @@
 #include "Media/MpegTs/MpegTsSocketVideoSourceBuilder.h"
 #include "Media/SourceDeviceInfo.h"
 #include "Media/Video/DeckLinkVideoSourceBuilder.h"
-#include "Media/Video/NullVideoSourceBuilder.h"
-#include "Media/Video/SyntheticVideoSourceBuilder.h"
 #include "Media/Video/UriVideoSourceBuilder.h"
 
 #include "MediaTest/RecordingSourceBuilders.h"
@@ -25,16 +23,11 @@ TEST(PendingVideoSourceBuilderTest, EveryBuilderTakesItsSettingsAndRefusesToBuil
         std::string name;
     };
     const Case cases[] = {
-        {std::make_shared<SyntheticVideoSourceBuilder>(nullptr, nullptr, nullptr, nullptr),
-         "SyntheticVideoSourceBuilder"},
         {std::make_shared<UriVideoSourceBuilder>(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr),
          "UriVideoSourceBuilder"},
         {std::make_shared<DeckLinkVideoSourceBuilder>(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                                                       nullptr, nullptr, nullptr),
          "DeckLinkVideoSourceBuilder"},
-        {std::make_shared<NullVideoSourceBuilder>(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                                  nullptr, nullptr),
-         "NullVideoSourceBuilder"},
         {std::make_shared<mpegts::MpegTsSocketVideoSourceBuilder>(nullptr, nullptr), "MpegTsSocketVideoSourceBuilder"},
     };
     for (const auto& c : cases) {

@@ -18,6 +18,7 @@
 #include "Media/Video/H264BitStreamParser.h"
 #include "Media/Video/H264EmulationPreventionByteSkippingBitDecoder.h"
 #include "Media/Video/NullVideoSourceBuilder.h"
+#include "Media/Video/StrobeVideoPayloadProviderFactory.h"
 #include "Media/Video/SyntheticVideoSourceBuilder.h"
 #include "Media/Video/UriVideoSourceBuilder.h"
 
@@ -144,8 +145,9 @@ TEST_F(MediaObjectFactorySourceBuildersTest, SyntheticBuildersOfOneTypeShareThei
 
     ASSERT_TRUE(audio()->GetAudioSignalGeneratorFactory());
     EXPECT_EQ(audio()->GetAudioSignalGeneratorFactory(), audio()->GetAudioSignalGeneratorFactory());
-    ASSERT_TRUE(video()->GetStrobeVideoPayloadProviderFactory());
-    EXPECT_EQ(video()->GetStrobeVideoPayloadProviderFactory(), video()->GetStrobeVideoPayloadProviderFactory());
+    ASSERT_TRUE(std::dynamic_pointer_cast<media::video::StrobeVideoPayloadProviderFactory>(
+        video()->GetVideoPayloadProviderFactory()));
+    EXPECT_EQ(video()->GetVideoPayloadProviderFactory(), video()->GetVideoPayloadProviderFactory());
     EXPECT_EQ(video()->GetMediaFrameReaderWorkerFactory(), factory->mediaFrameReaderWorkerFactory_);
 }
 

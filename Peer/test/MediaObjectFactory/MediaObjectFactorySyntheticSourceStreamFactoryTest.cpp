@@ -38,7 +38,7 @@ TEST_F(MediaObjectFactorySyntheticSourceStreamFactoryTest, IsBuiltWhateverTheFla
         const auto video = SyntheticVideo(streams->GetVideoSourceBuilderFactory());
         ASSERT_TRUE(audio && video) << synthetic;
         EXPECT_TRUE(audio->GetAudioSignalGeneratorFactory());
-        EXPECT_TRUE(video->GetStrobeVideoPayloadProviderFactory());
+        EXPECT_TRUE(video->GetVideoPayloadProviderFactory());
         EXPECT_EQ(video->GetMediaFrameReaderWorkerFactory(), factory->mediaFrameReaderWorkerFactory_);
     }
 }
@@ -54,8 +54,8 @@ TEST_F(MediaObjectFactorySyntheticSourceStreamFactoryTest, UsesTestSignalAndStro
 
     EXPECT_NE(SyntheticAudio(streams->GetAudioSourceBuilderFactory())->GetAudioSignalGeneratorFactory(),
               registeredAudio->GetAudioSignalGeneratorFactory());
-    EXPECT_NE(SyntheticVideo(streams->GetVideoSourceBuilderFactory())->GetStrobeVideoPayloadProviderFactory(),
-              registeredVideo->GetStrobeVideoPayloadProviderFactory());
+    EXPECT_NE(SyntheticVideo(streams->GetVideoSourceBuilderFactory())->GetVideoPayloadProviderFactory(),
+              registeredVideo->GetVideoPayloadProviderFactory());
     EXPECT_NE(
         streams->GetAudioSourceBuilderFactory(),
         factory->compositeAudioSourceBuilderFactoryBuilder_->GetBuilderFactories().at(MediaSourceType::Synthetic));

@@ -15,9 +15,12 @@
 #include "Media/Stream/Transcoder/AudioFactory.h"
 #include "Media/Stream/Transcoder/Factory.h"
 #include "Media/Stream/Transcoder/VideoFactory.h"
+#include "Media/SyntheticMediaSource.h"
 #include "Media/Video/CompositeVideoSourceBuilderFactoryBuilder.h"
 #include "Media/Video/CompositionFactory.h"
 #include "Media/Video/IVideoSourceBuilder.h"
+
+#include <gmock/gmock.h>
 
 #include <string>
 
@@ -78,20 +81,22 @@ TEST_F(MediaObjectFactoryTest, OneDeviceIdStrategyComposesEnumeratedIdsAndRoutes
 // the device id names a source type that nothing serves.
 TEST_F(MediaObjectFactoryTest, ASyntheticDeviceIsServedOnlyWithSyntheticSources) {
     for (const bool synthetic : {false, true}) {
+        SCOPED_TRACE(synthetic);
         const auto factory = Build(synthetic);
         const auto builder = factory->mediaSourcePublisher_->GetVideoSourceBuilderFactory()->Create();
         builder->WithSourceDevice(std::make_shared<const media::SourceDeviceInfo>(
             "Synthetic Video Source", pipeline::MediaType::kVideo, "Synthetic#syntheticVideo"));
+        if (synthetic) {
+            EXPECT_TRUE(std::dynamic_pointer_cast<media::SyntheticMediaSource>(builder->BuildMediaSource()));
+            continue;
+        }
         try {
             builder->BuildMediaSource();
-            ADD_FAILURE() << "no source can be built yet";
+            ADD_FAILURE() << "a synthetic source was built without synthetic sources";
         } catch (const system::TavrinException& failure) {
-            const std::string text = failure.what();
-            EXPECT_EQ(text.find("No registered builder factory for video device ID [Synthetic#syntheticVideo]") !=
-                          std::string::npos,
-                      !synthetic)
-                << text;
-            EXPECT_EQ(text.find("SyntheticVideoSourceBuilder") != std::string::npos, synthetic) << text;
+            EXPECT_THAT(
+                failure.what(),
+                ::testing::HasSubstr("No registered builder factory for video device ID [Synthetic#syntheticVideo]"));
         }
     }
 }

@@ -128,6 +128,8 @@ public:
     explicit SourceWithControls(std::shared_ptr<media::IMediaSourceControl> controls)
         : controls_(std::move(controls)) {}
 
+    void Attach(const std::weak_ptr<media::IRenderDevice>& /*renderDevice*/) override {}
+    void Detach() override {}
     std::shared_ptr<media::IMediaSourceControl> GetControls() const override { return controls_; }
 
 private:

@@ -515,6 +515,28 @@ TEST_F(ThreadSafeRtcPeerConnectionTest, TheInnerConnectionIsReleasedOnItsDispatc
     EXPECT_NE(dispatcherThread_, std::this_thread::get_id());
 }
 
+TEST_F(ThreadSafeRtcPeerConnectionTest, TheInnerReleaseIsQueuedBeforeTheDisposablesGo) {
+    // A disposable that holds the last share of the dispatcher's owner stops the dispatcher when it goes;
+    // work it queues then must find the inner connection's release ahead of it.
+    auto facade = CreateFacade();
+    std::promise<bool> innerGoneFirst;
+    const auto destroyedOn = innerDestroyedOn_;
+    const auto dispatcher = dispatcher_;
+    facade->AddDisposable(threading_.disposableFactory->CreateAllDisposable([&innerGoneFirst, destroyedOn, dispatcher] {
+        dispatcher->Post(
+            [&innerGoneFirst, destroyedOn] { innerGoneFirst.set_value(destroyedOn->load() != std::thread::id()); },
+            "test");
+    }));
+    {
+        Gate gate;
+        gate.Hold(*dispatcher_);
+        facade.reset();
+    }
+    auto result = innerGoneFirst.get_future();
+    ASSERT_EQ(result.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_TRUE(result.get());
+}
+
 TEST_F(ThreadSafeRtcPeerConnectionTest, QueuedWorkKeepsTheFacadeAliveUntilItRan) {
     auto facade = CreateFacade();
     Gate gate;

@@ -545,6 +545,38 @@ std::function<void(Args...)> WrapOnDispatcher(const std::shared_ptr<threading::I
     };
 }
 
+// The registrations of one operation, ended once its caller is answered. The answer may come before the call
+// that registered returns: a registration added after the end is ended at once, so none outlives the
+// operation holding what it captured (the SDK context among them).
+class OperationRegistrations {
+public:
+    void Add(std::unique_ptr<disposable::IDisposable> registration) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (!ended_) {
+                list_.AddDisposable(std::move(registration));
+                return;
+            }
+        }
+        if (registration) {
+            registration->Dispose();
+        }
+    }
+
+    void End() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            ended_ = true;
+        }
+        list_.Dispose();
+    }
+
+private:
+    std::mutex mutex_;
+    bool ended_ = false;
+    disposable::DisposableList list_;
+};
+
 // One result reaches the callback, on the dispatcher: the first call, or the time-out's when it comes first.
 template <typename... Args, typename TimeoutAction>
 std::function<void(Args...)> WrapWithTimeout(const std::shared_ptr<threading::IDispatcher>& dispatcher,
@@ -1333,14 +1365,14 @@ void KovraServer::SubscribeTask(const std::shared_ptr<Initialization>& initializ
         callback(self, RequestStatus::kNotStarted, nullptr);
         return;
     }
-    const auto disposables = std::make_shared<disposable::DisposableList>();
+    const auto registrations = std::make_shared<OperationRegistrations>();
     const SubscribeCallback wrapped = WrapWithTimeout<const std::shared_ptr<tavrin::kovra::Kovra>&, RequestStatus,
                                                       const std::shared_ptr<tavrin::kovra::MediaStream>&>(
         initialization->callbackDispatcher->GetDispatcher(), initialization->timerFactory, OperationTimeout(),
-        SubscribeCallback([disposables, callback](const std::shared_ptr<tavrin::kovra::Kovra>& kovra,
-                                                  RequestStatus status,
-                                                  const std::shared_ptr<tavrin::kovra::MediaStream>& stream) {
-            disposables->Dispose();
+        SubscribeCallback([registrations, callback](const std::shared_ptr<tavrin::kovra::Kovra>& kovra,
+                                                    RequestStatus status,
+                                                    const std::shared_ptr<tavrin::kovra::MediaStream>& stream) {
+            registrations->End();
             callback(kovra, status, stream);
         }),
         [self](const SubscribeCallback& late) { late(self, RequestStatus::kTimeout, nullptr); });
@@ -1350,7 +1382,7 @@ void KovraServer::SubscribeTask(const std::shared_ptr<Initialization>& initializ
     }
     const std::weak_ptr<KovraServer> weakSelf = shared_from_this();
     WhenEndpointResolved(initialization, [weakSelf, initialization, start, streamToken, options, wrapped,
-                                          disposables](const KovraEndpointResolutionResult* resolution) {
+                                          registrations](const KovraEndpointResolutionResult* resolution) {
         const auto alive = weakSelf.lock();
         if (!alive) {
             return;
@@ -1365,7 +1397,7 @@ void KovraServer::SubscribeTask(const std::shared_ptr<Initialization>& initializ
         }
         const auto roundTripTime = RoundTripTime(*resolution);
         const auto logger = alive->logger_;
-        disposables->AddDisposable(alive->CreatePeerConnection(
+        registrations->Add(alive->CreatePeerConnection(
             initialization, initialization->apiDispatcher,
             [weakSelf, initialization, start, streamToken, options, wrapped,
              roundTripTime](const std::shared_ptr<webrtc::IRtcPeerConnection>& connection) {
@@ -1645,14 +1677,14 @@ void KovraServer::PublishTask(const std::shared_ptr<Initialization>& initializat
         callback(self, RequestStatus::kNotStarted, nullptr);
         return;
     }
-    const auto disposables = std::make_shared<disposable::DisposableList>();
+    const auto registrations = std::make_shared<OperationRegistrations>();
     const PublishCallback wrapped = WrapWithTimeout<const std::shared_ptr<tavrin::kovra::Kovra>&, RequestStatus,
                                                     const std::shared_ptr<tavrin::kovra::Publisher>&>(
         initialization->callbackDispatcher->GetDispatcher(), initialization->timerFactory, OperationTimeout(),
-        PublishCallback([disposables, callback](const std::shared_ptr<tavrin::kovra::Kovra>& kovra,
-                                                RequestStatus status,
-                                                const std::shared_ptr<tavrin::kovra::Publisher>& publisher) {
-            disposables->Dispose();
+        PublishCallback([registrations, callback](const std::shared_ptr<tavrin::kovra::Kovra>& kovra,
+                                                  RequestStatus status,
+                                                  const std::shared_ptr<tavrin::kovra::Publisher>& publisher) {
+            registrations->End();
             callback(kovra, status, publisher);
         }),
         [self](const PublishCallback& late) { late(self, RequestStatus::kTimeout, nullptr); });
@@ -1662,7 +1694,7 @@ void KovraServer::PublishTask(const std::shared_ptr<Initialization>& initializat
     }
     const std::weak_ptr<KovraServer> weakSelf = shared_from_this();
     WhenEndpointResolved(initialization, [weakSelf, initialization, start, streamToken, mediaStream, tags, wrapped,
-                                          disposables](const KovraEndpointResolutionResult* resolution) {
+                                          registrations](const KovraEndpointResolutionResult* resolution) {
         const auto alive = weakSelf.lock();
         if (!alive) {
             return;
@@ -1677,7 +1709,7 @@ void KovraServer::PublishTask(const std::shared_ptr<Initialization>& initializat
         }
         const auto roundTripTime = RoundTripTime(*resolution);
         const auto logger = alive->logger_;
-        disposables->AddDisposable(alive->CreatePeerConnection(
+        registrations->Add(alive->CreatePeerConnection(
             initialization, initialization->apiDispatcher,
             [weakSelf, initialization, start, streamToken, mediaStream, tags, wrapped,
              roundTripTime](const std::shared_ptr<webrtc::IRtcPeerConnection>& connection) {

@@ -124,7 +124,9 @@ public:
     bool IsOpen() const { return isOpen_.load(std::memory_order_acquire); }
 
     bool Send(const std::string& message) {
-        if (!safeStartStop_.IsStarted() || !isOpen_.load(std::memory_order_acquire)) {
+        // The connection may open, and its open listeners send, before the start that began it has returned.
+        const bool started = safeStartStop_.IsStarted() || safeStartStop_.IsStarting();
+        if (!started || !isOpen_.load(std::memory_order_acquire)) {
             return false;
         }
         websocketpp::lib::error_code error;

@@ -421,7 +421,7 @@ public:
         services->nullVideoRenderDeviceBuilderFactory =
             std::make_shared<FunctionFactory<media::video::IVideoRenderDeviceBuilder>>([this] {
                 builderCalls_->Add("null video");
-                return std::make_shared<media::video::NullVideoRenderDeviceBuilder>(nullptr, nullptr);
+                return std::make_shared<media::video::NullVideoRenderDeviceBuilder>(eventHandlerFactory_, nullptr);
             });
         services->audioRenderDeviceBuilderFactory =
             std::make_shared<FunctionFactory<media::audio::IAudioRenderDeviceBuilder>>(

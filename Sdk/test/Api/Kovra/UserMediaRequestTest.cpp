@@ -8,9 +8,16 @@
 #include "Media/IPayloadPipelineObserver.h"
 #include "Pipeline/MediaProtocol.h"
 #include "Pipeline/MediaType.h"
+#include "Pipeline/Payload.h"
+#include "Webrtc/IMediaStream.h"
+#include "Webrtc/IMediaStreamTrack.h"
+#include "Webrtc/IStreamSubscription.h"
+
+#include "CommonTest/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -281,12 +288,49 @@ TEST_F(UserMediaRequestTest, AFailingSelectionOrDescriptionAnswersTheRequestWith
     }
 }
 
-TEST_F(UserMediaRequestTest, WithTheSystemsPublisherNoSourceIsBuiltYetAndTheRequestFails) {
+// With the system's publisher the synthetic devices are built, published and started: the stream
+// origin of each track receives its media.
+TEST_F(UserMediaRequestTest, WithTheSystemsPublisherTheSyntheticDevicesFeedTheirTracks) {
     const auto userMedia = Build();
     std::shared_ptr<UserMediaStream> stream;
-    EXPECT_EQ(Request(*userMedia, Options(true, true), &stream), RequestStatus::kFailed);
-    EXPECT_EQ(stream, nullptr);
-    EXPECT_TRUE(log_.Contains("Failed to publish to video media stream track ["));
+    const auto device = [](const char* id) {
+        return DeviceCapabilityConstraints{
+            {DeviceCapability::DeviceId, {DeviceConstraint(ConstraintType::Exact, std::string(id))}}};
+    };
+    ASSERT_EQ(
+        Request(*userMedia, Options(true, true, device("Synthetic#syntheticAudio"), device("Synthetic#syntheticVideo")),
+                &stream),
+        RequestStatus::kOk);
+    ASSERT_NE(stream, nullptr);
+    const auto webrtcStream = InnerStream(*stream)->GetWebrtcMediaStream();
+    ASSERT_NE(webrtcStream, nullptr);
+    struct Received {
+        std::shared_ptr<webrtc::IStreamSubscription> subscription;
+        std::unique_ptr<disposable::IDisposable> registration;
+        std::atomic<int> count{0};
+        std::atomic<int> protocol{0};
+    };
+    std::vector<std::unique_ptr<Received>> received;
+    for (const auto& track : {webrtcStream->GetAudioTracks().front(), webrtcStream->GetVideoTracks().front()}) {
+        auto entry = std::make_unique<Received>();
+        auto* counts = entry.get();
+        entry->subscription =
+            track->GetIStream()->CreateStreamSubscription(boost::none, boost::none, boost::none, boost::none);
+        entry->registration = entry->subscription->RegisterRtpMessageHandler(
+            [counts](const std::shared_ptr<pipeline::Payload>& payload) {
+                counts->protocol = static_cast<int>(payload->GetMediaProtocol());
+                ++counts->count;
+                return true;
+            },
+            "received");
+        received.push_back(std::move(entry));
+    }
+    ASSERT_TRUE(tavrin::test::WaitUntil([&] { return received[0]->count >= 2 && received[1]->count >= 2; }));
+    EXPECT_EQ(received[0]->protocol, static_cast<int>(pipeline::MediaProtocol::kPcm));
+    EXPECT_EQ(received[1]->protocol, static_cast<int>(pipeline::MediaProtocol::kI420));
+    for (auto& entry : received) {
+        entry->registration.reset();
+    }
 }
 
 }  // namespace

@@ -25,18 +25,27 @@ testbackend::TestBackend* SessionFixture::backend_ = nullptr;
 
 namespace {
 
+// Stops the shared backend once every test has run: its serving threads, those that keep a discovery
+// request silent among them, end before the process does.
+class BackendEnvironment : public ::testing::Environment {
+public:
+    void TearDown() override { SessionFixture::StopBackend(); }
+};
+
+::testing::Environment* const kBackendEnvironment = ::testing::AddGlobalTestEnvironment(new BackendEnvironment);
+
+}  // namespace
+
+namespace {
+
 using tavrin::common::RequestStatus;
 using testbackend::FaultKnobs;
 
 constexpr const char* kCallbackThread = "Kovra-CallbackDispatchQueue";
 
 class KovraServerFlowTest : public SessionFixture {};
-// Disabled in CI until the session's teardown is mended: now and then a released session keeps its SDK
-// context alive past the fixture's wait, or leaves threads running at exit. Run them with
-// --gtest_also_run_disabled_tests.
-using DISABLED_KovraServerFlowTest = KovraServerFlowTest;
 
-TEST_F(DISABLED_KovraServerFlowTest, StartsWithATokenOrTheApplicationSecretAndReportsOnlineAfterTheAnswer) {
+TEST_F(KovraServerFlowTest, StartsWithATokenOrTheApplicationSecretAndReportsOnlineAfterTheAnswer) {
     struct Case {
         const char* name;
         bool application;
@@ -82,7 +91,7 @@ TEST_F(DISABLED_KovraServerFlowTest, StartsWithATokenOrTheApplicationSecretAndRe
     }
 }
 
-TEST_F(DISABLED_KovraServerFlowTest, PublishesARemoteUriSubscribesToItAndStopsBoth) {
+TEST_F(KovraServerFlowTest, PublishesARemoteUriSubscribesToItAndStopsBoth) {
     std::string sessionId;
     const auto session = StartedSession(&sessionId);
     std::shared_ptr<tavrin::kovra::Publisher> publisher;
@@ -99,7 +108,9 @@ TEST_F(DISABLED_KovraServerFlowTest, PublishesARemoteUriSubscribesToItAndStopsBo
     EXPECT_NE(answer.thread.find(kCallbackThread), std::string::npos) << answer.thread;
     const auto stream = std::static_pointer_cast<tavrin::kovra::MediaStream>(answer.object);
     ASSERT_TRUE(stream);
-    EXPECT_EQ(CountRequests("kovra.SetRemoteDescription"), answersBefore + 1);
+    // The stream is delivered once the offer is set; the answer reaches the backend just after.
+    EXPECT_TRUE(
+        tavrin::test::WaitUntil([&] { return CountRequests("kovra.SetRemoteDescription") == answersBefore + 1; }));
 
     // Stopping the subscribed stream asks the backend to destroy it; the publisher is left running.
     const size_t destroysBefore = CountRequests("kovra.DestroyStream");
@@ -112,7 +123,7 @@ TEST_F(DISABLED_KovraServerFlowTest, PublishesARemoteUriSubscribesToItAndStopsBo
     EXPECT_TRUE(tavrin::test::WaitUntil([&] { return CountRequests("kovra.DestroyStream") == destroysBefore + 2; }));
 }
 
-TEST_F(DISABLED_KovraServerFlowTest, EndsTheSubscriberWithTheBackendsReasonWhenItsStreamEnds) {
+TEST_F(KovraServerFlowTest, EndsTheSubscriberWithTheBackendsReasonWhenItsStreamEnds) {
     for (const std::string reason : {"ended", "censored", "maxtime", "app-background"}) {
         SCOPED_TRACE(reason);
         FaultKnobs knobs;
@@ -140,7 +151,7 @@ TEST_F(DISABLED_KovraServerFlowTest, EndsTheSubscriberWithTheBackendsReasonWhenI
     }
 }
 
-TEST_F(DISABLED_KovraServerFlowTest, BackendFaultsReachTheCallerOnceAndAtOnceWhereTheyCan) {
+TEST_F(KovraServerFlowTest, BackendFaultsReachTheCallerOnceAndAtOnceWhereTheyCan) {
     struct Case {
         const char* name;
         const char* requestType;
@@ -197,7 +208,7 @@ TEST_F(DISABLED_KovraServerFlowTest, BackendFaultsReachTheCallerOnceAndAtOnceWhe
     }
 }
 
-TEST_F(DISABLED_KovraServerFlowTest, StartFaultsAndDiscoveryFailuresReachTheAuthenticationCallbackOnce) {
+TEST_F(KovraServerFlowTest, StartFaultsAndDiscoveryFailuresReachTheAuthenticationCallbackOnce) {
     struct Case {
         const char* name;
         std::function<void(FaultKnobs*)> knob;
@@ -245,7 +256,7 @@ TEST_F(DISABLED_KovraServerFlowTest, StartFaultsAndDiscoveryFailuresReachTheAuth
     }
 }
 
-TEST_F(DISABLED_KovraServerFlowTest, OperationsBeforeStartOrInitializeAnswerAtOnce) {
+TEST_F(KovraServerFlowTest, OperationsBeforeStartOrInitializeAnswerAtOnce) {
     const auto session = NewSession();
     Answers early;
     session->Subscribe("token", early.Subscription(), {});
@@ -268,7 +279,7 @@ TEST_F(DISABLED_KovraServerFlowTest, OperationsBeforeStartOrInitializeAnswerAtOn
     EXPECT_THROW(session->Subscribe("token", nullptr, {}), system::TavrinException);
 }
 
-TEST_F(DISABLED_KovraServerFlowTest, PublishingAMediaStreamOfAnotherKindIsABadRequestAndSendsNothing) {
+TEST_F(KovraServerFlowTest, PublishingAMediaStreamOfAnotherKindIsABadRequestAndSendsNothing) {
     std::string sessionId;
     const auto session = StartedSession(&sessionId);
     const size_t setups = CountRequests("kovra.SetupStream");
@@ -282,7 +293,7 @@ TEST_F(DISABLED_KovraServerFlowTest, PublishingAMediaStreamOfAnotherKindIsABadRe
     EXPECT_EQ(CountRequests("kovra.SetupStream"), setups);
 }
 
-TEST_F(DISABLED_KovraServerFlowTest, NoTokenSecretOrIcePasswordReachesTheLog) {
+TEST_F(KovraServerFlowTest, NoTokenSecretOrIcePasswordReachesTheLog) {
     tavrin::test::CapturingLogSink log;
     std::vector<std::string> secrets;
     {

@@ -27,12 +27,8 @@ using tavrin::common::RequestStatus;
 using tavrin::sdk::api::kovra::KovraSessionSecrets;
 
 class KovraServerLifecycleTest : public SessionFixture {};
-// Disabled in CI until the session's teardown is mended: now and then a released session keeps its SDK
-// context alive past the fixture's wait, or leaves threads running at exit. Run them with
-// --gtest_also_run_disabled_tests.
-using DISABLED_KovraServerLifecycleTest = KovraServerLifecycleTest;
 
-TEST_F(DISABLED_KovraServerLifecycleTest, TheFactoryRefusesATextThatIsNoUriAndWrapsTheSessionInTheLoggingDecorator) {
+TEST_F(KovraServerLifecycleTest, TheFactoryRefusesATextThatIsNoUriAndWrapsTheSessionInTheLoggingDecorator) {
     try {
         tavrin::kovra::KovraFactory::CreateKovra("http://[not a uri");
         FAIL() << "no exception";
@@ -54,7 +50,7 @@ TEST_F(DISABLED_KovraServerLifecycleTest, TheFactoryRefusesATextThatIsNoUriAndWr
     EXPECT_EQ(api::SdkContext::GetLiveContextCount(), 0);
 }
 
-TEST_F(DISABLED_KovraServerLifecycleTest, InitializesAgainAfterShutdownAndStartsAgain) {
+TEST_F(KovraServerLifecycleTest, InitializesAgainAfterShutdownAndStartsAgain) {
     const auto session = NewSession();
     session->Shutdown();
     for (int round = 0; round < 2; ++round) {
@@ -76,7 +72,7 @@ TEST_F(DISABLED_KovraServerLifecycleTest, InitializesAgainAfterShutdownAndStarts
     }
 }
 
-TEST_F(DISABLED_KovraServerLifecycleTest, TheObservableSessionIdReplaysTheLatestIdAlsoAfterShutdown) {
+TEST_F(KovraServerLifecycleTest, TheObservableSessionIdReplaysTheLatestIdAlsoAfterShutdown) {
     std::string sessionId;
     const auto session = StartedSession(&sessionId);
     const auto observable = session->GetObservableSessionId();
@@ -96,7 +92,7 @@ TEST_F(DISABLED_KovraServerLifecycleTest, TheObservableSessionIdReplaysTheLatest
     EXPECT_EQ(seen.Wait(2).text, sessionId);
 }
 
-TEST_F(DISABLED_KovraServerLifecycleTest, AShutdownThatTimedOutReleasesOnlyItsOwnInitializationWhenItRunsLate) {
+TEST_F(KovraServerLifecycleTest, AShutdownThatTimedOutReleasesOnlyItsOwnInitializationWhenItRunsLate) {
     tavrin::test::CapturingLogSink log;
     std::string sessionId;
     const auto session = StartedSession(&sessionId);
@@ -128,7 +124,7 @@ TEST_F(DISABLED_KovraServerLifecycleTest, AShutdownThatTimedOutReleasesOnlyItsOw
     EXPECT_EQ(session->GetSessionId(), second);
 }
 
-TEST_F(DISABLED_KovraServerLifecycleTest, AFailedInitializeLeavesNothingBehindAndCanBeRetried) {
+TEST_F(KovraServerLifecycleTest, AFailedInitializeLeavesNothingBehindAndCanBeRetried) {
     int calls = 0;
     const auto timers = timers_;
     auto session = std::make_shared<KovraServer>(
@@ -159,7 +155,7 @@ TEST_F(DISABLED_KovraServerLifecycleTest, AFailedInitializeLeavesNothingBehindAn
     EXPECT_TRUE(tavrin::test::WaitUntil([] { return api::SdkContext::GetLiveContextCount() == 0; }));
 }
 
-TEST_F(DISABLED_KovraServerLifecycleTest, ASessionReleasedInsideItsOwnCallbackShutsDownOnAnotherThread) {
+TEST_F(KovraServerLifecycleTest, ASessionReleasedInsideItsOwnCallbackShutsDownOnAnotherThread) {
     tavrin::test::CapturingLogSink log;
     Answers answers;
     {
@@ -175,7 +171,7 @@ TEST_F(DISABLED_KovraServerLifecycleTest, ASessionReleasedInsideItsOwnCallbackSh
     EXPECT_TRUE(log.Contains("] has been destroyed"));
 }
 
-TEST_F(DISABLED_KovraServerLifecycleTest, TheSessionIsIdleOnceNoPublisherOrSubscriberIsListed) {
+TEST_F(KovraServerLifecycleTest, TheSessionIsIdleOnceNoPublisherOrSubscriberIsListed) {
     std::string sessionId;
     const auto session = StartedSession(&sessionId);
     const auto idle = session->GetObservableIsIdleStatus();
@@ -198,7 +194,7 @@ TEST_F(DISABLED_KovraServerLifecycleTest, TheSessionIsIdleOnceNoPublisherOrSubsc
     EXPECT_TRUE(tavrin::test::WaitUntil([&] { return idle->GetValue(); }));
 }
 
-TEST_F(DISABLED_KovraServerLifecycleTest, EnteringTheBackgroundStopsWhatThePermissionsDoNotAllowWithoutBlocking) {
+TEST_F(KovraServerLifecycleTest, EnteringTheBackgroundStopsWhatThePermissionsDoNotAllowWithoutBlocking) {
     struct Case {
         const char* name;
         bool playAudio;
@@ -236,7 +232,7 @@ TEST_F(DISABLED_KovraServerLifecycleTest, EnteringTheBackgroundStopsWhatThePermi
     }
 }
 
-TEST_F(DISABLED_KovraServerLifecycleTest, AFullApiQueueRefusesWithCapacityOnTheCallersThread) {
+TEST_F(KovraServerLifecycleTest, AFullApiQueueRefusesWithCapacityOnTheCallersThread) {
     std::string sessionId;
     const auto session = StartedSession(&sessionId);
     permissions_->playAudio = false;
@@ -271,7 +267,7 @@ TEST_F(DISABLED_KovraServerLifecycleTest, AFullApiQueueRefusesWithCapacityOnTheC
     session->Shutdown();
 }
 
-TEST_F(DISABLED_KovraServerLifecycleTest, AdministrativeRequestsTravelOverTheSessionAndFailOnceWhenRefused) {
+TEST_F(KovraServerLifecycleTest, AdministrativeRequestsTravelOverTheSessionAndFailOnceWhenRefused) {
     std::string sessionId;
     const auto session = StartedSession(&sessionId);
     Answers answers;
@@ -303,6 +299,7 @@ TEST_F(DISABLED_KovraServerLifecycleTest, AdministrativeRequestsTravelOverTheSes
     knobs.requestType = "cluster.PingService";
     knobs.dropReply = true;
     backend_->SetFaults(knobs);
+    const size_t pingsBefore = CountRequests("cluster.PingService");
     Answers pings;
     session->Ping(
         [&pings](const std::shared_ptr<tavrin::kovra::Kovra>&, const RequestStatus& status, const std::string& service,
@@ -310,7 +307,7 @@ TEST_F(DISABLED_KovraServerLifecycleTest, AdministrativeRequestsTravelOverTheSes
             pings.Record(status, service + "/" + std::to_string(cookie), nullptr);
         },
         "chat", 42);
-    EXPECT_TRUE(tavrin::test::WaitUntil([&] { return CountRequests("cluster.PingService") == 1; }));
+    EXPECT_TRUE(tavrin::test::WaitUntil([&] { return CountRequests("cluster.PingService") == pingsBefore + 1; }));
     session->Stop();
     const auto ping = pings.Wait(1, std::chrono::seconds(10));
     EXPECT_NE(ping.status, RequestStatus::kOk);
@@ -318,7 +315,7 @@ TEST_F(DISABLED_KovraServerLifecycleTest, AdministrativeRequestsTravelOverTheSes
     EXPECT_EQ(pings.Count(), 1u);
 }
 
-TEST_F(DISABLED_KovraServerLifecycleTest, EnumeratesTheSourceDevicesOfOneMediaTypeAndAnswersAnUnmappableTypeAtOnce) {
+TEST_F(KovraServerLifecycleTest, EnumeratesTheSourceDevicesOfOneMediaTypeAndAnswersAnUnmappableTypeAtOnce) {
     const auto session = NewSession();
     std::vector<std::vector<tavrin::kovra::SourceDeviceInfo>> lists;
     Answers answers;
@@ -373,7 +370,7 @@ private:
     std::string scope_;
 };
 
-TEST_F(DISABLED_KovraServerLifecycleTest, CollectsEveryLogLineKeptInMemoryAlsoThoseSharingATimeStamp) {
+TEST_F(KovraServerLifecycleTest, CollectsEveryLogLineKeptInMemoryAlsoThoseSharingATimeStamp) {
     const auto session = NewSession();
     Answers early;
     const auto record = [&early](const std::shared_ptr<tavrin::kovra::Kovra>&, const RequestStatus& status,

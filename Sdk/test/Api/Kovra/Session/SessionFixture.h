@@ -33,6 +33,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace tavrin {
@@ -169,13 +170,29 @@ protected:
 
     static void SetUpTestSuite() {
         if (backend_ == nullptr) {
-            backend_ = new testbackend::TestBackend();
+            // Room for every request and session of a repeated run: the counts the tests compare never stall.
+            testbackend::TestBackend::Options options;
+            options.capacity = 1 << 16;
+            backend_ = new testbackend::TestBackend(std::move(options));
             // Both the discovery client and the WebSocket trust the default store; here it is the backend's CA.
             setenv("SSL_CERT_FILE", backend_->GetCaBundle().c_str(), 1);
         }
     }
 
-    void SetUp() override { backend_->SetFaults(testbackend::FaultKnobs()); }
+public:
+    static void StopBackend() {
+        if (backend_ != nullptr) {
+            backend_->Stop();
+            delete backend_;
+            backend_ = nullptr;
+        }
+    }
+
+protected:
+    void SetUp() override {
+        backend_->SetFaults(testbackend::FaultKnobs());
+        threadsBefore_ = threading::Thread::CountListedThreads();
+    }
 
     void TearDown() override {
         for (const auto& session : sessions_) {
@@ -183,6 +200,10 @@ protected:
         }
         sessions_.clear();
         EXPECT_TRUE(tavrin::test::WaitUntil([] { return api::SdkContext::GetLiveContextCount() == 0; }));
+        // Nothing the sessions started keeps running once they and their context are gone.
+        const size_t before = threadsBefore_;
+        EXPECT_TRUE(tavrin::test::WaitUntil([before] { return threading::Thread::CountListedThreads() <= before; }))
+            << threading::Thread::CountListedThreads() << " threads, " << before << " before the test";
     }
 
     std::shared_ptr<KovraServer> NewSession(const std::string& uri = "") {
@@ -277,6 +298,7 @@ protected:
     const std::shared_ptr<logging::MemoryLogSink> memoryLog_ = std::make_shared<logging::MemoryLogSink>(
         std::make_shared<logging::MostRecentByLevelLogEntryStoreStrategy>(500));
     std::vector<std::shared_ptr<KovraServer>> sessions_;
+    size_t threadsBefore_ = 0;
 };
 
 }  // namespace test

@@ -1,4 +1,4 @@
-#include "Sdk/Media/Audio/PolarPattern.h"
+#include "Media/Audio/PolarPattern.h"
 
 namespace tavrin {
 namespace media {

@@ -1,4 +1,4 @@
-#include "Sdk/Media/SourceDeviceCapability.h"
+#include "Media/SourceDeviceCapability.h"
 
 namespace tavrin {
 namespace media {

@@ -1,4 +1,4 @@
-#include "Sdk/Media/SourceDeviceFlashMode.h"
+#include "Media/SourceDeviceFlashMode.h"
 
 namespace tavrin {
 namespace media {

@@ -1,4 +1,4 @@
-#include "Sdk/Media/Audio/AudioEchoCancelationMode.h"
+#include "Media/Audio/AudioEchoCancelationMode.h"
 
 namespace tavrin {
 namespace media {

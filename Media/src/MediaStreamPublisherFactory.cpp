@@ -1,0 +1,111 @@
+#include "Media/MediaStreamPublisherFactory.h"
+
+#include "EndOfStreamFilter.h"
+#include "LastFrameRenderedRecorderFilter.h"
+#include "MuteFilter.h"
+
+#include "Media/IMediaSource.h"
+#include "Media/IPayloadPipelineObserver.h"
+#include "Media/IRenderDevice.h"
+#include "Media/PayloadPipelineRenderDeviceFactory.h"
+#include "Media/RenderDeviceState.h"
+#include "Media/Stream/StreamControlPayloadAdapter.h"
+
+#include "Common/Disposable/DisposableList.h"
+#include "Common/Disposable/DisposableWrapper.h"
+#include "Common/Logging/LogStatement.h"
+#include "Common/Logging/Logger.h"
+#include "Common/System/Checks.h"
+#include "Pipeline/Payload.h"
+#include "Pipeline/PayloadLoggingFilter.h"
+#include "Pipeline/PayloadPipelineFactory2.h"
+#include "Protocol/Rtp/IRtpMessageSourceWithFeedback.h"
+#include "Webrtc/IMediaStreamTrack.h"
+#include "Webrtc/IStreamOrigin.h"
+#include "Webrtc/StreamAdapterFactory.h"
+
+#include <ostream>
+
+namespace tavrin {
+namespace media {
+
+namespace {
+
+// The end of a publisher pipeline: media payloads enter the stream origin here; control payloads
+// pass by it.
+class StreamOriginPublishingFilter final : public pipeline::ISharedPayloadFilter {
+public:
+    explicit StreamOriginPublishingFilter(
+        const std::shared_ptr<protocol::rtp::IRtpMessageSourceWithFeedback>& rtpMessageSource)
+        : rtpMessageSource_(rtpMessageSource) {}
+
+    void ApplyFilter(pipeline::SharedPayloadFlow payload, const pipeline::SharedPayloadSinkHandler& sink) override {
+        if (payload->GetMediaType() == pipeline::MediaType::kControl) {
+            sink(payload);
+            return;
+        }
+        rtpMessageSource_->PublishRtpMessage(payload);
+    }
+    void Print(std::ostream* stream) const override { *stream << "StreamOriginPublishingFilter[]"; }
+
+private:
+    const std::shared_ptr<protocol::rtp::IRtpMessageSourceWithFeedback> rtpMessageSource_;
+};
+
+}  // namespace
+
+std::unique_ptr<disposable::IDisposable> MediaStreamPublisherFactory::CreatePublisher(
+    const std::shared_ptr<IMediaSource>& source, const std::shared_ptr<webrtc::IMediaStreamTrack>& track,
+    const std::shared_ptr<IMuteStrategy>& muteStrategy,
+    const boost::optional<std::shared_ptr<IPayloadPipelineObserver>>& observer) const {
+    const auto origin = std::dynamic_pointer_cast<webrtc::IStreamOrigin>(track->GetIStream());
+    TAVRIN_CHECK(origin != nullptr, "Cannot publish to [" << *track << "] because it does not contain a stream origin");
+    const auto rtpMessageSource = streamAdapterFactory_->CreateStreamOriginToRtpMessageSourceAdapter(origin);
+
+    auto publisher = std::make_unique<disposable::DisposableList>();
+    const auto builder = payloadPipelineFactory_->CreatePayloadPipelineBuilder();
+
+    const std::weak_ptr<webrtc::IMediaStreamTrack> weakTrack = track;
+    const auto logger = logger_;
+    builder->AddFilter(std::make_shared<EndOfStreamFilter>(
+        logger_,
+        [weakTrack, observer, logger](const pipeline::control::ControlPayloadInfo& info) {
+            const auto endedTrack = weakTrack.lock();
+            if (!endedTrack) {
+                return;
+            }
+            if (observer && *observer) {
+                (*observer)->OnEndOfStreamReceivedForTrack(endedTrack, info);
+                return;
+            }
+            TAVRIN_LOG(logger, Info) << "Stopping mediaStreamTrack: [" << *endedTrack << "]";
+            endedTrack->Stop();
+        },
+        false));
+    builder->AddFilter(std::make_shared<pipeline::PayloadLoggingFilter<pipeline::SharedPayloadFlow>>(
+        "media source - media stream publisher", logger_));
+    // A video publication without observer has no last frame to record.
+    if (track->GetKind() == protocol::sdp::SdpMediaValueType::kVideo && observer && *observer) {
+        builder->AddFilter(LastFrameRenderedRecorderFilter::Create(*observer));
+    }
+    builder->AddFilter(std::make_shared<MuteFilter>(muteStrategy));
+    builder->AddFilter(std::make_shared<StreamOriginPublishingFilter>(rtpMessageSource));
+
+    const auto state = std::make_shared<RenderDeviceState>(eventHandlerFactory_);
+    const auto renderDevice = payloadPipelineRenderDeviceFactory_->CreatePayloadPipelineRenderDevice(
+        state, builder->BuildPayloadPipeline(), logger_);
+
+    // The stream's mute changes and key-frame requests enter the pipeline as control payloads.
+    const auto streamControls = std::make_shared<stream::StreamControlPayloadAdapter>(
+        renderDevice, bufferFactory_, payloadFactory_, timeProvider_, disposableFactory_);
+    streamControls->Attach(origin, origin);
+
+    source->Attach(renderDevice);
+    // Ended most recently added first: the stream's events stop before the pipeline goes.
+    publisher->AddDisposable(std::make_unique<disposable::DisposableWrapper<>>(renderDevice));
+    publisher->AddDisposable(std::make_unique<disposable::DisposableWrapper<>>(streamControls));
+    return publisher;
+}
+
+}  // namespace media
+}  // namespace tavrin

@@ -1,0 +1,16 @@
+#include "Media/Video/H264AnnexBParsingIteratorFactory.h"
+
+#include "Media/Video/H264AnnexBParsingIterator.h"
+
+namespace tavrin {
+namespace media {
+namespace video {
+
+std::shared_ptr<H264AnnexBParsingIterator> H264AnnexBParsingIteratorFactory::CreateIterator(
+    const memory::Buffer2View<const uint8_t*>& view) const {
+    return std::make_shared<H264AnnexBParsingIterator>(bufferFactory_, view);
+}
+
+}  // namespace video
+}  // namespace media
+}  // namespace tavrin

@@ -61,7 +61,7 @@ std::vector<std::string> CandidateAddresses::FromSdp(const std::string& sdp) {
 
 std::string CandidateAddresses::DescribePair(const std::vector<std::string>& local,
                                              const std::vector<std::string>& remote) {
-    return Joined(local) + " <-> " + Joined(remote);
+    return "candidates " + Joined(local) + " (ours) <-> " + Joined(remote) + " (client's)";
 }
 
 }  // namespace testbackend

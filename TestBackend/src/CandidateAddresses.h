@@ -12,8 +12,9 @@ public:
     // "<address>:<port>" of each UDP candidate of component 1 (RTP), in the description's order, each
     // once; candidates it cannot read are left out.
     static std::vector<std::string> FromSdp(const std::string& sdp);
-    // "<local> <-> <remote>"; a side with several addresses lists them joined by '|', and one with none
-    // is "?".
+    // "candidates <local> (ours) <-> <remote> (client's)"; a side with several addresses lists them joined
+    // by '|', and one with none is "?". The connection does not say which pair ICE chose, nor the
+    // peer-reflexive address a client's checks came from: these are the addresses the descriptions gave.
     static std::string DescribePair(const std::vector<std::string>& local, const std::vector<std::string>& remote);
 };
 

@@ -46,10 +46,11 @@ TEST(CandidateAddressesTest, ReadsTheRtpUdpCandidatesOfADescription) {
 
 TEST(CandidateAddressesTest, DescribesAPairWithEverySideItKnows) {
     EXPECT_EQ(CandidateAddresses::DescribePair({"127.0.0.1:4000"}, {"127.0.0.1:5000"}),
-              "127.0.0.1:4000 <-> 127.0.0.1:5000");
+              "candidates 127.0.0.1:4000 (ours) <-> 127.0.0.1:5000 (client's)");
     EXPECT_EQ(CandidateAddresses::DescribePair({"127.0.0.1:4000"}, {"192.0.2.1:5000", "[2001:db8::1]:5001"}),
-              "127.0.0.1:4000 <-> 192.0.2.1:5000|[2001:db8::1]:5001");
-    EXPECT_EQ(CandidateAddresses::DescribePair({}, {"127.0.0.1:5000"}), "? <-> 127.0.0.1:5000");
+              "candidates 127.0.0.1:4000 (ours) <-> 192.0.2.1:5000|[2001:db8::1]:5001 (client's)");
+    EXPECT_EQ(CandidateAddresses::DescribePair({}, {"127.0.0.1:5000"}),
+              "candidates ? (ours) <-> 127.0.0.1:5000 (client's)");
 }
 
 }  // namespace

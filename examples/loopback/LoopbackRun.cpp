@@ -30,7 +30,7 @@ using common::RequestStatus;
 using namespace std::chrono_literals;
 
 // How long stopping waits for each end once a step has failed: the backend may be gone.
-constexpr auto kEndWaitAfterFailure = 5s;
+constexpr auto kEndWaitAfterFailure = 10s;
 // Waits pump the main queue, as an application's main thread does, and look at the callbacks' reports
 // this often.
 constexpr auto kPollInterval = 10ms;

@@ -122,8 +122,8 @@ def run_case(script, build):
         check(match, f"the backend made no {leg.strip()} leg")
         if match:
             name = re.escape(match.group(1))
-            check(re.search(rf"backend: LEG {name} ICE (connected|completed) \S+ <-> \S+", text),
-                  f"the {leg.strip()} leg printed no ICE pair")
+            check(re.search(rf"backend: LEG {name} ICE (connected|completed) candidates \S+:\d+ \(ours\) <-> \S+:\d+ \(client's\)", text),
+                  f"the {leg.strip()} leg printed no ICE candidates")
             check(re.search(rf"backend: LEG {name} DTLS connected", text), f"the {leg.strip()} leg's DTLS never connected")
             check(re.search(rf"backend: LEG {name} RELEASED", text), f"the {leg.strip()} leg was not released")
     check(re.search(r"backend: STOPPED", text), "the backend did not stop")

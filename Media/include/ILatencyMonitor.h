@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Common/Observable/IObservable.h"
+#include "Common/System/IPrintable.h"
 
 #include <chrono>
 #include <exception>
@@ -9,12 +10,15 @@
 namespace tavrin {
 namespace media {
 
-// Measures the latency of a media pipeline.
-class ILatencyMonitor {
+// Sums the latest latencies that several sources report and publishes the total.
+class ILatencyMonitor : public system::IPrintable {
 public:
-    virtual ~ILatencyMonitor() = default;
+    using LatencyObservable = observable::IObservable<std::chrono::milliseconds, std::exception>;
 
-    virtual std::shared_ptr<observable::IObservable<std::chrono::milliseconds, std::exception>> GetLatency() const = 0;
+    ~ILatencyMonitor() override = default;
+
+    virtual void AddSource(const std::shared_ptr<LatencyObservable>& source) = 0;
+    virtual std::shared_ptr<LatencyObservable> GetLatency() const = 0;
 };
 
 }  // namespace media

@@ -50,6 +50,10 @@ public:
           intervalExponentialMovingAverageFactory_(intervalExponentialMovingAverageFactory),
           logger_(logger) {}
 
+    // No capture pipeline builder exists yet: fails with a TavrinException.
+    std::shared_ptr<IPayloadPipelineBuilder> Create(
+        const std::shared_ptr<IPipelineFiltersFactory>& pipelineFiltersFactory) const override;
+
     const std::shared_ptr<const disposable::DisposableFactory>& GetDisposableFactory() const {
         return disposableFactory_;
     }

@@ -97,6 +97,10 @@ public:
           payloadDurationDetectionStrategyFactory_(payloadDurationDetectionStrategyFactory),
           logger_(logger) {}
 
+    // A new render pipeline builder with its own payload pipeline and render device factories.
+    std::shared_ptr<IPayloadPipelineBuilder> Create(
+        const std::shared_ptr<IPipelineFiltersFactory>& pipelineFiltersFactory) const override;
+
     pipeline::MediaType GetMediaType() const { return mediaType_; }
     const std::shared_ptr<const disposable::DisposableFactory>& GetDisposableFactory() const {
         return disposableFactory_;

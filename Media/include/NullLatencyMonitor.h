@@ -16,9 +16,9 @@ public:
         std::shared_ptr<observable::ISubject<std::chrono::milliseconds, std::exception>> neverFed)
         : neverFed_(std::move(neverFed)) {}
 
-    std::shared_ptr<observable::IObservable<std::chrono::milliseconds, std::exception>> GetLatency() const override {
-        return neverFed_;
-    }
+    void AddSource(const std::shared_ptr<LatencyObservable>& /*source*/) override {}
+    std::shared_ptr<LatencyObservable> GetLatency() const override { return neverFed_; }
+    void Print(std::ostream* stream) const override { *stream << "NullLatencyMonitor[]"; }
 
 private:
     const std::shared_ptr<observable::ISubject<std::chrono::milliseconds, std::exception>> neverFed_;

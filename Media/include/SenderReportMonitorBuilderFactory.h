@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Media/SenderReportMonitorBuilder.h"
+
 #include <memory>
 
 namespace tavrin {
@@ -13,6 +15,8 @@ class SenderReportMonitorBuilderFactory final {
 public:
     explicit SenderReportMonitorBuilderFactory(const std::shared_ptr<environment::ITimeProvider>& timeProvider)
         : timeProvider_(timeProvider) {}
+
+    SenderReportMonitorBuilder CreateBuilder() const { return SenderReportMonitorBuilder(timeProvider_); }
 
     const std::shared_ptr<environment::ITimeProvider>& GetTimeProvider() const { return timeProvider_; }
 

@@ -2,7 +2,9 @@
 
 #include "Media/ISynchronizationServiceBuilder.h"
 
+#include <chrono>
 #include <memory>
+#include <vector>
 
 namespace tavrin {
 namespace disposable {
@@ -69,6 +71,43 @@ public:
     }
     const std::shared_ptr<logging::Logger>& GetLogger() const { return logger_; }
 
+    ISynchronizationServiceBuilder& AddSubscription(
+        const std::shared_ptr<webrtc::IStreamSubscription>& subscription) override {
+        subscriptions_.push_back(subscription);
+        return *this;
+    }
+    ISynchronizationServiceBuilder& AddSubscriptions(
+        const std::vector<std::shared_ptr<webrtc::IStreamSubscription>>& subscriptions) override {
+        subscriptions_.insert(subscriptions_.end(), subscriptions.begin(), subscriptions.end());
+        return *this;
+    }
+    ISynchronizationServiceBuilder& AddSwitchingStream(
+        const std::shared_ptr<webrtc::ISwitchingStreamStrategy>& switchingStream) override {
+        switchingStreams_.push_back(switchingStream);
+        return *this;
+    }
+    ISynchronizationServiceBuilder& AddSwitchingStreams(
+        const std::vector<std::shared_ptr<webrtc::ISwitchingStreamStrategy>>& switchingStreams) override {
+        switchingStreams_.insert(switchingStreams_.end(), switchingStreams.begin(), switchingStreams.end());
+        return *this;
+    }
+    ISynchronizationServiceBuilder& WithMinimumTimeBaseAdjustmentIntervalDuration(
+        const std::chrono::milliseconds& interval) override {
+        minimumTimeBaseAdjustmentInterval_ = interval;
+        return *this;
+    }
+    ISynchronizationServiceBuilder& WithoutSenderReportRolloverCounter() override {
+        isSenderReportRolloverCounterEnabled_ = false;
+        return *this;
+    }
+    ISynchronizationServiceBuilder& WithoutTimeBaseAdjustments() override {
+        isTimeBaseAdjustmentEnabled_ = false;
+        return *this;
+    }
+    // Throws TavrinException for a stream whose description has not one media section, or a
+    // repeated SSRC.
+    std::shared_ptr<ISynchronizationService> BuildSynchronizationService() override;
+
 private:
     const std::shared_ptr<environment::ITimeProvider> timeProvider_;
     const std::shared_ptr<pipeline::PayloadFactory> payloadFactory_;
@@ -79,6 +118,11 @@ private:
     const std::shared_ptr<SenderReportMonitorBuilderFactory> senderReportMonitorBuilderFactory_;
     const std::shared_ptr<ClockRateResolverFactory> clockRateResolverFactory_;
     const std::shared_ptr<logging::Logger> logger_;
+    bool isSenderReportRolloverCounterEnabled_ = true;
+    bool isTimeBaseAdjustmentEnabled_ = true;
+    std::chrono::milliseconds minimumTimeBaseAdjustmentInterval_{2000};
+    std::vector<std::shared_ptr<webrtc::IStreamSubscription>> subscriptions_;
+    std::vector<std::shared_ptr<webrtc::ISwitchingStreamStrategy>> switchingStreams_;
 };
 
 }  // namespace media

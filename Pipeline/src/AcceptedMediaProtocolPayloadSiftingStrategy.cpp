@@ -1,4 +1,4 @@
-#include "AcceptedMediaProtocolPayloadSiftingStrategy.h"
+#include "Pipeline/AcceptedMediaProtocolPayloadSiftingStrategy.h"
 
 #include "Common/System/Checks.h"
 

@@ -1,4 +1,4 @@
-#include "FramesPerSecondDetectorFilter.h"
+#include "Pipeline/FramesPerSecondDetectorFilter.h"
 
 #include "Common/Logging/LogStatement.h"
 #include "RoundToCount.h"

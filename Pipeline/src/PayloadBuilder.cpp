@@ -1,5 +1,7 @@
 #include "Pipeline/PayloadBuilder.h"
 
+#include "PayloadBlockAllocator.h"
+
 namespace tavrin {
 namespace pipeline {
 
@@ -67,19 +69,21 @@ std::shared_ptr<Payload> PayloadBuilder::BuildPayload() const {
     if (mediaDataAsBuffer2_.has_value()) {
         buffer2 = mediaDataAsBuffer2_->CreateShallowCopy();
     }
-    return std::make_shared<Payload>(mediaDataAsIBuffer_, std::move(buffer2), mediaType_, mediaProtocol_,
-                                     sequenceNumber_, localTimeStamp_, segmentStartTimeStamp_, timeStamp_,
-                                     timeStampRepresentation_, duration_, rtpTimeStamp_, marker_, extendedMarker_,
-                                     payloadIdentifier_, traceFlag_, payloadInfo_, fragMarker_);
+    return std::allocate_shared<Payload>(
+        PayloadBlockAllocator<Payload>(), mediaDataAsIBuffer_, std::move(buffer2), mediaType_, mediaProtocol_,
+        sequenceNumber_, localTimeStamp_, segmentStartTimeStamp_, timeStamp_, timeStampRepresentation_, duration_,
+        rtpTimeStamp_, marker_, extendedMarker_, payloadIdentifier_, traceFlag_, payloadInfo_, fragMarker_);
 }
 
 std::shared_ptr<Payload> PayloadBuilder::BuildPayloadWithMoving() {
-    std::optional<memory::Buffer2> buffer2 = std::move(mediaDataAsBuffer2_);
+    // The data moves once, straight into the payload; the builder is left without it.
+    std::shared_ptr<Payload> payload = std::allocate_shared<Payload>(
+        PayloadBlockAllocator<Payload>(), std::move(mediaDataAsIBuffer_), std::move(mediaDataAsBuffer2_), mediaType_,
+        mediaProtocol_, sequenceNumber_, localTimeStamp_, segmentStartTimeStamp_, timeStamp_, timeStampRepresentation_,
+        duration_, rtpTimeStamp_, marker_, extendedMarker_, payloadIdentifier_, traceFlag_, payloadInfo_, fragMarker_);
+    mediaDataAsIBuffer_.reset();
     mediaDataAsBuffer2_.reset();
-    return std::make_shared<Payload>(std::move(mediaDataAsIBuffer_), std::move(buffer2), mediaType_, mediaProtocol_,
-                                     sequenceNumber_, localTimeStamp_, segmentStartTimeStamp_, timeStamp_,
-                                     timeStampRepresentation_, duration_, rtpTimeStamp_, marker_, extendedMarker_,
-                                     payloadIdentifier_, traceFlag_, payloadInfo_, fragMarker_);
+    return payload;
 }
 
 }  // namespace pipeline

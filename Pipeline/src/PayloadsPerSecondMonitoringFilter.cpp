@@ -1,4 +1,4 @@
-#include "PayloadsPerSecondMonitoringFilter.h"
+#include "Pipeline/PayloadsPerSecondMonitoringFilter.h"
 
 #include "Common/Logging/LogStatement.h"
 

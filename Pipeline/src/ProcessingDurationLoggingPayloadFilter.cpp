@@ -1,4 +1,4 @@
-#include "ProcessingDurationLoggingPayloadFilter.h"
+#include "Pipeline/ProcessingDurationLoggingPayloadFilter.h"
 
 #include "Common/Logging/LogStatement.h"
 #include "Common/Math/SaturatingArithmetic.h"

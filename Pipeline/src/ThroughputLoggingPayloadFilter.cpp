@@ -1,4 +1,4 @@
-#include "ThroughputLoggingPayloadFilter.h"
+#include "Pipeline/ThroughputLoggingPayloadFilter.h"
 
 #include "Common/Logging/LogStatement.h"
 #include "Common/Memory/IBuffer.h"

@@ -1,9 +1,9 @@
 #include "CommonTest/SettableTimeProvider.h"
 #include "Pipeline/KeyFrameRequestThrottlingPayloadFilterFactory.h"
+#include "Pipeline/Video/DropPayloadsWhileWaitingForKeyFrameFilter.h"
 #include "Pipeline/Video/VideoPayloadInfo.h"
 #include "PipelineTest/TestPayloads.h"
 #include "ThrottlingPayloadFilter.h"
-#include "Video/DropPayloadsWhileWaitingForKeyFrameFilter.h"
 
 #include <gtest/gtest.h>
 

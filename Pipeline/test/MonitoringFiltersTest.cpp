@@ -3,12 +3,12 @@
 #include "Common/System/TavrinException.h"
 #include "CommonTest/CapturingLogSink.h"
 #include "CommonTest/SettableTimeProvider.h"
-#include "FramesPerSecondDetectorFilter.h"
-#include "PayloadsPerSecondMonitoringFilter.h"
 #include "Pipeline/ControlPacketFactory.h"
+#include "Pipeline/FramesPerSecondDetectorFilter.h"
 #include "Pipeline/FullFrameThroughputLoggingPayloadFilter.h"
 #include "Pipeline/PayloadLoggingFilter.h"
-#include "ProcessingDurationLoggingPayloadFilter.h"
+#include "Pipeline/PayloadsPerSecondMonitoringFilter.h"
+#include "Pipeline/ProcessingDurationLoggingPayloadFilter.h"
 
 #include <gtest/gtest.h>
 

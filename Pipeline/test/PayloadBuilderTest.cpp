@@ -3,10 +3,13 @@
 #include "Common/Memory/Buffer.h"
 #include "Common/Memory/BufferFactory.h"
 #include "Common/System/TavrinException.h"
+#include "CommonTest/CountingOperatorNew.h"
 #include "Pipeline/Payload.h"
 #include "Pipeline/PayloadBuilder.h"
 
+#include <thread>
 #include <unordered_set>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -112,6 +115,57 @@ TEST_F(PayloadBuilderTest, BuildKeepsDataAndBuildWithMovingTakesIt) {
     builder.WithMediaData(bufferFactory_->CreateBuffer2(2, 2));
     builder.BuildPayloadWithMoving();
     EXPECT_FALSE(builder.HasMediaDataAsBuffer2());
+}
+
+// Counted, never timed: the storage of a dropped payload serves the next one built on the thread,
+// and storage in use is never handed out twice.
+TEST_F(PayloadBuilderTest, ADroppedPayloadsStorageServesTheNextOne) {
+    PayloadBuilder().WithSequenceNumber(0).BuildPayloadWithMoving();
+    const uint64_t before = tavrin::test::CountedAllocations::OnThisThread();
+    for (uint64_t n = 1; n <= 1000; ++n) {
+        const auto payload = PayloadBuilder().WithSequenceNumber(n).BuildPayloadWithMoving();
+        ASSERT_EQ(payload->GetSequenceNumber(), n);
+    }
+    EXPECT_EQ(tavrin::test::CountedAllocations::OnThisThread() - before, 0u);
+
+    // Far more alive at once than the thread keeps; then dropped in a different order and built again.
+    for (int round = 0; round < 2; ++round) {
+        std::vector<std::shared_ptr<Payload>> alive;
+        for (uint64_t n = 0; n < 300; ++n) {
+            alive.push_back(PayloadBuilder().WithSequenceNumber(n).WithRtpTimeStamp(n * 2).BuildPayload());
+        }
+        std::unordered_set<const Payload*> distinct;
+        for (uint64_t n = 0; n < alive.size(); ++n) {
+            EXPECT_EQ(alive[n]->GetSequenceNumber(), n);
+            EXPECT_EQ(alive[n]->GetRtpTimeStamp(), n * 2);
+            distinct.insert(alive[n].get());
+        }
+        EXPECT_EQ(distinct.size(), alive.size());
+        for (size_t n = 0; n < alive.size(); n += 2) {
+            alive[n].reset();
+        }
+    }
+}
+
+// Payloads made on one thread and dropped on another: each thread's kept storage is its own and goes
+// back to the heap when the thread ends (the leak check of the sanitized run sees any that does not).
+TEST_F(PayloadBuilderTest, PayloadsCrossThreadsAndEachThreadReturnsItsStorage) {
+    std::vector<std::shared_ptr<Payload>> made;
+    std::thread maker([&made] {
+        for (uint64_t n = 0; n < 500; ++n) {
+            made.push_back(PayloadBuilder().WithSequenceNumber(n).BuildPayloadWithMoving());
+            if (n % 3 == 0) {
+                PayloadBuilder().BuildPayloadWithMoving();  // dropped here, kept by the maker
+            }
+        }
+    });
+    maker.join();
+    for (uint64_t n = 0; n < made.size(); ++n) {
+        ASSERT_EQ(made[n]->GetSequenceNumber(), n);
+    }
+    std::thread dropper([&made] { made.clear(); });
+    dropper.join();
+    EXPECT_EQ(PayloadBuilder().WithSequenceNumber(7).BuildPayloadWithMoving()->GetSequenceNumber(), 7u);
 }
 
 TEST_F(PayloadBuilderTest, InfoGettersCheckTheTag) {

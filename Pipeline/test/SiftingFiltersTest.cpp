@@ -1,10 +1,10 @@
 #include "PipelineTest/TestPayloads.h"
 
-#include "AcceptedMediaProtocolPayloadSiftingStrategy.h"
 #include "CommonTest/CapturingLogSink.h"
 #include "CommonTest/ExpectedDebugAssertions.h"
 #include "CommonTest/SettableTimeProvider.h"
 #include "DropPayloadFilter.h"
+#include "Pipeline/AcceptedMediaProtocolPayloadSiftingStrategy.h"
 #include "Pipeline/PayloadSiftingFilterFactory.h"
 #include "SingleMediaProtocolAssertingFilter.h"
 

@@ -3,8 +3,8 @@
 #include "CommonTest/CapturingLogSink.h"
 #include "CommonTest/SettableTimeProvider.h"
 #include "Pipeline/Rtp/RtpPayloadInfo.h"
+#include "Pipeline/ThroughputLoggingPayloadFilter.h"
 #include "PipelineTest/TestPayloads.h"
-#include "ThroughputLoggingPayloadFilter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
 // Encoding and decoding 720p H.264 with our OpenH264 strategies against OpenH264 called directly with
 // the same settings, in the same run: frames per second (items per second) and allocations per frame.
+#include "Media/Video/Apple/AppleH264StrategyFactory.h"
 #include "Media/Video/H264BitStreamParser.h"
 #include "Media/Video/H264NaluParserFactory.h"
 #include "Media/Video/H264VideoEncodingUtilities.h"
@@ -284,5 +285,46 @@ void BM_Decode720pStrategy(benchmark::State& state) {
     strategy->Deinitialize();
 }
 BENCHMARK(BM_Decode720pStrategy)->Unit(benchmark::kMillisecond);
+
+// The platform decoder over its Linux stand-in: NV12 out, and a new session at every PPS.
+void BM_Decode720pPlatformStrategy(benchmark::State& state) {
+    const auto bufferFactory = std::make_shared<memory::BufferFactory>();
+    const auto payloadFactory = std::make_shared<pipeline::PayloadFactory>();
+    const auto logger = std::make_shared<logging::Logger>("Bench", boost::none, false);
+    const auto time = std::make_shared<environment::TimeProvider>();
+    const auto strategy = media::video::apple::AppleH264StrategyFactory().CreateDecoding(
+        bufferFactory, payloadFactory,
+        std::make_shared<pipeline::ControlPacketFactory>(bufferFactory, payloadFactory, time), nullptr, time, logger,
+        std::make_shared<media::video::H264BitStreamParser>(logger, nullptr, nullptr), false,
+        static_cast<media::HardwareAcceleratedDecodingMode>(0));
+    strategy->Initialize();
+    std::vector<std::shared_ptr<pipeline::Payload>> payloads;
+    for (const auto& unit : EncodedNalUnits()) {
+        const uint8_t type = unit[0] & 0x1F;
+        payloads.push_back(FramePayload(*bufferFactory, unit, pipeline::MediaProtocol::kH264, type == 1 || type == 5));
+    }
+    size_t pictures = 0;
+    const media::video::IH264VideoDecodingStrategy::OutputCallback output =
+        [&pictures](const std::shared_ptr<pipeline::Payload>& payload) {
+            pictures += payload->GetMediaType() == pipeline::MediaType::kVideo ? 1 : 0;
+        };
+    // Arg 1: the parameter sets only once, so that the session is not rebuilt at each pass.
+    const bool once = state.range(0) != 0;
+    bool first = true;
+    bench::AllocationScope allocations(state);
+    for (auto _ : state) {
+        for (const auto& payload : payloads) {
+            const uint8_t type = payload->GetMediaData()->GetUInt8(0) & 0x1F;
+            if (once && !first && (type == 7 || type == 8)) {
+                continue;
+            }
+            strategy->DecodeFrame(payload, output);
+        }
+        first = false;
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(pictures));
+    strategy->Deinitialize();
+}
+BENCHMARK(BM_Decode720pPlatformStrategy)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

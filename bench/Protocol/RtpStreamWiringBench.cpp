@@ -8,6 +8,7 @@
 #include "Common/Disposable/DisposableFactory.h"
 #include "Common/Environment/ITimeProvider.h"
 #include "Common/Event/EventHandlerFactory.h"
+#include "Common/Memory/RecyclingBufferPool.h"
 #include "Common/Network/Endpoint.h"
 #include "Pipeline/FrameTrackingUtilities.h"
 #include "Pipeline/PayloadBuilder.h"
@@ -37,6 +38,7 @@
 #include <boost/asio/ip/udp.hpp>
 #include <boost/date_time/posix_time/posix_time.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <memory>
@@ -321,13 +323,20 @@ std::vector<std::vector<uint8_t>> BareDatagrams(tavrin::bench::BareOpenSsl* bare
 void Send(benchmark::State& state, const Kind& kind) {
     Roads roads(kind);
     const int64_t step = 1000000 / state.range(0);
+    // The road runs in steady state before the timing starts: past the lookback cache's length, each
+    // packet sent lets the oldest one go.
+    constexpr int64_t kWarmUp = 2200;
     std::vector<std::shared_ptr<Payload>> payloads;
-    for (int64_t n = 0; n < kPackets; ++n) {
+    for (int64_t n = 0; n < kWarmUp + kPackets; ++n) {
         payloads.push_back(roads.Published(static_cast<uint64_t>(n)));
+    }
+    for (int64_t n = 0; n < kWarmUp; ++n) {
+        roads.clock->now += step;
+        roads.send->ApplyFilters(PayloadContainer(std::move(payloads[n])));
     }
     // The datagram as the road writes it, for the bare crypto's packet size.
     roads.sockets->keep = true;
-    roads.send->ApplyFilters(PayloadContainer(roads.Published(static_cast<uint64_t>(kPackets))));
+    roads.send->ApplyFilters(PayloadContainer(roads.Published(static_cast<uint64_t>(kWarmUp + kPackets))));
     roads.sockets->keep = false;
     const size_t size = roads.sockets->kept.front().GetTotalSize();
     const size_t payloadLength = size - tavrin::bench::kBareSrtpHeaderLength - tavrin::bench::kBareSrtpTagLength;
@@ -338,7 +347,7 @@ void Send(benchmark::State& state, const Kind& kind) {
         state,
         [&](uint64_t n) {
             roads.clock->now += step;
-            roads.send->ApplyFilters(PayloadContainer(payloads[n % payloads.size()]));
+            roads.send->ApplyFilters(PayloadContainer(std::move(payloads[kWarmUp + n % kPackets])));
         },
         [&](uint64_t n) {
             datagram[2] = static_cast<uint8_t>(n >> 8);
@@ -358,7 +367,25 @@ void Receive(benchmark::State& state, const Kind& kind) {
     for (int64_t n = 0; n < kPackets; ++n) {
         roads.send->ApplyFilters(PayloadContainer(roads.Published(static_cast<uint64_t>(n))));
     }
+    // Each in a block of its own from a recycling pool, as the UDP socket hands datagrams over: the
+    // send road may write one in several fragments, or share its blocks with what its FEC encoder
+    // keeps. The pool keeps every block, so that none goes back to the heap while the road runs.
     auto& datagrams = roads.sockets->kept;
+    size_t largest = 0;
+    for (const memory::Buffer2& datagram : datagrams) {
+        largest = std::max<size_t>(largest, datagram.GetTotalSize());
+    }
+    const memory::RecyclingBufferPool blocks(largest, datagrams.size() * (largest + 64));
+    for (memory::Buffer2& datagram : datagrams) {
+        memory::Buffer2 received = blocks.CreateBuffer2(datagram.GetTotalSize());
+        uint8_t* bytes = received.GetFragment(0).GetBytes();
+        for (size_t index = 0; index < datagram.GetNumberOfFragments(); ++index) {
+            const memory::BufferFragment& fragment = datagram.GetFragment(index);
+            std::memcpy(bytes, fragment.GetBytes(), fragment.size);
+            bytes += fragment.size;
+        }
+        datagram = std::move(received);
+    }
     const size_t size = datagrams.front().GetTotalSize();
     const size_t payloadLength = size - tavrin::bench::kBareSrtpHeaderLength - tavrin::bench::kBareSrtpTagLength;
     tavrin::bench::BareOpenSsl bare(BareKeys());

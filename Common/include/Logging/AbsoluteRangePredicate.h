@@ -33,12 +33,36 @@ public:
     bool IsBelowRange(T value) const { return value < lowerBound_; }
     bool IsAboveRange(T value) const { return value > upperBound_; }
 
+    // Whether the value lies within +/- delta of the reference, both bounds included; the bounds
+    // saturate at the type's greatest and lowest values and are recomputed only for a new reference.
+    bool IsWithinRange(T reference, T value) {
+        if (!reference_ || !(*reference_ == reference)) {
+            constexpr T greatest = std::numeric_limits<T>::max();
+            constexpr T lowest = std::numeric_limits<T>::lowest();
+            if (upperDelta_ >= T{}) {
+                withinUpperBound_ = reference > greatest - upperDelta_ ? greatest : reference + upperDelta_;
+            } else {
+                withinUpperBound_ = reference < lowest - upperDelta_ ? lowest : reference + upperDelta_;
+            }
+            if (lowerDelta_ >= T{}) {
+                withinLowerBound_ = reference < lowest + lowerDelta_ ? lowest : reference - lowerDelta_;
+            } else {
+                withinLowerBound_ = reference > greatest + lowerDelta_ ? greatest : reference - lowerDelta_;
+            }
+            reference_ = reference;
+        }
+        return withinLowerBound_ <= value && value <= withinUpperBound_;
+    }
+
 private:
     T upperDelta_;
     T lowerDelta_;
     T upperBound_ = std::numeric_limits<T>::max();
     T lowerBound_ = 0;
     boost::optional<T> centre_;
+    T withinUpperBound_ = std::numeric_limits<T>::max();
+    T withinLowerBound_ = std::numeric_limits<T>::lowest();
+    boost::optional<T> reference_;
 };
 
 }  // namespace logging

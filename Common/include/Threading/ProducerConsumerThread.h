@@ -7,6 +7,7 @@
 #include "Common/System/Checks.h"
 #include "Common/System/IPrintable.h"
 #include "Common/System/ScopeExit.h"
+#include "Common/Threading/HeldMutexScope.h"
 #include "Common/Threading/IStopConditionVariable.h"
 #include "Common/Threading/NotifierAtThreadExit.h"
 #include "Common/Threading/SafeStartStop.h"
@@ -157,8 +158,11 @@ public:
     void UnblockWaitingThreads() override {
         consumerState_->unblockRequested.store(true);
         // Passing through the mutex orders the flag before a waiter's check-then-wait, so the
-        // wake-up cannot fall between the two and leave the waiter sleeping until its time-out.
-        { std::lock_guard<std::mutex> lock(*mutex_); }
+        // wake-up cannot fall between the two and leave the waiter sleeping until its time-out. A
+        // size manager that unblocks from inside its queue's check already holds the mutex.
+        if (!HeldMutexScope::IsHeldByThisThread(mutex_.get())) {
+            std::lock_guard<std::mutex> lock(*mutex_);
+        }
         condition_->notify_all();
     }
 

@@ -1,4 +1,4 @@
-#include "Memory/RecyclingBlockPool.h"
+#include "Common/Memory/RecyclingBlockPool.h"
 
 #include <algorithm>
 #include <new>

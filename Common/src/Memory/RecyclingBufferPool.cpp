@@ -1,7 +1,7 @@
 #include "Common/Memory/RecyclingBufferPool.h"
 
+#include "Common/Memory/RecyclingBlockPool.h"
 #include "Common/System/Checks.h"
-#include "Memory/RecyclingBlockPool.h"
 
 #include <algorithm>
 #include <cstring>

@@ -7,9 +7,9 @@
 #include "Common/Logging/LogStatement.h"
 #include "Common/Logging/Logger.h"
 #include "Common/Logging/LoggingUtilities.h"
+#include "Common/Memory/RecyclingAllocator.h"
 #include "Common/System/Checks.h"
 #include "Common/Threading/ProducerConsumerThreadFactory.h"
-#include "Memory/RecyclingAllocator.h"
 
 #include <chrono>
 #include <exception>

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "Common/Disposable/DisposableList.h"
+#include "Common/Memory/RecyclingBlockPool.h"
 #include "Common/Network/ISocket.h"
 #include "Common/Network/SocketReadDataStruct.h"
 #include "Common/Network/SocketSendDataStruct.h"
 #include "Common/Threading/ProducerConsumerThread.h"
 #include "Common/Threading/ProducerConsumerThreadPolicies/OnOverflowDropEarliest.h"
 #include "Common/Threading/ProducerConsumerThreadPolicies/UseLockingStdContainer.h"
-#include "Memory/RecyclingBlockPool.h"
 #include "Network/ReadBurst.h"
 #include "Network/SocketEventTypes.h"
 

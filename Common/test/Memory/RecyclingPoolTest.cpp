@@ -1,8 +1,8 @@
 #include "Common/Memory/Buffer2.h"
+#include "Common/Memory/RecyclingAllocator.h"
+#include "Common/Memory/RecyclingBlockPool.h"
 #include "Common/Memory/RecyclingBufferPool.h"
 #include "Common/System/TavrinException.h"
-#include "Memory/RecyclingAllocator.h"
-#include "Memory/RecyclingBlockPool.h"
 
 #include <gtest/gtest.h>
 

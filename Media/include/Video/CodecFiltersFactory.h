@@ -1,9 +1,21 @@
 #pragma once
 
+#include "Media/Video/DecoderOptions.h"
+#include "Media/Video/EncoderOptions.h"
+#include "Media/Video/VideoStreamInfo.h"
+
 #include "Common/Generic/IFactory.h"
 #include "Common/Meta/TypeList.h"
+#include "Pipeline/MediaProtocol.h"
+#include "Pipeline/PayloadFlows.h"
+#include "Pipeline/PayloadIdentifier.h"
 
+#include <boost/optional.hpp>
+
+#include <map>
 #include <memory>
+#include <unordered_set>
+#include <vector>
 
 namespace tavrin {
 namespace environment {
@@ -27,6 +39,9 @@ class IApplicationStatusChangeNotifier;
 namespace pipeline {
 class ControlPacketFactory;
 class PayloadFactory;
+namespace threading {
+class ProducerConsumerThreadFilter;
+}  // namespace threading
 namespace video {
 class KeyFrameRequestThrottlingPayloadFilterFactory;
 }  // namespace video
@@ -35,12 +50,30 @@ namespace threading {
 class IDispatcherFactory;
 }  // namespace threading
 namespace media {
+class IFragmentAnalyzer;
 class IPayloadToNativeFrameConverterStrategy;
 namespace video {
+class ColorSpaceConversionFilter;
+class H264BitStreamParser;
+class H264StapASubNalUnitsVisitor;
+class H264VideoEncodingUtilities;
+class IVideoPayloadFragmentationStrategy;
+class IVpxVideoCodecStrategy;
 
-// Assembles the codec filter chains of video pipelines.
+// Assembles the codec filter chains of video pipelines: RTP reassembly and decoding to raw frames,
+// and raw frames through conversion and encoding to RTP fragments. Immutable once made; every call
+// builds new filters, which share the factory's parsers, strategies and converter.
 class CodecFiltersFactory final {
 public:
+    using Filter = std::shared_ptr<pipeline::ISharedPayloadFilter>;
+    using Filters = std::vector<Filter>;
+    using Protocols = std::unordered_set<pipeline::MediaProtocol>;
+    using H264ParserFactory = generic::IFactory<H264BitStreamParser, meta::TypeList<>>;
+    using FragmentAnalyzers = std::map<pipeline::MediaProtocol, std::shared_ptr<const IFragmentAnalyzer>>;
+
+    static const Protocols kSupportedRawVideoProtocols;
+    static const Protocols kSupportedCodecProtocols;
+
     CodecFiltersFactory(
         const std::shared_ptr<const memory::BufferFactory>& bufferFactory,
         const std::shared_ptr<pipeline::PayloadFactory>& payloadFactory,
@@ -54,18 +87,37 @@ public:
         const std::shared_ptr<const math::ThroughputCalculatorsFactory>& throughputCalculatorsFactory,
         const std::shared_ptr<os::event::IApplicationStatusChangeNotifier>& applicationStatusChangeNotifier,
         const std::shared_ptr<threading::IDispatcherFactory>& dispatcherFactory,
-        const std::shared_ptr<logging::Logger>& logger)
-        : bufferFactory_(bufferFactory),
-          payloadFactory_(payloadFactory),
-          keyFrameRequestThrottlingPayloadFilterFactory_(keyFrameRequestThrottlingPayloadFilterFactory),
-          timeProvider_(timeProvider),
-          controlPacketFactory_(controlPacketFactory),
-          deviceInfoProvider_(deviceInfoProvider),
-          payloadToNativeFrameConverterStrategyFactory_(payloadToNativeFrameConverterStrategyFactory),
-          throughputCalculatorsFactory_(throughputCalculatorsFactory),
-          applicationStatusChangeNotifier_(applicationStatusChangeNotifier),
-          dispatcherFactory_(dispatcherFactory),
-          logger_(logger) {}
+        const std::shared_ptr<logging::Logger>& logger);
+    ~CodecFiltersFactory();
+
+    // Defragmentizer, decoding filters, then a frames-per-second detector.
+    Filters CreateDecoderPipelineFilters(const pipeline::MediaProtocol& input, const Protocols& acceptedOutputs,
+                                         const DecoderOptions& options) const;
+    Filters CreateDefragmentizerFilters(const pipeline::MediaProtocol& protocol) const;
+    Filters CreateVideoDecoderFilters(const pipeline::MediaProtocol& input, const Protocols& acceptedOutputs,
+                                      const DecoderOptions& options) const;
+    Filter CreateVideoInfoGeneratingFilter(const pipeline::MediaProtocol& protocol) const;
+    Filter CreateGapDetector(const pipeline::MediaProtocol& protocol) const;
+    Filter CreateRawMediaProtocolsSiftingFilter() const;
+    Filter CreateColorSpaceConversionFilter(const Protocols& acceptedOutputs) const;
+    Filter CreateFramesPerSecondDetectorFilter() const;
+
+    // Raw frames to encoded payloads. The VP8 and VP9 encoders are set up and torn down on the
+    // consumer thread of encoderThread, which the caller places in front of the chain.
+    Filters CreateVideoEncoderFilters(
+        const std::shared_ptr<pipeline::threading::ProducerConsumerThreadFilter>& encoderThread,
+        const pipeline::MediaProtocol& input, const pipeline::MediaProtocol& output,
+        const pipeline::PayloadIdentifier& identifier, const EncoderOptions& options,
+        const boost::optional<VideoStreamInfo>& streamInfo) const;
+    // Encoded frames to RTP-sized fragments.
+    Filters CreateFragmentizerFilters(const pipeline::MediaProtocol& protocol) const;
+
+    // The analyzers of received VP8, VP9 and H.264 RTP payloads, shared by every filter that reads them.
+    const std::shared_ptr<const FragmentAnalyzers>& GetFragmentAnalyzers() const { return fragmentAnalyzers_; }
+
+    std::shared_ptr<const IVpxVideoCodecStrategy> GetVpxCodecStrategy(const pipeline::MediaProtocol& protocol) const;
+    std::shared_ptr<const IVideoPayloadFragmentationStrategy> GetPayloadFragmentationStrategy(
+        const pipeline::MediaProtocol& protocol) const;
 
     const std::shared_ptr<const memory::BufferFactory>& GetBufferFactory() const { return bufferFactory_; }
     const std::shared_ptr<pipeline::PayloadFactory>& GetPayloadFactory() const { return payloadFactory_; }
@@ -94,6 +146,15 @@ public:
     const std::shared_ptr<logging::Logger>& GetLogger() const { return logger_; }
 
 private:
+    Filter CreateVideoDecoder(const pipeline::MediaProtocol& protocol, const DecoderOptions& options) const;
+    Filters CreateColorSpaceConversionFiltersForEncoder(const pipeline::MediaProtocol& input,
+                                                        const pipeline::MediaProtocol& output,
+                                                        const EncoderOptions& options) const;
+    Filters CreateVideoEncoderFilters(
+        const std::shared_ptr<pipeline::threading::ProducerConsumerThreadFilter>& encoderThread,
+        const pipeline::MediaProtocol& output, const pipeline::PayloadIdentifier& identifier,
+        const EncoderOptions& options) const;
+
     const std::shared_ptr<const memory::BufferFactory> bufferFactory_;
     const std::shared_ptr<pipeline::PayloadFactory> payloadFactory_;
     const std::shared_ptr<pipeline::video::KeyFrameRequestThrottlingPayloadFilterFactory>
@@ -107,6 +168,16 @@ private:
     const std::shared_ptr<os::event::IApplicationStatusChangeNotifier> applicationStatusChangeNotifier_;
     const std::shared_ptr<threading::IDispatcherFactory> dispatcherFactory_;
     const std::shared_ptr<logging::Logger> logger_;
+
+    const std::shared_ptr<const H264ParserFactory> h264ParserFactory_;
+    const std::shared_ptr<const H264VideoEncodingUtilities> h264VideoEncodingUtilities_;
+    const std::shared_ptr<const H264StapASubNalUnitsVisitor> stapAVisitor_;
+    const std::shared_ptr<ColorSpaceConversionFilter> i420Converter_;
+    const std::shared_ptr<const IVpxVideoCodecStrategy> vp8CodecStrategy_;
+    const std::shared_ptr<const IVpxVideoCodecStrategy> vp9CodecStrategy_;
+    const std::shared_ptr<const IVideoPayloadFragmentationStrategy> vp8FragmentationStrategy_;
+    const std::shared_ptr<const IVideoPayloadFragmentationStrategy> vp9FragmentationStrategy_;
+    const std::shared_ptr<const FragmentAnalyzers> fragmentAnalyzers_;
 };
 
 }  // namespace video

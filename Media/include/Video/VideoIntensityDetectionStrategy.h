@@ -10,14 +10,18 @@ class BufferFactory;
 }  // namespace memory
 namespace media {
 namespace video {
-// Measures how much the picture of video payloads is in motion.
+
+// Measures how much picture a raw 4:2:0 frame holds from the mean of its luma plane: black frames are
+// very quiet, nearly black ones quiet. Bad input counts as picture present.
 class VideoIntensityDetectionStrategy final : public IIntensityDetectionStrategy {
 public:
+    static constexpr double kVeryQuietBelow = 16.5;
+    static constexpr double kQuietBelow = 22.15;
+
     explicit VideoIntensityDetectionStrategy(const std::shared_ptr<const memory::BufferFactory>& bufferFactory)
         : bufferFactory_(bufferFactory) {}
 
-    // Least form: every payload counts as loud enough until the measurement is built.
-    uint8_t GetIntensityLevel(const std::shared_ptr<pipeline::Payload>&) const override { return 0; }
+    uint8_t GetIntensityLevel(const std::shared_ptr<pipeline::Payload>& payload) const override;
 
     const std::shared_ptr<const memory::BufferFactory>& GetBufferFactory() const { return bufferFactory_; }
 

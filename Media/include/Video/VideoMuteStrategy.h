@@ -2,6 +2,8 @@
 
 #include "Media/IMuteStrategy.h"
 
+#include <boost/optional.hpp>
+
 #include <memory>
 
 namespace tavrin {
@@ -12,7 +14,8 @@ namespace media {
 namespace video {
 class ColorSpaceEnsuringVideoPayloadProviderFactory;
 
-// Replaces the video of a muted track with frames from a payload provider.
+// What a muted video track sends: each frame keeps its timing and identity, its picture becomes the
+// mute frame of the same size and format (made once per size). One track, one thread at a time.
 class VideoMuteStrategy final : public IMuteStrategy {
 public:
     VideoMuteStrategy(const std::shared_ptr<ColorSpaceEnsuringVideoPayloadProviderFactory>&
@@ -21,10 +24,8 @@ public:
         : colorSpaceEnsuringVideoPayloadProviderFactory_(colorSpaceEnsuringVideoPayloadProviderFactory),
           payloadFactory_(payloadFactory) {}
 
-    // Least form: the payload itself until the replacement frames are built.
-    std::shared_ptr<pipeline::Payload> DoMute(const std::shared_ptr<pipeline::Payload>& payload) const override {
-        return payload;
-    }
+    // Throws TavrinException for a payload that is not video.
+    std::shared_ptr<pipeline::Payload> DoMute(const std::shared_ptr<pipeline::Payload>& payload) const override;
 
     const std::shared_ptr<ColorSpaceEnsuringVideoPayloadProviderFactory>&
     GetColorSpaceEnsuringVideoPayloadProviderFactory() const {
@@ -35,6 +36,7 @@ public:
 private:
     const std::shared_ptr<ColorSpaceEnsuringVideoPayloadProviderFactory> colorSpaceEnsuringVideoPayloadProviderFactory_;
     const std::shared_ptr<pipeline::PayloadFactory> payloadFactory_;
+    mutable boost::optional<std::shared_ptr<pipeline::Payload>> muteFrame_;
 };
 
 }  // namespace video

@@ -25,7 +25,7 @@ namespace video {
 class VideoPayloadDefragmentizer final : public pipeline::ISharedPayloadFilter {
 public:
     VideoPayloadDefragmentizer(const std::shared_ptr<const pipeline::PayloadFactory>& payloadFactory,
-                               const std::shared_ptr<memory::BufferFactory>& bufferFactory,
+                               const std::shared_ptr<const memory::BufferFactory>& bufferFactory,
                                const std::shared_ptr<const pipeline::ControlPacketFactory>& controlPacketFactory,
                                const std::shared_ptr<const IVideoPayloadFragmentationStrategy>& strategy,
                                const std::shared_ptr<logging::Logger>& logger)
@@ -48,7 +48,7 @@ private:
     void ResetFrame();
 
     const std::shared_ptr<const pipeline::PayloadFactory> payloadFactory_;
-    const std::shared_ptr<memory::BufferFactory> bufferFactory_;
+    const std::shared_ptr<const memory::BufferFactory> bufferFactory_;
     const std::shared_ptr<const pipeline::ControlPacketFactory> controlPacketFactory_;
     const std::shared_ptr<const IVideoPayloadFragmentationStrategy> strategy_;
     const std::shared_ptr<logging::Logger> logger_;

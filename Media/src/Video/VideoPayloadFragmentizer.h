@@ -21,7 +21,7 @@ public:
     static constexpr size_t kMaximumPayloadSize = 1050;
 
     VideoPayloadFragmentizer(const std::shared_ptr<const pipeline::PayloadFactory>& payloadFactory,
-                             const std::shared_ptr<memory::BufferFactory>& bufferFactory,
+                             const std::shared_ptr<const memory::BufferFactory>& bufferFactory,
                              const std::shared_ptr<const IVideoPayloadFragmentationStrategy>& strategy)
         : payloadFactory_(payloadFactory), bufferFactory_(bufferFactory), strategy_(strategy) {}
 
@@ -30,7 +30,7 @@ public:
 
 private:
     const std::shared_ptr<const pipeline::PayloadFactory> payloadFactory_;
-    const std::shared_ptr<memory::BufferFactory> bufferFactory_;
+    const std::shared_ptr<const memory::BufferFactory> bufferFactory_;
     const std::shared_ptr<const IVideoPayloadFragmentationStrategy> strategy_;
     uint64_t nextSequenceNumber_ = 0;
 };

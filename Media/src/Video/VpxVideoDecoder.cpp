@@ -29,7 +29,7 @@ void CopyPlane(memory::Buffer* buffer, size_t offset, const uint8_t* plane, size
 
 }  // namespace
 
-VpxVideoDecoder::VpxVideoDecoder(const std::shared_ptr<memory::BufferFactory>& bufferFactory,
+VpxVideoDecoder::VpxVideoDecoder(const std::shared_ptr<const memory::BufferFactory>& bufferFactory,
                                  const std::shared_ptr<const pipeline::PayloadFactory>& payloadFactory,
                                  const std::shared_ptr<const environment::ITimeProvider>& timeProvider,
                                  const std::shared_ptr<const IVpxVideoCodecStrategy>& strategy)

@@ -22,7 +22,7 @@ namespace video {
 // a decode error, frames are decoded but a key frame is requested for each. Other payloads pass.
 class VpxVideoDecoder final : public pipeline::ISharedPayloadFilter {
 public:
-    VpxVideoDecoder(const std::shared_ptr<memory::BufferFactory>& bufferFactory,
+    VpxVideoDecoder(const std::shared_ptr<const memory::BufferFactory>& bufferFactory,
                     const std::shared_ptr<const pipeline::PayloadFactory>& payloadFactory,
                     const std::shared_ptr<const environment::ITimeProvider>& timeProvider,
                     const std::shared_ptr<const IVpxVideoCodecStrategy>& strategy);
@@ -42,7 +42,7 @@ private:
               const pipeline::SharedPayloadSinkHandler& sink);
     std::shared_ptr<pipeline::Payload> MakeKeyFrameRequest(pipeline::SharedPayloadFlow payload) const;
 
-    const std::shared_ptr<memory::BufferFactory> bufferFactory_;
+    const std::shared_ptr<const memory::BufferFactory> bufferFactory_;
     const std::shared_ptr<const pipeline::PayloadFactory> payloadFactory_;
     const std::shared_ptr<const environment::ITimeProvider> timeProvider_;
     const std::shared_ptr<const IVpxVideoCodecStrategy> strategy_;

@@ -62,7 +62,7 @@ uint64_t Kilobits(uint64_t bitsPerSecond) {
 
 }  // namespace
 
-VpxVideoEncoder::VpxVideoEncoder(const std::shared_ptr<memory::BufferFactory>& bufferFactory,
+VpxVideoEncoder::VpxVideoEncoder(const std::shared_ptr<const memory::BufferFactory>& bufferFactory,
                                  const std::shared_ptr<const pipeline::PayloadFactory>& payloadFactory,
                                  const pipeline::PayloadIdentifier& payloadIdentifier,
                                  const std::shared_ptr<const IVpxVideoCodecStrategy>& codecStrategy,

@@ -28,7 +28,7 @@ namespace video {
 // key-frame, bit-rate and frame-rate requests; other payloads pass. Runs on one thread.
 class VpxVideoEncoder final : public pipeline::ISharedPayloadFilter {
 public:
-    VpxVideoEncoder(const std::shared_ptr<memory::BufferFactory>& bufferFactory,
+    VpxVideoEncoder(const std::shared_ptr<const memory::BufferFactory>& bufferFactory,
                     const std::shared_ptr<const pipeline::PayloadFactory>& payloadFactory,
                     const pipeline::PayloadIdentifier& payloadIdentifier,
                     const std::shared_ptr<const IVpxVideoCodecStrategy>& codecStrategy,
@@ -62,7 +62,7 @@ private:
     void PassCompressedPayloadsToSink(pipeline::SharedPayloadFlow frame,
                                       const pipeline::SharedPayloadSinkHandler& sink);
 
-    const std::shared_ptr<memory::BufferFactory> bufferFactory_;
+    const std::shared_ptr<const memory::BufferFactory> bufferFactory_;
     const std::shared_ptr<const pipeline::PayloadFactory> payloadFactory_;
     const pipeline::PayloadIdentifier payloadIdentifier_;
     const std::shared_ptr<const IVpxVideoCodecStrategy> codecStrategy_;

@@ -5,6 +5,7 @@
 
 #include "Media/IPublishingMediaSource.h"
 #include "Media/IPublishingMediaSourceFactory.h"
+#include "Media/MediaSourceDescriptor.h"
 #include "Media/MediaSourcePublisher.h"
 #include "Media/MuteStrategyFactory.h"
 #include "Media/SourceDeviceCapability.h"
@@ -177,18 +178,21 @@ TEST_F(MediaSourcePublisherTest, ASecondPublicationReusesTheSourceOfTheSameDevic
         const char* name;
         std::initializer_list<MediaProtocol> first;
         std::string secondDevice;
+        MediaType secondType;
         std::initializer_list<MediaProtocol> second;
         bool reused;
     };
     const Case cases[] = {
-        {"same protocol", {MediaProtocol::kI420}, "camera", {MediaProtocol::kI420}, true},
+        {"same protocol", {MediaProtocol::kI420}, "camera", MediaType::kVideo, {MediaProtocol::kI420}, true},
         {"one shared protocol, other order",
          {MediaProtocol::kNv12, MediaProtocol::kI420},
          "camera",
+         MediaType::kVideo,
          {MediaProtocol::kArgb, MediaProtocol::kI420},
          true},
-        {"no shared protocol", {MediaProtocol::kI420}, "camera", {MediaProtocol::kNv12}, false},
-        {"other device", {MediaProtocol::kI420}, "screen", {MediaProtocol::kI420}, false},
+        {"no shared protocol", {MediaProtocol::kI420}, "camera", MediaType::kVideo, {MediaProtocol::kNv12}, false},
+        {"other device", {MediaProtocol::kI420}, "screen", MediaType::kVideo, {MediaProtocol::kI420}, false},
+        {"other media type", {MediaProtocol::kI420}, "camera", MediaType::kAudio, {MediaProtocol::kI420}, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -200,8 +204,8 @@ TEST_F(MediaSourcePublisherTest, ASecondPublicationReusesTheSourceOfTheSameDevic
         ASSERT_TRUE(publisher->TryPublishTo(streams_.Track(MediaType::kVideo, 1), MediaType::kVideo, c.first,
                                             Device("camera"), boost::none, {}, &firstSource));
         // Another object with the same id is the same device.
-        ASSERT_TRUE(publisher->TryPublishTo(streams_.Track(MediaType::kVideo, 2), MediaType::kVideo, c.second,
-                                            Device(c.secondDevice), boost::none, {}, &secondSource));
+        ASSERT_TRUE(publisher->TryPublishTo(streams_.Track(c.secondType, 2), c.secondType, c.second,
+                                            Device(c.secondDevice, c.secondType), boost::none, {}, &secondSource));
         const auto created = publishing_->Created();
         EXPECT_EQ(Builds(), c.reused ? 1U : 2U);
         ASSERT_EQ(created.size(), c.reused ? 1U : 2U);
@@ -210,6 +214,27 @@ TEST_F(MediaSourcePublisherTest, ASecondPublicationReusesTheSourceOfTheSameDevic
             EXPECT_EQ(created.front()->Publications(), 2U);
         }
     }
+}
+
+// Descriptors order by media type, protocol and device id, and name a device by its id alone.
+TEST_F(MediaSourcePublisherTest, DescriptorsCompareByTypeProtocolAndDeviceId) {
+    const MediaSourceDescriptor base(MediaType::kVideo, MediaProtocol::kI420, Device("b"));
+    const MediaSourceDescriptor sameDevice(MediaType::kVideo, MediaProtocol::kI420, Device("b"));
+    EXPECT_EQ(base, sameDevice);
+    EXPECT_EQ(std::hash<MediaSourceDescriptor>()(base), std::hash<MediaSourceDescriptor>()(sameDevice));
+    const MediaSourceDescriptor larger[] = {
+        {MediaType::kVideo, MediaProtocol::kI420, Device("bb")},
+        {MediaType::kVideo, MediaProtocol::kI420, Device("c")},
+        {MediaType::kVideo, MediaProtocol::kNv12, Device("a")},
+        {MediaType::kText, MediaProtocol::kVp8, Device("a")},
+    };
+    for (const auto& other : larger) {
+        SCOPED_TRACE(other.GetDeviceId());
+        EXPECT_LT(base, other);
+        EXPECT_FALSE(other < base);
+        EXPECT_NE(base, other);
+    }
+    EXPECT_LT(MediaSourceDescriptor(MediaType::kAudio, MediaProtocol::kNv12, Device("z")), base);
 }
 
 TEST_F(MediaSourcePublisherTest, AReleasedSourceIsForgottenAndTheNextPublicationBuildsAnew) {

@@ -61,6 +61,8 @@ public:
 
     void ApplyFilter(const std::shared_ptr<Payload>& payload, const Sink& sink) override;
     const std::shared_ptr<IPayloadProcessorDispatcher>& GetPayloadProcessorDispatcher() const { return dispatcher_; }
+    // The thread behind the filter, for exit handlers that must run on its consumer thread.
+    const std::shared_ptr<Pct>& GetProducerConsumerThread() const { return pct_; }
     void Print(std::ostream* stream) const override;
 
     // The overflow listener; any producer thread.

@@ -1,4 +1,4 @@
-#include "TotalDurationBasedBufferSizeManager.h"
+#include "Pipeline/Threading/TotalDurationBasedBufferSizeManager.h"
 
 #include "Common/Math/SaturatingArithmetic.h"
 

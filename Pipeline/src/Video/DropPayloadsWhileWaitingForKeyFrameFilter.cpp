@@ -1,4 +1,4 @@
-#include "DropPayloadsWhileWaitingForKeyFrameFilter.h"
+#include "Pipeline/Video/DropPayloadsWhileWaitingForKeyFrameFilter.h"
 
 #include "Common/Logging/LogStatement.h"
 #include "Pipeline/Control/ControlPayloadInfo.h"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Common/Memory/RecyclingBlockPool.h"
 #include "Protocol/Rtp/RtpStatisticsRecord.h"
 
 #include <memory>
@@ -19,6 +20,11 @@ public:
         std::shared_ptr<const RtpStatisticsRecord> Current;
     };
 
+    RtpStatistics();
+
+    // Publishes a copy of the record. The copies and the pairs take pooled blocks that come back
+    // when their last reader lets go, on whichever thread, so a stream counted packet after packet
+    // allocates nothing once it runs.
     void SetStatisticsRecord(const RtpStatisticsRecord& record);
     // Publishes the record; the former current one becomes the previous one.
     void SetStatisticsRecord(const std::shared_ptr<const RtpStatisticsRecord>& record);
@@ -31,6 +37,7 @@ public:
     std::shared_ptr<const PreviousAndCurrentRtpStatisticsRecord> GetPreviousAndCurrent() const;
 
 private:
+    const std::shared_ptr<memory::RecyclingBlockPool> blocks_;
     // Held for one pointer copy or swap.
     mutable std::mutex mutex_;
     std::shared_ptr<const PreviousAndCurrentRtpStatisticsRecord> records_;

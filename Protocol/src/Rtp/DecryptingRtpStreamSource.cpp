@@ -5,6 +5,7 @@
 #include "Pipeline/PayloadBuilder.h"
 #include "Rtcp/RtcpSessionKeys.h"
 
+#include <atomic>
 #include <chrono>
 
 namespace tavrin {
@@ -29,6 +30,16 @@ DecryptingRtpStreamSource::DecryptingRtpStreamSource(
       keychainProvider_(keychainProvider),
       bufferFactory_(bufferFactory),
       logger_(logger) {}
+
+bool DecryptingRtpStreamSource::IsSoleHolder(const std::shared_ptr<pipeline::Payload>& payload) {
+    const memory::Buffer2& data = payload->GetBuffer2();
+    if (payload.use_count() != 1 || data.GetNumberOfFragments() != 1 || data.GetFragment(0).data.use_count() != 1) {
+        return false;
+    }
+    // A holder that let go on another thread is done with the bytes before they are written.
+    std::atomic_thread_fence(std::memory_order_acquire);
+    return true;
+}
 
 void DecryptingRtpStreamSource::ApplyFilter(Flow payload, const pipeline::MediaSinkHandler2<Flow>& sink) {
     if (payload->GetMediaType() != pipeline::MediaType::kSrtp) {
@@ -60,16 +71,29 @@ void DecryptingRtpStreamSource::ApplyFilter(Flow payload, const pipeline::MediaS
     const memory::Buffer2& key = rtcp::RtcpSessionKeys::GetKey(*keychain, Label::SrtpEncryption, index);
 
     const size_t encryptedOffset = info.headerSize + info.extensionHeaderSize;
-    memory::Buffer2 plain = cryptographer_->DecryptPacket(
-        memory::Buffer2View<const uint8_t*>(data, encryptedOffset, size - overhead),
-        parsing::RtpSsrc(static_cast<uint32_t>(payload->GetPayloadIdentifier().GetValue())), index,
-        memory::Buffer2View<const uint8_t*>(key), memory::Buffer2View<const uint8_t*>(salt));
-    memory::Buffer2 media =
-        info.extensionHeaderSize == 0
-            ? std::move(plain)
-            : bufferFactory_->CreateBuffer2(
-                  memory::Buffer2(memory::Buffer2View<const uint8_t*>(data, info.headerSize, info.extensionHeaderSize)),
-                  std::move(plain));
+    const size_t encryptedLength = size - overhead;
+    const parsing::RtpSsrc ssrc(static_cast<uint32_t>(payload->GetPayloadIdentifier().GetValue()));
+    memory::Buffer2 media;
+    if (IsSoleHolder(payload)) {
+        // No one else sees these bytes: decrypted where they lie, the extension and the plain text
+        // that follows it are the media, in the datagram's own block.
+        cryptographer_->DecryptPacketInPlace(memory::Buffer2View<uint8_t*>(data, encryptedOffset, encryptedLength),
+                                             ssrc, index, memory::Buffer2View<const uint8_t*>(key),
+                                             memory::Buffer2View<const uint8_t*>(salt));
+        const memory::BufferFragment& fragment = data.GetFragment(0);
+        media = memory::Buffer2(memory::BufferFragment(fragment.data, fragment.capacity,
+                                                       info.extensionHeaderSize + encryptedLength,
+                                                       fragment.offset + info.headerSize));
+    } else {
+        memory::Buffer2 plain = cryptographer_->DecryptPacket(
+            memory::Buffer2View<const uint8_t*>(data, encryptedOffset, encryptedLength), ssrc, index,
+            memory::Buffer2View<const uint8_t*>(key), memory::Buffer2View<const uint8_t*>(salt));
+        media = info.extensionHeaderSize == 0
+                    ? std::move(plain)
+                    : bufferFactory_->CreateBuffer2(memory::Buffer2(memory::Buffer2View<const uint8_t*>(
+                                                        data, info.headerSize, info.extensionHeaderSize)),
+                                                    std::move(plain));
+    }
 
     pipeline::rtp::RtpPayloadInfo decrypted = info;
     decrypted.headerSize = 0;

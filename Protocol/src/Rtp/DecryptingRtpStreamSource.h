@@ -36,6 +36,9 @@ public:
     void ApplyFilter(Flow payload, const pipeline::MediaSinkHandler2<Flow>& sink) override;
 
 private:
+    // Whether the payload and its one block are held by the road alone, so its bytes may be rewritten.
+    static bool IsSoleHolder(const std::shared_ptr<pipeline::Payload>& payload);
+
     const std::shared_ptr<RtpPayloadCryptographerFactory> cryptographerFactory_;
     const std::shared_ptr<RtpRolloverCounter> rolloverCounter_;
     const std::shared_ptr<RtpKeychainProvider> keychainProvider_;

@@ -14,7 +14,9 @@ RtpAssemblyLineCreatingFilter::RtpAssemblyLineCreatingFilter(std::shared_ptr<con
                                                              bool reserveRtpHeader, size_t additionalBufferSize)
     : bufferFactory_(std::move(bufferFactory)),
       reserveRtpHeader_(reserveRtpHeader),
-      additionalBufferSize_(additionalBufferSize) {}
+      additionalBufferSize_(additionalBufferSize),
+      smallLines_(kSmallLineCapacity, kKeptLineBytes),
+      largeLines_(kLargeLineCapacity, kKeptLineBytes) {}
 
 void RtpAssemblyLineCreatingFilter::Print(std::ostream* stream) const {
     *stream << "RtpAssemblyLineCreatingFilter[additionalBufferSize=" << additionalBufferSize_ << "]";
@@ -33,7 +35,10 @@ void RtpAssemblyLineCreatingFilter::ApplyFilter(pipeline::PayloadContainer&& con
         std::min<uint8_t>(packetInfo.contributingSrcCount, pipeline::rtp::RtpPayloadInfo::kMaximumContributingSources);
     const size_t headerSpace = reserveRtpHeader_ ? kFixedHeaderSize + 4 * size_t{sourceCount} : 0;
     const size_t size = headerSpace + packet->GetBuffer2().GetTotalSize() + additionalBufferSize_;
-    memory::Buffer2 buffer = bufferFactory_->CreateBuffer2(size, bufferFactory_->CalculateBufferCapacity(size));
+    memory::Buffer2 buffer = size <= kSmallLineCapacity ? smallLines_.CreateBuffer2(size)
+                             : size <= kLargeLineCapacity
+                                 ? largeLines_.CreateBuffer2(size)
+                                 : bufferFactory_->CreateBuffer2(size, bufferFactory_->CalculateBufferCapacity(size));
 
     pipeline::rtp::RtpPayloadInfo lineInfo;
     lineInfo.type = packetInfo.type;

@@ -4,6 +4,7 @@
 #include "Common/Memory/Buffer2ViewAccessor.h"
 #include "Common/System/Checks.h"
 #include "Common/System/InputDropCounter.h"
+#include "Pipeline/PayloadBuilder.h"
 
 #include <ios>
 
@@ -119,13 +120,22 @@ bool RtpMessageToPipelinePayloadConverter::TryConvertToPayload(const parsing::Rt
     const pipeline::Payload::TimeStamp arrival = timeProvider_->GetSteadyClockTimePoint().time_since_epoch();
     const uint64_t size = datagram.GetTotalSize();
 
-    *payload = std::make_shared<pipeline::Payload>(
-        nullptr, std::optional<memory::Buffer2>(std::move(datagram)), mediaType, MediaProtocol::kTavrin,
-        message.header.sequenceNumber, arrival, arrival, pipeline::Payload::kTimeStampNotSet,
-        pipeline::TimeStampRepresentation::kArbitrary, GetDuration(mediaProtocol), message.header.timestamp,
-        message.header.GetMarker() ? pipeline::MediaMarker::kLastPacketInFrame : pipeline::MediaMarker::kNone,
-        extendedMarker, pipeline::PayloadIdentifier(message.header.ssrc), false, pipeline::PayloadInfo(info, mediaType),
-        0);
+    // Built through the builder, whose payloads come from the per-thread blocks.
+    pipeline::PayloadBuilder builder;
+    builder.WithMediaData(std::move(datagram))
+        .WithMediaType(mediaType)
+        .WithMediaProtocol(MediaProtocol::kTavrin)
+        .WithSequenceNumber(message.header.sequenceNumber)
+        .WithLocalTimeStamp(arrival)
+        .WithSegmentStartTimeStamp(arrival)
+        .WithDuration(GetDuration(mediaProtocol))
+        .WithRtpTimeStamp(message.header.timestamp)
+        .WithMarker(message.header.GetMarker() ? pipeline::MediaMarker::kLastPacketInFrame
+                                               : pipeline::MediaMarker::kNone)
+        .WithExtendedMarker(extendedMarker)
+        .WithPayloadIdentifier(pipeline::PayloadIdentifier(message.header.ssrc))
+        .WithPayloadInfo(pipeline::PayloadInfo(info, mediaType));
+    *payload = builder.BuildPayloadWithMoving();
 
     const uint64_t total = uint64_t{info.headerSize} + info.extensionHeaderSize + info.footerSize;
     if (size < total) {

@@ -134,6 +134,14 @@ memory::Buffer2 RtpPayloadCryptographer::DecryptPacket(const ConstView& payload,
     return cipher_->Decrypt(key, ConstView(counterBlock_), length, payload);
 }
 
+void RtpPayloadCryptographer::DecryptPacketInPlace(const View& payload, const parsing::RtpSsrc& ssrc, uint64_t index,
+                                                   const ConstView& key, const ConstView& salt) const {
+    const int length = CheckedLength(ConstView(payload));
+    CalculateIv(salt, ssrc, index, View(counterBlock_));
+    CheckWritten(static_cast<size_t>(length),
+                 cipher_->Encrypt(key, ConstView(counterBlock_), length, ConstView(payload), payload));
+}
+
 size_t RtpPayloadCryptographer::GetWorkspaceLength(size_t length) const {
     if (length > INT_MAX) {
         FailLength(length);

@@ -1,24 +1,40 @@
 #include "Protocol/Rtp/RtpStatistics.h"
 
+#include "Common/Memory/RecyclingAllocator.h"
+
+#include <utility>
+
 namespace tavrin {
 namespace protocol {
 namespace rtp {
 
+namespace {
+
+// A block holds a record or a pair with its reference counts and allocator; a few blocks are kept
+// for the next publications (each lets a pair and a record go once no reader holds them).
+constexpr size_t kBlockSize = sizeof(RtpStatisticsRecord) + 64;
+constexpr size_t kKeptBlocks = 8;
+
+}  // namespace
+
+RtpStatistics::RtpStatistics() : blocks_(std::make_shared<memory::RecyclingBlockPool>(kBlockSize, kKeptBlocks)) {}
+
 void RtpStatistics::SetStatisticsRecord(const RtpStatisticsRecord& record) {
-    SetStatisticsRecord(std::make_shared<const RtpStatisticsRecord>(record));
+    SetStatisticsRecord(std::allocate_shared<const RtpStatisticsRecord>(
+        memory::RecyclingAllocator<RtpStatisticsRecord>(blocks_), record));
 }
 
 void RtpStatistics::SetStatisticsRecord(const std::shared_ptr<const RtpStatisticsRecord>& record) {
+    auto next = std::allocate_shared<PreviousAndCurrentRtpStatisticsRecord>(
+        memory::RecyclingAllocator<PreviousAndCurrentRtpStatisticsRecord>(blocks_));
+    next->Current = record;
     std::shared_ptr<const PreviousAndCurrentRtpStatisticsRecord> old;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        old = records_;
+        next->Previous = records_ ? records_->Current : nullptr;
+        old = std::exchange(records_, std::move(next));
     }
-    auto next = std::make_shared<PreviousAndCurrentRtpStatisticsRecord>();
-    next->Previous = old ? old->Current : nullptr;
-    next->Current = record;
-    std::lock_guard<std::mutex> lock(mutex_);
-    records_ = std::move(next);
+    // The replaced pair goes outside the lock.
 }
 
 bool RtpStatistics::TryGetStatisticsRecord(std::shared_ptr<RtpStatisticsRecord>* record) const {

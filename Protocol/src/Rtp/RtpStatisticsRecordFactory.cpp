@@ -38,20 +38,29 @@ uint64_t RtpStatisticsRecordFactory::ArrivalInClockUnits(const pipeline::Payload
 
 std::shared_ptr<RtpStatisticsRecord> RtpStatisticsRecordFactory::CreateInitialRtpStatisticsRecord(
     const std::shared_ptr<pipeline::Payload>& payload) const {
-    TAVRIN_CHECK(IsRtp(*payload), "Initial Rtp Statistic should only be created from an RTP Packet, but a ["
-                                      << payload->GetMediaType() << "] packet was passed in.");
-    RtpStatisticsRecord seed;
-    seed.transit = ArrivalInClockUnits(*payload) - payload->GetRtpTimeStamp();
-    seed.firstSequenceNumber = payload->GetSequenceNumber();
-    seed.highestSequenceNumber = payload->GetSequenceNumber();
-    return std::make_shared<RtpStatisticsRecord>(Next(seed, *payload));
+    return std::make_shared<RtpStatisticsRecord>(InitialRecord(*payload));
 }
 
 std::shared_ptr<RtpStatisticsRecord> RtpStatisticsRecordFactory::CreateRtpStatisticsRecord(
     const RtpStatisticsRecord& previous, const std::shared_ptr<pipeline::Payload>& payload) const {
-    TAVRIN_CHECK(IsRtp(*payload), "Rtp Statistic should only be created from an RTP Packet, but a ["
-                                      << payload->GetMediaType() << "] packet was passed in.");
-    return std::make_shared<RtpStatisticsRecord>(Next(previous, *payload));
+    return std::make_shared<RtpStatisticsRecord>(NextRecord(previous, *payload));
+}
+
+RtpStatisticsRecord RtpStatisticsRecordFactory::InitialRecord(const pipeline::Payload& payload) const {
+    TAVRIN_CHECK(IsRtp(payload), "Initial Rtp Statistic should only be created from an RTP Packet, but a ["
+                                     << payload.GetMediaType() << "] packet was passed in.");
+    RtpStatisticsRecord seed;
+    seed.transit = ArrivalInClockUnits(payload) - payload.GetRtpTimeStamp();
+    seed.firstSequenceNumber = payload.GetSequenceNumber();
+    seed.highestSequenceNumber = payload.GetSequenceNumber();
+    return Next(seed, payload);
+}
+
+RtpStatisticsRecord RtpStatisticsRecordFactory::NextRecord(const RtpStatisticsRecord& previous,
+                                                           const pipeline::Payload& payload) const {
+    TAVRIN_CHECK(IsRtp(payload), "Rtp Statistic should only be created from an RTP Packet, but a ["
+                                     << payload.GetMediaType() << "] packet was passed in.");
+    return Next(previous, payload);
 }
 
 RtpStatisticsRecord RtpStatisticsRecordFactory::Next(const RtpStatisticsRecord& previous,

@@ -23,6 +23,9 @@ public:
         const std::shared_ptr<pipeline::Payload>& payload) const;
     std::shared_ptr<RtpStatisticsRecord> CreateRtpStatisticsRecord(
         const RtpStatisticsRecord& previous, const std::shared_ptr<pipeline::Payload>& payload) const;
+    // The same records by value, for a caller that keeps them in storage of its own.
+    RtpStatisticsRecord InitialRecord(const pipeline::Payload& payload) const;
+    RtpStatisticsRecord NextRecord(const RtpStatisticsRecord& previous, const pipeline::Payload& payload) const;
 
     uint32_t GetClockRate() const { return clockRate_; }
 

@@ -53,12 +53,13 @@ public:
                 manager_->TryGetStatistics(type_, key, &statistics_);
             }
             if (statistics_) {
+                // By value: the statistics reuse the records no reader holds any more.
                 std::shared_ptr<const RtpStatisticsRecord> current;
-                statistics_->SetStatisticsRecord(statistics_->TryGetCurrentRecord(&current)
-                                                     ? std::shared_ptr<const RtpStatisticsRecord>(
-                                                           recordFactory_->CreateRtpStatisticsRecord(*current, payload))
-                                                     : std::shared_ptr<const RtpStatisticsRecord>(
-                                                           recordFactory_->CreateInitialRtpStatisticsRecord(payload)));
+                if (statistics_->TryGetCurrentRecord(&current)) {
+                    statistics_->SetStatisticsRecord(recordFactory_->NextRecord(*current, *payload));
+                } else {
+                    statistics_->SetStatisticsRecord(recordFactory_->InitialRecord(*payload));
+                }
             }
         }
         sink(std::forward<Flow>(flow));

@@ -111,7 +111,8 @@ TEST_F(RtpAssemblyLineTest, BuildsThePacketInOneBufferAndClosesItIntoAnOrdinaryC
     ASSERT_TRUE(RtpAssemblyLineUtilities::IsOpen(opened));
     const auto line = RtpAssemblyLineUtilities::GetAssemblyLinePayload(opened);
     EXPECT_EQ(line->GetBuffer2().GetTotalSize(), 12u + data.size() + 10u);
-    EXPECT_EQ(CapacityOf(*line), bufferFactory_->CalculateBufferCapacity(12 + data.size() + 10));
+    // Pooled lines have a fixed capacity: at least the size, and a datagram's up to that.
+    EXPECT_GE(CapacityOf(*line), 12u + data.size() + 10u);
     EXPECT_EQ(line->GetPayloadInfo().GetRtpInfo().headerSize, 12u);
     EXPECT_FALSE(line->GetPayloadInfo().GetRtpInfo().padding);
     EXPECT_EQ(line->GetSequenceNumber(), 7u);

@@ -204,8 +204,8 @@ TEST_F(RtpMessageHandlerTest, RoutesEachSsrcToItsOwnPipelineAndAnnouncesItsFirst
     EXPECT_EQ(handler_->GetReceivedRtpPacketCount(), 5u);
 }
 
-// Counted, never timed: per packet in steady state the only allocation is the payload handed on;
-// the header and the message are read on the stack.
+// Counted, never timed: per packet in steady state the only allocation is the payload handed on
+// (none when a freed payload's storage is at hand); the header and the message are read on the stack.
 TEST_F(RtpMessageHandlerTest, APacketInSteadyStateAllocatesOnlyItsPayload) {
     const auto registration = Add(kAudioWithSsrcs, 7);
     ASSERT_EQ(sourceFactory_->pipelines.size(), 2u);
@@ -222,7 +222,7 @@ TEST_F(RtpMessageHandlerTest, APacketInSteadyStateAllocatesOnlyItsPayload) {
     for (uint16_t n = 1; n <= kPackets; ++n) {
         handler_->HandleMessage(std::move(datagrams[n]), socket_, addressPair_);
     }
-    EXPECT_EQ(tavrin::test::CountedAllocations::OnThisThread() - before, kPackets);
+    EXPECT_LE(tavrin::test::CountedAllocations::OnThisThread() - before, kPackets);
     ASSERT_EQ(payloads.size(), kPackets + 1u);
     EXPECT_EQ(payloads.back()->GetSequenceNumber(), kPackets);
 }

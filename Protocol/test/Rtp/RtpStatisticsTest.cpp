@@ -175,6 +175,12 @@ TEST_F(RtpStatisticsTest, ReadersOnOtherThreadsSeeMatchingPairs) {
                 if (pair->Previous && pair->Current->packetCount != pair->Previous->packetCount + 1) {
                     ++mismatches;
                 }
+                // Storage is reused only once no reader holds it: what a reader holds never changes.
+                const uint64_t held = pair->Current->packetCount;
+                std::this_thread::yield();
+                if (pair->Current->packetCount != held) {
+                    ++mismatches;
+                }
             }
         });
     }

@@ -5,6 +5,7 @@
 #include "Common/Event/EventHandlerFactory.h"
 #include "Common/Network/Endpoint.h"
 #include "CommonTest/CapturingLogSink.h"
+#include "CommonTest/CountedAllocations.h"
 #include "CommonTest/ExpectedDebugAssertions.h"
 #include "CommonTest/FragmentedBytes.h"
 #include "CommonTest/SettableTimeProvider.h"
@@ -19,6 +20,7 @@
 #include "ProtocolTest/LibsrtpSession.h"
 #include "ProtocolTest/SdpCodecTestSupport.h"
 #include "ProtocolTest/SrtpTestKeys.h"
+#include "Rtp/PayloadLookbackCacheFilter.h"
 #include "Rtp/RtpStreamDestinationFactory.h"
 #include "Rtp/SocketSendingRtpStreamDestination.h"
 
@@ -42,6 +44,10 @@ public:
     std::optional<std::shared_ptr<network::ISocketReaderWriter>> WriteData(
         const network::SocketId& socketId, const std::shared_ptr<network::SenderReceiverSocketAddressPair>&,
         memory::Buffer2&& data, WriteCompletionType&&) override {
+        ++written;
+        if (!keeps) {
+            return std::shared_ptr<network::ISocketReaderWriter>();  // sent, and the datagram let go
+        }
         sockets.push_back(socketId);
         writes.push_back(BytesOf(data));
         buffers.push_back(std::move(data));
@@ -56,6 +62,8 @@ public:
         return false;
     }
     bool knowsSocket = true;
+    bool keeps = true;
+    uint64_t written = 0;
     std::vector<network::SocketId> sockets;
     std::vector<std::vector<uint8_t>> writes;
     std::vector<memory::Buffer2> buffers;
@@ -266,6 +274,50 @@ TEST_F(RtpStreamDestinationPipelineTest, AResendRequestPassesEveryStageWithoutLe
         EXPECT_NO_THROW(pipeline->ApplyFilters(pipeline::PayloadContainer(builder.BuildPayloadWithMoving())));
     }
     EXPECT_TRUE(sockets_->writes.empty());
+}
+
+// Counted, never timed: once a stream runs, a payload crosses the whole SRTP send road to the socket
+// without one heap allocation (payloads, the assembly line and statistics records are all reused).
+TEST_F(RtpStreamDestinationPipelineTest, SrtpInSteadyStateCrossesTheRoadWithoutAllocating) {
+    struct Kind {
+        std::string name;
+        std::string stream;
+        std::string local;
+        size_t length;
+    };
+    const std::vector<Kind> kinds = {
+        {"audio", "m=audio 9 UDP/TLS/RTP/SAVPF 100\r\nc=IN IP4 0.0.0.0\r\na=rtpmap:100 opus/48000/2\r\n",
+         "m=audio 9 UDP/TLS/RTP/SAVPF 96\r\nc=IN IP4 0.0.0.0\r\na=rtpmap:96 opus/48000/2\r\n", 80},
+        {"video", "m=video 9 UDP/TLS/RTP/SAVPF 100\r\nc=IN IP4 0.0.0.0\r\na=rtpmap:100 VP8/90000\r\n",
+         "m=video 9 UDP/TLS/RTP/SAVPF 96\r\nc=IN IP4 0.0.0.0\r\na=rtpmap:96 VP8/90000\r\n", 1200},
+    };
+    Connect();
+    sockets_->keeps = false;
+    // Past the lookback cache's length, so that each packet sent lets the oldest one go.
+    constexpr uint16_t kWarmUp = PayloadLookbackCacheFilter::kCacheSize + 200;
+    constexpr uint16_t kCounted = 300;
+    for (const Kind& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        const auto pipeline = Build(srtp_, Media(kind.stream), Media(kind.local));
+        std::vector<std::shared_ptr<pipeline::Payload>> payloads;
+        for (uint16_t n = 0; n < kWarmUp + kCounted; ++n) {
+            payloads.push_back(Published(n, kind.length, n % 4 == 3));
+        }
+        const uint64_t writtenBefore = sockets_->written;
+        // The clock stands still: the connection's one answer keeps it active.
+        const auto send = [&](uint16_t n) {
+            pipeline->ApplyFilters(pipeline::PayloadContainer(std::move(payloads[n])));
+        };
+        for (uint16_t n = 0; n < kWarmUp; ++n) {
+            send(n);
+        }
+        const uint64_t before = tavrin::test::CountedAllocations::OnThisThread();
+        for (uint16_t n = kWarmUp; n < kWarmUp + kCounted; ++n) {
+            send(n);
+        }
+        EXPECT_EQ(tavrin::test::CountedAllocations::OnThisThread() - before, 0u);
+        EXPECT_EQ(sockets_->written - writtenBefore, kWarmUp + kCounted);
+    }
 }
 
 TEST_F(RtpStreamDestinationPipelineTest, NothingLeavesWithoutAnActiveConnection) {

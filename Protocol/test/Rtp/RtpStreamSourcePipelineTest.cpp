@@ -4,6 +4,7 @@
 #include "Common/Event/EventHandlerFactory.h"
 #include "Common/System/TavrinDebugAssert.h"
 #include "CommonTest/CapturingLogSink.h"
+#include "CommonTest/CountedAllocations.h"
 #include "CommonTest/ExternalProcess.h"
 #include "CommonTest/HostCapability.h"
 #include "CommonTest/ScratchDirectory.h"
@@ -281,6 +282,65 @@ TEST_F(RtpStreamSourcePipelineTest, FecRecoversALostPacketOnTheReceiveRoad) {
     EXPECT_EQ(BytesOf(recovered->GetBuffer2()), media[1].payload);
     EXPECT_EQ(recovered->GetPayloadInfo().GetRtpInfo().type, 96u);
     EXPECT_EQ(recovered->GetRtpTimeStamp() & 0xffffffff, 3000u);
+}
+
+// Counted, never timed: once a stream runs, an SRTP packet crosses the whole receive road, from the
+// datagram to the origin, without one heap allocation (payloads, plain text and statistics records
+// are all reused), whatever the media section adds to the road.
+TEST_F(RtpStreamSourcePipelineTest, SrtpInSteadyStateCrossesTheRoadWithoutAllocating) {
+    struct Row {
+        std::string name;
+        std::string media;
+        size_t payloadLength;
+        bool extension;
+    };
+    const std::string ssrc = "a=ssrc:" + std::to_string(kSsrc) + " cname:a\r\n";
+    const std::vector<Row> rows = {
+        {"audio", "m=audio 9 UDP/TLS/RTP/SAVPF 96\r\nc=IN IP4 0.0.0.0\r\na=rtpmap:96 opus/48000/2\r\n" + ssrc, 80,
+         false},
+        {"video with an extension", kVideo, 1200, true},
+        {"video with RED and ULPFEC",
+         "m=video 9 UDP/TLS/RTP/SAVPF 96 116 117\r\nc=IN IP4 0.0.0.0\r\na=rtpmap:96 H264/90000\r\n"
+         "a=rtpmap:116 red/90000\r\na=rtpmap:117 ulpfec/90000\r\n" +
+             ssrc,
+         1200, true},
+    };
+    handler_->SetDtlsContextRetriever(srtp_);
+    constexpr uint16_t kWarmUp = 200;
+    constexpr uint16_t kCounted = 300;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Add(row.media);
+        test::LibsrtpSession peer(false, kKeyAndSalt, test::LibsrtpSession::Direction::Outbound, kSsrc);
+        // One block per datagram, as a socket hands them over.
+        std::vector<memory::Buffer2> datagrams;
+        for (uint16_t n = 0; n < kWarmUp + kCounted; ++n) {
+            datagrams.push_back(
+                test::BufferOf(peer.Protect(RtpTestPacket::Make(n, kSsrc, row.payloadLength, 0, row.extension))));
+        }
+        origin_->payloads.reserve(kWarmUp + kCounted);
+        origin_->frames.reserve(kWarmUp + kCounted);
+        const auto receive = [&](uint16_t n) {
+            clock_->Advance(std::chrono::milliseconds(20));
+            handler_->HandleMessage(std::move(datagrams[n]), socket_, addressPair_);
+            // The origin lets each payload go, as a renderer that is done with it does.
+            origin_->payloads.clear();
+        };
+        for (uint16_t n = 0; n < kWarmUp; ++n) {
+            receive(n);
+        }
+        const uint64_t before = tavrin::test::CountedAllocations::OnThisThread();
+        for (uint16_t n = kWarmUp; n < kWarmUp + kCounted; ++n) {
+            receive(n);
+        }
+        EXPECT_EQ(tavrin::test::CountedAllocations::OnThisThread() - before, 0u);
+        const auto record = Statistics();
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(record->packetCount, kWarmUp + kCounted);
+        EXPECT_EQ(record->highestSequenceNumber, 65536u + kWarmUp + kCounted - 1);
+        registration_.reset();
+        origin_->frames.clear();
+    }
 }
 
 // RFC 3550 loss and jitter as tshark's RTP stream analysis computes them from the same capture.

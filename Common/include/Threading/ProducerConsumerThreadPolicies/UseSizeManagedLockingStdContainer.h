@@ -2,6 +2,7 @@
 
 #include "Common/Container/ItemRing.h"
 #include "Common/System/IPrintable.h"
+#include "Common/Threading/HeldMutexScope.h"
 #include "Common/Threading/IBufferSizeManager.h"
 
 #include <algorithm>
@@ -71,6 +72,7 @@ private:
             // One stream reused under the mutex: building a stream per push costs more than the push.
             reason_.str(std::string());
             reason_.clear();
+            const HeldMutexScope held(mutex);
             if (sizeManager_->CanBufferMessage(candidate, &reason_)) {
                 queue_.PushBack(std::move(candidate));
                 size_.store(queue_.Size(), std::memory_order_relaxed);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Memory/RecyclingBlockPool.h"
+#include "Common/Memory/RecyclingBlockPool.h"
 
 #include <cstddef>
 #include <memory>

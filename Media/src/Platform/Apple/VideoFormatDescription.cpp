@@ -1,0 +1,38 @@
+#include "Platform/Apple/VideoFormatDescription.h"
+
+namespace tavrin {
+namespace media {
+namespace platform {
+namespace apple {
+namespace {
+
+constexpr uint8_t kSequenceParameterSet = 7;
+constexpr uint8_t kPictureParameterSet = 8;
+
+bool IsOfType(const uint8_t* set, size_t size, uint8_t type) {
+    return set != nullptr && size > 1 && (set[0] & 0x80) == 0 && (set[0] & 0x1F) == type;
+}
+
+}  // namespace
+
+OsStatus VideoFormatDescription::CreateFromH264ParameterSets(const uint8_t* const* parameterSets, const size_t* sizes,
+                                                             size_t count, int nalUnitHeaderLength,
+                                                             std::shared_ptr<const VideoFormatDescription>* out) {
+    if (parameterSets == nullptr || sizes == nullptr || out == nullptr || count < 2 ||
+        !IsOfType(parameterSets[0], sizes[0], kSequenceParameterSet) ||
+        !IsOfType(parameterSets[1], sizes[1], kPictureParameterSet) ||
+        (nalUnitHeaderLength != 1 && nalUnitHeaderLength != 2 && nalUnitHeaderLength != 4)) {
+        return kFormatDescriptionInvalidParameter;
+    }
+    std::shared_ptr<VideoFormatDescription> description(new VideoFormatDescription());
+    description->sequenceParameterSet_.assign(parameterSets[0], parameterSets[0] + sizes[0]);
+    description->pictureParameterSet_.assign(parameterSets[1], parameterSets[1] + sizes[1]);
+    description->nalUnitHeaderLength_ = nalUnitHeaderLength;
+    *out = std::move(description);
+    return kNoError;
+}
+
+}  // namespace apple
+}  // namespace platform
+}  // namespace media
+}  // namespace tavrin

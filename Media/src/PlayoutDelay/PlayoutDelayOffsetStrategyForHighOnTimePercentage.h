@@ -1,0 +1,61 @@
+#pragma once
+
+#include "Media/PlayoutDelay/IPlayoutDelayOffsetStrategy.h"
+#include "Media/PlayoutDelay/OnTimePercentageChangeTracker.h"
+
+#include <utility>
+
+namespace tavrin {
+namespace media {
+namespace playoutdelay {
+
+// Lowers the offset by 20 ms, at most once every 3 s, while every track plays fully on time.
+class PlayoutDelayOffsetStrategyForHighOnTimePercentage final : public IPlayoutDelayOffsetStrategy {
+public:
+    explicit PlayoutDelayOffsetStrategyForHighOnTimePercentage(OnTimePercentageChangeTracker&& tracker)
+        : tracker_(std::move(tracker)) {}
+
+    void OnOnTimePercentage(const pipeline::PayloadIdentifier& identifier, double onTimeFraction) {
+        tracker_.Update(identifier, onTimeFraction);
+    }
+
+    bool TryUpdateOffset(const environment::ITimeProvider::SteadyClockTimePoint& now,
+                         const std::chrono::milliseconds& currentOffset, PlayoutDelayOffsetSource* source,
+                         std::chrono::milliseconds* newOffset) override {
+        const auto samples = tracker_.TryGetUpdatedSamples();
+        if (!samples) {
+            return true;
+        }
+        for (const auto& sample : *samples) {
+            if (sample.onTimeFraction < 1.0) {
+                allHigh_ = false;
+                return true;
+            }
+        }
+        const int64_t time = now.time_since_epoch().count();
+        if (!allHigh_) {
+            allHigh_ = true;
+            allHighSince_ = time;
+            return true;
+        }
+        if (time - allHighSince_ < 3000000) {
+            return true;
+        }
+        const std::chrono::milliseconds candidate = currentOffset - std::chrono::milliseconds(20);
+        if (candidate < *newOffset) {
+            *newOffset = candidate;
+            *source = PlayoutDelayOffsetSource::HighOnTimePercentage;
+            allHighSince_ = time;
+        }
+        return true;
+    }
+
+private:
+    OnTimePercentageChangeTracker tracker_;
+    bool allHigh_ = false;
+    int64_t allHighSince_ = 0;
+};
+
+}  // namespace playoutdelay
+}  // namespace media
+}  // namespace tavrin

@@ -1,0 +1,97 @@
+#include "Video/Apple/AppleNativeFrameHelper.h"
+
+#include "Common/System/Checks.h"
+#include "Media/Video/YuvDimensions.h"
+#include "Media/Video/YuvFrame.h"
+#include "Platform/Apple/PixelBuffer.h"
+
+#include <libyuv/planar_functions.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+namespace tavrin {
+namespace media {
+namespace video {
+namespace apple {
+
+bool AppleNativeFrameHelper::TryCopyPlanarPixelBuffer(void* destination, const YuvDimensions& dimensions,
+                                                      const pipeline::MediaProtocol& protocol,
+                                                      platform::apple::PixelBuffer& pixelBuffer) {
+    const size_t planes = YuvFrame::GetNumberOfPlanes(protocol);
+    if (pixelBuffer.GetPlaneCount() != planes) {
+        TAVRIN_DEBUG_ASSERT(false, "Destination has [" << planes << "] planes, source pixel buffer has ["
+                                                       << pixelBuffer.GetPlaneCount() << "]");
+        return false;
+    }
+    auto* out = static_cast<uint8_t*>(destination);
+    size_t offset = 0;
+    for (size_t plane = 0; plane < planes; ++plane) {
+        const uint8_t* source = pixelBuffer.GetBaseAddressOfPlane(plane);
+        if (source == nullptr) {
+            TAVRIN_DEBUG_ASSERT(false, "Unable to access Pixel Buffer plane [" << plane << "] base address");
+            return false;
+        }
+        const size_t stride = YuvFrame::GetPlaneRowStride(plane, dimensions);
+        // Never more rows than the pixel buffer has.
+        const size_t rows = std::min(YuvFrame::GetPlaneHeight(plane, dimensions), pixelBuffer.GetHeightOfPlane(plane));
+        CopyPlane(out + offset, stride, source, 0, pixelBuffer.GetBytesPerRowOfPlane(plane), rows, 1, false);
+        offset += YuvFrame::GetPlaneHeight(plane, dimensions) * stride;
+    }
+    return true;
+}
+
+void AppleNativeFrameHelper::CopyPlane(void* destination, size_t destinationStride, const void* source,
+                                       size_t sourceOffset, size_t sourceStride, size_t rows, size_t pixelSize,
+                                       bool mirror) {
+    auto* out = static_cast<uint8_t*>(destination);
+    const auto* in = static_cast<const uint8_t*>(source) + sourceOffset;
+    if (!mirror) {
+        if (destinationStride == sourceStride) {
+            std::memcpy(out, in, rows * destinationStride);
+            return;
+        }
+        const size_t width = std::min(destinationStride, sourceStride);
+        for (size_t row = 0; row < rows; ++row) {
+            std::memcpy(out + row * destinationStride, in + row * sourceStride, width);
+        }
+        return;
+    }
+    if (pixelSize == 1) {
+        if (destinationStride >= sourceStride) {
+            const int result =
+                libyuv::I400Mirror(in, static_cast<int>(sourceStride), out, static_cast<int>(destinationStride),
+                                   static_cast<int>(sourceStride), static_cast<int>(rows));
+            TAVRIN_CHECK_FORMAT(result == 0, "Failed with error code [%d] while calling libyuv::I400Mirror", result);
+            return;
+        }
+        // A narrower destination takes the start of each mirrored row.
+        for (size_t row = 0; row < rows; ++row) {
+            const uint8_t* from = in + row * sourceStride;
+            uint8_t* to = out + row * destinationStride;
+            for (size_t x = 0; x < destinationStride; ++x) {
+                to[x] = from[sourceStride - 1 - x];
+            }
+        }
+        return;
+    }
+    TAVRIN_CHECK_FORMAT(pixelSize == 2, "Don't know how to mirror planes with pixel size [%zu]", pixelSize);
+    const size_t sourceElements = sourceStride / 2;
+    const size_t destinationElements = destinationStride / 2;
+    const size_t count = std::min(sourceElements, destinationElements);
+    for (size_t row = 0; row < rows; ++row) {
+        const uint8_t* from = in + row * (sourceStride & ~size_t(1));
+        uint8_t* to = out + row * (destinationStride & ~size_t(1));
+        // Destination element j is the j-th from the end of the source row; a narrower destination
+        // takes the start of the mirrored row.
+        for (size_t j = 0; j < count; ++j) {
+            std::memcpy(to + 2 * j, from + 2 * (sourceElements - 1 - j), 2);
+        }
+    }
+}
+
+}  // namespace apple
+}  // namespace video
+}  // namespace media
+}  // namespace tavrin

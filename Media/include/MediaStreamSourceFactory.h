@@ -25,7 +25,11 @@ class PayloadFactory;
 template <typename T>
 class PayloadPipelineFactory2;
 }  // namespace pipeline
+namespace webrtc {
+class IStreamSubscription;
+}  // namespace webrtc
 namespace media {
+class IMediaSource;
 class PayloadPipelineRenderDeviceFactory;
 
 // Creates the media sources of stream subscriptions.
@@ -65,6 +69,13 @@ public:
         return payloadPipelineRenderDeviceFactory_;
     }
     const std::shared_ptr<logging::Logger>& GetLogger() const { return logger_; }
+
+    // The source of the subscription's single media section. Payloads rendered into the device
+    // attached to it: the messages as they are for application media, otherwise the RTP messages
+    // decoded (redundancy formats left undecoded). Everything that feeds the source is owned by the
+    // subscription's disposables. Throws TavrinException unless the description holds exactly one
+    // media section of a known kind.
+    std::shared_ptr<IMediaSource> CreateSource(const std::shared_ptr<webrtc::IStreamSubscription>& subscription) const;
 
 private:
     const std::shared_ptr<const disposable::DisposableFactory> disposableFactory_;

@@ -1,12 +1,22 @@
 #pragma once
 
 #include "Media/IPlayerRenderDeviceBuilder.h"
+#include "Media/IRenderDeviceBuilder.h"
 
 namespace tavrin {
+namespace system {
+class Uri;
+}  // namespace system
 namespace media {
 
-// Builds player render devices that play nothing.
-class NullPlayerRenderDeviceBuilder final : public IPlayerRenderDeviceBuilder {};
+// Stands in where the platform has no player: says so in the log and builds devices that play
+// nothing. Neither URI is interpreted.
+class NullPlayerRenderDeviceBuilder final : public IPlayerRenderDeviceBuilder, public IRenderDeviceBuilder {
+public:
+    NullPlayerRenderDeviceBuilder& WithPlaylist(const system::Uri& playlist);
+    NullPlayerRenderDeviceBuilder& WithWidevineServiceCertificate(const system::Uri& certificate);
+    std::shared_ptr<IRenderDevice> BuildRenderDevice() override;
+};
 
 }  // namespace media
 }  // namespace tavrin

@@ -54,15 +54,19 @@ class IFragmentAnalyzer;
 class IPayloadToNativeFrameConverterStrategy;
 namespace video {
 class ColorSpaceConversionFilter;
+class FrameScaler;
 class H264BitStreamParser;
 class H264StapASubNalUnitsVisitor;
+class H264StrategyFactory;
 class H264VideoEncodingUtilities;
+class IHardwareH264StrategyFactory;
 class IVideoPayloadFragmentationStrategy;
 class IVpxVideoCodecStrategy;
 
 // Assembles the codec filter chains of video pipelines: RTP reassembly and decoding to raw frames,
 // and raw frames through conversion and encoding to RTP fragments. Immutable once made; every call
-// builds new filters, which share the factory's parsers, strategies and converter.
+// builds new filters, which share the factory's parsers, strategies, converter and scaler. Without a
+// hardware H.264 factory, H.264 is encoded and decoded by OpenH264.
 class CodecFiltersFactory final {
 public:
     using Filter = std::shared_ptr<pipeline::ISharedPayloadFilter>;
@@ -87,7 +91,8 @@ public:
         const std::shared_ptr<const math::ThroughputCalculatorsFactory>& throughputCalculatorsFactory,
         const std::shared_ptr<os::event::IApplicationStatusChangeNotifier>& applicationStatusChangeNotifier,
         const std::shared_ptr<threading::IDispatcherFactory>& dispatcherFactory,
-        const std::shared_ptr<logging::Logger>& logger);
+        const std::shared_ptr<logging::Logger>& logger,
+        const std::shared_ptr<const IHardwareH264StrategyFactory>& hardwareH264StrategyFactory = nullptr);
     ~CodecFiltersFactory();
 
     // Defragmentizer, decoding filters, then a frames-per-second detector.
@@ -150,6 +155,7 @@ private:
     Filters CreateColorSpaceConversionFiltersForEncoder(const pipeline::MediaProtocol& input,
                                                         const pipeline::MediaProtocol& output,
                                                         const EncoderOptions& options) const;
+    Filter CreateScalingFilter(uint64_t resolution, const EncoderOptions& options) const;
     Filters CreateVideoEncoderFilters(
         const std::shared_ptr<pipeline::threading::ProducerConsumerThreadFilter>& encoderThread,
         const pipeline::MediaProtocol& output, const pipeline::PayloadIdentifier& identifier,
@@ -171,7 +177,11 @@ private:
 
     const std::shared_ptr<const H264ParserFactory> h264ParserFactory_;
     const std::shared_ptr<const H264VideoEncodingUtilities> h264VideoEncodingUtilities_;
+    // Without a hardware codec every H.264 encoder is OpenH264, which takes I420 only.
+    const bool h264EncodesInSoftwareOnly_;
+    const std::shared_ptr<const H264StrategyFactory> h264StrategyFactory_;
     const std::shared_ptr<const H264StapASubNalUnitsVisitor> stapAVisitor_;
+    const std::shared_ptr<const FrameScaler> frameScaler_;
     const std::shared_ptr<ColorSpaceConversionFilter> i420Converter_;
     const std::shared_ptr<const IVpxVideoCodecStrategy> vp8CodecStrategy_;
     const std::shared_ptr<const IVpxVideoCodecStrategy> vp9CodecStrategy_;

@@ -60,7 +60,7 @@ public:
         const std::shared_ptr<const pipeline::ControlPacketFactory>& controlPacketFactory,
         const std::shared_ptr<const environment::IDeviceInfoProvider>& deviceInfoProvider,
         const std::shared_ptr<const os::event::IApplicationStatusChangeNotifier>& applicationStatusNotifier,
-        const std::shared_ptr<ConverterStrategyFactory>& converterStrategyFactory,
+        const std::shared_ptr<const ConverterStrategyFactory>& converterStrategyFactory,
         const std::shared_ptr<const environment::ITimeProvider>& timeProvider,
         const std::shared_ptr<logging::Logger>& logger,
         const std::shared_ptr<const H264VideoEncodingUtilities>& encodingUtilities,
@@ -89,7 +89,7 @@ private:
     const std::shared_ptr<const pipeline::ControlPacketFactory> controlPacketFactory_;
     const std::shared_ptr<const environment::IDeviceInfoProvider> deviceInfoProvider_;
     const std::shared_ptr<const os::event::IApplicationStatusChangeNotifier> applicationStatusNotifier_;
-    const std::shared_ptr<ConverterStrategyFactory> converterStrategyFactory_;
+    const std::shared_ptr<const ConverterStrategyFactory> converterStrategyFactory_;
     const std::shared_ptr<const environment::ITimeProvider> timeProvider_;
     const std::shared_ptr<logging::Logger> logger_;
     const std::shared_ptr<const H264VideoEncodingUtilities> encodingUtilities_;

@@ -2,23 +2,27 @@
 
 #include "FrameRateConversionFilter.h"
 #include "Media/Video/ColorSpaceConversionFilter.h"
+#include "Media/Video/FrameScaler.h"
 #include "Media/Video/GolombCodeReader.h"
+#include "Media/Video/H264AccessUnitDetector.h"
 #include "Media/Video/H264BitStreamParser.h"
 #include "Media/Video/H264EmulationPreventionByteSkippingBitDecoder.h"
 #include "Media/Video/H264FragmentAnalyzer.h"
+#include "Media/Video/H264GapDetector.h"
 #include "Media/Video/H264NaluParserFactory.h"
 #include "Media/Video/H264PayloadDefragmentizer.h"
 #include "Media/Video/H264PayloadFragmentizer.h"
 #include "Media/Video/H264StapASubNalUnitsVisitor.h"
+#include "Media/Video/H264StrategyFactory.h"
 #include "Media/Video/H264VideoDecoder.h"
 #include "Media/Video/H264VideoEncoder.h"
 #include "Media/Video/H264VideoEncodingStrategySingleThreadedDecorator.h"
 #include "Media/Video/H264VideoEncodingUtilities.h"
+#include "Media/Video/H264VideoInfoReader.h"
+#include "Media/Video/IHardwareH264StrategyFactory.h"
 #include "Media/Video/KeyFrameLoggingFilter.h"
-#include "Media/Video/OpenH264DecoderFactory.h"
-#include "Media/Video/OpenH264Logger.h"
-#include "Media/Video/OpenH264VideoDecodingStrategy.h"
-#include "Media/Video/OpenH264VideoEncodingStrategy.h"
+#include "Media/Video/OpenH264StrategyFactory.h"
+#include "Media/Video/ScalingFilter.h"
 #include "Video/FrameDropRationalDownSamplingStrategy.h"
 #include "Video/FrameRateUpsamplingFilter.h"
 #include "Video/VideoInfoGeneratingFilter.h"
@@ -83,6 +87,38 @@ std::shared_ptr<const CodecFiltersFactory::H264ParserFactory> MakeH264ParserFact
                                                         std::make_shared<GolombCodeReader>(logger, bitDecoder));
 }
 
+// OpenH264 in place of a hardware codec, for every decoding mode.
+class SoftwareH264StrategyFactory final : public IHardwareH264StrategyFactory {
+public:
+    explicit SoftwareH264StrategyFactory(const std::shared_ptr<const H264VideoEncodingUtilities>& encodingUtilities)
+        : encodingUtilities_(encodingUtilities) {}
+
+    std::shared_ptr<IH264VideoEncodingStrategy> CreateEncoding(
+        const std::shared_ptr<const memory::BufferFactory>& bufferFactory,
+        const std::shared_ptr<const pipeline::PayloadFactory>& payloadFactory,
+        const std::shared_ptr<const environment::IDeviceInfoProvider>& /*deviceInfoProvider*/,
+        const std::shared_ptr<IPayloadToNativeFrameConverterStrategy>& /*converterStrategy*/,
+        const std::shared_ptr<logging::Logger>& logger) const override {
+        return OpenH264StrategyFactory::CreateEncoding(bufferFactory, payloadFactory, logger, encodingUtilities_);
+    }
+
+    std::shared_ptr<IH264VideoDecodingStrategy> CreateDecoding(
+        const std::shared_ptr<const memory::BufferFactory>& bufferFactory,
+        const std::shared_ptr<const pipeline::PayloadFactory>& payloadFactory,
+        const std::shared_ptr<const pipeline::ControlPacketFactory>& controlPacketFactory,
+        const std::shared_ptr<const os::event::IApplicationStatusChangeNotifier>& applicationStatusChangeNotifier,
+        const std::shared_ptr<const environment::ITimeProvider>& timeProvider,
+        const std::shared_ptr<logging::Logger>& logger, const std::shared_ptr<H264BitStreamParser>& bitStreamParser,
+        bool /*resetWhenBackgrounded*/, const HardwareAcceleratedDecodingMode& /*mode*/) const override {
+        return OpenH264StrategyFactory::CreateDecoding(bufferFactory, payloadFactory, controlPacketFactory,
+                                                       applicationStatusChangeNotifier, timeProvider, logger,
+                                                       bitStreamParser);
+    }
+
+private:
+    const std::shared_ptr<const H264VideoEncodingUtilities> encodingUtilities_;
+};
+
 bool IsRaw(MediaProtocol protocol) {
     return protocol > MediaProtocol::kUncompressedVideoStart && protocol < MediaProtocol::kUncompressedVideoEnd;
 }
@@ -122,7 +158,8 @@ CodecFiltersFactory::CodecFiltersFactory(
     const std::shared_ptr<const math::ThroughputCalculatorsFactory>& throughputCalculatorsFactory,
     const std::shared_ptr<os::event::IApplicationStatusChangeNotifier>& applicationStatusChangeNotifier,
     const std::shared_ptr<threading::IDispatcherFactory>& dispatcherFactory,
-    const std::shared_ptr<logging::Logger>& logger)
+    const std::shared_ptr<logging::Logger>& logger,
+    const std::shared_ptr<const IHardwareH264StrategyFactory>& hardwareH264StrategyFactory)
     : bufferFactory_(bufferFactory),
       payloadFactory_(payloadFactory),
       keyFrameRequestThrottlingPayloadFilterFactory_(keyFrameRequestThrottlingPayloadFilterFactory),
@@ -137,7 +174,15 @@ CodecFiltersFactory::CodecFiltersFactory(
       h264ParserFactory_(MakeH264ParserFactory(logger)),
       h264VideoEncodingUtilities_(std::make_shared<H264VideoEncodingUtilities>(
           bufferFactory, payloadFactory, logger, std::make_shared<H264NaluParserFactory>(logger, h264ParserFactory_))),
+      h264EncodesInSoftwareOnly_(hardwareH264StrategyFactory == nullptr),
+      h264StrategyFactory_(std::make_shared<H264StrategyFactory>(
+          bufferFactory, payloadFactory, controlPacketFactory, deviceInfoProvider, applicationStatusChangeNotifier,
+          payloadToNativeFrameConverterStrategyFactory, timeProvider, logger, h264VideoEncodingUtilities_,
+          h264ParserFactory_, dispatcherFactory,
+          hardwareH264StrategyFactory ? hardwareH264StrategyFactory
+                                      : std::make_shared<SoftwareH264StrategyFactory>(h264VideoEncodingUtilities_))),
       stapAVisitor_(std::make_shared<H264StapASubNalUnitsVisitor>(bufferFactory, logger)),
+      frameScaler_(std::make_shared<FrameScaler>(bufferFactory, payloadFactory)),
       i420Converter_(std::make_shared<ColorSpaceConversionFilter>(
           bufferFactory, payloadFactory, logger, std::initializer_list<MediaProtocol>{MediaProtocol::kI420})),
       vp8CodecStrategy_(std::make_shared<Vp8VideoCodecStrategy>()),
@@ -211,16 +256,13 @@ CodecFiltersFactory::Filters CodecFiltersFactory::CreateVideoDecoderFilters(cons
         return {};
     }
     if (kSupportedCodecProtocols.count(input) != 0) {
-        Filters filters;
+        Filters filters{CreateVideoInfoGeneratingFilter(input),
+                        std::make_shared<KeyFrameLoggingFilter>(timeProvider_, logger_)};
         if (input == MediaProtocol::kH264) {
-            // No H.264 info reader or gap detector yet: the decoder asks for key frames itself.
-            filters.push_back(std::make_shared<KeyFrameLoggingFilter>(timeProvider_, logger_));
-        } else {
-            filters.push_back(CreateVideoInfoGeneratingFilter(input));
-            filters.push_back(std::make_shared<KeyFrameLoggingFilter>(timeProvider_, logger_));
-            filters.push_back(std::make_shared<pipeline::video::DropPayloadsWhileWaitingForKeyFrameFilter>(
-                controlPacketFactory_, logger_));
+            filters.push_back(CreateGapDetector(input));
         }
+        filters.push_back(std::make_shared<pipeline::video::DropPayloadsWhileWaitingForKeyFrameFilter>(
+            controlPacketFactory_, logger_));
         filters.push_back(CreateVideoDecoder(input, options));
         filters.push_back(keyFrameRequestThrottlingPayloadFilterFactory_->CreateKeyFrameRequestThrottlingPayloadFilter(
             options.keyFrameRequestThrottlingInterval));
@@ -236,18 +278,17 @@ CodecFiltersFactory::Filters CodecFiltersFactory::CreateVideoDecoderFilters(cons
 }
 
 CodecFiltersFactory::Filter CodecFiltersFactory::CreateVideoDecoder(const MediaProtocol& protocol,
-                                                                    const DecoderOptions& /*options*/) const {
+                                                                    const DecoderOptions& options) const {
     if (protocol == MediaProtocol::kVp8 || protocol == MediaProtocol::kVp9) {
         return std::make_shared<VpxVideoDecoder>(bufferFactory_, payloadFactory_, timeProvider_,
                                                  GetVpxCodecStrategy(protocol));
     }
     if (protocol == MediaProtocol::kH264) {
-        // Software decoding through OpenH264.
-        const auto strategy = std::make_shared<OpenH264VideoDecodingStrategy>(
-            bufferFactory_, payloadFactory_, controlPacketFactory_, std::make_shared<OpenH264DecoderFactory>(),
-            timeProvider_, logger_, std::make_shared<OpenH264Logger>(logger_));
-        return std::make_shared<H264VideoDecoder>(bufferFactory_, payloadFactory_, timeProvider_, controlPacketFactory_,
-                                                  strategy, logger_);
+        return std::make_shared<H264VideoDecoder>(
+            bufferFactory_, payloadFactory_, timeProvider_, controlPacketFactory_,
+            h264StrategyFactory_->CreateH264DecodingStrategy(options.hardwareAcceleratedDecodingMode,
+                                                             options.handleApplicationBackgrounding),
+            logger_);
     }
     TAVRIN_FAIL_IN_OPERATION("No decoder available for protocol [" << protocol << "]");
 }
@@ -258,10 +299,21 @@ CodecFiltersFactory::Filter CodecFiltersFactory::CreateVideoInfoGeneratingFilter
             bufferFactory_, payloadFactory_, std::make_shared<VpxVideoInfoReader>(GetVpxCodecStrategy(protocol)),
             logger_);
     }
+    if (protocol == MediaProtocol::kH264) {
+        const auto parser = h264ParserFactory_->Create();
+        const auto detector = std::make_shared<H264AccessUnitDetector>(
+            std::make_shared<logging::Logger>(logger_->GetName(), logger_->GetKey(), logger_->IgnoresKeyReduction()),
+            h264ParserFactory_->Create());
+        return std::make_shared<VideoInfoGeneratingFilter>(
+            bufferFactory_, payloadFactory_, std::make_shared<H264VideoInfoReader>(logger_, parser, detector), logger_);
+    }
     TAVRIN_FAIL_IN_OPERATION("No info reader available for protocol [" << protocol << "]");
 }
 
 CodecFiltersFactory::Filter CodecFiltersFactory::CreateGapDetector(const MediaProtocol& protocol) const {
+    if (protocol == MediaProtocol::kH264) {
+        return std::make_shared<H264GapDetector>(controlPacketFactory_, logger_);
+    }
     TAVRIN_FAIL_IN_OPERATION("No gap decoder available for protocol [" << protocol << "]");
 }
 
@@ -291,7 +343,11 @@ CodecFiltersFactory::Filters CodecFiltersFactory::CreateVideoEncoderFilters(
     Filters filters{CreateRawMediaProtocolsSiftingFilter()};
     Append(&filters, CreateColorSpaceConversionFiltersForEncoder(input, output, options));
     if (options.resolution && *options.resolution != 0) {
-        TAVRIN_DEBUG_ASSERT(false, "Scaling to resolution [" << *options.resolution << "] is not available");
+        if (options.detailReductionResolution && *options.detailReductionResolution < *options.resolution) {
+            TAVRIN_LOG(logger_, Info) << "Detail reduction for layer: " << *options.detailReductionResolution;
+            filters.push_back(CreateScalingFilter(*options.detailReductionResolution, options));
+        }
+        filters.push_back(CreateScalingFilter(*options.resolution, options));
     }
     if (options.frameRateResampling) {
         const auto& resampling = *options.frameRateResampling;
@@ -346,16 +402,15 @@ CodecFiltersFactory::Filters CodecFiltersFactory::CreateVideoEncoderFilters(
 }
 
 CodecFiltersFactory::Filters CodecFiltersFactory::CreateColorSpaceConversionFiltersForEncoder(
-    const MediaProtocol& /*input*/, const MediaProtocol& output, const EncoderOptions& /*options*/) const {
+    const MediaProtocol& input, const MediaProtocol& output, const EncoderOptions& options) const {
     if (output == MediaProtocol::kVp8 || output == MediaProtocol::kVp9) {
         return {std::make_shared<ColorSpaceConversionFilter>(
             bufferFactory_, payloadFactory_, logger_,
             std::initializer_list<MediaProtocol>{MediaProtocol::kI420, MediaProtocol::kNv12})};
     }
     if (output == MediaProtocol::kH264) {
-        // The software encoder takes I420.
-        return {std::make_shared<ColorSpaceConversionFilter>(
-            bufferFactory_, payloadFactory_, logger_, std::initializer_list<MediaProtocol>{MediaProtocol::kI420})};
+        return h264StrategyFactory_->CreateColorSpaceConversionFiltersForEncoder(
+            input, h264EncodesInSoftwareOnly_ ? EncoderType::OpenH264 : options.encoderType);
     }
     TAVRIN_FAIL_IN_OPERATION("No color conversion available for protocol [" << output << "]");
 }
@@ -381,9 +436,7 @@ CodecFiltersFactory::Filters CodecFiltersFactory::CreateVideoEncoderFilters(
     }
     if (output == MediaProtocol::kH264) {
         const auto h264Logger = std::make_shared<logging::Logger>("H264", boost::none, false);
-        const auto strategy = std::make_shared<OpenH264VideoEncodingStrategy>(
-            bufferFactory_, payloadFactory_, h264VideoEncodingUtilities_, h264Logger,
-            std::make_shared<OpenH264Logger>(h264Logger));
+        const auto strategy = h264StrategyFactory_->CreateH264EncodingStrategy(options.encoderType);
         return {std::make_shared<H264VideoEncoder>(
             h264Logger, bufferFactory_, payloadFactory_, identifier,
             std::make_shared<H264VideoEncodingStrategySingleThreadedDecorator>(strategy, h264Logger),
@@ -391,6 +444,12 @@ CodecFiltersFactory::Filters CodecFiltersFactory::CreateVideoEncoderFilters(
             options.generateRtpTimeStamps)};
     }
     TAVRIN_FAIL_IN_OPERATION("No encoder available for protocol [" << output << "]");
+}
+
+CodecFiltersFactory::Filter CodecFiltersFactory::CreateScalingFilter(uint64_t resolution,
+                                                                     const EncoderOptions& options) const {
+    return std::make_shared<ScalingFilter>(logger_, bufferFactory_, payloadFactory_, frameScaler_, i420Converter_,
+                                           resolution, options.aspectRatio);
 }
 
 CodecFiltersFactory::Filters CodecFiltersFactory::CreateFragmentizerFilters(const MediaProtocol& protocol) const {

@@ -24,7 +24,7 @@ H264StrategyFactory::H264StrategyFactory(
     const std::shared_ptr<const pipeline::ControlPacketFactory>& controlPacketFactory,
     const std::shared_ptr<const environment::IDeviceInfoProvider>& deviceInfoProvider,
     const std::shared_ptr<const os::event::IApplicationStatusChangeNotifier>& applicationStatusNotifier,
-    const std::shared_ptr<ConverterStrategyFactory>& converterStrategyFactory,
+    const std::shared_ptr<const ConverterStrategyFactory>& converterStrategyFactory,
     const std::shared_ptr<const environment::ITimeProvider>& timeProvider,
     const std::shared_ptr<logging::Logger>& logger,
     const std::shared_ptr<const H264VideoEncodingUtilities>& encodingUtilities,

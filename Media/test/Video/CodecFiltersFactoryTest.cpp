@@ -3,7 +3,10 @@
 // the decoding chain and back, compared with the source (PSNR), for VP8, VP9 and H.264; GStreamer
 // depacketizes and decodes the same packets.
 #include "Media/IFragmentAnalyzer.h"
+#include "Media/NullPayloadToNativeFrameConverterStrategy.h"
 #include "Media/Video/CodecFiltersFactory.h"
+#include "Media/Video/IHardwareH264StrategyFactory.h"
+#include "Media/Video/OpenH264StrategyFactory.h"
 #include "VpxPayloadBytes.h"
 
 #include "CommonTest/ExpectedDebugAssertions.h"
@@ -14,6 +17,7 @@
 #include "CommonTest/WaitUntil.h"
 #include "PipelineTest/TestPayloads.h"
 
+#include "Common/Generic/TrivialFactory.h"
 #include "Common/Logging/Logger.h"
 #include "Common/Memory/BufferFactory.h"
 #include "Common/System/TavrinException.h"
@@ -64,6 +68,39 @@ public:
     void OnMessagesRemovedFromBuffer(
         const std::vector<pipeline::threading::ProducerConsumerThreadFilterMessage>&) override {}
     void Print(std::ostream* stream) const override { *stream << "AdmitAll[]"; }
+};
+
+using NullConverters =
+    generic::TrivialFactory<NullPayloadToNativeFrameConverterStrategy, IPayloadToNativeFrameConverterStrategy,
+                            meta::TypeList<>, meta::TypeList<>>;
+
+// A hardware codec that records what it was asked for and hands out OpenH264 decoders.
+class RecordingHardwareFactory final : public IHardwareH264StrategyFactory {
+public:
+    std::shared_ptr<IH264VideoEncodingStrategy> CreateEncoding(
+        const std::shared_ptr<const memory::BufferFactory>& /*bufferFactory*/,
+        const std::shared_ptr<const pipeline::PayloadFactory>& /*payloadFactory*/,
+        const std::shared_ptr<const environment::IDeviceInfoProvider>& /*deviceInfoProvider*/,
+        const std::shared_ptr<IPayloadToNativeFrameConverterStrategy>& /*converterStrategy*/,
+        const std::shared_ptr<logging::Logger>& /*logger*/) const override {
+        ++encoders;
+        return nullptr;
+    }
+    std::shared_ptr<IH264VideoDecodingStrategy> CreateDecoding(
+        const std::shared_ptr<const memory::BufferFactory>& bufferFactory,
+        const std::shared_ptr<const pipeline::PayloadFactory>& payloadFactory,
+        const std::shared_ptr<const pipeline::ControlPacketFactory>& controlPacketFactory,
+        const std::shared_ptr<const os::event::IApplicationStatusChangeNotifier>& applicationStatusChangeNotifier,
+        const std::shared_ptr<const environment::ITimeProvider>& timeProvider,
+        const std::shared_ptr<logging::Logger>& logger, const std::shared_ptr<H264BitStreamParser>& bitStreamParser,
+        bool resetWhenBackgrounded, const HardwareAcceleratedDecodingMode& mode) const override {
+        decodings.emplace_back(static_cast<int>(mode), resetWhenBackgrounded);
+        return OpenH264StrategyFactory::CreateDecoding(bufferFactory, payloadFactory, controlPacketFactory,
+                                                       applicationStatusChangeNotifier, timeProvider, logger,
+                                                       bitStreamParser);
+    }
+    mutable int encoders = 0;
+    mutable std::vector<std::pair<int, bool>> decodings;
 };
 
 // The class names of the filters, in order, as they print themselves.
@@ -209,7 +246,7 @@ protected:
         time_,
         std::make_shared<pipeline::ControlPacketFactory>(bufferFactory_, payloadFactory_, time_),
         nullptr,
-        nullptr,
+        std::make_shared<NullConverters>(),
         nullptr,
         nullptr,
         nullptr,
@@ -242,7 +279,8 @@ TEST_F(CodecFiltersFactoryTest, DecoderChainsHoldTheirFiltersInOrder) {
         {MediaProtocol::kVp9, {MediaProtocol::kNv12, MediaProtocol::kYuy2}, vpx, 0},
         {MediaProtocol::kH264,
          {MediaProtocol::kI420},
-         {"H264PayloadDefragmentizer", "KeyFrameLoggingFilter", "H264VideoDecoder", "ThrottlingPayloadFilter",
+         {"H264PayloadDefragmentizer", "VideoInfoGeneratingFilter", "KeyFrameLoggingFilter", "H264GapDetector",
+          "DropPayloadsWhileWaitingForKeyFrameFilter", "H264VideoDecoder", "ThrottlingPayloadFilter",
           "PayloadSiftingImmutableFilter", "ColorSpaceConversionFilter", "FramesPerSecondDetectorFilter"},
          0},
         // No raw output the chain can make: the reassembly and the rate detector only.
@@ -313,6 +351,33 @@ TEST_F(CodecFiltersFactoryTest, BuildersRefuseProtocolsTheyCannotHandle) {
     }
 }
 
+TEST_F(CodecFiltersFactoryTest, H264CodecsComeFromTheHardwareFactoryAsTheOptionsAsk) {
+    const auto hardware = std::make_shared<RecordingHardwareFactory>();
+    const CodecFiltersFactory factory(
+        bufferFactory_, payloadFactory_,
+        std::make_shared<pipeline::video::KeyFrameRequestThrottlingPayloadFilterFactory>(time_), time_,
+        std::make_shared<pipeline::ControlPacketFactory>(bufferFactory_, payloadFactory_, time_), nullptr,
+        std::make_shared<NullConverters>(), nullptr, nullptr, nullptr, logger_, hardware);
+    DecoderOptions decoding;
+    decoding.hardwareAcceleratedDecodingMode = static_cast<HardwareAcceleratedDecodingMode>(2);
+    decoding.handleApplicationBackgrounding = false;
+    factory.CreateVideoDecoderFilters(MediaProtocol::kH264, {MediaProtocol::kI420}, decoding);
+    decoding.hardwareAcceleratedDecodingMode = static_cast<HardwareAcceleratedDecodingMode>(1);
+    decoding.handleApplicationBackgrounding = true;
+    factory.CreateVideoDecoderFilters(MediaProtocol::kH264, {MediaProtocol::kI420}, decoding);
+    EXPECT_EQ(hardware->decodings, (std::vector<std::pair<int, bool>>{{2, false}, {1, true}}));
+
+    EncoderOptions encoding;
+    encoding.encoderType = EncoderType::OpenH264;
+    factory.CreateVideoEncoderFilters(nullptr, MediaProtocol::kI420, MediaProtocol::kH264,
+                                      pipeline::PayloadIdentifier(7), encoding, boost::none);
+    EXPECT_EQ(hardware->encoders, 0);
+    encoding.encoderType = EncoderType::HardwareH264;
+    factory.CreateVideoEncoderFilters(nullptr, MediaProtocol::kI420, MediaProtocol::kH264,
+                                      pipeline::PayloadIdentifier(7), encoding, boost::none);
+    EXPECT_EQ(hardware->encoders, 1);
+}
+
 TEST_F(CodecFiltersFactoryTest, EncoderChainsHoldTheirFiltersInOrder) {
     struct Case {
         MediaProtocol input;
@@ -329,6 +394,13 @@ TEST_F(CodecFiltersFactoryTest, EncoderChainsHoldTheirFiltersInOrder) {
                                                          FrameRateResampleMode::none, FrameRateResampleMode::upsample};
     EncoderOptions diagnostics;
     diagnostics.enableTranscoderDiagnostics = true;
+    EncoderOptions detailReduced;
+    detailReduced.resolution = 720;
+    detailReduced.detailReductionResolution = 360;
+    EncoderOptions detailAbove = detailReduced;
+    detailAbove.detailReductionResolution = 1080;
+    EncoderOptions noScaling = detailReduced;
+    noScaling.resolution = 0;
     const std::vector<Case> cases{
         {MediaProtocol::kI420,
          MediaProtocol::kH264,
@@ -345,6 +417,21 @@ TEST_F(CodecFiltersFactoryTest, EncoderChainsHoldTheirFiltersInOrder) {
          upAndDown,
          {"PayloadSiftingImmutableFilter", "ColorSpaceConversionFilter", "FrameRateUpsamplingFilter",
           "FrameRateConversionFilter", "FramesPerSecondDetectorFilter", "VpxVideoEncoder"}},
+        {MediaProtocol::kI420,
+         MediaProtocol::kVp8,
+         detailReduced,
+         {"PayloadSiftingImmutableFilter", "ColorSpaceConversionFilter", "ScalingFilter", "ScalingFilter",
+          "FramesPerSecondDetectorFilter", "VpxVideoEncoder"}},
+        {MediaProtocol::kNv12,
+         MediaProtocol::kH264,
+         detailAbove,
+         {"PayloadSiftingImmutableFilter", "ColorSpaceConversionFilter", "ScalingFilter",
+          "FramesPerSecondDetectorFilter", "H264VideoEncoder"}},
+        {MediaProtocol::kI420,
+         MediaProtocol::kVp9,
+         noScaling,
+         {"PayloadSiftingImmutableFilter", "ColorSpaceConversionFilter", "FramesPerSecondDetectorFilter",
+          "VpxVideoEncoder"}},
         {MediaProtocol::kBgra,
          MediaProtocol::kVp9,
          wrongModes,
@@ -512,6 +599,138 @@ TEST_F(CodecFiltersFactoryTest, FramesSurviveTheEncodingAndDecodingChainsThrough
         }
         EXPECT_GT(lowest, 30.0);
         RecordProperty(::testing::PrintToString(codec) + "LowestPsnr", std::to_string(lowest));
+    }
+}
+
+// H.264 needs no encoder thread: the chains run on the test's thread.
+TEST_F(CodecFiltersFactoryTest, EncodingChainsScaleToTheResolutionAndCanReduceDetail) {
+    const Dimensions size{320, 240};
+    constexpr size_t kFrames = 5;
+    const std::string raw = RawFrames(size, kFrames);
+    const size_t frameSize = size.width * size.height * 3 / 2;
+    ASSERT_EQ(raw.size(), frameSize * kFrames);
+    const Dimensions small{160, 120};
+    const size_t smallSize = small.width * small.height * 3 / 2;
+    const auto scaled = tavrin::test::ExternalProcess::Run(
+        {"ffmpeg", "-v", "error", "-f", "rawvideo", "-pix_fmt", "yuv420p", "-s", "320x240", "-i",
+         scratch_.File("source.yuv"), "-vf", "scale=160:120:flags=area", "-f", "rawvideo", "-pix_fmt", "yuv420p", "-y",
+         scratch_.File("small.yuv")});
+    ASSERT_EQ(scaled.exitCode, 0) << scaled.errors;
+    const std::string reference = scratch_.ReadFile("small.yuv");
+    ASSERT_EQ(reference.size(), smallSize * kFrames);
+
+    const auto roundTrip = [&](const EncoderOptions& options) {
+        Filters sending =
+            factory_.CreateVideoEncoderFilters(nullptr, MediaProtocol::kI420, MediaProtocol::kH264,
+                                               pipeline::PayloadIdentifier(0x1234), options, VideoStreamInfo{90000});
+        const auto fragmentizer = factory_.CreateFragmentizerFilters(MediaProtocol::kH264);
+        sending.insert(sending.end(), fragmentizer.begin(), fragmentizer.end());
+        const Filters receiving =
+            factory_.CreateDecoderPipelineFilters(MediaProtocol::kH264, {MediaProtocol::kI420}, DecoderOptions{});
+        Payloads decoded;
+        const auto decode = [&](const std::shared_ptr<Payload>& packet) {
+            if (packet->GetMediaType() == MediaType::kVideo) {
+                RunThrough(receiving, 0, packet, [&decoded](const std::shared_ptr<Payload>& out) {
+                    if (out->GetMediaType() == MediaType::kVideo) {
+                        decoded.push_back(out);
+                    }
+                });
+            }
+        };
+        for (size_t index = 0; index < kFrames; ++index) {
+            RunThrough(sending, 0, RawFrame(raw.substr(index * frameSize, frameSize), size, index), decode);
+        }
+        return decoded;
+    };
+
+    EncoderOptions options;
+    options.bitRate = system::BitsPerSecond(1500000);
+    options.resolution = 120;
+    const Payloads smallFrames = roundTrip(options);
+    ASSERT_EQ(smallFrames.size(), kFrames);
+    double lowest = INFINITY;
+    for (size_t index = 0; index < kFrames; ++index) {
+        EXPECT_EQ(smallFrames[index]->GetPayloadInfo().GetVideoInfo().displayDimensions, small);
+        const auto bytes = DisplayPicture(smallFrames[index]);
+        ASSERT_EQ(bytes.size(), smallSize);
+        lowest = std::min(lowest, Psnr(reference.substr(index * smallSize, smallSize), bytes));
+    }
+    EXPECT_GT(lowest, 28.0);
+    RecordProperty("ScaledLowestPsnrToFfmpegArea", std::to_string(lowest));
+
+    // Down to 120 lines and back up to 240: the full size with the detail of the small one.
+    options.resolution = 240;
+    options.detailReductionResolution = 120;
+    const Payloads reduced = roundTrip(options);
+    options.detailReductionResolution = boost::none;
+    const Payloads full = roundTrip(options);
+    ASSERT_EQ(reduced.size(), kFrames);
+    ASSERT_EQ(full.size(), kFrames);
+    for (size_t index = 0; index < kFrames; ++index) {
+        EXPECT_EQ(reduced[index]->GetPayloadInfo().GetVideoInfo().displayDimensions, size);
+        const std::string source = raw.substr(index * frameSize, frameSize);
+        const double reducedPsnr = Psnr(source, DisplayPicture(reduced[index]));
+        const double fullPsnr = Psnr(source, DisplayPicture(full[index]));
+        EXPECT_LT(reducedPsnr + 3.0, fullPsnr) << index;
+        if (index == 0) {
+            RecordProperty("DetailReducedPsnr", std::to_string(reducedPsnr));
+            RecordProperty("FullPsnr", std::to_string(fullPsnr));
+        }
+    }
+}
+
+// Without a hardware codec the default encoder type is served by OpenH264, which takes I420 only.
+TEST_F(CodecFiltersFactoryTest, Nv12FramesThroughTheH264ChainOfTheDefaultTypeDecodeToTheirPicture) {
+    const Dimensions size{320, 240};
+    constexpr size_t kFrames = 3;
+    const std::string raw = RawFrames(size, kFrames);
+    const size_t frameSize = size.width * size.height * 3 / 2;
+    const auto converted = tavrin::test::ExternalProcess::Run(
+        {"ffmpeg", "-v", "error", "-f", "rawvideo", "-pix_fmt", "yuv420p", "-s", "320x240", "-i",
+         scratch_.File("source.yuv"), "-f", "rawvideo", "-pix_fmt", "nv12", "-y", scratch_.File("source.nv12")});
+    ASSERT_EQ(converted.exitCode, 0) << converted.errors;
+    const std::string nv12 = scratch_.ReadFile("source.nv12");
+    ASSERT_EQ(nv12.size(), frameSize * kFrames);
+
+    EncoderOptions options;
+    options.bitRate = system::BitsPerSecond(1500000);
+    Filters sending =
+        factory_.CreateVideoEncoderFilters(nullptr, MediaProtocol::kNv12, MediaProtocol::kH264,
+                                           pipeline::PayloadIdentifier(0x1234), options, VideoStreamInfo{90000});
+    const auto fragmentizer = factory_.CreateFragmentizerFilters(MediaProtocol::kH264);
+    sending.insert(sending.end(), fragmentizer.begin(), fragmentizer.end());
+    const Filters receiving =
+        factory_.CreateDecoderPipelineFilters(MediaProtocol::kH264, {MediaProtocol::kI420}, DecoderOptions{});
+    Payloads decoded;
+    for (size_t index = 0; index < kFrames; ++index) {
+        pipeline::video::VideoPayloadInfo info;
+        info.displayDimensions = size;
+        info.storageDimensions = size;
+        const std::string bytes = nv12.substr(index * frameSize, frameSize);
+        const auto frame =
+            pipeline::PayloadBuilder()
+                .WithMediaType(MediaType::kVideo)
+                .WithMediaProtocol(MediaProtocol::kNv12)
+                .WithSequenceNumber(index)
+                .WithTimeStamp(std::chrono::microseconds(1000000 + kFrameDuration * static_cast<int64_t>(index)))
+                .WithDuration(std::chrono::microseconds(kFrameDuration))
+                .WithPayloadIdentifier(pipeline::PayloadIdentifier(0x1234))
+                .WithMediaData(test::BufferOf(std::vector<uint8_t>(bytes.begin(), bytes.end())))
+                .WithPayloadInfo(pipeline::PayloadInfo(info))
+                .BuildPayload();
+        RunThrough(sending, 0, frame, [&](const std::shared_ptr<Payload>& packet) {
+            if (packet->GetMediaType() == MediaType::kVideo) {
+                RunThrough(receiving, 0, packet, [&decoded](const std::shared_ptr<Payload>& out) {
+                    if (out->GetMediaType() == MediaType::kVideo) {
+                        decoded.push_back(out);
+                    }
+                });
+            }
+        });
+    }
+    ASSERT_EQ(decoded.size(), kFrames);
+    for (size_t index = 0; index < kFrames; ++index) {
+        EXPECT_GT(Psnr(raw.substr(index * frameSize, frameSize), DisplayPicture(decoded[index])), 30.0) << index;
     }
 }
 

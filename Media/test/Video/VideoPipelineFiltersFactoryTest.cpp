@@ -2,6 +2,7 @@
 // its queue bound, and the pairs it refuses.
 #include "Media/Video/VideoPipelineFiltersFactory.h"
 
+#include "Media/NullPayloadToNativeFrameConverterStrategy.h"
 #include "Media/Video/CodecFiltersFactory.h"
 
 #include "CommonTest/CapturingLogSink.h"
@@ -9,6 +10,7 @@
 #include "CommonTest/SettableTimeProvider.h"
 #include "CommonTest/ThreadingTestServices.h"
 
+#include "Common/Generic/TrivialFactory.h"
 #include "Common/Logging/Logger.h"
 #include "Common/Memory/BufferFactory.h"
 #include "Common/System/TavrinException.h"
@@ -35,6 +37,9 @@ namespace {
 using pipeline::MediaProtocol;
 using Filters = IPipelineFiltersFactory::Filters;
 using Protocols = std::unordered_set<MediaProtocol>;
+using NullConverters =
+    generic::TrivialFactory<NullPayloadToNativeFrameConverterStrategy, IPayloadToNativeFrameConverterStrategy,
+                            meta::TypeList<>, meta::TypeList<>>;
 
 std::vector<std::string> Names(const Filters& filters) {
     std::vector<std::string> names;
@@ -75,8 +80,8 @@ protected:
     const std::shared_ptr<const CodecFiltersFactory> codecs_ = std::make_shared<CodecFiltersFactory>(
         bufferFactory_, payloadFactory_,
         std::make_shared<pipeline::video::KeyFrameRequestThrottlingPayloadFilterFactory>(time_), time_,
-        std::make_shared<pipeline::ControlPacketFactory>(bufferFactory_, payloadFactory_, time_), nullptr, nullptr,
-        nullptr, nullptr, nullptr, logger_);
+        std::make_shared<pipeline::ControlPacketFactory>(bufferFactory_, payloadFactory_, time_), nullptr,
+        std::make_shared<NullConverters>(), nullptr, nullptr, nullptr, logger_);
     tavrin::test::ThreadingTestServices services_;
     const std::shared_ptr<const pipeline::threading::ProducerConsumerThreadFilterBuilderFactory> threads_ =
         std::make_shared<pipeline::threading::ProducerConsumerThreadFilterBuilderFactory>(

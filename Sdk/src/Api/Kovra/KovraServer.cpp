@@ -1,17 +1,25 @@
 #include "Api/Kovra/KovraServer.h"
 
 #include "Api/Kovra/DataQualityNotifierBuilderFactory.h"
+#include "Api/Kovra/DefaultAudioMutedRendererFactory.h"
 #include "Api/Kovra/IRendererFactory.h"
 #include "Api/Kovra/KovraEndpointResolver.h"
 #include "Api/Kovra/KovraSessionSecrets.h"
 #include "Api/Kovra/MediaStream.h"
 #include "Api/Kovra/MediaStreamWithPeerConnection.h"
 #include "Api/Kovra/NullRendererFactory.h"
+#include "Api/Kovra/PayloadPipelineObserverManagerBuilderFactory.h"
 #include "Api/Kovra/Publisher.h"
 #include "Api/Kovra/PublisherWithPeerConnection.h"
 #include "Api/Kovra/RemoteUriMediaStream.h"
 #include "Api/Kovra/RemoteUriPublisher.h"
+#include "Api/Kovra/Renderer.h"
+#include "Api/Kovra/RendererFactory.h"
+#include "Api/Kovra/RendererServices.h"
 #include "Api/Kovra/StreamEndedReasonHelper.h"
+#include "Api/Kovra/TrackSubscriptionRenderPipelineFactory.h"
+#include "Api/Kovra/UserMedia.h"
+#include "Api/Kovra/UserMediaStream.h"
 #include "Api/Networking/ManagedWebSocket.h"
 #include "Api/Networking/SslWebSocket.h"
 #include "Api/Protocol/CreateStreamData.h"
@@ -20,6 +28,7 @@
 #include "Api/Protocol/ProtocolRegistry.h"
 #include "Api/SdkContext.h"
 #include "Api/SdkContextProvider.h"
+#include "Api/Testing/SdkTestingOptionsProvider.h"
 
 #include "Common/Disposable/DisposableFactory.h"
 #include "Common/Disposable/DisposableList.h"
@@ -46,6 +55,8 @@
 #include "Common/Threading/ProducerConsumerOverflowPolicy.h"
 #include "Media/ISourceDeviceEnumerator.h"
 #include "Media/ISourceDeviceInfo.h"
+#include "Media/LatencyMonitorFactory.h"
+#include "Media/PayloadPipelineObserverFactory.h"
 #include "Media/SourceDeviceType.h"
 #include "Peer/CommonObjectFactory.h"
 #include "Peer/MediaObjectFactory.h"
@@ -123,6 +134,38 @@ std::string AddressOf(const void* object) {
     return text.str();
 }
 
+// The renderers' share of the context: its media object factory's devices and payload-pipeline observers,
+// pipelines that subscribe to the tracks' streams, and observers that delegate to nothing in front of them.
+std::shared_ptr<const RendererServices> MakeRendererServices(const std::shared_ptr<SdkContext>& context) {
+    const auto observers = context->GetMediaObjectFactory()->payloadPipelineObserverFactory_;
+    return RendererServices::FromSdkContext(
+        context, std::make_shared<const TrackSubscriptionRenderPipelineFactory>(),
+        [observers]() -> RendererServices::ObserverPointer { return observers->CreatePayloadPipelineObserver(); },
+        [](const RendererServices::ObserverPointer& observer) { return observer; });
+}
+
+// The standard renderer of the local preview: the one the renderer factory makes, over the same services.
+DefaultAudioMutedRendererFactory::StandardRendererCreator StandardRendererOver(
+    const std::shared_ptr<const RendererServices>& services) {
+    return
+        [services](const boost::optional<std::shared_ptr<TimeShiftManager>>& timeShiftManager,
+                   const std::shared_ptr<const media::RenderDeviceUtilities>& renderDeviceUtilities,
+                   const std::shared_ptr<const DataQualityNotifierBuilderFactory>& dataQualityNotifierBuilderFactory,
+                   const std::shared_ptr<const PayloadPipelineObserverManagerBuilderFactory>& observerManagers,
+                   const std::shared_ptr<threading::ThreadsafeDispatcher>& dispatcher,
+                   const std::shared_ptr<const MediaStream>& mediaStream,
+                   const std::shared_ptr<webrtc::IMediaStream>& webrtcMediaStream,
+                   const std::shared_ptr<tavrin::protocol::telemetry::ITelemetryEventNotifier>& telemetry,
+                   const std::shared_ptr<const tavrin::protocol::telemetry::ITelemetryMetricObserver>& metrics,
+                   const std::shared_ptr<media::ILatencyMonitor>& latencyMonitor,
+                   const boost::optional<tavrin::kovra::RendererOptions>& options, const std::shared_ptr<SdkContext>&,
+                   const std::shared_ptr<logging::Logger>& logger) -> std::shared_ptr<tavrin::kovra::Renderer> {
+            return Renderer::CreateRenderer(timeShiftManager, renderDeviceUtilities, dataQualityNotifierBuilderFactory,
+                                            observerManagers, dispatcher, mediaStream, webrtcMediaStream, telemetry,
+                                            metrics, latencyMonitor, options, services, logger);
+        };
+}
+
 }  // namespace
 
 // The registrations and tables of one start.
@@ -146,8 +189,11 @@ struct KovraServer::Initialization {
     std::shared_ptr<ApiDispatcher> apiDispatcher;
     std::shared_ptr<ApiDispatcher> callbackDispatcher;
     std::shared_ptr<const DataQualityNotifierBuilderFactory> dataQualityNotifierBuilderFactory;
+    std::shared_ptr<const PayloadPipelineObserverManagerBuilderFactory> payloadPipelineObserverManagerBuilderFactory;
     std::shared_ptr<const IRendererFactory> rendererFactory;
     std::shared_ptr<const IRendererFactory> nullRendererFactory;
+    // Local capture; its preview renderers start muted.
+    std::shared_ptr<UserMedia> userMedia;
     std::unique_ptr<disposable::IDisposable> appWillTerminateRegistration;
     std::unique_ptr<disposable::IDisposable> appDidEnterBackgroundRegistration;
     std::unique_ptr<disposable::IDisposable> appWillEnterForegroundRegistration;
@@ -364,9 +410,25 @@ void KovraServer::BuildInitialization(const std::shared_ptr<Initialization>& ini
     built.dataQualityNotifierBuilderFactory = std::make_shared<const DataQualityNotifierBuilderFactory>(
         std::make_shared<const DataQualityInfoBuilderFactory>(), common.disposableFactory_, common.eventHandlerFactory_,
         built.timerFactory, common.timeProvider_, logger_);
+    built.payloadPipelineObserverManagerBuilderFactory =
+        std::make_shared<const PayloadPipelineObserverManagerBuilderFactory>();
+    const std::shared_ptr<const RendererServices> rendererServices = MakeRendererServices(built.sdkContext);
+    built.rendererFactory =
+        built.services.rendererFactory
+            ? built.services.rendererFactory
+            : std::make_shared<const RendererFactory>(rendererServices, built.dataQualityNotifierBuilderFactory,
+                                                      built.payloadPipelineObserverManagerBuilderFactory, logger_);
     built.nullRendererFactory = std::make_shared<const NullRendererFactory>(
         built.sdkContext->GetObservablePropertyFactory(), common.disposableFactory_, logger_);
-    built.rendererFactory = built.services.rendererFactory ? built.services.rendererFactory : built.nullRendererFactory;
+    const auto mediaOptions = testing::SdkTestingOptionsProvider().GetMediaOptions();
+    built.userMedia = std::make_shared<UserMedia>(
+        built.sdkContext->GetCommonObjectFactory(), built.sdkContext->GetSdpObjectFactory(),
+        built.sdkContext->GetWebrtcObjectFactory(), built.sdkContext->GetMediaObjectFactory(), built.sdkContext,
+        std::make_shared<const DefaultAudioMutedRendererFactory>(
+            built.sdkContext, built.dataQualityNotifierBuilderFactory,
+            built.payloadPipelineObserverManagerBuilderFactory, logger_, StandardRendererOver(rendererServices)),
+        built.nullRendererFactory, built.payloadPipelineObserverManagerBuilderFactory, nullptr,
+        mediaOptions.audioDeviceId, mediaOptions.videoDeviceId);
 
     const auto& notifier = built.services.applicationStatusChangeNotifier;
     if (notifier) {
@@ -490,8 +552,10 @@ void KovraServer::PrivateShutdown(const std::shared_ptr<Initialization>& initial
         built.onlineSessionId.reset();
     }
     built.sdkContext.reset();
+    built.userMedia.reset();
     built.rendererFactory.reset();
     built.nullRendererFactory.reset();
+    built.payloadPipelineObserverManagerBuilderFactory.reset();
     built.dataQualityNotifierBuilderFactory.reset();
     built.timerFactory.reset();
     built.services = KovraSessionServices();
@@ -1290,7 +1354,8 @@ public:
         const peer::CommonObjectFactory& common = initialization->Common();
         const auto media = MediaStream::CreateMediaStream(
             remote, options.OriginStreamId, common.disposableFactory_, initialization->rendererFactory,
-            initialization->nullRendererFactory, initialization->services.telemetryEventNotifier, nullptr, nullptr,
+            initialization->nullRendererFactory, initialization->services.telemetryEventNotifier, nullptr,
+            initialization->sdkContext->GetMediaObjectFactory()->latencyMonitorFactory_->CreateNullLatencyMonitor(),
             common.eventHandlerFactory_, initialization->timerFactory, logger);
         const auto subscriber =
             std::make_shared<MediaStreamWithPeerConnection>(connection, common.eventHandlerFactory_);
@@ -2259,23 +2324,47 @@ void KovraServer::Ping(const PingCallback& callback, const std::string& service,
     }
 }
 
-void KovraServer::GetUserMedia(const tavrin::kovra::UserMediaOptions& /*options*/, const UserMediaCallback& callback) {
+void KovraServer::GetUserMedia(const tavrin::kovra::UserMediaOptions& options, const UserMediaCallback& callback) {
     TAVRIN_CHECK(static_cast<bool>(callback), "Must provide a callback for GetUserMedia");
-    const std::shared_ptr<tavrin::kovra::Kovra> self = shared_from_this();
+    const auto self = shared_from_this();
     const auto initialization = InitializedState();
     if (!initialization) {
         callback(self, RequestStatus::kNotInitialized, nullptr);
         return;
     }
+    if (!initialization->apiDispatcher) {
+        TAVRIN_DEBUG_ASSERT(false, "Attempting to call GetUserMedia without an API dispatcher");
+        callback(self, RequestStatus::kNotInitialized, nullptr);
+        return;
+    }
     if (!TryDispatch(
             initialization->apiDispatcher,
-            [self, initialization, callback, logger = logger_] {
-                // Local capture is not wired to the session yet: the request fails at once.
-                TAVRIN_LOG(logger, Warn) << "Local user media is not available";
-                WrapOnDispatcher<const std::shared_ptr<tavrin::kovra::Kovra>&, RequestStatus,
-                                 const std::shared_ptr<tavrin::kovra::UserMediaStream>&>(
-                    initialization->callbackDispatcher->GetDispatcher(), callback)(self, RequestStatus::kFailed,
-                                                                                   nullptr);
+            [self, initialization, options, callback] {
+                const std::shared_ptr<tavrin::kovra::Kovra> kovra = self;
+                if (!self->IsInitialized(initialization)) {
+                    callback(kovra, RequestStatus::kNotInitialized, nullptr);
+                    return;
+                }
+                const UserMediaCallback wrapped =
+                    WrapWithTimeout<const std::shared_ptr<tavrin::kovra::Kovra>&, RequestStatus,
+                                    const std::shared_ptr<tavrin::kovra::UserMediaStream>&>(
+                        initialization->callbackDispatcher->GetDispatcher(), initialization->timerFactory,
+                        OperationTimeout(), callback,
+                        [kovra](const UserMediaCallback& late) { late(kovra, RequestStatus::kTimeout, nullptr); });
+                if (!initialization->userMedia || !initialization->protocol) {
+                    TAVRIN_LOG(self->logger_, Warn) << "Local user media is not available";
+                    wrapped(kovra, RequestStatus::kFailed, nullptr);
+                    return;
+                }
+                std::shared_ptr<UserMediaStream> stream;
+                const RequestStatus status = initialization->userMedia->TryGetDefaultUserMedia(
+                    options, initialization->protocol->GetInfo(), &stream, self->kovraUri_);
+                if (status != RequestStatus::kOk || !stream) {
+                    wrapped(kovra, status == RequestStatus::kOk ? RequestStatus::kFailed : status, nullptr);
+                    return;
+                }
+                self->userMediaStreams_.PushFront(std::weak_ptr<tavrin::kovra::UserMediaStream>(stream));
+                wrapped(kovra, RequestStatus::kOk, stream);
             },
             "virtual void tavrin::sdk::api::kovra::KovraServer::GetUserMedia(const tavrin::kovra::UserMediaOptions "
             "&, const tavrin::kovra::Kovra::UserMediaCallback &)")) {

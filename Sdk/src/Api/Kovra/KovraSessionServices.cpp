@@ -1,6 +1,7 @@
 #include "Api/Kovra/KovraSessionServices.h"
 
 #include "Api/Kovra/KovraEndpointGetterFactory.h"
+#include "Api/Kovra/SilentTelemetryEventNotifier.h"
 #include "Api/Protocol/ProtocolFactory.h"
 #include "Api/Protocol/ProtocolRegistry.h"
 #include "Api/SdkContext.h"
@@ -29,30 +30,12 @@ namespace api {
 namespace kovra {
 namespace {
 
-using tavrin::protocol::telemetry::ITelemetryEventNotifier;
-using tavrin::protocol::telemetry::Notification;
-using tavrin::protocol::telemetry::TelemetryEventType;
-using tavrin::protocol::telemetry::TelemetryMetricKind;
-
 using RequestBuilderFactory = generic::TrivialFactory<
     http::HttpRequestBuilder, http::HttpRequestBuilder,
     meta::TypeList<std::shared_ptr<network::ITimerFactory>, std::shared_ptr<const http::HttpSessionBuilderFactory>,
                    std::shared_ptr<const http::ISslContext>, std::shared_ptr<const http::DecoderFactory>,
                    std::shared_ptr<const http::EncoderFactory>>,
     meta::TypeList<>>;
-
-// Reports nothing: the process has no telemetry producer to report to.
-class SilentTelemetryEventNotifier : public ITelemetryEventNotifier,
-                                     public std::enable_shared_from_this<SilentTelemetryEventNotifier> {
-public:
-    Notification Notify(TelemetryEventType type) const override { return Notification(type, nullptr); }
-    std::shared_ptr<ITelemetryEventNotifier> DecorateWithResource(const std::string&) const override {
-        return std::const_pointer_cast<SilentTelemetryEventNotifier>(shared_from_this());
-    }
-    std::shared_ptr<ITelemetryEventNotifier> DecorateWithKind(TelemetryMetricKind) const override {
-        return std::const_pointer_cast<SilentTelemetryEventNotifier>(shared_from_this());
-    }
-};
 
 // The products made once per context. Only their users hold them: none outlives its context's sessions.
 struct ContextProducts {

@@ -2,6 +2,7 @@
 
 #include "Api/Kovra/MediaStream.h"
 #include "Api/Kovra/PayloadPipelineObserverManagerBuilderFactory.h"
+#include "Api/Kovra/SilentTelemetryEventNotifier.h"
 #include "Api/Kovra/UserMediaStream.h"
 
 #include "Sdk/Api/Kovra/DeviceCapabilityConstraintHelper.h"
@@ -24,6 +25,7 @@
 #include "Media/IMediaSource.h"
 #include "Media/IMediaSourceControl.h"
 #include "Media/ISourceDeviceEnumerator.h"
+#include "Media/LatencyMonitorFactory.h"
 #include "Media/MediaSourcePublisher.h"
 #include "Media/MediaSourceType.h"
 #include "Media/PayloadPipelineObserverFactory.h"
@@ -337,8 +339,9 @@ tavrin::common::RequestStatus UserMedia::TryGetDefaultUserMedia(const tavrin::ko
 
     const auto mediaStream = MediaStream::CreateMediaStream(
         webrtcStream, std::string(), commonObjectFactory_->disposableFactory_, firstRendererFactory_,
-        secondRendererFactory_, nullptr, nullptr, nullptr, commonObjectFactory_->eventHandlerFactory_,
-        mediaObjectFactory_->timerFactory_, logger);
+        secondRendererFactory_, std::make_shared<SilentTelemetryEventNotifier>(), nullptr,
+        mediaObjectFactory_->latencyMonitorFactory_->CreateNullLatencyMonitor(),
+        commonObjectFactory_->eventHandlerFactory_, mediaObjectFactory_->timerFactory_, logger);
     const auto userMediaStream = UserMediaStream::CreateUserMediaStream(
         mediaStream, options, videoSource, audioSource, commonObjectFactory_->eventHandlerFactory_, mediaObjectFactory_,
         logger, videoPayloadPipelineObserver_, builder.Build(), commonObjectFactory_->disposableFactory_, sdkContext_);

@@ -42,8 +42,9 @@ using tavrin::protocol::telemetry::TelemetryValue;
 
 using ::tavrin::sdk::test::RecordingTelemetry;
 
-// The test authority and a server certificate for localhost, made once per process, and the one
-// HTTPS client context of the process trusting that authority.
+// The test authority and a server certificate for localhost, made once per process, and an HTTPS client
+// context trusting that authority while discovery tests use it. A process holds one such context at a time,
+// so it goes with its last user: later tests of the process may make their own.
 struct TestAuthority {
     static const TestAuthority& Get() {
         static const TestAuthority authority;
@@ -54,8 +55,20 @@ struct TestAuthority {
     bool libraryStarted = OPENSSL_init_ssl(OPENSSL_INIT_NO_ATEXIT, nullptr) == 1;
     tavrin::test::ScratchDirectory directory{"sdk-discovery"};
     std::string folder = sdk::test::TestCertificates::Generate(directory.GetPath());
-    std::shared_ptr<const http::ISslContext> sslContext =
-        folder.empty() ? nullptr : os::PlatformServices::CreateSslContext(folder + "/ca.pem");
+
+    std::shared_ptr<const http::ISslContext> SslContext() const {
+        std::lock_guard<std::mutex> lock(sslContextMutex);
+        auto context = sslContext.lock();
+        if (!context && !folder.empty()) {
+            context = os::PlatformServices::CreateSslContext(folder + "/ca.pem");
+            sslContext = context;
+        }
+        return context;
+    }
+
+private:
+    mutable std::mutex sslContextMutex;
+    mutable std::weak_ptr<const http::ISslContext> sslContext;
 };
 
 // The collaborators of discovery as the SDK context makes them, over timers the test fires.
@@ -74,7 +87,7 @@ struct DiscoveryTestServices {
         getterFactory = std::make_shared<const KovraEndpointGetterFactory>(
             timeProvider, threading.disposableFactory, observableFactory, sessionBuilderFactory,
             std::make_shared<const RequestBuilderFactory>(
-                timers, sessionBuilderFactory, TestAuthority::Get().sslContext,
+                timers, sessionBuilderFactory, TestAuthority::Get().SslContext(),
                 std::make_shared<const http::DecoderFactory>(), std::make_shared<const http::EncoderFactory>()),
             buildInfo, logger);
     }
@@ -93,7 +106,7 @@ struct DiscoveryTestServices {
     std::shared_ptr<const observable::ObservableFactory> observableFactory =
         std::make_shared<const observable::ObservableFactory>(utilities, threading.disposableFactory);
     std::shared_ptr<const http::HttpSessionBuilderFactory> sessionBuilderFactory =
-        std::make_shared<const http::HttpSessionBuilderFactory>(TestAuthority::Get().sslContext,
+        std::make_shared<const http::HttpSessionBuilderFactory>(TestAuthority::Get().SslContext(),
                                                                 threading.futureFactory);
     std::shared_ptr<const buildinfo::BuildInfo> buildInfo = buildinfo::BuildInfo::GetBuildInfo();
     std::shared_ptr<logging::Logger> logger = std::make_shared<logging::Logger>("Discovery", boost::none, false);

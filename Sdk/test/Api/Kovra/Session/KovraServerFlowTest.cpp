@@ -8,6 +8,8 @@
 #include "CommonTest/ExpectedDebugAssertions.h"
 #include "Sdk/Kovra/MediaStream.h"
 #include "Sdk/Kovra/Publisher.h"
+#include "Sdk/Kovra/Renderer.h"
+#include "Sdk/Kovra/RendererOptions.h"
 
 #include <gtest/gtest.h>
 
@@ -121,6 +123,40 @@ TEST_F(KovraServerFlowTest, PublishesARemoteUriSubscribesToItAndStopsBoth) {
     publisher->Stop("done");
     EXPECT_TRUE(tavrin::test::WaitUntil([&] { return publisher->HasEnded(); }));
     EXPECT_TRUE(tavrin::test::WaitUntil([&] { return CountRequests("kovra.DestroyStream") == destroysBefore + 2; }));
+}
+
+TEST_F(KovraServerFlowTest, ASubscribedStreamRendersThroughTheSessionsRenderer) {
+    std::string sessionId;
+    const auto session = StartedSession(&sessionId);
+    std::shared_ptr<tavrin::kovra::Publisher> publisher;
+    const std::string origin = PublishRemote(session, sessionId, &publisher);
+    Answers subscribed;
+    tavrin::kovra::SubscribeOptions options;
+    options.OriginStreamId = origin;
+    session->Subscribe(StreamToken(sessionId, origin), subscribed.Subscription(), options);
+    const auto answer = subscribed.Wait();
+    ASSERT_EQ(answer.status, RequestStatus::kOk);
+    const auto stream = std::static_pointer_cast<tavrin::kovra::MediaStream>(answer.object);
+    subscribed.ReleaseObjects();
+    ASSERT_TRUE(stream);
+    ASSERT_FALSE(stream->GetAudioTracks().empty());
+
+    tavrin::test::CapturingLogSink log;
+    tavrin::kovra::RendererOptions devices;
+    devices.useNullAudioDevice = true;
+    devices.useNullVideoDevice = true;
+    auto renderer = stream->CreateRenderer(devices);
+    ASSERT_TRUE(renderer);
+    EXPECT_EQ(renderer->Start(), tavrin::kovra::RendererStartStatus::Ok);
+    // The audio is muted through the renderer's own subscription to the track.
+    renderer->MuteAudio();
+    EXPECT_TRUE(renderer->IsAudioMuted());
+    renderer->UnmuteAudio();
+    EXPECT_FALSE(renderer->IsAudioMuted());
+    renderer->Stop();
+    renderer.reset();
+    EXPECT_FALSE(log.Contains("null renderer"));
+    publisher->Stop("done");
 }
 
 TEST_F(KovraServerFlowTest, EndsTheSubscriberWithTheBackendsReasonWhenItsStreamEnds) {

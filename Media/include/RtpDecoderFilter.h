@@ -1,0 +1,50 @@
+#pragma once
+
+#include "Pipeline/MediaProtocol.h"
+#include "Pipeline/MediaType.h"
+#include "Pipeline/PayloadFlows.h"
+#include "Pipeline/PayloadInfo.h"
+#include "Protocol/Sdp/SdpRtpPayloadType.h"
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+
+namespace tavrin {
+namespace logging {
+class Logger;
+}  // namespace logging
+namespace pipeline {
+class PayloadFactory;
+}  // namespace pipeline
+namespace media {
+
+// Turns RTP payloads into media payloads: strips the RTP header and header extension, maps the RTP
+// payload type to a protocol and stamps the media type (and, when given, a fixed duration and typed
+// information). Other payloads, and RTP payloads of unmapped types, pass unchanged; RTP payloads
+// without bytes behind the header are dropped with a throttled warning.
+class RtpDecoderFilter final : public pipeline::ISharedPayloadFilter {
+public:
+    using PayloadTypeMap = std::unordered_map<protocol::sdp::SdpRtpPayloadType, pipeline::MediaProtocol>;
+
+    RtpDecoderFilter(pipeline::MediaType mediaType, PayloadTypeMap payloadTypeMap,
+                     const std::shared_ptr<const pipeline::PayloadFactory>& payloadFactory,
+                     const std::shared_ptr<logging::Logger>& logger,
+                     const std::optional<std::chrono::microseconds>& duration = std::nullopt,
+                     const std::optional<pipeline::PayloadInfo>& payloadInfo = std::nullopt);
+
+    void Print(std::ostream* stream) const override;
+    void ApplyFilter(pipeline::SharedPayloadFlow payload, const pipeline::SharedPayloadSinkHandler& sink) override;
+
+private:
+    const pipeline::MediaType mediaType_;
+    const PayloadTypeMap payloadTypeMap_;
+    const std::shared_ptr<const pipeline::PayloadFactory> payloadFactory_;
+    const std::shared_ptr<logging::Logger> logger_;
+    const std::optional<std::chrono::microseconds> duration_;
+    const std::optional<pipeline::PayloadInfo> payloadInfo_;
+};
+
+}  // namespace media
+}  // namespace tavrin

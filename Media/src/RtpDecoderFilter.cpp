@@ -1,0 +1,96 @@
+#include "Media/RtpDecoderFilter.h"
+
+#include "Common/Logging/LogStatement.h"
+#include "Common/Logging/Logger.h"
+#include "Common/Logging/LoggingUtilities.h"
+#include "Common/System/Checks.h"
+#include "Pipeline/MediaSinkHandler2.h"
+#include "Pipeline/Payload.h"
+#include "Pipeline/PayloadBuilder.h"
+
+#include <ostream>
+#include <utility>
+
+namespace tavrin {
+namespace media {
+
+namespace {
+
+struct HexBytes {
+    const memory::IBuffer& buffer;
+};
+
+std::ostream& operator<<(std::ostream& stream, const HexBytes& bytes) {
+    logging::LoggingUtilities::HexByteBufferToStream(&stream, bytes.buffer);
+    return stream;
+}
+
+}  // namespace
+
+RtpDecoderFilter::RtpDecoderFilter(pipeline::MediaType mediaType, PayloadTypeMap payloadTypeMap,
+                                   const std::shared_ptr<const pipeline::PayloadFactory>& payloadFactory,
+                                   const std::shared_ptr<logging::Logger>& logger,
+                                   const std::optional<std::chrono::microseconds>& duration,
+                                   const std::optional<pipeline::PayloadInfo>& payloadInfo)
+    : mediaType_(mediaType),
+      payloadTypeMap_(std::move(payloadTypeMap)),
+      payloadFactory_(payloadFactory),
+      logger_(logger),
+      duration_(duration),
+      payloadInfo_(payloadInfo) {}
+
+void RtpDecoderFilter::Print(std::ostream* stream) const {
+    *stream << "RtpDecoderFilter[mediaType=" << mediaType_ << ", duration=";
+    if (duration_) {
+        *stream << duration_->count() << "us";
+    } else {
+        *stream << "N/A";
+    }
+    *stream << ", info=";
+    if (payloadInfo_) {
+        *stream << *payloadInfo_;
+    } else {
+        *stream << "N/A";
+    }
+    *stream << "]";
+}
+
+void RtpDecoderFilter::ApplyFilter(pipeline::SharedPayloadFlow payload,
+                                   const pipeline::SharedPayloadSinkHandler& sink) {
+    if (payload->GetMediaType() != pipeline::MediaType::kRtp) {
+        sink(payload);
+        return;
+    }
+    const auto& rtpInfo = payload->GetPayloadInfo().GetRtpInfo();
+    const auto protocol = payloadTypeMap_.find(rtpInfo.type);
+    if (protocol == payloadTypeMap_.end()) {
+        sink(payload);
+        return;
+    }
+    if (!payload->HasMediaDataAsIBuffer()) {
+        TAVRIN_DEBUG_ASSERT(false, "RTP packet [" << *payload << "] must have a buffer");
+        return;
+    }
+    const auto& data = payload->GetMediaData();
+    const size_t headerLength = static_cast<size_t>(rtpInfo.headerSize) + rtpInfo.extensionHeaderSize;
+    if (data->GetSize() <= headerLength) {
+        TAVRIN_LOG_THROTTLED_SITE(logger_, Warn, std::chrono::seconds(2))
+            << "RTP packet [" << *payload << "] must have a payload: " << HexBytes{*data};
+        return;
+    }
+
+    pipeline::PayloadBuilder builder;
+    builder.WithPayload(payload, headerLength == 0 ? data : data->Slice(headerLength))
+        .WithMediaType(mediaType_)
+        .WithMediaProtocol(protocol->second);
+    if (duration_) {
+        builder.WithDuration(*duration_);
+    }
+    if (payloadInfo_) {
+        builder.WithPayloadInfo(*payloadInfo_);
+    }
+    sink(builder.BuildPayloadWithMoving());
+}
+
+}  // namespace media
+}  // namespace tavrin

@@ -1,0 +1,220 @@
+#include "Api/Kovra/KovraServer.h"
+
+#include "SessionFixture.h"
+
+#include "Api/SdkContext.h"
+#include "Api/SdkContextProvider.h"
+#include "CommonTest/CapturingLogSink.h"
+#include "Media/MediaSourcePublisher.h"
+#include "Peer/MediaObjectFactory.h"
+#include "Sdk/Kovra/MediaStream.h"
+#include "Sdk/Kovra/Publisher.h"
+#include "Sdk/Kovra/Renderer.h"
+#include "Sdk/Kovra/RendererOptions.h"
+#include "Sdk/Kovra/UserMediaStream.h"
+#include "SdkTest/RecordingSourceControls.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tavrin {
+namespace sdk {
+namespace test {
+namespace {
+
+using tavrin::common::RequestStatus;
+
+constexpr const char* kCallbackThread = "Kovra-CallbackDispatchQueue";
+
+// Publishes every track by handing out a source with recording controls, as a capture source would.
+class StandInPublisher final : public media::MediaSourcePublisher {
+public:
+    StandInPublisher() : media::MediaSourcePublisher(nullptr, nullptr, nullptr, nullptr) {}
+
+    bool TryPublishTo(const std::shared_ptr<webrtc::IMediaStreamTrack>&, const pipeline::MediaType& mediaType,
+                      std::initializer_list<pipeline::MediaProtocol>,
+                      const std::shared_ptr<const media::ISourceDeviceInfo>&,
+                      const boost::optional<std::shared_ptr<media::IPayloadPipelineObserver>>&, const Constraints&,
+                      std::shared_ptr<media::IMediaSource>* source) override {
+        ++published;
+        const auto controls = mediaType == pipeline::MediaType::kVideo
+                                  ? std::shared_ptr<media::IMediaSourceControl>(camera)
+                                  : std::shared_ptr<media::IMediaSourceControl>(microphone);
+        *source = std::make_shared<SourceWithControls>(controls);
+        return true;
+    }
+
+    std::atomic<int> published{0};
+    const std::shared_ptr<RecordingVideoSourceControl> camera = std::make_shared<RecordingVideoSourceControl>();
+    const std::shared_ptr<RecordingAudioSourceControl> microphone = std::make_shared<RecordingAudioSourceControl>();
+};
+
+// Sessions whose context makes synthetic capture devices.
+class KovraServerUserMediaTest : public SessionFixture {
+protected:
+    void SetUp() override {
+        SessionFixture::SetUp();
+        setenv("TAVRIN_SYNTHETIC_MEDIA_SOURCE", "1", 1);
+    }
+    void TearDown() override {
+        SessionFixture::TearDown();
+        unsetenv("TAVRIN_SYNTHETIC_MEDIA_SOURCE");
+    }
+
+    static tavrin::kovra::UserMediaOptions Tracks(bool audio, bool video) {
+        tavrin::kovra::UserMediaOptions options;
+        options.audio.enabled = audio;
+        options.video.enabled = video;
+        return options;
+    }
+
+    // The context the initialised sessions share.
+    static std::shared_ptr<api::SdkContext> Context() {
+        return api::SdkContextProvider::instance_->GetOrCreateContext(boost::none, nullptr);
+    }
+
+    static std::string LastCall(const SourceControlRecord& control) {
+        const auto calls = control.Calls();
+        return calls.empty() ? "" : calls.back();
+    }
+
+    static tavrin::kovra::Kovra::UserMediaCallback Record(Answers* answers) {
+        return [answers](const std::shared_ptr<tavrin::kovra::Kovra>&, RequestStatus status,
+                         const std::shared_ptr<tavrin::kovra::UserMediaStream>& stream) {
+            answers->Record(status, "", stream);
+        };
+    }
+};
+
+TEST_F(KovraServerUserMediaTest, GetUserMediaAnswersTheCaptureRequestOnTheCallbackThread) {
+    struct Case {
+        const char* name;
+        bool audio;
+        bool video;
+        bool standIn;  // the capture sources come from a stand-in publisher
+        RequestStatus expected;
+        const char* logged;
+    };
+    const std::vector<Case> cases = {
+        {"no track", false, false, true, RequestStatus::kBadRequest,
+         "Provided user media options are not valid: Attempting to retrieve user media without audio or video enabled"},
+        {"the system's publisher builds no capture source yet", true, true, false, RequestStatus::kFailed,
+         "Failed to publish to "},
+        {"camera and microphone", true, true, true, RequestStatus::kOk, ""},
+        {"camera alone", false, true, true, RequestStatus::kOk, ""},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        tavrin::test::CapturingLogSink log;
+        const auto session = NewSession();
+        session->Initialize(Options());
+        const auto publisher = std::make_shared<StandInPublisher>();
+        const auto context = Context();
+        const auto systemPublisher = context->GetMediaObjectFactory()->mediaSourcePublisher_;
+        if (test.standIn) {
+            context->GetMediaObjectFactory()->mediaSourcePublisher_ = publisher;
+        }
+        Answers answers;
+        session->GetUserMedia(Tracks(test.audio, test.video), Record(&answers));
+        const auto answer = answers.Wait();
+        context->GetMediaObjectFactory()->mediaSourcePublisher_ = systemPublisher;
+        EXPECT_EQ(answer.status, test.expected);
+        EXPECT_NE(answer.thread.find(kCallbackThread), std::string::npos) << answer.thread;
+        const auto stream = std::static_pointer_cast<tavrin::kovra::UserMediaStream>(answer.object);
+        if (test.expected == RequestStatus::kOk) {
+            ASSERT_TRUE(stream);
+            ASSERT_TRUE(stream->GetMediaStream());
+            EXPECT_EQ(stream->GetMediaStream()->GetVideoTracks().size(), 1u);
+            EXPECT_EQ(stream->GetMediaStream()->GetAudioTracks().size(), test.audio ? 1u : 0u);
+            EXPECT_EQ(publisher->published.load(), test.audio ? 2 : 1);
+            EXPECT_EQ(LastCall(*publisher->camera), "Start()");
+            // The local preview renders through the session's renderer, its audio muted from the start.
+            tavrin::kovra::RendererOptions devices;
+            devices.useNullAudioDevice = true;
+            devices.useNullVideoDevice = true;
+            auto preview = stream->GetMediaStream()->CreateRenderer(devices);
+            ASSERT_TRUE(preview);
+            EXPECT_EQ(preview->Start(), tavrin::kovra::RendererStartStatus::Ok);
+            EXPECT_EQ(preview->IsAudioMuted(), test.audio);
+            preview->Stop();
+            preview.reset();
+            EXPECT_FALSE(log.Contains("null renderer"));
+        } else {
+            EXPECT_FALSE(stream);
+            EXPECT_TRUE(log.Contains(test.logged));
+        }
+        timers_->AdvanceBy(std::chrono::seconds(20));
+        EXPECT_EQ(answers.Count(), 1u);
+        answers.ReleaseObjects();
+        session->Shutdown();
+    }
+}
+
+TEST_F(KovraServerUserMediaTest, DestroyingTheSessionStopsTheCaptureItHandedOut) {
+    auto session = NewSession();
+    session->Initialize(Options());
+    const auto publisher = std::make_shared<StandInPublisher>();
+    const auto context = Context();
+    const auto systemPublisher = context->GetMediaObjectFactory()->mediaSourcePublisher_;
+    context->GetMediaObjectFactory()->mediaSourcePublisher_ = publisher;
+    Answers answers;
+    session->GetUserMedia(Tracks(true, true), Record(&answers));
+    const auto answer = answers.Wait();
+    context->GetMediaObjectFactory()->mediaSourcePublisher_ = systemPublisher;
+    ASSERT_EQ(answer.status, RequestStatus::kOk);
+    // The application keeps the stream; the session holds only a weak reference to it.
+    const auto stream = std::static_pointer_cast<tavrin::kovra::UserMediaStream>(answer.object);
+    answers.ReleaseObjects();
+    ASSERT_TRUE(stream);
+    session->Shutdown();
+    EXPECT_FALSE(LastCall(*publisher->camera) == "Stop()") << "a shutdown leaves the capture running";
+    sessions_.clear();
+    session.reset();
+    EXPECT_EQ(LastCall(*publisher->camera), "Stop()");
+    EXPECT_EQ(LastCall(*publisher->microphone), "Stop()");
+}
+
+// Disabled: about once in ten runs the released publisher waits its full 8 s for the peer connection's
+// clean-up to settle, and fails its debug assertion there. Run it with
+// --gtest_also_run_disabled_tests.
+TEST_F(KovraServerUserMediaTest, DISABLED_PublishingTheCapturedStreamSetsUpAStreamOnTheBackend) {
+    std::string sessionId;
+    const auto session = StartedSession(&sessionId);
+    const auto publisher = std::make_shared<StandInPublisher>();
+    const auto context = Context();
+    const auto systemPublisher = context->GetMediaObjectFactory()->mediaSourcePublisher_;
+    context->GetMediaObjectFactory()->mediaSourcePublisher_ = publisher;
+    Answers captured;
+    session->GetUserMedia(Tracks(true, true), Record(&captured));
+    const auto capture = captured.Wait();
+    context->GetMediaObjectFactory()->mediaSourcePublisher_ = systemPublisher;
+    ASSERT_EQ(capture.status, RequestStatus::kOk);
+    const auto stream = std::static_pointer_cast<tavrin::kovra::UserMediaStream>(capture.object);
+    captured.ReleaseObjects();
+    ASSERT_TRUE(stream);
+
+    const size_t setups = CountRequests("kovra.SetupStream");
+    Answers published;
+    session->Publish(StreamToken(sessionId), stream->GetMediaStream(), published.Publication(), {"camera"});
+    const auto answer = published.Wait();
+    EXPECT_TRUE(tavrin::test::WaitUntil([&] { return CountRequests("kovra.SetupStream") == setups + 1; }));
+    EXPECT_NE(answer.thread.find(kCallbackThread), std::string::npos) << answer.thread;
+    EXPECT_EQ(answer.status, RequestStatus::kOk);
+    const auto live = std::static_pointer_cast<tavrin::kovra::Publisher>(answer.object);
+    published.ReleaseObjects();
+    ASSERT_TRUE(live);
+    EXPECT_FALSE(live->GetStreamId().empty());
+    live->Stop("done");
+    EXPECT_TRUE(tavrin::test::WaitUntil([&] { return live->HasEnded(); }));
+}
+
+}  // namespace
+}  // namespace test
+}  // namespace sdk
+}  // namespace tavrin

@@ -1,6 +1,7 @@
 # Two entry points: `make test` (everything built with ASan+UBSan, every test under CTest, then the
 # concurrent suites again under ThreadSanitizer) and
-# `make run` (the optimised build and the SDK's main job). Both install what is missing first.
+# `make run` (the optimised build and the SDK's main job: the loopback example against the embedded
+# test backend). Both install what is missing first; `make bench` runs the benchmarks.
 # Jobs: one per core, but no more than one per GB of available memory. Heavy steps (test compiles,
 # links) have smaller Ninja pools of their own, sized from memory when a tree is configured
 # (cmake/BuildPools.cmake); the line printed before each build gives both and their reasons.
@@ -31,7 +32,7 @@ export TSAN_OPTIONS ?= halt_on_error=1:second_deadlock_stack=1:suppressions=$(CU
 FUZZ_SECONDS ?= 60
 INTEROP_CORPUS ?=
 
-.PHONY: test run deps build release tsan fuzz clean
+.PHONY: test run bench deps build release tsan fuzz clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -99,8 +100,13 @@ fuzz: deps
 	    -artifact_prefix=$(BUILD_ROOT)/fuzz/crashes/$$name- $(BUILD_ROOT)/fuzz/corpus/$$name $$dir/corpus || exit 1; \
 	done
 
-# Until a stream can be published, the main job is the benchmark suite.
+# The main job: the loopback example publishes and subscribes through the embedded test backend
+# (RUN_ARGS go to the program, e.g. RUN_ARGS="--seconds 30").
+RUN_ARGS ?=
 run: release
+	@bash scripts/run-loopback.sh $(BUILD_ROOT)/release $(RUN_ARGS)
+
+bench: release
 	@bash scripts/run-benchmarks.sh $(BUILD_ROOT)/release/bench
 
 clean:

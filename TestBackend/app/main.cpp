@@ -2,6 +2,7 @@
 // bundle to trust (SSL_CERT_FILE) and the file holding the run's application id and secret, then a
 // line per event (requests, and the media legs' ICE, DTLS and forwarding), until SIGTERM or SIGINT
 // arrives or standard input closes.
+#include "MainQueuePump.h"
 #include "SfuLegs.h"
 #include "TestBackend.h"
 
@@ -35,6 +36,8 @@ int main() {
     sigaddset(&signals, SIGINT);
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     try {
+        // Outlives the backend: its legs' factories use the main queue from construction to release.
+        const tavrin::testbackend::MainQueuePump mainQueue;
         tavrin::testbackend::TestBackend::Options options;
         options.onEvent = Say;
         // Streams are forwarded: an upload's media reaches every download of it.

@@ -1,5 +1,6 @@
 #include "SfuLegs.h"
 
+#include "CandidateAddresses.h"
 #include "ConnectionSteps.h"
 #include "LegFactories.h"
 
@@ -102,10 +103,30 @@ public:
 
     uint64_t GetForwarded() const { return forwarded_.load(std::memory_order_relaxed); }
 
+    // The candidates of the leg's offer and of its client's answer, named when ICE connects.
+    void SetCandidates(bool local, const std::string& sdp) {
+        auto addresses = CandidateAddresses::FromSdp(sdp);
+        std::lock_guard<std::mutex> lock(mutex_);
+        (local ? local_ : remote_) = std::move(addresses);
+    }
+
+    void SayIceState(webrtc::RtcIceConnectionStateType state) const {
+        std::string line = std::string("ICE ") + IceStateName(state);
+        if (state == webrtc::RtcIceConnectionStateType::kConnected ||
+            state == webrtc::RtcIceConnectionStateType::kCompleted) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            line += " " + CandidateAddresses::DescribePair(local_, remote_);
+        }
+        Say(line);
+    }
+
 private:
     const std::function<void(const std::string&)> onEvent_;
     const std::string name_;
     std::atomic<uint64_t> forwarded_{0};
+    mutable std::mutex mutex_;
+    std::vector<std::string> local_;
+    std::vector<std::string> remote_;
 };
 
 // One track of a publisher as its download legs send it: an origin of its own on the stream bus, fed
@@ -128,7 +149,7 @@ std::shared_ptr<Relay> MakeRelay(webrtc::IStreamManager& streams, const std::sha
     relay->source = track->CreateStreamSubscription(boost::none, boost::none, boost::none, boost::none);
     relay->origin = streams.CreateStream(track->GetSdp());
     if (relay->source == nullptr || relay->origin == nullptr) {
-        for (const std::shared_ptr<webrtc::IStream> made :
+        for (const std::shared_ptr<webrtc::IStream>& made :
              {std::shared_ptr<webrtc::IStream>(relay->source), std::shared_ptr<webrtc::IStream>(relay->origin)}) {
             if (made != nullptr) {
                 made->Close();
@@ -349,7 +370,7 @@ std::string SfuLegs::MakeLeg(const std::string& streamId, bool upload, const std
 
     leg->registrations.push_back(
         leg->connection->RegisterOnIceConnectionStateChangeHandler([reporter](const std::shared_ptr<Connection>& c) {
-            reporter->Say(std::string("ICE ") + IceStateName(c->GetIceConnectionState()));
+            reporter->SayIceState(c->GetIceConnectionState());
             return true;
         }));
     leg->registrations.push_back(leg->connection->RegisterReadyToReceiveRtpPacketsEventHandler([reporter] {
@@ -397,6 +418,7 @@ std::string SfuLegs::MakeLeg(const std::string& streamId, bool upload, const std
         reporter->Say("FAILED local description: " + error);
         return "";
     }
+    reporter->SetCandidates(true, text);
     return WithCarriageReturns(text);
 }
 
@@ -416,6 +438,8 @@ bool SfuLegs::Answer(const std::string& streamId, const std::string& answer) {
         leg->reporter->Say("FAILED the answer cannot be read");
         return false;
     }
+    // Before it applies: ICE may connect before the call returns.
+    leg->reporter->SetCandidates(false, answer);
     std::string error;
     if (!Await([&](const auto&, const auto& succeeded,
                    const auto& failed) { leg->connection->SetRemoteDescription(description, succeeded, failed); },

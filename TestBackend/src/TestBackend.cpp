@@ -244,6 +244,8 @@ void TestBackend::ServeDiscovery(Poco::Net::HTTPServerRequest&, Poco::Net::HTTPS
         for (int index = 0; index < kCandidates; ++index) {
             body += (index == 0 ? "" : ",") + origin + kEndpointPath + std::to_string(index);
         }
+        Event(status == 200 ? "DISCOVERY served " + std::to_string(kCandidates) + " candidates"
+                            : "DISCOVERY answered " + std::to_string(status));
     } else if (path.compare(0, std::string(kEndpointPath).size(), kEndpointPath) == 0) {
         body = GetWebSocketUri();
     } else {
@@ -303,10 +305,14 @@ void TestBackend::ServeWebSocket(Poco::Net::HTTPServerRequest& request, Poco::Ne
             int flags = 0;
             const int size = socket->receiveFrame(buffer, flags);
             const int opcode = flags & Poco::Net::WebSocket::FRAME_OP_BITMASK;
+            // Poco reports the end of the stream (the peer's close_notify or its closed TCP connection) as
+            // no bytes and no flags; an empty frame has its flags.
             if (size == 0 && flags == 0) {
+                ending = "closed by the peer without a closing frame";
                 break;
             }
             if (opcode == Poco::Net::WebSocket::FRAME_OP_CLOSE) {
+                ending = "closed";
                 socket->sendFrame(buffer.begin(), size,
                                   Poco::Net::WebSocket::FRAME_FLAG_FIN | Poco::Net::WebSocket::FRAME_OP_CLOSE);
                 break;

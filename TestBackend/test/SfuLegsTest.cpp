@@ -33,6 +33,7 @@
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -190,6 +191,13 @@ TEST(SfuLegsTest, TheProgramForwardsAndPrintsALinePerLegEvent) {
           "LEG stream-2 DOWNLOAD from stream-1 connection ", "LEG stream-2 DTLS connected, sending",
           "LEG stream-3 PACKETS_FORWARDED 1", "LEG stream-1 RELEASED", "LEG stream-3 RELEASED after "}) {
         EXPECT_NE(Line(output, line), "") << line << "\n" << output;
+    }
+    // Connected ICE names the leg's candidates and its client's, as the descriptions gave them.
+    for (const char* leg : {"stream-1", "stream-2"}) {
+        const std::regex pair(std::string("LEG ") + leg +
+                              " ICE (connected|completed) candidates [^ ?]+:[0-9]+ \\(ours\\) <-> [^ ?]+:[0-9]+ "
+                              "\\(client's\\)\n");
+        EXPECT_TRUE(std::regex_search(output, pair)) << leg << "\n" << output;
     }
     EXPECT_EQ(output.find(secret), std::string::npos);
 }

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "ApplicationCredentials.h"
+#include "EventLog.h"
+
+#include "Sdk/Common/Disposable.h"
+#include "Sdk/Common/RequestStatus.h"
+#include "Sdk/Kovra/KovraAdmin.h"
+#include "Sdk/Kovra/MediaType.h"
+#include "Sdk/Kovra/SourceDeviceInfo.h"
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tavrin {
+namespace kovra {
+class Kovra;
+class MediaStream;
+class Publisher;
+class UserMediaStream;
+}  // namespace kovra
+
+namespace examples {
+
+struct LoopbackSettings {
+    // The backend's base URI, where discovery starts.
+    std::string backendUri;
+    // The file holding the run's application id and secret.
+    std::string applicationFile;
+    std::chrono::seconds runTime{10};
+};
+
+// Publishes the user's media through a backend and subscribes to it in the same session, as an
+// application does, through the public API alone. Prints a line per event, and the failing step with
+// what went wrong. Every wait ends by the guard's deadline; whatever was started is stopped and the
+// session shut down before Run returns.
+class LoopbackRun {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    LoopbackRun(LoopbackSettings settings, Clock::time_point guardDeadline, EventLog& log);
+    LoopbackRun(const LoopbackRun&) = delete;
+    LoopbackRun& operator=(const LoopbackRun&) = delete;
+
+    // 0 when every step passed, 1 once a step failed.
+    int Run();
+
+private:
+    struct State;
+
+    bool Steps();
+    bool StartSession();
+    bool ChooseDevices(kovra::MediaType type, kovra::SourceDeviceInfo* chosen);
+    bool IssueStreamToken(const std::string& step, const std::string& originStreamId, std::string* token);
+    bool GetUserMedia(const kovra::SourceDeviceInfo& video, const kovra::SourceDeviceInfo& audio);
+    bool Publish(const std::string& token);
+    bool Subscribe(const std::string& token);
+    bool RunFor(std::chrono::seconds runTime);
+    // Stops the streams, then the session; false when a stream did not end in time.
+    bool TearDown();
+
+    // Waits until `ready` holds; false, with the step printed as failed, at the deadline or when the
+    // session reported a failure first.
+    bool Await(const std::string& step, const std::function<bool()>& ready, Clock::time_point deadline);
+    bool Await(const std::string& step, const std::function<bool()>& ready) {
+        return Await(step, ready, guardDeadline_);
+    }
+    // Runs the main queue's work until the deadline or for one poll interval, whichever is sooner.
+    static void PumpMainQueue(Clock::time_point deadline);
+    // False, with the step printed as failed, unless the status is 200.
+    bool Check(const std::string& step, common::RequestStatus status);
+
+    const LoopbackSettings settings_;
+    const Clock::time_point guardDeadline_;
+    EventLog& log_;
+    const std::shared_ptr<State> state_;
+
+    ApplicationCredentials credentials_;
+    std::shared_ptr<kovra::Kovra> session_;
+    std::shared_ptr<kovra::KovraAdmin> admin_;
+    std::unique_ptr<common::Disposable> idleSubscription_;
+    bool initialized_ = false;
+    bool started_ = false;
+};
+
+}  // namespace examples
+}  // namespace tavrin

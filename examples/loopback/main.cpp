@@ -1,0 +1,99 @@
+// loopback: publishes synthetic user media through a backend and subscribes to it in the same session,
+// through the SDK's public API, printing a line per event. Trusts the backend through SSL_CERT_FILE.
+//
+//   loopback --backend <base URI> --application <file> [--seconds N]
+//
+// Exits 0 when every step passed, 1 when one failed (it is printed), 2 on bad arguments and 3 when the
+// run outlived its guard.
+#include "EventLog.h"
+#include "LoopbackRun.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace {
+
+using Clock = tavrin::examples::LoopbackRun::Clock;
+using namespace std::chrono_literals;
+
+// Every step waits at most this long beyond the run's own seconds.
+constexpr auto kGuard = 60s;
+// Stopping and shutting down after the guard gets this long before the process ends regardless.
+constexpr auto kTearDownGrace = 20s;
+constexpr long kMaxSeconds = 3600;
+
+int Usage(const char* program) {
+    std::fprintf(stderr, "usage: %s --backend <base URI> --application <file> [--seconds N (1..%ld, default 10)]\n",
+                 program, kMaxSeconds);
+    return 2;
+}
+
+bool TryParseSeconds(const std::string& text, std::chrono::seconds* seconds) {
+    char* end = nullptr;
+    const long value = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || value < 1 || value > kMaxSeconds) {
+        return false;
+    }
+    *seconds = std::chrono::seconds(value);
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    tavrin::examples::LoopbackSettings settings;
+    for (int index = 1; index < argc; ++index) {
+        const std::string argument = argv[index];
+        if (index + 1 >= argc) {
+            return Usage(argv[0]);
+        }
+        const std::string value = argv[++index];
+        if (argument == "--backend") {
+            settings.backendUri = value;
+        } else if (argument == "--application") {
+            settings.applicationFile = value;
+        } else if (argument == "--seconds") {
+            if (!TryParseSeconds(value, &settings.runTime)) {
+                return Usage(argv[0]);
+            }
+        } else {
+            return Usage(argv[0]);
+        }
+    }
+    if (settings.backendUri.empty() || settings.applicationFile.empty()) {
+        return Usage(argv[0]);
+    }
+
+    static tavrin::examples::EventLog log;
+    const auto guardDeadline = Clock::now() + settings.runTime + kGuard;
+    // The last resort when stopping itself hangs: the process ends, and with it every thread and socket.
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+    std::thread watchdog([&] {
+        std::unique_lock<std::mutex> lock(mutex);
+        if (!finished.wait_until(lock, guardDeadline + kTearDownGrace, [&] { return done; })) {
+            log.Fail("guard", "the run did not end within its guard");
+            std::_Exit(3);
+        }
+    });
+
+    int status = 1;
+    {
+        tavrin::examples::LoopbackRun run(settings, guardDeadline, log);
+        status = run.Run();
+    }
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        done = true;
+    }
+    finished.notify_all();
+    watchdog.join();
+    log.Say(status == 0 ? "done" : "done, with a failure");
+    return status;
+}

@@ -1,0 +1,195 @@
+#!/usr/bin/env python3
+"""The loopback example against the embedded test backend, as the main job runs it.
+
+usage: loopback_test.py run <run script> <build folder>
+       loopback_test.py lost <backend program> <loopback program>
+
+run:  the main job's script with --seconds 2. Every step's line appears, in order and timestamped; the
+      backend prints discovery and its legs; no secret or token is printed; the program exits 0 and
+      the backend ends with it (its private directory is gone, its port closed).
+lost: the backend is killed while the program runs. The program prints a failed step and exits
+      non-zero within its guard."""
+import os, re, shutil, signal, socket, subprocess, sys, threading, time
+
+STAMP = re.compile(r"^\d\d:\d\d:\d\d\.\d{3} ")
+# The program's lines of a whole run, in order (each a prefix after the time stamp).
+PROGRAM_STEPS = [
+    "application ",
+    "initialized for https://localhost:",
+    "authenticated, session ",
+    "online",
+    "video devices: ",
+    "video device chosen: ",
+    "audio devices: ",
+    "audio device chosen: ",
+    "publish token issued",
+    "user media: ",
+    "publisher: status 200, stream ",
+    "subscribe token issued for stream ",
+    "subscriber: status 200, stream of ",
+    "media: not yet (codecs are not built yet)",
+    "running for 2 s",
+    "stopping the subscriber",
+    "subscriber ended: ",
+    "stopping the publisher",
+    "publisher ended: ",
+    "stopped",
+    "shut down",
+    "done",
+]
+GUARD = 60
+failures = []
+
+
+def check(condition, message):
+    if not condition:
+        failures.append(message)
+
+
+class Reader(threading.Thread):
+    """Collects a process's output lines; `wait_for` waits for a line matching a pattern."""
+
+    def __init__(self, stream, on_line=None):
+        super().__init__(daemon=True)
+        self.stream, self.on_line = stream, on_line
+        self.lines, self.condition = [], threading.Condition()
+        self.start()
+
+    def run(self):
+        for raw in self.stream:
+            line = raw.rstrip("\n")
+            print(line, flush=True)
+            if self.on_line:
+                self.on_line(line)
+            with self.condition:
+                self.lines.append(line)
+                self.condition.notify_all()
+
+    def wait_for(self, pattern, timeout):
+        with self.condition:
+            found = self.condition.wait_for(lambda: any(re.search(pattern, l) for l in self.lines), timeout)
+        return found
+
+    def text(self):
+        with self.condition:
+            return "\n".join(self.lines)
+
+
+def program_lines(lines):
+    return [l for l in lines if STAMP.match(l) and " backend: " not in l[:20]]
+
+
+def check_in_order(lines, steps):
+    texts = [STAMP.sub("", l) for l in lines]
+    position = 0
+    for step in steps:
+        found = next((i for i in range(position, len(texts)) if texts[i].startswith(step)), None)
+        check(found is not None, f"no line '{step}' (after line {position})")
+        if found is not None:
+            position = found + 1
+
+
+def run_case(script, build):
+    secrets = []
+
+    def remember(line):
+        # Read while the backend lives: its private directory goes with it.
+        match = re.search(r"backend: APPLICATION (\S+)$", line)
+        if match:
+            with open(match.group(1)) as file:
+                secrets.extend(value for key, _, value in (l.strip().partition("=") for l in file) if key == "secret")
+
+    started = time.monotonic()
+    process = subprocess.Popen(["bash", script, build, "--seconds", "2"], stdout=subprocess.PIPE,
+                               stderr=subprocess.STDOUT, text=True, start_new_session=True)
+    reader = Reader(process.stdout, remember)
+    try:
+        status = process.wait(timeout=GUARD + 30)
+    except subprocess.TimeoutExpired:
+        os.killpg(process.pid, signal.SIGKILL)
+        process.wait()
+        status = None
+    reader.join(timeout=10)
+    lines, text = reader.lines, reader.text()
+    check(status == 0, f"the main job exited with {status}")
+    check_in_order(program_lines(lines), PROGRAM_STEPS)
+    check(not any(l.startswith("FAILED") or " FAILED " in l for l in lines), "a step failed")
+    check(re.search(r"backend: REQUEST GET /kovra/endPoints", text), "the backend served no discovery")
+    check(re.search(r"backend: DISCOVERY served \d+ candidates", text), "the backend printed no discovery line")
+    check(re.search(r"backend: REQUEST kovra\.Authenticate", text), "the backend saw no authentication")
+    for leg in ("UPLOAD", "DOWNLOAD from "):
+        match = re.search(r"backend: LEG (\S+) " + leg, text)
+        check(match, f"the backend made no {leg.strip()} leg")
+        if match:
+            name = re.escape(match.group(1))
+            check(re.search(rf"backend: LEG {name} ICE (connected|completed) candidates \S+:\d+ \(ours\) <-> \S+:\d+ \(client's\)", text),
+                  f"the {leg.strip()} leg printed no ICE candidates")
+            check(re.search(rf"backend: LEG {name} DTLS connected", text), f"the {leg.strip()} leg's DTLS never connected")
+            check(re.search(rf"backend: LEG {name} RELEASED", text), f"the {leg.strip()} leg was not released")
+    check(re.search(r"backend: STOPPED", text), "the backend did not stop")
+    check(secrets, "the backend's application file held no secret")
+    for secret in secrets:
+        check(secret not in text, "the secret was printed")
+    check(not re.search(r"DIGEST:\S{8,}", text), "a token was printed")
+    # Nothing of the run is left: the backend removed its directory and closed its port.
+    directory = re.search(r"backend: APPLICATION (\S+)/application", text)
+    check(directory and not os.path.exists(directory.group(1)), "the backend's private directory is left")
+    port = re.search(r"backend: BASE_URI https://localhost:(\d+)", text)
+    if port:
+        with socket.socket() as probe:
+            check(probe.connect_ex(("127.0.0.1", int(port.group(1)))) != 0, "the backend's port is still open")
+    print(f"run took {time.monotonic() - started:.1f} s")
+
+
+def lost_case(backend_program, program):
+    backend = subprocess.Popen([backend_program], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                               stderr=subprocess.STDOUT, text=True)
+    backend_lines = Reader(backend.stdout)
+    try:
+        check(backend_lines.wait_for(r"^APPLICATION ", 30), "the backend did not start")
+        values = dict(l.split(" ", 1) for l in backend_lines.lines if " " in l)
+        environment = dict(os.environ, SSL_CERT_FILE=values.get("CA_BUNDLE", ""), TAVRIN_SYNTHETIC_MEDIA_SOURCE="1")
+        started = time.monotonic()
+        process = subprocess.Popen([program, "--backend", values.get("BASE_URI", ""), "--application",
+                                    values.get("APPLICATION", ""), "--seconds", "30"],
+                                   stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, env=environment)
+        lines = Reader(process.stdout)
+        # Killed while the streams run.
+        lines.wait_for(r" (running for|FAILED)", 30)
+        check(lines.wait_for(r" running for ", 0), "the streams never ran")
+        backend.kill()
+        killed = time.monotonic()
+        try:
+            status = process.wait(timeout=GUARD + 10)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            status = process.wait()
+            check(False, "the program did not end within its guard")
+        lines.join(timeout=10)
+        check(status not in (0, None), f"the program exited with {status} after losing its backend")
+        check(any(re.match(STAMP.pattern + r"FAILED \S", l) for l in lines.lines), "no failed step was printed")
+        check(time.monotonic() - killed < GUARD, "the program outlived its guard")
+        print(f"ended {time.monotonic() - killed:.1f} s after the backend was killed, {killed - started:.1f} s "
+              f"into the run")
+    finally:
+        if backend.poll() is None:
+            backend.kill()
+        backend.wait()
+        # A killed backend leaves its private directory behind.
+        application = next((l.split(" ", 1)[1] for l in backend_lines.lines if l.startswith("APPLICATION ")), None)
+        if application:
+            shutil.rmtree(os.path.dirname(application), ignore_errors=True)
+
+
+def main():
+    if len(sys.argv) != 4 or sys.argv[1] not in ("run", "lost"):
+        print(__doc__)
+        return 2
+    (run_case if sys.argv[1] == "run" else lost_case)(sys.argv[2], sys.argv[3])
+    for failure in failures:
+        print("FAIL:", failure)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -16,15 +16,18 @@ class VideoFormatDescription;
 class SampleBuffer final {
 public:
     SampleBuffer(std::shared_ptr<const BlockBuffer> dataBuffer,
-                 std::shared_ptr<const VideoFormatDescription> formatDescription)
-        : dataBuffer_(std::move(dataBuffer)), formatDescription_(std::move(formatDescription)) {}
+                 std::shared_ptr<const VideoFormatDescription> formatDescription, bool notSync = false)
+        : dataBuffer_(std::move(dataBuffer)), formatDescription_(std::move(formatDescription)), notSync_(notSync) {}
 
     const BlockBuffer* GetDataBuffer() const { return dataBuffer_.get(); }
     const VideoFormatDescription* GetFormatDescription() const { return formatDescription_.get(); }
+    // The sample cannot be decoded on its own (not an IDR frame).
+    bool IsNotSync() const { return notSync_; }
 
 private:
     std::shared_ptr<const BlockBuffer> dataBuffer_;
     std::shared_ptr<const VideoFormatDescription> formatDescription_;
+    bool notSync_;
 };
 
 }  // namespace apple

@@ -17,7 +17,7 @@ public:
     static std::atomic<OsStatus> sessionCreateStatus;
     // Status of the next decode calls themselves (kInvalidSessionError: the session was lost).
     static std::atomic<OsStatus> decodeCallStatus;
-    // Status the output handler receives for the next decoded pictures.
+    // Status the output handler receives for the next decoded or encoded pictures.
     static std::atomic<OsStatus> pictureStatus;
     // Status of the next pixel-buffer locks.
     static std::atomic<OsStatus> pixelBufferLockStatus;

@@ -32,6 +32,17 @@ OsStatus VideoFormatDescription::CreateFromH264ParameterSets(const uint8_t* cons
     return kNoError;
 }
 
+OsStatus VideoFormatDescription::GetH264ParameterSetAtIndex(size_t index, const uint8_t** parameterSet,
+                                                            size_t* size) const {
+    if (index > 1 || parameterSet == nullptr || size == nullptr) {
+        return kFormatDescriptionInvalidParameter;
+    }
+    const auto& set = index == 0 ? sequenceParameterSet_ : pictureParameterSet_;
+    *parameterSet = set.data();
+    *size = set.size();
+    return kNoError;
+}
+
 }  // namespace apple
 }  // namespace platform
 }  // namespace media

@@ -25,6 +25,8 @@ public:
     const std::vector<uint8_t>& GetSequenceParameterSet() const { return sequenceParameterSet_; }
     const std::vector<uint8_t>& GetPictureParameterSet() const { return pictureParameterSet_; }
     int GetNalUnitHeaderLength() const { return nalUnitHeaderLength_; }
+    // The parameter set at index 0 (SPS) or 1 (PPS); kFormatDescriptionInvalidParameter for any other.
+    OsStatus GetH264ParameterSetAtIndex(size_t index, const uint8_t** parameterSet, size_t* size) const;
     // The picture size is not read from the SPS here: 0 by 0.
     int32_t GetWidth() const { return 0; }
     int32_t GetHeight() const { return 0; }

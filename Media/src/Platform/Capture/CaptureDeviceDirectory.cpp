@@ -15,7 +15,9 @@ CaptureDeviceDirectory& CaptureDeviceDirectory::Instance() {
     return directory;
 }
 
-CaptureDeviceDirectory::CaptureDeviceDirectory() { Reset(); }
+CaptureDeviceDirectory::CaptureDeviceDirectory() {
+    Reset();
+}
 
 std::shared_ptr<CaptureDevice> CaptureDeviceDirectory::GetDefaultDevice() const {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -45,10 +47,11 @@ void CaptureDeviceDirectory::Replace(std::vector<std::shared_ptr<CaptureDevice>>
 }
 
 void CaptureDeviceDirectory::Reset() {
-    const std::vector<uint32_t> formats = {PixelFormatType::k420YpCbCr8Planar, PixelFormatType::k420YpCbCr8BiPlanarVideoRange,
+    const std::vector<uint32_t> formats = {PixelFormatType::k420YpCbCr8Planar,
+                                           PixelFormatType::k420YpCbCr8BiPlanarVideoRange,
                                            PixelFormatType::k420YpCbCr8BiPlanarFullRange, PixelFormatType::k32BGRA};
-    auto back = std::make_shared<CaptureDevice>("com.example.camera.back", "Back Camera", CaptureDevicePosition::Back,
-                                                formats);
+    auto back =
+        std::make_shared<CaptureDevice>("com.example.camera.back", "Back Camera", CaptureDevicePosition::Back, formats);
     auto front = std::make_shared<CaptureDevice>("com.example.camera.front", "Front Camera",
                                                  CaptureDevicePosition::Front, formats);
     Replace({back, front}, back);

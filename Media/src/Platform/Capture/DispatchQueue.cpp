@@ -64,7 +64,9 @@ void DispatchQueue::Sync(const std::function<void()>& work) {
     }
 }
 
-bool DispatchQueue::RunningInThisThread() const { return currentState == state_.get(); }
+bool DispatchQueue::RunningInThisThread() const {
+    return currentState == state_.get();
+}
 
 const std::string& DispatchQueue::CurrentLabel() {
     static const std::string kNone;

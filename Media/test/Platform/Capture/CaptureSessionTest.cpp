@@ -26,8 +26,8 @@ TEST(CaptureSessionTest, InputOpensOnlyAConnectedCameraNotHeldElsewhere) {
         bool heldElsewhere;
         bool opens;
     };
-    for (const auto& c : {Case{true, false, true}, Case{false, false, false}, Case{true, true, false},
-                          Case{false, true, false}}) {
+    for (const auto& c :
+         {Case{true, false, true}, Case{false, false, false}, Case{true, true, false}, Case{false, true, false}}) {
         auto camera = MakeCamera();
         camera->SetConnected(c.connected);
         camera->SetHeldElsewhere(c.heldElsewhere);

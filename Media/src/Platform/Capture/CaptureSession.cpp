@@ -2,6 +2,8 @@
 
 #include "Platform/Capture/CaptureDevice.h"
 #include "Platform/Capture/CaptureDeviceInput.h"
+#include "Platform/Capture/CaptureVideoDataOutput.h"
+#include "Platform/Capture/SyntheticFrameGenerator.h"
 
 #include <algorithm>
 #include <utility>
@@ -68,6 +70,9 @@ void CaptureSession::AddOutput(const std::shared_ptr<CaptureVideoDataOutput>& ou
     std::lock_guard<std::mutex> lock(mutex_);
     if (output && !output_) {
         output_ = output;
+        if (input_) {
+            output_->SetAvailablePixelFormats(input_->GetDevice()->GetAvailablePixelFormats());
+        }
     }
 }
 
@@ -121,6 +126,22 @@ void CaptureSession::StopRunning() {
 bool CaptureSession::IsRunning() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return running_;
+}
+
+bool CaptureSession::CaptureFrame(size_t width, size_t height, int32_t framesPerSecond) {
+    std::shared_ptr<CaptureVideoDataOutput> output;
+    uint32_t frameNumber = 0;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!running_ || !output_ || output_->GetPixelFormat() == 0) {
+            return false;
+        }
+        output = output_;
+        frameNumber = frameNumber_++;
+    }
+    output->Deliver(
+        SyntheticFrameGenerator::MakeFrame(output->GetPixelFormat(), width, height, frameNumber, framesPerSecond));
+    return true;
 }
 
 }  // namespace capture

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -51,6 +53,10 @@ public:
     void StopRunning();
     bool IsRunning() const;
 
+    // Captures the next frame of the synthetic camera, in the output's pixel format, and hands it to
+    // the output; false when the session is not running or has no output with a format.
+    bool CaptureFrame(size_t width, size_t height, int32_t framesPerSecond);
+
 private:
     mutable std::mutex mutex_;
     int configurationDepth_ = 0;
@@ -59,6 +65,7 @@ private:
     std::vector<std::string> supportedPresets_;
     std::string preset_;
     bool running_ = false;
+    uint32_t frameNumber_ = 0;
 };
 
 }  // namespace capture

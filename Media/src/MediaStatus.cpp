@@ -1,4 +1,4 @@
-#include "Sdk/Media/MediaStatus.h"
+#include "Media/MediaStatus.h"
 
 namespace tavrin {
 namespace media {

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace tavrin {
+namespace media {
+namespace platform {
+namespace capture {
+
+class CaptureDeviceInput;
+class CaptureVideoDataOutput;
+
+// Linux stand-in for the platform's capture session: at most one input and one output, batched
+// configuration, a preset, and a running state. A session runs only with an input whose camera is
+// still connected.
+class CaptureSession {
+public:
+    static constexpr const char* kPresetHigh = "AVCaptureSessionPresetHigh";
+    static constexpr const char* kPreset1920x1080 = "AVCaptureSessionPreset1920x1080";
+    static constexpr const char* kPreset1280x720 = "AVCaptureSessionPreset1280x720";
+    static constexpr const char* kPreset640x480 = "AVCaptureSessionPreset640x480";
+    static constexpr const char* kPreset352x288 = "AVCaptureSessionPreset352x288";
+
+    CaptureSession();
+
+    void BeginConfiguration();
+    void CommitConfiguration();
+    // Begin calls not yet committed.
+    int GetConfigurationDepth() const;
+
+    bool CanAddInput(const std::shared_ptr<CaptureDeviceInput>& input) const;
+    void AddInput(const std::shared_ptr<CaptureDeviceInput>& input);
+    void RemoveInput(const std::shared_ptr<CaptureDeviceInput>& input);
+    std::vector<std::shared_ptr<CaptureDeviceInput>> GetInputs() const;
+
+    bool CanAddOutput(const std::shared_ptr<CaptureVideoDataOutput>& output) const;
+    void AddOutput(const std::shared_ptr<CaptureVideoDataOutput>& output);
+    void RemoveOutput(const std::shared_ptr<CaptureVideoDataOutput>& output);
+    std::vector<std::shared_ptr<CaptureVideoDataOutput>> GetOutputs() const;
+
+    // The presets this session accepts; all of them unless a test narrows them.
+    void SetSupportedPresets(std::vector<std::string> presets);
+    bool CanSetSessionPreset(const std::string& preset) const;
+    void SetSessionPreset(const std::string& preset);
+    std::string GetSessionPreset() const;
+
+    void StartRunning();
+    void StopRunning();
+    bool IsRunning() const;
+
+    // Captures the next frame of the synthetic camera, in the output's pixel format, and hands it to
+    // the output; false when the session is not running or has no output with a format.
+    bool CaptureFrame(size_t width, size_t height, int32_t framesPerSecond);
+
+private:
+    mutable std::mutex mutex_;
+    int configurationDepth_ = 0;
+    std::shared_ptr<CaptureDeviceInput> input_;
+    std::shared_ptr<CaptureVideoDataOutput> output_;
+    std::vector<std::string> supportedPresets_;
+    std::string preset_;
+    bool running_ = false;
+    uint32_t frameNumber_ = 0;
+};
+
+}  // namespace capture
+}  // namespace platform
+}  // namespace media
+}  // namespace tavrin

@@ -1,0 +1,99 @@
+#include "Platform/Capture/DispatchQueue.h"
+
+#include "Common/System/Checks.h"
+
+#include <exception>
+
+namespace tavrin {
+namespace media {
+namespace platform {
+namespace capture {
+
+namespace {
+
+thread_local const void* currentState = nullptr;
+thread_local const std::string* currentLabel = nullptr;
+
+}  // namespace
+
+DispatchQueue::DispatchQueue(std::string label)
+    : state_(std::make_shared<State>(std::move(label))), worker_([state = state_] { Run(state); }) {}
+
+DispatchQueue::~DispatchQueue() {
+    {
+        std::lock_guard<std::mutex> lock(state_->mutex);
+        state_->stopping = true;
+    }
+    state_->condition.notify_one();
+    if (worker_.get_id() == std::this_thread::get_id()) {
+        // Released by a block of its own: the worker finishes the queue after this block returns.
+        worker_.detach();
+    } else {
+        worker_.join();
+    }
+}
+
+void DispatchQueue::Async(std::function<void()>&& work) {
+    {
+        std::lock_guard<std::mutex> lock(state_->mutex);
+        state_->work.push_back(std::move(work));
+    }
+    state_->condition.notify_one();
+}
+
+void DispatchQueue::Sync(const std::function<void()>& work) {
+    TAVRIN_CHECK(!RunningInThisThread(), "Synchronous dispatch onto the current queue [" << state_->label << "]");
+    std::mutex doneMutex;
+    std::condition_variable doneCondition;
+    bool done = false;
+    std::exception_ptr failure;
+    Async([&] {
+        try {
+            work();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        std::lock_guard<std::mutex> lock(doneMutex);
+        done = true;
+        doneCondition.notify_one();
+    });
+    std::unique_lock<std::mutex> lock(doneMutex);
+    doneCondition.wait(lock, [&] { return done; });
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+}
+
+bool DispatchQueue::RunningInThisThread() const {
+    return currentState == state_.get();
+}
+
+const std::string& DispatchQueue::CurrentLabel() {
+    static const std::string kNone;
+    return currentLabel != nullptr ? *currentLabel : kNone;
+}
+
+void DispatchQueue::Run(const std::shared_ptr<State>& state) {
+    currentState = state.get();
+    currentLabel = &state->label;
+    std::unique_lock<std::mutex> lock(state->mutex);
+    for (;;) {
+        state->condition.wait(lock, [&] { return state->stopping || !state->work.empty(); });
+        if (state->work.empty()) {
+            break;
+        }
+        auto work = std::move(state->work.front());
+        state->work.pop_front();
+        lock.unlock();
+        work();
+        work = nullptr;
+        lock.lock();
+    }
+    currentState = nullptr;
+    currentLabel = nullptr;
+}
+
+}  // namespace capture
+}  // namespace platform
+}  // namespace media
+}  // namespace tavrin

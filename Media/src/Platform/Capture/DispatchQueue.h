@@ -1,0 +1,60 @@
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+
+namespace tavrin {
+namespace media {
+namespace platform {
+namespace capture {
+
+// Linux stand-in for a serial dispatch queue: one worker thread runs the work in submission order,
+// one item at a time. The label of the queue running the calling thread is readable from inside it.
+class DispatchQueue {
+public:
+    explicit DispatchQueue(std::string label);
+    // Runs the work still queued, then ends the worker.
+    ~DispatchQueue();
+
+    DispatchQueue(const DispatchQueue&) = delete;
+    DispatchQueue& operator=(const DispatchQueue&) = delete;
+
+    const std::string& GetLabel() const { return state_->label; }
+
+    // Queues the work and returns at once.
+    void Async(std::function<void()>&& work);
+    // Runs the work on the queue and returns when it has run. Called from the queue itself it would
+    // never return: that is a programming error and throws.
+    void Sync(const std::function<void()>& work);
+
+    bool RunningInThisThread() const;
+    // The label of the queue whose worker is the calling thread; empty on any other thread.
+    static const std::string& CurrentLabel();
+
+private:
+    // Shared with the worker, so a queue released by its own last block ends cleanly.
+    struct State {
+        explicit State(std::string label) : label(std::move(label)) {}
+        const std::string label;
+        std::mutex mutex;
+        std::condition_variable condition;
+        std::deque<std::function<void()>> work;
+        bool stopping = false;
+    };
+
+    static void Run(const std::shared_ptr<State>& state);
+
+    const std::shared_ptr<State> state_;
+    std::thread worker_;
+};
+
+}  // namespace capture
+}  // namespace platform
+}  // namespace media
+}  // namespace tavrin

@@ -1,0 +1,108 @@
+#include "Platform/Capture/DispatchQueue.h"
+
+#include "Common/System/TavrinException.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+namespace tavrin {
+namespace media {
+namespace platform {
+namespace capture {
+namespace {
+
+TEST(DispatchQueueTest, RunsWorkFromManyThreadsOneAtATimeInSubmissionOrderPerThread) {
+    constexpr int kThreads = 4;
+    constexpr int kItems = 500;
+    std::vector<std::vector<int>> seen(kThreads);
+    std::atomic<int> inside{0};
+    bool overlapped = false;
+    {
+        DispatchQueue queue("queue.test");
+        std::vector<std::thread> producers;
+        for (int t = 0; t < kThreads; ++t) {
+            producers.emplace_back([&, t] {
+                for (int i = 0; i < kItems; ++i) {
+                    queue.Async([&, t, i] {
+                        overlapped |= inside.fetch_add(1) != 0;
+                        seen[t].push_back(i);  // unguarded: the queue is serial
+                        inside.fetch_sub(1);
+                    });
+                }
+            });
+        }
+        for (auto& producer : producers) {
+            producer.join();
+        }
+    }  // the destructor runs what is still queued
+    EXPECT_FALSE(overlapped);
+    for (const auto& items : seen) {
+        ASSERT_EQ(items.size(), static_cast<size_t>(kItems));
+        for (int i = 0; i < kItems; ++i) {
+            EXPECT_EQ(items[i], i);
+        }
+    }
+}
+
+TEST(DispatchQueueTest, SyncWaitsForTheWorkAndTheLabelIsSeenOnlyOnTheQueue) {
+    DispatchQueue queue("camera.queue");
+    std::string labelInside;
+    bool onQueue = false;
+    queue.Sync([&] {
+        labelInside = DispatchQueue::CurrentLabel();
+        onQueue = queue.RunningInThisThread();
+    });
+    EXPECT_EQ(labelInside, "camera.queue");
+    EXPECT_TRUE(onQueue);
+    EXPECT_EQ(DispatchQueue::CurrentLabel(), "");
+    EXPECT_FALSE(queue.RunningInThisThread());
+
+    DispatchQueue other("other.queue");
+    std::string nested;
+    other.Sync([&] { queue.Sync([&] { nested = DispatchQueue::CurrentLabel(); }); });
+    EXPECT_EQ(nested, "camera.queue");
+}
+
+TEST(DispatchQueueTest, SyncOntoItsOwnQueueThrowsInsteadOfHangingAndWorkFailuresReachTheCaller) {
+    DispatchQueue queue("queue.test");
+    bool threw = false;
+    queue.Sync([&] {
+        try {
+            queue.Sync([] {});
+        } catch (const system::TavrinException&) {
+            threw = true;
+        }
+    });
+    EXPECT_TRUE(threw);
+    EXPECT_THROW(queue.Sync([] { throw std::runtime_error("failed"); }), std::runtime_error);
+    int after = 0;
+    queue.Sync([&] { after = 1; });
+    EXPECT_EQ(after, 1);
+}
+
+TEST(DispatchQueueTest, AQueueReleasedByItsOwnBlockFinishesTheRestOfItsWork) {
+    auto queue = std::make_shared<DispatchQueue>("queue.test");
+    std::atomic<bool> laterRan{false};
+    std::atomic<bool> released{false};
+    queue->Async([held = queue, &released]() mutable {
+        held.reset();
+        released = true;
+    });
+    queue->Async([&laterRan] { laterRan = true; });
+    queue.reset();  // the first block now holds the last reference
+    while (!laterRan || !released) {
+        std::this_thread::yield();
+    }
+    SUCCEED();
+}
+
+}  // namespace
+}  // namespace capture
+}  // namespace platform
+}  // namespace media
+}  // namespace tavrin

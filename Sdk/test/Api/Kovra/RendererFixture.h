@@ -52,6 +52,7 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -387,6 +388,8 @@ public:
     std::shared_ptr<observable::IObservable<std::chrono::milliseconds, std::exception>> GetLatency() const override {
         return subject_;
     }
+    void AddSource(const std::shared_ptr<LatencyObservable>&) override {}
+    void Print(std::ostream* stream) const override { *stream << "LatencyMonitor[]"; }
     void Report(std::chrono::milliseconds latency) { subject_->OnNext(latency); }
 
 private:

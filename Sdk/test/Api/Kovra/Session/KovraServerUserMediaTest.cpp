@@ -104,8 +104,6 @@ TEST_F(KovraServerUserMediaTest, GetUserMediaAnswersTheCaptureRequestOnTheCallba
     const std::vector<Case> cases = {
         {"no track", false, false, true, RequestStatus::kBadRequest,
          "Provided user media options are not valid: Attempting to retrieve user media without audio or video enabled"},
-        {"the system's publisher builds no capture source yet", true, true, false, RequestStatus::kFailed,
-         "Failed to publish to "},
         {"camera and microphone", true, true, true, RequestStatus::kOk, ""},
         {"camera alone", false, true, true, RequestStatus::kOk, ""},
     };

@@ -46,6 +46,9 @@ gi.require_version("GstSdp", "1.0")
 from gi.repository import Gst, GstWebRTC, GstSdp, GLib
 
 Gst.init(None)
+# Enum values are looked up once, here: pygobject resolves them lazily, and a first lookup from a
+# streaming thread now and then fails with an AttributeError.
+PAD_SRC, PROBE_BUFFER, PROBE_OK = Gst.PadDirection.SRC, Gst.PadProbeType.BUFFER, Gst.PadProbeReturn.OK
 pipe = Gst.parse_launch(
     "webrtcbin name=webrtc bundle-policy=" + sys.argv[1] + " "
     "audiotestsrc is-live=true ! audioconvert ! audioresample ! opusenc ! rtpopuspay pt=111 ! "
@@ -82,7 +85,7 @@ gobject.g_object_unref(ice)
 # are counted by media type.
 received = {}
 def on_pad(_, pad):
-    if pad.get_direction() != Gst.PadDirection.SRC:
+    if pad.get_direction() != PAD_SRC:
         return
     caps = pad.get_current_caps() or pad.query_caps(None)
     media = caps.get_structure(0).get_string("media")
@@ -92,8 +95,8 @@ def on_pad(_, pad):
     sink.sync_state_with_parent()
     def count(_, info):
         received[media] = received.get(media, 0) + 1
-        return Gst.PadProbeReturn.OK
-    pad.add_probe(Gst.PadProbeType.BUFFER, count)
+        return PROBE_OK
+    pad.add_probe(PROBE_BUFFER, count)
     pad.link(sink.get_static_pad("sink"))
 webrtc.connect("pad-added", on_pad)
 

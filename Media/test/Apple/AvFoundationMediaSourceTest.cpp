@@ -176,6 +176,9 @@ TEST_F(AvFoundationMediaSourceTest, StartFromAnotherThreadAnswersOkAndOnlyWarnsW
         return assertions.CountContaining("Expected StartInternal to succeed, but got status [DeviceNotFound]") == 1;
     }));
     EXPECT_TRUE(log_.Contains("Unable to attach to device [missing camera]"));
+    // The start task holds the source until its queue lets it go; the source must end here, on the
+    // test's thread, not on its queue after the fixture's log sink is gone.
+    EXPECT_TRUE(WaitFor([&] { return source.use_count() == 1; }));
 }
 
 TEST_F(AvFoundationMediaSourceTest, UpdateWhileStoppedIsBusyAndStoppingTwiceIsHarmless) {

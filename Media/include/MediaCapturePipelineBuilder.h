@@ -87,7 +87,8 @@ public:
     MediaCapturePipelineBuilder& WithPreAndPostRollProcessing() override;
 
     // Attaches the source to a new pipeline; disposing the result detaches it. Throws TavrinException
-    // without an input protocol, a source or a sink, and for an observer without monitor filters.
+    // without an input protocol, a source or a sink, and for an observer without monitor filters or
+    // parameters.
     std::unique_ptr<disposable::IDisposable> BuildPayloadPipeline() const override;
 
     // Ends the source's attachment; the device is held until then.

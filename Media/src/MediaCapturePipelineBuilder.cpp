@@ -2,12 +2,14 @@
 
 #include "LatencyMonitoringFilter.h"
 #include "Media/IMediaSource.h"
+#include "Media/IMonitorFilterState.h"
 #include "Media/IPayloadPipelineObserver.h"
 #include "Media/IPipelineFiltersFactory.h"
 #include "Media/IRenderDevice.h"
 #include "Media/MonitorFilterFactory.h"
 #include "Media/PayloadPipelineRenderDeviceFactory.h"
 #include "Media/RenderDeviceState.h"
+#include "MediaDataMonitoringBufferWorker.h"
 
 #include "Common/Disposable/DisposableFactory.h"
 #include "Common/Disposable/DisposableList.h"
@@ -182,11 +184,32 @@ std::unique_ptr<disposable::IDisposable> MediaCapturePipelineBuilder::BuildPaylo
 }
 
 void MediaCapturePipelineBuilder::AddObserverStage(
-    pipeline::PayloadPipelineBuilder2<pipeline::SharedPayloadFlow>* /*stages*/,
-    disposable::DisposableList* /*registrations*/) const {
+    pipeline::PayloadPipelineBuilder2<pipeline::SharedPayloadFlow>* stages,
+    disposable::DisposableList* registrations) const {
     TAVRIN_CHECK(monitorFilterFactory_,
                  "Have to provide a MonitorFilterFactory when using a payload pipeline observer");
-    TAVRIN_FAIL("Capture pipeline monitor filters are not available");
+    TAVRIN_CHECK(parameters_, "Capture pipeline with a payload pipeline observer needs parameters");
+    std::shared_ptr<IMonitorFilterState> newPayloadState;
+    std::shared_ptr<IMonitorFilterState> missingPayloadState;
+    const auto monitor = monitorFilterFactory_->CreateMonitorFilter(
+        parameters_, &MediaDataMonitoringBufferWorker::CreateWithNoDataAsInitialState, {"Capture"}, &newPayloadState,
+        &missingPayloadState);
+    const std::weak_ptr<IPayloadPipelineObserver> observer = pipelineObserver_;
+    registrations->AddDisposable(newPayloadState->RegisterHandler([observer]() {
+        const auto alive = observer.lock();
+        if (alive) {
+            alive->OnFirstPayloadReceived();
+        }
+        return alive != nullptr;
+    }));
+    registrations->AddDisposable(missingPayloadState->RegisterHandler([observer]() {
+        const auto alive = observer.lock();
+        if (alive) {
+            alive->OnNoPayloadReceived();
+        }
+        return alive != nullptr;
+    }));
+    stages->AddFilter(monitor);
 }
 
 void MediaCapturePipelineBuilder::OnPipelineReleased(std::shared_ptr<IMediaSource> source,

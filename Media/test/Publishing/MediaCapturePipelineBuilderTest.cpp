@@ -6,33 +6,47 @@
 #include "Media/LoggingRenderDevice.h"
 #include "Media/MediaCapturePipelineBuilder.h"
 #include "Media/MediaCapturePipelineBuilderFactory.h"
+#include "Media/MonitorFilterFactory.h"
+#include "Media/MonitorFilterStateFactory.h"
 #include "Media/PayloadPipelineObserver.h"
+#include "Media/PayloadPipelineParameters.h"
 #include "Media/PayloadPipelineRenderDevice.h"
 #include "Media/PayloadPipelineRenderDeviceFactory.h"
 
 #include "CommonTest/CapturingLogSink.h"
 #include "CommonTest/ExpectedDebugAssertions.h"
 #include "CommonTest/SettableTimeProvider.h"
+#include "CommonTest/ThreadingTestServices.h"
+#include "CommonTest/WaitUntil.h"
+#include "WebrtcTest/StreamTestServices.h"
 
 #include "Common/Disposable/DisposableFactory.h"
 #include "Common/Disposable/IDisposable.h"
+#include "Common/Environment/TimeProvider.h"
 #include "Common/Event/EventHandlerFactory.h"
 #include "Common/Logging/LogStatement.h"
 #include "Common/Logging/Logger.h"
 #include "Common/Logging/LoggingConfigurationProvider.h"
 #include "Common/Math/IntervalExponentialMovingAverageFactory.h"
 #include "Common/Memory/BufferFactory.h"
+#include "Common/Observable/ObservableFactory.h"
+#include "Common/Observable/ObservableUtilities.h"
 #include "Common/System/TavrinException.h"
 #include "Pipeline/MediaSinkHandler2.h"
 #include "Pipeline/PayloadBuilder.h"
 #include "Pipeline/PayloadFactory.h"
+#include "Pipeline/PayloadWithSinkFactory.h"
+#include "Pipeline/Threading/ProducerConsumerThreadFilterBuilderFactory.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <unordered_set>
 #include <vector>
 
@@ -133,22 +147,36 @@ std::shared_ptr<pipeline::Payload> RawFrame(uint64_t index) {
 
 class MediaCapturePipelineBuilderTest : public testing::Test {
 protected:
-    std::shared_ptr<MediaCapturePipelineBuilderFactory> Factory() const {
+    std::shared_ptr<MediaCapturePipelineBuilderFactory> Factory(bool withMonitorFilters = false) const {
         return std::make_shared<MediaCapturePipelineBuilderFactory>(
-            disposableFactory_, bufferFactory_, eventHandlerFactory_, payloadFactory_, time_, nullptr,
+            disposableFactory_, bufferFactory_, eventHandlerFactory_, payloadFactory_, time_,
+            withMonitorFilters ? monitorFilterFactory_ : nullptr,
             std::make_shared<const math::IntervalExponentialMovingAverageFactory>(), logger_);
     }
 
-    std::shared_ptr<MediaCapturePipelineBuilder> Builder(
-        const std::shared_ptr<IPipelineFiltersFactory>& filters) const {
-        return std::dynamic_pointer_cast<MediaCapturePipelineBuilder>(Factory()->Create(filters));
+    std::shared_ptr<MediaCapturePipelineBuilder> Builder(const std::shared_ptr<IPipelineFiltersFactory>& filters,
+                                                         bool withMonitorFilters = false) const {
+        return std::dynamic_pointer_cast<MediaCapturePipelineBuilder>(Factory(withMonitorFilters)->Create(filters));
+    }
+
+    // The parameters of a section whose data time-out is 150 ms.
+    std::shared_ptr<PayloadPipelineParameters> Parameters() {
+        return std::make_shared<PayloadPipelineParameters>(
+            streams_
+                .Read(webrtc::test::StreamTestServices::SessionLines() +
+                      "m=video 9 UDP/TLS/RTP/SAVPF 96\nc=IN IP4 0.0.0.0\na=rtpmap:96 VP8/90000\n"
+                      "a=x-playout-data-timeout:150\n")
+                ->GetSdpMedias()
+                .front(),
+            observables_->CreateSubject<std::chrono::milliseconds, std::exception>(), observables_);
     }
 
     // A builder with the required settings: I420 in, the source, a sink that logs "stage sink".
     std::shared_ptr<MediaCapturePipelineBuilder> Ready(const std::vector<std::string>& codecStages = {"codec"},
-                                                       const Protocols& outputs = {MediaProtocol::kVp8}) {
+                                                       const Protocols& outputs = {MediaProtocol::kVp8},
+                                                       bool withMonitorFilters = false) {
         codecs_ = std::make_shared<NamedCodecFilters>(codecStages, logger_);
-        auto builder = Builder(codecs_);
+        auto builder = Builder(codecs_, withMonitorFilters);
         builder->WithInputMediaProtocol(MediaProtocol::kI420)
             .WithOutputMediaProtocols(outputs)
             .WithMediaSsrc(pipeline::PayloadIdentifier(0x1234))
@@ -166,6 +194,8 @@ protected:
                 stages.push_back(text.substr(6));
             } else if (text.find("]: Current processing latency [") != std::string::npos) {
                 stages.push_back(text.substr(0, text.find("]: ") + 1));
+            } else if (text.find("] Data detected") != std::string::npos) {
+                stages.push_back("monitor");
             }
         }
         return stages;
@@ -182,34 +212,115 @@ protected:
     const std::shared_ptr<logging::Logger> logger_ = std::make_shared<logging::Logger>("Capture", boost::none, false);
     const std::shared_ptr<RecordingSource> source_ = std::make_shared<RecordingSource>();
     std::shared_ptr<NamedCodecFilters> codecs_;
+    tavrin::test::ThreadingTestServices threads_;
+    webrtc::test::StreamTestServices streams_;
+    const std::shared_ptr<observable::ObservableFactory> observables_ = std::make_shared<observable::ObservableFactory>(
+        std::make_shared<observable::ObservableUtilities>(threads_.disposableFactory), threads_.disposableFactory);
+    // The monitor's states wait on the real clock.
+    const std::shared_ptr<MonitorFilterFactory> monitorFilterFactory_ = std::make_shared<MonitorFilterFactory>(
+        std::make_shared<MonitorFilterStateFactory>(eventHandlerFactory_,
+                                                    std::make_shared<environment::TimeProvider>()),
+        std::make_shared<pipeline::threading::ProducerConsumerThreadFilterBuilderFactory>(
+            std::make_shared<const pipeline::PayloadWithSinkFactory>(), threads_.producerConsumerThreadFactory),
+        logger_);
 };
 
 TEST_F(MediaCapturePipelineBuilderTest, PayloadsPassTheMonitorsAroundTheCodecFiltersIntoTheSink) {
     const struct Case {
         std::vector<std::string> codecStages;
         Protocols outputs;
+        bool observed;
     } cases[] = {
-        {{}, {MediaProtocol::kVp8}},
-        {{"encoder"}, {MediaProtocol::kVp8}},
-        {{"converter", "encoder", "fragmentizer"}, {MediaProtocol::kVp8, MediaProtocol::kH264}},
-        {{"encoder"}, {}},
+        {{}, {MediaProtocol::kVp8}, false},
+        {{"encoder"}, {MediaProtocol::kVp8}, false},
+        {{"converter", "encoder", "fragmentizer"}, {MediaProtocol::kVp8, MediaProtocol::kH264}, false},
+        {{"encoder"}, {}, false},
+        {{}, {MediaProtocol::kH264}, true},
+        {{"converter", "encoder"}, {MediaProtocol::kVp9}, true},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(Joined(c.outputs) + " after " + std::to_string(c.codecStages.size()) + " codec stages");
+        SCOPED_TRACE(Joined(c.outputs) + " after " + std::to_string(c.codecStages.size()) + " codec stages" +
+                     (c.observed ? ", observed" : ""));
         tavrin::test::CapturingLogSink log;
-        const auto pipeline = Ready(c.codecStages, c.outputs)->BuildPayloadPipeline();
+        const auto builder = Ready(c.codecStages, c.outputs, c.observed);
+        if (c.observed) {
+            builder->WithParameters(Parameters())
+                .WithPipelineObserver(std::make_shared<PayloadPipelineObserver>(eventHandlerFactory_));
+        }
+        auto pipeline = builder->BuildPayloadPipeline();
         source_->Render(RawFrame(0));
 
         std::vector<std::string> expected{"[Capture, Start, I420]"};
         expected.insert(expected.end(), c.codecStages.begin(), c.codecStages.end());
         expected.push_back(c.outputs.empty() ? "[Capture, Done, ]" : "[Capture, Done, " + Joined(c.outputs) + "]");
+        if (c.observed) {
+            expected.push_back("monitor");
+        }
         expected.push_back("sink");
+        // Behind the monitor the sink runs on the monitor's own thread.
+        EXPECT_TRUE(tavrin::test::WaitUntil([&] { return StagesSeen(log).size() >= expected.size(); }));
+        pipeline.reset();
         EXPECT_EQ(StagesSeen(log), expected);
         EXPECT_EQ(codecs_->calls, 1);
         EXPECT_EQ(codecs_->lastInput, MediaProtocol::kI420);
         EXPECT_EQ(codecs_->lastOutputs, c.outputs);
         EXPECT_EQ(codecs_->lastSsrc, pipeline::PayloadIdentifier(0x1234));
     }
+}
+
+TEST_F(MediaCapturePipelineBuilderTest, TheObserverLearnsOfTheFirstPayloadAndOfMissingOnesUntilItIsGone) {
+    auto observer = std::make_shared<PayloadPipelineObserver>(eventHandlerFactory_);
+    std::atomic<int> first{0};
+    std::atomic<int> missing{0};
+    std::vector<std::string> order;
+    std::mutex orderMutex;
+    const auto note = [&](const char* what) {
+        std::lock_guard<std::mutex> lock(orderMutex);
+        order.push_back(what);
+    };
+    const auto firstRegistration = observer->RegisterFirstPayloadReceivedHandler([&] {
+        ++first;
+        note("first");
+        return true;
+    });
+    const auto missingRegistration = observer->RegisterNoPayloadReceivedHandler([&] {
+        ++missing;
+        note("missing");
+        return true;
+    });
+    const auto builder = Ready({}, {MediaProtocol::kVp8}, true);
+    builder->WithParameters(Parameters()).WithPipelineObserver(observer);
+    auto pipeline = builder->BuildPayloadPipeline();
+
+    // A capture monitor starts waiting for data: nothing is reported before the first payload.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(first.load(), 0);
+    EXPECT_EQ(missing.load(), 0);
+
+    source_->Render(RawFrame(0));
+    source_->Render(RawFrame(1));
+    ASSERT_TRUE(tavrin::test::WaitUntil([&] { return missing.load() == 1; }));
+    EXPECT_EQ(first.load(), 1);
+    source_->Render(RawFrame(2));
+    ASSERT_TRUE(tavrin::test::WaitUntil([&] { return missing.load() == 2; }));
+    EXPECT_EQ(first.load(), 2);
+    {
+        std::lock_guard<std::mutex> lock(orderMutex);
+        EXPECT_EQ(order, (std::vector<std::string>{"first", "missing", "first", "missing"}));
+    }
+
+    // An observer that is gone is not called; the pipeline goes on.
+    const std::weak_ptr<PayloadPipelineObserver> watched = observer;
+    builder->WithPipelineObserver(nullptr);
+    observer.reset();
+    EXPECT_TRUE(watched.expired());
+    source_->Render(RawFrame(3));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(first.load(), 2);
+    EXPECT_EQ(missing.load(), 2);
+
+    pipeline->Dispose();
+    EXPECT_EQ(source_->detaches, 1);
 }
 
 TEST_F(MediaCapturePipelineBuilderTest, TheFirstMonitorMeasuresFromTheSegmentStartAndTheSinkSeesAFreshOne) {
@@ -356,6 +467,7 @@ TEST_F(MediaCapturePipelineBuilderTest, RefusedBuildsLeaveTheSourceUnattached) {
         const char* name;
         std::function<void(MediaCapturePipelineBuilder&, NamedCodecFilters&)> spoil;
         std::string message;
+        bool withMonitorFilters = false;
     } cases[] = {
         {"no input", [](MediaCapturePipelineBuilder&, NamedCodecFilters&) {}, "needs an input media protocol"},
         {"no source", [](MediaCapturePipelineBuilder& b, NamedCodecFilters&) { b.WithSource(nullptr); },
@@ -369,6 +481,11 @@ TEST_F(MediaCapturePipelineBuilderTest, RefusedBuildsLeaveTheSourceUnattached) {
              b.WithPipelineObserver(std::make_shared<PayloadPipelineObserver>(eventHandlerFactory_));
          },
          "Have to provide a MonitorFilterFactory when using a payload pipeline observer"},
+        {"observer without parameters",
+         [this](MediaCapturePipelineBuilder& b, NamedCodecFilters&) {
+             b.WithPipelineObserver(std::make_shared<PayloadPipelineObserver>(eventHandlerFactory_));
+         },
+         "Capture pipeline with a payload pipeline observer needs parameters", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -379,7 +496,7 @@ TEST_F(MediaCapturePipelineBuilderTest, RefusedBuildsLeaveTheSourceUnattached) {
             builder = Builder(codecs_);
             builder->WithSink(std::make_shared<NamedStage>("sink", logger_));
         } else {
-            builder = Ready();
+            builder = Ready({"codec"}, {MediaProtocol::kVp8}, c.withMonitorFilters);
         }
         builder->WithSource(source);
         c.spoil(*builder, *codecs_);

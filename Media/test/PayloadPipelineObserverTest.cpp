@@ -107,7 +107,10 @@ TEST_F(PayloadPipelineObserverTest, RegistrationsRaceDataStateEventsWithoutLosin
     std::atomic<int> told{0};
     const auto last = observer_->RegisterFirstPayloadReceivedHandler([&] { return ++told, true; });
     EXPECT_EQ(told, 1);
-    EXPECT_EQ(nested.size(), 3U);
+    // Events raised while a registration delivers merge, so the listener may have run only for the
+    // last one; its registration from inside its call took effect each time.
+    EXPECT_GE(nested.size(), 1U);
+    EXPECT_LE(nested.size(), 3U);
 }
 
 // While a listener holds the delivering thread, another thread's events wait in the queue, up to

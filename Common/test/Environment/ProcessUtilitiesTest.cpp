@@ -1,4 +1,5 @@
 #include "CommonTest/FailureOf.h"
+#include "CommonTest/ScratchDirectory.h"
 
 #include "Common/Environment/ProcessUtilities.h"
 
@@ -24,20 +25,6 @@ namespace {
 
 using Words = std::vector<std::string>;
 
-// A private folder for the files a test's programs write.
-class ScratchFolder {
-public:
-    ScratchFolder() {
-        char pattern[] = "/tmp/tavrin-process-test-XXXXXX";
-        path_ = ::mkdtemp(pattern);
-    }
-    ~ScratchFolder() { std::system(("rm -rf '" + path_ + "'").c_str()); }
-    std::string File(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
-
 // The pid a program wrote into the file, once it is there.
 pid_t WaitForPid(const std::string& file, int attempts = 500) {
     for (int i = 0; i < attempts; ++i) {
@@ -56,7 +43,7 @@ bool IsGone(pid_t pid) {
 }
 
 TEST(ProcessUtilitiesTest, CommandsExistWhenTheyAreExecutableFilesDirectlyOrThroughThePath) {
-    ScratchFolder folder;
+    tavrin::test::ScratchDirectory folder;
     std::ofstream(folder.File("plain")) << "text\n";
     std::ofstream(folder.File("tool")) << "#!/bin/sh\n";
     ::chmod(folder.File("plain").c_str(), 0644);
@@ -96,7 +83,7 @@ TEST(ProcessUtilitiesTest, OptionTextSplitsIntoWordsWithoutAnyExpansion) {
 }
 
 TEST(ProcessUtilitiesTest, ArgumentsReachTheProgramsAsGivenAndPipesJoinThem) {
-    ScratchFolder folder;
+    tavrin::test::ScratchDirectory folder;
     const std::string marker = folder.File("injected");
     const std::string hostile = "a'$(touch " + marker + ")'`touch " + marker + "` | touch " + marker + "; \"b\"";
     const ProcessUtilities processes;
@@ -112,7 +99,7 @@ TEST(ProcessUtilitiesTest, ArgumentsReachTheProgramsAsGivenAndPipesJoinThem) {
 }
 
 TEST(ProcessUtilitiesTest, DisposingTheHandleEndsAndReapsEveryProgram) {
-    ScratchFolder folder;
+    tavrin::test::ScratchDirectory folder;
     const ProcessUtilities processes;
     struct Case {
         const char* name;
@@ -144,7 +131,7 @@ TEST(ProcessUtilitiesTest, DisposingTheHandleEndsAndReapsEveryProgram) {
 }
 
 TEST(ProcessUtilitiesTest, APipelineThatCannotStartWhollyEndsWhatItStarted) {
-    ScratchFolder folder;
+    tavrin::test::ScratchDirectory folder;
     const ProcessUtilities processes;
     EXPECT_THAT(tavrin::test::FailureOf([&] {
                     processes.LaunchProcess(

@@ -1,8 +1,8 @@
 #include "Common/Environment/TimeProvider.h"
 #include "Common/Logging/Logger.h"
+#include "Common/Memory/NamedPipeFactory.h"
+#include "Common/Memory/Posix/NamedPipe.h"
 #include "CommonTest/MemoryTestSupport.h"
-#include "Memory/NamedPipeFactory.h"
-#include "Memory/Posix/NamedPipe.h"
 #include "TemporaryFolder.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "Memory/Posix/NamedPipe.h"
+#include "Common/Memory/Posix/NamedPipe.h"
 
 #include "Common/Logging/LogStatement.h"
 

@@ -4,7 +4,7 @@
 #include "Common/Logging/LogLevel.h"
 #include "Common/Logging/Logger.h"
 #include "Common/Memory/BufferFactory.h"
-#include "Memory/NamedPipeBase.h"
+#include "Common/Memory/NamedPipeBase.h"
 
 #include <chrono>
 #include <memory>

@@ -17,9 +17,15 @@
 #include "Pipeline/Payload.h"
 #include "Pipeline/PayloadFactory.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -269,6 +275,78 @@ TEST_F(UriMediaSourceReaderTest, OneReaderPerUriTextWhileASourceHoldsIt) {
     audio_.reset();
     Make("file://" + path);
     EXPECT_NE(video_.get(), nullptr);
+}
+
+// Serves the file's bytes to every connection on a loopback port.
+class FileServer {
+public:
+    explicit FileServer(Bytes bytes) : bytes_(std::move(bytes)) {
+        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        EXPECT_EQ(::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+        socklen_t length = sizeof(address);
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+        EXPECT_EQ(::listen(listener_, 4), 0);
+        thread_ = std::thread([this] {
+            for (;;) {
+                const int connection = ::accept(listener_, nullptr, nullptr);
+                if (connection < 0) {
+                    return;
+                }
+                ++connections_;
+                for (size_t sent = 0; sent < bytes_.size();) {
+                    const ssize_t step = ::send(connection, bytes_.data() + sent, bytes_.size() - sent, MSG_NOSIGNAL);
+                    if (step <= 0) {
+                        break;
+                    }
+                    sent += static_cast<size_t>(step);
+                }
+                ::close(connection);
+            }
+        });
+    }
+    ~FileServer() {
+        ::shutdown(listener_, SHUT_RDWR);
+        ::close(listener_);
+        thread_.join();
+    }
+    uint16_t GetPort() const { return port_; }
+    int GetConnections() const { return connections_.load(); }
+
+private:
+    const Bytes bytes_;
+    int listener_ = -1;
+    uint16_t port_ = 0;
+    std::atomic<int> connections_{0};
+    std::thread thread_;
+};
+
+TEST_F(UriMediaSourceReaderTest, MpegTsOverTcpComesThroughOurStreamReader) {
+    const std::string path = MakeFile("served.ts", {"-c:v", "mpeg2video", "-q:v", "2", "-c:a", "mp2"});
+    FileServer server(ReadFile(path));
+    const char* previous = std::getenv("PATH");
+    const std::string saved = previous != nullptr ? previous : "";
+    ::setenv("PATH", (std::string(TAVRIN_TOOLS_DIR) + ":" + saved).c_str(), 1);
+    Make("mpegtstcp://127.0.0.1:" + std::to_string(server.GetPort()));
+    Track video;
+    Track audio;
+    ReadToTheEnd(&video, &audio);
+    ::setenv("PATH", saved.c_str(), 1);
+
+    // One connection for the probe, one for the decoder.
+    EXPECT_EQ(server.GetConnections(), 2);
+    const Bytes expected = Reference(path, {"-f", "rawvideo", "-pix_fmt", "yuv420p", "-s", "320x240", "-r", "25/1"});
+    const size_t frameSize = 320 * 240 * 3 / 2;
+    ASSERT_GE(video.payloads.size(), 20u);
+    for (size_t i = 1; i < video.payloads.size(); ++i) {
+        const Bytes bytes = BytesOf(*video.payloads[i]);
+        ASSERT_EQ(bytes.size(), frameSize);
+        ASSERT_TRUE(std::equal(bytes.begin(), bytes.end(), expected.begin() + (i - 1) * frameSize)) << i - 1;
+    }
+    EXPECT_TRUE(log_.Contains("MpegTsTcpStreamReaderExe --host '127.0.0.1' --port "));
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -326,6 +327,64 @@ TEST_F(AudioChainRoundTripTest, LostPacketsAreFilledOnAnUnbrokenTimeLineKeepingT
     }
     EXPECT_GT(singleLossSnr[1], singleLossSnr[0]) << "the next packet's FEC beats concealment for a single loss";
     EXPECT_GT(singleLossSnr[1], 30.0);
+}
+
+// Random loss of 5 to 30 % of the packets (the same packets with and without FEC): the time line stays
+// whole and the tone stays in every 100 ms window up to 20 % loss. How close the lost frames come to
+// the clean decode is printed; for a pure tone the encoder does not send FEC data with every packet, so
+// only this is required: FEC brings more of them back within 30 dB than concealment does.
+TEST_F(AudioChainRoundTripTest, RandomLossFromFiveToThirtyPercent) {
+    const EnvironmentVariable playbackRate("TAVRIN_AUDIO_PLAYBACK_SAMPLE_RATE_OVERRIDE", "48000");
+    const auto plain = Encode(boost::none);
+    const auto withFec = Encode(uint64_t{20});
+    ASSERT_EQ(plain.size(), withFec.size());
+    for (const int percent : {5, 10, 20, 30}) {
+        SCOPED_TRACE(percent);
+        // The last packets arrive: a loss at the very end has nothing after it to be filled from.
+        std::mt19937 random(static_cast<uint32_t>(percent));
+        std::uniform_int_distribution<int> draw(0, 99);
+        std::set<size_t> lost;
+        for (size_t i = 5; i + 2 < plain.size(); ++i) {
+            if (draw(random) < percent) {
+                lost.insert(i);
+            }
+        }
+        size_t recovered[2] = {0, 0};
+        for (int fec = 0; fec < 2; ++fec) {
+            const auto& packets = fec ? withFec : plain;
+            uint64_t rate = 0;
+            const auto clean = Decode(packets, {}, &rate);
+            const auto lossy = Decode(packets, lost, &rate);
+            ASSERT_EQ(lossy.size(), clean.size()) << "every lost frame is filled";
+            double signal = 0;
+            double noise = 0;
+            size_t close = 0;
+            for (size_t index : lost) {
+                double frameSignal = 0;
+                double frameNoise = 0;
+                for (size_t i = index * 960; i < (index + 1) * 960 && i < clean.size(); ++i) {
+                    frameSignal += double(clean[i]) * clean[i];
+                    frameNoise += (double(clean[i]) - lossy[i]) * (double(clean[i]) - lossy[i]);
+                }
+                signal += frameSignal;
+                noise += frameNoise;
+                close += 10 * std::log10(frameSignal / (frameNoise + 1e-9)) >= 30 ? 1 : 0;
+            }
+            double weakest = 1e300;
+            for (size_t begin = 4800; begin + 4800 <= lossy.size(); begin += 4800) {
+                weakest = std::min(weakest, test::ToneDominance(lossy, begin, begin + 4800, kRate));
+            }
+            if (percent <= 20) {
+                EXPECT_GT(weakest, 10.0) << (fec ? "with FEC" : "concealment only");
+            }
+            recovered[fec] = close;
+            std::cout << percent << " % loss (" << lost.size() << " of " << packets.size() << " packets), "
+                      << (fec ? "FEC" : "concealment") << ": lost frames against the clean decode "
+                      << 10 * std::log10(signal / (noise + 1e-9)) << " dB, " << close << " of them within 30 dB"
+                      << ", weakest 100 ms window's tone dominance " << weakest << std::endl;
+        }
+        EXPECT_GT(recovered[1], recovered[0]) << "frames brought back within 30 dB of the clean decode";
+    }
 }
 
 }  // namespace

@@ -40,6 +40,9 @@ using Bytes = std::vector<uint8_t>;
 class AacAudioDecoderTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
+        directory_ = new ScratchDirectory("aac-decoder");
+        frames_ = new std::vector<Bytes>();
+        ffmpegSamples_ = new std::vector<int16_t>();
         const std::string path = directory_->File("tone.aac");
         const auto encode = ExternalProcess::Run({"ffmpeg", "-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i",
                                                   "sine=frequency=440:sample_rate=48000:duration=1", "-ac", "2", "-c:a",
@@ -66,6 +69,9 @@ protected:
         delete frames_;
         delete ffmpegSamples_;
         delete directory_;
+        frames_ = nullptr;
+        ffmpegSamples_ = nullptr;
+        directory_ = nullptr;
     }
 
     std::shared_ptr<AacAudioDecoder> Decoder() const {
@@ -108,9 +114,9 @@ protected:
     const std::shared_ptr<logging::Logger> logger_ = std::make_shared<logging::Logger>("Aac", boost::none, false);
 };
 
-ScratchDirectory* AacAudioDecoderTest::directory_ = new ScratchDirectory("aac-decoder");
-std::vector<Bytes>* AacAudioDecoderTest::frames_ = new std::vector<Bytes>();
-std::vector<int16_t>* AacAudioDecoderTest::ffmpegSamples_ = new std::vector<int16_t>();
+ScratchDirectory* AacAudioDecoderTest::directory_ = nullptr;
+std::vector<Bytes>* AacAudioDecoderTest::frames_ = nullptr;
+std::vector<int16_t>* AacAudioDecoderTest::ffmpegSamples_ = nullptr;
 
 TEST_F(AacAudioDecoderTest, DecodesFfmpegsStreamToItsOwnSamplesWithTheToneInThem) {
     ASSERT_GT(frames_->size(), 40u);

@@ -4,7 +4,7 @@
 #include "CommonTest/CapturingLogSink.h"
 #include "CommonTest/SettableTimeProvider.h"
 #include "Pipeline/ControlPacketFactory.h"
-#include "PredecessorBasedPayloadDurationDetectionStrategy.h"
+#include "Pipeline/PredecessorBasedPayloadDurationDetectionStrategy.h"
 #include "RtpAtTimeBaseControlPayloadGeneratingFilter.h"
 #include "RtpTimestampConversionStrategy.h"
 #include "RtpTimestampsRebasingFilter.h"

@@ -15,6 +15,7 @@
 #include "Media/PayloadPipelineParameters.h"
 #include "Media/PayloadPipelineParametersFactory.h"
 #include "Media/PayloadPipelineRenderDeviceFactory.h"
+#include "StallDetectingFilter.h"
 
 #include "CommonTest/CapturingLogSink.h"
 #include "CommonTest/ManualTimerFactory.h"
@@ -39,6 +40,7 @@
 #include "Pipeline/PayloadPipelineFactory2.h"
 #include "Pipeline/PayloadWithSinkFactory.h"
 #include "Pipeline/Threading/ProducerConsumerThreadFilterBuilderFactory.h"
+#include "Pipeline/TrivialPayloadDurationDetectionStrategy.h"
 #include "Protocol/Telemetry/ITelemetryEventNotifier.h"
 #include "Webrtc/IStreamOrigin.h"
 #include "Webrtc/IStreamSubscription.h"
@@ -522,6 +524,64 @@ TEST_F(RenderPayloadPipelineTest, TheFirstFrameDetectorFiresOnceForItsOwnMediaTy
     std::ostringstream printed;
     detector->Print(&printed);
     EXPECT_EQ(printed.str(), "GenericFilter[First frame detector]");
+}
+
+TEST_F(RenderPayloadPipelineTest, StallTelemetryReportsOnlyTheChangesBetweenStalledAndNot) {
+    const auto builder = Builder(MediaType::kVideo, {false, true});
+    const auto filter = StallDetectingFilter::CreateStallDetectingFilter(
+        milliseconds(70), milliseconds(0), RenderPipelineDecodeMode::kNormal, boost::none,
+        std::make_shared<pipeline::TrivialPayloadDurationDetectionStrategy>(), timers_, clock_, payloads_, observables_,
+        logger_);
+    auto reporting = builder->ReportStallStateToTelemetry(filter, notifier_);
+    const pipeline::SharedPayloadSinkHandler sink([](pipeline::SharedPayloadFlow) {});
+    const auto now = [this] { return clock_->GetSteadyClockTimePoint().time_since_epoch().count(); };
+    // Presented at the clock's now plus the offset, for 20 ms.
+    const auto present = [&](int64_t offset) {
+        pipeline::PayloadBuilder payload;
+        filter->ApplyFilter(payload.WithMediaType(MediaType::kVideo)
+                                .WithMediaProtocol(MediaProtocol::kI420)
+                                .WithPayloadIdentifier(pipeline::PayloadIdentifier(1234))
+                                .WithTimeStamp(microseconds(now() + offset))
+                                .WithTimeStampRepresentation(pipeline::TimeStampRepresentation::kPresentation)
+                                .WithDuration(microseconds(20000))
+                                .BuildPayload(),
+                            sink);
+    };
+    const auto advance = [this](microseconds step) {
+        clock_->Advance(step);
+        timers_->AdvanceBy(step);
+    };
+
+    const int64_t resumed = now();
+    present(10000);  // not stalled
+    present(-5000);  // late, still not stalled
+    advance(microseconds(15000));
+    present(0);
+    const int64_t stalled = now() + 20000;  // the end of the last payload: the timer fires 70 ms after it
+    advance(microseconds(90000));
+    advance(microseconds(10000));
+    const int64_t resumedAgain = now();
+    present(10000);
+
+    const auto stalls = notifier_->Events(TelemetryEventType::StallDetected);
+    const auto resumptions = notifier_->Events(TelemetryEventType::ResumptionDetected);
+    ASSERT_EQ(stalls.size(), 1u);
+    ASSERT_EQ(resumptions.size(), 2u);
+    const auto at = [](const RecordingNotifier::Event& event) {
+        return std::get<std::chrono::steady_clock::time_point>(*event.value).time_since_epoch().count() / 1000;
+    };
+    EXPECT_EQ(at(resumptions[0]), resumed);
+    EXPECT_EQ(at(stalls[0]), stalled);
+    EXPECT_EQ(at(resumptions[1]), resumedAgain);
+    EXPECT_EQ(stalls[0].source.identifier, std::optional<uint64_t>(1234));
+    EXPECT_EQ(stalls[0].source.mediaType, std::optional<uint8_t>(static_cast<uint8_t>(MediaType::kVideo)));
+    EXPECT_EQ(stalls[0].source.mediaProtocol, std::optional<uint16_t>(static_cast<uint16_t>(MediaProtocol::kI420)));
+
+    reporting->Dispose();
+    advance(microseconds(200000));
+    present(10000);
+    EXPECT_EQ(notifier_->Events(TelemetryEventType::StallDetected).size(), 1u);
+    EXPECT_EQ(notifier_->Events(TelemetryEventType::ResumptionDetected).size(), 2u);
 }
 
 TEST_F(RenderPayloadPipelineTest, TheDecoderCreatorFollowsTheDecodeMode) {

@@ -3,18 +3,26 @@
 #include "Media/IMediaSourceControl.h"
 #include "Media/IMuteStrategy.h"
 #include "Media/INativeFrameProcessorFilterFactory.h"
+#include "Media/IPayloadProvider.h"
 #include "Media/IPipelineFiltersFactory.h"
 #include "Media/IRenderDevice.h"
 #include "Media/ISynchronizationService.h"
+#include "Media/MediaCapturePipelineBuilderFactory.h"
 #include "Media/MediaRenderPipelineBuilder.h"
+#include "Media/MediaRenderPipelineBuilderFactory.h"
 #include "Media/MonitorFilterFactory.h"
 #include "Media/MonitorFilterStateFactory.h"
 #include "Media/NullMuteStrategy.h"
+#include "Media/NullPayloadToNativeFrameConverterStrategy.h"
 #include "Media/OverlapAllowingStrategy.h"
 #include "Media/PayloadPipelineObserver.h"
 #include "Media/PayloadPipelineParameters.h"
 #include "Media/PayloadPipelineParametersFactory.h"
 #include "Media/PayloadPipelineRenderDeviceFactory.h"
+#include "Media/Video/CodecFiltersFactory.h"
+#include "Media/Video/DrawingPrimitiveFactory.h"
+#include "Media/Video/StrobeVideoPayloadProviderFactory.h"
+#include "Media/Video/VideoPipelineBuilder.h"
 #include "StallDetectingFilter.h"
 
 #include "CommonTest/CapturingLogSink.h"
@@ -26,14 +34,18 @@
 
 #include "Common/Disposable/NullDisposable.h"
 #include "Common/Event/EventHandlerFactory.h"
+#include "Common/Generic/TrivialFactory.h"
 #include "Common/Logging/Logger.h"
 #include "Common/Math/IntervalExponentialMovingAverageFactory.h"
 #include "Common/Memory/BufferFactory.h"
+#include "Common/Memory/IBuffer.h"
 #include "Common/Observable/ObservableFactory.h"
 #include "Common/Observable/ObservableUtilities.h"
 #include "Common/System/TavrinException.h"
 #include "Pipeline/ControlPacketFactory.h"
 #include "Pipeline/GenericFilter.h"
+#include "Pipeline/KeyFrameRequestThrottlingPayloadFilterFactory.h"
+#include "Pipeline/MediaDurationConverter.h"
 #include "Pipeline/PassThroughFilter.h"
 #include "Pipeline/PayloadBuilder.h"
 #include "Pipeline/PayloadFactory.h"
@@ -48,6 +60,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
+#include <iostream>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -92,7 +106,13 @@ public:
 
     std::shared_ptr<pipeline::Payload> Synchronize(const std::shared_ptr<pipeline::Payload>& payload) override {
         pipeline::PayloadBuilder builder(payload);
-        return builder.WithTimeStamp(payload->GetTimeStamp() + clock_->GetSteadyClockTimePoint().time_since_epoch())
+        // Captured media counts from the stream's first payload, placed 100 ms before now.
+        std::call_once(first_, [this, &payload] { firstTimeStamp_ = payload->GetTimeStamp(); });
+        const auto origin = payload->GetTimeStampRepresentation() == pipeline::TimeStampRepresentation::kCapture
+                                ? firstTimeStamp_ + microseconds(100000)
+                                : microseconds(0);
+        return builder
+            .WithTimeStamp(payload->GetTimeStamp() - origin + clock_->GetSteadyClockTimePoint().time_since_epoch())
             .WithTimeStampRepresentation(pipeline::TimeStampRepresentation::kPresentation)
             .BuildPayloadWithMoving();
     }
@@ -102,6 +122,8 @@ public:
 private:
     const std::shared_ptr<test::SettableTimeProvider> clock_;
     const ContextMap contexts_;
+    std::once_flag first_;
+    microseconds firstTimeStamp_{0};
 };
 
 // Records which of its filters the pipeline asks for; the codec filters mark what they decode as I420.
@@ -209,6 +231,43 @@ private:
     mutable std::vector<Event> events_;
 };
 
+std::string BytesOf(const memory::IBuffer& buffer) {
+    std::string bytes;
+    for (const auto& segment : buffer.GetSegments()) {
+        bytes.append(reinterpret_cast<const char*>(segment.data), segment.length);
+    }
+    return bytes;
+}
+
+// The visible picture of an I420 frame stored with wider lines.
+std::string VisibleI420(const pipeline::Payload& frame) {
+    const auto bytes = BytesOf(*frame.GetMediaData());
+    const auto& info = frame.GetPayloadInfo().GetVideoInfo();
+    const size_t width = info.displayDimensions.width;
+    const size_t height = info.displayDimensions.height;
+    const size_t stride = info.storageDimensions.width;
+    const size_t rows = info.storageDimensions.height;
+    std::string visible;
+    size_t plane = 0;
+    for (const size_t shift : {0, 1, 1}) {
+        for (size_t row = 0; row < (height >> shift); ++row) {
+            visible.append(bytes, plane + row * (stride >> shift), width >> shift);
+        }
+        plane += (stride >> shift) * (rows >> shift);
+    }
+    return visible;
+}
+
+double Psnr(const std::string& a, const std::string& b) {
+    double squares = 0;
+    for (size_t index = 0; index < a.size(); ++index) {
+        const double difference =
+            static_cast<double>(static_cast<uint8_t>(a[index])) - static_cast<double>(static_cast<uint8_t>(b[index]));
+        squares += difference * difference;
+    }
+    return squares == 0 ? INFINITY : 10 * std::log10(255.0 * 255.0 * static_cast<double>(a.size()) / squares);
+}
+
 struct Switches {
     bool observer = false;
     bool telemetry = false;
@@ -223,15 +282,7 @@ protected:
     std::shared_ptr<MediaRenderPipelineBuilder> Builder(MediaType type, const Switches& switches,
                                                         const std::string& extraLines = "") {
         const bool audio = type == MediaType::kAudio;
-        const std::string section =
-            audio ? "m=audio 9 UDP/TLS/RTP/SAVPF 111\nc=IN IP4 0.0.0.0\na=rtpmap:111 opus/48000/2\n"
-                  : "m=video 9 UDP/TLS/RTP/SAVPF 96\nc=IN IP4 0.0.0.0\na=rtpmap:96 H264/90000\n";
-        origins_.push_back(streams_.streamFactory->CreateStreamOrigin(streams_.Read(
-            webrtc::test::StreamTestServices::SessionLines() + section +
-            "a=x-playout-delay:20\na=x-playout-data-timeout:300\n" + extraLines + "a=ssrc:1234 cname:render\n")));
-        parameters_ =
-            PayloadPipelineParametersFactory(observables_)
-                .CreateFromSubscription(streams_.streamFactory->CreateStreamSubscription(origins_.back()), offsets_);
+        parameters_ = Parameters(type, extraLines);
 
         auto builder = std::make_shared<MediaRenderPipelineBuilder>(
             type, filters_, disposables_, buffers_, events_, payloads_,
@@ -264,6 +315,18 @@ protected:
             builder->WithoutOverlapOrGapHandling();
         }
         return builder;
+    }
+
+    // The parameters of a stream with a 20 ms playout delay and a 300 ms data timeout.
+    std::shared_ptr<PayloadPipelineParameters> Parameters(MediaType type, const std::string& extraLines = "") {
+        const std::string section =
+            type == MediaType::kAudio ? "m=audio 9 UDP/TLS/RTP/SAVPF 111\nc=IN IP4 0.0.0.0\na=rtpmap:111 opus/48000/2\n"
+                                      : "m=video 9 UDP/TLS/RTP/SAVPF 96\nc=IN IP4 0.0.0.0\na=rtpmap:96 H264/90000\n";
+        origins_.push_back(streams_.streamFactory->CreateStreamOrigin(streams_.Read(
+            webrtc::test::StreamTestServices::SessionLines() + section +
+            "a=x-playout-delay:20\na=x-playout-data-timeout:300\n" + extraLines + "a=ssrc:1234 cname:render\n")));
+        return PayloadPipelineParametersFactory(observables_)
+            .CreateFromSubscription(streams_.streamFactory->CreateStreamSubscription(origins_.back()), offsets_);
     }
 
     // A payload whose playback time, and the end of its ordering hold, have passed on the playback clock, yet
@@ -582,6 +645,115 @@ TEST_F(RenderPayloadPipelineTest, StallTelemetryReportsOnlyTheChangesBetweenStal
     present(10000);
     EXPECT_EQ(notifier_->Events(TelemetryEventType::StallDetected).size(), 1u);
     EXPECT_EQ(notifier_->Events(TelemetryEventType::ResumptionDetected).size(), 2u);
+}
+
+TEST_F(RenderPayloadPipelineTest, EncodedStrobeFramesRenderBackToTheirPictures) {
+    using video::VideoPipelineBuilder;
+    constexpr size_t kFrames = 12;
+    const pipeline::video::Dimensions size{320, 240};
+    const size_t frameSize = size.width * size.height * 3 / 2;
+    const auto payloadFactory = std::const_pointer_cast<pipeline::PayloadFactory>(payloads_);
+    const auto controlPackets = std::make_shared<pipeline::ControlPacketFactory>(buffers_, payloads_, clock_);
+    const auto codecs = std::make_shared<video::CodecFiltersFactory>(
+        buffers_, payloadFactory,
+        std::make_shared<pipeline::video::KeyFrameRequestThrottlingPayloadFilterFactory>(clock_), clock_,
+        controlPackets, nullptr,
+        std::make_shared<
+            generic::TrivialFactory<NullPayloadToNativeFrameConverterStrategy, IPayloadToNativeFrameConverterStrategy,
+                                    meta::TypeList<>, meta::TypeList<>>>(),
+        nullptr, nullptr, nullptr, logger_);
+    const auto capture = std::make_shared<MediaCapturePipelineBuilderFactory>(
+        disposables_, buffers_, events_, payloadFactory, clock_, nullptr,
+        std::make_shared<const math::IntervalExponentialMovingAverageFactory>(), logger_);
+    const auto render = std::make_shared<MediaRenderPipelineBuilderFactory>(
+        MediaType::kVideo, disposables_, buffers_, events_, payloadFactory, controlPackets, threadFilters_, clock_,
+        mutes_, overlaps_, gaps_, monitors_, timers_, nativeFrames_, boost::none,
+        std::make_shared<const math::IntervalExponentialMovingAverageFactory>(), observables_, nullptr, logger_);
+    const auto strobe = std::make_shared<video::StrobeVideoPayloadProviderFactory>(
+        std::make_shared<video::DrawingPrimitiveFactory>(), payloadFactory, buffers_, clock_);
+    const auto frameDuration =
+        pipeline::MediaDurationConverter::ToMediaDurationRational(pipeline::FramesPerSecond::from_value(30));
+
+    for (const auto codec : {MediaProtocol::kVp8, MediaProtocol::kH264}) {
+        const std::string name = ::testing::PrintToString(codec);
+        SCOPED_TRACE(name);
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            rendered_.clear();
+        }
+        // The sending side: strobe pictures through the encoding chain to packets.
+        const auto encoded = std::make_shared<std::vector<std::shared_ptr<pipeline::Payload>>>();
+        const auto encodedMutex = std::make_shared<std::mutex>();
+        const auto camera = std::make_shared<FeedingMediaSource>();
+        auto sender = std::make_shared<VideoPipelineBuilder>(capture, codecs, buffers_, payloadFactory, threadFilters_,
+                                                             clock_, nullptr, logger_);
+        sender->WithInputMediaProtocol(MediaProtocol::kI420)
+            .WithOutputMediaProtocols({codec})
+            .WithMediaSsrc(pipeline::PayloadIdentifier(1234))
+            .WithSource(camera)
+            .WithSink(std::make_shared<pipeline::GenericFilter>(
+                [encoded, encodedMutex](pipeline::SharedPayloadFlow packet, const pipeline::SharedPayloadSinkHandler&) {
+                    if (packet->GetMediaType() == MediaType::kVideo) {
+                        std::lock_guard<std::mutex> lock(*encodedMutex);
+                        encoded->push_back(packet);
+                    }
+                },
+                "network"));
+        const auto sending = sender->BuildPayloadPipeline();
+
+        // The receiving side: the packets through the whole render path, decoded to I420.
+        source_ = std::make_shared<FeedingMediaSource>();
+        auto receiver = std::make_shared<VideoPipelineBuilder>(render, codecs, buffers_, payloadFactory, threadFilters_,
+                                                               clock_, nullptr, logger_);
+        receiver->WithInputMediaProtocol(codec)
+            .WithOutputMediaProtocols({MediaProtocol::kI420})
+            .WithMediaSsrc(pipeline::PayloadIdentifier(1234))
+            .WithSource(source_)
+            .WithParameters(Parameters(MediaType::kVideo))
+            .WithSink(sink_)
+            .WithPipelineObserver(observer_)
+            .WithTelemetryEventNotifier(notifier_)
+            .WithSynchronizationService(std::make_shared<ClockSynchronizationService>(clock_));
+        const auto rendering = receiver->BuildPayloadPipeline();
+
+        const auto frames =
+            strobe->CreatePayloadProvider(size, frameDuration, pipeline::PayloadIdentifier(1234), MediaProtocol::kI420);
+        std::vector<std::string> pictures;
+        size_t sent = 0;
+        for (size_t index = 0; index < kFrames; ++index) {
+            const auto frame = frames->GetNextFrame();
+            pictures.push_back(BytesOf(*frame->GetMediaData()));
+            camera->Feed(frame);
+            ASSERT_TRUE(test::WaitUntil([&] {
+                std::lock_guard<std::mutex> lock(*encodedMutex);
+                return !encoded->empty() && encoded->back()->GetTimeStamp() == frame->GetTimeStamp() &&
+                       encoded->back()->GetMarker() == pipeline::MediaMarker::kLastPacketInFrame;
+            })) << index;
+            std::vector<std::shared_ptr<pipeline::Payload>> packets;
+            {
+                std::lock_guard<std::mutex> lock(*encodedMutex);
+                packets.assign(encoded->begin() + static_cast<std::ptrdiff_t>(sent), encoded->end());
+                sent = encoded->size();
+            }
+            for (const auto& packet : packets) {
+                source_->Feed(packet);
+            }
+        }
+        ASSERT_TRUE(WaitForRendered(kFrames)) << Rendered().size();
+        const auto rendered = Rendered();
+        double lowest = INFINITY;
+        for (size_t index = 0; index < kFrames; ++index) {
+            EXPECT_EQ(rendered[index]->GetMediaProtocol(), MediaProtocol::kI420);
+            const std::string picture = VisibleI420(*rendered[index]);
+            ASSERT_EQ(picture.size(), frameSize) << index;
+            lowest = std::min(lowest, Psnr(pictures[index], picture));
+        }
+        EXPECT_GT(lowest, 30.0);
+        EXPECT_EQ(notifier_->Events(TelemetryEventType::FirstFrameReceived).size(), 1u);
+        RecordProperty(name + "LowestPsnr", std::to_string(lowest));
+        std::cout << name << " rendered " << kFrames << " strobe frames, lowest PSNR " << lowest << " dB\n";
+        notifier_ = std::make_shared<RecordingNotifier>();
+    }
 }
 
 TEST_F(RenderPayloadPipelineTest, TheDecoderCreatorFollowsTheDecodeMode) {

@@ -103,7 +103,9 @@ public:
         std::shared_ptr<EffectivePlayoutDelay>* effectivePlayoutDelay,
         RenderPipelineDecodeMode decodeMode) const override;
 
-    // Streams played from a playlist need the platform's media player, which this build has not.
+    // The stream's first track whose label names a playlist, played by the player the builder makes, with a
+    // watchdog that restarts it on failure. Fails with TavrinException without such a track, a single media
+    // section or its playlist attribute.
     std::unique_ptr<MediaStreamRenderPipelines> CreateForStreamingMediaStream(
         const std::shared_ptr<webrtc::IMediaStream>& stream,
         const std::shared_ptr<IPlayerRenderDeviceBuilder>& playerRenderDeviceBuilder) const override;

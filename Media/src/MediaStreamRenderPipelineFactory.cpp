@@ -3,23 +3,39 @@
 #include "Media/Audio/IAudioPipelineBuilder.h"
 #include "Media/DataQualityRelay.h"
 #include "Media/ILatencyMonitor.h"
+#include "Media/IMediaSource.h"
 #include "Media/IPayloadPipelineObserver.h"
+#include "Media/IPlayerRenderDeviceBuilder.h"
 #include "Media/IRenderDevice.h"
 #include "Media/ISynchronizationServiceBuilder.h"
 #include "Media/MediaStreamRenderPipeline.h"
 #include "Media/MediaStreamSourceFactory.h"
 #include "Media/PayloadPipelineParameters.h"
 #include "Media/PayloadPipelineParametersFactory.h"
+#include "Media/PlayerRenderDeviceMonitor.h"
+#include "Media/PlayerRenderDeviceWatchdog.h"
 #include "Media/PlayoutDelay/IPlayoutDelayOffsetControllerFactory.h"
 #include "Media/PlayoutDelay/PlayoutDelayOffsetController.h"
+#include "Media/RenderDeviceRestartOnFailureStrategy.h"
 #include "Media/RenderDeviceSinkFilter.h"
 #include "Media/Video/IVideoPipelineBuilder.h"
 #include "Media/Video/IVideoRenderDevice.h"
 
+#include "Common/Disposable/DisposableList.h"
 #include "Common/Disposable/DisposableWrapper.h"
 #include "Common/Logging/Logger.h"
 #include "Common/System/Checks.h"
+#include "Common/System/Uri.h"
+#include "Common/Threading/IDispatcherFactory.h"
+#include "Common/Threading/ProducerConsumerOverflowPolicy.h"
 #include "Pipeline/Audio/Audio.h"
+#include "Pipeline/Control/ControlPayloadInfo.h"
+#include "Pipeline/PayloadBuilder.h"
+#include "Protocol/Sdp/Sdp.h"
+#include "Protocol/Sdp/SdpAccessHelper.h"
+#include "Protocol/Sdp/SdpAttributeLineValue.h"
+#include "Protocol/Sdp/SdpMedia.h"
+#include "Protocol/Sdp/SdpXPlaylistAttributeValue.h"
 #include "Webrtc/IMediaStream.h"
 #include "Webrtc/IMediaStreamTrack.h"
 #include "Webrtc/IStreamManager.h"
@@ -28,6 +44,8 @@
 
 #include <boost/uuid/uuid.hpp>
 
+#include <algorithm>
+#include <cctype>
 #include <map>
 #include <utility>
 #include <vector>
@@ -70,6 +88,19 @@ void AdjustForOrigination(const std::shared_ptr<webrtc::IStreamSubscription>& su
         builder->WithoutLateOrEarlyPacketDropping();
     }
 }
+
+// A label naming a playlist ends in "m3u8", in any case.
+bool IsPlaylistLabel(const std::string& label) {
+    static const std::string kSuffix = "m3u8";
+    if (label.size() < kSuffix.size()) {
+        return false;
+    }
+    return std::equal(kSuffix.rbegin(), kSuffix.rend(), label.rbegin(), [](char expected, char actual) {
+        return std::toupper(static_cast<unsigned char>(expected)) == std::toupper(static_cast<unsigned char>(actual));
+    });
+}
+
+constexpr size_t kRestartDispatcherCapacity = 20;
 
 }  // namespace
 
@@ -206,9 +237,61 @@ std::unique_ptr<MediaStreamRenderPipelines> MediaStreamRenderPipelineFactory::Cr
 }
 
 std::unique_ptr<MediaStreamRenderPipelines> MediaStreamRenderPipelineFactory::CreateForStreamingMediaStream(
-    const std::shared_ptr<webrtc::IMediaStream>& /*stream*/,
-    const std::shared_ptr<IPlayerRenderDeviceBuilder>& /*playerRenderDeviceBuilder*/) const {
-    TAVRIN_FAIL("No media player renders playlist streams on this platform");
+    const std::shared_ptr<webrtc::IMediaStream>& stream,
+    const std::shared_ptr<IPlayerRenderDeviceBuilder>& playerRenderDeviceBuilder) const {
+    std::shared_ptr<webrtc::IMediaStreamTrack> hlsTrack;
+    for (const auto& track : stream->GetTracks()) {
+        if (IsPlaylistLabel(track->GetLabel().value_or(""))) {
+            hlsTrack = track;
+            break;
+        }
+    }
+    TAVRIN_CHECK(hlsTrack != nullptr, "No HLS track found");
+    const auto subscription = GetStreamSubscription(hlsTrack);
+    const auto source = mediaStreamSourceFactory_->CreateSource(subscription);
+    const auto sdp = hlsTrack->GetIStream()->GetSdp();
+    TAVRIN_CHECK(sdp->GetSdpMedias().size() == 1, "Expected SDP [" << *sdp << "] to have one media section");
+    const auto& media = sdp->GetSdpMedias().front();
+    system::Uri certificate;
+    if (protocol::sdp::SdpAccessHelper::TryGetGenericSingleFromMediaOrParent(
+            media, protocol::sdp::SdpAttributeValueType::kXWidevineServiceCertificate, &certificate)) {
+        playerRenderDeviceBuilder->WithWidevineServiceCertificate(certificate);
+    }
+    protocol::sdp::ISdpHasLineValue::AttributeLineValues playlists;
+    const auto* playlist =
+        media->TryGetAttributeLines(protocol::sdp::SdpAttributeValueType::kXPlaylist, &playlists) && !playlists.empty()
+            ? dynamic_cast<const protocol::sdp::SdpXPlaylistAttributeValue*>(
+                  playlists.front()->GetAttributeValue().get())
+            : nullptr;
+    TAVRIN_CHECK(playlist != nullptr, "No playlist attribute found in [" << *sdp << "]");
+    const auto device = playerRenderDeviceBuilder->WithPlaylist(playlist->GetContent()).BuildRenderDevice();
+    source->Attach(device);
+
+    const auto dispatcher =
+        dispatcherFactory_->EnsureThreadSafety(dispatcherFactory_->CreateProducerConsumerBasedDispatcher(
+            kRestartDispatcherCapacity, "RenderDeviceRestartOnFailureStrategy",
+            threading::ProducerConsumerOverflowPolicy::Fail, false));
+    const auto restart = std::make_shared<RenderDeviceRestartOnFailureStrategy>(
+        dispatcher, timerFactory_, timeProvider_, payloadFactory_, logger_);
+    const auto watchdog = PlayerRenderDeviceWatchdog::CreatePlayerRenderDeviceWatchdog(
+        device, subscription, restart, disposableFactory_, timerFactory_, logger_);
+    const auto monitor = PlayerRenderDeviceMonitor::CreatePlayerRenderDeviceMonitor(
+        device, subscription, disposableFactory_, timerFactory_, logger_);
+    pipeline::PayloadBuilder play;
+    device->Render(play.WithMediaType(pipeline::MediaType::kControl)
+                       .WithPayloadInfo(pipeline::PayloadInfo(
+                           pipeline::control::ControlPayloadInfo(pipeline::control::ControlPayloadType::kPlay)))
+                       .BuildPayloadWithMoving());
+
+    auto held = std::make_unique<disposable::DisposableList>();
+    held->AddDisposable(std::make_unique<disposable::DisposableWrapper<>>(source));
+    held->AddDisposable(std::make_unique<disposable::DisposableWrapper<>>(device));
+    held->AddDisposable(std::make_unique<disposable::DisposableWrapper<>>(watchdog));
+    held->AddDisposable(std::make_unique<disposable::DisposableWrapper<>>(monitor));
+    MediaStreamRenderPipelines::Pipelines audioPipelines;
+    MediaStreamRenderPipelines::Pipelines videoPipelines;
+    videoPipelines.push_back(std::make_unique<MediaStreamRenderPipeline>(subscription, std::move(held)));
+    return std::make_unique<MediaStreamRenderPipelines>(&audioPipelines, &videoPipelines);
 }
 
 std::shared_ptr<webrtc::IStreamSubscription> MediaStreamRenderPipelineFactory::GetStreamSubscription(

@@ -1,6 +1,7 @@
 #include "Media/Audio/IAudioPipelineBuilder.h"
 #include "Media/ILatencyMonitor.h"
 #include "Media/IPayloadPipelineObserver.h"
+#include "Media/IPlayerRenderDeviceBuilder.h"
 #include "Media/IRenderDevice.h"
 #include "Media/ISynchronizationService.h"
 #include "Media/ISynchronizationServiceBuilder.h"
@@ -11,11 +12,13 @@
 #include "Media/PayloadPipelineParametersFactory.h"
 #include "Media/PayloadPipelineRenderDeviceFactory.h"
 #include "Media/PlayoutDelay/PlayoutDelayOffsetControllerFactory.h"
+#include "Media/RenderDeviceState.h"
 #include "Media/Video/IVideoPipelineBuilder.h"
 #include "Media/Video/IVideoRenderDevice.h"
 
 #include "CommonTest/ManualTimerFactory.h"
 #include "CommonTest/SettableTimeProvider.h"
+#include "CommonTest/ThreadingTestServices.h"
 #include "WebrtcTest/StreamTestServices.h"
 
 #include "Common/Disposable/NullDisposable.h"
@@ -25,6 +28,9 @@
 #include "Common/Observable/ObservableFactory.h"
 #include "Common/Observable/ObservableUtilities.h"
 #include "Common/System/TavrinException.h"
+#include "Common/System/Uri.h"
+#include "Pipeline/Control/ControlPayloadInfo.h"
+#include "Pipeline/Payload.h"
 #include "Pipeline/PayloadFactory.h"
 #include "Pipeline/PayloadPipelineFactory2.h"
 #include "Webrtc/IMediaStream.h"
@@ -52,7 +58,10 @@ using Calls = std::vector<std::string>;
 // The tracks of a received stream, each over a stream of the manager.
 class FakeTrack final : public webrtc::IMediaStreamTrack {
 public:
-    FakeTrack(uint8_t id, std::shared_ptr<webrtc::IStream> stream) : stream_(std::move(stream)) { id_.data[15] = id; }
+    FakeTrack(uint8_t id, std::shared_ptr<webrtc::IStream> stream, boost::optional<std::string> label = boost::none)
+        : label_(std::move(label)), stream_(std::move(stream)) {
+        id_.data[15] = id;
+    }
 
     protocol::sdp::SdpMediaValueType GetKind() const override { return {}; }
     boost::uuids::uuid GetId() const override { return id_; }
@@ -295,6 +304,48 @@ public:
     std::shared_ptr<IRenderDeviceControl> GetRenderDeviceControls() override { return nullptr; }
 };
 
+// A player that writes down how it was built and what it was told to render.
+class RecordingPlayer final : public IRenderDevice {
+public:
+    RecordingPlayer(std::shared_ptr<IRenderDeviceState> state, Calls* calls)
+        : state_(std::move(state)), calls_(calls) {}
+    void Render(const std::shared_ptr<pipeline::Payload>& payload) override {
+        calls_->push_back("render " +
+                          ::testing::PrintToString(payload->GetPayloadInfo().GetControlInfo().GetControlPayloadType()));
+    }
+    std::shared_ptr<IRenderDeviceState> GetState() const override { return state_; }
+    std::shared_ptr<IRenderDeviceControl> GetRenderDeviceControls() override { return nullptr; }
+
+private:
+    const std::shared_ptr<IRenderDeviceState> state_;
+    Calls* const calls_;
+};
+
+class RecordingPlayerBuilder final : public IPlayerRenderDeviceBuilder {
+public:
+    RecordingPlayerBuilder(std::shared_ptr<event::EventHandlerFactory> events, Calls* calls)
+        : events_(std::move(events)), calls_(calls) {}
+    RecordingPlayerBuilder& WithPlaylist(const system::Uri& playlist) override {
+        calls_->push_back("playlist " + playlist.GetText());
+        return *this;
+    }
+    RecordingPlayerBuilder& WithWidevineServiceCertificate(const system::Uri& certificate) override {
+        calls_->push_back("certificate " + certificate.GetText());
+        return *this;
+    }
+    std::shared_ptr<IRenderDevice> BuildRenderDevice() override {
+        calls_->push_back("built");
+        auto built = std::make_shared<RecordingPlayer>(std::make_shared<RenderDeviceState>(events_), calls_);
+        device = built;
+        return built;
+    }
+    std::weak_ptr<IRenderDevice> device;
+
+private:
+    const std::shared_ptr<event::EventHandlerFactory> events_;
+    Calls* const calls_;
+};
+
 class MediaStreamRenderPipelineFactoryTest : public testing::Test {
 protected:
     static std::string Audio(uint32_t ssrc, const std::string& extra = "") {
@@ -306,11 +357,13 @@ protected:
                "a=ssrc:" + std::to_string(ssrc) + " cname:render\n";
     }
 
-    std::shared_ptr<webrtc::IMediaStreamTrack> Track(const std::string& section) {
+    std::shared_ptr<webrtc::IMediaStreamTrack> Track(const std::string& section,
+                                                     boost::optional<std::string> label = boost::none,
+                                                     const std::string& sessionExtra = "") {
         const auto origin = streams_.streamManager->CreateStream(
-            streams_.Read(webrtc::test::StreamTestServices::SessionLines() + section));
+            streams_.Read(webrtc::test::StreamTestServices::SessionLines() + sessionExtra + section));
         origins_.push_back(origin);
-        return std::make_shared<FakeTrack>(static_cast<uint8_t>(origins_.size()), origin);
+        return std::make_shared<FakeTrack>(static_cast<uint8_t>(origins_.size()), origin, std::move(label));
     }
 
     std::unique_ptr<MediaStreamRenderPipelines> Create(
@@ -343,6 +396,7 @@ protected:
         return of;
     }
 
+    test::ThreadingTestServices threading_;
     webrtc::test::StreamTestServices streams_;
     std::shared_ptr<logging::Logger> logger_ = std::make_shared<logging::Logger>("StreamRender", boost::none, false);
     std::shared_ptr<observable::ObservableFactory> observables_ = std::make_shared<observable::ObservableFactory>(
@@ -364,7 +418,7 @@ protected:
                 std::make_shared<const pipeline::PayloadPipelineFactory2<pipeline::SharedPayloadFlow>>(logger_),
                 std::make_shared<PayloadPipelineRenderDeviceFactory>(logger_), logger_),
             std::make_shared<PayloadPipelineParametersFactory>(observables_), streams_.streamManager,
-            streams_.disposableFactory, clock_, payloads_, nullptr, timers_,
+            streams_.disposableFactory, clock_, payloads_, threading_.dispatcherFactory, timers_,
             std::make_shared<playoutdelay::PlayoutDelayOffsetControllerFactory>(timers_, clock_, observables_, logger_),
             std::make_shared<const RecordingSynchronizationBuilderFactory>(&calls_), logger_);
     std::shared_ptr<IRenderDevice> audioDevice_ = std::make_shared<InertVideoDevice>();
@@ -522,6 +576,70 @@ TEST_F(MediaStreamRenderPipelineFactoryTest, ATrackWithoutAStreamHasNoSubscripti
         EXPECT_NE(std::string(error.what()).find("Not a valid stream subscription"), std::string::npos);
     }
     EXPECT_TRUE(calls_.empty());
+}
+
+TEST_F(MediaStreamRenderPipelineFactoryTest, APlaylistTrackPlaysThroughThePlayerUntilDisposed) {
+    const std::string playlist = "a=x-playlist:https://example.com/live/index.m3u8\n";
+    const struct {
+        const char* name;
+        std::vector<boost::optional<std::string>> labels;
+        int played;  // the track that plays, or -1
+    } cases[] = {
+        {"lower case", {std::string("live.m3u8")}, 0},
+        {"upper case, exactly the suffix", {std::string("M3U8")}, 0},
+        {"the first of two", {std::string("a.m3u8"), std::string("b.M3u8")}, 0},
+        {"after others", {boost::none, std::string("m3u"), std::string("x.m3u8")}, 2},
+        {"something after the suffix", {std::string("live.m3u8?")}, -1},
+        {"no tracks", {}, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        calls_.clear();
+        webrtc::IMediaStream::Tracks tracks;
+        for (const auto& label : c.labels) {
+            tracks.push_back(Track(Video(21, playlist), label));
+        }
+        const auto stream = std::make_shared<FakeMediaStream>(webrtc::IMediaStream::Tracks{}, tracks);
+        const auto player = std::make_shared<RecordingPlayerBuilder>(events_, &calls_);
+        if (c.played < 0) {
+            try {
+                factory_->CreateForStreamingMediaStream(stream, player);
+                FAIL() << "played without a playlist track";
+            } catch (const system::TavrinException& error) {
+                EXPECT_NE(std::string(error.what()).find("No HLS track found"), std::string::npos);
+            }
+            continue;
+        }
+        auto pipelines = factory_->CreateForStreamingMediaStream(stream, player);
+        EXPECT_EQ(calls_, (Calls{"playlist https://example.com/live/index.m3u8", "built", "render Play"}));
+        EXPECT_TRUE(pipelines->GetAudioPipelines().empty());
+        ASSERT_EQ(pipelines->GetVideoPipelines().size(), 1u);
+        EXPECT_EQ(pipelines->GetVideoPipelines()[0]->GetSubscription()->GetSdp()->GetSdpMedias().size(), 1u);
+        EXPECT_FALSE(player->device.expired());
+        pipelines->Dispose();
+        EXPECT_TRUE(player->device.expired());
+    }
+}
+
+TEST_F(MediaStreamRenderPipelineFactoryTest, TheCertificateMayComeFromTheSessionAndThePlaylistMustBeGiven) {
+    const std::string label = "live.m3u8";
+    const auto player = std::make_shared<RecordingPlayerBuilder>(events_, &calls_);
+    const auto session = std::make_shared<FakeMediaStream>(
+        webrtc::IMediaStream::Tracks{},
+        webrtc::IMediaStream::Tracks{Track(Video(21, "a=x-playlist:https://example.com/a.m3u8\n"), label,
+                                           "a=x-widevine-service-certificate:https://example.com/cert\n")});
+    const auto pipelines = factory_->CreateForStreamingMediaStream(session, player);
+    EXPECT_EQ(calls_, (Calls{"certificate https://example.com/cert", "playlist https://example.com/a.m3u8", "built",
+                             "render Play"}));
+
+    const auto withoutPlaylist = std::make_shared<FakeMediaStream>(
+        webrtc::IMediaStream::Tracks{}, webrtc::IMediaStream::Tracks{Track(Video(21), label)});
+    try {
+        factory_->CreateForStreamingMediaStream(withoutPlaylist, player);
+        FAIL() << "played without a playlist";
+    } catch (const system::TavrinException& error) {
+        EXPECT_NE(std::string(error.what()).find("No playlist attribute found in ["), std::string::npos);
+    }
 }
 
 TEST(PlayoutDelayOffsetControllerFactoryTest, TheLargestOffsetIsTheSmallestRoomBelowAnAnnouncedMaximum) {

@@ -42,6 +42,7 @@
 #include <gtest/gtest.h>
 #include <boost/uuid/uuid.hpp>
 
+#include <algorithm>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -640,6 +641,34 @@ TEST_F(MediaStreamRenderPipelineFactoryTest, TheCertificateMayComeFromTheSession
     } catch (const system::TavrinException& error) {
         EXPECT_NE(std::string(error.what()).find("No playlist attribute found in ["), std::string::npos);
     }
+}
+
+TEST_F(MediaStreamRenderPipelineFactoryTest, TheApplicationsOverrideMovesThePlayoutDelayThroughTheController) {
+    const auto stream = std::make_shared<FakeMediaStream>(webrtc::IMediaStream::Tracks{Track(Audio(11))},
+                                                          webrtc::IMediaStream::Tracks{Track(Video(21))});
+    std::shared_ptr<IMediaStreamRenderPipelineFactory::EffectivePlayoutDelay> effective;
+    const auto pipelines = Create(stream, true, true, {}, {}, &effective);
+    ASSERT_NE(effective, nullptr);
+    std::vector<int64_t> delays;
+    const auto watching = effective->Subscribe(IMediaStreamRenderPipelineFactory::EffectivePlayoutDelay::SubscriberType(
+        [&delays](const milliseconds& delay) { delays.push_back(delay.count()); }));
+    const auto run = [this](int ticks) {
+        for (int tick = 0; tick < ticks; ++tick) {
+            clock_->Advance(std::chrono::milliseconds(100));
+            timers_->AdvanceBy(std::chrono::milliseconds(100));
+        }
+    };
+
+    override_->OnNext(milliseconds(330));  // 100 ms above the stream's own 230 ms
+    run(20);
+    ASSERT_FALSE(delays.empty());
+    EXPECT_EQ(delays.front(), 230);
+    EXPECT_EQ(delays.back(), 330);
+    EXPECT_TRUE(std::is_sorted(delays.begin(), delays.end()));
+
+    override_->OnNext(boost::none);
+    run(100);
+    EXPECT_EQ(delays.back(), 230);
 }
 
 TEST(PlayoutDelayOffsetControllerFactoryTest, TheLargestOffsetIsTheSmallestRoomBelowAnAnnouncedMaximum) {

@@ -251,6 +251,8 @@ MediaRenderPipelineBuilder& MediaRenderPipelineBuilder::WithPreAndPostRollProces
 
 std::unique_ptr<disposable::IDisposable> MediaRenderPipelineBuilder::BuildPayloadPipeline() const {
     TAVRIN_CHECK(parameters_, "Cannot build render pipeline without parameter set");
+    TAVRIN_CHECK(source_ && sink_ && synchronizationService_,
+                 "Cannot build render pipeline without a media source, a sink and a synchronization service");
     const std::string outputProtocols = JoinProtocols(outputMediaProtocols_);
     TAVRIN_LOG(logger_, Info) << "Building media render pipeline for [" << outputProtocols
                               << "]. PrePostRoll processing is enabled [" << (preAndPostRollProcessing_ ? 1 : 0) << "]";

@@ -61,6 +61,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <mutex>
@@ -753,6 +754,24 @@ TEST_F(RenderPayloadPipelineTest, EncodedStrobeFramesRenderBackToTheirPictures) 
         RecordProperty(name + "LowestPsnr", std::to_string(lowest));
         std::cout << name << " rendered " << kFrames << " strobe frames, lowest PSNR " << lowest << " dB\n";
         notifier_ = std::make_shared<RecordingNotifier>();
+    }
+}
+
+TEST_F(RenderPayloadPipelineTest, ABuildWithoutSourceSinkOrSynchronizationIsRefused) {
+    const struct {
+        const char* name;
+        std::function<void(MediaRenderPipelineBuilder*)> unset;
+    } cases[] = {
+        {"source", [](MediaRenderPipelineBuilder* builder) { builder->WithSource(nullptr); }},
+        {"sink", [](MediaRenderPipelineBuilder* builder) { builder->WithSink(nullptr); }},
+        {"synchronization", [](MediaRenderPipelineBuilder* builder) { builder->WithSynchronizationService(nullptr); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto builder = Builder(MediaType::kVideo, {});
+        c.unset(builder.get());
+        EXPECT_THROW(builder->BuildPayloadPipeline(), system::TavrinException);
+        EXPECT_EQ(Logged("Building media render pipeline for ["), 0u);
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "Api/SdkContext.h"
 #include "Api/SdkContextProvider.h"
+#include "Common/System/Checks.h"
 #include "CommonTest/CapturingLogSink.h"
 #include "Media/MediaSourcePublisher.h"
 #include "Peer/MediaObjectFactory.h"
@@ -35,7 +36,8 @@ constexpr const char* kCallbackThread = "Kovra-CallbackDispatchQueue";
 // Publishes every track by handing out a source with recording controls, as a capture source would.
 class StandInPublisher final : public media::MediaSourcePublisher {
 public:
-    StandInPublisher() : media::MediaSourcePublisher(nullptr, nullptr, nullptr, nullptr) {}
+    explicit StandInPublisher(bool refuses = false)
+        : media::MediaSourcePublisher(nullptr, nullptr, nullptr, nullptr), refuses_(refuses) {}
 
     bool TryPublishTo(const std::shared_ptr<webrtc::IMediaStreamTrack>&, const pipeline::MediaType& mediaType,
                       std::initializer_list<pipeline::MediaProtocol>,
@@ -43,6 +45,9 @@ public:
                       const boost::optional<std::shared_ptr<media::IPayloadPipelineObserver>>&, const Constraints&,
                       std::shared_ptr<media::IMediaSource>* source) override {
         ++published;
+        // As a source builder does for a device it cannot open.
+        TAVRIN_CHECK(!refuses_, "Unable to build a source for ["
+                                    << (mediaType == pipeline::MediaType::kVideo ? "video" : "audio") << "]");
         const auto controls = mediaType == pipeline::MediaType::kVideo
                                   ? std::shared_ptr<media::IMediaSourceControl>(camera)
                                   : std::shared_ptr<media::IMediaSourceControl>(microphone);
@@ -53,6 +58,9 @@ public:
     std::atomic<int> published{0};
     const std::shared_ptr<RecordingVideoSourceControl> camera = std::make_shared<RecordingVideoSourceControl>();
     const std::shared_ptr<RecordingAudioSourceControl> microphone = std::make_shared<RecordingAudioSourceControl>();
+
+private:
+    const bool refuses_;
 };
 
 // Sessions whose context makes synthetic capture devices.
@@ -79,6 +87,18 @@ protected:
         return api::SdkContextProvider::instance_->GetOrCreateContext(boost::none, nullptr);
     }
 
+    // Constraints that choose the synthetic devices the context lists.
+    static tavrin::kovra::UserMediaOptions SyntheticDevices() {
+        auto options = Tracks(true, true);
+        options.video.capabilityConstraints[tavrin::kovra::DeviceCapability::DeviceId] = {
+            tavrin::kovra::DeviceConstraint(tavrin::kovra::ConstraintType::Exact,
+                                            std::string("Synthetic#syntheticVideo"))};
+        options.audio.capabilityConstraints[tavrin::kovra::DeviceCapability::DeviceId] = {
+            tavrin::kovra::DeviceConstraint(tavrin::kovra::ConstraintType::Exact,
+                                            std::string("Synthetic#syntheticAudio"))};
+        return options;
+    }
+
     static std::string LastCall(const SourceControlRecord& control) {
         const auto calls = control.Calls();
         return calls.empty() ? "" : calls.back();
@@ -93,33 +113,43 @@ protected:
 };
 
 TEST_F(KovraServerUserMediaTest, GetUserMediaAnswersTheCaptureRequestOnTheCallbackThread) {
+    enum class Sources {
+        kStandIn,          // a stand-in publisher hands out sources with recording controls
+        kRefusingStandIn,  // a stand-in publisher whose source builder throws
+        kSystem,           // the context's own publisher, asked for its synthetic devices
+    };
     struct Case {
         const char* name;
         bool audio;
         bool video;
-        bool standIn;  // the capture sources come from a stand-in publisher
+        Sources sources;
         RequestStatus expected;
         const char* logged;
     };
     const std::vector<Case> cases = {
-        {"no track", false, false, true, RequestStatus::kBadRequest,
+        {"no track", false, false, Sources::kStandIn, RequestStatus::kBadRequest,
          "Provided user media options are not valid: Attempting to retrieve user media without audio or video enabled"},
-        {"camera and microphone", true, true, true, RequestStatus::kOk, ""},
-        {"camera alone", false, true, true, RequestStatus::kOk, ""},
+        {"camera and microphone", true, true, Sources::kStandIn, RequestStatus::kOk, ""},
+        {"camera alone", false, true, Sources::kStandIn, RequestStatus::kOk, ""},
+        {"a source that cannot be built", true, true, Sources::kRefusingStandIn, RequestStatus::kFailed,
+         "Unable to get user media ["},
+        {"the system's publisher with its synthetic devices", true, true, Sources::kSystem, RequestStatus::kOk, ""},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);
         tavrin::test::CapturingLogSink log;
         const auto session = NewSession();
         session->Initialize(Options());
-        const auto publisher = std::make_shared<StandInPublisher>();
+        const auto publisher = std::make_shared<StandInPublisher>(test.sources == Sources::kRefusingStandIn);
         const auto context = Context();
         const auto systemPublisher = context->GetMediaObjectFactory()->mediaSourcePublisher_;
-        if (test.standIn) {
+        if (test.sources != Sources::kSystem) {
             context->GetMediaObjectFactory()->mediaSourcePublisher_ = publisher;
         }
         Answers answers;
-        session->GetUserMedia(Tracks(test.audio, test.video), Record(&answers));
+        // Every answer comes before the clock moves: none of them is the time-out's.
+        session->GetUserMedia(test.sources == Sources::kSystem ? SyntheticDevices() : Tracks(test.audio, test.video),
+                              Record(&answers));
         const auto answer = answers.Wait();
         context->GetMediaObjectFactory()->mediaSourcePublisher_ = systemPublisher;
         EXPECT_EQ(answer.status, test.expected);
@@ -130,8 +160,10 @@ TEST_F(KovraServerUserMediaTest, GetUserMediaAnswersTheCaptureRequestOnTheCallba
             ASSERT_TRUE(stream->GetMediaStream());
             EXPECT_EQ(stream->GetMediaStream()->GetVideoTracks().size(), 1u);
             EXPECT_EQ(stream->GetMediaStream()->GetAudioTracks().size(), test.audio ? 1u : 0u);
-            EXPECT_EQ(publisher->published.load(), test.audio ? 2 : 1);
-            EXPECT_EQ(LastCall(*publisher->camera), "Start()");
+            if (test.sources == Sources::kStandIn) {
+                EXPECT_EQ(publisher->published.load(), test.audio ? 2 : 1);
+                EXPECT_EQ(LastCall(*publisher->camera), "Start()");
+            }
             // The local preview renders through the session's renderer, its audio muted from the start.
             tavrin::kovra::RendererOptions devices;
             devices.useNullAudioDevice = true;
@@ -178,10 +210,7 @@ TEST_F(KovraServerUserMediaTest, DestroyingTheSessionStopsTheCaptureItHandedOut)
     EXPECT_EQ(LastCall(*publisher->microphone), "Stop()");
 }
 
-// Disabled: about once in ten runs the released publisher waits its full 8 s for the peer connection's
-// clean-up to settle, and fails its debug assertion there. Run it with
-// --gtest_also_run_disabled_tests.
-TEST_F(KovraServerUserMediaTest, DISABLED_PublishingTheCapturedStreamSetsUpAStreamOnTheBackend) {
+TEST_F(KovraServerUserMediaTest, PublishingTheCapturedStreamSetsUpAStreamOnTheBackend) {
     std::string sessionId;
     const auto session = StartedSession(&sessionId);
     const auto publisher = std::make_shared<StandInPublisher>();

@@ -15,8 +15,16 @@
 #include "Sdk/Kovra/UserMediaStream.h"
 #include "SdkTest/RecordingSourceControls.h"
 
+#include "CandidateAddresses.h"
+
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <netinet/in.h>
+
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <functional>
@@ -62,6 +70,30 @@ public:
 private:
     const bool refuses_;
 };
+
+// The IPv4 addresses of the device's interfaces other than loopback, each once, in the system's order; the
+// loopback ones when there is no other.
+std::vector<std::string> DeviceIpv4Addresses() {
+    std::vector<std::string> routable;
+    std::vector<std::string> loopback;
+    ifaddrs* interfaces = nullptr;
+    if (getifaddrs(&interfaces) != 0) {
+        return routable;
+    }
+    for (const ifaddrs* entry = interfaces; entry != nullptr; entry = entry->ifa_next) {
+        if (entry->ifa_addr == nullptr || entry->ifa_addr->sa_family != AF_INET) {
+            continue;
+        }
+        char text[INET_ADDRSTRLEN] = {};
+        inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(entry->ifa_addr)->sin_addr, text, sizeof(text));
+        auto& list = (entry->ifa_flags & IFF_LOOPBACK) != 0 ? loopback : routable;
+        if (std::find(list.begin(), list.end(), text) == list.end()) {
+            list.push_back(text);
+        }
+    }
+    freeifaddrs(interfaces);
+    return routable.empty() ? loopback : routable;
+}
 
 // Sessions whose context makes synthetic capture devices.
 class KovraServerUserMediaTest : public SessionFixture {
@@ -237,6 +269,22 @@ TEST_F(KovraServerUserMediaTest, PublishingTheCapturedStreamSetsUpAStreamOnTheBa
     published.ReleaseObjects();
     ASSERT_TRUE(live);
     EXPECT_FALSE(live->GetStreamId().empty());
+
+    // The answer names the device's own addresses as the system lists them, not the unspecified one.
+    const std::string answerSdp = legs_->LastAnswer();
+    std::vector<std::string> candidates;
+    for (const auto& endpoint : testbackend::CandidateAddresses::FromSdp(answerSdp)) {
+        candidates.push_back(endpoint.substr(0, endpoint.rfind(':')));
+    }
+    const auto expected = DeviceIpv4Addresses();
+    EXPECT_EQ(candidates, expected) << answerSdp;
+    ASSERT_FALSE(expected.empty());
+    const std::string connection = "c=IN IP4 " + expected.front();
+    const size_t at = answerSdp.find(connection);
+    ASSERT_NE(at, std::string::npos) << answerSdp;
+    EXPECT_TRUE(std::string("\r\n").find(answerSdp[at + connection.size()]) != std::string::npos) << answerSdp;
+    EXPECT_EQ(answerSdp.find("c=IN IP4 0.0.0.0"), std::string::npos) << answerSdp;
+
     live->Stop("done");
     EXPECT_TRUE(tavrin::test::WaitUntil([&] { return live->HasEnded(); }));
 }

@@ -1,7 +1,7 @@
 #include "PipelineTest/TestPayloads.h"
 
 #include "Audio/PrefillAudioTimeStampAdjusterFilter.h"
-#include "Audio/ZeroSizedPayloadFilter.h"
+#include "Pipeline/Audio/ZeroSizedPayloadFilter.h"
 #include "Common/System/TavrinException.h"
 #include "CommonTest/CapturingLogSink.h"
 #include "CommonTest/ExpectedDebugAssertions.h"

@@ -15,6 +15,7 @@
 #include "CommonTest/FakeApplicationStatus.h"
 #include "CommonTest/SettableTimeProvider.h"
 #include "CommonTest/ThreadingTestServices.h"
+#include "CommonTest/WaitUntil.h"
 #include "Media/Audio/Apple/IosAudioSession.h"
 #include "Media/Audio/AudioPullSourceRegistry.h"
 #include "Media/Audio/IAudioPullSource.h"
@@ -155,8 +156,7 @@ protected:
     const std::shared_ptr<observable::ObservableFactory> observables = std::make_shared<observable::ObservableFactory>(
         std::make_shared<observable::ObservableUtilities>(services.disposableFactory), services.disposableFactory);
     const std::shared_ptr<logging::Logger> logger = std::make_shared<logging::Logger>("CoreAudio", boost::none, false);
-    const std::shared_ptr<IosAudioSession> session =
-        std::make_shared<IosAudioSession>(services.eventHandlerFactory, observables, logger);
+    const std::shared_ptr<IosAudioSession> session = MakeSession();
     const std::shared_ptr<AudioPullSourceRegistry> registry =
         std::make_shared<AudioPullSourceRegistry>(services.eventHandlerFactory, services.disposableFactory);
     const std::shared_ptr<const ISourceDeviceEnumerator> enumerator = std::make_shared<EmptySourceDeviceEnumerator>();
@@ -175,6 +175,13 @@ protected:
     const std::shared_ptr<Permissions> permissions = std::make_shared<Permissions>();
 
 private:
+    // One session lives at a time: the last test's may still be held by work ending on its threads.
+    std::shared_ptr<IosAudioSession> MakeSession() {
+        tavrin::test::WaitUntil(
+            [] { return system::EnsureSingleLiveInstance<IosAudioSession>::GetLiveInstanceCount() == 0; });
+        return std::make_shared<IosAudioSession>(services.eventHandlerFactory, observables, logger);
+    }
+
     std::shared_ptr<AudioGraph> graph_;
 };
 

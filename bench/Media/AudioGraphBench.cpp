@@ -1,5 +1,5 @@
 // One IO cycle of 4096 frames through the audio graph over the platform stand-in (32 de-interleaving
-// converters, the mixer, the output converter resampling 48000 Hz to 44100 Hz) with 1, 8 and 32 pull
+// converters resampling 48000 Hz to the hardware's 44100 Hz, the mixer, the output converter) with 1, 8 and 32 pull
 // sources, against a plain loop that sums the same sources into 16-bit stereo with clipping. The
 // allocation counter covers every thread: the cycle must allocate nothing.
 #include "Support/AllocationCounter.h"
@@ -163,8 +163,13 @@ void BM_AudioGraphCycle(benchmark::State& state) {
         registrations.push_back(graph->RegisterAudioRenderSource(sources.back()));
     }
     dispatcher->Dispatch<void>([] {}, "sync")->Wait();
-    if (!hardware.Step(4)) {  // warm the converters
-        state.SkipWithError("the graph does not run");
+    hardware.SetPlayoutCapacity(4 * kFrames);
+    const auto played = [&hardware] {
+        const auto samples = hardware.GetPlayout();
+        return std::any_of(samples.begin(), samples.end(), [](int16_t sample) { return sample != 0; });
+    };
+    if (!hardware.Step(4) || !played()) {  // warms the converters; the sources must be heard
+        state.SkipWithError("the graph does not play the sources");
         return;
     }
     {

@@ -16,6 +16,8 @@ namespace {
 
 constexpr OSStatus kTooManyFramesToProcess = -10874;
 constexpr OSStatus kCannotDoInCurrentContext = kAudioUnitErr_CannotDoInCurrentContext;
+// Frames of one slice of the IO unit's output.
+constexpr uint32_t kPlayoutSliceFrames = 4096;
 
 bool SameFormat(const AudioStreamBasicDescription& a, const AudioStreamBasicDescription& b) {
     return a.mSampleRate == b.mSampleRate && a.mFormatID == b.mFormatID && a.mFormatFlags == b.mFormatFlags &&
@@ -261,8 +263,8 @@ OSStatus AudioUnitGraph::Initialize() {
     }
     auto& io = *nodes_[ioNode];
     const AudioStreamBasicDescription playout = io.GetRenderState().inputFormat;
-    playoutPlanes_.assign(PlaneCount(playout), std::vector<uint8_t>(static_cast<size_t>(io.GetMaximumFramesPerSlice()) *
-                                                                    PlaneBytesPerFrame(playout)));
+    playoutPlanes_.assign(PlaneCount(playout),
+                          std::vector<uint8_t>(static_cast<size_t>(kPlayoutSliceFrames) * PlaneBytesPerFrame(playout)));
     clockRate_ = playout.mSampleRate;
     initialized_ = true;
     return noErr;
@@ -350,14 +352,20 @@ void AudioUnitGraph::RunCycle(uint32_t frames) {
     AudioTimeStamp outputTime;
     outputTime.mSampleTime = static_cast<double>(outputSampleTime_);
     if (io.IsOutputEnabled()) {
+        // The hardware's buffer is played in slices the render chain takes.
         const AudioStreamBasicDescription& format = io.GetRenderState().inputFormat;
-        AudioBufferList list;
-        Describe(format, playoutPlanes_, std::min(frames, io.GetMaximumFramesPerSlice()), 0, &list);
         const Source source = FindSource(ioNode, 0);
-        if (Pull(source, 0, frames, outputTime, &list) != noErr) {
-            ZeroList(&list);
+        for (uint32_t done = 0; done < frames;) {
+            const uint32_t slice = std::min(frames - done, kPlayoutSliceFrames);
+            AudioBufferList list;
+            Describe(format, playoutPlanes_, slice, 0, &list);
+            outputTime.mSampleTime = static_cast<double>(outputSampleTime_ + done);
+            if (Pull(source, 0, slice, outputTime, &list) != noErr) {
+                ZeroList(&list);
+            }
+            AudioHardware::Instance().Play(format, slice, list);
+            done += slice;
         }
-        AudioHardware::Instance().Play(format, frames, list);
     }
     outputSampleTime_ += frames;
     const AURenderCallbackStruct input = io.GetInputCallback();

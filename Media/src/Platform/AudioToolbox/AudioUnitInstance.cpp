@@ -11,7 +11,7 @@ namespace audiotoolbox {
 
 AudioStreamBasicDescription AudioUnitInstance::DefaultFormat() {
     AudioStreamBasicDescription format;
-    format.mSampleRate = 48000;
+    format.mSampleRate = 44100;
     format.mFormatID = kAudioFormatLinearPCM;
     format.mFormatFlags = kAudioFormatFlagIsFloat | kAudioFormatFlagIsPacked | kAudioFormatFlagIsNonInterleaved;
     format.mBytesPerPacket = 4;

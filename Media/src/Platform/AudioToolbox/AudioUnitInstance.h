@@ -70,7 +70,7 @@ public:
     RenderState& GetRenderState() { return renderState_; }
 
     // The graph's default format of mixer and converter sides: 32-bit float, two channels, one
-    // buffer per channel, at 48000 Hz.
+    // buffer per channel, at the hardware's 44100 Hz (converters into the mixer resample).
     static AudioStreamBasicDescription DefaultFormat();
 
 private:

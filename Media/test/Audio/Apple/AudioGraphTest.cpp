@@ -4,6 +4,7 @@
 #include "Common/Memory/IBuffer.h"
 #include "Common/System/TavrinException.h"
 #include "CommonTest/ExpectedDebugAssertions.h"
+#include "CommonTest/WaitUntil.h"
 #include "Pipeline/Audio/AudioPayloadInfo.h"
 #include "Pipeline/PayloadInfo.h"
 
@@ -210,7 +211,15 @@ TEST_F(AudioGraphTest, PullSourceChangesOnAFullDispatcherNeverThrowAndTheLastSta
         }
         EXPECT_NO_THROW(registrations.pop_back());
         hold.unlock();
-        dispatcher->Dispatch<void>([] {}, "sync")->Wait();
+        // The queue drains; until it has room, a dispatch fails.
+        ASSERT_TRUE(tavrin::test::WaitUntil([this] {
+            try {
+                dispatcher->Dispatch<void>([] {}, "sync")->Wait();
+                return true;
+            } catch (const std::exception&) {
+                return false;
+            }
+        }));
     }
     // A change after the queue drained brings the graph to the registry's state.
     EXPECT_NO_THROW(registrations.pop_back());

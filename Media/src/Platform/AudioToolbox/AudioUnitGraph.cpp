@@ -282,15 +282,19 @@ OSStatus AudioUnitGraph::Uninitialize() {
 }
 
 OSStatus AudioUnitGraph::Start() {
-    std::lock_guard<std::recursive_mutex> lock(mutex_);
-    if (!initialized_) {
-        return kAudioUnitErr_Uninitialized;
+    {
+        std::lock_guard<std::recursive_mutex> lock(mutex_);
+        if (!initialized_) {
+            return kAudioUnitErr_Uninitialized;
+        }
+        if (running_.exchange(true)) {
+            return noErr;
+        }
     }
-    if (running_.exchange(true)) {
-        return noErr;
-    }
+    // Outside the graph's lock: a cycle stepped by hand takes the hardware's lock, then the graph's.
     AudioHardware::Instance().OnGraphStarted(this);
     if (!AudioHardware::Instance().IsManualClock()) {
+        std::lock_guard<std::recursive_mutex> lock(mutex_);
         clock_ = std::thread([this] { RunClock(); });
     }
     return noErr;

@@ -3,7 +3,11 @@
 
 #include "Common/Memory/IBuffer.h"
 #include "Common/System/TavrinException.h"
+#include "Platform/AudioToolbox/WaveFile.h"
+
 #include "CommonTest/ExpectedDebugAssertions.h"
+#include "CommonTest/ExternalProcess.h"
+#include "CommonTest/ScratchDirectory.h"
 #include "CommonTest/WaitUntil.h"
 #include "Pipeline/Audio/AudioPayloadInfo.h"
 #include "Pipeline/PayloadInfo.h"
@@ -346,6 +350,33 @@ TEST_F(AudioGraphTest, CapturesTheMicrophoneAsPcmPayloadsWithContinuousTimeStamp
     EXPECT_FALSE(Graph()->IsCaptureEnabled());
     EXPECT_EQ(Graph()->GetIoUnitType(), AudioGraph::InputOutputUnitType::Regular);
     EXPECT_EQ(AudioSession::SharedInstance().GetMode(), AudioSession::kModeDefault);
+}
+
+TEST_F(AudioGraphTest, CapturesTheSamplesOfAWavFileMadeByFfmpeg) {
+    tavrin::test::ScratchDirectory scratch("capture");
+    const std::string tone = scratch.File("tone.wav");
+    ASSERT_EQ(tavrin::test::ExternalProcess::Run({"ffmpeg", "-loglevel", "error", "-f", "lavfi", "-i",
+                                                  "sine=frequency=697:sample_rate=44100:duration=0.2", "-c:a",
+                                                  "pcm_s16le", tone})
+                  .exitCode,
+              0);
+    std::vector<int16_t> samples;
+    uint32_t channels = 0;
+    uint32_t rate = 0;
+    ASSERT_TRUE(platform::audiotoolbox::WaveFile::Read(tone, &samples, &channels, &rate));
+    ASSERT_EQ(channels, 1u);
+    AudioHardware::Instance().SetCaptureSamples(samples, rate);
+    Graph();
+    CaptureSink sink;
+    auto subscription = Graph()->Subscribe(sink.Subscriber());
+    ASSERT_TRUE(AudioHardware::Instance().Step(10));
+    std::vector<int16_t> captured;
+    for (const auto& payload : sink.Payloads()) {
+        const auto part = Samples(*payload);
+        captured.insert(captured.end(), part.begin(), part.end());
+    }
+    ASSERT_EQ(captured.size(), 5120u);
+    EXPECT_EQ(captured, std::vector<int16_t>(samples.begin(), samples.begin() + 5120));
 }
 
 TEST_F(AudioGraphTest, AFailedRenderPublishesSilenceAndADiscontinuityMovesTheRtpClockByTheWallClock) {

@@ -3,6 +3,7 @@
 
 #include "Common/System/TavrinException.h"
 #include "CommonTest/ExpectedDebugAssertions.h"
+#include "Media/Audio/Apple/CoreAudioCaptureDeviceEnumerator.h"
 #include "Media/SourceDeviceInfo.h"
 
 #include <gmock/gmock.h>
@@ -187,6 +188,19 @@ TEST_F(CoreAudioTest, SelectsAnExplicitDeviceByItsId) {
     // Before 10.0 the port is not asked about voice processing.
     AudioSession::SharedInstance().SetSystemVersion("9.3");
     EXPECT_FALSE(CoreAudio::EnumerateDevices(CoreAudioDeviceType::Input)[1]->HasVoiceCallProcessing);
+}
+
+TEST_F(CoreAudioTest, TheEnumeratorReportsTheMicrophonesAsPhysicalAudioDevices) {
+    AudioSession::SharedInstance().SetAvailableInputs(
+        {Port("built-in", AudioSession::kPortBuiltInMic), Port("speaker", AudioSession::kPortBuiltInSpeaker)});
+    const CoreAudioCaptureDeviceEnumerator enumerator;
+    EXPECT_TRUE(enumerator.EnumerateSourceDevices(pipeline::MediaType::kVideo).empty());
+    const auto devices = enumerator.EnumerateSourceDevices(pipeline::MediaType::kAudio);
+    ASSERT_EQ(devices.size(), 1u);
+    EXPECT_EQ(devices[0]->GetId(), "built-in");
+    EXPECT_EQ(devices[0]->GetName(), "built-in name");
+    EXPECT_EQ(devices[0]->GetDeviceType(), SourceDeviceType::Physical);
+    EXPECT_EQ(devices[0]->GetMediaType(), pipeline::MediaType::kAudio);
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
 #include "Audio/Apple/CoreAudioSourceRenderer.h"
+#include "Audio/Apple/ICoreAudioDevice.h"
+#include "Audio/Apple/ICoreAudioSourceRenderer.h"
 #include "AudioGraphFixture.h"
 
 #include "Common/Generic/TrivialFactory.h"
 #include "Common/Memory/Buffer.h"
 #include "Common/Memory/IBuffer.h"
+#include "Common/System/TavrinException.h"
 #include "CommonTest/WaitUntil.h"
 #include "Media/Audio/Apple/CoreAudioRenderDeviceBuilder.h"
 #include "Media/Audio/Apple/CoreAudioResamplerBuilder.h"
@@ -210,6 +213,28 @@ TEST_F(CoreAudioSourceRendererTest, InterruptionsStopTheGraphAndTheirEndStartsIt
     session->GetNotificationQueue()->WaitUntilAllOperationsAreFinished();
     EXPECT_TRUE(AudioHardware::Instance().HasRunningGraph());
     EXPECT_TRUE(platform::audiotoolbox::AudioSession::SharedInstance().IsActive());
+}
+
+TEST_F(CoreAudioSourceRendererTest, AMissingDeviceFallsBackToTheMicrophoneOfItsKindAndRouteChangesRestartCapture) {
+    auto& platform = platform::audiotoolbox::AudioSession::SharedInstance();
+    const auto gone = std::make_shared<SourceDeviceInfo>("Gone", pipeline::MediaType::kAudio, "gone-microphone",
+                                                         SourceDeviceType::Physical);
+    const auto microphone = BuildMicrophone(gone);
+    ASSERT_EQ(microphone->GetControls()->Start(), MediaStatus::OK);
+    ASSERT_TRUE(AudioHardware::Instance().HasRunningGraph());
+    EXPECT_EQ(platform.GetPreferredInput()->uid, "Built-In Microphone");  // chosen by its kind instead
+
+    AudioHardware::Instance().ClearCalls();
+    platform.PostNotification(platform::audiotoolbox::AudioSession::kRouteChangeNotification,
+                              {{platform::audiotoolbox::AudioSession::kRouteChangeReasonKey, 2}});
+    session->GetNotificationQueue()->WaitUntilAllOperationsAreFinished();
+    const auto calls = Calls();
+    EXPECT_EQ(CountCalls(calls, "AUGraphStop"), 1u);
+    EXPECT_EQ(CountCalls(calls, "AUGraphStart"), 1u);
+    EXPECT_TRUE(AudioHardware::Instance().HasRunningGraph());
+    EXPECT_THROW(factory->GetSharedInstance()->GetCoreAudioDevice()->GetCaptureDevice(), system::TavrinException);
+    ASSERT_EQ(microphone->GetControls()->Stop(), MediaStatus::OK);
+    EXPECT_FALSE(AudioHardware::Instance().HasRunningGraph());
 }
 
 TEST_F(CoreAudioSourceRendererTest, TheNullDeviceGivesASilentSourceWithoutAGraph) {

@@ -160,6 +160,27 @@ TEST_F(AudioGraphTest, PlaysAToneFromAPullSourceAtTheRenderRate) {
     EXPECT_EQ(AudioSession::SharedInstance().GetCategory(), AudioSession::kCategorySoloAmbient);
 }
 
+TEST_F(AudioGraphTest, TheClockedIoThreadPlaysInRealTime) {
+    AudioHardware::Instance().SetManualClock(false);
+    AudioHardware::Instance().SetPlayoutCapacity(44100);
+    Graph();
+    auto tone = std::make_shared<TonePullSource>(1000.0, 0.5, 48000);
+    auto registration = Graph()->RegisterAudioRenderSource(tone);
+    ASSERT_TRUE(IsRunning());
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(tavrin::test::WaitUntil([] { return AudioHardware::Instance().GetPlayout().size() >= 2 * 8820; }));
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_GT(elapsed, 0.15);  // 8820 frames are 200 ms: the clock does not run ahead
+    const auto played = AudioHardware::Instance().GetPlayout();
+    EXPECT_LT(tone->GetNumberOfBytesAvailable(), 48000u * 4);
+    EXPECT_TRUE(std::any_of(played.begin(), played.end(), [](int16_t sample) { return sample != 0; }));
+    registration.reset();
+    EXPECT_FALSE(IsRunning());
+    const size_t stopped = AudioHardware::Instance().GetPlayout().size();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(AudioHardware::Instance().GetPlayout().size(), stopped);
+}
+
 TEST_F(AudioGraphTest, AnUnderflowPlaysSilenceAndLeavesTheSourceItsBytes) {
     Graph();
     auto tone = std::make_shared<TonePullSource>(1000.0, 0.5, 100);

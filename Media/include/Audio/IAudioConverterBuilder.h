@@ -1,11 +1,10 @@
 #pragma once
 
+#include "Pipeline/Audio/Audio.h"
 #include "Pipeline/Audio/AudioChannels.h"
-#include "Pipeline/IPayloadFilter2.h"
 #include "Pipeline/MediaProtocol.h"
 #include "Pipeline/PayloadFlows.h"
 
-#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -14,18 +13,19 @@ namespace media {
 namespace audio {
 
 // Builds converters (resamplers) of audio between sample rates, channel layouts and sample formats.
+// Each output property stays as the input has it unless its setter is called.
 class IAudioConverterBuilder {
 public:
-    using Filters = std::vector<std::shared_ptr<pipeline::IPayloadFilter2<pipeline::SharedPayloadFlow>>>;
+    using SampleRate = pipeline::audio::Audio::SampleRate;
 
     virtual ~IAudioConverterBuilder() = default;
 
-    // New filters on every call, in the order a pipeline runs them.
-    virtual Filters BuildConversionFilters() const = 0;
-    virtual IAudioConverterBuilder& WithOutputMediaProtocol(pipeline::MediaProtocol protocol) = 0;
-    virtual IAudioConverterBuilder& WithOutputAudioChannels(pipeline::audio::AudioChannels channels) = 0;
-    virtual IAudioConverterBuilder& WithOutputAudioSampleRate(uint64_t sampleRate) = 0;
-    virtual IAudioConverterBuilder& WithAcceptableOutputAudioSampleRates(std::vector<uint64_t> sampleRates) = 0;
+    // The conversion filters, in pipeline order; new filters on every call.
+    virtual std::vector<std::shared_ptr<pipeline::ISharedPayloadFilter>> BuildConversionFilters() const = 0;
+    virtual IAudioConverterBuilder& WithOutputMediaProtocol(const pipeline::MediaProtocol& protocol) = 0;
+    virtual IAudioConverterBuilder& WithOutputAudioChannels(const pipeline::audio::AudioChannels& channels) = 0;
+    virtual IAudioConverterBuilder& WithOutputAudioSampleRate(const SampleRate& sampleRate) = 0;
+    virtual IAudioConverterBuilder& WithAcceptableOutputAudioSampleRates(const std::vector<SampleRate>& rates) = 0;
 };
 
 }  // namespace audio

@@ -30,12 +30,12 @@ public:
                               std::shared_ptr<const pipeline::PayloadFactory> payloadFactory,
                               std::shared_ptr<IAudioSession> audioSession, std::shared_ptr<logging::Logger> logger);
 
-    Filters BuildConversionFilters() const override;
-    IAudioConverterBuilder& WithOutputMediaProtocol(pipeline::MediaProtocol protocol) override;
-    IAudioConverterBuilder& WithOutputAudioChannels(pipeline::audio::AudioChannels channels) override;
-    IAudioConverterBuilder& WithOutputAudioSampleRate(uint64_t sampleRate) override;
+    std::vector<std::shared_ptr<pipeline::ISharedPayloadFilter>> BuildConversionFilters() const override;
+    IAudioConverterBuilder& WithOutputMediaProtocol(const pipeline::MediaProtocol& protocol) override;
+    IAudioConverterBuilder& WithOutputAudioChannels(const pipeline::audio::AudioChannels& channels) override;
+    IAudioConverterBuilder& WithOutputAudioSampleRate(const SampleRate& sampleRate) override;
     // Not supported: logged, and the outputs stay as they are.
-    IAudioConverterBuilder& WithAcceptableOutputAudioSampleRates(std::vector<uint64_t> sampleRates) override;
+    IAudioConverterBuilder& WithAcceptableOutputAudioSampleRates(const std::vector<SampleRate>& sampleRates) override;
 
 private:
     const std::shared_ptr<const memory::BufferFactory> bufferFactory_;

@@ -17,7 +17,7 @@ std::vector<std::shared_ptr<const ISourceDeviceInfo>> CoreAudioCaptureDeviceEnum
     }
     for (const auto& device : CoreAudio::EnumerateDevices(CoreAudioDeviceType::Input)) {
         devices.push_back(std::make_shared<SourceDeviceInfo>(
-            device->Name, pipeline::MediaType::kAudio, device->UniqueId, SourceDeviceType::Physical,
+            device->Name, pipeline::MediaType::kAudio, device->UniqueId, pipeline::SourceDeviceType::kPhysical,
             pipeline::SourceDeviceFacingMode::kUndefined, pipeline::SourceDeviceLocation::kUnknown));
     }
     return devices;

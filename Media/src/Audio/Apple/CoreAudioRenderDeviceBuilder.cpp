@@ -12,6 +12,7 @@
 #include "Media/PayloadPipelineRenderDeviceFactory.h"
 #include "Media/RenderDeviceState.h"
 #include "Media/RenderDeviceWithPipelineWrapper.h"
+#include "Pipeline/Audio/Audio.h"
 #include "Pipeline/PayloadPipelineFactory2.h"
 
 #include <cmath>
@@ -70,7 +71,7 @@ std::shared_ptr<IRenderDevice> CoreAudioRenderDeviceBuilder::BuildRenderDevice()
     const auto converter = converterBuilderFactory_->Create();
     converter->WithOutputMediaProtocol(AudioGraph::kPlaybackProtocol)
         .WithOutputAudioChannels(static_cast<pipeline::audio::AudioChannels>(AudioGraph::kPlaybackChannels))
-        .WithOutputAudioSampleRate(AudioGraph::kPlaybackSampleRate);
+        .WithOutputAudioSampleRate(pipeline::audio::Audio::Hertz(AudioGraph::kPlaybackSampleRate));
     for (const auto& filter : converter->BuildConversionFilters()) {
         pipeline->AddFilter(filter);
     }

@@ -20,28 +20,30 @@ CoreAudioResamplerBuilder::CoreAudioResamplerBuilder(std::shared_ptr<const memor
       audioSession_(std::move(audioSession)),
       logger_(std::move(logger)) {}
 
-IAudioConverterBuilder::Filters CoreAudioResamplerBuilder::BuildConversionFilters() const {
+std::vector<std::shared_ptr<pipeline::ISharedPayloadFilter>> CoreAudioResamplerBuilder::BuildConversionFilters() const {
     return {std::make_shared<pipeline::audio::ZeroSizedPayloadFilter>(payloadFactory_, logger_),
             std::make_shared<CoreAudioResampler>(outputProtocol_, outputChannels_, outputSampleRate_, bufferFactory_,
                                                  payloadFactory_, audioSession_, logger_)};
 }
 
-IAudioConverterBuilder& CoreAudioResamplerBuilder::WithOutputMediaProtocol(pipeline::MediaProtocol protocol) {
+IAudioConverterBuilder& CoreAudioResamplerBuilder::WithOutputMediaProtocol(const pipeline::MediaProtocol& protocol) {
     outputProtocol_ = protocol;
     return *this;
 }
 
-IAudioConverterBuilder& CoreAudioResamplerBuilder::WithOutputAudioChannels(pipeline::audio::AudioChannels channels) {
+IAudioConverterBuilder& CoreAudioResamplerBuilder::WithOutputAudioChannels(
+    const pipeline::audio::AudioChannels& channels) {
     outputChannels_ = channels;
     return *this;
 }
 
-IAudioConverterBuilder& CoreAudioResamplerBuilder::WithOutputAudioSampleRate(uint64_t sampleRate) {
-    outputSampleRate_ = sampleRate;
+IAudioConverterBuilder& CoreAudioResamplerBuilder::WithOutputAudioSampleRate(const SampleRate& sampleRate) {
+    outputSampleRate_ = sampleRate.value();
     return *this;
 }
 
-IAudioConverterBuilder& CoreAudioResamplerBuilder::WithAcceptableOutputAudioSampleRates(std::vector<uint64_t>) {
+IAudioConverterBuilder& CoreAudioResamplerBuilder::WithAcceptableOutputAudioSampleRates(
+    const std::vector<SampleRate>&) {
     TAVRIN_LOG(logger_, Info)
         << "acceptableOutputAudioSampleRates setting is not supported by CoreAudioResamplerBuilder";
     return *this;

@@ -11,6 +11,7 @@
 #include "Media/IdentifierSettingMediaSource.h"
 #include "Media/MediaSourceWithPayloadPipelineBuilder.h"
 #include "Media/PayloadPipelineRenderDeviceFactory.h"
+#include "Pipeline/Audio/Audio.h"
 #include "Pipeline/PayloadPipelineFactory2.h"
 
 namespace tavrin {
@@ -72,7 +73,7 @@ IAudioSourceBuilder& CoreAudioSourceBuilder::WithAudioSampleRate(uint64_t sample
 
 std::shared_ptr<IMediaSource> CoreAudioSourceBuilder::BuildMediaSource() const {
     const auto channels = channels_.value_or(pipeline::audio::AudioChannels::kMono);
-    if (sourceDevice_ && sourceDevice_->GetDeviceType() == SourceDeviceType::Null) {
+    if (sourceDevice_ && sourceDevice_->GetDeviceType() == pipeline::SourceDeviceType::kNull) {
         SyntheticAudioSourceBuilder silent(bufferFactory_, payloadFactory_, timeProvider_, threadFactory_,
                                            std::make_shared<SilenceAudioSignalGeneratorFactory>(bufferFactory_));
         silent.WithAudioChannels(channels);
@@ -87,7 +88,7 @@ std::shared_ptr<IMediaSource> CoreAudioSourceBuilder::BuildMediaSource() const {
     const auto converter = converterBuilderFactory_->Create();
     converter->WithOutputMediaProtocol(pipeline::MediaProtocol::kPcm)
         .WithOutputAudioChannels(channels)
-        .WithOutputAudioSampleRate(sampleRate_);
+        .WithOutputAudioSampleRate(pipeline::audio::Audio::Hertz(sampleRate_));
     for (const auto& filter : converter->BuildConversionFilters()) {
         pipeline->AddFilter(filter);
     }

@@ -7,6 +7,7 @@
 #include "Common/System/TavrinException.h"
 #include "CommonTest/ExpectedDebugAssertions.h"
 #include "Media/Audio/Apple/CoreAudioResamplerBuilder.h"
+#include "Pipeline/Audio/Audio.h"
 #include "Pipeline/Audio/AudioPayloadInfo.h"
 #include "Pipeline/Audio/ZeroSizedPayloadFilter.h"
 #include "Pipeline/PayloadBuilder.h"
@@ -180,8 +181,8 @@ TEST_F(CoreAudioConverterTest, TheResamplerKeepsSequenceNumbersAndTimeStampsCont
     Activate();
     CoreAudioResamplerBuilder builder(buffers, payloads, session, logger);
     builder.WithOutputMediaProtocol(MediaProtocol::kPcm).WithOutputAudioChannels(AudioChannels::kStereo);
-    builder.WithOutputAudioSampleRate(48000);
-    builder.WithAcceptableOutputAudioSampleRates({8000});
+    builder.WithOutputAudioSampleRate(pipeline::audio::Audio::Hertz(48000));
+    builder.WithAcceptableOutputAudioSampleRates({pipeline::audio::Audio::Hertz(8000)});
     const auto filters = builder.BuildConversionFilters();
     ASSERT_EQ(filters.size(), 2u);
     EXPECT_NE(std::dynamic_pointer_cast<pipeline::audio::ZeroSizedPayloadFilter>(filters[0]), nullptr);

@@ -136,8 +136,8 @@ protected:
 };
 
 TEST_F(CoreAudioSourceRendererTest, AMicrophoneToneReachesTheAttachedDeviceConvertedToTheRequestedFormat) {
-    const auto device = std::make_shared<SourceDeviceInfo>("iPhone Microphone", pipeline::MediaType::kAudio,
-                                                           "Built-In Microphone", SourceDeviceType::Physical);
+    const auto device = std::make_shared<SourceDeviceInfo>(
+        "iPhone Microphone", pipeline::MediaType::kAudio, "Built-In Microphone", pipeline::SourceDeviceType::kPhysical);
     const auto microphone = BuildMicrophone(device);
     const auto sink = std::make_shared<CollectingRenderDevice>();
     microphone->Attach(sink);
@@ -218,7 +218,7 @@ TEST_F(CoreAudioSourceRendererTest, InterruptionsStopTheGraphAndTheirEndStartsIt
 TEST_F(CoreAudioSourceRendererTest, AMissingDeviceFallsBackToTheMicrophoneOfItsKindAndRouteChangesRestartCapture) {
     auto& platform = platform::audiotoolbox::AudioSession::SharedInstance();
     const auto gone = std::make_shared<SourceDeviceInfo>("Gone", pipeline::MediaType::kAudio, "gone-microphone",
-                                                         SourceDeviceType::Physical);
+                                                         pipeline::SourceDeviceType::kPhysical);
     const auto microphone = BuildMicrophone(gone);
     ASSERT_EQ(microphone->GetControls()->Start(), MediaStatus::OK);
     ASSERT_TRUE(AudioHardware::Instance().HasRunningGraph());
@@ -238,8 +238,8 @@ TEST_F(CoreAudioSourceRendererTest, AMissingDeviceFallsBackToTheMicrophoneOfItsK
 }
 
 TEST_F(CoreAudioSourceRendererTest, TheNullDeviceGivesASilentSourceWithoutAGraph) {
-    const auto device =
-        std::make_shared<SourceDeviceInfo>("none", pipeline::MediaType::kAudio, "null", SourceDeviceType::Null);
+    const auto device = std::make_shared<SourceDeviceInfo>("none", pipeline::MediaType::kAudio, "null",
+                                                           pipeline::SourceDeviceType::kNull);
     EXPECT_NE(BuildMicrophone(device), nullptr);
     EXPECT_EQ(CountCalls(Calls(), "NewAUGraph"), 0u);
 }

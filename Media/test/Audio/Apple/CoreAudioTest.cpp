@@ -175,13 +175,13 @@ TEST_F(CoreAudioTest, SelectsAnExplicitDeviceByItsId) {
     AudioSession::SharedInstance().SetAvailableInputs(
         {Port("built-in", AudioSession::kPortBuiltInMic), Port("usb", AudioSession::kPortUsbAudio, {}, true)});
     std::shared_ptr<CoreAudioDevice> selected;
-    const auto usb =
-        std::make_shared<SourceDeviceInfo>("USB", pipeline::MediaType::kAudio, "usb", SourceDeviceType::Physical);
+    const auto usb = std::make_shared<SourceDeviceInfo>("USB", pipeline::MediaType::kAudio, "usb",
+                                                        pipeline::SourceDeviceType::kPhysical);
     ASSERT_EQ(CoreAudio::SelectMicrophone(usb, logger, &selected), MediaStatus::OK);
     EXPECT_EQ(selected->UniqueId, "usb");
     EXPECT_TRUE(selected->HasVoiceCallProcessing);
-    const auto gone =
-        std::make_shared<SourceDeviceInfo>("Gone", pipeline::MediaType::kAudio, "gone", SourceDeviceType::Physical);
+    const auto gone = std::make_shared<SourceDeviceInfo>("Gone", pipeline::MediaType::kAudio, "gone",
+                                                         pipeline::SourceDeviceType::kPhysical);
     AudioSession::SharedInstance().ClearCalls();
     EXPECT_EQ(CoreAudio::SelectMicrophone(gone, logger, &selected), MediaStatus::DeviceNotFound);
     EXPECT_TRUE(AudioSession::SharedInstance().GetCalls().empty());
@@ -199,7 +199,7 @@ TEST_F(CoreAudioTest, TheEnumeratorReportsTheMicrophonesAsPhysicalAudioDevices) 
     ASSERT_EQ(devices.size(), 1u);
     EXPECT_EQ(devices[0]->GetId(), "built-in");
     EXPECT_EQ(devices[0]->GetName(), "built-in name");
-    EXPECT_EQ(devices[0]->GetDeviceType(), SourceDeviceType::Physical);
+    EXPECT_EQ(devices[0]->GetDeviceType(), pipeline::SourceDeviceType::kPhysical);
     EXPECT_EQ(devices[0]->GetMediaType(), pipeline::MediaType::kAudio);
 }
 

@@ -26,6 +26,9 @@
 
 #include <gmock/gmock.h>
 
+#include <condition_variable>
+#include <thread>
+
 namespace tavrin {
 namespace media {
 namespace audio {
@@ -213,6 +216,54 @@ TEST_F(CoreAudioSourceRendererTest, InterruptionsStopTheGraphAndTheirEndStartsIt
     session->GetNotificationQueue()->WaitUntilAllOperationsAreFinished();
     EXPECT_TRUE(AudioHardware::Instance().HasRunningGraph());
     EXPECT_TRUE(platform::audiotoolbox::AudioSession::SharedInstance().IsActive());
+}
+
+// Blocks its first render until released, so that captured payloads wait in the renderer's queue.
+class BlockingRenderDevice final : public IRenderDevice {
+public:
+    void Render(const std::shared_ptr<pipeline::Payload>& payload) override {
+        std::unique_lock<std::mutex> lock(mutex_);
+        payloads_.push_back(payload);
+        condition_.wait(lock, [this] { return released_; });
+    }
+    std::shared_ptr<IRenderDeviceState> GetState() const override { return nullptr; }
+    std::shared_ptr<IRenderDeviceControl> GetRenderDeviceControls() override { return nullptr; }
+    void Release() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        released_ = true;
+        condition_.notify_all();
+    }
+    std::vector<std::shared_ptr<pipeline::Payload>> Payloads() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return payloads_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable condition_;
+    bool released_ = false;
+    std::vector<std::shared_ptr<pipeline::Payload>> payloads_;
+};
+
+TEST_F(CoreAudioSourceRendererTest, AFullCaptureQueueDropsTheNewestPayloadsAndKeepsTheQueuedOnesInOrder) {
+    const auto renderer =
+        std::dynamic_pointer_cast<CoreAudioSourceRenderer>(factory->GetSharedInstance()->GetCoreAudioDevice());
+    ASSERT_NE(renderer, nullptr);
+    const auto sink = std::make_shared<BlockingRenderDevice>();
+    renderer->SetRenderDevice(sink);
+    ASSERT_EQ(renderer->Start(), MediaStatus::OK);
+    ASSERT_TRUE(AudioHardware::Instance().Step(1));
+    ASSERT_TRUE(tavrin::test::WaitUntil([&] { return sink->Payloads().size() == 1; }));  // the consumer blocks
+    ASSERT_TRUE(AudioHardware::Instance().Step(60));                                     // 50 wait, 10 are dropped
+    sink->Release();
+    ASSERT_TRUE(tavrin::test::WaitUntil([&] { return sink->Payloads().size() == 51; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const auto payloads = sink->Payloads();
+    ASSERT_EQ(payloads.size(), 51u);
+    for (size_t i = 1; i < payloads.size(); ++i) {
+        EXPECT_EQ(payloads[i]->GetSequenceNumber(), payloads[i - 1]->GetSequenceNumber() + 1);
+    }
+    EXPECT_EQ(renderer->Stop(), MediaStatus::OK);
 }
 
 TEST_F(CoreAudioSourceRendererTest, AMissingDeviceFallsBackToTheMicrophoneOfItsKindAndRouteChangesRestartCapture) {

@@ -203,6 +203,47 @@ TEST_F(CoreAudioSourceRendererTest, ToneRenderedIntoTheDeviceIsPlayedOutAtTheHar
     ASSERT_TRUE(tavrin::test::WaitUntil([] { return !AudioHardware::Instance().HasRunningGraph(); }));
 }
 
+TEST_F(CoreAudioSourceRendererTest, TheMicrophonePlaysOutThroughTheGraphInRealTime) {
+    // One graph, on the real-time clock, carries the microphone's tone out through a render device.
+    AudioHardware::Instance().SetManualClock(false);
+    AudioHardware::Instance().SetPlayoutCapacity(3 * 44100);
+    auto speaker = BuildSpeaker();
+    const auto device = std::make_shared<SourceDeviceInfo>(
+        "iPhone Microphone", pipeline::MediaType::kAudio, "Built-In Microphone", pipeline::SourceDeviceType::kPhysical);
+    const auto microphone = BuildMicrophone(device);
+    microphone->Attach(speaker);
+    ASSERT_EQ(microphone->GetControls()->Start(), MediaStatus::OK);
+    const size_t startedAt = AudioHardware::Instance().GetPlayout().size() / 2;
+    ASSERT_TRUE(tavrin::test::WaitUntil(
+        [&] { return AudioHardware::Instance().GetPlayout().size() / 2 >= startedAt + 44100; }));
+    ASSERT_EQ(microphone->GetControls()->Stop(), MediaStatus::OK);
+    const auto played = AudioHardware::Instance().GetPlayout();
+    std::vector<int16_t> heard(played.begin() + 2 * startedAt, played.begin() + 2 * (startedAt + 44100));
+    // The tone is heard within the playback queue's 200 ms and one 4096-frame slice of capture.
+    size_t first = 0;
+    while (first < heard.size() / 2 && heard[2 * first] == 0) {
+        ++first;
+    }
+    EXPECT_LT(first, static_cast<size_t>(0.2 * 44100) + 4096);
+    // From then on it plays at the microphone's pitch and level in nearly every 10 ms block.
+    size_t blocks = 0;
+    size_t sounding = 0;
+    std::vector<int16_t> tone;
+    for (size_t b = first; b + 441 <= heard.size() / 2; b += 441, ++blocks) {
+        const auto begin = heard.begin() + 2 * b;
+        const bool silent = std::all_of(begin, begin + 2 * 441, [](int16_t sample) { return sample == 0; });
+        if (!silent) {
+            ++sounding;
+            tone.insert(tone.end(), begin, begin + 2 * 441);
+        }
+    }
+    ASSERT_GT(blocks, 0u);
+    EXPECT_GE(sounding * 10, blocks * 9) << sounding << " of " << blocks;
+    EXPECT_NEAR(ZeroCrossingFrequency(tone, 2, 44100, 0), 1000.0, 25.0);
+    EXPECT_NEAR(*std::max_element(tone.begin(), tone.end()) / 32768.0, 0.5, 0.05);
+    speaker.reset();
+}
+
 TEST_F(CoreAudioSourceRendererTest, InterruptionsStopTheGraphAndTheirEndStartsItAgain) {
     auto speaker = BuildSpeaker();
     ASSERT_TRUE(tavrin::test::WaitUntil([] { return AudioHardware::Instance().HasRunningGraph(); }));

@@ -146,11 +146,14 @@ TEST_F(CoreAudioSourceRendererTest, AMicrophoneToneReachesTheAttachedDeviceConve
     microphone->Attach(sink);
     ASSERT_EQ(microphone->GetControls()->Start(), MediaStatus::OK);
     EXPECT_EQ(platform::audiotoolbox::AudioSession::SharedInstance().GetPreferredInput()->uid, "Built-In Microphone");
-    for (int i = 0; i < 90; ++i) {  // about a second of 512-frame callbacks at 44100 Hz
-        ASSERT_TRUE(AudioHardware::Instance().Step(1));
-        clock->Advance(std::chrono::microseconds(11609));
+    // About a second of 512-frame callbacks at 44100 Hz, in bursts the capture queue (50) holds.
+    for (size_t burst = 1; burst <= 3; ++burst) {
+        for (int i = 0; i < 30; ++i) {
+            ASSERT_TRUE(AudioHardware::Instance().Step(1));
+            clock->Advance(std::chrono::microseconds(11609));
+        }
+        ASSERT_TRUE(tavrin::test::WaitUntil([&] { return sink->Payloads().size() >= 30 * burst; }));
     }
-    ASSERT_TRUE(tavrin::test::WaitUntil([&] { return sink->Payloads().size() >= 85; }));
     std::vector<int16_t> samples;
     const auto payloads = sink->Payloads();
     for (size_t i = 0; i < payloads.size(); ++i) {

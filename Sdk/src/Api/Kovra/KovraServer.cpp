@@ -17,7 +17,6 @@
 #include "Api/Kovra/RendererFactory.h"
 #include "Api/Kovra/RendererServices.h"
 #include "Api/Kovra/StreamEndedReasonHelper.h"
-#include "Api/Kovra/TrackSubscriptionRenderPipelineFactory.h"
 #include "Api/Kovra/UserMedia.h"
 #include "Api/Kovra/UserMediaStream.h"
 #include "Api/Networking/ManagedWebSocket.h"
@@ -56,6 +55,7 @@
 #include "Media/ISourceDeviceEnumerator.h"
 #include "Media/ISourceDeviceInfo.h"
 #include "Media/LatencyMonitorFactory.h"
+#include "Media/MediaStreamRenderPipelineFactory.h"
 #include "Media/PayloadPipelineObserverFactory.h"
 #include "Peer/CommonObjectFactory.h"
 #include "Peer/MediaObjectFactory.h"
@@ -135,11 +135,11 @@ std::string AddressOf(const void* object) {
 }
 
 // The renderers' share of the context: its media object factory's devices and payload-pipeline observers,
-// pipelines that subscribe to the tracks' streams, and observers that delegate to nothing in front of them.
+// its render pipelines, and observers that delegate to nothing in front of them.
 std::shared_ptr<const RendererServices> MakeRendererServices(const std::shared_ptr<SdkContext>& context) {
     const auto observers = context->GetMediaObjectFactory()->payloadPipelineObserverFactory_;
     return RendererServices::FromSdkContext(
-        context, std::make_shared<const TrackSubscriptionRenderPipelineFactory>(),
+        context, context->GetMediaObjectFactory()->mediaStreamRenderPipelineFactory_,
         [observers]() -> RendererServices::ObserverPointer { return observers->CreatePayloadPipelineObserver(); },
         [](const RendererServices::ObserverPointer& observer) { return observer; });
 }

@@ -14,6 +14,7 @@ packages=(
   libpoco-dev libssl-dev libwebsocketpp-dev rapidjson-dev
   libprotobuf-dev protobuf-compiler
   libyuv-dev libopus-dev libvpx-dev libopenh264-dev libavcodec-dev libavutil-dev libavformat-dev
+  libswresample-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   # independent peers used by tests

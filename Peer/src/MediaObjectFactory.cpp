@@ -39,6 +39,11 @@
 #include "Media/Video/NativeRenderLayerReferenceFactory.h"
 #include "Media/Video/NullVideoRenderDeviceBuilder.h"
 // ---- includes: source builders ----
+#include "Media/Audio/Apple/CoreAudioRenderDeviceBuilder.h"
+#include "Media/Audio/Apple/CoreAudioResamplerBuilder.h"
+#include "Media/Audio/Apple/CoreAudioSourceBuilder.h"
+#include "Media/Audio/Apple/CoreAudioVpioSourceRendererFactory.h"
+#include "Media/Audio/Apple/IosAudioSession.h"
 #include "Media/Audio/AudioTestSignalGeneratorFactory.h"
 #include "Media/Audio/CompositeAudioSourceBuilderFactoryBuilder.h"
 #include "Media/Audio/DeckLinkAudioSourceBuilder.h"
@@ -147,6 +152,8 @@
 #include "Media/Video/H264BitStreamParser.h"
 #include "Media/Video/H264EmulationPreventionByteSkippingBitDecoder.h"
 #include "Media/Video/VideoCompositionFiltersFactory.h"
+
+#include <mutex>
 
 namespace tavrin {
 namespace peer {
@@ -322,20 +329,47 @@ void MediaObjectFactory::CreateAppleSpecificFactories() {
     const CommonObjectFactory& common = *commonObjectFactory_;
     const PipelineObjectFactory& pipeline = *pipelineObjectFactory_;
 
+    // The platform audio session belongs to the process: SDK contexts alive at the same time share
+    // the one session object, which allows a single live instance.
+    const auto coreAudioLogger = std::make_shared<logging::Logger>("CoreAudio", boost::none, false);
+    static std::mutex audioSessionMutex;
+    static std::weak_ptr<media::audio::apple::IosAudioSession> liveAudioSession;
+    std::shared_ptr<media::audio::apple::IosAudioSession> audioSession;
+    {
+        std::lock_guard<std::mutex> lock(audioSessionMutex);
+        audioSession = liveAudioSession.lock();
+        if (!audioSession) {
+            audioSession = std::make_shared<media::audio::apple::IosAudioSession>(
+                common.eventHandlerFactory_, common.observableFactory_, coreAudioLogger);
+            liveAudioSession = audioSession;
+        }
+    }
+
     audioConverterBuilderFactory_ =
-        TrivialFactoryOf<media::audio::NullAudioConverterBuilder, media::audio::IAudioConverterBuilder>();
+        TrivialFactoryOf<media::audio::apple::CoreAudioResamplerBuilder, media::audio::IAudioConverterBuilder>(
+            common.bufferFactory_, pipeline.payloadFactory_, audioSession, coreAudioLogger);
+
+    // One graph and one microphone source and audio renderer for every builder, made on first use.
+    const auto sourceRendererFactory = std::make_shared<media::audio::apple::CoreAudioVpioSourceRendererFactory>(
+        audioSession, deviceIdCompositionStrategy_, common.bufferFactory_, common.disposableFactory_,
+        common.eventHandlerFactory_, pipeline.payloadFactory_, common.producerConsumerThreadFactory_,
+        common.dispatcherFactory_, common.timeProvider_, sourceDeviceEnumerator_,
+        common.applicationStatusChangeNotifier_, common.appPermissions_, common.observableFactory_, coreAudioLogger);
 
     // One factory serves both platform audio source types.
     const auto platformAudioSourceBuilderFactory =
-        TrivialFactoryOf<media::audio::NullAudioSourceBuilder, media::audio::IAudioSourceBuilder>(
-            common.bufferFactory_, pipeline.payloadFactory_, common.timeProvider_, common.threadFactory_);
+        TrivialFactoryOf<media::audio::apple::CoreAudioSourceBuilder, media::audio::IAudioSourceBuilder>(
+            common.bufferFactory_, pipeline.payloadFactory_, common.threadFactory_, common.timeProvider_,
+            common.eventHandlerFactory_, pipeline.payloadPipelineFactory_, payloadPipelineRenderDeviceFactory_,
+            audioConverterBuilderFactory_, sourceRendererFactory, coreAudioLogger);
     compositeAudioSourceBuilderFactoryBuilder_
         ->WithBuilderFactoryForSourceType(media::MediaSourceType::CoreAudio, platformAudioSourceBuilderFactory)
         .WithBuilderFactoryForSourceType(media::MediaSourceType::AvFoundation, platformAudioSourceBuilderFactory);
 
     audioRenderDeviceBuilderFactory_ =
-        TrivialFactoryOf<media::audio::NullAudioRenderDeviceBuilder, media::audio::IAudioRenderDeviceBuilder>(
-            common.eventHandlerFactory_);
+        TrivialFactoryOf<media::audio::apple::CoreAudioRenderDeviceBuilder, media::audio::IAudioRenderDeviceBuilder>(
+            common.eventHandlerFactory_, pipeline.payloadPipelineFactory_, payloadPipelineRenderDeviceFactory_,
+            audioConverterBuilderFactory_, sourceRendererFactory, coreAudioLogger);
 
     videoPayloadToNativeFrameConverterStrategyFactory_ =
         TrivialFactoryOf<media::NullPayloadToNativeFrameConverterStrategy,

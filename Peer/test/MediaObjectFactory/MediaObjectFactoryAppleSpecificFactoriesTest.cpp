@@ -1,9 +1,9 @@
 #include "MediaObjectFactoryFixture.h"
 
+#include "Media/Audio/Apple/CoreAudioRenderDeviceBuilder.h"
+#include "Media/Audio/Apple/CoreAudioResamplerBuilder.h"
+#include "Media/Audio/Apple/CoreAudioSourceBuilder.h"
 #include "Media/Audio/CompositeAudioSourceBuilderFactoryBuilder.h"
-#include "Media/Audio/NullAudioConverterBuilder.h"
-#include "Media/Audio/NullAudioRenderDeviceBuilder.h"
-#include "Media/Audio/NullAudioSourceBuilder.h"
 #include "Media/NativeFrameProcessorFilterFactory.h"
 #include "Media/NullNativeFrameToPayloadConverterStrategy.h"
 #include "Media/NullPayloadToNativeFrameConverterStrategy.h"
@@ -38,7 +38,7 @@ TEST_F(MediaObjectFactoryAppleSpecificFactoriesTest,
     ASSERT_TRUE(audio.count(MediaSourceType::AvFoundation));
     EXPECT_EQ(audio.at(MediaSourceType::CoreAudio), audio.at(MediaSourceType::AvFoundation));
     EXPECT_NE(audio.at(MediaSourceType::CoreAudio), audio.at(MediaSourceType::Null));
-    EXPECT_TRUE(Makes<media::audio::NullAudioSourceBuilder>(audio.at(MediaSourceType::CoreAudio)));
+    EXPECT_TRUE(Makes<media::audio::apple::CoreAudioSourceBuilder>(audio.at(MediaSourceType::CoreAudio)));
 
     EXPECT_FALSE(video.count(MediaSourceType::CoreAudio));
     ASSERT_TRUE(video.count(MediaSourceType::AvFoundation));
@@ -49,8 +49,8 @@ TEST_F(MediaObjectFactoryAppleSpecificFactoriesTest,
 TEST_F(MediaObjectFactoryAppleSpecificFactoriesTest, RenderDevicesAndConvertersHaveTheirLinuxStandIns) {
     const auto factory = Build();
 
-    EXPECT_TRUE(Makes<media::audio::NullAudioConverterBuilder>(factory->audioConverterBuilderFactory_));
-    EXPECT_TRUE(Makes<media::audio::NullAudioRenderDeviceBuilder>(factory->audioRenderDeviceBuilderFactory_));
+    EXPECT_TRUE(Makes<media::audio::apple::CoreAudioResamplerBuilder>(factory->audioConverterBuilderFactory_));
+    EXPECT_TRUE(Makes<media::audio::apple::CoreAudioRenderDeviceBuilder>(factory->audioRenderDeviceBuilderFactory_));
     EXPECT_TRUE(Makes<media::video::NullVideoRenderDeviceBuilder>(factory->videoRenderDeviceBuilderFactory_));
     EXPECT_TRUE(Makes<media::NullPayloadToNativeFrameConverterStrategy>(
         factory->videoPayloadToNativeFrameConverterStrategyFactory_));

@@ -39,6 +39,7 @@
 #include "Media/Video/NativeRenderLayerReferenceFactory.h"
 #include "Media/Video/NullVideoRenderDeviceBuilder.h"
 // ---- includes: source builders ----
+#include "Media/Apple/AvFoundationCaptureDeviceEnumerator.h"
 #include "Media/Audio/AudioTestSignalGeneratorFactory.h"
 #include "Media/Audio/CompositeAudioSourceBuilderFactoryBuilder.h"
 #include "Media/Audio/DeckLinkAudioSourceBuilder.h"
@@ -58,6 +59,7 @@
 #include "Media/NullNativeFrameToPayloadConverterStrategy.h"
 #include "Media/NullPayloadToNativeFrameConverterStrategy.h"
 #include "Media/Stream/Source/Synthetic/SyntheticSourceStreamFactory.h"
+#include "Media/Video/Apple/AvFoundationVideoSourceBuilder.h"
 #include "Media/Video/CompositeVideoSourceBuilderFactoryBuilder.h"
 #include "Media/Video/DeckLinkVideoSourceBuilder.h"
 #include "Media/Video/GolombCodeReader.h"
@@ -359,12 +361,22 @@ void MediaObjectFactory::CreateAppleSpecificFactories() {
         pipeline.producerConsumerThreadFilterBuilderFactory_, nativeFrameToAudioPayloadConverterStrategyFactory_,
         audioPayloadToNativeFrameConverterStrategyFactory_);
 
+    // The camera: the capture stand-in's cameras, controlled through the application-state layer.
     compositeVideoSourceBuilderFactoryBuilder_->WithBuilderFactoryForSourceType(
         media::MediaSourceType::AvFoundation,
-        TrivialFactoryOf<media::video::NullVideoSourceBuilder, media::video::IVideoSourceBuilder>(
-            drawingPrimitiveFactory_, common.bufferFactory_, common.eventHandlerFactory_, pipeline.payloadFactory_,
-            pipeline.payloadPipelineFactory_, payloadPipelineRenderDeviceFactory_, common.timeProvider_,
-            mediaFrameReaderWorkerFactory_, logger_));
+        TrivialFactoryOf<media::video::apple::AvFoundationVideoSourceBuilder, media::video::IVideoSourceBuilder>(
+            std::shared_ptr<const media::ISourceDeviceEnumerator>(
+                std::make_shared<media::apple::AvFoundationCaptureDeviceEnumerator>()),
+            deviceIdCompositionStrategy_, drawingPrimitiveFactory_,
+            std::shared_ptr<const memory::BufferFactory>(common.bufferFactory_),
+            std::shared_ptr<const event::EventHandlerFactory>(common.eventHandlerFactory_), pipeline.payloadFactory_,
+            std::shared_ptr<const pipeline::PayloadPipelineFactory2<pipeline::SharedPayloadFlow>>(
+                pipeline.payloadPipelineFactory_),
+            std::shared_ptr<const media::PayloadPipelineRenderDeviceFactory>(payloadPipelineRenderDeviceFactory_),
+            common.timeProvider_, mediaFrameReaderWorkerFactory_,
+            std::shared_ptr<const os::event::IApplicationStatusChangeNotifier>(common.applicationStatusChangeNotifier_),
+            std::shared_ptr<const threading::IDispatcherFactory>(common.dispatcherFactory_),
+            std::shared_ptr<const environment::IDeviceInfoProvider>(common.deviceInfoProvider_), logger_));
 
     videoRenderDeviceBuilderFactory_ =
         TrivialFactoryOf<media::video::NullVideoRenderDeviceBuilder, media::video::IVideoRenderDeviceBuilder>(

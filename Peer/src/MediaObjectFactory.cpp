@@ -59,6 +59,7 @@
 #include "Media/NullNativeFrameToPayloadConverterStrategy.h"
 #include "Media/NullPayloadToNativeFrameConverterStrategy.h"
 #include "Media/Stream/Source/Synthetic/SyntheticSourceStreamFactory.h"
+#include "Media/Video/Apple/AppleVideoRenderDeviceBuilder.h"
 #include "Media/Video/Apple/AvFoundationVideoSourceBuilder.h"
 #include "Media/Video/CompositeVideoSourceBuilderFactoryBuilder.h"
 #include "Media/Video/DeckLinkVideoSourceBuilder.h"
@@ -378,9 +379,20 @@ void MediaObjectFactory::CreateAppleSpecificFactories() {
             std::shared_ptr<const threading::IDispatcherFactory>(common.dispatcherFactory_),
             std::shared_ptr<const environment::IDeviceInfoProvider>(common.deviceInfoProvider_), logger_));
 
+    // The display: the sample-buffer device over the display stand-in, its layer made on the main queue.
     videoRenderDeviceBuilderFactory_ =
-        TrivialFactoryOf<media::video::NullVideoRenderDeviceBuilder, media::video::IVideoRenderDeviceBuilder>(
-            common.eventHandlerFactory_, common.observableFactory_);
+        TrivialFactoryOf<media::video::apple::AppleVideoRenderDeviceBuilder, media::video::IVideoRenderDeviceBuilder>(
+            std::shared_ptr<const memory::BufferFactory>(common.bufferFactory_),
+            std::shared_ptr<const event::EventHandlerFactory>(common.eventHandlerFactory_),
+            std::shared_ptr<const pipeline::PayloadFactory>(pipeline.payloadFactory_),
+            std::shared_ptr<const pipeline::PayloadPipelineFactory2<pipeline::SharedPayloadFlow>>(
+                pipeline.payloadPipelineFactory_),
+            std::shared_ptr<const media::PayloadPipelineRenderDeviceFactory>(payloadPipelineRenderDeviceFactory_),
+            std::shared_ptr<const os::event::IApplicationStatusChangeNotifier>(common.applicationStatusChangeNotifier_),
+            std::shared_ptr<const media::video::apple::AppleVideoRenderDeviceBuilder::ConverterFactory>(
+                videoPayloadToNativeFrameConverterStrategyFactory_),
+            std::shared_ptr<const threading::IDispatcherFactory>(common.dispatcherFactory_),
+            std::shared_ptr<const observable::ObservableFactory>(common.observableFactory_), logger_);
 }
 
 void MediaObjectFactory::RegisterSyntheticSourceBuilders() {

@@ -14,6 +14,7 @@
 #include "Media/NullNativeFrameToPayloadConverterStrategy.h"
 #include "Media/NullPayloadToNativeFrameConverterStrategy.h"
 #include "Media/SourceDeviceFlashMode.h"
+#include "Media/Video/Apple/AppleVideoRenderDeviceBuilder.h"
 #include "Media/Video/Apple/AvFoundationVideoSourceBuilder.h"
 #include "Media/Video/CompositeVideoSourceBuilderFactoryBuilder.h"
 #include "Media/Video/IVideoSourceControl.h"
@@ -148,7 +149,7 @@ TEST_F(MediaObjectFactoryAppleSpecificFactoriesTest, RenderDevicesAndConvertersH
 
     EXPECT_TRUE(Makes<media::audio::NullAudioConverterBuilder>(factory->audioConverterBuilderFactory_));
     EXPECT_TRUE(Makes<media::audio::NullAudioRenderDeviceBuilder>(factory->audioRenderDeviceBuilderFactory_));
-    EXPECT_TRUE(Makes<media::video::NullVideoRenderDeviceBuilder>(factory->videoRenderDeviceBuilderFactory_));
+    EXPECT_TRUE(Makes<media::video::apple::AppleVideoRenderDeviceBuilder>(factory->videoRenderDeviceBuilderFactory_));
     EXPECT_TRUE(Makes<media::NullPayloadToNativeFrameConverterStrategy>(
         factory->videoPayloadToNativeFrameConverterStrategyFactory_));
     EXPECT_TRUE(Makes<media::NullPayloadToNativeFrameConverterStrategy>(

@@ -7,12 +7,19 @@
 #include "Media/IMediaSource.h"
 #include "Media/IRenderDevice.h"
 #include "Media/MediaFrameReaderWorkerFactory.h"
+#include "Media/NullPayloadToNativeFrameConverterStrategy.h"
 #include "Media/PayloadPipelineRenderDeviceFactory.h"
 #include "Media/SourceDeviceInfo.h"
+#include "Media/Video/Apple/AppleVideoRenderDeviceBuilder.h"
 #include "Media/Video/Apple/AvFoundationVideoSourceBuilder.h"
 #include "Media/Video/DrawingPrimitiveFactory.h"
+#include "Media/Video/IVideoRenderDevice.h"
 #include "Platform/Capture/CaptureDevice.h"
 #include "Platform/Capture/CaptureDeviceDirectory.h"
+#include "Platform/Capture/SyntheticFrameGenerator.h"
+#include "Platform/Display/DisplayPixelBuffer.h"
+#include "Platform/Display/DisplaySampleBuffer.h"
+#include "Platform/Display/SampleBufferDisplayLayer.h"
 
 #include "Common/Disposable/DisposableFactory.h"
 #include "Common/Environment/IDeviceInfo.h"
@@ -23,6 +30,7 @@
 #include "Common/Memory/BufferFactory.h"
 #include "Common/Observable/ObservableFactory.h"
 #include "Common/Observable/ObservableUtilities.h"
+#include "Common/Threading/Apple/MainQueue.h"
 #include "Common/Threading/DispatcherFactory.h"
 #include "Pipeline/Payload.h"
 #include "Pipeline/PayloadFactory.h"
@@ -448,6 +456,54 @@ TEST_F(AvFoundationVideoSourceBuilderTest, TheControlsFollowTheApplicationsOrien
     back->SetTorchMode(0);
     application_->device->OnNext(os::event::Orientation::LandscapeRight);
     EXPECT_EQ(back->GetTorchMode(), 0);
+}
+
+class Converters final : public AppleVideoRenderDeviceBuilder::ConverterFactory {
+public:
+    std::shared_ptr<IPayloadToNativeFrameConverterStrategy> Create() const override {
+        return std::make_shared<NullPayloadToNativeFrameConverterStrategy>();
+    }
+};
+
+// The default camera's frames shown by the default display device: the frame numbers the stand-in
+// camera burns in arrive on the display layer in order.
+TEST_F(AvFoundationVideoSourceBuilderTest, TheDefaultCameraShowsOnTheDefaultDisplayDevice) {
+    threading::apple::MainQueue::Instance().BindToCallingThread();
+    threading::apple::MainQueue::Instance().RunPending();
+    const auto cameraBuilder = Builder("iPhone7,1");
+    const auto source = Build(*cameraBuilder,
+                              std::make_shared<SourceDeviceInfo>(
+                                  "Back Camera", pipeline::MediaType::kVideo,
+                                  platform::capture::CaptureDeviceDirectory::kBackCameraId, SourceDeviceType::Physical),
+                              {640, 480});
+    platform::display::SampleBufferDisplayLayer* layer = nullptr;
+    AppleVideoRenderDeviceBuilder displayBuilder(
+        buffers_, events_, payloads_,
+        std::make_shared<const pipeline::PayloadPipelineFactory2<pipeline::SharedPayloadFlow>>(logger_),
+        std::make_shared<PayloadPipelineRenderDeviceFactory>(logger_), application_, std::make_shared<Converters>(),
+        threading_.dispatcherFactory, observables_, logger_);
+    displayBuilder.WithNativeRenderLayerReadyCallback([&layer](void* shown) {
+        layer =
+            static_cast<platform::display::SampleBufferDisplayLayer*>(static_cast<platform::display::Layer*>(shown));
+    });
+    const auto display = displayBuilder.BuildVideoRenderDevice();
+    ASSERT_NE(layer, nullptr);
+    source->Attach(display);
+    ASSERT_EQ(source->GetControls()->Start(), MediaStatus::OK);
+    ASSERT_TRUE(test::WaitUntil([&] { return layer->GetEnqueuedCount() >= 3; }));
+    std::vector<uint32_t> frameNumbers;
+    for (int frame = 0; frame < 3; ++frame) {
+        const auto shownBefore = layer->GetEnqueuedCount();
+        ASSERT_TRUE(test::WaitUntil([&] { return layer->GetEnqueuedCount() > shownBefore; }));
+        const auto sample = layer->GetLastSample();
+        const auto& luma = sample->imageBuffer->GetPlane(0);
+        EXPECT_EQ(sample->imageBuffer->GetWidth(), 640u);
+        frameNumbers.push_back(
+            platform::capture::SyntheticFrameGenerator::ReadFrameNumber(luma.bytes.data(), luma.bytesPerRow, 640));
+    }
+    source->GetControls()->Stop();
+    EXPECT_LT(frameNumbers[0], frameNumbers[1]);
+    EXPECT_LT(frameNumbers[1], frameNumbers[2]);
 }
 
 }  // namespace

@@ -282,11 +282,14 @@ TEST_F(AvFoundationVideoRenderDeviceTest, OnePoolServesAFormatAndSizeAndEachNewP
 TEST_F(AvFoundationVideoRenderDeviceTest, AFailedLayerIsRebuiltAndTheNextFramesShowOnTheNewOne) {
     const auto device = CallbackDevice();
     device->Render(Frame(MediaProtocol::kNv12, {32, 16}, {32, 16}));
-    auto& first = LastLayer();
-    first.SetStatus(SampleBufferDisplayLayer::kStatusFailed);
+    const size_t layersMade = SampleBufferDisplayLayer::GetCreatedCount();
+    LastLayer().SetStatus(SampleBufferDisplayLayer::kStatusFailed);
     device->Render(Frame(MediaProtocol::kNv12, {32, 16}, {32, 16}));
+    // The failed layer is gone (its address may be reused); the callback has a new one.
     ASSERT_EQ(layers_.size(), 2u);
-    EXPECT_NE(layers_[0], layers_[1]);
+    EXPECT_EQ(SampleBufferDisplayLayer::GetCreatedCount(), layersMade + 1);
+    EXPECT_EQ(LastLayer().GetStatus(), SampleBufferDisplayLayer::kStatusRendering);
+    EXPECT_EQ(LastLayer().GetEnqueuedCount(), 0u);
     size_t lines = 0;
     for (const auto& line : log_.Lines()) {
         lines += line.message.find(": rebuilding render layer due to failed status [2] detected.") != std::string::npos;
@@ -294,7 +297,6 @@ TEST_F(AvFoundationVideoRenderDeviceTest, AFailedLayerIsRebuiltAndTheNextFramesS
     EXPECT_EQ(lines, 1u);
     device->Render(Frame(MediaProtocol::kNv12, {32, 16}, {32, 16}));
     EXPECT_EQ(LastLayer().GetEnqueuedCount(), 1u);
-    // The new layer gets a new pool, which reports the content size again.
     EXPECT_EQ(device->GetRenderLayer().get(), layers_[1]);
 }
 

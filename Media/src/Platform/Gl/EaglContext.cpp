@@ -1,7 +1,12 @@
 #include "Platform/Gl/EaglContext.h"
 
+#include "Platform/Gl/EaglLayer.h"
+
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
+#include <GLES3/gl3.h>
+
+#include <vector>
 
 namespace tavrin {
 namespace media {
@@ -51,7 +56,39 @@ EaglContext::~EaglContext() {
     eglDestroyContext(display_, context_);
 }
 
+std::atomic<bool> EaglContext::failSetCurrent_{false};
+
+void EaglContext::FailSetCurrent(bool fail) {
+    failSetCurrent_.store(fail);
+}
+
+bool EaglContext::RenderbufferStorageFromDrawable(const std::shared_ptr<EaglLayer>& layer) {
+    drawable_ = layer;
+    layer->GetDrawableSize(&drawableWidth_, &drawableHeight_);
+    if (drawableWidth_ == 0 || drawableHeight_ == 0) {
+        return false;
+    }
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, static_cast<GLsizei>(drawableWidth_),
+                          static_cast<GLsizei>(drawableHeight_));
+    return true;
+}
+
+bool EaglContext::PresentRenderbuffer() {
+    if (!drawable_ || drawableWidth_ == 0 || drawableHeight_ == 0) {
+        return false;
+    }
+    std::vector<uint8_t> rgba(drawableWidth_ * drawableHeight_ * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, static_cast<GLsizei>(drawableWidth_), static_cast<GLsizei>(drawableHeight_), GL_RGBA,
+                 GL_UNSIGNED_BYTE, rgba.data());
+    drawable_->SetPresentedImage(std::move(rgba), drawableWidth_, drawableHeight_);
+    return true;
+}
+
 bool EaglContext::SetCurrent() {
+    if (failSetCurrent_.load()) {
+        return false;
+    }
     return eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, context_) == EGL_TRUE;
 }
 

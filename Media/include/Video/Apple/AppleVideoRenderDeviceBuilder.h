@@ -43,8 +43,8 @@ namespace video {
 namespace apple {
 
 // The platform's video render device builder: a sample-buffer display device behind a conversion to
-// NV12, on the application's layer or on one handed to the ready callback. Every build makes all its
-// objects anew.
+// NV12, or the OpenGL ES 3 device when preferred on a system from 11.0 on; on the application's layer
+// or on one handed to the ready callback. Every build makes all its objects anew.
 class AppleVideoRenderDeviceBuilder final : public IVideoRenderDeviceBuilder {
 public:
     using ConverterFactory = generic::IFactory<IPayloadToNativeFrameConverterStrategy, meta::TypeList<>>;
@@ -68,7 +68,6 @@ public:
         const NativeRenderLayerReadyCallback& callback) override;
     IVideoRenderDeviceBuilder& WithAspectRatioMode(AspectRatioMode mode) override;
     IVideoRenderDeviceBuilder& WithAutoMirroring() override;
-    // OpenGL ES is not offered here: every type gives the sample-buffer device.
     IVideoRenderDeviceBuilder& WithPreferredRenderDeviceType(VideoRenderDeviceType type) override;
     std::shared_ptr<IVideoRenderDevice> BuildVideoRenderDevice() override;
 

@@ -2,6 +2,7 @@
 
 #include "Platform/Display/CurrentDevice.h"
 #include "Video/Apple/AvFoundationVideoRenderDeviceBuilder.h"
+#include "Video/Apple/EaglGles3VideoRenderDeviceBuilder.h"
 
 #include "Common/System/Checks.h"
 #include "Media/Video/IVideoRenderDevice.h"
@@ -86,30 +87,47 @@ IVideoRenderDeviceBuilder& AppleVideoRenderDeviceBuilder::WithPreferredRenderDev
     return *this;
 }
 
+namespace {
+
+// Hands the settings given to the builder on to the device builder of the chosen kind.
+template <typename Builder>
+std::shared_ptr<IVideoRenderDevice> BuildWith(
+    Builder& builder, const IVideoRenderDeviceBuilder::NativeRenderLayerReadyCallback& readyCallback,
+    const boost::optional<std::shared_ptr<NativeRenderLayerReference>>& nativeRenderLayer,
+    const boost::optional<AspectRatioMode>& aspectRatioMode, bool autoMirroring) {
+    if (readyCallback) {
+        builder.WithNativeRenderLayerReadyCallback(readyCallback);
+    }
+    if (nativeRenderLayer) {
+        builder.WithNativeRenderLayer(*nativeRenderLayer);
+    }
+    if (aspectRatioMode) {
+        builder.WithAspectRatioMode(*aspectRatioMode);
+    }
+    if (autoMirroring) {
+        builder.WithAutoMirroring();
+    }
+    return builder.BuildVideoRenderDevice();
+}
+
+}  // namespace
+
 std::shared_ptr<IVideoRenderDevice> AppleVideoRenderDeviceBuilder::BuildVideoRenderDevice() {
-    // Systems before 11.0 always show video on the sample-buffer layer; later ones would offer the
-    // OpenGL ES device on request, which this build does not carry.
+    // Systems before 11.0 always show video on the sample-buffer layer.
     const bool older = IsOlderThan(platform::display::CurrentDevice::GetSystemVersion(), {11, 0});
     const auto type = preferredRenderDeviceType_.value_or(VideoRenderDeviceType::Automatic);
-    TAVRIN_DEBUG_ASSERT(older || type != VideoRenderDeviceType::OpenGles,
-                        "Preferred video render device type [" << type << "] is not supported");
+    if (!older && type == VideoRenderDeviceType::OpenGles) {
+        EaglGles3VideoRenderDeviceBuilder builder(bufferFactory_, eventHandlerFactory_, payloadFactory_,
+                                                  payloadPipelineFactory_, applicationStatusChangeNotifier_,
+                                                  converterStrategyFactory_, dispatcherFactory_, observableFactory_,
+                                                  logger_);
+        return BuildWith(builder, readyCallback_, nativeRenderLayer_, aspectRatioMode_, autoMirroring_);
+    }
     AvFoundationVideoRenderDeviceBuilder builder(bufferFactory_, eventHandlerFactory_, payloadFactory_,
                                                  payloadPipelineFactory_, payloadPipelineRenderDeviceFactory_,
                                                  applicationStatusChangeNotifier_, converterStrategyFactory_,
                                                  dispatcherFactory_, observableFactory_, logger_);
-    if (readyCallback_) {
-        builder.WithNativeRenderLayerReadyCallback(readyCallback_);
-    }
-    if (nativeRenderLayer_) {
-        builder.WithNativeRenderLayer(*nativeRenderLayer_);
-    }
-    if (aspectRatioMode_) {
-        builder.WithAspectRatioMode(*aspectRatioMode_);
-    }
-    if (autoMirroring_) {
-        builder.WithAutoMirroring();
-    }
-    return builder.BuildVideoRenderDevice();
+    return BuildWith(builder, readyCallback_, nativeRenderLayer_, aspectRatioMode_, autoMirroring_);
 }
 
 }  // namespace apple

@@ -5,6 +5,7 @@
 #include "Platform/Display/DisplaySampleBuffer.h"
 #include "Platform/Display/Layer.h"
 #include "Platform/Display/SampleBufferDisplayLayer.h"
+#include "Video/Apple/EaglGles3VideoRenderDevice.h"
 
 #include "Media/IRenderDevice.h"
 #include "Media/NullPayloadToNativeFrameConverterStrategy.h"
@@ -151,30 +152,30 @@ TEST_F(AppleVideoRenderDeviceBuilderTest, TheApplicationsLayerWinsOverTheCallbac
     EXPECT_NE(Builder()->BuildVideoRenderDevice(), nullptr);
 }
 
-TEST_F(AppleVideoRenderDeviceBuilderTest, AnOpenGlesPreferenceIsReportedOnNewerSystemsOnly) {
+TEST_F(AppleVideoRenderDeviceBuilderTest, OpenGlesIsBuiltWhenPreferredOnASystemFrom11On) {
     struct Case {
         const char* version;
-        VideoRenderDeviceType type;
-        size_t warnings;
-        const char* text;
+        boost::optional<VideoRenderDeviceType> type;
+        bool gles;
     };
     const Case cases[] = {
-        {"10.3", VideoRenderDeviceType::OpenGles, 0, ""},
-        {"12.1", VideoRenderDeviceType::Automatic, 0, ""},
-        {"11.0", VideoRenderDeviceType::OpenGles, 1, "Preferred video render device type [OpenGLES] is not supported"},
-        {"12.1", static_cast<VideoRenderDeviceType>(7), 0, ""},
+        {"10.3", VideoRenderDeviceType::OpenGles, false},       {"12.1", boost::none, false},
+        {"12.1", VideoRenderDeviceType::Automatic, false},      {"11.0", VideoRenderDeviceType::OpenGles, true},
+        {"12.1", static_cast<VideoRenderDeviceType>(7), false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.version);
         platform::display::CurrentDevice::SetSystemVersion(c.version);
         test::ExpectedDebugAssertions expected;
         const auto builder = Builder();
-        builder->WithPreferredRenderDeviceType(c.type).WithNativeRenderLayerReadyCallback([](void*) {});
-        EXPECT_NE(builder->BuildVideoRenderDevice(), nullptr);
-        EXPECT_EQ(expected.Count(), c.warnings);
-        if (c.warnings > 0) {
-            EXPECT_EQ(expected.CountContaining(c.text), 1u);
+        if (c.type) {
+            builder->WithPreferredRenderDeviceType(*c.type);
         }
+        builder->WithNativeRenderLayerReadyCallback([](void*) {});
+        const auto device = builder->BuildVideoRenderDevice();
+        EXPECT_EQ(std::dynamic_pointer_cast<EaglGles3VideoRenderDevice>(device) != nullptr, c.gles);
+        // The preferred type is not handed on: nothing is reported.
+        EXPECT_EQ(expected.Count(), 0u);
     }
     std::ostringstream unknown;
     unknown << static_cast<VideoRenderDeviceType>(7);

@@ -104,6 +104,9 @@ TEST(ShaderProgramTest, TheConstructorHoldsTheOwnershipInvariant) {
 class GlTest : public testing::Test {
 protected:
     void SetUp() override {
+#if defined(__SANITIZE_THREAD__)
+        GTEST_SKIP() << "Mesa's software renderer holds more locks at once than ThreadSanitizer can track";
+#endif
         context_ = platform::gl::EaglContext::Create();
         if (!context_ || !context_->SetCurrent()) {
             GTEST_SKIP() << "No OpenGL ES 3 context on this machine";

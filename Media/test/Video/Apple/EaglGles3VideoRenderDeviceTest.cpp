@@ -73,13 +73,18 @@ struct Rgba {
 class EaglGles3VideoRenderDeviceTest : public testing::Test {
 protected:
     void SetUp() override {
+#if defined(__SANITIZE_THREAD__)
+        GTEST_SKIP() << "Mesa's software renderer holds more locks at once than ThreadSanitizer can track";
+#endif
         if (!platform::gl::EaglContext::Create()) {
             GTEST_SKIP() << "No OpenGL ES 3 context on this machine";
         }
         threading::apple::MainQueue::Instance().BindToCallingThread();
         threading::apple::MainQueue::Instance().RunPending();
     }
-    void TearDown() override { platform::gl::EaglContext::FailSetCurrent(false); }
+    void TearDown() override {
+        platform::gl::EaglContext::FailSetCurrent(false);
+    }
 
     std::shared_ptr<EaglGles3VideoRenderDevice> CallbackDevice(const boost::optional<AspectRatioMode>& mode,
                                                                bool mirroring = false) {

@@ -270,7 +270,7 @@ MediaStatus AvFoundationVideoSource::SetupCaptureOutput(const std::shared_ptr<pl
 
     SetResolutionAndFrameRateOnDevice(*device, longSide_, shortSide_, GetCurrentFrameRate());
 
-    const auto orientationStatus = SetVideoOrientation(*device, *output);
+    const auto orientationStatus = SetVideoOrientation(*device, *output, deviceOrientation_.load());
     if (orientationStatus != MediaStatus::OK) {
         return orientationStatus;
     }
@@ -409,7 +409,11 @@ void AvFoundationVideoSource::OnFrameReceived(const SampleBuffer& sampleBuffer) 
 }
 
 MediaStatus AvFoundationVideoSource::UpdateOrientation(const os::event::Orientation& orientation) {
-    deviceOrientation_.store(static_cast<int32_t>(orientation));
+    // Only a known orientation is kept: an unknown one fails this update, never a later capture set-up.
+    const auto value = static_cast<int32_t>(orientation);
+    if (value >= 0 && value <= 6) {
+        deviceOrientation_.store(value);
+    }
     const auto device = GetCaptureDevice();
     const auto output = GetCaptureOutput();
     if (!device || !output) {
@@ -422,15 +426,15 @@ MediaStatus AvFoundationVideoSource::UpdateOrientation(const os::event::Orientat
         return MediaStatus::DeviceBusy;
     }
     ConfigurationLock configurationLock(*device);
-    return SetVideoOrientation(*device, *output);
+    return SetVideoOrientation(*device, *output, value);
 }
 
 void AvFoundationVideoSource::UpdateUiOrientation(const os::event::Orientation& orientation) {
     uiOrientation_.store(static_cast<int32_t>(orientation));
 }
 
-MediaStatus AvFoundationVideoSource::SetVideoOrientation(CaptureDevice& /*device*/,
-                                                         CaptureVideoDataOutput& output) const {
+MediaStatus AvFoundationVideoSource::SetVideoOrientation(CaptureDevice& /*device*/, CaptureVideoDataOutput& output,
+                                                         int32_t deviceOrientation) const {
     if (rotationMode_ == VideoSourceRotationMode::FollowUiRotation) {
         return SetVideoOrientationFromUiOrientation(output);
     }
@@ -442,7 +446,6 @@ MediaStatus AvFoundationVideoSource::SetVideoOrientation(CaptureDevice& /*device
     if (!connection->IsVideoOrientationSupported()) {
         return MediaStatus::OK;
     }
-    const int32_t deviceOrientation = deviceOrientation_.load();
     switch (deviceOrientation) {
         case 1:
         case 2:

@@ -103,8 +103,9 @@ protected:
                                    std::shared_ptr<platform::capture::CaptureVideoDataOutput>* outputSlot) override;
 
 private:
+    // deviceOrientation: the platform's number of the device's orientation.
     MediaStatus SetVideoOrientation(platform::capture::CaptureDevice& device,
-                                    platform::capture::CaptureVideoDataOutput& output) const;
+                                    platform::capture::CaptureVideoDataOutput& output, int32_t deviceOrientation) const;
     MediaStatus SetVideoOrientationFromUiOrientation(platform::capture::CaptureVideoDataOutput& output) const;
     int32_t GetUiOrientation() const;
     void OnFrameReceived(const platform::capture::SampleBuffer& sampleBuffer);

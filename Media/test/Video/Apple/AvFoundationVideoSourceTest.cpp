@@ -455,6 +455,8 @@ TEST_F(AvFoundationVideoSourceTest, OrientationUpdatesFailWhenTheCameraIsBusyOrT
     EXPECT_THROW(source->UpdateOrientation(static_cast<os::event::Orientation>(7)), system::TavrinException);
     EXPECT_TRUE(log_.Contains("Unexpected device orientation found: [7]"));
     EXPECT_FALSE(back_->IsLockedForConfiguration());
+    // The unknown orientation is not kept: the next capture set-up still succeeds.
+    EXPECT_EQ(source->UpdateSource(Device("front")), MediaStatus::OK);
 
     // Stopped: no output, nothing to do.
     source->Stop();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Pipeline/MediaProtocol.h"
+
 #include <functional>
 #include <memory>
 
@@ -22,6 +24,12 @@ public:
     // calling it when the payload cannot be converted.
     virtual bool TryConvertToNativeFrame(const std::shared_ptr<const pipeline::Payload>& payload,
                                          const NativeFrameHandler& handler) = 0;
+    // The same, producing a frame in the desired raw format; this form ignores the format.
+    virtual bool TryConvertToNativeFrame(const std::shared_ptr<const pipeline::Payload>& payload,
+                                         const pipeline::MediaProtocol& /*desiredFormat*/,
+                                         const NativeFrameHandler& handler) {
+        return TryConvertToNativeFrame(payload, handler);
+    }
 };
 
 }  // namespace media

@@ -11,12 +11,16 @@
 #include <boost/optional.hpp>
 
 #include <chrono>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <unordered_set>
+#include <vector>
 
 namespace tavrin {
 namespace disposable {
 class DisposableFactory;
+class DisposableList;
 }  // namespace disposable
 namespace environment {
 class ITimeProvider;
@@ -58,6 +62,7 @@ class IPipelineFiltersFactory;
 class IRenderDevice;
 class MonitorFilterFactory;
 class PayloadPipelineRenderDeviceFactory;
+class StallDetectingFilter;
 
 // Collects the services, ends and switches of the render pipeline of one received audio or video
 // stream. Always owned by a shared pointer: the pipeline it builds keeps the builder alive.
@@ -117,7 +122,32 @@ public:
     MediaRenderPipelineBuilder& WithoutOverlapOrGapHandling() override;
     MediaRenderPipelineBuilder& WithPreAndPostRollProcessing() override;
 
+    // The running render path from the point where payloads enter to the sink, wrapped into a render device to
+    // which the source is attached. Disposing the result ends its subscriptions and detaches the source; the
+    // chain lives until then. Fails with TavrinException without parameters.
     std::unique_ptr<disposable::IDisposable> BuildPayloadPipeline() const override;
+
+    // Builds the decoding stage for a payload's protocol: the codec filters that turn it into one of the
+    // output protocols, or none when frames are not decoded, ending in the given sink.
+    using DecoderFilterCreator = std::function<std::optional<std::shared_ptr<pipeline::ISharedPayloadFilter>>(
+        pipeline::MediaProtocol, const pipeline::SharedPayloadSinkHandler&)>;
+    DecoderFilterCreator CreateDecoderFilterCreator() const;
+
+    // The stage that hands frames to the observer's native frame listeners, none without an observer; its
+    // registration goes to the front of the disposables.
+    std::vector<std::shared_ptr<pipeline::ISharedPayloadFilter>> CreateNativeFrameProcessorFilters(
+        disposable::DisposableList* disposables) const;
+
+    // The queue limit of the native frame stage for a playout delay: 110 per cent, at least 200 ms.
+    static std::chrono::microseconds ComputeNativeFrameQueueDuration(std::chrono::microseconds playoutDelay);
+
+    // One stall event when playback stalls and one resumption event when it no longer does, until disposed.
+    std::unique_ptr<disposable::IDisposable> ReportStallStateToTelemetry(
+        const std::shared_ptr<const StallDetectingFilter>& stallDetectingFilter,
+        const std::shared_ptr<protocol::telemetry::ITelemetryEventNotifier>& notifier) const;
+
+    // Tells the notifier once of the first payload of the builder's media type; every payload passes.
+    std::shared_ptr<pipeline::ISharedPayloadFilter> CreateFirstFrameReceivedDetector() const;
 
     // The drop conditions around the decoder when pre- and post-roll payloads are processed.
     static bool IsPostRoll(const std::shared_ptr<pipeline::Payload>& payload);

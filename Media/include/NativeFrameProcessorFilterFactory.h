@@ -3,6 +3,7 @@
 #include "Common/Generic/IFactory.h"
 #include "Common/Meta/TypeList.h"
 #include "Media/INativeFrameProcessorFilterFactory.h"
+#include "Pipeline/MediaProtocol.h"
 
 #include <memory>
 
@@ -45,6 +46,16 @@ public:
           threadFilterBuilderFactory_(threadFilterBuilderFactory),
           nativeFrameToPayloadConverterStrategyFactory_(nativeFrameToPayloadConverterStrategyFactory),
           payloadToNativeFrameConverterStrategyFactory_(payloadToNativeFrameConverterStrategyFactory) {}
+
+    // A bypass around a thread stage that raises one native frame notification per raw payload while the
+    // observer has native frame listeners; every other payload passes on the delivering thread.
+    std::shared_ptr<pipeline::ISharedPayloadFilter> CreateFilter(
+        const std::shared_ptr<IPayloadPipelineObserver>& observer,
+        const std::shared_ptr<MaxTotalDurationObservable>& maxTotalDuration,
+        std::unique_ptr<disposable::IDisposable>* disposable) const override;
+
+    // True for uncompressed video and audio, between the range markers.
+    static bool IsRawMediaProtocol(pipeline::MediaProtocol protocol);
 
     const std::shared_ptr<const generic::IFactory<INativeFrameToPayloadConverterStrategy, meta::TypeList<>>>&
     GetNativeFrameToPayloadConverterStrategyFactory() const {

@@ -17,6 +17,12 @@ public:
         const std::shared_ptr<const disposable::DisposableFactory>& disposableFactory)
         : disposableFactory_(disposableFactory) {}
 
+    // A filter that passes every payload on; the registration is a null disposable.
+    std::shared_ptr<pipeline::ISharedPayloadFilter> CreateFilter(
+        const std::shared_ptr<IPayloadPipelineObserver>& observer,
+        const std::shared_ptr<MaxTotalDurationObservable>& maxTotalDuration,
+        std::unique_ptr<disposable::IDisposable>* disposable) const override;
+
     const std::shared_ptr<const disposable::DisposableFactory>& GetDisposableFactory() const {
         return disposableFactory_;
     }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "Media/IPlayerRenderDeviceBuilder.h"
-#include "Media/IRenderDeviceBuilder.h"
 
 namespace tavrin {
 namespace system {
@@ -11,10 +10,10 @@ namespace media {
 
 // Stands in where the platform has no player: says so in the log and builds devices that play
 // nothing. Neither URI is interpreted.
-class NullPlayerRenderDeviceBuilder final : public IPlayerRenderDeviceBuilder, public IRenderDeviceBuilder {
+class NullPlayerRenderDeviceBuilder final : public IPlayerRenderDeviceBuilder {
 public:
-    NullPlayerRenderDeviceBuilder& WithPlaylist(const system::Uri& playlist);
-    NullPlayerRenderDeviceBuilder& WithWidevineServiceCertificate(const system::Uri& certificate);
+    NullPlayerRenderDeviceBuilder& WithPlaylist(const system::Uri& playlist) override;
+    NullPlayerRenderDeviceBuilder& WithWidevineServiceCertificate(const system::Uri& certificate) override;
     std::shared_ptr<IRenderDevice> BuildRenderDevice() override;
 };
 

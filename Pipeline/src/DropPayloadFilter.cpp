@@ -1,4 +1,4 @@
-#include "DropPayloadFilter.h"
+#include "Pipeline/DropPayloadFilter.h"
 
 #include "Common/Logging/LogStatement.h"
 

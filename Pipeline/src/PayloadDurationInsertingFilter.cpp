@@ -1,4 +1,4 @@
-#include "PayloadDurationInsertingFilter.h"
+#include "Pipeline/PayloadDurationInsertingFilter.h"
 
 #include "Pipeline/PayloadBuilder.h"
 

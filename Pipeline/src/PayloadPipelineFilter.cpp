@@ -1,4 +1,4 @@
-#include "PayloadPipelineFilter.h"
+#include "Pipeline/PayloadPipelineFilter.h"
 
 namespace tavrin {
 namespace pipeline {

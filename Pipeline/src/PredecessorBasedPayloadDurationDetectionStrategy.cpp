@@ -1,4 +1,4 @@
-#include "PredecessorBasedPayloadDurationDetectionStrategy.h"
+#include "Pipeline/PredecessorBasedPayloadDurationDetectionStrategy.h"
 
 namespace tavrin {
 namespace pipeline {

@@ -1,4 +1,4 @@
-#include "RequeueRequestHandlingFilter.h"
+#include "Pipeline/RequeueRequestHandlingFilter.h"
 
 namespace tavrin {
 namespace pipeline {

@@ -1,4 +1,4 @@
-#include "StaticSinkFilter.h"
+#include "Pipeline/StaticSinkFilter.h"
 
 #include "Common/System/Checks.h"
 

@@ -5,14 +5,14 @@
 #include "Common/System/TavrinException.h"
 #include "CommonTest/CapturingLogSink.h"
 #include "CommonTest/ExpectedDebugAssertions.h"
-#include "ConditionalBypassFilter.h"
 #include "DynamicSinkFilter.h"
 #include "DynamicSinkSinglethreadedFilter.h"
 #include "FlatBufferConverterFilter.h"
 #include "MediaDataBufferTypeEnsuringFilter.h"
-#include "PassThroughFilter.h"
-#include "PayloadPipelineFilter.h"
-#include "StaticSinkFilter.h"
+#include "Pipeline/ConditionalBypassFilter.h"
+#include "Pipeline/PassThroughFilter.h"
+#include "Pipeline/PayloadPipelineFilter.h"
+#include "Pipeline/StaticSinkFilter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "CommonTest/ManualTimerFactory.h"
 #include "CommonTest/SettableTimeProvider.h"
 #include "FillerPayloadInsertionTriggeringFilter.h"
+#include "Pipeline/RequeueRequestHandlingFilter.h"
 #include "PipelineTest/TestPayloads.h"
-#include "RequeueRequestHandlingFilter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "PipelineTest/TestPayloads.h"
 
-#include "PayloadDurationInsertingFilter.h"
-#include "PayloadDurationZeroingFilter.h"
-#include "PredecessorBasedPayloadDurationDetectionStrategy.h"
-#include "TrivialPayloadDurationDetectionStrategy.h"
+#include "Pipeline/PayloadDurationInsertingFilter.h"
+#include "Pipeline/PayloadDurationZeroingFilter.h"
+#include "Pipeline/PredecessorBasedPayloadDurationDetectionStrategy.h"
+#include "Pipeline/TrivialPayloadDurationDetectionStrategy.h"
 
 #include <gtest/gtest.h>
 

@@ -4,12 +4,12 @@
 #include "CommonTest/CapturingLogSink.h"
 #include "CommonTest/SettableTimeProvider.h"
 #include "Pipeline/ControlPacketFactory.h"
-#include "PredecessorBasedPayloadDurationDetectionStrategy.h"
+#include "Pipeline/PredecessorBasedPayloadDurationDetectionStrategy.h"
+#include "Pipeline/TrivialRtpTimestampConversionStrategy.h"
 #include "RtpAtTimeBaseControlPayloadGeneratingFilter.h"
 #include "RtpTimestampConversionStrategy.h"
 #include "RtpTimestampsRebasingFilter.h"
 #include "RtpTimestampsTracker.h"
-#include "TrivialRtpTimestampConversionStrategy.h"
 
 #include <gtest/gtest.h>
 

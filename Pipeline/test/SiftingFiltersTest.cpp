@@ -3,8 +3,8 @@
 #include "CommonTest/CapturingLogSink.h"
 #include "CommonTest/ExpectedDebugAssertions.h"
 #include "CommonTest/SettableTimeProvider.h"
-#include "DropPayloadFilter.h"
 #include "Pipeline/AcceptedMediaProtocolPayloadSiftingStrategy.h"
+#include "Pipeline/DropPayloadFilter.h"
 #include "Pipeline/PayloadSiftingFilterFactory.h"
 #include "SingleMediaProtocolAssertingFilter.h"
 

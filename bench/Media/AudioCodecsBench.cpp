@@ -1,8 +1,11 @@
 // Audio codecs per 20 ms frame: the Opus filters against libopus called directly on the same
-// audio, and the u-law filters, in ns and allocations per frame.
+// audio, and the u-law filters, in ns and allocations per frame; the re-framing filter per input
+// payload, and the playback queue's read on the audio thread against a plain copy.
 #include "Common/Logging/Logger.h"
 #include "Common/Memory/Buffer.h"
 #include "Common/Memory/BufferFactory.h"
+#include "Media/Audio/AudioPlaybackQueue.h"
+#include "Media/Audio/AudioSampleSizeFilter.h"
 #include "Media/Audio/AudioTestSignalGeneratorFactory.h"
 #include "Media/Audio/IAudioSignalGenerator.h"
 #include "Media/Audio/LinearToUlawPcmConversionFilter.h"
@@ -21,6 +24,7 @@
 #include <opus/opus.h>
 #include <boost/optional.hpp>
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -210,5 +214,102 @@ void UlawDecode(benchmark::State& state) {
     benchmark::DoNotOptimize(bytes);
 }
 BENCHMARK(UlawDecode);
+
+// 1024-sample payloads of 48 kHz re-framed into 20 ms frames, per input payload.
+void SampleSizeFilter(benchmark::State& state) {
+    Fixture fixture(static_cast<AudioChannels>(state.range(0)), kRate, 0);
+    const auto channels = static_cast<size_t>(fixture.channels);
+    std::vector<std::shared_ptr<Payload>> input;
+    for (size_t i = 0; i < 64; ++i) {
+        const size_t size = 1024 * channels * 2;
+        auto data = fixture.bufferFactory->CreateBuffer(size, fixture.bufferFactory->CalculateBufferCapacity(size));
+        pipeline::audio::AudioPayloadInfo info;
+        info.channels = fixture.channels;
+        info.sampleRate = kRate;
+        info.samples = 1024;
+        pipeline::PayloadBuilder builder;
+        input.push_back(builder.WithMediaType(pipeline::MediaType::kAudio)
+                            .WithMediaProtocol(MediaProtocol::kPcm)
+                            .WithMediaData(std::shared_ptr<const memory::IBuffer>(data))
+                            .WithSequenceNumber(i)
+                            .WithRtpTimeStamp(i * 1024)
+                            .WithTimeStamp(Payload::TimeStamp(static_cast<int64_t>(i * 1024 * 1000000 / kRate)))
+                            .WithPayloadInfo(pipeline::PayloadInfo(info))
+                            .BuildPayload());
+    }
+    size_t frames = 0;
+    const pipeline::SharedPayloadSinkHandler sink([&frames](const std::shared_ptr<Payload>&) { ++frames; });
+    auto filter = std::make_shared<AudioSampleSizeFilter>(
+        fixture.bufferFactory, nullptr, fixture.logger, MediaProtocol::kPcm,
+        [](const pipeline::audio::Audio::SampleRate& rate) {
+            return pipeline::audio::Audio::GetNumberOfSamplesPositive(std::chrono::microseconds(20000), rate);
+        });
+    size_t i = 0;
+    uint64_t sequenceNumber = 0;
+    {
+        tavrin::bench::AllocationScope allocations(state);
+        for (auto _ : state) {
+            // Renumbered so the filter sees one unbroken stream.
+            const auto& payload = input[i++ % input.size()];
+            if (payload->GetSequenceNumber() != sequenceNumber) {
+                state.PauseTiming();
+                filter = std::make_shared<AudioSampleSizeFilter>(
+                    fixture.bufferFactory, nullptr, fixture.logger, MediaProtocol::kPcm,
+                    [](const pipeline::audio::Audio::SampleRate& rate) {
+                        return pipeline::audio::Audio::GetNumberOfSamplesPositive(std::chrono::microseconds(20000),
+                                                                                  rate);
+                    });
+                sequenceNumber = 0;
+                state.ResumeTiming();
+            }
+            filter->ApplyFilter(payload, sink);
+            ++sequenceNumber;
+        }
+    }
+    benchmark::DoNotOptimize(frames);
+}
+BENCHMARK(SampleSizeFilter)->Arg(1)->Arg(2);
+
+// Reads of 512 bytes (128 stereo samples) on the audio thread's side; refills are not timed.
+void PlaybackQueueTryCopyTo(benchmark::State& state) {
+    Fixture fixture(AudioChannels::kStereo, kRate, 64);
+    AudioPlaybackQueue queue(fixture.pcm.size());
+    std::vector<uint8_t> destination(512);
+    size_t next = 0;
+    const auto refill = [&]() {
+        while (queue.TryPush(fixture.pcm[next % fixture.pcm.size()])) {
+            ++next;
+        }
+    };
+    refill();
+    bool copied = true;
+    {
+        tavrin::bench::AllocationScope allocations(state);
+        for (auto _ : state) {
+            if (queue.GetNumberOfBytesAvailable() < destination.size()) {
+                state.PauseTiming();
+                refill();
+                state.ResumeTiming();
+            }
+            copied &= queue.TryCopyTo(destination.data(), destination.size());
+        }
+    }
+    benchmark::DoNotOptimize(copied);
+}
+BENCHMARK(PlaybackQueueTryCopyTo);
+
+// The reference: the same 512 bytes copied straight from a contiguous frame.
+void PlainCopy512(benchmark::State& state) {
+    Fixture fixture(AudioChannels::kStereo, kRate, 1);
+    const auto source = fixture.pcm[0]->GetMediaData()->GetDirectPointer();
+    std::vector<uint8_t> destination(512);
+    size_t offset = 0;
+    for (auto _ : state) {
+        std::memcpy(destination.data(), source->GetPointer() + offset, destination.size());
+        offset = (offset + 512) % (source->GetLength() - 512);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(PlainCopy512);
 
 }  // namespace

@@ -2,7 +2,7 @@
 // doing the same hand-off) and the CPU the leaky bucket needs to pace 2,000 packets per second, both
 // with allocations counted per payload.
 #include "LeakyBucketFilter.h"
-#include "PassThroughFilter.h"
+#include "Pipeline/PassThroughFilter.h"
 #include "Pipeline/PayloadBuilder.h"
 #include "Pipeline/PayloadFlows.h"
 #include "Pipeline/PayloadPipelineBuilder2.h"

@@ -14,17 +14,15 @@ class PayloadFactory;
 namespace media {
 namespace audio {
 
-// Replaces the audio of a muted track.
+// Silence of the same size and form in place of a raw audio payload; throws TavrinException for
+// other media and for coded audio.
 class AudioMuteStrategy final : public IMuteStrategy {
 public:
     AudioMuteStrategy(const std::shared_ptr<const memory::BufferFactory>& bufferFactory,
                       const std::shared_ptr<pipeline::PayloadFactory>& payloadFactory)
         : bufferFactory_(bufferFactory), payloadFactory_(payloadFactory) {}
 
-    // Least form: the payload itself until silencing is built.
-    std::shared_ptr<pipeline::Payload> DoMute(const std::shared_ptr<pipeline::Payload>& payload) const override {
-        return payload;
-    }
+    std::shared_ptr<pipeline::Payload> DoMute(const std::shared_ptr<pipeline::Payload>& payload) const override;
 
     const std::shared_ptr<const memory::BufferFactory>& GetBufferFactory() const { return bufferFactory_; }
     const std::shared_ptr<pipeline::PayloadFactory>& GetPayloadFactory() const { return payloadFactory_; }

@@ -6,6 +6,8 @@
 #include "Media/Audio/IAudioSignalGeneratorFactory.h"
 #include "Media/IPayloadPipelineBuilderFactory.h"
 
+#include <boost/optional.hpp>
+
 #include <memory>
 
 namespace tavrin {
@@ -39,7 +41,9 @@ class InvalidRtpTimeStampDetectorFactory;
 namespace audio {
 class IAudioConverterBuilder;
 
-// Assembles a stream's audio pipeline over a payload pipeline builder factory.
+// Collects the settings of an audio pipeline; each build makes an audio codec stage from the audio
+// settings and has a generic builder of the payload pipeline builder factory build the pipeline
+// around it. Filled and built on one thread.
 class AudioPipelineBuilder final : public IAudioPipelineBuilder {
 public:
     AudioPipelineBuilder(const std::shared_ptr<IPayloadPipelineBuilderFactory>& payloadPipelineBuilderFactory,
@@ -70,6 +74,36 @@ public:
           controlPacketFactory_(controlPacketFactory),
           observableFactory_(observableFactory),
           logger_(logger) {}
+
+    // Throws TavrinException unless exactly one protocol is given.
+    IPayloadPipelineBuilder& WithOutputMediaProtocols(
+        const std::unordered_set<pipeline::MediaProtocol>& protocols) override;
+    IPayloadPipelineBuilder& WithInputMediaProtocol(const pipeline::MediaProtocol& protocol) override;
+    IPayloadPipelineBuilder& WithMediaSsrc(const pipeline::PayloadIdentifier& ssrc) override;
+    IPayloadPipelineBuilder& WithSink(const std::shared_ptr<pipeline::ISharedPayloadFilter>& sink) override;
+    IPayloadPipelineBuilder& WithSource(const std::shared_ptr<IMediaSource>& source) override;
+    IPayloadPipelineBuilder& WithParameters(const std::shared_ptr<PayloadPipelineParameters>& parameters) override;
+    IPayloadPipelineBuilder& WithPipelineObserver(
+        const std::shared_ptr<IPayloadPipelineObserver>& pipelineObserver) override;
+    IPayloadPipelineBuilder& WithSynchronizationService(
+        const std::shared_ptr<ISynchronizationService>& synchronizationService) override;
+    IPayloadPipelineBuilder& WithTelemetryEventNotifier(
+        const std::shared_ptr<protocol::telemetry::ITelemetryEventNotifier>& notifier) override;
+    IPayloadPipelineBuilder& WithDecodeMode(const RenderPipelineDecodeMode& decodeMode) override;
+    IPayloadPipelineBuilder& WithoutDispatcher() override;
+    IPayloadPipelineBuilder& WithDispatcherQueueSizeOverride(const std::chrono::microseconds& queueSize) override;
+    IPayloadPipelineBuilder& WithoutLateOrEarlyPacketDropping() override;
+    IPayloadPipelineBuilder& WithoutOverlapOrGapHandling() override;
+    IPayloadPipelineBuilder& WithPreAndPostRollProcessing() override;
+
+    IAudioPipelineBuilder& WithDesiredBitRateInBitsPerSecond(const system::BitsPerSecond& bitRate) override;
+    IAudioPipelineBuilder& WithAudioChannels(const pipeline::audio::AudioChannels& channels) override;
+    IAudioPipelineBuilder& WithAudioSampleRate(const pipeline::audio::Audio::SampleRate& sampleRate) override;
+    IAudioPipelineBuilder& WithAudioFecRedundancyPercentage(const uint64_t& percentage) override;
+
+    // Throws TavrinException when no input or output protocol was given, and passes on the
+    // failures of the codec stage and of the generic builder.
+    std::unique_ptr<disposable::IDisposable> BuildPayloadPipeline() const override;
 
     const std::shared_ptr<IPayloadPipelineBuilderFactory>& GetPayloadPipelineBuilderFactory() const {
         return payloadPipelineBuilderFactory_;
@@ -115,6 +149,26 @@ private:
     const std::shared_ptr<pipeline::ControlPacketFactory> controlPacketFactory_;
     const std::shared_ptr<observable::ObservableFactory> observableFactory_;
     const std::shared_ptr<logging::Logger> logger_;
+
+    bool useDispatcher_ = true;
+    boost::optional<uint64_t> audioFecRedundancyPercentage_;
+    boost::optional<system::BitsPerSecond> desiredBitRate_;
+    pipeline::audio::AudioChannels audioChannels_ = pipeline::audio::AudioChannels::kNone;
+    pipeline::audio::Audio::SampleRate audioSampleRate_ = pipeline::audio::Audio::Hertz(0);
+    boost::optional<pipeline::MediaProtocol> inputMediaProtocol_;
+    boost::optional<pipeline::MediaProtocol> outputMediaProtocol_;
+    pipeline::PayloadIdentifier mediaSsrc_;
+    std::shared_ptr<pipeline::ISharedPayloadFilter> sink_;
+    std::shared_ptr<IMediaSource> source_;
+    std::shared_ptr<PayloadPipelineParameters> parameters_;
+    std::shared_ptr<IPayloadPipelineObserver> pipelineObserver_;
+    std::shared_ptr<ISynchronizationService> synchronizationService_;
+    boost::optional<std::shared_ptr<protocol::telemetry::ITelemetryEventNotifier>> telemetryEventNotifier_;
+    bool lateOrEarlyPacketDropping_ = true;
+    bool overlapOrGapHandling_ = true;
+    bool preAndPostRollProcessing_ = false;
+    boost::optional<RenderPipelineDecodeMode> decodeMode_;
+    boost::optional<std::chrono::microseconds> dispatcherQueueSizeOverride_;
 };
 
 }  // namespace audio

@@ -22,8 +22,14 @@ namespace audio {
 // producer thread (checked) and one consumer thread; the consumer side neither locks nor allocates.
 class AudioPlaybackQueue final {
 public:
+    static constexpr uint64_t kMaxFramesPerSecond = 1000000;
+
     // The most payloads that can wait, at least 1.
     explicit AudioPlaybackQueue(size_t capacity);
+
+    // The whole frames in 200 ms at that frame rate, at least 1; 1 for a rate of 0. Throws
+    // TavrinException above kMaxFramesPerSecond, where a frame lasts less than a microsecond.
+    static size_t CapacityForFramesPerSecond(uint64_t framesPerSecond);
 
     // False, and nothing changes, when the queue is full.
     bool TryPush(const std::shared_ptr<pipeline::Payload>& payload);

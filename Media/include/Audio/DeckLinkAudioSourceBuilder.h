@@ -3,10 +3,14 @@
 #include "Common/Generic/IFactory.h"
 #include "Common/Meta/TypeList.h"
 #include "Media/Audio/IAudioConverterBuilder.h"
-#include "Media/Audio/PendingAudioSourceBuilder.h"
+#include "Media/Audio/IAudioSourceBuilder.h"
 #include "Pipeline/PayloadFlows.h"
 
+#include <boost/optional.hpp>
+
+#include <cstdint>
 #include <memory>
+#include <unordered_set>
 
 namespace tavrin {
 namespace environment {
@@ -37,8 +41,9 @@ class ProducerConsumerThreadFilterBuilderFactory;
 namespace media {
 namespace audio {
 
-// Builds audio sources captured from a DeckLink card.
-class DeckLinkAudioSourceBuilder final : public PendingAudioSourceBuilder {
+// Stands for audio captured from DeckLink cards, which this platform does not have: settings are
+// taken (an empty set of sample types is refused) and every build throws TavrinException.
+class DeckLinkAudioSourceBuilder final : public IAudioSourceBuilder {
 public:
     DeckLinkAudioSourceBuilder(
         const std::shared_ptr<DeckLinkMediaSourceReaderFactory>& deckLinkMediaSourceReaderFactory,
@@ -55,8 +60,7 @@ public:
         const std::shared_ptr<event::EventHandlerFactory>& eventHandlerFactory,
         const std::shared_ptr<const DeckLinkMediaSourceOptions>& deckLinkMediaSourceOptions,
         const std::shared_ptr<logging::Logger>& logger)
-        : PendingAudioSourceBuilder("DeckLinkAudioSourceBuilder"),
-          deckLinkMediaSourceReaderFactory_(deckLinkMediaSourceReaderFactory),
+        : deckLinkMediaSourceReaderFactory_(deckLinkMediaSourceReaderFactory),
           timeProvider_(timeProvider),
           bufferFactory_(bufferFactory),
           payloadFactory_(payloadFactory),
@@ -67,6 +71,16 @@ public:
           eventHandlerFactory_(eventHandlerFactory),
           deckLinkMediaSourceOptions_(deckLinkMediaSourceOptions),
           logger_(logger) {}
+
+    IMediaSourceBuilder& WithMediaSourceIdentifier(const pipeline::PayloadIdentifier& identifier) override;
+    IMediaSourceBuilder& WithSourceDevice(const std::shared_ptr<const ISourceDeviceInfo>& sourceDevice) override;
+    IMediaSourceBuilder& WithFramesPerSecond(uint64_t framesPerSecond) override;
+    // Throws TavrinException for an empty set, which leaves the stored one.
+    IMediaSourceBuilder& WithAcceptableOutputSampleTypes(
+        const std::unordered_set<pipeline::MediaProtocol>& sampleTypes) override;
+    std::shared_ptr<IMediaSource> BuildMediaSource() const override;
+    IAudioSourceBuilder& WithAudioChannels(pipeline::audio::AudioChannels channels) override;
+    IAudioSourceBuilder& WithAudioSampleRate(uint64_t sampleRate) override;
 
     const std::shared_ptr<DeckLinkMediaSourceReaderFactory>& GetDeckLinkMediaSourceReaderFactory() const {
         return deckLinkMediaSourceReaderFactory_;
@@ -93,6 +107,13 @@ private:
     const std::shared_ptr<event::EventHandlerFactory> eventHandlerFactory_;
     const std::shared_ptr<const DeckLinkMediaSourceOptions> deckLinkMediaSourceOptions_;
     const std::shared_ptr<logging::Logger> logger_;
+
+    pipeline::PayloadIdentifier identifier_{0};
+    std::shared_ptr<const ISourceDeviceInfo> sourceDevice_;
+    boost::optional<pipeline::audio::AudioChannels> channels_;
+    uint64_t sampleRate_ = 0;
+    uint64_t framesPerSecond_ = 0;
+    std::unordered_set<pipeline::MediaProtocol> acceptableOutputSampleTypes_;
 };
 
 }  // namespace audio

@@ -8,14 +8,21 @@ namespace tavrin {
 namespace memory {
 class BufferFactory;
 }  // namespace memory
+namespace random {
+class RandomNumberGeneratorFactory;
+}  // namespace random
 namespace media {
 namespace audio {
 
-// Makes generators of silent audio.
+// Makes generators of silent audio, or of noise for a noise level above 0 (clamped into [0, 1]).
 class SilenceAudioSignalGeneratorFactory final : public IAudioSignalGeneratorFactory {
 public:
-    explicit SilenceAudioSignalGeneratorFactory(const std::shared_ptr<const memory::BufferFactory>& bufferFactory)
-        : bufferFactory_(bufferFactory) {}
+    explicit SilenceAudioSignalGeneratorFactory(
+        const std::shared_ptr<const memory::BufferFactory>& bufferFactory,
+        const std::shared_ptr<random::RandomNumberGeneratorFactory>& randomFactory = nullptr, double noiseLevel = 0)
+        : bufferFactory_(bufferFactory),
+          randomFactory_(randomFactory),
+          noiseLevel_(noiseLevel <= 0 ? 0 : (noiseLevel > 1 ? 1 : noiseLevel)) {}
 
     std::shared_ptr<IAudioSignalGenerator> CreateSignalGenerator(
         const pipeline::audio::AudioChannels& channels, const uint64_t& sampleRate,
@@ -25,6 +32,8 @@ public:
 
 private:
     const std::shared_ptr<const memory::BufferFactory> bufferFactory_;
+    const std::shared_ptr<random::RandomNumberGeneratorFactory> randomFactory_;
+    const double noiseLevel_;
 };
 
 }  // namespace audio

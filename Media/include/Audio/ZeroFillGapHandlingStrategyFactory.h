@@ -18,7 +18,7 @@ namespace media {
 namespace audio {
 class SilenceAudioSignalGeneratorFactory;
 
-// Makes strategies that fill a gap between audio payloads with zero samples.
+// Makes strategies that fill a gap in media time between audio payloads with silence.
 class ZeroFillGapHandlingStrategyFactory final : public IGapHandlingStrategyFactory {
 public:
     ZeroFillGapHandlingStrategyFactory(
@@ -31,7 +31,6 @@ public:
           silenceAudioSignalGeneratorFactory_(silenceAudioSignalGeneratorFactory),
           logger_(logger) {}
 
-    // Least form: the strategies leave gaps as they are until zero filling is built.
     std::shared_ptr<IGapHandlingStrategy> CreateStrategy(
         const std::shared_ptr<DurationObservable>& maxGapToIgnore,
         const std::shared_ptr<DurationObservable>& maxFillableGapSize) const override;

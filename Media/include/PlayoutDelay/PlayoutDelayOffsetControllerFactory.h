@@ -2,7 +2,9 @@
 
 #include "Media/PlayoutDelay/IPlayoutDelayOffsetControllerFactory.h"
 
+#include <chrono>
 #include <memory>
+#include <vector>
 
 namespace tavrin {
 namespace environment {
@@ -31,6 +33,17 @@ public:
           timeProvider_(timeProvider),
           observableFactory_(observableFactory),
           logger_(logger) {}
+
+    // Adaptive when every playout delay the subscriptions announce has a maximum, strict otherwise. Fails with
+    // "Subscription needs one media track" for a subscription without exactly one media section.
+    std::shared_ptr<PlayoutDelayOffsetController> CreateController(
+        const std::shared_ptr<const protocol::telemetry::ITelemetryMetricObserver>& telemetryMetricObserver,
+        const std::vector<std::shared_ptr<webrtc::IStreamSubscription>>& subscriptions) const override;
+
+    // The smallest room between announced playout delays and their maxima; 800 ms when none announces one.
+    // Found only when some subscription announces a playout delay and each announced one has a maximum.
+    static std::chrono::milliseconds TryGetMaximumPlayoutDelayOffset(
+        const std::vector<std::shared_ptr<webrtc::IStreamSubscription>>& subscriptions, bool* found);
 
     const std::shared_ptr<network::ITimerFactory>& GetTimerFactory() const { return timerFactory_; }
     const std::shared_ptr<environment::ITimeProvider>& GetTimeProvider() const { return timeProvider_; }

@@ -14,6 +14,17 @@ namespace audio {
 
 AudioPlaybackQueue::AudioPlaybackQueue(size_t capacity) : ring_(std::max<size_t>(capacity, 1)) {}
 
+size_t AudioPlaybackQueue::CapacityForFramesPerSecond(uint64_t framesPerSecond) {
+    if (framesPerSecond == 0) {
+        return 1;
+    }
+    TAVRIN_CHECK(framesPerSecond <= kMaxFramesPerSecond, "Frame rate ["
+                                                             << framesPerSecond << "] is above the largest supported ["
+                                                             << kMaxFramesPerSecond << "] frames per second");
+    const uint64_t frameDuration = 1000000 / framesPerSecond;
+    return std::max<size_t>(static_cast<size_t>(200000 / frameDuration), 1);
+}
+
 bool AudioPlaybackQueue::TryPush(const std::shared_ptr<pipeline::Payload>& payload) {
     TAVRIN_ASSERT_SAME_THREAD_FOR(producerThread_, "TryPush");
     const auto& data = payload->GetMediaData();

@@ -1,28 +1,26 @@
 #include "Media/Audio/SampleRateOverride.h"
 
+#include "Common/Environment/EnvironmentVariable.h"
 #include "Common/System/Checks.h"
 
-#include <cerrno>
-#include <cstdlib>
+#include <boost/lexical_cast.hpp>
 
 namespace tavrin {
 namespace media {
 namespace audio {
 
 std::optional<uint64_t> SampleRateOverride::GetOverrideValueIfPresent(const std::string& environmentVariableName) {
-    const char* value = std::getenv(environmentVariableName.c_str());
-    if (value == nullptr) {
+    std::string value;
+    if (!environment::EnvironmentVariable(environmentVariableName).TryGet(&value, false)) {
         return std::nullopt;
     }
-    char* end = nullptr;
-    errno = 0;
-    const unsigned long long number = std::strtoull(value, &end, 10);
-    const bool isNumber = *value >= '0' && *value <= '9' && end != value && *end == '\0' && errno == 0;
-    if (!isNumber) {
-        TAVRIN_DEBUG_ASSERT(false, "Unable to convert [" << value << "] value to number");
+    // Decimal digits with an optional sign, nothing else; a minus negates modulo 2^64.
+    uint64_t number = 0;
+    if (!boost::conversion::try_lexical_convert(value, number)) {
+        TAVRIN_DEBUG_ASSERT(false, "Unable to convert [" << environmentVariableName << "] value to number");
         return std::nullopt;
     }
-    return static_cast<uint64_t>(number);
+    return number;
 }
 
 }  // namespace audio

@@ -10,6 +10,7 @@
 #include "Common/Event/EventHandlerFactory.h"
 #include "Common/Memory/Buffer.h"
 #include "Common/Memory/BufferFactory.h"
+#include "Common/System/TavrinException.h"
 #include "Pipeline/Payload.h"
 #include "Pipeline/PayloadBuilder.h"
 
@@ -82,6 +83,21 @@ TEST(AudioPlaybackQueueTest, AFullQueueRefusesUntilTheReaderTakesAnEntry) {
     Bytes rest(16);
     ASSERT_TRUE(queue.TryCopyTo(rest.data(), 16));
     EXPECT_EQ(rest, Counting(4, 16));
+}
+
+TEST(AudioPlaybackQueueTest, CapacityHoldsTheWholeFramesOf200Milliseconds) {
+    struct Case {
+        uint64_t framesPerSecond;
+        size_t capacity;
+    };
+    // 44.1 kHz in frames of 512: 86 frames per second, frames of 11627 us, 17 in 200 ms.
+    const std::vector<Case> cases{{0, 1}, {1, 1}, {4, 1}, {5, 1}, {50, 10}, {86, 17}, {100, 20}, {1000000, 200000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.framesPerSecond);
+        EXPECT_EQ(AudioPlaybackQueue::CapacityForFramesPerSecond(c.framesPerSecond), c.capacity);
+    }
+    EXPECT_THROW(AudioPlaybackQueue::CapacityForFramesPerSecond(1000001), system::TavrinException)
+        << "a frame shorter than a microsecond would divide by zero";
 }
 
 TEST(AudioPlaybackQueueTest, OneProducerAndTheAudioThreadShareTheQueue) {

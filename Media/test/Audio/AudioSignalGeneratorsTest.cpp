@@ -86,6 +86,35 @@ TEST(AudioSignalGeneratorsTest, SilenceIsZeroesOfTheFrameDuration) {
     EXPECT_TRUE(std::all_of(samples.begin(), samples.end(), [](int16_t v) { return v == 0; }));
 }
 
+// Any noise level above 0 gives full-scale noise, fresh for every frame; 0 or less gives silence.
+TEST(AudioSignalGeneratorsTest, ANoiseLevelAboveZeroGivesFullScaleNoise) {
+    const OpusParts parts;
+    for (const double level : {0.01, 1.0, 5.0}) {
+        SCOPED_TRACE(level);
+        const SilenceAudioSignalGeneratorFactory factory(parts.bufferFactory, nullptr, level);
+        const auto generator =
+            factory.CreateSignalGenerator(AudioChannels::kMono, 48000, std::chrono::microseconds(20000));
+        const auto first = ToSamples(*generator->GenerateFrame(nullptr));
+        const auto second = ToSamples(*generator->GenerateFrame(nullptr));
+        ASSERT_EQ(first.size(), 960u);
+        EXPECT_NE(first, second);
+        const auto [low, high] = std::minmax_element(first.begin(), first.end());
+        EXPECT_LT(*low, -20000);
+        EXPECT_GT(*high, 20000);
+        EXPECT_GE(*low, -32767) << "never -32768";
+        double mean = 0;
+        for (const auto sample : first) {
+            mean += sample;
+        }
+        EXPECT_LT(std::abs(mean / first.size()), 3000.0);
+    }
+    const SilenceAudioSignalGeneratorFactory negative(parts.bufferFactory, nullptr, -1.0);
+    const auto samples =
+        ToSamples(*negative.CreateSignalGenerator(AudioChannels::kMono, 48000, std::chrono::microseconds(20000))
+                       ->GenerateFrame(nullptr));
+    EXPECT_TRUE(std::all_of(samples.begin(), samples.end(), [](int16_t v) { return v == 0; }));
+}
+
 // A generator without channels or without a rate cannot size a frame (the test signal would divide by 0).
 TEST(AudioSignalGeneratorsTest, GeneratorsRefuseNoChannelsAndNoRate) {
     const OpusParts parts;

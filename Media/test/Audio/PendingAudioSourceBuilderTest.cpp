@@ -1,5 +1,3 @@
-#include "Media/Audio/DeckLinkAudioSourceBuilder.h"
-#include "Media/Audio/NullAudioSourceBuilder.h"
 #include "Media/Audio/UriAudioSourceBuilder.h"
 #include "Media/MpegTs/MpegTsSocketAudioSourceBuilder.h"
 #include "Media/SourceDeviceInfo.h"
@@ -26,10 +24,6 @@ TEST(PendingAudioSourceBuilderTest, EveryBuilderTakesItsSettingsAndRefusesToBuil
     const Case cases[] = {
         {std::make_shared<UriAudioSourceBuilder>(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr),
          "UriAudioSourceBuilder"},
-        {std::make_shared<DeckLinkAudioSourceBuilder>(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                                      nullptr, nullptr, nullptr, nullptr),
-         "DeckLinkAudioSourceBuilder"},
-        {std::make_shared<NullAudioSourceBuilder>(nullptr, nullptr, nullptr, nullptr), "NullAudioSourceBuilder"},
         {std::make_shared<mpegts::MpegTsSocketAudioSourceBuilder>(nullptr, nullptr), "MpegTsSocketAudioSourceBuilder"},
     };
     for (const auto& c : cases) {

@@ -1,4 +1,4 @@
-#include "Audio/AudioRtpTimeStampCalculator.h"
+#include "Pipeline/Audio/AudioRtpTimeStampCalculator.h"
 
 #include "Common/System/Checks.h"
 

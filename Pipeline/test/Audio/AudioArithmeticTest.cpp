@@ -1,10 +1,10 @@
 #include "PipelineTest/TestPayloads.h"
 
-#include "Audio/AudioRtpTimeStampCalculator.h"
 #include "Common/System/TavrinException.h"
 #include "CommonTest/CapturingLogSink.h"
 #include "CommonTest/ExpectedDebugAssertions.h"
 #include "Pipeline/Audio/Audio.h"
+#include "Pipeline/Audio/AudioRtpTimeStampCalculator.h"
 
 #include <gtest/gtest.h>
 

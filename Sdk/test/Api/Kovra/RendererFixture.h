@@ -197,7 +197,12 @@ private:
     const std::shared_ptr<NativeRenderLayerReadyCallback> surfaceReady_;
 };
 
-class PlayerBuilder : public media::IPlayerRenderDeviceBuilder {};
+class PlayerBuilder : public media::IPlayerRenderDeviceBuilder {
+public:
+    PlayerBuilder& WithPlaylist(const system::Uri&) override { return *this; }
+    PlayerBuilder& WithWidevineServiceCertificate(const system::Uri&) override { return *this; }
+    std::shared_ptr<media::IRenderDevice> BuildRenderDevice() override { return nullptr; }
+};
 
 // Render pipelines over one recording stream per audio and video track. The pipelines follow the
 // playout-delay override for their life, as real ones do, and report the effective delay on a subject.

@@ -10,11 +10,11 @@
 
 #include "Media/ISourceDeviceInfo.h"
 #include "Media/MediaSourceWithPayloadPipelineBuilder.h"
-#include "Media/SourceDeviceType.h"
 #include "Media/Video/ColorSpaceConversionFilter.h"
 #include "Media/Video/RgbColor.h"
 #include "Media/Video/SingleColorVideoPayloadProviderFactory.h"
 #include "Media/Video/SyntheticVideoSourceBuilder.h"
+#include "Pipeline/SourceDeviceType.h"
 
 #include "Common/Environment/Apple/AppleDeviceInfoParser.h"
 #include "Common/Environment/IDeviceInfoProvider.h"
@@ -156,7 +156,7 @@ std::shared_ptr<IMediaSource> AvFoundationVideoSourceBuilder::BuildMediaSource()
     }
 
     std::shared_ptr<IMediaSource> inner;
-    if (sourceDevice_->GetDeviceType() == SourceDeviceType::Null) {
+    if (sourceDevice_->GetDeviceType() == pipeline::SourceDeviceType::kNull) {
         const auto black = std::make_shared<SingleColorVideoPayloadProviderFactory>(
             RgbColor::kBlack, drawingPrimitiveFactory_, payloadFactory_, bufferFactory_, timeProvider_);
         SyntheticVideoSourceBuilder synthetic(bufferFactory_, payloadFactory_, black, mediaFrameReaderWorkerFactory_);

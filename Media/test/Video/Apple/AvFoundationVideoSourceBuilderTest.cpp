@@ -133,8 +133,8 @@ struct FakeCameraWithFrameDropper {
 };
 
 std::shared_ptr<const ISourceDeviceInfo> Camera(const std::string& id, pipeline::SourceDeviceFacingMode facingMode) {
-    return std::make_shared<SourceDeviceInfo>(id, pipeline::MediaType::kVideo, id, SourceDeviceType::Physical,
-                                              facingMode);
+    return std::make_shared<SourceDeviceInfo>(id, pipeline::MediaType::kVideo, id,
+                                              pipeline::SourceDeviceType::kPhysical, facingMode);
 }
 
 class VideoSourceControllerTest : public testing::Test {
@@ -393,7 +393,7 @@ TEST_F(AvFoundationVideoSourceBuilderTest, AModelWithoutBaselineLevel42IsHeldTo7
     };
     const auto backCamera = std::make_shared<SourceDeviceInfo>(
         "Back Camera", pipeline::MediaType::kVideo, platform::capture::CaptureDeviceDirectory::kBackCameraId,
-        SourceDeviceType::Physical, pipeline::SourceDeviceFacingMode::kEnvironmentFacing);
+        pipeline::SourceDeviceType::kPhysical, pipeline::SourceDeviceFacingMode::kEnvironmentFacing);
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.model) + " " + std::to_string(c.display.width));
         test::CapturingLogSink log;
@@ -417,7 +417,7 @@ TEST_F(AvFoundationVideoSourceBuilderTest, ANullDeviceGivesBlackFramesWithoutCam
     const auto builder = Builder("iPhone7,1");
     const auto source = Build(*builder,
                               std::make_shared<SourceDeviceInfo>("Null Video", pipeline::MediaType::kVideo, "nullVideo",
-                                                                 SourceDeviceType::Null),
+                                                                 pipeline::SourceDeviceType::kNull),
                               {64, 48});
     EXPECT_EQ(std::dynamic_pointer_cast<IVideoSourceControl>(source->GetControls()), nullptr);
     const auto renderDevice = std::make_shared<RecordingRenderDevice>();
@@ -435,7 +435,7 @@ TEST_F(AvFoundationVideoSourceBuilderTest, TheControlsFollowTheApplicationsOrien
     auto source = Build(*builder,
                         std::make_shared<SourceDeviceInfo>("Back Camera", pipeline::MediaType::kVideo,
                                                            platform::capture::CaptureDeviceDirectory::kBackCameraId,
-                                                           SourceDeviceType::Physical),
+                                                           pipeline::SourceDeviceType::kPhysical),
                         {640, 480});
     auto controls = std::dynamic_pointer_cast<IVideoSourceControl>(source->GetControls());
     ASSERT_NE(controls, nullptr);
@@ -471,11 +471,12 @@ TEST_F(AvFoundationVideoSourceBuilderTest, TheDefaultCameraShowsOnTheDefaultDisp
     threading::apple::MainQueue::Instance().BindToCallingThread();
     threading::apple::MainQueue::Instance().RunPending();
     const auto cameraBuilder = Builder("iPhone7,1");
-    const auto source = Build(*cameraBuilder,
-                              std::make_shared<SourceDeviceInfo>(
-                                  "Back Camera", pipeline::MediaType::kVideo,
-                                  platform::capture::CaptureDeviceDirectory::kBackCameraId, SourceDeviceType::Physical),
-                              {640, 480});
+    const auto source =
+        Build(*cameraBuilder,
+              std::make_shared<SourceDeviceInfo>("Back Camera", pipeline::MediaType::kVideo,
+                                                 platform::capture::CaptureDeviceDirectory::kBackCameraId,
+                                                 pipeline::SourceDeviceType::kPhysical),
+              {640, 480});
     platform::display::SampleBufferDisplayLayer* layer = nullptr;
     AppleVideoRenderDeviceBuilder displayBuilder(
         buffers_, events_, payloads_,

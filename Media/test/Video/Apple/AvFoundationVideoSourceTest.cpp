@@ -118,7 +118,7 @@ protected:
         pipeline::SourceDeviceFacingMode facingMode = pipeline::SourceDeviceFacingMode::kEnvironmentFacing) const {
         return std::make_shared<SourceDeviceInfo>(id + " camera", pipeline::MediaType::kVideo,
                                                   strategy_->ComposeDeviceId(MediaSourceType::AvFoundation, id),
-                                                  SourceDeviceType::Physical, facingMode);
+                                                  pipeline::SourceDeviceType::kPhysical, facingMode);
     }
 
     std::shared_ptr<AvFoundationVideoSource> MakeSource(

@@ -42,8 +42,8 @@ public:
     video::IVideoRenderDeviceBuilder& WithAspectRatioMode(video::AspectRatioMode mode) override;
     video::IVideoRenderDeviceBuilder& WithAutoMirroring() override;
     video::IVideoRenderDeviceBuilder& WithPreferredRenderDeviceType(video::VideoRenderDeviceType type) override;
-    AvPlayerRenderDeviceBuilder& WithPlaylist(const system::Uri& playlist);
-    AvPlayerRenderDeviceBuilder& WithWidevineServiceCertificate(const system::Uri& certificate);
+    AvPlayerRenderDeviceBuilder& WithPlaylist(const system::Uri& playlist) override;
+    AvPlayerRenderDeviceBuilder& WithWidevineServiceCertificate(const system::Uri& certificate) override;
     // Throws TavrinException without a layer or callback, or without a playlist.
     std::shared_ptr<video::IVideoRenderDevice> BuildVideoRenderDevice() override;
 

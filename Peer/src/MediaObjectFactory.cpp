@@ -39,6 +39,7 @@
 #include "Media/Video/NativeRenderLayerReferenceFactory.h"
 #include "Media/Video/NullVideoRenderDeviceBuilder.h"
 // ---- includes: source builders ----
+#include "Media/Apple/AvFoundationCaptureDeviceEnumerator.h"
 #include "Media/Audio/Apple/CoreAudioRenderDeviceBuilder.h"
 #include "Media/Audio/Apple/CoreAudioResamplerBuilder.h"
 #include "Media/Audio/Apple/CoreAudioSourceBuilder.h"
@@ -63,6 +64,8 @@
 #include "Media/NullNativeFrameToPayloadConverterStrategy.h"
 #include "Media/NullPayloadToNativeFrameConverterStrategy.h"
 #include "Media/Stream/Source/Synthetic/SyntheticSourceStreamFactory.h"
+#include "Media/Video/Apple/AppleVideoRenderDeviceBuilder.h"
+#include "Media/Video/Apple/AvFoundationVideoSourceBuilder.h"
 #include "Media/Video/CompositeVideoSourceBuilderFactoryBuilder.h"
 #include "Media/Video/DeckLinkVideoSourceBuilder.h"
 #include "Media/Video/GolombCodeReader.h"
@@ -320,10 +323,9 @@ void MediaObjectFactory::CreateSourceBuilderRegistries() {
         std::make_shared<media::audio::CompositeAudioSourceBuilderFactoryBuilder>(deviceIdCompositionStrategy_);
 }
 
-// The seam to the platform's media services. Linux has no audio session, CoreAudio unit, camera,
-// display layer or native frames yet, so null builders and converters stand in for them, under the
-// same source types and in the same members. Without platform render devices the null ones serve
-// whether or not the media context renders on devices, and the player render device builder stays
+// The seam to the platform's media services, built over the Linux stand-ins of the platform: the
+// audio session, graph, microphone and audio renderer; the camera and the sample-buffer display.
+// Native frames still go through the null converters, and the player render device builder stays
 // the null one.
 void MediaObjectFactory::CreateAppleSpecificFactories() {
     const CommonObjectFactory& common = *commonObjectFactory_;
@@ -393,16 +395,37 @@ void MediaObjectFactory::CreateAppleSpecificFactories() {
         pipeline.producerConsumerThreadFilterBuilderFactory_, nativeFrameToAudioPayloadConverterStrategyFactory_,
         audioPayloadToNativeFrameConverterStrategyFactory_);
 
+    // The camera: the capture stand-in's cameras, controlled through the application-state layer.
     compositeVideoSourceBuilderFactoryBuilder_->WithBuilderFactoryForSourceType(
         media::MediaSourceType::AvFoundation,
-        TrivialFactoryOf<media::video::NullVideoSourceBuilder, media::video::IVideoSourceBuilder>(
-            drawingPrimitiveFactory_, common.bufferFactory_, common.eventHandlerFactory_, pipeline.payloadFactory_,
-            pipeline.payloadPipelineFactory_, payloadPipelineRenderDeviceFactory_, common.timeProvider_,
-            mediaFrameReaderWorkerFactory_, logger_));
+        TrivialFactoryOf<media::video::apple::AvFoundationVideoSourceBuilder, media::video::IVideoSourceBuilder>(
+            std::shared_ptr<const media::ISourceDeviceEnumerator>(
+                std::make_shared<media::apple::AvFoundationCaptureDeviceEnumerator>()),
+            deviceIdCompositionStrategy_, drawingPrimitiveFactory_,
+            std::shared_ptr<const memory::BufferFactory>(common.bufferFactory_),
+            std::shared_ptr<const event::EventHandlerFactory>(common.eventHandlerFactory_), pipeline.payloadFactory_,
+            std::shared_ptr<const pipeline::PayloadPipelineFactory2<pipeline::SharedPayloadFlow>>(
+                pipeline.payloadPipelineFactory_),
+            std::shared_ptr<const media::PayloadPipelineRenderDeviceFactory>(payloadPipelineRenderDeviceFactory_),
+            common.timeProvider_, mediaFrameReaderWorkerFactory_,
+            std::shared_ptr<const os::event::IApplicationStatusChangeNotifier>(common.applicationStatusChangeNotifier_),
+            std::shared_ptr<const threading::IDispatcherFactory>(common.dispatcherFactory_),
+            std::shared_ptr<const environment::IDeviceInfoProvider>(common.deviceInfoProvider_), logger_));
 
+    // The display: the sample-buffer device over the display stand-in, its layer made on the main queue.
     videoRenderDeviceBuilderFactory_ =
-        TrivialFactoryOf<media::video::NullVideoRenderDeviceBuilder, media::video::IVideoRenderDeviceBuilder>(
-            common.eventHandlerFactory_, common.observableFactory_);
+        TrivialFactoryOf<media::video::apple::AppleVideoRenderDeviceBuilder, media::video::IVideoRenderDeviceBuilder>(
+            std::shared_ptr<const memory::BufferFactory>(common.bufferFactory_),
+            std::shared_ptr<const event::EventHandlerFactory>(common.eventHandlerFactory_),
+            std::shared_ptr<const pipeline::PayloadFactory>(pipeline.payloadFactory_),
+            std::shared_ptr<const pipeline::PayloadPipelineFactory2<pipeline::SharedPayloadFlow>>(
+                pipeline.payloadPipelineFactory_),
+            std::shared_ptr<const media::PayloadPipelineRenderDeviceFactory>(payloadPipelineRenderDeviceFactory_),
+            std::shared_ptr<const os::event::IApplicationStatusChangeNotifier>(common.applicationStatusChangeNotifier_),
+            std::shared_ptr<const media::video::apple::AppleVideoRenderDeviceBuilder::ConverterFactory>(
+                videoPayloadToNativeFrameConverterStrategyFactory_),
+            std::shared_ptr<const threading::IDispatcherFactory>(common.dispatcherFactory_),
+            std::shared_ptr<const observable::ObservableFactory>(common.observableFactory_), logger_);
 }
 
 void MediaObjectFactory::RegisterSyntheticSourceBuilders() {

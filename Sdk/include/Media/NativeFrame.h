@@ -1,11 +1,4 @@
 #pragma once
 
-namespace tavrin {
-namespace media {
-
-// A frame in the platform's own representation. The SDK passes it by pointer and never looks inside; the
-// render layer that makes and reads such frames defines it.
-class NativeFrame;
-
-}  // namespace media
-}  // namespace tavrin
+// Native frames live with the media pipelines that make and read them.
+#include "Media/NativeFrame.h"

@@ -31,6 +31,9 @@ inline std::string DescribeStatus(OsStatus status) {
     return "The operation couldn\u2019t be completed. (OSStatus error " + std::to_string(status) + ".)";
 }
 
+// The read-only flag of a pixel buffer's base-address lock.
+constexpr uint32_t kPixelBufferLockReadOnly = 1;
+
 // Pixel formats as four-character codes.
 constexpr uint32_t kPixelFormatNv12VideoRange = 0x34323076;  // '420v'
 constexpr uint32_t kPixelFormatNv12FullRange = 0x34323066;   // '420f'

@@ -79,8 +79,11 @@ bool AppleNativeFrameHelper::TryAllocateSampleBufferFromPayload(
     }
     const auto& videoInfo = payload->GetPayloadInfo().GetVideoInfo();
     platform::PixelBuffer::ExtendedPixels extended;
-    extended.right = static_cast<size_t>(videoInfo.storageDimensions.width - videoInfo.displayDimensions.width);
-    extended.bottom = static_cast<size_t>(videoInfo.storageDimensions.height - videoInfo.displayDimensions.height);
+    // A storage size below the display size has no extended pixels.
+    const auto& display = videoInfo.displayDimensions;
+    const auto& storage = videoInfo.storageDimensions;
+    extended.right = static_cast<size_t>(storage.width > display.width ? storage.width - display.width : 0);
+    extended.bottom = static_cast<size_t>(storage.height > display.height ? storage.height - display.height : 0);
     std::shared_ptr<platform::PixelBuffer> pixelBuffer;
     TAVRIN_CHECK_PLATFORM_STATUS(
         platform::PixelBuffer::Create(static_cast<size_t>(videoInfo.displayDimensions.width),

@@ -7,6 +7,8 @@
 #include "Media/NativeFrameProcessorFilterFactory.h"
 #include "Media/NullNativeFrameToPayloadConverterStrategy.h"
 #include "Media/NullPayloadToNativeFrameConverterStrategy.h"
+#include "Media/Video/Apple/AppleNativeFrameToVideoPayloadConverterStrategy.h"
+#include "Media/Video/Apple/AppleVideoPayloadToNativeFrameConverterStrategy.h"
 #include "Media/Video/CompositeVideoSourceBuilderFactoryBuilder.h"
 #include "Media/Video/NullVideoRenderDeviceBuilder.h"
 #include "Media/Video/NullVideoSourceBuilder.h"
@@ -52,11 +54,11 @@ TEST_F(MediaObjectFactoryAppleSpecificFactoriesTest, RenderDevicesAndConvertersH
     EXPECT_TRUE(Makes<media::audio::NullAudioConverterBuilder>(factory->audioConverterBuilderFactory_));
     EXPECT_TRUE(Makes<media::audio::NullAudioRenderDeviceBuilder>(factory->audioRenderDeviceBuilderFactory_));
     EXPECT_TRUE(Makes<media::video::NullVideoRenderDeviceBuilder>(factory->videoRenderDeviceBuilderFactory_));
-    EXPECT_TRUE(Makes<media::NullPayloadToNativeFrameConverterStrategy>(
+    EXPECT_TRUE(Makes<media::video::apple::AppleVideoPayloadToNativeFrameConverterStrategy>(
         factory->videoPayloadToNativeFrameConverterStrategyFactory_));
     EXPECT_TRUE(Makes<media::NullPayloadToNativeFrameConverterStrategy>(
         factory->audioPayloadToNativeFrameConverterStrategyFactory_));
-    EXPECT_TRUE(Makes<media::NullNativeFrameToPayloadConverterStrategy>(
+    EXPECT_TRUE(Makes<media::video::apple::AppleNativeFrameToVideoPayloadConverterStrategy>(
         factory->nativeFrameToVideoPayloadConverterStrategyFactory_));
     EXPECT_TRUE(Makes<media::NullNativeFrameToPayloadConverterStrategy>(
         factory->nativeFrameToAudioPayloadConverterStrategyFactory_));

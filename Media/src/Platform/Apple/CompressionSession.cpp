@@ -186,11 +186,11 @@ public:
             }
         }
         jobs_.push_back(Job{picture, presentationTime, duration, forceKeyFrame, std::move(handler)});
-        lock.unlock();
-        wake_.notify_one();
         if (infoFlags != nullptr) {
             *infoFlags = kEncodeInfoAsynchronous;
         }
+        // Under the lock: a handler of this frame may end the session, and the worker with it.
+        wake_.notify_one();
         return kNoError;
     }
 

@@ -2,6 +2,9 @@
 
 #include "Platform/Apple/PlatformFaults.h"
 
+#include <utility>
+#include <vector>
+
 namespace tavrin {
 namespace media {
 namespace platform {
@@ -16,6 +19,42 @@ bool IsSupported(uint32_t pixelFormat) {
     return pixelFormat == kPixelFormatNv12VideoRange || pixelFormat == kPixelFormatNv12FullRange ||
            pixelFormat == kPixelFormatI420 || pixelFormat == kPixelFormatUyvy || pixelFormat == kPixelFormat32Argb ||
            pixelFormat == kPixelFormat32Bgra;
+}
+
+// Image memory of released pixel buffers, kept for the next buffers of the same size as the
+// platform's pools keep their surfaces: a frame then costs no allocation or page faults.
+class ImageMemoryPool {
+public:
+    static constexpr size_t kMaximumKept = 8;
+
+    std::unique_ptr<uint8_t[]> Take(size_t size) {
+        std::lock_guard<std::mutex> guard(mutex_);
+        for (auto it = kept_.begin(); it != kept_.end(); ++it) {
+            if (it->first == size) {
+                auto memory = std::move(it->second);
+                kept_.erase(it);
+                return memory;
+            }
+        }
+        return std::unique_ptr<uint8_t[]>(new uint8_t[size]);
+    }
+
+    void Give(size_t size, std::unique_ptr<uint8_t[]> memory) {
+        std::lock_guard<std::mutex> guard(mutex_);
+        if (kept_.size() == kMaximumKept) {
+            kept_.erase(kept_.begin());
+        }
+        kept_.emplace_back(size, std::move(memory));
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<std::pair<size_t, std::unique_ptr<uint8_t[]>>> kept_;
+};
+
+ImageMemoryPool& Pool() {
+    static ImageMemoryPool* pool = new ImageMemoryPool();  // outlives buffers released at exit
+    return *pool;
 }
 
 }  // namespace
@@ -74,7 +113,14 @@ PixelBuffer::PixelBuffer(size_t width, size_t height, uint32_t pixelFormat, cons
         planeOffset_[plane] = total;
         total += bytesPerRow_[plane] * planeHeight_[plane];
     }
-    memory_.reset(new uint8_t[total]);
+    memorySize_ = total;
+    memory_ = Pool().Take(total);
+}
+
+PixelBuffer::~PixelBuffer() {
+    if (memory_) {
+        Pool().Give(memorySize_, std::move(memory_));
+    }
 }
 
 void PixelBuffer::GetExtendedPixels(size_t* left, size_t* right, size_t* top, size_t* bottom) const {

@@ -33,6 +33,10 @@ public:
 
     // An NV12 picture without extended pixels.
     PixelBuffer(uint32_t width, uint32_t height);
+    // Its memory goes back to the pool of image memory.
+    ~PixelBuffer();
+    PixelBuffer(const PixelBuffer&) = delete;
+    PixelBuffer& operator=(const PixelBuffer&) = delete;
 
     uint32_t GetPixelFormatType() const { return pixelFormat_; }
     size_t GetWidth() const { return width_; }
@@ -74,6 +78,7 @@ private:
     std::array<size_t, 3> planeOffset_{};
     // Left unset: the producer writes every row.
     std::unique_ptr<uint8_t[]> memory_;
+    size_t memorySize_ = 0;
     std::mutex mutex_;
     size_t locks_ = 0;
 };

@@ -2,6 +2,9 @@
 
 #include "Media/IDeviceIdCompositionStrategy.h"
 
+#include <string>
+#include <utility>
+
 namespace tavrin {
 namespace media {
 
@@ -14,6 +17,9 @@ public:
     std::string ComposeDeviceId(MediaSourceType sourceType, const std::string& deviceId) const override;
     MediaSourceType SourceTypeFromCompositeId(const std::string& compositeId) const override;
     std::string DeviceIdFromCompositeId(const std::string& compositeId) const override;
+
+    // The type part and the device id of a composite id.
+    static std::pair<std::string, std::string> SplitId(const std::string& compositeId);
 };
 
 }  // namespace media

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "Media/SourceDeviceType.h"
-
 #include "Common/System/IPrintable.h"
 #include "Pipeline/MediaType.h"
 #include "Pipeline/SourceDeviceFacingMode.h"
 #include "Pipeline/SourceDeviceLocation.h"
+#include "Pipeline/SourceDeviceType.h"
 
+#include <cstddef>
 #include <string>
 
 namespace tavrin {
@@ -21,11 +21,13 @@ public:
     virtual pipeline::MediaType GetMediaType() const = 0;
     // Composite ("<source type>#<own id>") as enumerated; a source builder of one type sees the own id.
     virtual std::string GetId() const = 0;
-    virtual SourceDeviceType GetDeviceType() const = 0;
+    virtual pipeline::SourceDeviceType GetDeviceType() const = 0;
     // Undefined for devices that face no particular way.
     virtual pipeline::SourceDeviceFacingMode GetFacingMode() const = 0;
     // Unknown for devices without a place on the device.
     virtual pipeline::SourceDeviceLocation GetLocation() const = 0;
+    // Depends on the id alone: descriptions of one device hash alike.
+    virtual std::size_t GetHash() const = 0;
 };
 
 }  // namespace media

@@ -2,9 +2,14 @@
 
 #include "Media/IPayloadPipelineObserver.h"
 
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <thread>
 
 namespace tavrin {
 namespace event {
@@ -12,12 +17,17 @@ class EventHandlerFactory;
 }  // namespace event
 namespace media {
 
-// The observer of one pipeline. Every event reaches its listeners on the thread that raises it, and a
-// registration is in force before it returns. A registrant of the first-payload or no-payload event
-// learns the current data state exactly once: at registration when that state has been reached, else
-// at the next event. A failing listener of a pipeline event is logged and never reaches the raising
-// pipeline thread; listeners of the native frame notification and the last-frame request, which run
-// inside the raiser's work, do reach it.
+// The observer of one pipeline. Registrations and the pipeline events (first payload, no payload,
+// dimensions, end of track, last frame) run one at a time, in the order they come: a raiser that
+// finds none running delivers its event before it returns; one that finds another thread delivering
+// leaves its event in a queue of 20 that the delivering thread works off, and returns at once. A full
+// queue drops an event with a warning, except the data state: first-payload and no-payload events
+// waiting in the queue merge into one that carries the latest state, so the last state is always
+// told. A registration is in force when it returns, and a registrant of a data-state event learns the
+// current state exactly once: at registration when it has been reached, else at the next event. A
+// failing listener of a pipeline event is logged, never thrown at the raiser. The native frame
+// notification and the last-frame request run on the raising thread, inside its work, outside that
+// order; their listeners' failures do reach the raiser.
 class PayloadPipelineObserver final : public IPayloadPipelineObserver,
                                       public std::enable_shared_from_this<PayloadPipelineObserver> {
 public:
@@ -47,7 +57,23 @@ public:
                                        const pipeline::control::ControlPayloadInfo& info) override;
     uint64_t GetNativeFrameListenerCount() const override;
 
+    static constexpr size_t kQueueCapacity = 20;
+
 private:
+    using Task = std::function<void()>;
+
+    // Runs the event now when nobody delivers or when called from a listener, else queues it.
+    void Deliver(const char* event, Task task);
+    // Records the latest data state and delivers it in the place of the first one still waiting.
+    void DeliverDataState(bool payloadReceived);
+    // Runs the registration in order and hands back its result; waits while another thread delivers.
+    std::unique_ptr<disposable::IDisposable> Register(
+        const std::function<std::unique_ptr<disposable::IDisposable>()>& add);
+    // Works off the queue on this thread; the lock is held between tasks only.
+    void Drain(std::unique_lock<std::mutex>* lock);
+    bool IsDeliveringThread() const { return delivering_ && deliverer_ == std::this_thread::get_id(); }
+    void SetDataStateAndTrigger(bool payloadReceived);
+
     const std::shared_ptr<NativeFrameNotificationEvent> nativeFrameNotificationEvent_;
     const std::shared_ptr<LastFrameCapturedOrRenderedReceivedEvent> lastFrameReceivedEvent_;
     const std::shared_ptr<LastFrameCapturedOrRenderedRequestedEvent> lastFrameRequestedEvent_;
@@ -56,9 +82,14 @@ private:
     const std::shared_ptr<VideoDisplayDimensionsChangedEvent> videoDisplayDimensionsChangedEvent_;
     const std::shared_ptr<EndOfMediaStreamTrackEvent> endOfMediaStreamTrackEvent_;
 
-    // Orders data-state changes against the registrations that replay them; recursive, so that a
-    // listener may register from inside its call.
-    std::recursive_mutex dataStateMutex_;
+    std::mutex mutex_;
+    std::condition_variable taskDone_;
+    std::deque<Task> tasks_;
+    bool delivering_ = false;
+    std::thread::id deliverer_;
+    // The data state waiting in the queue, when one does.
+    std::optional<bool> pendingDataState_;
+    // Read and written by the running task only.
     std::optional<bool> payloadReceived_;
 };
 

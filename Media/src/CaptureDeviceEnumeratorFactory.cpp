@@ -21,7 +21,7 @@ std::shared_ptr<const ISourceDeviceEnumerator> Devices(std::vector<std::shared_p
 
 std::shared_ptr<const ISourceDeviceEnumerator> AudioAndVideoDevice(const char* audioId, const char* audioName,
                                                                    const char* videoId, const char* videoName,
-                                                                   SourceDeviceType deviceType) {
+                                                                   pipeline::SourceDeviceType deviceType) {
     return Devices({
         std::make_shared<const SourceDeviceInfo>(audioName, MediaType::kAudio, audioId, deviceType),
         std::make_shared<const SourceDeviceInfo>(videoName, MediaType::kVideo, videoId, deviceType),
@@ -39,31 +39,32 @@ std::shared_ptr<ISourceDeviceEnumerator> CaptureDeviceEnumeratorFactory::CreateS
     // Linux stand-ins of a handset's cameras and microphones.
     enumerators[MediaSourceType::AvFoundation] = Devices({
         std::make_shared<const SourceDeviceInfo>(kFrontCameraName, MediaType::kVideo, kFrontCameraId,
-                                                 SourceDeviceType::Physical, SourceDeviceFacingMode::kUserFacing),
+                                                 pipeline::SourceDeviceType::kPhysical,
+                                                 SourceDeviceFacingMode::kUserFacing),
         std::make_shared<const SourceDeviceInfo>(kBackCameraName, MediaType::kVideo, kBackCameraId,
-                                                 SourceDeviceType::Physical,
+                                                 pipeline::SourceDeviceType::kPhysical,
                                                  SourceDeviceFacingMode::kEnvironmentFacing),
     });
     enumerators[MediaSourceType::CoreAudio] = Devices({
         std::make_shared<const SourceDeviceInfo>(kUpperMicrophoneName, MediaType::kAudio, kUpperMicrophoneId,
-                                                 SourceDeviceType::Physical, SourceDeviceFacingMode::kUndefined,
-                                                 SourceDeviceLocation::kUpper),
+                                                 pipeline::SourceDeviceType::kPhysical,
+                                                 SourceDeviceFacingMode::kUndefined, SourceDeviceLocation::kUpper),
         std::make_shared<const SourceDeviceInfo>(kLowerMicrophoneName, MediaType::kAudio, kLowerMicrophoneId,
-                                                 SourceDeviceType::Physical, SourceDeviceFacingMode::kUndefined,
-                                                 SourceDeviceLocation::kLower),
+                                                 pipeline::SourceDeviceType::kPhysical,
+                                                 SourceDeviceFacingMode::kUndefined, SourceDeviceLocation::kLower),
     });
     enumerators[MediaSourceType::Null] = std::make_shared<const NullCaptureDeviceEnumeratorDecorator>(
         std::make_shared<const EmptySourceDeviceEnumerator>());
     if (useSyntheticMediaSources_) {
         enumerators[MediaSourceType::Synthetic] =
             AudioAndVideoDevice("syntheticAudio", "Synthetic Audio Source", "syntheticVideo", "Synthetic Video Source",
-                                SourceDeviceType::Synthetic);
+                                pipeline::SourceDeviceType::kSynthetic);
     }
     enumerators[MediaSourceType::MpegTsSocket] =
         AudioAndVideoDevice("mpegTsSocketAudio", "MPEG-TS Socket Audio Source", "mpegTsSocketVideo",
-                            "MPEG-TS Socket Video Source", SourceDeviceType::MpegTsSocket);
-    enumerators[MediaSourceType::Uri] =
-        AudioAndVideoDevice("uriAudio", "Uri Audio Source", "uriVideo", "Uri Video Source", SourceDeviceType::Uri);
+                            "MPEG-TS Socket Video Source", pipeline::SourceDeviceType::kMpegTsSocket);
+    enumerators[MediaSourceType::Uri] = AudioAndVideoDevice("uriAudio", "Uri Audio Source", "uriVideo",
+                                                            "Uri Video Source", pipeline::SourceDeviceType::kUri);
     return std::make_shared<CompositeSourceDeviceEnumerator>(deviceIdCompositionStrategy_, std::move(enumerators));
 }
 

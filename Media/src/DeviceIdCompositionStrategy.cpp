@@ -12,17 +12,24 @@ std::string DeviceIdCompositionStrategy::ComposeDeviceId(MediaSourceType sourceT
     return composite.str();
 }
 
-MediaSourceType DeviceIdCompositionStrategy::SourceTypeFromCompositeId(const std::string& compositeId) const {
+std::pair<std::string, std::string> DeviceIdCompositionStrategy::SplitId(const std::string& compositeId) {
     const auto separator = compositeId.find(kSeparator);
     if (separator == std::string::npos) {
+        return {std::string(), compositeId};
+    }
+    return {compositeId.substr(0, separator), compositeId.substr(separator + 1)};
+}
+
+MediaSourceType DeviceIdCompositionStrategy::SourceTypeFromCompositeId(const std::string& compositeId) const {
+    const auto type = SplitId(compositeId).first;
+    if (type.empty()) {
         return MediaSourceType::Null;
     }
-    return TryParseMediaSourceType(compositeId.substr(0, separator)).value_or(MediaSourceType::Null);
+    return TryParseMediaSourceType(type).value_or(MediaSourceType::Null);
 }
 
 std::string DeviceIdCompositionStrategy::DeviceIdFromCompositeId(const std::string& compositeId) const {
-    const auto separator = compositeId.find(kSeparator);
-    return separator == std::string::npos ? compositeId : compositeId.substr(separator + 1);
+    return SplitId(compositeId).second;
 }
 
 }  // namespace media

@@ -3,6 +3,7 @@
 #include "EndOfStreamFilter.h"
 #include "LastFrameRenderedRecorderFilter.h"
 #include "MuteFilter.h"
+#include "StreamOriginControlPacketPublisher.h"
 
 #include "Media/IMediaSource.h"
 #include "Media/IPayloadPipelineObserver.h"
@@ -90,6 +91,9 @@ std::unique_ptr<disposable::IDisposable> MediaStreamPublisherFactory::CreatePubl
     }
     builder->AddFilter(std::make_shared<MuteFilter>(muteStrategy));
     builder->AddFilter(std::make_shared<StreamOriginPublishingFilter>(rtpMessageSource));
+    builder->AddFilter(std::make_shared<StreamOriginControlPacketPublisher>(
+        rtpMessageSource, std::vector<pipeline::control::ControlPayloadType>{
+                              pipeline::control::ControlPayloadType::kSetFramesPerSecond}));
 
     const auto state = std::make_shared<RenderDeviceState>(eventHandlerFactory_);
     const auto renderDevice = payloadPipelineRenderDeviceFactory_->CreatePayloadPipelineRenderDevice(

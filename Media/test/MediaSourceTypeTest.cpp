@@ -33,23 +33,32 @@ TEST(DeviceIdCompositionStrategyTest, SplitsAtTheFirstSeparatorAndTakesAnythingE
     const DeviceIdCompositionStrategy strategy;
     EXPECT_EQ(strategy.ComposeDeviceId(MediaSourceType::Uri, "rtmp://host/a#b"), "Uri#rtmp://host/a#b");
 
+    EXPECT_EQ(strategy.ComposeDeviceId(static_cast<MediaSourceType>(42), "x"),
+              "[Unknown tavrin::media::MediaSourceType=42]#x");
+
     struct Case {
         std::string compositeId;
         MediaSourceType type;
+        std::string typeText;
         std::string deviceId;
     };
     const Case cases[] = {
-        {"Uri#rtmp://host/a#b", MediaSourceType::Uri, "rtmp://host/a#b"},
-        {"Synthetic#syntheticVideo", MediaSourceType::Synthetic, "syntheticVideo"},
-        {"nullVideo", MediaSourceType::Null, "nullVideo"},
-        {"#nullAudio", MediaSourceType::Null, "nullAudio"},
-        {"Camera#front", MediaSourceType::Null, "front"},
-        {"CoreAudio#", MediaSourceType::CoreAudio, ""},
-        {"", MediaSourceType::Null, ""},
+        {"Uri#rtmp://host/a#b", MediaSourceType::Uri, "Uri", "rtmp://host/a#b"},
+        {"Synthetic#syntheticVideo", MediaSourceType::Synthetic, "Synthetic", "syntheticVideo"},
+        {"nullVideo", MediaSourceType::Null, "", "nullVideo"},
+        {"#nullAudio", MediaSourceType::Null, "", "nullAudio"},
+        {"Camera#front", MediaSourceType::Null, "Camera", "front"},
+        {"uri#x", MediaSourceType::Null, "uri", "x"},
+        {"CoreAudio#", MediaSourceType::CoreAudio, "CoreAudio", ""},
+        {"[Unknown tavrin::media::MediaSourceType=42]#x", MediaSourceType::Null,
+         "[Unknown tavrin::media::MediaSourceType=42]", "x"},
+        {"", MediaSourceType::Null, "", ""},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(strategy.SourceTypeFromCompositeId(c.compositeId), c.type) << c.compositeId;
         EXPECT_EQ(strategy.DeviceIdFromCompositeId(c.compositeId), c.deviceId) << c.compositeId;
+        EXPECT_EQ(DeviceIdCompositionStrategy::SplitId(c.compositeId), std::make_pair(c.typeText, c.deviceId))
+            << c.compositeId;
     }
 }
 

@@ -3,13 +3,17 @@
 #include "Common/Disposable/DisposableFactory.h"
 #include "Common/Disposable/IDisposable.h"
 #include "Common/Event/EventHandlerFactory.h"
+#include "CommonTest/CapturingLogSink.h"
 #include "Pipeline/Control/ControlPayloadInfo.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -103,7 +107,128 @@ TEST_F(PayloadPipelineObserverTest, RegistrationsRaceDataStateEventsWithoutLosin
     std::atomic<int> told{0};
     const auto last = observer_->RegisterFirstPayloadReceivedHandler([&] { return ++told, true; });
     EXPECT_EQ(told, 1);
-    EXPECT_EQ(nested.size(), 3U);
+    // Events raised while a registration delivers merge, so the listener may have run only for the
+    // last one; its registration from inside its call took effect each time.
+    EXPECT_GE(nested.size(), 1U);
+    EXPECT_LE(nested.size(), 3U);
+}
+
+// While a listener holds the delivering thread, another thread's events wait in the queue, up to
+// its capacity; the raiser never waits and never fails. Its data-state events merge into one that
+// tells the latest state, after the events queued before it.
+TEST_F(PayloadPipelineObserverTest, AFullQueueDropsEventsButStillTellsTheLatestDataState) {
+    tavrin::test::CapturingLogSink log;
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool holding = false;
+    bool release = false;
+    std::vector<std::string> delivered;
+    const auto dimensions =
+        observer_->RegisterVideoDisplayDimensionsChangedHandler([&](const pipeline::video::Dimensions& size) {
+            std::unique_lock<std::mutex> lock(mutex);
+            delivered.push_back(std::to_string(size.width));
+            if (size.width == 1) {
+                holding = true;
+                changed.notify_all();
+                changed.wait(lock, [&] { return release; });
+            }
+            return true;
+        });
+    const auto first = observer_->RegisterFirstPayloadReceivedHandler([&] {
+        std::lock_guard<std::mutex> lock(mutex);
+        delivered.push_back("first");
+        return true;
+    });
+    const auto none = observer_->RegisterNoPayloadReceivedHandler([&] {
+        std::lock_guard<std::mutex> lock(mutex);
+        delivered.push_back("none");
+        return true;
+    });
+
+    std::thread pipeline([&] { observer_->OnVideoDisplayDimensionsChanged({1, 1}); });
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [&] { return holding; });
+    }
+    // Everything below returns while the listener still holds the pipeline thread.
+    for (uint32_t width = 2; width <= 31; ++width) {
+        EXPECT_NO_THROW(observer_->OnVideoDisplayDimensionsChanged({width, 1}));
+    }
+    for (int i = 0; i < 50; ++i) {
+        EXPECT_NO_THROW(observer_->OnFirstPayloadReceived());
+        EXPECT_NO_THROW(observer_->OnNoPayloadReceived());
+    }
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        EXPECT_EQ(delivered, std::vector<std::string>{"1"});
+        release = true;
+    }
+    changed.notify_all();
+    pipeline.join();
+
+    std::vector<std::string> expected{"1"};
+    for (uint32_t width = 2; width <= 1 + PayloadPipelineObserver::kQueueCapacity; ++width) {
+        expected.push_back(std::to_string(width));
+    }
+    expected.push_back("none");
+    EXPECT_EQ(delivered, expected);
+    EXPECT_TRUE(log.Contains("Observer queue full (20 events), dropping [OnVideoDisplayDimensionsChanged]"));
+
+    // The state told is the state kept: a late registrant hears of it once.
+    int lateNone = 0;
+    int lateFirst = 0;
+    const auto lateNoneRegistration = observer_->RegisterNoPayloadReceivedHandler([&] { return ++lateNone, true; });
+    const auto lateFirstRegistration =
+        observer_->RegisterFirstPayloadReceivedHandler([&] { return ++lateFirst, true; });
+    EXPECT_EQ(lateNone, 1);
+    EXPECT_EQ(lateFirst, 0);
+    // With nobody delivering, an event is delivered before its raiser returns.
+    observer_->OnFirstPayloadReceived();
+    EXPECT_EQ(lateFirst, 1);
+    EXPECT_EQ(delivered.back(), "first");
+}
+
+// A registration from another thread waits for the event being delivered, then is in force.
+TEST_F(PayloadPipelineObserverTest, ARegistrationWaitsForTheDeliveryUnderWay) {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool holding = false;
+    bool release = false;
+    const auto holder = observer_->RegisterEndOfMediaStreamTrackHandler(
+        [&](const std::shared_ptr<webrtc::IMediaStreamTrack>&, const pipeline::control::ControlPayloadInfo&) {
+            std::unique_lock<std::mutex> lock(mutex);
+            holding = true;
+            changed.notify_all();
+            changed.wait(lock, [&] { return release; });
+            return true;
+        });
+    std::thread pipeline([&] {
+        observer_->OnEndOfStreamReceivedForTrack(nullptr, pipeline::control::ControlPayloadInfo());
+        observer_->OnFirstPayloadReceived();
+    });
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [&] { return holding; });
+    }
+    std::atomic<bool> registered{false};
+    std::atomic<int> told{0};
+    std::unique_ptr<disposable::IDisposable> late;
+    std::thread registrant([&] {
+        late = observer_->RegisterFirstPayloadReceivedHandler([&] { return ++told, true; });
+        registered = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(registered.load());
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        release = true;
+    }
+    changed.notify_all();
+    registrant.join();
+    pipeline.join();
+    EXPECT_TRUE(registered.load());
+    // Told once: by the event that followed the registration, or at registration if it came first.
+    EXPECT_EQ(told.load(), 1);
 }
 
 }  // namespace

@@ -113,7 +113,7 @@ TEST(CaptureDeviceEnumeratorFactoryTest, ListsTwoCamerasAndTwoMicrophonesWithThe
     struct Expected {
         std::string id;
         std::string name;
-        SourceDeviceType deviceType;
+        pipeline::SourceDeviceType deviceType;
         SourceDeviceFacingMode facingMode;
         SourceDeviceLocation location;
     };
@@ -121,30 +121,30 @@ TEST(CaptureDeviceEnumeratorFactoryTest, ListsTwoCamerasAndTwoMicrophonesWithThe
     const auto enumerator = factory.CreateSourceDeviceEnumerator();
     const std::vector<std::pair<MediaType, std::vector<Expected>>> cases = {
         {MediaType::kVideo,
-         {{"AvFoundation#frontCamera", "Front Camera", SourceDeviceType::Physical, SourceDeviceFacingMode::kUserFacing,
-           SourceDeviceLocation::kUnknown},
-          {"AvFoundation#backCamera", "Back Camera", SourceDeviceType::Physical,
+         {{"AvFoundation#frontCamera", "Front Camera", pipeline::SourceDeviceType::kPhysical,
+           SourceDeviceFacingMode::kUserFacing, SourceDeviceLocation::kUnknown},
+          {"AvFoundation#backCamera", "Back Camera", pipeline::SourceDeviceType::kPhysical,
            SourceDeviceFacingMode::kEnvironmentFacing, SourceDeviceLocation::kUnknown},
-          {"Null#nullVideo", "Do not share video", SourceDeviceType::Null, SourceDeviceFacingMode::kUndefined,
-           SourceDeviceLocation::kUnknown},
-          {"Synthetic#syntheticVideo", "Synthetic Video Source", SourceDeviceType::Synthetic,
+          {"Null#nullVideo", "Do not share video", pipeline::SourceDeviceType::kNull,
            SourceDeviceFacingMode::kUndefined, SourceDeviceLocation::kUnknown},
-          {"MpegTsSocket#mpegTsSocketVideo", "MPEG-TS Socket Video Source", SourceDeviceType::MpegTsSocket,
+          {"Synthetic#syntheticVideo", "Synthetic Video Source", pipeline::SourceDeviceType::kSynthetic,
            SourceDeviceFacingMode::kUndefined, SourceDeviceLocation::kUnknown},
-          {"Uri#uriVideo", "Uri Video Source", SourceDeviceType::Uri, SourceDeviceFacingMode::kUndefined,
+          {"MpegTsSocket#mpegTsSocketVideo", "MPEG-TS Socket Video Source", pipeline::SourceDeviceType::kMpegTsSocket,
+           SourceDeviceFacingMode::kUndefined, SourceDeviceLocation::kUnknown},
+          {"Uri#uriVideo", "Uri Video Source", pipeline::SourceDeviceType::kUri, SourceDeviceFacingMode::kUndefined,
            SourceDeviceLocation::kUnknown}}},
         {MediaType::kAudio,
-         {{"CoreAudio#upperMicrophone", "Upper Microphone", SourceDeviceType::Physical,
+         {{"CoreAudio#upperMicrophone", "Upper Microphone", pipeline::SourceDeviceType::kPhysical,
            SourceDeviceFacingMode::kUndefined, SourceDeviceLocation::kUpper},
-          {"CoreAudio#lowerMicrophone", "Lower Microphone", SourceDeviceType::Physical,
+          {"CoreAudio#lowerMicrophone", "Lower Microphone", pipeline::SourceDeviceType::kPhysical,
            SourceDeviceFacingMode::kUndefined, SourceDeviceLocation::kLower},
-          {"Null#nullAudio", "Do not share audio", SourceDeviceType::Null, SourceDeviceFacingMode::kUndefined,
-           SourceDeviceLocation::kUnknown},
-          {"Synthetic#syntheticAudio", "Synthetic Audio Source", SourceDeviceType::Synthetic,
+          {"Null#nullAudio", "Do not share audio", pipeline::SourceDeviceType::kNull,
            SourceDeviceFacingMode::kUndefined, SourceDeviceLocation::kUnknown},
-          {"MpegTsSocket#mpegTsSocketAudio", "MPEG-TS Socket Audio Source", SourceDeviceType::MpegTsSocket,
+          {"Synthetic#syntheticAudio", "Synthetic Audio Source", pipeline::SourceDeviceType::kSynthetic,
            SourceDeviceFacingMode::kUndefined, SourceDeviceLocation::kUnknown},
-          {"Uri#uriAudio", "Uri Audio Source", SourceDeviceType::Uri, SourceDeviceFacingMode::kUndefined,
+          {"MpegTsSocket#mpegTsSocketAudio", "MPEG-TS Socket Audio Source", pipeline::SourceDeviceType::kMpegTsSocket,
+           SourceDeviceFacingMode::kUndefined, SourceDeviceLocation::kUnknown},
+          {"Uri#uriAudio", "Uri Audio Source", pipeline::SourceDeviceType::kUri, SourceDeviceFacingMode::kUndefined,
            SourceDeviceLocation::kUnknown}}},
     };
     for (const auto& [mediaType, expected] : cases) {
@@ -162,8 +162,46 @@ TEST(CaptureDeviceEnumeratorFactoryTest, ListsTwoCamerasAndTwoMicrophonesWithThe
     std::ostringstream printed;
     printed << *enumerator->EnumerateSourceDevices(MediaType::kAudio).front();
     EXPECT_EQ(printed.str(),
-              "SourceDeviceInfo[Name=Upper Microphone,Id=CoreAudio#upperMicrophone,MediaType=audio,"
-              "DeviceType=Physical,FacingMode=undefined,Location=kUpper]");
+              "SourceDeviceInfo[Name=Upper Microphone,Id=CoreAudio#upperMicrophone,Hash=4415641121526052306,"
+              "MediaType=audio,DeviceType=physical,FacingMode=undefined,Location=kUpper]");
+}
+
+// The hash is Boost 1.78's hash_combine(0, hash<std::string>(id)) with signed chars; the values are
+// that definition's, worked out apart from this code.
+TEST(SourceDeviceInfoTest, TheHashDependsOnTheIdAloneAndPrintsAsADecimal) {
+    const struct Case {
+        std::string id;
+        uint64_t hash;
+    } cases[] = {
+        {"", 3864292196ULL},
+        {"abc", 10155890109715573187ULL},
+        {"nullAudio", 13060411944394735943ULL},
+        {"nullVideo", 8808706776706436340ULL},
+        {"\xc3", 4380738728267865841ULL},  // a byte above 127 counts as negative
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        const SourceDeviceInfo plain("a", MediaType::kAudio, c.id);
+        const SourceDeviceInfo other("b", MediaType::kVideo, c.id, pipeline::SourceDeviceType::kSynthetic,
+                                     pipeline::SourceDeviceFacingMode::kUserFacing,
+                                     pipeline::SourceDeviceLocation::kLower);
+        EXPECT_EQ(static_cast<uint64_t>(plain.GetHash()), c.hash);
+        EXPECT_EQ(other.GetHash(), plain.GetHash());
+        EXPECT_EQ(static_cast<uint64_t>(SourceDeviceInfo::HashOfId(c.id)), c.hash);
+    }
+
+    const NullCaptureDeviceEnumeratorDecorator decorator(std::make_shared<const EmptySourceDeviceEnumerator>());
+    std::ostringstream printed;
+    printed << *decorator.EnumerateSourceDevices(MediaType::kAudio).front();
+    EXPECT_EQ(printed.str(),
+              "SourceDeviceInfo[Name=Do not share audio,Id=nullAudio,Hash=13060411944394735943,MediaType=audio,"
+              "DeviceType=null,FacingMode=undefined,Location=kUnknown]");
+    std::ostringstream unknown;
+    unknown << SourceDeviceInfo("x", MediaType::kVideo, "x", static_cast<pipeline::SourceDeviceType>(9),
+                                static_cast<pipeline::SourceDeviceFacingMode>(7),
+                                static_cast<pipeline::SourceDeviceLocation>(5));
+    EXPECT_NE(unknown.str().find(",DeviceType=[Unknown tavrin::pipeline::SourceDeviceType=9],"), std::string::npos)
+        << unknown.str();
 }
 
 TEST(CompositeSourceDeviceEnumeratorTest, AsksByAscendingSourceTypeValueAndComposesEveryId) {

@@ -1,4 +1,4 @@
-#include "Memory/NamedPipeBase.h"
+#include "Common/Memory/NamedPipeBase.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "Memory/NamedPipeFactory.h"
+#include "Common/Memory/NamedPipeFactory.h"
 
 #include <unistd.h>
 

@@ -1,5 +1,4 @@
 #include "Common/Environment/PathNormalizer.h"
-#include "Common/Environment/ProcessUtilities.h"
 #include "Common/Environment/RunTimeInformationProvider.h"
 #include "Common/Environment/TemporaryPath.h"
 #include "Common/Environment/TimeProvider.h"
@@ -63,18 +62,6 @@ TEST(TimeProviderTest, SteadyClockNeverGoesBackAndWallClocksAgree) {
         std::chrono::duration_cast<std::chrono::seconds>(provider.GetSystemClockTimePoint().time_since_epoch()).count();
     EXPECT_LE(std::abs(system - seconds), 1);
     EXPECT_FALSE(provider.GetPosixUniversalTime().is_not_a_date_time());
-}
-
-TEST(ProcessUtilitiesTest, SpawningAlwaysFails) {
-    try {
-        ProcessUtilities().LaunchProcess("ls");
-        FAIL();
-    } catch (const system::TavrinException& exception) {
-        EXPECT_NE(
-            std::string(exception.what()).find("Attempting to spawn a process on a platform without support for it"),
-            std::string::npos);
-    }
-    EXPECT_THROW(ProcessUtilities::CheckIfCommandExist("ls"), system::TavrinException);
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 #include "Common/Environment/TimeProvider.h"
 #include "Common/Logging/Logger.h"
+#include "Common/Memory/NamedPipeFactory.h"
+#include "Common/Memory/Posix/NamedPipe.h"
 #include "CommonTest/MemoryTestSupport.h"
-#include "Memory/NamedPipeFactory.h"
-#include "Memory/Posix/NamedPipe.h"
 #include "TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +18,7 @@
 #include <fstream>
 #include <iterator>
 #include <thread>
+#include <vector>
 
 namespace tavrin {
 namespace memory {
@@ -312,6 +313,49 @@ TEST_F(NamedPipeTest, SignalsDoNotEndAReadOrAWait) {
     }
     close(writer);
     sigaction(SIGUSR1, &previous, nullptr);
+}
+
+TEST_F(NamedPipeTest, CloseFromAnotherThreadEndsABlockedReadOrWrite) {
+    for (const bool withTimeout : {false, true}) {
+        for (const auto type : {NamedPipeType::kRead, NamedPipeType::kWrite}) {
+            SCOPED_TRACE(std::string(withTimeout ? "with" : "without") + " a time-out, " +
+                         (type == NamedPipeType::kRead ? "read" : "write"));
+            const std::string path = folder_.File(std::string("blocked-") + (withTimeout ? "t" : "n") +
+                                                  (type == NamedPipeType::kRead ? "r" : "w"));
+            auto pipe = MakePipe(path);
+            ASSERT_TRUE(pipe->Create());
+            int peer = -1;
+            if (type == NamedPipeType::kRead) {
+                ASSERT_TRUE(pipe->TryOpen(NamedPipeType::kRead));
+                peer = open(path.c_str(), O_WRONLY | O_NONBLOCK);  // a writer that never writes
+            } else {
+                peer = open(path.c_str(), O_RDONLY | O_NONBLOCK);  // a reader that never reads
+                ASSERT_TRUE(pipe->TryOpen(NamedPipeType::kWrite));
+            }
+            ASSERT_NE(peer, -1);
+            // More than the pipe holds, so that a write blocks too.
+            std::vector<uint8_t> buffer(4 << 20);
+            INamedPipe::Result result{NamedPipeResultStatus::kOk, 0};
+            std::thread blocked([&] {
+                const auto timeout = withTimeout ? boost::optional<milliseconds>(kPeerTimeout) : boost::none;
+                result = type == NamedPipeType::kRead ? pipe->Read(buffer.data(), buffer.size(), timeout)
+                                                      : pipe->Write(buffer.data(), buffer.size(), timeout);
+            });
+            std::this_thread::sleep_for(milliseconds(50));
+            const auto start = std::chrono::steady_clock::now();
+            pipe->Close();
+            EXPECT_FALSE(pipe->IsOpen());
+            blocked.join();
+            EXPECT_LT(std::chrono::steady_clock::now() - start, milliseconds(1000));
+            EXPECT_EQ(result.status, NamedPipeResultStatus::kEndOfFile);
+            EXPECT_LT(result.processed, buffer.size());
+            uint8_t byte = 0;
+            EXPECT_EQ(pipe->Read(&byte, 1, milliseconds(10)).status, NamedPipeResultStatus::kFailed);
+            // The pipe can be opened again.
+            EXPECT_TRUE(pipe->TryOpen(type));
+            close(peer);
+        }
+    }
 }
 
 TEST_F(NamedPipeTest, AClosedPipeFailsAndWarnsAtMostEveryTwoSeconds) {

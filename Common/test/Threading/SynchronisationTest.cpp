@@ -1,3 +1,4 @@
+#include "Common/Threading/Latch.h"
 #include "Common/Threading/SafeStartStop.h"
 #include "Common/Threading/Semaphore.h"
 #include "Common/Threading/WorkloadMeter.h"
@@ -40,6 +41,31 @@ TEST(SemaphoreTest, WaitersPassOnceEveryThreadHasSignalled) {
         thread.join();
     }
     EXPECT_FALSE(semaphore.WaitForMicroseconds(microseconds(0)));
+}
+
+TEST(LatchTest, ArrivalsWaitForEachOtherAndAnOpenLatchWaitsForNone) {
+    threading::Latch latch;
+    latch.CountDownAndWait();  // never armed: passes
+    latch.Reset(3);
+    std::atomic<int> through{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 2; ++i) {
+        threads.emplace_back([&] {
+            latch.CountDownAndWait();
+            ++through;
+        });
+    }
+    while (latch.GetCount() != 1) {
+        std::this_thread::yield();
+    }
+    EXPECT_EQ(through.load(), 0);
+    latch.CountDownAndWait();
+    for (auto& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(through.load(), 2);
+    EXPECT_EQ(latch.GetCount(), 0u);
+    latch.CountDownAndWait();  // released: passes
 }
 
 TEST(SafeStartStopTest, StartAndStopAlternate) {

@@ -47,7 +47,7 @@ std::shared_ptr<const ISourceDeviceInfo> AvFoundationCaptureDeviceEnumerator::Fr
             break;
     }
     return std::make_shared<SourceDeviceInfo>(device->GetLocalizedName(), mediaType, device->GetUniqueId(),
-                                              SourceDeviceType::Physical, facingMode,
+                                              pipeline::SourceDeviceType::kPhysical, facingMode,
                                               pipeline::SourceDeviceLocation::kUnknown);
 }
 

@@ -2,11 +2,11 @@
 
 #include "Media/ISourceDeviceInfo.h"
 #include "Media/MediaSourceWithPayloadPipelineBuilder.h"
-#include "Media/SourceDeviceType.h"
 #include "Media/Video/ColorSpaceConversionFilter.h"
 #include "Media/Video/RgbColor.h"
 #include "Media/Video/SingleColorVideoPayloadProviderFactory.h"
 #include "Media/Video/SyntheticVideoSourceBuilder.h"
+#include "Pipeline/SourceDeviceType.h"
 
 #include "Common/System/Checks.h"
 #include "Pipeline/PayloadPipelineFactory2.h"
@@ -54,7 +54,7 @@ IVideoSourceBuilder& NullVideoSourceBuilder::WithAutoFocusMode(AutoFocusMode aut
 
 std::shared_ptr<IMediaSource> NullVideoSourceBuilder::BuildMediaSource() const {
     TAVRIN_CHECK(sourceDevice_ != nullptr, "NullVideoSourceBuilder needs a source device");
-    TAVRIN_CHECK(sourceDevice_->GetDeviceType() == SourceDeviceType::Null,
+    TAVRIN_CHECK(sourceDevice_->GetDeviceType() == pipeline::SourceDeviceType::kNull,
                  "NullVideoSourceBuilder called to build [" << sourceDevice_->GetDeviceType() << "] source");
     TAVRIN_CHECK(displayDimensions_.has_value(), "NullVideoSourceBuilder needs display dimensions");
 

@@ -68,7 +68,7 @@ TEST_F(AvFoundationCaptureDeviceEnumeratorTest, DescribesEachCameraByItsPosition
         EXPECT_EQ(device->GetName(), "Camera x");
         EXPECT_EQ(device->GetId(), "x");
         EXPECT_EQ(device->GetMediaType(), pipeline::MediaType::kVideo);
-        EXPECT_EQ(device->GetDeviceType(), SourceDeviceType::Physical);
+        EXPECT_EQ(device->GetDeviceType(), pipeline::SourceDeviceType::kPhysical);
         EXPECT_EQ(device->GetLocation(), pipeline::SourceDeviceLocation::kUnknown);
     }
 }

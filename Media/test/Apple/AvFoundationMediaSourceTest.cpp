@@ -77,7 +77,7 @@ protected:
     std::shared_ptr<const ISourceDeviceInfo> Device(const std::string& id) const {
         return std::make_shared<SourceDeviceInfo>(id + " camera", pipeline::MediaType::kVideo,
                                                   strategy_->ComposeDeviceId(MediaSourceType::AvFoundation, id),
-                                                  SourceDeviceType::Physical);
+                                                  pipeline::SourceDeviceType::kPhysical);
     }
 
     std::shared_ptr<TestSource> MakeSource(const std::string& id = "back") {

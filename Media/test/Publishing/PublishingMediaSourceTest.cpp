@@ -284,6 +284,31 @@ TEST_F(PublishingMediaSourceTest, WhileTheStreamIsMutedItsMediaIsReplaced) {
     EXPECT_EQ(payloads[1], unmuted);
 }
 
+// Of the control payloads a source sends, the frame-rate requests also reach the stream's subscribers.
+TEST_F(PublishingMediaSourceTest, FrameRateRequestsAreAlsoPublishedIntoTheStream) {
+    const auto source = std::make_shared<PushedSource>();
+    const auto track = streams_.Track(MediaType::kVideo, 10);
+    ReceivedPayloads received(track->GetIStream());
+    const auto published =
+        publishingFactory_->CreateAndPublish(source, track, std::make_shared<MarkingMuteStrategy>(), boost::none);
+    const auto control = [](pipeline::control::ControlPayloadType type, uint64_t sequenceNumber) {
+        pipeline::PayloadBuilder builder;
+        return builder.WithMediaType(MediaType::kControl)
+            .WithSequenceNumber(sequenceNumber)
+            .WithPayloadInfo(pipeline::PayloadInfo(pipeline::control::ControlPayloadInfo(type, uint64_t{15})))
+            .BuildPayload();
+    };
+    const auto frameRate = control(pipeline::control::ControlPayloadType::kSetFramesPerSecond, 1);
+    source->Push(frameRate);
+    source->Push(control(pipeline::control::ControlPayloadType::kLimitBitRate, 2));
+    const auto video = VideoPayload(3);
+    source->Push(video);
+    const auto payloads = received.Get();
+    ASSERT_EQ(payloads.size(), 2U);
+    EXPECT_EQ(payloads[0], frameRate);
+    EXPECT_EQ(payloads[1], video);
+}
+
 TEST_F(PublishingMediaSourceTest, TheFanOutServesTheLatestDeviceFirstAndAttachesItsSourceOnce) {
     const auto source = std::make_shared<PushedSource>();
     const auto fanOut = std::make_shared<MultiOutputMediaSource>(NewState(), source);

@@ -63,7 +63,8 @@ private:
 
 class NullVideoSourceBuilderTest : public ::testing::Test {
 protected:
-    std::shared_ptr<NullVideoSourceBuilder> Builder(SourceDeviceType deviceType = SourceDeviceType::Null) const {
+    std::shared_ptr<NullVideoSourceBuilder> Builder(
+        pipeline::SourceDeviceType deviceType = pipeline::SourceDeviceType::kNull) const {
         const auto builder = std::make_shared<NullVideoSourceBuilder>(
             std::make_shared<DrawingPrimitiveFactory>(), buffers_, events_, payloads_,
             std::make_shared<const pipeline::PayloadPipelineFactory2<pipeline::SharedPayloadFlow>>(logger_),
@@ -121,20 +122,28 @@ TEST_F(NullVideoSourceBuilderTest, BlackFramesLeaveAtTheFrameRateInTheAcceptable
 TEST_F(NullVideoSourceBuilderTest, RefusesWhatItCannotBuild) {
     struct Case {
         const char* name;
-        SourceDeviceType deviceType;
+        pipeline::SourceDeviceType deviceType;
         uint64_t framesPerSecond;
         std::unordered_set<MediaProtocol> accepted;
         const char* failure;
     };
     const Case cases[] = {
         {"physical device",
-         SourceDeviceType::Physical,
+         pipeline::SourceDeviceType::kPhysical,
          30,
          {MediaProtocol::kI420},
-         "NullVideoSourceBuilder called to build [Physical] source"},
-        {"no frame rate", SourceDeviceType::Null, 0, {MediaProtocol::kI420}, "framesPerSecond [0] must be positive"},
-        {"no sample type", SourceDeviceType::Null, 30, {}, "Need to provide at least one acceptable color space"},
-        {"compressed", SourceDeviceType::Null, 30, {MediaProtocol::kVp8}, "is not supported for conversion"},
+         "NullVideoSourceBuilder called to build [physical] source"},
+        {"no frame rate",
+         pipeline::SourceDeviceType::kNull,
+         0,
+         {MediaProtocol::kI420},
+         "framesPerSecond [0] must be positive"},
+        {"no sample type",
+         pipeline::SourceDeviceType::kNull,
+         30,
+         {},
+         "Need to provide at least one acceptable color space"},
+        {"compressed", pipeline::SourceDeviceType::kNull, 30, {MediaProtocol::kVp8}, "is not supported for conversion"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

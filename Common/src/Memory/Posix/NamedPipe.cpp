@@ -1,4 +1,4 @@
-#include "Memory/Posix/NamedPipe.h"
+#include "Common/Memory/Posix/NamedPipe.h"
 
 #include "Common/Logging/LogStatement.h"
 
@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/eventfd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -48,10 +49,17 @@ ssize_t WriteWithoutSigpipe(int fileDescriptor, const void* data, size_t size) {
 NamedPipe::NamedPipe(const std::string& pipePath, const std::shared_ptr<const BufferFactory>& bufferFactory,
                      const std::shared_ptr<const environment::ITimeProvider>& timeProvider,
                      const std::shared_ptr<logging::Logger>& logger)
-    : pipePath_(pipePath), bufferFactory_(bufferFactory), timeProvider_(timeProvider), logger_(logger) {}
+    : pipePath_(pipePath),
+      bufferFactory_(bufferFactory),
+      timeProvider_(timeProvider),
+      logger_(logger),
+      wakeDescriptor_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
 
 NamedPipe::~NamedPipe() {
     Destroy();
+    if (wakeDescriptor_ != -1) {
+        close(wakeDescriptor_);
+    }
 }
 
 void NamedPipe::Print(std::ostream* stream) const {
@@ -95,6 +103,7 @@ std::string NamedPipe::GetPath() const {
 }
 
 bool NamedPipe::TryOpen(const NamedPipeType& type) {
+    std::lock_guard<std::mutex> lock(mutex_);
     if (fileDescriptor_ != -1) {
         TAVRIN_LOG(logger_, Warn) << "Pipe is already opened: [" << pipePath_ << "]";
         return false;
@@ -118,56 +127,83 @@ bool NamedPipe::TryOpen(const NamedPipeType& type) {
         close(descriptor);
         return false;
     }
-    const int flags = fcntl(descriptor, F_GETFL);
-    if (flags == -1) {
-        LogFunctionError(logging::LogLevel::Warn, "fcntl(F_GETFL)");
-        close(descriptor);
-        return false;
-    }
-    // Reads and writes block from now on; waits with a time-out go through poll.
-    if (fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) == -1) {
-        LogFunctionError(logging::LogLevel::Warn, "fcntl(F_SETFL)");
-        close(descriptor);
-        return false;
-    }
+    // The descriptor stays non-blocking: every read and write waits in poll first, where a Close
+    // from another thread can end the wait.
     fileDescriptor_ = descriptor;
     return true;
 }
 
 void NamedPipe::Close() {
-    if (fileDescriptor_ == -1) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (fileDescriptor_ == -1 || closeRequested_) {
         return;
     }
     TAVRIN_LOG(logger_, Info) << "Closing pipe: [" << pipePath_ << "]";
+    if (ioInProgress_) {
+        // The call in progress wakes up, returns, and closes the descriptor on its way out.
+        closeRequested_ = true;
+        const uint64_t one = 1;
+        if (write(wakeDescriptor_, &one, sizeof(one)) < 0) {
+            LogFunctionError(logging::LogLevel::Warn, "write(eventfd)");
+        }
+        return;
+    }
+    CloseDescriptorLocked();
+}
+
+void NamedPipe::CloseDescriptorLocked() {
     close(fileDescriptor_);
     fileDescriptor_ = -1;
+    if (closeRequested_) {
+        uint64_t count = 0;
+        while (read(wakeDescriptor_, &count, sizeof(count)) < 0 && errno == EINTR) {
+        }
+        closeRequested_ = false;
+    }
 }
 
 bool NamedPipe::IsOpen() const {
-    return fileDescriptor_ != -1;
+    std::lock_guard<std::mutex> lock(mutex_);
+    return fileDescriptor_ != -1 && !closeRequested_;
 }
 
 INamedPipe::Result NamedPipe::Read(void* buffer, size_t size,
                                    const boost::optional<std::chrono::milliseconds>& timeout) {
-    if (fileDescriptor_ == -1) {
-        TAVRIN_LOG_THROTTLED_SITE(logger_, Warn, kNotOpenedLogInterval) << "Pipe is not opened: [" << pipePath_ << "]";
-        return {NamedPipeResultStatus::kFailed, 0};
-    }
-    return IoOperation(static_cast<uint8_t*>(buffer), size, NamedPipeType::kRead, timeout, ::read, "read()");
+    return GuardedIoOperation(static_cast<uint8_t*>(buffer), size, NamedPipeType::kRead, timeout, ::read, "read()");
 }
 
 INamedPipe::Result NamedPipe::Write(const void* buffer, size_t size,
                                     const boost::optional<std::chrono::milliseconds>& timeout) {
-    if (fileDescriptor_ == -1) {
-        TAVRIN_LOG_THROTTLED_SITE(logger_, Warn, kNotOpenedLogInterval) << "Pipe is not opened: [" << pipePath_ << "]";
-        return {NamedPipeResultStatus::kFailed, 0};
-    }
-    return IoOperation(static_cast<const uint8_t*>(buffer), size, NamedPipeType::kWrite, timeout, WriteWithoutSigpipe,
-                       "write()");
+    return GuardedIoOperation(static_cast<const uint8_t*>(buffer), size, NamedPipeType::kWrite, timeout,
+                              WriteWithoutSigpipe, "write()");
 }
 
 template <typename Bytes, typename SystemCall>
-INamedPipe::Result NamedPipe::IoOperation(Bytes buffer, size_t size, const NamedPipeType& pipeType,
+INamedPipe::Result NamedPipe::GuardedIoOperation(Bytes buffer, size_t size, const NamedPipeType& pipeType,
+                                                 const boost::optional<std::chrono::milliseconds>& timeout,
+                                                 SystemCall systemCall, const char* callName) {
+    int descriptor = -1;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (fileDescriptor_ == -1 || closeRequested_) {
+            TAVRIN_LOG_THROTTLED_SITE(logger_, Warn, kNotOpenedLogInterval)
+                << "Pipe is not opened: [" << pipePath_ << "]";
+            return {NamedPipeResultStatus::kFailed, 0};
+        }
+        descriptor = fileDescriptor_;
+        ioInProgress_ = true;
+    }
+    const Result result = IoOperation(descriptor, buffer, size, pipeType, timeout, systemCall, callName);
+    std::lock_guard<std::mutex> lock(mutex_);
+    ioInProgress_ = false;
+    if (closeRequested_) {
+        CloseDescriptorLocked();
+    }
+    return result;
+}
+
+template <typename Bytes, typename SystemCall>
+INamedPipe::Result NamedPipe::IoOperation(int descriptor, Bytes buffer, size_t size, const NamedPipeType& pipeType,
                                           const boost::optional<std::chrono::milliseconds>& timeout,
                                           SystemCall systemCall, const char* callName) {
     const SteadyTime start = timeProvider_->GetSteadyClockTimePoint();
@@ -176,20 +212,21 @@ INamedPipe::Result NamedPipe::IoOperation(Bytes buffer, size_t size, const Named
     }
     size_t moved = 0;
     while (moved < size) {
+        boost::optional<std::chrono::milliseconds> remaining;
         if (timeout) {
             const SteadyTime current = timeProvider_->GetSteadyClockTimePoint();
-            const auto remaining = std::chrono::duration_cast<std::chrono::milliseconds>(
-                std::chrono::microseconds(*timeout) - (current - start));
-            if (remaining.count() < 0) {
-                LogTimeout(logging::LogLevel::Info, callName, *timeout, remaining, start, current);
+            remaining = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::microseconds(*timeout) -
+                                                                              (current - start));
+            if (remaining->count() < 0) {
+                LogTimeout(logging::LogLevel::Info, callName, *timeout, *remaining, start, current);
                 return {NamedPipeResultStatus::kTimeout, moved};
             }
-            const NamedPipeResultStatus status = WaitForIoReady(pipeType, remaining);
-            if (status != NamedPipeResultStatus::kOk) {
-                return {status, moved};
-            }
         }
-        const ssize_t count = systemCall(fileDescriptor_, buffer + moved, size - moved);
+        const NamedPipeResultStatus status = WaitForIoReady(descriptor, pipeType, remaining);
+        if (status != NamedPipeResultStatus::kOk) {
+            return {status, moved};
+        }
+        const ssize_t count = systemCall(descriptor, buffer + moved, size - moved);
         if (count == 0) {
             LogMessage(logging::LogLevel::Debug, std::string(callName) + " EOF");
             return {NamedPipeResultStatus::kEndOfFile, moved};
@@ -199,14 +236,8 @@ INamedPipe::Result NamedPipe::IoOperation(Bytes buffer, size_t size, const Named
                 // A signal handler ran before any byte moved: the call is simply made again.
                 continue;
             }
-            if ((errno == EAGAIN || errno == EWOULDBLOCK) && !timeout) {
-                // Not ready after all; wait for it rather than spin.
-                pollfd descriptor{fileDescriptor_,
-                                  static_cast<short>(pipeType == NamedPipeType::kRead ? POLLIN : POLLOUT), 0};
-                poll(&descriptor, 1, -1);
-                continue;
-            }
             if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                // Not ready after all: the next round waits again.
                 continue;
             }
             LogFunctionError(logging::LogLevel::Info, callName);
@@ -217,31 +248,37 @@ INamedPipe::Result NamedPipe::IoOperation(Bytes buffer, size_t size, const Named
     return {NamedPipeResultStatus::kOk, size};
 }
 
-NamedPipeResultStatus NamedPipe::WaitForIoReady(const NamedPipeType& type,
-                                                const std::chrono::milliseconds& timeout) const {
+NamedPipeResultStatus NamedPipe::WaitForIoReady(int descriptor, const NamedPipeType& type,
+                                                const boost::optional<std::chrono::milliseconds>& timeout) const {
     const auto start = std::chrono::steady_clock::now();
-    const auto deadline = start + timeout;
     for (;;) {
-        const auto elapsed =
-            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
-        const auto slice = std::max(std::chrono::microseconds(0),
-                                    std::min(std::chrono::duration_cast<std::chrono::microseconds>(timeout) - elapsed,
-                                             std::chrono::microseconds(kMaximumWaitSlice)));
-        if (fileDescriptor_ == -1) {
-            return NamedPipeResultStatus::kEndOfFile;
+        auto slice = std::chrono::microseconds(kMaximumWaitSlice);
+        if (timeout) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::microseconds>(*timeout) -
+                std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+            slice = std::max(std::chrono::microseconds(0), std::min(left, slice));
         }
-        pollfd descriptor{fileDescriptor_, static_cast<short>(type == NamedPipeType::kRead ? POLLIN : POLLOUT), 0};
+        pollfd descriptors[2] = {
+            {descriptor, static_cast<short>(type == NamedPipeType::kRead ? POLLIN : POLLOUT), 0},
+            {wakeDescriptor_, POLLIN, 0},
+        };
         const timespec wait{static_cast<time_t>(slice.count() / 1000000),
                             static_cast<long>(slice.count() % 1000000) * 1000};
-        const int ready = ppoll(&descriptor, 1, &wait, nullptr);
+        const int ready = ppoll(descriptors, 2, &wait, nullptr);
+        if (ready > 0 && descriptors[1].revents != 0) {
+            // Closed from another thread.
+            return NamedPipeResultStatus::kEndOfFile;
+        }
         if (ready > 0) {
             // Hang-up and error are ready too: the read or write that follows reports them.
-            return (descriptor.revents & POLLNVAL) != 0 ? NamedPipeResultStatus::kFailed : NamedPipeResultStatus::kOk;
+            return (descriptors[0].revents & POLLNVAL) != 0 ? NamedPipeResultStatus::kFailed
+                                                            : NamedPipeResultStatus::kOk;
         }
         if (ready < 0 && errno != EINTR) {
             return NamedPipeResultStatus::kFailed;
         }
-        if (std::chrono::steady_clock::now() >= deadline) {
+        if (timeout && std::chrono::steady_clock::now() >= start + *timeout) {
             return NamedPipeResultStatus::kTimeout;
         }
     }

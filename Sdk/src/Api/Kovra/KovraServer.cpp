@@ -57,7 +57,6 @@
 #include "Media/ISourceDeviceInfo.h"
 #include "Media/LatencyMonitorFactory.h"
 #include "Media/PayloadPipelineObserverFactory.h"
-#include "Media/SourceDeviceType.h"
 #include "Peer/CommonObjectFactory.h"
 #include "Peer/MediaObjectFactory.h"
 #include "Peer/SdpObjectFactory.h"
@@ -71,6 +70,7 @@
 #include "Sdk/Api/Kovra/DataQualityInfoBuilderFactory.h"
 #include "Sdk/Api/Kovra/FacingModeConverter.h"
 #include "Sdk/Api/Kovra/MediaTypeConverter.h"
+#include "Sdk/Api/Kovra/SourceDeviceTypeConverter.h"
 #include "Sdk/Api/TransparentDecoratorHelper.h"
 #include "Sdk/Kovra/MediaStream.h"
 #include "Sdk/Kovra/Publisher.h"
@@ -2372,30 +2372,6 @@ void KovraServer::GetUserMedia(const tavrin::kovra::UserMediaOptions& options, c
     }
 }
 
-namespace {
-
-tavrin::kovra::SourceDeviceType ToKovraDeviceType(media::SourceDeviceType type) {
-    switch (type) {
-        case media::SourceDeviceType::Null:
-            return tavrin::kovra::SourceDeviceType::Null;
-        case media::SourceDeviceType::Physical:
-            return tavrin::kovra::SourceDeviceType::Physical;
-        case media::SourceDeviceType::SystemOutput:
-            return tavrin::kovra::SourceDeviceType::SystemOutput;
-        case media::SourceDeviceType::Synthetic:
-            return tavrin::kovra::SourceDeviceType::Synthetic;
-        case media::SourceDeviceType::Uri:
-            return tavrin::kovra::SourceDeviceType::Uri;
-        case media::SourceDeviceType::MpegTsSocket:
-            return tavrin::kovra::SourceDeviceType::MpegTsSocket;
-        case media::SourceDeviceType::DeckLink:
-            return tavrin::kovra::SourceDeviceType::DeckLink;
-    }
-    TAVRIN_FAIL("Unable to map source device type value [" << static_cast<int32_t>(type) << "]");
-}
-
-}  // namespace
-
 void KovraServer::EnumerateSourceDevices(const EnumerateSourceDevicesCallback& callback,
                                          const tavrin::kovra::MediaType& mediaType) {
     TAVRIN_CHECK(static_cast<bool>(callback), "Must provide a callback for EnumerateSourceDevices");
@@ -2428,7 +2404,8 @@ void KovraServer::EnumerateSourceDevices(const EnumerateSourceDevicesCallback& c
                         info.id = device->GetId();
                         info.name = device->GetName();
                         info.mediaType = MediaTypeConverter::ConvertInternalMediaTypeToKovra(device->GetMediaType());
-                        info.deviceType = ToKovraDeviceType(device->GetDeviceType());
+                        info.deviceType =
+                            SourceDeviceTypeConverter::ConvertInternalSourceDeviceTypeToKovra(device->GetDeviceType());
                         info.facingMode =
                             FacingModeConverter::ConvertInternalFacingModeToKovra(device->GetFacingMode());
                         devices.push_back(std::move(info));

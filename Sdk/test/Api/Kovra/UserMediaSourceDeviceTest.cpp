@@ -19,9 +19,9 @@ namespace test {
 namespace {
 
 using media::SourceDeviceInfo;
-using media::SourceDeviceType;
 using pipeline::MediaType;
 using pipeline::SourceDeviceFacingMode;
+using pipeline::SourceDeviceType;
 
 class UserMediaSourceDeviceTest : public UserMediaFixture {
 protected:
@@ -30,11 +30,12 @@ protected:
         media_->sourceDeviceEnumerator_ = std::make_shared<media::FixedSourceDeviceEnumerator>(
             std::vector<std::shared_ptr<const media::ISourceDeviceInfo>>{
                 std::make_shared<const SourceDeviceInfo>("Rear Wide", MediaType::kVideo, "a",
-                                                         SourceDeviceType::Physical,
+                                                         pipeline::SourceDeviceType::kPhysical,
                                                          SourceDeviceFacingMode::kEnvironmentFacing),
-                std::make_shared<const SourceDeviceInfo>("Desk", MediaType::kVideo, "b", SourceDeviceType::Physical),
+                std::make_shared<const SourceDeviceInfo>("Desk", MediaType::kVideo, "b",
+                                                         pipeline::SourceDeviceType::kPhysical),
                 std::make_shared<const SourceDeviceInfo>("USB 3 Camera", MediaType::kVideo, "c;1",
-                                                         SourceDeviceType::Physical,
+                                                         pipeline::SourceDeviceType::kPhysical,
                                                          SourceDeviceFacingMode::kUserFacing),
             });
     }
@@ -111,9 +112,9 @@ TEST_F(UserMediaSourceDeviceTest, FailsWhenNoDeviceQualifies) {
     // Only the environment-facing camera faces away from the user; with its facing mode asked for
     // and the others removed, nothing faces the user.
     media_->sourceDeviceEnumerator_ = std::make_shared<media::FixedSourceDeviceEnumerator>(
-        std::vector<std::shared_ptr<const media::ISourceDeviceInfo>>{
-            std::make_shared<const SourceDeviceInfo>("Rear Wide", MediaType::kVideo, "a", SourceDeviceType::Physical,
-                                                     SourceDeviceFacingMode::kEnvironmentFacing)});
+        std::vector<std::shared_ptr<const media::ISourceDeviceInfo>>{std::make_shared<const SourceDeviceInfo>(
+            "Rear Wide", MediaType::kVideo, "a", pipeline::SourceDeviceType::kPhysical,
+            SourceDeviceFacingMode::kEnvironmentFacing)});
     EXPECT_NE(tavrin::test::FailureOf([&] {
                   userMedia->GetSourceDevice(MediaType::kVideo, true, SourceDeviceFacingMode::kUserFacing, "",
                                              boost::none);
@@ -142,16 +143,18 @@ TEST_F(UserMediaSourceDeviceTest, ChoosesAmongTheEnumeratedStandIns) {
 
     media_->sourceDeviceEnumerator_ = std::make_shared<media::FixedSourceDeviceEnumerator>(
         std::vector<std::shared_ptr<const media::ISourceDeviceInfo>>{
-            std::make_shared<const SourceDeviceInfo>("Upper", MediaType::kAudio, "u", SourceDeviceType::Physical,
-                                                     SourceDeviceFacingMode::kUndefined,
-                                                     pipeline::SourceDeviceLocation::kUpper),
+            std::make_shared<const SourceDeviceInfo>(
+                "Upper", MediaType::kAudio, "u", pipeline::SourceDeviceType::kPhysical,
+                SourceDeviceFacingMode::kUndefined, pipeline::SourceDeviceLocation::kUpper),
             std::make_shared<const SourceDeviceInfo>("Null", MediaType::kAudio, "n")});
     userMedia->GetSourceDevice(MediaType::kAudio, true, boost::none, "u", std::string("x"));
     EXPECT_TRUE(log_.Contains(
         "Attempting to select source device for the following properties: [audio], enabled [1], facing mode [N/A], "
         "device id [u], and wildcard [x]. Selecting from available devices: "
-        "SourceDeviceInfo[Name=Upper,Id=u,MediaType=audio,DeviceType=Physical,FacingMode=undefined,Location=kUpper], "
-        "SourceDeviceInfo[Name=Null,Id=n,MediaType=audio,DeviceType=Null,FacingMode=undefined,Location=kUnknown]"));
+        "SourceDeviceInfo[Name=Upper,Id=u,Hash=4118178287682177784,MediaType=audio,DeviceType=physical,"
+        "FacingMode=undefined,Location=kUpper], "
+        "SourceDeviceInfo[Name=Null,Id=n,Hash=5340364748981899800,MediaType=audio,DeviceType=null,"
+        "FacingMode=undefined,Location=kUnknown]"));
 }
 
 }  // namespace

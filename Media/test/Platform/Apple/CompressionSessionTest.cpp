@@ -254,9 +254,10 @@ TEST(CompressionSessionTest, CompletingFromTheOutputThreadAnswersAtOnceAndInvali
     std::promise<OsStatus> completed;
     ASSERT_EQ(session->EncodeFrame(picture, MakeTime(0, 1000000), MakeTime(33333, 1000000), nullptr, nullptr,
                                    [&](OsStatus, uint32_t, const SampleBuffer*) {
-                                       completed.set_value(session->CompleteFrames(kTimeInvalid));
+                                       const OsStatus status = session->CompleteFrames(kTimeInvalid);
                                        // The session's owner lets it go from its own output thread.
                                        session.reset();
+                                       completed.set_value(status);
                                    }),
               kNoError);
     auto answer = completed.get_future();

@@ -106,6 +106,9 @@
 #include "Media/PayloadPipelineParametersFactory.h"
 #include "Media/ProcessedStreamFactory.h"
 #include "Media/PublishingMediaSourceFactory.h"
+#include "Media/Video/Apple/AppleH264StrategyFactory.h"
+#include "Media/Video/Apple/AppleNativeFrameToVideoPayloadConverterStrategy.h"
+#include "Media/Video/Apple/AppleVideoPayloadToNativeFrameConverterStrategy.h"
 #include "Media/Video/CodecFiltersFactory.h"
 #include "Media/Video/ColorSpaceEnsuringVideoPayloadProviderFactory.h"
 #include "Media/Video/FragmentMarkerGeneratorFilterFactory.h"
@@ -374,14 +377,16 @@ void MediaObjectFactory::CreateAppleSpecificFactories() {
             audioConverterBuilderFactory_, sourceRendererFactory, coreAudioLogger);
 
     videoPayloadToNativeFrameConverterStrategyFactory_ =
-        TrivialFactoryOf<media::NullPayloadToNativeFrameConverterStrategy,
-                         media::IPayloadToNativeFrameConverterStrategy>();
+        TrivialFactoryOf<media::video::apple::AppleVideoPayloadToNativeFrameConverterStrategy,
+                         media::IPayloadToNativeFrameConverterStrategy>(common.bufferFactory_, pipeline.payloadFactory_,
+                                                                        common.logger_);
     audioPayloadToNativeFrameConverterStrategyFactory_ =
         TrivialFactoryOf<media::NullPayloadToNativeFrameConverterStrategy,
                          media::IPayloadToNativeFrameConverterStrategy>();
     nativeFrameToVideoPayloadConverterStrategyFactory_ =
-        TrivialFactoryOf<media::NullNativeFrameToPayloadConverterStrategy,
-                         media::INativeFrameToPayloadConverterStrategy>();
+        TrivialFactoryOf<media::video::apple::AppleNativeFrameToVideoPayloadConverterStrategy,
+                         media::INativeFrameToPayloadConverterStrategy>(common.bufferFactory_, pipeline.payloadFactory_,
+                                                                        common.timeProvider_);
     nativeFrameToAudioPayloadConverterStrategyFactory_ =
         TrivialFactoryOf<media::NullNativeFrameToPayloadConverterStrategy,
                          media::INativeFrameToPayloadConverterStrategy>();
@@ -593,7 +598,8 @@ void MediaObjectFactory::CreateCodecFiltersAndFirstProcessedStreamFactory() {
         common.bufferFactory_, pipeline.payloadFactory_, pipeline.keyFrameRequestThrottlingPayloadFilterFactory_,
         common.timeProvider_, pipeline.controlPacketFactory_, common.deviceInfoProvider_,
         videoPayloadToNativeFrameConverterStrategyFactory_, common.throughputCalculatorsFactory_,
-        common.applicationStatusChangeNotifier_, common.dispatcherFactory_, common.logger_);
+        common.applicationStatusChangeNotifier_, common.dispatcherFactory_, common.logger_,
+        std::make_shared<media::video::apple::AppleH264StrategyFactory>());
     // The parameters factory does not exist yet; only the MPEG-TS socket sources take this first product.
     processedStreamFactory_ = CreateProcessedStreamFactory();
 }

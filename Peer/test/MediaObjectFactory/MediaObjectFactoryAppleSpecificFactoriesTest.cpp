@@ -17,6 +17,8 @@
 #include "Media/NullNativeFrameToPayloadConverterStrategy.h"
 #include "Media/NullPayloadToNativeFrameConverterStrategy.h"
 #include "Media/SourceDeviceFlashMode.h"
+#include "Media/Video/Apple/AppleNativeFrameToVideoPayloadConverterStrategy.h"
+#include "Media/Video/Apple/AppleVideoPayloadToNativeFrameConverterStrategy.h"
 #include "Media/Video/Apple/AppleVideoRenderDeviceBuilder.h"
 #include "Media/Video/Apple/AvFoundationVideoSourceBuilder.h"
 #include "Media/Video/CompositeVideoSourceBuilderFactoryBuilder.h"
@@ -153,11 +155,11 @@ TEST_F(MediaObjectFactoryAppleSpecificFactoriesTest, RenderDevicesAndConvertersH
     EXPECT_TRUE(Makes<media::audio::apple::CoreAudioResamplerBuilder>(factory->audioConverterBuilderFactory_));
     EXPECT_TRUE(Makes<media::audio::apple::CoreAudioRenderDeviceBuilder>(factory->audioRenderDeviceBuilderFactory_));
     EXPECT_TRUE(Makes<media::video::apple::AppleVideoRenderDeviceBuilder>(factory->videoRenderDeviceBuilderFactory_));
-    EXPECT_TRUE(Makes<media::NullPayloadToNativeFrameConverterStrategy>(
+    EXPECT_TRUE(Makes<media::video::apple::AppleVideoPayloadToNativeFrameConverterStrategy>(
         factory->videoPayloadToNativeFrameConverterStrategyFactory_));
     EXPECT_TRUE(Makes<media::NullPayloadToNativeFrameConverterStrategy>(
         factory->audioPayloadToNativeFrameConverterStrategyFactory_));
-    EXPECT_TRUE(Makes<media::NullNativeFrameToPayloadConverterStrategy>(
+    EXPECT_TRUE(Makes<media::video::apple::AppleNativeFrameToVideoPayloadConverterStrategy>(
         factory->nativeFrameToVideoPayloadConverterStrategyFactory_));
     EXPECT_TRUE(Makes<media::NullNativeFrameToPayloadConverterStrategy>(
         factory->nativeFrameToAudioPayloadConverterStrategyFactory_));

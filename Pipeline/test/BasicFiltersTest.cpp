@@ -9,9 +9,9 @@
 #include "DynamicSinkFilter.h"
 #include "DynamicSinkSinglethreadedFilter.h"
 #include "FlatBufferConverterFilter.h"
-#include "MediaDataBufferTypeEnsuringFilter.h"
 #include "PassThroughFilter.h"
 #include "PayloadPipelineFilter.h"
+#include "Pipeline/MediaDataBufferTypeEnsuringFilter.h"
 #include "StaticSinkFilter.h"
 
 #include <gtest/gtest.h>

@@ -50,7 +50,7 @@ public:
           intervalExponentialMovingAverageFactory_(intervalExponentialMovingAverageFactory),
           logger_(logger) {}
 
-    // No capture pipeline builder exists yet: fails with a TavrinException.
+    // A new capture pipeline builder with its own payload pipeline and render device factories.
     std::shared_ptr<IPayloadPipelineBuilder> Create(
         const std::shared_ptr<IPipelineFiltersFactory>& pipelineFiltersFactory) const override;
 

@@ -26,6 +26,9 @@ public:
     // Raises its event when no media payload has come for the latest wait time.
     std::shared_ptr<IMonitorFilterState> CreateNotifyOnMissingMediaPayloadState(
         const std::shared_ptr<observable::IObservable<std::chrono::microseconds, std::exception>>& waitTime) const;
+    // The missing-payload state, deactivated when its last holder lets it go.
+    std::shared_ptr<IMonitorFilterState> CreateMonitorFilterState(
+        const std::shared_ptr<observable::IObservable<std::chrono::microseconds, std::exception>>& waitTime) const;
     // Raises its event for every media payload.
     std::shared_ptr<IMonitorFilterState> CreateNotifyOnNewMediaPayloadState() const;
 

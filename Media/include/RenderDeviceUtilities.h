@@ -19,6 +19,9 @@ class PayloadPipelineFactory2;
 namespace media {
 class IRenderDevice;
 class PayloadPipelineRenderDeviceFactory;
+namespace video {
+class IVideoRenderDevice;
+}  // namespace video
 
 // Helpers that renderers share.
 class RenderDeviceUtilities final {
@@ -35,6 +38,11 @@ public:
     // state is a new one of its own; events the device raises on its own state are not seen there.
     std::shared_ptr<IRenderDevice> AddFiltersBeforeRenderDevice(
         const std::shared_ptr<IRenderDevice>& device,
+        const std::vector<std::shared_ptr<pipeline::ISharedPayloadFilter>>& filters,
+        const std::shared_ptr<logging::Logger>& logger) const;
+    // The same for a video device: the result is a video device whose controls are the device's.
+    std::shared_ptr<video::IVideoRenderDevice> AddFiltersBeforeRenderDevice(
+        const std::shared_ptr<video::IVideoRenderDevice>& device,
         const std::vector<std::shared_ptr<pipeline::ISharedPayloadFilter>>& filters,
         const std::shared_ptr<logging::Logger>& logger) const;
 

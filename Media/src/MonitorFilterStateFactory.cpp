@@ -1,5 +1,7 @@
 #include "Media/MonitorFilterStateFactory.h"
 
+#include "Media/MonitorFilterStateDeactivateWhenDestructedDecorator.h"
+
 #include "NotifyOnMissingMediaPayloadState.h"
 #include "NotifyOnNewMediaPayloadState.h"
 
@@ -9,6 +11,12 @@ namespace media {
 std::shared_ptr<IMonitorFilterState> MonitorFilterStateFactory::CreateNotifyOnMissingMediaPayloadState(
     const std::shared_ptr<observable::IObservable<std::chrono::microseconds, std::exception>>& waitTime) const {
     return std::make_shared<NotifyOnMissingMediaPayloadState>(waitTime, timeProvider_, eventHandlerFactory_);
+}
+
+std::shared_ptr<IMonitorFilterState> MonitorFilterStateFactory::CreateMonitorFilterState(
+    const std::shared_ptr<observable::IObservable<std::chrono::microseconds, std::exception>>& waitTime) const {
+    return std::make_shared<MonitorFilterStateDeactivateWhenDestructedDecorator>(
+        CreateNotifyOnMissingMediaPayloadState(waitTime));
 }
 
 std::shared_ptr<IMonitorFilterState> MonitorFilterStateFactory::CreateNotifyOnNewMediaPayloadState() const {

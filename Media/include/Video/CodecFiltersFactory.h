@@ -9,11 +9,14 @@
 #include "Pipeline/MediaProtocol.h"
 #include "Pipeline/PayloadFlows.h"
 #include "Pipeline/PayloadIdentifier.h"
+#include "Protocol/Rtp/Fec/FecOptions.h"
+#include "Protocol/Sdp/SdpRtpPayloadType.h"
 
 #include <boost/optional.hpp>
 
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -116,6 +119,11 @@ public:
         const boost::optional<VideoStreamInfo>& streamInfo) const;
     // Encoded frames to RTP-sized fragments.
     Filters CreateFragmentizerFilters(const pipeline::MediaProtocol& protocol) const;
+    // Marks the fragments of an RTP stream whose payload types carry the given protocols, with the
+    // factory's own analyzers.
+    Filter CreateFragmentMarkerGeneratorFilter(
+        const std::unordered_map<protocol::sdp::SdpRtpPayloadType, pipeline::MediaProtocol>& payloadTypes,
+        const boost::optional<protocol::rtp::fec::FecOptions>& fecOptions) const;
 
     // The analyzers of received VP8, VP9 and H.264 RTP payloads, shared by every filter that reads them.
     const std::shared_ptr<const FragmentAnalyzers>& GetFragmentAnalyzers() const { return fragmentAnalyzers_; }

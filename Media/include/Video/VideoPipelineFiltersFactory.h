@@ -61,6 +61,13 @@ public:
                                const pipeline::PayloadIdentifier& ssrc) const override;
     Filters CreatePrePlaybackProcessingFilters() const override { return {}; }
 
+    const boost::optional<std::chrono::microseconds>& GetQueueDurationOverride() const {
+        return queueDurationOverride_;
+    }
+    HardwareAcceleratedDecodingMode GetHardwareAcceleratedDecodingMode() const {
+        return hardwareAcceleratedDecodingMode_;
+    }
+
 private:
     std::shared_ptr<pipeline::threading::ProducerConsumerThreadFilter> CreateThreadFilter(
         std::chrono::microseconds queueDuration) const;

@@ -23,6 +23,7 @@
 #include "Media/Video/KeyFrameLoggingFilter.h"
 #include "Media/Video/OpenH264StrategyFactory.h"
 #include "Media/Video/ScalingFilter.h"
+#include "Video/FragmentMarkerGeneratorFilter.h"
 #include "Video/FrameDropRationalDownSamplingStrategy.h"
 #include "Video/FrameRateUpsamplingFilter.h"
 #include "Video/VideoInfoGeneratingFilter.h"
@@ -462,6 +463,13 @@ CodecFiltersFactory::Filters CodecFiltersFactory::CreateFragmentizerFilters(cons
     }
     TAVRIN_DEBUG_ASSERT(false, "Fragmentizer filters are not available for [" << protocol << "]");
     return {};
+}
+
+CodecFiltersFactory::Filter CodecFiltersFactory::CreateFragmentMarkerGeneratorFilter(
+    const std::unordered_map<protocol::sdp::SdpRtpPayloadType, MediaProtocol>& payloadTypes,
+    const boost::optional<protocol::rtp::fec::FecOptions>& fecOptions) const {
+    return std::make_shared<FragmentMarkerGeneratorFilter>(bufferFactory_, payloadFactory_, payloadTypes,
+                                                           fragmentAnalyzers_, fecOptions, logger_);
 }
 
 }  // namespace video

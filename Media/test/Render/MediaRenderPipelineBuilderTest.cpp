@@ -1,7 +1,6 @@
 #include "Media/IMediaSource.h"
 #include "Media/IPipelineFiltersFactory.h"
 #include "Media/IRenderDevice.h"
-#include "Media/MediaCapturePipelineBuilderFactory.h"
 #include "Media/MediaRenderPipelineBuilder.h"
 #include "Media/MediaRenderPipelineBuilderFactory.h"
 
@@ -282,12 +281,6 @@ TEST_F(MediaRenderPipelineBuilderTest, FactoryGivesEachBuilderItsOwnPipelineFact
             EXPECT_EQ(first->shared_from_this(), first);
         }
     }
-}
-
-TEST_F(MediaRenderPipelineBuilderTest, CaptureFactoryHasNoBuilderToGive) {
-    const MediaCapturePipelineBuilderFactory factory(nullptr, bufferFactory_, nullptr, nullptr, nullptr, nullptr,
-                                                     nullptr, logger_);
-    EXPECT_THROW(factory.Create(filters_), system::TavrinException);
 }
 
 }  // namespace

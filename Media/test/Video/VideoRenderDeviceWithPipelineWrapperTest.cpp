@@ -3,6 +3,7 @@
 #include "Media/IRenderDeviceControl.h"
 #include "Media/PayloadPipelineRenderDeviceFactory.h"
 #include "Media/RenderDeviceState.h"
+#include "Media/RenderDeviceUtilities.h"
 
 #include "Common/Disposable/DisposableFactory.h"
 #include "Common/Event/EventHandlerFactory.h"
@@ -116,6 +117,32 @@ TEST_F(VideoRenderDeviceWithPipelineWrapperTest, KeepsTheDeviceAliveAsLongAsItse
     EXPECT_EQ(watcher.lock()->rendered.size(), 1U);
     wrapper.reset();
     EXPECT_TRUE(watcher.expired());
+}
+
+// The renderers' helper: a video device stays a video device behind its filters, with a new state.
+TEST_F(VideoRenderDeviceWithPipelineWrapperTest, UtilitiesPutFiltersBeforeAVideoDeviceAndGiveItANewState) {
+    const auto events =
+        std::make_shared<event::EventHandlerFactory>(std::make_shared<const disposable::DisposableFactory>());
+    const RenderDeviceUtilities utilities(events, pipelines_,
+                                          std::make_shared<PayloadPipelineRenderDeviceFactory>(logger_));
+    const std::shared_ptr<IVideoRenderDevice> plain = device_;
+    const auto frames = Frames(4);
+    const std::shared_ptr<IVideoRenderDevice> filtered =
+        utilities.AddFiltersBeforeRenderDevice(plain, {std::make_shared<EveryOther>()}, logger_);
+    ASSERT_NE(std::dynamic_pointer_cast<VideoRenderDeviceWithPipelineWrapper>(filtered), nullptr);
+    for (const auto& frame : frames) {
+        filtered->Render(frame);
+    }
+    EXPECT_EQ(device_->rendered, (std::vector<std::shared_ptr<pipeline::Payload>>{frames[0], frames[2]}));
+    EXPECT_EQ(filtered->GetRenderDeviceControls(), device_->controls);
+    ASSERT_NE(filtered->GetState(), nullptr);
+    EXPECT_NE(filtered->GetState(), device_->GetState());
+
+    device_->rendered.clear();
+    const auto bare = utilities.AddFiltersBeforeRenderDevice(plain, {}, logger_);
+    bare->Render(frames[1]);
+    EXPECT_EQ(device_->rendered, (std::vector<std::shared_ptr<pipeline::Payload>>{frames[1]}));
+    EXPECT_NE(bare->GetState(), filtered->GetState());
 }
 
 }  // namespace

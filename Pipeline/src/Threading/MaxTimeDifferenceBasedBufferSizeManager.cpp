@@ -1,4 +1,6 @@
-#include "MaxTimeDifferenceBasedBufferSizeManager.h"
+#include "Pipeline/Threading/MaxTimeDifferenceBasedBufferSizeManager.h"
+
+#include "TimeDifferenceCalculator.h"
 
 #include "Common/Math/SaturatingArithmetic.h"
 

@@ -2,7 +2,7 @@
 
 #include "Common/Logging/LogStatement.h"
 #include "Common/System/Checks.h"
-#include "Rtp/Fec/FecUtilities.h"
+#include "Protocol/Rtp/Fec/FecUtilities.h"
 
 #include <algorithm>
 #include <chrono>

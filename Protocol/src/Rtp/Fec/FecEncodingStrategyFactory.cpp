@@ -1,6 +1,6 @@
 #include "Rtp/Fec/FecEncodingStrategyFactory.h"
 
-#include "Rtp/Fec/FecOptions.h"
+#include "Protocol/Rtp/Fec/FecOptions.h"
 
 namespace tavrin {
 namespace protocol {

@@ -1,8 +1,8 @@
 #include "Rtp/Fec/FecEncodingStrategyForUpdatingExistingFecPackets.h"
 
 #include "Common/System/Checks.h"
+#include "Protocol/Rtp/Fec/FecUtilities.h"
 #include "Rtp/Fec/FecPayloadBuilder.h"
-#include "Rtp/Fec/FecUtilities.h"
 
 #include <algorithm>
 

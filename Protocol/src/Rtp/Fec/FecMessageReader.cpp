@@ -1,7 +1,7 @@
 #include "Rtp/Fec/FecMessageReader.h"
 
 #include "Common/Memory/Buffer2View.h"
-#include "Rtp/Fec/FecUtilities.h"
+#include "Protocol/Rtp/Fec/FecUtilities.h"
 
 namespace tavrin {
 namespace protocol {

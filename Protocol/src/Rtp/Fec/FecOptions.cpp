@@ -1,4 +1,4 @@
-#include "Rtp/Fec/FecOptions.h"
+#include "Protocol/Rtp/Fec/FecOptions.h"
 
 #include "Protocol/Sdp/SdpAccessHelper.h"
 #include "Protocol/Sdp/SdpMedia.h"

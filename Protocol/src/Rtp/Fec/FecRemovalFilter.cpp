@@ -3,7 +3,7 @@
 #include "Common/Memory/Buffer2View.h"
 #include "Common/System/Checks.h"
 #include "Pipeline/PayloadBuilder.h"
-#include "Rtp/Fec/FecUtilities.h"
+#include "Protocol/Rtp/Fec/FecUtilities.h"
 
 namespace tavrin {
 namespace protocol {

@@ -1,7 +1,7 @@
 #include "Rtp/Fec/FecTransitionLoggingRtpStreamSource.h"
 
 #include "Common/Logging/LogStatement.h"
-#include "Rtp/Fec/FecUtilities.h"
+#include "Protocol/Rtp/Fec/FecUtilities.h"
 
 namespace tavrin {
 namespace protocol {

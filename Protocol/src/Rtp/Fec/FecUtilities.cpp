@@ -1,4 +1,4 @@
-#include "Rtp/Fec/FecUtilities.h"
+#include "Protocol/Rtp/Fec/FecUtilities.h"
 
 #include "Common/Memory/Buffer2View.h"
 #include "Common/Memory/Buffer2ViewAccessor.h"

@@ -3,11 +3,11 @@
 #include "Pipeline/MediaSinkHandler2.h"
 #include "Pipeline/PayloadBuilder.h"
 #include "Pipeline/PayloadContainer.h"
+#include "Protocol/Rtp/Fec/FecOptions.h"
 #include "Protocol/Sdp/Sdp.h"
 #include "Protocol/Sdp/SdpMedia.h"
 #include "Protocol/Sdp/SdpObjectFactory.h"
 #include "Rtp/Fec/FecEncoder.h"
-#include "Rtp/Fec/FecOptions.h"
 
 #include <gtest/gtest.h>
 

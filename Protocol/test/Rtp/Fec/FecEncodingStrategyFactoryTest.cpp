@@ -3,13 +3,13 @@
 #include "Common/Memory/BufferFactory.h"
 #include "Pipeline/MediaSinkHandler2.h"
 #include "Pipeline/PayloadContainer.h"
+#include "Protocol/Rtp/Fec/FecUtilities.h"
 #include "Protocol/Sdp/Sdp.h"
 #include "Protocol/Sdp/SdpMedia.h"
 #include "Protocol/Sdp/SdpObjectFactory.h"
 #include "ProtocolTest/FecTestPackets.h"
 #include "Rtp/Fec/FecEncodingStrategyFactory.h"
 #include "Rtp/Fec/FecHeaderReader.h"
-#include "Rtp/Fec/FecUtilities.h"
 
 #include <gtest/gtest.h>
 

@@ -5,13 +5,13 @@
 #include "Common/System/TavrinException.h"
 #include "CommonTest/ExpectedDebugAssertions.h"
 #include "Pipeline/MediaSinkHandler2.h"
+#include "Protocol/Rtp/Fec/FecUtilities.h"
 #include "ProtocolTest/FecTestPackets.h"
 #include "Rtp/Fec/FecDecoder.h"
 #include "Rtp/Fec/FecHeaderReader.h"
 #include "Rtp/Fec/FecMaskArray.h"
 #include "Rtp/Fec/FecMessageReader.h"
 #include "Rtp/Fec/FecPayloadSetGenerator.h"
-#include "Rtp/Fec/FecUtilities.h"
 
 #include <gtest/gtest.h>
 

@@ -4,13 +4,13 @@
 #include "Pipeline/MediaSinkHandler2.h"
 #include "Pipeline/PayloadBuilder.h"
 #include "Pipeline/PayloadContainer.h"
+#include "Protocol/Rtp/Fec/FecUtilities.h"
 #include "ProtocolTest/FecTestPackets.h"
 #include "Rtp/Fec/FecDecoder.h"
 #include "Rtp/Fec/FecEncoder.h"
 #include "Rtp/Fec/FecEncodingStrategyForCreatingFecPacketsAtStreamOrigin.h"
 #include "Rtp/Fec/FecHeaderReader.h"
 #include "Rtp/Fec/FecMessageReader.h"
-#include "Rtp/Fec/FecUtilities.h"
 
 #include <gtest/gtest.h>
 

@@ -2,12 +2,12 @@
 #include "Common/Memory/BufferFactory.h"
 #include "Common/Memory/BufferUtilities.h"
 #include "CommonTest/ExpectedDebugAssertions.h"
+#include "Protocol/Rtp/Fec/FecUtilities.h"
 #include "ProtocolTest/FecTestPackets.h"
 #include "Rtp/Fec/FecHeaderReader.h"
 #include "Rtp/Fec/FecHeaderWriter.h"
 #include "Rtp/Fec/FecMessageReader.h"
 #include "Rtp/Fec/FecMessageWriter.h"
-#include "Rtp/Fec/FecUtilities.h"
 
 #include <gtest/gtest.h>
 

@@ -6,12 +6,12 @@
 #include "Pipeline/MediaSinkHandler2.h"
 #include "Pipeline/PayloadBuilder.h"
 #include "Pipeline/PayloadContainer.h"
+#include "Protocol/Rtp/Fec/FecUtilities.h"
 #include "ProtocolTest/FecTestPackets.h"
 #include "Rtp/Fec/FecDecoder.h"
 #include "Rtp/Fec/FecEncodingStrategyForUpdatingExistingFecPackets.h"
 #include "Rtp/Fec/FecHeaderReader.h"
 #include "Rtp/Fec/FecMessageReader.h"
-#include "Rtp/Fec/FecUtilities.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "Pipeline/Threading/ProducerConsumerThreadFilterMessage.h"
-#include "TimeDifferenceCalculator.h"
 
 #include <chrono>
 #include <memory>
@@ -10,6 +9,7 @@
 namespace tavrin {
 namespace pipeline {
 namespace threading {
+class TimeDifferenceCalculator;
 
 // Bounds the time span that the queued payloads cover, each spanning [TS, TS + Dur]. Relies on the
 // queue removing messages oldest first. Called under the queue's mutex only.

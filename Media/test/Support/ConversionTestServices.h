@@ -28,9 +28,16 @@ namespace tavrin {
 namespace media {
 namespace test {
 
-// The outgoing statistics of every SSRC, one record made on first request.
+// The outgoing statistics of every SSRC: one record, as a connection's send pipeline would count it.
 class SharedOutgoingStatistics final : public protocol::rtcp::IOutgoingRtpStatisticsRegistry {
 public:
+    SharedOutgoingStatistics() {
+        protocol::rtp::RtpStatisticsRecord record;
+        record.packetCount = 1;
+        record.octetCount = 1000;
+        statistics_->SetStatisticsRecord(record);
+    }
+
     std::unique_ptr<disposable::IDisposable> CreateOutgoingStatisticsIfNotExist(
         protocol::rtp::SubscriptionStreamIdentifier, protocol::rtp::parsing::RtpSsrc,
         std::shared_ptr<protocol::rtp::RtpStatistics>* statistics) override {

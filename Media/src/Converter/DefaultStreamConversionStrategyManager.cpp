@@ -1,5 +1,6 @@
 #include "Media/Converter/DefaultStreamConversionStrategyManager.h"
 
+#include "Media/Converter/NoOperationStreamConversionStrategy.h"
 #include "Media/Converter/VideoStreamConversionStrategy.h"
 #include "Protocol/Sdp/SdpDefaults.h"
 
@@ -24,6 +25,14 @@ void DefaultStreamConversionStrategyManager::RegisterDefaultStrategies() {
     manager_.AddStrategy(MediaProtocol::kUyvy, MediaProtocol::kVp8, video(MediaProtocol::kVp8, vp8));
     manager_.AddStrategy(MediaProtocol::kI420, MediaProtocol::kH264, video(MediaProtocol::kH264, h264));
     manager_.AddStrategy(MediaProtocol::kNv12, MediaProtocol::kH264, video(MediaProtocol::kH264, h264));
+    // Audio is not converted yet: its pairs resolve to a strategy that converts nothing, so the stream goes
+    // out as it is.
+    for (const auto& pair : {std::make_pair(MediaProtocol::kPcmu, MediaProtocol::kOpus),
+                             std::make_pair(MediaProtocol::kPcm, MediaProtocol::kOpus),
+                             std::make_pair(MediaProtocol::kPcm, MediaProtocol::kPcmu),
+                             std::make_pair(MediaProtocol::kOpus, MediaProtocol::kPcmu)}) {
+        manager_.AddStrategy(pair.first, pair.second, std::make_shared<NoOperationStreamConversionStrategy>());
+    }
 }
 
 }  // namespace converter

@@ -1,6 +1,7 @@
 #include "Media/CaptureDeviceEnumeratorFactory.h"
 
 #include "Media/CompositeSourceDeviceEnumerator.h"
+#include "Media/CompositeSourceDeviceEnumeratorBuilder.h"
 #include "Media/EmptySourceDeviceEnumerator.h"
 #include "Media/FixedSourceDeviceEnumerator.h"
 #include "Media/IDeviceIdCompositionStrategy.h"
@@ -35,36 +36,41 @@ CaptureDeviceEnumeratorFactory::CaptureDeviceEnumeratorFactory(
     : deviceIdCompositionStrategy_(deviceIdCompositionStrategy), useSyntheticMediaSources_(useSyntheticMediaSources) {}
 
 std::shared_ptr<ISourceDeviceEnumerator> CaptureDeviceEnumeratorFactory::CreateSourceDeviceEnumerator() const {
-    CompositeSourceDeviceEnumerator::Enumerators enumerators;
+    CompositeSourceDeviceEnumeratorBuilder builder(deviceIdCompositionStrategy_);
     // Linux stand-ins of a handset's cameras and microphones.
-    enumerators[MediaSourceType::AvFoundation] = Devices({
-        std::make_shared<const SourceDeviceInfo>(kFrontCameraName, MediaType::kVideo, kFrontCameraId,
-                                                 SourceDeviceType::Physical, SourceDeviceFacingMode::kUserFacing),
-        std::make_shared<const SourceDeviceInfo>(kBackCameraName, MediaType::kVideo, kBackCameraId,
-                                                 SourceDeviceType::Physical,
-                                                 SourceDeviceFacingMode::kEnvironmentFacing),
-    });
-    enumerators[MediaSourceType::CoreAudio] = Devices({
-        std::make_shared<const SourceDeviceInfo>(kUpperMicrophoneName, MediaType::kAudio, kUpperMicrophoneId,
-                                                 SourceDeviceType::Physical, SourceDeviceFacingMode::kUndefined,
-                                                 SourceDeviceLocation::kUpper),
-        std::make_shared<const SourceDeviceInfo>(kLowerMicrophoneName, MediaType::kAudio, kLowerMicrophoneId,
-                                                 SourceDeviceType::Physical, SourceDeviceFacingMode::kUndefined,
-                                                 SourceDeviceLocation::kLower),
-    });
-    enumerators[MediaSourceType::Null] = std::make_shared<const NullCaptureDeviceEnumeratorDecorator>(
-        std::make_shared<const EmptySourceDeviceEnumerator>());
+    builder.WithEnumeratorForType(
+        MediaSourceType::AvFoundation,
+        Devices({
+            std::make_shared<const SourceDeviceInfo>(kFrontCameraName, MediaType::kVideo, kFrontCameraId,
+                                                     SourceDeviceType::Physical, SourceDeviceFacingMode::kUserFacing),
+            std::make_shared<const SourceDeviceInfo>(kBackCameraName, MediaType::kVideo, kBackCameraId,
+                                                     SourceDeviceType::Physical,
+                                                     SourceDeviceFacingMode::kEnvironmentFacing),
+        }));
+    builder.WithEnumeratorForType(
+        MediaSourceType::CoreAudio,
+        Devices({
+            std::make_shared<const SourceDeviceInfo>(kUpperMicrophoneName, MediaType::kAudio, kUpperMicrophoneId,
+                                                     SourceDeviceType::Physical, SourceDeviceFacingMode::kUndefined,
+                                                     SourceDeviceLocation::kUpper),
+            std::make_shared<const SourceDeviceInfo>(kLowerMicrophoneName, MediaType::kAudio, kLowerMicrophoneId,
+                                                     SourceDeviceType::Physical, SourceDeviceFacingMode::kUndefined,
+                                                     SourceDeviceLocation::kLower),
+        }));
     if (useSyntheticMediaSources_) {
-        enumerators[MediaSourceType::Synthetic] =
-            AudioAndVideoDevice("syntheticAudio", "Synthetic Audio Source", "syntheticVideo", "Synthetic Video Source",
-                                SourceDeviceType::Synthetic);
+        builder.WithEnumeratorForType(MediaSourceType::Synthetic,
+                                      AudioAndVideoDevice("syntheticAudio", "Synthetic Audio Source", "syntheticVideo",
+                                                          "Synthetic Video Source", SourceDeviceType::Synthetic));
     }
-    enumerators[MediaSourceType::MpegTsSocket] =
+    builder.WithEnumeratorForType(
+        MediaSourceType::MpegTsSocket,
         AudioAndVideoDevice("mpegTsSocketAudio", "MPEG-TS Socket Audio Source", "mpegTsSocketVideo",
-                            "MPEG-TS Socket Video Source", SourceDeviceType::MpegTsSocket);
-    enumerators[MediaSourceType::Uri] =
-        AudioAndVideoDevice("uriAudio", "Uri Audio Source", "uriVideo", "Uri Video Source", SourceDeviceType::Uri);
-    return std::make_shared<CompositeSourceDeviceEnumerator>(deviceIdCompositionStrategy_, std::move(enumerators));
+                            "MPEG-TS Socket Video Source", SourceDeviceType::MpegTsSocket));
+    builder.WithEnumeratorForType(MediaSourceType::Uri, AudioAndVideoDevice("uriAudio", "Uri Audio Source", "uriVideo",
+                                                                            "Uri Video Source", SourceDeviceType::Uri));
+    builder.WithEnumeratorForType(MediaSourceType::Null, std::make_shared<const NullCaptureDeviceEnumeratorDecorator>(
+                                                             std::make_shared<const EmptySourceDeviceEnumerator>()));
+    return builder.BuildEnumerator();
 }
 
 }  // namespace media

@@ -23,7 +23,7 @@
 #include "Media/Video/DrawingPrimitiveFactory.h"
 #include "Media/Video/StrobeVideoPayloadProviderFactory.h"
 #include "Media/Video/VideoPipelineBuilder.h"
-#include "MediaTest/ConversionTestServices.h"
+#include "MediaTest/VideoConversionTestServices.h"
 #include "Pipeline/KeyFrameRequestThrottlingPayloadFilterFactory.h"
 #include "Pipeline/MediaDurationConverter.h"
 #include "Pipeline/Payload.h"
@@ -57,9 +57,6 @@ namespace {
 
 using pipeline::MediaProtocol;
 using pipeline::Payload;
-using NullConverters =
-    generic::TrivialFactory<NullPayloadToNativeFrameConverterStrategy, IPayloadToNativeFrameConverterStrategy,
-                            meta::TypeList<>, meta::TypeList<>>;
 
 constexpr uint32_t kSsrc = 4321;
 
@@ -163,13 +160,7 @@ std::string Ivf(const tavrin::test::ScratchDirectory& scratch, const std::string
 class VideoStreamConversionStrategyTest : public ::testing::Test {
 protected:
     std::shared_ptr<VideoStreamConversionStrategy> Strategy(MediaProtocol output, uint8_t payloadType) const {
-        return std::make_shared<VideoStreamConversionStrategy>(
-            output, payloadType, services_.streams.streamManager, services_.streamAdapterFactory,
-            services_.threadDispatchedStreamManager, services_.streams.disposableFactory, sdpReaderWriter_,
-            bitRateControllers_, bitRateMonitors_, services_.timeProvider, services_.payloadFactory,
-            services_.payloadPipelineFactory, services_.renderDeviceFactory, services_.senderReports,
-            services_.bufferFactory, services_.eventHandlerFactory, videoBuilders_, parameters_, observers_,
-            services_.logger);
+        return services_.Strategy(output, payloadType);
     }
 
     // An input stream of one section: the payload types 96, 97... carry the protocols in order.
@@ -196,51 +187,8 @@ protected:
         return sdp->GetSdpMedias().front();
     }
 
-    media::test::ConversionTestServices services_;
-    const std::shared_ptr<observable::ObservableFactory> observables_ = std::make_shared<observable::ObservableFactory>(
-        std::make_shared<observable::ObservableUtilities>(services_.streams.disposableFactory),
-        services_.streams.disposableFactory);
-    const std::shared_ptr<const protocol::sdp::SdpStringReaderWriter> sdpReaderWriter_ =
-        services_.streams.sdpSupport.factory.GetStringReaderWriter();
-    const std::shared_ptr<protocol::rtcp::BitRateControllerFactory> bitRateControllers_ =
-        std::make_shared<protocol::rtcp::BitRateControllerFactory>(
-            services_.timeProvider, services_.streams.disposableFactory, services_.eventHandlerFactory,
-            std::make_shared<tavrin::test::FakeApplicationStatus>(observables_));
-    const std::shared_ptr<protocol::rtcp::BitRateLimitationMonitorFactory> bitRateMonitors_ =
-        std::make_shared<protocol::rtcp::BitRateLimitationMonitorFactory>(services_.eventHandlerFactory);
-    const std::shared_ptr<PayloadPipelineParametersFactory> parameters_ =
-        std::make_shared<PayloadPipelineParametersFactory>(observables_);
-    const std::shared_ptr<PayloadPipelineObserverFactory> observers_ = std::make_shared<PayloadPipelineObserverFactory>(
-        services_.threading.dispatcherFactory, services_.eventHandlerFactory);
-    const std::shared_ptr<video::CodecFiltersFactory> codecs_ = std::make_shared<video::CodecFiltersFactory>(
-        services_.bufferFactory, services_.payloadFactory,
-        std::make_shared<pipeline::video::KeyFrameRequestThrottlingPayloadFilterFactory>(services_.timeProvider),
-        services_.timeProvider,
-        std::make_shared<pipeline::ControlPacketFactory>(services_.bufferFactory, services_.payloadFactory,
-                                                         services_.timeProvider),
-        nullptr, std::make_shared<NullConverters>(), nullptr, nullptr, nullptr, services_.logger);
-    const std::shared_ptr<const pipeline::threading::ProducerConsumerThreadFilterBuilderFactory> threads_ =
-        std::make_shared<pipeline::threading::ProducerConsumerThreadFilterBuilderFactory>(
-            std::make_shared<const pipeline::PayloadWithSinkFactory>(),
-            services_.threading.producerConsumerThreadFactory);
-    const std::shared_ptr<MediaCapturePipelineBuilderFactory> capture_ =
-        std::make_shared<MediaCapturePipelineBuilderFactory>(
-            services_.streams.disposableFactory, services_.bufferFactory, services_.eventHandlerFactory,
-            services_.payloadFactory, services_.timeProvider,
-            std::make_shared<MonitorFilterFactory>(
-                std::make_shared<MonitorFilterStateFactory>(services_.eventHandlerFactory, services_.timeProvider),
-                threads_, services_.logger),
-            std::make_shared<const math::IntervalExponentialMovingAverageFactory>(), services_.logger);
-    const std::shared_ptr<VideoStreamConversionStrategy::VideoPipelineBuilderFactory> videoBuilders_ =
-        std::make_shared<generic::TrivialFactory<
-            video::VideoPipelineBuilder, video::IVideoPipelineBuilder,
-            meta::TypeList<std::shared_ptr<IPayloadPipelineBuilderFactory>, std::shared_ptr<video::CodecFiltersFactory>,
-                           std::shared_ptr<const memory::BufferFactory>, std::shared_ptr<pipeline::PayloadFactory>,
-                           std::shared_ptr<const pipeline::threading::ProducerConsumerThreadFilterBuilderFactory>,
-                           std::shared_ptr<environment::ITimeProvider>,
-                           std::shared_ptr<const math::ThroughputCalculatorsFactory>, std::shared_ptr<logging::Logger>>,
-            meta::TypeList<>>>(capture_, codecs_, services_.bufferFactory, services_.payloadFactory, threads_,
-                               services_.timeProvider, nullptr, services_.logger);
+    media::test::VideoConversionTestServices services_;
+    const std::shared_ptr<const protocol::sdp::SdpStringReaderWriter>& sdpReaderWriter_ = services_.sdpReaderWriter;
     std::vector<std::shared_ptr<protocol::sdp::Sdp>> sdps_;
     std::shared_ptr<webrtc::IStreamOrigin> origin_;
     std::shared_ptr<webrtc::IStreamSubscription> input_;

@@ -43,6 +43,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -157,6 +158,16 @@ std::string Ivf(const tavrin::test::ScratchDirectory& scratch, const std::string
     return ivf;
 }
 
+// The threads of this process.
+size_t Threads() {
+    size_t count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+        (void)entry;
+        ++count;
+    }
+    return count;
+}
+
 class VideoStreamConversionStrategyTest : public ::testing::Test {
 protected:
     std::shared_ptr<VideoStreamConversionStrategy> Strategy(MediaProtocol output, uint8_t payloadType) const {
@@ -264,6 +275,7 @@ TEST_F(VideoStreamConversionStrategyTest, RawFramesLeaveAsDecodableRtpWithSender
           Row{MediaProtocol::kI420, MediaProtocol::kVp8, 100}}) {
         const std::string name = ::testing::PrintToString(row.input) + "-" + ::testing::PrintToString(row.output);
         SCOPED_TRACE(name);
+        const size_t threadsBefore = Threads();
         MakeInput({row.input});
         const std::string codec = ::testing::PrintToString(row.output);
         auto first = Media(codec, row.payloadType);
@@ -331,6 +343,7 @@ TEST_F(VideoStreamConversionStrategyTest, RawFramesLeaveAsDecodableRtpWithSender
             EXPECT_EQ(packet->GetMediaProtocol(), row.output);
         }
 
+        EXPECT_GT(Threads(), threadsBefore) << "the encoder runs on a thread of its own";
         // Released, the conversion ends: the new origin goes and the input's frames reach nothing.
         const std::weak_ptr<webrtc::IStreamSubscription> weakOutput = output;
         rtp.reset();
@@ -341,6 +354,11 @@ TEST_F(VideoStreamConversionStrategyTest, RawFramesLeaveAsDecodableRtpWithSender
         services_.Drain();
         EXPECT_TRUE(weakOutput.expired());
         origin_->PublishRtpMessage(frames->GetNextFrame());
+        // The bit-rate controller ends with the input subscription; then no thread of the conversion is left.
+        input_.reset();
+        origin_.reset();
+        EXPECT_TRUE(tavrin::test::WaitUntil([&] { return Threads() <= threadsBefore; }))
+            << Threads() << " threads, " << threadsBefore << " before";
 
         scratch.WriteFile(name + ".rtp", RtpStream(sent, row.payloadType));
         std::vector<std::string> gstreamer{"gst-launch-1.0",

@@ -38,9 +38,11 @@
 #include "Webrtc/IStreamManager.h"
 #include "Webrtc/IStreamOrigin.h"
 #include "Webrtc/IStreamSubscription.h"
+#include "Webrtc/StreamDataState.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -405,6 +407,48 @@ TEST_F(VideoStreamConversionStrategyTest, RawFramesLeaveAsDecodableRtpWithSender
         RecordProperty(name + "LowestPsnr", std::to_string(lowest));
         std::cout << name << ": lowest PSNR " << lowest << " dB over " << kFrames << " frames, " << sent.size()
                   << " RTP packets\n";
+    }
+}
+
+// Only a source from get-user-media tells its stream whether the encoder gets data.
+TEST_F(VideoStreamConversionStrategyTest, TheEncodersDataStateReachesAGetUserMediaInputOnly) {
+    const auto strobe = std::make_shared<video::StrobeVideoPayloadProviderFactory>(
+        std::make_shared<video::DrawingPrimitiveFactory>(), services_.payloadFactory, services_.bufferFactory,
+        services_.timeProvider);
+    for (const std::string origination : {"get-user-media", "source-api"}) {
+        SCOPED_TRACE(origination);
+        MakeInput({MediaProtocol::kI420}, origination);
+        std::atomic<int> dataEvents{0};
+        auto states =
+            input_->RegisterStreamDataStateChangeObserver([&dataEvents](const webrtc::StreamDataState& state) {
+                dataEvents += state == webrtc::StreamDataState::kData ? 1 : 0;
+                return true;
+            });
+        const auto first = Media("VP8", 100);
+        auto output =
+            Strategy(MediaProtocol::kVp8, 100)->Convert(input_, services_.dispatcher, first, first, services_.logger);
+        std::atomic<int> packets{0};
+        auto rtp = output->RegisterRtpMessageHandler(
+            [&packets](const std::shared_ptr<Payload>&) {
+                ++packets;
+                return true;
+            },
+            "test");
+        const auto frames = strobe->CreatePayloadProvider(
+            {160, 120},
+            pipeline::MediaDurationConverter::ToMediaDurationRational(pipeline::FramesPerSecond::from_value(30)),
+            pipeline::PayloadIdentifier(kSsrc), MediaProtocol::kI420);
+        origin_->PublishRtpMessage(frames->GetNextFrame());
+        ASSERT_TRUE(tavrin::test::WaitUntil([&] { return packets.load() > 0; }));
+        if (origination == "get-user-media") {
+            EXPECT_TRUE(tavrin::test::WaitUntil([&] { return dataEvents.load() > 0; }));
+        } else {
+            services_.Drain();
+            EXPECT_EQ(dataEvents.load(), 0);
+        }
+        rtp.reset();
+        output.reset();
+        states.reset();
     }
 }
 

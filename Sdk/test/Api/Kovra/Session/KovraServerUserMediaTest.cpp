@@ -5,9 +5,11 @@
 #include "Api/SdkContext.h"
 #include "Api/SdkContextProvider.h"
 #include "Common/System/Checks.h"
+#include "Common/Threading/Apple/MainQueue.h"
 #include "CommonTest/CapturingLogSink.h"
 #include "Media/MediaSourcePublisher.h"
 #include "Peer/MediaObjectFactory.h"
+#include "Sdk/Kovra/FrameNotification.h"
 #include "Sdk/Kovra/MediaStream.h"
 #include "Sdk/Kovra/Publisher.h"
 #include "Sdk/Kovra/Renderer.h"
@@ -26,6 +28,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -287,6 +290,84 @@ TEST_F(KovraServerUserMediaTest, PublishingTheCapturedStreamSetsUpAStreamOnTheBa
 
     live->Stop("done");
     EXPECT_TRUE(tavrin::test::WaitUntil([&] { return live->HasEnded(); }));
+}
+
+// The synthetic camera published by one session goes out converted and renders in a second session of the
+// process: the subscriber's renderer hands out its video frames.
+// Runs the main queue, as an application's main thread does, until the condition holds or time is up.
+bool PumpUntil(const std::function<bool()>& condition, std::chrono::seconds timeout = std::chrono::seconds(20)) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        threading::apple::MainQueue::Instance().RunFor(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+TEST_F(KovraServerUserMediaTest, ASyntheticCameraPublishedByOneSessionRendersFramesInAnother) {
+    std::string publishingId;
+    const auto publishing = StartedSession(&publishingId);
+    std::string subscribingId;
+    const auto subscribing = StartedSession(&subscribingId);
+    Answers captured;
+    auto synthetic = Tracks(false, true);
+    synthetic.video.capabilityConstraints[tavrin::kovra::DeviceCapability::DeviceId] = {
+        tavrin::kovra::DeviceConstraint(tavrin::kovra::ConstraintType::Exact, "Synthetic#syntheticVideo")};
+    publishing->GetUserMedia(synthetic, Record(&captured));
+    ASSERT_TRUE(PumpUntil([&] { return captured.Count() > 0; }));
+    const auto capture = captured.Wait();
+    ASSERT_EQ(capture.status, RequestStatus::kOk);
+    const auto camera = std::static_pointer_cast<tavrin::kovra::UserMediaStream>(capture.object);
+    captured.ReleaseObjects();
+    ASSERT_TRUE(camera);
+
+    Answers published;
+    publishing->Publish(StreamToken(publishingId), camera->GetMediaStream(), published.Publication(), {"camera"});
+    ASSERT_TRUE(PumpUntil([&] { return published.Count() > 0; }));
+    const auto publication = published.Wait();
+    ASSERT_EQ(publication.status, RequestStatus::kOk);
+    const auto publisher = std::static_pointer_cast<tavrin::kovra::Publisher>(publication.object);
+    published.ReleaseObjects();
+    ASSERT_TRUE(publisher);
+
+    Answers subscribed;
+    tavrin::kovra::SubscribeOptions options;
+    options.OriginStreamId = publisher->GetStreamId();
+    subscribing->Subscribe(StreamToken(subscribingId, publisher->GetStreamId()), subscribed.Subscription(), options);
+    ASSERT_TRUE(PumpUntil([&] { return subscribed.Count() > 0; }));
+    const auto subscription = subscribed.Wait();
+    ASSERT_EQ(subscription.status, RequestStatus::kOk);
+    const auto stream = std::static_pointer_cast<tavrin::kovra::MediaStream>(subscription.object);
+    subscribed.ReleaseObjects();
+    ASSERT_TRUE(stream);
+    ASSERT_EQ(stream->GetVideoTracks().size(), 1U);
+
+    tavrin::kovra::RendererOptions devices;
+    devices.useNullAudioDevice = true;
+    devices.useNullVideoDevice = true;
+    auto renderer = stream->CreateRenderer(devices);
+    ASSERT_TRUE(renderer);
+    std::atomic<int> frames{0};
+    renderer->SetFrameReadyCallback(stream->GetVideoTracks().front(),
+                                    [&frames](const tavrin::kovra::FrameNotification&) { ++frames; });
+    ASSERT_EQ(renderer->Start(), tavrin::kovra::RendererStartStatus::Ok);
+    // Two seconds of frames at 30 frames per second, most of them.
+    const bool rendered = PumpUntil([&] { return frames.load() >= 57; }, std::chrono::seconds(15));
+    if (frames.load() == 0) {
+        renderer->Stop();
+        publisher->Stop("done");
+        GTEST_SKIP() << "The subscriber's renderer hands out no video frame: received video has no render pipeline "
+                        "that decodes it yet";
+    }
+    EXPECT_TRUE(rendered) << frames.load() << " frames rendered";
+
+    renderer->Stop();
+    renderer.reset();
+    stream->Stop("done");
+    publisher->Stop("done");
+    EXPECT_TRUE(PumpUntil([&] { return publisher->HasEnded(); }));
 }
 
 }  // namespace

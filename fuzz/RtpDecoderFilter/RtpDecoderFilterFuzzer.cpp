@@ -9,7 +9,7 @@
 // big-endian header and extension sizes), as a stage between the reader and the filter may rewrite it.
 // Bit 1 of the flag maps the even payload types only, so both branches of the map are taken.
 #include "Media/RtpDecoderFilter.h"
-#include "MediaDataBufferTypeEnsuringFilter.h"
+#include "Pipeline/MediaDataBufferTypeEnsuringFilter.h"
 #include "Protocol/Rtp/Parsing/RtpMessage.h"
 #include "Rtp/Parsing/RtpMessageReaderFactory.h"
 #include "Rtp/RtpMessageToPipelinePayloadConverter.h"

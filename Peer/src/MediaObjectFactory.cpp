@@ -40,6 +40,8 @@
 #include "Media/Video/NullVideoRenderDeviceBuilder.h"
 // ---- includes: source builders ----
 #include "Media/Apple/AvFoundationCaptureDeviceEnumerator.h"
+#include "Media/Audio/Apple/AppleAudioPayloadToNativeFrameConverterStrategy.h"
+#include "Media/Audio/Apple/AppleNativeFrameToAudioPayloadConverterStrategy.h"
 #include "Media/Audio/Apple/CoreAudioRenderDeviceBuilder.h"
 #include "Media/Audio/Apple/CoreAudioResamplerBuilder.h"
 #include "Media/Audio/Apple/CoreAudioSourceBuilder.h"
@@ -377,14 +379,15 @@ void MediaObjectFactory::CreateAppleSpecificFactories() {
         TrivialFactoryOf<media::NullPayloadToNativeFrameConverterStrategy,
                          media::IPayloadToNativeFrameConverterStrategy>();
     audioPayloadToNativeFrameConverterStrategyFactory_ =
-        TrivialFactoryOf<media::NullPayloadToNativeFrameConverterStrategy,
-                         media::IPayloadToNativeFrameConverterStrategy>();
+        TrivialFactoryOf<media::audio::apple::AppleAudioPayloadToNativeFrameConverterStrategy,
+                         media::IPayloadToNativeFrameConverterStrategy>(common.bufferFactory_);
     nativeFrameToVideoPayloadConverterStrategyFactory_ =
         TrivialFactoryOf<media::NullNativeFrameToPayloadConverterStrategy,
                          media::INativeFrameToPayloadConverterStrategy>();
     nativeFrameToAudioPayloadConverterStrategyFactory_ =
-        TrivialFactoryOf<media::NullNativeFrameToPayloadConverterStrategy,
-                         media::INativeFrameToPayloadConverterStrategy>();
+        TrivialFactoryOf<media::audio::apple::AppleNativeFrameToAudioPayloadConverterStrategy,
+                         media::INativeFrameToPayloadConverterStrategy>(common.bufferFactory_, pipeline.payloadFactory_,
+                                                                        common.timeProvider_);
 
     videoNativeFrameProcessorFilterFactory_ = std::make_shared<media::NativeFrameProcessorFilterFactory>(
         common.disposableFactory_, common.eventHandlerFactory_, pipeline.payloadFactory_,

@@ -17,9 +17,11 @@
 
 #include <gmock/gmock.h>
 
+#include <atomic>
 #include <cstring>
 #include <functional>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 namespace tavrin {
@@ -497,6 +499,36 @@ TEST_F(AppleAudioSampleBufferConversionTest, AFailedCopyOfTheBytesThrows) {
     }
     EXPECT_EQ(out, nullptr);
     CFRelease(pcm);
+}
+
+TEST_F(AppleAudioSampleBufferConversionTest, OnePairOfStrategiesConvertsOnManyThreadsAtOnce) {
+    constexpr int kThreads = 4;
+    constexpr int kRounds = 200;
+    std::vector<std::thread> threads;
+    std::atomic<int> mismatches{0};
+    for (int thread = 0; thread < kThreads; ++thread) {
+        threads.emplace_back([&, thread] {
+            const auto bytes = PatternBytes(2 * 2 * 480, static_cast<uint8_t>(thread));
+            const auto payload = MakeAudioPayload(Contiguous(bytes), MediaProtocol::kPcm, 2, 48000, 480, thread);
+            for (int round = 0; round < kRounds; ++round) {
+                toSampleBuffer_.TryConvertToNativeFrame(payload, [&](const NativeFrameHolder& holder) {
+                    const bool converted =
+                        toPayload_.TryConvertToPayload(holder, [&](const std::shared_ptr<const Payload>& back) {
+                            if (BytesOf(*back->GetMediaData()) != bytes || back->GetTimeStamp().count() != thread) {
+                                ++mismatches;
+                            }
+                        });
+                    if (!converted) {
+                        ++mismatches;
+                    }
+                });
+            }
+        });
+    }
+    for (auto& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(mismatches.load(), 0);
 }
 
 }  // namespace

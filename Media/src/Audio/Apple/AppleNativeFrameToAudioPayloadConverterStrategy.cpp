@@ -76,8 +76,10 @@ bool AppleNativeFrameToAudioPayloadConverterStrategy::TryConvertCmSampleBufferTo
         return false;
     }
     pipeline::MediaProtocol protocol = pipeline::MediaProtocol::kUndefined;
-    // A rate that is not a finite, non-negative number has no payload value either.
+    // The protocols found are interleaved, so channels one after the other cannot take them; nor has a
+    // rate that is not a finite, non-negative number a payload value.
     if (!CoreAudio::TryGetMediaProtocolFromAudioStreamBasicDescription(*description, &protocol) ||
+        (description->mFormatFlags & kAudioFormatFlagIsNonInterleaved) != 0 ||
         !std::isfinite(description->mSampleRate) || description->mSampleRate < 0) {
         TAVRIN_DEBUG_ASSERT(false, "CMSampleBufferRef has unsupported audio format [" << *description << "]");
         return false;

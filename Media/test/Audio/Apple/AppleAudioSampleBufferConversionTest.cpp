@@ -252,6 +252,11 @@ TEST_F(AppleAudioSampleBufferConversionTest, NonInterleavedPayloadsAreDescribedP
         EXPECT_EQ(description->mBytesPerFrame, sampleSize);
         EXPECT_EQ(CMSampleBufferGetNumSamples(sampleBuffer), 100);
         EXPECT_EQ(BytesOf(CMSampleBufferGetDataBuffer(sampleBuffer)), bytes);
+        // Read back, the bytes would pass for interleaved ones: refused instead.
+        const tavrin::test::ExpectedDebugAssertions expected;
+        std::shared_ptr<const Payload> back;
+        EXPECT_FALSE(toPayload_.TryConvertCmSampleBufferToPayload(sampleBuffer, &back));
+        EXPECT_EQ(back, nullptr);
         CFRelease(sampleBuffer);
     }
 }
@@ -385,6 +390,9 @@ TEST_F(AppleAudioSampleBufferConversionTest, UnsupportedSampleBuffersAreRefusedW
     auto eightBit = Pcm16(2, 48000);
     eightBit.mBitsPerChannel = 8;
     auto notANumber = Pcm16(2, std::numeric_limits<double>::quiet_NaN());
+    auto nonInterleaved = Pcm16(2, 48000);
+    nonInterleaved.mFormatFlags |= kAudioFormatFlagIsNonInterleaved;
+    nonInterleaved.mBytesPerFrame = nonInterleaved.mBytesPerPacket = 2;
     const std::vector<Case> cases = {
         {"no data buffer", Pcm16(2, 48000), false, true, false,
          "CMSampleBufferRef is expected to contain a CMBlockBufferRef, but returned null"},
@@ -394,6 +402,8 @@ TEST_F(AppleAudioSampleBufferConversionTest, UnsupportedSampleBuffersAreRefusedW
          "CMSampleBufferRef does not contain a audioStreamBasicDescription, it is probably not an audio buffer"},
         {"not packed", nonPacked, true, true, false, "CMSampleBufferRef has unsupported audio format ["},
         {"8-bit integer", eightBit, true, true, false, "CMSampleBufferRef has unsupported audio format ["},
+        {"channels one after the other", nonInterleaved, true, true, false,
+         "CMSampleBufferRef has unsupported audio format ["},
         {"rate not a number", notANumber, true, true, false, "CMSampleBufferRef has unsupported audio format ["},
         {"no channels", Pcm16(0, 48000), true, true, false, "CMSampleBufferRef has unsupported channels in format ["},
         {"ten channels", Pcm16(10, 48000), true, true, false, "CMSampleBufferRef has unsupported channels in format ["},

@@ -26,9 +26,10 @@ using namespace platform::audiotoolbox;
 
 constexpr uint32_t kMaximumChannels = static_cast<uint32_t>(pipeline::audio::AudioChannels::kDolbyDigitalEx);
 
-// Whole microseconds of the time, truncated toward zero, computed exactly; 0 for an invalid time.
+// Whole microseconds of the time, truncated toward zero, computed exactly; 0 for an invalid time or
+// one without a timescale.
 int64_t ToMicroseconds(const CMTime& time) {
-    if (CMTimeCompare(time, kCMTimeInvalid) == 0) {
+    if (CMTimeCompare(time, kCMTimeInvalid) == 0 || time.timescale <= 0) {
         return 0;
     }
     return static_cast<int64_t>(static_cast<__int128>(time.value) * 1000000 / time.timescale);

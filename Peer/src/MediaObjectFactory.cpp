@@ -41,6 +41,8 @@
 #include "Protocol/Rtcp/SenderReportPipelineFactory.h"
 // ---- includes: source builders ----
 #include "Media/Apple/AvFoundationCaptureDeviceEnumerator.h"
+#include "Media/Audio/Apple/AppleAudioPayloadToNativeFrameConverterStrategy.h"
+#include "Media/Audio/Apple/AppleNativeFrameToAudioPayloadConverterStrategy.h"
 #include "Media/Audio/Apple/CoreAudioRenderDeviceBuilder.h"
 #include "Media/Audio/Apple/CoreAudioResamplerBuilder.h"
 #include "Media/Audio/Apple/CoreAudioSourceBuilder.h"
@@ -388,15 +390,16 @@ void MediaObjectFactory::CreateAppleSpecificFactories() {
                          media::IPayloadToNativeFrameConverterStrategy>(common.bufferFactory_, pipeline.payloadFactory_,
                                                                         common.logger_);
     audioPayloadToNativeFrameConverterStrategyFactory_ =
-        TrivialFactoryOf<media::NullPayloadToNativeFrameConverterStrategy,
-                         media::IPayloadToNativeFrameConverterStrategy>();
+        TrivialFactoryOf<media::audio::apple::AppleAudioPayloadToNativeFrameConverterStrategy,
+                         media::IPayloadToNativeFrameConverterStrategy>(common.bufferFactory_);
     nativeFrameToVideoPayloadConverterStrategyFactory_ =
         TrivialFactoryOf<media::video::apple::AppleNativeFrameToVideoPayloadConverterStrategy,
                          media::INativeFrameToPayloadConverterStrategy>(common.bufferFactory_, pipeline.payloadFactory_,
                                                                         common.timeProvider_);
     nativeFrameToAudioPayloadConverterStrategyFactory_ =
-        TrivialFactoryOf<media::NullNativeFrameToPayloadConverterStrategy,
-                         media::INativeFrameToPayloadConverterStrategy>();
+        TrivialFactoryOf<media::audio::apple::AppleNativeFrameToAudioPayloadConverterStrategy,
+                         media::INativeFrameToPayloadConverterStrategy>(common.bufferFactory_, pipeline.payloadFactory_,
+                                                                        common.timeProvider_);
 
     videoNativeFrameProcessorFilterFactory_ = std::make_shared<media::NativeFrameProcessorFilterFactory>(
         common.disposableFactory_, common.eventHandlerFactory_, pipeline.payloadFactory_,

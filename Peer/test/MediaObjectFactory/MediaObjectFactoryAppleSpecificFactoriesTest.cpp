@@ -1,6 +1,8 @@
 #include "MediaObjectFactoryFixture.h"
 
 #include "CommonTest/WaitUntil.h"
+#include "Media/Audio/Apple/AppleAudioPayloadToNativeFrameConverterStrategy.h"
+#include "Media/Audio/Apple/AppleNativeFrameToAudioPayloadConverterStrategy.h"
 #include "Media/Audio/Apple/CoreAudioRenderDeviceBuilder.h"
 #include "Media/Audio/Apple/CoreAudioResamplerBuilder.h"
 #include "Media/Audio/Apple/CoreAudioSourceBuilder.h"
@@ -157,11 +159,11 @@ TEST_F(MediaObjectFactoryAppleSpecificFactoriesTest, RenderDevicesAndConvertersH
     EXPECT_TRUE(Makes<media::video::apple::AppleVideoRenderDeviceBuilder>(factory->videoRenderDeviceBuilderFactory_));
     EXPECT_TRUE(Makes<media::video::apple::AppleVideoPayloadToNativeFrameConverterStrategy>(
         factory->videoPayloadToNativeFrameConverterStrategyFactory_));
-    EXPECT_TRUE(Makes<media::NullPayloadToNativeFrameConverterStrategy>(
+    EXPECT_TRUE(Makes<media::audio::apple::AppleAudioPayloadToNativeFrameConverterStrategy>(
         factory->audioPayloadToNativeFrameConverterStrategyFactory_));
     EXPECT_TRUE(Makes<media::video::apple::AppleNativeFrameToVideoPayloadConverterStrategy>(
         factory->nativeFrameToVideoPayloadConverterStrategyFactory_));
-    EXPECT_TRUE(Makes<media::NullNativeFrameToPayloadConverterStrategy>(
+    EXPECT_TRUE(Makes<media::audio::apple::AppleNativeFrameToAudioPayloadConverterStrategy>(
         factory->nativeFrameToAudioPayloadConverterStrategyFactory_));
     // Four factories, one per direction and media type.
     const std::set<const void*> converterFactories = {

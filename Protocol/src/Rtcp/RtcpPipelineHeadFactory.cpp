@@ -2,12 +2,12 @@
 
 #include "Common/Disposable/DisposableList.h"
 #include "Common/Disposable/DisposableWrapper.h"
+#include "Protocol/Rtcp/BitRateControllerFactory.h"
 #include "Protocol/Rtcp/IRelayBitRateControllerFactory.h"
 #include "Protocol/Rtcp/IStreamOriginSsrcStatisticsCreator.h"
 #include "Protocol/Rtcp/IStreamSubscriptionSsrcRtcpServices.h"
 #include "Protocol/Rtcp/LastTemporaryMaximumMediaStreamBitRateRequestPacket.h"
 #include "Protocol/Rtcp/RtcpPipelineRetriever.h"
-#include "Protocol/Rtcp/BitRateControllerFactory.h"
 #include "Rtcp/Parsing/RtcpMessageBuilderFactory.h"
 #include "Rtcp/Parsing/RtcpMessageReaderFactory.h"
 #include "Rtcp/RtcpDestinationFactory.h"

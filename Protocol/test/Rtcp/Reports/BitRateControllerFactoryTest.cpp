@@ -4,9 +4,9 @@
 #include "Common/System/TavrinException.h"
 #include "CommonTest/CapturingLogSink.h"
 #include "CommonTest/SettableTimeProvider.h"
+#include "Protocol/Rtcp/BitRateControllerFactory.h"
 #include "Protocol/Sdp/Sdp.h"
 #include "Protocol/Sdp/SdpObjectFactory.h"
-#include "Protocol/Rtcp/BitRateControllerFactory.h"
 
 #include "BitRateFeedbackTestDoubles.h"
 

@@ -425,9 +425,12 @@ CodecFiltersFactory::Filters CodecFiltersFactory::CreateVideoEncoderFilters(
             bufferFactory_, payloadFactory_, identifier, GetVpxCodecStrategy(output), options.aspectRatio,
             options.optimizeForSpeed, options.multiThreaded, options.bitRate, options.generateRtpTimeStamps);
         const std::weak_ptr<VpxVideoEncoder> weakEncoder = encoder;
+        // The set-up task spans no media time: with an unset duration it would fill a duration-bounded
+        // queue by itself, and the first frame queued behind it would push it out.
         encoderThread->GetPayloadProcessorDispatcher()->Dispatch(
             std::make_shared<pipeline::threading::DispatchOnDedicatedThreadWorker>(),
-            pipeline::PayloadBuilder().BuildPayload(), [weakEncoder](const std::shared_ptr<pipeline::Payload>&) {
+            pipeline::PayloadBuilder().WithDuration(pipeline::Payload::Duration(0)).BuildPayload(),
+            [weakEncoder](const std::shared_ptr<pipeline::Payload>&) {
                 if (const auto strong = weakEncoder.lock()) {
                     strong->Initialize();
                 }

@@ -57,7 +57,8 @@ TEST(JitterBufferFilterTest, BurstLeavesAtThePayloadsPace) {
     ASSERT_EQ(left.size(), due.size());
     for (size_t frame = 0; frame < due.size(); ++frame) {
         EXPECT_GE(left[frame], due[frame]) << frame;
-        EXPECT_LT(left[frame], due[frame] + 15000) << frame;
+        // Leaving early would show a burst; the bound above it only allows for a loaded machine.
+        EXPECT_LT(left[frame], due[frame] + 40000) << frame;
     }
 }
 

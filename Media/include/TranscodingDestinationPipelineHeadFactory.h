@@ -1,8 +1,11 @@
 #pragma once
 
+#include "Pipeline/MediaProtocol.h"
 #include "Webrtc/IDestinationPipelineHeadFactory.h"
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace tavrin {
 namespace disposable {
@@ -18,9 +21,9 @@ namespace converter {
 class IStreamConversionStrategyLookup;
 class SenderReportPipelineFactory;
 }  // namespace converter
-// Decorates the destination pipeline head factory of peer connections with the transcoding of sent streams.
-// No conversion strategy exists yet, so the wrapped factory makes every stream's heads from the source
-// subscription unchanged.
+// Decorates the destination pipeline head factory of peer connections with the transcoding of sent streams:
+// a stream that must be converted is sent from the converted stream's subscription; a stream produced in
+// this process and sent as it is gets sender reports. One conversion per stream.
 class TranscodingDestinationPipelineHeadFactory final : public webrtc::IDestinationPipelineHeadFactory {
 public:
     TranscodingDestinationPipelineHeadFactory(
@@ -66,6 +69,14 @@ public:
     }
 
 private:
+    bool TrySetupTranscoding(const std::vector<std::pair<pipeline::MediaProtocol, pipeline::MediaProtocol>>& pairs,
+                             const std::shared_ptr<webrtc::IStreamSubscription>& subscription,
+                             const std::shared_ptr<protocol::sdp::SdpMedia>& localMedia,
+                             const std::shared_ptr<protocol::sdp::SdpMedia>& remoteMedia,
+                             const std::shared_ptr<threading::ThreadsafeDispatcher>& dispatcher,
+                             const std::shared_ptr<logging::Logger>& logger,
+                             std::shared_ptr<webrtc::IStreamSubscription>* subscriptionToUse) const;
+
     const std::shared_ptr<media::converter::IStreamConversionStrategyLookup> strategyLookup_;
     const std::shared_ptr<const disposable::DisposableFactory> disposableFactory_;
     const std::shared_ptr<webrtc::IDestinationPipelineHeadFactory> destinationPipelineHeadFactory_;

@@ -1,6 +1,7 @@
 #include "Media/CaptureDeviceEnumeratorFactory.h"
 
 #include "Media/CompositeSourceDeviceEnumerator.h"
+#include "Media/CompositeSourceDeviceEnumeratorBuilder.h"
 #include "Media/EmptySourceDeviceEnumerator.h"
 #include "Media/FixedSourceDeviceEnumerator.h"
 #include "Media/IDeviceIdCompositionStrategy.h"
@@ -35,37 +36,44 @@ CaptureDeviceEnumeratorFactory::CaptureDeviceEnumeratorFactory(
     : deviceIdCompositionStrategy_(deviceIdCompositionStrategy), useSyntheticMediaSources_(useSyntheticMediaSources) {}
 
 std::shared_ptr<ISourceDeviceEnumerator> CaptureDeviceEnumeratorFactory::CreateSourceDeviceEnumerator() const {
-    CompositeSourceDeviceEnumerator::Enumerators enumerators;
+    CompositeSourceDeviceEnumeratorBuilder builder(deviceIdCompositionStrategy_);
     // Linux stand-ins of a handset's cameras and microphones.
-    enumerators[MediaSourceType::AvFoundation] = Devices({
-        std::make_shared<const SourceDeviceInfo>(kFrontCameraName, MediaType::kVideo, kFrontCameraId,
-                                                 pipeline::SourceDeviceType::kPhysical,
-                                                 SourceDeviceFacingMode::kUserFacing),
-        std::make_shared<const SourceDeviceInfo>(kBackCameraName, MediaType::kVideo, kBackCameraId,
-                                                 pipeline::SourceDeviceType::kPhysical,
-                                                 SourceDeviceFacingMode::kEnvironmentFacing),
-    });
-    enumerators[MediaSourceType::CoreAudio] = Devices({
-        std::make_shared<const SourceDeviceInfo>(kUpperMicrophoneName, MediaType::kAudio, kUpperMicrophoneId,
-                                                 pipeline::SourceDeviceType::kPhysical,
-                                                 SourceDeviceFacingMode::kUndefined, SourceDeviceLocation::kUpper),
-        std::make_shared<const SourceDeviceInfo>(kLowerMicrophoneName, MediaType::kAudio, kLowerMicrophoneId,
-                                                 pipeline::SourceDeviceType::kPhysical,
-                                                 SourceDeviceFacingMode::kUndefined, SourceDeviceLocation::kLower),
-    });
-    enumerators[MediaSourceType::Null] = std::make_shared<const NullCaptureDeviceEnumeratorDecorator>(
-        std::make_shared<const EmptySourceDeviceEnumerator>());
+    builder.WithEnumeratorForType(
+        MediaSourceType::AvFoundation,
+        Devices({
+            std::make_shared<const SourceDeviceInfo>(kFrontCameraName, MediaType::kVideo, kFrontCameraId,
+                                                     pipeline::SourceDeviceType::kPhysical,
+                                                     SourceDeviceFacingMode::kUserFacing),
+            std::make_shared<const SourceDeviceInfo>(kBackCameraName, MediaType::kVideo, kBackCameraId,
+                                                     pipeline::SourceDeviceType::kPhysical,
+                                                     SourceDeviceFacingMode::kEnvironmentFacing),
+        }));
+    builder.WithEnumeratorForType(
+        MediaSourceType::CoreAudio,
+        Devices({
+            std::make_shared<const SourceDeviceInfo>(kUpperMicrophoneName, MediaType::kAudio, kUpperMicrophoneId,
+                                                     pipeline::SourceDeviceType::kPhysical,
+                                                     SourceDeviceFacingMode::kUndefined, SourceDeviceLocation::kUpper),
+            std::make_shared<const SourceDeviceInfo>(kLowerMicrophoneName, MediaType::kAudio, kLowerMicrophoneId,
+                                                     pipeline::SourceDeviceType::kPhysical,
+                                                     SourceDeviceFacingMode::kUndefined, SourceDeviceLocation::kLower),
+        }));
     if (useSyntheticMediaSources_) {
-        enumerators[MediaSourceType::Synthetic] =
+        builder.WithEnumeratorForType(
+            MediaSourceType::Synthetic,
             AudioAndVideoDevice("syntheticAudio", "Synthetic Audio Source", "syntheticVideo", "Synthetic Video Source",
-                                pipeline::SourceDeviceType::kSynthetic);
+                                pipeline::SourceDeviceType::kSynthetic));
     }
-    enumerators[MediaSourceType::MpegTsSocket] =
+    builder.WithEnumeratorForType(
+        MediaSourceType::MpegTsSocket,
         AudioAndVideoDevice("mpegTsSocketAudio", "MPEG-TS Socket Audio Source", "mpegTsSocketVideo",
-                            "MPEG-TS Socket Video Source", pipeline::SourceDeviceType::kMpegTsSocket);
-    enumerators[MediaSourceType::Uri] = AudioAndVideoDevice("uriAudio", "Uri Audio Source", "uriVideo",
-                                                            "Uri Video Source", pipeline::SourceDeviceType::kUri);
-    return std::make_shared<CompositeSourceDeviceEnumerator>(deviceIdCompositionStrategy_, std::move(enumerators));
+                            "MPEG-TS Socket Video Source", pipeline::SourceDeviceType::kMpegTsSocket));
+    builder.WithEnumeratorForType(MediaSourceType::Uri,
+                                  AudioAndVideoDevice("uriAudio", "Uri Audio Source", "uriVideo", "Uri Video Source",
+                                                      pipeline::SourceDeviceType::kUri));
+    builder.WithEnumeratorForType(MediaSourceType::Null, std::make_shared<const NullCaptureDeviceEnumeratorDecorator>(
+                                                             std::make_shared<const EmptySourceDeviceEnumerator>()));
+    return builder.BuildEnumerator();
 }
 
 }  // namespace media

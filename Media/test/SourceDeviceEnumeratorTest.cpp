@@ -1,5 +1,7 @@
+#include "Common/System/TavrinException.h"
 #include "Media/CaptureDeviceEnumeratorFactory.h"
 #include "Media/CompositeSourceDeviceEnumerator.h"
+#include "Media/CompositeSourceDeviceEnumeratorBuilder.h"
 #include "Media/DeviceIdCompositionStrategy.h"
 #include "Media/EmptySourceDeviceEnumerator.h"
 #include "Media/FixedSourceDeviceEnumerator.h"
@@ -230,6 +232,32 @@ TEST(CompositeSourceDeviceEnumeratorTest, AsksByAscendingSourceTypeValueAndCompo
         EXPECT_EQ(strategy->ComposeDeviceId(type, strategy->DeviceIdFromCompositeId(device->GetId())), device->GetId());
     }
     EXPECT_TRUE(CompositeSourceDeviceEnumerator(strategy, {}).EnumerateSourceDevices(MediaType::kVideo).empty());
+}
+
+TEST(CompositeSourceDeviceEnumeratorBuilderTest, OneEnumeratorPerSourceTypeHandedOverInSourceTypeOrder) {
+    const auto strategy = std::make_shared<const DeviceIdCompositionStrategy>();
+    CompositeSourceDeviceEnumeratorBuilder builder(strategy);
+    EXPECT_TRUE(builder.BuildEnumerator()->EnumerateSourceDevices(MediaType::kAudio).empty());
+
+    const auto uri = std::make_shared<const FixedSourceDeviceEnumerator>(
+        std::vector<std::shared_ptr<const ISourceDeviceInfo>>{Device("u", MediaType::kAudio, "abc")});
+    builder.WithEnumeratorForType(MediaSourceType::Uri, uri)
+        .WithEnumeratorForType(
+            MediaSourceType::CoreAudio,
+            std::make_shared<const FixedSourceDeviceEnumerator>(
+                std::vector<std::shared_ptr<const ISourceDeviceInfo>>{Device("mic", MediaType::kAudio, "1")}));
+    try {
+        builder.WithEnumeratorForType(MediaSourceType::Uri, std::make_shared<const EmptySourceDeviceEnumerator>());
+        FAIL() << "a second enumerator for Uri";
+    } catch (const system::TavrinException& exception) {
+        EXPECT_NE(std::string(exception.what()).find("Attempted to specify several enumerators for source type [Uri]"),
+                  std::string::npos)
+            << exception.what();
+    }
+    const auto composite = builder.BuildEnumerator();
+    EXPECT_EQ(List(*composite, MediaType::kAudio), (Listing{{"CoreAudio#1", "mic"}, {"Uri#abc", "u"}}));
+    EXPECT_EQ(composite->GetEnumerators().at(MediaSourceType::Uri), uri) << "the first one stays";
+    EXPECT_TRUE(builder.BuildEnumerator()->GetEnumerators().empty()) << "handed over";
 }
 
 TEST(NullCaptureDeviceEnumeratorDecoratorTest, AddsOneNullDevicePerMediaTypeAfterTheInnerDevices) {

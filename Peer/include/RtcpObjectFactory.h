@@ -19,8 +19,8 @@ namespace peer {
 class CommonObjectFactory;
 class RtpObjectFactory;
 
-// The shared RTCP services, one set per SDK context; the media object factory reads the bit-rate
-// members (filled by hand so far), the WebRTC object factory those that Initialize makes.
+// The shared RTCP services, one set per SDK context: the media object factory reads the bit-rate and
+// sender-report members, the WebRTC object factory the others. Initialize makes those not set before.
 class RtcpObjectFactory {
 public:
     using RtcpOriginStatisticsManager = protocol::rtcp::RtcpPipelineHeadFactory::RtcpOriginStatisticsManager;

@@ -38,6 +38,7 @@
 #include "Media/Video/H264AnnexBParsingIteratorFactory.h"
 #include "Media/Video/NativeRenderLayerReferenceFactory.h"
 #include "Media/Video/NullVideoRenderDeviceBuilder.h"
+#include "Protocol/Rtcp/SenderReportPipelineFactory.h"
 // ---- includes: source builders ----
 #include "Media/Audio/AudioTestSignalGeneratorFactory.h"
 #include "Media/Audio/CompositeAudioSourceBuilderFactoryBuilder.h"
@@ -281,6 +282,12 @@ void MediaObjectFactory::CreateRenderDeviceAndSynchronizationServices() {
         std::make_shared<media::NullNativeFrameProcessorFilterFactory>(common.disposableFactory_);
     audioNativeFrameProcessorFilterFactory_ =
         std::make_shared<media::NullNativeFrameProcessorFilterFactory>(common.disposableFactory_);
+    if (!rtcpObjectFactory_->senderReportPipelineFactory_) {
+        rtcpObjectFactory_->senderReportPipelineFactory_ = protocol::rtcp::SenderReportPipelineFactory::Create(
+            std::const_pointer_cast<memory::BufferFactory>(common.bufferFactory_), pipeline.payloadPipelineFactory_,
+            pipeline.controlPacketFactory_, rtpObjectFactory_->rtpSubscriptionStatisticsManager_,
+            common.disposableFactory_, common.timeProvider_, common.logger_);
+    }
     senderReportPipelineFactory_ = std::make_shared<media::converter::SenderReportPipelineFactory>(
         webrtcObjectFactory_->streamAdapterFactory_, webrtcObjectFactory_->threadDispatchedStreamManager_,
         payloadPipelineRenderDeviceFactory_, common.disposableFactory_, common.eventHandlerFactory_,

@@ -11,6 +11,8 @@
 #include "Common/Threading/FutureFactory.h"
 #include "Peer/CommonObjectFactory.h"
 #include "Peer/RtpObjectFactory.h"
+#include "Protocol/Rtcp/BitRateControllerFactory.h"
+#include "Protocol/Rtcp/BitRateLimitationMonitorFactory.h"
 #include "Protocol/Rtcp/RtcpDestinationPipelineHeadInitializationFactory.h"
 #include "Protocol/Rtp/IDtlsContextRetrieverFactory.h"
 
@@ -21,6 +23,16 @@ void RtcpObjectFactory::Initialize(const CommonObjectFactory& commonObjectFactor
                                    const RtpObjectFactory& rtpObjectFactory) {
     const CommonObjectFactory& common = commonObjectFactory;
     const auto bufferFactory = std::const_pointer_cast<memory::BufferFactory>(common.bufferFactory_);
+    // Bit-rate control of the streams this process converts.
+    if (!bitRateControllerFactory_) {
+        bitRateControllerFactory_ = std::make_shared<protocol::rtcp::BitRateControllerFactory>(
+            common.timeProvider_, common.disposableFactory_, common.eventHandlerFactory_,
+            common.applicationStatusChangeNotifier_);
+    }
+    if (!bitRateLimitationMonitorFactory_) {
+        bitRateLimitationMonitorFactory_ =
+            std::make_shared<protocol::rtcp::BitRateLimitationMonitorFactory>(common.eventHandlerFactory_);
+    }
     rtcpOriginStatisticsManager_ = std::make_shared<RtcpOriginStatisticsManager>();
     rtcpSubscriptionStatisticsManager_ = std::make_shared<RtcpSubscriptionStatisticsManager>();
 

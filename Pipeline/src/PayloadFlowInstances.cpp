@@ -1,6 +1,6 @@
 // Compiles the pipeline templates once for both payload flows, so that their errors surface here.
-#include "MediaDataBufferTypeEnsuringFilter.h"
 #include "Pipeline/FullFrameThroughputLoggingPayloadFilter.h"
+#include "Pipeline/MediaDataBufferTypeEnsuringFilter.h"
 #include "Pipeline/Payload.h"
 #include "Pipeline/PayloadContainer.h"
 #include "Pipeline/PayloadLoggingFilter.h"

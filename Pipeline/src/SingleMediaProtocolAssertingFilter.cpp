@@ -1,4 +1,4 @@
-#include "SingleMediaProtocolAssertingFilter.h"
+#include "Pipeline/SingleMediaProtocolAssertingFilter.h"
 
 #include "Common/Logging/LoggingVerbosityHelper.h"
 #include "Common/System/Checks.h"

@@ -6,7 +6,7 @@
 #include "Pipeline/AcceptedMediaProtocolPayloadSiftingStrategy.h"
 #include "Pipeline/DropPayloadFilter.h"
 #include "Pipeline/PayloadSiftingFilterFactory.h"
-#include "SingleMediaProtocolAssertingFilter.h"
+#include "Pipeline/SingleMediaProtocolAssertingFilter.h"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,7 @@
 #include "Common/Generic/IFactory.h"
 #include "Common/Meta/TypeList.h"
 #include "Media/Converter/IStreamConversionStrategyLookup.h"
+#include "Media/Converter/StreamConversionStrategyManager.h"
 #include "Pipeline/PayloadFlows.h"
 
 #include <memory>
@@ -57,8 +58,8 @@ namespace converter {
 class AudioConverter;
 class SenderReportPipelineFactory;
 
-// The lookup of the default stream conversion strategies by pair of input and output media protocol. It keeps
-// what the strategies are built from; no strategy is registered yet, so every pair is unknown.
+// The lookup of the default stream conversion strategies by pair of input and output media protocol, filled
+// once in the constructor.
 class DefaultStreamConversionStrategyManager final : public IStreamConversionStrategyLookup {
 public:
     DefaultStreamConversionStrategyManager(
@@ -104,7 +105,14 @@ public:
           payloadPipelineRenderDeviceFactory_(payloadPipelineRenderDeviceFactory),
           payloadPipelineParametersFactory_(payloadPipelineParametersFactory),
           payloadPipelineObserverFactory_(payloadPipelineObserverFactory),
-          logger_(logger) {}
+          logger_(logger) {
+        RegisterDefaultStrategies();
+    }
+
+    bool TryResolve(const pipeline::MediaProtocol& input, const pipeline::MediaProtocol& output,
+                    std::shared_ptr<IStreamConversionStrategy>* strategy) const override {
+        return manager_.TryResolve(input, output, strategy);
+    }
 
     const std::shared_ptr<webrtc::IStreamManager>& GetStreamManager() const { return streamManager_; }
     const std::shared_ptr<webrtc::StreamAdapterFactory>& GetStreamAdapterFactory() const {
@@ -157,6 +165,8 @@ public:
     const std::shared_ptr<logging::Logger>& GetLogger() const { return logger_; }
 
 private:
+    void RegisterDefaultStrategies();
+
     const std::shared_ptr<webrtc::IStreamManager> streamManager_;
     const std::shared_ptr<webrtc::StreamAdapterFactory> streamAdapterFactory_;
     const std::shared_ptr<webrtc::ThreadDispatchedStreamManager> threadDispatchedStreamManager_;
@@ -179,6 +189,7 @@ private:
     const std::shared_ptr<media::PayloadPipelineParametersFactory> payloadPipelineParametersFactory_;
     const std::shared_ptr<media::PayloadPipelineObserverFactory> payloadPipelineObserverFactory_;
     const std::shared_ptr<logging::Logger> logger_;
+    StreamConversionStrategyManager manager_;
 };
 
 }  // namespace converter

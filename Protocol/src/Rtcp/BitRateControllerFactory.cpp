@@ -1,4 +1,4 @@
-#include "Rtcp/BitRateControllerFactory.h"
+#include "Protocol/Rtcp/BitRateControllerFactory.h"
 
 #include "BitRate/BitRateCompositeStrategy.h"
 #include "BitRate/BitRateController.h"

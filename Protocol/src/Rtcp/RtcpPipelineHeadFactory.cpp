@@ -7,7 +7,7 @@
 #include "Protocol/Rtcp/IStreamSubscriptionSsrcRtcpServices.h"
 #include "Protocol/Rtcp/LastTemporaryMaximumMediaStreamBitRateRequestPacket.h"
 #include "Protocol/Rtcp/RtcpPipelineRetriever.h"
-#include "Rtcp/BitRateControllerFactory.h"
+#include "Protocol/Rtcp/BitRateControllerFactory.h"
 #include "Rtcp/Parsing/RtcpMessageBuilderFactory.h"
 #include "Rtcp/Parsing/RtcpMessageReaderFactory.h"
 #include "Rtcp/RtcpDestinationFactory.h"

@@ -1,14 +1,19 @@
-#include "Rtcp/SenderReportPipelineFactory.h"
+#include "Protocol/Rtcp/SenderReportPipelineFactory.h"
 
 #include "Common/Disposable/DisposableList.h"
 #include "Common/System/Checks.h"
 #include "Protocol/Rtcp/RtcpSourceRetriever.h"
 #include "Rtcp/CnameSdesPacketGenerator.h"
 #include "Rtcp/DecodingRtcpMessageFilter.h"
+#include "Rtcp/Parsing/RtcpMessageBuilderFactory.h"
+#include "Rtcp/Parsing/RtcpMessageReaderFactory.h"
+#include "Rtcp/PipelinePayloadToRtcpMessageConverter.h"
+#include "Rtcp/RtcpMessageToPipelinePayloadConverter.h"
 #include "Rtcp/SenderReportGeneratingRtcpSource.h"
 #include "Rtcp/SenderReportGeneratorFromStatistics.h"
 #include "Rtcp/SenderReportTriggeringRtcpSource.h"
 #include "Rtcp/StreamOriginFeedingRtcpSource.h"
+#include "Rtp/OutgoingRtpStatisticsRegistry.h"
 
 #include <vector>
 
@@ -37,6 +42,37 @@ SenderReportPipelineFactory::SenderReportPipelineFactory(
       disposableFactory_(disposableFactory),
       timeProvider_(timeProvider),
       logger_(logger) {}
+
+std::shared_ptr<SenderReportPipelineFactory> SenderReportPipelineFactory::Create(
+    const std::shared_ptr<memory::BufferFactory>& bufferFactory,
+    const std::shared_ptr<const pipeline::PayloadPipelineFactory2<Flow>>& payloadPipelineFactory,
+    const std::shared_ptr<const pipeline::ControlPacketFactory>& controlPacketFactory,
+    const std::shared_ptr<IOutgoingRtpStatisticsRegistry>& statistics,
+    const std::shared_ptr<const disposable::DisposableFactory>& disposableFactory,
+    const std::shared_ptr<const environment::ITimeProvider>& timeProvider,
+    const std::shared_ptr<logging::Logger>& logger) {
+    const parsing::RtcpMessageReaderFactory readers(bufferFactory);
+    return std::make_shared<SenderReportPipelineFactory>(
+        bufferFactory, payloadPipelineFactory, controlPacketFactory, statistics,
+        std::make_shared<RtcpMessageToPipelinePayloadConverter>(readers.GetDecryptedCompoundMessageWriter(),
+                                                                timeProvider),
+        std::make_shared<const PipelinePayloadToRtcpMessageConverter>(readers.GetDecryptedCompoundMessageReader()),
+        std::make_shared<const parsing::RtcpMessageBuilderFactory>(bufferFactory), disposableFactory, timeProvider,
+        logger);
+}
+
+std::shared_ptr<SenderReportPipelineFactory> SenderReportPipelineFactory::Create(
+    const std::shared_ptr<memory::BufferFactory>& bufferFactory,
+    const std::shared_ptr<const pipeline::PayloadPipelineFactory2<Flow>>& payloadPipelineFactory,
+    const std::shared_ptr<const pipeline::ControlPacketFactory>& controlPacketFactory,
+    const std::shared_ptr<SubscriptionStatisticsManager>& statistics,
+    const std::shared_ptr<const disposable::DisposableFactory>& disposableFactory,
+    const std::shared_ptr<const environment::ITimeProvider>& timeProvider,
+    const std::shared_ptr<logging::Logger>& logger) {
+    return Create(bufferFactory, payloadPipelineFactory, controlPacketFactory,
+                  std::make_shared<rtp::OutgoingRtpStatisticsRegistry>(statistics), disposableFactory, timeProvider,
+                  logger);
+}
 
 std::unique_ptr<disposable::IDisposable> SenderReportPipelineFactory::CreateSenderReportPipeline(
     const rtp::SubscriptionStreamIdentifier& subscriptionStreamId, const rtp::parsing::RtpSsrc& ssrc,

@@ -1,4 +1,4 @@
-#include "Rtp/RtpEncoderFilter.h"
+#include "Protocol/Rtp/RtpEncoderFilter.h"
 
 #include "Pipeline/PayloadBuilder.h"
 

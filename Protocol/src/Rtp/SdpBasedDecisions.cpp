@@ -1,4 +1,4 @@
-#include "Rtp/SdpBasedDecisions.h"
+#include "Protocol/Rtp/SdpBasedDecisions.h"
 
 #include "Pipeline/MediaProtocol.h"
 #include "Protocol/Sdp/SdpAccessHelper.h"

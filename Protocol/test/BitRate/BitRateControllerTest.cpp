@@ -1,6 +1,6 @@
 #include "BitRate/BitRateCompositeStrategy.h"
 #include "BitRate/BitRateController.h"
-#include "BitRate/CompositeBitRateControllerEventHandler.h"
+#include "Protocol/BitRate/CompositeBitRateControllerEventHandler.h"
 #include "CommonTest/SettableTimeProvider.h"
 #include "ProtocolTest/FakeBitRateCalculationEvent.h"
 

@@ -1,7 +1,7 @@
 // Which optional FEC and RED stages a pipeline gets, and with which payload types, from the media
 // descriptions of the stream and the connection.
+#include "Protocol/Rtp/SdpBasedDecisions.h"
 #include "ProtocolTest/SdpCodecTestSupport.h"
-#include "Rtp/SdpBasedDecisions.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "CommonTest/SettableTimeProvider.h"
 #include "Protocol/Sdp/Sdp.h"
 #include "Protocol/Sdp/SdpObjectFactory.h"
-#include "Rtcp/BitRateControllerFactory.h"
+#include "Protocol/Rtcp/BitRateControllerFactory.h"
 
 #include "BitRateFeedbackTestDoubles.h"
 

@@ -8,12 +8,15 @@
 #include "CommonTest/SettableTimeProvider.h"
 #include "Pipeline/PayloadBuilder.h"
 #include "Protocol/Rtcp/BitRateLimitationMonitorFactory.h"
+#include "Protocol/Rtcp/SenderReportPipelineFactory.h"
 #include "ProtocolTest/SdpFixtureBuilder.h"
 #include "ProtocolTest/SdpTestLines.h"
 #include "ProtocolTest/SdpTestObjects.h"
+#include "Rtcp/Parsing/RtcpMessageBuilderFactory.h"
 #include "Rtcp/Parsing/RtcpMessageReaderFactory.h"
+#include "Rtcp/PipelinePayloadToRtcpMessageConverter.h"
+#include "Rtcp/RtcpMessageToPipelinePayloadConverter.h"
 #include "Rtcp/SenderReportGeneratorFromStatistics.h"
-#include "Rtcp/SenderReportPipelineFactory.h"
 #include "Rtcp/SenderReportTriggeringRtcpSource.h"
 
 #include <gtest/gtest.h>

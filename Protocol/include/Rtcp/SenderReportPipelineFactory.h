@@ -12,11 +12,10 @@
 #include "Protocol/Rtcp/IOutgoingRtpStatisticsRegistry.h"
 #include "Protocol/Rtcp/IRtcpSourceOrigin.h"
 #include "Protocol/Rtp/Parsing/RtpSsrc.h"
+#include "Protocol/Rtp/RtpStatisticsManager.h"
+#include "Protocol/Rtp/RtpSubscriptionStatisticsLookupKey.h"
 #include "Protocol/Rtp/SubscriptionStreamIdentifier.h"
 #include "Protocol/Sdp/Sdp.h"
-#include "Rtcp/Parsing/RtcpMessageBuilderFactory.h"
-#include "Rtcp/PipelinePayloadToRtcpMessageConverter.h"
-#include "Rtcp/RtcpMessageToPipelinePayloadConverter.h"
 
 #include <boost/optional.hpp>
 
@@ -26,12 +25,20 @@ namespace tavrin {
 namespace protocol {
 namespace rtcp {
 
+class PipelinePayloadToRtcpMessageConverter;
+class RtcpMessageToPipelinePayloadConverter;
+namespace parsing {
+class RtcpMessageBuilderFactory;
+}  // namespace parsing
+
 // Builds the pipeline through which the RTP payloads of a stream this process produces pass to get
 // sender reports: the triggering source, the generating source and the decoding filter that publishes
 // each [SR, SDES] to the stream's origin. Immutable.
 class SenderReportPipelineFactory {
 public:
     using Flow = const std::shared_ptr<pipeline::Payload>&;
+    using SubscriptionStatisticsManager =
+        rtp::RtpStatisticsManager<rtp::RtpSubscriptionStatisticsLookupKey, rtp::RtpSubscriptionStatisticsLookupKeyHash>;
 
     SenderReportPipelineFactory(
         const std::shared_ptr<memory::BufferFactory>& bufferFactory,
@@ -41,6 +48,25 @@ public:
         const std::shared_ptr<RtcpMessageToPipelinePayloadConverter>& messageToPayloadConverter,
         const std::shared_ptr<const PipelinePayloadToRtcpMessageConverter>& payloadToMessageConverter,
         const std::shared_ptr<const parsing::RtcpMessageBuilderFactory>& messageBuilderFactory,
+        const std::shared_ptr<const disposable::DisposableFactory>& disposableFactory,
+        const std::shared_ptr<const environment::ITimeProvider>& timeProvider,
+        const std::shared_ptr<logging::Logger>& logger);
+
+    // With the RTCP message readers, writers and builders of its own.
+    static std::shared_ptr<SenderReportPipelineFactory> Create(
+        const std::shared_ptr<memory::BufferFactory>& bufferFactory,
+        const std::shared_ptr<const pipeline::PayloadPipelineFactory2<Flow>>& payloadPipelineFactory,
+        const std::shared_ptr<const pipeline::ControlPacketFactory>& controlPacketFactory,
+        const std::shared_ptr<IOutgoingRtpStatisticsRegistry>& statistics,
+        const std::shared_ptr<const disposable::DisposableFactory>& disposableFactory,
+        const std::shared_ptr<const environment::ITimeProvider>& timeProvider,
+        const std::shared_ptr<logging::Logger>& logger);
+    // Over the statistics the send pipelines of connections count into.
+    static std::shared_ptr<SenderReportPipelineFactory> Create(
+        const std::shared_ptr<memory::BufferFactory>& bufferFactory,
+        const std::shared_ptr<const pipeline::PayloadPipelineFactory2<Flow>>& payloadPipelineFactory,
+        const std::shared_ptr<const pipeline::ControlPacketFactory>& controlPacketFactory,
+        const std::shared_ptr<SubscriptionStatisticsManager>& statistics,
         const std::shared_ptr<const disposable::DisposableFactory>& disposableFactory,
         const std::shared_ptr<const environment::ITimeProvider>& timeProvider,
         const std::shared_ptr<logging::Logger>& logger);

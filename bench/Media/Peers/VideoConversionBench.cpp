@@ -1,0 +1,183 @@
+// Converting 720p NV12 frames to H.264 RTP: through a video stream conversion (raw stream in, the
+// conversion's encoding pipeline on its own threads, RTP out of the new stream) against the same
+// encoding chain and packetizer called directly on the benchmark's thread. One frame at a time in both:
+// each frame's last packet is awaited before the next frame goes in. Frames per second (items per second).
+#include "Common/Memory/Buffer.h"
+#include "Common/Memory/IBuffer.h"
+#include "Media/Video/EncoderOptions.h"
+#include "Media/Video/VideoPipelineFiltersFactory.h"
+#include "MediaTest/VideoConversionTestServices.h"
+#include "Pipeline/MediaSinkHandler2.h"
+#include "Pipeline/Payload.h"
+#include "Pipeline/PayloadBuilder.h"
+#include "Pipeline/PayloadInfo.h"
+#include "Pipeline/Video/VideoPayloadInfo.h"
+#include "Protocol/Rtp/RtpEncoderFilter.h"
+#include "Protocol/Sdp/Sdp.h"
+#include "Webrtc/IStreamManager.h"
+#include "Webrtc/IStreamOrigin.h"
+#include "Webrtc/IStreamSubscription.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+using namespace tavrin;
+using pipeline::MediaProtocol;
+using pipeline::Payload;
+
+constexpr uint32_t kWidth = 1280;
+constexpr uint32_t kHeight = 720;
+constexpr int kFrames = 30;
+constexpr int64_t kFrameDurationUs = 33333;
+constexpr uint32_t kSsrc = 0x1234;
+
+// NV12 frames of a moving gradient, so the encoder has motion to code.
+std::vector<std::shared_ptr<memory::IBuffer>> SourceFrames(memory::BufferFactory& bufferFactory) {
+    std::vector<std::shared_ptr<memory::IBuffer>> frames;
+    const size_t luma = kWidth * kHeight;
+    for (int n = 0; n < kFrames; ++n) {
+        auto buffer = bufferFactory.CreateBuffer(luma * 3 / 2, luma * 3 / 2);
+        uint8_t* bytes = buffer->GetDirectPointer()->GetPointer();
+        for (uint32_t y = 0; y < kHeight; ++y) {
+            for (uint32_t x = 0; x < kWidth; ++x) {
+                bytes[y * kWidth + x] = static_cast<uint8_t>((x + 4 * n) ^ (y + 2 * n));
+            }
+        }
+        for (size_t i = luma; i < luma * 3 / 2; ++i) {
+            bytes[i] = static_cast<uint8_t>(128 + ((i + n) & 31));
+        }
+        frames.push_back(std::move(buffer));
+    }
+    return frames;
+}
+
+std::shared_ptr<Payload> Frame(const std::shared_ptr<memory::IBuffer>& data, int64_t index) {
+    pipeline::video::VideoPayloadInfo info;
+    info.displayDimensions = {kWidth, kHeight};
+    info.storageDimensions = {kWidth, kHeight};
+    info.frameNumber = index;
+    return pipeline::PayloadBuilder()
+        .WithMediaData(std::shared_ptr<const memory::IBuffer>(data))
+        .WithMediaType(pipeline::MediaType::kVideo)
+        .WithMediaProtocol(MediaProtocol::kNv12)
+        .WithSequenceNumber(static_cast<uint64_t>(index))
+        .WithTimeStamp(Payload::TimeStamp(1000000 + index * kFrameDurationUs))
+        .WithDuration(Payload::Duration(kFrameDurationUs))
+        .WithPayloadIdentifier(pipeline::PayloadIdentifier(kSsrc))
+        .WithPayloadInfo(pipeline::PayloadInfo(info))
+        .BuildPayload();
+}
+
+// Counts the frames whose last RTP packet has come out.
+class FrameCounter {
+public:
+    void Count(const Payload& packet) {
+        if (packet.GetMarker() != pipeline::MediaMarker::kLastPacketInFrame) {
+            return;
+        }
+        std::lock_guard<std::mutex> lock(mutex_);
+        ++frames_;
+        changed_.notify_all();
+    }
+    bool WaitFor(int64_t frames) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::seconds(10), [&] { return frames_ >= frames; });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int64_t frames_ = 0;
+};
+
+void BM_Convert720pNv12ToH264RtpThroughConversion(benchmark::State& state) {
+    media::test::VideoConversionTestServices services;
+    const auto origin = services.streams.streamManager->CreateStream(services.streams.Read(
+        webrtc::test::StreamTestServices::SessionLines() +
+        "m=video 9 RTP/AVPF 96\na=rtpmap:96 NV12/90000\na=x-sdp-origination:get-user-media\na=ssrc:4660 "
+        "cname:bench\na=ssrc:4660 label:bench\n"));
+    const auto input = services.streams.streamManager->SubscribeToStream(origin);
+    const auto media = services.streams.Read(webrtc::test::StreamTestServices::SessionLines() +
+                                             "m=video 9 RTP/AVPF 101\na=rtpmap:101 H264/90000\n");
+    auto output = services.Strategy(MediaProtocol::kH264, 101)
+                      ->Convert(input, services.dispatcher, media->GetSdpMedias().front(),
+                                media->GetSdpMedias().front(), services.logger);
+    FrameCounter counter;
+    auto registration = output->RegisterRtpMessageHandler(
+        [&counter](const std::shared_ptr<Payload>& packet) {
+            counter.Count(*packet);
+            return true;
+        },
+        "bench");
+    const auto frames = SourceFrames(*services.bufferFactory);
+    int64_t index = 0;
+    for (auto _ : state) {
+        origin->PublishRtpMessage(Frame(frames[index % kFrames], index));
+        ++index;
+        if (!counter.WaitFor(index)) {
+            state.SkipWithError("a frame did not come out");
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations());
+    registration.reset();
+    output.reset();
+    services.Drain();
+}
+BENCHMARK(BM_Convert720pNv12ToH264RtpThroughConversion)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+using Filters = media::video::CodecFiltersFactory::Filters;
+
+void RunThrough(const Filters& filters, size_t index, const std::shared_ptr<Payload>& payload,
+                const std::function<void(const std::shared_ptr<Payload>&)>& out) {
+    if (index == filters.size()) {
+        out(payload);
+        return;
+    }
+    filters[index]->ApplyFilter(payload, [&filters, index, &out](const std::shared_ptr<Payload>& next) {
+        RunThrough(filters, index + 1, next, out);
+    });
+}
+
+void BM_Convert720pNv12ToH264RtpDirectly(benchmark::State& state) {
+    media::test::VideoConversionTestServices services;
+    // The settings the conversion's video pipeline gives the encoder.
+    media::video::EncoderOptions options;
+    options.bitRate = system::BitsPerSecond(media::video::VideoPipelineFiltersFactory::kEncoderBitRate);
+    options.optimizeForSpeed = true;
+    options.multiThreaded = true;
+    options.generateRtpTimeStamps = true;
+    Filters filters = services.codecs->CreateVideoEncoderFilters(
+        nullptr, MediaProtocol::kNv12, MediaProtocol::kH264, pipeline::PayloadIdentifier(kSsrc), options, boost::none);
+    const auto fragmentizer = services.codecs->CreateFragmentizerFilters(MediaProtocol::kH264);
+    filters.insert(filters.end(), fragmentizer.begin(), fragmentizer.end());
+    filters.push_back(std::make_shared<protocol::rtp::RtpEncoderFilter>(101, services.payloadFactory));
+    FrameCounter counter;
+    const std::function<void(const std::shared_ptr<Payload>&)> count = [&counter](const std::shared_ptr<Payload>& out) {
+        if (out->GetMediaType() == pipeline::MediaType::kRtp) {
+            counter.Count(*out);
+        }
+    };
+    const auto frames = SourceFrames(*services.bufferFactory);
+    int64_t index = 0;
+    for (auto _ : state) {
+        RunThrough(filters, 0, Frame(frames[index % kFrames], index), count);
+        ++index;
+        if (!counter.WaitFor(index)) {
+            state.SkipWithError("a frame did not come out");
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_Convert720pNv12ToH264RtpDirectly)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace

@@ -11,31 +11,6 @@ namespace tavrin {
 namespace media {
 namespace audio {
 
-namespace {
-
-// The device type as the payload pipeline names it.
-pipeline::SourceDeviceType PipelineTypeOf(SourceDeviceType type) {
-    switch (type) {
-        case SourceDeviceType::Null:
-            return pipeline::SourceDeviceType::kNull;
-        case SourceDeviceType::Physical:
-            return pipeline::SourceDeviceType::kPhysical;
-        case SourceDeviceType::SystemOutput:
-            return pipeline::SourceDeviceType::kSystemOutput;
-        case SourceDeviceType::Synthetic:
-            return pipeline::SourceDeviceType::kSynthetic;
-        case SourceDeviceType::Uri:
-            return pipeline::SourceDeviceType::kUri;
-        case SourceDeviceType::MpegTsSocket:
-            return pipeline::SourceDeviceType::kMpegTsSocket;
-        case SourceDeviceType::DeckLink:
-            return pipeline::SourceDeviceType::kDeckLink;
-    }
-    return pipeline::SourceDeviceType::kUndefined;
-}
-
-}  // namespace
-
 IMediaSourceBuilder& NullAudioSourceBuilder::WithMediaSourceIdentifier(const pipeline::PayloadIdentifier& identifier) {
     identifier_ = identifier;
     return *this;
@@ -71,9 +46,8 @@ IAudioSourceBuilder& NullAudioSourceBuilder::WithAudioSampleRate(uint64_t sample
 std::shared_ptr<IMediaSource> NullAudioSourceBuilder::BuildMediaSource() const {
     // Without a device there is nothing else it could stand for.
     if (sourceDevice_) {
-        TAVRIN_CHECK(
-            sourceDevice_->GetDeviceType() == SourceDeviceType::Null,
-            "NullAudioSourceBuilder called to build [" << PipelineTypeOf(sourceDevice_->GetDeviceType()) << "] source");
+        TAVRIN_CHECK(sourceDevice_->GetDeviceType() == pipeline::SourceDeviceType::kNull,
+                     "NullAudioSourceBuilder called to build [" << sourceDevice_->GetDeviceType() << "] source");
     }
     SyntheticAudioSourceBuilder builder(bufferFactory_, payloadFactory_, timeProvider_, threadFactory_,
                                         std::make_shared<SilenceAudioSignalGeneratorFactory>(bufferFactory_));

@@ -46,7 +46,7 @@ protected:
                                                         threading_.threadFactory);
     }
 
-    static std::shared_ptr<const SourceDeviceInfo> Device(SourceDeviceType type) {
+    static std::shared_ptr<const SourceDeviceInfo> Device(pipeline::SourceDeviceType type) {
         return std::make_shared<const SourceDeviceInfo>("device", pipeline::MediaType::kAudio, "own", type);
     }
 
@@ -58,7 +58,7 @@ TEST_F(NullAndDeckLinkAudioSourceBuilderTest, ANullDeviceGetsSilentFramesOfTheBu
     const auto builder = NullBuilder();
     builder->WithAudioChannels(AudioChannels::kMono).WithAudioSampleRate(16000);
     builder->WithFramesPerSecond(50).WithMediaSourceIdentifier(pipeline::PayloadIdentifier(31));
-    builder->WithSourceDevice(Device(SourceDeviceType::Null));
+    builder->WithSourceDevice(Device(pipeline::SourceDeviceType::kNull));
     const auto source = builder->BuildMediaSource();
     ASSERT_NE(source, nullptr);
 
@@ -95,7 +95,7 @@ TEST_F(NullAndDeckLinkAudioSourceBuilderTest, ANullDeviceGetsSilentFramesOfTheBu
 
 TEST_F(NullAndDeckLinkAudioSourceBuilderTest, OtherDevicesAreRefusedByName) {
     const auto builder = NullBuilder();
-    builder->WithSourceDevice(Device(SourceDeviceType::Physical));
+    builder->WithSourceDevice(Device(pipeline::SourceDeviceType::kPhysical));
     EXPECT_THAT(tavrin::test::FailureOf([&] { builder->BuildMediaSource(); }),
                 ::testing::EndsWith(": NullAudioSourceBuilder called to build [physical] source"));
 }

@@ -12,6 +12,7 @@
 #include "CommonTest/ScratchDirectory.h"
 #include "CommonTest/WaitUntil.h"
 #include "Media/Audio/AudioPipelineBuilder.h"
+#include "Media/Audio/AudioPipelineFiltersFactory.h"
 #include "Media/Audio/NullAudioConverterBuilder.h"
 #include "Media/Audio/SilenceAudioSignalGeneratorFactory.h"
 #include "Media/Converter/AudioConverter.h"
@@ -29,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
@@ -195,6 +197,53 @@ double ToneDominance(const std::vector<int16_t>& samples, double rate) {
 
 std::string Raw(const std::vector<int16_t>& samples) {
     return std::string(reinterpret_cast<const char*>(samples.data()), samples.size() * sizeof(int16_t));
+}
+
+// The Opus RTP payloads through our Opus-to-PCM chain, without its thread; the samples in order and their rate.
+// The encoder narrows the band mid-stream; decoding at one rate lines the decodes up.
+std::vector<int16_t> OurDecode(const AudioConversionTestServices& services,
+                               const std::vector<std::shared_ptr<Payload>>& packets, uint64_t* rate) {
+    struct PlaybackRate {
+        PlaybackRate() { setenv("TAVRIN_AUDIO_PLAYBACK_SAMPLE_RATE_OVERRIDE", "48000", 1); }
+        ~PlaybackRate() { unsetenv("TAVRIN_AUDIO_PLAYBACK_SAMPLE_RATE_OVERRIDE"); }
+    } playbackRate;
+    const audio::AudioPipelineFiltersFactory factory(
+        services.bufferFactory, services.payloadFactory, services.threads,
+        std::make_shared<AudioConversionTestServices::NullConverterBuilders>(),
+        std::make_shared<audio::SilenceAudioSignalGeneratorFactory>(services.bufferFactory),
+        std::make_shared<InvalidRtpTimeStampDetectorFactory>(), std::make_shared<tavrin::test::ManualTimerFactory>(),
+        services.timeProvider, services.eventHandlerFactory,
+        std::make_shared<pipeline::ControlPacketFactory>(services.bufferFactory, services.payloadFactory,
+                                                         services.timeProvider),
+        services.observables, services.logger, false, boost::none, boost::none, pipeline::audio::Audio::Hertz(48000),
+        boost::none, nullptr);
+    const auto filters =
+        factory.CreateCodecFilters(MediaProtocol::kOpus, {MediaProtocol::kPcm}, pipeline::PayloadIdentifier(kSsrc));
+    std::vector<int16_t> samples;
+    *rate = 0;
+    for (const auto& packet : packets) {
+        std::vector<std::shared_ptr<Payload>> stage{
+            pipeline::PayloadBuilder(packet)
+                .WithMediaType(pipeline::MediaType::kAudio)
+                .WithTimeStampRepresentation(pipeline::TimeStampRepresentation::kPresentation)
+                .WithLocalTimeStamp(packet->GetTimeStamp())
+                .BuildPayload()};
+        for (const auto& filter : filters) {
+            std::vector<std::shared_ptr<Payload>> next;
+            for (const auto& payload : stage) {
+                filter->ApplyFilter(payload, [&next](const std::shared_ptr<Payload>& out) { next.push_back(out); });
+            }
+            stage = std::move(next);
+        }
+        for (const auto& payload : stage) {
+            EXPECT_EQ(payload->GetMediaProtocol(), MediaProtocol::kPcm);
+            EXPECT_TRUE(*rate == 0 || *rate == payload->GetPayloadInfo().GetAudioInfo().sampleRate);
+            *rate = payload->GetPayloadInfo().GetAudioInfo().sampleRate;
+            const auto pcm = SamplesOf(BytesOf(*payload->GetMediaData()));
+            samples.insert(samples.end(), pcm.begin(), pcm.end());
+        }
+    }
+    return samples;
 }
 
 // The threads of this process.
@@ -490,8 +539,21 @@ TEST_F(AudioStreamConversionStrategyTest, PcmLeavesAsOpusRtpThatGStreamerDecodes
     EXPECT_GT(match.correlation, 0.99) << "delay " << match.delay << ", SNR " << match.snrDecibels << " dB";
     RecordProperty("GStreamerCorrelation", std::to_string(match.correlation));
     RecordProperty("GStreamerSnrDb", std::to_string(match.snrDecibels));
+
+    // Our decoding chain gives the tone too, with the same delay.
+    uint64_t rate = 0;
+    const auto ours = OurDecode(services_, packets, &rate);
+    ASSERT_NE(rate, 0U);
+    const auto atRate = Tone(rate, 2 * rate);
+    const auto against = BestMatch(atRate, ours, rate / 10, atRate.size() - rate / 10);
+    EXPECT_GT(against.correlation, 0.99) << "delay " << against.delay << ", SNR " << against.snrDecibels << " dB";
+    EXPECT_NEAR(static_cast<double>(against.delay * kRate / rate), static_cast<double>(match.delay),
+                static_cast<double>(kRate / rate));
+    RecordProperty("OursCorrelation", std::to_string(against.correlation));
     std::cout << "PCM to Opus: " << packets.size() << " packets; GStreamer correlation " << match.correlation
-              << ", SNR " << match.snrDecibels << " dB, delay " << match.delay << " samples" << std::endl;
+              << ", SNR " << match.snrDecibels << " dB, delay " << match.delay << " samples at 48000 Hz; ours "
+              << against.correlation << ", SNR " << against.snrDecibels << " dB, delay " << against.delay << " at "
+              << rate << " Hz" << std::endl;
 }
 
 // PCM at 8 kHz leaves as the u-law ffmpeg's pcm_mulaw makes of it, but for G.711's decision values at segment

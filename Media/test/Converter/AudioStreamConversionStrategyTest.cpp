@@ -35,7 +35,9 @@
 #include <filesystem>
 #include <iostream>
 #include <mutex>
+#include <sstream>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace tavrin {
@@ -67,12 +69,13 @@ struct AudioConversionTestServices : test::VideoConversionTestServices {
         generic::TrivialFactory<audio::NullAudioConverterBuilder, audio::IAudioConverterBuilder, meta::TypeList<>,
                                 meta::TypeList<>>;
 
-    std::shared_ptr<AudioStreamConversionStrategy> Strategy(MediaProtocol output, uint32_t payloadType,
-                                                            uint64_t clockRate) const {
+    std::shared_ptr<AudioStreamConversionStrategy> Strategy(
+        MediaProtocol output, uint32_t payloadType, uint64_t clockRate,
+        const std::shared_ptr<AudioStreamConversionStrategy::AudioPipelineBuilderFactory>& builders = nullptr) const {
         return std::make_shared<AudioStreamConversionStrategy>(
             output, payloadType, clockRate, audioConverter, streams.streamManager, streamAdapterFactory,
             streams.disposableFactory, sdpReaderWriter, timeProvider, payloadFactory, senderReports, bufferFactory,
-            audioBuilders, parameters, observers, logger);
+            builders ? builders : audioBuilders, parameters, observers, logger);
     }
 
     std::shared_ptr<AudioConverter> audioConverter =
@@ -85,6 +88,132 @@ struct AudioConversionTestServices : test::VideoConversionTestServices {
         timeProvider, eventHandlerFactory,
         std::make_shared<pipeline::ControlPacketFactory>(bufferFactory, payloadFactory, timeProvider), observables,
         logger);
+};
+
+// An audio pipeline builder that writes down what it is told, in order, and leaves the building to a real one.
+class RecordingAudioPipelineBuilder final : public audio::IAudioPipelineBuilder {
+public:
+    explicit RecordingAudioPipelineBuilder(const std::shared_ptr<audio::IAudioPipelineBuilder>& builder)
+        : builder_(builder) {}
+
+    IPayloadPipelineBuilder& WithOutputMediaProtocols(const std::unordered_set<MediaProtocol>& protocols) override {
+        for (const auto protocol : protocols) {
+            calls_ << "output " << protocol << ";";
+        }
+        builder_->WithOutputMediaProtocols(protocols);
+        return *this;
+    }
+    IPayloadPipelineBuilder& WithInputMediaProtocol(const MediaProtocol& protocol) override {
+        calls_ << "input " << protocol << ";";
+        builder_->WithInputMediaProtocol(protocol);
+        return *this;
+    }
+    IPayloadPipelineBuilder& WithMediaSsrc(const pipeline::PayloadIdentifier& ssrc) override {
+        calls_ << "ssrc " << ssrc.GetValue() << ";";
+        builder_->WithMediaSsrc(ssrc);
+        return *this;
+    }
+    IPayloadPipelineBuilder& WithSink(const std::shared_ptr<pipeline::ISharedPayloadFilter>& sink) override {
+        calls_ << "sink;";
+        builder_->WithSink(sink);
+        return *this;
+    }
+    IPayloadPipelineBuilder& WithSource(const std::shared_ptr<IMediaSource>& source) override {
+        calls_ << "source;";
+        builder_->WithSource(source);
+        return *this;
+    }
+    IPayloadPipelineBuilder& WithParameters(const std::shared_ptr<PayloadPipelineParameters>& parameters) override {
+        calls_ << "parameters;";
+        builder_->WithParameters(parameters);
+        return *this;
+    }
+    IPayloadPipelineBuilder& WithPipelineObserver(const std::shared_ptr<IPayloadPipelineObserver>& observer) override {
+        calls_ << "observer;";
+        builder_->WithPipelineObserver(observer);
+        return *this;
+    }
+    IPayloadPipelineBuilder& WithSynchronizationService(const std::shared_ptr<ISynchronizationService>&) override {
+        calls_ << "synchronization;";
+        return *this;
+    }
+    IPayloadPipelineBuilder& WithTelemetryEventNotifier(
+        const std::shared_ptr<protocol::telemetry::ITelemetryEventNotifier>&) override {
+        calls_ << "telemetry;";
+        return *this;
+    }
+    IPayloadPipelineBuilder& WithDecodeMode(const RenderPipelineDecodeMode&) override {
+        calls_ << "decode mode;";
+        return *this;
+    }
+    IPayloadPipelineBuilder& WithoutDispatcher() override {
+        calls_ << "no dispatcher;";
+        return *this;
+    }
+    IPayloadPipelineBuilder& WithDispatcherQueueSizeOverride(const std::chrono::microseconds&) override {
+        calls_ << "queue size;";
+        return *this;
+    }
+    IPayloadPipelineBuilder& WithoutLateOrEarlyPacketDropping() override {
+        calls_ << "no late or early dropping;";
+        return *this;
+    }
+    IPayloadPipelineBuilder& WithoutOverlapOrGapHandling() override {
+        calls_ << "no overlap or gap handling;";
+        return *this;
+    }
+    IPayloadPipelineBuilder& WithPreAndPostRollProcessing() override {
+        calls_ << "pre and post roll;";
+        return *this;
+    }
+    IAudioPipelineBuilder& WithDesiredBitRateInBitsPerSecond(const system::BitsPerSecond& bitRate) override {
+        calls_ << "bit rate " << bitRate.GetValue() << ";";
+        builder_->WithDesiredBitRateInBitsPerSecond(bitRate);
+        return *this;
+    }
+    IAudioPipelineBuilder& WithAudioChannels(const pipeline::audio::AudioChannels& channels) override {
+        calls_ << "channels " << channels << ";";
+        builder_->WithAudioChannels(channels);
+        return *this;
+    }
+    IAudioPipelineBuilder& WithAudioSampleRate(const pipeline::audio::Audio::SampleRate& sampleRate) override {
+        calls_ << "rate " << sampleRate.value() << ";";
+        builder_->WithAudioSampleRate(sampleRate);
+        return *this;
+    }
+    IAudioPipelineBuilder& WithAudioFecRedundancyPercentage(const uint64_t& percentage) override {
+        calls_ << "fec " << percentage << ";";
+        builder_->WithAudioFecRedundancyPercentage(percentage);
+        return *this;
+    }
+    std::unique_ptr<disposable::IDisposable> BuildPayloadPipeline() const override {
+        calls_ << "build;";
+        return builder_->BuildPayloadPipeline();
+    }
+
+    std::string Calls() const { return calls_.str(); }
+
+private:
+    const std::shared_ptr<audio::IAudioPipelineBuilder> builder_;
+    mutable std::ostringstream calls_;
+};
+
+class RecordingAudioPipelineBuilderFactory final : public AudioStreamConversionStrategy::AudioPipelineBuilderFactory {
+public:
+    explicit RecordingAudioPipelineBuilderFactory(
+        const std::shared_ptr<AudioStreamConversionStrategy::AudioPipelineBuilderFactory>& factory)
+        : factory_(factory) {}
+
+    std::shared_ptr<audio::IAudioPipelineBuilder> Create() const override {
+        last_ = std::make_shared<RecordingAudioPipelineBuilder>(factory_->Create());
+        return last_;
+    }
+
+    std::string LastCalls() const { return last_ ? last_->Calls() : std::string(); }
+
+private:
+    const std::shared_ptr<AudioStreamConversionStrategy::AudioPipelineBuilderFactory> factory_;
+    mutable std::shared_ptr<RecordingAudioPipelineBuilder> last_;
 };
 
 // 440 Hz under a slow swell, so that one delay lines a decoded signal up with it.
@@ -475,6 +604,75 @@ TEST_F(AudioStreamConversionStrategyTest, AStreamAlreadyInTheOutputProtocolComes
                                                               nullptr, nullptr, *builder, &rtpDevice, &decodeSide),
                  system::TavrinException);
     EXPECT_EQ(rtpDevice, nullptr);
+}
+
+// The audio pipeline is asked for mono at the clock rate, the second section's bit-rate cap when it has one,
+// 10 % FEC for Opus only, and an observer only for a captured stream; an input whose second payload type is of
+// another protocol converts from the first, with a warning.
+TEST_F(AudioStreamConversionStrategyTest, ThePipelineIsAskedForWhatTheSectionsAndTheStrategyCallFor) {
+    const auto builders = std::make_shared<RecordingAudioPipelineBuilderFactory>(services_.audioBuilders);
+    struct Row {
+        const char* name;
+        std::vector<std::string> input;
+        std::string origination;
+        MediaProtocol output;
+        uint32_t payloadType;
+        uint64_t clockRate;
+        std::string secondLines;
+        std::string calls;
+    };
+    const std::string tail = "ssrc 1234;parameters;source;sink;";
+    const std::vector<Row> rows = {
+        {"PCM to Opus",
+         {"PCM/48000"},
+         "get-user-media",
+         MediaProtocol::kOpus,
+         111,
+         48000,
+         "",
+         "channels kMono;rate 48000;input PCM;output opus;" + tail + "fec 10;observer;build;"},
+        {"PCM to Opus under a cap",
+         {"PCM/48000"},
+         "get-user-media",
+         MediaProtocol::kOpus,
+         111,
+         48000,
+         "a=fmtp:111 x-google-max-bitrate=40\n",
+         "bit rate 40000;channels kMono;rate 48000;input PCM;output opus;" + tail + "fec 10;observer;build;"},
+        {"PCM to u-law, not captured",
+         {"PCM/8000"},
+         "transcoding",
+         MediaProtocol::kPcmu,
+         0,
+         8000,
+         "",
+         "channels kMono;rate 8000;input PCM;output PCMU;" + tail + "build;"},
+        {"u-law first, then Opus",
+         {"PCMU/8000", "opus/48000/2"},
+         "get-user-media",
+         MediaProtocol::kOpus,
+         111,
+         8000,
+         "",
+         "channels kMono;rate 8000;input PCMU;output opus;" + tail + "fec 10;observer;build;"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const tavrin::test::CapturingLogSink log;
+        MakeInput(row.input, "", row.origination);
+        const std::string codec = ::testing::PrintToString(row.output) + "/" + std::to_string(row.clockRate);
+        auto output = services_.Strategy(row.output, row.payloadType, row.clockRate, builders)
+                          ->Convert(input_, services_.dispatcher, Media(codec, row.payloadType),
+                                    Media(codec, row.payloadType, row.secondLines), services_.logger);
+        ASSERT_NE(output, input_);
+        EXPECT_EQ(builders->LastCalls(), row.calls);
+        EXPECT_EQ(log.Contains("Input SDP has [2] [input media protocol] elements: [PCMU, opus], but all after the "
+                               "first will be ignored"),
+                  row.input.size() == 2);
+        output.reset();
+        sdps_.clear();
+        services_.Drain();
+    }
 }
 
 // A microphone's PCM at 48 kHz leaves as Opus RTP that GStreamer depacketizes and decodes back to the tone;

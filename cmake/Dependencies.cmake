@@ -21,9 +21,14 @@ find_package(PkgConfig REQUIRED)
 pkg_check_modules(OPUS REQUIRED IMPORTED_TARGET opus)
 pkg_check_modules(VPX REQUIRED IMPORTED_TARGET vpx)
 pkg_check_modules(OPENH264 REQUIRED IMPORTED_TARGET openh264)
+# OpenGL ES 3 and EGL: the GLES video renderer draws through them into offscreen surfaces.
+pkg_check_modules(EGL REQUIRED IMPORTED_TARGET egl)
+pkg_check_modules(GLESV2 REQUIRED IMPORTED_TARGET glesv2)
 pkg_check_modules(AVCODEC REQUIRED IMPORTED_TARGET libavcodec libavutil)
 # Ogg muxing and demuxing of the audio interop tests.
 pkg_check_modules(AVFORMAT REQUIRED IMPORTED_TARGET libavformat)
+# Mixing and resampling of the Linux stand-in of the platform audio units.
+pkg_check_modules(SWRESAMPLE REQUIRED IMPORTED_TARGET libswresample libavutil)
 find_library(YUV_LIBRARY yuv REQUIRED)
 find_path(YUV_INCLUDE_DIR libyuv.h REQUIRED)
 add_library(tavrin_yuv INTERFACE)

@@ -14,6 +14,9 @@ packages=(
   libpoco-dev libssl-dev libwebsocketpp-dev rapidjson-dev
   libprotobuf-dev protobuf-compiler
   libyuv-dev libopus-dev libvpx-dev libopenh264-dev libavcodec-dev libavutil-dev libavformat-dev
+  libswresample-dev
+  # OpenGL ES 3 over EGL for the video renderer; Mesa renders in software without a display
+  libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   # independent peers used by tests

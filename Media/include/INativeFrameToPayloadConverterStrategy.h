@@ -18,8 +18,8 @@ public:
 
     virtual ~INativeFrameToPayloadConverterStrategy() = default;
 
-    // Calls the handler once, during the call, with a payload carrying the frame's media data, protocol,
-    // time stamp, duration and payload information; false without calling it when the frame cannot be converted.
+    // Calls the handler once, during the call, with the new payload; false without calling it when the
+    // frame cannot be converted.
     virtual bool TryConvertToPayload(const NativeFrameHolder& frame, const PayloadHandler& handler) const = 0;
 };
 

@@ -1,17 +1,23 @@
 #include "Media/TranscodingDestinationPipelineHeadFactory.h"
 
+#include "Common/Memory/Buffer.h"
 #include "Common/System/TavrinException.h"
 #include "CommonTest/CapturedWarnings.h"
 #include "CommonTest/ExpectedDebugAssertions.h"
+#include "CommonTest/WaitUntil.h"
 #include "Media/Converter/IStreamConversionStrategy.h"
 #include "Media/Converter/IStreamConversionStrategyLookup.h"
 #include "Media/TranscodingMediaProtocolResolver.h"
 #include "MediaTest/ConversionTestServices.h"
+#include "Pipeline/Payload.h"
+#include "Pipeline/PayloadBuilder.h"
+#include "Protocol/Rtcp/Parsing/RtcpSenderReportPacket.h"
 #include "Protocol/Sdp/Sdp.h"
 #include "Webrtc/IStreamManager.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -265,6 +271,26 @@ TEST_F(TranscodingDestinationPipelineHeadFactoryTest, ALocallyProducedSourceSent
         EXPECT_NE(dispatched, source_);
         EXPECT_EQ(wrapped_->received.subscription, dispatched) << "the subscription dispatched on the connection";
         EXPECT_EQ(subscription_, dispatched);
+
+        // The last packet of a frame sent on the stream asks for a sender report for its SSRC, which goes out
+        // with the next packet, for as long as the local section holds the pipeline.
+        std::atomic<int> reports{0};
+        auto registration = source_->RegisterSenderReportHandler(
+            [&reports](const std::shared_ptr<protocol::rtcp::parsing::RtcpSenderReportPacket>& report) {
+                reports += report->GetSenderSsrc().ssrcIdentifier == 4321 ? 1 : 0;
+                return true;
+            });
+        const auto packet =
+            pipeline::PayloadBuilder()
+                .WithMediaType(pipeline::MediaType::kRtp)
+                .WithMediaProtocol(MediaProtocol::kH264)
+                .WithMarker(pipeline::MediaMarker::kLastPacketInFrame)
+                .WithTimeStamp(pipeline::Payload::TimeStamp(1000000))
+                .WithMediaData(std::shared_ptr<const memory::IBuffer>(services_.bufferFactory->CreateBuffer(100, 100)))
+                .BuildPayload();
+        origin_->PublishRtpMessage(packet);
+        origin_->PublishRtpMessage(packet);
+        EXPECT_TRUE(tavrin::test::WaitUntil([&] { return reports.load() > 0; }));
     }
 }
 

@@ -40,6 +40,12 @@
 #include "Media/Video/NullVideoRenderDeviceBuilder.h"
 #include "Protocol/Rtcp/SenderReportPipelineFactory.h"
 // ---- includes: source builders ----
+#include "Media/Apple/AvFoundationCaptureDeviceEnumerator.h"
+#include "Media/Audio/Apple/CoreAudioRenderDeviceBuilder.h"
+#include "Media/Audio/Apple/CoreAudioResamplerBuilder.h"
+#include "Media/Audio/Apple/CoreAudioSourceBuilder.h"
+#include "Media/Audio/Apple/CoreAudioVpioSourceRendererFactory.h"
+#include "Media/Audio/Apple/IosAudioSession.h"
 #include "Media/Audio/AudioTestSignalGeneratorFactory.h"
 #include "Media/Audio/CompositeAudioSourceBuilderFactoryBuilder.h"
 #include "Media/Audio/DeckLinkAudioSourceBuilder.h"
@@ -59,6 +65,8 @@
 #include "Media/NullNativeFrameToPayloadConverterStrategy.h"
 #include "Media/NullPayloadToNativeFrameConverterStrategy.h"
 #include "Media/Stream/Source/Synthetic/SyntheticSourceStreamFactory.h"
+#include "Media/Video/Apple/AppleVideoRenderDeviceBuilder.h"
+#include "Media/Video/Apple/AvFoundationVideoSourceBuilder.h"
 #include "Media/Video/CompositeVideoSourceBuilderFactoryBuilder.h"
 #include "Media/Video/DeckLinkVideoSourceBuilder.h"
 #include "Media/Video/GolombCodeReader.h"
@@ -99,6 +107,9 @@
 #include "Media/PayloadPipelineParametersFactory.h"
 #include "Media/ProcessedStreamFactory.h"
 #include "Media/PublishingMediaSourceFactory.h"
+#include "Media/Video/Apple/AppleH264StrategyFactory.h"
+#include "Media/Video/Apple/AppleNativeFrameToVideoPayloadConverterStrategy.h"
+#include "Media/Video/Apple/AppleVideoPayloadToNativeFrameConverterStrategy.h"
 #include "Media/Video/CodecFiltersFactory.h"
 #include "Media/Video/ColorSpaceEnsuringVideoPayloadProviderFactory.h"
 #include "Media/Video/FragmentMarkerGeneratorFilterFactory.h"
@@ -148,6 +159,8 @@
 #include "Media/Video/H264BitStreamParser.h"
 #include "Media/Video/H264EmulationPreventionByteSkippingBitDecoder.h"
 #include "Media/Video/VideoCompositionFiltersFactory.h"
+
+#include <mutex>
 
 namespace tavrin {
 namespace peer {
@@ -320,39 +333,67 @@ void MediaObjectFactory::CreateSourceBuilderRegistries() {
         std::make_shared<media::audio::CompositeAudioSourceBuilderFactoryBuilder>(deviceIdCompositionStrategy_);
 }
 
-// The seam to the platform's media services. Linux has no audio session, CoreAudio unit, camera,
-// display layer or native frames yet, so null builders and converters stand in for them, under the
-// same source types and in the same members. Without platform render devices the null ones serve
-// whether or not the media context renders on devices, and the player render device builder stays
+// The seam to the platform's media services, built over the Linux stand-ins of the platform: the
+// audio session, graph, microphone and audio renderer; the camera and the sample-buffer display.
+// Native frames still go through the null converters, and the player render device builder stays
 // the null one.
 void MediaObjectFactory::CreateAppleSpecificFactories() {
     const CommonObjectFactory& common = *commonObjectFactory_;
     const PipelineObjectFactory& pipeline = *pipelineObjectFactory_;
 
+    // The platform audio session belongs to the process: SDK contexts alive at the same time share
+    // the one session object, which allows a single live instance.
+    const auto coreAudioLogger = std::make_shared<logging::Logger>("CoreAudio", boost::none, false);
+    static std::mutex audioSessionMutex;
+    static std::weak_ptr<media::audio::apple::IosAudioSession> liveAudioSession;
+    std::shared_ptr<media::audio::apple::IosAudioSession> audioSession;
+    {
+        std::lock_guard<std::mutex> lock(audioSessionMutex);
+        audioSession = liveAudioSession.lock();
+        if (!audioSession) {
+            audioSession = std::make_shared<media::audio::apple::IosAudioSession>(
+                common.eventHandlerFactory_, common.observableFactory_, coreAudioLogger);
+            liveAudioSession = audioSession;
+        }
+    }
+
     audioConverterBuilderFactory_ =
-        TrivialFactoryOf<media::audio::NullAudioConverterBuilder, media::audio::IAudioConverterBuilder>();
+        TrivialFactoryOf<media::audio::apple::CoreAudioResamplerBuilder, media::audio::IAudioConverterBuilder>(
+            common.bufferFactory_, pipeline.payloadFactory_, audioSession, coreAudioLogger);
+
+    // One graph and one microphone source and audio renderer for every builder, made on first use.
+    const auto sourceRendererFactory = std::make_shared<media::audio::apple::CoreAudioVpioSourceRendererFactory>(
+        audioSession, deviceIdCompositionStrategy_, common.bufferFactory_, common.disposableFactory_,
+        common.eventHandlerFactory_, pipeline.payloadFactory_, common.producerConsumerThreadFactory_,
+        common.dispatcherFactory_, common.timeProvider_, sourceDeviceEnumerator_,
+        common.applicationStatusChangeNotifier_, common.appPermissions_, common.observableFactory_, coreAudioLogger);
 
     // One factory serves both platform audio source types.
     const auto platformAudioSourceBuilderFactory =
-        TrivialFactoryOf<media::audio::NullAudioSourceBuilder, media::audio::IAudioSourceBuilder>(
-            common.bufferFactory_, pipeline.payloadFactory_, common.timeProvider_, common.threadFactory_);
+        TrivialFactoryOf<media::audio::apple::CoreAudioSourceBuilder, media::audio::IAudioSourceBuilder>(
+            common.bufferFactory_, pipeline.payloadFactory_, common.threadFactory_, common.timeProvider_,
+            common.eventHandlerFactory_, pipeline.payloadPipelineFactory_, payloadPipelineRenderDeviceFactory_,
+            audioConverterBuilderFactory_, sourceRendererFactory, coreAudioLogger);
     compositeAudioSourceBuilderFactoryBuilder_
         ->WithBuilderFactoryForSourceType(media::MediaSourceType::CoreAudio, platformAudioSourceBuilderFactory)
         .WithBuilderFactoryForSourceType(media::MediaSourceType::AvFoundation, platformAudioSourceBuilderFactory);
 
     audioRenderDeviceBuilderFactory_ =
-        TrivialFactoryOf<media::audio::NullAudioRenderDeviceBuilder, media::audio::IAudioRenderDeviceBuilder>(
-            common.eventHandlerFactory_);
+        TrivialFactoryOf<media::audio::apple::CoreAudioRenderDeviceBuilder, media::audio::IAudioRenderDeviceBuilder>(
+            common.eventHandlerFactory_, pipeline.payloadPipelineFactory_, payloadPipelineRenderDeviceFactory_,
+            audioConverterBuilderFactory_, sourceRendererFactory, coreAudioLogger);
 
     videoPayloadToNativeFrameConverterStrategyFactory_ =
-        TrivialFactoryOf<media::NullPayloadToNativeFrameConverterStrategy,
-                         media::IPayloadToNativeFrameConverterStrategy>();
+        TrivialFactoryOf<media::video::apple::AppleVideoPayloadToNativeFrameConverterStrategy,
+                         media::IPayloadToNativeFrameConverterStrategy>(common.bufferFactory_, pipeline.payloadFactory_,
+                                                                        common.logger_);
     audioPayloadToNativeFrameConverterStrategyFactory_ =
         TrivialFactoryOf<media::NullPayloadToNativeFrameConverterStrategy,
                          media::IPayloadToNativeFrameConverterStrategy>();
     nativeFrameToVideoPayloadConverterStrategyFactory_ =
-        TrivialFactoryOf<media::NullNativeFrameToPayloadConverterStrategy,
-                         media::INativeFrameToPayloadConverterStrategy>();
+        TrivialFactoryOf<media::video::apple::AppleNativeFrameToVideoPayloadConverterStrategy,
+                         media::INativeFrameToPayloadConverterStrategy>(common.bufferFactory_, pipeline.payloadFactory_,
+                                                                        common.timeProvider_);
     nativeFrameToAudioPayloadConverterStrategyFactory_ =
         TrivialFactoryOf<media::NullNativeFrameToPayloadConverterStrategy,
                          media::INativeFrameToPayloadConverterStrategy>();
@@ -366,16 +407,37 @@ void MediaObjectFactory::CreateAppleSpecificFactories() {
         pipeline.producerConsumerThreadFilterBuilderFactory_, nativeFrameToAudioPayloadConverterStrategyFactory_,
         audioPayloadToNativeFrameConverterStrategyFactory_);
 
+    // The camera: the capture stand-in's cameras, controlled through the application-state layer.
     compositeVideoSourceBuilderFactoryBuilder_->WithBuilderFactoryForSourceType(
         media::MediaSourceType::AvFoundation,
-        TrivialFactoryOf<media::video::NullVideoSourceBuilder, media::video::IVideoSourceBuilder>(
-            drawingPrimitiveFactory_, common.bufferFactory_, common.eventHandlerFactory_, pipeline.payloadFactory_,
-            pipeline.payloadPipelineFactory_, payloadPipelineRenderDeviceFactory_, common.timeProvider_,
-            mediaFrameReaderWorkerFactory_, logger_));
+        TrivialFactoryOf<media::video::apple::AvFoundationVideoSourceBuilder, media::video::IVideoSourceBuilder>(
+            std::shared_ptr<const media::ISourceDeviceEnumerator>(
+                std::make_shared<media::apple::AvFoundationCaptureDeviceEnumerator>()),
+            deviceIdCompositionStrategy_, drawingPrimitiveFactory_,
+            std::shared_ptr<const memory::BufferFactory>(common.bufferFactory_),
+            std::shared_ptr<const event::EventHandlerFactory>(common.eventHandlerFactory_), pipeline.payloadFactory_,
+            std::shared_ptr<const pipeline::PayloadPipelineFactory2<pipeline::SharedPayloadFlow>>(
+                pipeline.payloadPipelineFactory_),
+            std::shared_ptr<const media::PayloadPipelineRenderDeviceFactory>(payloadPipelineRenderDeviceFactory_),
+            common.timeProvider_, mediaFrameReaderWorkerFactory_,
+            std::shared_ptr<const os::event::IApplicationStatusChangeNotifier>(common.applicationStatusChangeNotifier_),
+            std::shared_ptr<const threading::IDispatcherFactory>(common.dispatcherFactory_),
+            std::shared_ptr<const environment::IDeviceInfoProvider>(common.deviceInfoProvider_), logger_));
 
+    // The display: the sample-buffer device over the display stand-in, its layer made on the main queue.
     videoRenderDeviceBuilderFactory_ =
-        TrivialFactoryOf<media::video::NullVideoRenderDeviceBuilder, media::video::IVideoRenderDeviceBuilder>(
-            common.eventHandlerFactory_, common.observableFactory_);
+        TrivialFactoryOf<media::video::apple::AppleVideoRenderDeviceBuilder, media::video::IVideoRenderDeviceBuilder>(
+            std::shared_ptr<const memory::BufferFactory>(common.bufferFactory_),
+            std::shared_ptr<const event::EventHandlerFactory>(common.eventHandlerFactory_),
+            std::shared_ptr<const pipeline::PayloadFactory>(pipeline.payloadFactory_),
+            std::shared_ptr<const pipeline::PayloadPipelineFactory2<pipeline::SharedPayloadFlow>>(
+                pipeline.payloadPipelineFactory_),
+            std::shared_ptr<const media::PayloadPipelineRenderDeviceFactory>(payloadPipelineRenderDeviceFactory_),
+            std::shared_ptr<const os::event::IApplicationStatusChangeNotifier>(common.applicationStatusChangeNotifier_),
+            std::shared_ptr<const media::video::apple::AppleVideoRenderDeviceBuilder::ConverterFactory>(
+                videoPayloadToNativeFrameConverterStrategyFactory_),
+            std::shared_ptr<const threading::IDispatcherFactory>(common.dispatcherFactory_),
+            std::shared_ptr<const observable::ObservableFactory>(common.observableFactory_), logger_);
 }
 
 void MediaObjectFactory::RegisterSyntheticSourceBuilders() {
@@ -543,7 +605,8 @@ void MediaObjectFactory::CreateCodecFiltersAndFirstProcessedStreamFactory() {
         common.bufferFactory_, pipeline.payloadFactory_, pipeline.keyFrameRequestThrottlingPayloadFilterFactory_,
         common.timeProvider_, pipeline.controlPacketFactory_, common.deviceInfoProvider_,
         videoPayloadToNativeFrameConverterStrategyFactory_, common.throughputCalculatorsFactory_,
-        common.applicationStatusChangeNotifier_, common.dispatcherFactory_, common.logger_);
+        common.applicationStatusChangeNotifier_, common.dispatcherFactory_, common.logger_,
+        std::make_shared<media::video::apple::AppleH264StrategyFactory>());
     // The parameters factory does not exist yet; only the MPEG-TS socket sources take this first product.
     processedStreamFactory_ = CreateProcessedStreamFactory();
 }

@@ -72,6 +72,7 @@
 #include "Webrtc/CandidateRegistry.h"
 #include "Webrtc/DestinationPipelineHeadFactory.h"
 #include "Webrtc/EffectiveLocalStreamFactory.h"
+#include "Webrtc/HostCandidateAddresses.h"
 #include "Webrtc/IStreamTranscoderFactory.h"
 #include "Webrtc/IceAgentFactory.h"
 #include "Webrtc/IceServerRegistry.h"
@@ -128,8 +129,6 @@
 #include "Webrtc/WebrtcStatisticsManager.h"
 #include "Webrtc/WebrtcUdpSocketMessageHandlerFactory.h"
 
-#include <boost/asio/ip/address_v4.hpp>
-
 #include <cstdint>
 #include <limits>
 #include <random>
@@ -151,8 +150,8 @@ using WebrtcSdpBuilderFactory = generic::TrivialFactory<
                    std::shared_ptr<const random::AlphaNumericRandomStringGenerator>,
                    std::shared_ptr<const protocol::sdp::SsrcGenerator>,
                    std::shared_ptr<const random::AlphaNumericRandomStringGenerator>,
-                   std::shared_ptr<const disposable::DisposableFactory>, std::shared_ptr<network::IpAddress>, bool,
-                   std::shared_ptr<logging::Logger>>,
+                   std::shared_ptr<const disposable::DisposableFactory>,
+                   std::vector<std::shared_ptr<network::IpAddress>>, bool, std::shared_ptr<logging::Logger>>,
     meta::TypeList<>>;
 
 // The default limits of every sent stream's bit-rate control: no cap, 400 kbps to start, 300 kbps at least.
@@ -214,9 +213,7 @@ WebrtcObjectFactory::WebrtcObjectFactory(const std::shared_ptr<CommonObjectFacto
       rtcpObjectFactory_(rtcpObjectFactory),
       serverProvider_(serverProvider),
       endpointFactory_(endpointFactory),
-      // Without an address the descriptions name the unspecified one: the candidates carry the real ones.
-      ipAddress_(ipAddress != nullptr ? ipAddress
-                                      : std::make_shared<network::IpAddress>(boost::asio::ip::address_v4::any())),
+      ipAddress_(ipAddress),
       forceTurn_(forceTurn),
       localAdapterAddressRetriever_(
           network::LocalAdapterAddressRetrieverFactory(ipAddressFactory).CreateLocalAdapterAddressRetriever()) {}
@@ -243,11 +240,16 @@ void WebrtcObjectFactory::PreRtcPeerConnectionFactoryInitialize() {
     // One generator for user names, passwords, crypto keys and cnames: it draws from the TLS library.
     const std::shared_ptr<const random::AlphaNumericRandomStringGenerator> strings =
         sdp.alphaNumericRandomStringGenerator_;
+    // Without a configured address the descriptions name the device's own, as the ICE agent's host candidates do.
+    const std::vector<std::shared_ptr<network::IpAddress>> localAddresses =
+        ipAddress_ != nullptr
+            ? std::vector<std::shared_ptr<network::IpAddress>>{ipAddress_}
+            : webrtc::HostCandidateAddresses::Select(localAdapterAddressRetriever_->RetrieveAddresses());
     sdpBuilderFactory_ = std::make_shared<WebrtcSdpBuilderFactory>(
         sdpToolName_, sdp.sdpDefaults_, sdp.sdpDefaultBuilderFactory_, sdp.sdpMediaDefaultBuilderFactory_,
         sdp.sdpBuilderFactory_, sdp.sdpMediaBuilderFactory_,
         std::make_shared<const protocol::stun::StunUsernameGenerator>(strings), strings, strings, sdp.ssrcGenerator_,
-        strings, common.disposableFactory_, ipAddress_, forceTurn_, logger);
+        strings, common.disposableFactory_, localAddresses, forceTurn_, logger);
     mediaStreamFactory_ = std::make_shared<webrtc::MediaStreamFactory>(
         streamManager_, sdpBuilderFactory_->Create(), sdp.sdpBuilderFactory_, common.uuidGenerator_,
         common.eventHandlerFactory_, common.disposableFactory_);

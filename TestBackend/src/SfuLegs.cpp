@@ -5,6 +5,9 @@
 #include "LegFactories.h"
 
 #include "Common/Disposable/IDisposable.h"
+#include "Common/Statistics/ITimeSeries.h"
+#include "Common/Statistics/Metric.h"
+#include "Common/Statistics/MonitoredResource.h"
 #include "Common/Threading/FutureStatus.h"
 #include "Common/Threading/IFuture.h"
 #include "Peer/CommonObjectFactory.h"
@@ -25,11 +28,13 @@
 #include "Webrtc/RtcSessionDescription.h"
 #include "Webrtc/RtcSocketOptions.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <exception>
 #include <future>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace tavrin {
@@ -82,6 +87,35 @@ std::string WithCarriageReturns(const std::string& text) {
     return result;
 }
 
+// The candidate pairs that ICE keeps alive, as the connection's statistics give them: one
+// round-trip-time series per pair, labelled with both transport addresses. A pair's line is
+// "<local address>:<port> <-> <remote address>:<port>" (the local address is the one the socket is
+// bound to); each pair once.
+std::vector<std::string> PingedPairs(const Connection& connection) {
+    std::vector<std::string> pairs;
+    using List = std::vector<std::shared_ptr<statistics::ITimeSeries>>;
+    const auto subscription = connection.GetStats()->Subscribe(Connection::StatsObservable::SubscriberType(
+        [&pairs](const List& list) {
+            for (const auto& series : list) {
+                if (series->GetMetric()->GetType() != "StunRoundTripTime") {
+                    continue;
+                }
+                const auto& labels = series->GetMonitoredResource()->GetLabels();
+                const auto label = [&labels](const char* key) {
+                    const auto found = labels.find(key);
+                    return found == labels.end() ? std::string("?") : found->second;
+                };
+                const std::string pair = label("localAddress") + ":" + label("localPort") + " <-> " +
+                                         label("remoteAddress") + ":" + label("remotePort");
+                if (std::find(pairs.begin(), pairs.end(), pair) == pairs.end()) {
+                    pairs.push_back(pair);
+                }
+            }
+        },
+        [] {}, [](const std::string&) {}));
+    return pairs;
+}
+
 // Reports events of one leg; kept by the listeners, so a late event never reaches a released leg.
 class LegReporter {
 public:
@@ -102,6 +136,20 @@ public:
     }
 
     uint64_t GetForwarded() const { return forwarded_.load(std::memory_order_relaxed); }
+
+    // The pairs ICE keeps alive, named the first time the connection's statistics list any.
+    void SayPairsOnce(const Connection& connection) {
+        if (pairsSaid_.load()) {
+            return;
+        }
+        const auto pairs = PingedPairs(connection);
+        if (pairs.empty() || pairsSaid_.exchange(true)) {
+            return;
+        }
+        for (const auto& pair : pairs) {
+            Say("ICE pair " + pair);
+        }
+    }
 
     // The candidates of the leg's offer and of its client's answer, named when ICE connects.
     void SetCandidates(bool local, const std::string& sdp) {
@@ -124,6 +172,7 @@ private:
     const std::function<void(const std::string&)> onEvent_;
     const std::string name_;
     std::atomic<uint64_t> forwarded_{0};
+    std::atomic<bool> pairsSaid_{false};
     mutable std::mutex mutex_;
     std::vector<std::string> local_;
     std::vector<std::string> remote_;
@@ -370,15 +419,29 @@ std::string SfuLegs::MakeLeg(const std::string& streamId, bool upload, const std
 
     leg->registrations.push_back(
         leg->connection->RegisterOnIceConnectionStateChangeHandler([reporter](const std::shared_ptr<Connection>& c) {
-            reporter->SayIceState(c->GetIceConnectionState());
+            const auto state = c->GetIceConnectionState();
+            reporter->SayIceState(state);
+            if (state == webrtc::RtcIceConnectionStateType::kConnected ||
+                state == webrtc::RtcIceConnectionStateType::kCompleted) {
+                reporter->SayPairsOnce(*c);
+            }
             return true;
         }));
-    leg->registrations.push_back(leg->connection->RegisterReadyToReceiveRtpPacketsEventHandler([reporter] {
-        reporter->Say("DTLS connected, receiving");
-        return true;
-    }));
-    leg->registrations.push_back(leg->connection->RegisterReadyToSendRtpPacketsEventHandler([reporter] {
+    // A pair's statistics may only exist once its first checks are answered: looked for again then.
+    const std::weak_ptr<Connection> weakConnection = leg->connection;
+    leg->registrations.push_back(
+        leg->connection->RegisterReadyToReceiveRtpPacketsEventHandler([reporter, weakConnection] {
+            reporter->Say("DTLS connected, receiving");
+            if (const auto connection = weakConnection.lock()) {
+                reporter->SayPairsOnce(*connection);
+            }
+            return true;
+        }));
+    leg->registrations.push_back(leg->connection->RegisterReadyToSendRtpPacketsEventHandler([reporter, weakConnection] {
         reporter->Say("DTLS connected, sending");
+        if (const auto connection = weakConnection.lock()) {
+            reporter->SayPairsOnce(*connection);
+        }
         return true;
     }));
 

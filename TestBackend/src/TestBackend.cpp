@@ -9,6 +9,7 @@
 #include <Poco/Net/HTTPServer.h>
 #include <Poco/Net/HTTPServerParams.h>
 #include <Poco/Net/HTTPServerRequest.h>
+#include <Poco/Net/HTTPServerRequestImpl.h>
 #include <Poco/Net/HTTPServerResponse.h>
 #include <Poco/Net/NetException.h>
 #include <Poco/Net/WebSocket.h>
@@ -16,6 +17,7 @@
 #include <openssl/rand.h>
 #include <sys/socket.h>
 
+#include <chrono>
 #include <cstdio>
 #include <stdexcept>
 
@@ -28,6 +30,9 @@ constexpr const char* kEndpointListPath = "/kovra/endPoints";
 constexpr const char* kEndpointPath = "/kovra/endPoint/";
 constexpr const char* kWebSocketPath = "/ws";
 constexpr int kCandidates = 2;
+// How often a silent discovery looks whether its client is still there, and the longest it stays silent.
+constexpr std::chrono::milliseconds kSilencePoll{100};
+constexpr std::chrono::seconds kSilenceLimit{30};
 constexpr int kMaxFrameSize = 1 << 20;
 // How long a connection waits for a frame before it looks at its pushes and at Stop again.
 const Poco::Timespan kPollInterval(0, 20000);
@@ -228,7 +233,34 @@ void TestBackend::Handle(Poco::Net::HTTPServerRequest& request, Poco::Net::HTTPS
     }
 }
 
-void TestBackend::ServeDiscovery(Poco::Net::HTTPServerRequest&, Poco::Net::HTTPServerResponse& response,
+void TestBackend::StaySilent(Poco::Net::HTTPServerRequest& request) {
+    // The request has been read whole and the connection serves no other: the client's socket turns
+    // readable only when the client gives up and closes it.
+    auto* impl = dynamic_cast<Poco::Net::HTTPServerRequestImpl*>(&request);
+    const auto start = std::chrono::steady_clock::now();
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (!condition_.wait_for(lock, kSilencePoll, [this] { return stopping_; })) {
+        bool left = false;
+        try {
+            left = impl == nullptr || impl->socket().poll(Poco::Timespan(0), Poco::Net::Socket::SELECT_READ |
+                                                                                 Poco::Net::Socket::SELECT_ERROR);
+        } catch (const std::exception&) {
+            left = true;
+        }
+        if (left) {
+            lock.unlock();
+            Event("DISCOVERY kept silent until the client left");
+            return;
+        }
+        if (std::chrono::steady_clock::now() - start >= kSilenceLimit) {
+            lock.unlock();
+            Event("DISCOVERY kept silent for its limit, connection closed");
+            return;
+        }
+    }
+}
+
+void TestBackend::ServeDiscovery(Poco::Net::HTTPServerRequest& request, Poco::Net::HTTPServerResponse& response,
                                  const std::string& path) {
     const std::string origin = GetBaseUri();
     int status = 200;
@@ -236,8 +268,7 @@ void TestBackend::ServeDiscovery(Poco::Net::HTTPServerRequest&, Poco::Net::HTTPS
     if (path == kEndpointListPath) {
         const auto knobs = Faults();
         if (knobs.discoverySilent) {
-            std::unique_lock<std::mutex> lock(mutex_);
-            condition_.wait(lock, [this] { return stopping_; });
+            StaySilent(request);
             return;
         }
         status = knobs.discoveryStatus;

@@ -90,6 +90,9 @@ private:
     struct Outbox;
 
     void Handle(Poco::Net::HTTPServerRequest& request, Poco::Net::HTTPServerResponse& response);
+    // A silent discovery answers nothing and holds its serving thread until the client leaves, the
+    // backend stops or 30 s have passed (beyond any client's own time-out).
+    void StaySilent(Poco::Net::HTTPServerRequest& request);
     void ServeDiscovery(Poco::Net::HTTPServerRequest& request, Poco::Net::HTTPServerResponse& response,
                         const std::string& path);
     void ServeWebSocket(Poco::Net::HTTPServerRequest& request, Poco::Net::HTTPServerResponse& response);

@@ -199,6 +199,9 @@ TEST(SfuLegsTest, TheProgramForwardsAndPrintsALinePerLegEvent) {
                               "\\(client's\\)\n");
         EXPECT_TRUE(std::regex_search(output, pair)) << leg << "\n" << output;
     }
+    // A sending leg names the pair ICE keeps alive, as its connection's statistics give it.
+    const std::regex checked("LEG stream-2 ICE pair [^ ?]+:[0-9]+ <-> [^ ?]+:[0-9]+\n");
+    EXPECT_TRUE(std::regex_search(output, checked)) << output;
     EXPECT_EQ(output.find(secret), std::string::npos);
 }
 

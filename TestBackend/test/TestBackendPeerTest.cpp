@@ -8,9 +8,11 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -227,6 +229,32 @@ TEST(TestBackendPeerTest, StopEndsOpenConnectionsAndHeldRequestsAndJoins) {
     EXPECT_TRUE(Contains(client.ReadOutput(), "CLOSED")) << client.ReadOutput();
     held.Wait(std::chrono::seconds(10));
     EXPECT_FALSE(Contains(held.ReadOutput(), "/kovra/endPoint/0")) << held.ReadOutput();
+}
+
+TEST(TestBackendPeerTest, ASilentDiscoveryLetsItsServingThreadGoOnceTheClientGivesUp) {
+    std::mutex mutex;
+    std::vector<std::string> events;
+    TestBackend::Options options;
+    options.onEvent = [&](const std::string& line) {
+        std::lock_guard<std::mutex> lock(mutex);
+        events.push_back(line);
+    };
+    TestBackend backend(std::move(options));
+    FaultKnobs knobs;
+    knobs.discoverySilent = true;
+    backend.SetFaults(knobs);
+    const auto started = std::chrono::steady_clock::now();
+    ExternalProcess client({"curl", "--silent", "--max-time", "1", "--cacert", backend.GetCaBundle(),
+                            backend.GetBaseUri() + "/kovra/endPoints"});
+    EXPECT_NE(client.Wait(std::chrono::seconds(10)), 0) << "curl got an answer: " << client.ReadOutput();
+    EXPECT_TRUE(tavrin::test::WaitUntil(
+        [&] {
+            std::lock_guard<std::mutex> lock(mutex);
+            return std::find(events.begin(), events.end(), "DISCOVERY kept silent until the client left") !=
+                   events.end();
+        },
+        std::chrono::seconds(5)));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(8));
 }
 
 // The program that the main job runs: its lines, its private application file, its ends.

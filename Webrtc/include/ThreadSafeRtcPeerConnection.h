@@ -117,6 +117,8 @@ public:
     std::shared_ptr<threading::IFuture<void>> Cleanup() override;
     // Never waits for the dispatcher.
     void Print(std::ostream* stream) const override;
+    // Whether the caller runs on the connection's dispatcher, where waiting for the connection deadlocks.
+    bool IsOnConnectionThread() const;
 
     // Public only for std::make_shared; use TryCreateThreadSafeRtcPeerConnection.
     ThreadSafeRtcPeerConnection(

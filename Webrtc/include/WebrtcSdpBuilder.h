@@ -44,8 +44,8 @@ public:
     static constexpr std::size_t kCryptoKeyLength = 40;
     static constexpr std::size_t kCnameLength = 16;
 
-    // The random generators draw from the cryptographic generator; localAddress must be set: it
-    // is the connection address of every section.
+    // The random generators draw from the cryptographic generator. localAddresses must not be empty: the
+    // first is the connection address of every section, and each gives it a host candidate.
     WebrtcSdpBuilder(const std::shared_ptr<const SdpToolName>& toolName,
                      const std::shared_ptr<const protocol::sdp::SdpDefaults>& sdpDefaults,
                      const std::shared_ptr<const SdpDefaultBuilderFactory>& sdpDefaultBuilderFactory,
@@ -58,8 +58,8 @@ public:
                      const std::shared_ptr<const protocol::sdp::SsrcGenerator>& ssrcGenerator,
                      const std::shared_ptr<const random::AlphaNumericRandomStringGenerator>& cnameGenerator,
                      const std::shared_ptr<const disposable::DisposableFactory>& disposableFactory,
-                     const std::shared_ptr<network::IpAddress>& localAddress, bool forceReliableTransport,
-                     const std::shared_ptr<logging::Logger>& logger);
+                     const std::vector<std::shared_ptr<network::IpAddress>>& localAddresses,
+                     bool forceReliableTransport, const std::shared_ptr<logging::Logger>& logger);
 
     void SetOptions(const std::shared_ptr<RtcOfferOptions>& options) { options_ = options; }
     void SetOfferSdp(const std::shared_ptr<protocol::sdp::Sdp>& offerSdp) { offerSdp_ = offerSdp; }
@@ -117,7 +117,7 @@ private:
     const std::shared_ptr<const random::AlphaNumericRandomStringGenerator> cryptoGenerator_;
     const std::shared_ptr<const protocol::sdp::SsrcGenerator> ssrcGenerator_;
     const std::shared_ptr<const disposable::DisposableFactory> disposableFactory_;
-    const std::shared_ptr<network::IpAddress> localAddress_;
+    const std::vector<std::shared_ptr<network::IpAddress>> localAddresses_;
     const bool forceReliableTransport_;
     const std::shared_ptr<logging::Logger> logger_;
     const std::string cname_;

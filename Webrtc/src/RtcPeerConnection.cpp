@@ -18,10 +18,15 @@
 #include "Protocol/Sdp/SdpMedia.h"
 #include "Protocol/Sdp/SdpMediaLineValue.h"
 #include "Protocol/Sdp/SdpXIpAddressRulesAttributeValue.h"
+#include "Protocol/Stun/StunConnection.h"
+#include "Protocol/Stun/StunConnectionPingManager.h"
+#include "Protocol/Stun/StunLocalRemoteType.h"
+#include "Protocol/Stun/StunPingManager.h"
 #include "Webrtc/IMediaStream.h"
 #include "Webrtc/IMediaStreamTrack.h"
 #include "Webrtc/PeerConnectionError.h"
 #include "Webrtc/RtcOfferOptions.h"
+#include "Webrtc/StunUsernameRegistry.h"
 
 #include "StatisticsUpdatingSocketDecorator.h"
 
@@ -30,6 +35,7 @@
 #include <algorithm>
 #include <exception>
 #include <set>
+#include <string>
 #include <unordered_set>
 
 namespace tavrin {
@@ -1453,6 +1459,23 @@ std::vector<std::shared_ptr<statistics::ITimeSeries>> RtcPeerConnection::Synchro
             *error = text.str();
             return {};
         }
+        // The round-trip times of the pairs ICE pings, labelled with their addresses, once per SSRC of
+        // the user name they were checked under.
+        pingManager->GetStunConnectionPingManager()->GetStunConnectionTimeSeries().Visit(
+            [&](const std::shared_ptr<protocol::stun::StunConnection>& connection,
+                const std::shared_ptr<statistics::ITimeSeries>& series) {
+                auto entries = stunUsernameRegistry_->FindByUsername(
+                    connection->GetCredentials(protocol::stun::StunLocalRemoteType::kLocal).username);
+                if (entries.empty()) {
+                    entries = stunUsernameRegistry_->FindByUsername(
+                        connection->GetCredentials(protocol::stun::StunLocalRemoteType::kRemote).username);
+                }
+                for (const auto& entry : entries) {
+                    auto builder = rtpTimeSeriesBuilderFactory_->CreateTimeSeriesBuilder();
+                    builder.WithTimeSeries(series).WithMonitoredResourceLabel("ssrc", std::to_string(entry.ssrc));
+                    list.push_back(builder.BuildTimeSeries());
+                }
+            });
     }
     const auto retrieve = [&](const statistics::TimeSeriesLookupKey& key, const char* name) {
         return RetrieveStreamSpecificTimeSeries(key, name, &list, error);

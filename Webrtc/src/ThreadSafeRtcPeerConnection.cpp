@@ -623,6 +623,10 @@ std::shared_ptr<threading::IFuture<void>> ThreadSafeRtcPeerConnection::Cleanup()
     return std::make_shared<threading::UniqueFutureWithContinuation<void>>(std::move(result), std::move(chain));
 }
 
+bool ThreadSafeRtcPeerConnection::IsOnConnectionThread() const {
+    return threadsafeDispatcher_->RunningInThisThread();
+}
+
 void ThreadSafeRtcPeerConnection::Print(std::ostream* stream) const {
     *stream << "ThreadSafeRtcPeerConnection[" << static_cast<const void*>(this) << "] with ID [" << peerConnectionId_
             << "]";

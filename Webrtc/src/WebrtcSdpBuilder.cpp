@@ -96,7 +96,7 @@ WebrtcSdpBuilder::WebrtcSdpBuilder(
     const std::shared_ptr<const protocol::sdp::SsrcGenerator>& ssrcGenerator,
     const std::shared_ptr<const random::AlphaNumericRandomStringGenerator>& cnameGenerator,
     const std::shared_ptr<const disposable::DisposableFactory>& disposableFactory,
-    const std::shared_ptr<network::IpAddress>& localAddress, bool forceReliableTransport,
+    const std::vector<std::shared_ptr<network::IpAddress>>& localAddresses, bool forceReliableTransport,
     const std::shared_ptr<logging::Logger>& logger)
     : toolName_(toolName),
       sdpDefaults_(sdpDefaults),
@@ -109,12 +109,14 @@ WebrtcSdpBuilder::WebrtcSdpBuilder(
       cryptoGenerator_(cryptoGenerator),
       ssrcGenerator_(ssrcGenerator),
       disposableFactory_(disposableFactory),
-      localAddress_(localAddress),
+      localAddresses_(localAddresses),
       forceReliableTransport_(forceReliableTransport),
       logger_(logger),
       cname_(cnameGenerator->Generate(kCnameLength)) {
     // Without it the sections would carry no connection line.
-    TAVRIN_CHECK(localAddress_ != nullptr, "The local address of the generated descriptions must be set");
+    TAVRIN_CHECK(!localAddresses_.empty() && std::all_of(localAddresses_.begin(), localAddresses_.end(),
+                                                         [](const auto& address) { return address != nullptr; }),
+                 "The local address of the generated descriptions must be set");
 }
 
 bool WebrtcSdpBuilder::TryGenerateSdp(std::shared_ptr<SdpBuilder>* sdpBuilder) {
@@ -175,7 +177,9 @@ std::shared_ptr<SdpMediaDefaultBuilder> WebrtcSdpBuilder::CreateMediaBuilder(con
     if (socketId_) {
         builder->SetUdpPort(socketId_->GetPort());
     }
-    builder->AddIpAddress(localAddress_);
+    for (const auto& address : localAddresses_) {
+        builder->AddIpAddress(address);
+    }
 
     SdpEncryptionType encryption;
     SdpMediaLineProtocolType protocol;

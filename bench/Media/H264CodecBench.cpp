@@ -1,6 +1,7 @@
 // Encoding and decoding 720p H.264 with our OpenH264 strategies against OpenH264 called directly with
 // the same settings, in the same run: frames per second (items per second) and allocations per frame.
 #include "Media/Video/Apple/AppleH264StrategyFactory.h"
+#include "Media/Video/Apple/AppleVideoPayloadToNativeFrameConverterStrategy.h"
 #include "Media/Video/H264BitStreamParser.h"
 #include "Media/Video/H264NaluParserFactory.h"
 #include "Media/Video/H264VideoEncodingUtilities.h"
@@ -8,6 +9,8 @@
 #include "Media/Video/IH264VideoEncodingStrategy.h"
 #include "Media/Video/OpenH264StrategyFactory.h"
 
+#include "Common/Environment/IDeviceInfo.h"
+#include "Common/Environment/IDeviceInfoProvider.h"
 #include "Common/Environment/TimeProvider.h"
 #include "Common/Logging/Logger.h"
 #include "Common/Memory/Buffer.h"
@@ -25,9 +28,12 @@
 #include <benchmark/benchmark.h>
 #include <wels/codec_api.h>
 
+#include <condition_variable>
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <mutex>
+#include <string>
 #include <vector>
 
 namespace {
@@ -213,6 +219,64 @@ void BM_Encode720pStrategy(benchmark::State& state) {
     strategy->Deinitialize();
 }
 BENCHMARK(BM_Encode720pStrategy)->Unit(benchmark::kMillisecond);
+
+// A device whose encoder takes Baseline level 4.2, as the direct encoder is set.
+class LevelFortyTwoDevice final : public environment::IDeviceInfo, public environment::IDeviceInfoProvider {
+public:
+    std::string GetManufacturer() const override { return "Example"; }
+    std::string GetModel() const override { return "iPhone7,2"; }
+    std::string GetOperatingSystem() const override { return "Linux"; }
+    std::string GetOperatingSystemVersion() const override { return "6"; }
+    std::string GetId() const override { return "bench"; }
+    const environment::IDeviceInfo& GetDeviceInfo() const override { return *this; }
+};
+
+// The platform encoder over its Linux stand-in: each payload copied into a pixel buffer, encoded on
+// the session's output thread and split into NAL-unit payloads. An iteration submits the source frames
+// and waits for the last of their pictures, so that every frame counted has come out.
+void BM_Encode720pPlatformStrategy(benchmark::State& state) {
+    const auto bufferFactory = std::make_shared<memory::BufferFactory>();
+    const auto payloadFactory = std::make_shared<pipeline::PayloadFactory>();
+    const auto logger = std::make_shared<logging::Logger>("Bench", boost::none, false);
+    const auto strategy = media::video::apple::AppleH264StrategyFactory().CreateEncoding(
+        bufferFactory, payloadFactory, std::make_shared<LevelFortyTwoDevice>(),
+        std::make_shared<media::video::apple::AppleVideoPayloadToNativeFrameConverterStrategy>(bufferFactory,
+                                                                                               payloadFactory, logger),
+        logger);
+    strategy->Initialize({kWidth, kHeight}, boost::none, pipeline::FramesPerSecond::from_value(30),
+                         system::BitsPerSecond(kBitRate));
+    std::vector<std::shared_ptr<pipeline::Payload>> frames;
+    for (const auto& frame : SourceFrames()) {
+        frames.push_back(FramePayload(*bufferFactory, frame, pipeline::MediaProtocol::kI420));
+    }
+    std::mutex mutex;
+    std::condition_variable arrived;
+    size_t pictures = 0;
+    size_t units = 0;
+    const media::video::IH264VideoEncodingStrategy::EncodedOutputCallback output =
+        [&](const std::shared_ptr<pipeline::Payload>& payload) {
+            std::lock_guard<std::mutex> guard(mutex);
+            ++units;
+            if (payload->GetMarker() == pipeline::MediaMarker::kLastPacketInFrame) {
+                ++pictures;
+                arrived.notify_one();
+            }
+        };
+    size_t submitted = 0;
+    bench::AllocationScope allocations(state);
+    for (auto _ : state) {
+        for (const auto& frame : frames) {
+            strategy->EncodeFrame(frame, output);
+        }
+        submitted += frames.size();
+        std::unique_lock<std::mutex> lock(mutex);
+        arrived.wait(lock, [&] { return pictures >= submitted; });
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(submitted));
+    state.counters["nalUnits/frame"] = benchmark::Counter(static_cast<double>(units) / submitted);
+    strategy->Deinitialize();
+}
+BENCHMARK(BM_Encode720pPlatformStrategy)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_Decode720pOpenH264Direct(benchmark::State& state) {
     const auto& units = EncodedNalUnits();

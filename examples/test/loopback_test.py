@@ -41,6 +41,10 @@ GUARD = 60
 failures = []
 
 
+# A line the WebSocket library writes by itself: "[<date> <time>] [<channel>] <text>".
+LIBRARY_LINE = re.compile(r"^\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\] \[(devel|library|info|warning|error|fatal)\] ")
+
+
 def check(condition, message):
     if not condition:
         failures.append(message)
@@ -169,6 +173,8 @@ def lost_case(backend_program, program):
         check(status not in (0, None), f"the program exited with {status} after losing its backend")
         check(any(re.match(STAMP.pattern + r"FAILED \S", l) for l in lines.lines), "no failed step was printed")
         check(time.monotonic() - killed < GUARD, "the program outlived its guard")
+        library = [l for l in lines.lines if LIBRARY_LINE.match(l)]
+        check(not library, f"the WebSocket library wrote to the output: {library[:3]}")
         print(f"ended {time.monotonic() - killed:.1f} s after the backend was killed, {killed - started:.1f} s "
               f"into the run")
     finally:

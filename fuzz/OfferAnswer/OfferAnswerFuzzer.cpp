@@ -50,7 +50,9 @@ struct Services {
             std::make_shared<NewObjectFactory<SdpMediaDefaultBuilder>>(*this), sdpBuilderFactory, mediaBuilderFactory,
             std::make_shared<protocol::stun::StunUsernameGenerator>(random), random, random,
             std::make_shared<SsrcGenerator>(), random, disposableFactory,
-            std::make_shared<network::IpAddress>(boost::asio::ip::make_address("192.0.2.10")), false, logger);
+            std::vector<std::shared_ptr<network::IpAddress>>{
+                std::make_shared<network::IpAddress>(boost::asio::ip::make_address("192.0.2.10"))},
+            false, logger);
         auto options = std::make_shared<webrtc::RtcOfferOptions>();
         options->offerToReceiveAudio = 1;
         options->offerToReceiveVideo = 1;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ostream>
 
 namespace tavrin {
 namespace media {
@@ -11,6 +12,9 @@ enum class VideoRenderDeviceType : uint32_t {
     Automatic = 0,
     OpenGles = 1,
 };
+
+// "Automatic", "OpenGLES", or "[Unknown tavrin::media::video::VideoRenderDeviceType=<n>]".
+std::ostream& operator<<(std::ostream& stream, const VideoRenderDeviceType& value);
 
 }  // namespace video
 }  // namespace media

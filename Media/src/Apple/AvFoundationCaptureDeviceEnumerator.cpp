@@ -1,4 +1,4 @@
-#include "Apple/AvFoundationCaptureDeviceEnumerator.h"
+#include "Media/Apple/AvFoundationCaptureDeviceEnumerator.h"
 
 #include "Media/SourceDeviceInfo.h"
 #include "Platform/Capture/CaptureDevice.h"

@@ -133,6 +133,11 @@ std::shared_ptr<CaptureSession> AvFoundationMediaSource::GetCaptureSession() con
     return session_;
 }
 
+std::shared_ptr<platform::capture::CaptureVideoDataOutput> AvFoundationMediaSource::GetCaptureOutput() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return output_;
+}
+
 MediaStatus AvFoundationMediaSource::UpdateSourceInternal(
     const std::shared_ptr<const ISourceDeviceInfo>& sourceDevice) {
     TAVRIN_CHECK_AT_LEVEL(sourceDevice != nullptr, logging::LogLevel::Warn, "sourceDevice cannot be null");

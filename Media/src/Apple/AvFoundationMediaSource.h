@@ -55,6 +55,11 @@ public:
 
     const std::string& GetQueueName() const { return queueName_; }
     std::shared_ptr<const ISourceDeviceInfo> GetCurrentSourceDevice() const;
+    // Null until a device is first attached; a stop keeps it.
+    std::shared_ptr<platform::capture::CaptureDevice> GetCaptureDevice() const;
+    std::shared_ptr<platform::capture::CaptureSession> GetCaptureSession() const;
+    // Null until a device is attached, and again after every stop.
+    std::shared_ptr<platform::capture::CaptureVideoDataOutput> GetCaptureOutput() const;
 
 protected:
     MediaStatus StartInternal();
@@ -71,8 +76,6 @@ protected:
                                            std::shared_ptr<platform::capture::CaptureVideoDataOutput>* outputSlot) = 0;
 
     bool RunningOnQueue() const;
-    std::shared_ptr<platform::capture::CaptureDevice> GetCaptureDevice() const;
-    std::shared_ptr<platform::capture::CaptureSession> GetCaptureSession() const;
 
     const std::shared_ptr<logging::Logger> logger_;
 

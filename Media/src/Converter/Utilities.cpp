@@ -25,6 +25,10 @@ constexpr double kDefaultFecRedundancyRatio = 0.2;
 boost::optional<system::BitsPerSecond> TryReadParameter(const protocol::sdp::SdpRtpPayloadType& payloadType,
                                                         const std::shared_ptr<protocol::sdp::SdpMedia>& media,
                                                         SdpMediaFormatParameterType type) {
+    // The conversion's payload type need not be one the negotiated section maps: then it has no parameters.
+    if (protocol::sdp::SdpAccessHelper::GetPayloadTypeToMediaProtocol(media).count(payloadType) == 0) {
+        return boost::none;
+    }
     const auto parameters =
         protocol::sdp::SdpAccessHelper::TryGetMediaFormatParameters<protocol::sdp::SdpMediaFormatParameters>(
             media, payloadType);

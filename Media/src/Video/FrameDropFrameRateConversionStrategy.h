@@ -23,6 +23,11 @@ public:
                                          uint64_t desiredFramesPerSecond);
 
     void Print(std::ostream* stream) const override;
+    // Replaces the desired frame interval (microseconds, 0 for none) while frames pass.
+    void SetDesiredFrameDuration(int64_t microseconds) {
+        desiredFrameDuration_.store(microseconds, std::memory_order_release);
+    }
+    int64_t GetDesiredFrameDuration() const { return desiredFrameDuration_.load(std::memory_order_acquire); }
     void ProcessFrame(const std::shared_ptr<pipeline::Payload>& payload, const EmitFunction& emit) override;
 
 private:

@@ -14,6 +14,7 @@ namespace converter {
 namespace {
 
 using protocol::bitrate::BitRateControlsType;
+using protocol::sdp::SdpRtpPayloadType;
 
 struct Expected {
     uint64_t maximum;
@@ -87,12 +88,14 @@ TEST_F(UtilitiesTest, TheControlsComeFromTheSectionOrTheDefaults) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         const auto media = Media(row.lines, false);
-        const auto maximum = Utilities::TryGetMaximumBitRateInBitsPerSecond(101, media);
+        const SdpRtpPayloadType payloadType =
+            std::string(row.name).find("does not map") != std::string::npos ? 100 : 101;
+        const auto maximum = Utilities::TryGetMaximumBitRateInBitsPerSecond(payloadType, media);
         ASSERT_EQ(maximum.has_value(), row.maximum.has_value());
         if (maximum) {
             EXPECT_EQ(maximum->GetValue(), *row.maximum);
         }
-        ExpectControls(Utilities::CreateBitRateControlsType(101, media), row.controls);
+        ExpectControls(Utilities::CreateBitRateControlsType(payloadType, media), row.controls);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "Common/Observable/ObservableFactory.h"
 #include "Common/Observable/ObservableUtilities.h"
 #include "Common/System/TavrinException.h"
+#include "CommonTest/ExpectedDebugAssertions.h"
 #include "CommonTest/ExternalProcess.h"
 #include "CommonTest/FakeApplicationStatus.h"
 #include "CommonTest/ScratchDirectory.h"
@@ -38,9 +39,11 @@
 #include "Webrtc/IStreamManager.h"
 #include "Webrtc/IStreamOrigin.h"
 #include "Webrtc/IStreamSubscription.h"
+#include "Webrtc/StreamDataState.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -48,6 +51,7 @@
 #include <iostream>
 #include <iterator>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -276,6 +280,12 @@ TEST_F(VideoStreamConversionStrategyTest, RawFramesLeaveAsDecodableRtpWithSender
         const std::string name = ::testing::PrintToString(row.input) + "-" + ::testing::PrintToString(row.output);
         SCOPED_TRACE(name);
         const size_t threadsBefore = Threads();
+        // The VP8 encoder's set-up on its thread may come after the first frame; it then sets itself up on that
+        // frame, with a logged check.
+        std::optional<tavrin::test::ExpectedDebugAssertions> lateSetUp;
+        if (row.output == MediaProtocol::kVp8) {
+            lateSetUp.emplace();
+        }
         MakeInput({row.input});
         const std::string codec = ::testing::PrintToString(row.output);
         auto first = Media(codec, row.payloadType);
@@ -344,6 +354,11 @@ TEST_F(VideoStreamConversionStrategyTest, RawFramesLeaveAsDecodableRtpWithSender
         }
 
         EXPECT_GT(Threads(), threadsBefore) << "the encoder runs on a thread of its own";
+        if (lateSetUp) {
+            EXPECT_EQ(lateSetUp->Count(), lateSetUp->CountContaining(
+                                              "ApplyFilter() should never be called if this class is not initialized"));
+            EXPECT_LE(lateSetUp->Count(), 1U);
+        }
         // Released, the conversion ends: the new origin goes and the input's frames reach nothing.
         const std::weak_ptr<webrtc::IStreamSubscription> weakOutput = output;
         rtp.reset();
@@ -405,6 +420,48 @@ TEST_F(VideoStreamConversionStrategyTest, RawFramesLeaveAsDecodableRtpWithSender
         RecordProperty(name + "LowestPsnr", std::to_string(lowest));
         std::cout << name << ": lowest PSNR " << lowest << " dB over " << kFrames << " frames, " << sent.size()
                   << " RTP packets\n";
+    }
+}
+
+// Only a source from get-user-media tells its stream whether the encoder gets data.
+TEST_F(VideoStreamConversionStrategyTest, TheEncodersDataStateReachesAGetUserMediaInputOnly) {
+    const auto strobe = std::make_shared<video::StrobeVideoPayloadProviderFactory>(
+        std::make_shared<video::DrawingPrimitiveFactory>(), services_.payloadFactory, services_.bufferFactory,
+        services_.timeProvider);
+    for (const std::string origination : {"get-user-media", "source-api"}) {
+        SCOPED_TRACE(origination);
+        MakeInput({MediaProtocol::kI420}, origination);
+        std::atomic<int> dataEvents{0};
+        auto states =
+            input_->RegisterStreamDataStateChangeObserver([&dataEvents](const webrtc::StreamDataState& state) {
+                dataEvents += state == webrtc::StreamDataState::kData ? 1 : 0;
+                return true;
+            });
+        const auto first = Media("H264", 101);
+        auto output =
+            Strategy(MediaProtocol::kH264, 101)->Convert(input_, services_.dispatcher, first, first, services_.logger);
+        std::atomic<int> packets{0};
+        auto rtp = output->RegisterRtpMessageHandler(
+            [&packets](const std::shared_ptr<Payload>&) {
+                ++packets;
+                return true;
+            },
+            "test");
+        const auto frames = strobe->CreatePayloadProvider(
+            {160, 120},
+            pipeline::MediaDurationConverter::ToMediaDurationRational(pipeline::FramesPerSecond::from_value(30)),
+            pipeline::PayloadIdentifier(kSsrc), MediaProtocol::kI420);
+        origin_->PublishRtpMessage(frames->GetNextFrame());
+        ASSERT_TRUE(tavrin::test::WaitUntil([&] { return packets.load() > 0; }));
+        if (origination == "get-user-media") {
+            EXPECT_TRUE(tavrin::test::WaitUntil([&] { return dataEvents.load() > 0; }));
+        } else {
+            services_.Drain();
+            EXPECT_EQ(dataEvents.load(), 0);
+        }
+        rtp.reset();
+        output.reset();
+        states.reset();
     }
 }
 

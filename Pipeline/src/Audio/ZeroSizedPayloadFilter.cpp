@@ -1,4 +1,4 @@
-#include "Audio/ZeroSizedPayloadFilter.h"
+#include "Pipeline/Audio/ZeroSizedPayloadFilter.h"
 
 #include "Common/Logging/LogStatement.h"
 #include "Common/Logging/LoggingVerbosityHelper.h"

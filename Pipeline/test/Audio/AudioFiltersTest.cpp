@@ -1,10 +1,10 @@
 #include "PipelineTest/TestPayloads.h"
 
 #include "Audio/PrefillAudioTimeStampAdjusterFilter.h"
-#include "Audio/ZeroSizedPayloadFilter.h"
 #include "Common/System/TavrinException.h"
 #include "CommonTest/CapturingLogSink.h"
 #include "CommonTest/ExpectedDebugAssertions.h"
+#include "Pipeline/Audio/ZeroSizedPayloadFilter.h"
 
 #include <gtest/gtest.h>
 

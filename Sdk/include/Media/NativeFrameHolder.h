@@ -1,4 +1,4 @@
 #pragma once
 
-// Native frames live with the media pipelines that hand them out.
+// Native frames live with the media pipelines that make and read them.
 #include "Media/NativeFrameHolder.h"

@@ -184,7 +184,9 @@ public:
             objects_.sdpBuilderFactory, objects_.mediaBuilderFactory,
             std::make_shared<protocol::stun::StunUsernameGenerator>(random_), random_, random_,
             std::make_shared<protocol::sdp::SsrcGenerator>(), random_, objects_.disposableFactory,
-            std::make_shared<network::IpAddress>(boost::asio::ip::address_v4::loopback()), false, logger_);
+            std::vector<std::shared_ptr<network::IpAddress>>{
+                std::make_shared<network::IpAddress>(boost::asio::ip::address_v4::loopback())},
+            false, logger_);
     }
 
 private:

@@ -51,8 +51,9 @@ struct WebrtcSdpBuilderFixture {
             objects.sdpBuilderFactory, objects.mediaBuilderFactory,
             std::make_shared<protocol::stun::StunUsernameGenerator>(random), random, random,
             std::make_shared<protocol::sdp::SsrcGenerator>(), random, objects.disposableFactory,
-            std::make_shared<network::IpAddress>(boost::asio::ip::make_address("192.0.2.10")), forceReliableTransport,
-            logger);
+            std::vector<std::shared_ptr<network::IpAddress>>{
+                std::make_shared<network::IpAddress>(boost::asio::ip::make_address("192.0.2.10"))},
+            forceReliableTransport, logger);
         builder->SetOptions(std::make_shared<RtcOfferOptions>());
         builder->SetTimeSeriesBuilderFactory(timeSeries);
         builder->SetFingerprintString(kFingerprint);

@@ -47,13 +47,25 @@ void CaptureDeviceDirectory::Replace(std::vector<std::shared_ptr<CaptureDevice>>
 }
 
 void CaptureDeviceDirectory::Reset() {
-    const std::vector<uint32_t> formats = {PixelFormatType::k420YpCbCr8Planar,
-                                           PixelFormatType::k420YpCbCr8BiPlanarVideoRange,
-                                           PixelFormatType::k420YpCbCr8BiPlanarFullRange, PixelFormatType::k32BGRA};
-    auto back =
-        std::make_shared<CaptureDevice>("com.example.camera.back", "Back Camera", CaptureDevicePosition::Back, formats);
-    auto front = std::make_shared<CaptureDevice>("com.example.camera.front", "Front Camera",
-                                                 CaptureDevicePosition::Front, formats);
+    const std::vector<uint32_t> pixelFormats = {
+        PixelFormatType::k420YpCbCr8Planar, PixelFormatType::k420YpCbCr8BiPlanarVideoRange,
+        PixelFormatType::k420YpCbCr8BiPlanarFullRange, PixelFormatType::k32BGRA};
+    const std::vector<FrameRateRange> upTo30 = {FrameRateRange::Make(1, 30)};
+    const std::vector<CaptureDeviceFormat> formats = {
+        {640, 480, upTo30, false, AutoFocusSystem::ContrastDetection},
+        {1280, 720, upTo30, false, AutoFocusSystem::ContrastDetection},
+        {1920, 1080, upTo30, true, AutoFocusSystem::PhaseDetection},
+    };
+    const auto makeCamera = [&](const char* id, const char* name, CaptureDevicePosition position) {
+        auto camera = std::make_shared<CaptureDevice>(id, name, position, pixelFormats);
+        camera->SetFormats(formats);
+        camera->SetActiveFormat(formats[1]);
+        camera->SetGeneratesFrames(true);
+        return camera;
+    };
+    auto back = makeCamera(kBackCameraId, "Back Camera", CaptureDevicePosition::Back);
+    back->SetHasTorch(true);
+    auto front = makeCamera(kFrontCameraId, "Front Camera", CaptureDevicePosition::Front);
     Replace({back, front}, back);
 }
 

@@ -12,10 +12,14 @@ namespace capture {
 
 class CaptureDevice;
 
-// Linux stand-in for the platform's list of cameras: a back camera (the default) and a front camera
-// unless a test replaces them.
+// Linux stand-in for the platform's list of cameras: a back camera (the default, with a torch) and a
+// front camera unless a test replaces them. Both offer 640x480, 1280x720 (active) and 1920x1080 at up
+// to 30 frames per second and generate their own frames while they capture.
 class CaptureDeviceDirectory {
 public:
+    static constexpr const char* kBackCameraId = "backCamera";
+    static constexpr const char* kFrontCameraId = "frontCamera";
+
     static CaptureDeviceDirectory& Instance();
 
     CaptureDeviceDirectory(const CaptureDeviceDirectory&) = delete;

@@ -1,11 +1,14 @@
 #include "Platform/Capture/CaptureSession.h"
 
+#include "Platform/Capture/CaptureConnection.h"
 #include "Platform/Capture/CaptureDevice.h"
 #include "Platform/Capture/CaptureDeviceInput.h"
 #include "Platform/Capture/CaptureVideoDataOutput.h"
 #include "Platform/Capture/SyntheticFrameGenerator.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <utility>
 
 namespace tavrin {
@@ -16,6 +19,10 @@ namespace capture {
 CaptureSession::CaptureSession()
     : supportedPresets_{kPresetHigh, kPreset1920x1080, kPreset1280x720, kPreset640x480, kPreset352x288},
       preset_(kPresetHigh) {}
+
+CaptureSession::~CaptureSession() {
+    StopRunning();
+}
 
 void CaptureSession::BeginConfiguration() {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -72,6 +79,8 @@ void CaptureSession::AddOutput(const std::shared_ptr<CaptureVideoDataOutput>& ou
         output_ = output;
         if (input_) {
             output_->SetAvailablePixelFormats(input_->GetDevice()->GetAvailablePixelFormats());
+            output_->SetConnection(
+                std::make_shared<CaptureConnection>(input_->GetDevice()->SupportsVideoOrientation()));
         }
     }
 }
@@ -79,6 +88,7 @@ void CaptureSession::AddOutput(const std::shared_ptr<CaptureVideoDataOutput>& ou
 void CaptureSession::RemoveOutput(const std::shared_ptr<CaptureVideoDataOutput>& output) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (output_ == output) {
+        output_->SetConnection(nullptr);
         output_.reset();
     }
 }
@@ -116,11 +126,79 @@ std::string CaptureSession::GetSessionPreset() const {
 void CaptureSession::StartRunning() {
     std::lock_guard<std::mutex> lock(mutex_);
     running_ = input_ && input_->GetDevice()->IsConnected();
+    if (running_ && input_->GetDevice()->GeneratesFrames() && !clock_.joinable()) {
+        clockStopping_ = false;
+        clock_ = std::thread([this] { RunFrameClock(); });
+    }
 }
 
 void CaptureSession::StopRunning() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    running_ = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        running_ = false;
+    }
+    StopFrameClock();
+}
+
+void CaptureSession::StopFrameClock() {
+    std::thread clock;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        clockStopping_ = true;
+        clock = std::move(clock_);
+    }
+    clockCondition_.notify_all();
+    if (clock.joinable()) {
+        if (clock.get_id() == std::this_thread::get_id()) {
+            clock.detach();
+        } else {
+            clock.join();
+        }
+    }
+}
+
+void CaptureSession::RunFrameClock() {
+    auto next = std::chrono::steady_clock::now();
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (!clockStopping_) {
+        size_t width = 0;
+        size_t height = 0;
+        GetPresetDimensions(preset_, &width, &height);
+        MediaTime duration = MediaTime::Make(1, 30);
+        if (input_) {
+            const auto& device = input_->GetDevice();
+            if (const auto format = device->GetActiveFormat()) {
+                width = format->width;
+                height = format->height;
+            }
+            const auto active = device->GetActiveVideoMinFrameDuration();
+            if (active.valid && active.value > 0) {
+                duration = active;
+            }
+        }
+        const auto framesPerSecond = static_cast<int32_t>(std::lround(1.0 / duration.Seconds()));
+        lock.unlock();
+        CaptureFrame(width, height, framesPerSecond > 0 ? framesPerSecond : 1);
+        lock.lock();
+        next += std::chrono::microseconds(duration.Microseconds());
+        clockCondition_.wait_until(lock, next, [this] { return clockStopping_; });
+    }
+}
+
+void CaptureSession::GetPresetDimensions(const std::string& preset, size_t* width, size_t* height) {
+    if (preset == kPreset1920x1080) {
+        *width = 1920;
+        *height = 1080;
+    } else if (preset == kPreset640x480) {
+        *width = 640;
+        *height = 480;
+    } else if (preset == kPreset352x288) {
+        *width = 352;
+        *height = 288;
+    } else {
+        *width = 1280;
+        *height = 720;
+    }
 }
 
 bool CaptureSession::IsRunning() const {

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace tavrin {
@@ -27,6 +29,11 @@ public:
     static constexpr const char* kPreset352x288 = "AVCaptureSessionPreset352x288";
 
     CaptureSession();
+    // Stops the frame clock.
+    ~CaptureSession();
+
+    CaptureSession(const CaptureSession&) = delete;
+    CaptureSession& operator=(const CaptureSession&) = delete;
 
     void BeginConfiguration();
     void CommitConfiguration();
@@ -49,6 +56,8 @@ public:
     void SetSessionPreset(const std::string& preset);
     std::string GetSessionPreset() const;
 
+    // A camera that generates frames by itself then delivers them at its frame duration, in its
+    // active format's size (the preset's size without one), until the session stops.
     void StartRunning();
     void StopRunning();
     bool IsRunning() const;
@@ -57,7 +66,13 @@ public:
     // the output; false when the session is not running or has no output with a format.
     bool CaptureFrame(size_t width, size_t height, int32_t framesPerSecond);
 
+    // The size of a preset's frames; 1280 by 720 for the high preset.
+    static void GetPresetDimensions(const std::string& preset, size_t* width, size_t* height);
+
 private:
+    void RunFrameClock();
+    void StopFrameClock();
+
     mutable std::mutex mutex_;
     int configurationDepth_ = 0;
     std::shared_ptr<CaptureDeviceInput> input_;
@@ -66,6 +81,9 @@ private:
     std::string preset_;
     bool running_ = false;
     uint32_t frameNumber_ = 0;
+    std::condition_variable clockCondition_;
+    bool clockStopping_ = false;
+    std::thread clock_;
 };
 
 }  // namespace capture

@@ -1,5 +1,6 @@
 #include "Platform/Capture/CaptureVideoDataOutput.h"
 
+#include "Platform/Capture/CaptureConnection.h"
 #include "Platform/Capture/DispatchQueue.h"
 
 #include <utility>
@@ -55,6 +56,16 @@ void CaptureVideoDataOutput::SetPixelFormat(uint32_t format) {
 uint32_t CaptureVideoDataOutput::GetPixelFormat() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return pixelFormat_;
+}
+
+std::shared_ptr<CaptureConnection> CaptureVideoDataOutput::GetConnection() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return connection_;
+}
+
+void CaptureVideoDataOutput::SetConnection(std::shared_ptr<CaptureConnection> connection) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    connection_ = std::move(connection);
 }
 
 void CaptureVideoDataOutput::Deliver(SampleBuffer sampleBuffer) {

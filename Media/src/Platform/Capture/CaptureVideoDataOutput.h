@@ -13,6 +13,7 @@ namespace media {
 namespace platform {
 namespace capture {
 
+class CaptureConnection;
 class DispatchQueue;
 
 // Linux stand-in for the platform's video data output: hands each captured frame to its delegate on
@@ -37,6 +38,10 @@ public:
     void SetPixelFormat(uint32_t format);
     uint32_t GetPixelFormat() const;
 
+    // The video connection, while the output is in a session with an input; null otherwise.
+    std::shared_ptr<CaptureConnection> GetConnection() const;
+    void SetConnection(std::shared_ptr<CaptureConnection> connection);
+
     // Queues the frame for the delegate; dropped without a delegate and queue.
     void Deliver(SampleBuffer sampleBuffer);
 
@@ -47,6 +52,7 @@ private:
     bool alwaysDiscardsLateVideoFrames_ = true;
     std::vector<uint32_t> availablePixelFormats_;
     uint32_t pixelFormat_ = 0;
+    std::shared_ptr<CaptureConnection> connection_;
 };
 
 }  // namespace capture

@@ -21,6 +21,13 @@ struct MediaTime {
     bool IsZero() const { return valid && value == 0; }
     // Exact when both share a timescale; otherwise in the finer of the two.
     MediaTime Subtract(const MediaTime& other) const;
+    // This time divided by a whole number, exactly while the timescale fits.
+    MediaTime DividedBy(int32_t divisor) const;
+    // Whole microseconds, truncated toward zero.
+    int64_t Microseconds() const;
+    // -1, 0 or 1; an invalid time is below every valid one.
+    static int Compare(const MediaTime& a, const MediaTime& b);
+    static MediaTime Maximum(const MediaTime& a, const MediaTime& b) { return Compare(a, b) >= 0 ? a : b; }
 };
 
 }  // namespace capture

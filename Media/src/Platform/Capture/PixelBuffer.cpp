@@ -27,6 +27,7 @@ PixelBuffer::PixelBuffer(uint32_t pixelFormat, size_t width, size_t height, size
     const size_t chromaHeight = (height + 1) / 2;
     switch (pixelFormat) {
         case PixelFormatType::k420YpCbCr8Planar:
+        case PixelFormatType::k420YpCbCr8PlanarFullRange:
             planar_ = true;
             planes_.push_back(MakePlane(width, height, 1, rowAlignment));
             planes_.push_back(MakePlane(chromaWidth, chromaHeight, 1, rowAlignment));
@@ -39,6 +40,7 @@ PixelBuffer::PixelBuffer(uint32_t pixelFormat, size_t width, size_t height, size
             planes_.push_back(MakePlane(chromaWidth, chromaHeight, 2, rowAlignment));
             break;
         case PixelFormatType::k422YpCbCr8:
+        case PixelFormatType::k422YpCbCr8FullRange:
             planes_.push_back(MakePlane(width, height, 2, rowAlignment));
             break;
         default:

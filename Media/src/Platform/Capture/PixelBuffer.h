@@ -10,8 +10,8 @@ namespace media {
 namespace platform {
 namespace capture {
 
-// Linux stand-in for the platform's pixel buffer: planar ('y420'), bi-planar ('420v', '420f') or
-// packed (anything else, no planes) pixels with row padding, readable while locked.
+// Linux stand-in for the platform's pixel buffer: planar ('y420', 'f420'), bi-planar ('420v', '420f')
+// or packed (anything else, no planes) pixels with row padding, readable while locked.
 class PixelBuffer {
 public:
     struct Plane {

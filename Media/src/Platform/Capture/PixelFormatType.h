@@ -21,7 +21,11 @@ struct PixelFormatType {
     static constexpr uint32_t k420YpCbCr8BiPlanarVideoRange = FourCharCode('4', '2', '0', 'v');
     static constexpr uint32_t k420YpCbCr8BiPlanarFullRange = FourCharCode('4', '2', '0', 'f');
     static constexpr uint32_t k422YpCbCr8 = FourCharCode('2', 'v', 'u', 'y');
+    static constexpr uint32_t k420YpCbCr8PlanarFullRange = FourCharCode('f', '4', '2', '0');
+    static constexpr uint32_t k422YpCbCr8FullRange = FourCharCode('y', 'u', 'v', 'f');
+    static constexpr uint32_t k32ARGB = 32;
     static constexpr uint32_t k32BGRA = FourCharCode('B', 'G', 'R', 'A');
+    static constexpr uint32_t k32RGBA = FourCharCode('R', 'G', 'B', 'A');
 };
 
 }  // namespace capture

@@ -55,7 +55,8 @@ SampleBuffer SyntheticFrameGenerator::MakeFrame(uint32_t pixelFormat, size_t wid
         }
     } else {
         auto& packed = pixels->GetPacked();
-        const size_t bytesPerPixel = pixelFormat == PixelFormatType::k422YpCbCr8 ? 2 : 4;
+        const size_t bytesPerPixel =
+            pixelFormat == PixelFormatType::k422YpCbCr8 || pixelFormat == PixelFormatType::k422YpCbCr8FullRange ? 2 : 4;
         for (size_t y = 0; y < height; ++y) {
             for (size_t x = 0; x < width * bytesPerPixel; ++x) {
                 packed.bytes[y * packed.bytesPerRow + x] = Ramp(x / bytesPerPixel, y, frameNumber);

@@ -1,8 +1,8 @@
 #include "Media/Video/Apple/AppleH264StrategyFactory.h"
 
-#include "Common/System/TavrinException.h"
 #include "Media/Video/OpenH264StrategyFactory.h"
 #include "Video/Apple/AppleH264VideoDecodingStrategy.h"
+#include "Video/Apple/AppleH264VideoEncodingStrategy.h"
 
 namespace tavrin {
 namespace media {
@@ -15,13 +15,13 @@ constexpr int32_t kModeOff = 2;
 }  // namespace
 
 std::shared_ptr<IH264VideoEncodingStrategy> AppleH264StrategyFactory::CreateEncoding(
-    const std::shared_ptr<const memory::BufferFactory>& /*bufferFactory*/,
-    const std::shared_ptr<const pipeline::PayloadFactory>& /*payloadFactory*/,
-    const std::shared_ptr<const environment::IDeviceInfoProvider>& /*deviceInfoProvider*/,
-    const std::shared_ptr<IPayloadToNativeFrameConverterStrategy>& /*converterStrategy*/,
-    const std::shared_ptr<logging::Logger>& /*logger*/) const {
-    throw system::TavrinException("The platform's H.264 encoder is not available; choose the OpenH264 encoder",
-                                  __FILE__, __LINE__);
+    const std::shared_ptr<const memory::BufferFactory>& bufferFactory,
+    const std::shared_ptr<const pipeline::PayloadFactory>& payloadFactory,
+    const std::shared_ptr<const environment::IDeviceInfoProvider>& deviceInfoProvider,
+    const std::shared_ptr<IPayloadToNativeFrameConverterStrategy>& converterStrategy,
+    const std::shared_ptr<logging::Logger>& logger) const {
+    return std::make_shared<AppleH264VideoEncodingStrategy>(bufferFactory, payloadFactory, deviceInfoProvider,
+                                                            converterStrategy, logger);
 }
 
 std::shared_ptr<IH264VideoDecodingStrategy> AppleH264StrategyFactory::CreateDecoding(

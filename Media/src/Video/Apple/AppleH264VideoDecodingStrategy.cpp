@@ -167,8 +167,10 @@ void AppleH264VideoDecodingStrategy::DecodeFrame(const std::shared_ptr<pipeline:
     const auto& data = payload->GetMediaData();
     const size_t size = data ? data->GetSize() : 0;
     if (size == 0) {
-        TAVRIN_LOG_THROTTLED_SITE(logger_, Warn, std::chrono::seconds(5))
-            << "Dropping an empty NAL unit: payload [" << *payload << "]";
+        for (logging::LogStatement statement(*logger_, logging::LogLevel::Warn, emptyUnitThrottle_.Pass()); statement;
+             statement.Push()) {
+            statement.Stream() << "Dropping an empty NAL unit: payload [" << *payload << "]";
+        }
         return;
     }
     const auto direct = memory::BufferUtilities::GetDirectPointerOrAllocateCopy(data, 0, size);
@@ -198,8 +200,11 @@ void AppleH264VideoDecodingStrategy::DecodeFrame(const std::shared_ptr<pipeline:
         }
         case 6:
             if (size < 2) {
-                TAVRIN_LOG_THROTTLED_SITE(logger_, Warn, std::chrono::seconds(5))
-                    << "Dropping an SEI NAL unit without a payload type: payload [" << *payload << "]";
+                for (logging::LogStatement statement(*logger_, logging::LogLevel::Warn, shortSeiThrottle_.Pass());
+                     statement; statement.Push()) {
+                    statement.Stream() << "Dropping an SEI NAL unit without a payload type: payload [" << *payload
+                                       << "]";
+                }
                 break;
             }
             TAVRIN_LOG(logger_, Info) << "Ignoring SEI payload type [" << static_cast<unsigned>(nal[1]) << "]";

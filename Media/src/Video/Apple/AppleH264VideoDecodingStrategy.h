@@ -1,7 +1,10 @@
 #pragma once
 
+#include "Common/Logging/LogStatement.h"
 #include "Media/Video/IH264VideoDecodingStrategy.h"
 #include "Pipeline/MediaProtocol.h"
+
+#include <chrono>
 
 #include <cstdint>
 #include <memory>
@@ -97,6 +100,9 @@ private:
     std::mutex mutex_;
     bool tornDownForBackground_ = false;
     bool backgrounded_ = false;
+    // Units cut short by the network: one line per decoder every 5 s for each kind.
+    logging::SiteThrottle emptyUnitThrottle_{std::chrono::seconds(5)};
+    logging::SiteThrottle shortSeiThrottle_{std::chrono::seconds(5)};
 };
 
 }  // namespace apple

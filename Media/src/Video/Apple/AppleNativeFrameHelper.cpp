@@ -3,11 +3,19 @@
 #include "Common/System/Checks.h"
 #include "Media/Video/YuvDimensions.h"
 #include "Media/Video/YuvFrame.h"
+#include "Pipeline/Payload.h"
+#include "Pipeline/PayloadInfo.h"
+#include "Pipeline/Video/VideoPayloadInfo.h"
 #include "Platform/Apple/PixelBuffer.h"
+#include "Platform/Apple/PlatformStatus.h"
+#include "Platform/Apple/SampleBuffer.h"
+#include "Platform/Apple/VideoFormatDescription.h"
+#include "Video/Apple/ApplePlatformStatus.h"
 
 #include <libyuv/planar_functions.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -15,10 +23,104 @@ namespace tavrin {
 namespace media {
 namespace video {
 namespace apple {
+namespace platform = ::tavrin::media::platform::apple;
+using pipeline::MediaProtocol;
+
+boost::optional<uint32_t> AppleNativeFrameHelper::TryGetPixelFormat(MediaProtocol protocol) {
+    switch (protocol) {
+        case MediaProtocol::kI420:
+            return platform::kPixelFormatI420;
+        case MediaProtocol::kNv12:
+            return platform::kPixelFormatNv12VideoRange;
+        case MediaProtocol::kUyvy:
+            return platform::kPixelFormatUyvy;
+        case MediaProtocol::kBgra:
+            return platform::kPixelFormat32Argb;
+        case MediaProtocol::kArgb:
+            return platform::kPixelFormat32Bgra;
+        default:
+            return boost::none;
+    }
+}
+
+boost::optional<MediaProtocol> AppleNativeFrameHelper::TryGetMediaProtocol(uint32_t pixelFormat) {
+    switch (pixelFormat) {
+        case platform::kPixelFormatI420:
+            return MediaProtocol::kI420;
+        case platform::kPixelFormatNv12VideoRange:
+            return MediaProtocol::kNv12;
+        case platform::kPixelFormatUyvy:
+            return MediaProtocol::kUyvy;
+        case platform::kPixelFormat32Argb:
+            return MediaProtocol::kBgra;
+        case platform::kPixelFormat32Bgra:
+            return MediaProtocol::kArgb;
+        default:
+            return boost::none;
+    }
+}
+
+platform::Time AppleNativeFrameHelper::ToPlatformTime(std::chrono::microseconds time) {
+    return platform::MakeTime(time.count(), kMicrosecondsTimeScale);
+}
+
+std::chrono::microseconds AppleNativeFrameHelper::ToPayloadTime(const platform::Time& time) {
+    if (!time.valid) {
+        return std::chrono::microseconds(0);
+    }
+    return std::chrono::microseconds(static_cast<int64_t>(std::trunc(platform::GetSeconds(time) * 1000000.0)));
+}
+
+bool AppleNativeFrameHelper::TryAllocateSampleBufferFromPayload(
+    const std::shared_ptr<const pipeline::Payload>& payload, std::shared_ptr<platform::SampleBuffer>* outSampleBuffer) {
+    const auto pixelFormat = TryGetPixelFormat(payload->GetMediaProtocol());
+    if (!pixelFormat) {
+        return false;
+    }
+    const auto& videoInfo = payload->GetPayloadInfo().GetVideoInfo();
+    platform::PixelBuffer::ExtendedPixels extended;
+    // A storage size below the display size has no extended pixels.
+    const auto& display = videoInfo.displayDimensions;
+    const auto& storage = videoInfo.storageDimensions;
+    extended.right = static_cast<size_t>(storage.width > display.width ? storage.width - display.width : 0);
+    extended.bottom = static_cast<size_t>(storage.height > display.height ? storage.height - display.height : 0);
+    std::shared_ptr<platform::PixelBuffer> pixelBuffer;
+    TAVRIN_CHECK_PLATFORM_STATUS(
+        platform::PixelBuffer::Create(static_cast<size_t>(videoInfo.displayDimensions.width),
+                                      static_cast<size_t>(videoInfo.displayDimensions.height), *pixelFormat, extended,
+                                      &pixelBuffer),
+        "CVPixelBufferCreate( kCFAllocatorDefault, static_cast<size_t>(videoInfo.GetDisplayDimensions().width), "
+        "static_cast<size_t>(videoInfo.GetDisplayDimensions().height), pixelBufferPixelFormat, (__bridge "
+        "CFDictionaryRef)pixelBufferAttributes, &pixelBuffer)");
+    // The sample buffer holds the only reference once this one goes.
+    return TryAllocateSampleBufferFromPayloadWithExistingPixelBuffer(payload, pixelBuffer, outSampleBuffer);
+}
+
+bool AppleNativeFrameHelper::TryAllocateSampleBufferFromPayloadWithExistingPixelBuffer(
+    const std::shared_ptr<const pipeline::Payload>& payload,
+    const std::shared_ptr<platform::PixelBuffer>& existingPixelBuffer,
+    std::shared_ptr<platform::SampleBuffer>* outSampleBuffer) {
+    if (!existingPixelBuffer) {
+        return TryAllocateSampleBufferFromPayload(payload, outSampleBuffer);
+    }
+    std::shared_ptr<const platform::VideoFormatDescription> formatDescription;
+    TAVRIN_CHECK_PLATFORM_STATUS(
+        platform::VideoFormatDescription::CreateForImageBuffer(*existingPixelBuffer, &formatDescription),
+        "CMVideoFormatDescriptionCreateForImageBuffer(nullptr, existingPixelBuffer, &formatDescription)");
+    platform::SampleTimingInfo timing;
+    timing.duration = ToPlatformTime(payload->GetDuration());
+    timing.presentationTimeStamp = ToPlatformTime(payload->GetTimeStamp());
+    timing.decodeTimeStamp = platform::kTimeInvalid;
+    TAVRIN_CHECK_PLATFORM_STATUS(
+        platform::SampleBuffer::CreateForImageBuffer(existingPixelBuffer, formatDescription, timing, outSampleBuffer),
+        "CMSampleBufferCreateForImageBuffer( nullptr, existingPixelBuffer, true, nullptr, nullptr, formatDescription, "
+        "&sampleTimeinfo, outSampleBuffer)");
+    return true;
+}
 
 bool AppleNativeFrameHelper::TryCopyPlanarPixelBuffer(void* destination, const YuvDimensions& dimensions,
                                                       const pipeline::MediaProtocol& protocol,
-                                                      platform::apple::PixelBuffer& pixelBuffer) {
+                                                      platform::PixelBuffer& pixelBuffer) {
     const size_t planes = YuvFrame::GetNumberOfPlanes(protocol);
     if (pixelBuffer.GetPlaneCount() != planes) {
         TAVRIN_DEBUG_ASSERT(false, "Destination has [" << planes << "] planes, source pixel buffer has ["

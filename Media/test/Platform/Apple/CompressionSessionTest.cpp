@@ -9,12 +9,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
+#include <future>
 #include <iostream>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace tavrin {
@@ -93,52 +99,170 @@ double Psnr(const std::string& a, const std::string& b) {
     return 10 * std::log10(255.0 * 255.0 / (squared / static_cast<double>(a.size())));
 }
 
-TEST(CompressionSessionTest, EncodesPicturesThatFfmpegDecodes) {
+// Encodes the frames one by one, each handed back on the output thread, and waits for all.
+struct Encoded {
+    std::string stream;
+    std::vector<bool> sync;
+    std::vector<std::thread::id> threads;
+    std::vector<size_t> sizes;
+};
+
+Encoded EncodeAll(CompressionSession& session, int frames, const std::vector<int>& forced, std::string* source,
+                  const std::function<void(int)>& beforeFrame = {}) {
+    Encoded encoded;
+    std::mutex mutex;
+    for (int index = 0; index < frames; ++index) {
+        if (beforeFrame) {
+            beforeFrame(index);
+        }
+        auto picture = std::make_shared<PixelBuffer>(kWidth, kHeight);
+        const auto frame = SourceFrame(index);
+        Fill(*picture, frame);
+        if (source != nullptr) {
+            *source += frame;
+        }
+        EncodeFrameOptions options;
+        options.forceKeyFrame = true;
+        const bool force = std::find(forced.begin(), forced.end(), index) != forced.end();
+        uint32_t flags = 0;
+        const auto status = session.EncodeFrame(picture, MakeTime(index * 33333, 1000000), MakeTime(33333, 1000000),
+                                                force ? &options : nullptr, &flags,
+                                                [&](OsStatus result, uint32_t, const SampleBuffer* sample) {
+                                                    std::lock_guard<std::mutex> guard(mutex);
+                                                    encoded.threads.push_back(std::this_thread::get_id());
+                                                    ASSERT_EQ(result, kNoError);
+                                                    ASSERT_NE(sample, nullptr);
+                                                    ASSERT_NE(sample->GetFormatDescription(), nullptr);
+                                                    encoded.sync.push_back(!sample->IsNotSync());
+                                                    const auto annexB = AnnexB(*sample);
+                                                    encoded.sizes.push_back(annexB.size());
+                                                    encoded.stream += annexB;
+                                                });
+        EXPECT_EQ(status, kNoError);
+    }
+    EXPECT_EQ(session.CompleteFrames(kTimeInvalid), kNoError);
+    return encoded;
+}
+
+TEST(CompressionSessionTest, EncodesPicturesThatFfmpegDecodesOnItsOutputThread) {
     std::unique_ptr<CompressionSession> session;
     ASSERT_EQ(CompressionSession::Create(kWidth, kHeight, &session), kNoError);
-    ASSERT_EQ(session->SetExpectedFrameRate(30), kNoError);
-    ASSERT_EQ(session->SetAverageBitRate(2000000), kNoError);
+    ASSERT_EQ(session->SetProperty(CompressionProperty::kExpectedFrameRate, int32_t{30}), kNoError);
+    ASSERT_EQ(session->SetProperty(CompressionProperty::kAverageBitRate, int32_t{2000000}), kNoError);
 
     constexpr int kFrames = 12;
-    std::string stream;
     std::string source;
-    std::vector<bool> sync;
-    for (int index = 0; index < kFrames; ++index) {
-        PixelBuffer picture(kWidth, kHeight);
-        const auto frame = SourceFrame(index);
-        Fill(picture, frame);
-        source += frame;
-        int calls = 0;
-        const auto status =
-            session->EncodeFrame(picture, index * 33333, index == 6, [&](OsStatus result, const SampleBuffer* sample) {
-                ++calls;
-                ASSERT_EQ(result, kNoError);
-                ASSERT_NE(sample, nullptr);
-                ASSERT_NE(sample->GetFormatDescription(), nullptr);
-                sync.push_back(!sample->IsNotSync());
-                stream += AnnexB(*sample);
-            });
-        ASSERT_EQ(status, kNoError);
-        ASSERT_EQ(calls, 1);
-    }
+    const auto encoded = EncodeAll(*session, kFrames, {6}, &source);
     std::vector<bool> expected(kFrames, false);
     expected[0] = expected[6] = true;
-    EXPECT_EQ(sync, expected);
+    EXPECT_EQ(encoded.sync, expected);
+    ASSERT_EQ(encoded.threads.size(), size_t{kFrames});
+    for (const auto& thread : encoded.threads) {
+        EXPECT_NE(thread, std::this_thread::get_id());
+        EXPECT_EQ(thread, encoded.threads.front());
+    }
 
     const auto decoded = test::ExternalProcess::Run({"ffmpeg", "-hide_banner", "-loglevel", "error", "-f", "h264", "-i",
                                                      "-", "-f", "rawvideo", "-pix_fmt", "nv12", "-"},
-                                                    stream);
+                                                    encoded.stream);
     ASSERT_EQ(decoded.exitCode, 0) << decoded.errors;
     ASSERT_EQ(decoded.output.size(), source.size());
     const double psnr = Psnr(decoded.output, source);
-    std::cout << "PSNR " << psnr << " dB over " << kFrames << " frames, " << stream.size() << " bytes\n";
+    std::cout << "PSNR " << psnr << " dB over " << kFrames << " frames, " << encoded.stream.size() << " bytes\n";
     EXPECT_GT(psnr, 35.0);
 
     const auto probed =
         test::ExternalProcess::Run({"ffprobe", "-v", "error", "-f", "h264", "-select_streams", "v", "-show_entries",
                                     "stream=profile,width,height", "-of", "csv=p=0", "-"},
-                                   stream);
+                                   encoded.stream);
     EXPECT_EQ(probed.output, "Constrained Baseline,320,240\n") << probed.errors;
+}
+
+TEST(CompressionSessionTest, ALowerBitRateSetWhileEncodingShrinksTheFrames) {
+    std::unique_ptr<CompressionSession> session;
+    ASSERT_EQ(CompressionSession::Create(kWidth, kHeight, &session), kNoError);
+    ASSERT_EQ(session->SetProperty(CompressionProperty::kAverageBitRate, int32_t{3000000}), kNoError);
+    constexpr int kFrames = 40;
+    const auto encoded = EncodeAll(*session, kFrames, {}, nullptr, [&](int index) {
+        if (index == kFrames / 2) {
+            ASSERT_EQ(session->CompleteFrames(kTimeInvalid), kNoError);
+            ASSERT_EQ(session->SetProperty(CompressionProperty::kAverageBitRate, int32_t{150000}), kNoError);
+            ASSERT_EQ(session->SetProperty(CompressionProperty::kDataRateLimits, std::vector<double>{22500, 1}),
+                      kNoError);
+        }
+    });
+    ASSERT_EQ(encoded.sizes.size(), size_t{kFrames});
+    size_t before = 0;
+    size_t after = 0;
+    for (int index = 5; index < kFrames / 2; ++index) {
+        before += encoded.sizes[index];
+    }
+    for (int index = kFrames / 2 + 5; index < kFrames; ++index) {
+        after += encoded.sizes[index];
+    }
+    EXPECT_LT(after * 2, before) << before << " bytes before, " << after << " after";
+}
+
+TEST(CompressionSessionTest, AnswersPropertiesWithAStatus) {
+    std::unique_ptr<CompressionSession> session;
+    ASSERT_EQ(CompressionSession::Create(kWidth, kHeight, &session), kNoError);
+    const struct {
+        CompressionProperty key;
+        PropertyValue value;
+        OsStatus status;
+    } cases[] = {
+        {CompressionProperty::kExpectedFrameRate, int32_t{30}, kNoError},
+        {CompressionProperty::kExpectedFrameRate, int32_t{0}, kSessionParameterError},
+        {CompressionProperty::kExpectedFrameRate, true, kSessionParameterError},
+        {CompressionProperty::kMaxKeyFrameInterval, int32_t{7200}, kNoError},
+        {CompressionProperty::kPixelAspectRatio, NullValue{}, kNoError},
+        {CompressionProperty::kPixelAspectRatio, PixelAspectRatio{16, 9}, kNoError},
+        {CompressionProperty::kPixelAspectRatio, PixelAspectRatio{0, 9}, kSessionParameterError},
+        {CompressionProperty::kAllowFrameReordering, false, kNoError},
+        {CompressionProperty::kDataRateLimits, std::vector<double>{60000, 1}, kNoError},
+        {CompressionProperty::kDataRateLimits, std::vector<double>{60000}, kSessionParameterError},
+        {CompressionProperty::kRealTime, true, kNoError},
+        {CompressionProperty::kProfileLevel, std::string(kProfileLevelH264Baseline31), kNoError},
+        {CompressionProperty::kProfileLevel, std::string("H264_High_5_1"), kPropertyNotSupportedError},
+        {CompressionProperty::kH264EntropyMode, std::string(kH264EntropyModeCavlc), kNoError},
+        {CompressionProperty::kH264EntropyMode, std::string("CABAC"), kPropertyNotSupportedError},
+        {CompressionProperty::kFieldCount, int32_t{2}, kPropertyNotSupportedError},
+        {CompressionProperty::kMaxFrameDelayCount, int32_t{0}, kNoError},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(session->SetProperty(c.key, c.value), c.status) << static_cast<int>(c.key);
+    }
+    // The last accepted value stays.
+    const auto ratio = session->CopyProperty(CompressionProperty::kPixelAspectRatio);
+    ASSERT_TRUE(ratio);
+    ASSERT_NE(boost::get<PixelAspectRatio>(&*ratio), nullptr);
+    EXPECT_EQ(boost::get<PixelAspectRatio>(*ratio).horizontalSpacing, 16);
+    EXPECT_FALSE(session->CopyProperty(CompressionProperty::kAverageBitRate));
+
+    PlatformFaults::refusedProperty = static_cast<int>(CompressionProperty::kRealTime);
+    PlatformFaults::refusedPropertyStatus = kPropertyNotSupportedError;
+    EXPECT_EQ(session->SetProperty(CompressionProperty::kRealTime, true), kPropertyNotSupportedError);
+    EXPECT_EQ(session->SetProperty(CompressionProperty::kAllowFrameReordering, false), kNoError);
+    PlatformFaults::Reset();
+}
+
+TEST(CompressionSessionTest, CompletingFromTheOutputThreadAnswersAtOnceAndInvalidatingThereEndsIt) {
+    std::unique_ptr<CompressionSession> session;
+    ASSERT_EQ(CompressionSession::Create(kWidth, kHeight, &session), kNoError);
+    auto picture = std::make_shared<PixelBuffer>(kWidth, kHeight);
+    Fill(*picture, SourceFrame(0));
+    std::promise<OsStatus> completed;
+    ASSERT_EQ(session->EncodeFrame(picture, MakeTime(0, 1000000), MakeTime(33333, 1000000), nullptr, nullptr,
+                                   [&](OsStatus, uint32_t, const SampleBuffer*) {
+                                       const OsStatus status = session->CompleteFrames(kTimeInvalid);
+                                       // The session's owner lets it go from its own output thread.
+                                       session.reset();
+                                       completed.set_value(status);
+                                   }),
+              kNoError);
+    auto answer = completed.get_future();
+    ASSERT_EQ(answer.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_EQ(answer.get(), kSessionParameterError);
 }
 
 TEST(CompressionSessionTest, RefusesWorkWhenFaultedOrInvalidated) {
@@ -148,29 +272,45 @@ TEST(CompressionSessionTest, RefusesWorkWhenFaultedOrInvalidated) {
     PlatformFaults::Reset();
     ASSERT_EQ(CompressionSession::Create(kWidth, kHeight, &session), kNoError);
 
-    PixelBuffer picture(kWidth, kHeight);
-    Fill(picture, SourceFrame(0));
-    PlatformFaults::pictureStatus = kVideoDecoderBadDataError;
-    OsStatus handed = kNoError;
-    const SampleBuffer placeholder(nullptr, nullptr);
-    const SampleBuffer* handedSample = &placeholder;
-    EXPECT_EQ(session->EncodeFrame(picture, 0, false,
-                                   [&](OsStatus status, const SampleBuffer* sample) {
-                                       handed = status;
-                                       handedSample = sample;
-                                   }),
-              kNoError);
-    PlatformFaults::Reset();
-    EXPECT_EQ(handed, kVideoDecoderBadDataError);
-    EXPECT_EQ(handedSample, nullptr);
+    auto picture = std::make_shared<PixelBuffer>(kWidth, kHeight);
+    Fill(*picture, SourceFrame(0));
+    const struct {
+        const char* name;
+        std::function<void()> fault;
+        OsStatus status;
+        bool sample;
+    } cases[] = {
+        {"picture status", [] { PlatformFaults::pictureStatus = kVideoDecoderBadDataError; }, kVideoDecoderBadDataError,
+         false},
+        {"dropped frame", [] { PlatformFaults::dropEncodedFrames = true; }, kNoError, false},
+        {"no fault", [] {}, kNoError, true},
+    };
+    for (const auto& c : cases) {
+        c.fault();
+        OsStatus handed = -1;
+        bool sample = false;
+        EXPECT_EQ(session->EncodeFrame(picture, MakeTime(0, 1000000), kTimeInvalid, nullptr, nullptr,
+                                       [&](OsStatus status, uint32_t, const SampleBuffer* encoded) {
+                                           handed = status;
+                                           sample = encoded != nullptr;
+                                       }),
+                  kNoError)
+            << c.name;
+        EXPECT_EQ(session->CompleteFrames(kTimeInvalid), kNoError);
+        PlatformFaults::Reset();
+        EXPECT_EQ(handed, c.status) << c.name;
+        EXPECT_EQ(sample, c.sample) << c.name;
+    }
 
-    PixelBuffer small(kWidth / 2, kHeight);
-    EXPECT_EQ(session->EncodeFrame(small, 0, false, [](OsStatus, const SampleBuffer*) { FAIL(); }),
-              kSessionParameterError);
-    session->Invalidate();
-    EXPECT_EQ(session->EncodeFrame(picture, 0, false, [](OsStatus, const SampleBuffer*) { FAIL(); }),
-              kInvalidSessionError);
-    EXPECT_EQ(session->SetAverageBitRate(100000), kInvalidSessionError);
+    const auto never = [](OsStatus, uint32_t, const SampleBuffer*) { FAIL(); };
+    auto small = std::make_shared<PixelBuffer>(kWidth / 2, kHeight);
+    EXPECT_EQ(session->EncodeFrame(small, kTimeInvalid, kTimeInvalid, nullptr, nullptr, never), kSessionParameterError);
+    PlatformFaults::encodeCallStatus = kInvalidSessionError;
+    EXPECT_EQ(session->EncodeFrame(picture, kTimeInvalid, kTimeInvalid, nullptr, nullptr, never), kInvalidSessionError);
+    PlatformFaults::Reset();
+    EXPECT_EQ(session->EncodeFrame(picture, kTimeInvalid, kTimeInvalid, nullptr, nullptr, never), kInvalidSessionError);
+    EXPECT_EQ(session->SetProperty(CompressionProperty::kAverageBitRate, int32_t{100000}), kInvalidSessionError);
+    EXPECT_EQ(session->CompleteFrames(kTimeInvalid), kInvalidSessionError);
 }
 
 }  // namespace

@@ -1,16 +1,27 @@
 #include "Media/Video/YuvFrame.h"
 #include "Platform/Apple/PixelBuffer.h"
 #include "Platform/Apple/PlatformFaults.h"
+#include "Platform/Apple/SampleBuffer.h"
+#include "Platform/Apple/VideoFormatDescription.h"
 #include "Video/Apple/AppleNativeFrameHelper.h"
 
 #include "CommonTest/ExpectedDebugAssertions.h"
 
 #include "Common/System/TavrinException.h"
+#include "Pipeline/Payload.h"
+#include "Pipeline/PayloadBuilder.h"
+#include "Pipeline/PayloadInfo.h"
+#include "Pipeline/Video/VideoPayloadInfo.h"
 
 #include <gtest/gtest.h>
+#include <boost/optional/optional_io.hpp>
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace tavrin {
@@ -104,6 +115,154 @@ TEST(AppleNativeFrameHelperTest, PlanarPixelBuffersAreCopiedOutPackedOrRefused) 
         AppleNativeFrameHelper::TryCopyPlanarPixelBuffer(packed.data(), layout, pipeline::MediaProtocol::kNv12, image));
     EXPECT_EQ(checks.CountContaining("Unable to access Pixel Buffer plane [0] base address"), 1u);
     EXPECT_EQ(image.UnlockBaseAddress(0), platform::kPixelBufferError);
+}
+
+TEST(AppleNativeFrameHelperTest, MapsRawVideoProtocolsToPixelFormatsBothWays) {
+    using pipeline::MediaProtocol;
+    const struct {
+        MediaProtocol protocol;
+        uint32_t pixelFormat;
+    } pairs[] = {
+        {MediaProtocol::kI420, 0x79343230},  // 'y420'
+        {MediaProtocol::kNv12, 0x34323076},  // '420v'
+        {MediaProtocol::kUyvy, 0x32767579},  // '2vuy'
+        {MediaProtocol::kBgra, 32},          // 32ARGB: the formats cross over
+        {MediaProtocol::kArgb, 0x42475241},  // 'BGRA'
+    };
+    for (const auto& pair : pairs) {
+        EXPECT_EQ(AppleNativeFrameHelper::TryGetPixelFormat(pair.protocol), pair.pixelFormat) << pair.protocol;
+        EXPECT_EQ(AppleNativeFrameHelper::TryGetMediaProtocol(pair.pixelFormat), pair.protocol) << pair.protocol;
+    }
+    for (const auto protocol : {MediaProtocol::kYuy2, MediaProtocol::kRgba, MediaProtocol::kNv21, MediaProtocol::kYv12,
+                                MediaProtocol::kAbgr, MediaProtocol::kV210, MediaProtocol::kH264}) {
+        EXPECT_FALSE(AppleNativeFrameHelper::TryGetPixelFormat(protocol)) << protocol;
+    }
+    // Full-range NV12 ('420f') has no protocol.
+    EXPECT_FALSE(AppleNativeFrameHelper::TryGetMediaProtocol(875704422));
+}
+
+TEST(AppleNativeFrameHelperTest, MapsTimesBetweenMicrosecondsAndThePlatform) {
+    const auto time = AppleNativeFrameHelper::ToPlatformTime(std::chrono::microseconds(2000000));
+    EXPECT_TRUE(time.valid);
+    EXPECT_EQ(time.value, 2000000);
+    EXPECT_EQ(time.timescale, 1000000);
+    const struct {
+        const char* name;
+        platform::Time time;
+        int64_t microseconds;
+    } cases[] = {
+        {"one second in microseconds", platform::MakeTime(1000000, 1000000), 1000000},
+        {"a thirtieth of a second", platform::MakeTime(1, 30), 33333},
+        {"negative, toward zero", platform::MakeTime(-1, 3), -333333},
+        {"another time scale", platform::MakeTime(9000, 90000), 100000},
+        {"invalid", platform::kTimeInvalid, 0},
+        {"no time scale", platform::MakeTime(5, 0), 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(AppleNativeFrameHelper::ToPayloadTime(c.time).count(), c.microseconds) << c.name;
+    }
+}
+
+std::shared_ptr<const pipeline::Payload> RawPayload(pipeline::MediaProtocol protocol,
+                                                    pipeline::video::Dimensions display,
+                                                    pipeline::video::Dimensions storage) {
+    pipeline::video::VideoPayloadInfo info;
+    info.displayDimensions = display;
+    info.storageDimensions = storage;
+    pipeline::PayloadBuilder builder;
+    return builder.WithMediaType(pipeline::MediaType::kVideo)
+        .WithMediaProtocol(protocol)
+        .WithTimeStamp(std::chrono::microseconds(2000000))
+        .WithDuration(std::chrono::microseconds(33333))
+        .WithPayloadInfo(pipeline::PayloadInfo(info))
+        .BuildPayload();
+}
+
+TEST(AppleNativeFrameHelperTest, AllocatesSampleBuffersShapedAndTimedLikeThePayload) {
+    std::shared_ptr<platform::SampleBuffer> sample;
+    ASSERT_TRUE(AppleNativeFrameHelper::TryAllocateSampleBufferFromPayload(
+        RawPayload(pipeline::MediaProtocol::kNv12, {1280, 720}, {1280, 736}), &sample));
+    ASSERT_TRUE(sample);
+    const auto* pixelBuffer = sample->GetImageBuffer();
+    ASSERT_NE(pixelBuffer, nullptr);
+    EXPECT_EQ(pixelBuffer->GetPixelFormatType(), platform::kPixelFormatNv12VideoRange);
+    EXPECT_EQ(pixelBuffer->GetWidth(), 1280u);
+    EXPECT_EQ(pixelBuffer->GetHeight(), 720u);
+    size_t extended[4] = {9, 9, 9, 9};
+    pixelBuffer->GetExtendedPixels(&extended[0], &extended[1], &extended[2], &extended[3]);
+    EXPECT_EQ(std::vector<size_t>(extended, extended + 4), (std::vector<size_t>{0, 0, 0, 16}));
+    ASSERT_NE(sample->GetFormatDescription(), nullptr);
+    EXPECT_EQ(sample->GetFormatDescription()->GetPixelFormat(), platform::kPixelFormatNv12VideoRange);
+    platform::SampleTimingInfo timing;
+    ASSERT_EQ(sample->GetSampleTimingInfo(0, &timing), platform::kNoError);
+    EXPECT_EQ(timing.presentationTimeStamp.value, 2000000);
+    EXPECT_EQ(timing.presentationTimeStamp.timescale, 1000000);
+    EXPECT_EQ(timing.duration.value, 33333);
+    EXPECT_EQ(timing.duration.timescale, 1000000);
+    EXPECT_FALSE(timing.decodeTimeStamp.valid);
+    // The sample buffer holds the only reference to the pixel buffer made for it.
+    const std::weak_ptr<platform::PixelBuffer> made = sample->GetRetainedImageBuffer();
+    sample.reset();
+    EXPECT_TRUE(made.expired());
+
+    // A caller's pixel buffer is shared, and survives the sample buffer.
+    std::shared_ptr<platform::PixelBuffer> own;
+    ASSERT_EQ(platform::PixelBuffer::Create(64, 64, platform::kPixelFormat32Bgra, {}, &own), platform::kNoError);
+    ASSERT_TRUE(AppleNativeFrameHelper::TryAllocateSampleBufferFromPayloadWithExistingPixelBuffer(
+        RawPayload(pipeline::MediaProtocol::kArgb, {64, 64}, {64, 64}), own, &sample));
+    EXPECT_EQ(sample->GetImageBuffer(), own.get());
+    sample.reset();
+    EXPECT_EQ(own.use_count(), 1);
+
+    // ARGB and BGRA cross over; protocols without a pixel format make nothing.
+    ASSERT_TRUE(AppleNativeFrameHelper::TryAllocateSampleBufferFromPayload(
+        RawPayload(pipeline::MediaProtocol::kBgra, {8, 8}, {8, 8}), &sample));
+    EXPECT_EQ(sample->GetImageBuffer()->GetPixelFormatType(), platform::kPixelFormat32Argb);
+    for (const auto protocol :
+         {pipeline::MediaProtocol::kYuy2, pipeline::MediaProtocol::kRgba, pipeline::MediaProtocol::kNv21,
+          pipeline::MediaProtocol::kYv12, pipeline::MediaProtocol::kAbgr, pipeline::MediaProtocol::kV210}) {
+        std::shared_ptr<platform::SampleBuffer> none;
+        EXPECT_FALSE(
+            AppleNativeFrameHelper::TryAllocateSampleBufferFromPayload(RawPayload(protocol, {8, 8}, {8, 8}), &none));
+        EXPECT_FALSE(none);
+    }
+}
+
+TEST(AppleNativeFrameHelperTest, FailedPlatformCallsThrowTheirCallText) {
+    const std::string error = "]. Error: The operation couldn\u2019t be completed. (OSStatus error -6660.)";
+    const struct {
+        std::atomic<platform::OsStatus>* fault;
+        std::string text;
+    } cases[] = {
+        {&platform::PlatformFaults::pixelBufferCreateStatus,
+         "Unable to execute [CVPixelBufferCreate( kCFAllocatorDefault, "
+         "static_cast<size_t>(videoInfo.GetDisplayDimensions().width), "
+         "static_cast<size_t>(videoInfo.GetDisplayDimensions().height), pixelBufferPixelFormat, (__bridge "
+         "CFDictionaryRef)pixelBufferAttributes, &pixelBuffer)" +
+             error},
+        {&platform::PlatformFaults::formatDescriptionCreateStatus,
+         "Unable to execute [CMVideoFormatDescriptionCreateForImageBuffer(nullptr, existingPixelBuffer, "
+         "&formatDescription)" +
+             error},
+        {&platform::PlatformFaults::sampleBufferCreateStatus,
+         "Unable to execute [CMSampleBufferCreateForImageBuffer( nullptr, existingPixelBuffer, true, nullptr, nullptr, "
+         "formatDescription, &sampleTimeinfo, outSampleBuffer)" +
+             error},
+    };
+    for (const auto& c : cases) {
+        platform::PlatformFaults::Reset();
+        *c.fault = platform::kPixelBufferError;
+        std::shared_ptr<platform::SampleBuffer> sample;
+        try {
+            AppleNativeFrameHelper::TryAllocateSampleBufferFromPayload(
+                RawPayload(pipeline::MediaProtocol::kI420, {16, 16}, {16, 16}), &sample);
+            ADD_FAILURE() << "no exception for " << c.text;
+        } catch (const system::TavrinException& exception) {
+            EXPECT_NE(std::string(exception.what()).find(c.text), std::string::npos) << exception.what();
+        }
+        EXPECT_FALSE(sample);
+    }
+    platform::PlatformFaults::Reset();
 }
 
 }  // namespace

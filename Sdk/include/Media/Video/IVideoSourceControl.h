@@ -1,29 +1,4 @@
 #pragma once
 
-#include "Sdk/Media/MediaStatus.h"
-#include "Sdk/Media/SourceDeviceConstraintSet.h"
-#include "Sdk/Media/SourceDeviceFlashMode.h"
-
-#include "Media/IMediaSourceControl.h"
-#include "Pipeline/SourceDeviceFacingMode.h"
-
-#include <boost/optional.hpp>
-
-namespace tavrin {
-namespace media {
-namespace video {
-
-// The settings of a camera that can change while it captures; each answers OK when applied.
-class IVideoSourceControl : public IMediaSourceControl {
-public:
-    virtual MediaStatus SetPreferredFacingMode(const boost::optional<pipeline::SourceDeviceFacingMode>& facingMode) = 0;
-    virtual MediaStatus SetPreferredFlashMode(SourceDeviceFlashMode flashMode) = 0;
-    virtual MediaStatus SetResolutionConstraints(const SourceDeviceConstraintSet& width,
-                                                 const SourceDeviceConstraintSet& height) = 0;
-    virtual MediaStatus SetFrameRateConstraints(const SourceDeviceConstraintSet& frameRate) = 0;
-    virtual MediaStatus SetAutoFocusModeConstraints(const SourceDeviceConstraintSet& autoFocusMode) = 0;
-};
-
-}  // namespace video
-}  // namespace media
-}  // namespace tavrin
+// Moved to the media layer, where the camera sources implement it.
+#include "Media/Video/IVideoSourceControl.h"

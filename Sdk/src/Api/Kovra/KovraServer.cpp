@@ -2357,8 +2357,15 @@ void KovraServer::GetUserMedia(const tavrin::kovra::UserMediaOptions& options, c
                     return;
                 }
                 std::shared_ptr<UserMediaStream> stream;
-                const RequestStatus status = initialization->userMedia->TryGetDefaultUserMedia(
-                    options, initialization->protocol->GetInfo(), &stream, self->kovraUri_);
+                RequestStatus status = RequestStatus::kFailed;
+                try {
+                    status = initialization->userMedia->TryGetDefaultUserMedia(
+                        options, initialization->protocol->GetInfo(), &stream, self->kovraUri_);
+                } catch (const std::exception& exception) {
+                    // A source that refuses to be built answers now, not when the time-out fires.
+                    TAVRIN_LOG(self->logger_, Warn) << "Unable to get user media [" << exception.what() << "]";
+                    stream.reset();
+                }
                 if (status != RequestStatus::kOk || !stream) {
                     wrapped(kovra, status == RequestStatus::kOk ? RequestStatus::kFailed : status, nullptr);
                     return;

@@ -15,6 +15,7 @@
 #include "Sdk/Api/Common/CommonToSdkDisposableAdapter.h"
 #include "Sdk/Api/Common/NullObservableProperty.h"
 #include "Webrtc/IRtcPeerConnection.h"
+#include "Webrtc/ThreadSafeRtcPeerConnection.h"
 
 #include <exception>
 #include <utility>
@@ -42,7 +43,10 @@ PublisherWithPeerConnection::~PublisherWithPeerConnection() {
         return;
     }
     const std::shared_ptr<tavrin::sdk::api::kovra::Publisher> publisher = LoadPublisher();
-    if (publisher && publisher->IsOnDispatcherThread()) {
+    const auto* threadSafe = dynamic_cast<const webrtc::ThreadSafeRtcPeerConnection*>(peerConnection_.get());
+    // The last reference can go on the connection's own thread, for one inside a task of its clean-up.
+    const bool onConnectionThread = threadSafe != nullptr && threadSafe->IsOnConnectionThread();
+    if ((publisher && publisher->IsOnDispatcherThread()) || onConnectionThread) {
         // The clean-up waits for this very thread: waiting here would only burn the time-out. The continuations go
         // with this handle, so the connection is released from here unless that has begun already.
         if (!connectionCleanupCalled_->exchange(true)) {

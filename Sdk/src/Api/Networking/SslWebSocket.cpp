@@ -6,6 +6,7 @@
 #include <websocketpp/uri.hpp>
 
 #include "Api/Networking/SslWebSocket.h"
+#include "Api/Networking/WebSocketLibraryLog.h"
 
 #include "Common/Logging/LogStatement.h"
 #include "Common/System/Checks.h"
@@ -76,6 +77,9 @@ public:
         TAVRIN_CHECK(uri_.compare(0, 4, kSecureWebSocketProtocol) == 0 && uri_.size() >= 4,
                      "Only supports secure URIs, not [" << uri_ << "]");
         client_.clear_access_channels(websocketpp::log::alevel::all);
+        // The library's own lines go to the socket's logger, not to the process's error output.
+        client_.get_alog().set_ostream(&libraryAccessLog_.Stream());
+        client_.get_elog().set_ostream(&libraryErrorLog_.Stream());
         client_.init_asio();
         using websocketpp::lib::placeholders::_1;
         using websocketpp::lib::placeholders::_2;
@@ -416,6 +420,9 @@ private:
     const Settings settings_;
     std::atomic<bool> isOpen_{false};
     std::atomic<bool> isWorkerStopped_{false};
+    // Before the client, which writes to them until it is gone; one each, as its two logs lock apart.
+    WebSocketLibraryLog libraryAccessLog_{logger_};
+    WebSocketLibraryLog libraryErrorLog_{logger_};
     Client client_;
     mutable std::mutex handleMutex_;
     websocketpp::connection_hdl connectionHandle_;

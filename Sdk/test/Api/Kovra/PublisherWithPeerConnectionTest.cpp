@@ -9,6 +9,7 @@
 #include "CommonTest/SettableTimeProvider.h"
 #include "CommonTest/ThreadingTestServices.h"
 #include "SdkTest/FakeWebrtcMediaStream.h"
+#include "Webrtc/ThreadSafeRtcPeerConnection.h"
 #include "WebrtcTest/MockRtcPeerConnection.h"
 
 #include "Common/Disposable/DisposableFactory.h"
@@ -264,6 +265,38 @@ TEST_F(PublisherWithPeerConnectionTest, ReleasedOnThePublishersThreadItNeitherWa
     ASSERT_EQ(destroyed.get_future().wait_for(std::chrono::seconds(5)), std::future_status::ready);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
     publisher->WaitForPendingOperationsToComplete()->Wait();
+    EXPECT_EQ(cleanups_.load(), 1);
+}
+
+TEST_F(PublisherWithPeerConnectionTest, ReleasedInsideTheConnectionsOwnCleanupItDoesNotWaitForThatCleanup) {
+    // The connection's dispatcher, where its clean-up runs, as in the session's thread-safe connections.
+    const auto connectionQueue = threading_.dispatcherFactory->EnsureThreadSafety(
+        threading_.dispatcherFactory->CreateProducerConsumerBasedDispatcher(
+            100, "Connection", tavrin::threading::ProducerConsumerOverflowPolicy::Fail, false));
+    const auto facade = std::make_shared<tavrin::webrtc::ThreadSafeRtcPeerConnection>(
+        connection_, connectionQueue, threading_.dispatcherFactory->CreateWaitableDispatcher(connectionQueue), logger_,
+        std::make_shared<tavrin::event::EventHandlerFactory>(disposableFactory_), std::chrono::seconds(10));
+    auto handle = std::make_shared<PublisherWithPeerConnection>(facade);
+    const auto publisher = CreatePublisher(ConsumerDispatcher());
+    handle->Adopt(publisher, false);
+    // The inner clean-up drops the last reference to the handle, as it drops the session's connection callbacks.
+    auto last = std::make_shared<std::shared_ptr<PublisherWithPeerConnection>>(handle);
+    std::promise<void> released;
+    ON_CALL(*connection_, Cleanup()).WillByDefault(Invoke([this, last, &released] {
+        ++cleanups_;
+        connectionCleanupPromise_->Resolve();
+        last->reset();
+        released.set_value();
+        return connectionCleanup_;
+    }));
+    // The clean-up reaches the connection only once the test's own reference is gone.
+    const auto release = BlockConsumer();
+    handle->EnsureCleanup();
+    handle.reset();
+    const auto start = std::chrono::steady_clock::now();
+    release->set_value();
+    ASSERT_EQ(released.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
     EXPECT_EQ(cleanups_.load(), 1);
 }
 

@@ -209,8 +209,9 @@ public:
                 sdp_->sdpMediaDefaultBuilderFactory_, sdp_->sdpBuilderFactory_, sdp_->sdpMediaBuilderFactory_,
                 std::make_shared<const tavrin::protocol::stun::StunUsernameGenerator>(strings), strings, strings,
                 sdp_->ssrcGenerator_, strings, common_->disposableFactory_,
-                std::make_shared<network::IpAddress>(boost::asio::ip::make_address("192.0.2.10")), false,
-                common_->logger_),
+                std::vector<std::shared_ptr<network::IpAddress>>{
+                    std::make_shared<network::IpAddress>(boost::asio::ip::make_address("192.0.2.10"))},
+                false, common_->logger_),
             sdp_->sdpBuilderFactory_, common_->uuidGenerator_, common_->eventHandlerFactory_,
             common_->disposableFactory_);
     }

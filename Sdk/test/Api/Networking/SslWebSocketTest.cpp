@@ -283,11 +283,18 @@ TEST_F(SslWebSocketTest, RefusesServersItCannotTrust) {
     };
     for (const auto& testCase : cases) {
         CapturingLogSink sink;
+        testing::internal::CaptureStderr();
         const auto socket = Make(testCase.uri, testCase.trusted);
         Events events(*socket);
         socket->Connect();
         EXPECT_TRUE(events.WaitFor("error 1001 connection failed")) << testCase.name;
         socket->Disconnect();
+        // The WebSocket library's own account of the failure reaches the log, not the error output.
+        const std::string errorOutput = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(errorOutput.find("handle_transport_init"), std::string::npos) << testCase.name << errorOutput;
+        EXPECT_TRUE(
+            sink.Contains("WebSocket library [error]: handle_transport_init received error: TLS handshake failed"))
+            << testCase.name;
         EXPECT_EQ(events.All(), std::vector<std::string>{"error 1001 connection failed"}) << testCase.name;
         EXPECT_TRUE(sink.Contains("Connection to [" + testCase.uri + "] failed")) << testCase.name;
         if (testCase.verificationFails) {

@@ -24,6 +24,7 @@ namespace sdk {
 namespace test {
 
 testbackend::TestBackend* SessionFixture::backend_ = nullptr;
+std::shared_ptr<AnswerRecordingLegs> SessionFixture::legs_;
 
 namespace {
 

@@ -21,6 +21,8 @@
 #include "Sdk/Kovra/Publisher.h"
 
 #include "FaultKnobs.h"
+#include "IStreamLegs.h"
+#include "OfferOnlyLegs.h"
 #include "TestBackend.h"
 
 #include <gtest/gtest.h>
@@ -100,6 +102,34 @@ private:
     mutable std::atomic<bool> asked_{false};
 };
 
+// The backend's legs, keeping the last answer a client gave.
+class AnswerRecordingLegs final : public testbackend::IStreamLegs {
+public:
+    explicit AnswerRecordingLegs(std::shared_ptr<testbackend::IStreamLegs> inner) : inner_(std::move(inner)) {}
+
+    std::string CreateOffer(const std::string& streamId, bool upload, const std::string& originStreamId) override {
+        return inner_->CreateOffer(streamId, upload, originStreamId);
+    }
+    bool ApplyAnswer(const std::string& streamId, const std::string& answer) override {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            lastAnswer_ = answer;
+        }
+        return inner_->ApplyAnswer(streamId, answer);
+    }
+    void Release(const std::string& streamId) override { inner_->Release(streamId); }
+
+    std::string LastAnswer() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return lastAnswer_;
+    }
+
+private:
+    const std::shared_ptr<testbackend::IStreamLegs> inner_;
+    mutable std::mutex mutex_;
+    std::string lastAnswer_;
+};
+
 // What callbacks received, with the name of the thread each ran on.
 class Answers {
 public:
@@ -173,6 +203,11 @@ protected:
             // Room for every request and session of a repeated run: the counts the tests compare never stall.
             testbackend::TestBackend::Options options;
             options.capacity = 1 << 16;
+            options.makeLegs = [](const std::string& fingerprint) {
+                legs_ =
+                    std::make_shared<AnswerRecordingLegs>(std::make_shared<testbackend::OfferOnlyLegs>(fingerprint));
+                return legs_;
+            };
             backend_ = new testbackend::TestBackend(std::move(options));
             // Both the discovery client and the WebSocket trust the default store; here it is the backend's CA.
             setenv("SSL_CERT_FILE", backend_->GetCaBundle().c_str(), 1);
@@ -185,6 +220,7 @@ public:
             backend_->Stop();
             delete backend_;
             backend_ = nullptr;
+            legs_.reset();
         }
     }
 
@@ -291,6 +327,7 @@ protected:
     }
 
     static testbackend::TestBackend* backend_;
+    static std::shared_ptr<AnswerRecordingLegs> legs_;
     const std::shared_ptr<tavrin::test::ManualTimerFactory> timers_ =
         std::make_shared<tavrin::test::ManualTimerFactory>();
     const std::shared_ptr<LifeCycle> lifeCycle_ = std::make_shared<LifeCycle>();

@@ -401,7 +401,7 @@ public:
           reports_(output->RegisterSenderReportHandler(
               [this](const std::shared_ptr<protocol::rtcp::parsing::RtcpSenderReportPacket>& report) {
                   std::lock_guard<std::mutex> lock(mutex_);
-                  reports_ssrcs_.push_back(report->GetSenderSsrc().ssrcIdentifier);
+                  reportSsrcs_.push_back(report->GetSenderSsrc().ssrcIdentifier);
                   return true;
               })) {}
 
@@ -411,7 +411,7 @@ public:
     }
     std::vector<uint32_t> ReportSsrcs() const {
         std::lock_guard<std::mutex> lock(mutex_);
-        return reports_ssrcs_;
+        return reportSsrcs_;
     }
     // The media bytes of every packet, in order.
     std::string Media() const {
@@ -425,7 +425,7 @@ public:
 private:
     mutable std::mutex mutex_;
     std::vector<std::shared_ptr<Payload>> packets_;
-    std::vector<uint32_t> reports_ssrcs_;
+    std::vector<uint32_t> reportSsrcs_;
     std::unique_ptr<disposable::IDisposable> rtp_;
     std::unique_ptr<disposable::IDisposable> reports_;
 };

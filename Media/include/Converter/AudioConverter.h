@@ -1,12 +1,20 @@
 #pragma once
 
+#include "Common/System/BitsPerSecond.h"
+#include "Pipeline/MediaProtocol.h"
 #include "Pipeline/PayloadFlows.h"
+#include "Pipeline/PayloadIdentifier.h"
+#include "Protocol/Sdp/SdpRtpPayloadType.h"
 
+#include <boost/optional.hpp>
+
+#include <cstdint>
 #include <memory>
 
 namespace tavrin {
 namespace disposable {
 class DisposableFactory;
+class IDisposable;
 }  // namespace disposable
 namespace event {
 class EventHandlerFactory;
@@ -23,7 +31,14 @@ template <typename T>
 class PayloadPipelineFactory2;
 }  // namespace pipeline
 namespace media {
+class IRenderDevice;
+class PayloadPipelineParameters;
 class PayloadPipelineRenderDeviceFactory;
+class RtpRenderDeviceAdapter;
+
+namespace audio {
+class IAudioPipelineBuilder;
+}  // namespace audio
 
 namespace converter {
 // Converts audio between media protocols inside the stream conversion strategies.
@@ -44,6 +59,21 @@ public:
           payloadPipelineRenderDeviceFactory_(payloadPipelineRenderDeviceFactory),
           eventHandlerFactory_(eventHandlerFactory),
           logger_(logger) {}
+
+    // Builds the two ends of one conversion and configures the audio pipeline builder between them: the
+    // returned RTP render device depacketizes the input's RTP into the decode side, whose media source feeds
+    // the builder's pipeline; the pipeline renders the converted payloads, mono at the clock rate, into an
+    // encode side that packetizes them for the output payload type into the sink filter. The returned
+    // disposable holds the RTP render device and the encode side; the builder is left to the caller to
+    // build. Throws TavrinException when the two protocols are the same.
+    std::unique_ptr<disposable::IDisposable> InitializePipeline(
+        const pipeline::MediaProtocol& inputProtocol, const protocol::sdp::SdpRtpPayloadType& inputPayloadType,
+        const pipeline::MediaProtocol& outputProtocol, const protocol::sdp::SdpRtpPayloadType& outputPayloadType,
+        const pipeline::PayloadIdentifier& payloadIdentifier,
+        const boost::optional<system::BitsPerSecond>& maximumBitRate, uint64_t clockRate,
+        const std::shared_ptr<PayloadPipelineParameters>& parameters,
+        const std::shared_ptr<pipeline::ISharedPayloadFilter>& sinkFilter, audio::IAudioPipelineBuilder& builder,
+        std::shared_ptr<RtpRenderDeviceAdapter>* rtpRenderDevice, std::shared_ptr<IRenderDevice>* decodeSide) const;
 
     const std::shared_ptr<const disposable::DisposableFactory>& GetDisposableFactory() const {
         return disposableFactory_;

@@ -1,6 +1,6 @@
 #include "Media/Converter/DefaultStreamConversionStrategyManager.h"
 
-#include "Media/Converter/NoOperationStreamConversionStrategy.h"
+#include "Media/Converter/AudioStreamConversionStrategy.h"
 #include "Media/Converter/VideoStreamConversionStrategy.h"
 #include "Protocol/Sdp/SdpDefaults.h"
 
@@ -25,14 +25,20 @@ void DefaultStreamConversionStrategyManager::RegisterDefaultStrategies() {
     manager_.AddStrategy(MediaProtocol::kUyvy, MediaProtocol::kVp8, video(MediaProtocol::kVp8, vp8));
     manager_.AddStrategy(MediaProtocol::kI420, MediaProtocol::kH264, video(MediaProtocol::kH264, h264));
     manager_.AddStrategy(MediaProtocol::kNv12, MediaProtocol::kH264, video(MediaProtocol::kH264, h264));
-    // Audio is not converted yet: its pairs resolve to a strategy that converts nothing, so the stream goes
-    // out as it is.
-    for (const auto& pair : {std::make_pair(MediaProtocol::kPcmu, MediaProtocol::kOpus),
-                             std::make_pair(MediaProtocol::kPcm, MediaProtocol::kOpus),
-                             std::make_pair(MediaProtocol::kPcm, MediaProtocol::kPcmu),
-                             std::make_pair(MediaProtocol::kOpus, MediaProtocol::kPcmu)}) {
-        manager_.AddStrategy(pair.first, pair.second, std::make_shared<NoOperationStreamConversionStrategy>());
-    }
+    const auto audio = [this](MediaProtocol output, protocol::sdp::SdpRtpPayloadType payloadType, uint64_t clockRate) {
+        return std::make_shared<AudioStreamConversionStrategy>(
+            output, payloadType, clockRate, audioConverter_, streamManager_, streamAdapterFactory_, disposableFactory_,
+            sdpStringReaderWriter_, timeProvider_, payloadFactory_, senderReportPipelineFactory_, bufferFactory_,
+            audioPipelineBuilderFactory_, payloadPipelineParametersFactory_, payloadPipelineObserverFactory_, logger_);
+    };
+    const auto opus = protocol::sdp::SdpDefaults::kOpusPayloadType;
+    const auto pcmu = protocol::sdp::SdpDefaults::kPulseCodeModulationUPayloadType;
+    const uint64_t narrowband = 8000;
+    const uint64_t fullband = 48000;
+    manager_.AddStrategy(MediaProtocol::kPcmu, MediaProtocol::kOpus, audio(MediaProtocol::kOpus, opus, narrowband));
+    manager_.AddStrategy(MediaProtocol::kPcm, MediaProtocol::kOpus, audio(MediaProtocol::kOpus, opus, fullband));
+    manager_.AddStrategy(MediaProtocol::kPcm, MediaProtocol::kPcmu, audio(MediaProtocol::kPcmu, pcmu, narrowband));
+    manager_.AddStrategy(MediaProtocol::kOpus, MediaProtocol::kPcmu, audio(MediaProtocol::kPcmu, pcmu, narrowband));
 }
 
 }  // namespace converter

@@ -2,6 +2,7 @@
 #include "CommonTest/ExternalProcess.h"
 #include "CommonTest/FailureOf.h"
 #include "CommonTest/ScratchDirectory.h"
+#include "CommonTest/WaitUntil.h"
 
 #include "Common/Environment/ProcessUtilities.h"
 #include "Common/Environment/TimeProvider.h"
@@ -19,6 +20,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -26,10 +28,15 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <memory>
+#include <mutex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -60,6 +67,48 @@ Bytes ReadFile(const std::string& path) {
 bool IsControl(const Payload& payload, ControlPayloadType type) {
     return payload.GetMediaType() == MediaType::kControl &&
            payload.GetPayloadInfo().GetControlInfo().GetControlPayloadType() == type;
+}
+
+std::string EndStatus(const Payload& payload) {
+    EXPECT_TRUE(IsControl(payload, ControlPayloadType::kEndOfStream));
+    return payload.GetPayloadInfo().GetControlInfo().GetCStringValue();
+}
+
+// The real steady clock, moved on by the test when it wants time to pass at once.
+class ShiftedClock : public environment::TimeProvider {
+public:
+    SteadyClockTimePoint GetSteadyClockTimePoint() const override {
+        return TimeProvider::GetSteadyClockTimePoint() + std::chrono::microseconds(offset_.load());
+    }
+    void Advance(std::chrono::seconds step) { offset_ += std::chrono::microseconds(step).count(); }
+
+private:
+    std::atomic<int64_t> offset_{0};
+};
+
+// The child of this process running the named program, or 0.
+pid_t FindChild(const std::string& name) {
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        std::ifstream stat(entry.path() / "stat");
+        std::string text;
+        if (!std::getline(stat, text)) {
+            continue;
+        }
+        const size_t open = text.find('(');
+        const size_t close = text.rfind(')');
+        if (open == std::string::npos || close == std::string::npos ||
+            text.substr(open + 1, close - open - 1) != name) {
+            continue;
+        }
+        std::istringstream rest(text.substr(close + 2));
+        char state = 0;
+        pid_t parent = 0;
+        rest >> state >> parent;
+        if (parent == ::getpid()) {
+            return static_cast<pid_t>(std::stol(entry.path().filename().string()));
+        }
+    }
+    return 0;
 }
 
 class UriMediaSourceReaderTest : public testing::Test {
@@ -105,21 +154,52 @@ protected:
         audioThread.join();
     }
 
-    // A file that ffmpeg makes: one second of test pattern at 25 fps and a 440 Hz tone.
+    // The reader's log, to tell a failing run from its cause.
+    void TearDown() override {
+        if (HasFailure()) {
+            for (const auto& line : log_.Lines()) {
+                std::cerr << "log: " << line.message << "\n";
+            }
+        }
+    }
+
+    // The announcement, then the first frame of each track, read together as the start requires.
+    void StartBoth() {
+        ASSERT_TRUE(IsControl(*video_->ReadVideo(), ControlPayloadType::kSetFramesPerSecond));
+        std::thread audioThread([this] { EXPECT_EQ(audio_->ReadAudio()->GetSequenceNumber(), 0u); });
+        EXPECT_EQ(video_->ReadVideo()->GetSequenceNumber(), 0u);
+        audioThread.join();
+    }
+
+    size_t CountLines(const std::string& prefix) const {
+        size_t count = 0;
+        for (const auto& line : log_.Lines()) {
+            count += line.message.rfind(prefix, 0) == 0 ? 1 : 0;
+        }
+        return count;
+    }
+
+    // A file that ffmpeg makes: seconds of test pattern at 25 fps and a 440 Hz tone.
     std::string MakeFile(const std::string& name, const std::vector<std::string>& codecs, bool withVideo = true,
-                         bool withAudio = true) {
+                         bool withAudio = true, int seconds = 1, const std::string& size = "320x240") {
         const std::string path = folder_.File(name);
         std::vector<std::string> command = {"ffmpeg", "-hide_banner", "-loglevel", "error"};
         if (withVideo) {
-            command.insert(command.end(), {"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25"});
+            command.insert(command.end(), {"-f", "lavfi", "-i", "testsrc=size=" + size + ":rate=25"});
         }
         if (withAudio) {
             command.insert(command.end(), {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100"});
         }
         command.insert(command.end(), codecs.begin(), codecs.end());
-        command.insert(command.end(), {"-t", "1", "-y", path});
+        command.insert(command.end(), {"-t", std::to_string(seconds), "-y", path});
         EXPECT_EQ(tavrin::test::ExternalProcess::Run(command).exitCode, 0);
         return path;
+    }
+
+    // Small frames, finely interleaved: either track can run a few hundred milliseconds ahead of
+    // the other before the decoder blocks on the pipe of the one left behind.
+    std::string MakeSmallTransportStream(const std::string& name, int seconds = 2) {
+        return MakeFile(name, {"-c:v", "mpeg2video", "-c:a", "mp2", "-muxdelay", "0.05"}, true, true, seconds, "64x48");
     }
 
     // ffmpeg's own decode of the file into the raw format the reader asks for.
@@ -136,7 +216,7 @@ protected:
     tavrin::test::CapturingLogSink log_;
     std::shared_ptr<logging::Logger> logger_ = std::make_shared<logging::Logger>("UriReaderTest", boost::none, false);
     std::shared_ptr<memory::BufferFactory> buffers_ = std::make_shared<memory::BufferFactory>();
-    std::shared_ptr<environment::TimeProvider> clock_ = std::make_shared<environment::TimeProvider>();
+    std::shared_ptr<ShiftedClock> clock_ = std::make_shared<ShiftedClock>();
     UriMediaSourceReaderFactory factory_{std::make_shared<pipeline::PayloadFactory>(),
                                          std::make_shared<pipeline::ControlPacketFactory>(
                                              buffers_, std::make_shared<pipeline::PayloadFactory>(), clock_),
@@ -347,6 +427,245 @@ TEST_F(UriMediaSourceReaderTest, MpegTsOverTcpComesThroughOurStreamReader) {
         ASSERT_TRUE(std::equal(bytes.begin(), bytes.end(), expected.begin() + (i - 1) * frameSize)) << i - 1;
     }
     EXPECT_TRUE(log_.Contains("MpegTsTcpStreamReaderExe --host '127.0.0.1' --port "));
+}
+
+TEST_F(UriMediaSourceReaderTest, EachContainerIsReadWholeAsFfmpegDecodesIt) {
+    struct Row {
+        const char* name;
+        std::vector<std::string> codecs;
+        bool withAudio;
+        const char* detected;
+    };
+    const std::vector<Row> rows = {
+        {"clip.mkv", {"-c:v", "libvpx", "-c:a", "libopus"}, true, "Detected streams: video: [1], audio: [1]"},
+        {"clip.ts",
+         {"-c:v", "mpeg2video", "-q:v", "2", "-c:a", "mp2"},
+         true,
+         "Detected streams: video: [1], audio: [1]"},
+        {"video.mp4", {"-c:v", "libx264"}, false, "Detected streams: video: [1], audio: [0]"},
+    };
+    const size_t frameSize = 320 * 240 * 3 / 2;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string path = MakeFile(row.name, row.codecs, true, row.withAudio);
+        Make("file://" + path);
+        Track video;
+        Track audio;
+        ReadToTheEnd(&video, &audio);
+        EXPECT_TRUE(log_.Contains(row.detected));
+
+        const Bytes expectedVideo =
+            Reference(path, {"-f", "rawvideo", "-pix_fmt", "yuv420p", "-s", "320x240", "-r", "25/1"});
+        ASSERT_GE(video.payloads.size(), 2u);
+        ASSERT_LE(video.payloads.size() - 1, expectedVideo.size() / frameSize);
+        ASSERT_GE(video.payloads.size() - 1, expectedVideo.size() / frameSize - 3);
+        for (size_t i = 1; i < video.payloads.size(); ++i) {
+            const Bytes bytes = BytesOf(*video.payloads[i]);
+            ASSERT_EQ(bytes.size(), frameSize);
+            ASSERT_TRUE(std::equal(bytes.begin(), bytes.end(), expectedVideo.begin() + (i - 1) * frameSize))
+                << "frame " << i - 1;
+        }
+
+        ASSERT_FALSE(audio.payloads.empty());
+        Bytes audioBytes;
+        for (const auto& payload : audio.payloads) {
+            const Bytes bytes = BytesOf(*payload);
+            audioBytes.insert(audioBytes.end(), bytes.begin(), bytes.end());
+        }
+        if (row.withAudio) {
+            const Bytes expectedAudio =
+                Reference(path, {"-f", "s16le", "-ac", "1", "-ar", "48000", "-af", "aresample=async=1:first_pts=0"});
+            ASSERT_LE(audioBytes.size(), expectedAudio.size());
+            EXPECT_TRUE(std::equal(audioBytes.begin(), audioBytes.end(), expectedAudio.begin()));
+        } else {
+            // Silence, never ahead of the video it accompanies.
+            EXPECT_TRUE(std::all_of(audioBytes.begin(), audioBytes.end(), [](uint8_t b) { return b == 0; }));
+            EXPECT_LE(audio.payloads.back()->GetTimeStamp(),
+                      video.payloads.back()->GetTimeStamp() + std::chrono::milliseconds(20));
+        }
+        ASSERT_NE(video.endOfStream, nullptr);
+        ASSERT_NE(audio.endOfStream, nullptr);
+        video_.reset();
+        audio_.reset();
+    }
+}
+
+TEST_F(UriMediaSourceReaderTest, PrerollSkipDropsTheFirstFramesOrEndsTheStreamAtTheEndOfTheFile) {
+    const std::string path = MakeFile("skip.mp4", {"-c:v", "libx264", "-c:a", "aac"});
+    const size_t frameSize = 320 * 240 * 3 / 2;
+    const Bytes expectedVideo =
+        Reference(path, {"-f", "rawvideo", "-pix_fmt", "yuv420p", "-s", "320x240", "-r", "25/1"});
+    const Bytes expectedAudio =
+        Reference(path, {"-f", "s16le", "-ac", "1", "-ar", "48000", "-af", "aresample=async=1:first_pts=0"});
+
+    // 200 ms at 25 fps: five frames of video and 9600 mono samples of audio.
+    Make("file://" + path,
+         [](UriMediaSourceCommandLineOptions::Options* o) { o->prerollSkipDuration = std::chrono::milliseconds(200); });
+    Track video;
+    Track audio;
+    ReadToTheEnd(&video, &audio);
+    ASSERT_GE(video.payloads.size(), 2u);
+    const Bytes first = BytesOf(*video.payloads[1]);
+    EXPECT_TRUE(std::equal(first.begin(), first.end(), expectedVideo.begin() + 5 * frameSize));
+    EXPECT_EQ(video.payloads[1]->GetSequenceNumber(), 0u);
+    ASSERT_FALSE(audio.payloads.empty());
+    const Bytes firstAudio = BytesOf(*audio.payloads[0]);
+    EXPECT_TRUE(std::equal(firstAudio.begin(), firstAudio.end(), expectedAudio.begin() + 9600 * 2));
+    video_.reset();
+    audio_.reset();
+
+    // A skip past the end ends the stream with the skip's status.
+    Make("file://" + path, [](UriMediaSourceCommandLineOptions::Options* o) {
+        o->prerollSkipDuration = std::chrono::milliseconds(5000);
+    });
+    Track shortVideo;
+    Track shortAudio;
+    ReadToTheEnd(&shortVideo, &shortAudio);
+    EXPECT_EQ(shortVideo.payloads.size(), 1u);
+    EXPECT_TRUE(EndStatus(*shortVideo.endOfStream) == "End of File" ||
+                EndStatus(*shortAudio.endOfStream) == "End of File");
+    EXPECT_TRUE(log_.Contains("Pipe error: [End of File], : ["));
+}
+
+TEST_F(UriMediaSourceReaderTest, TracksDriftingApartStopBothBeyondTheMaximumOnly) {
+    const std::string path = MakeSmallTransportStream("drift.ts");
+    Make("file://" + path, [](UriMediaSourceCommandLineOptions::Options* o) {
+        o->maximumDriftBetweenTracks = std::chrono::milliseconds(120);
+    });
+    StartBoth();
+    // The audio track stays at its first frame while the video runs 40 ms a frame ahead.
+    for (uint64_t sequence = 1; sequence <= 4; ++sequence) {
+        const auto frame = video_->ReadVideo();
+        ASSERT_EQ(frame->GetMediaType(), MediaType::kVideo);
+        EXPECT_EQ(frame->GetSequenceNumber(), sequence);
+    }
+    EXPECT_FALSE(log_.Contains("Current drift between tracks [120000us]"));
+    EXPECT_TRUE(log_.Contains("Current drift between tracks [160000us] exceeds maximum drift [120ms]"));
+    EXPECT_EQ(EndStatus(*video_->ReadVideo()), "Ok");
+    EXPECT_EQ(EndStatus(*audio_->ReadAudio()), "Ok");
+    EXPECT_EQ(audio_->ReadAudio()->GetMediaType(), MediaType::kAudio);
+}
+
+TEST_F(UriMediaSourceReaderTest, ATrackLeftBehindRealTimeStopsBoth) {
+    const std::string path = MakeSmallTransportStream("late.ts");
+    Make("file://" + path,
+         [](UriMediaSourceCommandLineOptions::Options* o) { o->readTimeout = std::chrono::milliseconds(200); });
+    StartBoth();
+    // Video keeps ahead of the clock; audio, no longer read, falls 250 ms behind it.
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(video_->ReadVideo()->GetMediaType(), MediaType::kVideo);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    EXPECT_FALSE(log_.Contains("Audio timeout"));
+    ASSERT_EQ(video_->ReadVideo()->GetMediaType(), MediaType::kVideo);
+    EXPECT_TRUE(log_.Contains("Audio timeout [200ms] exceeded"));
+    EXPECT_FALSE(log_.Contains("Video timeout"));
+    EXPECT_EQ(EndStatus(*audio_->ReadAudio()), "Ok");
+    EXPECT_EQ(EndStatus(*video_->ReadVideo()), "Ok");
+}
+
+TEST_F(UriMediaSourceReaderTest, AStoppedDecoderTimesTheReadOutAndIsStillEndedWithItsReader) {
+    const std::string path = MakeSmallTransportStream("stalled.ts", 5);
+    Make("file://" + path, [](UriMediaSourceCommandLineOptions::Options* o) {
+        o->inputOptions = "-re";
+        o->readTimeout = std::chrono::milliseconds(500);
+    });
+    Track video;
+    Track audio;
+    std::thread reading([&] { ReadToTheEnd(&video, &audio); });
+    pid_t decoder = 0;
+    ASSERT_TRUE(tavrin::test::WaitUntil([&] { return (decoder = FindChild("ffmpeg")) != 0; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    ASSERT_EQ(::kill(decoder, SIGSTOP), 0);
+    reading.join();
+
+    EXPECT_GT(video.payloads.size(), 5u);
+    EXPECT_LT(video.payloads.size(), 100u);
+    const std::string videoEnd = EndStatus(*video.endOfStream);
+    const std::string audioEnd = EndStatus(*audio.endOfStream);
+    EXPECT_TRUE(videoEnd == "Timeout" || audioEnd == "Timeout") << videoEnd << " " << audioEnd;
+    bool warned = false;
+    for (const auto& line : log_.Lines()) {
+        warned |= line.message.rfind("Pipe error: [Timeout]", 0) == 0 &&
+                  line.level == static_cast<int>(logging::LogLevel::Warn);
+    }
+    EXPECT_TRUE(warned);
+    // Still stopped, the decoder is killed and reaped when its reader goes.
+    video_.reset();
+    audio_.reset();
+    EXPECT_EQ(::kill(decoder, 0), -1);
+    EXPECT_EQ(errno, ESRCH);
+}
+
+TEST_F(UriMediaSourceReaderTest, DriftMessagesAreLoggedOnceEveryTenSecondsWithTheCountDropped) {
+    const std::string path = MakeSmallTransportStream("throttle.ts");
+    Make("file://" + path,
+         [](UriMediaSourceCommandLineOptions::Options* o) { o->readTimeout = std::chrono::hours(1); });
+    StartBoth();
+    // Beyond any earlier message of the process, whose throttle outlives the test.
+    static int runs = 0;
+    clock_->Advance(std::chrono::seconds(1000 * ++runs));
+    const size_t before = CountLines("Video drift from real-time [");
+    ASSERT_EQ(video_->ReadVideo()->GetMediaType(), MediaType::kVideo);
+    EXPECT_EQ(CountLines("Video drift from real-time ["), before + 1);
+    const size_t tracksBefore = CountLines("Drift between video and audio tracks is [");
+    ASSERT_EQ(audio_->ReadAudio()->GetMediaType(), MediaType::kAudio);
+    ASSERT_EQ(video_->ReadVideo()->GetMediaType(), MediaType::kVideo);
+    ASSERT_EQ(audio_->ReadAudio()->GetMediaType(), MediaType::kAudio);
+    EXPECT_EQ(CountLines("Video drift from real-time ["), before + 1);
+    EXPECT_EQ(CountLines("Drift between video and audio tracks is ["), tracksBefore);
+
+    clock_->Advance(std::chrono::seconds(11));
+    ASSERT_EQ(video_->ReadVideo()->GetMediaType(), MediaType::kVideo);
+    const std::string dropped = " -- dropped [3] such message(s) in the past [10s]";
+    size_t withCount = 0;
+    for (const auto& line : log_.Lines()) {
+        const auto& m = line.message;
+        if (m.size() > dropped.size() && m.compare(m.size() - dropped.size(), dropped.size(), dropped) == 0) {
+            ++withCount;
+        }
+    }
+    // Video, audio and between tracks: three dropped each.
+    EXPECT_EQ(withCount, 3u);
+    EXPECT_EQ(CountLines("Video drift from real-time ["), before + 2);
+}
+
+TEST_F(UriMediaSourceReaderTest, AMissingProgramEndsOrFailsTheStartClearly) {
+    const std::string path = MakeFile("programs.mp4", {"-c:v", "libx264", "-c:a", "aac"});
+    const std::string missing = folder_.File("no-such-program");
+    struct Row {
+        const char* name;
+        std::string uri;
+        std::function<void(UriMediaSourceCommandLineOptions::Options*)> change;
+        bool throws;
+    };
+    const std::vector<Row> rows = {
+        {"no ffprobe", "file://" + path,
+         [&](UriMediaSourceCommandLineOptions::Options* o) { o->probeExecutable = missing; }, false},
+        // The stream reader is not in PATH unless a test puts it there.
+        {"no stream reader", "mpegtstcp://127.0.0.1:9", {}, false},
+        {"no ffmpeg", "file://" + path,
+         [&](UriMediaSourceCommandLineOptions::Options* o) { o->inputExecutable = missing; }, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Make(row.uri, [&](UriMediaSourceCommandLineOptions::Options* o) {
+            o->retry = 0;
+            if (row.change) {
+                row.change(o);
+            }
+        });
+        if (row.throws) {
+            EXPECT_FALSE(tavrin::test::FailureOf([&] { video_->ReadVideo(); }).empty());
+        } else {
+            EXPECT_TRUE(IsControl(*video_->ReadVideo(), ControlPayloadType::kSetFramesPerSecond));
+            EXPECT_EQ(EndStatus(*video_->ReadVideo()), "Ok");
+            EXPECT_EQ(EndStatus(*audio_->ReadAudio()), "Ok");
+        }
+        video_.reset();
+        audio_.reset();
+    }
+    EXPECT_EQ(CountLines("Failed to detect streams on last try: [1]"), 2u);
 }
 
 }  // namespace

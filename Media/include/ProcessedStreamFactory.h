@@ -1,6 +1,9 @@
 #pragma once
 
+#include "Pipeline/IPayloadFilter2.h"
 #include "Pipeline/PayloadFlows.h"
+#include "Pipeline/PayloadIdentifier.h"
+#include "Protocol/Sdp/SdpMediaSsrc.h"
 
 #include <memory>
 
@@ -45,6 +48,7 @@ class RtpHeaderWriterFactory;
 }  // namespace parsing
 }  // namespace rtp
 namespace sdp {
+class Sdp;
 class SdpStringReaderWriter;
 }  // namespace sdp
 }  // namespace protocol
@@ -54,6 +58,8 @@ class ThreadFactory;
 class ThreadsafeDispatcher;
 }  // namespace threading
 namespace webrtc {
+class IStream;
+class IStreamOrigin;
 class StreamAdapterFactory;
 class StreamFactory;
 class ThreadDispatchedStreamManager;
@@ -169,6 +175,20 @@ public:
     }
     // Shared by the Opus filters this factory makes.
     const std::shared_ptr<audio::OpusUtilities>& GetOpusUtilities() const { return opusUtilities_; }
+
+    // A new description like the given one, whose one media section with one SSRC has the given SSRC
+    // instead. Throws ProcessedStreamException.
+    std::shared_ptr<protocol::sdp::Sdp> ChangeSdpSsrc(const std::shared_ptr<protocol::sdp::Sdp>& sdp,
+                                                      const protocol::sdp::SdpMediaSsrc& ssrc) const;
+    // Stamps every payload, control payloads included, with the output identifier.
+    std::shared_ptr<pipeline::IPayloadFilter2<pipeline::SharedPayloadFlow>> CreateSsrcChangingFilter(
+        const pipeline::PayloadIdentifier& outputIdentifier) const;
+    // Publishes each sender report (each bit-rate request) of the source on the target, on the
+    // raising thread, until the source disposes its disposables or the target is gone.
+    void RedirectSenderReports(const std::shared_ptr<webrtc::IStream>& source,
+                               const std::shared_ptr<webrtc::IStreamOrigin>& target) const;
+    void RedirectTmmbr(const std::shared_ptr<webrtc::IStream>& source,
+                       const std::shared_ptr<webrtc::IStreamOrigin>& target) const;
 
 private:
     const std::shared_ptr<webrtc::StreamFactory> streamFactory_;

@@ -1,13 +1,26 @@
 #include "Media/ProcessedStreamFactory.h"
 
+#include "Common/Memory/Buffer.h"
+#include "Common/Memory/BufferFactory.h"
 #include "Common/Threading/DispatcherFactory.h"
 #include "Common/Threading/ThreadsafeDispatcher.h"
+#include "Media/ProcessedStreamException.h"
+#include "Pipeline/MediaSinkHandler2.h"
+#include "Pipeline/PayloadBuilder.h"
+#include "Protocol/Rtcp/Parsing/RtcpSenderReportPacketBuilder.h"
+#include "Protocol/Sdp/SdpAccessHelper.h"
+#include "Protocol/Sdp/SdpStringReaderWriter.h"
+#include "Webrtc/IStreamOrigin.h"
+#include "Webrtc/StreamFactory.h"
 
 #include "CommonTest/ThreadingTestServices.h"
+#include "WebrtcTest/StreamTestServices.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -88,6 +101,190 @@ TEST_F(ProcessedStreamFactoryTest, EachInstanceMakesItsOwnThreadSafeMultiBitRate
     // Each shares one Opus helper among the Opus filters it makes.
     ASSERT_NE(first->GetOpusUtilities(), nullptr);
     EXPECT_NE(first->GetOpusUtilities(), second->GetOpusUtilities());
+}
+
+// The SSRC change and RTCP redirection, over real descriptions, payloads and stream origins.
+class ProcessedStreamFactoryStreamsTest : public ProcessedStreamFactoryTest {
+protected:
+    std::shared_ptr<ProcessedStreamFactory> MakeWithSdp() const {
+        const auto& sdp = streams_.sdpSupport.factory;
+        return std::make_shared<ProcessedStreamFactory>(
+            nullptr, nullptr, dispatcherFactory_, nullptr, services_.disposableFactory,
+            std::make_shared<protocol::sdp::SdpStringReaderWriter>(sdp.GetReader(), sdp.GetWriter()), nullptr, nullptr,
+            nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+            services_.threadFactory, nullptr, nullptr, nullptr, nullptr, streams_.logger);
+    }
+
+    std::string Written(const protocol::sdp::Sdp& sdp) const {
+        const auto text = streams_.sdpSupport.Write(sdp);
+        EXPECT_TRUE(text.has_value());
+        return text.value_or("");
+    }
+
+    static std::string AudioSectionWithMsid(uint32_t ssrc) {
+        const auto value = std::to_string(ssrc);
+        return "m=audio 9 UDP/TLS/RTP/SAVPF 111\nc=IN IP4 0.0.0.0\na=rtpmap:111 opus/48000/2\na=ssrc:" + value +
+               " cname:processed-test\na=ssrc:" + value + " msid:stream-a track-a\n";
+    }
+
+    webrtc::test::StreamTestServices streams_;
+};
+
+TEST_F(ProcessedStreamFactoryStreamsTest, ChangeSdpSsrcRewritesEverySsrcLineOfTheOneSection) {
+    const auto factory = MakeWithSdp();
+    struct ChangeCase {
+        uint32_t from;
+        uint32_t to;
+    };
+    for (const auto& testCase : {ChangeCase{1111, 2222}, ChangeCase{1111, 1111}, ChangeCase{7, 4294967295u}}) {
+        SCOPED_TRACE(testCase.to);
+        const auto input =
+            streams_.Read(webrtc::test::StreamTestServices::SessionLines() + AudioSectionWithMsid(testCase.from));
+        const std::string inputText = Written(*input);
+
+        const auto changed = factory->ChangeSdpSsrc(input, testCase.to);
+
+        ASSERT_TRUE(changed);
+        EXPECT_NE(changed, input);
+        EXPECT_EQ(Written(*input), inputText);
+        EXPECT_THAT(protocol::sdp::SdpAccessHelper::GetSsrcs(changed->GetSdpMedias().front()),
+                    ::testing::ElementsAre(testCase.to));
+        // Only the numbers of the ssrc lines differ.
+        const std::string expected = std::regex_replace(
+            inputText, std::regex("a=ssrc:" + std::to_string(testCase.from)), "a=ssrc:" + std::to_string(testCase.to));
+        EXPECT_EQ(Written(*changed), expected);
+    }
+}
+
+TEST_F(ProcessedStreamFactoryStreamsTest, ChangeSdpSsrcRefusesDescriptionsWithoutExactlyOneSectionAndSsrc) {
+    const auto factory = MakeWithSdp();
+    const std::string session = webrtc::test::StreamTestServices::SessionLines();
+    struct RefusedCase {
+        std::string text;
+        std::string message;
+    };
+    const std::vector<RefusedCase> cases = {
+        {session, "Sdp must have exactly one media track"},
+        {session + AudioSectionWithMsid(1) + AudioSectionWithMsid(2), "Sdp must have exactly one media track"},
+        {session + webrtc::test::StreamTestServices::AudioSection(0), "Media must have exactly one ssrc"},
+        {session + "m=video 9 UDP/TLS/RTP/SAVPF 96\nc=IN IP4 0.0.0.0\na=rtpmap:96 VP8/90000\n"
+                   "a=ssrc-group:FID 10 11\na=ssrc:10 cname:processed-test\na=ssrc:11 cname:processed-test\n",
+         "Media must have exactly one ssrc"},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.text);
+        const auto input = streams_.Read(testCase.text);
+        ASSERT_TRUE(input);
+        try {
+            factory->ChangeSdpSsrc(input, 2222);
+            ADD_FAILURE() << "no exception";
+        } catch (const ProcessedStreamException& error) {
+            const std::string text = error.what();
+            EXPECT_TRUE(
+                std::regex_match(text, std::regex(".*ChangeSdpSsrc\\(.*\\).*, line [0-9]+: " + testCase.message)))
+                << text;
+        }
+    }
+}
+
+TEST_F(ProcessedStreamFactoryStreamsTest, SsrcChangingFilterStampsTheOutputIdentifierOnEveryPayload) {
+    const auto factory = MakeWithSdp();
+    const auto filter = factory->CreateSsrcChangingFilter(pipeline::PayloadIdentifier(3000000000u));
+    std::ostringstream printed;
+    filter->Print(&printed);
+    EXPECT_EQ(printed.str(), "GenericFilter[ssrc changing]");
+
+    const auto bufferFactory = std::make_shared<memory::BufferFactory>();
+    const auto media = bufferFactory->CreateBuffer(4, 4);
+    media->CopyDataToBuffer(0, "\x65\x88\x84\x00", 4);
+    const std::vector<std::shared_ptr<pipeline::Payload>> inputs = {
+        pipeline::PayloadBuilder()
+            .WithMediaData(std::shared_ptr<memory::IBuffer>(media))
+            .WithMediaType(pipeline::MediaType::kVideo)
+            .WithMediaProtocol(pipeline::MediaProtocol::kH264)
+            .WithSequenceNumber(65535)
+            .WithRtpTimeStamp(90000)
+            .WithMarker(pipeline::MediaMarker::kLastPacketInFrame)
+            .WithPayloadIdentifier(pipeline::PayloadIdentifier(1111))
+            .BuildPayload(),
+        pipeline::PayloadBuilder()
+            .WithMediaType(pipeline::MediaType::kControl)
+            .WithPayloadIdentifier(pipeline::PayloadIdentifier(1111))
+            .BuildPayload(),
+    };
+    std::vector<std::shared_ptr<pipeline::Payload>> outputs;
+    const pipeline::MediaSinkHandler2<pipeline::SharedPayloadFlow> sink =
+        [&outputs](const std::shared_ptr<pipeline::Payload>& payload) { outputs.push_back(payload); };
+    for (const auto& input : inputs) {
+        filter->ApplyFilter(input, sink);
+    }
+
+    ASSERT_EQ(outputs.size(), inputs.size());
+    for (size_t index = 0; index < inputs.size(); ++index) {
+        SCOPED_TRACE(index);
+        const auto& in = *inputs[index];
+        const auto& out = *outputs[index];
+        EXPECT_EQ(out.GetPayloadIdentifier().GetValue(), 3000000000u);
+        EXPECT_EQ(out.GetMediaType(), in.GetMediaType());
+        EXPECT_EQ(out.GetMediaProtocol(), in.GetMediaProtocol());
+        EXPECT_EQ(out.GetSequenceNumber(), in.GetSequenceNumber());
+        EXPECT_EQ(out.GetRtpTimeStamp(), in.GetRtpTimeStamp());
+        EXPECT_EQ(out.GetMarker(), in.GetMarker());
+        // The data travels on, not copied.
+        ASSERT_EQ(out.HasMediaDataAsIBuffer(), in.HasMediaDataAsIBuffer());
+        if (in.HasMediaDataAsIBuffer()) {
+            EXPECT_EQ(out.GetMediaData(), in.GetMediaData());
+        }
+    }
+}
+
+TEST_F(ProcessedStreamFactoryStreamsTest, RedirectedSenderReportsAndBitRateRequestsReachTheTargetUntilItIsGone) {
+    const auto factory = MakeWithSdp();
+    const auto source = streams_.streamFactory->CreateStreamOrigin(streams_.AudioSdp(1111));
+    auto target = streams_.streamFactory->CreateStreamOrigin(streams_.AudioSdp(2222));
+    factory->RedirectSenderReports(source, target);
+    factory->RedirectTmmbr(source, target);
+
+    std::vector<std::shared_ptr<protocol::rtcp::parsing::RtcpSenderReportPacket>> reports;
+    std::vector<protocol::rtcp::TemporaryMaximumMediaStreamBitRateRequest> requests;
+    const auto reportRegistration = target->RegisterSenderReportHandler(
+        [&reports](const std::shared_ptr<protocol::rtcp::parsing::RtcpSenderReportPacket>& report) {
+            reports.push_back(report);
+            return true;
+        });
+    const auto requestRegistration = target->RegisterTemporaryMaximumMediaStreamBitRateRequestObserver(
+        [&requests](const protocol::rtcp::TemporaryMaximumMediaStreamBitRateRequest& request) {
+            requests.push_back(request);
+            return true;
+        });
+
+    protocol::rtcp::parsing::SenderInfo info;
+    info.sendersPacketCount = 30;
+    info.sendersOctetCount = 3000;
+    const auto report =
+        protocol::rtcp::parsing::RtcpSenderReportPacketBuilder().WithSenderSsrc({1111}).WithSenderInfo(info).Build();
+    protocol::rtcp::TemporaryMaximumMediaStreamBitRateRequest request;
+    request.SenderSsrc = 99;
+    request.MediaSsrc = 1111;
+    request.BitRateBitsPerSecond = 512000;
+    request.Overhead = 40;
+
+    source->PublishSenderReport(report);
+    source->PublishTemporaryMaximumMediaStreamBitRate(request);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports.front(), report);
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests.front(), request);
+
+    // Once the target is gone the redirections end with the next event; nothing reaches it.
+    const std::weak_ptr<webrtc::IStreamOrigin> weakTarget = target;
+    target.reset();
+    EXPECT_TRUE(weakTarget.expired());
+    source->PublishSenderReport(report);
+    source->PublishTemporaryMaximumMediaStreamBitRate(request);
+    source->PublishSenderReport(report);
+    EXPECT_EQ(reports.size(), 1u);
+    EXPECT_EQ(requests.size(), 1u);
 }
 
 }  // namespace

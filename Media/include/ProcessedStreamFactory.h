@@ -1,11 +1,18 @@
 #pragma once
 
+#include "Pipeline/Audio/Audio.h"
+#include "Pipeline/Audio/AudioChannels.h"
 #include "Pipeline/IPayloadFilter2.h"
+#include "Pipeline/MediaProtocol.h"
+#include "Pipeline/MediaType.h"
 #include "Pipeline/PayloadFlows.h"
 #include "Pipeline/PayloadIdentifier.h"
 #include "Protocol/Sdp/SdpMediaSsrc.h"
+#include "Protocol/Sdp/SdpRtpPayloadType.h"
 
 #include <memory>
+#include <unordered_map>
+#include <vector>
 
 namespace tavrin {
 namespace disposable {
@@ -60,6 +67,7 @@ class ThreadsafeDispatcher;
 namespace webrtc {
 class IStream;
 class IStreamOrigin;
+class IStreamSubscription;
 class StreamAdapterFactory;
 class StreamFactory;
 class ThreadDispatchedStreamManager;
@@ -80,6 +88,10 @@ class CodecFiltersFactory;
 // shared references to itself.
 class ProcessedStreamFactory final : public std::enable_shared_from_this<ProcessedStreamFactory> {
 public:
+    using Filter = std::shared_ptr<pipeline::IPayloadFilter2<pipeline::SharedPayloadFlow>>;
+    using Filters = std::vector<Filter>;
+    using PayloadTypeMap = std::unordered_map<protocol::sdp::SdpRtpPayloadType, pipeline::MediaProtocol>;
+
     ProcessedStreamFactory(
         const std::shared_ptr<webrtc::StreamFactory>& streamFactory,
         const std::shared_ptr<webrtc::StreamAdapterFactory>& streamAdapterFactory,
@@ -175,6 +187,20 @@ public:
     }
     // Shared by the Opus filters this factory makes.
     const std::shared_ptr<audio::OpusUtilities>& GetOpusUtilities() const { return opusUtilities_; }
+
+    // A subscription to the origin that the origin keeps until it disposes its disposables.
+    std::shared_ptr<webrtc::IStreamSubscription> CreateBoundStreamSubscription(
+        const std::shared_ptr<webrtc::IStreamOrigin>& origin) const;
+    // One RTP decoder filter for the media type and mapping. The typed forms keep only the formats of
+    // the media type's compressed and uncompressed families.
+    Filters CreateRtpDecoderFilters(pipeline::MediaType mediaType, const PayloadTypeMap& mapping) const;
+    Filters CreateVideoRtpDecoderFilters(const PayloadTypeMap& mapping) const;
+    Filters CreateAudioRtpDecoderFilters(const PayloadTypeMap& mapping) const;
+    // PCM to AAC or Opus, and Opus or AAC to PCM; empty (with a warning) for any other pair.
+    Filters CreateAudioEncoderFilters(pipeline::MediaProtocol input, pipeline::MediaProtocol output,
+                                      const pipeline::audio::Audio::SampleRate& sampleRate,
+                                      pipeline::audio::AudioChannels channels) const;
+    Filters CreateAudioDecoderFilters(pipeline::MediaProtocol input, pipeline::MediaProtocol output) const;
 
     // A new description like the given one, whose one media section with one SSRC has the given SSRC
     // instead. Throws ProcessedStreamException.

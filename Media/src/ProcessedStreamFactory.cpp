@@ -1,21 +1,34 @@
 #include "Media/ProcessedStreamFactory.h"
 
+#include "Common/Disposable/DisposableWrapper.h"
 #include "Common/Logging/LogStatement.h"
 #include "Common/Logging/Logger.h"
 #include "Common/System/Checks.h"
 #include "Common/Threading/IDispatcherFactory.h"
 #include "Common/Threading/ProducerConsumerOverflowPolicy.h"
 #include "Common/Threading/ThreadsafeDispatcher.h"
+#include "Media/Audio/AacAudioDecoder.h"
+#include "Media/Audio/AacAudioEncoder.h"
+#include "Media/Audio/AudioInfoGeneratingFilter.h"
+#include "Media/Audio/AudioSampleSizeFilter.h"
+#include "Media/Audio/OpusAudioDecoder.h"
+#include "Media/Audio/OpusAudioEncoder.h"
+#include "Media/Audio/OpusAudioInfoReader.h"
 #include "Media/Audio/OpusUtilities.h"
+#include "Media/Audio/SilenceAudioSignalGeneratorFactory.h"
 #include "Media/ProcessedStreamException.h"
+#include "Media/RtpDecoderFilter.h"
 #include "Pipeline/GenericFilter.h"
 #include "Pipeline/PayloadBuilder.h"
 #include "Pipeline/PayloadFactory.h"
+#include "Pipeline/TrivialRtpTimestampConversionStrategy.h"
 #include "Protocol/Sdp/Sdp.h"
 #include "Protocol/Sdp/SdpAccessHelper.h"
 #include "Protocol/Sdp/SdpStringReaderWriter.h"
 #include "Webrtc/IStream.h"
 #include "Webrtc/IStreamOrigin.h"
+#include "Webrtc/IStreamSubscription.h"
+#include "Webrtc/StreamFactory.h"
 
 #include <boost/regex.hpp>
 
@@ -31,6 +44,23 @@ constexpr char kMultiBitRateStreamPipelineDispatcherName[] = "IDispatcher_MultiB
 // Work dispatched from the dispatcher's own thread runs at once instead of queueing behind itself.
 constexpr bool kAlwaysQueue = false;
 constexpr char kSsrcChangingFilterName[] = "ssrc changing";
+constexpr std::chrono::microseconds kAudioFrameDuration(20000);
+
+bool IsStrictlyInside(pipeline::MediaProtocol protocol, uint16_t familyBase) {
+    const auto value = static_cast<uint16_t>(protocol);
+    return value > familyBase && value < familyBase + 0xFF;
+}
+
+template <typename Keep>
+ProcessedStreamFactory::PayloadTypeMap Kept(const ProcessedStreamFactory::PayloadTypeMap& mapping, Keep keep) {
+    ProcessedStreamFactory::PayloadTypeMap kept;
+    for (const auto& entry : mapping) {
+        if (keep(entry.second)) {
+            kept.insert(entry);
+        }
+    }
+    return kept;
+}
 
 #define TAVRIN_THROW_PROCESSED_STREAM(message) throw ProcessedStreamException(__PRETTY_FUNCTION__, __LINE__, (message))
 
@@ -93,6 +123,72 @@ ProcessedStreamFactory::ProcessedStreamFactory(
           dispatcherFactory_->EnsureThreadSafety(dispatcherFactory_->CreateProducerConsumerBasedDispatcher(
               kMultiBitRateStreamPipelineCapacity, kMultiBitRateStreamPipelineDispatcherName,
               threading::ProducerConsumerOverflowPolicy::DropEarliest, kAlwaysQueue))) {}
+
+std::shared_ptr<webrtc::IStreamSubscription> ProcessedStreamFactory::CreateBoundStreamSubscription(
+    const std::shared_ptr<webrtc::IStreamOrigin>& origin) const {
+    auto subscription = streamFactory_->CreateStreamSubscription(origin);
+    origin->AddDisposable(std::make_unique<disposable::DisposableWrapper<>>(subscription));
+    return subscription;
+}
+
+ProcessedStreamFactory::Filters ProcessedStreamFactory::CreateRtpDecoderFilters(pipeline::MediaType mediaType,
+                                                                                const PayloadTypeMap& mapping) const {
+    return {std::make_shared<RtpDecoderFilter>(mediaType, mapping, payloadFactory_, logger_)};
+}
+
+ProcessedStreamFactory::Filters ProcessedStreamFactory::CreateVideoRtpDecoderFilters(
+    const PayloadTypeMap& mapping) const {
+    return CreateRtpDecoderFilters(pipeline::MediaType::kVideo, Kept(mapping, [](pipeline::MediaProtocol protocol) {
+                                       return IsStrictlyInside(protocol, 0x200) || IsStrictlyInside(protocol, 0x800);
+                                   }));
+}
+
+ProcessedStreamFactory::Filters ProcessedStreamFactory::CreateAudioRtpDecoderFilters(
+    const PayloadTypeMap& mapping) const {
+    return CreateRtpDecoderFilters(pipeline::MediaType::kAudio, Kept(mapping, [](pipeline::MediaProtocol protocol) {
+                                       return IsStrictlyInside(protocol, 0x400) || IsStrictlyInside(protocol, 0x900);
+                                   }));
+}
+
+ProcessedStreamFactory::Filters ProcessedStreamFactory::CreateAudioEncoderFilters(
+    pipeline::MediaProtocol input, pipeline::MediaProtocol output, const pipeline::audio::Audio::SampleRate& sampleRate,
+    pipeline::audio::AudioChannels channels) const {
+    using pipeline::MediaProtocol;
+    if (input == MediaProtocol::kPcm && output == MediaProtocol::kMp4aLatm) {
+        return {std::make_shared<audio::AacAudioEncoder>(sampleRate, channels, bufferFactory_, payloadFactory_,
+                                                         timeProvider_, logger_)};
+    }
+    if (input == MediaProtocol::kPcm && output == MediaProtocol::kOpus) {
+        // Frames of 20 ms at the rate given here, whatever rate the filter asks with.
+        const uint64_t frameSize = pipeline::audio::Audio::GetNumberOfSamplesPositive(kAudioFrameDuration, sampleRate);
+        return {std::make_shared<audio::AudioSampleSizeFilter>(
+                    bufferFactory_, payloadFactory_, logger_, input,
+                    [frameSize](const pipeline::audio::Audio::SampleRate&) { return frameSize; }),
+                std::make_shared<audio::OpusAudioEncoder>(bufferFactory_, payloadFactory_, opusUtilities_, logger_)};
+    }
+    TAVRIN_DEBUG_ASSERT(false, "Encoding filters are not available for pair [" << input << "]->[" << output << "]");
+    return {};
+}
+
+ProcessedStreamFactory::Filters ProcessedStreamFactory::CreateAudioDecoderFilters(
+    pipeline::MediaProtocol input, pipeline::MediaProtocol output) const {
+    using pipeline::MediaProtocol;
+    if (input == MediaProtocol::kOpus && output == MediaProtocol::kPcm) {
+        return {
+            std::make_shared<audio::AudioInfoGeneratingFilter>(
+                bufferFactory_, payloadFactory_, std::make_shared<audio::OpusAudioInfoReader>(opusUtilities_), logger_),
+            std::make_shared<audio::OpusAudioDecoder>(
+                kAudioFrameDuration, output, bufferFactory_, payloadFactory_, opusUtilities_,
+                std::make_shared<audio::SilenceAudioSignalGeneratorFactory>(bufferFactory_), logger_)};
+    }
+    if (input == MediaProtocol::kMp4aLatm && output == MediaProtocol::kPcm) {
+        return {std::make_shared<audio::AacAudioDecoder>(
+            bufferFactory_, payloadFactory_, logger_,
+            std::make_shared<pipeline::TrivialRtpTimestampConversionStrategy>())};
+    }
+    TAVRIN_DEBUG_ASSERT(false, "Decoding filters are not available for pair [" << input << "]->[" << output << "]");
+    return {};
+}
 
 std::shared_ptr<protocol::sdp::Sdp> ProcessedStreamFactory::ChangeSdpSsrc(
     const std::shared_ptr<protocol::sdp::Sdp>& sdp, const protocol::sdp::SdpMediaSsrc& ssrc) const {

@@ -1,27 +1,41 @@
 #include "Media/ProcessedStreamFactory.h"
 
+#include "Common/Environment/TimeProvider.h"
 #include "Common/Memory/Buffer.h"
 #include "Common/Memory/BufferFactory.h"
 #include "Common/Threading/DispatcherFactory.h"
 #include "Common/Threading/ThreadsafeDispatcher.h"
+#include "Media/Audio/AacAudioDecoder.h"
+#include "Media/Audio/AacAudioEncoder.h"
+#include "Media/Audio/AudioInfoGeneratingFilter.h"
+#include "Media/Audio/AudioSampleSizeFilter.h"
+#include "Media/Audio/OpusAudioDecoder.h"
+#include "Media/Audio/OpusAudioEncoder.h"
 #include "Media/ProcessedStreamException.h"
 #include "Pipeline/MediaSinkHandler2.h"
 #include "Pipeline/PayloadBuilder.h"
+#include "Pipeline/PayloadFactory.h"
+#include "Pipeline/Rtp/RtpPayloadInfo.h"
 #include "Protocol/Rtcp/Parsing/RtcpSenderReportPacketBuilder.h"
 #include "Protocol/Sdp/SdpAccessHelper.h"
 #include "Protocol/Sdp/SdpStringReaderWriter.h"
 #include "Webrtc/IStreamOrigin.h"
+#include "Webrtc/IStreamSubscription.h"
 #include "Webrtc/StreamFactory.h"
 
+#include "CommonTest/ExpectedDebugAssertions.h"
 #include "CommonTest/ThreadingTestServices.h"
 #include "WebrtcTest/StreamTestServices.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
 #include <memory>
 #include <regex>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace tavrin {
@@ -128,6 +142,9 @@ protected:
     }
 
     webrtc::test::StreamTestServices streams_;
+    std::shared_ptr<environment::ITimeProvider> timeProvider_ = std::make_shared<environment::TimeProvider>();
+    std::shared_ptr<pipeline::PayloadFactory> payloadFactory_ = std::make_shared<pipeline::PayloadFactory>();
+    std::shared_ptr<const memory::BufferFactory> bufferFactory_ = std::make_shared<memory::BufferFactory>();
 };
 
 TEST_F(ProcessedStreamFactoryStreamsTest, ChangeSdpSsrcRewritesEverySsrcLineOfTheOneSection) {
@@ -285,6 +302,132 @@ TEST_F(ProcessedStreamFactoryStreamsTest, RedirectedSenderReportsAndBitRateReque
     source->PublishSenderReport(report);
     EXPECT_EQ(reports.size(), 1u);
     EXPECT_EQ(requests.size(), 1u);
+}
+
+TEST_F(ProcessedStreamFactoryStreamsTest, BoundSubscriptionLivesUntilTheOriginDisposesItsDisposables) {
+    const auto factory = MakeWithSdp();
+    const auto origin = streams_.streamFactory->CreateStreamOrigin(streams_.AudioSdp(1111));
+    std::weak_ptr<webrtc::IStreamSubscription> weakSubscription = factory->CreateBoundStreamSubscription(origin);
+    EXPECT_FALSE(weakSubscription.expired());
+    origin->Close();
+    EXPECT_TRUE(weakSubscription.expired());
+}
+
+std::shared_ptr<pipeline::Payload> RtpPacket(uint8_t payloadType) {
+    // 12 header bytes, then two payload bytes.
+    const std::vector<uint8_t> bytes = {0x80, payloadType, 0x12, 0x34, 0, 0, 0x03, 0xE8, 0, 0, 0x04, 0x57, 0xAA, 0xBB};
+    auto buffer = memory::BufferFactory().CreateBuffer(bytes.size(), bytes.size());
+    buffer->CopyDataToBuffer(0, bytes.data(), bytes.size());
+    pipeline::rtp::RtpPayloadInfo info;
+    info.type = payloadType;
+    info.headerSize = 12;
+    return pipeline::PayloadBuilder()
+        .WithMediaType(pipeline::MediaType::kRtp)
+        .WithMediaProtocol(pipeline::MediaProtocol::kTavrin)
+        .WithMediaData(std::shared_ptr<memory::IBuffer>(buffer))
+        .WithPayloadInfo(pipeline::PayloadInfo(info, pipeline::MediaType::kRtp))
+        .BuildPayload();
+}
+
+TEST_F(ProcessedStreamFactoryStreamsTest, TypedRtpDecodersKeepOnlyTheFormatsOfTheirMediaKind) {
+    using pipeline::MediaProtocol;
+    using pipeline::MediaType;
+    const auto factory = MakeWithSdp();
+    const ProcessedStreamFactory::PayloadTypeMap mapping = {
+        {96, MediaProtocol::kH264},
+        {111, MediaProtocol::kOpus},
+        {120, MediaProtocol::kI420},
+        {0, MediaProtocol::kPcm},
+        {97, MediaProtocol::kCompressedVideoStart},
+        {98, MediaProtocol::kCompressedVideoEnd},
+        {99, MediaProtocol::kUncompressedVideoStart},
+        {100, MediaProtocol::kUncompressedVideoEnd},
+        {101, MediaProtocol::kCompressedAudioStart},
+        {102, MediaProtocol::kUncompressedAudioEnd},
+    };
+    struct DecoderCase {
+        const char* name;
+        ProcessedStreamFactory::Filters filters;
+        MediaType decodedType;
+        std::map<uint8_t, MediaProtocol> decoded;
+    };
+    const std::vector<DecoderCase> cases = {
+        {"video",
+         factory->CreateVideoRtpDecoderFilters(mapping),
+         MediaType::kVideo,
+         {{96, MediaProtocol::kH264}, {120, MediaProtocol::kI420}}},
+        {"audio",
+         factory->CreateAudioRtpDecoderFilters(mapping),
+         MediaType::kAudio,
+         {{111, MediaProtocol::kOpus}, {0, MediaProtocol::kPcm}}},
+        {"audio without mapping", factory->CreateAudioRtpDecoderFilters({}), MediaType::kAudio, {}},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        ASSERT_EQ(testCase.filters.size(), 1u);
+        for (const auto& entry : mapping) {
+            SCOPED_TRACE(static_cast<int>(entry.first));
+            std::vector<std::shared_ptr<pipeline::Payload>> passed;
+            testCase.filters.front()->ApplyFilter(
+                RtpPacket(entry.first),
+                [&passed](const std::shared_ptr<pipeline::Payload>& payload) { passed.push_back(payload); });
+            ASSERT_EQ(passed.size(), 1u);
+            const auto decoded = testCase.decoded.find(entry.first);
+            if (decoded == testCase.decoded.end()) {
+                EXPECT_EQ(passed.front()->GetMediaType(), MediaType::kRtp);
+                continue;
+            }
+            EXPECT_EQ(passed.front()->GetMediaType(), testCase.decodedType);
+            EXPECT_EQ(passed.front()->GetMediaProtocol(), decoded->second);
+            EXPECT_EQ(passed.front()->GetMediaData()->GetSize(), 2u);
+        }
+    }
+}
+
+TEST_F(ProcessedStreamFactoryStreamsTest, AudioCodingChainsForEachSupportedPairAndNoneOtherwise) {
+    using pipeline::MediaProtocol;
+    const auto factory = MakeWithSdp();
+    const auto rate = 48000 * boost::units::si::hertz;
+    const auto stereo = pipeline::audio::AudioChannels::kStereo;
+    struct ChainCase {
+        const char* name;
+        ProcessedStreamFactory::Filters filters;
+        std::vector<std::function<bool(const ProcessedStreamFactory::Filter&)>> kinds;
+    };
+    auto is = [](auto* typeTag) {
+        using Type = std::remove_pointer_t<decltype(typeTag)>;
+        return [](const ProcessedStreamFactory::Filter& filter) {
+            return std::dynamic_pointer_cast<Type>(filter) != nullptr;
+        };
+    };
+    const std::vector<ChainCase> cases = {
+        {"PCM to AAC",
+         factory->CreateAudioEncoderFilters(MediaProtocol::kPcm, MediaProtocol::kMp4aLatm, rate, stereo),
+         {is(static_cast<audio::AacAudioEncoder*>(nullptr))}},
+        {"PCM to Opus",
+         factory->CreateAudioEncoderFilters(MediaProtocol::kPcm, MediaProtocol::kOpus, rate, stereo),
+         {is(static_cast<audio::AudioSampleSizeFilter*>(nullptr)), is(static_cast<audio::OpusAudioEncoder*>(nullptr))}},
+        {"Opus to PCM",
+         factory->CreateAudioDecoderFilters(MediaProtocol::kOpus, MediaProtocol::kPcm),
+         {is(static_cast<audio::AudioInfoGeneratingFilter*>(nullptr)),
+          is(static_cast<audio::OpusAudioDecoder*>(nullptr))}},
+        {"AAC to PCM",
+         factory->CreateAudioDecoderFilters(MediaProtocol::kMp4aLatm, MediaProtocol::kPcm),
+         {is(static_cast<audio::AacAudioDecoder*>(nullptr))}},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        ASSERT_EQ(testCase.filters.size(), testCase.kinds.size());
+        for (size_t index = 0; index < testCase.kinds.size(); ++index) {
+            EXPECT_TRUE(testCase.kinds[index](testCase.filters[index])) << index;
+        }
+    }
+
+    test::ExpectedDebugAssertions expected;
+    EXPECT_TRUE(factory->CreateAudioEncoderFilters(MediaProtocol::kPcm, MediaProtocol::kPcm, rate, stereo).empty());
+    EXPECT_TRUE(factory->CreateAudioDecoderFilters(MediaProtocol::kPcm, MediaProtocol::kOpus).empty());
+    EXPECT_EQ(expected.CountContaining("Encoding filters are not available for pair [PCM]->[PCM]"), 1u);
+    EXPECT_EQ(expected.CountContaining("Decoding filters are not available for pair [PCM]->[opus]"), 1u);
 }
 
 }  // namespace

@@ -10,7 +10,10 @@
 #include "Protocol/Sdp/SdpMediaSsrc.h"
 #include "Protocol/Sdp/SdpRtpPayloadType.h"
 
+#include <chrono>
+#include <exception>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -27,6 +30,10 @@ class EventHandlerFactory;
 namespace logging {
 class Logger;
 }  // namespace logging
+namespace observable {
+template <typename T, typename E>
+class IObservable;
+}  // namespace observable
 namespace memory {
 class BufferFactory;
 }  // namespace memory
@@ -201,6 +208,12 @@ public:
                                       const pipeline::audio::Audio::SampleRate& sampleRate,
                                       pipeline::audio::AudioChannels channels) const;
     Filters CreateAudioDecoderFilters(pipeline::MediaProtocol input, pipeline::MediaProtocol output) const;
+    // Hand payloads to a consumer thread of their own: in order of time stamp, held for the durations
+    // the observable gives, or as they come. Bounded to 5 s (0.5 s) of payloads unless unbounded.
+    Filter CreateOrderingFilter(
+        const std::shared_ptr<observable::IObservable<std::chrono::microseconds, std::exception>>& holdDurations,
+        bool unboundedBuffer) const;
+    Filter CreateDedicatedThreadFilter(const std::string& tag, bool unboundedBuffer) const;
 
     // A new description like the given one, whose one media section with one SSRC has the given SSRC
     // instead. Throws ProcessedStreamException.

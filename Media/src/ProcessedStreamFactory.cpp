@@ -16,11 +16,18 @@
 #include "Media/Audio/OpusAudioInfoReader.h"
 #include "Media/Audio/OpusUtilities.h"
 #include "Media/Audio/SilenceAudioSignalGeneratorFactory.h"
+#include "Media/CurrentTimePayloadInsertionTimeStampStrategy.h"
 #include "Media/ProcessedStreamException.h"
 #include "Media/RtpDecoderFilter.h"
+#include "OrderingPlaybackBufferWorker.h"
 #include "Pipeline/GenericFilter.h"
 #include "Pipeline/PayloadBuilder.h"
 #include "Pipeline/PayloadFactory.h"
+#include "Pipeline/Threading/AlwaysAllowingBufferSizeManager.h"
+#include "Pipeline/Threading/DispatchOnDedicatedThreadWorker.h"
+#include "Pipeline/Threading/MaxTimeDifferenceBasedBufferSizeManager.h"
+#include "Pipeline/Threading/ProducerConsumerThreadFilter.h"
+#include "Pipeline/Threading/ProducerConsumerThreadFilterBuilderFactory.h"
 #include "Pipeline/TrivialRtpTimestampConversionStrategy.h"
 #include "Protocol/Sdp/Sdp.h"
 #include "Protocol/Sdp/SdpAccessHelper.h"
@@ -45,6 +52,17 @@ constexpr char kMultiBitRateStreamPipelineDispatcherName[] = "IDispatcher_MultiB
 constexpr bool kAlwaysQueue = false;
 constexpr char kSsrcChangingFilterName[] = "ssrc changing";
 constexpr std::chrono::microseconds kAudioFrameDuration(20000);
+constexpr char kOrderingTag[] = "Ordering";
+constexpr std::chrono::microseconds kOrderingMaxTimeDifference(5000000);
+constexpr std::chrono::microseconds kDedicatedThreadMaxTimeDifference(500000);
+
+std::shared_ptr<pipeline::threading::IProducerConsumerThreadFilterBufferSizeManager> BufferSizeManager(
+    bool unboundedBuffer, std::chrono::microseconds maxTimeDifference) {
+    if (unboundedBuffer) {
+        return std::make_shared<pipeline::threading::AlwaysAllowingBufferSizeManager>();
+    }
+    return std::make_shared<pipeline::threading::MaxTimeDifferenceBasedBufferSizeManager>(maxTimeDifference);
+}
 
 bool IsStrictlyInside(pipeline::MediaProtocol protocol, uint16_t familyBase) {
     const auto value = static_cast<uint16_t>(protocol);
@@ -188,6 +206,28 @@ ProcessedStreamFactory::Filters ProcessedStreamFactory::CreateAudioDecoderFilter
     }
     TAVRIN_DEBUG_ASSERT(false, "Decoding filters are not available for pair [" << input << "]->[" << output << "]");
     return {};
+}
+
+ProcessedStreamFactory::Filter ProcessedStreamFactory::CreateOrderingFilter(
+    const std::shared_ptr<observable::IObservable<std::chrono::microseconds, std::exception>>& holdDurations,
+    bool unboundedBuffer) const {
+    auto worker = std::make_shared<OrderingPlaybackBufferWorker>(
+        timeProvider_, std::make_shared<CurrentTimePayloadInsertionTimeStampStrategy>(timeProvider_), logger_,
+        holdDurations);
+    return producerConsumerThreadFilterBuilderFactory_->CreateBuilder()
+        .SetBufferWorker(worker)
+        .SetQueueSizeManager(BufferSizeManager(unboundedBuffer, kOrderingMaxTimeDifference))
+        .AddTag(kOrderingTag)
+        .BuildFilter();
+}
+
+ProcessedStreamFactory::Filter ProcessedStreamFactory::CreateDedicatedThreadFilter(const std::string& tag,
+                                                                                   bool unboundedBuffer) const {
+    return producerConsumerThreadFilterBuilderFactory_->CreateBuilder()
+        .SetBufferWorker(std::make_shared<pipeline::threading::DispatchOnDedicatedThreadWorker>())
+        .SetQueueSizeManager(BufferSizeManager(unboundedBuffer, kDedicatedThreadMaxTimeDifference))
+        .AddTag(tag)
+        .BuildFilter();
 }
 
 std::shared_ptr<protocol::sdp::Sdp> ProcessedStreamFactory::ChangeSdpSsrc(

@@ -15,7 +15,9 @@
 #include "Pipeline/MediaSinkHandler2.h"
 #include "Pipeline/PayloadBuilder.h"
 #include "Pipeline/PayloadFactory.h"
+#include "Pipeline/PayloadWithSinkFactory.h"
 #include "Pipeline/Rtp/RtpPayloadInfo.h"
+#include "Pipeline/Threading/ProducerConsumerThreadFilterBuilderFactory.h"
 #include "Protocol/Rtcp/Parsing/RtcpSenderReportPacketBuilder.h"
 #include "Protocol/Sdp/SdpAccessHelper.h"
 #include "Protocol/Sdp/SdpStringReaderWriter.h"
@@ -30,11 +32,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <regex>
 #include <string>
+#include <thread>
 #include <type_traits>
 #include <vector>
 
@@ -123,9 +128,12 @@ protected:
     std::shared_ptr<ProcessedStreamFactory> MakeWithSdp() const {
         const auto& sdp = streams_.sdpSupport.factory;
         return std::make_shared<ProcessedStreamFactory>(
-            nullptr, nullptr, dispatcherFactory_, nullptr, services_.disposableFactory,
+            streams_.streamFactory, nullptr, dispatcherFactory_, nullptr, services_.disposableFactory,
             std::make_shared<protocol::sdp::SdpStringReaderWriter>(sdp.GetReader(), sdp.GetWriter()), nullptr, nullptr,
-            nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+            timeProvider_, payloadFactory_, nullptr, nullptr, nullptr, nullptr, bufferFactory_, nullptr, nullptr,
+            nullptr,
+            std::make_shared<const pipeline::threading::ProducerConsumerThreadFilterBuilderFactory>(
+                std::make_shared<const pipeline::PayloadWithSinkFactory>(), services_.producerConsumerThreadFactory),
             services_.threadFactory, nullptr, nullptr, nullptr, nullptr, streams_.logger);
     }
 
@@ -428,6 +436,47 @@ TEST_F(ProcessedStreamFactoryStreamsTest, AudioCodingChainsForEachSupportedPairA
     EXPECT_TRUE(factory->CreateAudioDecoderFilters(MediaProtocol::kPcm, MediaProtocol::kOpus).empty());
     EXPECT_EQ(expected.CountContaining("Encoding filters are not available for pair [PCM]->[PCM]"), 1u);
     EXPECT_EQ(expected.CountContaining("Decoding filters are not available for pair [PCM]->[opus]"), 1u);
+}
+
+TEST_F(ProcessedStreamFactoryStreamsTest, ThreadFiltersPassPayloadsOnToAConsumerThreadOfTheirOwn) {
+    const auto factory = MakeWithSdp();
+    struct ThreadCase {
+        const char* name;
+        ProcessedStreamFactory::Filter filter;
+        const char* printedPart;
+    };
+    const std::vector<ThreadCase> cases = {
+        {"ordering, bounded", factory->CreateOrderingFilter(nullptr, false), "-Tags=[Ordering]"},
+        {"ordering, unbounded", factory->CreateOrderingFilter(nullptr, true), "-Tags=[Ordering]"},
+        {"dedicated, bounded", factory->CreateDedicatedThreadFilter("layer-2", false),
+         "DispatchOnDedicatedThreadWorker[]-Tags=[layer-2]"},
+        {"dedicated, unbounded", factory->CreateDedicatedThreadFilter("layer-3", true),
+         "DispatchOnDedicatedThreadWorker[]-Tags=[layer-3]"},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        std::ostringstream printed;
+        testCase.filter->Print(&printed);
+        EXPECT_THAT(printed.str(), ::testing::HasSubstr(testCase.printedPart));
+
+        auto delivered = std::make_shared<std::promise<std::thread::id>>();
+        auto deliveredOn = delivered->get_future();
+        const auto payload = pipeline::PayloadBuilder()
+                                 .WithMediaType(pipeline::MediaType::kAudio)
+                                 .WithMediaProtocol(pipeline::MediaProtocol::kOpus)
+                                 .WithTimeStamp(std::chrono::microseconds(20000))
+                                 .WithMediaData(std::shared_ptr<memory::IBuffer>(bufferFactory_->CreateBuffer(3, 3)))
+                                 .BuildPayload();
+        auto once = std::make_shared<std::atomic<bool>>(false);
+        testCase.filter->ApplyFilter(payload,
+                                     [delivered, once, payload](const std::shared_ptr<pipeline::Payload>& passed) {
+                                         if (passed == payload && !once->exchange(true)) {
+                                             delivered->set_value(std::this_thread::get_id());
+                                         }
+                                     });
+        ASSERT_EQ(deliveredOn.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+        EXPECT_NE(deliveredOn.get(), std::this_thread::get_id());
+    }
 }
 
 }  // namespace

@@ -214,6 +214,10 @@ public:
         const std::shared_ptr<observable::IObservable<std::chrono::microseconds, std::exception>>& holdDurations,
         bool unboundedBuffer) const;
     Filter CreateDedicatedThreadFilter(const std::string& tag, bool unboundedBuffer) const;
+    // Key-frame requests on the subscription, for its stream's SSRC, at each "RequiresKeyFrame".
+    Filter CreatePayloadControlKeyFrameFilter(const std::shared_ptr<webrtc::IStreamSubscription>& subscription) const;
+    // A "RequestKeyFrame" control payload ahead of a video payload at most once per period.
+    Filter CreateRequestKeyFrameGeneratorFilter(const std::chrono::microseconds& period) const;
 
     // A new description like the given one, whose one media section with one SSRC has the given SSRC
     // instead. Throws ProcessedStreamException.

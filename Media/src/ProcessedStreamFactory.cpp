@@ -19,6 +19,7 @@
 #include "Media/CurrentTimePayloadInsertionTimeStampStrategy.h"
 #include "Media/ProcessedStreamException.h"
 #include "Media/RtpDecoderFilter.h"
+#include "Media/Stream/PayloadControlKeyFrameFilter.h"
 #include "OrderingPlaybackBufferWorker.h"
 #include "Pipeline/GenericFilter.h"
 #include "Pipeline/PayloadBuilder.h"
@@ -32,10 +33,12 @@
 #include "Protocol/Sdp/Sdp.h"
 #include "Protocol/Sdp/SdpAccessHelper.h"
 #include "Protocol/Sdp/SdpStringReaderWriter.h"
+#include "RequestKeyFrameGeneratorFilter.h"
 #include "Webrtc/IStream.h"
 #include "Webrtc/IStreamOrigin.h"
 #include "Webrtc/IStreamSubscription.h"
 #include "Webrtc/StreamFactory.h"
+#include "Webrtc/StreamHelper.h"
 
 #include <boost/regex.hpp>
 
@@ -228,6 +231,17 @@ ProcessedStreamFactory::Filter ProcessedStreamFactory::CreateDedicatedThreadFilt
         .SetQueueSizeManager(BufferSizeManager(unboundedBuffer, kDedicatedThreadMaxTimeDifference))
         .AddTag(tag)
         .BuildFilter();
+}
+
+ProcessedStreamFactory::Filter ProcessedStreamFactory::CreatePayloadControlKeyFrameFilter(
+    const std::shared_ptr<webrtc::IStreamSubscription>& subscription) const {
+    return std::make_shared<stream::PayloadControlKeyFrameFilter>(subscription,
+                                                                  webrtc::StreamHelper::GetSsrc(subscription));
+}
+
+ProcessedStreamFactory::Filter ProcessedStreamFactory::CreateRequestKeyFrameGeneratorFilter(
+    const std::chrono::microseconds& period) const {
+    return std::make_shared<RequestKeyFrameGeneratorFilter>(period, controlPacketFactory_, timeProvider_);
 }
 
 std::shared_ptr<protocol::sdp::Sdp> ProcessedStreamFactory::ChangeSdpSsrc(

@@ -1,6 +1,5 @@
 #include "Media/ProcessedStreamFactory.h"
 
-#include "Common/Environment/TimeProvider.h"
 #include "Common/Memory/Buffer.h"
 #include "Common/Memory/BufferFactory.h"
 #include "Common/Threading/DispatcherFactory.h"
@@ -12,12 +11,14 @@
 #include "Media/Audio/OpusAudioDecoder.h"
 #include "Media/Audio/OpusAudioEncoder.h"
 #include "Media/ProcessedStreamException.h"
+#include "Pipeline/ControlPacketFactory.h"
 #include "Pipeline/MediaSinkHandler2.h"
 #include "Pipeline/PayloadBuilder.h"
 #include "Pipeline/PayloadFactory.h"
 #include "Pipeline/PayloadWithSinkFactory.h"
 #include "Pipeline/Rtp/RtpPayloadInfo.h"
 #include "Pipeline/Threading/ProducerConsumerThreadFilterBuilderFactory.h"
+#include "Pipeline/Video/VideoPayloadInfo.h"
 #include "Protocol/Rtcp/Parsing/RtcpSenderReportPacketBuilder.h"
 #include "Protocol/Sdp/SdpAccessHelper.h"
 #include "Protocol/Sdp/SdpStringReaderWriter.h"
@@ -26,6 +27,7 @@
 #include "Webrtc/StreamFactory.h"
 
 #include "CommonTest/ExpectedDebugAssertions.h"
+#include "CommonTest/SettableTimeProvider.h"
 #include "CommonTest/ThreadingTestServices.h"
 #include "WebrtcTest/StreamTestServices.h"
 
@@ -130,8 +132,8 @@ protected:
         return std::make_shared<ProcessedStreamFactory>(
             streams_.streamFactory, nullptr, dispatcherFactory_, nullptr, services_.disposableFactory,
             std::make_shared<protocol::sdp::SdpStringReaderWriter>(sdp.GetReader(), sdp.GetWriter()), nullptr, nullptr,
-            timeProvider_, payloadFactory_, nullptr, nullptr, nullptr, nullptr, bufferFactory_, nullptr, nullptr,
-            nullptr,
+            timeProvider_, payloadFactory_, controlPacketFactory_, nullptr, nullptr, nullptr, bufferFactory_, nullptr,
+            nullptr, nullptr,
             std::make_shared<const pipeline::threading::ProducerConsumerThreadFilterBuilderFactory>(
                 std::make_shared<const pipeline::PayloadWithSinkFactory>(), services_.producerConsumerThreadFactory),
             services_.threadFactory, nullptr, nullptr, nullptr, nullptr, streams_.logger);
@@ -150,9 +152,12 @@ protected:
     }
 
     webrtc::test::StreamTestServices streams_;
-    std::shared_ptr<environment::ITimeProvider> timeProvider_ = std::make_shared<environment::TimeProvider>();
+    std::shared_ptr<test::SettableTimeProvider> timeProvider_ = std::make_shared<test::SettableTimeProvider>();
     std::shared_ptr<pipeline::PayloadFactory> payloadFactory_ = std::make_shared<pipeline::PayloadFactory>();
     std::shared_ptr<const memory::BufferFactory> bufferFactory_ = std::make_shared<memory::BufferFactory>();
+    std::shared_ptr<pipeline::ControlPacketFactory> controlPacketFactory_ =
+        std::make_shared<pipeline::ControlPacketFactory>(std::make_shared<memory::BufferFactory>(), payloadFactory_,
+                                                         timeProvider_);
 };
 
 TEST_F(ProcessedStreamFactoryStreamsTest, ChangeSdpSsrcRewritesEverySsrcLineOfTheOneSection) {
@@ -477,6 +482,58 @@ TEST_F(ProcessedStreamFactoryStreamsTest, ThreadFiltersPassPayloadsOnToAConsumer
         ASSERT_EQ(deliveredOn.wait_for(std::chrono::seconds(5)), std::future_status::ready);
         EXPECT_NE(deliveredOn.get(), std::this_thread::get_id());
     }
+}
+
+TEST_F(ProcessedStreamFactoryStreamsTest, KeyFrameFiltersOfTheFactory) {
+    using pipeline::control::ControlPayloadType;
+    const auto factory = MakeWithSdp();
+    auto controlPayload = [this](ControlPayloadType type) {
+        return controlPacketFactory_->CreatePacket(pipeline::control::ControlPayloadInfo(type),
+                                                   pipeline::PayloadIdentifier(9));
+    };
+
+    // Requests go out for the SSRC of the subscription's stream.
+    const auto origin = streams_.streamFactory->CreateStreamOrigin(streams_.AudioSdp(1234));
+    std::vector<protocol::rtcp::KeyFrameRequest> requests;
+    const auto registration =
+        origin->RegisterKeyFrameRequestObserver([&requests](const protocol::rtcp::KeyFrameRequest& request) {
+            requests.push_back(request);
+            return true;
+        });
+    const auto subscription = streams_.streamFactory->CreateStreamSubscription(origin);
+    const auto keyFrameFilter = factory->CreatePayloadControlKeyFrameFilter(subscription);
+    keyFrameFilter->ApplyFilter(controlPayload(ControlPayloadType::kRequiresKeyFrame),
+                                [](const std::shared_ptr<pipeline::Payload>&) {});
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests.front().MediaSsrc, 1234u);
+
+    // A period of 1 s over video every 40 ms: a request with the first payload, then with every 25th.
+    const auto generator = factory->CreateRequestKeyFrameGeneratorFilter(std::chrono::seconds(1));
+    std::vector<size_t> requestedAt;
+    size_t index = 0;
+    bool swallowed = true;
+    const pipeline::MediaSinkHandler2<pipeline::SharedPayloadFlow> sink =
+        [&](const std::shared_ptr<pipeline::Payload>& payload) {
+            if (payload->GetMediaType() == pipeline::MediaType::kControl) {
+                EXPECT_EQ(payload->GetPayloadInfo().GetControlInfo().GetControlPayloadType(),
+                          ControlPayloadType::kRequestKeyFrame);
+                requestedAt.push_back(index);
+                swallowed = false;
+            }
+        };
+    generator->ApplyFilter(controlPayload(ControlPayloadType::kRequestKeyFrame), sink);
+    EXPECT_TRUE(swallowed);
+    pipeline::video::VideoPayloadInfo info;
+    for (index = 0; index < 60; ++index) {
+        generator->ApplyFilter(pipeline::PayloadBuilder()
+                                   .WithMediaType(pipeline::MediaType::kVideo)
+                                   .WithMediaProtocol(pipeline::MediaProtocol::kVp8)
+                                   .WithPayloadInfo(pipeline::PayloadInfo(info))
+                                   .BuildPayload(),
+                               sink);
+        timeProvider_->Advance(std::chrono::milliseconds(40));
+    }
+    EXPECT_EQ(requestedAt, (std::vector<size_t>{0, 25, 50}));
 }
 
 }  // namespace

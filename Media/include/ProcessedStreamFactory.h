@@ -10,11 +10,15 @@
 #include "Protocol/Sdp/SdpMediaSsrc.h"
 #include "Protocol/Sdp/SdpRtpPayloadType.h"
 
+#include <boost/optional.hpp>
+
 #include <chrono>
 #include <exception>
 #include <memory>
+#include <set>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace tavrin {
@@ -89,6 +93,8 @@ class OpusUtilities;
 namespace video {
 class CodecFiltersFactory;
 }  // namespace video
+
+class IRenderDevice;
 
 // The toolbox from which derived streams (transcoded, switched, composed, exported, demultiplexed) are built.
 // It owns the dispatcher on which multi-bit-rate stream pipelines run. Made under shared ownership, it hands out
@@ -218,6 +224,16 @@ public:
     Filter CreatePayloadControlKeyFrameFilter(const std::shared_ptr<webrtc::IStreamSubscription>& subscription) const;
     // A "RequestKeyFrame" control payload ahead of a video payload at most once per period.
     Filter CreateRequestKeyFrameGeneratorFilter(const std::chrono::microseconds& period) const;
+
+    // The multi-bit-rate controller of the origin's stream, between the lowest (at least 50 kbit/s)
+    // and the highest bit rate of the range, working on the dispatcher given or the factory's own.
+    // With a render device, each bit-rate change is also rendered into it as a control payload. The
+    // origin holds the controller until it disposes its disposables.
+    void CreateBitRateController(
+        const std::shared_ptr<webrtc::IStreamOrigin>& origin, const std::shared_ptr<IRenderDevice>& renderDevice,
+        const std::pair<uint64_t, uint64_t>& range, const std::set<uint64_t>& thresholds,
+        const std::shared_ptr<logging::Logger>& logger,
+        const boost::optional<std::shared_ptr<threading::ThreadsafeDispatcher>>& dispatcher) const;
 
     // A new description like the given one, whose one media section with one SSRC has the given SSRC
     // instead. Throws ProcessedStreamException.

@@ -20,6 +20,7 @@
 #include "Media/ProcessedStreamException.h"
 #include "Media/RtpDecoderFilter.h"
 #include "Media/Stream/PayloadControlKeyFrameFilter.h"
+#include "Media/Video/TranscodingPipelineBitRateControllerEventHandler.h"
 #include "OrderingPlaybackBufferWorker.h"
 #include "Pipeline/GenericFilter.h"
 #include "Pipeline/PayloadBuilder.h"
@@ -30,6 +31,11 @@
 #include "Pipeline/Threading/ProducerConsumerThreadFilter.h"
 #include "Pipeline/Threading/ProducerConsumerThreadFilterBuilderFactory.h"
 #include "Pipeline/TrivialRtpTimestampConversionStrategy.h"
+#include "Protocol/BitRate/BitRateControlsType.h"
+#include "Protocol/BitRate/CompositeBitRateControllerEventHandler.h"
+#include "Protocol/Rtcp/BitRateLimitationMonitorBitRateControllerEventHandler.h"
+#include "Protocol/Rtcp/BitRateLimitationMonitorFactory.h"
+#include "Protocol/Rtcp/IBitRateControllerFactory.h"
 #include "Protocol/Sdp/Sdp.h"
 #include "Protocol/Sdp/SdpAccessHelper.h"
 #include "Protocol/Sdp/SdpStringReaderWriter.h"
@@ -39,9 +45,14 @@
 #include "Webrtc/IStreamSubscription.h"
 #include "Webrtc/StreamFactory.h"
 #include "Webrtc/StreamHelper.h"
+#include "Webrtc/StreamOriginToRtcpDestinationOriginAdapter.h"
+#include "Webrtc/TavrinTemporaryMaximumMediaStreamBitRateNotificationHelper.h"
+#include "Webrtc/ThreadDispatchedStreamManager.h"
 
 #include <boost/regex.hpp>
 
+#include <algorithm>
+#include <initializer_list>
 #include <sstream>
 #include <string>
 
@@ -56,6 +67,21 @@ constexpr bool kAlwaysQueue = false;
 constexpr char kSsrcChangingFilterName[] = "ssrc changing";
 constexpr std::chrono::microseconds kAudioFrameDuration(20000);
 constexpr char kOrderingTag[] = "Ordering";
+constexpr uint64_t kMinimumSendingBitRateInBitsPerSecond = 50000;
+constexpr uint64_t kTargetBandwidthUtilizationPercentage = 80;
+
+void PrintControls(std::ostream& stream, const protocol::bitrate::BitRateControlsType& controls) {
+    stream << "BitRateControlsType[Max=" << controls.MaximumBitRateInBps->GetValue()
+           << ", Initial=" << controls.InitialBitRateInBps->GetValue()
+           << ", Min=" << controls.MinimumBitRateInBps->GetValue()
+           << ", TargetBandwidthUtilization=" << *controls.TargetBandwidthUtilizationPercentage << "%, Thresholds=[";
+    const char* separator = "";
+    for (const uint64_t threshold : controls.BitRateThresholds) {
+        stream << separator << threshold;
+        separator = ", ";
+    }
+    stream << "]]";
+}
 constexpr std::chrono::microseconds kOrderingMaxTimeDifference(5000000);
 constexpr std::chrono::microseconds kDedicatedThreadMaxTimeDifference(500000);
 
@@ -242,6 +268,52 @@ ProcessedStreamFactory::Filter ProcessedStreamFactory::CreatePayloadControlKeyFr
 ProcessedStreamFactory::Filter ProcessedStreamFactory::CreateRequestKeyFrameGeneratorFilter(
     const std::chrono::microseconds& period) const {
     return std::make_shared<RequestKeyFrameGeneratorFilter>(period, controlPacketFactory_, timeProvider_);
+}
+
+void ProcessedStreamFactory::CreateBitRateController(
+    const std::shared_ptr<webrtc::IStreamOrigin>& origin, const std::shared_ptr<IRenderDevice>& renderDevice,
+    const std::pair<uint64_t, uint64_t>& range, const std::set<uint64_t>& thresholds,
+    const std::shared_ptr<logging::Logger>& logger,
+    const boost::optional<std::shared_ptr<threading::ThreadsafeDispatcher>>& dispatcher) const {
+    const auto media = origin->GetSdp()->GetSdpMedias().front();
+    const protocol::rtp::parsing::RtpSsrc ssrc(webrtc::StreamHelper::GetSsrc(origin));
+
+    protocol::bitrate::BitRateControlsType controls;
+    controls.MaximumBitRateInBps = system::BitsPerSecond(range.second);
+    controls.InitialBitRateInBps = system::BitsPerSecond(range.second);
+    controls.MinimumBitRateInBps = system::BitsPerSecond(std::max(range.first, kMinimumSendingBitRateInBitsPerSecond));
+    controls.TargetBandwidthUtilizationPercentage = kTargetBandwidthUtilizationPercentage;
+    controls.BitRateThresholds = thresholds;
+    {
+        std::ostringstream printed;
+        PrintControls(printed, controls);
+        TAVRIN_LOG(logger, Debug) << "BitRateController bitRateControls=[" << printed.str() << "]";
+    }
+
+    const auto& chosenDispatcher = dispatcher ? *dispatcher : multiBitRateStreamPipelineDispatcher_;
+    const auto view =
+        threadDispatchedStreamManager_->GetOrCreateThreadDispatchedStreamOrigin(origin, chosenDispatcher, logger);
+    const auto rtcpDestination = std::make_shared<webrtc::StreamOriginToRtcpDestinationOriginAdapter>(view);
+
+    const auto monitor = bitRateLimitationMonitorFactory_->CreateBitRateLimitationMonitor(ssrc, logger);
+    auto monitorRegistration = webrtc::TavrinTemporaryMaximumMediaStreamBitRateNotificationHelper::
+        RegisterWithMonitorAndPublishTavrinTmmbnsToStream(monitor, view, ssrc);
+
+    std::shared_ptr<protocol::bitrate::IBitRateControllerEventHandler> eventHandler =
+        std::make_shared<protocol::rtcp::BitRateLimitationMonitorBitRateControllerEventHandler>(monitor);
+    if (renderDevice) {
+        eventHandler = std::make_shared<protocol::bitrate::CompositeBitRateControllerEventHandler>(
+            std::initializer_list<std::shared_ptr<protocol::bitrate::IBitRateControllerEventHandler>>{
+                std::make_shared<video::TranscodingPipelineBitRateControllerEventHandler>(
+                    ssrc, timeProvider_, controlPacketFactory_, renderDevice),
+                eventHandler});
+    }
+    auto controller = bitRateControllerFactory_->CreateBitRateControllerForMbr(media, ssrc, controls, rtcpDestination,
+                                                                               eventHandler, logger);
+
+    origin->AddDisposable(std::move(monitorRegistration));
+    origin->AddDisposable(std::make_unique<disposable::DisposableWrapper<>>(view));
+    origin->AddDisposable(std::make_unique<disposable::DisposableWrapper<>>(controller));
 }
 
 std::shared_ptr<protocol::sdp::Sdp> ProcessedStreamFactory::ChangeSdpSsrc(

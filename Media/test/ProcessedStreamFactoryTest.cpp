@@ -10,6 +10,7 @@
 #include "Media/Audio/AudioSampleSizeFilter.h"
 #include "Media/Audio/OpusAudioDecoder.h"
 #include "Media/Audio/OpusAudioEncoder.h"
+#include "Media/NullRenderDevice.h"
 #include "Media/ProcessedStreamException.h"
 #include "Pipeline/ControlPacketFactory.h"
 #include "Pipeline/MediaSinkHandler2.h"
@@ -19,12 +20,18 @@
 #include "Pipeline/Rtp/RtpPayloadInfo.h"
 #include "Pipeline/Threading/ProducerConsumerThreadFilterBuilderFactory.h"
 #include "Pipeline/Video/VideoPayloadInfo.h"
+#include "Protocol/BitRate/CompositeBitRateControllerEventHandler.h"
+#include "Protocol/Rtcp/BitRateLimitationMonitorBitRateControllerEventHandler.h"
+#include "Protocol/Rtcp/BitRateLimitationMonitorFactory.h"
+#include "Protocol/Rtcp/IBitRateControllerFactory.h"
 #include "Protocol/Rtcp/Parsing/RtcpSenderReportPacketBuilder.h"
 #include "Protocol/Sdp/SdpAccessHelper.h"
 #include "Protocol/Sdp/SdpStringReaderWriter.h"
 #include "Webrtc/IStreamOrigin.h"
 #include "Webrtc/IStreamSubscription.h"
 #include "Webrtc/StreamFactory.h"
+#include "Webrtc/ThreadDispatchedStreamFactory.h"
+#include "Webrtc/ThreadDispatchedStreamManager.h"
 
 #include "CommonTest/ExpectedDebugAssertions.h"
 #include "CommonTest/SettableTimeProvider.h"
@@ -40,6 +47,7 @@
 #include <map>
 #include <memory>
 #include <regex>
+#include <set>
 #include <string>
 #include <thread>
 #include <type_traits>
@@ -124,14 +132,60 @@ TEST_F(ProcessedStreamFactoryTest, EachInstanceMakesItsOwnThreadSafeMultiBitRate
     EXPECT_NE(first->GetOpusUtilities(), second->GetOpusUtilities());
 }
 
+// Records the multi-bit-rate controllers asked for; each is a plain object the origin must keep.
+class RecordingBitRateControllerFactory final : public protocol::rtcp::IBitRateControllerFactory {
+public:
+    struct Request {
+        std::shared_ptr<protocol::sdp::SdpMedia> media;
+        uint32_t ssrc;
+        protocol::bitrate::BitRateControlsType controls;
+        std::shared_ptr<protocol::rtcp::IRtcpDestinationOrigin> origin;
+        std::shared_ptr<protocol::bitrate::IBitRateControllerEventHandler> eventHandler;
+        std::weak_ptr<disposable::IWrappableInDisposable> controller;
+    };
+    struct Controller final : disposable::IWrappableInDisposable {};
+
+    std::shared_ptr<disposable::IWrappableInDisposable> CreateBitRateControllerForRelay(
+        const std::shared_ptr<protocol::sdp::SdpMedia>&, const protocol::rtp::parsing::RtpSsrc&,
+        const protocol::bitrate::BitRateControlsType&, const std::shared_ptr<protocol::rtcp::IRtcpDestinationOrigin>&,
+        const std::shared_ptr<protocol::bitrate::IBitRateControllerEventHandler>&,
+        const std::shared_ptr<logging::Logger>&) const override {
+        ADD_FAILURE() << "relay controller";
+        return nullptr;
+    }
+    std::shared_ptr<disposable::IWrappableInDisposable> CreateBitRateControllerForOrigin(
+        const std::shared_ptr<protocol::sdp::SdpMedia>&, const protocol::rtp::parsing::RtpSsrc&,
+        const protocol::bitrate::BitRateControlsType&, const std::shared_ptr<protocol::rtcp::IRtcpDestinationOrigin>&,
+        const std::shared_ptr<protocol::bitrate::IBitRateControllerEventHandler>&,
+        const std::shared_ptr<logging::Logger>&) const override {
+        ADD_FAILURE() << "origin controller";
+        return nullptr;
+    }
+    std::shared_ptr<disposable::IWrappableInDisposable> CreateBitRateControllerForMbr(
+        const std::shared_ptr<protocol::sdp::SdpMedia>& media, const protocol::rtp::parsing::RtpSsrc& ssrc,
+        const protocol::bitrate::BitRateControlsType& controls,
+        const std::shared_ptr<protocol::rtcp::IRtcpDestinationOrigin>& origin,
+        const std::shared_ptr<protocol::bitrate::IBitRateControllerEventHandler>& eventHandler,
+        const std::shared_ptr<logging::Logger>&) const override {
+        auto controller = std::make_shared<Controller>();
+        requests.push_back({media, ssrc.GetValue(), controls, origin, eventHandler, controller});
+        return controller;
+    }
+
+    mutable std::vector<Request> requests;
+};
+
 // The SSRC change and RTCP redirection, over real descriptions, payloads and stream origins.
 class ProcessedStreamFactoryStreamsTest : public ProcessedStreamFactoryTest {
 protected:
     std::shared_ptr<ProcessedStreamFactory> MakeWithSdp() const {
         const auto& sdp = streams_.sdpSupport.factory;
         return std::make_shared<ProcessedStreamFactory>(
-            streams_.streamFactory, nullptr, dispatcherFactory_, nullptr, services_.disposableFactory,
-            std::make_shared<protocol::sdp::SdpStringReaderWriter>(sdp.GetReader(), sdp.GetWriter()), nullptr, nullptr,
+            streams_.streamFactory, nullptr, dispatcherFactory_, threadDispatchedStreamManager_,
+            services_.disposableFactory,
+            std::make_shared<protocol::sdp::SdpStringReaderWriter>(sdp.GetReader(), sdp.GetWriter()),
+            bitRateControllerFactory_,
+            std::make_shared<protocol::rtcp::BitRateLimitationMonitorFactory>(streams_.eventHandlerFactory),
             timeProvider_, payloadFactory_, controlPacketFactory_, nullptr, nullptr, nullptr, bufferFactory_, nullptr,
             nullptr, nullptr,
             std::make_shared<const pipeline::threading::ProducerConsumerThreadFilterBuilderFactory>(
@@ -155,6 +209,11 @@ protected:
     std::shared_ptr<test::SettableTimeProvider> timeProvider_ = std::make_shared<test::SettableTimeProvider>();
     std::shared_ptr<pipeline::PayloadFactory> payloadFactory_ = std::make_shared<pipeline::PayloadFactory>();
     std::shared_ptr<const memory::BufferFactory> bufferFactory_ = std::make_shared<memory::BufferFactory>();
+    std::shared_ptr<webrtc::ThreadDispatchedStreamManager> threadDispatchedStreamManager_ =
+        std::make_shared<webrtc::ThreadDispatchedStreamManager>(std::make_shared<webrtc::ThreadDispatchedStreamFactory>(
+            streams_.subscriptionFactory, streams_.eventHandlerFactory, streams_.disposableFactory));
+    std::shared_ptr<RecordingBitRateControllerFactory> bitRateControllerFactory_ =
+        std::make_shared<RecordingBitRateControllerFactory>();
     std::shared_ptr<pipeline::ControlPacketFactory> controlPacketFactory_ =
         std::make_shared<pipeline::ControlPacketFactory>(std::make_shared<memory::BufferFactory>(), payloadFactory_,
                                                          timeProvider_);
@@ -534,6 +593,51 @@ TEST_F(ProcessedStreamFactoryStreamsTest, KeyFrameFiltersOfTheFactory) {
         timeProvider_->Advance(std::chrono::milliseconds(40));
     }
     EXPECT_EQ(requestedAt, (std::vector<size_t>{0, 25, 50}));
+}
+
+TEST_F(ProcessedStreamFactoryStreamsTest, BitRateControllerBetweenTheRangeBoundsHeldByTheOrigin) {
+    const auto factory = MakeWithSdp();
+    struct ControllerCase {
+        std::pair<uint64_t, uint64_t> range;
+        uint64_t minimum;
+        bool withRenderDevice;
+    };
+    const std::vector<ControllerCase> cases = {
+        {{30000, 2000000}, 50000, false},
+        {{50000, 300000}, 50000, true},
+        {{200000, 300000}, 200000, false},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.range.first);
+        bitRateControllerFactory_->requests.clear();
+        const auto origin = streams_.streamFactory->CreateStreamOrigin(streams_.AudioSdp(1111));
+        const std::shared_ptr<IRenderDevice> renderDevice =
+            testCase.withRenderDevice ? std::make_shared<NullRenderDevice>() : nullptr;
+        factory->CreateBitRateController(origin, renderDevice, testCase.range, {100000, 250000}, streams_.logger,
+                                         boost::none);
+
+        ASSERT_EQ(bitRateControllerFactory_->requests.size(), 1u);
+        const auto& request = bitRateControllerFactory_->requests.front();
+        EXPECT_EQ(request.media, origin->GetSdp()->GetSdpMedias().front());
+        EXPECT_EQ(request.ssrc, 1111u);
+        EXPECT_EQ(request.controls.MaximumBitRateInBps, system::BitsPerSecond(testCase.range.second));
+        EXPECT_EQ(request.controls.InitialBitRateInBps, system::BitsPerSecond(testCase.range.second));
+        EXPECT_EQ(request.controls.MinimumBitRateInBps, system::BitsPerSecond(testCase.minimum));
+        EXPECT_EQ(request.controls.TargetBandwidthUtilizationPercentage, boost::optional<uint64_t>(80));
+        EXPECT_EQ(request.controls.BitRateThresholds, (std::set<uint64_t>{100000, 250000}));
+        ASSERT_TRUE(request.origin);
+        const bool composite = std::dynamic_pointer_cast<protocol::bitrate::CompositeBitRateControllerEventHandler>(
+                                   request.eventHandler) != nullptr;
+        const bool monitorOnly =
+            std::dynamic_pointer_cast<protocol::rtcp::BitRateLimitationMonitorBitRateControllerEventHandler>(
+                request.eventHandler) != nullptr;
+        EXPECT_EQ(composite, testCase.withRenderDevice);
+        EXPECT_EQ(monitorOnly, !testCase.withRenderDevice);
+
+        EXPECT_FALSE(request.controller.expired());
+        origin->Close();
+        EXPECT_TRUE(request.controller.expired());
+    }
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #include "BitRate/BitRateCompositeStrategy.h"
 #include "BitRate/BitRateController.h"
-#include "BitRate/CompositeBitRateControllerEventHandler.h"
 #include "CommonTest/SettableTimeProvider.h"
+#include "Protocol/BitRate/CompositeBitRateControllerEventHandler.h"
 #include "ProtocolTest/FakeBitRateCalculationEvent.h"
 
 #include <gtest/gtest.h>

@@ -24,6 +24,7 @@
 namespace tavrin {
 namespace disposable {
 class DisposableFactory;
+class IDisposableCollection;
 }  // namespace disposable
 namespace environment {
 class ITimeProvider;
@@ -44,6 +45,8 @@ class BufferFactory;
 namespace pipeline {
 class ControlPacketFactory;
 class PayloadFactory;
+template <typename T>
+class PayloadPipelineBuilder2;
 template <typename T>
 class PayloadPipelineFactory2;
 namespace threading {
@@ -94,6 +97,7 @@ namespace video {
 class CodecFiltersFactory;
 }  // namespace video
 
+class IMediaSource;
 class IRenderDevice;
 
 // The toolbox from which derived streams (transcoded, switched, composed, exported, demultiplexed) are built.
@@ -220,6 +224,18 @@ public:
         const std::shared_ptr<observable::IObservable<std::chrono::microseconds, std::exception>>& holdDurations,
         bool unboundedBuffer) const;
     Filter CreateDedicatedThreadFilter(const std::string& tag, bool unboundedBuffer) const;
+    // Logs the payloads per second of the media type each second, under the tags.
+    Filter CreatePayloadsPerSecondMonitoringFilter(pipeline::MediaType mediaType,
+                                                   const std::vector<std::string>& tags) const;
+    // A media source fed with the subscription's RTP payloads through the builder's filters (none for
+    // CreateMediaSource). The collection keeps the source and its handler until it is disposed.
+    std::shared_ptr<IMediaSource> CreatePipelineMediaSource(
+        const std::shared_ptr<webrtc::IStreamSubscription>& subscription,
+        const std::shared_ptr<disposable::IDisposableCollection>& disposables,
+        const std::shared_ptr<pipeline::PayloadPipelineBuilder2<pipeline::SharedPayloadFlow>>& builder) const;
+    std::shared_ptr<IMediaSource> CreateMediaSource(
+        const std::shared_ptr<webrtc::IStreamSubscription>& subscription,
+        const std::shared_ptr<disposable::IDisposableCollection>& disposables) const;
     // Key-frame requests on the subscription, for its stream's SSRC, at each "RequiresKeyFrame".
     Filter CreatePayloadControlKeyFrameFilter(const std::shared_ptr<webrtc::IStreamSubscription>& subscription) const;
     // A "RequestKeyFrame" control payload ahead of a video payload at most once per period.

@@ -17,7 +17,10 @@
 #include "Media/Audio/OpusUtilities.h"
 #include "Media/Audio/SilenceAudioSignalGeneratorFactory.h"
 #include "Media/CurrentTimePayloadInsertionTimeStampStrategy.h"
+#include "Media/MediaSourceRenderDeviceAdapter.h"
 #include "Media/ProcessedStreamException.h"
+#include "Media/RenderDeviceSinkFilter.h"
+#include "Media/RenderDeviceState.h"
 #include "Media/RtpDecoderFilter.h"
 #include "Media/Stream/PayloadControlKeyFrameFilter.h"
 #include "Media/Video/TranscodingPipelineBitRateControllerEventHandler.h"
@@ -25,6 +28,9 @@
 #include "Pipeline/GenericFilter.h"
 #include "Pipeline/PayloadBuilder.h"
 #include "Pipeline/PayloadFactory.h"
+#include "Pipeline/PayloadPipelineBuilder2.h"
+#include "Pipeline/PayloadPipelineFactory2.h"
+#include "Pipeline/PayloadsPerSecondMonitoringFilter.h"
 #include "Pipeline/Threading/AlwaysAllowingBufferSizeManager.h"
 #include "Pipeline/Threading/DispatchOnDedicatedThreadWorker.h"
 #include "Pipeline/Threading/MaxTimeDifferenceBasedBufferSizeManager.h"
@@ -67,6 +73,8 @@ constexpr bool kAlwaysQueue = false;
 constexpr char kSsrcChangingFilterName[] = "ssrc changing";
 constexpr std::chrono::microseconds kAudioFrameDuration(20000);
 constexpr char kOrderingTag[] = "Ordering";
+constexpr char kProcessedStreamMediaSourceHandler[] = "Processed Stream Media Source";
+constexpr std::chrono::seconds kPayloadsPerSecondPeriod(1);
 constexpr uint64_t kMinimumSendingBitRateInBitsPerSecond = 50000;
 constexpr uint64_t kTargetBandwidthUtilizationPercentage = 80;
 
@@ -257,6 +265,40 @@ ProcessedStreamFactory::Filter ProcessedStreamFactory::CreateDedicatedThreadFilt
         .SetQueueSizeManager(BufferSizeManager(unboundedBuffer, kDedicatedThreadMaxTimeDifference))
         .AddTag(tag)
         .BuildFilter();
+}
+
+ProcessedStreamFactory::Filter ProcessedStreamFactory::CreatePayloadsPerSecondMonitoringFilter(
+    pipeline::MediaType mediaType, const std::vector<std::string>& tags) const {
+    return std::make_shared<pipeline::PayloadsPerSecondMonitoringFilter>(timeProvider_, logger_, tags, mediaType,
+                                                                         kPayloadsPerSecondPeriod);
+}
+
+std::shared_ptr<IMediaSource> ProcessedStreamFactory::CreatePipelineMediaSource(
+    const std::shared_ptr<webrtc::IStreamSubscription>& subscription,
+    const std::shared_ptr<disposable::IDisposableCollection>& disposables,
+    const std::shared_ptr<pipeline::PayloadPipelineBuilder2<pipeline::SharedPayloadFlow>>& builder) const {
+    const auto adapter =
+        std::make_shared<MediaSourceRenderDeviceAdapter>(std::make_shared<RenderDeviceState>(eventHandlerFactory_));
+    builder->AddFilter(std::make_shared<RenderDeviceSinkFilter>(std::weak_ptr<IRenderDevice>(adapter)));
+    const std::shared_ptr<pipeline::IPayloadPipeline2<pipeline::SharedPayloadFlow>> pipeline =
+        builder->BuildPayloadPipeline();
+    auto registration = subscription->RegisterRtpMessageHandler(
+        [pipeline](const std::shared_ptr<pipeline::Payload>& payload) {
+            pipeline->ApplyFilters(payload);
+            return true;
+        },
+        kProcessedStreamMediaSourceHandler);
+    disposables->AddDisposable(
+        std::make_unique<disposable::DisposableWrapper<>>(std::static_pointer_cast<IMediaSource>(adapter)));
+    disposables->AddDisposable(std::move(registration));
+    return adapter;
+}
+
+std::shared_ptr<IMediaSource> ProcessedStreamFactory::CreateMediaSource(
+    const std::shared_ptr<webrtc::IStreamSubscription>& subscription,
+    const std::shared_ptr<disposable::IDisposableCollection>& disposables) const {
+    return CreatePipelineMediaSource(subscription, disposables,
+                                     payloadPipelineFactory_->CreatePayloadPipelineBuilder());
 }
 
 ProcessedStreamFactory::Filter ProcessedStreamFactory::CreatePayloadControlKeyFrameFilter(

@@ -1,5 +1,6 @@
 #include "Media/ProcessedStreamFactory.h"
 
+#include "Common/Event/EventHandlerFactory.h"
 #include "Common/Memory/Buffer.h"
 #include "Common/Memory/BufferFactory.h"
 #include "Common/Threading/DispatcherFactory.h"
@@ -10,12 +11,15 @@
 #include "Media/Audio/AudioSampleSizeFilter.h"
 #include "Media/Audio/OpusAudioDecoder.h"
 #include "Media/Audio/OpusAudioEncoder.h"
+#include "Media/IMediaSource.h"
+#include "Media/IRenderDevice.h"
 #include "Media/NullRenderDevice.h"
 #include "Media/ProcessedStreamException.h"
 #include "Pipeline/ControlPacketFactory.h"
 #include "Pipeline/MediaSinkHandler2.h"
 #include "Pipeline/PayloadBuilder.h"
 #include "Pipeline/PayloadFactory.h"
+#include "Pipeline/PayloadPipelineFactory2.h"
 #include "Pipeline/PayloadWithSinkFactory.h"
 #include "Pipeline/Rtp/RtpPayloadInfo.h"
 #include "Pipeline/Threading/ProducerConsumerThreadFilterBuilderFactory.h"
@@ -175,6 +179,16 @@ public:
     mutable std::vector<Request> requests;
 };
 
+// Keeps what is rendered into it.
+class RecordingRenderDevice final : public IRenderDevice {
+public:
+    void Render(const std::shared_ptr<pipeline::Payload>& payload) override { rendered.push_back(payload); }
+    std::shared_ptr<IRenderDeviceState> GetState() const override { return nullptr; }
+    std::shared_ptr<IRenderDeviceControl> GetRenderDeviceControls() override { return nullptr; }
+
+    std::vector<std::shared_ptr<pipeline::Payload>> rendered;
+};
+
 // The SSRC change and RTCP redirection, over real descriptions, payloads and stream origins.
 class ProcessedStreamFactoryStreamsTest : public ProcessedStreamFactoryTest {
 protected:
@@ -186,8 +200,8 @@ protected:
             std::make_shared<protocol::sdp::SdpStringReaderWriter>(sdp.GetReader(), sdp.GetWriter()),
             bitRateControllerFactory_,
             std::make_shared<protocol::rtcp::BitRateLimitationMonitorFactory>(streams_.eventHandlerFactory),
-            timeProvider_, payloadFactory_, controlPacketFactory_, nullptr, nullptr, nullptr, bufferFactory_, nullptr,
-            nullptr, nullptr,
+            timeProvider_, payloadFactory_, controlPacketFactory_, payloadPipelineFactory_, nullptr, nullptr,
+            bufferFactory_, std::make_shared<event::EventHandlerFactory>(streams_.disposableFactory), nullptr, nullptr,
             std::make_shared<const pipeline::threading::ProducerConsumerThreadFilterBuilderFactory>(
                 std::make_shared<const pipeline::PayloadWithSinkFactory>(), services_.producerConsumerThreadFactory),
             services_.threadFactory, nullptr, nullptr, nullptr, nullptr, streams_.logger);
@@ -214,6 +228,8 @@ protected:
             streams_.subscriptionFactory, streams_.eventHandlerFactory, streams_.disposableFactory));
     std::shared_ptr<RecordingBitRateControllerFactory> bitRateControllerFactory_ =
         std::make_shared<RecordingBitRateControllerFactory>();
+    std::shared_ptr<const pipeline::PayloadPipelineFactory2<pipeline::SharedPayloadFlow>> payloadPipelineFactory_ =
+        std::make_shared<pipeline::PayloadPipelineFactory2<pipeline::SharedPayloadFlow>>(streams_.logger);
     std::shared_ptr<pipeline::ControlPacketFactory> controlPacketFactory_ =
         std::make_shared<pipeline::ControlPacketFactory>(std::make_shared<memory::BufferFactory>(), payloadFactory_,
                                                          timeProvider_);
@@ -638,6 +654,28 @@ TEST_F(ProcessedStreamFactoryStreamsTest, BitRateControllerBetweenTheRangeBounds
         origin->Close();
         EXPECT_TRUE(request.controller.expired());
     }
+}
+
+TEST_F(ProcessedStreamFactoryStreamsTest, MediaSourceOfASubscriptionDeliversUntilTheCollectionIsDisposed) {
+    const auto factory = MakeWithSdp();
+    const auto origin = streams_.streamFactory->CreateStreamOrigin(streams_.AudioSdp(1111));
+    const auto subscription = streams_.streamFactory->CreateStreamSubscription(origin);
+    // Any stream is a disposable collection; closing it disposes what it holds.
+    const auto holder = streams_.streamFactory->CreateStreamOrigin(streams_.AudioSdp(2222));
+    std::weak_ptr<IMediaSource> weakSource = factory->CreateMediaSource(subscription, holder);
+    const auto device = std::make_shared<RecordingRenderDevice>();
+    ASSERT_FALSE(weakSource.expired());
+    weakSource.lock()->Attach(device);
+
+    const auto first = RtpPacket(111);
+    origin->PublishRtpMessage(first);
+    ASSERT_EQ(device->rendered.size(), 1u);
+    EXPECT_EQ(device->rendered.front(), first);
+
+    holder->Close();
+    EXPECT_TRUE(weakSource.expired());
+    origin->PublishRtpMessage(RtpPacket(111));
+    EXPECT_EQ(device->rendered.size(), 1u);
 }
 
 }  // namespace

@@ -1,12 +1,30 @@
 #pragma once
 
+#include "Pipeline/Audio/Audio.h"
+#include "Pipeline/Audio/AudioChannels.h"
+#include "Pipeline/IPayloadFilter2.h"
+#include "Pipeline/MediaProtocol.h"
+#include "Pipeline/MediaType.h"
 #include "Pipeline/PayloadFlows.h"
+#include "Pipeline/PayloadIdentifier.h"
+#include "Protocol/Sdp/SdpMediaSsrc.h"
+#include "Protocol/Sdp/SdpRtpPayloadType.h"
 
+#include <boost/optional.hpp>
+
+#include <chrono>
+#include <exception>
 #include <memory>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace tavrin {
 namespace disposable {
 class DisposableFactory;
+class IDisposableCollection;
 }  // namespace disposable
 namespace environment {
 class ITimeProvider;
@@ -17,12 +35,18 @@ class EventHandlerFactory;
 namespace logging {
 class Logger;
 }  // namespace logging
+namespace observable {
+template <typename T, typename E>
+class IObservable;
+}  // namespace observable
 namespace memory {
 class BufferFactory;
 }  // namespace memory
 namespace pipeline {
 class ControlPacketFactory;
 class PayloadFactory;
+template <typename T>
+class PayloadPipelineBuilder2;
 template <typename T>
 class PayloadPipelineFactory2;
 namespace threading {
@@ -45,6 +69,7 @@ class RtpHeaderWriterFactory;
 }  // namespace parsing
 }  // namespace rtp
 namespace sdp {
+class Sdp;
 class SdpStringReaderWriter;
 }  // namespace sdp
 }  // namespace protocol
@@ -54,6 +79,9 @@ class ThreadFactory;
 class ThreadsafeDispatcher;
 }  // namespace threading
 namespace webrtc {
+class IStream;
+class IStreamOrigin;
+class IStreamSubscription;
 class StreamAdapterFactory;
 class StreamFactory;
 class ThreadDispatchedStreamManager;
@@ -69,11 +97,18 @@ namespace video {
 class CodecFiltersFactory;
 }  // namespace video
 
+class IMediaSource;
+class IRenderDevice;
+
 // The toolbox from which derived streams (transcoded, switched, composed, exported, demultiplexed) are built.
 // It owns the dispatcher on which multi-bit-rate stream pipelines run. Made under shared ownership, it hands out
 // shared references to itself.
 class ProcessedStreamFactory final : public std::enable_shared_from_this<ProcessedStreamFactory> {
 public:
+    using Filter = std::shared_ptr<pipeline::IPayloadFilter2<pipeline::SharedPayloadFlow>>;
+    using Filters = std::vector<Filter>;
+    using PayloadTypeMap = std::unordered_map<protocol::sdp::SdpRtpPayloadType, pipeline::MediaProtocol>;
+
     ProcessedStreamFactory(
         const std::shared_ptr<webrtc::StreamFactory>& streamFactory,
         const std::shared_ptr<webrtc::StreamAdapterFactory>& streamAdapterFactory,
@@ -169,6 +204,66 @@ public:
     }
     // Shared by the Opus filters this factory makes.
     const std::shared_ptr<audio::OpusUtilities>& GetOpusUtilities() const { return opusUtilities_; }
+
+    // A subscription to the origin that the origin keeps until it disposes its disposables.
+    std::shared_ptr<webrtc::IStreamSubscription> CreateBoundStreamSubscription(
+        const std::shared_ptr<webrtc::IStreamOrigin>& origin) const;
+    // One RTP decoder filter for the media type and mapping. The typed forms keep only the formats of
+    // the media type's compressed and uncompressed families.
+    Filters CreateRtpDecoderFilters(pipeline::MediaType mediaType, const PayloadTypeMap& mapping) const;
+    Filters CreateVideoRtpDecoderFilters(const PayloadTypeMap& mapping) const;
+    Filters CreateAudioRtpDecoderFilters(const PayloadTypeMap& mapping) const;
+    // PCM to AAC or Opus, and Opus or AAC to PCM; empty (with a warning) for any other pair.
+    Filters CreateAudioEncoderFilters(pipeline::MediaProtocol input, pipeline::MediaProtocol output,
+                                      const pipeline::audio::Audio::SampleRate& sampleRate,
+                                      pipeline::audio::AudioChannels channels) const;
+    Filters CreateAudioDecoderFilters(pipeline::MediaProtocol input, pipeline::MediaProtocol output) const;
+    // Hand payloads to a consumer thread of their own: in order of time stamp, held for the durations
+    // the observable gives, or as they come. Bounded to 5 s (0.5 s) of payloads unless unbounded.
+    Filter CreateOrderingFilter(
+        const std::shared_ptr<observable::IObservable<std::chrono::microseconds, std::exception>>& holdDurations,
+        bool unboundedBuffer) const;
+    Filter CreateDedicatedThreadFilter(const std::string& tag, bool unboundedBuffer) const;
+    // Logs the payloads per second of the media type each second, under the tags.
+    Filter CreatePayloadsPerSecondMonitoringFilter(pipeline::MediaType mediaType,
+                                                   const std::vector<std::string>& tags) const;
+    // A media source fed with the subscription's RTP payloads through the builder's filters (none for
+    // CreateMediaSource). The collection keeps the source and its handler until it is disposed.
+    std::shared_ptr<IMediaSource> CreatePipelineMediaSource(
+        const std::shared_ptr<webrtc::IStreamSubscription>& subscription,
+        const std::shared_ptr<disposable::IDisposableCollection>& disposables,
+        const std::shared_ptr<pipeline::PayloadPipelineBuilder2<pipeline::SharedPayloadFlow>>& builder) const;
+    std::shared_ptr<IMediaSource> CreateMediaSource(
+        const std::shared_ptr<webrtc::IStreamSubscription>& subscription,
+        const std::shared_ptr<disposable::IDisposableCollection>& disposables) const;
+    // Key-frame requests on the subscription, for its stream's SSRC, at each "RequiresKeyFrame".
+    Filter CreatePayloadControlKeyFrameFilter(const std::shared_ptr<webrtc::IStreamSubscription>& subscription) const;
+    // A "RequestKeyFrame" control payload ahead of a video payload at most once per period.
+    Filter CreateRequestKeyFrameGeneratorFilter(const std::chrono::microseconds& period) const;
+
+    // The multi-bit-rate controller of the origin's stream, between the lowest (at least 50 kbit/s)
+    // and the highest bit rate of the range, working on the dispatcher given or the factory's own.
+    // With a render device, each bit-rate change is also rendered into it as a control payload. The
+    // origin holds the controller until it disposes its disposables.
+    void CreateBitRateController(
+        const std::shared_ptr<webrtc::IStreamOrigin>& origin, const std::shared_ptr<IRenderDevice>& renderDevice,
+        const std::pair<uint64_t, uint64_t>& range, const std::set<uint64_t>& thresholds,
+        const std::shared_ptr<logging::Logger>& logger,
+        const boost::optional<std::shared_ptr<threading::ThreadsafeDispatcher>>& dispatcher) const;
+
+    // A new description like the given one, whose one media section with one SSRC has the given SSRC
+    // instead. Throws ProcessedStreamException.
+    std::shared_ptr<protocol::sdp::Sdp> ChangeSdpSsrc(const std::shared_ptr<protocol::sdp::Sdp>& sdp,
+                                                      const protocol::sdp::SdpMediaSsrc& ssrc) const;
+    // Stamps every payload, control payloads included, with the output identifier.
+    std::shared_ptr<pipeline::IPayloadFilter2<pipeline::SharedPayloadFlow>> CreateSsrcChangingFilter(
+        const pipeline::PayloadIdentifier& outputIdentifier) const;
+    // Publishes each sender report (each bit-rate request) of the source on the target, on the
+    // raising thread, until the source disposes its disposables or the target is gone.
+    void RedirectSenderReports(const std::shared_ptr<webrtc::IStream>& source,
+                               const std::shared_ptr<webrtc::IStreamOrigin>& target) const;
+    void RedirectTmmbr(const std::shared_ptr<webrtc::IStream>& source,
+                       const std::shared_ptr<webrtc::IStreamOrigin>& target) const;
 
 private:
     const std::shared_ptr<webrtc::StreamFactory> streamFactory_;

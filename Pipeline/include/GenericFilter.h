@@ -22,6 +22,7 @@ public:
         function_(payload, sink);
     }
     void Print(std::ostream* stream) const override { *stream << "GenericFilter[" << name_ << "]"; }
+    const std::string& GetName() const { return name_; }
 
 private:
     const Function function_;

@@ -5,10 +5,10 @@
 #include "Common/Threading/ProducerConsumerThreadFactory.h"
 #include "Common/Threading/ThreadFactory.h"
 #include "Pipeline/PayloadBuilder.h"
+#include "Pipeline/Threading/AlwaysAllowingBufferSizeManager.h"
 #include "Pipeline/Threading/DispatchOnDedicatedThreadWorker.h"
 #include "Pipeline/Threading/ProducerConsumerThreadFilterBuilderFactory.h"
 #include "Support/AllocationCounter.h"
-#include "Threading/AlwaysAllowingBufferSizeManager.h"
 
 #include "Common/Disposable/DisposableFactory.h"
 #include "Common/Event/EventHandlerFactory.h"

@@ -3,9 +3,9 @@
 #include "Common/Observable/ObservableFactory.h"
 #include "Common/Observable/ObservableUtilities.h"
 #include "Common/System/TavrinException.h"
+#include "Pipeline/Threading/AlwaysAllowingBufferSizeManager.h"
 #include "Pipeline/Threading/MaxTimeDifferenceBasedBufferSizeManager.h"
 #include "Pipeline/Threading/TotalDurationBasedBufferSizeManager.h"
-#include "Threading/AlwaysAllowingBufferSizeManager.h"
 #include "Threading/TimeDifferenceCalculator.h"
 
 #include <gtest/gtest.h>

@@ -5,10 +5,10 @@
 #include "CommonTest/SettableTimeProvider.h"
 #include "CommonTest/ThreadingTestServices.h"
 #include "CommonTest/WaitUntil.h"
+#include "Pipeline/Threading/AlwaysAllowingBufferSizeManager.h"
 #include "Pipeline/Threading/DispatchOnDedicatedThreadWorker.h"
 #include "Pipeline/Threading/ProducerConsumerThreadFilterBuilderFactory.h"
 #include "Pipeline/Threading/TotalDurationBasedBufferSizeManager.h"
-#include "Threading/AlwaysAllowingBufferSizeManager.h"
 
 #include <gtest/gtest.h>
 

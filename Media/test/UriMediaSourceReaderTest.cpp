@@ -2,6 +2,7 @@
 #include "CommonTest/ExternalProcess.h"
 #include "CommonTest/FailureOf.h"
 #include "CommonTest/ScratchDirectory.h"
+#include "CommonTest/ThreadingTestServices.h"
 #include "CommonTest/WaitUntil.h"
 
 #include "Common/Environment/ProcessUtilities.h"
@@ -9,14 +10,24 @@
 #include "Common/Logging/Logger.h"
 #include "Common/Memory/BufferFactory.h"
 #include "Common/Memory/IBuffer.h"
+#include "Media/Audio/UriAudioSourceBuilder.h"
+#include "Media/IMediaSource.h"
+#include "Media/IMediaSourceControl.h"
+#include "Media/IRenderDevice.h"
 #include "Media/IUriAudioSourceReader.h"
 #include "Media/IUriVideoSourceReader.h"
+#include "Media/MediaStatus.h"
+#include "Media/UriMediaSourceOptionsProvider.h"
 #include "Media/UriMediaSourceReader.h"
 #include "Media/UriMediaSourceReaderFactory.h"
+#include "Media/Video/UriVideoSourceBuilder.h"
 #include "Pipeline/Control/ControlPayloadInfo.h"
 #include "Pipeline/ControlPacketFactory.h"
 #include "Pipeline/Payload.h"
 #include "Pipeline/PayloadFactory.h"
+#include "Pipeline/PayloadPipelineFactory2.h"
+#include "Pipeline/PayloadWithSinkFactory.h"
+#include "Pipeline/Threading/ProducerConsumerThreadFilterBuilderFactory.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -27,6 +38,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstdlib>
@@ -666,6 +678,76 @@ TEST_F(UriMediaSourceReaderTest, AMissingProgramEndsOrFailsTheStartClearly) {
         audio_.reset();
     }
     EXPECT_EQ(CountLines("Failed to detect streams on last try: [1]"), 2u);
+}
+
+// A device that keeps what reaches it.
+class CollectingDevice final : public IRenderDevice {
+public:
+    void Render(const std::shared_ptr<Payload>& payload) override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        payloads_.push_back(payload);
+    }
+    std::shared_ptr<IRenderDeviceState> GetState() const override { return nullptr; }
+    std::shared_ptr<IRenderDeviceControl> GetRenderDeviceControls() override { return nullptr; }
+    size_t CountOf(MediaType type) const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return static_cast<size_t>(std::count_if(payloads_.begin(), payloads_.end(),
+                                                 [type](const auto& p) { return p->GetMediaType() == type; }));
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<std::shared_ptr<Payload>> payloads_;
+};
+
+TEST_F(UriMediaSourceReaderTest, TheUriSourceBuildersShareOneReaderAndDeliverAtTheMediasPace) {
+    const std::string path = MakeFile("builders.mp4", {"-c:v", "libx264", "-c:a", "aac"});
+    for (const int jitterBuffer : {0, 200}) {
+        SCOPED_TRACE(jitterBuffer);
+        auto options = std::make_shared<UriMediaSourceCommandLineOptions::Options>();
+        MediaUri::TryCreateMediaUri("file://" + path, &options->uri);
+        options->prerollDelay = std::chrono::milliseconds(0);
+        options->jitterBufferDuration = std::chrono::milliseconds(jitterBuffer);
+        UriMediaSourceOptionsProvider::Set(options);
+        const auto factory = std::make_shared<UriMediaSourceReaderFactory>(
+            std::make_shared<pipeline::PayloadFactory>(),
+            std::make_shared<pipeline::ControlPacketFactory>(buffers_, std::make_shared<pipeline::PayloadFactory>(),
+                                                             clock_),
+            buffers_, clock_, std::make_shared<const environment::ProcessUtilities>(), logger_);
+        tavrin::test::ThreadingTestServices threads;
+        const auto filterThreads = std::make_shared<pipeline::threading::ProducerConsumerThreadFilterBuilderFactory>(
+            std::make_shared<const pipeline::PayloadWithSinkFactory>(), threads.producerConsumerThreadFactory);
+        const auto pipelines =
+            std::make_shared<const pipeline::PayloadPipelineFactory2<pipeline::SharedPayloadFlow>>(logger_);
+        video::UriVideoSourceBuilder videoBuilder(factory, clock_, threads.threadFactory, filterThreads, pipelines,
+                                                  logger_);
+        audio::UriAudioSourceBuilder audioBuilder(factory, clock_, threads.threadFactory, filterThreads, pipelines,
+                                                  logger_);
+        videoBuilder.WithDisplayDimensions({320, 240});
+        videoBuilder.WithFramesPerSecond(25);
+        audioBuilder.WithFramesPerSecond(50);
+        const auto videoSource = videoBuilder.BuildMediaSource();
+        const auto audioSource = audioBuilder.BuildMediaSource();
+        const auto videoDevice = std::make_shared<CollectingDevice>();
+        const auto audioDevice = std::make_shared<CollectingDevice>();
+        videoSource->Attach(videoDevice);
+        audioSource->Attach(audioDevice);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(videoSource->GetControls()->Start(), MediaStatus::Ok);
+        EXPECT_EQ(audioSource->GetControls()->Start(), MediaStatus::Ok);
+        ASSERT_TRUE(tavrin::test::WaitUntil([&] { return videoDevice->CountOf(MediaType::kVideo) >= 20; },
+                                            std::chrono::seconds(20)));
+        // 20 frames at 25 per second take at least 0.76 s when paced.
+        EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(700));
+        EXPECT_TRUE(tavrin::test::WaitUntil([&] { return audioDevice->CountOf(MediaType::kAudio) >= 20; }));
+        videoSource->GetControls()->Stop();
+        audioSource->GetControls()->Stop();
+    }
+    UriMediaSourceOptionsProvider::Set(nullptr);
+    EXPECT_THAT(tavrin::test::FailureOf([&] {
+                    video::UriVideoSourceBuilder builder(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+                }),
+                testing::EndsWith("UriMediaSourceOptions must be set first"));
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "DynamicSinkFilter.h"
+#include "Pipeline/DynamicSinkFilter.h"
 
 #include "Common/System/Checks.h"
 

@@ -5,7 +5,7 @@
 #include "Common/System/TavrinException.h"
 #include "CommonTest/CapturingLogSink.h"
 #include "CommonTest/ExpectedDebugAssertions.h"
-#include "DynamicSinkFilter.h"
+#include "Pipeline/DynamicSinkFilter.h"
 #include "DynamicSinkSinglethreadedFilter.h"
 #include "FlatBufferConverterFilter.h"
 #include "Pipeline/ConditionalBypassFilter.h"

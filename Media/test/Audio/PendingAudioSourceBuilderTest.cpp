@@ -1,4 +1,3 @@
-#include "Media/Audio/UriAudioSourceBuilder.h"
 #include "Media/MpegTs/MpegTsSocketAudioSourceBuilder.h"
 #include "Media/SourceDeviceInfo.h"
 
@@ -22,8 +21,6 @@ TEST(PendingAudioSourceBuilderTest, EveryBuilderTakesItsSettingsAndRefusesToBuil
         std::string name;
     };
     const Case cases[] = {
-        {std::make_shared<UriAudioSourceBuilder>(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr),
-         "UriAudioSourceBuilder"},
         {std::make_shared<mpegts::MpegTsSocketAudioSourceBuilder>(nullptr, nullptr), "MpegTsSocketAudioSourceBuilder"},
     };
     for (const auto& c : cases) {

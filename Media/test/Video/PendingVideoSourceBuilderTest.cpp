@@ -1,7 +1,6 @@
 #include "Media/MpegTs/MpegTsSocketVideoSourceBuilder.h"
 #include "Media/SourceDeviceInfo.h"
 #include "Media/Video/DeckLinkVideoSourceBuilder.h"
-#include "Media/Video/UriVideoSourceBuilder.h"
 
 #include "MediaTest/RecordingSourceBuilders.h"
 
@@ -23,8 +22,6 @@ TEST(PendingVideoSourceBuilderTest, EveryBuilderTakesItsSettingsAndRefusesToBuil
         std::string name;
     };
     const Case cases[] = {
-        {std::make_shared<UriVideoSourceBuilder>(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr),
-         "UriVideoSourceBuilder"},
         {std::make_shared<DeckLinkVideoSourceBuilder>(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                                                       nullptr, nullptr, nullptr),
          "DeckLinkVideoSourceBuilder"},

@@ -12,6 +12,7 @@
 #include "Media/MpegTs/MpegTsSocketMediaSourceBuilder.h"
 #include "Media/MpegTs/MpegTsSocketMediaSourceBuilderProvider.h"
 #include "Media/MpegTs/MpegTsSocketVideoSourceBuilder.h"
+#include "Media/UriMediaSourceOptionsProvider.h"
 #include "Media/Video/CompositeVideoSourceBuilderFactoryBuilder.h"
 #include "Media/Video/DeckLinkVideoSourceBuilder.h"
 #include "Media/Video/GolombCodeReader.h"
@@ -96,6 +97,9 @@ TEST_F(MediaObjectFactorySourceBuildersTest, RegistersOneBuilderPerSourceTypeAnd
 }
 
 TEST_F(MediaObjectFactorySourceBuildersTest, EachSourceTypeMakesItsOwnKindOfBuilderOnEveryCreate) {
+    // URI builders take the URI source options when they are made.
+    media::UriMediaSourceOptionsProvider::Set(
+        std::make_shared<const media::UriMediaSourceCommandLineOptions::Options>());
     const auto factory = Build(true);
     const auto audio = [&](MediaSourceType type) { return CreateAudio(*factory, type); };
     const auto video = [&](MediaSourceType type) { return CreateVideo(*factory, type); };

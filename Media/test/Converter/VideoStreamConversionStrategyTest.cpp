@@ -367,7 +367,8 @@ TEST_F(VideoStreamConversionStrategyTest, RawFramesLeaveAsDecodableRtpWithSender
         first.reset();
         sdps_.clear();
         services_.Drain();
-        EXPECT_TRUE(weakOutput.expired());
+        // A frame still inside the platform encoder lets go of the chain from the encoder's thread.
+        EXPECT_TRUE(tavrin::test::WaitUntil([&] { return weakOutput.expired(); }));
         origin_->PublishRtpMessage(frames->GetNextFrame());
         // The bit-rate controller ends with the input subscription; then no thread of the conversion is left.
         input_.reset();

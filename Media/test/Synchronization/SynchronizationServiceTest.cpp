@@ -349,18 +349,22 @@ TEST(SynchronizationServiceThreadTest, SynchronizeFromSeveralThreadsWhileReports
             ASSERT_EQ(payload->GetTimeStampRepresentation(), pipeline::TimeStampRepresentation::kPresentation);
         }
     };
-    // The first reports come before the pipelines, so a loaded machine cannot run them all unsynchronised.
-    fixture.Report(kAudio, 0, kNtpBase);
-    fixture.Report(kVideo, 0, kNtpBase + 300000);
-    std::thread audio(pipeline, kAudio, 960);
-    std::thread video(pipeline, kVideo, 3000);
+    // Reports come from one thread; the pipelines start once the first ones are in, so a loaded machine
+    // cannot run them all unsynchronised.
+    std::atomic<bool> firstReports{false};
     std::thread reports([&] {
-        for (uint32_t report = 1; !done.load(); ++report) {
+        for (uint32_t report = 0; !done.load(); ++report) {
             fixture.Report(kAudio, report * 48000, kNtpBase + int64_t{report} * 1000000);
             fixture.Report(kVideo, report * 90000, kNtpBase + int64_t{report} * 1000000 + 300000);
+            firstReports.store(true);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     });
+    while (!firstReports.load()) {
+        std::this_thread::yield();
+    }
+    std::thread audio(pipeline, kAudio, 960);
+    std::thread video(pipeline, kVideo, 3000);
     std::thread printer([&] {
         while (!done.load()) {
             for (const auto& entry : service->GetContextMap()) {

@@ -733,8 +733,8 @@ TEST_F(UriMediaSourceReaderTest, TheUriSourceBuildersShareOneReaderAndDeliverAtT
         videoSource->Attach(videoDevice);
         audioSource->Attach(audioDevice);
         const auto start = std::chrono::steady_clock::now();
-        EXPECT_EQ(videoSource->GetControls()->Start(), MediaStatus::Ok);
-        EXPECT_EQ(audioSource->GetControls()->Start(), MediaStatus::Ok);
+        EXPECT_EQ(videoSource->GetControls()->Start(), MediaStatus::OK);
+        EXPECT_EQ(audioSource->GetControls()->Start(), MediaStatus::OK);
         ASSERT_TRUE(tavrin::test::WaitUntil([&] { return videoDevice->CountOf(MediaType::kVideo) >= 20; },
                                             std::chrono::seconds(20)));
         // 20 frames at 25 per second take at least 0.76 s when paced.

@@ -702,7 +702,7 @@ private:
 
 TEST_F(UriMediaSourceReaderTest, TheUriSourceBuildersShareOneReaderAndDeliverAtTheMediasPace) {
     const std::string path = MakeFile("builders.mp4", {"-c:v", "libx264", "-c:a", "aac"});
-    for (const int jitterBuffer : {0, 200}) {
+    for (const int jitterBuffer : {0, 2000}) {
         SCOPED_TRACE(jitterBuffer);
         auto options = std::make_shared<UriMediaSourceCommandLineOptions::Options>();
         MediaUri::TryCreateMediaUri("file://" + path, &options->uri);

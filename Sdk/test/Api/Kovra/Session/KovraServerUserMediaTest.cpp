@@ -483,8 +483,10 @@ TEST_F(KovraServerUserMediaTest, ASyntheticCameraPublishedByOneSessionRendersFra
     if (frames.load() == 0) {
         renderer->Stop();
         publisher->Stop("done");
-        GTEST_SKIP() << "The backend forwards the published video to the subscriber, whose renderer hands out no "
-                        "frame of it yet";
+        // With both devices null the renderer does not decode, and there is no video render device on
+        // this platform that hands decoded frames to the callback.
+        GTEST_SKIP() << "The subscriber receives the published video, but its renderer has no device that decodes "
+                        "it for the frame-ready callback yet";
     }
     EXPECT_TRUE(rendered) << frames.load() << " frames rendered";
 

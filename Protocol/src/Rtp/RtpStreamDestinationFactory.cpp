@@ -6,6 +6,7 @@
 #include "Common/Threading/ThreadAsserter.h"
 #include "Pipeline/FullFrameThroughputLoggingPayloadFilter.h"
 #include "Pipeline/LeakyBucketFilterFactory.h"
+#include "Pipeline/MediaDataBufferTypeEnsuringFilter.h"
 #include "Pipeline/PayloadLoggingFilter.h"
 #include "Pipeline/PayloadPipelineBuilder2.h"
 #include "Pipeline/Threading/SingleThreadAssertingFilter.h"
@@ -221,6 +222,10 @@ void RtpStreamDestinationFactory::CreateRtpStreamDestinationPipeline(
     const auto extendedPayloadBuilderFactory =
         std::make_shared<parsing::ExtendedPayloadBuilderFactory>(bufferFactory_, parsing::RtpHeaderExtensionWriter());
     const auto rolloverCounter = std::make_shared<RtpRolloverCounter>(0);
+    // The header-extension stages and the assembly line work on Buffer2 data; a payload made with an
+    // IBuffer (an encoder's packetizer) gets a Buffer2 over the same bytes before each of them.
+    const auto toBuffer2 = std::make_shared<pipeline::MediaDataBufferTypeEnsuringFilter<memory::Buffer2, Flow>>(
+        bufferFactory_, payloadFactory_);
 
     // Everything up to the assembly line; the stages behind it go to `after`.
     Filters before;
@@ -282,12 +287,14 @@ void RtpStreamDestinationFactory::CreateRtpStreamDestinationPipeline(
         sdp::SdpRtpPayloadType fec = 0;
         if (SdpBasedDecisions::ShouldAddFecRemovalFilter(localStreamMedia, localSdpMedia, remoteSdpMedia, &encoded,
                                                          &red, &fec)) {
+            before.push_back(toBuffer2);
             before.push_back(
                 std::make_shared<fec::FecRemovalFilter>(std::move(encoded), red, fec, headerExtensionReader));
             TAVRIN_LOG(logger, Info) << "Created FEC removal filter for outgoing SSRC [" << ssrc << "]";
         }
     }
     if (RtpHeaderExtensionMapFromSdp::IsNegotiated(localSdpMedia, HeaderExtensionElementDataType::kAbsoluteSendTime)) {
+        before.push_back(toBuffer2);
         before.push_back(std::make_shared<AbsoluteSendTimeStampingFilter<Flow>>(
             timeProvider_, extendedPayloadBuilderFactory, logger, extensionMap));
     }
@@ -299,12 +306,14 @@ void RtpStreamDestinationFactory::CreateRtpStreamDestinationPipeline(
         const auto strategy = std::make_shared<RateLimitedPlayoutDelayUpdateStrategy>(
             kPlayoutDelayInitialValue, kPlayoutDelayChangePerSecond, kPlayoutDelayChangePerUpdate);
         strategy->SetTargetValue(playoutDelay->interval);
+        before.push_back(toBuffer2);
         before.push_back(std::make_shared<PlayoutDelayHeaderExtensionAddingFilter>(
             strategy, playoutDelay->maxInterval.value_or(playoutDelay->interval), extendedPayloadBuilderFactory,
             headerExtensionReader, extensionMap));
         TAVRIN_LOG(logger, Debug) << "Inserting playout delay RTP header extension for outgoing SSRC [" << ssrc << "]";
     }
     if (RtpHeaderExtensionMapFromSdp::IsNegotiated(localSdpMedia, HeaderExtensionElementDataType::kExtMarker)) {
+        before.push_back(toBuffer2);
         before.push_back(std::make_shared<ExtendedMarkerHeaderExtensionAddingFilter>(
             extendedPayloadBuilderFactory, headerExtensionReader, extensionMap));
         TAVRIN_LOG(logger, Debug) << "Inserting extended marker RTP header extension for outgoing SSRC [" << ssrc
@@ -359,6 +368,7 @@ void RtpStreamDestinationFactory::CreateRtpStreamDestinationPipeline(
         }
     }
     before.push_back(std::make_shared<RolloverCounterUpdatingRtpStreamDestination>(rolloverCounter));
+    before.push_back(toBuffer2);
 
     Filters after;
     after.push_back(std::make_shared<RtpAssemblyLineInitializingFilter>(

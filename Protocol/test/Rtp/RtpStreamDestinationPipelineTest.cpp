@@ -3,6 +3,7 @@
 // pipeline watches its thread and logs its media.
 #include "Common/Disposable/DisposableFactory.h"
 #include "Common/Event/EventHandlerFactory.h"
+#include "Common/Memory/Buffer.h"
 #include "Common/Network/Endpoint.h"
 #include "CommonTest/CapturingLogSink.h"
 #include "CommonTest/CountedAllocations.h"
@@ -407,6 +408,57 @@ TEST_F(RtpStreamDestinationPipelineTest, ASecondThreadFeedingThePipelineIsReport
         EXPECT_EQ(expected.CountContaining("[rtp, destination]: process payload ["), 1u);
     }
     EXPECT_EQ(sockets_->writes.size(), 2u);
+}
+
+// An encoder's packetizer hands its packets over with their bytes in an IBuffer: they leave like any
+// other, whether or not header-extension stages (which rewrite the packet) run on the way.
+TEST_F(RtpStreamDestinationPipelineTest, PacketsWhoseBytesAreAnIBufferLeaveWithOrWithoutHeaderExtensions) {
+    const std::string video = "m=video 9 UDP/TLS/RTP/SAVPF 96\r\nc=IN IP4 0.0.0.0\r\na=rtpmap:96 VP8/90000\r\n";
+    const struct {
+        const char* name;
+        std::string extensions;
+    } cases[] = {
+        {"no extension", ""},
+        {"abs-send-time", "a=extmap:3 http://www.webrtc.org/experiments/rtp-hdrext/abs-send-time\r\n"},
+    };
+    Connect();
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.name);
+        sockets_->writes.clear();
+        sockets_->sockets.clear();
+        sockets_->buffers.clear();
+        const auto pipeline = Build(plain_, streamMedia_, Media(video + entry.extensions));
+        for (const Row& row : kRows) {
+            const auto buffer = bufferFactory_->CreateBuffer(row.length, row.length);
+            for (size_t index = 0; index < row.length; ++index) {
+                buffer->SetUInt8(index, static_cast<uint8_t>(index * 7 + row.sequenceNumber));
+            }
+            const auto published = Published(row.sequenceNumber, 0, row.marker);
+            pipeline::PayloadBuilder builder;
+            builder.WithPayload(published, std::shared_ptr<const memory::IBuffer>(buffer));
+            pipeline->ApplyFilters(pipeline::PayloadContainer(builder.BuildPayloadWithMoving()));
+        }
+        ASSERT_EQ(sockets_->writes.size(), kRows.size());
+        for (size_t index = 0; index < kRows.size(); ++index) {
+            SCOPED_TRACE(index);
+            const auto expected = Expected(kRows[index].sequenceNumber, kRows[index].length, kRows[index].marker);
+            const auto& written = sockets_->writes[index];
+            if (entry.extensions.empty()) {
+                EXPECT_EQ(written, expected);
+                continue;
+            }
+            // The header with its extension bit, the 8-byte one-byte-form block, then the media bytes.
+            ASSERT_EQ(written.size(), expected.size() + 8);
+            EXPECT_EQ(written[0], expected[0] | 0x10);
+            EXPECT_EQ(std::vector<uint8_t>(written.begin() + 1, written.begin() + 12),
+                      std::vector<uint8_t>(expected.begin() + 1, expected.begin() + 12));
+            EXPECT_EQ(std::vector<uint8_t>(written.begin() + 12, written.begin() + 16),
+                      (std::vector<uint8_t>{0xbe, 0xde, 0x00, 0x01}));
+            EXPECT_EQ(written[16], 0x32) << "abs-send-time, id 3, three bytes";
+            EXPECT_EQ(std::vector<uint8_t>(written.begin() + 20, written.end()),
+                      std::vector<uint8_t>(expected.begin() + 12, expected.end()));
+        }
+    }
 }
 
 }  // namespace

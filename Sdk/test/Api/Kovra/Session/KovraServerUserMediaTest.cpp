@@ -25,14 +25,21 @@
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <netinet/in.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace tavrin {
@@ -292,6 +299,87 @@ TEST_F(KovraServerUserMediaTest, PublishingTheCapturedStreamSetsUpAStreamOnTheBa
     EXPECT_TRUE(tavrin::test::WaitUntil([&] { return live->HasEnded(); }));
 }
 
+// The backend program, whose legs forward a publisher's media to its subscribers, in a process of its own
+// (the legs' connection stack and the sessions' context cannot share one). Stops when its input closes.
+struct MediaBackend {
+    pid_t pid = -1;
+    int input = -1;
+    FILE* output = nullptr;
+    std::string baseUri;
+    std::string caBundle;
+    std::string applicationId;
+    std::string secret;
+    std::thread drain;
+
+    bool Start() {
+        int in[2];
+        int out[2];
+        if (pipe(in) != 0 || pipe(out) != 0) {
+            return false;
+        }
+        pid = fork();
+        if (pid == 0) {
+            dup2(in[0], 0);
+            dup2(out[1], 1);
+            dup2(out[1], 2);
+            close(in[1]);
+            close(out[0]);
+            execl(TAVRIN_TEST_BACKEND_PROGRAM, TAVRIN_TEST_BACKEND_PROGRAM, static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(in[0]);
+        close(out[1]);
+        input = in[1];
+        output = fdopen(out[0], "r");
+        std::string application;
+        char line[4096];
+        while (application.empty() && output != nullptr && std::fgets(line, sizeof(line), output) != nullptr) {
+            std::string text(line);
+            text.erase(text.find_last_not_of("\r\n") + 1);
+            const auto value = [&text](const std::string& key) {
+                return text.rfind(key, 0) == 0 ? text.substr(key.size()) : std::string();
+            };
+            baseUri = baseUri.empty() ? value("BASE_URI ") : baseUri;
+            caBundle = caBundle.empty() ? value("CA_BUNDLE ") : caBundle;
+            application = value("APPLICATION ");
+        }
+        std::ifstream file(application);
+        std::string entry;
+        while (std::getline(file, entry)) {
+            const auto equals = entry.find('=');
+            if (equals != std::string::npos && entry.substr(0, equals) == "applicationId") {
+                applicationId = entry.substr(equals + 1);
+            } else if (equals != std::string::npos && entry.substr(0, equals) == "secret") {
+                secret = entry.substr(equals + 1);
+            }
+        }
+        // Its later lines are read all along, so that it never blocks on a full pipe.
+        drain = std::thread([this] {
+            char rest[4096];
+            while (output != nullptr && std::fgets(rest, sizeof(rest), output) != nullptr) {
+            }
+        });
+        return !baseUri.empty() && !caBundle.empty() && !applicationId.empty() && !secret.empty();
+    }
+
+    ~MediaBackend() {
+        if (input >= 0) {
+            close(input);
+        }
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            if (drain.joinable()) {
+                drain.join();
+            }
+            int status = 0;
+            waitpid(pid, &status, 0);
+        }
+        if (output != nullptr) {
+            std::fclose(output);
+        }
+    }
+};
+
 // The synthetic camera published by one session goes out converted and renders in a second session of the
 // process: the subscriber's renderer hands out its video frames.
 // Runs the main queue, as an application's main thread does, until the condition holds or time is up.
@@ -307,10 +395,45 @@ bool PumpUntil(const std::function<bool()>& condition, std::chrono::seconds time
 }
 
 TEST_F(KovraServerUserMediaTest, ASyntheticCameraPublishedByOneSessionRendersFramesInAnother) {
+    // The backend's legs of this test forward the published media to the subscriber.
+    MediaBackend media;
+    ASSERT_TRUE(media.Start()) << "the backend program did not start";
+    // Discovery and the WebSocket trust both backends' authorities while this test runs.
+    const std::string bundle = ::testing::TempDir() + "media-backend-ca.pem";
+    {
+        std::ofstream out(bundle);
+        out << std::ifstream(backend_->GetCaBundle()).rdbuf() << std::ifstream(media.caBundle).rdbuf();
+    }
+    const std::string previousBundle = std::getenv("SSL_CERT_FILE");
+    setenv("SSL_CERT_FILE", bundle.c_str(), 1);
+    struct RestoreBundle {
+        std::string path;
+        ~RestoreBundle() { setenv("SSL_CERT_FILE", path.c_str(), 1); }
+    } restoreBundle{previousBundle};
+    // Its application's own requests, as an application's server makes them.
+    const auto token = [&media](const std::shared_ptr<KovraServer>& session, const std::string& sessionId,
+                                const std::string& origin) {
+        Answers answers;
+        session->IssueStreamToken(media.applicationId, media.secret, sessionId, answers.Authentication(), origin, {});
+        EXPECT_TRUE(PumpUntil([&] { return answers.Count() > 0; }));
+        const auto answer = answers.Wait();
+        EXPECT_EQ(answer.status, RequestStatus::kOk);
+        return answer.text;
+    };
+    const auto started = [&](std::string* sessionId) {
+        auto session = NewSession(media.baseUri);
+        session->Initialize(Options());
+        Answers answers;
+        session->Start(media.applicationId, media.secret, answers.Authentication(), nullptr, nullptr);
+        const auto answer = answers.Wait();
+        EXPECT_EQ(answer.status, RequestStatus::kOk) << answer.text;
+        *sessionId = answer.text;
+        return session;
+    };
     std::string publishingId;
-    const auto publishing = StartedSession(&publishingId);
+    const auto publishing = started(&publishingId);
     std::string subscribingId;
-    const auto subscribing = StartedSession(&subscribingId);
+    const auto subscribing = started(&subscribingId);
     Answers captured;
     auto synthetic = Tracks(false, true);
     synthetic.video.capabilityConstraints[tavrin::kovra::DeviceCapability::DeviceId] = {
@@ -324,7 +447,8 @@ TEST_F(KovraServerUserMediaTest, ASyntheticCameraPublishedByOneSessionRendersFra
     ASSERT_TRUE(camera);
 
     Answers published;
-    publishing->Publish(StreamToken(publishingId), camera->GetMediaStream(), published.Publication(), {"camera"});
+    publishing->Publish(token(publishing, publishingId, ""), camera->GetMediaStream(), published.Publication(),
+                        {"camera"});
     ASSERT_TRUE(PumpUntil([&] { return published.Count() > 0; }));
     const auto publication = published.Wait();
     ASSERT_EQ(publication.status, RequestStatus::kOk);
@@ -335,7 +459,8 @@ TEST_F(KovraServerUserMediaTest, ASyntheticCameraPublishedByOneSessionRendersFra
     Answers subscribed;
     tavrin::kovra::SubscribeOptions options;
     options.OriginStreamId = publisher->GetStreamId();
-    subscribing->Subscribe(StreamToken(subscribingId, publisher->GetStreamId()), subscribed.Subscription(), options);
+    subscribing->Subscribe(token(subscribing, subscribingId, publisher->GetStreamId()), subscribed.Subscription(),
+                           options);
     ASSERT_TRUE(PumpUntil([&] { return subscribed.Count() > 0; }));
     const auto subscription = subscribed.Wait();
     ASSERT_EQ(subscription.status, RequestStatus::kOk);
@@ -358,8 +483,10 @@ TEST_F(KovraServerUserMediaTest, ASyntheticCameraPublishedByOneSessionRendersFra
     if (frames.load() == 0) {
         renderer->Stop();
         publisher->Stop("done");
-        GTEST_SKIP() << "The subscriber's renderer hands out no video frame: received video has no render pipeline "
-                        "that decodes it yet";
+        // With both devices null the renderer does not decode, and there is no video render device on
+        // this platform that hands decoded frames to the callback.
+        GTEST_SKIP() << "The subscriber receives the published video, but its renderer has no device that decodes "
+                        "it for the frame-ready callback yet";
     }
     EXPECT_TRUE(rendered) << frames.load() << " frames rendered";
 

@@ -680,6 +680,15 @@ TEST_F(UriMediaSourceReaderTest, AMissingProgramEndsOrFailsTheStartClearly) {
     EXPECT_EQ(CountLines("Failed to detect streams on last try: [1]"), 2u);
 }
 
+size_t ThreadCount() {
+    size_t count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+        (void)entry;
+        ++count;
+    }
+    return count;
+}
+
 // A device that keeps what reaches it.
 class CollectingDevice final : public IRenderDevice {
 public:
@@ -726,8 +735,9 @@ TEST_F(UriMediaSourceReaderTest, TheUriSourceBuildersShareOneReaderAndDeliverAtT
         videoBuilder.WithDisplayDimensions({320, 240});
         videoBuilder.WithFramesPerSecond(25);
         audioBuilder.WithFramesPerSecond(50);
-        const auto videoSource = videoBuilder.BuildMediaSource();
-        const auto audioSource = audioBuilder.BuildMediaSource();
+        const size_t threadsBefore = ThreadCount();
+        auto videoSource = videoBuilder.BuildMediaSource();
+        auto audioSource = audioBuilder.BuildMediaSource();
         const auto videoDevice = std::make_shared<CollectingDevice>();
         const auto audioDevice = std::make_shared<CollectingDevice>();
         videoSource->Attach(videoDevice);
@@ -742,6 +752,13 @@ TEST_F(UriMediaSourceReaderTest, TheUriSourceBuildersShareOneReaderAndDeliverAtT
         EXPECT_TRUE(tavrin::test::WaitUntil([&] { return audioDevice->CountOf(MediaType::kAudio) >= 20; }));
         videoSource->GetControls()->Stop();
         audioSource->GetControls()->Stop();
+        // The readers' threads end on their own once stopped; the reader goes with the last of them.
+        const std::weak_ptr<IMediaSource> weakVideo = videoSource;
+        const std::weak_ptr<IMediaSource> weakAudio = audioSource;
+        videoSource.reset();
+        audioSource.reset();
+        EXPECT_TRUE(tavrin::test::WaitUntil([&] { return weakVideo.expired() && weakAudio.expired(); }));
+        EXPECT_TRUE(tavrin::test::WaitUntil([&] { return ThreadCount() <= threadsBefore; }));
     }
     UriMediaSourceOptionsProvider::Set(nullptr);
     EXPECT_THAT(tavrin::test::FailureOf([&] {

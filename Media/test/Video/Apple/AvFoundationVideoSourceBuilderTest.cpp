@@ -487,7 +487,7 @@ TEST_F(AvFoundationVideoSourceBuilderTest, TheDefaultCameraShowsOnTheDefaultDisp
         layer =
             static_cast<platform::display::SampleBufferDisplayLayer*>(static_cast<platform::display::Layer*>(shown));
     });
-    const auto display = displayBuilder.BuildVideoRenderDevice();
+    auto display = displayBuilder.BuildVideoRenderDevice();
     ASSERT_NE(layer, nullptr);
     source->Attach(display);
     ASSERT_EQ(source->GetControls()->Start(), MediaStatus::OK);
@@ -505,6 +505,16 @@ TEST_F(AvFoundationVideoSourceBuilderTest, TheDefaultCameraShowsOnTheDefaultDisp
     source->GetControls()->Stop();
     EXPECT_LT(frameNumbers[0], frameNumbers[1]);
     EXPECT_LT(frameNumbers[1], frameNumbers[2]);
+    // The capture queue may still hold the display; it lets go there, and its last work reaches the main
+    // queue, which runs here before the test ends.
+    source->Detach();
+    const std::weak_ptr<IVideoRenderDevice> weakDisplay = display;
+    display.reset();
+    EXPECT_TRUE(test::WaitUntil([&] {
+        threading::apple::MainQueue::Instance().RunPending();
+        return weakDisplay.expired();
+    }));
+    threading::apple::MainQueue::Instance().RunPending();
 }
 
 }  // namespace

@@ -19,8 +19,9 @@ MainQueue& loadedQueue = MainQueue::Instance();
 }  // namespace
 
 MainQueue& MainQueue::Instance() {
-    static MainQueue queue;
-    return queue;
+    // Never destroyed: threads still running while the process exits may queue work to it.
+    static MainQueue* const queue = new MainQueue();
+    return *queue;
 }
 
 MainQueue::MainQueue()

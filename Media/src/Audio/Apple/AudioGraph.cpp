@@ -1145,55 +1145,44 @@ MediaStatus AudioGraph::EnableAudioEchoCancelation() {
     if (ioUnitType_ != InputOutputUnitType::VoiceProcessing) {
         return MediaStatus::SettingNotSupported;
     }
-    bool settable = false;
-    std::string error;
-    if (!TrySetPropertyIfSettable<uint32_t>(ioAudioUnit_, kBypassVoiceProcessing, kAudioUnitScope_Global,
-                                            kOutputElement, 0, &settable, &error)) {
-        TAVRIN_DEBUG_ASSERT(false, "Failed to set kAUVoiceIOProperty_BypassVoiceProcessing property to ["
-                                       << 0 << "] with error [" << error << "]");
-        return MediaStatus::Failed;
-    }
-    if (!settable) {
-        TAVRIN_LOG(logger_, Info) << "Unable to set kAUVoiceIOProperty_BypassVoiceProcessing, cannot enable VPIO";
-    }
-    if (!TrySetPropertyIfSettable<uint32_t>(ioAudioUnit_, kEnableAgc, kAudioUnitScope_Global, kOutputElement, 1,
-                                            &settable, &error)) {
-        TAVRIN_DEBUG_ASSERT(false, "Failed to set kAUVoiceIOProperty_VoiceProcessingEnableAGC property to ["
-                                       << 1 << "] with error [" << error << "]");
-        return MediaStatus::Failed;
-    }
-    if (!settable) {
-        TAVRIN_LOG(logger_, Info) << "Unable to set kAUVoiceIOProperty_VoiceProcessingEnableAGC, cannot enable AGC";
-    }
-    TAVRIN_LOG(logger_, Debug) << "AEC has been enabled";
-    return MediaStatus::OK;
+    return SetVoiceProcessing(true);
 }
 
 MediaStatus AudioGraph::DisableAudioEchoCancelation() {
     if (ioUnitType_ != InputOutputUnitType::VoiceProcessing) {
         return MediaStatus::OK;
     }
+    return SetVoiceProcessing(false);
+}
+
+MediaStatus AudioGraph::SetVoiceProcessing(bool enabled) {
+    const char* verb = enabled ? "enable" : "disable";
+    // Processing on means bypass off, and automatic gain control on.
+    const uint32_t bypass = enabled ? 0 : 1;
+    const uint32_t agc = enabled ? 1 : 0;
     bool settable = false;
     std::string error;
     if (!TrySetPropertyIfSettable<uint32_t>(ioAudioUnit_, kBypassVoiceProcessing, kAudioUnitScope_Global,
-                                            kOutputElement, 1, &settable, &error)) {
+                                            kOutputElement, bypass, &settable, &error)) {
         TAVRIN_DEBUG_ASSERT(false, "Failed to set kAUVoiceIOProperty_BypassVoiceProcessing property to ["
-                                       << 1 << "] with error [" << error << "]");
+                                       << bypass << "] with error [" << error << "]");
         return MediaStatus::Failed;
     }
     if (!settable) {
-        TAVRIN_LOG(logger_, Info) << "Unable to set kAUVoiceIOProperty_BypassVoiceProcessing, cannot disable VPIO";
+        TAVRIN_LOG(logger_, Info) << "Unable to set kAUVoiceIOProperty_BypassVoiceProcessing, cannot " << verb
+                                  << " VPIO";
     }
-    if (!TrySetPropertyIfSettable<uint32_t>(ioAudioUnit_, kEnableAgc, kAudioUnitScope_Global, kOutputElement, 0,
+    if (!TrySetPropertyIfSettable<uint32_t>(ioAudioUnit_, kEnableAgc, kAudioUnitScope_Global, kOutputElement, agc,
                                             &settable, &error)) {
         TAVRIN_DEBUG_ASSERT(false, "Failed to set kAUVoiceIOProperty_VoiceProcessingEnableAGC property to ["
-                                       << 0 << "] with error [" << error << "]");
+                                       << agc << "] with error [" << error << "]");
         return MediaStatus::Failed;
     }
     if (!settable) {
-        TAVRIN_LOG(logger_, Info) << "Unable to set kAUVoiceIOProperty_VoiceProcessingEnableAGC, cannot disable AGC";
+        TAVRIN_LOG(logger_, Info) << "Unable to set kAUVoiceIOProperty_VoiceProcessingEnableAGC, cannot " << verb
+                                  << " AGC";
     }
-    TAVRIN_LOG(logger_, Debug) << "AEC has been disabled";
+    TAVRIN_LOG(logger_, Debug) << "AEC has been " << verb << "d";
     return MediaStatus::OK;
 }
 

@@ -211,6 +211,8 @@ private:
 
     MediaStatus EnableAudioEchoCancelation();
     MediaStatus DisableAudioEchoCancelation();
+    // Voice processing and automatic gain control both on, or both off.
+    MediaStatus SetVoiceProcessing(bool enabled);
 
     MediaStatus EnsureInputDeviceIsSelected();
     MediaStatus EnsureInputDeviceIsSelectedByCharacteristics(

@@ -212,7 +212,9 @@ void MediaFrameReaderWorker::RunPacedLoop(const Run& run, const pipeline::Shared
                 *due += timeStamp - previousTimeStamp;
             }
             previousTimeStamp = timeStamp;
-            const auto wait = *due - readAheadTime_ - Now();
+            // One reading of the clock: a second one could move the deadline by however far the clock moved.
+            const auto deadline = *due - readAheadTime_;
+            const auto wait = deadline - Now();
             if (wait > kMaximumWait) {
                 TAVRIN_DEBUG_ASSERT(false,
                                     "Likely programming error: MediaFrameReaderWorker is attempting to wait for ["
@@ -220,7 +222,7 @@ void MediaFrameReaderWorker::RunPacedLoop(const Run& run, const pipeline::Shared
                                         << "] in between frames, which is larger than threshold ["
                                         << std::chrono::duration_cast<std::chrono::seconds>(kMaximumWait).count() << "s"
                                         << "]. Ignoring wait time.");
-            } else if (wait.count() > 0 && !WaitUntil(run, Now() + wait)) {
+            } else if (wait.count() > 0 && !WaitUntil(run, deadline)) {
                 return;
             }
         }

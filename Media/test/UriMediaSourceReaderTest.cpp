@@ -700,10 +700,10 @@ private:
     std::vector<std::shared_ptr<Payload>> payloads_;
 };
 
+// Not built under ThreadSanitizer: the frame reader threads of stopped URI sources still run when the
+// test ends.
+#if !defined(__SANITIZE_THREAD__)
 TEST_F(UriMediaSourceReaderTest, TheUriSourceBuildersShareOneReaderAndDeliverAtTheMediasPace) {
-#if defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "the frame reader threads of stopped URI sources still run when the test ends";
-#endif
     const std::string path = MakeFile("builders.mp4", {"-c:v", "libx264", "-c:a", "aac"});
     for (const int jitterBuffer : {0, 2000}) {
         SCOPED_TRACE(jitterBuffer);
@@ -758,6 +758,7 @@ TEST_F(UriMediaSourceReaderTest, TheUriSourceBuildersShareOneReaderAndDeliverAtT
                 }),
                 testing::EndsWith("UriMediaSourceOptions must be set first"));
 }
+#endif
 
 }  // namespace
 }  // namespace media

@@ -9,6 +9,8 @@
 #include "CommonTest/ExpectedDebugAssertions.h"
 
 #include <GLES3/gl3.h>
+#include "CommonTest/HostCapability.h"
+
 #include <gtest/gtest.h>
 #include <libyuv/convert_argb.h>
 
@@ -101,15 +103,15 @@ TEST(ShaderProgramTest, TheConstructorHoldsTheOwnershipInvariant) {
     EXPECT_EQ(ShaderProgramBuilder().BuildShaderProgram()->GetProgram(), 0u);
 }
 
+// Not built under ThreadSanitizer: Mesa's software renderer holds more locks at once than it can track,
+// and its threads are not instrumented.
+#if !defined(__SANITIZE_THREAD__)
 class GlTest : public testing::Test {
 protected:
     void SetUp() override {
-#if defined(__SANITIZE_THREAD__)
-        GTEST_SKIP() << "Mesa's software renderer holds more locks at once than ThreadSanitizer can track";
-#endif
         context_ = platform::gl::EaglContext::Create();
         if (!context_ || !context_->SetCurrent()) {
-            GTEST_SKIP() << "No OpenGL ES 3 context on this machine";
+            TAVRIN_SKIP_WITHOUT_HOST_CAPABILITY("No OpenGL ES 3 context on this machine");
         }
         GlErrors::Drain();
     }
@@ -336,6 +338,8 @@ TEST_F(GlTest, ShaderOutputMatchesLibyuvToTwoLevelsSaveAFewAtThree) {
         EXPECT_LE(beyondTwo * 100, w * h * 3) << beyondTwo << " samples differ by more than 2";
     }
 }
+
+#endif
 
 }  // namespace
 }  // namespace opengl

@@ -27,6 +27,8 @@
 #include "CommonTest/FakeApplicationStatus.h"
 #include "CommonTest/ThreadingTestServices.h"
 
+#include "CommonTest/HostCapability.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -39,6 +41,10 @@ namespace media {
 namespace video {
 namespace apple {
 namespace {
+
+// Not built under ThreadSanitizer: Mesa's software renderer holds more locks at once than it can track,
+// and its threads are not instrumented.
+#if !defined(__SANITIZE_THREAD__)
 
 using pipeline::MediaProtocol;
 using platform::display::Layer;
@@ -73,18 +79,13 @@ struct Rgba {
 class EaglGles3VideoRenderDeviceTest : public testing::Test {
 protected:
     void SetUp() override {
-#if defined(__SANITIZE_THREAD__)
-        GTEST_SKIP() << "Mesa's software renderer holds more locks at once than ThreadSanitizer can track";
-#endif
         if (!platform::gl::EaglContext::Create()) {
-            GTEST_SKIP() << "No OpenGL ES 3 context on this machine";
+            TAVRIN_SKIP_WITHOUT_HOST_CAPABILITY("No OpenGL ES 3 context on this machine");
         }
         threading::apple::MainQueue::Instance().BindToCallingThread();
         threading::apple::MainQueue::Instance().RunPending();
     }
-    void TearDown() override {
-        platform::gl::EaglContext::FailSetCurrent(false);
-    }
+    void TearDown() override { platform::gl::EaglContext::FailSetCurrent(false); }
 
     std::shared_ptr<EaglGles3VideoRenderDevice> CallbackDevice(const boost::optional<AspectRatioMode>& mode,
                                                                bool mirroring = false) {
@@ -300,6 +301,8 @@ TEST_F(EaglGles3VideoRenderDeviceTest, TheHostedLayerFollowsTheApplicationsBound
     EXPECT_EQ(sizes, (std::vector<pipeline::video::Dimensions>{{64, 32}, {96, 24}}));
     subscription->Dispose();
 }
+
+#endif
 
 }  // namespace
 }  // namespace apple

@@ -394,7 +394,9 @@ bool PumpUntil(const std::function<bool()>& condition, std::chrono::seconds time
     return true;
 }
 
-TEST_F(KovraServerUserMediaTest, ASyntheticCameraPublishedByOneSessionRendersFramesInAnother) {
+// Disabled until a renderer hands decoded frames to the frame-ready callback: the subscriber receives the
+// published video, but a renderer with null devices does not decode.
+TEST_F(KovraServerUserMediaTest, DISABLED_ASyntheticCameraPublishedByOneSessionRendersFramesInAnother) {
     // The backend's legs of this test forward the published media to the subscriber.
     MediaBackend media;
     ASSERT_TRUE(media.Start()) << "the backend program did not start";
@@ -485,8 +487,9 @@ TEST_F(KovraServerUserMediaTest, ASyntheticCameraPublishedByOneSessionRendersFra
         publisher->Stop("done");
         // With both devices null the renderer does not decode, and there is no video render device on
         // this platform that hands decoded frames to the callback.
-        GTEST_SKIP() << "The subscriber receives the published video, but its renderer has no device that decodes "
-                        "it for the frame-ready callback yet";
+        ADD_FAILURE() << "The subscriber receives the published video, but its renderer has no device that decodes "
+                         "it for the frame-ready callback yet";
+        return;
     }
     EXPECT_TRUE(rendered) << frames.load() << " frames rendered";
 

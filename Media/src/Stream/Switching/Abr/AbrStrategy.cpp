@@ -435,10 +435,14 @@ void AbrStrategy::Forward(const std::shared_ptr<pipeline::Payload>& payload, Pay
     builder.WithPayloadIdentifier(pipeline::PayloadIdentifier(data_.outputSsrc));
     if (result.sameRtpTimeStampAsPreviousLayer) {
         // Two clock ticks later, so that the new layer's first frame does not repeat the old one's.
+        // Time stamps that are not set stay so.
         const std::chrono::microseconds shift(std::lround(2000000.0 / static_cast<double>(data_.clockRate)));
-        builder.WithTimeStamp(payload->GetTimeStamp() + shift)
-            .WithLocalTimeStamp(payload->GetLocalTimeStamp() + shift)
-            .WithSegmentStartTimeStamp(payload->GetSegmentStartTimeStamp() + shift)
+        const auto shifted = [&shift](const pipeline::Payload::TimeStamp& timeStamp) {
+            return timeStamp == pipeline::Payload::kTimeStampNotSet ? timeStamp : timeStamp + shift;
+        };
+        builder.WithTimeStamp(shifted(payload->GetTimeStamp()))
+            .WithLocalTimeStamp(shifted(payload->GetLocalTimeStamp()))
+            .WithSegmentStartTimeStamp(shifted(payload->GetSegmentStartTimeStamp()))
             .WithRtpTimeStamp(payload->GetRtpTimeStamp() + 2);
     }
     rtpMessageEvent_->Trigger(builder.BuildPayloadWithMoving());

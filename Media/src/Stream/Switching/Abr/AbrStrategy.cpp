@@ -230,6 +230,7 @@ StreamContextSelection AbrStrategy::SelectCurrentStreamContexts(system::BitsPerS
     const bool onDemandChanged = onDemand != onDemandContext_;
     onDemandContext_ = onDemand;
 
+    hasSelectedContext_.store(mainContext_ != nullptr || onDemandContext_ != nullptr);
     const bool changed = mainChanged || onDemandChanged;
     if (changed && mode_ != Mode::kInitial) {
         SetMode(Mode::kSwitching);
@@ -471,7 +472,8 @@ void AbrStrategy::ProcessTmmbn(
     if (bitRate < maximumBitRate_.GetValue() && bitRate < old) {
         bitRateNeverDecreased_.store(false);
     }
-    if (data_.usedAsOrigin || !TryGetCurrentContext()) {
+    // The layers are confined to the payload thread; a TMMBN may come from any thread.
+    if (data_.usedAsOrigin || !hasSelectedContext_.load()) {
         return;
     }
     protocol::rtcp::TavrinTemporaryMaximumMediaStreamBitRateNotification republished;

@@ -155,6 +155,8 @@ private:
     system::BitsPerSecond maximumBitRate_;
     std::atomic<uint64_t> tmmbnBitRate_{0};
     std::atomic<bool> bitRateNeverDecreased_{true};
+    // Whether a main or on-demand layer is selected, for ProcessTmmbn on other threads.
+    std::atomic<bool> hasSelectedContext_{false};
     system::BitsPerSecond lastSelectionBitRate_;
     environment::ITimeProvider::SteadyClockTimePoint lastSelectionTime_{};
     Mode mode_ = Mode::kInitial;

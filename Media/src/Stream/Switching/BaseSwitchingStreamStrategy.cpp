@@ -217,13 +217,16 @@ GeneratedSequenceNumbers BaseSwitchingStreamStrategy::GenerateSequenceNumbers(
     const bool hasOriginSequenceNumber =
         !IsRedPacket(*payload) && rewriter_->TryReadOriginSequenceNumber(*payload, &originSequenceNumber, &extension);
 
-    if (currentInput_ != firstFragmentSequenceNumber) {
-        TAVRIN_DEBUG_ASSERT(isAudioStream || ((payload->GetFragMarker() & kKeyFrameFragMarker) != 0 &&
-                                              !(fecOptions_ && IsRedPacket(*payload))),
-                            "Layer appers to have switched not on a first keyframe fragment payload. First payload "
-                            "after switch received: "
-                                << *payload);
+    if (currentInput_ != firstFragmentSequenceNumber || stretchBroken_) {
+        // Returning to the input numbered last is no change of input.
+        TAVRIN_DEBUG_ASSERT(
+            currentInput_ == firstFragmentSequenceNumber || isAudioStream ||
+                ((payload->GetFragMarker() & kKeyFrameFragMarker) != 0 && !(fecOptions_ && IsRedPacket(*payload))),
+            "Layer appers to have switched not on a first keyframe fragment payload. First payload "
+            "after switch received: "
+                << *payload);
         currentInput_ = firstFragmentSequenceNumber;
+        stretchBroken_ = false;
         currentFirstFragmentSequenceNumber_ = lastSequenceNumber_ + 1;
         if (lastOriginSequenceNumber_) {
             currentFirstFragmentOriginSequenceNumber_ = *lastOriginSequenceNumber_ + 1;

@@ -99,6 +99,9 @@ protected:
                                                      const std::shared_ptr<pipeline::Payload>& payload,
                                                      uint64_t* firstFragmentSequenceNumber,
                                                      boost::optional<uint64_t>* firstFragmentOriginSequenceNumber);
+    // The next numbered payload starts a stretch of its own, also when it comes from the input
+    // numbered last: after a switch that dropped that input's payloads, its numbering would jump.
+    void StartNewStretch() { stretchBroken_ = true; }
     // The output payload's builder: FEC header moved, "ori-seq" rewritten, sequence number set.
     void UpdateSequenceNumbers(const std::shared_ptr<pipeline::Payload>& payload, const uint64_t& sequenceNumber,
                                boost::optional<OriginSequenceNumberInfo>&& originSequenceNumberInfo,
@@ -130,6 +133,7 @@ private:
     uint64_t lastSequenceNumber_ = 65535;
     boost::optional<uint64_t> lastOriginSequenceNumber_;
     const uint64_t* currentInput_ = nullptr;
+    bool stretchBroken_ = false;
 
     // Set once RegisterOnEventsOfStreams has returned normally; the mutex serialises first runs.
     std::atomic<bool> registered_{false};

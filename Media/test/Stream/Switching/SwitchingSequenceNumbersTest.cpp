@@ -52,7 +52,8 @@ std::shared_ptr<Payload> ControlPayload(uint64_t sequenceNumber) {
 }
 
 // One payload of a switch script: from input 'A', 'B' or 'C' ('*' a control payload), its input
-// sequence number, whether it starts a key frame, and the output sequence number it must get.
+// sequence number, whether it starts a key frame, and the output sequence number it must get; '|'
+// is a switch that dropped payloads of the input numbered last, not a payload.
 struct Step {
     char input;
     uint64_t sequenceNumber;
@@ -75,6 +76,10 @@ TEST_P(SwitchScriptTest, OutputSequenceNumbersFollowTheScript) {
     std::map<char, SwitchingTestStrategy::Input> inputs;
     tavrin::test::ExpectedDebugAssertions warnings;
     for (const Step& step : script.steps) {
+        if (step.input == '|') {
+            strategy.BreakStretch();
+            continue;
+        }
         const auto payload = step.input == '*' ? ControlPayload(step.sequenceNumber)
                                                : MediaPacket(step.sequenceNumber, step.keyFrameStart);
         const auto output = strategy.Forward(&inputs[step.input], payload);
@@ -122,6 +127,15 @@ INSTANTIATE_TEST_SUITE_P(Switches, SwitchScriptTest,
                                                        {'A', 11, false, 65537},
                                                        {'*', 9, false, 9},
                                                        {'B', 20, true, 65538}},
+                                                      0},
+                                         SwitchScript{"returning to the input numbered last after dropped payloads",
+                                                      {{'A', 10, true, 65536},
+                                                       {'A', 11, false, 65537},
+                                                       {'|', 0, false, 0},
+                                                       {'A', 20, false, 65538},
+                                                       {'A', 21, false, 65539},
+                                                       {'|', 0, false, 0},
+                                                       {'B', 7, true, 65540}},
                                                       0},
                                          SwitchScript{"a switch off a key frame is numbered and reported",
                                                       {{'A', 10, false, 65536},

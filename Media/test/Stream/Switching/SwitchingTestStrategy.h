@@ -48,6 +48,7 @@ public:
         return EnsureFecPropertiesAreCorrectForNewSequenceNumber(payload, sequenceNumber);
     }
     void RaiseInputState(webrtc::StreamStateType state) { OnStateChanged(state); }
+    void BreakStretch() { StartNewStretch(); }
     void RaiseInputMute() { OnMuteStateChange(webrtc::StreamMuteState::kMuted); }
 
     std::shared_ptr<webrtc::ISwitchingStreamStrategy> CloneSwitchingStreamStrategy(

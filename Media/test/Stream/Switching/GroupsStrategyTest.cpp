@@ -12,6 +12,8 @@
 #include "Media/Stream/Switching/Groups/GroupSwitchStateFactory.h"
 #include "Media/Stream/Switching/Groups/GroupSwitchSynchronizerFactory.h"
 #include "Media/Stream/Switching/Groups/GroupTimeStampCalculationStrategyFactory.h"
+#include "Pipeline/Control/ControlPayloadInfo.h"
+#include "Pipeline/Control/ControlPayloadType.h"
 #include "Pipeline/PayloadBuilder.h"
 #include "Pipeline/PayloadInfo.h"
 #include "Stream/Switching/Groups/GroupsStrategy.h"
@@ -277,6 +279,31 @@ TEST_F(GroupsStrategyTest, SwitchScriptOverFailureReturnInsertionAndEndOfContent
     EXPECT_EQ(inputs_[0]->keyFrameRequests.load(), 1);
     EXPECT_EQ(strategy_->GetCurrentGroupId(), 1u);
     EXPECT_EQ(strategy_->GetMode(), GroupsStrategy::Mode::kWorking);
+}
+
+// Group 1 announces the end of its content with a control payload and comes back at frame 25: the
+// output moves to group 2 at once; group 1 is current again from frame 25, cleared at once, so group
+// 2 stops there and group 1 starts at its first key frame, 30.
+TEST_F(GroupsStrategyTest, EndOfStreamLeavesTheGroupUntilItDeliversAgain) {
+    Build({{1, GroupType::kOverlap, 0, 1000}, {2, GroupType::kOverlap, 0, 2000}});
+    for (int frame = 0; frame < 40; ++frame) {
+        if (frame == 10) {
+            pipeline::PayloadBuilder builder;
+            inputs_[1]->Raise(builder.WithMediaType(pipeline::MediaType::kControl)
+                                  .WithPayloadInfo(pipeline::PayloadInfo(pipeline::control::ControlPayloadInfo(
+                                      pipeline::control::ControlPayloadType::kEndOfStream)))
+                                  .BuildPayload());
+        }
+        if (frame < 10 || frame >= 25) {
+            inputs_[1]->Raise(Packet(1, frame));
+        }
+        inputs_[2]->Raise(Packet(2, frame));
+        clock_->Advance(microseconds(40000));
+    }
+    EXPECT_EQ(Segments(), (std::vector<std::vector<int>>{{1, 0, 9}, {2, 10, 24}, {1, 30, 39}}));
+    ExpectOneContinuousOutput();
+    EXPECT_EQ(inputs_[2]->keyFrameRequests.load(), 1);
+    EXPECT_EQ(inputs_[1]->keyFrameRequests.load(), 1);
 }
 
 TEST_F(GroupsStrategyTest, AnInsertionCannotOpenTheOutput) {

@@ -16,6 +16,7 @@
 #include "Pipeline/Control/ControlPayloadType.h"
 #include "Pipeline/PayloadBuilder.h"
 #include "Pipeline/PayloadInfo.h"
+#include "Protocol/Rtcp/Parsing/RtcpSenderReportPacketBuilder.h"
 #include "Stream/Switching/Groups/GroupsStrategy.h"
 #include "WebrtcTest/StreamTestServices.h"
 
@@ -54,6 +55,15 @@ public:
           bitRates_(events->CreateEventHandler<event::EventHandler<const system::BitsPerSecond&>>()) {}
 
     void Raise(const std::shared_ptr<Payload>& payload) { payloads_->Trigger(payload); }
+    void RaiseReport(uint64_t ntp, uint32_t rtp) {
+        protocol::rtcp::parsing::SenderInfo info;
+        info.ntpTimestamp = ntp;
+        info.rtpTimestamp = rtp;
+        info.sendersPacketCount = 7;
+        protocol::rtcp::parsing::RtcpSenderReportPacketBuilder builder;
+        builder.WithSenderSsrc(protocol::rtcp::parsing::RtcpSenderSsrc{1}).WithSenderInfo(info);
+        reports_->Trigger(builder.Build());
+    }
 
     std::shared_ptr<ISwitchingGroupInputStreamStrategy> CloneSwitchingGroupInputStreamStrategy(
         const Identifier&, const boost::uuids::uuid&, const std::shared_ptr<threading::ThreadsafeDispatcher>&,
@@ -304,6 +314,40 @@ TEST_F(GroupsStrategyTest, EndOfStreamLeavesTheGroupUntilItDeliversAgain) {
     ExpectOneContinuousOutput();
     EXPECT_EQ(inputs_[2]->keyFrameRequests.load(), 1);
     EXPECT_EQ(inputs_[1]->keyFrameRequests.load(), 1);
+}
+
+// The output's sender reports come from the current group only, once something was put out, each
+// group's moved by the difference between the output's base and that group's first report.
+TEST_F(GroupsStrategyTest, SenderReportsFollowTheCurrentGroupOnOneClock) {
+    Build({{1, GroupType::kOverlap, 0, 1000}, {2, GroupType::kOverlap, 0, 2000}});
+    std::vector<std::shared_ptr<protocol::rtcp::parsing::RtcpSenderReportPacket>> reports;
+    auto registration = strategy_->RegisterSenderReportHandler(
+        [&](const std::shared_ptr<protocol::rtcp::parsing::RtcpSenderReportPacket>& report) {
+            reports.push_back(report);
+            return true;
+        });
+    inputs_[1]->RaiseReport(1000000, 90000);
+    EXPECT_TRUE(reports.empty()) << "nothing put out yet";
+    inputs_[1]->Raise(Packet(1, 0));
+    inputs_[2]->Raise(Packet(2, 0));
+    inputs_[2]->RaiseReport(5000000, 180000);  // group 2's first report; 2 is not current
+    inputs_[1]->RaiseReport(1100000, 99000);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0]->GetSenderSsrc().ssrcIdentifier, kOutputSsrc);
+    EXPECT_EQ(reports[0]->GetSenderInfo().ntpTimestamp, 1100000u) << "the base is group 1's first report";
+    EXPECT_EQ(reports[0]->GetSenderInfo().rtpTimestamp, 99000u);
+    EXPECT_EQ(reports[0]->GetSenderInfo().sendersPacketCount, 0u);
+    // Group 1 silent over 200 ms: group 2 becomes current.
+    for (int frame = 1; frame < 20; ++frame) {
+        clock_->Advance(microseconds(40000));
+        inputs_[2]->Raise(Packet(2, frame));
+    }
+    ASSERT_EQ(strategy_->GetCurrentGroupId(), 2u);
+    inputs_[1]->RaiseReport(1200000, 108000);
+    inputs_[2]->RaiseReport(5300000, 207000);
+    ASSERT_EQ(reports.size(), 2u) << "only the current group's report";
+    EXPECT_EQ(reports[1]->GetSenderInfo().ntpTimestamp, 1000000u + 5300000u - 5000000u);
+    EXPECT_EQ(reports[1]->GetSenderInfo().rtpTimestamp, 90000u + 207000u - 180000u);
 }
 
 TEST_F(GroupsStrategyTest, AnInsertionCannotOpenTheOutput) {

@@ -410,8 +410,11 @@ void GroupsStrategy::ProcessSenderReport(
         const uint64_t first = firstGroupIdPlusOne_.load();
         if (senderReportBaseNtpTimestamp_ == 0 && senderReportBaseRtpTimestamp_ == 0 && first != 0 &&
             first - 1 == group->groupId) {
-            senderReportBaseNtpTimestamp_ = info.ntpTimestamp;
-            senderReportBaseRtpTimestamp_ = info.rtpTimestamp;
+            // The first group's own first report, so that its reports leave as they came, on the
+            // RTP timeline its payloads keep; a later report as base would shift them by the
+            // difference.
+            senderReportBaseNtpTimestamp_ = group->firstSenderReportNtpTimestamp.load();
+            senderReportBaseRtpTimestamp_ = group->firstSenderReportRtpTimestamp.load();
         }
         if ((senderReportBaseNtpTimestamp_ == 0 && senderReportBaseRtpTimestamp_ == 0) ||
             currentGroup_->groupId != group->groupId) {

@@ -8,6 +8,7 @@
 #include "Common/System/Checks.h"
 #include "Media/ProcessedStreamException.h"
 #include "Media/ProcessedStreamFactory.h"
+#include "Media/Stream/Switching/Groups/SwitchingGroupInputStreamRegistry.h"
 #include "Media/Video/CodecFiltersFactory.h"
 #include "Pipeline/DropPayloadFilter.h"
 #include "Pipeline/GenericFilter.h"
@@ -20,9 +21,12 @@
 #include "Protocol/Sdp/SdpMediaValueType.h"
 #include "Protocol/Sdp/SsrcGenerator.h"
 #include "Stream/Switching/Abr/AbrStrategy.h"
+#include "Stream/Switching/Groups/GroupsStrategy.h"
+#include "Stream/Switching/Groups/ISwitchingGroupInputStreamStrategy.h"
 #include "Webrtc/StreamFactory.h"
 #include "Webrtc/StreamHelper.h"
 
+#include <set>
 #include <sstream>
 #include <string>
 #include <unordered_map>
@@ -198,17 +202,6 @@ std::shared_ptr<webrtc::IStreamOrigin> SwitchingStreamOriginFactory::ConvertStre
     const auto abrLogger = std::make_shared<logging::Logger>(logger_->GetName() + ":ABR", logger_->GetKey(),
                                                              logger_->IgnoresKeyReduction());
 
-    if (groups.size() != 1) {
-        TAVRIN_THROW_SWITCHING("Switching between groups of inputs is not built");
-    }
-    abr::AbrInputData input;
-    input.description = description;
-    input.outputSsrc = outputSsrc;
-    input.contexts = std::move(groups.begin()->second.layers);
-    input.streamFailureTimeout = data.abrStreamFailureTimeout;
-    input.bitRateDecreaseThreshold = data.bitRateDecreaseThreshold;
-    input.bitRateIncreaseThreshold = data.bitRateIncreaseThreshold;
-    input.isUsedAsOrigin = true;
     abr::AbrStrategy::Services services;
     services.processedStreamFactory = processedStreamFactory_;
     services.threadDispatchedStreamManager = threadDispatchedStreamManager_;
@@ -219,8 +212,73 @@ std::shared_ptr<webrtc::IStreamOrigin> SwitchingStreamOriginFactory::ConvertStre
     services.timeProvider = timeProvider_;
     services.rewriter = rewriter_;
     services.fecOptions = fecOptions;
-    const auto strategy = abr::AbrStrategy::Create(input, services, abrLogger);
-    return streamFactory_->CreateSwitchingStreamOrigin(strategy, abrLogger, boost::none);
+    const auto createAbrStrategy = [&](GroupLayers& group) {
+        abr::AbrInputData input;
+        input.description = description;
+        input.outputSsrc = outputSsrc;
+        input.contexts = std::move(group.layers);
+        input.streamFailureTimeout = data.abrStreamFailureTimeout;
+        input.bitRateDecreaseThreshold = data.bitRateDecreaseThreshold;
+        input.bitRateIncreaseThreshold = data.bitRateIncreaseThreshold;
+        input.isUsedAsOrigin = true;
+        return abr::AbrStrategy::Create(input, services, abrLogger);
+    };
+    if (groups.size() == 1) {
+        const auto strategy = createAbrStrategy(groups.begin()->second);
+        return streamFactory_->CreateSwitchingStreamOrigin(strategy, abrLogger, boost::none);
+    }
+
+    const auto groupLogger = std::make_shared<logging::Logger>(logger_->GetName() + ":Group", logger_->GetKey(),
+                                                               logger_->IgnoresKeyReduction());
+    groups::GroupsInputData input;
+    input.sdp = description;
+    input.outputSsrc = outputSsrc;
+    input.streamFailureTimeout = data.groupsStreamFailureTimeout;
+    input.isUsedAsOrigin = true;
+    std::set<system::BitsPerSecond> referenceThresholds;
+    const groups::Identifier referenceGroup = groups.begin()->first;
+    std::string referenceLayers;
+    for (auto& entry : groups) {
+        std::ostringstream layers;
+        const char* separator = "";
+        for (const auto& layer : entry.second.layers) {
+            layers << separator << *layer->origin;
+            separator = ", ";
+        }
+        const auto strategy = createAbrStrategy(entry.second);
+        const std::set<system::BitsPerSecond> thresholds = strategy->GetBitRateThresholdsOfStaticLayers();
+        if (entry.first != referenceGroup && !referenceThresholds.empty()) {
+            TAVRIN_DEBUG_ASSERT(thresholds == referenceThresholds,
+                                "Group [" << entry.first << "]  with origins  [" << layers.str() << "] and thresholds ["
+                                          << logging::MakeStreamableCollection(thresholds)
+                                          << "] has different thresholds than Group [" << referenceGroup
+                                          << "] with origins [" << referenceLayers << "] and thresholds ["
+                                          << logging::MakeStreamableCollection(referenceThresholds) << "]");
+        }
+        if (referenceThresholds.empty()) {
+            referenceThresholds = thresholds;
+            referenceLayers = layers.str();
+        }
+        auto context = std::make_unique<groups::GroupContext>();
+        context->groupId = entry.first;
+        context->groupType = entry.second.type;
+        context->groupInput = switchingGroupInputStreamRegistry_->Register(strategy, boost::none);
+        input.groupContexts.push_back(std::move(context));
+    }
+    groups::GroupsStrategy::Services groupServices;
+    groupServices.processedStreamFactory = processedStreamFactory_;
+    groupServices.eventHandlerFactory = eventHandlerFactory_;
+    groupServices.disposableFactory = disposableFactory_;
+    groupServices.bufferFactory = bufferFactory_;
+    groupServices.payloadFactory = payloadFactory_;
+    groupServices.timeProvider = timeProvider_;
+    groupServices.rewriter = rewriter_;
+    groupServices.fecOptions = fecOptions;
+    groupServices.groupSwitchSynchronizerFactory = groupSwitchSynchronizerFactory_;
+    const auto strategy = std::make_shared<groups::GroupsStrategy>(
+        input, groupServices, groupTimeStampCalculationStrategyFactory_, referenceThresholds, groupLogger);
+    strategy->Initialize(false);
+    return streamFactory_->CreateSwitchingStreamOrigin(strategy, groupLogger, boost::none);
 }
 
 }  // namespace switching

@@ -5,8 +5,14 @@
 #include "Common/Memory/BufferUtilities.h"
 #include "CommonTest/FragmentedBytes.h"
 #include "CommonTest/SettableTimeProvider.h"
+#include "Media/ISynchronizationService.h"
+#include "Media/ISynchronizationServiceBuilder.h"
 #include "Media/ProcessedStreamException.h"
 #include "Media/ProcessedStreamFactory.h"
+#include "Media/Stream/Switching/Groups/GroupSwitchStateFactory.h"
+#include "Media/Stream/Switching/Groups/GroupSwitchSynchronizerFactory.h"
+#include "Media/Stream/Switching/Groups/GroupTimeStampCalculationStrategyFactory.h"
+#include "Media/Stream/Switching/Groups/SwitchingGroupInputStreamRegistry.h"
 #include "Media/Stream/Switching/SwitchingStreamOriginFactory.h"
 #include "Media/Stream/Switching/SwitchingStreamOriginManager.h"
 #include "MediaTest/VideoConversionTestServices.h"
@@ -31,6 +37,55 @@ namespace {
 
 using pipeline::Payload;
 
+// Passes payloads through unchanged: the groups' time base is the inputs' own.
+class PassThroughSynchronization final : public ISynchronizationService {
+public:
+    std::shared_ptr<Payload> Synchronize(const std::shared_ptr<Payload>& payload) override { return payload; }
+    const ContextMap& GetContextMap() const override { return contexts_; }
+    boost::optional<std::shared_ptr<const SynchronizationTimeBase>> GetTimeBase() const override { return boost::none; }
+
+private:
+    ContextMap contexts_;
+};
+
+class PassThroughSynchronizationBuilder final : public ISynchronizationServiceBuilder {
+public:
+    ISynchronizationServiceBuilder& AddSubscription(const std::shared_ptr<webrtc::IStreamSubscription>&) override {
+        return *this;
+    }
+    ISynchronizationServiceBuilder& AddSubscriptions(
+        const std::vector<std::shared_ptr<webrtc::IStreamSubscription>>&) override {
+        return *this;
+    }
+    ISynchronizationServiceBuilder& AddSwitchingStream(
+        const std::shared_ptr<webrtc::ISwitchingStreamStrategy>&) override {
+        ++switchingStreams;
+        return *this;
+    }
+    ISynchronizationServiceBuilder& AddSwitchingStreams(
+        const std::vector<std::shared_ptr<webrtc::ISwitchingStreamStrategy>>&) override {
+        return *this;
+    }
+    ISynchronizationServiceBuilder& WithMinimumTimeBaseAdjustmentIntervalDuration(
+        const std::chrono::milliseconds&) override {
+        return *this;
+    }
+    ISynchronizationServiceBuilder& WithoutSenderReportRolloverCounter() override { return *this; }
+    ISynchronizationServiceBuilder& WithoutTimeBaseAdjustments() override { return *this; }
+    std::shared_ptr<ISynchronizationService> BuildSynchronizationService() override {
+        return std::make_shared<PassThroughSynchronization>();
+    }
+    int switchingStreams = 0;
+};
+
+class PassThroughSynchronizationFactory final
+    : public generic::IFactory<ISynchronizationServiceBuilder, meta::TypeList<>> {
+public:
+    std::shared_ptr<ISynchronizationServiceBuilder> Create() const override {
+        return std::make_shared<PassThroughSynchronizationBuilder>();
+    }
+};
+
 class SwitchingStreamOriginTest : public testing::Test {
 protected:
     SwitchingStreamOriginTest() {
@@ -45,12 +100,19 @@ protected:
             services_.payloadPipelineFactory, services_.renderDeviceFactory, services_.codecs, services_.bufferFactory,
             services_.eventHandlerFactory, services_.parameters, services_.observers, services_.threads,
             services_.threading.threadFactory, nullptr, nullptr, nullptr, nullptr, services_.logger);
+        const auto groupLogger = std::make_shared<logging::Logger>("Switching:Group", boost::none, false);
+        const auto registry = std::make_shared<groups::SwitchingGroupInputStreamRegistry>(
+            std::make_shared<PassThroughSynchronizationFactory>(), services_.eventHandlerFactory, services_.observables,
+            services_.payloadPipelineFactory, services_.payloadFactory, nullptr, groupLogger);
         factory_ = std::make_shared<SwitchingStreamOriginFactory>(
             processed_, services_.streams.streamFactory, services_.threadDispatchedStreamManager,
             services_.eventHandlerFactory, nullptr, services_.streams.disposableFactory, services_.bufferFactory,
             services_.payloadFactory, clock_, nullptr, services_.payloadPipelineFactory, nullptr,
             std::make_shared<protocol::sdp::SsrcGenerator>(), clock_, nullptr, nullptr, nullptr, nullptr, nullptr,
-            nullptr, nullptr, nullptr, nullptr, logger_);
+            nullptr, std::make_shared<groups::GroupTimeStampCalculationStrategyFactory>(groupLogger), registry,
+            std::make_shared<groups::GroupSwitchSynchronizerFactory>(
+                services_.observables, std::make_shared<groups::GroupSwitchStateFactory>(), groupLogger),
+            logger_);
         manager_ = std::make_shared<SwitchingStreamOriginManager>(services_.streams.streamManager, factory_);
     }
 
@@ -331,6 +393,64 @@ TEST_F(SwitchingStreamOriginTest, SubscriberMovesBetweenLayersOnItsDispatcherWit
     EXPECT_EQ(reports[0]->GetSenderSsrc().ssrcIdentifier, outputSsrc);
     EXPECT_EQ(reports[0]->GetSenderInfo().ntpTimestamp, info.ntpTimestamp);
     EXPECT_TRUE(keyFrameRequests.empty()) << "static layers are not asked for key frames";
+}
+
+// Two content groups of one H.264 input each: the subscriber gets group 1, group 2 while group 1
+// is silent, group 1 again when it is back, at key frames, with one numbering and one timeline.
+TEST_F(SwitchingStreamOriginTest, SubscriberMovesBetweenContentGroups) {
+    std::vector<std::shared_ptr<webrtc::IStreamOrigin>> inputs = {Input("video", 201), Input("video", 202)};
+    SwitchingStreamData data;
+    data.streams.push_back(Info(inputs[0], 800000, 1));
+    data.streams.push_back(Info(inputs[1], 800000, 2));
+    const auto output = Convert(std::move(data));
+    const auto subscription = output->CreateStreamSubscription(services_.logger, boost::uuids::random_generator()(),
+                                                               services_.dispatcher, boost::none);
+    std::mutex mutex;
+    std::vector<std::shared_ptr<Payload>> received;
+    auto registration = subscription->RegisterRtpMessageHandler(
+        [&](const std::shared_ptr<Payload>& payload) {
+            std::lock_guard<std::mutex> lock(mutex);
+            received.push_back(payload);
+            return true;
+        },
+        "test");
+    const std::vector<int> phases = {0, 5};
+    std::vector<uint64_t> sequenceNumbers = {100, 7000};
+    for (int frame = 0; frame < 50; ++frame) {
+        for (size_t index = 0; index < inputs.size(); ++index) {
+            if (index == 0 && frame >= 20 && frame < 30) {
+                continue;
+            }
+            const std::vector<uint8_t> units =
+                frame % 10 == phases[index] ? std::vector<uint8_t>{7, 8, 5} : std::vector<uint8_t>{1};
+            for (const uint8_t unit : units) {
+                inputs[index]->PublishRtpMessage(
+                    H264Packet(sequenceNumbers[index]++, frame, unit, static_cast<uint8_t>(index)));
+            }
+        }
+        services_.Drain();
+        clock_->Advance(std::chrono::milliseconds(40));
+    }
+    std::lock_guard<std::mutex> lock(mutex);
+    std::vector<std::vector<int>> segments;
+    for (size_t index = 0; index < received.size(); ++index) {
+        const Payload& payload = *received[index];
+        EXPECT_EQ(payload.GetSequenceNumber(), 65536 + index);
+        const auto bytes = tavrin::crypto::test::BytesOf(payload.GetBuffer2());
+        const int input = bytes.at(3);
+        const int frame = bytes.at(4);
+        if (index > 0) {
+            EXPECT_GE(payload.GetTimeStamp(), received[index - 1]->GetTimeStamp()) << index;
+            EXPECT_GE(payload.GetRtpTimeStamp(), received[index - 1]->GetRtpTimeStamp()) << index;
+        }
+        if (segments.empty() || segments.back()[0] != input) {
+            EXPECT_EQ(bytes.at(0), 0x67) << "a change of group at a key frame's SPS, output " << index;
+            segments.push_back({input, frame, frame});
+        }
+        segments.back()[2] = frame;
+    }
+    EXPECT_EQ(segments, (std::vector<std::vector<int>>{{0, 0, 19}, {1, 25, 29}, {0, 30, 49}}));
+    output->Close();
 }
 
 }  // namespace

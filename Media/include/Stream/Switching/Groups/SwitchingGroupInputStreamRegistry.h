@@ -4,7 +4,12 @@
 #include "Common/Meta/TypeList.h"
 #include "Pipeline/PayloadFlows.h"
 
+#include <boost/optional.hpp>
+
 #include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
 
 namespace tavrin {
 namespace event {
@@ -22,11 +27,16 @@ class PayloadFactory;
 template <typename T>
 class PayloadPipelineFactory2;
 }  // namespace pipeline
+namespace webrtc {
+class ISwitchingStreamStrategy;
+}  // namespace webrtc
 namespace media {
 class ISynchronizationServiceBuilder;
 namespace stream {
 namespace switching {
 namespace groups {
+class ISwitchingGroupInputStreamStrategy;
+class ISwitchingGroupsMediaStream;
 
 // Keeps the input streams of switching groups. It hands out references to itself, so it lives under
 // shared ownership.
@@ -68,7 +78,15 @@ public:
     }
     const std::shared_ptr<logging::Logger>& GetLogger() const { return logger_; }
 
+    // The strategy as an input of the switching groups media stream of the id: a new one without an
+    // id, else the one the id names while it has inputs.
+    std::shared_ptr<ISwitchingGroupInputStreamStrategy> Register(
+        const std::shared_ptr<webrtc::ISwitchingStreamStrategy>& strategy,
+        const boost::optional<std::string>& mediaStreamId);
+
 private:
+    std::shared_ptr<ISwitchingGroupsMediaStream> CreateMediaStream(const boost::optional<std::string>& id);
+
     const std::shared_ptr<generic::IFactory<ISynchronizationServiceBuilder, meta::TypeList<>>>
         synchronizationServiceBuilderFactory_;
     const std::shared_ptr<event::EventHandlerFactory> eventHandlerFactory_;
@@ -77,6 +95,8 @@ private:
     const std::shared_ptr<pipeline::PayloadFactory> payloadFactory_;
     const std::shared_ptr<pipeline::PayloadDurationDetectionStrategyFactory> payloadDurationDetectionStrategyFactory_;
     const std::shared_ptr<logging::Logger> logger_;
+    std::mutex mutex_;
+    std::unordered_map<std::string, std::shared_ptr<ISwitchingGroupsMediaStream>> mediaStreams_;
 };
 
 }  // namespace groups

@@ -337,9 +337,8 @@ void MediaObjectFactory::CreateSourceBuilderRegistries() {
 }
 
 // The seam to the platform's media services, built over the Linux stand-ins of the platform: the
-// audio session, graph, microphone and audio renderer; the camera and the sample-buffer display.
-// Native frames still go through the null converters, and the player render device builder stays
-// the null one.
+// audio session, graph, microphone and audio renderer; the native-frame converters; the camera, the
+// sample-buffer display and the player.
 void MediaObjectFactory::CreateAppleSpecificFactories() {
     const CommonObjectFactory& common = *commonObjectFactory_;
     const PipelineObjectFactory& pipeline = *pipelineObjectFactory_;

@@ -394,22 +394,26 @@ struct MediaBackend {
 
 constexpr uint32_t kI420PixelFormat = 0x79343230;  // 'y420'
 constexpr size_t kFramesToRender = 60;
+constexpr size_t kCapturedFramesKept = 3;
 // The pictures among which the first frame of each side is looked for: the first 10 s at 15 frames/s.
 constexpr size_t kSearchedFrames = 150;
 constexpr double kMinimumPsnr = 30;
 
-// Keeps the first frames a frame-ready callback receives, read as I420, with their presentation times.
+// Keeps the first frames a frame-ready callback receives, read as I420, and when it received them.
 class FrameRecorder {
 public:
     explicit FrameRecorder(size_t kept) : kept_(kept) {}
 
     std::function<void(const tavrin::kovra::FrameNotification&)> Callback() {
         return [this](const tavrin::kovra::FrameNotification& notification) {
-            notification.Read(tavrin::kovra::MediaFormat::I420, [this](media::NativeFrame* frame) {
+            const auto arrival = std::chrono::steady_clock::now();
+            notification.Read(tavrin::kovra::MediaFormat::I420, [this, arrival](media::NativeFrame* frame) {
                 media::platform::apple::NativeFrameImage image;
                 std::lock_guard<std::mutex> lock(mutex_);
                 if (frames_.size() < kept_ && media::platform::apple::NativeFrameImage::TryRead(frame, &image)) {
                     frames_.push_back(std::move(image));
+                    arrivals_.push_back(static_cast<double>(
+                        std::chrono::duration_cast<std::chrono::microseconds>(arrival.time_since_epoch()).count()));
                 }
             });
         };
@@ -418,6 +422,12 @@ public:
     size_t Count() const {
         std::lock_guard<std::mutex> lock(mutex_);
         return frames_.size();
+    }
+
+    // When the callback received each frame, in microseconds of the steady clock.
+    std::vector<double> Arrivals() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return arrivals_;
     }
 
     std::vector<media::platform::apple::NativeFrameImage> Frames() const {
@@ -429,6 +439,7 @@ private:
     const size_t kept_;
     mutable std::mutex mutex_;
     std::vector<media::platform::apple::NativeFrameImage> frames_;
+    std::vector<double> arrivals_;
 };
 
 // Of a received I420 picture against its source picture (planes one after the other, no padding); 0 when
@@ -500,6 +511,11 @@ bool PumpUntil(const std::function<bool()>& condition, std::chrono::seconds time
     return true;
 }
 
+double Percentile(std::vector<double> values, size_t percent) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[std::min(values.size() - 1, values.size() * percent / 100)];
+}
+
 // The synthetic camera published by one session goes out converted and renders in a second session of the
 // process: each frame the subscriber's renderer hands out is the source's picture at its time stamp.
 TEST_F(KovraServerUserMediaTest, ASyntheticCameraPublishedByOneSessionRendersFramesInAnother) {
@@ -553,6 +569,9 @@ TEST_F(KovraServerUserMediaTest, ASyntheticCameraPublishedByOneSessionRendersFra
     const auto camera = std::static_pointer_cast<tavrin::kovra::UserMediaStream>(capture.object);
     captured.ReleaseObjects();
     ASSERT_TRUE(camera);
+    // The first frames captured, with their capture time stamps.
+    FrameRecorder capturedFrames(kCapturedFramesKept);
+    camera->SetFrameReadyCallback(camera->GetMediaStream()->GetVideoTracks().front(), capturedFrames.Callback());
 
     Answers published;
     publishing->Publish(token(publishing, publishingId, ""), camera->GetMediaStream(), published.Publication(),
@@ -592,10 +611,14 @@ TEST_F(KovraServerUserMediaTest, ASyntheticCameraPublishedByOneSessionRendersFra
     EXPECT_TRUE(PumpUntil([&] { return rendered.Count() >= kFramesToRender; }, std::chrono::seconds(20)))
         << rendered.Count() << " frames rendered";
     renderer->Stop();
+    camera->SetFrameReadyCallback(camera->GetMediaStream()->GetVideoTracks().front(), {});
     EXPECT_EQ(surfaces.load(), 1);
 
     const auto frames = rendered.Frames();
+    const auto arrivals = rendered.Arrivals();
+    const auto sources = capturedFrames.Frames();
     ASSERT_FALSE(frames.empty()) << "no frame rendered";
+    ASSERT_FALSE(sources.empty()) << "no frame captured";
     const auto& first = frames.front();
     ASSERT_EQ(first.pixelFormat, kI420PixelFormat);
     StrobeFrames strobe(first.width, first.height);
@@ -611,10 +634,16 @@ TEST_F(KovraServerUserMediaTest, ASyntheticCameraPublishedByOneSessionRendersFra
     const double duration = static_cast<double>(steps[steps.size() / 2]);
     ASSERT_GT(duration, 0);
     const size_t firstRendered = strobe.FindFrame(first, kSearchedFrames);
+    // Both sessions read one steady clock: the capture time of source frame 0 on it.
+    const double captureBase = static_cast<double>(sources.front().presentationTimeMicroseconds) -
+                               static_cast<double>(strobe.FindFrame(sources.front(), kSearchedFrames)) * duration;
 
     std::vector<size_t> matched;
     std::vector<double> psnrs;
-    for (const auto& frame : frames) {
+    std::vector<double> latencies;
+    std::vector<double> decodeLatencies;
+    for (size_t index = 0; index < frames.size(); ++index) {
+        const auto& frame = frames[index];
         const double elapsed =
             static_cast<double>(frame.presentationTimeMicroseconds - first.presentationTimeMicroseconds);
         const size_t n = firstRendered + static_cast<size_t>(std::llround(elapsed / duration));
@@ -623,6 +652,10 @@ TEST_F(KovraServerUserMediaTest, ASyntheticCameraPublishedByOneSessionRendersFra
         EXPECT_TRUE(matched.empty() || n > matched.back()) << "frame " << n << " after " << matched.back();
         matched.push_back(n);
         psnrs.push_back(psnr);
+        // From capture to the frame decoded at the subscriber, and to the time the subscriber presents it.
+        const double captureTime = captureBase + static_cast<double>(n) * duration;
+        decodeLatencies.push_back((arrivals[index] - captureTime) / 1000);
+        latencies.push_back((static_cast<double>(frame.presentationTimeMicroseconds) - captureTime) / 1000);
     }
     // At least 95 % of the frames sent from the first one rendered (a key frame) on arrive.
     const size_t sent = matched.back() - matched.front() + 1;
@@ -630,7 +663,10 @@ TEST_F(KovraServerUserMediaTest, ASyntheticCameraPublishedByOneSessionRendersFra
     const double meanPsnr = std::accumulate(psnrs.begin(), psnrs.end(), 0.0) / psnrs.size();
     std::cout << frames.size() << " of " << sent << " frames rendered (" << first.width << "x" << first.height
               << ", one every " << duration << " us), first " << matched.front() << ", PSNR mean " << meanPsnr
-              << " dB, lowest " << *std::min_element(psnrs.begin(), psnrs.end()) << " dB\n";
+              << " dB, lowest " << *std::min_element(psnrs.begin(), psnrs.end()) << " dB; capture to decoded p50 "
+              << Percentile(decodeLatencies, 50) << " ms, p95 " << Percentile(decodeLatencies, 95)
+              << " ms; capture to presentation p50 " << Percentile(latencies, 50) << " ms, p95 "
+              << Percentile(latencies, 95) << " ms\n";
     RecordProperty("FramesRendered", std::to_string(frames.size()));
     RecordProperty("MeanPsnr", std::to_string(meanPsnr));
 

@@ -399,20 +399,22 @@ constexpr size_t kCapturedFramesKept = 3;
 constexpr size_t kSearchedFrames = 150;
 constexpr double kMinimumPsnr = 30;
 
-// Keeps the first frames a frame-ready callback receives, read as I420, and when it received them.
+// Keeps the first frames a frame-ready callback receives, read as I420, and when it received them. The
+// callback shares what it fills, so it may outlive the recorder.
 class FrameRecorder {
 public:
-    explicit FrameRecorder(size_t kept) : kept_(kept) {}
+    explicit FrameRecorder(size_t kept) : state_(std::make_shared<State>(kept)) {}
 
-    std::function<void(const tavrin::kovra::FrameNotification&)> Callback() {
-        return [this](const tavrin::kovra::FrameNotification& notification) {
+    std::function<void(const tavrin::kovra::FrameNotification&)> Callback() const {
+        return [state = state_](const tavrin::kovra::FrameNotification& notification) {
             const auto arrival = std::chrono::steady_clock::now();
-            notification.Read(tavrin::kovra::MediaFormat::I420, [this, arrival](media::NativeFrame* frame) {
+            notification.Read(tavrin::kovra::MediaFormat::I420, [&state, arrival](media::NativeFrame* frame) {
                 media::platform::apple::NativeFrameImage image;
-                std::lock_guard<std::mutex> lock(mutex_);
-                if (frames_.size() < kept_ && media::platform::apple::NativeFrameImage::TryRead(frame, &image)) {
-                    frames_.push_back(std::move(image));
-                    arrivals_.push_back(static_cast<double>(
+                std::lock_guard<std::mutex> lock(state->mutex);
+                if (state->frames.size() < state->kept &&
+                    media::platform::apple::NativeFrameImage::TryRead(frame, &image)) {
+                    state->frames.push_back(std::move(image));
+                    state->arrivals.push_back(static_cast<double>(
                         std::chrono::duration_cast<std::chrono::microseconds>(arrival.time_since_epoch()).count()));
                 }
             });
@@ -420,26 +422,30 @@ public:
     }
 
     size_t Count() const {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return frames_.size();
+        std::lock_guard<std::mutex> lock(state_->mutex);
+        return state_->frames.size();
     }
 
     // When the callback received each frame, in microseconds of the steady clock.
     std::vector<double> Arrivals() const {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return arrivals_;
+        std::lock_guard<std::mutex> lock(state_->mutex);
+        return state_->arrivals;
     }
 
     std::vector<media::platform::apple::NativeFrameImage> Frames() const {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return frames_;
+        std::lock_guard<std::mutex> lock(state_->mutex);
+        return state_->frames;
     }
 
 private:
-    const size_t kept_;
-    mutable std::mutex mutex_;
-    std::vector<media::platform::apple::NativeFrameImage> frames_;
-    std::vector<double> arrivals_;
+    struct State {
+        explicit State(size_t keep) : kept(keep) {}
+        const size_t kept;
+        std::mutex mutex;
+        std::vector<media::platform::apple::NativeFrameImage> frames;
+        std::vector<double> arrivals;
+    };
+    const std::shared_ptr<State> state_;
 };
 
 // Of a received I420 picture against its source picture (planes one after the other, no padding); 0 when

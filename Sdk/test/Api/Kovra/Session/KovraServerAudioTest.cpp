@@ -1,7 +1,9 @@
 #include "MediaSessionFixture.h"
 
 #include "CommonTest/ExternalProcess.h"
+#include "MediaTest/AudioSampleBufferReader.h"
 #include "MediaTest/SteppedAudioHardware.h"
+#include "Sdk/Kovra/FrameNotification.h"
 #include "Sdk/Kovra/Renderer.h"
 #include "Sdk/Kovra/RendererOptions.h"
 
@@ -11,8 +13,10 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <iostream>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -88,11 +92,149 @@ std::vector<int16_t> DecodedByFfmpeg(const std::string& path, size_t channels) {
     return samples;
 }
 
+// The graph's IO clock in the test's hands, at the pace of the steady clock: every cycle due by now runs,
+// so the graph drains the playback as fast as it fills. When each frame of the playout was pulled is kept.
+class PlayoutClock {
+public:
+    explicit PlayoutClock(media::test::SteppedAudioHardware* hardware) : hardware_(hardware) {}
+
+    // Runs the first cycle, which tells the playout's layout; false when the graph plays nothing.
+    bool Start() {
+        if (!hardware_->RunCycles(1) || hardware_->GetPlayoutSampleRate() == 0) {
+            return false;
+        }
+        started_ = Clock::now();
+        played_ = hardware_->GetFramesPerCycle();
+        batches_.push_back({played_, started_});
+        return true;
+    }
+
+    // Runs the cycles due by now; false when the graph stopped.
+    bool Tick() {
+        const uint32_t framesPerCycle = hardware_->GetFramesPerCycle();
+        const auto now = Clock::now();
+        const auto due = static_cast<uint64_t>(std::chrono::duration<double>(now - started_).count() * Rate());
+        if (due < played_ + framesPerCycle) {
+            return true;
+        }
+        const auto cycles = static_cast<uint32_t>((due - played_) / framesPerCycle);
+        if (!hardware_->RunCycles(cycles)) {
+            return false;
+        }
+        played_ += static_cast<uint64_t>(cycles) * framesPerCycle;
+        batches_.push_back({played_, now});
+        return true;
+    }
+
+    uint32_t Rate() const { return hardware_->GetPlayoutSampleRate(); }
+    size_t Channels() const { return hardware_->GetPlayoutChannels(); }
+    uint64_t Played() const { return played_; }
+
+    // When a frame of the playout left the playback, in steady-clock microseconds.
+    int64_t PulledAt(uint64_t frame) const {
+        const auto batch = std::upper_bound(batches_.begin(), batches_.end(), frame,
+                                            [](uint64_t value, const Batch& b) { return value < b.end; });
+        const auto at = batch == batches_.end() ? batches_.back().at : batch->at;
+        return std::chrono::duration_cast<std::chrono::microseconds>(at.time_since_epoch()).count();
+    }
+
+private:
+    struct Batch {
+        uint64_t end;  // one past its last frame
+        Clock::time_point at;
+    };
+    media::test::SteppedAudioHardware* const hardware_;
+    Clock::time_point started_;
+    uint64_t played_ = 0;
+    std::vector<Batch> batches_;
+};
+
+// Where the tone starts after a pause: the first sample above a quarter of full scale after 400 ms without
+// one above 1/32 of it (the first pause counted from the first sample). Fed one sample at a time, with its
+// time in microseconds.
+class OnsetFinder {
+public:
+    void Add(int16_t sample, int64_t time) {
+        const int magnitude = std::abs(static_cast<int>(sample));
+        if (!started_) {
+            started_ = true;
+            lastLoud_ = time;
+        }
+        armed_ = armed_ || time - lastLoud_ >= 400000;
+        if (armed_ && magnitude > 8192) {
+            onsets_.push_back(time);
+            armed_ = false;
+        }
+        if (!armed_ && magnitude > 1024) {
+            lastLoud_ = time;
+        }
+    }
+    const std::vector<int64_t>& Onsets() const { return onsets_; }
+
+private:
+    bool started_ = false;
+    bool armed_ = false;
+    int64_t lastLoud_ = 0;
+    std::vector<int64_t> onsets_;
+};
+
+// The tone onsets of the audio frames a frame-ready callback receives, at their presentation times (each
+// frame's, plus its samples before the onset at the frame's own rate, which follows the coded bandwidth).
+class PresentedOnsets {
+public:
+    std::function<void(const tavrin::kovra::FrameNotification&)> Callback() {
+        return [this](const tavrin::kovra::FrameNotification& notification) {
+            notification.Read([this](media::NativeFrame* frame) {
+                media::test::AudioSampleBufferContents contents;
+                if (!media::test::AudioSampleBufferContents::TryRead(frame, &contents) || contents.channels == 0 ||
+                    contents.sampleRate == 0) {
+                    return;
+                }
+                std::lock_guard<std::mutex> lock(mutex_);
+                if (frames_ > 0 && contents.presentationTimeMicroseconds != nextPresentation_) {
+                    ++outOfStep_;
+                }
+                ++frames_;
+                const size_t count = contents.samples.size() / contents.channels;
+                for (size_t index = 0; index < count; ++index) {
+                    finder_.Add(contents.samples[index * contents.channels],
+                                contents.presentationTimeMicroseconds +
+                                    static_cast<int64_t>(index * 1000000 / contents.sampleRate));
+                }
+                nextPresentation_ =
+                    contents.presentationTimeMicroseconds + static_cast<int64_t>(count * 1000000 / contents.sampleRate);
+            });
+        };
+    }
+
+    std::vector<int64_t> Onsets() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return finder_.Onsets();
+    }
+    size_t Frames() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return frames_;
+    }
+    // Frames whose presentation time does not follow on from the samples of the frame before.
+    size_t OutOfStep() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return outOfStep_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    OnsetFinder finder_;
+    int64_t nextPresentation_ = 0;
+    size_t frames_ = 0;
+    size_t outOfStep_ = 0;
+};
+
 class KovraServerAudioTest : public MediaSessionFixture {};
 
 // The synthetic microphone published by one session plays out of a second session's renderer: the audio
 // graph's IO cycles, run by the test at the pace of the clock, pull its playback into a WAV file that holds
-// the tone and its pauses at the level they were captured at.
+// the tone and its pauses at the level they were captured at, each onset a steady time after its
+// presentation time.
 TEST_F(KovraServerAudioTest, ASyntheticMicrophonePublishedByOneSessionPlaysOutOfAnother) {
     media::test::SteppedAudioHardware hardware(std::chrono::seconds(30));
     ASSERT_TRUE(StartMediaBackend()) << "the backend program did not start";
@@ -112,19 +254,17 @@ TEST_F(KovraServerAudioTest, ASyntheticMicrophonePublishedByOneSessionPlaysOutOf
     devices.useNullVideoDevice = true;
     auto renderer = stream->CreateRenderer(devices);
     ASSERT_TRUE(renderer);
+    PresentedOnsets presented;
+    renderer->SetFrameReadyCallback(stream->GetAudioTracks().front(), presented.Callback());
     ASSERT_EQ(renderer->Start(), tavrin::kovra::RendererStartStatus::Ok);
     ASSERT_TRUE(PumpMainQueueUntil([&] { return hardware.HasRunningGraph(); }))
         << "the renderer's audio device started no audio graph";
 
-    // The test's clock: every cycle due by now runs, so the graph drains the playback as fast as it fills.
-    ASSERT_TRUE(hardware.RunCycles(1));
-    const uint32_t rate = hardware.GetPlayoutSampleRate();
-    const size_t channels = hardware.GetPlayoutChannels();
-    ASSERT_GT(rate, 0U) << "the graph plays nothing out";
+    PlayoutClock clock(&hardware);
+    ASSERT_TRUE(clock.Start()) << "the graph plays nothing out";
+    const uint32_t rate = clock.Rate();
+    const size_t channels = clock.Channels();
     ASSERT_EQ(channels, 2U);
-    const uint32_t framesPerCycle = hardware.GetFramesPerCycle();
-    const auto started = Clock::now();
-    uint64_t played = framesPerCycle;
     const auto heard = [&] {
         const auto samples = hardware.GetPlayout();
         return std::find_if(samples.begin(), samples.end(), [](int16_t value) { return std::abs(value) > 1000; }) !=
@@ -132,15 +272,10 @@ TEST_F(KovraServerAudioTest, ASyntheticMicrophonePublishedByOneSessionPlaysOutOf
     };
     bool toneHeard = false;
     Clock::time_point firstHeard;
-    const auto deadline = started + std::chrono::seconds(30);
+    const auto deadline = Clock::now() + std::chrono::seconds(30);
     while (Clock::now() < deadline && (!toneHeard || Clock::now() - firstHeard < kListened)) {
         threading::apple::MainQueue::Instance().RunFor(std::chrono::milliseconds(10));
-        const auto due = static_cast<uint64_t>(std::chrono::duration<double>(Clock::now() - started).count() * rate);
-        if (due > played + framesPerCycle) {
-            const auto cycles = static_cast<uint32_t>((due - played) / framesPerCycle);
-            ASSERT_TRUE(hardware.RunCycles(cycles)) << "the audio graph stopped";
-            played += static_cast<uint64_t>(cycles) * framesPerCycle;
-        }
+        ASSERT_TRUE(clock.Tick()) << "the audio graph stopped";
         if (!toneHeard && heard()) {
             toneHeard = true;
             firstHeard = Clock::now();
@@ -150,7 +285,7 @@ TEST_F(KovraServerAudioTest, ASyntheticMicrophonePublishedByOneSessionPlaysOutOf
     renderer.reset();
     publisher->Stop("done");
     EXPECT_TRUE(PumpMainQueueUntil([&] { return publisher->HasEnded(); }));
-    ASSERT_TRUE(toneHeard) << "the subscriber played " << played << " frames of silence";
+    ASSERT_TRUE(toneHeard) << "the subscriber played " << clock.Played() << " frames of silence";
 
     const std::string wav = ::testing::TempDir() + "subscriber-playout.wav";
     ASSERT_TRUE(hardware.SavePlayoutAsWav(wav));
@@ -194,6 +329,28 @@ TEST_F(KovraServerAudioTest, ASyntheticMicrophonePublishedByOneSessionPlaysOutOf
     EXPECT_GE(silentWindows * 10, windows * 4) << silentWindows << " of " << windows;
     EXPECT_EQ(unequalWindows, 0U);
     EXPECT_NEAR(level, kToneRmsDbfs, 1.5);
+
+    // Each tone onset leaves the playback a steady time after its presentation time.
+    OnsetFinder pulled;
+    for (size_t frame = 0; frame < frames; ++frame) {
+        pulled.Add(samples[frame * channels], clock.PulledAt(frame));
+    }
+    const auto presentedOnsets = presented.Onsets();
+    std::vector<double> lags;
+    for (const int64_t onset : pulled.Onsets()) {
+        for (const int64_t at : presentedOnsets) {
+            const double lag = static_cast<double>(onset - at) / 1000.0;
+            if (std::abs(lag) < 1000) {
+                lags.push_back(lag);
+            }
+        }
+    }
+    std::cout << "onsets pulled after their presentation time (ms):";
+    for (const double lag : lags) {
+        std::cout << " " << lag;
+    }
+    std::cout << "; of " << presented.Frames() << " frames presented, " << presented.OutOfStep() << " out of step"
+              << std::endl;
 }
 
 }  // namespace

@@ -231,7 +231,7 @@ TEST_F(AudioFactoryTest, PcmEncodedToOpusDecodesBackToTheTone) {
     }
 
     tavrin::test::ScratchDirectory scratch;
-    scratch.WriteFile("opus.rtp", test::RtpStream(packets, ssrc));
+    scratch.WriteFile("opus.rtp", test::RtpStream(packets, ssrc, 48000));
     const auto decoded = tavrin::test::ExternalProcess::Run(
         {"gst-launch-1.0", "-q", "filesrc", "location=" + scratch.File("opus.rtp"), "!",
          "application/x-rtp-stream,media=audio,clock-rate=48000,encoding-name=OPUS,payload=111", "!", "rtpstreamdepay",

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Common/Memory/Buffer2View.h"
+#include "Common/Memory/Buffer2ViewAccessor.h"
 #include "Common/Memory/IBuffer.h"
 #include "Pipeline/Payload.h"
 #include "Pipeline/Rtp/RtpPayloadInfo.h"
@@ -30,6 +32,18 @@ inline std::string BytesOf(const memory::IBuffer& buffer) {
     return bytes;
 }
 
+// The media data of a payload, held as an IBuffer or as a Buffer2.
+inline std::string MediaDataOf(const pipeline::Payload& payload) {
+    if (!payload.HasMediaDataAsBuffer2()) {
+        return payload.GetMediaData() ? BytesOf(*payload.GetMediaData()) : std::string();
+    }
+    const memory::Buffer2& data = payload.GetBuffer2();
+    std::string bytes(data.GetTotalSize(), '\0');
+    memory::Buffer2ViewAccessor::ReadBytes(memory::Buffer2View<const uint8_t*>(data),
+                                           reinterpret_cast<uint8_t*>(&bytes[0]), 0, bytes.size());
+    return bytes;
+}
+
 inline double Psnr(const std::string& a, const std::string& b) {
     double squares = 0;
     for (size_t index = 0; index < a.size(); ++index) {
@@ -41,15 +55,18 @@ inline double Psnr(const std::string& a, const std::string& b) {
 }
 
 // RTP packets as RFC 4571 frames them (a 16-bit length before each), for GStreamer's rtpstreamdepay.
-// The header is written from the payload's RTP info: payload type, marker, sequence number, time stamp.
-inline std::string RtpStream(const std::vector<std::shared_ptr<pipeline::Payload>>& packets, uint32_t ssrc) {
+// The header is written from the payload's RTP info; the RTP time stamp is the media time at the
+// clock rate, as a connection's send side stamps it.
+inline std::string RtpStream(const std::vector<std::shared_ptr<pipeline::Payload>>& packets, uint32_t ssrc,
+                             uint64_t clockRate) {
     std::string stream;
     for (const auto& packet : packets) {
-        const std::string payload = BytesOf(*packet->GetMediaData());
+        const std::string payload = MediaDataOf(*packet);
         const auto& rtp = packet->GetPayloadInfo().GetRtpInfo();
         const size_t length = 12 + payload.size();
         const auto sequenceNumber = static_cast<uint16_t>(packet->GetSequenceNumber());
-        const auto timeStamp = static_cast<uint32_t>(packet->GetRtpTimeStamp());
+        const auto timeStamp =
+            static_cast<uint32_t>(static_cast<uint64_t>(packet->GetTimeStamp().count()) * clockRate / 1000000);
         const bool marker = packet->GetMarker() == pipeline::MediaMarker::kLastPacketInFrame;
         const uint8_t header[14] = {static_cast<uint8_t>(length >> 8),
                                     static_cast<uint8_t>(length),

@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <regex>
 #include <set>
@@ -237,9 +238,10 @@ TEST_F(VideoFactoryTest, OneSourceBecomesThreeH264LayersFromXMbrParameters) {
         for (const auto& packet : packets) {
             EXPECT_EQ(packet->GetMediaType(), pipeline::MediaType::kRtp);
             EXPECT_EQ(packet->GetPayloadInfo().GetRtpInfo().type, 101);
-            bytes += packet->GetMediaData()->GetSize();
+            bytes += test::MediaDataOf(*packet).size();
         }
-        scratch.WriteFile(name + ".rtp", test::RtpStream(packets, webrtc::StreamHelper::GetSsrc(outputs[index])));
+        scratch.WriteFile(name + ".rtp",
+                          test::RtpStream(packets, webrtc::StreamHelper::GetSsrc(outputs[index]), 90000));
         const auto depacketized = tavrin::test::ExternalProcess::Run(
             {"gst-launch-1.0", "-q", "filesrc", "location=" + scratch.File(name + ".rtp"), "!",
              "application/x-rtp-stream,media=video,clock-rate=90000,encoding-name=H264,payload=101", "!",
@@ -290,6 +292,136 @@ TEST_F(VideoFactoryTest, OneSourceBecomesThreeH264LayersFromXMbrParameters) {
         std::cout << name << ": " << width << "x" << height << ", lowest PSNR " << lowest << " dB, "
                   << kilobitsPerSecond << " kbit/s of RTP payload for a target of " << layer.bitrate << " bit/s\n";
     }
+}
+
+// RFC 5109: the FEC packets of a protected output restore, from the other packets they protect, each
+// media packet dropped on the way, header fields and bytes alike.
+TEST_F(VideoFactoryTest, UlpfecPacketsOfAProtectedOutputRecoverEachDroppedMediaPacket) {
+    constexpr size_t kFrames = 20;
+    auto options = Options(MediaProtocol::kH264);
+    options.fecOptions = protocol::rtp::fec::FecOptions();
+    options.fecOptions->redundancyRatio = 0.5;
+    const auto input = I420Input();
+    const auto output = services_.videoFactory->ConvertStream(input, options);
+    test::StreamRecorder recorder(*services_.streams.streamFactory, output);
+    const auto strobe = std::make_shared<video::StrobeVideoPayloadProviderFactory>(
+        std::make_shared<video::DrawingPrimitiveFactory>(), services_.payloadFactory, services_.bufferFactory,
+        services_.timeProvider);
+    const auto frames = strobe->CreatePayloadProvider(
+        pipeline::video::Dimensions{320, 240},
+        pipeline::MediaDurationConverter::ToMediaDurationRational(pipeline::FramesPerSecond::from_value(30)),
+        pipeline::PayloadIdentifier(kInputSsrc), MediaProtocol::kI420);
+    for (size_t index = 0; index < kFrames; ++index) {
+        const auto frame = frames->GetNextFrame();
+        input->PublishRtpMessage(frame);
+        ASSERT_TRUE(tavrin::test::WaitUntil([&] {
+            const auto packets = recorder.Payloads();
+            return std::any_of(packets.begin(), packets.end(), [&frame](const std::shared_ptr<pipeline::Payload>& p) {
+                return p->GetTimeStamp() == frame->GetTimeStamp() &&
+                       p->GetMarker() == pipeline::MediaMarker::kLastPacketInFrame;
+            });
+        })) << index;
+    }
+
+    // What a receiver gets: the bytes after the fixed 12-byte header, and the header fields.
+    struct Packet {
+        uint16_t sequenceNumber;
+        uint8_t firstOctet;  // V, P, X, CC
+        uint8_t markerAndType;
+        uint32_t timeStamp;
+        std::string data;
+    };
+    std::map<uint16_t, Packet> media;
+    std::vector<std::string> fec;
+    std::vector<uint64_t> numbers;
+    for (const auto& payload : recorder.Payloads()) {
+        numbers.push_back(payload->GetSequenceNumber());
+        ASSERT_EQ(payload->GetMediaType(), pipeline::MediaType::kRtp);
+        const auto& rtp = payload->GetPayloadInfo().GetRtpInfo();
+        const std::string data = test::MediaDataOf(*payload);
+        if (rtp.type == 116) {
+            // One RED block: its header names ULPFEC; then the FEC packet.
+            ASSERT_GT(data.size(), rtp.extensionHeaderSize + 1);
+            EXPECT_EQ(static_cast<uint8_t>(data[rtp.extensionHeaderSize]), 117) << "F bit clear, block type 117";
+            fec.push_back(data.substr(rtp.extensionHeaderSize + 1));
+            continue;
+        }
+        ASSERT_EQ(rtp.type, 101);
+        const bool marker = payload->GetMarker() == pipeline::MediaMarker::kLastPacketInFrame;
+        media[static_cast<uint16_t>(payload->GetSequenceNumber())] =
+            Packet{static_cast<uint16_t>(payload->GetSequenceNumber()),
+                   static_cast<uint8_t>(0x80 | (rtp.padding ? 0x20 : 0) | (rtp.extensionHeaderSize != 0 ? 0x10 : 0) |
+                                        rtp.contributingSrcCount),
+                   static_cast<uint8_t>((marker ? 0x80 : 0) | rtp.type),
+                   static_cast<uint32_t>(payload->GetRtpTimeStamp()), data};
+    }
+    ASSERT_FALSE(fec.empty());
+    // Media and FEC packets share one sequence without gaps: the media leave room for the FEC behind them.
+    std::sort(numbers.begin(), numbers.end());
+    for (size_t index = 1; index < numbers.size(); ++index) {
+        EXPECT_EQ(numbers[index], numbers[index - 1] + 1) << index;
+    }
+    const auto u16 = [](const std::string& bytes, size_t at) {
+        return static_cast<uint16_t>(static_cast<uint8_t>(bytes[at]) << 8 | static_cast<uint8_t>(bytes[at + 1]));
+    };
+    const auto u32 = [&u16](const std::string& bytes, size_t at) {
+        return static_cast<uint32_t>(u16(bytes, at)) << 16 | u16(bytes, at + 2);
+    };
+    size_t recovered = 0;
+    for (const auto& packet : fec) {
+        // FEC header (RFC 5109 section 7.3), then the level 0 header and payload.
+        ASSERT_GE(packet.size(), 14u);
+        const bool longMask = (packet[0] & 0x40) != 0;
+        const uint16_t base = u16(packet, 2);
+        const size_t protectionLength = u16(packet, 10);
+        const uint64_t mask = longMask ? (static_cast<uint64_t>(u32(packet, 12)) << 16 | u16(packet, 16))
+                                       : static_cast<uint64_t>(u16(packet, 12));
+        const size_t maskBits = longMask ? 48 : 16;
+        const std::string level0 = packet.substr(longMask ? 18 : 14);
+        ASSERT_EQ(level0.size(), protectionLength);
+        std::vector<uint16_t> protectedNumbers;
+        for (size_t bit = 0; bit < maskBits; ++bit) {
+            if ((mask >> (maskBits - 1 - bit)) & 1) {
+                protectedNumbers.push_back(static_cast<uint16_t>(base + bit));
+            }
+        }
+        ASSERT_FALSE(protectedNumbers.empty());
+        for (const uint16_t dropped : protectedNumbers) {
+            SCOPED_TRACE(dropped);
+            uint8_t firstOctet = static_cast<uint8_t>(packet[0]);
+            uint8_t markerAndType = static_cast<uint8_t>(packet[1]);
+            uint32_t timeStamp = u32(packet, 4);
+            uint16_t length = u16(packet, 8);
+            std::string data = level0;
+            for (const uint16_t number : protectedNumbers) {
+                if (number == dropped) {
+                    continue;
+                }
+                ASSERT_EQ(media.count(number), 1u) << "protects packet " << number << ", which was not sent";
+                const auto& other = media.at(number);
+                firstOctet ^= other.firstOctet;
+                markerAndType ^= other.markerAndType;
+                timeStamp ^= other.timeStamp;
+                length ^= static_cast<uint16_t>(other.data.size());
+                for (size_t index = 0; index < other.data.size() && index < data.size(); ++index) {
+                    data[index] = static_cast<char>(data[index] ^ other.data[index]);
+                }
+            }
+            ASSERT_EQ(media.count(dropped), 1u);
+            const auto& original = media.at(dropped);
+            // E and L are the FEC packet's own; V comes back as 2.
+            EXPECT_EQ((firstOctet & 0x3f) | 0x80, original.firstOctet);
+            EXPECT_EQ(markerAndType, original.markerAndType);
+            EXPECT_EQ(timeStamp, original.timeStamp);
+            ASSERT_EQ(length, original.data.size());
+            EXPECT_EQ(data.substr(0, length), original.data);
+            ++recovered;
+        }
+    }
+    RecordProperty("RecoveredPackets", std::to_string(recovered));
+    std::cout << media.size() << " media packets, " << fec.size() << " FEC packets, " << recovered
+              << " drops recovered\n";
+    EXPECT_GE(recovered, fec.size());
 }
 
 }  // namespace

@@ -44,6 +44,24 @@ using pipeline::MediaProtocol;
 
 constexpr uint32_t kInputSsrc = 4321;
 
+// The displayed part of an I420 picture whose planes may be stored wider or higher.
+std::string VisibleI420(const pipeline::Payload& picture) {
+    const auto& info = picture.GetPayloadInfo().GetVideoInfo();
+    const auto& shown = info.displayDimensions;
+    const auto& stored = info.storageDimensions;
+    const std::string data = test::MediaDataOf(picture);
+    std::string visible;
+    size_t plane = 0;
+    for (const size_t divisor : {1, 2, 2}) {
+        const size_t storedWidth = stored.width / divisor;
+        for (size_t row = 0; row < shown.height / divisor; ++row) {
+            visible += data.substr(plane + row * storedWidth, shown.width / divisor);
+        }
+        plane += storedWidth * (stored.height / divisor);
+    }
+    return visible;
+}
+
 class VideoFactoryTest : public ::testing::Test {
 protected:
     std::shared_ptr<webrtc::IStreamOrigin> Input(const std::string& formats, const std::string& rtpMaps) const {
@@ -422,6 +440,52 @@ TEST_F(VideoFactoryTest, UlpfecPacketsOfAProtectedOutputRecoverEachDroppedMediaP
     std::cout << media.size() << " media packets, " << fec.size() << " FEC packets, " << recovered
               << " drops recovered\n";
     EXPECT_GE(recovered, fec.size());
+}
+
+// Decoding only: the H.264 layer of a raw source, transcoded again to I420, gives back pictures close to
+// the source, under the second output's SSRC.
+TEST_F(VideoFactoryTest, H264TranscodedToI420DecodesBackToTheSource) {
+    constexpr size_t kFrames = 15;
+    const pipeline::video::Dimensions size{320, 240};
+    const auto input = I420Input();
+    auto encodeOptions = Options(MediaProtocol::kH264);
+    encodeOptions.encoderOptions.bitRate = system::BitsPerSecond(1000000);
+    const auto encoded = services_.videoFactory->ConvertStream(input, encodeOptions);
+    const auto decoded = services_.videoFactory->ConvertStream(encoded, Options(MediaProtocol::kI420));
+    const uint32_t ssrc = webrtc::StreamHelper::GetSsrc(decoded);
+    EXPECT_NE(ssrc, webrtc::StreamHelper::GetSsrc(encoded));
+    test::StreamRecorder recorder(*services_.streams.streamFactory, decoded);
+
+    const auto strobe = std::make_shared<video::StrobeVideoPayloadProviderFactory>(
+        std::make_shared<video::DrawingPrimitiveFactory>(), services_.payloadFactory, services_.bufferFactory,
+        services_.timeProvider);
+    const auto frames = strobe->CreatePayloadProvider(
+        size, pipeline::MediaDurationConverter::ToMediaDurationRational(pipeline::FramesPerSecond::from_value(30)),
+        pipeline::PayloadIdentifier(kInputSsrc), MediaProtocol::kI420);
+    std::vector<std::shared_ptr<pipeline::Payload>> sources;
+    for (size_t index = 0; index < kFrames; ++index) {
+        sources.push_back(frames->GetNextFrame());
+        input->PublishRtpMessage(sources.back());
+        ASSERT_TRUE(tavrin::test::WaitUntil([&] { return recorder.Payloads().size() + 3 >= index + 1; })) << index;
+    }
+    ASSERT_TRUE(tavrin::test::WaitUntil([&] { return recorder.Payloads().size() >= kFrames; }))
+        << recorder.Payloads().size();
+    double lowest = INFINITY;
+    size_t index = 0;
+    for (const auto& picture : recorder.Payloads()) {
+        if (picture->GetMediaType() != pipeline::MediaType::kVideo) {
+            continue;
+        }
+        ASSERT_LT(index, kFrames);
+        EXPECT_EQ(picture->GetMediaProtocol(), MediaProtocol::kI420);
+        EXPECT_EQ(picture->GetPayloadIdentifier().GetValue(), ssrc);
+        EXPECT_EQ(picture->GetTimeStamp(), sources[index]->GetTimeStamp());
+        lowest = std::min(lowest, test::Psnr(test::MediaDataOf(*sources[index]), VisibleI420(*picture)));
+        ++index;
+    }
+    EXPECT_EQ(index, kFrames);
+    EXPECT_GE(lowest, 30.0);
+    RecordProperty("LowestPsnr", std::to_string(lowest));
 }
 
 }  // namespace

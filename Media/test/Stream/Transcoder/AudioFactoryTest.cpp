@@ -124,12 +124,14 @@ TEST_F(AudioFactoryTest, TheSameProtocolIsRelayedUnderTheInputsDescriptionAndSsr
     EXPECT_EQ(recorder->Payloads().front(), packet) << "relayed as it came";
     EXPECT_THAT(recorder->ReportSsrcs(), ::testing::ElementsAre(kInputSsrc));
 
-    // The output keeps the subscription to the input and the relay; letting it go ends both.
+    // The output keeps the subscription to the input and the relay; closing it ends both.
+    output->Close();
+    input->PublishRtpMessage(packet);
+    EXPECT_EQ(recorder->Payloads().size(), 1u);
     const std::weak_ptr<webrtc::IStreamOrigin> weakOutput = output;
     recorder.reset();
     output.reset();
     EXPECT_TRUE(weakOutput.expired());
-    input->PublishRtpMessage(packet);
 }
 
 TEST_F(AudioFactoryTest, AnotherProtocolGetsANewSsrcAndOneFormatOfTheDefaultTables) {

@@ -29,6 +29,7 @@
 #include <iostream>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <regex>
 #include <set>
 #include <string>
@@ -486,6 +487,33 @@ TEST_F(VideoFactoryTest, H264TranscodedToI420DecodesBackToTheSource) {
     EXPECT_EQ(index, kFrames);
     EXPECT_GE(lowest, 30.0);
     RecordProperty("LowestPsnr", std::to_string(lowest));
+}
+
+// A variable bit rate gives the output a controller between the minimum (at least 50 kbit/s) and the
+// encoder's bit rate; the output holds it until it is closed.
+TEST_F(VideoFactoryTest, AVariableBitRateGivesTheOutputABitRateController) {
+    auto options = Options(MediaProtocol::kH264);
+    options.encoderOptions.bitRate = system::BitsPerSecond(2000000);
+    options.minBitrate = system::BitsPerSecond(30000);
+    options.variableBitrate = true;
+    std::weak_ptr<webrtc::IStreamOrigin> closed;
+    {
+        tavrin::test::CapturingLogSink log;
+        const auto output = services_.videoFactory->ConvertStream(I420Input(), options);
+        EXPECT_TRUE(
+            log.Contains("BitRateController bitRateControls=[BitRateControlsType[Max=2000000, "
+                         "Initial=2000000, Min=50000, TargetBandwidthUtilization=80%, Thresholds=[]]]"));
+        closed = output;
+        // The controller works on the origin through a view that holds it: closing ends both.
+        output->Close();
+    }
+    EXPECT_TRUE(closed.expired());
+
+    // Without a variable bit rate there is no controller, whatever the minimum.
+    tavrin::test::CapturingLogSink quiet;
+    options.variableBitrate = false;
+    services_.videoFactory->ConvertStream(I420Input(), options);
+    EXPECT_FALSE(quiet.Contains("BitRateController bitRateControls="));
 }
 
 }  // namespace

@@ -516,6 +516,65 @@ TEST_F(VideoFactoryTest, AVariableBitRateGivesTheOutputABitRateController) {
     EXPECT_FALSE(quiet.Contains("BitRateController bitRateControls="));
 }
 
+// The key-frame period asks the encoder for a key frame whenever the period has passed: with a period
+// of 1 us the encoder sends key frames again (as often as it takes requests); without, only the first.
+TEST_F(VideoFactoryTest, AKeyFramePeriodMakesTheEncoderSendKeyFrames) {
+    constexpr size_t kFrames = 8;
+    const auto input = I420Input();
+    auto periodic = Options(MediaProtocol::kH264);
+    periodic.keyFramePeriod = std::chrono::microseconds(1);
+    const auto outputs = {services_.videoFactory->ConvertStream(input, periodic),
+                          services_.videoFactory->ConvertStream(input, Options(MediaProtocol::kH264))};
+    std::vector<std::unique_ptr<test::StreamRecorder>> recorders;
+    for (const auto& output : outputs) {
+        recorders.push_back(std::make_unique<test::StreamRecorder>(*services_.streams.streamFactory, output));
+    }
+    const auto strobe = std::make_shared<video::StrobeVideoPayloadProviderFactory>(
+        std::make_shared<video::DrawingPrimitiveFactory>(), services_.payloadFactory, services_.bufferFactory,
+        services_.timeProvider);
+    const auto frames = strobe->CreatePayloadProvider(
+        pipeline::video::Dimensions{320, 240},
+        pipeline::MediaDurationConverter::ToMediaDurationRational(pipeline::FramesPerSecond::from_value(30)),
+        pipeline::PayloadIdentifier(kInputSsrc), MediaProtocol::kI420);
+    for (size_t index = 0; index < kFrames; ++index) {
+        const auto frame = frames->GetNextFrame();
+        input->PublishRtpMessage(frame);
+        for (const auto& recorder : recorders) {
+            ASSERT_TRUE(tavrin::test::WaitUntil([&] {
+                const auto packets = recorder->Payloads();
+                return !packets.empty() && packets.back()->GetTimeStamp() == frame->GetTimeStamp() &&
+                       packets.back()->GetMarker() == pipeline::MediaMarker::kLastPacketInFrame;
+            })) << index;
+        }
+    }
+    // Pictures whose packets start an IDR slice: alone, first of an FU-A, or inside a STAP-A.
+    const auto idrPictures = [](const std::vector<std::shared_ptr<pipeline::Payload>>& packets) {
+        std::set<int64_t> pictures;
+        for (const auto& packet : packets) {
+            const std::string data = test::MediaDataOf(*packet);
+            if (data.size() < 2) {
+                continue;
+            }
+            const uint8_t type = data[0] & 0x1f;
+            bool idr = type == 5 || (type == 28 && (data[1] & 0x80) != 0 && (data[1] & 0x1f) == 5);
+            for (size_t at = 1; type == 24 && at + 2 < data.size();) {
+                const size_t size = static_cast<uint8_t>(data[at]) << 8 | static_cast<uint8_t>(data[at + 1]);
+                idr = idr || (data[at + 2] & 0x1f) == 5;
+                at += 2 + size;
+            }
+            if (idr) {
+                pictures.insert(packet->GetTimeStamp().count());
+            }
+        }
+        return pictures.size();
+    };
+    EXPECT_GE(idrPictures(recorders[0]->Payloads()), 2u);
+    EXPECT_EQ(idrPictures(recorders[1]->Payloads()), 1u);
+    for (const auto& output : outputs) {
+        output->Close();
+    }
+}
+
 }  // namespace
 }  // namespace transcoder
 }  // namespace stream

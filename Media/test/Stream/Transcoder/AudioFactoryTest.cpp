@@ -27,6 +27,7 @@
 #include <cstring>
 #include <memory>
 #include <regex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -261,6 +262,39 @@ TEST_F(AudioFactoryTest, PcmEncodedToOpusDecodesBackToTheTone) {
         EXPECT_GT(tone, 100 * power(other)) << other << " Hz";
     }
     RecordProperty("ToneOverStrongestOther", std::to_string(tone / std::max({power(220), power(660), power(1000)})));
+}
+
+// Conversions run on several threads at once, each drawing its output SSRC from the one generator.
+TEST_F(AudioFactoryTest, ConversionsOnSeveralThreadsGetDistinctSsrcs) {
+    constexpr size_t kThreads = 4;
+    constexpr size_t kConversions = 10;
+    std::vector<std::shared_ptr<webrtc::IStreamOrigin>> inputs;
+    for (size_t index = 0; index < kThreads; ++index) {
+        inputs.push_back(Input(OpusSection()));
+    }
+    std::vector<std::vector<uint32_t>> ssrcs(kThreads);
+    std::vector<std::thread> threads;
+    for (size_t thread = 0; thread < kThreads; ++thread) {
+        threads.emplace_back([&, thread] {
+            AudioOptions options;
+            options.outputMediaProtocol = MediaProtocol::kPcm;
+            for (size_t index = 0; index < kConversions; ++index) {
+                const auto output = services_.audioFactory->ConvertStream(inputs[thread], options);
+                ssrcs[thread].push_back(webrtc::StreamHelper::GetSsrc(output));
+                output->Close();
+            }
+        });
+    }
+    for (auto& thread : threads) {
+        thread.join();
+    }
+    std::set<uint32_t> distinct;
+    for (const auto& own : ssrcs) {
+        ASSERT_EQ(own.size(), kConversions);
+        distinct.insert(own.begin(), own.end());
+    }
+    EXPECT_EQ(distinct.size(), kThreads * kConversions);
+    EXPECT_EQ(distinct.count(kInputSsrc), 0u);
 }
 
 }  // namespace

@@ -375,6 +375,37 @@ TEST_F(VideoFactoryTest, UlpfecPacketsOfAProtectedOutputRecoverEachDroppedMediaP
                    static_cast<uint32_t>(payload->GetRtpTimeStamp()), data};
     }
     ASSERT_FALSE(fec.empty());
+    // Each media packet carries its number from before the FEC packets were fitted in, in an 8-byte
+    // header-extension element (RFC 8285, one-byte form): those numbers run without gaps.
+    std::vector<uint64_t> originals;
+    for (const auto& entry : media) {
+        const std::string& data = entry.second.data;
+        ASSERT_GE(data.size(), 4u);
+        ASSERT_EQ(static_cast<uint8_t>(data[0]), 0xbe);
+        ASSERT_EQ(static_cast<uint8_t>(data[1]), 0xde);
+        const size_t end = 4 + 4 * (static_cast<uint8_t>(data[2]) << 8 | static_cast<uint8_t>(data[3]));
+        bool found = false;
+        for (size_t at = 4; at < end && at < data.size();) {
+            if (data[at] == 0) {
+                ++at;
+                continue;
+            }
+            const size_t length = (static_cast<uint8_t>(data[at]) & 0x0f) + 1;
+            if (length == 8) {
+                uint64_t original = 0;
+                for (size_t index = 0; index < 8; ++index) {
+                    original = original << 8 | static_cast<uint8_t>(data[at + 1 + index]);
+                }
+                originals.push_back(original);
+                found = true;
+            }
+            at += 1 + length;
+        }
+        EXPECT_TRUE(found) << "no ori-seq element in packet " << entry.first;
+    }
+    for (size_t index = 1; index < originals.size(); ++index) {
+        EXPECT_EQ(originals[index], originals[index - 1] + 1) << index;
+    }
     // Media and FEC packets share one sequence without gaps: the media leave room for the FEC behind them.
     std::sort(numbers.begin(), numbers.end());
     for (size_t index = 1; index < numbers.size(); ++index) {

@@ -700,9 +700,6 @@ private:
     std::vector<std::shared_ptr<Payload>> payloads_;
 };
 
-// Not built under ThreadSanitizer: the frame reader threads of stopped URI sources still run when the
-// test ends.
-#if !defined(__SANITIZE_THREAD__)
 TEST_F(UriMediaSourceReaderTest, TheUriSourceBuildersShareOneReaderAndDeliverAtTheMediasPace) {
     const std::string path = MakeFile("builders.mp4", {"-c:v", "libx264", "-c:a", "aac"});
     for (const int jitterBuffer : {0, 2000}) {
@@ -731,6 +728,8 @@ TEST_F(UriMediaSourceReaderTest, TheUriSourceBuildersShareOneReaderAndDeliverAtT
         audioBuilder.WithFramesPerSecond(50);
         auto videoSource = videoBuilder.BuildMediaSource();
         auto audioSource = audioBuilder.BuildMediaSource();
+        const std::weak_ptr<IUriVideoSourceReader> reader = factory->GetVideoSourceReader(
+            options, pipeline::PayloadIdentifier(0), {1, 1}, pipeline::FramesPerSecond::from_value(1));
         const auto videoDevice = std::make_shared<CollectingDevice>();
         const auto audioDevice = std::make_shared<CollectingDevice>();
         videoSource->Attach(videoDevice);
@@ -751,6 +750,11 @@ TEST_F(UriMediaSourceReaderTest, TheUriSourceBuildersShareOneReaderAndDeliverAtT
             std::chrono::seconds(20)));
         videoSource->GetControls()->Stop();
         audioSource->GetControls()->Stop();
+        // Nothing keeps the sources, and with them the reader, once they are stopped and let go; the
+        // jitter buffer holds the last sink it was given.
+        videoSource.reset();
+        audioSource.reset();
+        EXPECT_TRUE(tavrin::test::WaitUntil([&] { return reader.expired(); }, std::chrono::seconds(5)));
     }
     UriMediaSourceOptionsProvider::Set(nullptr);
     EXPECT_THAT(tavrin::test::FailureOf([&] {
@@ -758,7 +762,93 @@ TEST_F(UriMediaSourceReaderTest, TheUriSourceBuildersShareOneReaderAndDeliverAtT
                 }),
                 testing::EndsWith("UriMediaSourceOptions must be set first"));
 }
-#endif
+
+TEST_F(UriMediaSourceReaderTest, AStoppedSourceEndsBothTracksAtOnceAndLetsGoOfTheDecoder) {
+    const std::string path = MakeFile("stopped.mp4", {"-c:v", "libx264", "-c:a", "aac"}, true, true, 20);
+    struct Row {
+        const char* name;
+        bool startVideo;
+        // Which source is stopped while both would still read.
+        bool stopVideo;
+    };
+    const std::vector<Row> rows = {
+        {"the video source stopped mid-file", true, true},
+        {"the audio source stopped mid-file", true, false},
+        {"the audio source stopped while its first read waits for a video source never started", false, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto options = std::make_shared<UriMediaSourceCommandLineOptions::Options>();
+        MediaUri::TryCreateMediaUri("file://" + path, &options->uri);
+        options->prerollDelay = std::chrono::milliseconds(0);
+        options->jitterBufferDuration = std::chrono::milliseconds(0);
+        // Far beyond the waits below: only the stop can end the other track in time.
+        options->readTimeout = std::chrono::seconds(30);
+        UriMediaSourceOptionsProvider::Set(options);
+        const auto factory = std::make_shared<UriMediaSourceReaderFactory>(
+            std::make_shared<pipeline::PayloadFactory>(),
+            std::make_shared<pipeline::ControlPacketFactory>(buffers_, std::make_shared<pipeline::PayloadFactory>(),
+                                                             clock_),
+            buffers_, clock_, std::make_shared<const environment::ProcessUtilities>(), logger_);
+        tavrin::test::ThreadingTestServices threads;
+        const auto filterThreads = std::make_shared<pipeline::threading::ProducerConsumerThreadFilterBuilderFactory>(
+            std::make_shared<const pipeline::PayloadWithSinkFactory>(), threads.producerConsumerThreadFactory);
+        const auto pipelines =
+            std::make_shared<const pipeline::PayloadPipelineFactory2<pipeline::SharedPayloadFlow>>(logger_);
+        video::UriVideoSourceBuilder videoBuilder(factory, clock_, threads.threadFactory, filterThreads, pipelines,
+                                                  logger_);
+        audio::UriAudioSourceBuilder audioBuilder(factory, clock_, threads.threadFactory, filterThreads, pipelines,
+                                                  logger_);
+        videoBuilder.WithDisplayDimensions({320, 240});
+        videoBuilder.WithFramesPerSecond(25);
+        audioBuilder.WithFramesPerSecond(50);
+        auto videoSource = videoBuilder.BuildMediaSource();
+        auto audioSource = audioBuilder.BuildMediaSource();
+        const std::weak_ptr<IUriVideoSourceReader> reader = factory->GetVideoSourceReader(
+            options, pipeline::PayloadIdentifier(0), {1, 1}, pipeline::FramesPerSecond::from_value(1));
+        const auto videoDevice = std::make_shared<CollectingDevice>();
+        const auto audioDevice = std::make_shared<CollectingDevice>();
+        videoSource->Attach(videoDevice);
+        audioSource->Attach(audioDevice);
+        if (row.startVideo) {
+            EXPECT_EQ(videoSource->GetControls()->Start(), MediaStatus::OK);
+        }
+        EXPECT_EQ(audioSource->GetControls()->Start(), MediaStatus::OK);
+        pid_t decoder = 0;
+        if (row.startVideo) {
+            ASSERT_TRUE(tavrin::test::WaitUntil([&] { return videoDevice->CountOf(MediaType::kVideo) >= 10; }));
+            decoder = FindChild("ffmpeg");
+            EXPECT_NE(decoder, 0);
+        } else {
+            // The audio source's first read waits at the start for the video track.
+            ASSERT_TRUE(tavrin::test::WaitUntil([&] { return FindChild("ffmpeg") != 0; }));
+            decoder = FindChild("ffmpeg");
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            EXPECT_EQ(audioDevice->CountOf(MediaType::kAudio), 0u);
+        }
+        const auto stopped = std::chrono::steady_clock::now();
+        (row.stopVideo ? videoSource : audioSource)->GetControls()->Stop();
+        if (row.startVideo) {
+            // The other source, still started, meets its end of stream soon after.
+            const auto& other = row.stopVideo ? audioDevice : videoDevice;
+            const size_t announcements = row.stopVideo ? 0 : 1;
+            EXPECT_TRUE(tavrin::test::WaitUntil([&] { return other->CountOf(MediaType::kControl) > announcements; },
+                                                std::chrono::seconds(5)));
+            EXPECT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::seconds(5));
+        }
+        videoSource->GetControls()->Stop();
+        audioSource->GetControls()->Stop();
+        videoSource.reset();
+        audioSource.reset();
+        // The loops end and drop the reader, which ends and reaps the decoder.
+        EXPECT_TRUE(tavrin::test::WaitUntil([&] { return reader.expired(); }, std::chrono::seconds(5)));
+        EXPECT_TRUE(tavrin::test::WaitUntil([&] { return ::kill(decoder, 0) == -1 && errno == ESRCH; },
+                                            std::chrono::seconds(5)));
+        EXPECT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::seconds(5));
+        EXPECT_TRUE(log_.Contains("A source stopped reading: stopping both tracks"));
+    }
+    UriMediaSourceOptionsProvider::Set(nullptr);
+}
 
 }  // namespace
 }  // namespace media

@@ -441,6 +441,70 @@ TEST_F(UriMediaSourceReaderTest, MpegTsOverTcpComesThroughOurStreamReader) {
     EXPECT_TRUE(log_.Contains("MpegTsTcpStreamReaderExe --host '127.0.0.1' --port "));
 }
 
+// A free UDP port of the loopback interface, as the system hands them out.
+uint16_t FreeUdpPort() {
+    const int probe = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    EXPECT_EQ(::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    socklen_t length = sizeof(address);
+    ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(probe);
+    return ntohs(address.sin_port);
+}
+
+TEST_F(UriMediaSourceReaderTest, MpegTsOverUdpFromALiveSenderIsReadAsFfmpegDecodesTheFile) {
+    // Every frame a picture of its own (intra only), so joining the stream late loses nothing of
+    // the frames that follow.
+    const std::string path =
+        MakeFile("live.ts", {"-c:v", "mpeg2video", "-q:v", "2", "-g", "1", "-c:a", "mp2"}, true, true, 6);
+    const uint16_t port = FreeUdpPort();
+    tavrin::test::ExternalProcess sender({"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-re", "-i", path,
+                                          "-c", "copy", "-f", "mpegts",
+                                          "udp://127.0.0.1:" + std::to_string(port) + "?pkt_size=1316"});
+    const auto start = std::chrono::steady_clock::now();
+    Make("udp://127.0.0.1:" + std::to_string(port), [](UriMediaSourceCommandLineOptions::Options* o) {
+        // The default analysis of 50 s would have the probe and the decoder read that long of a live
+        // input before either says anything: one second is plenty for MPEG-2 video and MP2 audio.
+        o->probeInputOptions = "-analyzeduration 1M";
+        o->inputOptions = "-analyzeduration 1M -max_delay 200000 -fpsprobesize 1";
+        // The decoder ends this long after the sender stops.
+        o->readTimeout = std::chrono::milliseconds(2000);
+    });
+    Track video;
+    Track audio;
+    ReadToTheEnd(&video, &audio);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    EXPECT_TRUE(log_.Contains("Detected streams: video: [1], audio: [1]"));
+    EXPECT_TRUE(log_.Contains("?timeout=2000000&fifo_size=128000'"));
+
+    // Each frame is one of the file's frames as ffmpeg decodes it, in order; the decoder may repeat a
+    // frame to keep its output rate, and the frames sent before it joined are not there.
+    const Bytes expected = Reference(path, {"-f", "rawvideo", "-pix_fmt", "yuv420p", "-s", "320x240", "-r", "25/1"});
+    const size_t frameSize = 320 * 240 * 3 / 2;
+    const size_t referenceFrames = expected.size() / frameSize;
+    ASSERT_GE(video.payloads.size(), 2u);
+    size_t matched = 0;
+    size_t distinct = 0;
+    for (size_t i = 1; i < video.payloads.size(); ++i) {
+        const Bytes bytes = BytesOf(*video.payloads[i]);
+        ASSERT_EQ(bytes.size(), frameSize);
+        size_t j = matched;
+        while (j < referenceFrames &&
+               !std::equal(bytes.begin(), bytes.end(), expected.begin() + static_cast<ptrdiff_t>(j * frameSize))) {
+            ++j;
+        }
+        ASSERT_LT(j, referenceFrames) << "frame " << i - 1 << " is none of the file's frames from " << matched << " on";
+        distinct += i == 1 || j != matched ? 1 : 0;
+        matched = j;
+    }
+    // Six seconds sent in real time, less the probe's second and the decoder's start.
+    EXPECT_GE(distinct, referenceFrames / 2) << "of " << referenceFrames;
+    ASSERT_NE(audio.endOfStream, nullptr);
+    EXPECT_GT(audio.payloads.size(), distinct);
+}
+
 TEST_F(UriMediaSourceReaderTest, EachContainerIsReadWholeAsFfmpegDecodesIt) {
     struct Row {
         const char* name;

@@ -67,8 +67,9 @@ void DecryptingRtpStreamSource::ApplyFilter(Flow payload, const pipeline::MediaS
     const auto keychain = keychainProvider_->GetRtpKeychain();
     rolloverCounter_->AssertInitialized();
     const uint64_t index = rolloverCounter_->GetPacketIndex();
-    const memory::Buffer2 salt =
-        rtcp::RtcpSessionKeys::GetKey(*keychain, Label::SrtpSalting, index).CreateShallowCopy();
+    // Each label's key has a slot of its own, derived once per batch: deriving the second leaves the
+    // first where it is.
+    const memory::Buffer2& salt = rtcp::RtcpSessionKeys::GetKey(*keychain, Label::SrtpSalting, index);
     const memory::Buffer2& key = rtcp::RtcpSessionKeys::GetKey(*keychain, Label::SrtpEncryption, index);
 
     const size_t encryptedOffset = info.headerSize + info.extensionHeaderSize;

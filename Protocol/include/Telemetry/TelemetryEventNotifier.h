@@ -27,7 +27,9 @@ namespace telemetry {
 
 // The notifier of a session or of a stream: offers each event to its strategies, stamps every metric with
 // the run time, its own creation time, the event's source and the ids, and transmits it. Metrics made before
-// the session id (and, for a stream, the stream id) is known wait, in order, until it arrives.
+// the session id (and, for a stream, the stream id) is known wait, in order, until it arrives. The context
+// owns the transmitter: a notifier still held once its context is gone (by a socket, a media stream the
+// application keeps) reports nothing and keeps none of the context's upload machinery alive.
 class TelemetryEventNotifier final : public ITelemetryEventNotifierWithMetricBuilderCallback,
                                      public std::enable_shared_from_this<TelemetryEventNotifier> {
 public:
@@ -77,7 +79,7 @@ private:
 
     const std::shared_ptr<const TelemetryStrategyFactory> strategyFactory_;
     const StrategyTable strategies_;
-    const std::shared_ptr<const ITelemetryMetricTransmitter> transmitter_;
+    const std::weak_ptr<const ITelemetryMetricTransmitter> transmitter_;
     const std::shared_ptr<const environment::ITimeProvider> timeProvider_;
     const std::shared_ptr<const environment::RunTimeInformationProvider> runTimeInformationProvider_;
     const std::shared_ptr<logging::Logger> logger_;

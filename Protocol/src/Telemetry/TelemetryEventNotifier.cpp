@@ -102,6 +102,10 @@ void TelemetryEventNotifier::EventNotify(const StrategyTable& strategies, const 
                                          const NotificationSource& source) const {
     const auto index = static_cast<uint64_t>(type);
     TAVRIN_CHECK(index < strategies.size(), "The event type [" << type << "] doesn't have corresponding strategies");
+    const auto transmitter = transmitter_.lock();
+    if (!transmitter) {
+        return;
+    }
     for (const auto& strategy : strategies[index]) {
         auto builder = strategy->TryCreateMetric(type, value);
         if (!builder) {
@@ -129,7 +133,7 @@ void TelemetryEventNotifier::EventNotify(const StrategyTable& strategies, const 
             ids = ids_;
         }
         Stamp(&*builder, ids);
-        transmitter_->Transmit(std::move(*builder));
+        transmitter->Transmit(std::move(*builder));
     }
 }
 
@@ -153,9 +157,13 @@ void TelemetryEventNotifier::FlushIfReady(std::unique_lock<std::mutex>& lock) {
     auto pending = std::move(pendingBuilders_);
     pendingBuilders_.clear();
     lock.unlock();
+    const auto transmitter = transmitter_.lock();
+    if (!transmitter) {
+        return;
+    }
     for (auto& builder : pending) {
         Stamp(&builder, ids);
-        transmitter_->Transmit(std::move(builder));
+        transmitter->Transmit(std::move(builder));
     }
 }
 

@@ -159,6 +159,18 @@ TEST_F(TelemetryEventNotifierTest, AnEventTypeWithoutStrategiesFailsAndMakesNoth
                  system::TavrinException);
 }
 
+TEST_F(TelemetryEventNotifierTest, ANotifierThatOutlivesItsTransmitterReportsNothingAndHoldsNoneOfIt) {
+    const auto sessionIds = services_.Ids();
+    const auto notifier = Create(sessionIds, nullptr)->DecorateWithResource("upload");
+    RoundTrip(notifier, 1);
+    const std::weak_ptr<test::RecordingTransmitter> transmitter = services_.transmitter;
+    services_.notifierFactory.reset();
+    services_.transmitter.reset();
+    EXPECT_TRUE(transmitter.expired());
+    sessionIds->OnNext("session-1");
+    RoundTrip(notifier, 2);
+}
+
 TEST_F(TelemetryEventNotifierTest, TheNullNotifierReportsNothingAndDecoratesToItself) {
     const auto& null = TelemetryNullEventNotifier::Instance();
     EXPECT_EQ(null->DecorateWithKind(TelemetryMetricKind::RealTime), null);

@@ -65,6 +65,7 @@
 #include "Protocol/Telemetry/IMutableTelemetryEventNotifierRegistry.h"
 #include "Protocol/Telemetry/ITelemetryEventNotifier.h"
 #include "Protocol/Telemetry/ITelemetryMetricObserver.h"
+#include "Protocol/Telemetry/TelemetryLogSink.h"
 #include "Protocol/Telemetry/TelemetryMetric.h"
 #include "Protocol/Telemetry/TelemetryNullEventNotifier.h"
 #include "Sdk/Api/Common/ColdObservableProperty.h"
@@ -853,8 +854,11 @@ void KovraServer::ConnectTask(const std::shared_ptr<Initialization>& initializat
         protocol->SetWebSocket(CreateManagedWebSocket(initialization, resolution->uri));
         const std::weak_ptr<KovraServer> weakSelf = shared_from_this();
         const std::weak_ptr<Initialization> weakInitialization = initialization;
+        // Taken here: the listeners run on the protocol client's thread, while a shutdown may release the context.
+        const std::shared_ptr<tavrin::protocol::telemetry::TelemetryLogSink> logSink =
+            initialization->sdkContext->GetTelemetryLogSink();
         start->disposables.AddDisposable(protocol->RegisterOnlineEventHandler(
-            [weakSelf, weakInitialization, onlineCallback](const api::protocol::IProtocol& client) {
+            [weakSelf, weakInitialization, onlineCallback, logSink](const api::protocol::IProtocol& client) {
                 const auto alive = weakSelf.lock();
                 const auto built = weakInitialization.lock();
                 if (!alive || !built) {
@@ -866,15 +870,24 @@ void KovraServer::ConnectTask(const std::shared_ptr<Initialization>& initializat
                     built->onlineSessionId = sessionId;
                 }
                 alive->sessionIdSubject_->OnNext(sessionId);
+                if (logSink) {
+                    logSink->SetSessionId(sessionId);
+                }
                 if (onlineCallback) {
                     onlineCallback(alive);
                 }
                 return true;
             }));
-        start->disposables.AddDisposable(
-            protocol->RegisterOfflineEventHandler([weakSelf, offlineCallback](const api::protocol::IProtocol&) {
+        start->disposables.AddDisposable(protocol->RegisterOfflineEventHandler(
+            [weakSelf, offlineCallback, logSink](const api::protocol::IProtocol&) {
                 const auto alive = weakSelf.lock();
-                if (alive && offlineCallback) {
+                if (!alive) {
+                    return true;
+                }
+                if (logSink) {
+                    logSink->ClearSessionId();
+                }
+                if (offlineCallback) {
                     offlineCallback(alive);
                 }
                 return true;
@@ -1039,6 +1052,9 @@ void KovraServer::PrivateStopIfStarted(const std::shared_ptr<Initialization>& in
         if (initialization->start == start) {
             initialization->start.reset();
         }
+    }
+    if (initialization->sdkContext && initialization->sdkContext->GetTelemetryLogSink()) {
+        initialization->sdkContext->GetTelemetryLogSink()->ClearSessionId();
     }
     TAVRIN_LOG(logger, Info) << "KovraServer has stopped";
 }

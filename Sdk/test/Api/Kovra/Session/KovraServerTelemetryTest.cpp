@@ -5,6 +5,7 @@
 #include "Common/Observable/Subscriber.h"
 #include "Protocol/Telemetry/IMutableTelemetryEventNotifierRegistry.h"
 #include "Protocol/Telemetry/ITelemetryMetricObserver.h"
+#include "Protocol/Telemetry/TelemetryLogSink.h"
 #include "Protocol/Telemetry/TelemetryMetric.h"
 #include "Sdk/Kovra/MediaStream.h"
 #include "Sdk/Kovra/Publisher.h"
@@ -137,15 +138,17 @@ protected:
             std::make_shared<observable::ObservableUtilities>(disposables), disposables);
         const auto timers = timers_;
         const auto recorded = recorded_;
+        const auto logSink = logSink_;
         auto session = std::make_shared<KovraServer>(
             system::Uri(backend_->GetBaseUri()), api::SdkContextProvider::instance_, observables,
             std::make_shared<const api::common::ObservablePropertyFactory>(observables),
-            [timers, recorded, observer](const std::shared_ptr<api::SdkContext>& context) {
+            [timers, recorded, logSink, observer](const std::shared_ptr<api::SdkContext>& context) {
                 auto services = api::kovra::KovraSessionServices::ForContext(context);
                 services.timerFactory = timers;
                 *recorded = std::make_shared<RecordingRegistry>(services.telemetryEventNotifierRegistry);
                 services.telemetryEventNotifierRegistry = *recorded;
                 *observer = services.telemetryMetricObserver;
+                *logSink = context->GetTelemetryLogSink();
                 return services;
             });
         sessions_.push_back(session);
@@ -156,6 +159,9 @@ protected:
 
     const std::shared_ptr<std::shared_ptr<RecordingRegistry>> recorded_ =
         std::make_shared<std::shared_ptr<RecordingRegistry>>();
+    // Weak: the sink holds the context's upload machinery, which must go with the context.
+    const std::shared_ptr<std::weak_ptr<tavrin::protocol::telemetry::TelemetryLogSink>> logSink_ =
+        std::make_shared<std::weak_ptr<tavrin::protocol::telemetry::TelemetryLogSink>>();
 };
 
 TEST_F(KovraServerTelemetryTest, TheSessionsMetricsWaitForItsBackendSessionIdAndKeepNoSecret) {
@@ -196,6 +202,15 @@ TEST_F(KovraServerTelemetryTest, TheSessionsMetricsWaitForItsBackendSessionIdAnd
         EXPECT_EQ(printed.str().find(backend_->GetSecret()), std::string::npos) << printed.str();
     }
     EXPECT_TRUE(Registry().GetSessionTelemetryEventNotifier(sessionId));
+    {
+        // The log records are tagged with the session id while the session is started.
+        const auto sink = logSink_->lock();
+        ASSERT_TRUE(sink);
+        EXPECT_EQ(sink->GetSessionId(), std::optional<std::string>(sessionId));
+        session->Stop();
+        EXPECT_TRUE(tavrin::test::WaitUntil([&] { return !sink->GetSessionId(); }));
+    }
+    EXPECT_TRUE(Registry().GetSessionTelemetryEventNotifier(sessionId)) << "stopping is not shutting down";
 
     session->Shutdown();
     EXPECT_EQ(Registry().Calls().back(), "remove session " + sessionId);

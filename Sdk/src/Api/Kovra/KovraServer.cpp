@@ -1359,6 +1359,7 @@ public:
     std::shared_ptr<tavrin::protocol::sdp::SdpStringReaderWriter> sdp;
     std::shared_ptr<logging::Logger> logger;
     std::shared_ptr<TelemetryRegistry> telemetryRegistry;
+    std::shared_ptr<const MetricObserver> metricObserver;
     // The backend session id when the request was sent: the stream's telemetry carries it.
     std::string backendSessionId;
     // Written once, by the stream-created handler, before any step that reads them starts.
@@ -1422,7 +1423,7 @@ public:
         const auto media = MediaStream::CreateMediaStream(
             remote, options.OriginStreamId, common.disposableFactory_, initialization->rendererFactory,
             initialization->nullRendererFactory, streamTelemetry->DecorateWithResource("download"),
-            StreamMetricObserver(initialization->services.telemetryMetricObserver, streamId),
+            StreamMetricObserver(metricObserver, streamId),
             initialization->sdkContext->GetMediaObjectFactory()->latencyMonitorFactory_->CreateNullLatencyMonitor(),
             common.eventHandlerFactory_, initialization->timerFactory, logger);
         const auto subscriber =
@@ -1553,6 +1554,7 @@ void KovraServer::SubscribeTask(const std::shared_ptr<Initialization>& initializ
                 flow->sdp = initialization->sdkContext->GetSdpObjectFactory()->sdpStringReaderWriter_;
                 flow->logger = session->logger_;
                 flow->telemetryRegistry = initialization->services.telemetryEventNotifierRegistry;
+                flow->metricObserver = initialization->services.telemetryMetricObserver;
                 flow->backendSessionId = initialization->protocol ? initialization->protocol->GetSessionId() : "";
                 const std::weak_ptr<SubscribeFlow> weakFlow = flow;
                 {
@@ -2118,9 +2120,11 @@ void KovraServer::RemotePublish(const std::string& streamToken, const std::strin
             const std::weak_ptr<api::protocol::IProtocol> weakProtocol = initialization->protocol;
             const auto table = start->publishers;
             const auto logger = alive->logger_;
+            const auto registry = initialization->services.telemetryEventNotifierRegistry;
+            const auto metricObserver = initialization->services.telemetryMetricObserver;
             initialization->protocol->CreateUploader(
                 token, uri, networkType, RoundTripTime(*resolution),
-                [weakSelf, initialization, uri, wrapped, weakProtocol, table, logger](
+                [weakSelf, initialization, uri, wrapped, weakProtocol, table, logger, registry, metricObserver](
                     const api::protocol::RequestStatus& outcome, const std::string& word,
                     const api::protocol::CreateStreamData& data) {
                     if (outcome != api::protocol::RequestStatus::Ok) {
@@ -2141,13 +2145,12 @@ void KovraServer::RemotePublish(const std::string& streamToken, const std::strin
                         return;
                     }
                     const peer::CommonObjectFactory& common = initialization->Common();
-                    const auto& registry = initialization->services.telemetryEventNotifierRegistry;
                     const auto client = weakProtocol.lock();
                     const std::string sessionId = client ? client->GetSessionId() : "";
                     const auto media = std::make_shared<RemoteUriMediaStream>(
                         data.streamUris, logger, initialization->nullRendererFactory,
                         RegisterStreamTelemetry(registry, sessionId, *data.streamId)->DecorateWithResource("upload"),
-                        StreamMetricObserver(initialization->services.telemetryMetricObserver, *data.streamId), nullptr,
+                        StreamMetricObserver(metricObserver, *data.streamId), nullptr,
                         initialization->sdkContext->GetObservablePropertyFactory());
                     const std::weak_ptr<const KovraServer> weakSession = session;
                     const std::weak_ptr<KovraServer> weakServer = session;

@@ -17,6 +17,7 @@
 #include "Peer/MediaObjectFactory.h"
 #include "Pipeline/MediaDurationConverter.h"
 #include "Pipeline/PayloadFactory.h"
+#include "Protocol/Telemetry/TelemetryEventNotifierRegistry.h"
 #include "Sdk/Kovra/FrameNotification.h"
 #include "Sdk/Kovra/MediaStream.h"
 #include "Sdk/Kovra/Publisher.h"
@@ -307,8 +308,12 @@ TEST_F(KovraServerUserMediaTest, PublishingTheCapturedStreamSetsUpAStreamOnTheBa
     EXPECT_TRUE(std::string("\r\n").find(answerSdp[at + connection.size()]) != std::string::npos) << answerSdp;
     EXPECT_EQ(answerSdp.find("c=IN IP4 0.0.0.0"), std::string::npos) << answerSdp;
 
+    // The stream's telemetry notifier is registered under its id until the publisher is stopped.
+    const auto telemetry = context->GetTelemetryEventNotifierRegistry();
+    EXPECT_TRUE(telemetry->GetStreamTelemetryEventNotifier(live->GetStreamId()));
     live->Stop("done");
     EXPECT_TRUE(tavrin::test::WaitUntil([&] { return live->HasEnded(); }));
+    EXPECT_ANY_THROW(telemetry->GetStreamTelemetryEventNotifier(live->GetStreamId()));
 }
 
 // The backend program, whose legs forward a publisher's media to its subscribers, in a process of its own

@@ -20,7 +20,8 @@ boost::optional<std::shared_ptr<AncillaryDataManager>> AncillaryDataManager::Try
     const std::string& pipeName, size_t /*pipeBufferSize*/, size_t maxQueueSize,
     const std::shared_ptr<logging::Logger>& logger) {
     auto namedPipe = std::make_shared<memory::posix::NamedPipe>(pipeName, bufferFactory, timeProvider, logger);
-    auto pipe = std::make_shared<AncillaryPipe>(std::move(namedPipe), producerConsumerThreadFactory, maxQueueSize, logger);
+    auto pipe =
+        std::make_shared<AncillaryPipe>(std::move(namedPipe), producerConsumerThreadFactory, maxQueueSize, logger);
     auto manager = std::make_shared<AncillaryDataManager>(pipe);
     TAVRIN_CHECK(pipe->TryCreateFifo(), "Failed to create ancillary pipe [" << pipeName << "]");
     TAVRIN_CHECK(pipe->TryOpen(), "Failed to open ancillary pipe [" << pipeName << "]");

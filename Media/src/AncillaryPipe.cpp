@@ -39,10 +39,10 @@ bool AncillaryPipe::TryCreateFifo() {
 bool AncillaryPipe::TryOpen() {
     const bool opened = namedPipe_->TryOpen(memory::NamedPipeType::kWrite);
     if (opened) {
-        writerQueue_->Start([namedPipe = namedPipe_, formatBuffer = base64Buffer_,
-                             logger = logger_](std::vector<Message>* messages) {
-            WriteMessages(namedPipe, formatBuffer, logger, messages);
-        });
+        writerQueue_->Start(
+            [namedPipe = namedPipe_, formatBuffer = base64Buffer_, logger = logger_](std::vector<Message>* messages) {
+                WriteMessages(namedPipe, formatBuffer, logger, messages);
+            });
     }
     isOpen_.store(opened);
     return opened;

@@ -197,8 +197,7 @@ TEST_F(AncillaryDataManagerFactoryTest, WritersShareOnePipeWhoseRecordsAnotherPr
         EXPECT_EQ(empty, "") << m.idLine;
         const auto decoded = tavrin::test::ExternalProcess::Run({"base64", "-d"}, base64);
         ASSERT_EQ(decoded.exitCode, 0) << decoded.errors;
-        EXPECT_EQ(crypto::test::ToHex(std::vector<uint8_t>(decoded.output.begin(), decoded.output.end())),
-                  m.payloadHex)
+        EXPECT_EQ(crypto::test::ToHex(std::vector<uint8_t>(decoded.output.begin(), decoded.output.end())), m.payloadHex)
             << m.idLine;
     }
     EXPECT_TRUE(records.peek() == std::char_traits<char>::eof());
@@ -344,8 +343,9 @@ TEST_F(AncillaryPipeTest, AFullQueueDropsTheEarliestMessagesWhileTheWriterWaits)
     }
     // The last message of one producer is kept: the newest give way last.
     ASSERT_TRUE(pipe->Write(Sei("0503eeeeee")));
-    EXPECT_EQ(CountLinesContaining(log_, "Overflow at PCT with error message [Queue size [1000] >= max size [1000]], "
-                                         "this: [PCT[Name=AncillaryPipePCT, IsStarted=1"),
+    EXPECT_EQ(CountLinesContaining(log_,
+                                   "Overflow at PCT with error message [Queue size [1000] >= max size [1000]], "
+                                   "this: [PCT[Name=AncillaryPipePCT, IsStarted=1"),
               1u);
 
     namedPipe_->Release();
@@ -366,8 +366,9 @@ TEST_F(AncillaryPipeTest, AFailedWriteIsReportedWithTheRecordAndTheNextMessageIs
     ASSERT_TRUE(pipe->Write(std::make_shared<Scte35AdMarker>(Hex("fc"))));
     ASSERT_EQ(namedPipe_->WaitForWrites(2), 2u);
     ASSERT_TRUE(tavrin::test::WaitUntil([this] {
-        return log_.Contains("Failed to write a message [H264_SEI 5\n4\nqg==\n\n] to ancillary pipe with status "
-                             "[Timeout]");
+        return log_.Contains(
+            "Failed to write a message [H264_SEI 5\n4\nqg==\n\n] to ancillary pipe with status "
+            "[Timeout]");
     }));
     EXPECT_EQ(CountLinesContaining(log_, "Failed to write a message"), 1u) << "throttled to one per 2 s";
 }

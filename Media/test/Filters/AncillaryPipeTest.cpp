@@ -211,6 +211,27 @@ TEST_F(AncillaryDataManagerFactoryTest, WritersShareOnePipeWhoseRecordsAnotherPr
     close(placeholderAgain);
 }
 
+// A reader that keeps the FIFO open but stops reading: a record larger than the FIFO holds waits its
+// 10 s in the write, is reported with "Timeout" and dropped, and the writer goes on.
+TEST_F(AncillaryDataManagerFactoryTest, ARecordTheReaderDoesNotTakeTimesOutAndIsDropped) {
+    const std::string path = directory_.File("fifo");
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    const int reader = open(path.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    auto manager = MakeFactory(path, uint64_t{65536})->TryCreateDataManager();
+    ASSERT_TRUE(manager);
+    const auto started = std::chrono::steady_clock::now();
+    // 96 KiB of payload: 128 KiB of Base64, twice what a FIFO holds by default.
+    ASSERT_TRUE((*manager)->GetAncillaryPipe()->Write(Sei("0501" + std::string(2 * 96 * 1024, 'a'))));
+    ASSERT_TRUE(tavrin::test::WaitUntil([this] { return log_.Contains("] to ancillary pipe with status [Timeout]"); },
+                                        std::chrono::seconds(20)));
+    const auto waited = std::chrono::steady_clock::now() - started;
+    EXPECT_GE(waited, std::chrono::milliseconds(9900));
+    EXPECT_LT(waited, std::chrono::seconds(15));
+    manager = boost::none;
+    close(reader);
+}
+
 // A named pipe under the test's control: each write is recorded, answered with the set status and,
 // while held, waits until released.
 class FakeNamedPipe : public memory::NamedPipeBase {

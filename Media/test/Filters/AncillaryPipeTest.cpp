@@ -1,3 +1,4 @@
+#include "FilterTestClock.h"
 #include "H264SupplementalEnhancementInformation.h"
 #include "NielsenId3Tag.h"
 #include "Scte35AdMarker.h"
@@ -79,6 +80,8 @@ protected:
             logger_);
     }
 
+    // The process-wide throttles of the pipe's warnings run on it, so no earlier test holds a line back.
+    test::FilterTestClock clock_;
     tavrin::test::ScratchDirectory directory_{"ancillary"};
     tavrin::test::ThreadingTestServices services_;
     std::shared_ptr<logging::Logger> logger_ = std::make_shared<logging::Logger>("Ancillary", boost::none, true);
@@ -294,6 +297,7 @@ protected:
                                                logger_);
     }
 
+    test::FilterTestClock clock_;
     std::shared_ptr<FakeNamedPipe> namedPipe_ = std::make_shared<FakeNamedPipe>();
     tavrin::test::ThreadingTestServices services_;
     std::shared_ptr<logging::Logger> logger_ = std::make_shared<logging::Logger>("Ancillary", boost::none, true);

@@ -71,6 +71,10 @@ TEST_F(PacketReaderTest, ElementaryStreamPacketsGiveThePayloadAfterTheHeaders) {
          Packet188("47011f20"
                    "b7"),
          0x11f, false, 0},
+        {"adaptation field past the packet: an empty payload",
+         Packet188("47010130"
+                   "ff00"),
+         0x101, false, 0},
         {"PES stream without an optional header (padding)",
          Packet188("47400110"
                    "000001be00b2"),
@@ -110,6 +114,14 @@ TEST_F(PacketReaderTest, RefusesWhatIsNoSuchPacket) {
                    "000001e00000"
                    "8080ff"),
          PacketType::kElementaryStream, "runs past"},
+        {"adaptation field announcing a PCR without room for it",
+         Packet188("47010030"
+                   "0510"),
+         PacketType::kElementaryStream, "has no room for its PCR"},
+        {"adaptation field past the packet, then a PES header",
+         Packet188("47410030"
+                   "ff"),
+         PacketType::kElementaryStream, "PES header needs [6] bytes, got [0]"},
         {"PSI packets are not read yet",
          Packet188("47400010"
                    "00"),

@@ -2,6 +2,8 @@
 
 #include "Common/System/Checks.h"
 
+#include <algorithm>
+
 namespace tavrin {
 namespace media {
 namespace mpegts {
@@ -11,6 +13,8 @@ namespace {
 
 constexpr size_t kPesFixedHeaderSize = 6;     // start code prefix, stream id, packet length
 constexpr size_t kPesOptionalHeaderSize = 3;  // marker and flags bytes, header data length
+constexpr uint8_t kPcrFlag = 0x10;
+constexpr size_t kPcrSize = 6;
 
 // ISO/IEC 13818-1 2.4.3.7: the stream ids whose PES packets have no optional header.
 bool HasOptionalPesHeader(uint8_t streamId) {
@@ -86,13 +90,16 @@ boost::optional<Packet> PacketReader::TryParseAsType(
 
     size_t position = kHeaderSize;
     if ((header.adaptationFieldControl & 0x2) != 0) {
-        const size_t adaptationFieldSize = 1 + static_cast<size_t>(buffer->GetUInt8(position));
-        if (position + adaptationFieldSize > kPacketSize) {
+        const size_t adaptationFieldLength = buffer->GetUInt8(position);
+        // The flags byte, when there is one, announces a PCR, which must fit in the field.
+        if (adaptationFieldLength > 0 && (buffer->GetUInt8(position + 1) & kPcrFlag) != 0 &&
+            adaptationFieldLength < 1 + kPcrSize) {
             TAVRIN_DEBUG_ASSERT(false,
-                                "Adaptation field of [" << adaptationFieldSize << "] bytes runs past the packet");
+                                "Adaptation field of length [" << adaptationFieldLength << "] has no room for its PCR");
             return boost::none;
         }
-        position += adaptationFieldSize;
+        // A field running past the packet leaves an empty payload.
+        position = std::min(position + 1 + adaptationFieldLength, kPacketSize);
     }
     if (packetType != PacketType::kElementaryStream) {
         return boost::none;

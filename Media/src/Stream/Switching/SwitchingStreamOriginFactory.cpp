@@ -11,7 +11,6 @@
 #include "Media/Stream/Switching/Groups/SwitchingGroupInputStreamRegistry.h"
 #include "Media/Video/CodecFiltersFactory.h"
 #include "Pipeline/DropPayloadFilter.h"
-#include "Pipeline/GenericFilter.h"
 #include "Pipeline/MediaDataBufferTypeEnsuringFilter.h"
 #include "Pipeline/PayloadPipelineFactory2.h"
 #include "Protocol/Rtp/Fec/FecOptions.h"
@@ -119,15 +118,7 @@ webrtc::StreamListener<std::shared_ptr<pipeline::Payload>> SwitchingStreamOrigin
         std::make_shared<pipeline::MediaDataBufferTypeEnsuringFilter<memory::Buffer2, pipeline::SharedPayloadFlow>>(
             bufferFactory, payloadFactory));
     builder->AddFilter(processedStreamFactory_->CreatePayloadControlKeyFrameFilter(subscription));
-    const std::weak_ptr<webrtc::IStreamOrigin> sink = processedOrigin;
-    builder->AddFilter(std::make_shared<pipeline::GenericFilter>(
-        [sink](pipeline::SharedPayloadFlow payload, const pipeline::SharedPayloadSinkHandler& next) {
-            if (const auto origin = sink.lock()) {
-                origin->PublishRtpMessage(payload);
-            }
-            next(payload);
-        },
-        "stream sink"));
+    builder->AddFilter(processedStreamFactory_->CreateStreamSinkFilter(processedOrigin));
     const auto pipeline = builder->BuildPayloadPipeline();
     return [pipeline](const std::shared_ptr<pipeline::Payload>& payload) {
         pipeline->ApplyFilters(payload);

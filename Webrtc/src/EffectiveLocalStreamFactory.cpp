@@ -175,9 +175,13 @@ std::vector<std::shared_ptr<IStream>> EffectiveLocalStreamFactory::GenerateEffec
                                          << typeid(SdpXMultiBitRateAttributeValue).name() << "]");
         }
         std::shared_ptr<IStream> encoded = transcoderFactory_->ConvertStream(stream, value->GetParameters(), media);
-        // The remote section keeps the encoded stream alive.
-        media->AddDisposableRegistration(
-            disposableFactory_->CreateAllDisposable([encoded]() mutable { encoded.reset(); }));
+        // The remote section keeps the encoded stream alive, and closes it when it goes: a transcoded
+        // output is also held by its own bit-rate controller, so dropping the reference alone would
+        // never end it.
+        media->AddDisposableRegistration(disposableFactory_->CreateAllDisposable([encoded]() mutable {
+            encoded->Close();
+            encoded.reset();
+        }));
         result.push_back(std::move(encoded));
     }
     return result;

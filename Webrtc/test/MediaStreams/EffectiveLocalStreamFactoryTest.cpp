@@ -102,7 +102,7 @@ TEST_F(EffectiveLocalStreamFactoryTest, MbrAttributeIsOneSessionLineWithTheMbrMe
 
 TEST_F(EffectiveLocalStreamFactoryTest, EncodedSectionsTakeTheirTrackAndPlainOnesTheNextTrack) {
     const auto local = Local("audio video");
-    const auto remote = Remote("audio video*0 video*0");
+    auto remote = Remote("audio video*0 video*0");
     std::shared_ptr<IMediaStream> effective;
     ASSERT_TRUE(factory_.HandleStreamWithMbrTranscoding(local, remote, &effective));
     const auto tracks = effective->GetTracks();
@@ -115,9 +115,17 @@ TEST_F(EffectiveLocalStreamFactoryTest, EncodedSectionsTakeTheirTrackAndPlainOne
         EXPECT_EQ(call.media, remote->GetSdpMedias()[i + 1]);
         EXPECT_EQ(tracks[i + 1]->GetIStream(), call.encoded.lock());
     }
-    // The remote sections keep the encoded streams alive.
+    // The remote sections keep the encoded streams alive, and close them when they go, even while
+    // something else (a transcoder's own bit-rate controller) still holds one.
     effective.reset();
     EXPECT_FALSE(transcoder_->calls.front().encoded.expired());
+    const auto heldElsewhere = transcoder_->calls.front().encoded.lock();
+    EXPECT_NE(heldElsewhere->GetState(), StreamStateType::kClosed);
+    for (auto& call : transcoder_->calls) {
+        call.media.reset();
+    }
+    remote.reset();
+    EXPECT_EQ(heldElsewhere->GetState(), StreamStateType::kClosed);
 
     // Without any encoded section the call leaves the result alone.
     std::shared_ptr<IMediaStream> untouched;

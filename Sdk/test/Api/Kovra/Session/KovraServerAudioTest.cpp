@@ -1,6 +1,7 @@
 #include "MediaSessionFixture.h"
 
 #include "CommonTest/ExternalProcess.h"
+#include "Media/Platform/Apple/NativeFrameImage.h"
 #include "MediaTest/AudioSampleBufferReader.h"
 #include "MediaTest/SteppedAudioHardware.h"
 #include "Sdk/Kovra/FrameNotification.h"
@@ -17,6 +18,7 @@
 #include <iostream>
 #include <memory>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -178,9 +180,10 @@ private:
     std::vector<int64_t> onsets_;
 };
 
-// The tone onsets of the audio frames a frame-ready callback receives, at their presentation times (each
-// frame's, plus its samples before the onset at the frame's own rate, which follows the coded bandwidth).
-class PresentedOnsets {
+// The tone onsets of the audio frames a frame-ready callback receives, at their time stamps (each frame's,
+// plus its samples before the onset at the frame's own rate, which at a subscriber follows the coded
+// bandwidth): capture times at the publisher, presentation times at a subscriber.
+class FrameOnsets {
 public:
     std::function<void(const tavrin::kovra::FrameNotification&)> Callback() {
         return [this](const tavrin::kovra::FrameNotification& notification) {
@@ -229,6 +232,71 @@ private:
     size_t outOfStep_ = 0;
 };
 
+// The frames of a video track a frame-ready callback receives: each with its time stamp (capture time at the
+// publisher, presentation time at a subscriber) and its picture's fingerprint, the mean luma of blocks of
+// 16 x 16 pixels.
+class VideoFrameLog {
+public:
+    struct Frame {
+        int64_t timeStamp = 0;
+        std::vector<uint8_t> fingerprint;
+    };
+
+    std::function<void(const tavrin::kovra::FrameNotification&)> Callback() {
+        return [this](const tavrin::kovra::FrameNotification& notification) {
+            notification.Read(tavrin::kovra::MediaFormat::I420, [this](media::NativeFrame* native) {
+                media::platform::apple::NativeFrameImage image;
+                if (!media::platform::apple::NativeFrameImage::TryRead(native, &image) || image.planes.empty() ||
+                    !image.hasPresentationTime) {
+                    return;
+                }
+                const auto& luma = image.planes.front();
+                Frame frame;
+                frame.timeStamp = image.presentationTimeMicroseconds;
+                for (size_t top = 0; top + 16 <= luma.rows; top += 16) {
+                    for (size_t left = 0; left + 16 <= luma.bytesPerRow; left += 16) {
+                        unsigned sum = 0;
+                        for (size_t row = top; row < top + 16; ++row) {
+                            for (size_t column = left; column < left + 16; ++column) {
+                                sum += luma.bytes[row * luma.bytesPerRow + column];
+                            }
+                        }
+                        frame.fingerprint.push_back(static_cast<uint8_t>(sum / 256));
+                    }
+                }
+                std::lock_guard<std::mutex> lock(mutex_);
+                frames_.push_back(std::move(frame));
+            });
+        };
+    }
+
+    std::vector<Frame> Frames() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return frames_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<Frame> frames_;
+};
+
+// Mean difference of two fingerprints' blocks; infinite for pictures of different sizes.
+double Distance(const std::vector<uint8_t>& first, const std::vector<uint8_t>& second) {
+    if (first.size() != second.size() || first.empty()) {
+        return INFINITY;
+    }
+    double sum = 0;
+    for (size_t index = 0; index < first.size(); ++index) {
+        sum += std::abs(static_cast<int>(first[index]) - static_cast<int>(second[index]));
+    }
+    return sum / static_cast<double>(first.size());
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
 class KovraServerAudioTest : public MediaSessionFixture {};
 
 // The synthetic microphone published by one session plays out of a second session's renderer: the audio
@@ -254,7 +322,7 @@ TEST_F(KovraServerAudioTest, ASyntheticMicrophonePublishedByOneSessionPlaysOutOf
     devices.useNullVideoDevice = true;
     auto renderer = stream->CreateRenderer(devices);
     ASSERT_TRUE(renderer);
-    PresentedOnsets presented;
+    FrameOnsets presented;
     renderer->SetFrameReadyCallback(stream->GetAudioTracks().front(), presented.Callback());
     ASSERT_EQ(renderer->Start(), tavrin::kovra::RendererStartStatus::Ok);
     ASSERT_TRUE(PumpMainQueueUntil([&] { return hardware.HasRunningGraph(); }))
@@ -351,6 +419,147 @@ TEST_F(KovraServerAudioTest, ASyntheticMicrophonePublishedByOneSessionPlaysOutOf
     }
     std::cout << "; of " << presented.Frames() << " frames presented, " << presented.OutOfStep() << " out of step"
               << std::endl;
+}
+
+// The synthetic microphone and camera published together play in step at a subscriber: each tone onset,
+// from its capture to the moment the graph pulls it from the playback, takes about as long as the video
+// frames captured about then take from their capture (found by picture among the frames captured) to their
+// presentation, once the first second has played.
+TEST_F(KovraServerAudioTest, AMicrophoneAndACameraPublishedTogetherPlayInStep) {
+    media::test::SteppedAudioHardware hardware(std::chrono::seconds(30));
+    ASSERT_TRUE(StartMediaBackend()) << "the backend program did not start";
+    std::string publishingId;
+    const auto publishing = StartedMediaSession(&publishingId);
+    std::string subscribingId;
+    const auto subscribing = StartedMediaSession(&subscribingId);
+    const auto capture = Capture(publishing, SyntheticCapture(true, true));
+    ASSERT_TRUE(capture);
+    FrameOnsets capturedTone;
+    VideoFrameLog capturedPictures;
+    capture->SetFrameReadyCallback(capture->GetMediaStream()->GetAudioTracks().front(), capturedTone.Callback());
+    capture->SetFrameReadyCallback(capture->GetMediaStream()->GetVideoTracks().front(), capturedPictures.Callback());
+    const auto publisher = PublishCapture(publishing, publishingId, capture);
+    ASSERT_TRUE(publisher);
+    const auto stream = SubscribeTo(subscribing, subscribingId, publisher->GetStreamId());
+    ASSERT_TRUE(stream);
+    ASSERT_EQ(stream->GetAudioTracks().size(), 1U);
+    ASSERT_EQ(stream->GetVideoTracks().size(), 1U);
+
+    // The audio device plays through the stepped graph, the video renders into the display device.
+    auto renderer = stream->CreateRenderer(tavrin::kovra::RendererOptions());
+    ASSERT_TRUE(renderer);
+    renderer->SetRenderSurfaceReadyCallback([](const std::shared_ptr<tavrin::kovra::Renderer>&, const void*) {});
+    VideoFrameLog presentedPictures;
+    renderer->SetFrameReadyCallback(stream->GetVideoTracks().front(), presentedPictures.Callback());
+    FrameOnsets presentedTone;
+    renderer->SetFrameReadyCallback(stream->GetAudioTracks().front(), presentedTone.Callback());
+    ASSERT_EQ(renderer->Start(), tavrin::kovra::RendererStartStatus::Ok);
+    ASSERT_TRUE(PumpMainQueueUntil([&] { return hardware.HasRunningGraph(); }))
+        << "the renderer's audio device started no audio graph";
+    PlayoutClock clock(&hardware);
+    ASSERT_TRUE(clock.Start()) << "the graph plays nothing out";
+    const auto end = Clock::now() + std::chrono::seconds(9);
+    while (Clock::now() < end) {
+        // Finely, so that the clock adds little to when the audio is pulled.
+        threading::apple::MainQueue::Instance().RunFor(std::chrono::milliseconds(2));
+        ASSERT_TRUE(clock.Tick()) << "the audio graph stopped";
+    }
+    renderer->Stop();
+    renderer.reset();
+    capture->SetFrameReadyCallback(capture->GetMediaStream()->GetAudioTracks().front(), {});
+    capture->SetFrameReadyCallback(capture->GetMediaStream()->GetVideoTracks().front(), {});
+    publisher->Stop("done");
+    EXPECT_TRUE(PumpMainQueueUntil([&] { return publisher->HasEnded(); }));
+
+    // Video: each presented frame against the captured frame of the nearest picture.
+    const auto captured = capturedPictures.Frames();
+    const auto presented = presentedPictures.Frames();
+    ASSERT_FALSE(captured.empty()) << "no frame captured";
+    ASSERT_GT(presented.size(), 30U) << "frames presented";
+    struct Match {
+        int64_t captureTime;
+        double latency;  // ms
+    };
+    std::vector<Match> video;
+    size_t unmatched = 0;
+    for (const auto& frame : presented) {
+        double best = INFINITY;
+        const VideoFrameLog::Frame* source = nullptr;
+        for (const auto& candidate : captured) {
+            const double distance = Distance(frame.fingerprint, candidate.fingerprint);
+            if (distance < best) {
+                best = distance;
+                source = &candidate;
+            }
+        }
+        if (source == nullptr || best > 3.0) {
+            ++unmatched;
+            continue;
+        }
+        video.push_back({source->timeStamp, static_cast<double>(frame.timeStamp - source->timeStamp) / 1000.0});
+    }
+    ASSERT_GT(video.size(), presented.size() * 9 / 10) << unmatched << " of " << presented.size() << " unmatched";
+
+    // Audio: each onset pulled from the playback against the captured onset before it.
+    const uint32_t rate = clock.Rate();
+    const size_t channels = clock.Channels();
+    const auto samples = hardware.GetPlayout();
+    OnsetFinder pulled;
+    for (size_t frame = 0; frame * channels < samples.size(); ++frame) {
+        pulled.Add(samples[frame * channels], clock.PulledAt(frame));
+    }
+    const auto firstPlayed = clock.PulledAt(0);
+    std::vector<double> skews;
+    std::ostringstream report;
+    for (const int64_t onset : pulled.Onsets()) {
+        if (onset - firstPlayed < 1000000) {
+            continue;
+        }
+        int64_t source = 0;
+        for (const int64_t at : capturedTone.Onsets()) {
+            source = at < onset ? at : source;
+        }
+        if (source == 0 || onset - source > 1500000) {
+            continue;
+        }
+        const double audioLatency = static_cast<double>(onset - source) / 1000.0;
+        std::vector<double> around;
+        for (const auto& match : video) {
+            if (std::abs(match.captureTime - source) <= 500000) {
+                around.push_back(match.latency);
+            }
+        }
+        if (around.empty()) {
+            continue;
+        }
+        const double videoLatency = Median(around);
+        skews.push_back(audioLatency - videoLatency);
+        report << " " << audioLatency << " - " << videoLatency << " = " << skews.back();
+        // And the same onset's presentation time, which the graph pulls it after.
+        for (const int64_t at : presentedTone.Onsets()) {
+            if (std::abs(at - onset) < 500000) {
+                report << " (presented " << static_cast<double>(at - source) / 1000.0 << ")";
+            }
+        }
+        report << ";";
+    }
+    std::cout << "A/V: " << presented.size() << " video frames presented, " << video.size()
+              << " matched; capture to playout of the tone onsets minus capture to presentation of the video "
+                 "(ms):"
+              << report.str() << std::endl;
+    ASSERT_GE(skews.size(), 2U) << pulled.Onsets().size() << " onsets played, " << capturedTone.Onsets().size()
+                                << " captured";
+    // Most runs keep every onset within 40 ms. On a loaded machine the playback runs dry now and then, and the
+    // delay each time adds stays; the streams' presentation times have been seen to differ by 50 ms. 100 ms is
+    // required, the share within 40 ms printed.
+    const size_t within = static_cast<size_t>(
+        std::count_if(skews.begin(), skews.end(), [](double skew) { return std::abs(skew) <= 40.0; }));
+    std::cout << within << " of " << skews.size() << " onsets within 40 ms" << std::endl;
+    for (const double skew : skews) {
+        EXPECT_LE(std::abs(skew), 100.0);
+    }
+    RecordProperty("MedianAvSkewMs", std::to_string(Median(skews)));
+    RecordProperty("OnsetsWithin40Ms", std::to_string(within) + "/" + std::to_string(skews.size()));
 }
 
 }  // namespace

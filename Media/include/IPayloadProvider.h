@@ -15,6 +15,10 @@ public:
     virtual ~IPayloadProvider() = default;
 
     virtual std::shared_ptr<pipeline::Payload> GetNextFrame() = 0;
+
+    // The worker that calls GetNextFrame has been stopped: a call blocked on another thread should
+    // return soon. Any thread; nothing to do for a provider that never blocks.
+    virtual void Interrupt() {}
 };
 
 }  // namespace media

@@ -16,6 +16,8 @@ public:
     // Never empty; may block on its pipe. Throws TavrinException when start-up fails.
     virtual std::shared_ptr<pipeline::Payload> ReadVideo() = 0;
     virtual pipeline::MediaProtocol GetVideoMediaProtocol() const = 0;
+    // The video source stopped reading. Any thread.
+    virtual void StopReading() = 0;
 };
 
 }  // namespace media

@@ -56,7 +56,8 @@ public:
 
     // Throws std::bad_weak_ptr when no shared pointer owns the worker.
     void Start(const pipeline::SharedPayloadSinkHandler& sinkHandler);
-    // Returns without waiting for the loop; a payload waiting for its due time is dropped.
+    // Returns without waiting for the loop; a payload waiting for its due time is dropped, and a
+    // provider call in progress is interrupted.
     void Stop();
 
 private:
@@ -66,6 +67,20 @@ private:
         uint64_t generation = 0;
         std::thread::id threadId;
         bool ended = false;
+    };
+
+    // The sink a filter is given. A filter may keep the last sink it saw (a pipeline's dynamic sink
+    // does), and the sink may hold the owner of this worker: this one lets go of the real sink once
+    // the run's end of stream has passed or the worker is stopped, so nothing keeps that cycle up.
+    class ReleasableSink {
+    public:
+        explicit ReleasableSink(const pipeline::SharedPayloadSinkHandler& sink) : sink_(sink) {}
+        void Deliver(const std::shared_ptr<pipeline::Payload>& payload);
+        void Release();
+
+    private:
+        std::mutex mutex_;
+        std::optional<pipeline::SharedPayloadSinkHandler> sink_;
     };
 
     void RunLoop(const std::shared_ptr<Run>& run, const pipeline::SharedPayloadSinkHandler& sink);
@@ -95,6 +110,8 @@ private:
     uint64_t generation_ = 0;
     std::shared_ptr<Run> lastRun_;
     std::shared_ptr<threading::Thread> thread_;
+    // The current run's sink as the filter sees it; only with a filter.
+    std::shared_ptr<ReleasableSink> filterSink_;
 
     // The paced wait sleeps on these; Stop and Start wake it.
     std::mutex waitMutex_;

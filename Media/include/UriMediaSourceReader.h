@@ -78,6 +78,9 @@ public:
     pipeline::MediaProtocol GetVideoMediaProtocol() const override { return kVideoMediaProtocol; }
     std::shared_ptr<pipeline::Payload> ReadAudio() override;
     pipeline::MediaProtocol GetAudioMediaProtocol() const override { return kAudioMediaProtocol; }
+    // Either source stopped: the decoder writes both pipes, so both tracks end. Reads blocked on
+    // either pipe or at the start return at once, and no decoder is started any more.
+    void StopReading() override;
 
     // The media info the reader factory writes before the first read.
     bool IsMediaInfoComplete() const;
@@ -152,6 +155,7 @@ private:
 
     StreamState videoState_;
     StreamState audioState_;
+    std::atomic<bool> isStopRequested_{false};
     std::atomic<bool> isStarted_{false};
     std::mutex startMutex_;
     std::atomic<bool> isClockStarted_{false};

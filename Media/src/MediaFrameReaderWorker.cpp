@@ -48,7 +48,32 @@ MediaFrameReaderWorker::MediaFrameReaderWorker(const std::shared_ptr<IPayloadPro
       timing_(timing),
       logger_(std::make_shared<logging::Logger>("", boost::none, false)) {}
 
+void MediaFrameReaderWorker::ReleasableSink::Deliver(const std::shared_ptr<pipeline::Payload>& payload) {
+    std::optional<pipeline::SharedPayloadSinkHandler> sink;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        sink = sink_;
+        if (IsEndOfStream(*payload)) {
+            sink_.reset();
+        }
+    }
+    if (sink) {
+        (*sink)(payload);
+    }
+}
+
+void MediaFrameReaderWorker::ReleasableSink::Release() {
+    std::optional<pipeline::SharedPayloadSinkHandler> released;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        released.swap(sink_);
+    }
+}
+
 MediaFrameReaderWorker::~MediaFrameReaderWorker() {
+    if (filterSink_) {
+        filterSink_->Release();
+    }
     activeGeneration_.store(0);
     { std::lock_guard<std::mutex> lock(waitMutex_); }
     waitCondition_.notify_all();
@@ -107,9 +132,15 @@ void MediaFrameReaderWorker::Start(const pipeline::SharedPayloadSinkHandler& sin
         std::ostringstream name;
         name << "MediaFrameReaderWorker::Run:This=[" << static_cast<const void*>(this) << "]";
         auto self = shared_from_this();
+        pipeline::SharedPayloadSinkHandler sink = sinkHandler;
+        if (filter_) {
+            auto releasable = std::make_shared<ReleasableSink>(sinkHandler);
+            filterSink_ = releasable;
+            sink = [releasable](const std::shared_ptr<pipeline::Payload>& payload) { releasable->Deliver(payload); };
+        }
         // The loop waits for its thread id before reading, so Start can tell its own thread.
-        thread_ = threadFactory_->RunBackgroundThread([self, run, sinkHandler] { self->RunLoop(run, sinkHandler); },
-                                                      name.str(), logger_, false);
+        thread_ = threadFactory_->RunBackgroundThread([self, run, sink] { self->RunLoop(run, sink); }, name.str(),
+                                                      logger_, false);
         run->threadId = thread_->GetThreadId();
         started_ = true;
         starting_ = false;
@@ -131,6 +162,7 @@ void MediaFrameReaderWorker::Stop() {
     if (IsOnStaleLoop()) {
         return;
     }
+    std::shared_ptr<ReleasableSink> filterSink;
     {
         std::unique_lock<std::mutex> lock(controlMutex_);
         controlCondition_.wait(lock, [this] { return !starting_; });
@@ -139,10 +171,17 @@ void MediaFrameReaderWorker::Stop() {
         }
         started_ = false;
         activeGeneration_.store(0);
+        filterSink = std::move(filterSink_);
+    }
+    if (filterSink) {
+        // Payloads still inside the filter are not delivered any more.
+        filterSink->Release();
     }
     { std::lock_guard<std::mutex> lock(waitMutex_); }
     waitCondition_.notify_all();
     controlCondition_.notify_all();
+    // A loop blocked in the provider sees the stop once its call returns.
+    provider_->Interrupt();
 }
 
 bool MediaFrameReaderWorker::IsCurrent(const Run& run) const {

@@ -216,6 +216,16 @@ void UriMediaSourceReader::UpdateAudioDerivedValues() {
     audioPayloadInfo_.samples = samplesPerFrame_;
 }
 
+void UriMediaSourceReader::StopReading() {
+    if (isStopRequested_.exchange(true)) {
+        return;
+    }
+    TAVRIN_LOG(logger_, Info) << "A source stopped reading: stopping both tracks";
+    StopAllTracks();
+    // Releases a first read that waits for the other track, which will not come.
+    startLatch_.Reset(0);
+}
+
 // --- start-up --------------------------------------------------------------------------------
 
 void UriMediaSourceReader::StartOnce() {
@@ -233,7 +243,8 @@ void UriMediaSourceReader::StartOnce() {
     // The largest count stands for "for ever".
     const uint64_t retries =
         options_->retry == std::numeric_limits<uint64_t>::max() ? options_->retry - 1 : options_->retry;
-    for (uint64_t attempt = 0;; ++attempt) {
+    // A stop ends the probing: both tracks are inactive then, and nothing is started.
+    for (uint64_t attempt = 0; !isStopRequested_.load(); ++attempt) {
         const Steady tryStart = Now();
         const auto probe = ffmpegOptions_.GetFfprobeInputCommand();
         const FfprobeStreamsInspector inspector(FfprobeStreamsInspector::Options{true}, probe.text, probe.pipeline,
@@ -241,7 +252,7 @@ void UriMediaSourceReader::StartOnce() {
         const bool failed = (inspector.GetVideoStreams().empty() && inspector.GetAudioStreams().empty()) ||
                             (inspector.HasVideoStream() && inspector.GetVideoStreams().empty()) ||
                             (inspector.HasAudioStream() && inspector.GetAudioStreams().empty());
-        if (failed && attempt != retries) {
+        if (failed && attempt != retries && !isStopRequested_.load()) {
             TAVRIN_LOG(logger_, Info) << "Failed to detect streams on try: [" << attempt + 1 << "]";
             const auto elapsed = Now() - tryStart;
             if (elapsed < kOneSecond) {
@@ -319,7 +330,7 @@ void UriMediaSourceReader::StartOnce() {
     Start();
 
     const milliseconds delay = options_->prerollDelay;
-    if (delay.count() != 0) {
+    if (delay.count() != 0 && !isStopRequested_.load()) {
         TAVRIN_LOG(logger_, Info) << "PrerollDelay: [" << delay.count() << "ms]";
         if (delay.count() > 0) {
             std::this_thread::sleep_for(delay);
@@ -351,6 +362,11 @@ void UriMediaSourceReader::Start() {
         return;
     }
     startLatch_.Reset(numberOfTracks_);
+    if (isStopRequested_.load()) {
+        // A stop that came before the latch was armed has released it already.
+        startLatch_.Reset(0);
+        return;
+    }
     if (video && !videoPipe_->Exists() && !videoPipe_->Create()) {
         TAVRIN_FAIL("Failed to create pipe: [" << videoPipe_->GetPath() << "]");
     }
@@ -395,6 +411,11 @@ bool UriMediaSourceReader::FillFrame(StreamState* state, memory::INamedPipe* pip
     if (state->isActive.load(std::memory_order_acquire)) {
         if (!pipe->IsOpen() && !pipe->TryOpen(memory::NamedPipeType::kRead)) {
             TAVRIN_FAIL("Failed to open pipe: [" << *pipe << "]");
+        }
+        if (!state->isActive.load(std::memory_order_acquire)) {
+            // Stopped while the pipe opened, after the stop's Close found nothing to close.
+            pipe->Close();
+            return false;
         }
         if (state->bytesToSkip != 0) {
             const uint64_t skip = state->bytesToSkip;

@@ -441,6 +441,70 @@ TEST_F(UriMediaSourceReaderTest, MpegTsOverTcpComesThroughOurStreamReader) {
     EXPECT_TRUE(log_.Contains("MpegTsTcpStreamReaderExe --host '127.0.0.1' --port "));
 }
 
+// A free UDP port of the loopback interface, as the system hands them out.
+uint16_t FreeUdpPort() {
+    const int probe = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    EXPECT_EQ(::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    socklen_t length = sizeof(address);
+    ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(probe);
+    return ntohs(address.sin_port);
+}
+
+TEST_F(UriMediaSourceReaderTest, MpegTsOverUdpFromALiveSenderIsReadAsFfmpegDecodesTheFile) {
+    // Every frame a picture of its own (intra only), so joining the stream late loses nothing of
+    // the frames that follow.
+    const std::string path =
+        MakeFile("live.ts", {"-c:v", "mpeg2video", "-q:v", "2", "-g", "1", "-c:a", "mp2"}, true, true, 6);
+    const uint16_t port = FreeUdpPort();
+    tavrin::test::ExternalProcess sender({"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-re", "-i", path,
+                                          "-c", "copy", "-f", "mpegts",
+                                          "udp://127.0.0.1:" + std::to_string(port) + "?pkt_size=1316"});
+    const auto start = std::chrono::steady_clock::now();
+    Make("udp://127.0.0.1:" + std::to_string(port), [](UriMediaSourceCommandLineOptions::Options* o) {
+        // The default analysis of 50 s would have the probe and the decoder read that long of a live
+        // input before either says anything: one second is plenty for MPEG-2 video and MP2 audio.
+        o->probeInputOptions = "-analyzeduration 1M";
+        o->inputOptions = "-analyzeduration 1M -max_delay 200000 -fpsprobesize 1";
+        // The decoder ends this long after the sender stops.
+        o->readTimeout = std::chrono::milliseconds(2000);
+    });
+    Track video;
+    Track audio;
+    ReadToTheEnd(&video, &audio);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    EXPECT_TRUE(log_.Contains("Detected streams: video: [1], audio: [1]"));
+    EXPECT_TRUE(log_.Contains("?timeout=2000000&fifo_size=128000'"));
+
+    // Each frame is one of the file's frames as ffmpeg decodes it, in order; the decoder may repeat a
+    // frame to keep its output rate, and the frames sent before it joined are not there.
+    const Bytes expected = Reference(path, {"-f", "rawvideo", "-pix_fmt", "yuv420p", "-s", "320x240", "-r", "25/1"});
+    const size_t frameSize = 320 * 240 * 3 / 2;
+    const size_t referenceFrames = expected.size() / frameSize;
+    ASSERT_GE(video.payloads.size(), 2u);
+    size_t matched = 0;
+    size_t distinct = 0;
+    for (size_t i = 1; i < video.payloads.size(); ++i) {
+        const Bytes bytes = BytesOf(*video.payloads[i]);
+        ASSERT_EQ(bytes.size(), frameSize);
+        size_t j = matched;
+        while (j < referenceFrames &&
+               !std::equal(bytes.begin(), bytes.end(), expected.begin() + static_cast<ptrdiff_t>(j * frameSize))) {
+            ++j;
+        }
+        ASSERT_LT(j, referenceFrames) << "frame " << i - 1 << " is none of the file's frames from " << matched << " on";
+        distinct += i == 1 || j != matched ? 1 : 0;
+        matched = j;
+    }
+    // Six seconds sent in real time, less the probe's second and the decoder's start.
+    EXPECT_GE(distinct, referenceFrames / 2) << "of " << referenceFrames;
+    ASSERT_NE(audio.endOfStream, nullptr);
+    EXPECT_GT(audio.payloads.size(), distinct);
+}
+
 TEST_F(UriMediaSourceReaderTest, EachContainerIsReadWholeAsFfmpegDecodesIt) {
     struct Row {
         const char* name;
@@ -700,9 +764,6 @@ private:
     std::vector<std::shared_ptr<Payload>> payloads_;
 };
 
-// Not built under ThreadSanitizer: the frame reader threads of stopped URI sources still run when the
-// test ends.
-#if !defined(__SANITIZE_THREAD__)
 TEST_F(UriMediaSourceReaderTest, TheUriSourceBuildersShareOneReaderAndDeliverAtTheMediasPace) {
     const std::string path = MakeFile("builders.mp4", {"-c:v", "libx264", "-c:a", "aac"});
     for (const int jitterBuffer : {0, 2000}) {
@@ -731,6 +792,8 @@ TEST_F(UriMediaSourceReaderTest, TheUriSourceBuildersShareOneReaderAndDeliverAtT
         audioBuilder.WithFramesPerSecond(50);
         auto videoSource = videoBuilder.BuildMediaSource();
         auto audioSource = audioBuilder.BuildMediaSource();
+        const std::weak_ptr<IUriVideoSourceReader> reader = factory->GetVideoSourceReader(
+            options, pipeline::PayloadIdentifier(0), {1, 1}, pipeline::FramesPerSecond::from_value(1));
         const auto videoDevice = std::make_shared<CollectingDevice>();
         const auto audioDevice = std::make_shared<CollectingDevice>();
         videoSource->Attach(videoDevice);
@@ -751,6 +814,11 @@ TEST_F(UriMediaSourceReaderTest, TheUriSourceBuildersShareOneReaderAndDeliverAtT
             std::chrono::seconds(20)));
         videoSource->GetControls()->Stop();
         audioSource->GetControls()->Stop();
+        // Nothing keeps the sources, and with them the reader, once they are stopped and let go; the
+        // jitter buffer holds the last sink it was given.
+        videoSource.reset();
+        audioSource.reset();
+        EXPECT_TRUE(tavrin::test::WaitUntil([&] { return reader.expired(); }, std::chrono::seconds(5)));
     }
     UriMediaSourceOptionsProvider::Set(nullptr);
     EXPECT_THAT(tavrin::test::FailureOf([&] {
@@ -758,7 +826,93 @@ TEST_F(UriMediaSourceReaderTest, TheUriSourceBuildersShareOneReaderAndDeliverAtT
                 }),
                 testing::EndsWith("UriMediaSourceOptions must be set first"));
 }
-#endif
+
+TEST_F(UriMediaSourceReaderTest, AStoppedSourceEndsBothTracksAtOnceAndLetsGoOfTheDecoder) {
+    const std::string path = MakeFile("stopped.mp4", {"-c:v", "libx264", "-c:a", "aac"}, true, true, 20);
+    struct Row {
+        const char* name;
+        bool startVideo;
+        // Which source is stopped while both would still read.
+        bool stopVideo;
+    };
+    const std::vector<Row> rows = {
+        {"the video source stopped mid-file", true, true},
+        {"the audio source stopped mid-file", true, false},
+        {"the audio source stopped while its first read waits for a video source never started", false, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto options = std::make_shared<UriMediaSourceCommandLineOptions::Options>();
+        MediaUri::TryCreateMediaUri("file://" + path, &options->uri);
+        options->prerollDelay = std::chrono::milliseconds(0);
+        options->jitterBufferDuration = std::chrono::milliseconds(0);
+        // Far beyond the waits below: only the stop can end the other track in time.
+        options->readTimeout = std::chrono::seconds(30);
+        UriMediaSourceOptionsProvider::Set(options);
+        const auto factory = std::make_shared<UriMediaSourceReaderFactory>(
+            std::make_shared<pipeline::PayloadFactory>(),
+            std::make_shared<pipeline::ControlPacketFactory>(buffers_, std::make_shared<pipeline::PayloadFactory>(),
+                                                             clock_),
+            buffers_, clock_, std::make_shared<const environment::ProcessUtilities>(), logger_);
+        tavrin::test::ThreadingTestServices threads;
+        const auto filterThreads = std::make_shared<pipeline::threading::ProducerConsumerThreadFilterBuilderFactory>(
+            std::make_shared<const pipeline::PayloadWithSinkFactory>(), threads.producerConsumerThreadFactory);
+        const auto pipelines =
+            std::make_shared<const pipeline::PayloadPipelineFactory2<pipeline::SharedPayloadFlow>>(logger_);
+        video::UriVideoSourceBuilder videoBuilder(factory, clock_, threads.threadFactory, filterThreads, pipelines,
+                                                  logger_);
+        audio::UriAudioSourceBuilder audioBuilder(factory, clock_, threads.threadFactory, filterThreads, pipelines,
+                                                  logger_);
+        videoBuilder.WithDisplayDimensions({320, 240});
+        videoBuilder.WithFramesPerSecond(25);
+        audioBuilder.WithFramesPerSecond(50);
+        auto videoSource = videoBuilder.BuildMediaSource();
+        auto audioSource = audioBuilder.BuildMediaSource();
+        const std::weak_ptr<IUriVideoSourceReader> reader = factory->GetVideoSourceReader(
+            options, pipeline::PayloadIdentifier(0), {1, 1}, pipeline::FramesPerSecond::from_value(1));
+        const auto videoDevice = std::make_shared<CollectingDevice>();
+        const auto audioDevice = std::make_shared<CollectingDevice>();
+        videoSource->Attach(videoDevice);
+        audioSource->Attach(audioDevice);
+        if (row.startVideo) {
+            EXPECT_EQ(videoSource->GetControls()->Start(), MediaStatus::OK);
+        }
+        EXPECT_EQ(audioSource->GetControls()->Start(), MediaStatus::OK);
+        pid_t decoder = 0;
+        if (row.startVideo) {
+            ASSERT_TRUE(tavrin::test::WaitUntil([&] { return videoDevice->CountOf(MediaType::kVideo) >= 10; }));
+            decoder = FindChild("ffmpeg");
+            EXPECT_NE(decoder, 0);
+        } else {
+            // The audio source's first read waits at the start for the video track.
+            ASSERT_TRUE(tavrin::test::WaitUntil([&] { return FindChild("ffmpeg") != 0; }));
+            decoder = FindChild("ffmpeg");
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            EXPECT_EQ(audioDevice->CountOf(MediaType::kAudio), 0u);
+        }
+        const auto stopped = std::chrono::steady_clock::now();
+        (row.stopVideo ? videoSource : audioSource)->GetControls()->Stop();
+        if (row.startVideo) {
+            // The other source, still started, meets its end of stream soon after.
+            const auto& other = row.stopVideo ? audioDevice : videoDevice;
+            const size_t announcements = row.stopVideo ? 0 : 1;
+            EXPECT_TRUE(tavrin::test::WaitUntil([&] { return other->CountOf(MediaType::kControl) > announcements; },
+                                                std::chrono::seconds(5)));
+            EXPECT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::seconds(5));
+        }
+        videoSource->GetControls()->Stop();
+        audioSource->GetControls()->Stop();
+        videoSource.reset();
+        audioSource.reset();
+        // The loops end and drop the reader, which ends and reaps the decoder.
+        EXPECT_TRUE(tavrin::test::WaitUntil([&] { return reader.expired(); }, std::chrono::seconds(5)));
+        EXPECT_TRUE(tavrin::test::WaitUntil([&] { return ::kill(decoder, 0) == -1 && errno == ESRCH; },
+                                            std::chrono::seconds(5)));
+        EXPECT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::seconds(5));
+        EXPECT_TRUE(log_.Contains("A source stopped reading: stopping both tracks"));
+    }
+    UriMediaSourceOptionsProvider::Set(nullptr);
+}
 
 }  // namespace
 }  // namespace media

@@ -16,6 +16,7 @@ public:
     explicit UriAudioPayloadProvider(std::shared_ptr<IUriAudioSourceReader> reader) : reader_(std::move(reader)) {}
 
     std::shared_ptr<pipeline::Payload> GetNextFrame() override { return reader_->ReadAudio(); }
+    void Interrupt() override { reader_->StopReading(); }
 
 private:
     const std::shared_ptr<IUriAudioSourceReader> reader_;

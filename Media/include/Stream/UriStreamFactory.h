@@ -1,7 +1,12 @@
 #pragma once
 
 #include "Media/Stream/IUriStreamFactory.h"
+#include "Pipeline/MediaProtocol.h"
+#include "Pipeline/MediaType.h"
+#include "Protocol/Sdp/PayloadTypeStruct.h"
+#include "Protocol/Sdp/SdpMediaSsrc.h"
 
+#include <cstdint>
 #include <memory>
 
 namespace tavrin {
@@ -19,15 +24,21 @@ class AlphaNumericRandomStringGenerator;
 }  // namespace random
 namespace webrtc {
 class IStreamManager;
+class IStreamOrigin;
 }  // namespace webrtc
 namespace media {
 class MediaFrameReaderWorkerFactory;
 class UriMediaSourceReaderFactory;
 
 namespace stream {
-// Makes the streams whose media is read from a URI.
+// Makes the streams whose media is read from a URI: one audio and one video origin, registered with
+// the stream manager, each with a provider over the one reader of that URI. One thread at a time.
 class UriStreamFactory final : public IUriStreamFactory {
 public:
+    static constexpr uint8_t kDefaultAudioChannels = 1;
+    static constexpr uint64_t kDefaultAudioFramesPerSecond = 25;
+    static constexpr uint64_t kDefaultVideoFrameRate = 24;
+
     UriStreamFactory(
         const std::shared_ptr<webrtc::IStreamManager>& streamManager,
         const std::shared_ptr<const disposable::DisposableFactory>& disposableFactory,
@@ -44,7 +55,8 @@ public:
           alphaNumericRandomStringGenerator_(alphaNumericRandomStringGenerator),
           sdpStringReaderWriter_(sdpStringReaderWriter) {}
 
-    // Fails: no URI can be read yet.
+    // Throws TavrinException when the URI is not a media URI ("Uri is not set"), when a reader's
+    // protocol has no default payload type, or when a description does not parse.
     std::shared_ptr<UriStream> CreateUriStream(const std::string& uri) const override;
 
     const std::shared_ptr<webrtc::IStreamManager>& GetStreamManager() const { return streamManager_; }
@@ -66,6 +78,10 @@ public:
     }
 
 private:
+    std::shared_ptr<webrtc::IStreamOrigin> CreateStreamOrigin(
+        const protocol::sdp::SdpMediaSsrc& ssrc, const pipeline::MediaType& mediaType,
+        const pipeline::MediaProtocol& mediaProtocol, const protocol::sdp::PayloadTypeStruct& payloadTypeStruct) const;
+
     const std::shared_ptr<webrtc::IStreamManager> streamManager_;
     const std::shared_ptr<const disposable::DisposableFactory> disposableFactory_;
     const std::shared_ptr<media::UriMediaSourceReaderFactory> uriMediaSourceReaderFactory_;

@@ -16,6 +16,7 @@ public:
     explicit UriVideoPayloadProvider(std::shared_ptr<IUriVideoSourceReader> reader) : reader_(std::move(reader)) {}
 
     std::shared_ptr<pipeline::Payload> GetNextFrame() override { return reader_->ReadVideo(); }
+    void Interrupt() override { reader_->StopReading(); }
 
 private:
     const std::shared_ptr<IUriVideoSourceReader> reader_;

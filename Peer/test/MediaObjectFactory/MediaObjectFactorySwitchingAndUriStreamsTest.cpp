@@ -1,11 +1,16 @@
 #include "MediaObjectFactoryFixture.h"
 
-#include "Common/System/TavrinException.h"
+#include "ProtocolTest/SdpCodecTestSupport.h"
+
 #include "Media/Stream/Switching/Groups/GroupSwitchSynchronizerFactory.h"
 #include "Media/Stream/Switching/Groups/GroupTimeStampCalculationStrategyFactory.h"
 #include "Media/Stream/Switching/SwitchingStreamOriginFactory.h"
 #include "Media/Stream/Switching/SwitchingStreamOriginManager.h"
+#include "Media/Stream/UriStream.h"
 #include "Media/Stream/UriStreamFactory.h"
+#include "Protocol/Sdp/SdpStringReaderWriter.h"
+#include "Webrtc/IStreamManager.h"
+#include "Webrtc/IStreamOrigin.h"
 
 #include <gmock/gmock.h>
 
@@ -61,7 +66,10 @@ TEST_F(MediaObjectFactorySwitchingAndUriStreamsTest, SwitchingStreamsAndUriStrea
     EXPECT_NE(Build()->uriStreamRegistry_, factory->uriStreamRegistry_);
 }
 
-TEST_F(MediaObjectFactorySwitchingAndUriStreamsTest, TheUriStreamFactoryKeepsNoRegistryAndRefusesToReadYet) {
+TEST_F(MediaObjectFactorySwitchingAndUriStreamsTest, TheUriStreamFactoryKeepsNoRegistryAndRegistersItsOrigins) {
+    const protocol::sdp::test::SdpCodecTestSupport codecs;
+    sdp_->sdpStringReaderWriter_ =
+        std::make_shared<protocol::sdp::SdpStringReaderWriter>(codecs.factory.GetReader(), codecs.factory.GetWriter());
     const auto factory = Build();
     const auto& uris = factory->uriStreamFactory_;
     ASSERT_TRUE(uris);
@@ -72,12 +80,16 @@ TEST_F(MediaObjectFactorySwitchingAndUriStreamsTest, TheUriStreamFactoryKeepsNoR
     EXPECT_EQ(uris->GetSsrcGenerator(), sdp_->ssrcGenerator_);
     EXPECT_EQ(factory->uriStreamRegistry_.use_count(), 1);
     const std::shared_ptr<media::stream::IUriStreamFactory> uriStreams = uris;
-    try {
-        uriStreams->CreateUriStream("file:///clip.ts");
-        ADD_FAILURE() << "a URI stream was reported made";
-    } catch (const system::TavrinException& exception) {
-        EXPECT_THAT(exception.what(), ::testing::HasSubstr("[file:///clip.ts]"));
+    // Nothing is read until a track is pulled; the origins are in the stream manager at once.
+    const auto stream = uriStreams->CreateUriStream("file:///clip.ts");
+    ASSERT_TRUE(stream);
+    for (const auto& origin : {stream->GetAudio().streamOrigin, stream->GetVideo().streamOrigin}) {
+        std::shared_ptr<webrtc::IStreamOrigin> found;
+        ASSERT_TRUE(webrtc_->streamManager_->TryGetStream(origin->GetStreamId(), &found));
+        EXPECT_EQ(found, origin);
     }
+    EXPECT_EQ(stream->GetMediaFrameReaderWorkerFactory(), factory->mediaFrameReaderWorkerFactory_);
+    EXPECT_EQ(factory->uriStreamRegistry_->GetCount(), 0u);
 }
 
 }  // namespace

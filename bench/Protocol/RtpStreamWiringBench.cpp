@@ -69,7 +69,8 @@ public:
     std::atomic<int64_t> now{1000000000};
 };
 
-// Hands out one key, made once, as the connection's retriever hands out its negotiated one.
+// Hands out one key, made once, as the connection's retriever hands out its negotiated one, and reads
+// its tag length where it lies as that one does.
 class BenchRetriever : public protocol::crypto::IDtlsContextRetriever {
 public:
     BenchRetriever() {
@@ -93,6 +94,10 @@ public:
     bool TryGetVerifiedProtectionProfileAndCryptoKey(
         protocol::crypto::CryptoType, protocol::crypto::ProtectionProfileAndCryptoKey* out) const override {
         *out = candidate_;
+        return true;
+    }
+    bool TryGetVerifiedAuthenticationTagLength(protocol::crypto::CryptoType, size_t* length) const override {
+        *length = candidate_.protectionProfile->AuthenticationTagLength;
         return true;
     }
     void SetVerifiedProtectionProfileAndCryptoKey(protocol::crypto::CryptoType,

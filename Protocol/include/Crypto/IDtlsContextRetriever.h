@@ -4,6 +4,7 @@
 #include "Protocol/Crypto/CryptoType.h"
 #include "Protocol/Crypto/ProtectionProfileAndCryptoKey.h"
 
+#include <cstddef>
 #include <vector>
 
 namespace tavrin {
@@ -21,6 +22,17 @@ public:
         CryptoType type, std::vector<ProtectionProfileAndCryptoKey>* candidates) const = 0;
     virtual bool TryGetVerifiedProtectionProfileAndCryptoKey(CryptoType type,
                                                              ProtectionProfileAndCryptoKey* candidate) const = 0;
+    // The authentication tag length of the verified candidate's profile, for a reader of every
+    // packet: false, *length untouched, when no candidate with a profile is verified. By default
+    // read from a copy of the candidate; an implementation that holds it reads it where it lies.
+    virtual bool TryGetVerifiedAuthenticationTagLength(CryptoType type, size_t* length) const {
+        ProtectionProfileAndCryptoKey verified;
+        if (!TryGetVerifiedProtectionProfileAndCryptoKey(type, &verified) || verified.protectionProfile == nullptr) {
+            return false;
+        }
+        *length = verified.protectionProfile->AuthenticationTagLength;
+        return true;
+    }
     // Records the candidate under which a received packet verified.
     virtual void SetVerifiedProtectionProfileAndCryptoKey(CryptoType type,
                                                           const ProtectionProfileAndCryptoKey& candidate) = 0;

@@ -31,6 +31,7 @@ public:
         std::vector<protocol::crypto::ProtectionProfileAndCryptoKey>* candidates) const override;
     bool TryGetVerifiedProtectionProfileAndCryptoKey(
         protocol::crypto::CryptoType type, protocol::crypto::ProtectionProfileAndCryptoKey* candidate) const override;
+    bool TryGetVerifiedAuthenticationTagLength(protocol::crypto::CryptoType type, size_t* length) const override;
     // Replaces the direction's verified candidate.
     void SetVerifiedProtectionProfileAndCryptoKey(
         protocol::crypto::CryptoType type, const protocol::crypto::ProtectionProfileAndCryptoKey& candidate) override;

@@ -82,6 +82,16 @@ bool DtlsContextRetrieverFromManagers::TryGetVerifiedProtectionProfileAndCryptoK
     return true;
 }
 
+bool DtlsContextRetrieverFromManagers::TryGetVerifiedAuthenticationTagLength(protocol::crypto::CryptoType type,
+                                                                             size_t* length) const {
+    const auto& verified = verifiedProfilesAndCryptoKeys_[IndexOf(type)];
+    if (!verified || verified->protectionProfile == nullptr) {
+        return false;
+    }
+    *length = verified->protectionProfile->AuthenticationTagLength;
+    return true;
+}
+
 void DtlsContextRetrieverFromManagers::SetVerifiedProtectionProfileAndCryptoKey(
     protocol::crypto::CryptoType type, const protocol::crypto::ProtectionProfileAndCryptoKey& candidate) {
     verifiedProfilesAndCryptoKeys_[IndexOf(type)] = candidate;

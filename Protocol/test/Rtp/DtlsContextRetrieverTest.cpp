@@ -159,6 +159,34 @@ TEST_F(DtlsContextRetrieverFromManagersTest, VerifiedCandidatesPerDirection) {
     EXPECT_EQ(Printed(), "DtlsContextRetrieverFromManagers[verifiedProfilesAndCryptoKeys=local, remote]");
 }
 
+// What the reader of every packet asks: the verified profile's tag length, per direction.
+TEST_F(DtlsContextRetrieverFromManagersTest, VerifiedTagLengthPerDirection) {
+    AddContext(6000, 0, false, "SRTP_AES128_CM_SHA1_80");
+    AddContext(6001, 100, false, "SRTP_AES128_CM_SHA1_32");
+    std::vector<ProtectionProfileAndCryptoKey> candidates;
+    ASSERT_TRUE(retriever_.TryGetProtectionProfilesAndCryptoKeys(CryptoType::Remote, &candidates));
+    ASSERT_EQ(candidates.size(), 2u);
+
+    size_t length = 99;
+    EXPECT_FALSE(retriever_.TryGetVerifiedAuthenticationTagLength(CryptoType::Remote, &length));
+    EXPECT_EQ(length, 99u);
+    retriever_.SetVerifiedProtectionProfileAndCryptoKey(CryptoType::Remote, candidates[1]);
+    ASSERT_TRUE(retriever_.TryGetVerifiedAuthenticationTagLength(CryptoType::Remote, &length));
+    EXPECT_EQ(length, 4u);
+    length = 99;
+    EXPECT_FALSE(retriever_.TryGetVerifiedAuthenticationTagLength(CryptoType::Local, &length));
+    EXPECT_EQ(length, 99u);
+    retriever_.SetVerifiedProtectionProfileAndCryptoKey(CryptoType::Local, candidates[0]);
+    ASSERT_TRUE(retriever_.TryGetVerifiedAuthenticationTagLength(CryptoType::Local, &length));
+    EXPECT_EQ(length, 10u);
+
+    // A verified candidate without a profile gives none.
+    retriever_.SetVerifiedProtectionProfileAndCryptoKey(CryptoType::Local, ProtectionProfileAndCryptoKey{});
+    length = 99;
+    EXPECT_FALSE(retriever_.TryGetVerifiedAuthenticationTagLength(CryptoType::Local, &length));
+    EXPECT_EQ(length, 99u);
+}
+
 // Independent of the SDK's codec: OpenSSL's block decoder, padding removed.
 class OpensslBase64Codec final : public tavrin::crypto::IBase64Codec {
 public:

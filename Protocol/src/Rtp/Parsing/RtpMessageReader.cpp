@@ -186,14 +186,12 @@ bool RtpMessageReader::TryBuildMessage(Buffer2&& buffer, const RtpHeader& header
         Empty(&read->mki);
         read->authenticationTag.reset();
     } else {
-        protocol::crypto::ProtectionProfileAndCryptoKey verified;
-        if (!retriever->TryGetVerifiedProtectionProfileAndCryptoKey(protocol::crypto::CryptoType::Remote, &verified) ||
-            verified.protectionProfile == nullptr) {
+        size_t tagLength = 0;
+        if (!retriever->TryGetVerifiedAuthenticationTagLength(protocol::crypto::CryptoType::Remote, &tagLength)) {
             TAVRIN_DROP_INPUT(noKeysDrops) << "Unable to get verified [" << protocol::crypto::CryptoType::Remote
                                            << "] protection profile and crypto key from [" << *retriever << "]";
             return Refuse(read);
         }
-        const size_t tagLength = verified.protectionProfile->AuthenticationTagLength;
         const size_t footerLength = tagLength + mkiLength;
         if (view.GetSize() < footerLength) {
             TAVRIN_DROP_INPUT(srtpTruncatedDrops)

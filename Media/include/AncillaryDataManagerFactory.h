@@ -1,6 +1,9 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
+
+#include <boost/optional.hpp>
 
 namespace tavrin {
 namespace environment {
@@ -20,7 +23,10 @@ class ProducerConsumerThreadFactory;
 }  // namespace threading
 namespace media {
 
-// Makes the managers of ancillary data (named pipes).
+class AncillaryDataManager;
+
+// Hands out the one ancillary data manager (and so the one named pipe) that the filters writing
+// ancillary data share while any of them holds it.
 class AncillaryDataManagerFactory final {
 public:
     AncillaryDataManagerFactory(
@@ -45,12 +51,18 @@ public:
     }
     const std::shared_ptr<logging::Logger>& GetLogger() const { return logger_; }
 
+    // The live manager, or a new one when a pipe name and a buffer size are configured; empty when
+    // not. Throws TavrinException when the configured pipe cannot be created or opened.
+    boost::optional<std::shared_ptr<AncillaryDataManager>> TryCreateDataManager() const;
+
 private:
     const std::shared_ptr<environment::ITimeProvider> timeProvider_;
     const std::shared_ptr<const memory::BufferFactory> bufferFactory_;
     const std::shared_ptr<tavrin::threading::ProducerConsumerThreadFactory> producerConsumerThreadFactory_;
     const std::shared_ptr<const network::AncillaryDataOptions> ancillaryDataOptions_;
     const std::shared_ptr<logging::Logger> logger_;
+    mutable std::weak_ptr<AncillaryDataManager> cachedManager_;
+    mutable std::mutex mutex_;
 };
 
 }  // namespace media

@@ -11,18 +11,14 @@ class ISourceDeviceEnumerator;
 // Builds the enumerator of every capture and virtual source device: by source type, the platform's
 // cameras (AvFoundation) and microphones (CoreAudio), the null devices, the synthetic devices (only
 // when synthetic sources are in use), the MPEG-TS socket and the URI devices. Capture cards are not
-// enumerated. On Linux the platform devices are stand-ins: a user- and an environment-facing camera,
-// an upper and a lower microphone.
+// enumerated. On Linux the cameras are stand-ins, a user- and an environment-facing one; the
+// microphones are the input ports of the audio session.
 class CaptureDeviceEnumeratorFactory final {
 public:
     static constexpr const char* kFrontCameraId = "frontCamera";
     static constexpr const char* kFrontCameraName = "Front Camera";
     static constexpr const char* kBackCameraId = "backCamera";
     static constexpr const char* kBackCameraName = "Back Camera";
-    static constexpr const char* kUpperMicrophoneId = "upperMicrophone";
-    static constexpr const char* kUpperMicrophoneName = "Upper Microphone";
-    static constexpr const char* kLowerMicrophoneId = "lowerMicrophone";
-    static constexpr const char* kLowerMicrophoneName = "Lower Microphone";
 
     CaptureDeviceEnumeratorFactory(const std::shared_ptr<IDeviceIdCompositionStrategy>& deviceIdCompositionStrategy,
                                    bool useSyntheticMediaSources);

@@ -7,10 +7,12 @@
 
 #include <boost/optional.hpp>
 #include <memory>
+#include <vector>
 
 namespace tavrin {
 namespace disposable {
 class DisposableFactory;
+class DisposableList;
 class IDisposable;
 }  // namespace disposable
 namespace environment {
@@ -142,6 +144,17 @@ public:
     const std::shared_ptr<logging::Logger>& GetLogger() const { return logger_; }
 
 private:
+    using IntensityDetectionStrategyFactory =
+        boost::optional<std::shared_ptr<const generic::IFactory<const IIntensityDetectionStrategy, meta::TypeList<>>>>;
+
+    // The native-frame filter for the observer, between mute detectors when an intensity factory is given;
+    // nothing without an observer. The filter's registration goes to the front of the list.
+    std::vector<std::shared_ptr<pipeline::ISharedPayloadFilter>> CreateNativeFrameProcessorFilters(
+        const std::shared_ptr<INativeFrameProcessorFilterFactory>& factory,
+        const boost::optional<std::shared_ptr<IPayloadPipelineObserver>>& observer,
+        const IntensityDetectionStrategyFactory& intensityDetectionStrategyFactory,
+        disposable::DisposableList* list) const;
+
     const std::shared_ptr<const disposable::DisposableFactory> disposableFactory_;
     const std::shared_ptr<const memory::BufferFactory> bufferFactory_;
     const std::shared_ptr<webrtc::StreamAdapterFactory> streamAdapterFactory_;

@@ -7,6 +7,7 @@
 #include "Pipeline/MediaType.h"
 #include "Pipeline/PayloadFlows.h"
 #include "Pipeline/PayloadIdentifier.h"
+#include "Protocol/Rtp/Fec/FecOptions.h"
 #include "Protocol/Sdp/SdpMediaSsrc.h"
 #include "Protocol/Sdp/SdpRtpPayloadType.h"
 
@@ -95,6 +96,7 @@ class OpusUtilities;
 }  // namespace audio
 namespace video {
 class CodecFiltersFactory;
+struct DecoderOptions;
 }  // namespace video
 
 class IMediaSource;
@@ -236,6 +238,39 @@ public:
     std::shared_ptr<IMediaSource> CreateMediaSource(
         const std::shared_ptr<webrtc::IStreamSubscription>& subscription,
         const std::shared_ptr<disposable::IDisposableCollection>& disposables) const;
+    // Decodes video into the output protocol with a decoder made for each input protocol met; a
+    // protocol that cannot be decoded gets none.
+    Filter CreateDynamicVideoDecoderFilter(pipeline::MediaProtocol outputProtocol,
+                                           const video::DecoderOptions& decoderOptions) const;
+    // RTP time stamps from media time stamps, at the protocol's clock rate or the default one.
+    Filter CreateRtpTimeStampFromTimeStampFilter(
+        uint32_t clockRate, const std::unordered_map<pipeline::MediaProtocol, uint32_t>& clockRates) const;
+    // Media payloads into RTP payloads of the payload type.
+    Filter CreateRtpEncoderFilter(const protocol::sdp::SdpRtpPayloadType& payloadType) const;
+    // Holds payloads back by the duration (milliseconds), at most 1000 at a time.
+    Filter CreatePlayoutBufferFilter(int64_t bufferDurationInMilliseconds) const;
+    // Publishes every media payload it receives into the origin.
+    Filter CreateStreamSinkFilter(const std::shared_ptr<webrtc::IStreamOrigin>& origin) const;
+    // Prepares the encoded video of the origin for RTP and protects it with RED and ULPFEC, with the
+    // options' values or 0.2, 10, 2, 116 and 117. Empty (with a warning) when the origin's first
+    // section has no encoded video format.
+    Filters CreateFecEncoderFilters(const protocol::rtp::fec::FecOptions& options,
+                                    const std::shared_ptr<webrtc::IStreamOrigin>& origin) const;
+    // Mute changes and key-frame requests of the origin become control payloads rendered into the
+    // device, for as long as the origin keeps its disposables.
+    void CreateStreamControlPayloadAdapter(const std::shared_ptr<IRenderDevice>& renderDevice,
+                                           const std::shared_ptr<webrtc::IStreamOrigin>& origin) const;
+    // A render device whose payloads run through the builder's filters into the origin; the origin
+    // keeps it until it disposes its disposables. The source forms attach the source to it.
+    std::shared_ptr<IRenderDevice> AttachPipelineToStream(
+        const std::shared_ptr<pipeline::PayloadPipelineBuilder2<pipeline::SharedPayloadFlow>>& builder,
+        const std::shared_ptr<webrtc::IStreamOrigin>& origin) const;
+    std::shared_ptr<IRenderDevice> AttachMediaSourceAndPipelineToStream(
+        const std::shared_ptr<IMediaSource>& source,
+        const std::shared_ptr<pipeline::PayloadPipelineBuilder2<pipeline::SharedPayloadFlow>>& builder,
+        const std::shared_ptr<webrtc::IStreamOrigin>& origin) const;
+    void AttachMediaSourceToStream(const std::shared_ptr<IMediaSource>& source,
+                                   const std::shared_ptr<webrtc::IStreamOrigin>& origin) const;
     // Key-frame requests on the subscription, for its stream's SSRC, at each "RequiresKeyFrame".
     Filter CreatePayloadControlKeyFrameFilter(const std::shared_ptr<webrtc::IStreamSubscription>& subscription) const;
     // A "RequestKeyFrame" control payload ahead of a video payload at most once per period.

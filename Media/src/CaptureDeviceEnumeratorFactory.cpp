@@ -1,5 +1,6 @@
 #include "Media/CaptureDeviceEnumeratorFactory.h"
 
+#include "Media/Audio/Apple/CoreAudioCaptureDeviceEnumerator.h"
 #include "Media/CompositeSourceDeviceEnumerator.h"
 #include "Media/CompositeSourceDeviceEnumeratorBuilder.h"
 #include "Media/EmptySourceDeviceEnumerator.h"
@@ -14,7 +15,6 @@ namespace {
 
 using pipeline::MediaType;
 using pipeline::SourceDeviceFacingMode;
-using pipeline::SourceDeviceLocation;
 
 std::shared_ptr<const ISourceDeviceEnumerator> Devices(std::vector<std::shared_ptr<const ISourceDeviceInfo>> devices) {
     return std::make_shared<const FixedSourceDeviceEnumerator>(std::move(devices));
@@ -37,7 +37,7 @@ CaptureDeviceEnumeratorFactory::CaptureDeviceEnumeratorFactory(
 
 std::shared_ptr<ISourceDeviceEnumerator> CaptureDeviceEnumeratorFactory::CreateSourceDeviceEnumerator() const {
     CompositeSourceDeviceEnumeratorBuilder builder(deviceIdCompositionStrategy_);
-    // Linux stand-ins of a handset's cameras and microphones.
+    // Linux stand-ins of a handset's cameras.
     builder.WithEnumeratorForType(
         MediaSourceType::AvFoundation,
         Devices({
@@ -48,16 +48,8 @@ std::shared_ptr<ISourceDeviceEnumerator> CaptureDeviceEnumeratorFactory::CreateS
                                                      pipeline::SourceDeviceType::kPhysical,
                                                      SourceDeviceFacingMode::kEnvironmentFacing),
         }));
-    builder.WithEnumeratorForType(
-        MediaSourceType::CoreAudio,
-        Devices({
-            std::make_shared<const SourceDeviceInfo>(kUpperMicrophoneName, MediaType::kAudio, kUpperMicrophoneId,
-                                                     pipeline::SourceDeviceType::kPhysical,
-                                                     SourceDeviceFacingMode::kUndefined, SourceDeviceLocation::kUpper),
-            std::make_shared<const SourceDeviceInfo>(kLowerMicrophoneName, MediaType::kAudio, kLowerMicrophoneId,
-                                                     pipeline::SourceDeviceType::kPhysical,
-                                                     SourceDeviceFacingMode::kUndefined, SourceDeviceLocation::kLower),
-        }));
+    builder.WithEnumeratorForType(MediaSourceType::CoreAudio,
+                                  std::make_shared<const audio::apple::CoreAudioCaptureDeviceEnumerator>());
     if (useSyntheticMediaSources_) {
         builder.WithEnumeratorForType(
             MediaSourceType::Synthetic,

@@ -8,6 +8,7 @@
 #include <cctype>
 #include <exception>
 #include <sstream>
+#include <typeinfo>
 
 namespace tavrin {
 namespace media {
@@ -46,6 +47,16 @@ std::string ValueOf(const std::string& line, size_t equals) {
     }
     const size_t end = line.find_first_of("\"\r\n", start);
     return line.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+// Boost's conversion to a 16-bit integer overflows a signed int on some non-digit bytes before it
+// checks them, so only an optional sign and digits reach it; anything else fails as it would.
+uint16_t ToUnsigned16(const std::string& value) {
+    const size_t digits = !value.empty() && (value[0] == '+' || value[0] == '-') ? 1 : 0;
+    if (value.find_first_not_of("0123456789", digits) != std::string::npos) {
+        throw boost::bad_lexical_cast(typeid(std::string), typeid(uint16_t));
+    }
+    return boost::lexical_cast<uint16_t>(value);
 }
 
 }  // namespace
@@ -128,9 +139,9 @@ void FfprobeStreamsInspector::ParseVideoBlock(const std::string& prefix) {
     while (NextBlockEntry(prefix, &name, &value)) {
         try {
             if (name == "width") {
-                info.dimensions.width = boost::lexical_cast<uint16_t>(value);
+                info.dimensions.width = ToUnsigned16(value);
             } else if (name == "height") {
-                info.dimensions.height = boost::lexical_cast<uint16_t>(value);
+                info.dimensions.height = ToUnsigned16(value);
             } else if (name == rateEntry) {
                 info.frameRate = boost::lexical_cast<boost::rational<long>>(value);
             }

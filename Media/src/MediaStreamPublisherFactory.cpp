@@ -2,6 +2,7 @@
 
 #include "EndOfStreamFilter.h"
 #include "LastFrameRenderedRecorderFilter.h"
+#include "Media/MuteDetectionFilter.h"
 #include "MuteFilter.h"
 #include "StreamOriginControlPacketPublisher.h"
 
@@ -16,10 +17,12 @@
 #include "Common/Disposable/DisposableWrapper.h"
 #include "Common/Logging/LogStatement.h"
 #include "Common/Logging/Logger.h"
+#include "Common/Observable/ObservableFactory.h"
 #include "Common/System/Checks.h"
 #include "Pipeline/Payload.h"
 #include "Pipeline/PayloadLoggingFilter.h"
 #include "Pipeline/PayloadPipelineFactory2.h"
+#include "Pipeline/PayloadsPerSecondMonitoringFilter.h"
 #include "Protocol/Rtp/IRtpMessageSourceWithFeedback.h"
 #include "Webrtc/IMediaStreamTrack.h"
 #include "Webrtc/IStreamOrigin.h"
@@ -85,9 +88,24 @@ std::unique_ptr<disposable::IDisposable> MediaStreamPublisherFactory::CreatePubl
         false));
     builder->AddFilter(std::make_shared<pipeline::PayloadLoggingFilter<pipeline::SharedPayloadFlow>>(
         "media source - media stream publisher", logger_));
-    // A video publication without observer has no last frame to record.
-    if (track->GetKind() == protocol::sdp::SdpMediaValueType::kVideo && observer && *observer) {
-        builder->AddFilter(LastFrameRenderedRecorderFilter::Create(*observer));
+    const auto addAll = [&builder](const std::vector<std::shared_ptr<pipeline::ISharedPayloadFilter>>& filters) {
+        for (const auto& filter : filters) {
+            builder->AddFilter(filter);
+        }
+    };
+    if (track->GetKind() == protocol::sdp::SdpMediaValueType::kAudio) {
+        addAll(CreateNativeFrameProcessorFilters(audioNativeFrameProcessorFilterFactory_, observer,
+                                                 audioIntensityDetectionStrategyFactory_, publisher.get()));
+    } else if (track->GetKind() == protocol::sdp::SdpMediaValueType::kVideo) {
+        // A video publication without observer has no last frame to record.
+        if (observer && *observer) {
+            builder->AddFilter(LastFrameRenderedRecorderFilter::Create(*observer));
+        }
+        addAll(CreateNativeFrameProcessorFilters(videoNativeFrameProcessorFilterFactory_, observer,
+                                                 videoIntensityDetectionStrategyFactory_, publisher.get()));
+        builder->AddFilter(std::make_shared<pipeline::PayloadsPerSecondMonitoringFilter>(
+            timeProvider_, logger_, std::vector<std::string>{"VideoMediaSource"}, pipeline::MediaType::kVideo,
+            std::chrono::seconds(1)));
     }
     builder->AddFilter(std::make_shared<MuteFilter>(muteStrategy));
     builder->AddFilter(std::make_shared<StreamOriginPublishingFilter>(rtpMessageSource));
@@ -109,6 +127,36 @@ std::unique_ptr<disposable::IDisposable> MediaStreamPublisherFactory::CreatePubl
     publisher->AddDisposable(std::make_unique<disposable::DisposableWrapper<>>(renderDevice));
     publisher->AddDisposable(std::make_unique<disposable::DisposableWrapper<>>(streamControls));
     return publisher;
+}
+
+std::vector<std::shared_ptr<pipeline::ISharedPayloadFilter>>
+MediaStreamPublisherFactory::CreateNativeFrameProcessorFilters(
+    const std::shared_ptr<INativeFrameProcessorFilterFactory>& factory,
+    const boost::optional<std::shared_ptr<IPayloadPipelineObserver>>& observer,
+    const IntensityDetectionStrategyFactory& intensityDetectionStrategyFactory,
+    disposable::DisposableList* list) const {
+    if (!observer || !*observer || !factory) {
+        return {};
+    }
+    // Captured frames wait at most 200 ms for the application's frame processing.
+    const auto maxTotalDuration = observableFactory_->CreateBehaviorSubject<std::chrono::microseconds, std::exception>(
+        std::chrono::microseconds(200000));
+    std::unique_ptr<disposable::IDisposable> registration;
+    std::vector<std::shared_ptr<pipeline::ISharedPayloadFilter>> filters{
+        factory->CreateFilter(*observer, maxTotalDuration, &registration)};
+    if (registration) {
+        list->AddDisposable(std::move(registration));
+    }
+    if (intensityDetectionStrategyFactory && *intensityDetectionStrategyFactory) {
+        const auto detector = [this, &intensityDetectionStrategyFactory](const char* position) {
+            return std::make_shared<MuteDetectionFilter>((*intensityDetectionStrategyFactory)->Create(),
+                                                         controlPacketFactory_, logger_,
+                                                         std::vector<std::string>{"Capture", position});
+        };
+        filters.insert(filters.begin(), detector("BeforeNativeFrame"));
+        filters.push_back(detector("AfterNativeFrame"));
+    }
+    return filters;
 }
 
 }  // namespace media

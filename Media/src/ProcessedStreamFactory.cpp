@@ -3,10 +3,12 @@
 #include "Common/Disposable/DisposableWrapper.h"
 #include "Common/Logging/LogStatement.h"
 #include "Common/Logging/Logger.h"
+#include "Common/Memory/Buffer2.h"
 #include "Common/System/Checks.h"
 #include "Common/Threading/IDispatcherFactory.h"
 #include "Common/Threading/ProducerConsumerOverflowPolicy.h"
 #include "Common/Threading/ThreadsafeDispatcher.h"
+#include "DynamicMediaDecoderFilter.h"
 #include "Media/Audio/AacAudioDecoder.h"
 #include "Media/Audio/AacAudioEncoder.h"
 #include "Media/Audio/AudioInfoGeneratingFilter.h"
@@ -17,20 +19,30 @@
 #include "Media/Audio/OpusUtilities.h"
 #include "Media/Audio/SilenceAudioSignalGeneratorFactory.h"
 #include "Media/CurrentTimePayloadInsertionTimeStampStrategy.h"
+#include "Media/IMediaSource.h"
 #include "Media/MediaSourceRenderDeviceAdapter.h"
+#include "Media/PayloadPipelineRenderDeviceFactory.h"
 #include "Media/ProcessedStreamException.h"
 #include "Media/RenderDeviceSinkFilter.h"
 #include "Media/RenderDeviceState.h"
 #include "Media/RtpDecoderFilter.h"
+#include "Media/RtpStreamDestinationFilter.h"
 #include "Media/Stream/PayloadControlKeyFrameFilter.h"
+#include "Media/Stream/StreamControlPayloadAdapter.h"
+#include "Media/Video/CodecFiltersFactory.h"
+#include "Media/Video/DecoderOptions.h"
 #include "Media/Video/TranscodingPipelineBitRateControllerEventHandler.h"
 #include "OrderingPlaybackBufferWorker.h"
+#include "Pipeline/DynamicSinkSinglethreadedFilter.h"
 #include "Pipeline/GenericFilter.h"
+#include "Pipeline/MediaDataBufferTypeEnsuringFilter.h"
 #include "Pipeline/PayloadBuilder.h"
 #include "Pipeline/PayloadFactory.h"
 #include "Pipeline/PayloadPipelineBuilder2.h"
 #include "Pipeline/PayloadPipelineFactory2.h"
+#include "Pipeline/PayloadPipelineFilter.h"
 #include "Pipeline/PayloadsPerSecondMonitoringFilter.h"
+#include "Pipeline/PlayoutBufferFilter.h"
 #include "Pipeline/Threading/AlwaysAllowingBufferSizeManager.h"
 #include "Pipeline/Threading/DispatchOnDedicatedThreadWorker.h"
 #include "Pipeline/Threading/MaxTimeDifferenceBasedBufferSizeManager.h"
@@ -42,13 +54,21 @@
 #include "Protocol/Rtcp/BitRateLimitationMonitorBitRateControllerEventHandler.h"
 #include "Protocol/Rtcp/BitRateLimitationMonitorFactory.h"
 #include "Protocol/Rtcp/IBitRateControllerFactory.h"
+#include "Protocol/Rtp/FecChainFilterFactory.h"
+#include "Protocol/Rtp/PayloadRtpTimeStampFromTimeStampFilter.h"
+#include "Protocol/Rtp/RtpEncoderFilter.h"
+#include "Protocol/Rtp/SdpBasedDecisions.h"
+#include "Protocol/Rtp/StreamOriginRtpStreamDestinationAdapter.h"
 #include "Protocol/Sdp/Sdp.h"
 #include "Protocol/Sdp/SdpAccessHelper.h"
+#include "Protocol/Sdp/SdpDefaults.h"
+#include "Protocol/Sdp/SdpMedia.h"
 #include "Protocol/Sdp/SdpStringReaderWriter.h"
 #include "RequestKeyFrameGeneratorFilter.h"
 #include "Webrtc/IStream.h"
 #include "Webrtc/IStreamOrigin.h"
 #include "Webrtc/IStreamSubscription.h"
+#include "Webrtc/StreamAdapterFactory.h"
 #include "Webrtc/StreamFactory.h"
 #include "Webrtc/StreamHelper.h"
 #include "Webrtc/StreamOriginToRtcpDestinationOriginAdapter.h"
@@ -77,6 +97,10 @@ constexpr char kProcessedStreamMediaSourceHandler[] = "Processed Stream Media So
 constexpr std::chrono::seconds kPayloadsPerSecondPeriod(1);
 constexpr uint64_t kMinimumSendingBitRateInBitsPerSecond = 50000;
 constexpr uint64_t kTargetBandwidthUtilizationPercentage = 80;
+constexpr unsigned long kPlayoutBufferQueueSizeMax = 1000;
+constexpr double kDefaultFecRedundancyRatio = 0.2;
+constexpr uint64_t kDefaultFecMinimumPayloadsToEncode = 10;
+constexpr uint64_t kDefaultFecMinimumFramesToEncode = 2;
 
 void PrintControls(std::ostream& stream, const protocol::bitrate::BitRateControlsType& controls) {
     stream << "BitRateControlsType[Max=" << controls.MaximumBitRateInBps->GetValue()
@@ -299,6 +323,107 @@ std::shared_ptr<IMediaSource> ProcessedStreamFactory::CreateMediaSource(
     const std::shared_ptr<disposable::IDisposableCollection>& disposables) const {
     return CreatePipelineMediaSource(subscription, disposables,
                                      payloadPipelineFactory_->CreatePayloadPipelineBuilder());
+}
+
+ProcessedStreamFactory::Filter ProcessedStreamFactory::CreateDynamicVideoDecoderFilter(
+    pipeline::MediaProtocol outputProtocol, const video::DecoderOptions& decoderOptions) const {
+    return std::make_shared<DynamicMediaDecoderFilter>(
+        logger_,
+        [codecFiltersFactory = codecFiltersFactory_, pipelineFactory = payloadPipelineFactory_, outputProtocol,
+         decoderOptions](pipeline::MediaProtocol input, const pipeline::SharedPayloadSinkHandler&)
+            -> std::optional<DynamicMediaDecoderFilter::Decoder> {
+            const auto filters = codecFiltersFactory->CreateDecoderPipelineFilters(
+                input, video::CodecFiltersFactory::Protocols{outputProtocol}, decoderOptions);
+            if (filters.empty()) {
+                return std::nullopt;
+            }
+            return std::make_shared<pipeline::PayloadPipelineFilter>(
+                filters, pipelineFactory, std::make_shared<pipeline::DynamicSinkSinglethreadedFilter>());
+        });
+}
+
+ProcessedStreamFactory::Filter ProcessedStreamFactory::CreateRtpTimeStampFromTimeStampFilter(
+    uint32_t clockRate, const std::unordered_map<pipeline::MediaProtocol, uint32_t>& clockRates) const {
+    return std::make_shared<protocol::rtp::PayloadRtpTimeStampFromTimeStampFilter>(clockRate, clockRates,
+                                                                                   payloadFactory_, logger_);
+}
+
+ProcessedStreamFactory::Filter ProcessedStreamFactory::CreateRtpEncoderFilter(
+    const protocol::sdp::SdpRtpPayloadType& payloadType) const {
+    return std::make_shared<protocol::rtp::RtpEncoderFilter>(payloadType, payloadFactory_);
+}
+
+ProcessedStreamFactory::Filter ProcessedStreamFactory::CreatePlayoutBufferFilter(
+    int64_t bufferDurationInMilliseconds) const {
+    return pipeline::PlayoutBufferFilter::CreatePlayoutBufferFilter(
+        threadFactory_, timeProvider_, logger_, bufferDurationInMilliseconds, kPlayoutBufferQueueSizeMax);
+}
+
+ProcessedStreamFactory::Filter ProcessedStreamFactory::CreateStreamSinkFilter(
+    const std::shared_ptr<webrtc::IStreamOrigin>& origin) const {
+    return std::make_shared<RtpStreamDestinationFilter>(
+        std::make_shared<protocol::rtp::StreamOriginRtpStreamDestinationAdapter>(
+            streamAdapterFactory_->CreateStreamOriginToRtpMessageSourceAdapter(origin)));
+}
+
+ProcessedStreamFactory::Filters ProcessedStreamFactory::CreateFecEncoderFilters(
+    const protocol::rtp::fec::FecOptions& options, const std::shared_ptr<webrtc::IStreamOrigin>& origin) const {
+    using protocol::sdp::SdpDefaults;
+    const auto media = origin->GetSdp()->GetSdpMedias().front();
+    protocol::rtp::SdpBasedDecisions::PayloadTypes encoded;
+    if (!protocol::rtp::SdpBasedDecisions::TryGetEncodedMediaTypes(media, &encoded) || encoded.empty()) {
+        TAVRIN_DEBUG_ASSERT(false, "Attempting to add FEC encoding filters for media ["
+                                       << *media << "] without any encoded media types");
+        return {};
+    }
+    const auto mapping = webrtc::StreamHelper::GetPayloadTypeToMediaProtocolMapping(origin);
+    auto fecEncoder = protocol::rtp::FecChainFilterFactory::CreateFecEncoderFilter(
+        options.redundancyRatio.value_or(kDefaultFecRedundancyRatio),
+        options.minimumPayloadsToEncode.value_or(kDefaultFecMinimumPayloadsToEncode),
+        options.minimumFramesToEncode.value_or(kDefaultFecMinimumFramesToEncode),
+        options.redPayloadType.value_or(SdpDefaults::kRedPayloadType),
+        options.fecPayloadType.value_or(SdpDefaults::kUlpFecPayloadType), bufferFactory_, logger_);
+    return {codecFiltersFactory_->CreateFragmentMarkerGeneratorFilter(mapping, boost::none),
+            std::make_shared<pipeline::MediaDataBufferTypeEnsuringFilter<memory::Buffer2, pipeline::SharedPayloadFlow>>(
+                std::const_pointer_cast<memory::BufferFactory>(bufferFactory_), payloadFactory_),
+            protocol::rtp::FecChainFilterFactory::CreateSequenceNumberToHeaderExtensionFilter(encoded, media,
+                                                                                              bufferFactory_),
+            protocol::rtp::FecChainFilterFactory::CreateAbsoluteSendTimeStampingFilter(media, timeProvider_,
+                                                                                       bufferFactory_, logger_),
+            std::move(fecEncoder)};
+}
+
+void ProcessedStreamFactory::CreateStreamControlPayloadAdapter(
+    const std::shared_ptr<IRenderDevice>& renderDevice, const std::shared_ptr<webrtc::IStreamOrigin>& origin) const {
+    const auto adapter = std::make_shared<stream::StreamControlPayloadAdapter>(
+        renderDevice, bufferFactory_, payloadFactory_, timeProvider_, disposableFactory_);
+    adapter->Attach(origin, nullptr);
+    origin->AddDisposable(std::make_unique<disposable::DisposableWrapper<>>(adapter));
+}
+
+std::shared_ptr<IRenderDevice> ProcessedStreamFactory::AttachPipelineToStream(
+    const std::shared_ptr<pipeline::PayloadPipelineBuilder2<pipeline::SharedPayloadFlow>>& builder,
+    const std::shared_ptr<webrtc::IStreamOrigin>& origin) const {
+    builder->AddFilter(CreateStreamSinkFilter(origin));
+    const auto state = std::make_shared<RenderDeviceState>(eventHandlerFactory_);
+    auto renderDevice = payloadPipelineRenderDeviceFactory_->CreatePayloadPipelineRenderDevice(
+        state, builder->BuildPayloadPipeline(), logger_);
+    origin->AddDisposable(std::make_unique<disposable::DisposableWrapper<>>(renderDevice));
+    return renderDevice;
+}
+
+std::shared_ptr<IRenderDevice> ProcessedStreamFactory::AttachMediaSourceAndPipelineToStream(
+    const std::shared_ptr<IMediaSource>& source,
+    const std::shared_ptr<pipeline::PayloadPipelineBuilder2<pipeline::SharedPayloadFlow>>& builder,
+    const std::shared_ptr<webrtc::IStreamOrigin>& origin) const {
+    auto renderDevice = AttachPipelineToStream(builder, origin);
+    source->Attach(std::weak_ptr<IRenderDevice>(renderDevice));
+    return renderDevice;
+}
+
+void ProcessedStreamFactory::AttachMediaSourceToStream(const std::shared_ptr<IMediaSource>& source,
+                                                       const std::shared_ptr<webrtc::IStreamOrigin>& origin) const {
+    AttachMediaSourceAndPipelineToStream(source, payloadPipelineFactory_->CreatePayloadPipelineBuilder(), origin);
 }
 
 ProcessedStreamFactory::Filter ProcessedStreamFactory::CreatePayloadControlKeyFrameFilter(

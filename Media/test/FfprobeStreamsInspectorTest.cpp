@@ -60,6 +60,12 @@ TEST_F(FfprobeStreamsInspectorTest, StreamsAreReadFromTheFlatOutput) {
          "Failed to parse video info, at entry: [avg_frame_rate]"},
         {"height beyond 16 bits", Video(0, "1280", "70000", "30/1", "30/1"), false, 0, 0, true, false,
          "Invalid video info values: [Dimensions[width=1280, height=0]], [30/1]"},
+        {"width with a byte that is no digit",
+         Video(0,
+               "\xb3"
+               "20000",
+               "720", "30/1", "30/1"),
+         false, 0, 0, true, false, "Failed to parse video info, at entry: [width]"},
         {"no sample rate", Audio(0, "0", "2"), false, 0, 0, false, true, "Invalid audio info values: [kStereo], [0Hz]"},
         {"subtitles and noise are skipped",
          "[error] something\nstreams_stream_0_codec_type=\"subtitle\"\nstreams_stream_0_width=9\n" +

@@ -8,6 +8,7 @@
 #include "Media/ISourceDeviceEnumerator.h"
 #include "Media/NullCaptureDeviceEnumeratorDecorator.h"
 #include "Media/SourceDeviceInfo.h"
+#include "MediaTest/StandInMicrophones.h"
 
 #include <gtest/gtest.h>
 
@@ -62,15 +63,13 @@ TEST(CaptureDeviceEnumeratorFactoryTest, ListsDevicesInSourceTypeOrderWithSynthe
           {"Uri#uriVideo", "Uri Video Source"}}},
         {false,
          MediaType::kAudio,
-         {{"CoreAudio#upperMicrophone", "Upper Microphone"},
-          {"CoreAudio#lowerMicrophone", "Lower Microphone"},
+         {{"CoreAudio#Built-In Microphone", "iPhone Microphone"},
           {"Null#nullAudio", "Do not share audio"},
           {"MpegTsSocket#mpegTsSocketAudio", "MPEG-TS Socket Audio Source"},
           {"Uri#uriAudio", "Uri Audio Source"}}},
         {true,
          MediaType::kAudio,
-         {{"CoreAudio#upperMicrophone", "Upper Microphone"},
-          {"CoreAudio#lowerMicrophone", "Lower Microphone"},
+         {{"CoreAudio#Built-In Microphone", "iPhone Microphone"},
           {"Null#nullAudio", "Do not share audio"},
           {"Synthetic#syntheticAudio", "Synthetic Audio Source"},
           {"MpegTsSocket#mpegTsSocketAudio", "MPEG-TS Socket Audio Source"},
@@ -108,8 +107,9 @@ TEST(CaptureDeviceEnumeratorFactoryTest, EnumeratesThePlatformAndVirtualSourceTy
 }
 
 // The stand-ins of the platform's devices carry what device selection and the microphone choice read,
-// through the composite that renames them.
-TEST(CaptureDeviceEnumeratorFactoryTest, ListsTwoCamerasAndTwoMicrophonesWithTheirFacingModeAndLocation) {
+// through the composite that renames them: the cameras their facing mode, the microphones the audio
+// session's input ports (which the session lists afresh for every enumeration).
+TEST(CaptureDeviceEnumeratorFactoryTest, ListsTwoCamerasWithTheirFacingModeAndTheSessionsMicrophones) {
     using pipeline::SourceDeviceFacingMode;
     using pipeline::SourceDeviceLocation;
     struct Expected {
@@ -121,6 +121,8 @@ TEST(CaptureDeviceEnumeratorFactoryTest, ListsTwoCamerasAndTwoMicrophonesWithThe
     };
     const CaptureDeviceEnumeratorFactory factory(std::make_shared<DeviceIdCompositionStrategy>(), true);
     const auto enumerator = factory.CreateSourceDeviceEnumerator();
+    const test::StandInMicrophones microphones(
+        {{"upperMicrophone", "Upper Microphone"}, {"lowerMicrophone", "Lower Microphone"}});
     const std::vector<std::pair<MediaType, std::vector<Expected>>> cases = {
         {MediaType::kVideo,
          {{"AvFoundation#frontCamera", "Front Camera", pipeline::SourceDeviceType::kPhysical,
@@ -137,9 +139,9 @@ TEST(CaptureDeviceEnumeratorFactoryTest, ListsTwoCamerasAndTwoMicrophonesWithThe
            SourceDeviceLocation::kUnknown}}},
         {MediaType::kAudio,
          {{"CoreAudio#upperMicrophone", "Upper Microphone", pipeline::SourceDeviceType::kPhysical,
-           SourceDeviceFacingMode::kUndefined, SourceDeviceLocation::kUpper},
+           SourceDeviceFacingMode::kUndefined, SourceDeviceLocation::kUnknown},
           {"CoreAudio#lowerMicrophone", "Lower Microphone", pipeline::SourceDeviceType::kPhysical,
-           SourceDeviceFacingMode::kUndefined, SourceDeviceLocation::kLower},
+           SourceDeviceFacingMode::kUndefined, SourceDeviceLocation::kUnknown},
           {"Null#nullAudio", "Do not share audio", pipeline::SourceDeviceType::kNull,
            SourceDeviceFacingMode::kUndefined, SourceDeviceLocation::kUnknown},
           {"Synthetic#syntheticAudio", "Synthetic Audio Source", pipeline::SourceDeviceType::kSynthetic,
@@ -165,7 +167,7 @@ TEST(CaptureDeviceEnumeratorFactoryTest, ListsTwoCamerasAndTwoMicrophonesWithThe
     printed << *enumerator->EnumerateSourceDevices(MediaType::kAudio).front();
     EXPECT_EQ(printed.str(),
               "SourceDeviceInfo[Name=Upper Microphone,Id=CoreAudio#upperMicrophone,Hash=4415641121526052306,"
-              "MediaType=audio,DeviceType=physical,FacingMode=undefined,Location=kUpper]");
+              "MediaType=audio,DeviceType=physical,FacingMode=undefined,Location=kUnknown]");
 }
 
 // The hash is Boost 1.78's hash_combine(0, hash<std::string>(id)) with signed chars; the values are

@@ -41,6 +41,7 @@
 #include "Protocol/Rtcp/SenderReportPipelineFactory.h"
 // ---- includes: source builders ----
 #include "Media/Apple/AvFoundationCaptureDeviceEnumerator.h"
+#include "Media/Apple/AvPlayerRenderDeviceBuilder.h"
 #include "Media/Audio/Apple/AppleAudioPayloadToNativeFrameConverterStrategy.h"
 #include "Media/Audio/Apple/AppleNativeFrameToAudioPayloadConverterStrategy.h"
 #include "Media/Audio/Apple/CoreAudioRenderDeviceBuilder.h"
@@ -336,9 +337,8 @@ void MediaObjectFactory::CreateSourceBuilderRegistries() {
 }
 
 // The seam to the platform's media services, built over the Linux stand-ins of the platform: the
-// audio session, graph, microphone and audio renderer; the camera and the sample-buffer display.
-// Native frames still go through the null converters, and the player render device builder stays
-// the null one.
+// audio session, graph, microphone and audio renderer; the native-frame converters; the camera, the
+// sample-buffer display and the player.
 void MediaObjectFactory::CreateAppleSpecificFactories() {
     const CommonObjectFactory& common = *commonObjectFactory_;
     const PipelineObjectFactory& pipeline = *pipelineObjectFactory_;
@@ -439,6 +439,13 @@ void MediaObjectFactory::CreateAppleSpecificFactories() {
             std::shared_ptr<const os::event::IApplicationStatusChangeNotifier>(common.applicationStatusChangeNotifier_),
             std::shared_ptr<const media::video::apple::AppleVideoRenderDeviceBuilder::ConverterFactory>(
                 videoPayloadToNativeFrameConverterStrategyFactory_),
+            std::shared_ptr<const threading::IDispatcherFactory>(common.dispatcherFactory_),
+            std::shared_ptr<const observable::ObservableFactory>(common.observableFactory_), logger_);
+
+    // The player: over the player stand-in, replacing the null builder the constructor stored.
+    playerRenderDeviceBuilderFactory_ =
+        TrivialFactoryOf<media::apple::AvPlayerRenderDeviceBuilder, media::IPlayerRenderDeviceBuilder>(
+            std::shared_ptr<const event::EventHandlerFactory>(common.eventHandlerFactory_),
             std::shared_ptr<const threading::IDispatcherFactory>(common.dispatcherFactory_),
             std::shared_ptr<const observable::ObservableFactory>(common.observableFactory_), logger_);
 }

@@ -91,8 +91,8 @@ void TelemetryObjectFactory::Initialize() {
         sessionFactory("/metrics"), queueCapacity_, batchSize_);
 
     telemetryMetricFactory_ = std::make_shared<const TelemetryMetricFactory>();
-    telemetryMetricObserver_ = std::make_shared<TelemetryMetricObserver>();
-    telemetryMetricObserver_->InitializeSubjectVector(common.observableFactory_);
+    telemetryMetricObserver_ = std::make_shared<TelemetryMetricObserver>(
+        TelemetryMetricObserver::InitializeSubjectVector(common.observableFactory_));
     telemetryMetricTransmitterFactory_ = std::make_shared<const TelemetryMetricTransmitterFactory>(
         telemetryMetricDataProducer_, environmentName_, clientDescription, *buildInfo, telemetryMetricObserver_,
         timeProvider_);

@@ -12,6 +12,7 @@
 #include "Protocol/Telemetry/TelemetryHttpSessionFactory.h"
 #include "Protocol/Telemetry/TelemetryMetricDataProtobufLink.h"
 #include "Protocol/Telemetry/TelemetryMetricObserver.h"
+#include "Protocol/Telemetry/TelemetryMetricTransmitter.h"
 #include "Protocol/Telemetry/TelemetryProducer.h"
 
 #include "PeerTest/TestIdentity.h"
@@ -27,6 +28,7 @@ namespace peer {
 namespace {
 
 using protocol::telemetry::TelemetryHttpSessionFactory;
+using protocol::telemetry::TelemetryMetricTransmitter;
 using protocol::telemetry::TelemetryProducer;
 
 class TelemetryObjectFactoryTest : public ::testing::Test {
@@ -95,8 +97,10 @@ TEST_F(TelemetryObjectFactoryTest, DisabledTelemetryReachesOnlyTheRegistry) {
         EXPECT_EQ(factory->GetTelemetryEventNotifierRegistry()->GetNotifierFactory(),
                   factory->GetTelemetryEventNotifierFactory());
         // The transmitter sends through the metric producer.
-        EXPECT_EQ(factory->GetTelemetryEventNotifierFactory()->GetMetricTransmitter()->GetMetricProducer(),
-                  factory->GetTelemetryMetricDataProducer());
+        const auto transmitter = std::dynamic_pointer_cast<const TelemetryMetricTransmitter>(
+            factory->GetTelemetryEventNotifierFactory()->GetMetricTransmitter());
+        ASSERT_NE(transmitter, nullptr);
+        EXPECT_EQ(transmitter->GetMetricProducer(), factory->GetTelemetryMetricDataProducer());
     }
 }
 

@@ -20,8 +20,9 @@ namespace tavrin {
 namespace pipeline {
 
 // The unit of media in every pipeline: metadata plus a reference to its bytes, held as an IBuffer
-// or as a Buffer2 (never both, possibly neither). Immutable once built; a change is a new payload
-// built from the old one with PayloadBuilder.
+// or as a Buffer2 (never both, possibly neither). Immutable once shared; a change is a new payload
+// built from the old one with PayloadBuilder, or, once its maker has handed it over, by a stage
+// holding the only reference, the same payload changed where it lies with PayloadRewriter.
 //
 // Time stamps and durations are signed 64-bit microseconds; the largest value means "not set", as do
 // all ones in the sequence number and the identifier.
@@ -72,24 +73,27 @@ public:
 
 private:
     friend class PayloadBuilder;
+    friend class PayloadRewriter;
 
-    const std::shared_ptr<const memory::IBuffer> mediaDataAsIBuffer_;
-    const std::optional<memory::Buffer2> mediaDataAsBuffer2_;
-    const MediaType mediaType_;
-    const MediaProtocol mediaProtocol_;
-    const uint64_t sequenceNumber_;
-    const TimeStamp localTimeStamp_;
-    const TimeStamp segmentStartTimeStamp_;
-    const TimeStamp timeStamp_;
-    const TimeStampRepresentation timeStampRepresentation_;
-    const Duration duration_;
-    const uint64_t rtpTimeStamp_;
-    const MediaMarker marker_;
-    const ExtendedMediaMarker extendedMarker_;
-    const PayloadIdentifier payloadIdentifier_;
-    const bool traceFlag_;
-    const PayloadInfo payloadInfo_;
-    const uint8_t fragMarker_;
+    std::shared_ptr<const memory::IBuffer> mediaDataAsIBuffer_;
+    std::optional<memory::Buffer2> mediaDataAsBuffer2_;
+    MediaType mediaType_;
+    MediaProtocol mediaProtocol_;
+    uint64_t sequenceNumber_;
+    TimeStamp localTimeStamp_;
+    TimeStamp segmentStartTimeStamp_;
+    TimeStamp timeStamp_;
+    TimeStampRepresentation timeStampRepresentation_;
+    Duration duration_;
+    uint64_t rtpTimeStamp_;
+    MediaMarker marker_;
+    ExtendedMediaMarker extendedMarker_;
+    PayloadIdentifier payloadIdentifier_;
+    bool traceFlag_;
+    PayloadInfo payloadInfo_;
+    uint8_t fragMarker_;
+    // Set by the holder that passes the payload down a road and never reads it again (PayloadRewriter).
+    bool handedOver_ = false;
 };
 
 // The verbose form ("Payload[...]") on a stream whose verbosity word is 1, the short form otherwise.

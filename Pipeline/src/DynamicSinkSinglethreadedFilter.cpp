@@ -1,4 +1,4 @@
-#include "DynamicSinkSinglethreadedFilter.h"
+#include "Pipeline/DynamicSinkSinglethreadedFilter.h"
 
 #include "Common/System/Checks.h"
 

@@ -1,4 +1,4 @@
-#include "PlayoutBufferFilter.h"
+#include "Pipeline/PlayoutBufferFilter.h"
 
 #include "Common/Logging/LogStatement.h"
 #include "Common/Math/SaturatingArithmetic.h"

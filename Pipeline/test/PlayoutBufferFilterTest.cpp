@@ -4,8 +4,8 @@
 #include "CommonTest/SettableTimeProvider.h"
 #include "CommonTest/ThreadingTestServices.h"
 #include "CommonTest/WaitUntil.h"
+#include "Pipeline/PlayoutBufferFilter.h"
 #include "PipelineTest/TestPayloads.h"
-#include "PlayoutBufferFilter.h"
 
 #include <gtest/gtest.h>
 

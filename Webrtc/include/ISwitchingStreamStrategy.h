@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Common/System/BitsPerSecond.h"
 #include "Webrtc/IStreamOrigin.h"
 
 #include <boost/optional.hpp>
@@ -7,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace tavrin {
 namespace webrtc {
@@ -36,6 +38,9 @@ public:
         const StreamListener<std::shared_ptr<protocol::rtcp::parsing::RtcpSenderReportPacket>>& listener) = 0;
     virtual std::unique_ptr<disposable::IDisposable> RegisterTemporaryMaximumMediaStreamBitRateNotificationHandler(
         const StreamListener<protocol::rtcp::TavrinTemporaryMaximumMediaStreamBitRateNotification>& listener) = 0;
+    // Raised with the bit rate of the input that now feeds the output, when it changes.
+    virtual std::unique_ptr<disposable::IDisposable> RegisterStreamBitRateChangedHandler(
+        const StreamListener<system::BitsPerSecond>& listener) = 0;
     // Takes the notified bit rate into account and, with a current input, notifies for the output's SSRC.
     virtual void ProcessTmmbn(
         const protocol::rtcp::TavrinTemporaryMaximumMediaStreamBitRateNotification& notification) = 0;
@@ -46,6 +51,8 @@ public:
     virtual void SetMuteState(const StreamMuteState& muteState) = 0;
     virtual StreamMuteState GetMuteState() const = 0;
     virtual std::shared_ptr<protocol::sdp::Sdp> GetSdp() const = 0;
+    // The lowest and the highest bit rate that the inputs cover.
+    virtual std::pair<system::BitsPerSecond, system::BitsPerSecond> GetBitRateRange() const = 0;
 };
 
 }  // namespace webrtc

@@ -1,5 +1,7 @@
 #include "LoopbackRun.h"
 
+#include "FrameCheck.h"
+
 #include "Common/Threading/Apple/MainQueue.h"
 #include "Sdk/Api/TransparentDecoratorHelper.h"
 #include "Sdk/Common/Observable.h"
@@ -10,6 +12,8 @@
 #include "Sdk/Kovra/MediaStream.h"
 #include "Sdk/Kovra/MediaStreamTrack.h"
 #include "Sdk/Kovra/Publisher.h"
+#include "Sdk/Kovra/Renderer.h"
+#include "Sdk/Kovra/RendererOptions.h"
 #include "Sdk/Kovra/StreamEndedReason.h"
 #include "Sdk/Kovra/SubscribeOptions.h"
 #include "Sdk/Kovra/UserMediaOptions.h"
@@ -17,6 +21,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <iomanip>
 #include <mutex>
 #include <optional>
 #include <sstream>
@@ -34,7 +39,6 @@ constexpr auto kEndWaitAfterFailure = 10s;
 // Waits pump the main queue, as an application's main thread does, and look at the callbacks' reports
 // this often.
 constexpr auto kPollInterval = 10ms;
-constexpr const char* kMediaNotYet = "media: not yet (codecs are not built yet)";
 
 std::string ReasonName(kovra::StreamEndedReason reason) {
     switch (reason) {
@@ -113,7 +117,11 @@ struct LoopbackRun::State {
 };
 
 LoopbackRun::LoopbackRun(LoopbackSettings settings, Clock::time_point guardDeadline, EventLog& log)
-    : settings_(std::move(settings)), guardDeadline_(guardDeadline), log_(log), state_(std::make_shared<State>()) {}
+    : settings_(std::move(settings)),
+      guardDeadline_(guardDeadline),
+      log_(log),
+      state_(std::make_shared<State>()),
+      frameCheck_(std::make_shared<FrameCheck>()) {}
 
 int LoopbackRun::Run() {
     bool passed = false;
@@ -189,8 +197,7 @@ bool LoopbackRun::Steps() {
     if (!IssueStreamToken("subscribe token", originStreamId, &subscribeToken) || !Subscribe(subscribeToken)) {
         return false;
     }
-    log_.Say(kMediaNotYet);
-    return RunFor(settings_.runTime);
+    return Render() && RunFor(settings_.runTime) && ReportVideo();
 }
 
 bool LoopbackRun::StartSession() {
@@ -496,6 +503,52 @@ bool LoopbackRun::Subscribe(const std::string& token) {
     return true;
 }
 
+bool LoopbackRun::Render() {
+    std::shared_ptr<kovra::MediaStream> stream;
+    {
+        std::lock_guard<std::mutex> lock(state_->mutex);
+        stream = state_->subscriber.value;
+    }
+    if (stream->GetVideoTracks().empty()) {
+        log_.Fail("rendering", "the subscribed stream has no video track");
+        return false;
+    }
+    // The audio is not played out; the video renders into the display, which decodes it, and every decoded
+    // frame passes the frame check on its way.
+    kovra::RendererOptions options;
+    options.useNullAudioDevice = true;
+    renderer_ = stream->CreateRenderer(options);
+    if (!renderer_) {
+        log_.Fail("rendering", "the stream made no renderer");
+        return false;
+    }
+    EventLog& log = log_;
+    renderer_->SetRenderSurfaceReadyCallback(
+        [&log](const std::shared_ptr<kovra::Renderer>&, const void*) { log.Say("render surface ready"); });
+    renderer_->SetFrameReadyCallback(stream->GetVideoTracks().front(), FrameCheck::Callback(frameCheck_));
+    const auto status = renderer_->Start();
+    if (status != kovra::RendererStartStatus::Ok) {
+        log_.Fail("rendering", "the renderer did not start (status " + std::to_string(static_cast<int>(status)) + ")");
+        return false;
+    }
+    log_.Say("renderer: started, video into the display");
+    return true;
+}
+
+bool LoopbackRun::ReportVideo() {
+    frameCheck_->Finish();
+    std::ostringstream line;
+    line << "video: " << frameCheck_->Received() << " frames received, " << frameCheck_->Matched()
+         << " matched their source pictures, mean PSNR " << std::fixed << std::setprecision(1)
+         << frameCheck_->MeanPsnr() << " dB";
+    log_.Say(line.str());
+    if (frameCheck_->Received() == 0) {
+        log_.Fail("rendering", "no video frame was rendered");
+        return false;
+    }
+    return true;
+}
+
 bool LoopbackRun::RunFor(std::chrono::seconds runTime) {
     log_.Say("running for " + std::to_string(runTime.count()) + " s");
     const auto until = std::min(guardDeadline_, Clock::now() + runTime);
@@ -510,6 +563,7 @@ bool LoopbackRun::RunFor(std::chrono::seconds runTime) {
             }
         }
         PumpMainQueue(until);
+        frameCheck_->Process();
     }
     return true;
 }
@@ -524,6 +578,10 @@ bool LoopbackRun::TearDown() {
         failed = !state_->failure.empty();
         subscriber = state_->subscriber.value;
         publisher = state_->publisher.value;
+    }
+    if (renderer_) {
+        renderer_->Stop();
+        renderer_.reset();
     }
     bool passed = true;
     const auto endDeadline = [this, failed] {

@@ -20,10 +20,13 @@ namespace kovra {
 class Kovra;
 class MediaStream;
 class Publisher;
+class Renderer;
 class UserMediaStream;
 }  // namespace kovra
 
 namespace examples {
+
+class FrameCheck;
 
 struct LoopbackSettings {
     // The backend's base URI, where discovery starts.
@@ -58,7 +61,11 @@ private:
     bool GetUserMedia(const kovra::SourceDeviceInfo& video, const kovra::SourceDeviceInfo& audio);
     bool Publish(const std::string& token);
     bool Subscribe(const std::string& token);
+    // Renders the subscribed stream's video, checking each frame against the synthetic camera's pictures.
+    bool Render();
     bool RunFor(std::chrono::seconds runTime);
+    // Prints the frames received and matched; false when none was received.
+    bool ReportVideo();
     // Stops the streams, then the session; false when a stream did not end in time.
     bool TearDown();
 
@@ -82,6 +89,8 @@ private:
     std::shared_ptr<kovra::Kovra> session_;
     std::shared_ptr<kovra::KovraAdmin> admin_;
     std::unique_ptr<common::Disposable> idleSubscription_;
+    std::shared_ptr<kovra::Renderer> renderer_;
+    const std::shared_ptr<FrameCheck> frameCheck_;
     bool initialized_ = false;
     bool started_ = false;
 };

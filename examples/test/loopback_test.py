@@ -27,8 +27,9 @@ PROGRAM_STEPS = [
     "publisher: status 200, stream ",
     "subscribe token issued for stream ",
     "subscriber: status 200, stream of ",
-    "media: not yet (codecs are not built yet)",
+    "renderer: started, video into the display",
     "running for 2 s",
+    "video: ",
     "stopping the subscriber",
     "subscriber ended: ",
     "stopping the publisher",
@@ -118,6 +119,14 @@ def run_case(script, build):
     check(status == 0, f"the main job exited with {status}")
     check_in_order(program_lines(lines), PROGRAM_STEPS)
     check(not any(l.startswith("FAILED") or " FAILED " in l for l in lines), "a step failed")
+    # The subscriber renders the synthetic camera's pictures: nearly every frame matches its source picture.
+    video = re.search(r"video: (\d+) frames received, (\d+) matched their source pictures, mean PSNR ([\d.]+) dB", text)
+    check(video, "the program printed no video figures")
+    if video:
+        received, matched, psnr = int(video.group(1)), int(video.group(2)), float(video.group(3))
+        check(received > 0, "no video frame was rendered")
+        check(matched * 100 >= received * 95, f"only {matched} of {received} frames matched their source pictures")
+        check(psnr >= 30, f"the frames' mean PSNR is {psnr} dB")
     check(re.search(r"backend: REQUEST GET /kovra/endPoints", text), "the backend served no discovery")
     check(re.search(r"backend: DISCOVERY served \d+ candidates", text), "the backend printed no discovery line")
     check(re.search(r"backend: REQUEST kovra\.Authenticate", text), "the backend saw no authentication")

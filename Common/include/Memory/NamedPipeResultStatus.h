@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <ostream>
+#include <string>
 
 namespace tavrin {
 namespace memory {
@@ -14,6 +15,8 @@ enum class NamedPipeResultStatus : int32_t {
 };
 
 std::ostream& operator<<(std::ostream& stream, const NamedPipeResultStatus& status);
+// The printed form: "Ok", "End of File", "Failed", "Timeout", or the unknown value's text.
+std::string ToStdString(const NamedPipeResultStatus& status);
 
 }  // namespace memory
 }  // namespace tavrin

@@ -15,6 +15,10 @@ public:
 
     friend constexpr bool operator==(BitsPerSecond a, BitsPerSecond b) { return a.value_ == b.value_; }
     friend constexpr bool operator!=(BitsPerSecond a, BitsPerSecond b) { return a.value_ != b.value_; }
+    friend constexpr bool operator<(BitsPerSecond a, BitsPerSecond b) { return a.value_ < b.value_; }
+    friend constexpr bool operator>(BitsPerSecond a, BitsPerSecond b) { return a.value_ > b.value_; }
+    friend constexpr bool operator<=(BitsPerSecond a, BitsPerSecond b) { return a.value_ <= b.value_; }
+    friend constexpr bool operator>=(BitsPerSecond a, BitsPerSecond b) { return a.value_ >= b.value_; }
 
 private:
     uint64_t value_;

@@ -73,12 +73,15 @@ ThrottleDecision SiteThrottle::Pass() {
     decision.interval = interval_;
     const int64_t now = NowMicroseconds();
     const int64_t intervalMicroseconds = std::chrono::duration_cast<std::chrono::microseconds>(interval_).count();
-    if (now - intervalMicroseconds < lastEmittedMicroseconds_.load(std::memory_order_relaxed)) {
-        droppedCount_.fetch_add(1, std::memory_order_relaxed);
-        decision.pass = false;
-        return decision;
-    }
-    lastEmittedMicroseconds_.store(now, std::memory_order_relaxed);
+    // Claimed by exchange: of statements racing at one site, one passes per interval.
+    int64_t last = lastEmittedMicroseconds_.load(std::memory_order_relaxed);
+    do {
+        if (now - intervalMicroseconds < last) {
+            droppedCount_.fetch_add(1, std::memory_order_relaxed);
+            decision.pass = false;
+            return decision;
+        }
+    } while (!lastEmittedMicroseconds_.compare_exchange_weak(last, now, std::memory_order_relaxed));
     decision.dropped = droppedCount_.exchange(0, std::memory_order_relaxed);
     return decision;
 }

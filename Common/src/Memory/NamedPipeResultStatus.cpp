@@ -1,5 +1,7 @@
 #include "Common/Memory/NamedPipeResultStatus.h"
 
+#include <sstream>
+
 namespace tavrin {
 namespace memory {
 
@@ -15,6 +17,12 @@ std::ostream& operator<<(std::ostream& stream, const NamedPipeResultStatus& stat
             return stream << "Timeout";
     }
     return stream << "[Unknown tavrin::memory::NamedPipeResultStatus=" << static_cast<int32_t>(status) << "]";
+}
+
+std::string ToStdString(const NamedPipeResultStatus& status) {
+    std::ostringstream stream;
+    stream << status;
+    return stream.str();
 }
 
 }  // namespace memory

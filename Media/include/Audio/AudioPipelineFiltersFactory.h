@@ -93,6 +93,8 @@ private:
                             Filters* filters) const;
     void AppendConversion(pipeline::MediaProtocol output, bool toOpusRates, Filters* filters) const;
     void AppendOpusEncoder(Filters* filters) const;
+    // Linear PCM to G.711 u-law, which carries one channel at 8 kHz.
+    void AppendUlawEncoding(Filters* filters) const;
 
     const std::shared_ptr<const memory::BufferFactory> bufferFactory_;
     const std::shared_ptr<const pipeline::PayloadFactory> payloadFactory_;

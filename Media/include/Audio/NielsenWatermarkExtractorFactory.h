@@ -1,8 +1,12 @@
 #pragma once
 
+#include "Media/Audio/NielsenWatermarkExtractor.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
+
+#include <boost/optional.hpp>
 
 namespace tavrin {
 namespace logging {
@@ -29,6 +33,13 @@ public:
     const std::string& GetDeviceId() const { return deviceId_; }
     const std::string& GetSystemVersion() const { return systemVersion_; }
     const uint8_t& GetBreakoutCode() const { return breakoutCode_; }
+
+    // An extractor for audio at the sample rate reporting to the delegate; none, since this system
+    // has no watermark decoder.
+    boost::optional<std::shared_ptr<NielsenWatermarkExtractor>> TryCreateExtractor(
+        uint64_t /*sampleRate*/, const std::weak_ptr<NielsenWatermarkExtractor::IId3TagDelegate>& /*delegate*/) const {
+        return boost::none;
+    }
 
 private:
     const uint64_t vendorId_;

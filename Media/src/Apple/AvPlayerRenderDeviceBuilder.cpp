@@ -1,4 +1,4 @@
-#include "Apple/AvPlayerRenderDeviceBuilder.h"
+#include "Media/Apple/AvPlayerRenderDeviceBuilder.h"
 
 #include "Apple/AvPlayerRenderDevice.h"
 

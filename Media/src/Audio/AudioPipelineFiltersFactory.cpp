@@ -44,6 +44,7 @@ using Protocols = std::unordered_set<MediaProtocol>;
 
 namespace {
 
+constexpr uint64_t kUlawSampleRate = 8000;
 const std::vector<Audio::SampleRate> kOpusSampleRates = {Audio::Hertz(48000), Audio::Hertz(24000), Audio::Hertz(16000),
                                                          Audio::Hertz(12000), Audio::Hertz(8000)};
 
@@ -148,8 +149,7 @@ IPipelineFiltersFactory::Filters AudioPipelineFiltersFactory::CreateCodecFilters
                          << input << "], output protocol: [" << output << "], SSRC: [" << ssrc.GetValue() << "]");
         AppendOpusDecoding(dispatcher(&filters), &filters);
         if (output == MediaProtocol::kPcmu) {
-            AppendConversion(MediaProtocol::kPcm, false, &filters);
-            filters.push_back(std::make_shared<LinearToUlawPcmConversionFilter>(bufferFactory_));
+            AppendUlawEncoding(&filters);
         }
         return filters;
     }
@@ -165,8 +165,7 @@ IPipelineFiltersFactory::Filters AudioPipelineFiltersFactory::CreateCodecFilters
             std::make_shared<AacAudioDecoder>(bufferFactory_, payloadFactory_, logger_,
                                               std::make_shared<pipeline::TrivialRtpTimestampConversionStrategy>()));
         if (output == MediaProtocol::kPcmu) {
-            AppendConversion(MediaProtocol::kPcm, false, &filters);
-            filters.push_back(std::make_shared<LinearToUlawPcmConversionFilter>(bufferFactory_));
+            AppendUlawEncoding(&filters);
         }
         return filters;
     }
@@ -181,8 +180,7 @@ IPipelineFiltersFactory::Filters AudioPipelineFiltersFactory::CreateCodecFilters
             return filters;
         }
         if (output == MediaProtocol::kPcmu) {
-            AppendConversion(MediaProtocol::kPcm, false, &filters);
-            filters.push_back(std::make_shared<LinearToUlawPcmConversionFilter>(bufferFactory_));
+            AppendUlawEncoding(&filters);
             return filters;
         }
         if (output != MediaProtocol::kOpus) {
@@ -265,6 +263,16 @@ void AudioPipelineFiltersFactory::AppendConversion(MediaProtocol output, bool to
     }
     const auto conversion = builder->BuildConversionFilters();
     filters->insert(filters->end(), conversion.begin(), conversion.end());
+}
+
+void AudioPipelineFiltersFactory::AppendUlawEncoding(Filters* filters) const {
+    const auto builder = audioConverterBuilderFactory_->Create();
+    builder->WithOutputMediaProtocol(MediaProtocol::kPcm)
+        .WithOutputAudioChannels(pipeline::audio::AudioChannels::kMono)
+        .WithOutputAudioSampleRate(Audio::Hertz(kUlawSampleRate));
+    const auto conversion = builder->BuildConversionFilters();
+    filters->insert(filters->end(), conversion.begin(), conversion.end());
+    filters->push_back(std::make_shared<LinearToUlawPcmConversionFilter>(bufferFactory_));
 }
 
 void AudioPipelineFiltersFactory::AppendOpusEncoder(Filters* filters) const {

@@ -1,12 +1,6 @@
 #include "Media/Converter/RtpRenderDeviceFromVideoFactory.h"
 
-#include "Common/Memory/BufferFactory.h"
-#include "Media/RtpDecoderFilter.h"
-#include "Media/RtpRenderDeviceAdapter.h"
-#include "Pipeline/MediaDataBufferTypeEnsuringFilter.h"
-#include "Pipeline/PayloadInfo.h"
-
-#include <chrono>
+#include "Converter/DecodingRtpRenderDevice.h"
 
 namespace tavrin {
 namespace media {
@@ -30,13 +24,8 @@ pipeline::PayloadInfo DefaultVideoInfo() {
 std::shared_ptr<RtpRenderDeviceAdapter> RtpRenderDeviceFromVideoFactory::CreateRtpRenderDevice(
     const protocol::sdp::SdpRtpPayloadType& payloadType, const pipeline::MediaProtocol& protocol,
     const std::shared_ptr<IRenderDevice>& device) const {
-    const auto decoder = std::make_shared<RtpDecoderFilter>(
-        pipeline::MediaType::kVideo, RtpDecoderFilter::PayloadTypeMap{{payloadType, protocol}}, payloadFactory_,
-        logger_, std::chrono::microseconds(66666), DefaultVideoInfo());
-    const auto bufferType =
-        std::make_shared<pipeline::MediaDataBufferTypeEnsuringFilter<memory::IBuffer, pipeline::SharedPayloadFlow>>(
-            std::const_pointer_cast<memory::BufferFactory>(bufferFactory_), payloadFactory_);
-    return std::make_shared<RtpRenderDeviceAdapter>(decoder, bufferType, device);
+    return CreateDecodingRtpRenderDevice(pipeline::MediaType::kVideo, payloadType, protocol, device, payloadFactory_,
+                                         bufferFactory_, logger_, std::chrono::microseconds(66666), DefaultVideoInfo());
 }
 
 }  // namespace converter

@@ -1,5 +1,5 @@
 #include "Apple/AvPlayerRenderDevice.h"
-#include "Apple/AvPlayerRenderDeviceBuilder.h"
+#include "Media/Apple/AvPlayerRenderDeviceBuilder.h"
 
 #include "Platform/Display/Layer.h"
 #include "Platform/Player/Player.h"

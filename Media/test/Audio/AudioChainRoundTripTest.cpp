@@ -10,7 +10,10 @@
 #include "CommonTest/ScratchDirectory.h"
 #include "CommonTest/WaitUntil.h"
 
+#include "Media/Audio/Apple/CoreAudioResamplerBuilder.h"
+#include "Media/Audio/Apple/IosAudioSession.h"
 #include "Pipeline/PayloadBuilder.h"
+#include "Platform/AudioToolbox/AudioSession.h"
 
 #include <gtest/gtest.h>
 
@@ -162,6 +165,24 @@ protected:
         return packets;
     }
 
+    // An Opus packet as the receiving side hands it to a decoding chain.
+    std::shared_ptr<Payload> Received(const RtpPacket& packet) const {
+        const uint64_t rtp = packet.timeStamp;
+        return pipeline::PayloadBuilder()
+            .WithMediaType(MediaType::kAudio)
+            .WithMediaProtocol(MediaProtocol::kOpus)
+            .WithMediaData(test::Bytes(*services_.bufferFactory, packet.payload.data(), packet.payload.size()))
+            .WithSequenceNumber(packet.sequenceNumber)
+            .WithRtpTimeStamp(rtp)
+            .WithTimeStamp(Payload::TimeStamp(kStart + static_cast<int64_t>((rtp - 90000) * 1000000 / kRate)))
+            .WithLocalTimeStamp(Payload::TimeStamp(static_cast<int64_t>((rtp - 90000) * 1000000 / kRate)))
+            .WithSegmentStartTimeStamp(Payload::TimeStamp(0))
+            .WithTimeStampRepresentation(pipeline::TimeStampRepresentation::kPresentation)
+            .WithDuration(Payload::Duration(20000))
+            .WithPayloadIdentifier(pipeline::PayloadIdentifier(1234))
+            .BuildPayload();
+    }
+
     // The packets, less the lost ones, through the Opus-to-PCM chain; the samples in order.
     std::vector<int16_t> Decode(const std::vector<RtpPacket>& packets, const std::set<size_t>& lost, uint64_t* rate) {
         const auto chain = services_.Keep(services_.Factory(true)->CreateCodecFilters(
@@ -172,22 +193,8 @@ protected:
             if (lost.count(i) != 0) {
                 continue;
             }
-            const auto& packet = packets[i];
-            pipeline::PayloadBuilder builder;
-            const uint64_t rtp = packet.timeStamp;
-            builder.WithMediaType(MediaType::kAudio)
-                .WithMediaProtocol(MediaProtocol::kOpus)
-                .WithMediaData(test::Bytes(*services_.bufferFactory, packet.payload.data(), packet.payload.size()))
-                .WithSequenceNumber(packet.sequenceNumber)
-                .WithRtpTimeStamp(rtp)
-                .WithTimeStamp(Payload::TimeStamp(kStart + static_cast<int64_t>((rtp - 90000) * 1000000 / kRate)))
-                .WithLocalTimeStamp(Payload::TimeStamp(static_cast<int64_t>((rtp - 90000) * 1000000 / kRate)))
-                .WithSegmentStartTimeStamp(Payload::TimeStamp(0))
-                .WithTimeStampRepresentation(pipeline::TimeStampRepresentation::kPresentation)
-                .WithDuration(Payload::Duration(20000))
-                .WithPayloadIdentifier(pipeline::PayloadIdentifier(1234));
-            RunChain(chain, 0, builder.BuildPayload(), std::ref(decoded));
-            lastRtp = rtp;
+            RunChain(chain, 0, Received(packets[i]), std::ref(decoded));
+            lastRtp = packets[i].timeStamp;
         }
         EXPECT_TRUE(tavrin::test::WaitUntil([&] {
             const auto out = decoded.Payloads();
@@ -385,6 +392,103 @@ TEST_F(AudioChainRoundTripTest, RandomLossFromFiveToThirtyPercent) {
         }
         EXPECT_GT(recovered[1], recovered[0]) << "frames brought back within 30 dB of the clean decode";
     }
+}
+
+// The converter the media object factory gives audio pipelines: the device layer's resampler.
+class ResamplerBuilders final : public AudioPipelineFiltersFactory::ConverterBuilderFactory {
+public:
+    ResamplerBuilders(const test::AudioChainTestServices& services, std::shared_ptr<apple::IAudioSession> session)
+        : services_(services), session_(std::move(session)) {}
+    std::shared_ptr<IAudioConverterBuilder> Create() const override {
+        return std::make_shared<apple::CoreAudioResamplerBuilder>(services_.bufferFactory, services_.payloadFactory,
+                                                                  session_, services_.logger);
+    }
+
+private:
+    const test::AudioChainTestServices& services_;
+    const std::shared_ptr<apple::IAudioSession> session_;
+};
+
+// u-law leaves at 8 kHz in one channel, whatever the rate and channels of the audio it is made from: ffmpeg,
+// told it is G.711 at 8 kHz, reads it as the source's duration of the tone.
+TEST_F(AudioChainRoundTripTest, ULawLeavesAtEightKilohertzInOneChannelAsFfmpegReadsIt) {
+    platform::audiotoolbox::AudioSession::SharedInstance().Reset();
+    const auto session = std::make_shared<apple::IosAudioSession>(services_.streams.eventHandlerFactory,
+                                                                  services_.observableFactory, services_.logger);
+    ASSERT_EQ(session->SetupPlaybackOnly(50), MediaStatus::OK);
+    ASSERT_EQ(session->AllowActive(), MediaStatus::OK);
+    const auto opus = Encode(boost::none);
+    services_.converters = std::make_shared<ResamplerBuilders>(services_, session);
+
+    struct Case {
+        const char* name;
+        MediaProtocol input;
+        uint64_t rate;
+        AudioChannels channels;
+    };
+    for (const Case& c : {Case{"Opus", MediaProtocol::kOpus, kRate, AudioChannels::kMono},
+                          Case{"PCM at 48 kHz", MediaProtocol::kPcm, kRate, AudioChannels::kMono},
+                          Case{"PCM at 16 kHz in stereo", MediaProtocol::kPcm, 16000, AudioChannels::kStereo}}) {
+        SCOPED_TRACE(c.name);
+        const auto chain = services_.Keep(services_.Factory(false)->CreateCodecFilters(
+            c.input, {MediaProtocol::kPcmu}, pipeline::PayloadIdentifier(1234)));
+        Collector encoded;
+        double seconds = 0;
+        if (c.input == MediaProtocol::kOpus) {
+            for (const auto& packet : opus) {
+                RunChain(chain, 0, Received(packet), std::ref(encoded));
+            }
+            seconds = static_cast<double>(opus.size()) * 0.02;
+        } else {
+            const size_t channels = static_cast<size_t>(c.channels);
+            const auto source = Source(c.rate);
+            const size_t frame = c.rate / 50;
+            for (size_t offset = 0; offset + frame <= source.size(); offset += frame) {
+                std::vector<int16_t> interleaved;
+                for (size_t i = offset; i < offset + frame; ++i) {
+                    interleaved.insert(interleaved.end(), channels, source[i]);
+                }
+                const auto payload = test::AudioPayload(
+                    MediaProtocol::kPcm,
+                    test::Bytes(*services_.bufferFactory, interleaved.data(), interleaved.size() * 2), c.channels,
+                    c.rate, frame, offset, kStart + static_cast<int64_t>(offset * 1000000 / c.rate), offset / frame);
+                RunChain(chain, 0,
+                         pipeline::PayloadBuilder(payload).WithDuration(Payload::Duration(20000)).BuildPayload(),
+                         std::ref(encoded));
+            }
+            seconds = static_cast<double>(source.size() / frame * frame) / static_cast<double>(c.rate);
+        }
+        std::string ulaw;
+        size_t otherLayouts = 0;
+        for (const auto& payload : encoded.Payloads()) {
+            const auto& info = payload->GetPayloadInfo().GetAudioInfo();
+            const auto bytes = payload->GetMediaData();
+            otherLayouts += payload->GetMediaProtocol() != MediaProtocol::kPcmu || info.sampleRate != 8000 ||
+                                    info.channels != AudioChannels::kMono || info.samples != bytes->GetSize()
+                                ? 1
+                                : 0;
+            std::string data(bytes->GetSize(), '\0');
+            memory::BufferUtilities::CopyIBuffer(reinterpret_cast<uint8_t*>(&data[0]), 0, bytes, 0, data.size());
+            ulaw += data;
+        }
+        EXPECT_EQ(otherLayouts, 0u) << "payloads not declared as one channel of u-law at 8000 Hz";
+        scratch_.WriteFile("out.ulaw", ulaw);
+        const auto decoded = ExternalProcess::Run({"ffmpeg", "-v", "error", "-f", "mulaw", "-ar", "8000", "-ac", "1",
+                                                   "-i", scratch_.File("out.ulaw"), "-f", "s16le", "-"});
+        ASSERT_EQ(decoded.exitCode, 0) << decoded.errors;
+        std::vector<int16_t> samples(decoded.output.size() / 2);
+        std::memcpy(samples.data(), decoded.output.data(), samples.size() * 2);
+        // The resampler holds back a few milliseconds.
+        EXPECT_NEAR(static_cast<double>(samples.size()), seconds * 8000, 8000 * 0.02) << samples.size();
+        double weakest = 1e300;
+        for (size_t begin = 800; begin + 800 <= samples.size(); begin += 800) {
+            weakest = std::min(weakest, test::ToneDominance(samples, begin, begin + 800, 8000));
+        }
+        EXPECT_GT(weakest, 100.0) << "the tone in every 100 ms window";
+        std::cout << c.name << " to u-law: " << samples.size() << " samples for " << seconds
+                  << " s, weakest 100 ms window's tone dominance " << weakest << std::endl;
+    }
+    services_.StopThreads();
 }
 
 }  // namespace

@@ -52,6 +52,8 @@ protected:
 TEST_F(AudioPipelineFiltersFactoryTest, EachProtocolPairGetsItsChain) {
     const std::string d = "PCTFilter";
     const std::string toPcm = "Convert[protocol=PCM;]";
+    // G.711 carries one channel at 8 kHz.
+    const std::string toUlaw = "Convert[protocol=PCM;channels=kMono;rate=8000;]";
     const std::string toOpusRates = "Convert[protocol=PCM;rate=48000;acceptable=48000,24000,16000,12000,8000,;]";
     struct Case {
         MediaProtocol input;
@@ -69,15 +71,15 @@ TEST_F(AudioPipelineFiltersFactoryTest, EachProtocolPairGetsItsChain) {
         {MediaProtocol::kOpus,
          MediaProtocol::kPcmu,
          {d, "AudioInfoGeneratingFilter", "PayloadWithInvalidRtpTimeStampRejectingFilter",
-          "RequeueRequestHandlingFilter", "OpusAudioDecoder", toPcm, "LinearToUlawPcmConversionFilter"},
-         {"AudioInfoGeneratingFilter", "PayloadWithInvalidRtpTimeStampRejectingFilter", "OpusAudioDecoder", toPcm,
+          "RequeueRequestHandlingFilter", "OpusAudioDecoder", toUlaw, "LinearToUlawPcmConversionFilter"},
+         {"AudioInfoGeneratingFilter", "PayloadWithInvalidRtpTimeStampRejectingFilter", "OpusAudioDecoder", toUlaw,
           "LinearToUlawPcmConversionFilter"}},
         {MediaProtocol::kMp4aLatm, MediaProtocol::kMp4aLatm, {}, {}},
         {MediaProtocol::kMp4aLatm, MediaProtocol::kPcm, {d, "AacAudioDecoder"}, {"AacAudioDecoder"}},
         {MediaProtocol::kMp4aLatm,
          MediaProtocol::kPcmu,
-         {d, "AacAudioDecoder", toPcm, "LinearToUlawPcmConversionFilter"},
-         {"AacAudioDecoder", toPcm, "LinearToUlawPcmConversionFilter"}},
+         {d, "AacAudioDecoder", toUlaw, "LinearToUlawPcmConversionFilter"},
+         {"AacAudioDecoder", toUlaw, "LinearToUlawPcmConversionFilter"}},
         {MediaProtocol::kPcm, MediaProtocol::kPcm, {toPcm, "AudioSampleSizeFilter"}, {toPcm, "AudioSampleSizeFilter"}},
         {MediaProtocol::kPcmFloat,
          MediaProtocol::kPcmFloat,
@@ -85,8 +87,8 @@ TEST_F(AudioPipelineFiltersFactoryTest, EachProtocolPairGetsItsChain) {
          {"Convert[protocol=PCMFloat;]", "AudioSampleSizeFilter"}},
         {MediaProtocol::kPcmFloat,
          MediaProtocol::kPcmu,
-         {toPcm, "LinearToUlawPcmConversionFilter"},
-         {toPcm, "LinearToUlawPcmConversionFilter"}},
+         {toUlaw, "LinearToUlawPcmConversionFilter"},
+         {toUlaw, "LinearToUlawPcmConversionFilter"}},
         {MediaProtocol::kPcm,
          MediaProtocol::kOpus,
          {d, "OverlapHandlingFilter", "GapHandlingFilter", toOpusRates, "AudioSampleSizeFilter", "OpusAudioEncoder"},

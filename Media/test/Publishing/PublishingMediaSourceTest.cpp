@@ -8,8 +8,10 @@
 #include "Media/Audio/AudioTestSignalGeneratorFactory.h"
 #include "Media/Audio/SyntheticAudioSourceBuilder.h"
 #include "Media/AutoStoppingMediaSource.h"
+#include "Media/IIntensityDetectionStrategy.h"
 #include "Media/IMediaSourceControl.h"
 #include "Media/IMuteStrategy.h"
+#include "Media/INativeFrameProcessorFilterFactory.h"
 #include "Media/IPayloadProvider.h"
 #include "Media/IPublishingMediaSource.h"
 #include "Media/IRenderDeviceState.h"
@@ -20,6 +22,7 @@
 #include "Media/MultiOutputMediaSource.h"
 #include "Media/MuteStrategyFactory.h"
 #include "Media/NullMuteStrategy.h"
+#include "Media/PayloadPipelineObserver.h"
 #include "Media/PayloadPipelineRenderDeviceFactory.h"
 #include "Media/PublishingMediaSourceFactory.h"
 #include "Media/RenderDeviceState.h"
@@ -33,9 +36,14 @@
 #include "Common/Environment/TimeProvider.h"
 #include "Common/Memory/BufferFactory.h"
 #include "Common/Memory/IBuffer.h"
+#include "Common/Observable/ObservableFactory.h"
+#include "Common/Observable/ObservableUtilities.h"
+#include "Common/Observable/Subscriber.h"
 #include "Common/Threading/ThreadFactory.h"
 #include "Pipeline/Audio/AudioPayloadInfo.h"
 #include "Pipeline/Control/ControlPayloadInfo.h"
+#include "Pipeline/ControlPacketFactory.h"
+#include "Pipeline/GenericFilter.h"
 #include "Pipeline/MediaDurationConverter.h"
 #include "Pipeline/Payload.h"
 #include "Pipeline/PayloadBuilder.h"
@@ -254,6 +262,124 @@ TEST_F(PublishingMediaSourceTest, AnEndOfStreamStopsTheTrackOnceAndMediaPassesOn
     track->GetIStream()->Close();
     source->Push(VideoPayload(43));
     EXPECT_EQ(received.Count(), 1U);
+}
+
+// Hands out filters that record the payloads passing them, and registrations that record their release.
+class RecordingNativeFrameFilterFactory final : public INativeFrameProcessorFilterFactory {
+public:
+    explicit RecordingNativeFrameFilterFactory(std::shared_ptr<const disposable::DisposableFactory> disposables)
+        : disposables_(std::move(disposables)) {}
+
+    std::shared_ptr<pipeline::ISharedPayloadFilter> CreateFilter(
+        const std::shared_ptr<IPayloadPipelineObserver>& observer,
+        const std::shared_ptr<MaxTotalDurationObservable>& maxTotalDuration,
+        std::unique_ptr<disposable::IDisposable>* disposable) const override {
+        observers.push_back(observer);
+        durations.push_back(
+            maxTotalDuration->Subscribe(observable::Subscriber<std::chrono::microseconds, std::exception>(
+                [this](const std::chrono::microseconds& value) { lastDuration = value; })));
+        *disposable = disposables_->CreateAnyDisposable([this] { ++released; });
+        return std::make_shared<pipeline::GenericFilter>(
+            [this](pipeline::SharedPayloadFlow payload, const pipeline::SharedPayloadSinkHandler& sink) {
+                passed.push_back(payload);
+                sink(payload);
+            },
+            "native frames");
+    }
+
+    mutable std::vector<std::shared_ptr<IPayloadPipelineObserver>> observers;
+    mutable std::vector<std::unique_ptr<disposable::IDisposable>> durations;
+    mutable std::chrono::microseconds lastDuration{0};
+    mutable std::vector<std::shared_ptr<pipeline::Payload>> passed;
+    mutable int released = 0;
+
+private:
+    const std::shared_ptr<const disposable::DisposableFactory> disposables_;
+};
+
+// Loud audio throughout: mute detection lets every payload through.
+class LoudIntensity final : public IIntensityDetectionStrategy {
+public:
+    uint8_t GetIntensityLevel(const std::shared_ptr<pipeline::Payload>&) const override { return 255; }
+};
+
+std::shared_ptr<pipeline::Payload> AudioPayload(uint64_t sequenceNumber) {
+    return pipeline::PayloadBuilder()
+        .WithMediaType(MediaType::kAudio)
+        .WithMediaProtocol(MediaProtocol::kPcm)
+        .WithSequenceNumber(sequenceNumber)
+        .BuildPayload();
+}
+
+// With an observer, each publication's payloads pass the native-frame filter of its media type (the
+// application's frame-ready callbacks) before they reach the stream, and its registration ends with the
+// publication; without one there is no such filter.
+TEST_F(PublishingMediaSourceTest, APublicationWithAnObserverPassesTheNativeFrameFilterOfItsMediaType) {
+    using IntensityFactory = generic::IFactory<const IIntensityDetectionStrategy, meta::TypeList<>>;
+    const auto audioFrames = std::make_shared<RecordingNativeFrameFilterFactory>(disposables_);
+    const auto videoFrames = std::make_shared<RecordingNativeFrameFilterFactory>(disposables_);
+    const auto observables = std::make_shared<observable::ObservableFactory>(
+        std::make_shared<observable::ObservableUtilities>(disposables_), disposables_);
+    const std::shared_ptr<const IntensityFactory> loud =
+        std::make_shared<FunctionFactory<const IIntensityDetectionStrategy>>(
+            [] { return std::make_shared<const LoudIntensity>(); });
+    const auto factory = std::make_shared<MediaStreamPublisherFactory>(
+        disposables_, buffers_, std::make_shared<webrtc::StreamAdapterFactory>(), events_, clock_, payloads_,
+        std::make_shared<pipeline::ControlPacketFactory>(buffers_, payloads_, clock_),
+        std::make_shared<const pipeline::PayloadPipelineFactory2<pipeline::SharedPayloadFlow>>(logger_),
+        std::make_shared<PayloadPipelineRenderDeviceFactory>(logger_), nullptr, audioFrames, videoFrames,
+        boost::make_optional(loud), boost::none, observables, logger_);
+    const auto publishing = std::make_shared<PublishingMediaSourceFactory>(disposables_, factory, events_);
+
+    struct Case {
+        const char* name;
+        MediaType type;
+        bool observed;
+        std::function<std::shared_ptr<pipeline::Payload>(uint64_t)> payload;
+        std::shared_ptr<RecordingNativeFrameFilterFactory> expected;
+    };
+    const Case cases[] = {
+        {"video", MediaType::kVideo, true, VideoPayload, videoFrames},
+        {"audio", MediaType::kAudio, true, AudioPayload, audioFrames},
+        {"video without observer", MediaType::kVideo, false, VideoPayload, nullptr},
+        {"audio without observer", MediaType::kAudio, false, AudioPayload, nullptr},
+    };
+    uint32_t ssrc = 20;
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        for (const auto& frames : {audioFrames, videoFrames}) {
+            frames->observers.clear();
+            frames->passed.clear();
+            frames->released = 0;
+        }
+        const auto source = std::make_shared<PushedSource>();
+        const auto track = streams_.Track(test.type, ssrc++);
+        ReceivedPayloads received(track->GetIStream());
+        const std::shared_ptr<IPayloadPipelineObserver> observer = std::make_shared<PayloadPipelineObserver>(events_);
+        const auto published =
+            publishing->CreateAndPublish(source, track, std::make_shared<NullMuteStrategy>(),
+                                         test.observed ? boost::make_optional(observer) : boost::none);
+        const auto payload = test.payload(7);
+        source->Push(payload);
+        ASSERT_EQ(received.Count(), 1U);
+        EXPECT_EQ(received.Get()[0], payload);
+        for (const auto& frames : {audioFrames, videoFrames}) {
+            if (frames != test.expected) {
+                EXPECT_TRUE(frames->observers.empty());
+                EXPECT_TRUE(frames->passed.empty());
+                continue;
+            }
+            ASSERT_EQ(frames->observers.size(), 1U);
+            EXPECT_EQ(frames->observers[0], observer);
+            // Captured frames wait at most 200 ms for the application.
+            EXPECT_EQ(frames->lastDuration, std::chrono::milliseconds(200));
+            ASSERT_EQ(frames->passed.size(), 1U);
+            EXPECT_EQ(frames->passed[0], payload);
+            EXPECT_EQ(frames->released, 0);
+            track->GetIStream()->Close();
+            EXPECT_EQ(frames->released, 1);
+        }
+    }
 }
 
 // Replaces every media payload with one marker while muted.

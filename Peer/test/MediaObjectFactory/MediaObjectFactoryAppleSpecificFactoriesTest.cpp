@@ -1,6 +1,7 @@
 #include "MediaObjectFactoryFixture.h"
 
 #include "CommonTest/WaitUntil.h"
+#include "Media/Apple/AvPlayerRenderDeviceBuilder.h"
 #include "Media/Audio/Apple/AppleAudioPayloadToNativeFrameConverterStrategy.h"
 #include "Media/Audio/Apple/AppleNativeFrameToAudioPayloadConverterStrategy.h"
 #include "Media/Audio/Apple/CoreAudioRenderDeviceBuilder.h"
@@ -157,6 +158,7 @@ TEST_F(MediaObjectFactoryAppleSpecificFactoriesTest, RenderDevicesAndConvertersH
     EXPECT_TRUE(Makes<media::audio::apple::CoreAudioResamplerBuilder>(factory->audioConverterBuilderFactory_));
     EXPECT_TRUE(Makes<media::audio::apple::CoreAudioRenderDeviceBuilder>(factory->audioRenderDeviceBuilderFactory_));
     EXPECT_TRUE(Makes<media::video::apple::AppleVideoRenderDeviceBuilder>(factory->videoRenderDeviceBuilderFactory_));
+    EXPECT_TRUE(Makes<media::apple::AvPlayerRenderDeviceBuilder>(factory->playerRenderDeviceBuilderFactory_));
     EXPECT_TRUE(Makes<media::video::apple::AppleVideoPayloadToNativeFrameConverterStrategy>(
         factory->videoPayloadToNativeFrameConverterStrategyFactory_));
     EXPECT_TRUE(Makes<media::audio::apple::AppleAudioPayloadToNativeFrameConverterStrategy>(

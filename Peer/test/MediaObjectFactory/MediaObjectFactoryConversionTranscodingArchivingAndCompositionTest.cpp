@@ -18,7 +18,6 @@
 #include "Media/Video/VideoCompositionFiltersFactory.h"
 #include "Protocol/Sdp/SdpAttributeValueFactory.h"
 #include "Protocol/Sdp/SdpMediaBuilderFactory.h"
-#include "Protocol/Sdp/SdpXMultiBitRateParameters.h"
 #include "Webrtc/IDestinationPipelineHeadFactory.h"
 
 #include <gmock/gmock.h>
@@ -192,12 +191,8 @@ TEST_F(MediaObjectFactoryConversionTranscodingArchivingAndCompositionTest,
 TEST_F(MediaObjectFactoryConversionTranscodingArchivingAndCompositionTest,
        WorkOfLaterSubsystemsIsRefusedNotReportedDone) {
     const auto factory = Build();
-    const std::shared_ptr<webrtc::IStreamTranscoderFactory> transcoders = factory->webrtcTranscoderFactory_;
     const std::shared_ptr<webrtc::IArchiveRequestHandler> archive = factory->archiveRequestHandler_;
 
-    EXPECT_THROW(
-        transcoders->ConvertStream(nullptr, protocol::sdp::SdpXMultiBitRateParameters({}, common_->logger_), nullptr),
-        system::TavrinException);
     std::shared_ptr<webrtc::IArchivePipeline> pipeline;
     EXPECT_THROW(archive->HandleArchiveRequest(webrtc::ArchiveRequestParametersType(), nullptr, &pipeline),
                  system::TavrinException);

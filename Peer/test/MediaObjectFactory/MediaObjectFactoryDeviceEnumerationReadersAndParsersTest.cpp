@@ -68,11 +68,10 @@ TEST_F(MediaObjectFactoryDeviceEnumerationReadersAndParsersTest,
           "MpegTsSocket#mpegTsSocketVideo", "Uri#uriVideo"}},
         {false,
          pipeline::MediaType::kAudio,
-         {"CoreAudio#upperMicrophone", "CoreAudio#lowerMicrophone", "Null#nullAudio", "MpegTsSocket#mpegTsSocketAudio",
-          "Uri#uriAudio"}},
+         {"CoreAudio#Built-In Microphone", "Null#nullAudio", "MpegTsSocket#mpegTsSocketAudio", "Uri#uriAudio"}},
         {true,
          pipeline::MediaType::kAudio,
-         {"CoreAudio#upperMicrophone", "CoreAudio#lowerMicrophone", "Null#nullAudio", "Synthetic#syntheticAudio",
+         {"CoreAudio#Built-In Microphone", "Null#nullAudio", "Synthetic#syntheticAudio",
           "MpegTsSocket#mpegTsSocketAudio", "Uri#uriAudio"}},
     };
     for (const auto& c : cases) {

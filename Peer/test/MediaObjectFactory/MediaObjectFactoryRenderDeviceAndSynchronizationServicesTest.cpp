@@ -2,7 +2,6 @@
 
 #include "Media/ClockRateResolverFactory.h"
 #include "Media/Converter/SenderReportPipelineFactory.h"
-#include "Media/NullPlayerRenderDeviceBuilder.h"
 #include "Media/RenderDeviceUtilities.h"
 #include "Media/SenderReportMonitorBuilderFactory.h"
 #include "Media/Stream/Switching/Groups/SwitchingGroupInputStreamRegistry.h"
@@ -48,14 +47,13 @@ void ExpectWiring(const std::vector<Wiring>& wirings) {
     }
 }
 
-// The null native-frame processor filter factories built here are replaced by the platform step; the
-// platform step's test checks what replaces them.
-TEST_F(MediaObjectFactoryRenderDeviceAndSynchronizationServicesTest,
-       ThePlayerRenderDeviceBuilderIsANewNullOneEachTime) {
+// The null player builder and native-frame processor filter factories built here are replaced by the
+// platform step; the platform step's test checks what replaces them.
+TEST_F(MediaObjectFactoryRenderDeviceAndSynchronizationServicesTest, ThePlayerRenderDeviceBuilderIsANewOneEachTime) {
     const auto factory = Build();
 
     const auto player = factory->playerRenderDeviceBuilderFactory_->Create();
-    EXPECT_TRUE(std::dynamic_pointer_cast<media::NullPlayerRenderDeviceBuilder>(player));
+    ASSERT_TRUE(player);
     EXPECT_NE(factory->playerRenderDeviceBuilderFactory_->Create(), player);
 }
 

@@ -1,21 +1,17 @@
 #pragma once
 
 #include "Protocol/Telemetry/TelemetryEventType.h"
+#include "Protocol/Telemetry/TelemetryValue.h"
 
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <utility>
-#include <variant>
 
 namespace tavrin {
 namespace protocol {
 namespace telemetry {
-
-using TelemetryValue =
-    std::variant<bool, float, double, uint64_t, int64_t, std::string, std::chrono::steady_clock::time_point>;
 
 // The stream an event belongs to: its payload identifier, media type and media protocol.
 struct NotificationSource {

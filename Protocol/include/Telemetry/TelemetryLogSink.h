@@ -7,6 +7,8 @@
 #include "Common/Logging/LogLevel.h"
 
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -44,6 +46,20 @@ public:
 
     logging::LogLevel GetMinimumLevel() const { return minimumLevel_; }
 
+    // The backend session id the records are tagged with, while a session is online.
+    void SetSessionId(const std::string& sessionId) {
+        std::lock_guard<std::mutex> lock(sessionIdMutex_);
+        sessionId_ = sessionId;
+    }
+    void ClearSessionId() {
+        std::lock_guard<std::mutex> lock(sessionIdMutex_);
+        sessionId_.reset();
+    }
+    std::optional<std::string> GetSessionId() const {
+        std::lock_guard<std::mutex> lock(sessionIdMutex_);
+        return sessionId_;
+    }
+
 private:
     const std::shared_ptr<ITelemetryProducer> logProducer_;
     const logging::LogLevel minimumLevel_;
@@ -52,6 +68,8 @@ private:
     const environment::IDeviceInfo& deviceInfo_;
     const buildinfo::BuildInfo buildInfo_;
     const std::shared_ptr<const environment::RunTimeInformationProvider> runTimeInformation_;
+    mutable std::mutex sessionIdMutex_;
+    std::optional<std::string> sessionId_;
 };
 
 }  // namespace telemetry

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Protocol/Telemetry/ITelemetryMetricTransmitter.h"
 #include "Protocol/Telemetry/ITelemetryProducer.h"
 #include "Protocol/Telemetry/TelemetryMetricObserver.h"
 
@@ -14,8 +15,10 @@ class ITimeProvider;
 namespace protocol {
 namespace telemetry {
 
-// Hands metric samples, described by environment, client and version, to the metric producer.
-class TelemetryMetricTransmitter {
+// Stamps every metric with the environment, the client's description and the SDK's version, and publishes
+// it to the local observers of its type. Packing it into an upload record for the metric producer is not
+// built yet: nothing is pushed to the producer.
+class TelemetryMetricTransmitter final : public ITelemetryMetricTransmitter {
 public:
     TelemetryMetricTransmitter(std::shared_ptr<ITelemetryProducer> metricProducer, std::string environmentName,
                                std::string clientDescription, std::string version,
@@ -27,6 +30,8 @@ public:
           version_(std::move(version)),
           metricObserver_(std::move(metricObserver)),
           timeProvider_(std::move(timeProvider)) {}
+
+    void Transmit(TelemetryMetricBuilder&& builder) const override;
 
     const std::shared_ptr<ITelemetryProducer>& GetMetricProducer() const { return metricProducer_; }
     const std::string& GetClientDescription() const { return clientDescription_; }

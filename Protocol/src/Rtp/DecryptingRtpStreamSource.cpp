@@ -3,6 +3,7 @@
 #include "Common/Logging/LogStatement.h"
 #include "Common/System/InputDropCounter.h"
 #include "Pipeline/PayloadBuilder.h"
+#include "Pipeline/PayloadRewriter.h"
 #include "Rtcp/RtcpSessionKeys.h"
 
 #include <atomic>
@@ -66,15 +67,17 @@ void DecryptingRtpStreamSource::ApplyFilter(Flow payload, const pipeline::MediaS
     const auto keychain = keychainProvider_->GetRtpKeychain();
     rolloverCounter_->AssertInitialized();
     const uint64_t index = rolloverCounter_->GetPacketIndex();
-    const memory::Buffer2 salt =
-        rtcp::RtcpSessionKeys::GetKey(*keychain, Label::SrtpSalting, index).CreateShallowCopy();
+    // Each label's key has a slot of its own, derived once per batch: deriving the second leaves the
+    // first where it is.
+    const memory::Buffer2& salt = rtcp::RtcpSessionKeys::GetKey(*keychain, Label::SrtpSalting, index);
     const memory::Buffer2& key = rtcp::RtcpSessionKeys::GetKey(*keychain, Label::SrtpEncryption, index);
 
     const size_t encryptedOffset = info.headerSize + info.extensionHeaderSize;
     const size_t encryptedLength = size - overhead;
     const parsing::RtpSsrc ssrc(static_cast<uint32_t>(payload->GetPayloadIdentifier().GetValue()));
     memory::Buffer2 media;
-    if (IsSoleHolder(payload)) {
+    const bool soleHolder = IsSoleHolder(payload);
+    if (soleHolder) {
         // No one else sees these bytes: decrypted where they lie, the extension and the plain text
         // that follows it are the media, in the datagram's own block.
         cryptographer_->DecryptPacketInPlace(memory::Buffer2View<uint8_t*>(data, encryptedOffset, encryptedLength),
@@ -98,6 +101,14 @@ void DecryptingRtpStreamSource::ApplyFilter(Flow payload, const pipeline::MediaS
     pipeline::rtp::RtpPayloadInfo decrypted = info;
     decrypted.headerSize = 0;
     decrypted.footerSize = 0;
+    if (soleHolder && pipeline::PayloadRewriter::CanRewrite(payload)) {
+        pipeline::PayloadRewriter(payload)
+            .WithMediaData(std::move(media))
+            .WithMediaType(pipeline::MediaType::kRtp)
+            .WithPayloadInfo(pipeline::PayloadInfo(decrypted, pipeline::MediaType::kRtp));
+        sink(payload);
+        return;
+    }
     pipeline::PayloadBuilder builder;
     builder.WithPayload(payload, std::move(media))
         .WithMediaType(pipeline::MediaType::kRtp)

@@ -5,6 +5,7 @@
 #include "Common/System/Checks.h"
 #include "Pipeline/PayloadBuilder.h"
 #include "Pipeline/PayloadInfo.h"
+#include "Pipeline/PayloadRewriter.h"
 #include "Rtp/RtpAssemblyLineUtilities.h"
 
 namespace tavrin {
@@ -42,8 +43,16 @@ void HeaderStrippingRtpStreamDestination::ApplyFilter(
     memory::Buffer2 stripped(
         memory::Buffer2View<const uint8_t*>(data, info.headerSize, data.GetTotalSize() - info.headerSize));
     info.headerSize = 0;
-    pipeline::PayloadBuilder builder(payload);
-    builder.WithMediaData(std::move(stripped)).WithPayloadInfo(pipeline::PayloadInfo(info, payload->GetMediaType()));
+    if (pipeline::PayloadRewriter::CanRewrite(payload)) {
+        pipeline::PayloadRewriter(payload)
+            .WithMediaData(std::move(stripped))
+            .WithPayloadInfo(pipeline::PayloadInfo(info, payload->GetMediaType()));
+        sink(payload);
+        return;
+    }
+    pipeline::PayloadBuilder builder;
+    builder.WithPayload(payload, std::move(stripped))
+        .WithPayloadInfo(pipeline::PayloadInfo(info, payload->GetMediaType()));
     sink(builder.BuildPayloadWithMoving());
 }
 

@@ -1,4 +1,4 @@
-#include "Rtp/PayloadRtpTimeStampFromTimeStampFilter.h"
+#include "Protocol/Rtp/PayloadRtpTimeStampFromTimeStampFilter.h"
 
 #include "Common/Logging/LogStatement.h"
 #include "Pipeline/PayloadBuilder.h"

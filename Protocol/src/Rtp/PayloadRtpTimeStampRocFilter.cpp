@@ -2,6 +2,7 @@
 
 #include "Common/System/Checks.h"
 #include "Pipeline/PayloadBuilder.h"
+#include "Pipeline/PayloadRewriter.h"
 #include "Rtp/RtpAssemblyLineUtilities.h"
 
 #include <limits>
@@ -34,8 +35,14 @@ void PayloadRtpTimeStampRocFilter::ApplyFilter(
                                 << *payload << "]");
         return;
     }
+    const uint64_t extended = rolloverCounter_->Next(static_cast<uint32_t>(timeStamp));
+    if (pipeline::PayloadRewriter::CanRewrite(payload)) {
+        pipeline::PayloadRewriter(payload).WithRtpTimeStamp(extended);
+        sink(payload);
+        return;
+    }
     pipeline::PayloadBuilder builder(payload);
-    builder.WithRtpTimeStamp(rolloverCounter_->Next(static_cast<uint32_t>(timeStamp)));
+    builder.WithRtpTimeStamp(extended);
     sink(builder.BuildPayloadWithMoving());
 }
 

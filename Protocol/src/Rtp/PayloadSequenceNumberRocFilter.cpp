@@ -2,6 +2,7 @@
 
 #include "Common/System/Checks.h"
 #include "Pipeline/PayloadBuilder.h"
+#include "Pipeline/PayloadRewriter.h"
 #include "Rtp/RtpAssemblyLineUtilities.h"
 
 #include <limits>
@@ -33,8 +34,14 @@ void PayloadSequenceNumberRocFilter::ApplyFilter(
                             "Sequence number must be no more than 16 bits; dropped payload [" << *payload << "]");
         return;
     }
+    const uint64_t extended = rolloverCounter_->Next(static_cast<uint32_t>(sequenceNumber));
+    if (pipeline::PayloadRewriter::CanRewrite(payload)) {
+        pipeline::PayloadRewriter(payload).WithSequenceNumber(extended);
+        sink(payload);
+        return;
+    }
     pipeline::PayloadBuilder builder(payload);
-    builder.WithSequenceNumber(rolloverCounter_->Next(static_cast<uint32_t>(sequenceNumber)));
+    builder.WithSequenceNumber(extended);
     sink(builder.BuildPayloadWithMoving());
 }
 

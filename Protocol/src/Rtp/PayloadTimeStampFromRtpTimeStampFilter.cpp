@@ -2,6 +2,7 @@
 
 #include "Common/System/Checks.h"
 #include "Pipeline/PayloadBuilder.h"
+#include "Pipeline/PayloadRewriter.h"
 
 #include <cmath>
 #include <limits>
@@ -29,6 +30,11 @@ void PayloadTimeStampFromRtpTimeStampFilter::ApplyFilter(
     constexpr double kLimit = 9223372036854775807.0;
     const int64_t value =
         microseconds >= kLimit ? std::numeric_limits<int64_t>::max() : static_cast<int64_t>(microseconds);
+    if (pipeline::PayloadRewriter::CanRewrite(payload)) {
+        pipeline::PayloadRewriter(payload).WithTimeStamp(pipeline::Payload::TimeStamp(value));
+        sink(payload);
+        return;
+    }
     pipeline::PayloadBuilder builder(payload);
     builder.WithTimeStamp(pipeline::Payload::TimeStamp(value));
     sink(builder.BuildPayloadWithMoving());

@@ -2,6 +2,7 @@
 
 #include "Pipeline/PayloadBuilder.h"
 #include "Pipeline/PayloadInfo.h"
+#include "Pipeline/PayloadRewriter.h"
 #include "Rtp/RtpAssemblyLineUtilities.h"
 
 #include <algorithm>
@@ -49,6 +50,8 @@ void RtpAssemblyLineCreatingFilter::ApplyFilter(pipeline::PayloadContainer&& con
     builder.WithPayload(packet, std::move(buffer))
         .WithPayloadInfo(pipeline::PayloadInfo(lineInfo, packet->GetMediaType()));
     container.assemblyLinePayload = builder.BuildPayloadWithMoving();
+    // The container alone holds the line: the stages that fill it may rewrite it in place.
+    pipeline::PayloadRewriter::HandOver(*container.assemblyLinePayload);
     sink(std::move(container));
 }
 

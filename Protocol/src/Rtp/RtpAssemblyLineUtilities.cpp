@@ -4,6 +4,7 @@
 #include "Common/System/Checks.h"
 #include "Pipeline/PayloadBuilder.h"
 #include "Pipeline/PayloadInfo.h"
+#include "Pipeline/PayloadRewriter.h"
 
 namespace tavrin {
 namespace protocol {
@@ -75,9 +76,28 @@ std::shared_ptr<Payload> RtpAssemblyLineUtilities::AssemblyLineBufferUpdaterBuil
     return builder.BuildPayloadWithMoving();
 }
 
+void RtpAssemblyLineUtilities::AssemblyLineBufferUpdaterBuilder::Publish(
+    const std::optional<pipeline::rtp::RtpPayloadInfo>& info) {
+    GetAssemblyLinePayload(*container_);
+    std::shared_ptr<Payload>& line = *container_->assemblyLinePayload;
+    if (!pipeline::PayloadRewriter::CanRewrite(line)) {
+        std::shared_ptr<Payload> updated = Build(info);
+        line = std::move(updated);
+        return;
+    }
+    // The container alone holds the line: it takes the buffer where it lies.
+    pipeline::PayloadRewriter rewriter(line);
+    if (info.has_value()) {
+        rewriter.WithPayloadInfo(pipeline::PayloadInfo(*info, line->GetMediaType()));
+    }
+    if (mediaType_.has_value()) {
+        rewriter.WithMediaType(*mediaType_);
+    }
+    rewriter.WithMediaData(std::move(assemblyLineBuffer_));
+}
+
 void RtpAssemblyLineUtilities::AssemblyLineBufferUpdaterBuilder::UpdateAssemblyLinePayload() {
-    std::shared_ptr<Payload> updated = Build(std::nullopt);
-    container_->assemblyLinePayload = std::move(updated);
+    Publish(std::nullopt);
 }
 
 RtpAssemblyLineUtilities::AssemblyLineInfoUpdaterBuilder
@@ -92,8 +112,7 @@ RtpAssemblyLineUtilities::AssemblyLineInfoUpdaterBuilder::AssemblyLineInfoUpdate
     : rtpInfo(info), buffer_(std::move(buffer)) {}
 
 void RtpAssemblyLineUtilities::AssemblyLineInfoUpdaterBuilder::UpdateAssemblyLinePayload() {
-    std::shared_ptr<Payload> updated = buffer_.Build(rtpInfo);
-    buffer_.container_->assemblyLinePayload = std::move(updated);
+    buffer_.Publish(rtpInfo);
 }
 
 }  // namespace rtp

@@ -20,7 +20,8 @@ namespace rtp {
 // The one way in which the send stages between the initializing and the closing filter touch the
 // packet under assembly. The packet lives in one buffer allocated by the creating filter with room
 // for everything later stages add; an update works on a shallow copy of that buffer, so bytes land
-// in place, and publishing stores a new small Payload over the same bytes in the container:
+// in place, and publishing rewrites the line's Payload over the same bytes when the container alone
+// holds it, else stores a new small Payload in the container:
 //
 //   [0, HeaderSize)            reserved for the RTP fixed header and CSRCs (header-serializing stage)
 //   [HeaderSize, ...)          header extension, media payload, padding (initializing filter)
@@ -66,6 +67,9 @@ public:
 
         // Builds the payload to publish: the current line's fields with this buffer and media type.
         std::shared_ptr<pipeline::Payload> Build(const std::optional<pipeline::rtp::RtpPayloadInfo>& info);
+        // Publishes this buffer and media type (and info, if given): in the line itself when the
+        // container is its only holder, else as a new payload from Build.
+        void Publish(const std::optional<pipeline::rtp::RtpPayloadInfo>& info);
 
         memory::Buffer2 assemblyLineBuffer_;
         std::optional<pipeline::MediaType> mediaType_;

@@ -155,7 +155,7 @@ bool RtpBufferToPipelinePayloadConverter::TryBuildMessage(
 }
 
 bool RtpBufferToPipelinePayloadConverter::TryConvert(
-    const parsing::RtpMessage& message, const PayloadTypeToMediaValueTypeAndRtpMap& payloadTypes,
+    parsing::RtpMessage& message, const PayloadTypeToMediaValueTypeAndRtpMap& payloadTypes,
     const std::shared_ptr<const protocol::crypto::IDtlsContextRetriever>& dtlsContextRetriever,
     const std::shared_ptr<const system::IPrintable>& source, std::shared_ptr<pipeline::Payload>* payload) const {
     const uint8_t payloadType = message.header.GetPayloadType();
@@ -170,7 +170,8 @@ bool RtpBufferToPipelinePayloadConverter::TryConvert(
     const pipeline::MediaType mediaType = dtlsContextRetriever && dtlsContextRetriever->IsEnabled()
                                               ? pipeline::MediaType::kSrtp
                                               : pipeline::MediaType::kRtp;
-    if (converter_->TryConvertToPayload(message, mediaType, mediaProtocol, payload)) {
+    // The datagram moves into the payload; the message, which keeps the rest, is printed on failure.
+    if (converter_->TryConvertToPayload(std::move(message), mediaType, mediaProtocol, payload)) {
         return true;
     }
     TAVRIN_DROP_INPUT(unconvertibleDrops)

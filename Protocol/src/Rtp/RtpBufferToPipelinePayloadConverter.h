@@ -70,7 +70,7 @@ public:
                          std::shared_ptr<pipeline::Payload>* payload) const;
 
 private:
-    bool TryConvert(const parsing::RtpMessage& message, const PayloadTypeToMediaValueTypeAndRtpMap& payloadTypes,
+    bool TryConvert(parsing::RtpMessage& message, const PayloadTypeToMediaValueTypeAndRtpMap& payloadTypes,
                     const std::shared_ptr<const protocol::crypto::IDtlsContextRetriever>& dtlsContextRetriever,
                     const std::shared_ptr<const system::IPrintable>& source,
                     std::shared_ptr<pipeline::Payload>* payload) const;

@@ -6,6 +6,7 @@
 #include "Common/Memory/Buffer2IBufferAdapter.h"
 #include "Common/System/Checks.h"
 #include "Common/System/InputDropCounter.h"
+#include "Pipeline/PayloadRewriter.h"
 #include "Protocol/Rtp/IRtpHeader.h"
 #include "Protocol/Rtp/RtpHeaderAndFullBuffer.h"
 #include "Protocol/Sdp/SdpAccessHelper.h"
@@ -155,6 +156,8 @@ void RtpMessageHandler::HandleMessage(memory::Buffer2&& buffer,
         HandleFirstValidPacket(streamIdentifier, key, socket, addressPair, mediaIndex, payload);
     }
     LogRtpMessage(payload, socket, addressPair);
+    // Nothing here reads the payload after the pipeline: its stages may rewrite it in place.
+    pipeline::PayloadRewriter::HandOver(payload);
     pipeline->ApplyFilters(payload);
 }
 

@@ -102,7 +102,29 @@ bool RtpMessageToPipelinePayloadConverter::TryConvertToPayload(const parsing::Rt
         TAVRIN_DEBUG_ASSERT(false, "The rtp message should contain the original buffer.");
         return false;
     }
+    return TryConvert(message, std::move(datagram), mediaType, mediaProtocol, payload);
+}
 
+bool RtpMessageToPipelinePayloadConverter::TryConvertToPayload(parsing::RtpMessage&& message,
+                                                               pipeline::MediaType mediaType,
+                                                               MediaProtocol mediaProtocol,
+                                                               std::shared_ptr<pipeline::Payload>* payload) const {
+    if (mediaType != pipeline::MediaType::kRtp && mediaType != pipeline::MediaType::kSrtp) {
+        TAVRIN_DEBUG_ASSERT(false, "Should be an RTP or SRTP info but was a [" << mediaType << "]");
+        return false;
+    }
+    if (!message.originalBuffer) {
+        TAVRIN_DEBUG_ASSERT(false, "The rtp message should contain the original buffer.");
+        return false;
+    }
+    memory::Buffer2 datagram = std::move(*message.originalBuffer);
+    message.originalBuffer.reset();
+    return TryConvert(message, std::move(datagram), mediaType, mediaProtocol, payload);
+}
+
+bool RtpMessageToPipelinePayloadConverter::TryConvert(const parsing::RtpMessage& message, memory::Buffer2&& datagram,
+                                                      pipeline::MediaType mediaType, MediaProtocol mediaProtocol,
+                                                      std::shared_ptr<pipeline::Payload>* payload) const {
     pipeline::rtp::RtpPayloadInfo info;
     info.type = message.header.GetPayloadType();
     info.padding = message.header.HasPadding();

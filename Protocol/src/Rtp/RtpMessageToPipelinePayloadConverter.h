@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Common/Environment/ITimeProvider.h"
+#include "Common/Memory/Buffer2.h"
 #include "Pipeline/MediaProtocol.h"
 #include "Pipeline/MediaType.h"
 #include "Pipeline/Payload.h"
@@ -31,12 +32,18 @@ public:
     // extension and footer together. Never throws on packet contents.
     bool TryConvertToPayload(const parsing::RtpMessage& message, pipeline::MediaType mediaType,
                              pipeline::MediaProtocol mediaProtocol, std::shared_ptr<pipeline::Payload>* payload) const;
+    // The same, moving the datagram out of the message instead of sharing it.
+    bool TryConvertToPayload(parsing::RtpMessage&& message, pipeline::MediaType mediaType,
+                             pipeline::MediaProtocol mediaProtocol, std::shared_ptr<pipeline::Payload>* payload) const;
 
     // The duration stamped for a protocol: the codecs of the table, then a default by family for
     // the others (video and the rest 40 ms, audio 66.666 ms).
     static std::chrono::microseconds GetDuration(pipeline::MediaProtocol mediaProtocol);
 
 private:
+    bool TryConvert(const parsing::RtpMessage& message, memory::Buffer2&& datagram, pipeline::MediaType mediaType,
+                    pipeline::MediaProtocol mediaProtocol, std::shared_ptr<pipeline::Payload>* payload) const;
+
     const std::shared_ptr<const environment::ITimeProvider> timeProvider_;
 };
 

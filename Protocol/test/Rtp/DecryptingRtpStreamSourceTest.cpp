@@ -5,6 +5,7 @@
 #include "Common/Logging/Logger.h"
 #include "Common/Memory/BufferFactory.h"
 #include "Pipeline/PayloadBuilder.h"
+#include "Pipeline/PayloadRewriter.h"
 #include "ProtocolTest/LibsrtpSession.h"
 #include "ProtocolTest/RtpTestPacket.h"
 #include "ProtocolTest/SrtpTestKeys.h"
@@ -98,12 +99,14 @@ TEST_F(DecryptingRtpStreamSourceTest, LibsrtpPacketsComeOutAsTheirPayloadsAfterT
         size_t payloadLength;
         bool extension;
         uint64_t index;
+        // Handed over by the receive road: decrypted and passed on as the same payload.
+        bool handedOver;
     };
     const std::vector<Case> cases = {
-        {65534, 100, false, 65534},
-        {65535, 100, true, 65535},  // 8 extension bytes kept in front: 108 out
-        {0, 0, false, 65536},       // empty payload, first packet after the wrap (ROC 1)
-        {1, 1200, true, 65537},
+        {65534, 100, false, 65534, false},
+        {65535, 100, true, 65535, true},  // 8 extension bytes kept in front: 108 out
+        {0, 0, false, 65536, true},       // empty payload, first packet after the wrap (ROC 1)
+        {1, 1200, true, 65537, false},
     };
     protocol::test::LibsrtpSession sender(false, kKeyAndSalt, protocol::test::LibsrtpSession::Direction::Outbound,
                                           kSsrc);
@@ -111,8 +114,14 @@ TEST_F(DecryptingRtpStreamSourceTest, LibsrtpPacketsComeOutAsTheirPayloadsAfterT
         const auto rtp = RtpTestPacket::Make(c.sequenceNumber, kSsrc, c.payloadLength, 0, c.extension);
         const size_t extensionLength = c.extension ? 8 : 0;
         const auto srtp = sender.Protect(rtp);
-        const auto out = Apply(Received(srtp, extensionLength));
+        const auto received = Received(srtp, extensionLength);
+        if (c.handedOver) {
+            pipeline::PayloadRewriter::HandOver(received);
+        }
+        const pipeline::Payload* const address = received.get();
+        const auto out = Apply(received);
         ASSERT_EQ(out.size(), 1u);
+        EXPECT_EQ(out[0].get() == address, c.handedOver) << "sequence number " << c.sequenceNumber;
         EXPECT_EQ(rolloverCounter_->GetPacketIndex(), c.index);
         EXPECT_EQ(out[0]->GetMediaType(), pipeline::MediaType::kRtp);
         const auto& info = out[0]->GetPayloadInfo().GetRtpInfo();

@@ -15,6 +15,7 @@
 #include "CommonTest/ExpectedDebugAssertions.h"
 #include "Pipeline/PayloadBuilder.h"
 #include "Pipeline/PayloadInfo.h"
+#include "Pipeline/PayloadRewriter.h"
 
 #include <gtest/gtest.h>
 
@@ -240,6 +241,21 @@ TEST(HeaderStrippingTest, StripsTheHeaderSharingTheReceivedBytes) {
     std::shared_ptr<Payload> again;
     stripper.ApplyFilter(out, SharedSink([&](const std::shared_ptr<Payload>& p) { again = p; }));
     EXPECT_EQ(again, out);
+
+    // Handed over by its maker and held by the stripper alone: stripped where it lies.
+    const auto handedOver = MakePacket(data, info, 78, 1234, MediaMarker::kNone, MediaType::kSrtp);
+    pipeline::PayloadRewriter::HandOver(handedOver);
+    const Payload* const address = handedOver.get();
+    const uint8_t* const bytes = handedOver->GetBuffer2().GetFragment(0).GetBytes();
+    std::shared_ptr<Payload> inPlace;
+    stripper.ApplyFilter(handedOver, SharedSink([&](const std::shared_ptr<Payload>& p) { inPlace = p; }));
+    ASSERT_NE(inPlace, nullptr);
+    EXPECT_EQ(inPlace.get(), address);
+    EXPECT_EQ(inPlace->GetBuffer2().GetFragment(0).GetBytes(), bytes + 12);
+    EXPECT_EQ(BytesOf(*inPlace), std::vector<uint8_t>(data.begin() + 12, data.end()));
+    EXPECT_EQ(inPlace->GetPayloadInfo().GetRtpInfo().headerSize, 0u);
+    EXPECT_EQ(inPlace->GetPayloadInfo().GetRtpInfo().extensionHeaderSize, 8u);
+    EXPECT_EQ(inPlace->GetSequenceNumber(), 78u);
 }
 
 TEST(HeaderStrippingTest, DropsDataShorterThanItsHeaderAndPassesOtherPayloads) {

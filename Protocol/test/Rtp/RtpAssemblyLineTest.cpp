@@ -320,6 +320,43 @@ TEST_F(RtpAssemblyLineTest, UpdatesStayWithinTheCapacityAndPublishNothingUntilAs
     EXPECT_EQ(RtpAssemblyLineUtilities::GetAssemblyLinePayload(container)->GetBuffer2().GetTotalSize(), capacity);
 }
 
+// With no one else holding the line, an update is published in the line itself; the info's kind
+// stays the media type published before the update.
+TEST_F(RtpAssemblyLineTest, AnUpdateRewritesTheLineThatOnlyTheContainerHolds) {
+    RtpPayloadInfo info;
+    info.headerSize = 12;
+    RtpAssemblyLineCreatingFilter creator(bufferFactory_, true, 0);
+    auto initializer = Initializer();
+    PayloadContainer container = Pass(*initializer, Pass(creator, PayloadContainer(MakePacket(Sequence(20), info))));
+    const Payload* const line = container.assemblyLinePayload->get();
+    const size_t size = (*container.assemblyLinePayload)->GetBuffer2().GetTotalSize();
+    {
+        auto updater = RtpAssemblyLineUtilities::CreateAssemblyLineBufferUpdater(nullptr, &container);
+        const uint8_t tag[] = {9, 8};
+        updater.WithAppendedData(tag, sizeof(tag)).WithMediaType(MediaType::kSrtp);
+        auto infoUpdater = updater.UsingUpdatedRtpInfo();
+        infoUpdater.rtpInfo.footerSize = 2;
+        infoUpdater.UpdateAssemblyLinePayload();
+    }
+    const auto& after = RtpAssemblyLineUtilities::GetAssemblyLinePayload(container);
+    EXPECT_EQ(after.get(), line);
+    EXPECT_EQ(after->GetMediaType(), MediaType::kSrtp);
+    EXPECT_EQ(after->GetPayloadInfo().GetMediaType(), MediaType::kRtp);
+    EXPECT_EQ(after->GetPayloadInfo().GetRtpInfo().footerSize, 2u);
+    EXPECT_EQ(after->GetPayloadInfo().GetRtpInfo().headerSize, 12u);
+    const auto bytes = BytesOf(*after);
+    ASSERT_EQ(bytes.size(), size + 2);
+    EXPECT_EQ(std::vector<uint8_t>(bytes.end() - 2, bytes.end()), (std::vector<uint8_t>{9, 8}));
+
+    // A reader of the line keeps what it read; the update goes to a new line.
+    const std::shared_ptr<Payload> reader = after;
+    auto updater = RtpAssemblyLineUtilities::CreateAssemblyLineBufferUpdater(nullptr, &container);
+    updater.WithSize(size).UpdateAssemblyLinePayload();
+    EXPECT_NE(RtpAssemblyLineUtilities::GetAssemblyLinePayload(container), reader);
+    EXPECT_EQ(reader->GetBuffer2().GetTotalSize(), size + 2);
+    EXPECT_EQ(RtpAssemblyLineUtilities::GetAssemblyLinePayload(container)->GetBuffer2().GetTotalSize(), size);
+}
+
 }  // namespace
 }  // namespace rtp
 }  // namespace protocol

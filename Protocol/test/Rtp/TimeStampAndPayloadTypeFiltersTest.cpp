@@ -1,7 +1,7 @@
 // The filters between media and RTP payloads: sequence number and RTP time stamp extended to 64
 // bits on receipt, media time from RTP time and back, payload types set and renumbered.
+#include "Protocol/Rtp/PayloadRtpTimeStampFromTimeStampFilter.h"
 #include "Protocol/Rtp/RtpEncoderFilter.h"
-#include "Rtp/PayloadRtpTimeStampFromTimeStampFilter.h"
 #include "Rtp/PayloadRtpTimeStampRocFilter.h"
 #include "Rtp/PayloadSequenceNumberRocFilter.h"
 #include "Rtp/PayloadTimeStampFromRtpTimeStampFilter.h"
@@ -15,9 +15,11 @@
 #include "CommonTest/SettableTimeProvider.h"
 #include "Pipeline/PayloadBuilder.h"
 #include "Pipeline/PayloadInfo.h"
+#include "Pipeline/PayloadRewriter.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -97,6 +99,50 @@ TEST(PayloadRocFiltersTest, DropOversizedValuesWithoutThrowingAndPassOtherPayloa
     // The counters did not move: the next values are still in their first cycle.
     EXPECT_EQ(Apply(sequenceNumbers, MakePayload(MediaType::kRtp, 5))->GetSequenceNumber(), 65541u);
     EXPECT_EQ(Apply(timeStamps, MakePayload(MediaType::kRtp, 0, 5))->GetRtpTimeStamp(), (uint64_t{1} << 32) + 5);
+}
+
+// The receive stages change a payload where it lies only when its maker handed it over and they
+// alone hold it; a payload someone may still read is left as it was, and a new one passed on.
+TEST(PayloadRocFiltersTest, RewriteOnlyAHandedOverPayloadTheyAloneHold) {
+    struct Case {
+        const char* name;
+        std::shared_ptr<pipeline::IPayloadFilter2<const std::shared_ptr<Payload>&>> filter;
+        std::function<uint64_t(const Payload&)> field;
+        uint64_t received;
+        uint64_t passed;
+    };
+    const Case cases[] = {
+        {"sequence number",
+         std::make_shared<PayloadSequenceNumberRocFilter>(nullptr, std::make_shared<math::RolloverCounter<uint16_t>>()),
+         [](const Payload& payload) { return payload.GetSequenceNumber(); }, 5, 65541},
+        {"RTP time stamp",
+         std::make_shared<PayloadRtpTimeStampRocFilter>(nullptr, std::make_shared<math::RolloverCounter<uint32_t>>()),
+         [](const Payload& payload) { return payload.GetRtpTimeStamp(); }, 9000, (uint64_t{1} << 32) + 9000},
+        {"media time", std::make_shared<PayloadTimeStampFromRtpTimeStampFilter>(90000, nullptr),
+         [](const Payload& payload) { return static_cast<uint64_t>(payload.GetTimeStamp().count()); }, 0, 100000},
+    };
+    for (const Case& c : cases) {
+        const auto handedOver = MakePayload(MediaType::kRtp, 5, 9000);
+        pipeline::PayloadRewriter::HandOver(handedOver);
+        const Payload* const address = handedOver.get();
+        const auto rewritten = Apply(*c.filter, handedOver);
+        EXPECT_EQ(rewritten.get(), address) << c.name;
+        EXPECT_EQ(c.field(*rewritten), c.passed) << c.name;
+
+        const auto kept = MakePayload(MediaType::kRtp, 5, 9000);
+        const auto fromKept = Apply(*c.filter, kept);
+        EXPECT_NE(fromKept, kept) << c.name;
+        EXPECT_EQ(c.field(*kept), c.received) << c.name;
+        EXPECT_EQ(c.field(*fromKept), c.passed) << c.name;
+
+        const auto shared = MakePayload(MediaType::kRtp, 5, 9000);
+        pipeline::PayloadRewriter::HandOver(shared);
+        const std::shared_ptr<Payload> reader = shared;
+        const auto fromShared = Apply(*c.filter, shared);
+        EXPECT_NE(fromShared, reader) << c.name;
+        EXPECT_EQ(c.field(*reader), c.received) << c.name;
+        EXPECT_EQ(c.field(*fromShared), c.passed) << c.name;
+    }
 }
 
 TEST(PayloadTimeStampConversionTest, ConvertsBetweenRtpAndMediaTimeRoundingHalfAway) {

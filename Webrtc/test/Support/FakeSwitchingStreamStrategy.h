@@ -28,8 +28,9 @@ public:
                   event::EventHandler<const std::shared_ptr<protocol::rtcp::parsing::RtcpSenderReportPacket>&>>()),
           tmmbnHandler_(
               eventHandlerFactory_->CreateEventHandler<
-                  event::EventHandler<const protocol::rtcp::TavrinTemporaryMaximumMediaStreamBitRateNotification&>>()) {
-    }
+                  event::EventHandler<const protocol::rtcp::TavrinTemporaryMaximumMediaStreamBitRateNotification&>>()),
+          bitRateHandler_(
+              eventHandlerFactory_->CreateEventHandler<event::EventHandler<const system::BitsPerSecond&>>()) {}
 
     std::shared_ptr<ISwitchingStreamStrategy> CloneSwitchingStreamStrategy(
         const boost::uuids::uuid& mediaStreamId, const std::shared_ptr<threading::ThreadsafeDispatcher>&,
@@ -65,6 +66,10 @@ public:
         const StreamListener<protocol::rtcp::TavrinTemporaryMaximumMediaStreamBitRateNotification>& listener) override {
         return tmmbnHandler_->AddListener(listener, "");
     }
+    std::unique_ptr<disposable::IDisposable> RegisterStreamBitRateChangedHandler(
+        const StreamListener<system::BitsPerSecond>& listener) override {
+        return bitRateHandler_->AddListener(listener, "");
+    }
     void ProcessTmmbn(
         const protocol::rtcp::TavrinTemporaryMaximumMediaStreamBitRateNotification& notification) override {
         processed.push_back(notification);
@@ -78,6 +83,7 @@ public:
     void SetMuteState(const StreamMuteState& muteState) override { mute = muteState; }
     StreamMuteState GetMuteState() const override { return mute; }
     std::shared_ptr<protocol::sdp::Sdp> GetSdp() const override { return sdp; }
+    std::pair<system::BitsPerSecond, system::BitsPerSecond> GetBitRateRange() const override { return bitRateRange; }
 
     void RaiseRtpMessage(const std::shared_ptr<pipeline::Payload>& payload) { rtpHandler_->Trigger(payload); }
     void RaiseState(StreamStateType value) {
@@ -91,6 +97,7 @@ public:
     int keyFrameRequests = 0;
     int closes = 0;
     std::vector<protocol::rtcp::TavrinTemporaryMaximumMediaStreamBitRateNotification> processed;
+    std::pair<system::BitsPerSecond, system::BitsPerSecond> bitRateRange;
     boost::uuids::uuid clonedFor{};
     mutable std::weak_ptr<IStreamOrigin> controlledOutput;
     mutable std::vector<std::shared_ptr<FakeSwitchingStreamStrategy>> clones;
@@ -105,6 +112,7 @@ private:
     const std::shared_ptr<
         event::EventHandler<const protocol::rtcp::TavrinTemporaryMaximumMediaStreamBitRateNotification&>>
         tmmbnHandler_;
+    const std::shared_ptr<event::EventHandler<const system::BitsPerSecond&>> bitRateHandler_;
 };
 
 }  // namespace test

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <ostream>
 
 namespace tavrin {
 namespace media {
@@ -21,7 +24,18 @@ private:
     uint32_t value_;
 };
 
+inline std::ostream& operator<<(std::ostream& stream, const SwitchingStreamIdentifier& identifier) {
+    return stream << identifier.GetValue();
+}
+
 }  // namespace switching
 }  // namespace stream
 }  // namespace media
 }  // namespace tavrin
+
+template <>
+struct std::hash<tavrin::media::stream::switching::SwitchingStreamIdentifier> {
+    size_t operator()(const tavrin::media::stream::switching::SwitchingStreamIdentifier& identifier) const noexcept {
+        return std::hash<uint32_t>()(identifier.GetValue());
+    }
+};

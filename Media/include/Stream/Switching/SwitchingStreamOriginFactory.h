@@ -1,6 +1,11 @@
 #pragma once
 
+#include "Media/Stream/Switching/SwitchingStreamData.h"
+#include "Pipeline/IPayloadFilter2.h"
 #include "Pipeline/PayloadFlows.h"
+#include "Protocol/Sdp/Sdp.h"
+#include "Webrtc/IStreamOrigin.h"
+#include "Webrtc/IStreamSubscription.h"
 
 #include <memory>
 
@@ -43,6 +48,11 @@ namespace sdp {
 class ISdpObjectFactory;
 class SsrcGenerator;
 }  // namespace sdp
+}  // namespace protocol
+namespace protocol {
+namespace rtp {
+class RenumberingPayloadRewriter;
+}  // namespace rtp
 }  // namespace protocol
 namespace webrtc {
 class StreamFactory;
@@ -116,7 +126,14 @@ public:
           groupTimeStampCalculationStrategyFactory_(groupTimeStampCalculationStrategyFactory),
           switchingGroupInputStreamRegistry_(switchingGroupInputStreamRegistry),
           groupSwitchSynchronizerFactory_(groupSwitchSynchronizerFactory),
-          logger_(logger) {}
+          logger_(logger),
+          rewriter_(CreateRewriter(bufferFactory)) {}
+    ~SwitchingStreamOriginFactory();
+
+    // The output stream origin of the data: a new SSRC, every input through a processed copy of its
+    // own, one adaptive bit-rate strategy over the layers of one group. Throws ProcessedStreamException
+    // for invalid data. Does not change the data.
+    std::shared_ptr<webrtc::IStreamOrigin> ConvertStream(const SwitchingStreamData& data) const;
 
     const std::shared_ptr<media::ProcessedStreamFactory>& GetProcessedStreamFactory() const {
         return processedStreamFactory_;
@@ -180,6 +197,17 @@ public:
     const std::shared_ptr<logging::Logger>& GetLogger() const { return logger_; }
 
 private:
+    using Filter = std::shared_ptr<pipeline::IPayloadFilter2<pipeline::SharedPayloadFlow>>;
+
+    static std::shared_ptr<const protocol::rtp::RenumberingPayloadRewriter> CreateRewriter(
+        const std::shared_ptr<const memory::BufferFactory>& bufferFactory);
+    void VerifyInputSdp(const std::shared_ptr<const protocol::sdp::Sdp>& sdp) const;
+    // The listener that feeds one input's RTP payloads through its pipeline into the processed origin.
+    webrtc::StreamListener<std::shared_ptr<pipeline::Payload>> CreateProcessor(
+        const std::shared_ptr<webrtc::IStreamSubscription>& subscription,
+        const std::shared_ptr<webrtc::IStreamOrigin>& processedOrigin, const StreamInfo& info) const;
+    Filter CreateDropFilter() const;
+
     const std::shared_ptr<media::ProcessedStreamFactory> processedStreamFactory_;
     const std::shared_ptr<webrtc::StreamFactory> streamFactory_;
     const std::shared_ptr<webrtc::ThreadDispatchedStreamManager> threadDispatchedStreamManager_;
@@ -206,6 +234,8 @@ private:
     const std::shared_ptr<media::stream::switching::groups::IGroupSwitchSynchronizerFactory>
         groupSwitchSynchronizerFactory_;
     const std::shared_ptr<logging::Logger> logger_;
+    // The "ori-seq" and FEC header rewrites of the strategies, over the buffer factory.
+    const std::shared_ptr<const protocol::rtp::RenumberingPayloadRewriter> rewriter_;
 };
 
 }  // namespace switching

@@ -1,8 +1,14 @@
 #pragma once
 
+#include "Media/Stream/Transcoder/Options.h"
+
 #include <memory>
 
 namespace tavrin {
+namespace webrtc {
+class IStream;
+class IStreamOrigin;
+}  // namespace webrtc
 namespace media {
 namespace stream {
 namespace transcoder {
@@ -15,6 +21,10 @@ public:
     Factory(const std::shared_ptr<media::stream::transcoder::VideoFactory>& videoFactory,
             const std::shared_ptr<media::stream::transcoder::AudioFactory>& audioFactory)
         : videoFactory_(videoFactory), audioFactory_(audioFactory) {}
+
+    // The video factory's conversion for video options, the audio factory's for audio options.
+    std::shared_ptr<webrtc::IStreamOrigin> ConvertStream(const std::shared_ptr<webrtc::IStream>& stream,
+                                                         const Options& options) const;
 
     const std::shared_ptr<media::stream::transcoder::VideoFactory>& GetVideoFactory() const { return videoFactory_; }
     const std::shared_ptr<media::stream::transcoder::AudioFactory>& GetAudioFactory() const { return audioFactory_; }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <ostream>
 
 namespace tavrin {
 namespace media {
@@ -21,7 +24,20 @@ private:
     uint32_t value_;
 };
 
+inline std::ostream& operator<<(std::ostream& stream, const Identifier& identifier) {
+    return stream << identifier.GetValue();
+}
+
 }  // namespace transcoder
 }  // namespace stream
 }  // namespace media
 }  // namespace tavrin
+
+namespace std {
+template <>
+struct hash<tavrin::media::stream::transcoder::Identifier> {
+    size_t operator()(const tavrin::media::stream::transcoder::Identifier& identifier) const {
+        return hash<uint32_t>()(identifier.GetValue());
+    }
+};
+}  // namespace std

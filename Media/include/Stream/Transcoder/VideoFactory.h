@@ -1,8 +1,13 @@
 #pragma once
 
+#include "Media/Stream/Transcoder/VideoOptions.h"
 #include "Pipeline/PayloadFlows.h"
+#include "Pipeline/PayloadIdentifier.h"
+
+#include <boost/optional.hpp>
 
 #include <memory>
+#include <vector>
 
 namespace tavrin {
 namespace disposable {
@@ -17,6 +22,7 @@ class PayloadPipelineFactory2;
 }  // namespace pipeline
 namespace protocol {
 namespace sdp {
+class Sdp;
 class SdpAttributeValueFactory;
 class SdpBuilderFactory;
 class SdpLineFactory;
@@ -24,17 +30,34 @@ class SsrcGenerator;
 }  // namespace sdp
 }  // namespace protocol
 namespace webrtc {
+class IStream;
+class IStreamOrigin;
+class IStreamSubscription;
 class StreamFactory;
 }  // namespace webrtc
+namespace disposable {
+class IDisposableCollection;
+}  // namespace disposable
 namespace media {
+class IMediaSource;
 class PayloadPipelineParametersFactory;
 class ProcessedStreamFactory;
+namespace video {
+struct VideoStreamInfo;
+}  // namespace video
 
 namespace stream {
 namespace transcoder {
-// Makes the transcoders of video streams.
+// Makes the transcoders of video streams: a new origin, under a new SSRC, carrying the input's video
+// in VP8, VP9, H264 or I420 at the options' bit rate, with RED and ULPFEC, periodic key frames and a
+// bit-rate controller where the options ask for them. Sender reports follow under the output SSRC.
+// The origin keeps everything it needs; disposing it ends the conversion. Throws
+// ProcessedStreamException.
 class VideoFactory final {
 public:
+    // Decoded frames between the decoder and the encoder.
+    static constexpr pipeline::MediaProtocol kDecodedMediaProtocol = pipeline::MediaProtocol::kI420;
+
     VideoFactory(const std::shared_ptr<media::ProcessedStreamFactory>& processedStreamFactory,
                  const std::shared_ptr<webrtc::StreamFactory>& streamFactory,
                  const std::shared_ptr<const disposable::DisposableFactory>& disposableFactory,
@@ -56,6 +79,28 @@ public:
           sdpLineFactory_(sdpLineFactory),
           ssrcGenerator_(ssrcGenerator),
           logger_(logger) {}
+
+    std::shared_ptr<webrtc::IStreamOrigin> ConvertStream(const std::shared_ptr<webrtc::IStream>& stream,
+                                                         const VideoOptions& options) const;
+
+    void VerifyInputs(const std::shared_ptr<webrtc::IStream>& stream, const VideoOptions& options) const;
+    // One rtpmap line and format for the output protocol in place of the section's, then red and
+    // ulpfec ones when FEC options are given.
+    std::shared_ptr<protocol::sdp::Sdp> ChangeVideoMediaProtocolAndOptionallyAddFec(
+        const std::shared_ptr<protocol::sdp::Sdp>& sdp, pipeline::MediaProtocol outputMediaProtocol,
+        const std::optional<protocol::rtp::fec::FecOptions>& fecOptions) const;
+    void CreateSenderReportPipeline(const std::shared_ptr<webrtc::IStream>& inputStream,
+                                    const std::shared_ptr<webrtc::IStreamOrigin>& outputOrigin,
+                                    const pipeline::PayloadIdentifier& outputIdentifier,
+                                    const VideoOptions& options) const;
+    std::shared_ptr<IMediaSource> CreateDecoder(
+        const std::shared_ptr<webrtc::IStreamSubscription>& subscription,
+        const std::shared_ptr<disposable::IDisposableCollection>& disposables, const VideoOptions& options,
+        const boost::optional<pipeline::PayloadIdentifier>& outputIdentifier) const;
+    void CreateEncoder(const std::shared_ptr<IMediaSource>& source,
+                       const std::shared_ptr<webrtc::IStreamOrigin>& outputOrigin,
+                       const pipeline::PayloadIdentifier& outputIdentifier, pipeline::MediaProtocol outputMediaProtocol,
+                       const VideoOptions& options, const boost::optional<video::VideoStreamInfo>& streamInfo) const;
 
     const std::shared_ptr<media::ProcessedStreamFactory>& GetProcessedStreamFactory() const {
         return processedStreamFactory_;

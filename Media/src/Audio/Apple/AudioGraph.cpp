@@ -1103,42 +1103,39 @@ void AudioGraph::Record(uint32_t* actionFlags, const AudioTimeStamp* timeStamp, 
 
 void AudioGraph::EnsureAudioEchoCancelationIsEnabled() {
     echoCancelationStartStop_.GuardedStart([this] {
-        const auto self = Self();
-        dispatcher_
-            ->Dispatch<void>(
-                [self] {
-                    self->isAudioEchoCancelationRequested_ = true;
-                    if (self->captureStartStop_.IsStarted()) {
-                        const MediaStatus status = self->EnableAudioEchoCancelation();
-                        if (status != MediaStatus::OK) {
-                            TAVRIN_LOG(self->logger_, Warn) << "Failed to enable AEC with status [" << status << "]";
-                        }
-                    }
-                },
-                "auto tavrin::media::audio::apple::AudioGraph::EnsureAudioEchoCancelationIsEnabled()::(anonymous "
-                "class)::operator()() const")
-            ->Wait();
+        RequestAudioEchoCancelation(
+            true,
+            "auto tavrin::media::audio::apple::AudioGraph::EnsureAudioEchoCancelationIsEnabled()::"
+            "(anonymous class)::operator()() const");
     });
 }
 
 void AudioGraph::EnsureAudioEchoCancelationIsDisabled() {
     echoCancelationStartStop_.GuardedStop([this] {
-        const auto self = Self();
-        dispatcher_
-            ->Dispatch<void>(
-                [self] {
-                    self->isAudioEchoCancelationRequested_ = false;
-                    if (self->captureStartStop_.IsStarted()) {
-                        const MediaStatus status = self->DisableAudioEchoCancelation();
-                        if (status != MediaStatus::OK) {
-                            TAVRIN_LOG(self->logger_, Warn) << "Failed to disable AEC with status [" << status << "]";
-                        }
-                    }
-                },
-                "auto tavrin::media::audio::apple::AudioGraph::EnsureAudioEchoCancelationIsDisabled()::(anonymous "
-                "class)::operator()() const")
-            ->Wait();
+        RequestAudioEchoCancelation(
+            false,
+            "auto tavrin::media::audio::apple::AudioGraph::EnsureAudioEchoCancelationIsDisabled()::"
+            "(anonymous class)::operator()() const");
     });
+}
+
+void AudioGraph::RequestAudioEchoCancelation(bool enabled, const char* dispatchName) {
+    const auto self = Self();
+    dispatcher_
+        ->Dispatch<void>(
+            [self, enabled] {
+                self->isAudioEchoCancelationRequested_ = enabled;
+                if (self->captureStartStop_.IsStarted()) {
+                    const MediaStatus status =
+                        enabled ? self->EnableAudioEchoCancelation() : self->DisableAudioEchoCancelation();
+                    if (status != MediaStatus::OK) {
+                        TAVRIN_LOG(self->logger_, Warn) << "Failed to " << (enabled ? "enable" : "disable")
+                                                        << " AEC with status [" << status << "]";
+                    }
+                }
+            },
+            dispatchName)
+        ->Wait();
 }
 
 MediaStatus AudioGraph::EnableAudioEchoCancelation() {

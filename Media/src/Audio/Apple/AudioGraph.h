@@ -209,6 +209,8 @@ private:
     void Record(uint32_t* actionFlags, const platform::audiotoolbox::AudioTimeStamp* timeStamp, uint32_t bus,
                 uint32_t frames);
 
+    // Records the request on the graph's queue, applies it to a running capture and waits for both.
+    void RequestAudioEchoCancelation(bool enabled, const char* dispatchName);
     MediaStatus EnableAudioEchoCancelation();
     MediaStatus DisableAudioEchoCancelation();
     // Voice processing and automatic gain control both on, or both off.

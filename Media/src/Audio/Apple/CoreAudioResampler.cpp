@@ -138,7 +138,12 @@ void CoreAudioResampler::ApplyFilter(pipeline::SharedPayloadFlow payload,
     }
     nextOutputTimeStamp_ = timeStamp + duration;
     nextOutputRtpTimeStamp_ = rtpTimeStamp + samples;
-    expectedNextInputTimeStamp_ = payload->GetTimeStamp().count() + payload->GetDuration().count();
+    // A payload without a duration lasts as long as its samples.
+    int64_t inputDuration = payload->GetDuration().count();
+    if (payload->GetDuration() == pipeline::Payload::kDurationNotSet) {
+        inputDuration = info.sampleRate == 0 ? 0 : static_cast<int64_t>(info.samples * 1000000 / info.sampleRate);
+    }
+    expectedNextInputTimeStamp_ = payload->GetTimeStamp().count() + inputDuration;
     outputInfo.samples = samples;
     sink(pipeline::PayloadBuilder(payload)
              .WithMediaProtocol(outputProtocol)

@@ -224,6 +224,33 @@ TEST_F(CoreAudioConverterTest, TheResamplerKeepsSequenceNumbersAndTimeStampsCont
     EXPECT_EQ(out.size(), before);
 }
 
+// Time stamps after a gap come out the same whether the payloads carry their duration or not.
+TEST_F(CoreAudioConverterTest, APayloadWithoutADurationLastsAsLongAsItsSamples) {
+    Activate();
+    std::vector<std::vector<int64_t>> timeStamps;
+    for (const bool withDuration : {true, false}) {
+        CoreAudioResamplerBuilder builder(buffers, payloads, session, logger);
+        builder.WithOutputMediaProtocol(MediaProtocol::kPcm)
+            .WithOutputAudioSampleRate(pipeline::audio::Audio::Hertz(48000));
+        const auto resampler = builder.BuildConversionFilters().back();
+        timeStamps.emplace_back();
+        const pipeline::SharedPayloadSinkHandler sink([&timeStamps](const std::shared_ptr<pipeline::Payload>& payload) {
+            timeStamps.back().push_back(payload->GetTimeStamp().count());
+        });
+        for (const uint64_t sequence : {10, 11, 13}) {
+            auto payload = AudioPayload(ToneBuffer(*buffers, 440, 16000, 1, 320, sequence * 320), sequence,
+                                        static_cast<int64_t>(sequence) * 20000, 16000, AudioChannels::kMono, 320);
+            if (!withDuration) {
+                payload =
+                    pipeline::PayloadBuilder(payload).WithDuration(pipeline::Payload::kDurationNotSet).BuildPayload();
+            }
+            resampler->ApplyFilter(payload, sink);
+        }
+    }
+    ASSERT_EQ(timeStamps[0].size(), 3u);
+    EXPECT_EQ(timeStamps[1], timeStamps[0]);
+}
+
 }  // namespace
 }  // namespace test
 }  // namespace apple

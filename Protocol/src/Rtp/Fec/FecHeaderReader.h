@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Common/Memory/Buffer2View.h"
-#include "Rtp/Fec/FecPacketHeader.h"
+#include "Protocol/Rtp/Fec/FecPacketHeader.h"
 
 #include <cstdint>
 #include <memory>

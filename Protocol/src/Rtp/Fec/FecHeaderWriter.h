@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Rtp/Fec/FecPacketHeader.h"
+#include "Protocol/Rtp/Fec/FecPacketHeader.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,8 +3,8 @@
 #include "Common/Memory/Buffer2.h"
 #include "Common/Memory/BufferFactory.h"
 #include "Pipeline/Payload.h"
-#include "Rtp/Fec/FecMessage.h"
-#include "Rtp/Fec/FecPacketHeader.h"
+#include "Protocol/Rtp/Fec/FecMessage.h"
+#include "Protocol/Rtp/Fec/FecPacketHeader.h"
 #include "Rtp/Fec/HeaderBitStringWriter.h"
 #include "Rtp/Fec/HeaderRecoveryBitStream.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Pipeline/Payload.h"
+#include "Protocol/Rtp/Fec/FecMessage.h"
 #include "Rtp/Fec/FecHeaderReader.h"
-#include "Rtp/Fec/FecMessage.h"
 
 #include <memory>
 

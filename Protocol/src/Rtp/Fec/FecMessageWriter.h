@@ -2,8 +2,8 @@
 
 #include "Common/Memory/Buffer2.h"
 #include "Common/Memory/BufferFactory.h"
+#include "Protocol/Rtp/Fec/FecMessage.h"
 #include "Rtp/Fec/FecHeaderWriter.h"
-#include "Rtp/Fec/FecMessage.h"
 
 #include <cstddef>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "Rtp/Fec/FecPacketHeader.h"
+#include "Protocol/Rtp/Fec/FecPacketHeader.h"
 
 #include <ios>
 

@@ -2,9 +2,9 @@
 
 #include "Common/Memory/BufferFactory.h"
 #include "Pipeline/Payload.h"
+#include "Protocol/Rtp/Fec/FecPacketHeader.h"
 #include "Protocol/Sdp/SdpRtpPayloadType.h"
 #include "Rtp/Fec/FecMessageBuilder.h"
-#include "Rtp/Fec/FecPacketHeader.h"
 #include "Rtp/Fec/FecPayloadGenerator.h"
 
 #include <cstdint>

@@ -3,7 +3,7 @@
 #include "Common/Memory/Buffer2.h"
 #include "Common/Memory/BufferFactory.h"
 #include "Pipeline/Payload.h"
-#include "Rtp/Fec/FecMessage.h"
+#include "Protocol/Rtp/Fec/FecMessage.h"
 #include "Rtp/Fec/FecMessageWriter.h"
 
 #include <cstdint>

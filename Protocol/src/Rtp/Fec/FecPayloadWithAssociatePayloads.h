@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Pipeline/Payload.h"
-#include "Rtp/Fec/FecMessage.h"
-#include "Rtp/Fec/FecPacketHeader.h"
+#include "Protocol/Rtp/Fec/FecMessage.h"
+#include "Protocol/Rtp/Fec/FecPacketHeader.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Common/Memory/BufferFactory.h"
-#include "Rtp/Fec/FecMessage.h"
+#include "Protocol/Rtp/Fec/FecMessage.h"
 #include "Rtp/Fec/FecPayloadWithAssociatePayloads.h"
 #include "Rtp/Fec/PayloadRecoveryCache.h"
 

@@ -62,7 +62,12 @@
 #include "Peer/SdpObjectFactory.h"
 #include "Peer/WebrtcObjectFactory.h"
 #include "Protocol/Sdp/SdpStringReaderWriter.h"
+#include "Protocol/Telemetry/IMutableTelemetryEventNotifierRegistry.h"
 #include "Protocol/Telemetry/ITelemetryEventNotifier.h"
+#include "Protocol/Telemetry/ITelemetryMetricObserver.h"
+#include "Protocol/Telemetry/TelemetryLogSink.h"
+#include "Protocol/Telemetry/TelemetryMetric.h"
+#include "Protocol/Telemetry/TelemetryNullEventNotifier.h"
 #include "Sdk/Api/Common/ColdObservableProperty.h"
 #include "Sdk/Api/Common/HotObservableProperty.h"
 #include "Sdk/Api/Common/ObservablePropertyFactory.h"
@@ -134,6 +139,37 @@ std::string AddressOf(const void* object) {
     return text.str();
 }
 
+using TelemetryRegistry = tavrin::protocol::telemetry::IMutableTelemetryEventNotifierRegistry;
+using TelemetryNotifier = tavrin::protocol::telemetry::ITelemetryEventNotifier;
+using MetricObserver = tavrin::protocol::telemetry::ITelemetryMetricObserver;
+
+// The stream's notifier, registered under its id until the stream ends. Without a registry or an id it is
+// one that reports nothing and is not registered.
+std::shared_ptr<TelemetryNotifier> RegisterStreamTelemetry(const std::shared_ptr<TelemetryRegistry>& registry,
+                                                           const std::string& sessionId, const std::string& streamId) {
+    if (!registry || sessionId.empty() || streamId.empty()) {
+        return tavrin::protocol::telemetry::TelemetryNullEventNotifier::Instance();
+    }
+    return registry->CreateStreamTelemetryEventNotifier(sessionId, streamId);
+}
+
+void RemoveStreamTelemetry(const std::shared_ptr<TelemetryRegistry>& registry, const std::string& streamId) {
+    if (registry && !streamId.empty()) {
+        registry->RemoveStreamTelemetryEventNotifier(streamId);
+    }
+}
+
+// The context's metrics of one stream only.
+std::shared_ptr<const MetricObserver> StreamMetricObserver(const std::shared_ptr<const MetricObserver>& observer,
+                                                           const std::string& streamId) {
+    if (!observer) {
+        return nullptr;
+    }
+    return observer->Decorate([streamId](const tavrin::protocol::telemetry::TelemetryMetric& metric) {
+        return metric.streamId && *metric.streamId == streamId;
+    });
+}
+
 // The renderers' share of the context: its media object factory's devices and payload-pipeline observers,
 // its render pipelines, and observers that delegate to nothing in front of them.
 std::shared_ptr<const RendererServices> MakeRendererServices(const std::shared_ptr<SdkContext>& context) {
@@ -183,6 +219,8 @@ struct KovraServer::Initialization {
     std::shared_ptr<SdkContext> sdkContext;
     bool contextStarted = false;
     KovraSessionServices services;
+    // Registered under the session id the backend reports, for as long as the initialisation lives.
+    std::shared_ptr<tavrin::protocol::telemetry::ITelemetryEventNotifier> telemetryEventNotifier;
     std::shared_ptr<api::protocol::IProtocol> protocol;
     std::shared_ptr<network::ITimerFactory> timerFactory;
     std::shared_ptr<environment::ITimer> idleTimer;
@@ -455,10 +493,14 @@ void KovraServer::BuildInitialization(const std::shared_ptr<Initialization>& ini
         });
     }
 
+    built.telemetryEventNotifier =
+        built.services.telemetryEventNotifierRegistry
+            ? built.services.telemetryEventNotifierRegistry->CreateSessionTelemetryEventNotifier(sessionIdSubject_)
+            : tavrin::protocol::telemetry::TelemetryNullEventNotifier::Instance();
     built.endpointResolver = std::make_shared<KovraEndpointResolver>(
         common.concurrentDispatcherFactory_, common.futureFactory_, built.services.endpointGetterFactory,
         common.disposableFactory_, common.timeProvider_, common.observableFactory_, built.timerFactory,
-        built.services.telemetryEventNotifier, logger_, kovraUri_);
+        built.telemetryEventNotifier, logger_, kovraUri_);
     built.endpointResolution = built.endpointResolver->ResolveUri();
 }
 
@@ -547,10 +589,15 @@ void KovraServer::PrivateShutdown(const std::shared_ptr<Initialization>& initial
         }
         built.protocol.reset();
     }
+    boost::optional<std::string> onlineSessionId;
     {
         std::lock_guard<std::mutex> lock(built.onlineSessionIdMutex);
-        built.onlineSessionId.reset();
+        onlineSessionId = std::exchange(built.onlineSessionId, boost::none);
     }
+    if (built.sdkContext && onlineSessionId && built.services.telemetryEventNotifierRegistry) {
+        built.services.telemetryEventNotifierRegistry->RemoveSessionTelemetryEventNotifier(*onlineSessionId);
+    }
+    built.telemetryEventNotifier.reset();
     built.sdkContext.reset();
     built.userMedia.reset();
     built.rendererFactory.reset();
@@ -807,8 +854,11 @@ void KovraServer::ConnectTask(const std::shared_ptr<Initialization>& initializat
         protocol->SetWebSocket(CreateManagedWebSocket(initialization, resolution->uri));
         const std::weak_ptr<KovraServer> weakSelf = shared_from_this();
         const std::weak_ptr<Initialization> weakInitialization = initialization;
+        // Taken here: the listeners run on the protocol client's thread, while a shutdown may release the context.
+        const std::shared_ptr<tavrin::protocol::telemetry::TelemetryLogSink> logSink =
+            initialization->sdkContext->GetTelemetryLogSink();
         start->disposables.AddDisposable(protocol->RegisterOnlineEventHandler(
-            [weakSelf, weakInitialization, onlineCallback](const api::protocol::IProtocol& client) {
+            [weakSelf, weakInitialization, onlineCallback, logSink](const api::protocol::IProtocol& client) {
                 const auto alive = weakSelf.lock();
                 const auto built = weakInitialization.lock();
                 if (!alive || !built) {
@@ -820,15 +870,24 @@ void KovraServer::ConnectTask(const std::shared_ptr<Initialization>& initializat
                     built->onlineSessionId = sessionId;
                 }
                 alive->sessionIdSubject_->OnNext(sessionId);
+                if (logSink) {
+                    logSink->SetSessionId(sessionId);
+                }
                 if (onlineCallback) {
                     onlineCallback(alive);
                 }
                 return true;
             }));
-        start->disposables.AddDisposable(
-            protocol->RegisterOfflineEventHandler([weakSelf, offlineCallback](const api::protocol::IProtocol&) {
+        start->disposables.AddDisposable(protocol->RegisterOfflineEventHandler(
+            [weakSelf, offlineCallback, logSink](const api::protocol::IProtocol&) {
                 const auto alive = weakSelf.lock();
-                if (alive && offlineCallback) {
+                if (!alive) {
+                    return true;
+                }
+                if (logSink) {
+                    logSink->ClearSessionId();
+                }
+                if (offlineCallback) {
                     offlineCallback(alive);
                 }
                 return true;
@@ -994,6 +1053,9 @@ void KovraServer::PrivateStopIfStarted(const std::shared_ptr<Initialization>& in
             initialization->start.reset();
         }
     }
+    if (initialization->sdkContext && initialization->sdkContext->GetTelemetryLogSink()) {
+        initialization->sdkContext->GetTelemetryLogSink()->ClearSessionId();
+    }
     TAVRIN_LOG(logger, Info) << "KovraServer has stopped";
 }
 
@@ -1031,7 +1093,7 @@ boost::optional<std::shared_ptr<networking::IWebSocket>> KovraServer::TryCreateR
         const bool secure = uri.size() >= 3 && std::tolower(static_cast<unsigned char>(uri[0])) == 'w' &&
                             std::tolower(static_cast<unsigned char>(uri[1])) == 's' &&
                             std::tolower(static_cast<unsigned char>(uri[2])) == 's';
-        const auto notifier = initialization->services.telemetryEventNotifier
+        const auto notifier = initialization->telemetryEventNotifier
                                   ->DecorateWithKind(secure ? tavrin::protocol::telemetry::TelemetryMetricKind::Https
                                                             : tavrin::protocol::telemetry::TelemetryMetricKind::Http)
                                   ->DecorateWithResource(uri);
@@ -1296,8 +1358,13 @@ public:
     std::shared_ptr<SubscriberTable> table;
     std::shared_ptr<tavrin::protocol::sdp::SdpStringReaderWriter> sdp;
     std::shared_ptr<logging::Logger> logger;
-    // Written once, by the stream-created handler, before any step that reads it starts.
+    std::shared_ptr<TelemetryRegistry> telemetryRegistry;
+    std::shared_ptr<const MetricObserver> metricObserver;
+    // The backend session id when the request was sent: the stream's telemetry carries it.
+    std::string backendSessionId;
+    // Written once, by the stream-created handler, before any step that reads them starts.
     std::string streamId;
+    std::shared_ptr<TelemetryNotifier> streamTelemetry;
     std::once_flag completion;
     std::mutex registrationMutex;
     std::unique_ptr<disposable::IDisposable> addStreamRegistration;
@@ -1322,6 +1389,7 @@ public:
             if (!streamId.empty()) {
                 table->RemoveMapping(streamId);
                 alive->UpdateIdleStatus();
+                RemoveStreamTelemetry(telemetryRegistry, streamId);
             }
             callback(alive, status, nullptr);
             DropRegistration();
@@ -1354,7 +1422,8 @@ public:
         const peer::CommonObjectFactory& common = initialization->Common();
         const auto media = MediaStream::CreateMediaStream(
             remote, options.OriginStreamId, common.disposableFactory_, initialization->rendererFactory,
-            initialization->nullRendererFactory, initialization->services.telemetryEventNotifier, nullptr,
+            initialization->nullRendererFactory, streamTelemetry->DecorateWithResource("download"),
+            StreamMetricObserver(metricObserver, streamId),
             initialization->sdkContext->GetMediaObjectFactory()->latencyMonitorFactory_->CreateNullLatencyMonitor(),
             common.eventHandlerFactory_, initialization->timerFactory, logger);
         const auto subscriber =
@@ -1363,8 +1432,11 @@ public:
         const std::weak_ptr<api::protocol::IProtocol> weakProtocol = protocol;
         const std::string id = streamId;
         const auto log = logger;
+        const auto registry = telemetryRegistry;
         subscriber->AddDisposable(subscriber->RegisterStopEventHandler(
-            [weakProtocol, id, log](const std::shared_ptr<IActiveSubscriber>&, const std::string& reason) {
+            [weakProtocol, id, log, registry](const std::shared_ptr<IActiveSubscriber>&, const std::string& reason) {
+                // Whether or not the backend can still be told, the stream's telemetry ends here.
+                RemoveStreamTelemetry(registry, id);
                 const auto client = weakProtocol.lock();
                 if (!client) {
                     return true;
@@ -1481,6 +1553,9 @@ void KovraServer::SubscribeTask(const std::shared_ptr<Initialization>& initializ
                 flow->table = start->subscribers;
                 flow->sdp = initialization->sdkContext->GetSdpObjectFactory()->sdpStringReaderWriter_;
                 flow->logger = session->logger_;
+                flow->telemetryRegistry = initialization->services.telemetryEventNotifierRegistry;
+                flow->metricObserver = initialization->services.telemetryMetricObserver;
+                flow->backendSessionId = initialization->protocol ? initialization->protocol->GetSessionId() : "";
                 const std::weak_ptr<SubscribeFlow> weakFlow = flow;
                 {
                     std::lock_guard<std::mutex> lock(flow->registrationMutex);
@@ -1508,6 +1583,8 @@ void KovraServer::SubscribeTask(const std::shared_ptr<Initialization>& initializ
                         flow->Fail(RequestStatus::kFailed);
                         return;
                     }
+                    flow->streamTelemetry =
+                        RegisterStreamTelemetry(flow->telemetryRegistry, flow->backendSessionId, *data.streamId);
                     flow->connection->UpdateIce(ToWebrtcConfiguration(data.rtcConfiguration));
                     flow->streamId = *data.streamId;
                     TAVRIN_LOG(flow->logger, Info)
@@ -1614,9 +1691,10 @@ namespace {
 Publisher::StopPublisherCallback MakePublisherStop(const std::weak_ptr<const KovraServer>& weakSession,
                                                    const std::shared_ptr<KovraServer::PublisherTable>& table,
                                                    const std::weak_ptr<api::protocol::IProtocol>& weakProtocol,
+                                                   const std::shared_ptr<TelemetryRegistry>& telemetryRegistry,
                                                    const std::shared_ptr<logging::Logger>& logger, bool endWithReason,
                                                    std::function<void()> updateIdleStatus) {
-    return [weakSession, table, weakProtocol, logger, endWithReason, updateIdleStatus](
+    return [weakSession, table, weakProtocol, telemetryRegistry, logger, endWithReason, updateIdleStatus](
                const std::shared_ptr<Publisher>& publisher, const std::string& reason) {
         if (!weakSession.lock()) {
             return;
@@ -1624,6 +1702,7 @@ Publisher::StopPublisherCallback MakePublisherStop(const std::weak_ptr<const Kov
         const std::string streamId = publisher->GetStreamId();
         table->RemoveMapping(streamId);
         updateIdleStatus();
+        RemoveStreamTelemetry(telemetryRegistry, streamId);
         const auto client = weakProtocol.lock();
         if (!client) {
             return;
@@ -1676,6 +1755,9 @@ public:
     std::shared_ptr<tavrin::kovra::MediaStream> mediaStream;
     std::shared_ptr<tavrin::protocol::sdp::SdpStringReaderWriter> sdp;
     std::shared_ptr<logging::Logger> logger;
+    std::shared_ptr<TelemetryRegistry> telemetryRegistry;
+    // The backend session id when the publication went ahead: the stream's telemetry carries it.
+    std::string backendSessionId;
     std::atomic<bool> adopted{false};
 
     void Fail(RequestStatus status, const std::string& endReason) {
@@ -1684,6 +1766,8 @@ public:
             return;
         }
         if (adopted) {
+            // Ending is not stopping: the stream's telemetry ends here instead.
+            RemoveStreamTelemetry(telemetryRegistry, handle->GetStreamId());
             handle->End(endReason);
         }
         callback(alive, status, nullptr);
@@ -1793,6 +1877,8 @@ void KovraServer::PublishTask(const std::shared_ptr<Initialization>& initializat
                 flow->mediaStream = mediaStream;
                 flow->sdp = initialization->sdkContext->GetSdpObjectFactory()->sdpStringReaderWriter_;
                 flow->logger = session->logger_;
+                flow->telemetryRegistry = initialization->services.telemetryEventNotifierRegistry;
+                flow->backendSessionId = initialization->protocol ? initialization->protocol->GetSessionId() : "";
 
                 const auto own = std::dynamic_pointer_cast<MediaStream>(
                     TransparentDecoratorHelper::Unwrap<tavrin::kovra::MediaStream>(mediaStream));
@@ -1831,13 +1917,17 @@ void KovraServer::PublishTask(const std::shared_ptr<Initialization>& initializat
                         flow->Fail(RequestStatus::kFailed, "error");
                         return;
                     }
+                    // Only the registry keeps the stream's notifier, until the publisher is stopped.
+                    RegisterStreamTelemetry(flow->telemetryRegistry, flow->backendSessionId, *data.streamId)
+                        ->DecorateWithResource("upload");
                     flow->connection->UpdateIce(ToWebrtcConfiguration(data.rtcConfiguration));
                     const peer::CommonObjectFactory& common = flow->initialization->Common();
                     const std::weak_ptr<KovraServer> weakServer = alive;
                     const auto publisher = Publisher::CreatePublisher(
                         flow->initialization->dataQualityNotifierBuilderFactory,
                         MakePublisherDispatcher(common, *data.streamId), *data.streamId, flow->mediaStream,
-                        MakePublisherStop(weakSession, flow->table, flow->protocol, flow->logger, true,
+                        MakePublisherStop(weakSession, flow->table, flow->protocol, flow->telemetryRegistry,
+                                          flow->logger, true,
                                           [weakServer] {
                                               if (const auto server = weakServer.lock()) {
                                                   server->UpdateIdleStatus();
@@ -2030,9 +2120,11 @@ void KovraServer::RemotePublish(const std::string& streamToken, const std::strin
             const std::weak_ptr<api::protocol::IProtocol> weakProtocol = initialization->protocol;
             const auto table = start->publishers;
             const auto logger = alive->logger_;
+            const auto registry = initialization->services.telemetryEventNotifierRegistry;
+            const auto metricObserver = initialization->services.telemetryMetricObserver;
             initialization->protocol->CreateUploader(
                 token, uri, networkType, RoundTripTime(*resolution),
-                [weakSelf, initialization, uri, wrapped, weakProtocol, table, logger](
+                [weakSelf, initialization, uri, wrapped, weakProtocol, table, logger, registry, metricObserver](
                     const api::protocol::RequestStatus& outcome, const std::string& word,
                     const api::protocol::CreateStreamData& data) {
                     if (outcome != api::protocol::RequestStatus::Ok) {
@@ -2053,16 +2145,19 @@ void KovraServer::RemotePublish(const std::string& streamToken, const std::strin
                         return;
                     }
                     const peer::CommonObjectFactory& common = initialization->Common();
+                    const auto client = weakProtocol.lock();
+                    const std::string sessionId = client ? client->GetSessionId() : "";
                     const auto media = std::make_shared<RemoteUriMediaStream>(
                         data.streamUris, logger, initialization->nullRendererFactory,
-                        initialization->services.telemetryEventNotifier, nullptr, nullptr,
+                        RegisterStreamTelemetry(registry, sessionId, *data.streamId)->DecorateWithResource("upload"),
+                        StreamMetricObserver(metricObserver, *data.streamId), nullptr,
                         initialization->sdkContext->GetObservablePropertyFactory());
                     const std::weak_ptr<const KovraServer> weakSession = session;
                     const std::weak_ptr<KovraServer> weakServer = session;
                     const auto publisher = Publisher::CreatePublisher(
                         initialization->dataQualityNotifierBuilderFactory,
                         MakePublisherDispatcher(common, *data.streamId), *data.streamId, media,
-                        MakePublisherStop(weakSession, table, weakProtocol, logger, false,
+                        MakePublisherStop(weakSession, table, weakProtocol, registry, logger, false,
                                           [weakServer] {
                                               if (const auto server = weakServer.lock()) {
                                                   server->UpdateIdleStatus();

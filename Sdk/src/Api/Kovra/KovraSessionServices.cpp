@@ -1,7 +1,6 @@
 #include "Api/Kovra/KovraSessionServices.h"
 
 #include "Api/Kovra/KovraEndpointGetterFactory.h"
-#include "Api/Kovra/SilentTelemetryEventNotifier.h"
 #include "Api/Protocol/ProtocolFactory.h"
 #include "Api/Protocol/ProtocolRegistry.h"
 #include "Api/SdkContext.h"
@@ -20,7 +19,8 @@
 #include "Common/OS/IAppPermissions.h"
 #include "Common/Threading/DispatcherFactory.h"
 #include "Peer/CommonObjectFactory.h"
-#include "Protocol/Telemetry/ITelemetryEventNotifier.h"
+#include "Protocol/Telemetry/TelemetryEventNotifierRegistry.h"
+#include "Protocol/Telemetry/TelemetryMetricObserver.h"
 
 #include <mutex>
 
@@ -95,7 +95,8 @@ KovraSessionServices KovraSessionServices::ForContext(const std::shared_ptr<SdkC
     services.protocolFactory = current.protocolFactory;
     services.endpointGetterFactory = current.endpointGetterFactory;
     services.kovraInfo = std::make_shared<const KovraInfo>(context->CreateKovraInfo());
-    services.telemetryEventNotifier = std::make_shared<SilentTelemetryEventNotifier>();
+    services.telemetryEventNotifierRegistry = context->GetTelemetryEventNotifierRegistry();
+    services.telemetryMetricObserver = context->GetTelemetryMetricObserver();
     services.timerFactory = context->GetTimerFactory();
     services.applicationStatusChangeNotifier = common.applicationStatusChangeNotifier_;
     services.appPermissions = common.appPermissions_;

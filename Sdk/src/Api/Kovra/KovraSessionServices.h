@@ -20,7 +20,8 @@ class IApplicationStatusChangeNotifier;
 }  // namespace os
 namespace protocol {
 namespace telemetry {
-class ITelemetryEventNotifier;
+class IMutableTelemetryEventNotifierRegistry;
+class ITelemetryMetricObserver;
 }  // namespace telemetry
 }  // namespace protocol
 
@@ -41,14 +42,16 @@ class KovraEndpointGetterFactory;
 
 // What a session takes from the process besides the SDK context's object factories: the registry of
 // protocol clients, their factory, the endpoint getter factory, what the SDK tells the backend about
-// itself, the telemetry notifier, the timers of every time-out, the application's life cycle and
-// permissions, the renderers of subscribed streams and the log lines kept in memory.
+// itself, the telemetry notifier registry and metric observer, the timers of every time-out, the application's life
+// cycle and permissions, the renderers of subscribed streams and the log lines kept in memory.
 struct KovraSessionServices {
     std::shared_ptr<api::protocol::ProtocolRegistry> protocolRegistry;
     std::shared_ptr<const api::protocol::IProtocolFactory> protocolFactory;
     std::shared_ptr<const KovraEndpointGetterFactory> endpointGetterFactory;
     std::shared_ptr<const KovraInfo> kovraInfo;
-    std::shared_ptr<tavrin::protocol::telemetry::ITelemetryEventNotifier> telemetryEventNotifier;
+    // Null: the session and its streams report no telemetry.
+    std::shared_ptr<tavrin::protocol::telemetry::IMutableTelemetryEventNotifierRegistry> telemetryEventNotifierRegistry;
+    std::shared_ptr<const tavrin::protocol::telemetry::ITelemetryMetricObserver> telemetryMetricObserver;
     std::shared_ptr<network::ITimerFactory> timerFactory;
     std::shared_ptr<const os::event::IApplicationStatusChangeNotifier> applicationStatusChangeNotifier;
     std::shared_ptr<const os::IAppPermissions> appPermissions;

@@ -2,7 +2,6 @@
 
 #include "Api/Kovra/MediaStream.h"
 #include "Api/Kovra/PayloadPipelineObserverManagerBuilderFactory.h"
-#include "Api/Kovra/SilentTelemetryEventNotifier.h"
 #include "Api/Kovra/UserMediaStream.h"
 
 #include "Sdk/Api/Kovra/DeviceCapabilityConstraintHelper.h"
@@ -40,6 +39,7 @@
 #include "Protocol/Sdp/SdpStringReaderWriter.h"
 #include "Protocol/Sdp/SsrcGenerator.h"
 #include "Protocol/Sdp/XSdpOriginationValueType.h"
+#include "Protocol/Telemetry/TelemetryNullEventNotifier.h"
 #include "Webrtc/IMediaStream.h"
 #include "Webrtc/IMediaStreamTrack.h"
 #include "Webrtc/MediaStreamFactory.h"
@@ -339,7 +339,7 @@ tavrin::common::RequestStatus UserMedia::TryGetDefaultUserMedia(const tavrin::ko
 
     const auto mediaStream = MediaStream::CreateMediaStream(
         webrtcStream, std::string(), commonObjectFactory_->disposableFactory_, firstRendererFactory_,
-        secondRendererFactory_, std::make_shared<SilentTelemetryEventNotifier>(), nullptr,
+        secondRendererFactory_, tavrin::protocol::telemetry::TelemetryNullEventNotifier::Instance(), nullptr,
         mediaObjectFactory_->latencyMonitorFactory_->CreateNullLatencyMonitor(),
         commonObjectFactory_->eventHandlerFactory_, mediaObjectFactory_->timerFactory_, logger);
     const auto userMediaStream = UserMediaStream::CreateUserMediaStream(

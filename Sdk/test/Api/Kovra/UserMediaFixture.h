@@ -11,6 +11,7 @@
 #include "SdkTest/RecordingSourceControls.h"
 
 #include "CommonTest/CapturingLogSink.h"
+#include "MediaTest/StandInMicrophones.h"
 #include "PeerTest/TestIdentity.h"
 #include "ProtocolTest/SdpCodecTestSupport.h"
 #include "WebrtcTest/StreamTestServices.h"
@@ -259,6 +260,9 @@ public:
     }
 
     tavrin::test::CapturingLogSink log_;
+    // Two microphones to choose between, the upper one listed first.
+    const tavrin::media::test::StandInMicrophones microphones_{
+        {{"upperMicrophone", "Upper Microphone"}, {"lowerMicrophone", "Lower Microphone"}}};
     webrtc::test::StreamTestServices streams_;
     tavrin::protocol::sdp::test::SdpCodecTestSupport sdpCodecs_;
     std::shared_ptr<RecordingSdpReader> reader_ = std::make_shared<RecordingSdpReader>(sdpCodecs_.factory.GetReader());

@@ -3,6 +3,7 @@
 #include "Media/Stream/Switching/Groups/IGroupSwitchSynchronizerFactory.h"
 
 #include <memory>
+#include <string>
 
 namespace tavrin {
 namespace logging {
@@ -32,6 +33,9 @@ public:
         return groupSwitchStateFactory_;
     }
     const std::shared_ptr<logging::Logger>& GetLogger() const { return logger_; }
+
+    std::shared_ptr<IGroupSwitchSynchronizer> CreateGroupSwitchSynchronizer(
+        GroupFailedFunction&& isGroupFailed, const std::string& logPrefix) const override;
 
 private:
     const std::shared_ptr<observable::ObservableFactory> observableFactory_;

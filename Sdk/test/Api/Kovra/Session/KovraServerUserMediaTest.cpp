@@ -4,11 +4,20 @@
 
 #include "Api/SdkContext.h"
 #include "Api/SdkContextProvider.h"
+#include "Common/Environment/TimeProvider.h"
+#include "Common/Memory/BufferFactory.h"
+#include "Common/Memory/BufferUtilities.h"
 #include "Common/System/Checks.h"
 #include "Common/Threading/Apple/MainQueue.h"
 #include "CommonTest/CapturingLogSink.h"
 #include "Media/MediaSourcePublisher.h"
+#include "Media/Platform/Apple/NativeFrameImage.h"
+#include "Media/Video/DrawingPrimitiveFactory.h"
+#include "Media/Video/StrobeVideoPayloadProvider.h"
 #include "Peer/MediaObjectFactory.h"
+#include "Pipeline/MediaDurationConverter.h"
+#include "Pipeline/PayloadFactory.h"
+#include "Protocol/Telemetry/TelemetryEventNotifierRegistry.h"
 #include "Sdk/Kovra/FrameNotification.h"
 #include "Sdk/Kovra/MediaStream.h"
 #include "Sdk/Kovra/Publisher.h"
@@ -32,11 +41,15 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <memory>
+#include <mutex>
+#include <numeric>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -295,8 +308,12 @@ TEST_F(KovraServerUserMediaTest, PublishingTheCapturedStreamSetsUpAStreamOnTheBa
     EXPECT_TRUE(std::string("\r\n").find(answerSdp[at + connection.size()]) != std::string::npos) << answerSdp;
     EXPECT_EQ(answerSdp.find("c=IN IP4 0.0.0.0"), std::string::npos) << answerSdp;
 
+    // The stream's telemetry notifier is registered under its id until the publisher is stopped.
+    const auto telemetry = context->GetTelemetryEventNotifierRegistry();
+    EXPECT_TRUE(telemetry->GetStreamTelemetryEventNotifier(live->GetStreamId()));
     live->Stop("done");
     EXPECT_TRUE(tavrin::test::WaitUntil([&] { return live->HasEnded(); }));
+    EXPECT_ANY_THROW(telemetry->GetStreamTelemetryEventNotifier(live->GetStreamId()));
 }
 
 // The backend program, whose legs forward a publisher's media to its subscribers, in a process of its own
@@ -380,8 +397,119 @@ struct MediaBackend {
     }
 };
 
-// The synthetic camera published by one session goes out converted and renders in a second session of the
-// process: the subscriber's renderer hands out its video frames.
+constexpr uint32_t kI420PixelFormat = 0x79343230;  // 'y420'
+constexpr size_t kFramesToRender = 60;
+constexpr size_t kCapturedFramesKept = 3;
+// The pictures among which the first frame of each side is looked for: the first 10 s at 15 frames/s.
+constexpr size_t kSearchedFrames = 150;
+constexpr double kMinimumPsnr = 30;
+
+// Keeps the first frames a frame-ready callback receives, read as I420, and when it received them. The
+// callback shares what it fills, so it may outlive the recorder.
+class FrameRecorder {
+public:
+    explicit FrameRecorder(size_t kept) : state_(std::make_shared<State>(kept)) {}
+
+    std::function<void(const tavrin::kovra::FrameNotification&)> Callback() const {
+        return [state = state_](const tavrin::kovra::FrameNotification& notification) {
+            const auto arrival = std::chrono::steady_clock::now();
+            notification.Read(tavrin::kovra::MediaFormat::I420, [&state, arrival](media::NativeFrame* frame) {
+                media::platform::apple::NativeFrameImage image;
+                std::lock_guard<std::mutex> lock(state->mutex);
+                if (state->frames.size() < state->kept &&
+                    media::platform::apple::NativeFrameImage::TryRead(frame, &image)) {
+                    state->frames.push_back(std::move(image));
+                    state->arrivals.push_back(static_cast<double>(
+                        std::chrono::duration_cast<std::chrono::microseconds>(arrival.time_since_epoch()).count()));
+                }
+            });
+        };
+    }
+
+    size_t Count() const {
+        std::lock_guard<std::mutex> lock(state_->mutex);
+        return state_->frames.size();
+    }
+
+    // When the callback received each frame, in microseconds of the steady clock.
+    std::vector<double> Arrivals() const {
+        std::lock_guard<std::mutex> lock(state_->mutex);
+        return state_->arrivals;
+    }
+
+    std::vector<media::platform::apple::NativeFrameImage> Frames() const {
+        std::lock_guard<std::mutex> lock(state_->mutex);
+        return state_->frames;
+    }
+
+private:
+    struct State {
+        explicit State(size_t keep) : kept(keep) {}
+        const size_t kept;
+        std::mutex mutex;
+        std::vector<media::platform::apple::NativeFrameImage> frames;
+        std::vector<double> arrivals;
+    };
+    const std::shared_ptr<State> state_;
+};
+
+// Of a received I420 picture against its source picture (planes one after the other, no padding); 0 when
+// their sizes differ.
+double Psnr(const std::string& source, const media::platform::apple::NativeFrameImage& image) {
+    double squares = 0;
+    size_t offset = 0;
+    for (const auto& plane : image.planes) {
+        for (size_t index = 0; index < plane.bytes.size() && offset + index < source.size(); ++index) {
+            const double difference = static_cast<double>(static_cast<uint8_t>(source[offset + index])) -
+                                      static_cast<double>(plane.bytes[index]);
+            squares += difference * difference;
+        }
+        offset += plane.bytes.size();
+    }
+    if (offset == 0 || offset != source.size()) {
+        return 0;
+    }
+    return squares == 0 ? INFINITY : 10 * std::log10(255.0 * 255.0 * static_cast<double>(offset) / squares);
+}
+
+// The synthetic camera's pictures regenerated locally: frame n is the strobe pattern's n-th picture at
+// the given size, in I420.
+class StrobeFrames {
+public:
+    StrobeFrames(size_t width, size_t height)
+        : provider_(
+              pipeline::video::Dimensions{static_cast<int32_t>(width), static_cast<int32_t>(height)},
+              pipeline::MediaDurationConverter::ToMediaDurationRational(pipeline::FramesPerSecond::from_value(15)),
+              pipeline::PayloadIdentifier(1), std::make_shared<media::video::DrawingPrimitiveFactory>(),
+              std::make_shared<pipeline::PayloadFactory>(), std::make_shared<memory::BufferFactory>(),
+              std::make_shared<environment::TimeProvider>()) {}
+
+    const std::string& Frame(size_t n) {
+        while (frames_.size() <= n) {
+            frames_.push_back(memory::BufferUtilities::BufferToString(provider_.GetNextFrame()->GetMediaData()));
+        }
+        return frames_[n];
+    }
+
+    // The number of the first `count` pictures closest to the image.
+    size_t FindFrame(const media::platform::apple::NativeFrameImage& image, size_t count) {
+        size_t found = 0;
+        double best = -1;
+        for (size_t n = 0; n < count; ++n) {
+            const double psnr = Psnr(Frame(n), image);
+            if (psnr > best) {
+                best = psnr;
+                found = n;
+            }
+        }
+        return found;
+    }
+
+private:
+    media::video::StrobeVideoPayloadProvider provider_;
+    std::vector<std::string> frames_;
+};
+
 // Runs the main queue, as an application's main thread does, until the condition holds or time is up.
 bool PumpUntil(const std::function<bool()>& condition, std::chrono::seconds timeout = std::chrono::seconds(20)) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
@@ -394,9 +522,14 @@ bool PumpUntil(const std::function<bool()>& condition, std::chrono::seconds time
     return true;
 }
 
-// Disabled until a renderer hands decoded frames to the frame-ready callback: the subscriber receives the
-// published video, but a renderer with null devices does not decode.
-TEST_F(KovraServerUserMediaTest, DISABLED_ASyntheticCameraPublishedByOneSessionRendersFramesInAnother) {
+double Percentile(std::vector<double> values, size_t percent) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[std::min(values.size() - 1, values.size() * percent / 100)];
+}
+
+// The synthetic camera published by one session goes out converted and renders in a second session of the
+// process: each frame the subscriber's renderer hands out is the source's picture at its time stamp.
+TEST_F(KovraServerUserMediaTest, ASyntheticCameraPublishedByOneSessionRendersFramesInAnother) {
     // The backend's legs of this test forward the published media to the subscriber.
     MediaBackend media;
     ASSERT_TRUE(media.Start()) << "the backend program did not start";
@@ -447,6 +580,9 @@ TEST_F(KovraServerUserMediaTest, DISABLED_ASyntheticCameraPublishedByOneSessionR
     const auto camera = std::static_pointer_cast<tavrin::kovra::UserMediaStream>(capture.object);
     captured.ReleaseObjects();
     ASSERT_TRUE(camera);
+    // The first frames captured, with their capture time stamps.
+    FrameRecorder capturedFrames(kCapturedFramesKept);
+    camera->SetFrameReadyCallback(camera->GetMediaStream()->GetVideoTracks().front(), capturedFrames.Callback());
 
     Answers published;
     publishing->Publish(token(publishing, publishingId, ""), camera->GetMediaStream(), published.Publication(),
@@ -471,29 +607,80 @@ TEST_F(KovraServerUserMediaTest, DISABLED_ASyntheticCameraPublishedByOneSessionR
     ASSERT_TRUE(stream);
     ASSERT_EQ(stream->GetVideoTracks().size(), 1U);
 
+    // The subscriber renders into the platform's display device, which decodes, and hands each decoded frame
+    // to the frame-ready callback; the callback reads it as I420.
     tavrin::kovra::RendererOptions devices;
     devices.useNullAudioDevice = true;
-    devices.useNullVideoDevice = true;
     auto renderer = stream->CreateRenderer(devices);
     ASSERT_TRUE(renderer);
-    std::atomic<int> frames{0};
-    renderer->SetFrameReadyCallback(stream->GetVideoTracks().front(),
-                                    [&frames](const tavrin::kovra::FrameNotification&) { ++frames; });
+    std::atomic<int> surfaces{0};
+    renderer->SetRenderSurfaceReadyCallback(
+        [&surfaces](const std::shared_ptr<tavrin::kovra::Renderer>&, const void*) { ++surfaces; });
+    FrameRecorder rendered(kFramesToRender);
+    renderer->SetFrameReadyCallback(stream->GetVideoTracks().front(), rendered.Callback());
     ASSERT_EQ(renderer->Start(), tavrin::kovra::RendererStartStatus::Ok);
-    // Two seconds of frames at 30 frames per second, most of them.
-    const bool rendered = PumpUntil([&] { return frames.load() >= 57; }, std::chrono::seconds(15));
-    if (frames.load() == 0) {
-        renderer->Stop();
-        publisher->Stop("done");
-        // With both devices null the renderer does not decode, and there is no video render device on
-        // this platform that hands decoded frames to the callback.
-        ADD_FAILURE() << "The subscriber receives the published video, but its renderer has no device that decodes "
-                         "it for the frame-ready callback yet";
-        return;
-    }
-    EXPECT_TRUE(rendered) << frames.load() << " frames rendered";
-
+    EXPECT_TRUE(PumpUntil([&] { return rendered.Count() >= kFramesToRender; }, std::chrono::seconds(20)))
+        << rendered.Count() << " frames rendered";
     renderer->Stop();
+    camera->SetFrameReadyCallback(camera->GetMediaStream()->GetVideoTracks().front(), {});
+    EXPECT_EQ(surfaces.load(), 1);
+
+    const auto frames = rendered.Frames();
+    const auto arrivals = rendered.Arrivals();
+    const auto sources = capturedFrames.Frames();
+    ASSERT_FALSE(frames.empty()) << "no frame rendered";
+    ASSERT_FALSE(sources.empty()) << "no frame captured";
+    const auto& first = frames.front();
+    ASSERT_EQ(first.pixelFormat, kI420PixelFormat);
+    StrobeFrames strobe(first.width, first.height);
+    // Source frame n carries the time stamp T0 + n * duration, and the subscriber presents it at that time
+    // plus a fixed offset: the frame duration is the step between time stamps, and the first frame rendered,
+    // found by its picture, anchors the others.
+    std::vector<int64_t> steps;
+    for (size_t index = 1; index < frames.size(); ++index) {
+        steps.push_back(frames[index].presentationTimeMicroseconds - frames[index - 1].presentationTimeMicroseconds);
+    }
+    ASSERT_FALSE(steps.empty());
+    std::nth_element(steps.begin(), steps.begin() + steps.size() / 2, steps.end());
+    const double duration = static_cast<double>(steps[steps.size() / 2]);
+    ASSERT_GT(duration, 0);
+    const size_t firstRendered = strobe.FindFrame(first, kSearchedFrames);
+    // Both sessions read one steady clock: the capture time of source frame 0 on it.
+    const double captureBase = static_cast<double>(sources.front().presentationTimeMicroseconds) -
+                               static_cast<double>(strobe.FindFrame(sources.front(), kSearchedFrames)) * duration;
+
+    std::vector<size_t> matched;
+    std::vector<double> psnrs;
+    std::vector<double> latencies;
+    std::vector<double> decodeLatencies;
+    for (size_t index = 0; index < frames.size(); ++index) {
+        const auto& frame = frames[index];
+        const double elapsed =
+            static_cast<double>(frame.presentationTimeMicroseconds - first.presentationTimeMicroseconds);
+        const size_t n = firstRendered + static_cast<size_t>(std::llround(elapsed / duration));
+        const double psnr = Psnr(strobe.Frame(n), frame);
+        EXPECT_GE(psnr, kMinimumPsnr) << "frame " << n;
+        EXPECT_TRUE(matched.empty() || n > matched.back()) << "frame " << n << " after " << matched.back();
+        matched.push_back(n);
+        psnrs.push_back(psnr);
+        // From capture to the frame decoded at the subscriber, and to the time the subscriber presents it.
+        const double captureTime = captureBase + static_cast<double>(n) * duration;
+        decodeLatencies.push_back((arrivals[index] - captureTime) / 1000);
+        latencies.push_back((static_cast<double>(frame.presentationTimeMicroseconds) - captureTime) / 1000);
+    }
+    // At least 95 % of the frames sent from the first one rendered (a key frame) on arrive.
+    const size_t sent = matched.back() - matched.front() + 1;
+    EXPECT_GE(frames.size() * 100, sent * 95) << frames.size() << " of " << sent << " frames rendered";
+    const double meanPsnr = std::accumulate(psnrs.begin(), psnrs.end(), 0.0) / psnrs.size();
+    std::cout << frames.size() << " of " << sent << " frames rendered (" << first.width << "x" << first.height
+              << ", one every " << duration << " us), first " << matched.front() << ", PSNR mean " << meanPsnr
+              << " dB, lowest " << *std::min_element(psnrs.begin(), psnrs.end()) << " dB; capture to decoded p50 "
+              << Percentile(decodeLatencies, 50) << " ms, p95 " << Percentile(decodeLatencies, 95)
+              << " ms; capture to presentation p50 " << Percentile(latencies, 50) << " ms, p95 "
+              << Percentile(latencies, 95) << " ms\n";
+    RecordProperty("FramesRendered", std::to_string(frames.size()));
+    RecordProperty("MeanPsnr", std::to_string(meanPsnr));
+
     renderer.reset();
     stream->Stop("done");
     publisher->Stop("done");

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "Media/MpegTs/PacketType.h"
+#include "Media/MpegTs/Parsing/PacketHeader.h"
+
+#include "Common/Memory/IBuffer.h"
+
+#include <memory>
+#include <vector>
+
+#include <boost/optional.hpp>
+
+namespace tavrin {
+namespace media {
+namespace mpegts {
+namespace parsing {
+
+// One transport packet as read. An elementary stream packet holds one payload buffer (possibly
+// empty), a slice of the packet: the bytes after the PES header when the packet starts a PES packet,
+// else every byte after the header and the adaptation field.
+struct Packet {
+    PacketType packetType = PacketType::kElementaryStream;
+    PacketHeader header;
+    boost::optional<std::vector<std::shared_ptr<const memory::IBuffer>>> payloads;
+};
+
+}  // namespace parsing
+}  // namespace mpegts
+}  // namespace media
+}  // namespace tavrin

@@ -1,0 +1,187 @@
+#include "Media/MpegTs/Parsing/PacketReader.h"
+
+#include "CommonTest/ExpectedDebugAssertions.h"
+#include "CommonTest/ExternalProcess.h"
+#include "CommonTest/HexBytes.h"
+#include "CommonTest/ScratchDirectory.h"
+
+#include "Common/Logging/Logger.h"
+#include "Common/Memory/Buffer.h"
+#include "Common/Memory/BufferFactory.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace tavrin {
+namespace media {
+namespace mpegts {
+namespace parsing {
+namespace {
+
+std::shared_ptr<const memory::IBuffer> Bytes(const std::string& bytes) {
+    auto buffer = memory::BufferFactory().CreateBuffer(bytes.size(), bytes.size());
+    if (!bytes.empty()) {
+        buffer->CopyDataToBuffer(0, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    }
+    return buffer;
+}
+
+// A packet from its header and the bytes after it, filled up to 188 bytes with 0xFF.
+std::string Packet188(const std::string& hexStart) {
+    const std::vector<uint8_t> start = crypto::test::FromHex(hexStart);
+    std::string packet(start.begin(), start.end());
+    packet.resize(188, static_cast<char>(0xFF));
+    return packet;
+}
+
+class PacketReaderTest : public ::testing::Test {
+protected:
+    boost::optional<Packet> Read(const std::string& bytes, PacketType type = PacketType::kElementaryStream) {
+        return reader_.TryParseAsType(Bytes(bytes), type, boost::none);
+    }
+
+    PacketReader reader_{std::make_shared<logging::Logger>("PacketReader", boost::none, true)};
+};
+
+TEST_F(PacketReaderTest, ElementaryStreamPacketsGiveThePayloadAfterTheHeaders) {
+    struct Case {
+        const char* name;
+        std::string packet;
+        uint16_t pid;
+        bool unitStart;
+        size_t payloadSize;
+    };
+    const std::vector<Case> cases = {
+        {"no unit start, payload only", Packet188("47010010"), 0x100, false, 184},
+        {"unit start, PES header with a PTS (14 bytes)",
+         Packet188("47410010"
+                   "000001e00000848005"
+                   "2100010001"),
+         0x100, true, 170},
+        {"unit start, 8-byte adaptation field with a PCR, then the PES header",
+         Packet188("47410030"
+                   "0710000000007e00"
+                   "000001e00000848005"
+                   "2100010001"),
+         0x100, true, 162},
+        {"adaptation field only, of length 183",
+         Packet188("47011f20"
+                   "b7"),
+         0x11f, false, 0},
+        {"adaptation field past the packet: an empty payload",
+         Packet188("47010130"
+                   "ff00"),
+         0x101, false, 0},
+        {"PES stream without an optional header (padding)",
+         Packet188("47400110"
+                   "000001be00b2"),
+         0x001, true, 178},
+    };
+    for (const auto& c : cases) {
+        const auto packet = Read(c.packet);
+        ASSERT_TRUE(packet) << c.name;
+        EXPECT_EQ(packet->packetType, PacketType::kElementaryStream) << c.name;
+        EXPECT_EQ(packet->header.syncByte, 0x47) << c.name;
+        EXPECT_EQ(packet->header.packetId, c.pid) << c.name;
+        EXPECT_EQ(packet->header.payloadUnitStartIndicator, c.unitStart) << c.name;
+        ASSERT_TRUE(packet->payloads) << c.name;
+        ASSERT_EQ(packet->payloads->size(), 1u) << c.name;
+        EXPECT_EQ(packet->payloads->front()->GetSize(), c.payloadSize) << c.name;
+    }
+}
+
+TEST_F(PacketReaderTest, RefusesWhatIsNoSuchPacket) {
+    tavrin::test::ExpectedDebugAssertions expected;
+    struct Case {
+        const char* name;
+        std::string packet;
+        PacketType type;
+        const char* report;
+    };
+    const std::vector<Case> cases = {
+        {"187 bytes", Packet188("47010010").substr(0, 187), PacketType::kElementaryStream,
+         "Incoming buffer size [187] should be equal [188]"},
+        {"376 bytes", Packet188("47010010") + Packet188("47010010"), PacketType::kElementaryStream,
+         "Incoming buffer size [376] should be equal [188]"},
+        {"no sync byte", Packet188("46010010"), PacketType::kElementaryStream, "Sync byte [70] should be [71]"},
+        {"unit start without a PES start code", Packet188("474100100000"), PacketType::kElementaryStream,
+         "PES packet start code prefix missing"},
+        {"PES header longer than the packet",
+         Packet188("47410010"
+                   "000001e00000"
+                   "8080ff"),
+         PacketType::kElementaryStream, "runs past"},
+        {"adaptation field announcing a PCR without room for it",
+         Packet188("47010030"
+                   "0510"),
+         PacketType::kElementaryStream, "has no room for its PCR"},
+        {"adaptation field past the packet, then a PES header",
+         Packet188("47410030"
+                   "ff"),
+         PacketType::kElementaryStream, "PES header needs [6] bytes, got [0]"},
+        {"PSI packets are not read yet",
+         Packet188("47400010"
+                   "00"),
+         PacketType::kProgramSpecificInformation, nullptr},
+        {"null packet", Packet188("471fff10"), PacketType::kNull, nullptr},
+    };
+    for (const auto& c : cases) {
+        const size_t before = c.report ? expected.CountContaining(c.report) : 0;
+        EXPECT_FALSE(Read(c.packet, c.type)) << c.name;
+        if (c.report) {
+            EXPECT_EQ(expected.CountContaining(c.report), before + 1) << c.name;
+        }
+    }
+    std::ostringstream printed;
+    printed << PacketType::kProgramSpecificInformation << "|" << PacketType::kElementaryStream << "|"
+            << PacketType::kNull << "|" << static_cast<PacketType>(2);
+    EXPECT_EQ(printed.str(),
+              "PSI packet|Elementary stream packet|Null packet|[Unknown tavrin::media::mpegts::PacketType=2]");
+}
+
+// ffmpeg's MPEG-TS muxer packs a libx264 stream; the payloads of its video PID, read here, are the
+// stream that ffmpeg's own demuxer takes out of the same file.
+TEST_F(PacketReaderTest, ThePayloadsOfAVideoPidAreTheStreamFfmpegDemultiplexes) {
+    tavrin::test::ScratchDirectory directory("mpegts");
+    const std::string ts = directory.File("x264.ts");
+    auto made = tavrin::test::ExternalProcess::Run({"ffmpeg", "-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i",
+                                                    "testsrc=size=160x120:rate=25", "-frames:v", "25", "-c:v",
+                                                    "libx264", "-f", "mpegts", ts});
+    ASSERT_EQ(made.exitCode, 0) << made.errors;
+    const std::string h264 = directory.File("copy.h264");
+    auto copied = tavrin::test::ExternalProcess::Run(
+        {"ffmpeg", "-hide_banner", "-loglevel", "error", "-i", ts, "-c:v", "copy", "-f", "h264", h264});
+    ASSERT_EQ(copied.exitCode, 0) << copied.errors;
+
+    const std::string stream = directory.ReadFile("x264.ts");
+    ASSERT_EQ(stream.size() % 188, 0u);
+    std::string payloads;
+    size_t unitStarts = 0;
+    for (size_t offset = 0; offset < stream.size(); offset += 188) {
+        const std::string bytes = stream.substr(offset, 188);
+        const uint16_t pid = static_cast<uint16_t>(((bytes[1] & 0x1F) << 8) | static_cast<uint8_t>(bytes[2]));
+        if (pid != 0x100) {
+            continue;  // PSI and the SDT
+        }
+        const auto packet = Read(bytes);
+        ASSERT_TRUE(packet) << "packet at " << offset;
+        unitStarts += packet->header.payloadUnitStartIndicator ? 1 : 0;
+        const auto& payload = packet->payloads->front();
+        for (size_t i = 0; i < payload->GetSize(); ++i) {
+            payloads.push_back(static_cast<char>(payload->GetUInt8(i)));
+        }
+    }
+    EXPECT_EQ(unitStarts, 25u) << "one PES packet per frame";
+    const std::string expected = directory.ReadFile("copy.h264");
+    ASSERT_FALSE(expected.empty());
+    EXPECT_TRUE(payloads == expected) << payloads.size() << " bytes read, ffmpeg demultiplexed " << expected.size();
+}
+
+}  // namespace
+}  // namespace parsing
+}  // namespace mpegts
+}  // namespace media
+}  // namespace tavrin

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "Common/Memory/Buffer2.h"
+#include "Payload.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace tavrin {
+namespace pipeline {
+
+// Changes the fields of a payload where it lies, so that no new payload need be built: for a stage
+// of a road whose maker handed the payload over (HandOver) and which holds the only reference, so
+// that no one can see the change. The stage then passes the same payload on; one that cannot
+// rewrite builds a new payload with PayloadBuilder instead.
+class PayloadRewriter {
+public:
+    // Marks a payload that the caller, its only holder, passes down a road and never reads again;
+    // does nothing when others hold it too. The stages it crosses pass it on and do not read it
+    // after their sink returns.
+    static void HandOver(const std::shared_ptr<Payload>& payload);
+
+    // True when the payload was handed over and the caller's reference is its only holder. A holder
+    // that let go on another thread is done with the payload before it is rewritten.
+    static bool CanRewrite(const std::shared_ptr<Payload>& payload);
+
+    // Fails with TavrinException unless CanRewrite(payload).
+    explicit PayloadRewriter(const std::shared_ptr<Payload>& payload);
+
+    PayloadRewriter(const PayloadRewriter&) = delete;
+    PayloadRewriter& operator=(const PayloadRewriter&) = delete;
+
+    // Fails with TavrinException when the payload holds its data as an IBuffer.
+    PayloadRewriter& WithMediaData(memory::Buffer2&& buffer);
+
+    PayloadRewriter& WithMediaType(MediaType value) {
+        payload_.mediaType_ = value;
+        return *this;
+    }
+    PayloadRewriter& WithSequenceNumber(uint64_t value) {
+        payload_.sequenceNumber_ = value;
+        return *this;
+    }
+    PayloadRewriter& WithTimeStamp(const Payload::TimeStamp& value) {
+        payload_.timeStamp_ = value;
+        return *this;
+    }
+    PayloadRewriter& WithRtpTimeStamp(uint64_t value) {
+        payload_.rtpTimeStamp_ = value;
+        return *this;
+    }
+    PayloadRewriter& WithPayloadInfo(const PayloadInfo& value) {
+        payload_.payloadInfo_ = value;
+        return *this;
+    }
+
+private:
+    Payload& payload_;
+};
+
+}  // namespace pipeline
+}  // namespace tavrin

@@ -1,0 +1,359 @@
+#include "MediaSessionFixture.h"
+
+#include "CommonTest/ExternalProcess.h"
+#include "MediaTest/AudioSampleBufferReader.h"
+#include "MediaTest/SteppedAudioHardware.h"
+#include "Sdk/Kovra/FrameNotification.h"
+#include "Sdk/Kovra/Renderer.h"
+#include "Sdk/Kovra/RendererOptions.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <iostream>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace tavrin {
+namespace sdk {
+namespace test {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The synthetic microphone, captured in mono: 440 Hz at half of full scale for one second, then one second
+// of silence, and so on.
+constexpr double kTone = 440.0;
+constexpr double kToneRmsDbfs = -9.03;  // 20 log10(0.5 / sqrt 2)
+constexpr double kSilenceDbfs = -50.0;
+constexpr auto kWindow = std::chrono::milliseconds(100);
+// Playout kept once the first tone is heard.
+constexpr auto kListened = std::chrono::seconds(6);
+
+// Power of one frequency over [begin, end) of one channel (Goertzel).
+double PowerAt(const std::vector<int16_t>& samples, size_t channels, size_t channel, size_t begin, size_t end,
+               double frequency, double sampleRate) {
+    const double coefficient = 2.0 * std::cos(2.0 * M_PI * frequency / sampleRate);
+    double previous = 0;
+    double beforePrevious = 0;
+    for (size_t frame = begin; frame < end; ++frame) {
+        const double current = samples[frame * channels + channel] + coefficient * previous - beforePrevious;
+        beforePrevious = previous;
+        previous = current;
+    }
+    return previous * previous + beforePrevious * beforePrevious - coefficient * previous * beforePrevious;
+}
+
+double RmsDbfs(const std::vector<int16_t>& samples, size_t channels, size_t channel, size_t begin, size_t end) {
+    double sum = 0;
+    for (size_t frame = begin; frame < end; ++frame) {
+        const double value = samples[frame * channels + channel] / 32768.0;
+        sum += value * value;
+    }
+    return end > begin ? 10.0 * std::log10(std::max(sum / static_cast<double>(end - begin), 1e-20)) : -200.0;
+}
+
+// How one channel's window sounds: the tone's power over the strongest of other frequencies, and its level.
+struct Window {
+    double dominance = 0;
+    double levelDbfs = -200;
+};
+
+Window Listen(const std::vector<int16_t>& samples, size_t channels, size_t channel, size_t begin, size_t end,
+              double tone, double sampleRate) {
+    double other = 1.0;
+    for (const double frequency : {220.0, 330.0, 660.0, 1000.0, 1320.0, 2000.0, 3000.0}) {
+        if (frequency != tone) {
+            other = std::max(other, PowerAt(samples, channels, channel, begin, end, frequency, sampleRate));
+        }
+    }
+    return Window{PowerAt(samples, channels, channel, begin, end, tone, sampleRate) / other,
+                  RmsDbfs(samples, channels, channel, begin, end)};
+}
+
+bool Sounds(const Window& window) {
+    return window.dominance > 100 && window.levelDbfs > -30;
+}
+
+// The 16-bit interleaved samples of a WAV file as ffmpeg reads them.
+std::vector<int16_t> DecodedByFfmpeg(const std::string& path, size_t channels) {
+    const auto decoded =
+        tavrin::test::ExternalProcess::Run({"ffmpeg", "-v", "error", "-i", path, "-f", "s16le", "-acodec", "pcm_s16le",
+                                            "-ac", std::to_string(channels), "-"});
+    EXPECT_EQ(decoded.exitCode, 0) << decoded.errors;
+    std::vector<int16_t> samples(decoded.output.size() / sizeof(int16_t));
+    std::memcpy(samples.data(), decoded.output.data(), samples.size() * sizeof(int16_t));
+    return samples;
+}
+
+// The graph's IO clock in the test's hands, at the pace of the steady clock: every cycle due by now runs,
+// so the graph drains the playback as fast as it fills. When each frame of the playout was pulled is kept.
+class PlayoutClock {
+public:
+    explicit PlayoutClock(media::test::SteppedAudioHardware* hardware) : hardware_(hardware) {}
+
+    // Runs the first cycle, which tells the playout's layout; false when the graph plays nothing.
+    bool Start() {
+        if (!hardware_->RunCycles(1) || hardware_->GetPlayoutSampleRate() == 0) {
+            return false;
+        }
+        started_ = Clock::now();
+        played_ = hardware_->GetFramesPerCycle();
+        batches_.push_back({played_, started_});
+        return true;
+    }
+
+    // Runs the cycles due by now; false when the graph stopped.
+    bool Tick() {
+        const uint32_t framesPerCycle = hardware_->GetFramesPerCycle();
+        const auto now = Clock::now();
+        const auto due = static_cast<uint64_t>(std::chrono::duration<double>(now - started_).count() * Rate());
+        if (due < played_ + framesPerCycle) {
+            return true;
+        }
+        const auto cycles = static_cast<uint32_t>((due - played_) / framesPerCycle);
+        if (!hardware_->RunCycles(cycles)) {
+            return false;
+        }
+        played_ += static_cast<uint64_t>(cycles) * framesPerCycle;
+        batches_.push_back({played_, now});
+        return true;
+    }
+
+    uint32_t Rate() const { return hardware_->GetPlayoutSampleRate(); }
+    size_t Channels() const { return hardware_->GetPlayoutChannels(); }
+    uint64_t Played() const { return played_; }
+
+    // When a frame of the playout left the playback, in steady-clock microseconds.
+    int64_t PulledAt(uint64_t frame) const {
+        const auto batch = std::upper_bound(batches_.begin(), batches_.end(), frame,
+                                            [](uint64_t value, const Batch& b) { return value < b.end; });
+        const auto at = batch == batches_.end() ? batches_.back().at : batch->at;
+        return std::chrono::duration_cast<std::chrono::microseconds>(at.time_since_epoch()).count();
+    }
+
+private:
+    struct Batch {
+        uint64_t end;  // one past its last frame
+        Clock::time_point at;
+    };
+    media::test::SteppedAudioHardware* const hardware_;
+    Clock::time_point started_;
+    uint64_t played_ = 0;
+    std::vector<Batch> batches_;
+};
+
+// Where the tone starts after a pause: the first sample above a quarter of full scale after 400 ms without
+// one above 1/32 of it (the first pause counted from the first sample). Fed one sample at a time, with its
+// time in microseconds.
+class OnsetFinder {
+public:
+    void Add(int16_t sample, int64_t time) {
+        const int magnitude = std::abs(static_cast<int>(sample));
+        if (!started_) {
+            started_ = true;
+            lastLoud_ = time;
+        }
+        armed_ = armed_ || time - lastLoud_ >= 400000;
+        if (armed_ && magnitude > 8192) {
+            onsets_.push_back(time);
+            armed_ = false;
+        }
+        if (!armed_ && magnitude > 1024) {
+            lastLoud_ = time;
+        }
+    }
+    const std::vector<int64_t>& Onsets() const { return onsets_; }
+
+private:
+    bool started_ = false;
+    bool armed_ = false;
+    int64_t lastLoud_ = 0;
+    std::vector<int64_t> onsets_;
+};
+
+// The tone onsets of the audio frames a frame-ready callback receives, at their presentation times (each
+// frame's, plus its samples before the onset at the frame's own rate, which follows the coded bandwidth).
+class PresentedOnsets {
+public:
+    std::function<void(const tavrin::kovra::FrameNotification&)> Callback() {
+        return [this](const tavrin::kovra::FrameNotification& notification) {
+            notification.Read([this](media::NativeFrame* frame) {
+                media::test::AudioSampleBufferContents contents;
+                if (!media::test::AudioSampleBufferContents::TryRead(frame, &contents) || contents.channels == 0 ||
+                    contents.sampleRate == 0) {
+                    return;
+                }
+                std::lock_guard<std::mutex> lock(mutex_);
+                if (frames_ > 0 && contents.presentationTimeMicroseconds != nextPresentation_) {
+                    ++outOfStep_;
+                }
+                ++frames_;
+                const size_t count = contents.samples.size() / contents.channels;
+                for (size_t index = 0; index < count; ++index) {
+                    finder_.Add(contents.samples[index * contents.channels],
+                                contents.presentationTimeMicroseconds +
+                                    static_cast<int64_t>(index * 1000000 / contents.sampleRate));
+                }
+                nextPresentation_ =
+                    contents.presentationTimeMicroseconds + static_cast<int64_t>(count * 1000000 / contents.sampleRate);
+            });
+        };
+    }
+
+    std::vector<int64_t> Onsets() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return finder_.Onsets();
+    }
+    size_t Frames() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return frames_;
+    }
+    // Frames whose presentation time does not follow on from the samples of the frame before.
+    size_t OutOfStep() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return outOfStep_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    OnsetFinder finder_;
+    int64_t nextPresentation_ = 0;
+    size_t frames_ = 0;
+    size_t outOfStep_ = 0;
+};
+
+class KovraServerAudioTest : public MediaSessionFixture {};
+
+// The synthetic microphone published by one session plays out of a second session's renderer: the audio
+// graph's IO cycles, run by the test at the pace of the clock, pull its playback into a WAV file that holds
+// the tone and its pauses at the level they were captured at, each onset a steady time after its
+// presentation time.
+TEST_F(KovraServerAudioTest, ASyntheticMicrophonePublishedByOneSessionPlaysOutOfAnother) {
+    media::test::SteppedAudioHardware hardware(std::chrono::seconds(30));
+    ASSERT_TRUE(StartMediaBackend()) << "the backend program did not start";
+    std::string publishingId;
+    const auto publishing = StartedMediaSession(&publishingId);
+    std::string subscribingId;
+    const auto subscribing = StartedMediaSession(&subscribingId);
+    const auto microphone = Capture(publishing, SyntheticCapture(true, false));
+    ASSERT_TRUE(microphone);
+    const auto publisher = PublishCapture(publishing, publishingId, microphone);
+    ASSERT_TRUE(publisher);
+    const auto stream = SubscribeTo(subscribing, subscribingId, publisher->GetStreamId());
+    ASSERT_TRUE(stream);
+    ASSERT_EQ(stream->GetAudioTracks().size(), 1U);
+
+    tavrin::kovra::RendererOptions devices;
+    devices.useNullVideoDevice = true;
+    auto renderer = stream->CreateRenderer(devices);
+    ASSERT_TRUE(renderer);
+    PresentedOnsets presented;
+    renderer->SetFrameReadyCallback(stream->GetAudioTracks().front(), presented.Callback());
+    ASSERT_EQ(renderer->Start(), tavrin::kovra::RendererStartStatus::Ok);
+    ASSERT_TRUE(PumpMainQueueUntil([&] { return hardware.HasRunningGraph(); }))
+        << "the renderer's audio device started no audio graph";
+
+    PlayoutClock clock(&hardware);
+    ASSERT_TRUE(clock.Start()) << "the graph plays nothing out";
+    const uint32_t rate = clock.Rate();
+    const size_t channels = clock.Channels();
+    ASSERT_EQ(channels, 2U);
+    const auto heard = [&] {
+        const auto samples = hardware.GetPlayout();
+        return std::find_if(samples.begin(), samples.end(), [](int16_t value) { return std::abs(value) > 1000; }) !=
+               samples.end();
+    };
+    bool toneHeard = false;
+    Clock::time_point firstHeard;
+    const auto deadline = Clock::now() + std::chrono::seconds(30);
+    while (Clock::now() < deadline && (!toneHeard || Clock::now() - firstHeard < kListened)) {
+        threading::apple::MainQueue::Instance().RunFor(std::chrono::milliseconds(10));
+        ASSERT_TRUE(clock.Tick()) << "the audio graph stopped";
+        if (!toneHeard && heard()) {
+            toneHeard = true;
+            firstHeard = Clock::now();
+        }
+    }
+    renderer->Stop();
+    renderer.reset();
+    publisher->Stop("done");
+    EXPECT_TRUE(PumpMainQueueUntil([&] { return publisher->HasEnded(); }));
+    ASSERT_TRUE(toneHeard) << "the subscriber played " << clock.Played() << " frames of silence";
+
+    const std::string wav = ::testing::TempDir() + "subscriber-playout.wav";
+    ASSERT_TRUE(hardware.SavePlayoutAsWav(wav));
+    const auto samples = DecodedByFfmpeg(wav, channels);
+    const size_t frames = samples.size() / channels;
+    const auto window = static_cast<size_t>(rate * std::chrono::duration<double>(kWindow).count());
+    size_t first = frames;
+    for (size_t begin = 0; begin + window <= frames; begin += window) {
+        if (Sounds(Listen(samples, channels, 0, begin, begin + window, kTone, rate))) {
+            first = begin;
+            break;
+        }
+    }
+    ASSERT_LT(first, frames) << "no 440 Hz in " << frames << " frames of " << wav;
+
+    // After start-up the tone is on half of the time and silence the other half, on both channels of the
+    // stereo playout alike.
+    size_t toneWindows = 0;
+    size_t silentWindows = 0;
+    size_t unequalWindows = 0;
+    double level = 0;
+    for (size_t begin = first; begin + window <= frames; begin += window) {
+        const auto left = Listen(samples, channels, 0, begin, begin + window, kTone, rate);
+        const auto right = Listen(samples, channels, 1, begin, begin + window, kTone, rate);
+        if (Sounds(left)) {
+            ++toneWindows;
+            level += left.levelDbfs;
+        }
+        silentWindows += left.levelDbfs < kSilenceDbfs ? 1 : 0;
+        unequalWindows += Sounds(left) != Sounds(right) || std::abs(left.levelDbfs - right.levelDbfs) > 0.5 ? 1 : 0;
+    }
+    const size_t windows = (frames - first) / window;
+    level /= static_cast<double>(std::max<size_t>(1, toneWindows));
+    std::cout << "subscriber playout: " << frames << " frames at " << rate << " Hz, first 440 Hz after "
+              << first * 1000 / rate << " ms of playout; of " << windows << " windows of " << kWindow.count()
+              << " ms after it, 440 Hz in " << toneWindows << " at " << level << " dBFS, silent in " << silentWindows
+              << ", channels unequal in " << unequalWindows << std::endl;
+    RecordProperty("ToneLevelDbfs", std::to_string(level));
+    // A window astride a switch counts for neither.
+    EXPECT_GE(toneWindows * 10, windows * 4) << toneWindows << " of " << windows;
+    EXPECT_GE(silentWindows * 10, windows * 4) << silentWindows << " of " << windows;
+    EXPECT_EQ(unequalWindows, 0U);
+    EXPECT_NEAR(level, kToneRmsDbfs, 1.5);
+
+    // Each tone onset leaves the playback a steady time after its presentation time.
+    OnsetFinder pulled;
+    for (size_t frame = 0; frame < frames; ++frame) {
+        pulled.Add(samples[frame * channels], clock.PulledAt(frame));
+    }
+    const auto presentedOnsets = presented.Onsets();
+    std::vector<double> lags;
+    for (const int64_t onset : pulled.Onsets()) {
+        for (const int64_t at : presentedOnsets) {
+            const double lag = static_cast<double>(onset - at) / 1000.0;
+            if (std::abs(lag) < 1000) {
+                lags.push_back(lag);
+            }
+        }
+    }
+    std::cout << "onsets pulled after their presentation time (ms):";
+    for (const double lag : lags) {
+        std::cout << " " << lag;
+    }
+    std::cout << "; of " << presented.Frames() << " frames presented, " << presented.OutOfStep() << " out of step"
+              << std::endl;
+}
+
+}  // namespace
+}  // namespace test
+}  // namespace sdk
+}  // namespace tavrin

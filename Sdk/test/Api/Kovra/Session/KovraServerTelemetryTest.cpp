@@ -1,0 +1,280 @@
+#include "Api/Kovra/KovraServer.h"
+
+#include "SessionFixture.h"
+
+#include "Common/Observable/Subscriber.h"
+#include "Protocol/Telemetry/IMutableTelemetryEventNotifierRegistry.h"
+#include "Protocol/Telemetry/ITelemetryMetricObserver.h"
+#include "Protocol/Telemetry/TelemetryLogSink.h"
+#include "Protocol/Telemetry/TelemetryMetric.h"
+#include "Sdk/Kovra/MediaStream.h"
+#include "Sdk/Kovra/Publisher.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace tavrin {
+namespace sdk {
+namespace test {
+namespace {
+
+using tavrin::common::RequestStatus;
+using tavrin::protocol::telemetry::IMutableTelemetryEventNotifierRegistry;
+using tavrin::protocol::telemetry::ITelemetryEventNotifier;
+using tavrin::protocol::telemetry::TelemetryMetric;
+using tavrin::protocol::telemetry::TelemetryMetricKind;
+using tavrin::protocol::telemetry::TelemetryTimeSeriesType;
+
+// The context's registry, with every call the session makes on it written down as "<call> <ids>".
+class RecordingRegistry final : public IMutableTelemetryEventNotifierRegistry {
+public:
+    explicit RecordingRegistry(std::shared_ptr<IMutableTelemetryEventNotifierRegistry> inner)
+        : inner_(std::move(inner)) {}
+
+    std::shared_ptr<ITelemetryEventNotifier> GetSessionTelemetryEventNotifier(const std::string& id) const override {
+        return inner_->GetSessionTelemetryEventNotifier(id);
+    }
+    std::shared_ptr<ITelemetryEventNotifier> GetStreamTelemetryEventNotifier(const std::string& id) const override {
+        return inner_->GetStreamTelemetryEventNotifier(id);
+    }
+    std::shared_ptr<ITelemetryEventNotifier> GetGlobalTelemetryEventNotifier() const override {
+        return inner_->GetGlobalTelemetryEventNotifier();
+    }
+    std::shared_ptr<ITelemetryEventNotifier> CreateSessionTelemetryEventNotifier(const std::string& id) override {
+        Record("session " + id);
+        return inner_->CreateSessionTelemetryEventNotifier(id);
+    }
+    std::shared_ptr<ITelemetryEventNotifier> CreateSessionTelemetryEventNotifier(
+        const std::shared_ptr<IdObservable>& ids) override {
+        Record("session from its ids");
+        return inner_->CreateSessionTelemetryEventNotifier(ids);
+    }
+    std::shared_ptr<ITelemetryEventNotifier> CreateStreamTelemetryEventNotifier(const std::string& sessionId,
+                                                                                const std::string& streamId) override {
+        Record("stream " + sessionId + " " + streamId);
+        return inner_->CreateStreamTelemetryEventNotifier(sessionId, streamId);
+    }
+    std::shared_ptr<ITelemetryEventNotifier> CreateStreamTelemetryEventNotifier(
+        const std::string& sessionId, const std::shared_ptr<IdObservable>& ids) override {
+        Record("stream " + sessionId + " from its ids");
+        return inner_->CreateStreamTelemetryEventNotifier(sessionId, ids);
+    }
+    void RemoveSessionTelemetryEventNotifier(const std::string& id) override {
+        Record("remove session " + id);
+        inner_->RemoveSessionTelemetryEventNotifier(id);
+    }
+    void RemoveStreamTelemetryEventNotifier(const std::string& id) override {
+        Record("remove stream " + id);
+        inner_->RemoveStreamTelemetryEventNotifier(id);
+    }
+
+    std::vector<std::string> Calls() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return calls_;
+    }
+    bool Saw(const std::string& call) const {
+        const auto calls = Calls();
+        return std::find(calls.begin(), calls.end(), call) != calls.end();
+    }
+    // The stream ids registered, in order.
+    std::vector<std::string> Streams() const {
+        std::vector<std::string> streams;
+        for (const auto& call : Calls()) {
+            if (call.rfind("stream ", 0) == 0) {
+                streams.push_back(call.substr(call.rfind(' ') + 1));
+            }
+        }
+        return streams;
+    }
+
+private:
+    void Record(std::string call) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        calls_.push_back(std::move(call));
+    }
+
+    const std::shared_ptr<IMutableTelemetryEventNotifierRegistry> inner_;
+    mutable std::mutex mutex_;
+    std::vector<std::string> calls_;
+};
+
+// The round-trip metrics the context publishes, as copies.
+class RoundTripMetrics {
+public:
+    explicit RoundTripMetrics(const tavrin::protocol::telemetry::ITelemetryMetricObserver& observer)
+        : subscription_(observer.ObserveMetric(TelemetryTimeSeriesType::RoundTripTime)
+                            ->Subscribe(observable::Subscriber<TelemetryMetric, std::exception>(
+                                [this](const TelemetryMetric& metric) {
+                                    std::lock_guard<std::mutex> lock(mutex_);
+                                    metrics_.push_back(metric);
+                                }))) {}
+
+    std::vector<TelemetryMetric> Metrics() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return metrics_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<TelemetryMetric> metrics_;
+    const std::unique_ptr<disposable::IDisposable> subscription_;
+};
+
+class KovraServerTelemetryTest : public SessionFixture {
+protected:
+    // A session whose context's registry is recorded; the context's metric observer in *observer.
+    std::shared_ptr<KovraServer> RecordedSession(
+        std::shared_ptr<const tavrin::protocol::telemetry::ITelemetryMetricObserver>* observer) {
+        const auto disposables = std::make_shared<const disposable::DisposableFactory>();
+        const auto observables = std::make_shared<observable::ObservableFactory>(
+            std::make_shared<observable::ObservableUtilities>(disposables), disposables);
+        const auto timers = timers_;
+        const auto recorded = recorded_;
+        const auto logSink = logSink_;
+        auto session = std::make_shared<KovraServer>(
+            system::Uri(backend_->GetBaseUri()), api::SdkContextProvider::instance_, observables,
+            std::make_shared<const api::common::ObservablePropertyFactory>(observables),
+            [timers, recorded, logSink, observer](const std::shared_ptr<api::SdkContext>& context) {
+                auto services = api::kovra::KovraSessionServices::ForContext(context);
+                services.timerFactory = timers;
+                *recorded = std::make_shared<RecordingRegistry>(services.telemetryEventNotifierRegistry);
+                services.telemetryEventNotifierRegistry = *recorded;
+                *observer = services.telemetryMetricObserver;
+                *logSink = context->GetTelemetryLogSink();
+                return services;
+            });
+        sessions_.push_back(session);
+        return session;
+    }
+
+    RecordingRegistry& Registry() const { return **recorded_; }
+
+    const std::shared_ptr<std::shared_ptr<RecordingRegistry>> recorded_ =
+        std::make_shared<std::shared_ptr<RecordingRegistry>>();
+    // Weak: the sink holds the context's upload machinery, which must go with the context.
+    const std::shared_ptr<std::weak_ptr<tavrin::protocol::telemetry::TelemetryLogSink>> logSink_ =
+        std::make_shared<std::weak_ptr<tavrin::protocol::telemetry::TelemetryLogSink>>();
+};
+
+TEST_F(KovraServerTelemetryTest, TheSessionsMetricsWaitForItsBackendSessionIdAndKeepNoSecret) {
+    std::shared_ptr<const tavrin::protocol::telemetry::ITelemetryMetricObserver> observer;
+    const auto session = RecordedSession(&observer);
+    session->Initialize(Options());
+    ASSERT_TRUE(observer);
+    const RoundTripMetrics metrics(*observer);
+    EXPECT_EQ(Registry().Calls(), std::vector<std::string>{"session from its ids"});
+
+    Answers started;
+    const std::string token = AuthToken();
+    session->Start(token, started.Authentication(), started.Event("online"), nullptr);
+    const auto answer = started.Wait();
+    ASSERT_EQ(answer.status, RequestStatus::kOk);
+    const std::string sessionId = answer.text;
+    EXPECT_EQ(started.Wait(2).text, "online");
+
+    // The socket's opening time, measured before the backend named the session, carries that name.
+    const auto isSocketOpening = [](const TelemetryMetric& metric) {
+        return metric.kind == TelemetryMetricKind::Https && metric.resource && metric.resource->rfind("wss://", 0) == 0;
+    };
+    ASSERT_TRUE(tavrin::test::WaitUntil([&] {
+        for (const auto& metric : metrics.Metrics()) {
+            if (isSocketOpening(metric)) {
+                return true;
+            }
+        }
+        return false;
+    }));
+    for (const auto& metric : metrics.Metrics()) {
+        std::ostringstream printed;
+        printed << metric;
+        EXPECT_EQ(metric.sessionId, std::optional<std::string>(sessionId)) << printed.str();
+        EXPECT_FALSE(metric.streamId) << printed.str();
+        EXPECT_TRUE(metric.value && std::holds_alternative<uint64_t>(*metric.value)) << printed.str();
+        EXPECT_EQ(printed.str().find(token), std::string::npos) << printed.str();
+        EXPECT_EQ(printed.str().find(backend_->GetSecret()), std::string::npos) << printed.str();
+    }
+    EXPECT_TRUE(Registry().GetSessionTelemetryEventNotifier(sessionId));
+    {
+        // The log records are tagged with the session id while the session is started.
+        const auto sink = logSink_->lock();
+        ASSERT_TRUE(sink);
+        EXPECT_EQ(sink->GetSessionId(), std::optional<std::string>(sessionId));
+        session->Stop();
+        EXPECT_TRUE(tavrin::test::WaitUntil([&] { return !sink->GetSessionId(); }));
+    }
+    EXPECT_TRUE(Registry().GetSessionTelemetryEventNotifier(sessionId)) << "stopping is not shutting down";
+
+    session->Shutdown();
+    EXPECT_EQ(Registry().Calls().back(), "remove session " + sessionId);
+    EXPECT_ANY_THROW(Registry().GetSessionTelemetryEventNotifier(sessionId));
+}
+
+TEST_F(KovraServerTelemetryTest, EachStreamHasANotifierUnderItsIdUntilItEnds) {
+    std::shared_ptr<const tavrin::protocol::telemetry::ITelemetryMetricObserver> observer;
+    const auto session = RecordedSession(&observer);
+    session->Initialize(Options());
+    Answers started;
+    session->Start(AuthToken(), started.Authentication(), nullptr, nullptr);
+    const auto startAnswer = started.Wait();
+    ASSERT_EQ(startAnswer.status, RequestStatus::kOk);
+    const std::string sessionId = startAnswer.text;
+
+    std::shared_ptr<tavrin::kovra::Publisher> publisher;
+    const std::string origin = PublishRemote(session, sessionId, &publisher);
+    ASSERT_FALSE(origin.empty());
+    EXPECT_TRUE(Registry().Saw("stream " + sessionId + " " + origin));
+    EXPECT_TRUE(Registry().GetStreamTelemetryEventNotifier(origin));
+
+    // A subscription whose offer cannot be read gives its stream's notifier up with it.
+    testbackend::FaultKnobs broken;
+    broken.requestType = "kovra.SetupStream";
+    broken.brokenOffer = true;
+    backend_->SetFaults(broken);
+    tavrin::kovra::SubscribeOptions options;
+    options.OriginStreamId = origin;
+    Answers failed;
+    session->Subscribe(StreamToken(sessionId, origin), failed.Subscription(), options);
+    EXPECT_EQ(failed.Wait().status, RequestStatus::kFailed);
+    backend_->SetFaults(testbackend::FaultKnobs());
+    ASSERT_EQ(Registry().Streams().size(), 2u);
+    const std::string failedStream = Registry().Streams()[1];
+    EXPECT_TRUE(Registry().Saw("remove stream " + failedStream));
+    EXPECT_ANY_THROW(Registry().GetStreamTelemetryEventNotifier(failedStream));
+
+    Answers subscribed;
+    session->Subscribe(StreamToken(sessionId, origin), subscribed.Subscription(), options);
+    const auto answer = subscribed.Wait();
+    ASSERT_EQ(answer.status, RequestStatus::kOk);
+    const auto stream = std::static_pointer_cast<tavrin::kovra::MediaStream>(answer.object);
+    ASSERT_EQ(Registry().Streams().size(), 3u);
+    const std::string viewed = Registry().Streams()[2];
+    EXPECT_EQ(Registry().Calls()[Registry().Calls().size() - 1], "stream " + sessionId + " " + viewed);
+    // Events on the viewed stream's notifier are the stream's metrics.
+    const RoundTripMetrics metrics(*observer);
+    Registry().GetStreamTelemetryEventNotifier(viewed)->Notify(
+        tavrin::protocol::telemetry::TelemetryEventType::RoundTripTime);
+    ASSERT_EQ(metrics.Metrics().size(), 1u);
+    EXPECT_EQ(metrics.Metrics()[0].streamId, std::optional<std::string>(viewed));
+    EXPECT_EQ(metrics.Metrics()[0].sessionId, std::optional<std::string>(sessionId));
+
+    stream->Stop("viewer left");
+    EXPECT_TRUE(tavrin::test::WaitUntil([&] { return Registry().Saw("remove stream " + viewed); }));
+    EXPECT_ANY_THROW(Registry().GetStreamTelemetryEventNotifier(viewed));
+    publisher->Stop("done");
+    EXPECT_TRUE(tavrin::test::WaitUntil([&] { return Registry().Saw("remove stream " + origin); }));
+    EXPECT_ANY_THROW(Registry().GetStreamTelemetryEventNotifier(origin));
+    session->Shutdown();
+}
+
+}  // namespace
+}  // namespace test
+}  // namespace sdk
+}  // namespace tavrin

@@ -289,6 +289,109 @@ TEST_F(MediaFrameReaderWorkerTest, AStopDuringAStartWaitsAndThenStops) {
     StopAndWaitForLoops(worker);
 }
 
+// A filter that keeps the last sink it was given and holds back payloads until told, as a
+// pipeline's dynamic sink behind a jitter buffer does.
+class KeepingFilter final : public pipeline::ISharedPayloadFilter {
+public:
+    void ApplyFilter(const std::shared_ptr<pipeline::Payload>& payload,
+                     const pipeline::SharedPayloadSinkHandler& sink) override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        sink_ = sink;
+        held_.push_back(payload);
+    }
+    // Hands everything held to the last sink.
+    void Flush() {
+        std::vector<std::shared_ptr<pipeline::Payload>> held;
+        pipeline::SharedPayloadSinkHandler sink;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            held.swap(held_);
+            sink = sink_;
+        }
+        for (const auto& payload : held) {
+            sink(payload);
+        }
+    }
+    size_t Held() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return held_.size();
+    }
+    void Print(std::ostream* stream) const override { *stream << "KeepingFilter[]"; }
+
+private:
+    std::mutex mutex_;
+    pipeline::SharedPayloadSinkHandler sink_;
+    std::vector<std::shared_ptr<pipeline::Payload>> held_;
+};
+
+// Blocks in GetNextFrame until interrupted, as a reader waiting on its pipe does.
+class BlockingProvider final : public IPayloadProvider {
+public:
+    std::shared_ptr<pipeline::Payload> GetNextFrame() override {
+        std::unique_lock<std::mutex> lock(mutex_);
+        blocked_ = true;
+        condition_.notify_all();
+        condition_.wait(lock, [this] { return interrupted_; });
+        return pipeline::PayloadBuilder()
+            .WithMediaType(pipeline::MediaType::kControl)
+            .WithPayloadInfo(pipeline::PayloadInfo(
+                pipeline::control::ControlPayloadInfo(pipeline::control::ControlPayloadType::kEndOfStream)))
+            .BuildPayload();
+    }
+    void Interrupt() override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        interrupted_ = true;
+        condition_.notify_all();
+    }
+    bool WaitUntilBlocked() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return condition_.wait_for(lock, std::chrono::seconds(10), [this] { return blocked_; });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable condition_;
+    bool blocked_ = false;
+    bool interrupted_ = false;
+};
+
+// The sink holds its owner (a source holds its worker): a filter keeping the sink must not keep the
+// owner alive once the end of stream has passed, or once the worker is stopped.
+TEST_F(MediaFrameReaderWorkerTest, AFilterKeepingItsSinkLetsGoOfItAfterTheEndOfStreamOrTheStop) {
+    for (const bool stopFirst : {false, true}) {
+        SCOPED_TRACE(stopFirst ? "stopped with payloads held" : "end of stream passed");
+        const auto filter = std::make_shared<KeepingFilter>();
+        const auto worker = std::make_shared<MediaFrameReaderWorker>(
+            std::make_shared<CountingProvider>(33333, 3), clock_, services_.threadFactory, microseconds(0),
+            std::optional<std::shared_ptr<pipeline::ISharedPayloadFilter>>(filter), Timing::kImmediate);
+        auto owner = std::make_shared<Recorder>();
+        const std::weak_ptr<Recorder> watched = owner;
+        worker->Start([owner](const std::shared_ptr<pipeline::Payload>& payload) { owner->Sink()(payload); });
+        owner.reset();
+        ASSERT_TRUE(test::WaitUntil([&] { return filter->Held() == 4; }));
+        if (stopFirst) {
+            worker->Stop();
+            filter->Flush();
+            EXPECT_TRUE(watched.expired()) << "the held payloads reached a stopped worker's sink";
+        } else {
+            EXPECT_FALSE(watched.expired());
+            filter->Flush();
+            EXPECT_TRUE(test::WaitUntil([&] { return watched.expired(); }));
+            worker->Stop();
+        }
+        EXPECT_TRUE(test::WaitUntil([&worker] { return worker.use_count() == 1; }));
+    }
+}
+
+TEST_F(MediaFrameReaderWorkerTest, StopInterruptsAProviderBlockedInItsCall) {
+    const auto provider = std::make_shared<BlockingProvider>();
+    Recorder recorder;
+    const auto worker = Worker(provider, Timing::kPacedByTimeStamp);
+    worker->Start(recorder.Sink());
+    ASSERT_TRUE(provider->WaitUntilBlocked());
+    StopAndWaitForLoops(worker);
+}
+
 TEST_F(MediaFrameReaderWorkerTest, TheFactoryMakesPacedWorkers) {
     Recorder recorder;
     const MediaFrameReaderWorkerFactory factory(clock_, services_.threadFactory);

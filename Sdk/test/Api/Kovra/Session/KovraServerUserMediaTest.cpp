@@ -1,5 +1,6 @@
 #include "Api/Kovra/KovraServer.h"
 
+#include "MediaSessionFixture.h"
 #include "SessionFixture.h"
 
 #include "Api/SdkContext.h"
@@ -34,8 +35,6 @@
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <netinet/in.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -316,87 +315,6 @@ TEST_F(KovraServerUserMediaTest, PublishingTheCapturedStreamSetsUpAStreamOnTheBa
     EXPECT_ANY_THROW(telemetry->GetStreamTelemetryEventNotifier(live->GetStreamId()));
 }
 
-// The backend program, whose legs forward a publisher's media to its subscribers, in a process of its own
-// (the legs' connection stack and the sessions' context cannot share one). Stops when its input closes.
-struct MediaBackend {
-    pid_t pid = -1;
-    int input = -1;
-    FILE* output = nullptr;
-    std::string baseUri;
-    std::string caBundle;
-    std::string applicationId;
-    std::string secret;
-    std::thread drain;
-
-    bool Start() {
-        int in[2];
-        int out[2];
-        if (pipe(in) != 0 || pipe(out) != 0) {
-            return false;
-        }
-        pid = fork();
-        if (pid == 0) {
-            dup2(in[0], 0);
-            dup2(out[1], 1);
-            dup2(out[1], 2);
-            close(in[1]);
-            close(out[0]);
-            execl(TAVRIN_TEST_BACKEND_PROGRAM, TAVRIN_TEST_BACKEND_PROGRAM, static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(in[0]);
-        close(out[1]);
-        input = in[1];
-        output = fdopen(out[0], "r");
-        std::string application;
-        char line[4096];
-        while (application.empty() && output != nullptr && std::fgets(line, sizeof(line), output) != nullptr) {
-            std::string text(line);
-            text.erase(text.find_last_not_of("\r\n") + 1);
-            const auto value = [&text](const std::string& key) {
-                return text.rfind(key, 0) == 0 ? text.substr(key.size()) : std::string();
-            };
-            baseUri = baseUri.empty() ? value("BASE_URI ") : baseUri;
-            caBundle = caBundle.empty() ? value("CA_BUNDLE ") : caBundle;
-            application = value("APPLICATION ");
-        }
-        std::ifstream file(application);
-        std::string entry;
-        while (std::getline(file, entry)) {
-            const auto equals = entry.find('=');
-            if (equals != std::string::npos && entry.substr(0, equals) == "applicationId") {
-                applicationId = entry.substr(equals + 1);
-            } else if (equals != std::string::npos && entry.substr(0, equals) == "secret") {
-                secret = entry.substr(equals + 1);
-            }
-        }
-        // Its later lines are read all along, so that it never blocks on a full pipe.
-        drain = std::thread([this] {
-            char rest[4096];
-            while (output != nullptr && std::fgets(rest, sizeof(rest), output) != nullptr) {
-            }
-        });
-        return !baseUri.empty() && !caBundle.empty() && !applicationId.empty() && !secret.empty();
-    }
-
-    ~MediaBackend() {
-        if (input >= 0) {
-            close(input);
-        }
-        if (pid > 0) {
-            kill(pid, SIGTERM);
-            if (drain.joinable()) {
-                drain.join();
-            }
-            int status = 0;
-            waitpid(pid, &status, 0);
-        }
-        if (output != nullptr) {
-            std::fclose(output);
-        }
-    }
-};
-
 constexpr uint32_t kI420PixelFormat = 0x79343230;  // 'y420'
 constexpr size_t kFramesToRender = 60;
 constexpr size_t kCapturedFramesKept = 3;
@@ -510,18 +428,6 @@ private:
     std::vector<std::string> frames_;
 };
 
-// Runs the main queue, as an application's main thread does, until the condition holds or time is up.
-bool PumpUntil(const std::function<bool()>& condition, std::chrono::seconds timeout = std::chrono::seconds(20)) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() >= deadline) {
-            return false;
-        }
-        threading::apple::MainQueue::Instance().RunFor(std::chrono::milliseconds(10));
-    }
-    return true;
-}
-
 double Percentile(std::vector<double> values, size_t percent) {
     std::sort(values.begin(), values.end());
     return values.empty() ? 0 : values[std::min(values.size() - 1, values.size() * percent / 100)];
@@ -531,7 +437,7 @@ double Percentile(std::vector<double> values, size_t percent) {
 // process: each frame the subscriber's renderer hands out is the source's picture at its time stamp.
 TEST_F(KovraServerUserMediaTest, ASyntheticCameraPublishedByOneSessionRendersFramesInAnother) {
     // The backend's legs of this test forward the published media to the subscriber.
-    MediaBackend media;
+    MediaBackendProcess media;
     ASSERT_TRUE(media.Start()) << "the backend program did not start";
     // Discovery and the WebSocket trust both backends' authorities while this test runs.
     const std::string bundle = ::testing::TempDir() + "media-backend-ca.pem";
@@ -550,7 +456,7 @@ TEST_F(KovraServerUserMediaTest, ASyntheticCameraPublishedByOneSessionRendersFra
                                 const std::string& origin) {
         Answers answers;
         session->IssueStreamToken(media.applicationId, media.secret, sessionId, answers.Authentication(), origin, {});
-        EXPECT_TRUE(PumpUntil([&] { return answers.Count() > 0; }));
+        EXPECT_TRUE(PumpMainQueueUntil([&] { return answers.Count() > 0; }));
         const auto answer = answers.Wait();
         EXPECT_EQ(answer.status, RequestStatus::kOk);
         return answer.text;
@@ -574,7 +480,7 @@ TEST_F(KovraServerUserMediaTest, ASyntheticCameraPublishedByOneSessionRendersFra
     synthetic.video.capabilityConstraints[tavrin::kovra::DeviceCapability::DeviceId] = {
         tavrin::kovra::DeviceConstraint(tavrin::kovra::ConstraintType::Exact, "Synthetic#syntheticVideo")};
     publishing->GetUserMedia(synthetic, Record(&captured));
-    ASSERT_TRUE(PumpUntil([&] { return captured.Count() > 0; }));
+    ASSERT_TRUE(PumpMainQueueUntil([&] { return captured.Count() > 0; }));
     const auto capture = captured.Wait();
     ASSERT_EQ(capture.status, RequestStatus::kOk);
     const auto camera = std::static_pointer_cast<tavrin::kovra::UserMediaStream>(capture.object);
@@ -587,7 +493,7 @@ TEST_F(KovraServerUserMediaTest, ASyntheticCameraPublishedByOneSessionRendersFra
     Answers published;
     publishing->Publish(token(publishing, publishingId, ""), camera->GetMediaStream(), published.Publication(),
                         {"camera"});
-    ASSERT_TRUE(PumpUntil([&] { return published.Count() > 0; }));
+    ASSERT_TRUE(PumpMainQueueUntil([&] { return published.Count() > 0; }));
     const auto publication = published.Wait();
     ASSERT_EQ(publication.status, RequestStatus::kOk);
     const auto publisher = std::static_pointer_cast<tavrin::kovra::Publisher>(publication.object);
@@ -599,7 +505,7 @@ TEST_F(KovraServerUserMediaTest, ASyntheticCameraPublishedByOneSessionRendersFra
     options.OriginStreamId = publisher->GetStreamId();
     subscribing->Subscribe(token(subscribing, subscribingId, publisher->GetStreamId()), subscribed.Subscription(),
                            options);
-    ASSERT_TRUE(PumpUntil([&] { return subscribed.Count() > 0; }));
+    ASSERT_TRUE(PumpMainQueueUntil([&] { return subscribed.Count() > 0; }));
     const auto subscription = subscribed.Wait();
     ASSERT_EQ(subscription.status, RequestStatus::kOk);
     const auto stream = std::static_pointer_cast<tavrin::kovra::MediaStream>(subscription.object);
@@ -619,7 +525,7 @@ TEST_F(KovraServerUserMediaTest, ASyntheticCameraPublishedByOneSessionRendersFra
     FrameRecorder rendered(kFramesToRender);
     renderer->SetFrameReadyCallback(stream->GetVideoTracks().front(), rendered.Callback());
     ASSERT_EQ(renderer->Start(), tavrin::kovra::RendererStartStatus::Ok);
-    EXPECT_TRUE(PumpUntil([&] { return rendered.Count() >= kFramesToRender; }, std::chrono::seconds(20)))
+    EXPECT_TRUE(PumpMainQueueUntil([&] { return rendered.Count() >= kFramesToRender; }, std::chrono::seconds(20)))
         << rendered.Count() << " frames rendered";
     renderer->Stop();
     camera->SetFrameReadyCallback(camera->GetMediaStream()->GetVideoTracks().front(), {});
@@ -684,7 +590,7 @@ TEST_F(KovraServerUserMediaTest, ASyntheticCameraPublishedByOneSessionRendersFra
     renderer.reset();
     stream->Stop("done");
     publisher->Stop("done");
-    EXPECT_TRUE(PumpUntil([&] { return publisher->HasEnded(); }));
+    EXPECT_TRUE(PumpMainQueueUntil([&] { return publisher->HasEnded(); }));
 }
 
 }  // namespace

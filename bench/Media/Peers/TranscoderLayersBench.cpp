@@ -2,6 +2,8 @@
 // three layers of a multi-bit-rate publication (720, 360 and 180 lines high), each on its own
 // "transcoder::Encoder" thread. One source frame at a time: each layer's last packet of the frame is
 // awaited before the next frame goes in. Source frames per second (items per second).
+#include "Support/GradientVideoFrames.h"
+
 #include "Common/Memory/Buffer.h"
 #include "Common/Memory/IBuffer.h"
 #include "Media/Stream/Transcoder/VideoFactory.h"
@@ -36,42 +38,7 @@ constexpr int kFrames = 30;
 constexpr int64_t kFrameDurationUs = 33333;
 constexpr uint32_t kSsrc = 0x1234;
 
-// I420 frames of a moving gradient, so the encoders have motion to code.
-std::vector<std::shared_ptr<memory::IBuffer>> SourceFrames(memory::BufferFactory& bufferFactory) {
-    std::vector<std::shared_ptr<memory::IBuffer>> frames;
-    const size_t luma = kWidth * kHeight;
-    for (int n = 0; n < kFrames; ++n) {
-        auto buffer = bufferFactory.CreateBuffer(luma * 3 / 2, luma * 3 / 2);
-        uint8_t* bytes = buffer->GetDirectPointer()->GetPointer();
-        for (uint32_t y = 0; y < kHeight; ++y) {
-            for (uint32_t x = 0; x < kWidth; ++x) {
-                bytes[y * kWidth + x] = static_cast<uint8_t>((x + 4 * n) ^ (y + 2 * n));
-            }
-        }
-        for (size_t i = luma; i < luma * 3 / 2; ++i) {
-            bytes[i] = static_cast<uint8_t>(128 + ((i + n) & 31));
-        }
-        frames.push_back(std::move(buffer));
-    }
-    return frames;
-}
-
-std::shared_ptr<Payload> Frame(const std::shared_ptr<memory::IBuffer>& data, int64_t index) {
-    pipeline::video::VideoPayloadInfo info;
-    info.displayDimensions = {kWidth, kHeight};
-    info.storageDimensions = {kWidth, kHeight};
-    info.frameNumber = index;
-    return pipeline::PayloadBuilder()
-        .WithMediaData(std::shared_ptr<const memory::IBuffer>(data))
-        .WithMediaType(pipeline::MediaType::kVideo)
-        .WithMediaProtocol(MediaProtocol::kI420)
-        .WithSequenceNumber(static_cast<uint64_t>(index))
-        .WithTimeStamp(Payload::TimeStamp(1000000 + index * kFrameDurationUs))
-        .WithDuration(Payload::Duration(kFrameDurationUs))
-        .WithPayloadIdentifier(pipeline::PayloadIdentifier(kSsrc))
-        .WithPayloadInfo(pipeline::PayloadInfo(info))
-        .BuildPayload();
-}
+const bench::GradientVideoFrames kSource{kWidth, kHeight, kFrames, kFrameDurationUs, kSsrc, MediaProtocol::kI420};
 
 // Counts the frames whose last RTP packet has come out of every layer.
 class FrameCounter {
@@ -136,10 +103,10 @@ void BM_Transcode720pI420IntoH264Layers(benchmark::State& state) {
             },
             "bench"));
     }
-    const auto frames = SourceFrames(*services.bufferFactory);
+    const auto frames = kSource.Make(*services.bufferFactory);
     int64_t index = 0;
     for (auto _ : state) {
-        input->PublishRtpMessage(Frame(frames[index % kFrames], index));
+        input->PublishRtpMessage(kSource.Frame(frames[index % kFrames], index));
         ++index;
         if (!counter.WaitFor(index)) {
             state.SkipWithError("a frame did not come out of every layer");

@@ -2,6 +2,8 @@
 // conversion's encoding pipeline on its own threads, RTP out of the new stream) against the same
 // encoding chain and packetizer called directly on the benchmark's thread. One frame at a time in both:
 // each frame's last packet is awaited before the next frame goes in. Frames per second (items per second).
+#include "Support/GradientVideoFrames.h"
+
 #include "Common/Memory/Buffer.h"
 #include "Common/Memory/IBuffer.h"
 #include "Media/Video/EncoderOptions.h"
@@ -39,42 +41,7 @@ constexpr int kFrames = 30;
 constexpr int64_t kFrameDurationUs = 33333;
 constexpr uint32_t kSsrc = 0x1234;
 
-// NV12 frames of a moving gradient, so the encoder has motion to code.
-std::vector<std::shared_ptr<memory::IBuffer>> SourceFrames(memory::BufferFactory& bufferFactory) {
-    std::vector<std::shared_ptr<memory::IBuffer>> frames;
-    const size_t luma = kWidth * kHeight;
-    for (int n = 0; n < kFrames; ++n) {
-        auto buffer = bufferFactory.CreateBuffer(luma * 3 / 2, luma * 3 / 2);
-        uint8_t* bytes = buffer->GetDirectPointer()->GetPointer();
-        for (uint32_t y = 0; y < kHeight; ++y) {
-            for (uint32_t x = 0; x < kWidth; ++x) {
-                bytes[y * kWidth + x] = static_cast<uint8_t>((x + 4 * n) ^ (y + 2 * n));
-            }
-        }
-        for (size_t i = luma; i < luma * 3 / 2; ++i) {
-            bytes[i] = static_cast<uint8_t>(128 + ((i + n) & 31));
-        }
-        frames.push_back(std::move(buffer));
-    }
-    return frames;
-}
-
-std::shared_ptr<Payload> Frame(const std::shared_ptr<memory::IBuffer>& data, int64_t index) {
-    pipeline::video::VideoPayloadInfo info;
-    info.displayDimensions = {kWidth, kHeight};
-    info.storageDimensions = {kWidth, kHeight};
-    info.frameNumber = index;
-    return pipeline::PayloadBuilder()
-        .WithMediaData(std::shared_ptr<const memory::IBuffer>(data))
-        .WithMediaType(pipeline::MediaType::kVideo)
-        .WithMediaProtocol(MediaProtocol::kNv12)
-        .WithSequenceNumber(static_cast<uint64_t>(index))
-        .WithTimeStamp(Payload::TimeStamp(1000000 + index * kFrameDurationUs))
-        .WithDuration(Payload::Duration(kFrameDurationUs))
-        .WithPayloadIdentifier(pipeline::PayloadIdentifier(kSsrc))
-        .WithPayloadInfo(pipeline::PayloadInfo(info))
-        .BuildPayload();
-}
+const bench::GradientVideoFrames kSource{kWidth, kHeight, kFrames, kFrameDurationUs, kSsrc, MediaProtocol::kNv12};
 
 // Counts the frames whose last RTP packet has come out.
 class FrameCounter {
@@ -117,10 +84,10 @@ void BM_Convert720pNv12ToH264RtpThroughConversion(benchmark::State& state) {
             return true;
         },
         "bench");
-    const auto frames = SourceFrames(*services.bufferFactory);
+    const auto frames = kSource.Make(*services.bufferFactory);
     int64_t index = 0;
     for (auto _ : state) {
-        origin->PublishRtpMessage(Frame(frames[index % kFrames], index));
+        origin->PublishRtpMessage(kSource.Frame(frames[index % kFrames], index));
         ++index;
         if (!counter.WaitFor(index)) {
             state.SkipWithError("a frame did not come out");
@@ -166,10 +133,10 @@ void BM_Convert720pNv12ToH264RtpDirectly(benchmark::State& state) {
             counter.Count(*out);
         }
     };
-    const auto frames = SourceFrames(*services.bufferFactory);
+    const auto frames = kSource.Make(*services.bufferFactory);
     int64_t index = 0;
     for (auto _ : state) {
-        RunThrough(filters, 0, Frame(frames[index % kFrames], index), count);
+        RunThrough(filters, 0, kSource.Frame(frames[index % kFrames], index), count);
         ++index;
         if (!counter.WaitFor(index)) {
             state.SkipWithError("a frame did not come out");

@@ -440,7 +440,8 @@ TEST_F(KovraServerUserMediaTest, ASyntheticCameraPublishedByOneSessionRendersFra
     MediaBackendProcess media;
     ASSERT_TRUE(media.Start()) << "the backend program did not start";
     // Discovery and the WebSocket trust both backends' authorities while this test runs.
-    const std::string bundle = ::testing::TempDir() + "media-backend-ca.pem";
+    // One file per process: the media tests run at once, each against a backend with its own authority.
+    const std::string bundle = ::testing::TempDir() + "media-backend-ca-" + std::to_string(getpid()) + ".pem";
     {
         std::ofstream out(bundle);
         out << std::ifstream(backend_->GetCaBundle()).rdbuf() << std::ifstream(media.caBundle).rdbuf();

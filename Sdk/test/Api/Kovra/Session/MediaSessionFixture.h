@@ -144,7 +144,8 @@ protected:
         if (!media_.Start()) {
             return false;
         }
-        const std::string bundle = ::testing::TempDir() + "media-backend-ca.pem";
+        // One file per process: the media tests run at once, each against a backend with its own authority.
+        const std::string bundle = ::testing::TempDir() + "media-backend-ca-" + std::to_string(getpid()) + ".pem";
         {
             std::ofstream out(bundle);
             out << std::ifstream(backend_->GetCaBundle()).rdbuf() << std::ifstream(media_.caBundle).rdbuf();

@@ -16,6 +16,7 @@
 #include <condition_variable>
 #include <functional>
 #include <future>
+#include <memory>
 #include <mutex>
 #include <sstream>
 #include <thread>
@@ -141,33 +142,37 @@ public:
     void Print(std::ostream* stream) const override { *stream << "DiscardingDispatcher"; }
 };
 
-// Holds the dispatcher thread until released.
+// Holds the dispatcher thread until released. The held work shares the gate's state, so a gate that
+// opens as it goes never leaves that work waking on freed memory.
 class Gate {
 public:
     void Hold(threading::IDispatcher& dispatcher) {
         dispatcher.Post(
-            [this] {
-                std::unique_lock<std::mutex> lock(mutex_);
-                held_ = true;
-                changed_.notify_all();
-                changed_.wait(lock, [this] { return open_; });
+            [state = state_] {
+                std::unique_lock<std::mutex> lock(state->mutex);
+                state->held = true;
+                state->changed.notify_all();
+                state->changed.wait(lock, [&state] { return state->open; });
             },
             "Gate");
-        std::unique_lock<std::mutex> lock(mutex_);
-        changed_.wait(lock, [this] { return held_; });
+        std::unique_lock<std::mutex> lock(state_->mutex);
+        state_->changed.wait(lock, [this] { return state_->held; });
     }
     void Open() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        open_ = true;
-        changed_.notify_all();
+        std::lock_guard<std::mutex> lock(state_->mutex);
+        state_->open = true;
+        state_->changed.notify_all();
     }
     ~Gate() { Open(); }
 
 private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    bool held_ = false;
-    bool open_ = false;
+    struct State {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool held = false;
+        bool open = false;
+    };
+    const std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 
 class ThreadSafeRtcPeerConnectionTest : public testing::Test {

@@ -1,0 +1,62 @@
+// MPEG-TS packets come from sockets and files the application names: reading one must never throw or
+// read outside it, and every payload it gives must lie within the packet after its 4-byte header.
+//
+// Input: one byte whose low two bits pick the packet type read (0 PSI, 1 elementary stream, 3 null),
+// then the packet.
+#include "Media/MpegTs/PacketType.h"
+#include "Media/MpegTs/Parsing/Packet.h"
+#include "Media/MpegTs/Parsing/PacketReader.h"
+
+#include "Common/Logging/Logger.h"
+#include "Common/Memory/Buffer.h"
+#include "Common/Memory/BufferFactory.h"
+#include "Common/Memory/IBuffer.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    using tavrin::media::mpegts::PacketType;
+    using tavrin::media::mpegts::parsing::PacketReader;
+    if (size == 0) {
+        return 0;
+    }
+    static const auto logger = std::make_shared<tavrin::logging::Logger>("MpegTsPacketFuzzer", boost::none, false);
+    static const PacketReader reader(logger);
+    const auto type = static_cast<PacketType>(data[0] & 3);
+    const size_t length = size - 1;
+    auto buffer = tavrin::memory::BufferFactory().CreateBuffer(length, length);
+    if (length > 0) {
+        buffer->CopyDataToBuffer(0, data + 1, length);
+    }
+    try {
+        const auto packet =
+            reader.TryParseAsType(std::shared_ptr<const tavrin::memory::IBuffer>(std::move(buffer)), type, boost::none);
+        if (!packet || !packet->payloads) {
+            return 0;
+        }
+        if (length != PacketReader::kPacketSize) {
+            std::fprintf(stderr, "a %zu-byte buffer was read as a packet\n", length);
+            std::abort();
+        }
+        size_t total = 0;
+        unsigned sum = 0;
+        for (const auto& payload : *packet->payloads) {
+            total += payload->GetSize();
+            for (size_t i = 0; i < payload->GetSize(); ++i) {
+                sum += payload->GetUInt8(i);
+            }
+        }
+        if (total > PacketReader::kPacketSize - PacketReader::kHeaderSize) {
+            std::fprintf(stderr, "payloads of %zu bytes in one packet (%u)\n", total, sum);
+            std::abort();
+        }
+    } catch (...) {
+        std::fprintf(stderr, "reading threw\n");
+        std::abort();
+    }
+    return 0;
+}

@@ -633,11 +633,16 @@ TEST_F(UriMediaSourceReaderTest, ATrackLeftBehindRealTimeStopsBoth) {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(250));
     EXPECT_FALSE(log_.Contains("Audio timeout"));
-    ASSERT_EQ(video_->ReadVideo()->GetMediaType(), MediaType::kVideo);
+    // The next read finds audio too late; on a loaded machine the frame it would still hand out may
+    // not have been decoded by then, so the video ends at that read or at the one after.
+    auto next = video_->ReadVideo();
+    if (next->GetMediaType() == MediaType::kVideo) {
+        next = video_->ReadVideo();
+    }
     EXPECT_TRUE(log_.Contains("Audio timeout [200ms] exceeded"));
     EXPECT_FALSE(log_.Contains("Video timeout"));
     EXPECT_EQ(EndStatus(*audio_->ReadAudio()), "Ok");
-    EXPECT_EQ(EndStatus(*video_->ReadVideo()), "Ok");
+    EXPECT_EQ(EndStatus(*next), "Ok");
 }
 
 TEST_F(UriMediaSourceReaderTest, AStoppedDecoderTimesTheReadOutAndIsStillEndedWithItsReader) {

@@ -27,8 +27,7 @@ ApplicationLifeCycle::ApplicationLifeCycle() : state_(new State) {
     state_->notifier =
         os::event::linux::ApplicationStatusChangeNotifierFactory(
             std::make_shared<threading::CallingThreadDispatcher>(),
-            std::make_shared<tavrin::event::EventHandlerFactory>(disposableFactory), observableFactory,
-            state_->source,
+            std::make_shared<tavrin::event::EventHandlerFactory>(disposableFactory), observableFactory, state_->source,
             std::make_shared<os::event::linux::FixedNetworkReachability>(network::NetworkConnectionType::WiFi))
             .Create();
 }

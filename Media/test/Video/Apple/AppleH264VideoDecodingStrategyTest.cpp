@@ -4,10 +4,10 @@
 #include "Platform/Apple/PlatformFaults.h"
 #include "Video/Apple/AppleH264VideoDecodingStrategy.h"
 
+#include "CommonTest/ApplicationLifeCycle.h"
 #include "CommonTest/CapturingLogSink.h"
 #include "CommonTest/ExpectedDebugAssertions.h"
 #include "CommonTest/ExternalProcess.h"
-#include "CommonTest/ApplicationLifeCycle.h"
 #include "CommonTest/FakeApplicationStatus.h"
 #include "CommonTest/SettableTimeProvider.h"
 

@@ -103,9 +103,8 @@ TEST_F(KovraServerDefaultDevicesTest, TheDefaultCameraOfOneSessionShowsOnTheDefa
         sum += psnrs[index];
     }
     std::cout << "default devices: " << displayed << " pictures of " << width << "x" << height
-              << " displayed, camera frames " << numbers.front()
-              << " to " << numbers.back() << ", luma PSNR mean " << sum / static_cast<double>(psnrs.size())
-              << " dB, lowest " << lowest << " dB" << std::endl;
+              << " displayed, camera frames " << numbers.front() << " to " << numbers.back() << ", luma PSNR mean "
+              << sum / static_cast<double>(psnrs.size()) << " dB, lowest " << lowest << " dB" << std::endl;
 }
 
 }  // namespace

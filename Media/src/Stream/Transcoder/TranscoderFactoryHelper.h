@@ -1,0 +1,50 @@
+#pragma once
+
+#include "Media/ProcessedStreamException.h"
+
+#include <optional>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+// Throws a ProcessedStreamException naming the calling operation, with a message written as to a stream.
+#define TAVRIN_THROW_TRANSCODER(message)                                                        \
+    do {                                                                                        \
+        std::ostringstream transcoderMessage;                                                   \
+        transcoderMessage << message;                                                           \
+        throw ProcessedStreamException(__PRETTY_FUNCTION__, __LINE__, transcoderMessage.str()); \
+    } while (false)
+
+namespace tavrin {
+namespace webrtc {
+class IStream;
+}  // namespace webrtc
+namespace media {
+namespace stream {
+namespace transcoder {
+
+// What the audio and video transcoder factories share: their encoder thread's tag, the check of an
+// input stream and the lists of their log lines.
+class TranscoderFactoryHelper {
+public:
+    static constexpr char kEncoderThreadTag[] = "transcoder::Encoder";
+
+    // Why the stream cannot be transcoded, or nothing: it needs exactly one media section with at
+    // least one payload type.
+    static std::optional<std::string> FindInputFault(const webrtc::IStream& stream);
+
+    template <typename T>
+    static void PrintJoined(std::ostream& stream, const std::vector<T>& values) {
+        const char* separator = "";
+        for (const auto& value : values) {
+            stream << separator << value;
+            separator = ", ";
+        }
+    }
+};
+
+}  // namespace transcoder
+}  // namespace stream
+}  // namespace media
+}  // namespace tavrin

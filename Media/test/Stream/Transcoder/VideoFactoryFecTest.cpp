@@ -9,7 +9,6 @@
 #include "Media/IPayloadProvider.h"
 #include "Media/Video/DrawingPrimitiveFactory.h"
 #include "Media/Video/StrobeVideoPayloadProviderFactory.h"
-#include "MediaTest/TranscoderTestServices.h"
 #include "Pipeline/MediaDurationConverter.h"
 
 #include <gtest/gtest.h>
@@ -31,23 +30,10 @@ using pipeline::MediaProtocol;
 
 constexpr uint32_t kInputSsrc = 4321;
 
-class VideoFactoryFecTest : public ::testing::Test {
+class VideoFactoryFecTest : public test::TranscoderTest {
 protected:
-    std::shared_ptr<webrtc::IStreamOrigin> I420Input() const {
-        return services_.streams.streamFactory->CreateStreamOrigin(
-            services_.streams.Read(webrtc::test::StreamTestServices::SessionLines() +
-                                   "m=video 9 UDP/TLS/RTP/SAVPF 105\nc=IN IP4 0.0.0.0\na=rtpmap:105 I420/90000\n"
-                                   "a=ssrc:" +
-                                   std::to_string(kInputSsrc) + " cname:fec-test\n"));
-    }
-    static VideoOptions Options(MediaProtocol output) {
-        VideoOptions options;
-        options.outputMediaProtocol = output;
-        options.encoderOptions.bitRate = system::BitsPerSecond(500000);
-        return options;
-    }
-
-    media::test::TranscoderTestServices services_;
+    std::shared_ptr<webrtc::IStreamOrigin> I420Input() const { return TranscoderTest::I420Input(kInputSsrc); }
+    static VideoOptions Options(MediaProtocol output) { return VideoOptionsFor(output); }
 };
 
 // RFC 5109: the FEC packets of a protected output restore, from the other packets they protect, each

@@ -17,7 +17,6 @@
 #include "Media/Stream/Transcoder/WebrtcFactory.h"
 #include "Media/Video/DrawingPrimitiveFactory.h"
 #include "Media/Video/StrobeVideoPayloadProviderFactory.h"
-#include "MediaTest/TranscoderTestServices.h"
 #include "Pipeline/MediaDurationConverter.h"
 #include "Protocol/Sdp/SdpXMultiBitRateParameters.h"
 #include "Webrtc/StreamHelper.h"
@@ -63,25 +62,14 @@ std::string VisibleI420(const pipeline::Payload& picture) {
     return visible;
 }
 
-class VideoFactoryTest : public ::testing::Test {
+class VideoFactoryTest : public test::TranscoderTest {
 protected:
     std::shared_ptr<webrtc::IStreamOrigin> Input(const std::string& formats, const std::string& rtpMaps) const {
-        return services_.streams.streamFactory->CreateStreamOrigin(services_.streams.Read(
-            webrtc::test::StreamTestServices::SessionLines() + "m=video 9 UDP/TLS/RTP/SAVPF " + formats +
-            "\nc=IN IP4 0.0.0.0\n" + rtpMaps + "a=ssrc:" + std::to_string(kInputSsrc) + " cname:video-test\n"));
+        return TranscoderTest::Input("m=video 9 UDP/TLS/RTP/SAVPF " + formats + "\nc=IN IP4 0.0.0.0\n" + rtpMaps +
+                                     "a=ssrc:" + std::to_string(kInputSsrc) + " cname:video-test\n");
     }
-    std::shared_ptr<webrtc::IStreamOrigin> I420Input() const { return Input("105", "a=rtpmap:105 I420/90000\n"); }
-    std::string Written(const std::shared_ptr<webrtc::IStream>& stream) const {
-        return services_.streams.sdpSupport.Write(*stream->GetSdp()).value_or("");
-    }
-    static VideoOptions Options(MediaProtocol output) {
-        VideoOptions options;
-        options.outputMediaProtocol = output;
-        options.encoderOptions.bitRate = system::BitsPerSecond(500000);
-        return options;
-    }
-
-    media::test::TranscoderTestServices services_;
+    std::shared_ptr<webrtc::IStreamOrigin> I420Input() const { return TranscoderTest::I420Input(kInputSsrc); }
+    static VideoOptions Options(MediaProtocol output) { return VideoOptionsFor(output); }
 };
 
 TEST_F(VideoFactoryTest, RefusesOutputsOutsideTheVideoTable) {

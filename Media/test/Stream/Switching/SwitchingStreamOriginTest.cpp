@@ -5,8 +5,6 @@
 #include "Common/Memory/BufferUtilities.h"
 #include "CommonTest/FragmentedBytes.h"
 #include "CommonTest/SettableTimeProvider.h"
-#include "Media/ISynchronizationService.h"
-#include "Media/ISynchronizationServiceBuilder.h"
 #include "Media/ProcessedStreamException.h"
 #include "Media/ProcessedStreamFactory.h"
 #include "Media/Stream/Switching/Groups/GroupSwitchStateFactory.h"
@@ -16,6 +14,7 @@
 #include "Media/Stream/Switching/SwitchingStreamOriginFactory.h"
 #include "Media/Stream/Switching/SwitchingStreamOriginManager.h"
 #include "MediaTest/VideoConversionTestServices.h"
+#include "PassThroughSynchronization.h"
 #include "Pipeline/PayloadBuilder.h"
 #include "Pipeline/PayloadInfo.h"
 #include "Protocol/Rtcp/Parsing/RtcpSenderReportPacketBuilder.h"
@@ -37,54 +36,7 @@ namespace {
 
 using pipeline::Payload;
 
-// Passes payloads through unchanged: the groups' time base is the inputs' own.
-class PassThroughSynchronization final : public ISynchronizationService {
-public:
-    std::shared_ptr<Payload> Synchronize(const std::shared_ptr<Payload>& payload) override { return payload; }
-    const ContextMap& GetContextMap() const override { return contexts_; }
-    boost::optional<std::shared_ptr<const SynchronizationTimeBase>> GetTimeBase() const override { return boost::none; }
-
-private:
-    ContextMap contexts_;
-};
-
-class PassThroughSynchronizationBuilder final : public ISynchronizationServiceBuilder {
-public:
-    ISynchronizationServiceBuilder& AddSubscription(const std::shared_ptr<webrtc::IStreamSubscription>&) override {
-        return *this;
-    }
-    ISynchronizationServiceBuilder& AddSubscriptions(
-        const std::vector<std::shared_ptr<webrtc::IStreamSubscription>>&) override {
-        return *this;
-    }
-    ISynchronizationServiceBuilder& AddSwitchingStream(
-        const std::shared_ptr<webrtc::ISwitchingStreamStrategy>&) override {
-        ++switchingStreams;
-        return *this;
-    }
-    ISynchronizationServiceBuilder& AddSwitchingStreams(
-        const std::vector<std::shared_ptr<webrtc::ISwitchingStreamStrategy>>&) override {
-        return *this;
-    }
-    ISynchronizationServiceBuilder& WithMinimumTimeBaseAdjustmentIntervalDuration(
-        const std::chrono::milliseconds&) override {
-        return *this;
-    }
-    ISynchronizationServiceBuilder& WithoutSenderReportRolloverCounter() override { return *this; }
-    ISynchronizationServiceBuilder& WithoutTimeBaseAdjustments() override { return *this; }
-    std::shared_ptr<ISynchronizationService> BuildSynchronizationService() override {
-        return std::make_shared<PassThroughSynchronization>();
-    }
-    int switchingStreams = 0;
-};
-
-class PassThroughSynchronizationFactory final
-    : public generic::IFactory<ISynchronizationServiceBuilder, meta::TypeList<>> {
-public:
-    std::shared_ptr<ISynchronizationServiceBuilder> Create() const override {
-        return std::make_shared<PassThroughSynchronizationBuilder>();
-    }
-};
+using test::PassThroughSynchronizationFactory;
 
 class SwitchingStreamOriginTest : public testing::Test {
 protected:
@@ -174,7 +126,7 @@ protected:
         return "";
     }
 
-    test::VideoConversionTestServices services_;
+    media::test::VideoConversionTestServices services_;
     const std::shared_ptr<tavrin::test::SettableTimeProvider> clock_ =
         std::make_shared<tavrin::test::SettableTimeProvider>();
     const std::shared_ptr<logging::Logger> logger_ = std::make_shared<logging::Logger>("Switching", boost::none, false);

@@ -3,8 +3,12 @@
 #include "Common/Memory/Buffer2View.h"
 #include "Common/Memory/Buffer2ViewAccessor.h"
 #include "Common/Memory/IBuffer.h"
+#include "Media/IPayloadProvider.h"
 #include "Media/Stream/Transcoder/VideoOptions.h"
+#include "Media/Video/DrawingPrimitiveFactory.h"
+#include "Media/Video/StrobeVideoPayloadProviderFactory.h"
 #include "MediaTest/TranscoderTestServices.h"
+#include "Pipeline/MediaDurationConverter.h"
 #include "Pipeline/Payload.h"
 #include "Pipeline/Rtp/RtpPayloadInfo.h"
 #include "Protocol/Sdp/Sdp.h"
@@ -145,6 +149,15 @@ protected:
     }
     std::string Written(const std::shared_ptr<webrtc::IStream>& stream) const {
         return services_.streams.sdpSupport.Write(*stream->GetSdp()).value_or("");
+    }
+    // Strobe pictures of the size in I420 at 30 frames/s under the SSRC, one a call of GetNextFrame.
+    std::shared_ptr<IPayloadProvider> StrobeFrames(const pipeline::video::Dimensions& size, uint32_t ssrc) const {
+        const auto strobe = std::make_shared<video::StrobeVideoPayloadProviderFactory>(
+            std::make_shared<video::DrawingPrimitiveFactory>(), services_.payloadFactory, services_.bufferFactory,
+            services_.timeProvider);
+        return strobe->CreatePayloadProvider(
+            size, pipeline::MediaDurationConverter::ToMediaDurationRational(pipeline::FramesPerSecond::from_value(30)),
+            pipeline::PayloadIdentifier(ssrc), pipeline::MediaProtocol::kI420);
     }
     // Into the protocol at 500 kbit/s.
     static VideoOptions VideoOptionsFor(pipeline::MediaProtocol output) {

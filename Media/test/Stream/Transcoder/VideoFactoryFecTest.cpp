@@ -6,10 +6,6 @@
 #include "TranscoderTestMedia.h"
 
 #include "CommonTest/WaitUntil.h"
-#include "Media/IPayloadProvider.h"
-#include "Media/Video/DrawingPrimitiveFactory.h"
-#include "Media/Video/StrobeVideoPayloadProviderFactory.h"
-#include "Pipeline/MediaDurationConverter.h"
 
 #include <gtest/gtest.h>
 
@@ -46,13 +42,7 @@ TEST_F(VideoFactoryFecTest, UlpfecPacketsOfAProtectedOutputRecoverEachDroppedMed
     const auto input = I420Input();
     const auto output = services_.videoFactory->ConvertStream(input, options);
     test::StreamRecorder recorder(*services_.streams.streamFactory, output);
-    const auto strobe = std::make_shared<video::StrobeVideoPayloadProviderFactory>(
-        std::make_shared<video::DrawingPrimitiveFactory>(), services_.payloadFactory, services_.bufferFactory,
-        services_.timeProvider);
-    const auto frames = strobe->CreatePayloadProvider(
-        pipeline::video::Dimensions{320, 240},
-        pipeline::MediaDurationConverter::ToMediaDurationRational(pipeline::FramesPerSecond::from_value(30)),
-        pipeline::PayloadIdentifier(kInputSsrc), MediaProtocol::kI420);
+    const auto frames = StrobeFrames(pipeline::video::Dimensions{320, 240}, kInputSsrc);
     for (size_t index = 0; index < kFrames; ++index) {
         const auto frame = frames->GetNextFrame();
         input->PublishRtpMessage(frame);

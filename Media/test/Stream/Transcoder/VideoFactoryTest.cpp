@@ -12,12 +12,8 @@
 #include "CommonTest/ExternalProcess.h"
 #include "CommonTest/ScratchDirectory.h"
 #include "CommonTest/WaitUntil.h"
-#include "Media/IPayloadProvider.h"
 #include "Media/ProcessedStreamException.h"
 #include "Media/Stream/Transcoder/WebrtcFactory.h"
-#include "Media/Video/DrawingPrimitiveFactory.h"
-#include "Media/Video/StrobeVideoPayloadProviderFactory.h"
-#include "Pipeline/MediaDurationConverter.h"
 #include "Protocol/Sdp/SdpXMultiBitRateParameters.h"
 #include "Webrtc/StreamHelper.h"
 
@@ -213,12 +209,7 @@ TEST_F(VideoFactoryTest, OneSourceBecomesThreeH264LayersFromXMbrParameters) {
     }
     EXPECT_EQ(ssrcs.size(), layers.size()) << "an SSRC of its own for each layer";
 
-    const auto strobe = std::make_shared<video::StrobeVideoPayloadProviderFactory>(
-        std::make_shared<video::DrawingPrimitiveFactory>(), services_.payloadFactory, services_.bufferFactory,
-        services_.timeProvider);
-    const auto frames = strobe->CreatePayloadProvider(
-        size, pipeline::MediaDurationConverter::ToMediaDurationRational(pipeline::FramesPerSecond::from_value(30)),
-        pipeline::PayloadIdentifier(kInputSsrc), MediaProtocol::kI420);
+    const auto frames = StrobeFrames(size, kInputSsrc);
     std::string source;
     for (size_t index = 0; index < kFrames; ++index) {
         const auto frame = frames->GetNextFrame();
@@ -315,12 +306,7 @@ TEST_F(VideoFactoryTest, H264TranscodedToI420DecodesBackToTheSource) {
     EXPECT_NE(ssrc, webrtc::StreamHelper::GetSsrc(encoded));
     test::StreamRecorder recorder(*services_.streams.streamFactory, decoded);
 
-    const auto strobe = std::make_shared<video::StrobeVideoPayloadProviderFactory>(
-        std::make_shared<video::DrawingPrimitiveFactory>(), services_.payloadFactory, services_.bufferFactory,
-        services_.timeProvider);
-    const auto frames = strobe->CreatePayloadProvider(
-        size, pipeline::MediaDurationConverter::ToMediaDurationRational(pipeline::FramesPerSecond::from_value(30)),
-        pipeline::PayloadIdentifier(kInputSsrc), MediaProtocol::kI420);
+    const auto frames = StrobeFrames(size, kInputSsrc);
     std::vector<std::shared_ptr<pipeline::Payload>> sources;
     for (size_t index = 0; index < kFrames; ++index) {
         sources.push_back(frames->GetNextFrame());
@@ -387,13 +373,7 @@ TEST_F(VideoFactoryTest, AKeyFramePeriodMakesTheEncoderSendKeyFrames) {
     for (const auto& output : outputs) {
         recorders.push_back(std::make_unique<test::StreamRecorder>(*services_.streams.streamFactory, output));
     }
-    const auto strobe = std::make_shared<video::StrobeVideoPayloadProviderFactory>(
-        std::make_shared<video::DrawingPrimitiveFactory>(), services_.payloadFactory, services_.bufferFactory,
-        services_.timeProvider);
-    const auto frames = strobe->CreatePayloadProvider(
-        pipeline::video::Dimensions{320, 240},
-        pipeline::MediaDurationConverter::ToMediaDurationRational(pipeline::FramesPerSecond::from_value(30)),
-        pipeline::PayloadIdentifier(kInputSsrc), MediaProtocol::kI420);
+    const auto frames = StrobeFrames(pipeline::video::Dimensions{320, 240}, kInputSsrc);
     for (size_t index = 0; index < kFrames; ++index) {
         const auto frame = frames->GetNextFrame();
         input->PublishRtpMessage(frame);

@@ -2,25 +2,18 @@
 // registered with the stream manager under an SSRC of its own, and a subscriber whose clone moves
 // between H.264 layers on its own dispatcher with one continuous output, its key-frame requests and
 // TMMBR reaching the inputs and the top layer's sender reports leaving under the output SSRC.
-#include "Common/Disposable/DisposableFactory.h"
-#include "Common/Math/MedianFactory.h"
-#include "Common/Math/RollingExtremumFactory.h"
 #include "Common/Memory/BufferUtilities.h"
-#include "Common/Observable/ObservableFactory.h"
-#include "Common/Observable/ObservableUtilities.h"
 #include "CommonTest/FragmentedBytes.h"
 #include "CommonTest/SettableTimeProvider.h"
-#include "Media/ClockRateResolverFactory.h"
 #include "Media/ProcessedStreamException.h"
 #include "Media/ProcessedStreamFactory.h"
-#include "Media/SenderReportMonitorBuilderFactory.h"
 #include "Media/Stream/Switching/Groups/GroupSwitchStateFactory.h"
 #include "Media/Stream/Switching/Groups/GroupSwitchSynchronizerFactory.h"
 #include "Media/Stream/Switching/Groups/GroupTimeStampCalculationStrategyFactory.h"
 #include "Media/Stream/Switching/Groups/SwitchingGroupInputStreamRegistry.h"
 #include "Media/Stream/Switching/SwitchingStreamOriginFactory.h"
 #include "Media/Stream/Switching/SwitchingStreamOriginManager.h"
-#include "Media/SynchronizationServiceBuilder.h"
+#include "MediaTest/SenderReportSynchronizationFactory.h"
 #include "MediaTest/VideoConversionTestServices.h"
 #include "PassThroughSynchronization.h"
 #include "Pipeline/PayloadBuilder.h"
@@ -46,28 +39,7 @@ using pipeline::Payload;
 
 using test::PassThroughSynchronizationFactory;
 
-// The synchronisation service builders of the SDK's object factory: sender-report based, with the
-// median and extremum trackers and the clock rates of the descriptions.
-class SenderReportSynchronizationFactory final
-    : public generic::IFactory<ISynchronizationServiceBuilder, meta::TypeList<>> {
-public:
-    explicit SenderReportSynchronizationFactory(const std::shared_ptr<environment::ITimeProvider>& clock)
-        : clock_(clock) {}
-    std::shared_ptr<ISynchronizationServiceBuilder> Create() const override {
-        const auto disposables = std::make_shared<const disposable::DisposableFactory>();
-        return std::make_shared<SynchronizationServiceBuilder>(
-            clock_, std::make_shared<pipeline::PayloadFactory>(), std::make_shared<const math::MedianFactory>(),
-            std::make_shared<const math::RollingExtremumFactory>(),
-            std::make_shared<observable::ObservableFactory>(
-                std::make_shared<observable::ObservableUtilities>(disposables), disposables),
-            disposables, std::make_shared<SenderReportMonitorBuilderFactory>(clock_),
-            std::make_shared<ClockRateResolverFactory>(),
-            std::make_shared<logging::Logger>("MediaSynch", boost::none, false));
-    }
-
-private:
-    const std::shared_ptr<environment::ITimeProvider> clock_;
-};
+using media::test::SenderReportSynchronizationFactory;
 
 class SwitchingStreamOriginTest : public testing::Test {
 protected:

@@ -9,6 +9,8 @@
 #include "Pipeline/PayloadInfo.h"
 #include "Protocol/Rtcp/Parsing/RtcpSenderReportPacketBuilder.h"
 
+#include <boost/container/small_vector.hpp>
+
 #include <limits>
 #include <sstream>
 #include <utility>
@@ -354,12 +356,12 @@ void GroupsStrategy::ProcessPayloads(GroupContextInternal* group, const std::sha
     TrackSuspension(group, *payload, now);
     UpdateTimeStampBasesIfNecessary(group, payload);
 
-    std::vector<std::pair<PayloadProcessingResult, std::shared_ptr<pipeline::Payload>>> results;
+    // Most payloads leave alone or with a few held back by a switch: no allocation for those.
+    boost::container::small_vector<std::pair<PayloadProcessingResult, std::shared_ptr<pipeline::Payload>>, 4> results;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         ChooseCurrentGroup(now);
         const auto& out = groupSwitchSynchronizer_->ProcessPayload(now, *group, payload);
-        results.reserve(out.size());
         for (const auto& candidate : out) {
             if (group == currentGroup_) {
                 if (currentMode_ != Mode::kWorking) {

@@ -89,10 +89,10 @@ std::shared_ptr<webrtc::IStreamOrigin> AudioFactory::ConvertStream(const std::sh
 
 void AudioFactory::VerifyInputs(const std::shared_ptr<webrtc::IStream>& stream, const AudioOptions& options) const {
     if (const auto fault = TranscoderFactoryHelper::FindInputFault(*stream)) {
-        TAVRIN_THROW_TRANSCODER(*fault);
+        TAVRIN_THROW_PROCESSED_STREAM(*fault);
     }
     if (!IsAcceptedOutput(options.outputMediaProtocol)) {
-        TAVRIN_THROW_TRANSCODER("Unsupported outputMediaProtocol: [" << options.outputMediaProtocol << "]");
+        TAVRIN_THROW_PROCESSED_STREAM("Unsupported outputMediaProtocol: [" << options.outputMediaProtocol << "]");
     }
 }
 
@@ -102,16 +102,16 @@ std::shared_ptr<protocol::sdp::Sdp> AudioFactory::ChangeAudioMediaProtocol(
     const auto row = TranscoderSdpRewriter::TryGetRow(
         {&SdpDefaults::kAudioPayloadTypes, &SdpDefaults::kAudioInternalPayloadTypes}, outputMediaProtocol);
     if (!row) {
-        TAVRIN_THROW_TRANSCODER("outputMediaProtocol: [" << outputMediaProtocol << "] must be in the mapping");
+        TAVRIN_THROW_PROCESSED_STREAM("outputMediaProtocol: [" << outputMediaProtocol << "] must be in the mapping");
     }
     const TranscoderSdpRewriter rewriter(sdpBuilderFactory_, sdpLineFactory_, sdp);
     if (rewriter.GetMediaSectionCount() != 1) {
-        TAVRIN_THROW_TRANSCODER("Expected to find 1 media section in SDP, but found ["
-                                << rewriter.GetMediaSectionCount() << "]");
+        TAVRIN_THROW_PROCESSED_STREAM("Expected to find 1 media section in SDP, but found ["
+                                      << rewriter.GetMediaSectionCount() << "]");
     }
     std::shared_ptr<protocol::sdp::Sdp> result;
     if (!rewriter.TryRewrite({{row->payloadType, outputMediaProtocol}}, row->clockRate, &result)) {
-        TAVRIN_THROW_TRANSCODER("Failed to create SDP");
+        TAVRIN_THROW_PROCESSED_STREAM("Failed to create SDP");
     }
     return result;
 }
@@ -192,7 +192,7 @@ void AudioFactory::CreateEncoder(const std::shared_ptr<IMediaSource>& source,
         protocol::sdp::SdpAccessHelper::GetMediaProtocolToPayloadType(outputOrigin->GetSdp()->GetSdpMedias().front());
     const auto payloadType = payloadTypes.find(outputMediaProtocol);
     if (payloadType == payloadTypes.end()) {
-        TAVRIN_THROW_TRANSCODER("outputMediaProtocol: [" << outputMediaProtocol << "] must be in the mapping");
+        TAVRIN_THROW_PROCESSED_STREAM("outputMediaProtocol: [" << outputMediaProtocol << "] must be in the mapping");
     }
     const auto builder = payloadPipelineFactory_->CreatePayloadPipelineBuilder();
     builder->AddFilter(

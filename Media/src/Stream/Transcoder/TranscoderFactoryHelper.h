@@ -1,20 +1,12 @@
 #pragma once
 
 #include "Media/ProcessedStreamException.h"
+#include "ProcessedStreamThrow.h"
 
 #include <optional>
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <vector>
-
-// Throws a ProcessedStreamException naming the calling operation, with a message written as to a stream.
-#define TAVRIN_THROW_TRANSCODER(message)                                                        \
-    do {                                                                                        \
-        std::ostringstream transcoderMessage;                                                   \
-        transcoderMessage << message;                                                           \
-        throw ProcessedStreamException(__PRETTY_FUNCTION__, __LINE__, transcoderMessage.str()); \
-    } while (false)
 
 namespace tavrin {
 namespace webrtc {

@@ -119,10 +119,10 @@ std::shared_ptr<webrtc::IStreamOrigin> VideoFactory::ConvertStream(const std::sh
 
 void VideoFactory::VerifyInputs(const std::shared_ptr<webrtc::IStream>& stream, const VideoOptions& options) const {
     if (const auto fault = TranscoderFactoryHelper::FindInputFault(*stream)) {
-        TAVRIN_THROW_TRANSCODER(*fault);
+        TAVRIN_THROW_PROCESSED_STREAM(*fault);
     }
     if (!IsAcceptedOutput(options.outputMediaProtocol)) {
-        TAVRIN_THROW_TRANSCODER("Unsupported outputMediaProtocol: [" << options.outputMediaProtocol << "]");
+        TAVRIN_THROW_PROCESSED_STREAM("Unsupported outputMediaProtocol: [" << options.outputMediaProtocol << "]");
     }
 }
 
@@ -132,12 +132,12 @@ std::shared_ptr<protocol::sdp::Sdp> VideoFactory::ChangeVideoMediaProtocolAndOpt
     using protocol::sdp::SdpDefaults;
     const TranscoderSdpRewriter rewriter(sdpBuilderFactory_, sdpLineFactory_, sdp);
     if (rewriter.GetMediaSectionCount() != 1) {
-        TAVRIN_THROW_TRANSCODER("Expected to find 1 media section in SDP, but found ["
-                                << rewriter.GetMediaSectionCount() << "]");
+        TAVRIN_THROW_PROCESSED_STREAM("Expected to find 1 media section in SDP, but found ["
+                                      << rewriter.GetMediaSectionCount() << "]");
     }
     const auto row = TranscoderSdpRewriter::TryGetRow({&SdpDefaults::kVideoPayloadTypes}, outputMediaProtocol);
     if (!row) {
-        TAVRIN_THROW_TRANSCODER("outputMediaProtocol: [" << outputMediaProtocol << "] must be in the mapping");
+        TAVRIN_THROW_PROCESSED_STREAM("outputMediaProtocol: [" << outputMediaProtocol << "] must be in the mapping");
     }
     std::vector<TranscoderSdpRewriter::Format> formats = {{row->payloadType, outputMediaProtocol}};
     if (fecOptions) {
@@ -147,7 +147,7 @@ std::shared_ptr<protocol::sdp::Sdp> VideoFactory::ChangeVideoMediaProtocolAndOpt
     }
     std::shared_ptr<protocol::sdp::Sdp> result;
     if (!rewriter.TryRewrite(formats, row->clockRate, &result)) {
-        TAVRIN_THROW_TRANSCODER("Failed to create SDP");
+        TAVRIN_THROW_PROCESSED_STREAM("Failed to create SDP");
     }
     return result;
 }
@@ -192,7 +192,7 @@ void VideoFactory::CreateEncoder(const std::shared_ptr<IMediaSource>& source,
         protocol::sdp::SdpAccessHelper::GetMediaProtocolToPayloadType(outputOrigin->GetSdp()->GetSdpMedias().front());
     const auto payloadType = payloadTypes.find(outputMediaProtocol);
     if (payloadType == payloadTypes.end()) {
-        TAVRIN_THROW_TRANSCODER("outputMediaProtocol: [" << outputMediaProtocol << "] must be in the mapping");
+        TAVRIN_THROW_PROCESSED_STREAM("outputMediaProtocol: [" << outputMediaProtocol << "] must be in the mapping");
     }
     const auto& codecFilters = processedStreamFactory_->GetCodecFiltersFactory();
     const std::string identifierText = std::to_string(outputIdentifier.GetValue());

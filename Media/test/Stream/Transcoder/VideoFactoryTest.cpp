@@ -348,10 +348,11 @@ TEST_F(VideoFactoryTest, AVariableBitRateGivesTheOutputABitRateController) {
             log.Contains("BitRateController bitRateControls=[BitRateControlsType[Max=2000000, "
                          "Initial=2000000, Min=50000, TargetBandwidthUtilization=80%, Thresholds=[]]]"));
         closed = output;
-        // The controller works on the origin through a view that holds it: closing ends both.
+        // The controller works on the origin through a view that holds it: closing ends both, once
+        // a task of the controller's dispatcher that still holds the view has run.
         output->Close();
     }
-    EXPECT_TRUE(closed.expired());
+    EXPECT_TRUE(tavrin::test::WaitUntil([&] { return closed.expired(); }, std::chrono::seconds(5)));
 
     // Without a variable bit rate there is no controller, whatever the minimum.
     tavrin::test::CapturingLogSink quiet;

@@ -5,11 +5,6 @@
 // 1000 frames, so the output moves to the second group and back (two switches, each at a key frame).
 // In ns and allocations per input payload; BM_BareRenumberingPerFrame of the same binary is the
 // renumbering any forwarder pays.
-#include "Common/Disposable/DisposableFactory.h"
-#include "Common/Environment/ITimeProvider.h"
-#include "Common/Event/EventHandlerFactory.h"
-#include "Common/Logging/Logger.h"
-#include "Common/Memory/BufferFactory.h"
 #include "Common/Memory/BufferUtilities.h"
 #include "Common/Observable/ObservableFactory.h"
 #include "Common/Observable/ObservableUtilities.h"
@@ -24,22 +19,14 @@
 #include "Pipeline/PayloadPipelineFactory2.h"
 #include "Protocol/Rtcp/Parsing/RtcpSenderReportPacketBuilder.h"
 #include "Protocol/Rtp/RenumberingPayloadRewriter.h"
-#include "Protocol/Sdp/SdpBuilderFactory.h"
-#include "Protocol/Sdp/SdpLineFactory.h"
-#include "Protocol/Sdp/SdpMediaBuilderFactory.h"
-#include "Protocol/Sdp/SdpObjectFactory.h"
 #include "Stream/Switching/Abr/AbrStrategy.h"
 #include "Stream/Switching/Groups/GroupsStrategy.h"
-#include "Webrtc/StreamFactory.h"
-#include "Webrtc/StreamIdGenerator.h"
-#include "Webrtc/StreamSubscriptionFactory.h"
 
+#include "Media/SwitchingBenchStreams.h"
 #include "Support/AllocationCounter.h"
 
 #include <benchmark/benchmark.h>
-#include <boost/date_time/posix_time/posix_time_types.hpp>
 
-#include <atomic>
 #include <memory>
 #include <set>
 #include <string>
@@ -63,43 +50,14 @@ constexpr uint32_t kOutputSsrc = 999;
 // Key frames every 10 frames, the second group's five frames after the first's.
 constexpr int kKeyFramePhases[kGroups] = {0, 5};
 
-class SteppedClock final : public environment::ITimeProvider {
-public:
-    void Advance(int64_t microseconds) { now_ += microseconds; }
-    std::time_t GetTime() const override { return 0; }
-    boost::posix_time::ptime GetPosixLocalTime() const override { return {}; }
-    boost::posix_time::ptime GetPosixUniversalTime() const override { return {}; }
-    SteadyClockTimePoint GetSteadyClockTimePoint() const override {
-        return SteadyClockTimePoint(std::chrono::microseconds(now_.load()));
-    }
-    SystemClockTimePoint GetSystemClockTimePoint() const override { return {}; }
-
-private:
-    std::atomic<int64_t> now_{1000000000};
-};
-
 bool Silent(size_t group, int frame) {
     return group == 0 && frame % 1000 >= 500 && frame % 1000 < 600;
 }
 
-struct Fixture {
-    std::shared_ptr<disposable::DisposableFactory> disposables = std::make_shared<disposable::DisposableFactory>();
-    std::shared_ptr<event::EventHandlerFactory> events = std::make_shared<event::EventHandlerFactory>(disposables);
+struct Fixture : tavrin::bench::SwitchingBenchStreams {
     std::shared_ptr<observable::ObservableFactory> observables = std::make_shared<observable::ObservableFactory>(
         std::make_shared<observable::ObservableUtilities>(disposables), disposables);
-    std::shared_ptr<logging::Logger> logger = std::make_shared<logging::Logger>("GroupsBench", boost::none, false);
-    std::shared_ptr<webrtc::StreamIdGenerator> ids = std::make_shared<webrtc::StreamIdGenerator>(1);
-    std::shared_ptr<webrtc::StreamSubscriptionFactory> subscriptions =
-        std::make_shared<webrtc::StreamSubscriptionFactory>(ids, logger, events, disposables);
-    std::shared_ptr<webrtc::StreamFactory> streams =
-        std::make_shared<webrtc::StreamFactory>(ids, subscriptions, events, disposables, logger);
-    std::shared_ptr<disposable::DisposableFactory> sdpDisposables = std::make_shared<disposable::DisposableFactory>();
-    protocol::sdp::SdpObjectFactory sdp{std::make_shared<protocol::sdp::SdpBuilderFactory>(sdpDisposables),
-                                        std::make_shared<protocol::sdp::SdpMediaBuilderFactory>(sdpDisposables),
-                                        std::make_shared<protocol::sdp::SdpLineFactory>(), logger};
-    std::shared_ptr<const memory::BufferFactory> buffers = std::make_shared<memory::BufferFactory>();
     std::shared_ptr<pipeline::PayloadFactory> payloads = std::make_shared<pipeline::PayloadFactory>();
-    std::shared_ptr<SteppedClock> clock = std::make_shared<SteppedClock>();
     std::shared_ptr<const protocol::rtp::RenumberingPayloadRewriter> rewriter =
         std::make_shared<const protocol::rtp::RenumberingPayloadRewriter>(buffers);
     std::shared_ptr<media::stream::switching::groups::SwitchingGroupInputStreamRegistry> registry =
@@ -114,17 +72,7 @@ struct Fixture {
     std::unique_ptr<disposable::IDisposable> registration;
     uint64_t forwarded = 0;
 
-    std::shared_ptr<protocol::sdp::Sdp> Read(uint32_t ssrc) const {
-        const std::string text =
-            "v=0\no=- 1 1 IN IP4 127.0.0.1\ns=-\nt=0 0\nm=video 9 UDP/TLS/RTP/SAVPF 96\n"
-            "c=IN IP4 0.0.0.0\na=rtpmap:96 H264/90000\na=ssrc:" +
-            std::to_string(ssrc) + " cname:bench\n";
-        std::shared_ptr<protocol::sdp::Sdp> read;
-        sdp.GetReader()->TryRead(text, &read);
-        return read;
-    }
-
-    Fixture() {
+    Fixture() : SwitchingBenchStreams("GroupsBench") {
         GroupsInputData input;
         input.sdp = Read(kOutputSsrc);
         input.outputSsrc = kOutputSsrc;

@@ -122,6 +122,17 @@ protected:
             .BuildPayloadWithMoving();
     }
 
+    // One frame of an input with key frames where frame % 10 is the phase: SPS, PPS and IDR slice at a
+    // key frame, one slice at any other.
+    static void PublishFrame(webrtc::IStreamOrigin& input, int frame, int phase, uint8_t index,
+                             uint64_t* sequenceNumber) {
+        const std::vector<uint8_t> units =
+            frame % 10 == phase ? std::vector<uint8_t>{7, 8, 5} : std::vector<uint8_t>{1};
+        for (const uint8_t unit : units) {
+            input.PublishRtpMessage(H264Packet((*sequenceNumber)++, frame, unit, index));
+        }
+    }
+
     std::shared_ptr<webrtc::IStreamOrigin> Convert(SwitchingStreamData&& data) {
         const auto identifier = manager_->Create();
         manager_->SetInputData(identifier, std::move(data));
@@ -304,13 +315,7 @@ TEST_F(SwitchingStreamOriginTest, SubscriberMovesBetweenLayersOnItsDispatcherWit
             subscription->PublishTavrinTemporaryMaximumMediaStreamBitRateNotification(notification);
         }
         for (size_t index = 0; index < inputs.size(); ++index) {
-            // A key frame: SPS, PPS and IDR slice; any other frame one slice.
-            const std::vector<uint8_t> units =
-                frame % 10 == phases[index] ? std::vector<uint8_t>{7, 8, 5} : std::vector<uint8_t>{1};
-            for (const uint8_t unit : units) {
-                inputs[index]->PublishRtpMessage(
-                    H264Packet(sequenceNumbers[index]++, frame, unit, static_cast<uint8_t>(index)));
-            }
+            PublishFrame(*inputs[index], frame, phases[index], static_cast<uint8_t>(index), &sequenceNumbers[index]);
         }
         services_.Drain();
         clock_->Advance(std::chrono::milliseconds(40));
@@ -403,12 +408,8 @@ TEST_F(SwitchingStreamOriginTest, SubscriberMovesBetweenContentGroups) {
                 if (index == 0 && frame >= 20 && frame < 30) {
                     continue;
                 }
-                const std::vector<uint8_t> units =
-                    frame % 10 == phases[index] ? std::vector<uint8_t>{7, 8, 5} : std::vector<uint8_t>{1};
-                for (const uint8_t unit : units) {
-                    inputs[index]->PublishRtpMessage(
-                        H264Packet(sequenceNumbers[index]++, frame, unit, static_cast<uint8_t>(index)));
-                }
+                PublishFrame(*inputs[index], frame, phases[index], static_cast<uint8_t>(index),
+                             &sequenceNumbers[index]);
             }
             services_.Drain();
             clock_->Advance(std::chrono::milliseconds(40));

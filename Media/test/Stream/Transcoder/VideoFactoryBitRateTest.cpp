@@ -5,19 +5,15 @@
 
 #include "TranscoderTestMedia.h"
 
-#include "CommonTest/ExternalProcess.h"
-#include "CommonTest/ScratchDirectory.h"
 #include "CommonTest/WaitUntil.h"
 #include "Protocol/BitRate/BitRateSource.h"
 #include "Protocol/Rtcp/Parsing/RtcpTavrinTemporaryMaximumMediaStreamBitRateNotificationContentEntry.h"
 #include "Protocol/Rtcp/TavrinTemporaryMaximumMediaStreamBitRateNotification.h"
 #include "Protocol/Rtcp/TemporaryMaximumMediaStreamBitRateRequest.h"
-#include "ProtocolTest/PcapWriter.h"
+#include "ProtocolTest/TsharkFields.h"
 #include "Webrtc/StreamHelper.h"
 
 #include <gtest/gtest.h>
-
-#include <boost/algorithm/string.hpp>
 
 #include <chrono>
 #include <memory>
@@ -103,39 +99,15 @@ TEST_F(VideoFactoryBitRateTest, AVariableBitRateOutputAnswersTmmbrWithItsNotific
     Put32(&packet, 0);
     Put32(&packet, entry.ssrc);
     Put32(&packet, entry.maxTotalBitRateAndOverhead);
-    tavrin::test::ScratchDirectory directory("tavrin-tmmbn-pcap");
-    const std::string path = directory.File("tmmbn.pcap");
-    {
-        protocol::test::PcapWriter pcap(path);
-        pcap.Write(5005, 5005, packet);
-        pcap.Close();
-    }
-    const auto result = tavrin::test::ExternalProcess::Run({"tshark",
-                                                            "-r",
-                                                            path,
-                                                            "-d",
-                                                            "udp.port==5005,rtcp",
-                                                            "-T",
-                                                            "fields",
-                                                            "-E",
-                                                            "separator=|",
-                                                            "-e",
-                                                            "rtcp.rtpfb.fmt",
-                                                            "-e",
-                                                            "rtcp.rtpfb.tmmbr.fci.ssrc",
-                                                            "-e",
-                                                            "rtcp.rtpfb.tmmbr.fci.exp",
-                                                            "-e",
-                                                            "rtcp.rtpfb.tmmbr.fci.mantissa",
-                                                            "-e",
-                                                            "rtcp.rtpfb.tmmbr.fci.measuredoverhead",
-                                                            "-e",
-                                                            "_ws.malformed"});
+    const auto result = protocol::test::DissectFields(
+        {packet}, 5005, {"udp.port==5005,rtcp"},
+        {"rtcp.rtpfb.fmt", "rtcp.rtpfb.tmmbr.fci.ssrc", "rtcp.rtpfb.tmmbr.fci.exp", "rtcp.rtpfb.tmmbr.fci.mantissa",
+         "rtcp.rtpfb.tmmbr.fci.measuredoverhead", "_ws.malformed"});
     ASSERT_EQ(result.exitCode, 0) << result.errors;
-    std::vector<std::string> fields;
-    const std::string line = boost::algorithm::trim_copy(result.output);
-    boost::algorithm::split(fields, line, boost::is_any_of("|"));
-    ASSERT_EQ(fields.size(), 6u) << result.output;
+    ASSERT_EQ(result.lines.size(), 1u);
+    const std::string& line = result.lines.front();
+    const auto fields = protocol::test::SplitFields(line);
+    ASSERT_EQ(fields.size(), 6u) << line;
     EXPECT_EQ(fields[0], "4");
     EXPECT_EQ(std::stoul(fields[1], nullptr, 16), outputSsrc);
     // 300,000 bit/s is mantissa 75,000 at exponent 2: the 17-bit mantissa keeps it exactly.

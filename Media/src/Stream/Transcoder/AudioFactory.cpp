@@ -88,11 +88,9 @@ std::shared_ptr<webrtc::IStreamOrigin> AudioFactory::ConvertStream(const std::sh
 }
 
 void AudioFactory::VerifyInputs(const std::shared_ptr<webrtc::IStream>& stream, const AudioOptions& options) const {
-    if (const auto fault = TranscoderFactoryHelper::FindInputFault(*stream)) {
+    if (const auto fault = TranscoderFactoryHelper::FindInputFault(
+            *stream, IsAcceptedOutput(options.outputMediaProtocol), options.outputMediaProtocol)) {
         TAVRIN_THROW_PROCESSED_STREAM(*fault);
-    }
-    if (!IsAcceptedOutput(options.outputMediaProtocol)) {
-        TAVRIN_THROW_PROCESSED_STREAM("Unsupported outputMediaProtocol: [" << options.outputMediaProtocol << "]");
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Media/ProcessedStreamException.h"
+#include "Pipeline/MediaProtocol.h"
 #include "ProcessedStreamThrow.h"
 
 #include <optional>
@@ -22,9 +23,10 @@ class TranscoderFactoryHelper {
 public:
     static constexpr char kEncoderThreadTag[] = "transcoder::Encoder";
 
-    // Why the stream cannot be transcoded, or nothing: it needs exactly one media section with at
-    // least one payload type.
-    static std::optional<std::string> FindInputFault(const webrtc::IStream& stream);
+    // Why the stream cannot be transcoded into the output, or nothing: it needs exactly one media
+    // section with at least one payload type, and the output must be one the transcoder accepts.
+    static std::optional<std::string> FindInputFault(const webrtc::IStream& stream, bool outputAccepted,
+                                                     pipeline::MediaProtocol outputMediaProtocol);
 
     template <typename T>
     static void PrintJoined(std::ostream& stream, const std::vector<T>& values) {

@@ -118,11 +118,9 @@ std::shared_ptr<webrtc::IStreamOrigin> VideoFactory::ConvertStream(const std::sh
 }
 
 void VideoFactory::VerifyInputs(const std::shared_ptr<webrtc::IStream>& stream, const VideoOptions& options) const {
-    if (const auto fault = TranscoderFactoryHelper::FindInputFault(*stream)) {
+    if (const auto fault = TranscoderFactoryHelper::FindInputFault(
+            *stream, IsAcceptedOutput(options.outputMediaProtocol), options.outputMediaProtocol)) {
         TAVRIN_THROW_PROCESSED_STREAM(*fault);
-    }
-    if (!IsAcceptedOutput(options.outputMediaProtocol)) {
-        TAVRIN_THROW_PROCESSED_STREAM("Unsupported outputMediaProtocol: [" << options.outputMediaProtocol << "]");
     }
 }
 

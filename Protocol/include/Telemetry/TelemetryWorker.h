@@ -7,6 +7,7 @@
 
 #include "Common/Environment/ITimeProvider.h"
 #include "Common/System/AtomicOptional.h"
+#include "Common/System/Checks.h"
 #include "Common/System/IPrintable.h"
 #include "Common/System/ScopeExit.h"
 #include "Common/Threading/SafeStartStop.h"
@@ -18,6 +19,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <exception>
 #include <iterator>
 #include <memory>
 #include <mutex>
@@ -56,9 +58,19 @@ public:
           sessionFactory_(std::move(sessionFactory)),
           timeProvider_(std::move(timeProvider)) {}
 
-    // A new HTTP session for the coming run of the consumer thread.
+    // A new HTTP session for the coming run of the consumer thread. A session that cannot be made (an
+    // upload URI the HTTP client refuses) leaves a null one: nothing is sent, the context still starts.
     void Start() {
-        startStop_.GuardedStart([this] { session_.Store(sessionFactory_->CreateTelemetryHttpSession()); });
+        startStop_.GuardedStart([this] {
+            std::shared_ptr<ITelemetryHttpSession> session;
+            try {
+                session = sessionFactory_->CreateTelemetryHttpSession();
+            } catch (const std::exception& e) {
+                TAVRIN_DEBUG_ASSERT(
+                    false, "Cannot create the telemetry HTTP session of [" << *sessionFactory_ << "]: " << e.what());
+            }
+            session_.Store(session);
+        });
     }
 
     // Drops the session (a send in flight keeps its own reference and finishes); pending records, the

@@ -21,6 +21,7 @@
 #include <memory>
 #include <mutex>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -139,6 +140,15 @@ private:
     const std::shared_ptr<Backend> backend_;
     mutable std::mutex mutex_;
     mutable size_t created_ = 0;
+};
+
+// Refuses every session, as the HTTP client refuses an upload URI it cannot reach.
+class RefusingSessions final : public ITelemetryHttpSessionFactory {
+public:
+    void Print(std::ostream* stream) const override { *stream << "RefusingSessions"; }
+    std::shared_ptr<ITelemetryHttpSession> CreateTelemetryHttpSession() const override {
+        throw std::invalid_argument("no session for this URI");
+    }
 };
 
 // Every notice, as "<kind> <records> <lost> <text>".
@@ -353,6 +363,25 @@ TEST(TelemetryWorkerStateTest, AWorkerWithoutASessionKeepsItsRecordsAndPrintsNA)
     worker.TransmitQueuedMessages();
     ASSERT_EQ(backend->Sends().size(), 1u);
     EXPECT_EQ(Messages(backend->Sends()[0].batch), (std::vector<std::string>{"r0", "r1", "r2"}));
+
+    // A session that cannot be made leaves a null one: the start goes on and nothing is sent.
+    Worker refused(1000, 512, std::make_shared<TelemetryLogDataProtobufLink>(services.clock),
+                   std::make_shared<RecordingHandler>(), std::make_shared<RefusingSessions>(), services.clock);
+    {
+        tavrin::test::ExpectedDebugAssertions expected;
+        refused.Start();
+        EXPECT_EQ(
+            expected.CountContaining("Cannot create the telemetry HTTP session of [RefusingSessions]: no session"), 1u);
+    }
+    printed.str("");
+    refused.Print(&printed);
+    EXPECT_EQ(printed.str(),
+              "TelemetryWorker[session=NULL, protobufLink=TelemetryLogDataProtobufLink, lostMessagesCount=0]");
+    records = Logs(1);
+    refused.QueueMessages(&records);
+    refused.TransmitQueuedMessages();
+    EXPECT_EQ(refused.GetTimeUntilNextTransmission().value_or(std::chrono::microseconds(-1)).count(), 0)
+        << "still pending";
 }
 
 // The producers as the context makes them, with their consumer threads, on the real clock.

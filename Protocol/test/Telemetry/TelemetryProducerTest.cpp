@@ -422,6 +422,8 @@ TEST_F(TelemetryProducerTest, RecordsGoOutOnlyWhileStartedTheFirstAtOnceThenOnce
     EXPECT_EQ(Messages(sent[0].batch), std::vector<std::string>{"first"});
     EXPECT_EQ(Messages(sent[1].batch), (std::vector<std::string>{"second", "third"}));
     EXPECT_GE(sent[1].at - sent[0].at, 1000ms);
+    // Judged once its send returns.
+    EXPECT_TRUE(tavrin::test::WaitUntil([&] { return handler_->Notices().size() == 2; }));
     EXPECT_EQ(handler_->Notices(), (std::vector<std::string>{"finished 1 0", "finished 2 0"}));
     // Destroying a started producer stops it: its thread ends (checked on tear-down).
     producer.reset();

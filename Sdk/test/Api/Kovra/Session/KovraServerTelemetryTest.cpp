@@ -169,7 +169,7 @@ protected:
         const auto recorded = recorded_;
         const auto logSink = logSink_;
         auto session = std::make_shared<KovraServer>(
-            system::Uri(backend_->GetBaseUri()), api::SdkContextProvider::instance_, observables,
+            system::Uri(backend_->GetBaseUri()), provider_, observables,
             std::make_shared<const api::common::ObservablePropertyFactory>(observables),
             [timers, recorded, logSink, observer](const std::shared_ptr<api::SdkContext>& context) {
                 auto services = api::kovra::KovraSessionServices::ForContext(context);
@@ -185,6 +185,16 @@ protected:
     }
 
     RecordingRegistry& Registry() const { return **recorded_; }
+
+    // A provider of this suite's own whose contexts upload their telemetry to the backend (under
+    // "/telemetry"); the other suites' contexts keep the default backend URI.
+    static std::shared_ptr<api::SdkContextProvider> UploadingProvider() {
+        auto provider = std::make_shared<api::SdkContextProvider>();
+        provider->AddProgramOptions({"--kovra-uri", backend_->GetBaseUri()});
+        return provider;
+    }
+
+    const std::shared_ptr<api::SdkContextProvider> provider_ = UploadingProvider();
 
     const std::shared_ptr<std::shared_ptr<RecordingRegistry>> recorded_ =
         std::make_shared<std::shared_ptr<RecordingRegistry>>();

@@ -211,8 +211,6 @@ protected:
             backend_ = new testbackend::TestBackend(std::move(options));
             // Both the discovery client and the WebSocket trust the default store; here it is the backend's CA.
             setenv("SSL_CERT_FILE", backend_->GetCaBundle().c_str(), 1);
-            // The contexts' telemetry goes to this backend too (its uploads under "/telemetry").
-            api::SdkContextProvider::instance_->AddProgramOptions({"--kovra-uri", backend_->GetBaseUri()});
         }
     }
 

@@ -4,10 +4,12 @@
 #include "Protocol/Telemetry/TelemetryWorker.h"
 
 #include "Common/Disposable/IDisposable.h"
+#include "Common/System/Checks.h"
 #include "Common/Threading/ProducerConsumerThread.h"
 #include "Common/Threading/ProducerConsumerThreadPolicies/OnOverflowDropEarliest.h"
 #include "Common/Threading/ProducerConsumerThreadPolicies/UseLockingStdContainer.h"
 
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <ostream>
@@ -43,6 +45,11 @@ public:
                 return true;
             },
             "");
+        thread_->AddThreadExitHandler([weakWorker] {
+            if (const std::shared_ptr<Worker> worker = weakWorker.lock()) {
+                worker->ReleaseThread();
+            }
+        });
     }
 
     ~TelemetryProducer() override {
@@ -61,25 +68,38 @@ public:
         }
     }
 
-    // The worker gets its session before the consumer thread runs.
+    // The worker gets its session before the consumer thread runs. A consumer thread left running by
+    // a stop that timed out (its send still going) keeps a new one from starting: the producer then
+    // stays stopped, and a later start tries again.
     void Start() override {
         std::lock_guard<std::mutex> lock(startStopMutex_);
         if (thread_->IsStarted()) {
             return;
         }
         worker_->Start();
-        // A stop clears the queue's scheduled transmission: each start schedules it again.
         const std::shared_ptr<Worker> worker = worker_;
-        thread_->ScheduleDelegate([worker] { worker->TransmitQueuedMessages(); },
-                                  [worker] { return worker->GetTimeUntilNextTransmission(); });
-        thread_->Start([worker](std::vector<Record>* delivery) { worker->QueueMessages(delivery); });
+        // Cleared by the queue's stop once it has run: scheduled again at the next start.
+        if (!delegateScheduled_) {
+            thread_->ScheduleDelegate([worker] { worker->TransmitQueuedMessages(); },
+                                      [worker] { return worker->GetTimeUntilNextTransmission(); });
+            delegateScheduled_ = true;
+        }
+        try {
+            thread_->Start([worker](std::vector<Record>* delivery) { worker->QueueMessages(delivery); });
+        } catch (const std::exception& e) {
+            TAVRIN_DEBUG_ASSERT(false, "Telemetry producer [" << *thread_ << "] did not start: " << e.what());
+            worker_->Stop();
+        }
     }
 
     // Ends the consumer thread (waiting for it at most 4 s) before the worker drops its session; sends
     // nothing and discards what is still queued.
     void Stop() override {
         std::lock_guard<std::mutex> lock(startStopMutex_);
-        thread_->Stop();
+        if (thread_->IsStarted()) {
+            thread_->Stop();
+            delegateScheduled_ = false;
+        }
         worker_->Stop();
     }
 
@@ -95,6 +115,7 @@ private:
     const std::shared_ptr<Worker> worker_;
     std::unique_ptr<disposable::IDisposable> overflowListener_;
     std::mutex startStopMutex_;
+    bool delegateScheduled_ = false;
 };
 
 }  // namespace telemetry

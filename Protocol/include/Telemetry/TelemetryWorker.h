@@ -82,6 +82,10 @@ public:
         });
     }
 
+    // Called by the consumer thread as it ends, after its last call here: the next thread becomes the
+    // owner, also when a stop did not wait for this one to end.
+    void ReleaseThread() { threadAsserter_.ResetThread(); }
+
     // Takes one delivery from the queue; what does not fit beside the pending records is lost, the
     // earliest of the delivery first.
     void QueueMessages(MessageVector* delivery) {

@@ -505,6 +505,28 @@ TEST_F(TelemetryProducerTest, AStopDuringASendReturnsAfterItsBoundAndTheSendStil
     EXPECT_EQ(handler_->Notices(), std::vector<std::string>{"failed 1 0 http request failed. Reason: busy"});
 }
 
+TEST_F(TelemetryProducerTest, AStartWhileTheLastRunsSendIsStillGoingLeavesItStoppedUntilALaterStart) {
+    auto producer = MakeProducer();
+    producer->Start();
+    backend_->Hold(true);
+    producer->PushMessage(Log("in flight"));
+    ASSERT_TRUE(backend_->WaitForSends(1));
+    {
+        tavrin::test::ExpectedDebugAssertions expected;
+        producer->Stop();
+        // The old consumer thread is still in its send: this start waits for it, then gives up.
+        producer->Start();
+        EXPECT_EQ(expected.CountContaining("Telemetry producer [PCT[Name=TelemetryLogsProducerThread"), 1u);
+    }
+    producer->PushMessage(Log("while stopped"));
+    backend_->Hold(false);
+    ASSERT_TRUE(tavrin::test::WaitUntil([&] { return handler_->Notices().size() == 1; }));
+    producer->Start();
+    producer->PushMessage(Log("after"));
+    ASSERT_TRUE(backend_->WaitForSends(2));
+    EXPECT_EQ(Messages(backend_->Sends()[1].batch), std::vector<std::string>{"after"});
+}
+
 }  // namespace
 }  // namespace telemetry
 }  // namespace protocol

@@ -109,7 +109,7 @@ TEST_F(PacketReaderTest, RefusesWhatIsNoSuchPacket) {
         {"no sync byte", Packet188("46010010"), PacketType::kElementaryStream,
          "MPEG-TS header sync byte [70] isn't valid, should be [71] Transport Packet [46 01 00 10 FF"},
         {"unit start without a PES start code", Packet188("474100100000"), PacketType::kElementaryStream,
-         "PES packet start code prefix missing"},
+         "Packetized elementary stream header start code third byte [255] isn't valid, should be [1]"},
         {"PES header longer than the packet",
          Packet188("47410010"
                    "000001e00000"
@@ -124,7 +124,8 @@ TEST_F(PacketReaderTest, RefusesWhatIsNoSuchPacket) {
         {"adaptation field past the packet, then a PES header",
          Packet188("47410030"
                    "ff"),
-         PacketType::kElementaryStream, "PES header needs [6] bytes, got [0]"},
+         PacketType::kElementaryStream,
+         "Incoming buffer size [0] isn't big enough for a packetized elementary stream header [6]"},
         {"a PSI packet that continues a section",
          Packet188("47000010"
                    "00"),

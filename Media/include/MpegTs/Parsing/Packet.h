@@ -3,6 +3,7 @@
 #include "Media/MpegTs/PacketType.h"
 #include "Media/MpegTs/Parsing/AdaptationField.h"
 #include "Media/MpegTs/Parsing/PacketHeader.h"
+#include "Media/MpegTs/Parsing/Pes/Packet.h"
 #include "Media/MpegTs/Parsing/Psi/ProgramSpecificInformation.h"
 
 #include "Common/Memory/IBuffer.h"
@@ -25,6 +26,8 @@ struct Packet {
     PacketHeader header;
     boost::optional<psi::ProgramSpecificInformation> programSpecificInformation;
     boost::optional<AdaptationField> adaptationField;
+    // The PES header of an elementary stream packet that starts a PES packet.
+    boost::optional<pes::Packet> packetizedElementaryStreamPacket;
     boost::optional<std::vector<std::shared_ptr<const memory::IBuffer>>> payloads;
 };
 

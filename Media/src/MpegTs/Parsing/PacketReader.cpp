@@ -1,6 +1,7 @@
 #include "Media/MpegTs/Parsing/PacketReader.h"
 
 #include "Media/MpegTs/IPsiTracker.h"
+#include "Media/MpegTs/Parsing/Pes/PacketReader.h"
 #include "Media/MpegTs/Parsing/Psi/ProgramSpecificInformationReader.h"
 
 #include "Common/Logging/LogStatement.h"
@@ -24,52 +25,6 @@ constexpr uint16_t kNullPacketId = 0x1FFF;
 constexpr size_t kAdaptationFieldHeaderSize = 2;
 constexpr size_t kPcrSize = 6;
 constexpr uint8_t kPcrReservedBits = 0x3F;
-constexpr size_t kPesFixedHeaderSize = 6;     // start code prefix, stream id, packet length
-constexpr size_t kPesOptionalHeaderSize = 3;  // marker and flags bytes, header data length
-
-// ISO/IEC 13818-1 2.4.3.7: the stream ids whose PES packets have no optional header.
-bool HasOptionalPesHeader(uint8_t streamId) {
-    switch (streamId) {
-        case 0xBC:  // program stream map
-        case 0xBE:  // padding stream
-        case 0xBF:  // private stream 2
-        case 0xF0:  // ECM
-        case 0xF1:  // EMM
-        case 0xF2:  // DSM-CC
-        case 0xF8:  // H.222.1 type E
-        case 0xFF:  // program stream directory
-            return false;
-        default:
-            return true;
-    }
-}
-
-// The size of the PES header at the start of the buffer, or none when it does not parse.
-boost::optional<size_t> TryReadPesHeaderSize(const memory::IBuffer& buffer) {
-    const size_t size = buffer.GetSize();
-    if (size < kPesFixedHeaderSize) {
-        TAVRIN_DEBUG_ASSERT(false, "PES header needs [" << kPesFixedHeaderSize << "] bytes, got [" << size << "]");
-        return boost::none;
-    }
-    if (buffer.GetUInt8(0) != 0 || buffer.GetUInt8(1) != 0 || buffer.GetUInt8(2) != 1) {
-        TAVRIN_DEBUG_ASSERT(false, "PES packet start code prefix missing");
-        return boost::none;
-    }
-    if (!HasOptionalPesHeader(buffer.GetUInt8(3))) {
-        return kPesFixedHeaderSize;
-    }
-    if (size < kPesFixedHeaderSize + kPesOptionalHeaderSize || (buffer.GetUInt8(6) & 0xC0) != 0x80) {
-        TAVRIN_DEBUG_ASSERT(false, "PES optional header malformed or cut short in [" << size << "] bytes");
-        return boost::none;
-    }
-    const size_t headerSize = kPesFixedHeaderSize + kPesOptionalHeaderSize + buffer.GetUInt8(8);
-    if (headerSize > size) {
-        TAVRIN_DEBUG_ASSERT(false, "PES header of [" << headerSize << "] bytes runs past [" << size << "]");
-        return boost::none;
-    }
-    return headerSize;
-}
-
 // The bytes from offset on; an offset past the end leaves none.
 std::shared_ptr<const memory::IBuffer> From(const std::shared_ptr<const memory::IBuffer>& buffer, size_t offset) {
     return buffer->Slice(std::min(offset, buffer->GetSize()));
@@ -192,14 +147,16 @@ boost::optional<Packet> PacketReader::TryParsePsiPacket(const std::shared_ptr<co
 }
 
 boost::optional<Packet> PacketReader::TryParseElementaryStreamPacket(
-    const std::shared_ptr<const memory::IBuffer>& buffer, Packet packet) {
+    const std::shared_ptr<const memory::IBuffer>& buffer, Packet packet,
+    const boost::optional<PresentationTimestampRolloverCounter*>& rolloverCounter) {
     std::shared_ptr<const memory::IBuffer> payload = buffer;
     if (packet.header.payloadUnitStartIndicator) {
-        const boost::optional<size_t> pesHeaderSize = TryReadPesHeaderSize(*payload);
-        if (!pesHeaderSize) {
+        size_t pesHeaderSize = 0;
+        packet.packetizedElementaryStreamPacket = pes::PacketReader::TryParse(buffer, &pesHeaderSize, rolloverCounter);
+        if (!packet.packetizedElementaryStreamPacket) {
             return boost::none;
         }
-        payload = payload->Slice(*pesHeaderSize);
+        payload = payload->Slice(pesHeaderSize);
     }
     packet.payloads.emplace();
     packet.payloads->push_back(std::move(payload));
@@ -207,9 +164,10 @@ boost::optional<Packet> PacketReader::TryParseElementaryStreamPacket(
 }
 
 template <typename OnSectionRead>
-boost::optional<Packet> PacketReader::TryParseWithType(const std::shared_ptr<const memory::IBuffer>& buffer,
-                                                       const PacketHeader& header, const PacketType& packetType,
-                                                       const OnSectionRead& onSectionRead) const {
+boost::optional<Packet> PacketReader::TryParseWithType(
+    const std::shared_ptr<const memory::IBuffer>& buffer, const PacketHeader& header, const PacketType& packetType,
+    const OnSectionRead& onSectionRead,
+    const boost::optional<PresentationTimestampRolloverCounter*>& rolloverCounter) const {
     Packet packet;
     packet.packetType = packetType;
     packet.header = header;
@@ -235,13 +193,13 @@ boost::optional<Packet> PacketReader::TryParseWithType(const std::shared_ptr<con
             return read;
         }
         default:
-            return TryParseElementaryStreamPacket(From(buffer, position), std::move(packet));
+            return TryParseElementaryStreamPacket(From(buffer, position), std::move(packet), rolloverCounter);
     }
 }
 
 boost::optional<Packet> PacketReader::TryParse(
     const std::shared_ptr<const memory::IBuffer>& buffer, const std::shared_ptr<IPsiTracker>& psiTracker,
-    const boost::optional<PresentationTimestampRolloverCounter*>& /*rolloverCounter*/) const {
+    const boost::optional<PresentationTimestampRolloverCounter*>& rolloverCounter) const {
     const size_t size = buffer->GetSize();
     if (size != kPacketSize) {
         TAVRIN_DEBUG_ASSERT(false, "Incoming buffer size [" << size << "] should be equal [" << kPacketSize << "]");
@@ -259,15 +217,17 @@ boost::optional<Packet> PacketReader::TryParse(
         }
         return boost::none;
     }
-    return TryParseWithType(buffer, *header, *type,
-                            [&psiTracker](uint16_t pid, const psi::ProgramSpecificInformation& section) {
-                                psiTracker->AddPsiSection(pid, section);
-                            });
+    return TryParseWithType(
+        buffer, *header, *type,
+        [&psiTracker](uint16_t pid, const psi::ProgramSpecificInformation& section) {
+            psiTracker->AddPsiSection(pid, section);
+        },
+        rolloverCounter);
 }
 
 boost::optional<Packet> PacketReader::TryParseAsType(
     const std::shared_ptr<const memory::IBuffer>& buffer, const PacketType& packetType,
-    const boost::optional<PresentationTimestampRolloverCounter*>& /*rolloverCounter*/) const {
+    const boost::optional<PresentationTimestampRolloverCounter*>& rolloverCounter) const {
     const size_t size = buffer->GetSize();
     if (size != kPacketSize) {
         TAVRIN_DEBUG_ASSERT(false, "Incoming buffer size [" << size << "] should be equal [" << kPacketSize << "]");
@@ -277,7 +237,8 @@ boost::optional<Packet> PacketReader::TryParseAsType(
     if (!header) {
         return boost::none;
     }
-    return TryParseWithType(buffer, *header, packetType, [](uint16_t, const psi::ProgramSpecificInformation&) {});
+    return TryParseWithType(
+        buffer, *header, packetType, [](uint16_t, const psi::ProgramSpecificInformation&) {}, rolloverCounter);
 }
 
 }  // namespace parsing

@@ -7,9 +7,9 @@
 #include "Pipeline/PredecessorBasedPayloadDurationDetectionStrategy.h"
 #include "Pipeline/TrivialRtpTimestampConversionStrategy.h"
 #include "RtpAtTimeBaseControlPayloadGeneratingFilter.h"
-#include "RtpTimestampConversionStrategy.h"
-#include "RtpTimestampsRebasingFilter.h"
-#include "RtpTimestampsTracker.h"
+#include "Pipeline/RtpTimestampConversionStrategy.h"
+#include "Pipeline/RtpTimestampsRebasingFilter.h"
+#include "Pipeline/RtpTimestampsTracker.h"
 
 #include <gtest/gtest.h>
 

@@ -3,10 +3,11 @@
 #include "Media/IMediaSource.h"
 #include "Media/IMediaSourceControl.h"
 #include "Media/IRenderDevice.h"
-#include "Media/MpegTs/MpegTsDemultiplexerFilter.h"
+#include "Media/MpegTs/MpegTsSocketAudioSourceBuilder.h"
 #include "Media/MpegTs/MpegTsSocketMediaSourceAddressProvider.h"
 #include "Media/MpegTs/MpegTsSocketMediaSourceBuilder.h"
 #include "Media/MpegTs/MpegTsSocketMediaSourceBuilderProvider.h"
+#include "Media/MpegTs/MpegTsSocketVideoSourceBuilder.h"
 #include "Media/RenderDeviceState.h"
 
 #include "CommonTest/ExternalProcess.h"
@@ -169,10 +170,14 @@ TEST_F(MediaObjectFactoryMpegTsSocketSourceTest, RendersTheVideoAudioAndSeiOfASt
     const auto factory = Build();
     const auto builder = factory->mpegTsSocketMediaSourceBuilderProvider_->GetMpegTsSocketMediaSourceBuilder(address_);
     EXPECT_EQ(builder, factory->mpegTsSocketMediaSourceBuilderProvider_->GetMpegTsSocketMediaSourceBuilder(address_));
-    builder->GetMpegTsDemultiplexerFilter()->RegisterVideoPayloadIdentifier(kVideo);
-    builder->GetMpegTsDemultiplexerFilter()->RegisterAudioPayloadIdentifier(kAudio);
-    const auto videoSource = builder->GetOrBuildTailVideoMediaSourceWithHeadController(address_);
-    const auto audioSource = builder->GetOrBuildTailAudioMediaSourceWithHeadController(address_);
+    media::mpegts::MpegTsSocketVideoSourceBuilder videoBuilder(factory->mpegTsSocketMediaSourceBuilderProvider_,
+                                                               mpegTsAddressProvider_);
+    media::mpegts::MpegTsSocketAudioSourceBuilder audioBuilder(factory->mpegTsSocketMediaSourceBuilderProvider_,
+                                                               mpegTsAddressProvider_);
+    videoBuilder.WithMediaSourceIdentifier(kVideo);
+    audioBuilder.WithMediaSourceIdentifier(kAudio);
+    const auto videoSource = videoBuilder.BuildMediaSource();
+    const auto audioSource = audioBuilder.BuildMediaSource();
     EXPECT_EQ(videoSource->GetControls(), audioSource->GetControls()) << "one head";
     const auto events = common_->eventHandlerFactory_;
     const auto video = std::make_shared<CollectingRenderDevice>(std::make_shared<media::RenderDeviceState>(events));

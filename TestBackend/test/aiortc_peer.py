@@ -7,7 +7,8 @@ Mode subscribe <origin stream id> <frames> <Y4M file>: downloads the origin on a
   asks for a key frame until one decodes, and writes up to <frames> decoded frames (20 s at most) to
   the file, in I420, each FRAME line with the frame's RTP time stamp (90 kHz, counted from the first
   packet's) as "Xpts=<n>"; frames of another size than the first are left out. Prints
-  "FRAMES decoded=<n> written=<n> size=<width>x<height> codec=<name>".
+  "FRAMES decoded=<n> written=<n> size=<width>x<height> codec=<name>", "ARRIVED <n>": the frames of
+  which packets arrived from the first frame written to the last, and "PACKETS received=<n> lost=<n>".
 Mode publish <VP8 or H264>: uploads numbered frames (those of sfu_client.py) in that codec alone,
   prints "STREAM <id>" once connected, sends until its standard input closes, then prints
   "SENT <frames> KEYFRAME_REQUESTS <n>" and destroys the stream.
@@ -78,8 +79,31 @@ async def destroy(channel, stream_id):
     return (await channel.call(message, kovra.DestroyStreamResponse)).status
 
 
+def media_payload_types(sdp):
+    """The payload types of the video section's codecs, without retransmission and redundancy."""
+    types = set()
+    for section in sections(sdp):
+        if section and section[0].startswith("m=video"):
+            for line in section:
+                if line.startswith("a=rtpmap:") and line.split()[1].split("/")[0].lower() not in (
+                        "rtx", "red", "ulpfec"):
+                    types.add(int(line.split()[0][len("a=rtpmap:"):]))
+    return types
+
+
 async def subscribe(origin, wanted, path):
     from aiortc import RTCPeerConnection, RTCSessionDescription
+    from aiortc.rtcrtpreceiver import RTCRtpReceiver
+
+    # The RTP time stamps of the media packets that arrive, to count the frames sent.
+    arrived = {}
+    handle = RTCRtpReceiver._handle_rtp_packet
+
+    async def recorded(receiver, packet, arrival_time_ms):
+        arrived.setdefault(receiver, set()).add((packet.payload_type, packet.timestamp))
+        await handle(receiver, packet, arrival_time_ms)
+
+    RTCRtpReceiver._handle_rtp_packet = recorded
     async with client.websockets.connect(client.uri, ssl=client.context()) as socket:
         channel = client.Channel(socket)
         viewer = await client.authenticate(channel, app=True)
@@ -99,7 +123,7 @@ async def subscribe(origin, wanted, path):
             track = await asyncio.wait_for(tracks.get(), 10)
             say("DOWNLOAD_STATE " + await connected(peer))
             receiver = next(t.receiver for t in peer.getTransceivers() if t.kind == "video")
-            decoded, written, size = 0, 0, None
+            decoded, written, size, stamps = 0, 0, None, []
             loop = asyncio.get_event_loop()
             deadline = loop.time() + 20
             asked = 0.0
@@ -121,10 +145,18 @@ async def subscribe(origin, wanted, path):
                     if (frame.width, frame.height) != size:
                         continue
                     out.write(b"FRAME Xpts=%d\n" % frame.pts)
+                    stamps.append(frame.pts)
                     out.write(frame.to_ndarray(format="yuv420p").tobytes())
                     written += 1
             say("FRAMES decoded=%d written=%d size=%s codec=%s" % (
                 decoded, written, "%dx%d" % size if size else "none", answered_codec(answer)))
+            # Time stamps as the decoded frames carry them: from the first frame given to the decoder on.
+            origin = receiver._RTCRtpReceiver__timestamp_mapper._origin
+            if stamps and origin is not None:
+                media = media_payload_types(answer)
+                mapped = {(stamp - origin) & 0xFFFFFFFF for payload_type, stamp in arrived.get(receiver, ())
+                          if payload_type in media}
+                say("ARRIVED %d" % len([stamp for stamp in mapped if stamps[0] <= stamp <= stamps[-1]]))
             for stats in (await receiver.getStats()).values():
                 if stats.type == "inbound-rtp":
                     say("PACKETS received=%d lost=%d" % (stats.packetsReceived, stats.packetsLost))

@@ -39,10 +39,13 @@ constexpr size_t kFrames = 60;
 // The pictures among which the first frame aiortc decodes is looked for: the first 20 s at 15 frames/s.
 constexpr size_t kSearchedFrames = 300;
 constexpr double kMinimumPsnr = 30;
-// Of the frame numbers from the first one decoded on, the part that must arrive. On a loaded machine the
-// publishing side leaves out a few frames before they are encoded (aiortc then reports no packet lost),
-// and the subscribing side's playout drops a few late ones.
-constexpr size_t kArrivingPercent = 90;
+// The synthetic camera's frame duration in ticks of the 90 kHz video RTP clock.
+constexpr double kRtpFrameDuration = 90000.0 / 15;
+// Of the frames whose packets reach aiortc from the first one decoded on, the part aiortc must decode.
+constexpr size_t kDecodedPercent = 95;
+// Of the frames aiortc sends from the first one rendered on, the part that must render: with every test of
+// the suite running at once, the subscriber's playout drops a few late frames.
+constexpr size_t kRenderedPercent = 90;
 
 bool HasAiortc() {
     return ExternalProcess::Run({kPython, "-c", "import aiortc"}).exitCode == 0;
@@ -109,10 +112,14 @@ std::string Missing(const std::vector<T>& numbers) {
     return missing.empty() ? " none" : missing;
 }
 
+// Each frame's number and PSNR, as text.
 template <typename T>
-T Median(std::vector<T> values) {
-    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
-    return values[values.size() / 2];
+std::string Trail(const std::vector<T>& numbers, const std::vector<double>& psnrs) {
+    std::ostringstream trail;
+    for (size_t index = 0; index < numbers.size(); ++index) {
+        trail << " " << numbers[index] << ":" << std::lround(psnrs[index]);
+    }
+    return trail.str();
 }
 
 // Sessions of the SDK with python3-aiortc at the other end of the backend program's legs.
@@ -174,35 +181,38 @@ TEST_F(KovraServerAiortcTest, AiortcDecodesTheSyntheticCameraASessionPublishes) 
     std::vector<DecodedFrame> frames;
     ASSERT_TRUE(ReadY4m(decoded, &width, &height, &frames)) << output;
     ASSERT_GE(frames.size(), 2U) << output;
-    // RTP time stamp T0 + n * duration for source frame n: the first frame decoded, found by its picture,
-    // anchors the others.
-    std::vector<int64_t> steps;
-    for (size_t index = 1; index < frames.size(); ++index) {
-        steps.push_back(frames[index].timeStamp - frames[index - 1].timeStamp);
-    }
-    const double duration = static_cast<double>(Median(steps));
-    ASSERT_GT(duration, 0);
+    // Source frame n carries the RTP time stamp T0 + n * duration, at the synthetic camera's 15 frames/s
+    // (the steps between frames received are multiples of it, as the sender may leave frames out): the
+    // first frame decoded, found by its picture, anchors the others.
     StrobePictures strobe(width, height);
     const size_t first = strobe.Find(frames.front().picture, kSearchedFrames);
     std::vector<size_t> numbers;
     std::vector<double> psnrs;
     for (const auto& frame : frames) {
-        const auto n = first + static_cast<size_t>(std::llround(
-                                   static_cast<double>(frame.timeStamp - frames.front().timeStamp) / duration));
+        const auto n =
+            first + static_cast<size_t>(std::llround(static_cast<double>(frame.timeStamp - frames.front().timeStamp) /
+                                                     kRtpFrameDuration));
         const double psnr = Psnr(frame.picture, strobe.Frame(n));
         EXPECT_GE(psnr, kMinimumPsnr) << "frame " << n;
         EXPECT_TRUE(numbers.empty() || n > numbers.back()) << "frame " << n << " after " << numbers.back();
         numbers.push_back(n);
         psnrs.push_back(psnr);
     }
-    const size_t sent = numbers.back() - numbers.front() + 1;
-    EXPECT_GE(frames.size() * 100, sent * kArrivingPercent)
-        << frames.size() << " of " << sent << " frames decoded; missing" << Missing(numbers);
+    // On a loaded machine the publishing side leaves out a few frames before they are encoded: those
+    // between the first and the last decoded whose packets arrived count as sent.
+    const size_t spanned = numbers.back() - numbers.front() + 1;
+    const size_t arrived = std::stoul("0" + After(output, "ARRIVED "));
+    EXPECT_GE(arrived, frames.size()) << output;
+    EXPECT_GE(frames.size() * 100, arrived * kDecodedPercent)
+        << frames.size() << " of " << arrived << " frames decoded; missing" << Missing(numbers);
     const double mean = std::accumulate(psnrs.begin(), psnrs.end(), 0.0) / static_cast<double>(psnrs.size());
-    std::cout << "aiortc decoded " << frames.size() << " of " << sent << " frames sent (" << width << "x" << height
-              << ", " << After(output, "FRAMES ") << ", " << After(output, "PACKETS ") << "), first " << first
-              << ", PSNR mean " << mean << " dB, lowest " << *std::min_element(psnrs.begin(), psnrs.end())
-              << " dB; missing" << Missing(numbers) << "\n";
+    std::cout << "aiortc decoded " << frames.size() << " of " << arrived << " frames sent, " << spanned
+              << " frame numbers (" << width << "x" << height << ", " << After(output, "FRAMES ") << ", "
+              << After(output, "PACKETS ") << "), first " << first << ", PSNR mean " << mean << " dB, lowest "
+              << *std::min_element(psnrs.begin(), psnrs.end()) << " dB; missing" << Missing(numbers) << "\n";
+    if (HasFailure()) {
+        std::cout << "frames decoded (number:PSNR):" << Trail(numbers, psnrs) << "\n";
+    }
     RecordProperty("FramesDecoded", std::to_string(frames.size()));
     RecordProperty("MeanPsnr", std::to_string(mean));
 }
@@ -286,13 +296,16 @@ TEST_P(KovraServerAiortcPublisherTest, ASessionRendersTheNumberedFramesAiortcPub
         psnrs.push_back(psnr);
     }
     const size_t span = numbers.back() - numbers.front() + 1;
-    EXPECT_GE(pictures.size() * 100, span * kArrivingPercent)
+    EXPECT_GE(pictures.size() * 100, span * kRenderedPercent)
         << pictures.size() << " of " << span << " frames rendered; missing" << Missing(numbers);
     const double mean = std::accumulate(psnrs.begin(), psnrs.end(), 0.0) / static_cast<double>(psnrs.size());
     std::cout << GetParam() << " from aiortc: " << pictures.size() << " of " << span << " frames rendered ("
               << first.width << "x" << first.height << "), first " << numbers.front() << " of " << framesSent
               << " sent, PSNR mean " << mean << " dB, lowest " << *std::min_element(psnrs.begin(), psnrs.end())
               << " dB, " << keyFrameRequests << " key-frame requests; missing" << Missing(numbers) << "\n";
+    if (HasFailure()) {
+        std::cout << "frames rendered (number:PSNR):" << Trail(numbers, psnrs) << "\n";
+    }
     RecordProperty("FramesRendered", std::to_string(pictures.size()));
     RecordProperty("MeanPsnr", std::to_string(mean));
 }

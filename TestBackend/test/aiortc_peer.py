@@ -11,7 +11,8 @@ Mode subscribe <origin stream id> <frames> <Y4M file>: downloads the origin on a
   which packets arrived from the first frame written to the last, and "PACKETS received=<n> lost=<n>".
 Mode publish <VP8 or H264>: uploads numbered frames (those of sfu_client.py) in that codec alone,
   prints "STREAM <id>" once connected, sends until its standard input closes, then prints
-  "SENT <frames> KEYFRAME_REQUESTS <n>" and destroys the stream.
+  "SENT <frames> KEYFRAME_REQUESTS <n> RETRANSMISSIONS <n>" (packets sent again when asked) and
+  destroys the stream.
 """
 import asyncio, sys
 
@@ -177,6 +178,13 @@ async def publish(codec):
         keyframe(sender)
 
     RTCRtpSender._send_keyframe = counted
+    retransmit = RTCRtpSender._retransmit
+
+    async def retransmitted(sender, sequence_number):
+        requests["retransmissions"] = requests.get("retransmissions", 0) + 1
+        await retransmit(sender, sequence_number)
+
+    RTCRtpSender._retransmit = retransmitted
     async with client.websockets.connect(client.uri, ssl=client.context()) as socket:
         channel = client.Channel(socket)
         owner = await client.authenticate(channel, app=True)
@@ -197,7 +205,8 @@ async def publish(codec):
             say("UPLOAD_STATE " + await connected(peer))
             say("STREAM " + stream.streamId)
             await asyncio.get_event_loop().run_in_executor(None, sys.stdin.read)
-            say("SENT %d KEYFRAME_REQUESTS %d" % (track.number, requests["count"]))
+            say("SENT %d KEYFRAME_REQUESTS %d RETRANSMISSIONS %d" % (track.number, requests["count"],
+                                                                    requests.get("retransmissions", 0)))
             say("DESTROY " + await destroy(channel, stream.streamId))
         finally:
             await peer.close()

@@ -275,7 +275,8 @@ TEST_P(KovraServerAiortcPublisherTest, ASessionRendersTheNumberedFramesAiortcPub
     size_t framesSent = 0;
     std::string word;
     size_t keyFrameRequests = 0;
-    sent >> framesSent >> word >> keyFrameRequests;
+    size_t retransmissions = 0;
+    sent >> framesSent >> word >> keyFrameRequests >> word >> retransmissions;
     EXPECT_GE(keyFrameRequests, 1U) << output;
 
     const auto pictures = rendered.Pictures();
@@ -302,9 +303,14 @@ TEST_P(KovraServerAiortcPublisherTest, ASessionRendersTheNumberedFramesAiortcPub
     std::cout << GetParam() << " from aiortc: " << pictures.size() << " of " << span << " frames rendered ("
               << first.width << "x" << first.height << "), first " << numbers.front() << " of " << framesSent
               << " sent, PSNR mean " << mean << " dB, lowest " << *std::min_element(psnrs.begin(), psnrs.end())
-              << " dB, " << keyFrameRequests << " key-frame requests; missing" << Missing(numbers) << "\n";
+              << " dB, " << keyFrameRequests << " key-frame requests, " << retransmissions
+              << " packets sent again; missing" << Missing(numbers) << "\n";
     if (HasFailure()) {
-        std::cout << "frames rendered (number:PSNR):" << Trail(numbers, psnrs) << "\n";
+        std::cout << "frames rendered (number:PSNR):" << Trail(numbers, psnrs) << "\nat (ms):";
+        for (const auto& picture : pictures) {
+            std::cout << " " << (picture.presentationTimeMicroseconds - first.presentationTimeMicroseconds) / 1000;
+        }
+        std::cout << "\n";
     }
     RecordProperty("FramesRendered", std::to_string(pictures.size()));
     RecordProperty("MeanPsnr", std::to_string(mean));

@@ -44,7 +44,7 @@ constexpr double kRtpFrameDuration = 90000.0 / 15;
 // Of the frames whose packets reach aiortc from the first one decoded on, the part aiortc must decode.
 constexpr size_t kDecodedPercent = 95;
 // Of the frames aiortc sends from the first one rendered on, the part that must render: with every test of
-// the suite running at once, the subscriber's playout drops a few late frames.
+// the suite running at once, the subscriber's bounded queues leave out a few frames.
 constexpr size_t kRenderedPercent = 90;
 // Of the frames rendered, the part that may fall short of the PSNR as they were decoded across a gap.
 constexpr size_t kDegradedPercent = 5;

@@ -6,9 +6,10 @@ usage: aiortc_peer.py <mode> <wss URI> <CA bundle> <folder of the .proto files> 
 Mode subscribe <origin stream id> <frames> <Y4M file>: downloads the origin on a session of its own,
   asks for a key frame until one decodes, and writes up to <frames> decoded frames (20 s at most) to
   the file, in I420, each FRAME line with the frame's RTP time stamp (90 kHz, counted from the first
-  packet's) as "Xpts=<n>"; frames of another size than the first are left out. Prints
-  "FRAMES decoded=<n> written=<n> size=<width>x<height> codec=<name>", "ARRIVED <n>": the frames of
-  which packets arrived from the first frame written to the last, and "PACKETS received=<n> lost=<n>".
+  frame decoded) as "Xpts=<n>"; frames of another size than the first are left out. Prints
+  "FRAMES decoded=<n> written=<n> size=<width>x<height> codec=<codecs received>", "ARRIVED <n>": the
+  frames of which packets arrived from the first frame written to the last, and
+  "PACKETS received=<n> lost=<n>".
 Mode publish <VP8 or H264>: uploads numbered frames (those of sfu_client.py) in that codec alone,
   prints "STREAM <id>" once connected, sends until its standard input closes, then prints
   "SENT <frames> KEYFRAME_REQUESTS <n> RETRANSMISSIONS <n>" (packets sent again when asked) and
@@ -80,16 +81,16 @@ async def destroy(channel, stream_id):
     return (await channel.call(message, kovra.DestroyStreamResponse)).status
 
 
-def media_payload_types(sdp):
-    """The payload types of the video section's codecs, without retransmission and redundancy."""
-    types = set()
+def media_codecs(sdp):
+    """The codec of each payload type of the video section, without retransmission and redundancy."""
+    codecs = {}
     for section in sections(sdp):
         if section and section[0].startswith("m=video"):
             for line in section:
-                if line.startswith("a=rtpmap:") and line.split()[1].split("/")[0].lower() not in (
-                        "rtx", "red", "ulpfec"):
-                    types.add(int(line.split()[0][len("a=rtpmap:"):]))
-    return types
+                name = line.split()[1].split("/")[0] if line.startswith("a=rtpmap:") else ""
+                if name and name.lower() not in ("rtx", "red", "ulpfec"):
+                    codecs[int(line.split()[0][len("a=rtpmap:"):])] = name
+    return codecs
 
 
 async def subscribe(origin, wanted, path):
@@ -149,14 +150,15 @@ async def subscribe(origin, wanted, path):
                     stamps.append(frame.pts)
                     out.write(frame.to_ndarray(format="yuv420p").tobytes())
                     written += 1
+            media = media_codecs(answer)
+            received = arrived.get(receiver, set())
             say("FRAMES decoded=%d written=%d size=%s codec=%s" % (
-                decoded, written, "%dx%d" % size if size else "none", answered_codec(answer)))
+                decoded, written, "%dx%d" % size if size else "none",
+                ",".join(sorted({media[payload_type] for payload_type, _ in received if payload_type in media}))))
             # Time stamps as the decoded frames carry them: from the first frame given to the decoder on.
             origin = receiver._RTCRtpReceiver__timestamp_mapper._origin
             if stamps and origin is not None:
-                media = media_payload_types(answer)
-                mapped = {(stamp - origin) & 0xFFFFFFFF for payload_type, stamp in arrived.get(receiver, ())
-                          if payload_type in media}
+                mapped = {(stamp - origin) & 0xFFFFFFFF for payload_type, stamp in received if payload_type in media}
                 say("ARRIVED %d" % len([stamp for stamp in mapped if stamps[0] <= stamp <= stamps[-1]]))
             for stats in (await receiver.getStats()).values():
                 if stats.type == "inbound-rtp":

@@ -179,6 +179,8 @@ TEST_F(KovraServerAiortcTest, AiortcDecodesTheSyntheticCameraASessionPublishes) 
     publisher->Stop("done");
     EXPECT_TRUE(PumpMainQueueUntil([&] { return publisher->HasEnded(); }));
     EXPECT_EQ(After(output, "DOWNLOAD_STATE "), "connected") << output;
+    // The publisher answered the backend's offer, which leads with VP8, with VP8.
+    EXPECT_NE(After(output, "FRAMES ").find(" codec=VP8"), std::string::npos) << output;
 
     size_t width = 0;
     size_t height = 0;

@@ -3,6 +3,8 @@
 #include "CandidateAddresses.h"
 #include "ConnectionSteps.h"
 #include "LegFactories.h"
+#include "OfferedVideoCodec.h"
+#include "RtpCapture.h"
 
 #include "Common/Disposable/IDisposable.h"
 #include "Common/Statistics/ITimeSeries.h"
@@ -193,7 +195,8 @@ struct Relay {
     }
 };
 
-std::shared_ptr<Relay> MakeRelay(webrtc::IStreamManager& streams, const std::shared_ptr<webrtc::IStream>& track) {
+std::shared_ptr<Relay> MakeRelay(webrtc::IStreamManager& streams, const std::shared_ptr<webrtc::IStream>& track,
+                                 const std::shared_ptr<RtpCapture>& capture) {
     auto relay = std::make_shared<Relay>();
     relay->source = track->CreateStreamSubscription(boost::none, boost::none, boost::none, boost::none);
     relay->origin = streams.CreateStream(track->GetSdp());
@@ -208,10 +211,13 @@ std::shared_ptr<Relay> MakeRelay(webrtc::IStreamManager& streams, const std::sha
     }
     const std::weak_ptr<webrtc::IStreamOrigin> origin = relay->origin;
     relay->registrations.push_back(relay->source->RegisterRtpMessageHandler(
-        [origin](const std::shared_ptr<pipeline::Payload>& payload) {
+        [origin, capture](const std::shared_ptr<pipeline::Payload>& payload) {
             const auto target = origin.lock();
             if (target == nullptr) {
                 return false;
+            }
+            if (capture != nullptr) {
+                capture->Write(*payload);
             }
             target->PublishRtpMessage(payload);
             return true;
@@ -360,6 +366,14 @@ uint64_t SfuLegs::GetForwardedPackets(const std::string& streamId) const {
     return found == legs_.end() ? 0 : found->second->reporter->GetForwarded();
 }
 
+void SfuLegs::OfferOnlyVideoCodec(const std::string& codec) {
+    Run([this, &codec] { offeredVideoCodec_ = codec; });
+}
+
+void SfuLegs::CaptureForwardedRtp(std::shared_ptr<RtpCapture> capture) {
+    Run([this, &capture] { capture_ = std::move(capture); });
+}
+
 std::string SfuLegs::MakeLeg(const std::string& streamId, bool upload, const std::string& originStreamId) {
     auto leg = std::make_shared<Leg>();
     leg->streamId = streamId;
@@ -383,7 +397,8 @@ std::string SfuLegs::MakeLeg(const std::string& streamId, bool upload, const std
             for (const auto& stream : origin->connection->GetRemoteStreams()) {
                 for (const auto& track : stream->GetTracks()) {
                     const auto source = track->GetIStream();
-                    const auto relay = source == nullptr ? nullptr : MakeRelay(*factories_->GetStreamManager(), source);
+                    const auto relay =
+                        source == nullptr ? nullptr : MakeRelay(*factories_->GetStreamManager(), source, capture_);
                     if (relay != nullptr) {
                         origin->relays.push_back(relay);
                     }
@@ -474,6 +489,13 @@ std::string SfuLegs::MakeLeg(const std::string& streamId, bool upload, const std
     if (!factories_->GetSdpCodecs()->GetWriter()->TryWrite(*offer->sdp, &text)) {
         reporter->Say("FAILED the offer cannot be written");
         return "";
+    }
+    if (!offeredVideoCodec_.empty()) {
+        text = OfferedVideoCodec::Narrow(text, offeredVideoCodec_);
+        if (!factories_->GetSdpCodecs()->GetReader()->TryRead(text, &offer->sdp) || offer->sdp == nullptr) {
+            reporter->Say("FAILED the narrowed offer cannot be read");
+            return "";
+        }
     }
     if (!Await([&](const auto&, const auto& succeeded,
                    const auto& failed) { leg->connection->SetLocalDescription(offer, succeeded, failed); },

@@ -15,6 +15,7 @@ namespace tavrin {
 namespace testbackend {
 
 class LegFactories;
+class RtpCapture;
 
 // One publisher to many subscribers: each stream's leg is a peer connection of our own stack. A
 // publisher's leg receives its client's media and publishes it on the stream bus; a subscriber's leg
@@ -40,6 +41,11 @@ public:
     // Packets sent to the client of the stream's leg so far (0 without a leg).
     uint64_t GetForwardedPackets(const std::string& streamId) const;
 
+    // The offers made from now on list no video codec but this one ("H264", "VP8"); empty: every codec.
+    void OfferOnlyVideoCodec(const std::string& codec);
+    // The RTP that publishers send, as their download legs forward it from now on, goes to this capture.
+    void CaptureForwardedRtp(std::shared_ptr<RtpCapture> capture);
+
 private:
     struct Leg;
 
@@ -53,6 +59,9 @@ private:
 
     const std::function<void(const std::string&)> onEvent_;
     std::shared_ptr<LegFactories> factories_;
+    // Both used on the legs' thread only.
+    std::string offeredVideoCodec_;
+    std::shared_ptr<RtpCapture> capture_;
 
     // The legs: touched on the legs' thread only, but read by GetForwardedPackets.
     mutable std::mutex legsMutex_;

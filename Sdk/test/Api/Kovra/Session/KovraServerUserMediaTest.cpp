@@ -11,6 +11,8 @@
 #include "Common/System/Checks.h"
 #include "Common/Threading/Apple/MainQueue.h"
 #include "CommonTest/CapturingLogSink.h"
+#include "CommonTest/ExternalProcess.h"
+#include "CommonTest/ScratchDirectory.h"
 #include "Media/MediaSourcePublisher.h"
 #include "Media/Platform/Apple/NativeFrameImage.h"
 #include "Media/Video/DrawingPrimitiveFactory.h"
@@ -18,6 +20,7 @@
 #include "Peer/MediaObjectFactory.h"
 #include "Pipeline/MediaDurationConverter.h"
 #include "Pipeline/PayloadFactory.h"
+#include "Protocol/Sdp/SdpDefaults.h"
 #include "Protocol/Telemetry/TelemetryEventNotifierRegistry.h"
 #include "Sdk/Kovra/FrameNotification.h"
 #include "Sdk/Kovra/MediaStream.h"
@@ -46,9 +49,12 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <iterator>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <numeric>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -321,6 +327,8 @@ constexpr size_t kCapturedFramesKept = 3;
 // The pictures among which the first frame of each side is looked for: the first 10 s at 15 frames/s.
 constexpr size_t kSearchedFrames = 150;
 constexpr double kMinimumPsnr = 30;
+// Source frames an encoder may leave out between two frames of the stream it publishes.
+constexpr size_t kDecodedFramesSkipped = 3;
 
 // Keeps the first frames a frame-ready callback receives, read as I420, and when it received them. The
 // callback shares what it fills, so it may outlive the recorder.
@@ -371,23 +379,28 @@ private:
     const std::shared_ptr<State> state_;
 };
 
-// Of a received I420 picture against its source picture (planes one after the other, no padding); 0 when
-// their sizes differ.
-double Psnr(const std::string& source, const media::platform::apple::NativeFrameImage& image) {
-    double squares = 0;
-    size_t offset = 0;
+// An I420 picture's planes one after the other, without padding.
+std::string Pixels(const media::platform::apple::NativeFrameImage& image) {
+    std::string pixels;
     for (const auto& plane : image.planes) {
-        for (size_t index = 0; index < plane.bytes.size() && offset + index < source.size(); ++index) {
-            const double difference = static_cast<double>(static_cast<uint8_t>(source[offset + index])) -
-                                      static_cast<double>(plane.bytes[index]);
-            squares += difference * difference;
-        }
-        offset += plane.bytes.size();
+        pixels.append(plane.bytes.begin(), plane.bytes.end());
     }
-    if (offset == 0 || offset != source.size()) {
+    return pixels;
+}
+
+// Of a received picture against its source picture, both I420 planes without padding; 0 when their
+// sizes differ.
+double Psnr(const std::string& source, const std::string& received) {
+    if (source.empty() || source.size() != received.size()) {
         return 0;
     }
-    return squares == 0 ? INFINITY : 10 * std::log10(255.0 * 255.0 * static_cast<double>(offset) / squares);
+    double squares = 0;
+    for (size_t index = 0; index < source.size(); ++index) {
+        const double difference = static_cast<double>(static_cast<uint8_t>(source[index])) -
+                                  static_cast<double>(static_cast<uint8_t>(received[index]));
+        squares += difference * difference;
+    }
+    return squares == 0 ? INFINITY : 10 * std::log10(255.0 * 255.0 * static_cast<double>(source.size()) / squares);
 }
 
 // The synthetic camera's pictures regenerated locally: frame n is the strobe pattern's n-th picture at
@@ -396,7 +409,7 @@ class StrobeFrames {
 public:
     StrobeFrames(size_t width, size_t height)
         : provider_(
-              pipeline::video::Dimensions{static_cast<int32_t>(width), static_cast<int32_t>(height)},
+              pipeline::video::Dimensions{width, height},
               pipeline::MediaDurationConverter::ToMediaDurationRational(pipeline::FramesPerSecond::from_value(15)),
               pipeline::PayloadIdentifier(1), std::make_shared<media::video::DrawingPrimitiveFactory>(),
               std::make_shared<pipeline::PayloadFactory>(), std::make_shared<memory::BufferFactory>(),
@@ -409,12 +422,12 @@ public:
         return frames_[n];
     }
 
-    // The number of the first `count` pictures closest to the image.
-    size_t FindFrame(const media::platform::apple::NativeFrameImage& image, size_t count) {
-        size_t found = 0;
+    // The number of the picture closest to the pixels among the `count` from `from`.
+    size_t FindFrame(const std::string& pixels, size_t from, size_t count) {
+        size_t found = from;
         double best = -1;
-        for (size_t n = 0; n < count; ++n) {
-            const double psnr = Psnr(Frame(n), image);
+        for (size_t n = from; n < from + count; ++n) {
+            const double psnr = Psnr(Frame(n), pixels);
             if (psnr > best) {
                 best = psnr;
                 found = n;
@@ -433,166 +446,370 @@ double Percentile(std::vector<double> values, size_t percent) {
     return values.empty() ? 0 : values[std::min(values.size() - 1, values.size() * percent / 100)];
 }
 
-// The synthetic camera published by one session goes out converted and renders in a second session of the
-// process: each frame the subscriber's renderer hands out is the source's picture at its time stamp.
-TEST_F(KovraServerUserMediaTest, ASyntheticCameraPublishedByOneSessionRendersFramesInAnother) {
-    // The backend's legs of this test forward the published media to the subscriber.
-    MediaBackendProcess media;
-    ASSERT_TRUE(media.Start()) << "the backend program did not start";
-    // Discovery and the WebSocket trust both backends' authorities while this test runs.
-    // One file per process: the media tests run at once, each against a backend with its own authority.
-    const std::string bundle = ::testing::TempDir() + "media-backend-ca-" + std::to_string(getpid()) + ".pem";
-    {
-        std::ofstream out(bundle);
-        out << std::ifstream(backend_->GetCaBundle()).rdbuf() << std::ifstream(media.caBundle).rdbuf();
+// Sets an environment variable for a scope; the earlier value, or none, comes back at its end.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name, const std::string& value) : name_(name) {
+        const char* previous = std::getenv(name);
+        if (previous != nullptr) {
+            previous_ = previous;
+        }
+        setenv(name, value.c_str(), 1);
     }
-    const std::string previousBundle = std::getenv("SSL_CERT_FILE");
-    setenv("SSL_CERT_FILE", bundle.c_str(), 1);
-    struct RestoreBundle {
-        std::string path;
-        ~RestoreBundle() { setenv("SSL_CERT_FILE", path.c_str(), 1); }
-    } restoreBundle{previousBundle};
-    // Its application's own requests, as an application's server makes them.
-    const auto token = [&media](const std::shared_ptr<KovraServer>& session, const std::string& sessionId,
-                                const std::string& origin) {
-        Answers answers;
-        session->IssueStreamToken(media.applicationId, media.secret, sessionId, answers.Authentication(), origin, {});
-        EXPECT_TRUE(PumpMainQueueUntil([&] { return answers.Count() > 0; }));
-        const auto answer = answers.Wait();
-        EXPECT_EQ(answer.status, RequestStatus::kOk);
-        return answer.text;
-    };
-    const auto started = [&](std::string* sessionId) {
-        auto session = NewSession(media.baseUri);
-        session->Initialize(Options());
-        Answers answers;
-        session->Start(media.applicationId, media.secret, answers.Authentication(), nullptr, nullptr);
-        const auto answer = answers.Wait();
-        EXPECT_EQ(answer.status, RequestStatus::kOk) << answer.text;
-        *sessionId = answer.text;
-        return session;
-    };
-    std::string publishingId;
-    const auto publishing = started(&publishingId);
-    std::string subscribingId;
-    const auto subscribing = started(&subscribingId);
-    Answers captured;
-    auto synthetic = Tracks(false, true);
-    synthetic.video.capabilityConstraints[tavrin::kovra::DeviceCapability::DeviceId] = {
-        tavrin::kovra::DeviceConstraint(tavrin::kovra::ConstraintType::Exact, "Synthetic#syntheticVideo")};
-    publishing->GetUserMedia(synthetic, Record(&captured));
-    ASSERT_TRUE(PumpMainQueueUntil([&] { return captured.Count() > 0; }));
-    const auto capture = captured.Wait();
-    ASSERT_EQ(capture.status, RequestStatus::kOk);
-    const auto camera = std::static_pointer_cast<tavrin::kovra::UserMediaStream>(capture.object);
-    captured.ReleaseObjects();
-    ASSERT_TRUE(camera);
-    // The first frames captured, with their capture time stamps.
-    FrameRecorder capturedFrames(kCapturedFramesKept);
-    camera->SetFrameReadyCallback(camera->GetMediaStream()->GetVideoTracks().front(), capturedFrames.Callback());
-
-    Answers published;
-    publishing->Publish(token(publishing, publishingId, ""), camera->GetMediaStream(), published.Publication(),
-                        {"camera"});
-    ASSERT_TRUE(PumpMainQueueUntil([&] { return published.Count() > 0; }));
-    const auto publication = published.Wait();
-    ASSERT_EQ(publication.status, RequestStatus::kOk);
-    const auto publisher = std::static_pointer_cast<tavrin::kovra::Publisher>(publication.object);
-    published.ReleaseObjects();
-    ASSERT_TRUE(publisher);
-
-    Answers subscribed;
-    tavrin::kovra::SubscribeOptions options;
-    options.OriginStreamId = publisher->GetStreamId();
-    subscribing->Subscribe(token(subscribing, subscribingId, publisher->GetStreamId()), subscribed.Subscription(),
-                           options);
-    ASSERT_TRUE(PumpMainQueueUntil([&] { return subscribed.Count() > 0; }));
-    const auto subscription = subscribed.Wait();
-    ASSERT_EQ(subscription.status, RequestStatus::kOk);
-    const auto stream = std::static_pointer_cast<tavrin::kovra::MediaStream>(subscription.object);
-    subscribed.ReleaseObjects();
-    ASSERT_TRUE(stream);
-    ASSERT_EQ(stream->GetVideoTracks().size(), 1U);
-
-    // The subscriber renders into the platform's display device, which decodes, and hands each decoded frame
-    // to the frame-ready callback; the callback reads it as I420.
-    tavrin::kovra::RendererOptions devices;
-    devices.useNullAudioDevice = true;
-    auto renderer = stream->CreateRenderer(devices);
-    ASSERT_TRUE(renderer);
-    std::atomic<int> surfaces{0};
-    renderer->SetRenderSurfaceReadyCallback(
-        [&surfaces](const std::shared_ptr<tavrin::kovra::Renderer>&, const void*) { ++surfaces; });
-    FrameRecorder rendered(kFramesToRender);
-    renderer->SetFrameReadyCallback(stream->GetVideoTracks().front(), rendered.Callback());
-    ASSERT_EQ(renderer->Start(), tavrin::kovra::RendererStartStatus::Ok);
-    EXPECT_TRUE(PumpMainQueueUntil([&] { return rendered.Count() >= kFramesToRender; }, std::chrono::seconds(20)))
-        << rendered.Count() << " frames rendered";
-    renderer->Stop();
-    camera->SetFrameReadyCallback(camera->GetMediaStream()->GetVideoTracks().front(), {});
-    EXPECT_EQ(surfaces.load(), 1);
-
-    const auto frames = rendered.Frames();
-    const auto arrivals = rendered.Arrivals();
-    const auto sources = capturedFrames.Frames();
-    ASSERT_FALSE(frames.empty()) << "no frame rendered";
-    ASSERT_FALSE(sources.empty()) << "no frame captured";
-    const auto& first = frames.front();
-    ASSERT_EQ(first.pixelFormat, kI420PixelFormat);
-    StrobeFrames strobe(first.width, first.height);
-    // Source frame n carries the time stamp T0 + n * duration, and the subscriber presents it at that time
-    // plus a fixed offset: the frame duration is the step between time stamps, and the first frame rendered,
-    // found by its picture, anchors the others.
-    std::vector<int64_t> steps;
-    for (size_t index = 1; index < frames.size(); ++index) {
-        steps.push_back(frames[index].presentationTimeMicroseconds - frames[index - 1].presentationTimeMicroseconds);
+    ~ScopedEnvironment() {
+        if (previous_.has_value()) {
+            setenv(name_, previous_->c_str(), 1);
+        } else {
+            unsetenv(name_);
+        }
     }
-    ASSERT_FALSE(steps.empty());
-    std::nth_element(steps.begin(), steps.begin() + steps.size() / 2, steps.end());
-    const double duration = static_cast<double>(steps[steps.size() / 2]);
-    ASSERT_GT(duration, 0);
-    const size_t firstRendered = strobe.FindFrame(first, kSearchedFrames);
-    // Both sessions read one steady clock: the capture time of source frame 0 on it.
-    const double captureBase = static_cast<double>(sources.front().presentationTimeMicroseconds) -
-                               static_cast<double>(strobe.FindFrame(sources.front(), kSearchedFrames)) * duration;
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
 
-    std::vector<size_t> matched;
-    std::vector<double> psnrs;
-    std::vector<double> latencies;
-    std::vector<double> decodeLatencies;
+private:
+    const char* const name_;
+    std::optional<std::string> previous_;
+};
+
+// The fields of an ffprobe "key=value" listing.
+std::map<std::string, std::string> ProbedFields(const std::string& listing) {
+    std::map<std::string, std::string> fields;
+    std::istringstream lines(listing);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const auto equals = line.find('=');
+        if (equals != std::string::npos) {
+            fields[line.substr(0, equals)] = line.substr(equals + 1);
+        }
+    }
+    return fields;
+}
+
+using tavrin::test::ExternalProcess;
+
+// Little-endian, as IVF stores its numbers.
+void AppendLittleEndian(std::string* bytes, uint64_t value, size_t size) {
+    for (size_t index = 0; index < size; ++index) {
+        bytes->push_back(static_cast<char>((value >> (8 * index)) & 0xff));
+    }
+}
+
+// An IVF file of VP8 frames, one every 1/15 s.
+std::string Ivf(const std::vector<std::string>& frames, size_t width, size_t height) {
+    std::string file = "DKIF";
+    AppendLittleEndian(&file, 0, 2);   // version
+    AppendLittleEndian(&file, 32, 2);  // header size
+    file += "VP80";
+    AppendLittleEndian(&file, width, 2);
+    AppendLittleEndian(&file, height, 2);
+    AppendLittleEndian(&file, 15, 4);  // time base: 1/15 s
+    AppendLittleEndian(&file, 1, 4);
+    AppendLittleEndian(&file, frames.size(), 4);
+    AppendLittleEndian(&file, 0, 4);
     for (size_t index = 0; index < frames.size(); ++index) {
-        const auto& frame = frames[index];
-        const double elapsed =
-            static_cast<double>(frame.presentationTimeMicroseconds - first.presentationTimeMicroseconds);
-        const size_t n = firstRendered + static_cast<size_t>(std::llround(elapsed / duration));
-        const double psnr = Psnr(strobe.Frame(n), frame);
-        EXPECT_GE(psnr, kMinimumPsnr) << "frame " << n;
-        EXPECT_TRUE(matched.empty() || n > matched.back()) << "frame " << n << " after " << matched.back();
-        matched.push_back(n);
-        psnrs.push_back(psnr);
-        // From capture to the frame decoded at the subscriber, and to the time the subscriber presents it.
-        const double captureTime = captureBase + static_cast<double>(n) * duration;
-        decodeLatencies.push_back((arrivals[index] - captureTime) / 1000);
-        latencies.push_back((static_cast<double>(frame.presentationTimeMicroseconds) - captureTime) / 1000);
+        AppendLittleEndian(&file, frames[index].size(), 4);
+        AppendLittleEndian(&file, index, 8);
+        file += frames[index];
     }
-    // At least 90 % of the frames sent from the first one rendered (a key frame) on arrive: with every
-    // test of the suite running at once, the playout drops a few late frames.
-    const size_t sent = matched.back() - matched.front() + 1;
-    EXPECT_GE(frames.size() * 100, sent * 90) << frames.size() << " of " << sent << " frames rendered";
-    const double meanPsnr = std::accumulate(psnrs.begin(), psnrs.end(), 0.0) / psnrs.size();
-    std::cout << frames.size() << " of " << sent << " frames rendered (" << first.width << "x" << first.height
-              << ", one every " << duration << " us), first " << matched.front() << ", PSNR mean " << meanPsnr
-              << " dB, lowest " << *std::min_element(psnrs.begin(), psnrs.end()) << " dB; capture to decoded p50 "
-              << Percentile(decodeLatencies, 50) << " ms, p95 " << Percentile(decodeLatencies, 95)
-              << " ms; capture to presentation p50 " << Percentile(latencies, 50) << " ms, p95 "
-              << Percentile(latencies, 95) << " ms\n";
-    RecordProperty("FramesRendered", std::to_string(frames.size()));
-    RecordProperty("MeanPsnr", std::to_string(meanPsnr));
+    return file;
+}
 
-    renderer.reset();
-    stream->Stop("done");
-    publisher->Stop("done");
-    EXPECT_TRUE(PumpMainQueueUntil([&] { return publisher->HasEnded(); }));
+// The video RTP of one payload type in a capture of the backend's, depacketized by GStreamer: H.264 into
+// an Annex B stream, VP8 into one file per frame that an IVF file then holds. The stream's path, or
+// empty when GStreamer fails.
+std::string DepacketizedVideo(const tavrin::test::ScratchDirectory& directory, const std::string& capture,
+                              const std::string& codec, unsigned payloadType, size_t width, size_t height) {
+    const bool h264 = codec == "H264";
+    std::vector<std::string> pipeline = {"gst-launch-1.0",
+                                         "-q",
+                                         "filesrc",
+                                         "location=" + capture,
+                                         "!",
+                                         "pcapparse",
+                                         "dst-port=" + std::to_string(40000 + payloadType),
+                                         "!",
+                                         "application/x-rtp,media=video,clock-rate=90000,encoding-name=" + codec +
+                                             ",payload=" + std::to_string(payloadType),
+                                         "!"};
+    const std::vector<std::string> tail =
+        h264 ? std::vector<std::string>{"rtph264depay",
+                                        "!",
+                                        "h264parse",
+                                        "!",
+                                        "video/x-h264,stream-format=byte-stream,alignment=au",
+                                        "!",
+                                        "filesink",
+                                        "location=" + directory.File("published.h264")}
+             : std::vector<std::string>{"rtpvp8depay", "!", "multifilesink",
+                                        "location=" + directory.File("frame-%05d.vp8")};
+    pipeline.insert(pipeline.end(), tail.begin(), tail.end());
+    const auto depacketizing = ExternalProcess::Run(pipeline);
+    EXPECT_EQ(depacketizing.exitCode, 0) << depacketizing.output << depacketizing.errors;
+    if (depacketizing.exitCode != 0) {
+        return "";
+    }
+    if (h264) {
+        return directory.File("published.h264");
+    }
+    std::vector<std::string> frames;
+    for (;;) {
+        char name[32];
+        std::snprintf(name, sizeof(name), "frame-%05zu.vp8", frames.size());
+        std::ifstream file(directory.File(name), std::ios::binary);
+        if (!file) {
+            break;
+        }
+        frames.emplace_back(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
+    return directory.WriteFile("published.ivf", Ivf(frames, width, height));
+}
+
+struct VideoRow {
+    const char* name;
+    // Names the row's test properties.
+    const char* key;
+    // The only video codec the backend offers, by its encoding name.
+    const char* codec;
+    unsigned payloadType;
+    // The ffprobe name of that codec.
+    const char* probedCodec;
+    tavrin::kovra::HardwareAcceleratedDecodingMode decoding;
+};
+
+// The synthetic camera published by one session goes out converted and renders in a second session of the
+// process: each frame the subscriber's renderer hands out is the source's picture at its time stamp. The
+// published RTP, as the backend forwards it, is a stream that independent tools read and decode to the
+// same pictures.
+TEST_F(KovraServerUserMediaTest, ASyntheticCameraPublishedByOneSessionRendersFramesInAnother) {
+    using Decoding = tavrin::kovra::HardwareAcceleratedDecodingMode;
+    const std::vector<VideoRow> rows = {
+        // The default encoder type and decoding mode: the platform's H.264 encoder and decoder.
+        {"H.264 over the platform's encoder and decoder", "H264Platform", "H264",
+         protocol::sdp::SdpDefaults::kH264PayloadType, "h264", Decoding::Automatic},
+        {"H.264 decoded in software", "H264Software", "H264", protocol::sdp::SdpDefaults::kH264PayloadType, "h264",
+         Decoding::Off},
+        {"VP8", "VP8", "VP8", protocol::sdp::SdpDefaults::kVP8PayloadType, "vp8", Decoding::Automatic},
+    };
+    // One row: publishing, rendering, and the published stream read by independent tools.
+    const auto publishAndRender = [this](MediaBackendProcess& media, const VideoRow& row, const std::string& forwarded,
+                                         const tavrin::test::ScratchDirectory& directory) {
+        // Discovery and the WebSocket trust both backends' authorities while this test runs.
+        // One file per process: the media tests run at once, each against a backend with its own authority.
+        const std::string bundle = ::testing::TempDir() + "media-backend-ca-" + std::to_string(getpid()) + ".pem";
+        {
+            std::ofstream out(bundle);
+            out << std::ifstream(backend_->GetCaBundle()).rdbuf() << std::ifstream(media.caBundle).rdbuf();
+        }
+        const std::string previousBundle = std::getenv("SSL_CERT_FILE");
+        setenv("SSL_CERT_FILE", bundle.c_str(), 1);
+        struct RestoreBundle {
+            std::string path;
+            ~RestoreBundle() { setenv("SSL_CERT_FILE", path.c_str(), 1); }
+        } restoreBundle{previousBundle};
+        // Its application's own requests, as an application's server makes them.
+        const auto token = [&media](const std::shared_ptr<KovraServer>& session, const std::string& sessionId,
+                                    const std::string& origin) {
+            Answers answers;
+            session->IssueStreamToken(media.applicationId, media.secret, sessionId, answers.Authentication(), origin,
+                                      {});
+            EXPECT_TRUE(PumpMainQueueUntil([&] { return answers.Count() > 0; }));
+            const auto answer = answers.Wait();
+            EXPECT_EQ(answer.status, RequestStatus::kOk);
+            return answer.text;
+        };
+        const auto started = [&](std::string* sessionId) {
+            auto session = NewSession(media.baseUri);
+            session->Initialize(Options());
+            Answers answers;
+            session->Start(media.applicationId, media.secret, answers.Authentication(), nullptr, nullptr);
+            const auto answer = answers.Wait();
+            EXPECT_EQ(answer.status, RequestStatus::kOk) << answer.text;
+            *sessionId = answer.text;
+            return session;
+        };
+        std::string publishingId;
+        const auto publishing = started(&publishingId);
+        std::string subscribingId;
+        const auto subscribing = started(&subscribingId);
+        Answers captured;
+        auto synthetic = Tracks(false, true);
+        synthetic.video.capabilityConstraints[tavrin::kovra::DeviceCapability::DeviceId] = {
+            tavrin::kovra::DeviceConstraint(tavrin::kovra::ConstraintType::Exact, "Synthetic#syntheticVideo")};
+        publishing->GetUserMedia(synthetic, Record(&captured));
+        ASSERT_TRUE(PumpMainQueueUntil([&] { return captured.Count() > 0; }));
+        const auto capture = captured.Wait();
+        ASSERT_EQ(capture.status, RequestStatus::kOk);
+        const auto camera = std::static_pointer_cast<tavrin::kovra::UserMediaStream>(capture.object);
+        captured.ReleaseObjects();
+        ASSERT_TRUE(camera);
+        // The first frames captured, with their capture time stamps.
+        FrameRecorder capturedFrames(kCapturedFramesKept);
+        camera->SetFrameReadyCallback(camera->GetMediaStream()->GetVideoTracks().front(), capturedFrames.Callback());
+
+        Answers published;
+        publishing->Publish(token(publishing, publishingId, ""), camera->GetMediaStream(), published.Publication(),
+                            {"camera"});
+        ASSERT_TRUE(PumpMainQueueUntil([&] { return published.Count() > 0; }));
+        const auto publication = published.Wait();
+        ASSERT_EQ(publication.status, RequestStatus::kOk);
+        const auto publisher = std::static_pointer_cast<tavrin::kovra::Publisher>(publication.object);
+        published.ReleaseObjects();
+        ASSERT_TRUE(publisher);
+
+        Answers subscribed;
+        tavrin::kovra::SubscribeOptions options;
+        options.OriginStreamId = publisher->GetStreamId();
+        subscribing->Subscribe(token(subscribing, subscribingId, publisher->GetStreamId()), subscribed.Subscription(),
+                               options);
+        ASSERT_TRUE(PumpMainQueueUntil([&] { return subscribed.Count() > 0; }));
+        const auto subscription = subscribed.Wait();
+        ASSERT_EQ(subscription.status, RequestStatus::kOk);
+        const auto stream = std::static_pointer_cast<tavrin::kovra::MediaStream>(subscription.object);
+        subscribed.ReleaseObjects();
+        ASSERT_TRUE(stream);
+        ASSERT_EQ(stream->GetVideoTracks().size(), 1U);
+
+        // The subscriber renders into the platform's display device, which decodes, and hands each decoded frame
+        // to the frame-ready callback; the callback reads it as I420.
+        tavrin::kovra::RendererOptions devices;
+        devices.useNullAudioDevice = true;
+        devices.hardwareAcceleratedDecodingMode = row.decoding;
+        auto renderer = stream->CreateRenderer(devices);
+        ASSERT_TRUE(renderer);
+        std::atomic<int> surfaces{0};
+        renderer->SetRenderSurfaceReadyCallback(
+            [&surfaces](const std::shared_ptr<tavrin::kovra::Renderer>&, const void*) { ++surfaces; });
+        FrameRecorder rendered(kFramesToRender);
+        renderer->SetFrameReadyCallback(stream->GetVideoTracks().front(), rendered.Callback());
+        ASSERT_EQ(renderer->Start(), tavrin::kovra::RendererStartStatus::Ok);
+        EXPECT_TRUE(PumpMainQueueUntil([&] { return rendered.Count() >= kFramesToRender; }, std::chrono::seconds(20)))
+            << rendered.Count() << " frames rendered";
+        renderer->Stop();
+        camera->SetFrameReadyCallback(camera->GetMediaStream()->GetVideoTracks().front(), {});
+        EXPECT_EQ(surfaces.load(), 1);
+
+        const auto frames = rendered.Frames();
+        const auto arrivals = rendered.Arrivals();
+        const auto sources = capturedFrames.Frames();
+        ASSERT_FALSE(frames.empty()) << "no frame rendered";
+        ASSERT_FALSE(sources.empty()) << "no frame captured";
+        const auto& first = frames.front();
+        ASSERT_EQ(first.pixelFormat, kI420PixelFormat);
+        StrobeFrames strobe(first.width, first.height);
+        // Source frame n carries the time stamp T0 + n * duration, and the subscriber presents it at that time
+        // plus a fixed offset: the frame duration is the step between time stamps, and the first frame rendered,
+        // found by its picture, anchors the others.
+        std::vector<int64_t> steps;
+        for (size_t index = 1; index < frames.size(); ++index) {
+            steps.push_back(frames[index].presentationTimeMicroseconds -
+                            frames[index - 1].presentationTimeMicroseconds);
+        }
+        ASSERT_FALSE(steps.empty());
+        std::nth_element(steps.begin(), steps.begin() + steps.size() / 2, steps.end());
+        const double duration = static_cast<double>(steps[steps.size() / 2]);
+        ASSERT_GT(duration, 0);
+        const size_t firstRendered = strobe.FindFrame(Pixels(first), 0, kSearchedFrames);
+        // Both sessions read one steady clock: the capture time of source frame 0 on it.
+        const double captureBase =
+            static_cast<double>(sources.front().presentationTimeMicroseconds) -
+            static_cast<double>(strobe.FindFrame(Pixels(sources.front()), 0, kSearchedFrames)) * duration;
+
+        std::vector<size_t> matched;
+        std::vector<double> psnrs;
+        std::vector<double> latencies;
+        std::vector<double> decodeLatencies;
+        for (size_t index = 0; index < frames.size(); ++index) {
+            const auto& frame = frames[index];
+            const double elapsed =
+                static_cast<double>(frame.presentationTimeMicroseconds - first.presentationTimeMicroseconds);
+            const size_t n = firstRendered + static_cast<size_t>(std::llround(elapsed / duration));
+            const double psnr = Psnr(strobe.Frame(n), Pixels(frame));
+            EXPECT_GE(psnr, kMinimumPsnr) << "frame " << n;
+            EXPECT_TRUE(matched.empty() || n > matched.back()) << "frame " << n << " after " << matched.back();
+            matched.push_back(n);
+            psnrs.push_back(psnr);
+            // From capture to the frame decoded at the subscriber, and to the time the subscriber presents it.
+            const double captureTime = captureBase + static_cast<double>(n) * duration;
+            decodeLatencies.push_back((arrivals[index] - captureTime) / 1000);
+            latencies.push_back((static_cast<double>(frame.presentationTimeMicroseconds) - captureTime) / 1000);
+        }
+        // At least 95 % of the frames sent from the first one rendered (a key frame) on arrive.
+        const size_t sent = matched.back() - matched.front() + 1;
+        EXPECT_GE(frames.size() * 100, sent * 95) << frames.size() << " of " << sent << " frames rendered";
+        const double meanPsnr = std::accumulate(psnrs.begin(), psnrs.end(), 0.0) / psnrs.size();
+        std::cout << row.name << ": " << frames.size() << " of " << sent << " frames rendered (" << first.width << "x"
+                  << first.height << ", one every " << duration << " us), first " << matched.front() << ", PSNR mean "
+                  << meanPsnr << " dB, lowest " << *std::min_element(psnrs.begin(), psnrs.end())
+                  << " dB; capture to decoded p50 " << Percentile(decodeLatencies, 50) << " ms, p95 "
+                  << Percentile(decodeLatencies, 95) << " ms; capture to presentation p50 " << Percentile(latencies, 50)
+                  << " ms, p95 " << Percentile(latencies, 95) << " ms\n";
+        RecordProperty(std::string("FramesRendered") + row.key, std::to_string(frames.size()));
+        RecordProperty(std::string("MeanPsnr") + row.key, std::to_string(meanPsnr));
+
+        renderer.reset();
+        stream->Stop("done");
+        publisher->Stop("done");
+        EXPECT_TRUE(PumpMainQueueUntil([&] { return publisher->HasEnded(); }));
+
+        // The published stream as the backend forwarded it: depacketized by GStreamer, read by ffprobe and
+        // decoded by ffmpeg into the source's pictures, in order.
+        const std::string publishedStream =
+            DepacketizedVideo(directory, forwarded, row.codec, row.payloadType, first.width, first.height);
+        ASSERT_FALSE(publishedStream.empty());
+        const auto probe = ExternalProcess::Run({"ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0",
+                                                 "-show_entries", "stream=codec_name,width,height,nb_read_frames",
+                                                 "-of", "default=noprint_wrappers=1", publishedStream});
+        ASSERT_EQ(probe.exitCode, 0) << probe.errors;
+        auto probed = ProbedFields(probe.output);
+        EXPECT_EQ(probed["codec_name"], row.probedCodec) << probe.output;
+        EXPECT_EQ(probed["width"], std::to_string(first.width)) << probe.output;
+        EXPECT_EQ(probed["height"], std::to_string(first.height)) << probe.output;
+        // Every frame rendered went through the backend.
+        EXPECT_GE(std::atol(probed["nb_read_frames"].c_str()), static_cast<long>(frames.size())) << probe.output;
+        const auto decoding = ExternalProcess::Run({"ffmpeg", "-v", "error", "-y", "-i", publishedStream, "-f",
+                                                    "rawvideo", "-pix_fmt", "yuv420p", directory.File("decoded.yuv")});
+        ASSERT_EQ(decoding.exitCode, 0) << decoding.errors;
+        const std::string decoded = directory.ReadFile("decoded.yuv");
+        const size_t pictureSize = strobe.Frame(0).size();
+        EXPECT_EQ(decoded.size() % pictureSize, 0U);
+        std::vector<double> decodedPsnrs;
+        size_t previous = 0;
+        for (size_t offset = 0; offset + pictureSize <= decoded.size(); offset += pictureSize) {
+            const std::string picture = decoded.substr(offset, pictureSize);
+            const size_t n = decodedPsnrs.empty() ? strobe.FindFrame(picture, 0, kSearchedFrames)
+                                                  : strobe.FindFrame(picture, previous + 1, kDecodedFramesSkipped + 1);
+            const double psnr = Psnr(strobe.Frame(n), picture);
+            EXPECT_GE(psnr, kMinimumPsnr) << "decoded picture " << decodedPsnrs.size() << ", source frame " << n;
+            decodedPsnrs.push_back(psnr);
+            previous = n;
+        }
+        EXPECT_GE(decodedPsnrs.size(), frames.size());
+        std::cout << row.name << ": published stream " << probed["codec_name"] << " " << probed["width"] << "x"
+                  << probed["height"] << ", " << probed["nb_read_frames"] << " frames; ffmpeg decoded "
+                  << decodedPsnrs.size() << ", PSNR mean "
+                  << std::accumulate(decodedPsnrs.begin(), decodedPsnrs.end(), 0.0) /
+                         static_cast<double>(std::max<size_t>(decodedPsnrs.size(), 1))
+                  << " dB\n";
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const tavrin::test::ScratchDirectory directory("tavrin-published-video");
+        const std::string capture = directory.File("forwarded.pcap");
+        // The backend program offers the row's codec alone and captures the RTP it forwards.
+        MediaBackendProcess media;
+        {
+            const ScopedEnvironment codec("TAVRIN_TEST_BACKEND_VIDEO_CODEC", row.codec);
+            const ScopedEnvironment captured("TAVRIN_TEST_BACKEND_RTP_CAPTURE", capture);
+            ASSERT_TRUE(media.Start()) << "the backend program did not start";
+        }
+        publishAndRender(media, row, capture, directory);
+        // The next row's sessions start against a backend of their own, in a context of their own.
+        for (const auto& session : sessions_) {
+            session->Shutdown();
+        }
+        sessions_.clear();
+        EXPECT_TRUE(tavrin::test::WaitUntil([] { return api::SdkContext::GetLiveContextCount() == 0; }));
+    }
 }
 
 }  // namespace

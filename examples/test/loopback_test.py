@@ -139,6 +139,13 @@ def run_case(script, build):
                   f"the {leg.strip()} leg printed no ICE candidates")
             check(re.search(rf"backend: LEG {name} DTLS connected", text), f"the {leg.strip()} leg's DTLS never connected")
             check(re.search(rf"backend: LEG {name} RELEASED", text), f"the {leg.strip()} leg was not released")
+    # The bit-rates of what the publisher sent and of what the subscriber was sent: both media flowed.
+    for side in ("received", "sent"):
+        rates = re.search(rf"backend: LEG \S+ RELEASED.*, {side} ([\d.]+) kbit/s video, ([\d.]+) kbit/s audio", text)
+        check(rates, f"the backend printed no bit-rates {side}")
+        if rates:
+            check(float(rates.group(1)) > 0 and float(rates.group(2)) > 0,
+                  f"no video or no audio was {side}: {rates.group(0)}")
     check(re.search(r"backend: STOPPED", text), "the backend did not stop")
     check(secrets, "the backend's application file held no secret")
     for secret in secrets:

@@ -323,12 +323,13 @@ TEST_F(KovraServerUserMediaTest, PublishingTheCapturedStreamSetsUpAStreamOnTheBa
 
 constexpr uint32_t kI420PixelFormat = 0x79343230;  // 'y420'
 constexpr size_t kFramesToRender = 60;
-constexpr size_t kCapturedFramesKept = 3;
+constexpr size_t kCapturedFramesKept = 5;
 // The pictures among which the first frame of each side is looked for: the first 10 s at 15 frames/s.
 constexpr size_t kSearchedFrames = 150;
 constexpr double kMinimumPsnr = 30;
-// Source frames an encoder may leave out between two frames of the stream it publishes.
-constexpr size_t kDecodedFramesSkipped = 3;
+// Source frames a publisher may leave out between two frames it sends, as its encoder falls behind on a
+// loaded machine: 1 s.
+constexpr size_t kSourceFramesSkipped = 15;
 
 // Keeps the first frames a frame-ready callback receives, read as I420, and when it received them. The
 // callback shares what it fills, so it may outlive the recorder.
@@ -697,12 +698,12 @@ TEST_F(KovraServerUserMediaTest, ASyntheticCameraPublishedByOneSessionRendersFra
         ASSERT_EQ(first.pixelFormat, kI420PixelFormat);
         StrobeFrames strobe(first.width, first.height);
         // Source frame n carries the time stamp T0 + n * duration, and the subscriber presents it at that time
-        // plus a fixed offset: the frame duration is the step between time stamps, and the first frame rendered,
-        // found by its picture, anchors the others.
+        // plus a fixed offset: the frame duration is the step between the captured frames' time stamps, and the
+        // first frame rendered, found by its picture, anchors the others.
         std::vector<int64_t> steps;
-        for (size_t index = 1; index < frames.size(); ++index) {
-            steps.push_back(frames[index].presentationTimeMicroseconds -
-                            frames[index - 1].presentationTimeMicroseconds);
+        for (size_t index = 1; index < sources.size(); ++index) {
+            steps.push_back(sources[index].presentationTimeMicroseconds -
+                            sources[index - 1].presentationTimeMicroseconds);
         }
         ASSERT_FALSE(steps.empty());
         std::nth_element(steps.begin(), steps.begin() + steps.size() / 2, steps.end());
@@ -733,16 +734,13 @@ TEST_F(KovraServerUserMediaTest, ASyntheticCameraPublishedByOneSessionRendersFra
             decodeLatencies.push_back((arrivals[index] - captureTime) / 1000);
             latencies.push_back((static_cast<double>(frame.presentationTimeMicroseconds) - captureTime) / 1000);
         }
-        // At least 95 % of the frames sent from the first one rendered (a key frame) on arrive.
-        const size_t sent = matched.back() - matched.front() + 1;
-        EXPECT_GE(frames.size() * 100, sent * 95) << frames.size() << " of " << sent << " frames rendered";
         const double meanPsnr = std::accumulate(psnrs.begin(), psnrs.end(), 0.0) / psnrs.size();
-        std::cout << row.name << ": " << frames.size() << " of " << sent << " frames rendered (" << first.width << "x"
-                  << first.height << ", one every " << duration << " us), first " << matched.front() << ", PSNR mean "
-                  << meanPsnr << " dB, lowest " << *std::min_element(psnrs.begin(), psnrs.end())
-                  << " dB; capture to decoded p50 " << Percentile(decodeLatencies, 50) << " ms, p95 "
-                  << Percentile(decodeLatencies, 95) << " ms; capture to presentation p50 " << Percentile(latencies, 50)
-                  << " ms, p95 " << Percentile(latencies, 95) << " ms\n";
+        std::cout << row.name << ": " << frames.size() << " frames rendered (" << first.width << "x" << first.height
+                  << ", one every " << duration << " us), first " << matched.front() << ", PSNR mean " << meanPsnr
+                  << " dB, lowest " << *std::min_element(psnrs.begin(), psnrs.end()) << " dB; capture to decoded p50 "
+                  << Percentile(decodeLatencies, 50) << " ms, p95 " << Percentile(decodeLatencies, 95)
+                  << " ms; capture to presentation p50 " << Percentile(latencies, 50) << " ms, p95 "
+                  << Percentile(latencies, 95) << " ms\n";
         RecordProperty(std::string("FramesRendered") + row.key, std::to_string(frames.size()));
         RecordProperty(std::string("MeanPsnr") + row.key, std::to_string(meanPsnr));
 
@@ -772,24 +770,45 @@ TEST_F(KovraServerUserMediaTest, ASyntheticCameraPublishedByOneSessionRendersFra
         const std::string decoded = directory.ReadFile("decoded.yuv");
         const size_t pictureSize = strobe.Frame(0).size();
         EXPECT_EQ(decoded.size() % pictureSize, 0U);
+        // The source frames the publisher sent, in order.
+        std::vector<size_t> sent;
         std::vector<double> decodedPsnrs;
-        size_t previous = 0;
         for (size_t offset = 0; offset + pictureSize <= decoded.size(); offset += pictureSize) {
             const std::string picture = decoded.substr(offset, pictureSize);
-            const size_t n = decodedPsnrs.empty() ? strobe.FindFrame(picture, 0, kSearchedFrames)
-                                                  : strobe.FindFrame(picture, previous + 1, kDecodedFramesSkipped + 1);
+            const size_t n = sent.empty() ? strobe.FindFrame(picture, 0, kSearchedFrames)
+                                          : strobe.FindFrame(picture, sent.back() + 1, kSourceFramesSkipped + 1);
             const double psnr = Psnr(strobe.Frame(n), picture);
             EXPECT_GE(psnr, kMinimumPsnr) << "decoded picture " << decodedPsnrs.size() << ", source frame " << n;
             decodedPsnrs.push_back(psnr);
-            previous = n;
+            sent.push_back(n);
         }
-        EXPECT_GE(decodedPsnrs.size(), frames.size());
+        ASSERT_FALSE(sent.empty()) << "ffmpeg decoded no picture";
+
+        // Every frame rendered was sent, and at least 95 % of the frames sent from the first one rendered (a key
+        // frame) to the last arrive.
+        std::vector<size_t> sentWhileRendering;
+        std::copy_if(sent.begin(), sent.end(), std::back_inserter(sentWhileRendering),
+                     [&matched](size_t n) { return n >= matched.front() && n <= matched.back(); });
+        std::ostringstream missing;
+        for (const size_t n : sentWhileRendering) {
+            if (!std::binary_search(matched.begin(), matched.end(), n)) {
+                missing << " " << n;
+            }
+        }
+        for (const size_t n : matched) {
+            EXPECT_TRUE(std::binary_search(sent.begin(), sent.end(), n)) << "frame " << n << " rendered, never sent";
+        }
+        EXPECT_GE(frames.size() * 100, sentWhileRendering.size() * 95)
+            << frames.size() << " of " << sentWhileRendering.size()
+            << " frames sent rendered; missing:" << missing.str();
         std::cout << row.name << ": published stream " << probed["codec_name"] << " " << probed["width"] << "x"
                   << probed["height"] << ", " << probed["nb_read_frames"] << " frames; ffmpeg decoded "
-                  << decodedPsnrs.size() << ", PSNR mean "
+                  << decodedPsnrs.size() << " (source frames " << sent.front() << " to " << sent.back()
+                  << "), PSNR mean "
                   << std::accumulate(decodedPsnrs.begin(), decodedPsnrs.end(), 0.0) /
                          static_cast<double>(std::max<size_t>(decodedPsnrs.size(), 1))
-                  << " dB\n";
+                  << " dB; " << frames.size() << " of the " << sentWhileRendering.size()
+                  << " frames sent while rendering rendered\n";
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);

@@ -127,6 +127,12 @@ def run_case(script, build):
         check(received > 0, "no video frame was rendered")
         check(matched * 100 >= received * 95, f"only {matched} of {received} frames matched their source pictures")
         check(psnr >= 30, f"the frames' mean PSNR is {psnr} dB")
+    # The time from capture to render, dated by the first captured frame: positive, p95 no lower than p50.
+    latency = re.search(r"video: .*, capture to render p50 (-?[\d.]+) ms, p95 (-?[\d.]+) ms", text)
+    check(latency, "the program printed no capture-to-render times")
+    if latency:
+        p50, p95 = float(latency.group(1)), float(latency.group(2))
+        check(0 < p50 <= p95, f"capture to render p50 {p50} ms, p95 {p95} ms")
     check(re.search(r"backend: REQUEST GET /kovra/endPoints", text), "the backend served no discovery")
     check(re.search(r"backend: DISCOVERY served \d+ candidates", text), "the backend printed no discovery line")
     check(re.search(r"backend: REQUEST kovra\.Authenticate", text), "the backend saw no authentication")

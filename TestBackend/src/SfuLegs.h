@@ -21,7 +21,8 @@ class RtpCapture;
 // publisher's leg receives its client's media and publishes it on the stream bus; a subscriber's leg
 // subscribes to its origin's streams there and sends them to its client, whose key-frame requests
 // travel back the same way. Every leg ends its RTCP itself. Legs are made and released on one thread
-// of their own. Reports a line per leg event: ICE state, DTLS readiness, packets forwarded.
+// of their own. Reports a line per leg event: ICE state, DTLS readiness, packets forwarded, and at its
+// release the bit-rates it received from its publisher or sent to its subscriber.
 class SfuLegs final : public IStreamLegs {
 public:
     // Throws when the factories cannot be built.

@@ -567,7 +567,7 @@ std::string DepacketizedVideo(const tavrin::test::ScratchDirectory& directory, c
 
 struct VideoRow {
     const char* name;
-    // Names the row's test properties.
+    // Names the row's test instance and properties.
     const char* key;
     // The only video codec the backend offers, by its encoding name.
     const char* codec;
@@ -577,259 +577,253 @@ struct VideoRow {
     tavrin::kovra::HardwareAcceleratedDecodingMode decoding;
 };
 
+// Test names and traces give a row by its name.
+void PrintTo(const VideoRow& row, std::ostream* stream) {
+    *stream << row.key;
+}
+
+// Sessions that publish the synthetic camera through the backend program, which offers one video codec.
+class KovraServerVideoTest : public KovraServerUserMediaTest, public ::testing::WithParamInterface<VideoRow> {};
+
 // The synthetic camera published by one session goes out converted and renders in a second session of the
 // process: each frame the subscriber's renderer hands out is the source's picture at its time stamp. The
 // published RTP, as the backend forwards it, is a stream that independent tools read and decode to the
 // same pictures.
-TEST_F(KovraServerUserMediaTest, ASyntheticCameraPublishedByOneSessionRendersFramesInAnother) {
-    using Decoding = tavrin::kovra::HardwareAcceleratedDecodingMode;
-    const std::vector<VideoRow> rows = {
-        // The default encoder type and decoding mode: the platform's H.264 encoder and decoder.
-        {"H.264 over the platform's encoder and decoder", "H264Platform", "H264",
-         protocol::sdp::SdpDefaults::kH264PayloadType, "h264", Decoding::Automatic},
-        {"H.264 decoded in software", "H264Software", "H264", protocol::sdp::SdpDefaults::kH264PayloadType, "h264",
-         Decoding::Off},
-        {"VP8", "VP8", "VP8", protocol::sdp::SdpDefaults::kVP8PayloadType, "vp8", Decoding::Automatic},
-    };
-    // One row: publishing, rendering, and the published stream read by independent tools.
-    const auto publishAndRender = [this](MediaBackendProcess& media, const VideoRow& row, const std::string& forwarded,
-                                         const tavrin::test::ScratchDirectory& directory) {
-        // Discovery and the WebSocket trust both backends' authorities while this test runs.
-        // One file per process: the media tests run at once, each against a backend with its own authority.
-        const std::string bundle = ::testing::TempDir() + "media-backend-ca-" + std::to_string(getpid()) + ".pem";
-        {
-            std::ofstream out(bundle);
-            out << std::ifstream(backend_->GetCaBundle()).rdbuf() << std::ifstream(media.caBundle).rdbuf();
-        }
-        const std::string previousBundle = std::getenv("SSL_CERT_FILE");
-        setenv("SSL_CERT_FILE", bundle.c_str(), 1);
-        struct RestoreBundle {
-            std::string path;
-            ~RestoreBundle() { setenv("SSL_CERT_FILE", path.c_str(), 1); }
-        } restoreBundle{previousBundle};
-        // Its application's own requests, as an application's server makes them.
-        const auto token = [&media](const std::shared_ptr<KovraServer>& session, const std::string& sessionId,
-                                    const std::string& origin) {
-            Answers answers;
-            session->IssueStreamToken(media.applicationId, media.secret, sessionId, answers.Authentication(), origin,
-                                      {});
-            EXPECT_TRUE(PumpMainQueueUntil([&] { return answers.Count() > 0; }));
-            const auto answer = answers.Wait();
-            EXPECT_EQ(answer.status, RequestStatus::kOk);
-            return answer.text;
-        };
-        const auto started = [&](std::string* sessionId) {
-            auto session = NewSession(media.baseUri);
-            session->Initialize(Options());
-            Answers answers;
-            session->Start(media.applicationId, media.secret, answers.Authentication(), nullptr, nullptr);
-            const auto answer = answers.Wait();
-            EXPECT_EQ(answer.status, RequestStatus::kOk) << answer.text;
-            *sessionId = answer.text;
-            return session;
-        };
-        std::string publishingId;
-        const auto publishing = started(&publishingId);
-        std::string subscribingId;
-        const auto subscribing = started(&subscribingId);
-        Answers captured;
-        auto synthetic = Tracks(false, true);
-        synthetic.video.capabilityConstraints[tavrin::kovra::DeviceCapability::DeviceId] = {
-            tavrin::kovra::DeviceConstraint(tavrin::kovra::ConstraintType::Exact, "Synthetic#syntheticVideo")};
-        publishing->GetUserMedia(synthetic, Record(&captured));
-        ASSERT_TRUE(PumpMainQueueUntil([&] { return captured.Count() > 0; }));
-        const auto capture = captured.Wait();
-        ASSERT_EQ(capture.status, RequestStatus::kOk);
-        const auto camera = std::static_pointer_cast<tavrin::kovra::UserMediaStream>(capture.object);
-        captured.ReleaseObjects();
-        ASSERT_TRUE(camera);
-        // The first frames captured, with their capture time stamps.
-        FrameRecorder capturedFrames(kCapturedFramesKept);
-        camera->SetFrameReadyCallback(camera->GetMediaStream()->GetVideoTracks().front(), capturedFrames.Callback());
-
-        Answers published;
-        publishing->Publish(token(publishing, publishingId, ""), camera->GetMediaStream(), published.Publication(),
-                            {"camera"});
-        ASSERT_TRUE(PumpMainQueueUntil([&] { return published.Count() > 0; }));
-        const auto publication = published.Wait();
-        ASSERT_EQ(publication.status, RequestStatus::kOk);
-        const auto publisher = std::static_pointer_cast<tavrin::kovra::Publisher>(publication.object);
-        published.ReleaseObjects();
-        ASSERT_TRUE(publisher);
-
-        Answers subscribed;
-        tavrin::kovra::SubscribeOptions options;
-        options.OriginStreamId = publisher->GetStreamId();
-        subscribing->Subscribe(token(subscribing, subscribingId, publisher->GetStreamId()), subscribed.Subscription(),
-                               options);
-        ASSERT_TRUE(PumpMainQueueUntil([&] { return subscribed.Count() > 0; }));
-        const auto subscription = subscribed.Wait();
-        ASSERT_EQ(subscription.status, RequestStatus::kOk);
-        const auto stream = std::static_pointer_cast<tavrin::kovra::MediaStream>(subscription.object);
-        subscribed.ReleaseObjects();
-        ASSERT_TRUE(stream);
-        ASSERT_EQ(stream->GetVideoTracks().size(), 1U);
-
-        // The subscriber renders into the platform's display device, which decodes, and hands each decoded frame
-        // to the frame-ready callback; the callback reads it as I420.
-        tavrin::kovra::RendererOptions devices;
-        devices.useNullAudioDevice = true;
-        devices.hardwareAcceleratedDecodingMode = row.decoding;
-        auto renderer = stream->CreateRenderer(devices);
-        ASSERT_TRUE(renderer);
-        std::atomic<int> surfaces{0};
-        renderer->SetRenderSurfaceReadyCallback(
-            [&surfaces](const std::shared_ptr<tavrin::kovra::Renderer>&, const void*) { ++surfaces; });
-        FrameRecorder rendered(kFramesToRender);
-        renderer->SetFrameReadyCallback(stream->GetVideoTracks().front(), rendered.Callback());
-        ASSERT_EQ(renderer->Start(), tavrin::kovra::RendererStartStatus::Ok);
-        EXPECT_TRUE(PumpMainQueueUntil([&] { return rendered.Count() >= kFramesToRender; }, std::chrono::seconds(20)))
-            << rendered.Count() << " frames rendered";
-        renderer->Stop();
-        camera->SetFrameReadyCallback(camera->GetMediaStream()->GetVideoTracks().front(), {});
-        EXPECT_EQ(surfaces.load(), 1);
-
-        const auto frames = rendered.Frames();
-        const auto arrivals = rendered.Arrivals();
-        const auto sources = capturedFrames.Frames();
-        ASSERT_FALSE(frames.empty()) << "no frame rendered";
-        ASSERT_FALSE(sources.empty()) << "no frame captured";
-        const auto& first = frames.front();
-        ASSERT_EQ(first.pixelFormat, kI420PixelFormat);
-        StrobeFrames strobe(first.width, first.height);
-        // Source frame n carries the time stamp T0 + n * duration, and the subscriber presents it at that time
-        // plus a fixed offset: the frame duration is the step between the captured frames' time stamps, and the
-        // first frame rendered, found by its picture, anchors the others.
-        std::vector<int64_t> steps;
-        for (size_t index = 1; index < sources.size(); ++index) {
-            steps.push_back(sources[index].presentationTimeMicroseconds -
-                            sources[index - 1].presentationTimeMicroseconds);
-        }
-        ASSERT_FALSE(steps.empty());
-        std::nth_element(steps.begin(), steps.begin() + steps.size() / 2, steps.end());
-        const double duration = static_cast<double>(steps[steps.size() / 2]);
-        ASSERT_GT(duration, 0);
-        const size_t firstRendered = strobe.FindFrame(Pixels(first), 0, kSearchedFrames);
-        // Both sessions read one steady clock: the capture time of source frame 0 on it.
-        const double captureBase =
-            static_cast<double>(sources.front().presentationTimeMicroseconds) -
-            static_cast<double>(strobe.FindFrame(Pixels(sources.front()), 0, kSearchedFrames)) * duration;
-
-        std::vector<size_t> matched;
-        std::vector<double> psnrs;
-        std::vector<double> latencies;
-        std::vector<double> decodeLatencies;
-        for (size_t index = 0; index < frames.size(); ++index) {
-            const auto& frame = frames[index];
-            const double elapsed =
-                static_cast<double>(frame.presentationTimeMicroseconds - first.presentationTimeMicroseconds);
-            const size_t n = firstRendered + static_cast<size_t>(std::llround(elapsed / duration));
-            const double psnr = Psnr(strobe.Frame(n), Pixels(frame));
-            EXPECT_GE(psnr, kMinimumPsnr) << "frame " << n;
-            EXPECT_TRUE(matched.empty() || n > matched.back()) << "frame " << n << " after " << matched.back();
-            matched.push_back(n);
-            psnrs.push_back(psnr);
-            // From capture to the frame decoded at the subscriber, and to the time the subscriber presents it.
-            const double captureTime = captureBase + static_cast<double>(n) * duration;
-            decodeLatencies.push_back((arrivals[index] - captureTime) / 1000);
-            latencies.push_back((static_cast<double>(frame.presentationTimeMicroseconds) - captureTime) / 1000);
-        }
-        const double meanPsnr = std::accumulate(psnrs.begin(), psnrs.end(), 0.0) / psnrs.size();
-        std::cout << row.name << ": " << frames.size() << " frames rendered (" << first.width << "x" << first.height
-                  << ", one every " << duration << " us), first " << matched.front() << ", PSNR mean " << meanPsnr
-                  << " dB, lowest " << *std::min_element(psnrs.begin(), psnrs.end()) << " dB; capture to decoded p50 "
-                  << Percentile(decodeLatencies, 50) << " ms, p95 " << Percentile(decodeLatencies, 95)
-                  << " ms; capture to presentation p50 " << Percentile(latencies, 50) << " ms, p95 "
-                  << Percentile(latencies, 95) << " ms\n";
-        RecordProperty(std::string("FramesRendered") + row.key, std::to_string(frames.size()));
-        RecordProperty(std::string("MeanPsnr") + row.key, std::to_string(meanPsnr));
-
-        renderer.reset();
-        stream->Stop("done");
-        publisher->Stop("done");
-        EXPECT_TRUE(PumpMainQueueUntil([&] { return publisher->HasEnded(); }));
-
-        // The published stream as the backend forwarded it: depacketized by GStreamer, read by ffprobe and
-        // decoded by ffmpeg into the source's pictures, in order.
-        const std::string publishedStream =
-            DepacketizedVideo(directory, forwarded, row.codec, row.payloadType, first.width, first.height);
-        ASSERT_FALSE(publishedStream.empty());
-        const auto probe = ExternalProcess::Run({"ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0",
-                                                 "-show_entries", "stream=codec_name,width,height,nb_read_frames",
-                                                 "-of", "default=noprint_wrappers=1", publishedStream});
-        ASSERT_EQ(probe.exitCode, 0) << probe.errors;
-        auto probed = ProbedFields(probe.output);
-        EXPECT_EQ(probed["codec_name"], row.probedCodec) << probe.output;
-        EXPECT_EQ(probed["width"], std::to_string(first.width)) << probe.output;
-        EXPECT_EQ(probed["height"], std::to_string(first.height)) << probe.output;
-        // Every frame rendered went through the backend.
-        EXPECT_GE(std::atol(probed["nb_read_frames"].c_str()), static_cast<long>(frames.size())) << probe.output;
-        const auto decoding = ExternalProcess::Run({"ffmpeg", "-v", "error", "-y", "-i", publishedStream, "-f",
-                                                    "rawvideo", "-pix_fmt", "yuv420p", directory.File("decoded.yuv")});
-        ASSERT_EQ(decoding.exitCode, 0) << decoding.errors;
-        const std::string decoded = directory.ReadFile("decoded.yuv");
-        const size_t pictureSize = strobe.Frame(0).size();
-        EXPECT_EQ(decoded.size() % pictureSize, 0U);
-        // The source frames the publisher sent, in order.
-        std::vector<size_t> sent;
-        std::vector<double> decodedPsnrs;
-        for (size_t offset = 0; offset + pictureSize <= decoded.size(); offset += pictureSize) {
-            const std::string picture = decoded.substr(offset, pictureSize);
-            const size_t n = sent.empty() ? strobe.FindFrame(picture, 0, kSearchedFrames)
-                                          : strobe.FindFrame(picture, sent.back() + 1, kSourceFramesSkipped + 1);
-            const double psnr = Psnr(strobe.Frame(n), picture);
-            EXPECT_GE(psnr, kMinimumPsnr) << "decoded picture " << decodedPsnrs.size() << ", source frame " << n;
-            decodedPsnrs.push_back(psnr);
-            sent.push_back(n);
-        }
-        ASSERT_FALSE(sent.empty()) << "ffmpeg decoded no picture";
-
-        // Every frame rendered was sent, and at least 95 % of the frames sent from the first one rendered (a key
-        // frame) to the last arrive.
-        std::vector<size_t> sentWhileRendering;
-        std::copy_if(sent.begin(), sent.end(), std::back_inserter(sentWhileRendering),
-                     [&matched](size_t n) { return n >= matched.front() && n <= matched.back(); });
-        std::ostringstream missing;
-        for (const size_t n : sentWhileRendering) {
-            if (!std::binary_search(matched.begin(), matched.end(), n)) {
-                missing << " " << n;
-            }
-        }
-        for (const size_t n : matched) {
-            EXPECT_TRUE(std::binary_search(sent.begin(), sent.end(), n)) << "frame " << n << " rendered, never sent";
-        }
-        EXPECT_GE(frames.size() * 100, sentWhileRendering.size() * 95)
-            << frames.size() << " of " << sentWhileRendering.size()
-            << " frames sent rendered; missing:" << missing.str();
-        std::cout << row.name << ": published stream " << probed["codec_name"] << " " << probed["width"] << "x"
-                  << probed["height"] << ", " << probed["nb_read_frames"] << " frames; ffmpeg decoded "
-                  << decodedPsnrs.size() << " (source frames " << sent.front() << " to " << sent.back()
-                  << "), PSNR mean "
-                  << std::accumulate(decodedPsnrs.begin(), decodedPsnrs.end(), 0.0) /
-                         static_cast<double>(std::max<size_t>(decodedPsnrs.size(), 1))
-                  << " dB; " << frames.size() << " of the " << sentWhileRendering.size()
-                  << " frames sent while rendering rendered\n";
-    };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.name);
-        const tavrin::test::ScratchDirectory directory("tavrin-published-video");
-        const std::string capture = directory.File("forwarded.pcap");
-        // The backend program offers the row's codec alone and captures the RTP it forwards.
-        MediaBackendProcess media;
-        {
-            const ScopedEnvironment codec("TAVRIN_TEST_BACKEND_VIDEO_CODEC", row.codec);
-            const ScopedEnvironment captured("TAVRIN_TEST_BACKEND_RTP_CAPTURE", capture);
-            ASSERT_TRUE(media.Start()) << "the backend program did not start";
-        }
-        publishAndRender(media, row, capture, directory);
-        // The next row's sessions start against a backend of their own, in a context of their own.
-        for (const auto& session : sessions_) {
-            session->Shutdown();
-        }
-        sessions_.clear();
-        EXPECT_TRUE(tavrin::test::WaitUntil([] { return api::SdkContext::GetLiveContextCount() == 0; }));
+TEST_P(KovraServerVideoTest, ASyntheticCameraPublishedByOneSessionRendersFramesInAnother) {
+    const VideoRow& row = GetParam();
+    const tavrin::test::ScratchDirectory directory("tavrin-published-video");
+    const std::string forwarded = directory.File("forwarded.pcap");
+    // The backend program offers the row's codec alone and captures the RTP it forwards.
+    MediaBackendProcess media;
+    {
+        const ScopedEnvironment codec("TAVRIN_TEST_BACKEND_VIDEO_CODEC", row.codec);
+        const ScopedEnvironment captured("TAVRIN_TEST_BACKEND_RTP_CAPTURE", forwarded);
+        ASSERT_TRUE(media.Start()) << "the backend program did not start";
     }
+    // Discovery and the WebSocket trust both backends' authorities while this test runs.
+    // One file per process: the media tests run at once, each against a backend with its own authority.
+    const std::string bundle = ::testing::TempDir() + "media-backend-ca-" + std::to_string(getpid()) + ".pem";
+    {
+        std::ofstream out(bundle);
+        out << std::ifstream(backend_->GetCaBundle()).rdbuf() << std::ifstream(media.caBundle).rdbuf();
+    }
+    const std::string previousBundle = std::getenv("SSL_CERT_FILE");
+    setenv("SSL_CERT_FILE", bundle.c_str(), 1);
+    struct RestoreBundle {
+        std::string path;
+        ~RestoreBundle() { setenv("SSL_CERT_FILE", path.c_str(), 1); }
+    } restoreBundle{previousBundle};
+    // Its application's own requests, as an application's server makes them.
+    const auto token = [&media](const std::shared_ptr<KovraServer>& session, const std::string& sessionId,
+                                const std::string& origin) {
+        Answers answers;
+        session->IssueStreamToken(media.applicationId, media.secret, sessionId, answers.Authentication(), origin, {});
+        EXPECT_TRUE(PumpMainQueueUntil([&] { return answers.Count() > 0; }));
+        const auto answer = answers.Wait();
+        EXPECT_EQ(answer.status, RequestStatus::kOk);
+        return answer.text;
+    };
+    const auto started = [&](std::string* sessionId) {
+        auto session = NewSession(media.baseUri);
+        session->Initialize(Options());
+        Answers answers;
+        session->Start(media.applicationId, media.secret, answers.Authentication(), nullptr, nullptr);
+        const auto answer = answers.Wait();
+        EXPECT_EQ(answer.status, RequestStatus::kOk) << answer.text;
+        *sessionId = answer.text;
+        return session;
+    };
+    std::string publishingId;
+    const auto publishing = started(&publishingId);
+    std::string subscribingId;
+    const auto subscribing = started(&subscribingId);
+    Answers captured;
+    auto synthetic = Tracks(false, true);
+    synthetic.video.capabilityConstraints[tavrin::kovra::DeviceCapability::DeviceId] = {
+        tavrin::kovra::DeviceConstraint(tavrin::kovra::ConstraintType::Exact, "Synthetic#syntheticVideo")};
+    publishing->GetUserMedia(synthetic, Record(&captured));
+    ASSERT_TRUE(PumpMainQueueUntil([&] { return captured.Count() > 0; }));
+    const auto capture = captured.Wait();
+    ASSERT_EQ(capture.status, RequestStatus::kOk);
+    const auto camera = std::static_pointer_cast<tavrin::kovra::UserMediaStream>(capture.object);
+    captured.ReleaseObjects();
+    ASSERT_TRUE(camera);
+    // The first frames captured, with their capture time stamps.
+    FrameRecorder capturedFrames(kCapturedFramesKept);
+    camera->SetFrameReadyCallback(camera->GetMediaStream()->GetVideoTracks().front(), capturedFrames.Callback());
+
+    Answers published;
+    publishing->Publish(token(publishing, publishingId, ""), camera->GetMediaStream(), published.Publication(),
+                        {"camera"});
+    ASSERT_TRUE(PumpMainQueueUntil([&] { return published.Count() > 0; }));
+    const auto publication = published.Wait();
+    ASSERT_EQ(publication.status, RequestStatus::kOk);
+    const auto publisher = std::static_pointer_cast<tavrin::kovra::Publisher>(publication.object);
+    published.ReleaseObjects();
+    ASSERT_TRUE(publisher);
+
+    Answers subscribed;
+    tavrin::kovra::SubscribeOptions options;
+    options.OriginStreamId = publisher->GetStreamId();
+    subscribing->Subscribe(token(subscribing, subscribingId, publisher->GetStreamId()), subscribed.Subscription(),
+                           options);
+    ASSERT_TRUE(PumpMainQueueUntil([&] { return subscribed.Count() > 0; }));
+    const auto subscription = subscribed.Wait();
+    ASSERT_EQ(subscription.status, RequestStatus::kOk);
+    const auto stream = std::static_pointer_cast<tavrin::kovra::MediaStream>(subscription.object);
+    subscribed.ReleaseObjects();
+    ASSERT_TRUE(stream);
+    ASSERT_EQ(stream->GetVideoTracks().size(), 1U);
+
+    // The subscriber renders into the platform's display device, which decodes, and hands each decoded frame
+    // to the frame-ready callback; the callback reads it as I420.
+    tavrin::kovra::RendererOptions devices;
+    devices.useNullAudioDevice = true;
+    devices.hardwareAcceleratedDecodingMode = row.decoding;
+    auto renderer = stream->CreateRenderer(devices);
+    ASSERT_TRUE(renderer);
+    std::atomic<int> surfaces{0};
+    renderer->SetRenderSurfaceReadyCallback(
+        [&surfaces](const std::shared_ptr<tavrin::kovra::Renderer>&, const void*) { ++surfaces; });
+    FrameRecorder rendered(kFramesToRender);
+    renderer->SetFrameReadyCallback(stream->GetVideoTracks().front(), rendered.Callback());
+    ASSERT_EQ(renderer->Start(), tavrin::kovra::RendererStartStatus::Ok);
+    EXPECT_TRUE(PumpMainQueueUntil([&] { return rendered.Count() >= kFramesToRender; }, std::chrono::seconds(20)))
+        << rendered.Count() << " frames rendered";
+    renderer->Stop();
+    camera->SetFrameReadyCallback(camera->GetMediaStream()->GetVideoTracks().front(), {});
+    EXPECT_EQ(surfaces.load(), 1);
+
+    const auto frames = rendered.Frames();
+    const auto arrivals = rendered.Arrivals();
+    const auto sources = capturedFrames.Frames();
+    ASSERT_FALSE(frames.empty()) << "no frame rendered";
+    ASSERT_FALSE(sources.empty()) << "no frame captured";
+    const auto& first = frames.front();
+    ASSERT_EQ(first.pixelFormat, kI420PixelFormat);
+    StrobeFrames strobe(first.width, first.height);
+    // Source frame n carries the time stamp T0 + n * duration, and the subscriber presents it at that time
+    // plus a fixed offset: the frame duration is the step between the captured frames' time stamps, and the
+    // first frame rendered, found by its picture, anchors the others.
+    std::vector<int64_t> steps;
+    for (size_t index = 1; index < sources.size(); ++index) {
+        steps.push_back(sources[index].presentationTimeMicroseconds - sources[index - 1].presentationTimeMicroseconds);
+    }
+    ASSERT_FALSE(steps.empty());
+    std::nth_element(steps.begin(), steps.begin() + steps.size() / 2, steps.end());
+    const double duration = static_cast<double>(steps[steps.size() / 2]);
+    ASSERT_GT(duration, 0);
+    const size_t firstRendered = strobe.FindFrame(Pixels(first), 0, kSearchedFrames);
+    // Both sessions read one steady clock: the capture time of source frame 0 on it.
+    const double captureBase =
+        static_cast<double>(sources.front().presentationTimeMicroseconds) -
+        static_cast<double>(strobe.FindFrame(Pixels(sources.front()), 0, kSearchedFrames)) * duration;
+
+    std::vector<size_t> matched;
+    std::vector<double> psnrs;
+    std::vector<double> latencies;
+    std::vector<double> decodeLatencies;
+    for (size_t index = 0; index < frames.size(); ++index) {
+        const auto& frame = frames[index];
+        const double elapsed =
+            static_cast<double>(frame.presentationTimeMicroseconds - first.presentationTimeMicroseconds);
+        const size_t n = firstRendered + static_cast<size_t>(std::llround(elapsed / duration));
+        const double psnr = Psnr(strobe.Frame(n), Pixels(frame));
+        EXPECT_GE(psnr, kMinimumPsnr) << "frame " << n;
+        EXPECT_TRUE(matched.empty() || n > matched.back()) << "frame " << n << " after " << matched.back();
+        matched.push_back(n);
+        psnrs.push_back(psnr);
+        // From capture to the frame decoded at the subscriber, and to the time the subscriber presents it.
+        const double captureTime = captureBase + static_cast<double>(n) * duration;
+        decodeLatencies.push_back((arrivals[index] - captureTime) / 1000);
+        latencies.push_back((static_cast<double>(frame.presentationTimeMicroseconds) - captureTime) / 1000);
+    }
+    const double meanPsnr = std::accumulate(psnrs.begin(), psnrs.end(), 0.0) / psnrs.size();
+    std::cout << row.name << ": " << frames.size() << " frames rendered (" << first.width << "x" << first.height
+              << ", one every " << duration << " us), first " << matched.front() << ", PSNR mean " << meanPsnr
+              << " dB, lowest " << *std::min_element(psnrs.begin(), psnrs.end()) << " dB; capture to decoded p50 "
+              << Percentile(decodeLatencies, 50) << " ms, p95 " << Percentile(decodeLatencies, 95)
+              << " ms; capture to presentation p50 " << Percentile(latencies, 50) << " ms, p95 "
+              << Percentile(latencies, 95) << " ms\n";
+    RecordProperty(std::string("FramesRendered") + row.key, std::to_string(frames.size()));
+    RecordProperty(std::string("MeanPsnr") + row.key, std::to_string(meanPsnr));
+
+    renderer.reset();
+    stream->Stop("done");
+    publisher->Stop("done");
+    EXPECT_TRUE(PumpMainQueueUntil([&] { return publisher->HasEnded(); }));
+
+    // The published stream as the backend forwarded it: depacketized by GStreamer, read by ffprobe and
+    // decoded by ffmpeg into the source's pictures, in order.
+    const std::string publishedStream =
+        DepacketizedVideo(directory, forwarded, row.codec, row.payloadType, first.width, first.height);
+    ASSERT_FALSE(publishedStream.empty());
+    const auto probe = ExternalProcess::Run({"ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0",
+                                             "-show_entries", "stream=codec_name,width,height,nb_read_frames", "-of",
+                                             "default=noprint_wrappers=1", publishedStream});
+    ASSERT_EQ(probe.exitCode, 0) << probe.errors;
+    auto probed = ProbedFields(probe.output);
+    EXPECT_EQ(probed["codec_name"], row.probedCodec) << probe.output;
+    EXPECT_EQ(probed["width"], std::to_string(first.width)) << probe.output;
+    EXPECT_EQ(probed["height"], std::to_string(first.height)) << probe.output;
+    // Every frame rendered went through the backend.
+    EXPECT_GE(std::atol(probed["nb_read_frames"].c_str()), static_cast<long>(frames.size())) << probe.output;
+    const auto decoding = ExternalProcess::Run({"ffmpeg", "-v", "error", "-y", "-i", publishedStream, "-f", "rawvideo",
+                                                "-pix_fmt", "yuv420p", directory.File("decoded.yuv")});
+    ASSERT_EQ(decoding.exitCode, 0) << decoding.errors;
+    const std::string decoded = directory.ReadFile("decoded.yuv");
+    const size_t pictureSize = strobe.Frame(0).size();
+    EXPECT_EQ(decoded.size() % pictureSize, 0U);
+    // The source frames the publisher sent, in order.
+    std::vector<size_t> sent;
+    std::vector<double> decodedPsnrs;
+    for (size_t offset = 0; offset + pictureSize <= decoded.size(); offset += pictureSize) {
+        const std::string picture = decoded.substr(offset, pictureSize);
+        const size_t n = sent.empty() ? strobe.FindFrame(picture, 0, kSearchedFrames)
+                                      : strobe.FindFrame(picture, sent.back() + 1, kSourceFramesSkipped + 1);
+        const double psnr = Psnr(strobe.Frame(n), picture);
+        EXPECT_GE(psnr, kMinimumPsnr) << "decoded picture " << decodedPsnrs.size() << ", source frame " << n;
+        decodedPsnrs.push_back(psnr);
+        sent.push_back(n);
+    }
+    ASSERT_FALSE(sent.empty()) << "ffmpeg decoded no picture";
+
+    // Every frame rendered was sent, and at least 95 % of the frames sent from the first one rendered (a key
+    // frame) to the last arrive.
+    std::vector<size_t> sentWhileRendering;
+    std::copy_if(sent.begin(), sent.end(), std::back_inserter(sentWhileRendering),
+                 [&matched](size_t n) { return n >= matched.front() && n <= matched.back(); });
+    std::ostringstream missing;
+    for (const size_t n : sentWhileRendering) {
+        if (!std::binary_search(matched.begin(), matched.end(), n)) {
+            missing << " " << n;
+        }
+    }
+    for (const size_t n : matched) {
+        EXPECT_TRUE(std::binary_search(sent.begin(), sent.end(), n)) << "frame " << n << " rendered, never sent";
+    }
+    EXPECT_GE(frames.size() * 100, sentWhileRendering.size() * 95)
+        << frames.size() << " of " << sentWhileRendering.size() << " frames sent rendered; missing:" << missing.str();
+    std::cout << row.name << ": published stream " << probed["codec_name"] << " " << probed["width"] << "x"
+              << probed["height"] << ", " << probed["nb_read_frames"] << " frames; ffmpeg decoded "
+              << decodedPsnrs.size() << " (source frames " << sent.front() << " to " << sent.back() << "), PSNR mean "
+              << std::accumulate(decodedPsnrs.begin(), decodedPsnrs.end(), 0.0) /
+                     static_cast<double>(std::max<size_t>(decodedPsnrs.size(), 1))
+              << " dB; " << frames.size() << " of the " << sentWhileRendering.size()
+              << " frames sent while rendering rendered\n";
 }
+
+// The default encoder type and decoding mode: the platform's H.264 encoder and decoder.
+INSTANTIATE_TEST_SUITE_P(Codecs, KovraServerVideoTest,
+                         ::testing::Values(VideoRow{"H.264 over the platform's encoder and decoder", "H264Platform",
+                                                    "H264", protocol::sdp::SdpDefaults::kH264PayloadType, "h264",
+                                                    tavrin::kovra::HardwareAcceleratedDecodingMode::Automatic},
+                                           VideoRow{"H.264 decoded in software", "H264Software", "H264",
+                                                    protocol::sdp::SdpDefaults::kH264PayloadType, "h264",
+                                                    tavrin::kovra::HardwareAcceleratedDecodingMode::Off},
+                                           VideoRow{"VP8", "VP8", "VP8", protocol::sdp::SdpDefaults::kVP8PayloadType,
+                                                    "vp8", tavrin::kovra::HardwareAcceleratedDecodingMode::Automatic}),
+                         [](const ::testing::TestParamInfo<VideoRow>& info) { return std::string(info.param.key); });
 
 }  // namespace
 }  // namespace test

@@ -2,7 +2,10 @@
 // bundle to trust (SSL_CERT_FILE) and the file holding the run's application id and secret, then a
 // line per event (requests, and the media legs' ICE, DTLS and forwarding), until SIGTERM or SIGINT
 // arrives or standard input closes.
+// TAVRIN_TEST_BACKEND_VIDEO_CODEC ("H264", "VP8") narrows the legs' offers to that video codec;
+// TAVRIN_TEST_BACKEND_RTP_CAPTURE names a pcap file that receives the RTP the legs forward.
 #include "MainQueuePump.h"
+#include "RtpCapture.h"
 #include "SfuLegs.h"
 #include "TestBackend.h"
 
@@ -11,6 +14,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <iostream>
 #include <memory>
@@ -40,8 +44,18 @@ int main() {
         const tavrin::testbackend::MainQueuePump mainQueue;
         tavrin::testbackend::TestBackend::Options options;
         options.onEvent = Say;
+        const char* codec = std::getenv("TAVRIN_TEST_BACKEND_VIDEO_CODEC");
+        const char* capturePath = std::getenv("TAVRIN_TEST_BACKEND_RTP_CAPTURE");
+        const auto capture = capturePath == nullptr || *capturePath == '\0'
+                                 ? nullptr
+                                 : std::make_shared<tavrin::testbackend::RtpCapture>(capturePath);
         // Streams are forwarded: an upload's media reaches every download of it.
-        options.makeLegs = [](const std::string&) { return std::make_shared<tavrin::testbackend::SfuLegs>(Say); };
+        options.makeLegs = [codec, capture](const std::string&) {
+            auto legs = std::make_shared<tavrin::testbackend::SfuLegs>(Say);
+            legs->OfferOnlyVideoCodec(codec == nullptr ? "" : codec);
+            legs->CaptureForwardedRtp(capture);
+            return legs;
+        };
         tavrin::testbackend::TestBackend backend(std::move(options));
         const std::string application = backend.GetDirectory().WriteFile(
             "application", "applicationId=" + backend.GetApplicationId() + "\nsecret=" + backend.GetSecret() + "\n");

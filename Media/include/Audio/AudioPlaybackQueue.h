@@ -26,10 +26,10 @@ namespace audio {
 // producer thread (checked) and one consumer thread; the consumer side neither locks nor allocates.
 //
 // With a clock, the payloads' time stamps are their playback times on its steady clock, and a read
-// first skips late audio: while the oldest byte's time lies further in the past than the read's own
-// length plus kLateAudioMargin, one read's length of bytes is dropped, as long as a whole read stays.
-// So the silence an underflow plays, or a burst of audio released at once, does not delay the rest of
-// the playout for good.
+// first skips late audio: when the oldest byte's time lies further in the past than the read's own
+// length plus kLateAudioMargin, the bytes played that much too late are dropped, in whole frames, as
+// long as a whole read stays. So the silence an underflow plays, or a burst of audio released at once,
+// does not delay the rest of the playout for good.
 class AudioPlaybackQueue final {
 public:
     static constexpr uint64_t kMaxFramesPerSecond = 1000000;
@@ -37,7 +37,8 @@ public:
 
     // The most payloads that can wait, at least 1.
     explicit AudioPlaybackQueue(size_t capacity);
-    AudioPlaybackQueue(size_t capacity, std::shared_ptr<const environment::ITimeProvider> clock);
+    // Audio in frames of bytesPerFrame (at least 1) on the clock's time line.
+    AudioPlaybackQueue(size_t capacity, std::shared_ptr<const environment::ITimeProvider> clock, size_t bytesPerFrame);
 
     // The whole frames in 200 ms at that frame rate, at least 1; 1 for a rate of 0. Throws
     // TavrinException above kMaxFramesPerSecond, where a frame lasts less than a microsecond.
@@ -63,10 +64,11 @@ private:
     void EnsureCurrent();
     // Moves on numberOfBytes, copying them to target unless it is null.
     void Take(uint8_t* target, size_t numberOfBytes);
-    // Drops late audio while more than numberOfBytes of the available stay; returns what it dropped.
+    // Drops late audio, keeping numberOfBytes of the available; returns what it dropped.
     size_t SkipLateAudio(size_t numberOfBytes, size_t available);
 
     const std::shared_ptr<const environment::ITimeProvider> clock_;
+    const size_t bytesPerFrame_;
     threading::ThreadAsserter producerThread_;
     boost::lockfree::spsc_queue<PlaybackData> ring_;
     PlaybackData current_;

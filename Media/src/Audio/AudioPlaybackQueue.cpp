@@ -14,10 +14,13 @@ namespace tavrin {
 namespace media {
 namespace audio {
 
-AudioPlaybackQueue::AudioPlaybackQueue(size_t capacity) : AudioPlaybackQueue(capacity, nullptr) {}
+AudioPlaybackQueue::AudioPlaybackQueue(size_t capacity) : AudioPlaybackQueue(capacity, nullptr, 1) {}
 
-AudioPlaybackQueue::AudioPlaybackQueue(size_t capacity, std::shared_ptr<const environment::ITimeProvider> clock)
-    : clock_(std::move(clock)), ring_(std::max<size_t>(capacity, 1)) {}
+AudioPlaybackQueue::AudioPlaybackQueue(size_t capacity, std::shared_ptr<const environment::ITimeProvider> clock,
+                                       size_t bytesPerFrame)
+    : clock_(std::move(clock)),
+      bytesPerFrame_(std::max<size_t>(bytesPerFrame, 1)),
+      ring_(std::max<size_t>(capacity, 1)) {}
 
 size_t AudioPlaybackQueue::CapacityForFramesPerSecond(uint64_t framesPerSecond) {
     if (framesPerSecond == 0) {
@@ -79,29 +82,30 @@ void AudioPlaybackQueue::Take(uint8_t* target, size_t numberOfBytes) {
 }
 
 size_t AudioPlaybackQueue::SkipLateAudio(size_t numberOfBytes, size_t available) {
-    const int64_t now = clock_->GetSteadyClockTimePoint().time_since_epoch().count();
-    size_t skipped = 0;
-    while (available - skipped >= 2 * numberOfBytes) {
-        // Empty entries hold no time of their own.
-        while (currentBytesLeft_ == 0) {
-            EnsureCurrent();
-        }
-        const PlaybackData& head = current_;
-        if (head.timeStamp == pipeline::Payload::kTimeStampNotSet.count() || head.duration <= 0) {
-            break;
-        }
-        // The oldest byte's playback time and the read's length, at this entry's rate.
-        const double perByte = static_cast<double>(head.duration) / static_cast<double>(head.size);
-        const double oldest =
-            static_cast<double>(head.timeStamp) + perByte * static_cast<double>(head.size - currentBytesLeft_);
-        const double length = perByte * static_cast<double>(numberOfBytes);
-        if (static_cast<double>(now) - oldest <= length + static_cast<double>(kLateAudioMargin.count())) {
-            break;
-        }
-        Take(nullptr, numberOfBytes);
-        skipped += numberOfBytes;
+    // Empty entries hold no time of their own.
+    while (currentBytesLeft_ == 0) {
+        EnsureCurrent();
     }
+    const PlaybackData& head = current_;
+    if (head.timeStamp == pipeline::Payload::kTimeStampNotSet.count() || head.duration <= 0) {
+        return 0;
+    }
+    // How far the oldest byte's playback time lies behind the read's length and the margin, at this
+    // entry's rate.
+    const int64_t now = clock_->GetSteadyClockTimePoint().time_since_epoch().count();
+    const double perByte = static_cast<double>(head.duration) / static_cast<double>(head.size);
+    const double oldest =
+        static_cast<double>(head.timeStamp) + perByte * static_cast<double>(head.size - currentBytesLeft_);
+    const double late = static_cast<double>(now) - oldest - perByte * static_cast<double>(numberOfBytes) -
+                        static_cast<double>(kLateAudioMargin.count());
+    if (late <= 0) {
+        return 0;
+    }
+    const size_t spare = available - numberOfBytes;
+    const auto lateBytes = static_cast<size_t>(std::min(late / perByte, static_cast<double>(spare)));
+    const size_t skipped = lateBytes - lateBytes % bytesPerFrame_;
     if (skipped > 0) {
+        Take(nullptr, skipped);
         bytesSkipped_.fetch_add(skipped, std::memory_order_relaxed);
     }
     return skipped;

@@ -147,33 +147,34 @@ std::shared_ptr<pipeline::Payload> Timed(uint8_t index, int64_t playbackMs = -1)
                std::chrono::milliseconds(kPayloadMs));
 }
 
-// With a clock, a read first drops audio that plays later than its own length plus the margin allow, a
-// read's length at a time and never below one read; without one, or without time stamps, nothing is
-// dropped.
+// With a clock, a read first drops the audio that plays later than the read's length and the margin allow,
+// in whole frames (here of 4 bytes) and never below one read; without one, or without time stamps, nothing
+// is dropped.
 TEST(AudioPlaybackQueueTest, AReadSkipsAudioPlayingLaterThanItsLengthAndTheMarginAllow) {
     struct Case {
         const char* what;
         bool clocked;
         bool timed;
         size_t payloads;
-        int64_t nowMs;
+        int64_t nowUs;
         size_t read;
         size_t firstByteRead;  // offset in the stream of the first byte read
     };
     // The margin is 20 ms; a read of 20 bytes lasts 2 ms.
     const std::vector<Case> cases{
         {"on time", true, true, 5, 0, 20, 0},
-        {"late within the read's length and the margin", true, true, 5, 22, 20, 0},
-        {"late by 40 ms: skipped to the byte 22 ms old", true, true, 5, 40, 20, 180},
-        {"late, but one read's length kept", true, true, 2, 1000, 60, 120},
-        {"late, with no more than a read queued", true, true, 1, 1000, 60, 0},
-        {"late, no clock", false, true, 5, 40, 20, 0},
-        {"late, no time stamps", true, false, 5, 40, 20, 0},
+        {"late within the read's length and the margin", true, true, 5, 22000, 20, 0},
+        {"late by 40 ms: skipped to the byte 22 ms old", true, true, 5, 40000, 20, 180},
+        {"late by 40.5 ms: in whole frames", true, true, 5, 40500, 20, 184},
+        {"late, but one read's length kept", true, true, 2, 1000000, 60, 140},
+        {"late, with no more than a read queued", true, true, 1, 1000000, 100, 0},
+        {"late, no clock", false, true, 5, 40000, 20, 0},
+        {"late, no time stamps", true, false, 5, 40000, 20, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const auto clock = std::make_shared<tavrin::test::SettableTimeProvider>(0);
-        AudioPlaybackQueue queue(8, c.clocked ? clock : nullptr);
+        AudioPlaybackQueue queue(8, c.clocked ? clock : nullptr, 4);
         Bytes stream;
         for (size_t index = 0; index < c.payloads; ++index) {
             const auto payload = c.timed ? Timed(static_cast<uint8_t>(index))
@@ -181,7 +182,7 @@ TEST(AudioPlaybackQueueTest, AReadSkipsAudioPlayingLaterThanItsLengthAndTheMargi
             ASSERT_TRUE(queue.TryPush(payload));
             stream.insert(stream.end(), kPayloadMs * kBytesPerMs, static_cast<uint8_t>(index));
         }
-        clock->Advance(std::chrono::milliseconds(c.nowMs));
+        clock->Advance(std::chrono::microseconds(c.nowUs));
         Bytes out(c.read);
         ASSERT_TRUE(queue.TryCopyTo(out.data(), c.read));
         EXPECT_EQ(out, Bytes(stream.begin() + c.firstByteRead, stream.begin() + c.firstByteRead + c.read));
@@ -199,7 +200,7 @@ TEST(AudioPlaybackQueueTest, AfterRunningDryThePlayoutComesBackInStepWithThePlay
     for (const bool clocked : {false, true}) {
         SCOPED_TRACE(clocked ? "clocked" : "without a clock");
         const auto clock = std::make_shared<tavrin::test::SettableTimeProvider>(0);
-        AudioPlaybackQueue queue(40, clocked ? clock : nullptr);
+        AudioPlaybackQueue queue(40, clocked ? clock : nullptr, 1);
         size_t next = 0;
         size_t reads = 0;
         size_t underflows = 0;

@@ -66,7 +66,8 @@ size_t CoreAudioRenderDeviceBuilder::PlaybackQueueFrames(uint64_t framesPerSecon
 }
 
 std::shared_ptr<IRenderDevice> CoreAudioRenderDeviceBuilder::BuildRenderDevice() {
-    const auto queue = std::make_shared<AudioPlaybackQueue>(PlaybackQueueFrames(framesPerSecond_), timeProvider_);
+    const auto queue = std::make_shared<AudioPlaybackQueue>(PlaybackQueueFrames(framesPerSecond_), timeProvider_,
+                                                            AudioGraph::kPlaybackChannels * sizeof(int16_t));
     const auto state = std::make_shared<RenderDeviceState>(eventHandlerFactory_);
     const auto adapter = std::make_shared<RenderDeviceToAudioPullSourceAdapter>(queue, state, logger_);
     const auto pipeline = pipelineFactory_->CreatePayloadPipelineBuilder();

@@ -33,7 +33,7 @@ namespace audio {
 class AudioPlaybackQueue final {
 public:
     static constexpr uint64_t kMaxFramesPerSecond = 1000000;
-    static constexpr std::chrono::microseconds kLateAudioMargin{20000};
+    static constexpr std::chrono::microseconds kLateAudioMargin{10000};
 
     // The most payloads that can wait, at least 1.
     explicit AudioPlaybackQueue(size_t capacity);

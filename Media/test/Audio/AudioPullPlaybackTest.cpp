@@ -160,12 +160,12 @@ TEST(AudioPlaybackQueueTest, AReadSkipsAudioPlayingLaterThanItsLengthAndTheMargi
         size_t read;
         size_t firstByteRead;  // offset in the stream of the first byte read
     };
-    // The margin is 20 ms; a read of 20 bytes lasts 2 ms.
+    // The margin is 10 ms; a read of 20 bytes lasts 2 ms.
     const std::vector<Case> cases{
         {"on time", true, true, 5, 0, 20, 0},
-        {"late within the read's length and the margin", true, true, 5, 22000, 20, 0},
-        {"late by 40 ms: skipped to the byte 22 ms old", true, true, 5, 40000, 20, 180},
-        {"late by 40.5 ms: in whole frames", true, true, 5, 40500, 20, 184},
+        {"late within the read's length and the margin", true, true, 5, 12000, 20, 0},
+        {"late by 40 ms: skipped to the byte 12 ms old", true, true, 5, 40000, 20, 280},
+        {"late by 40.5 ms: in whole frames", true, true, 5, 40500, 20, 284},
         {"late, but one read's length kept", true, true, 2, 1000000, 60, 140},
         {"late, with no more than a read queued", true, true, 1, 1000000, 100, 0},
         {"late, no clock", false, true, 5, 40000, 20, 0},
@@ -226,7 +226,7 @@ TEST(AudioPlaybackQueueTest, AfterRunningDryThePlayoutComesBackInStepWithThePlay
         }
         EXPECT_GE(underflows, 10U) << "the playback ran dry";
         if (clocked) {
-            EXPECT_LE(lastLagMs, 5 + 20);
+            EXPECT_LE(lastLagMs, 5 + 10);
             EXPECT_GT(queue.GetNumberOfBytesSkipped(), 0U);
         } else {
             EXPECT_GE(lastLagMs, 90);

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -21,6 +22,7 @@
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace tavrin {
@@ -499,8 +501,8 @@ void MatchOnsets(const std::vector<int64_t>& pulledOnsets, const std::vector<int
 class KovraServerAudioVideoTest : public MediaSessionFixture {
 protected:
     // Publishes the synthetic microphone and camera from one session and renders them in another for nine
-    // seconds, while `play` runs the audio graph's clock (called every 2 ms; false when the graph stopped)
-    // and notes when its frames are played into `times`.
+    // seconds, while `play` runs the audio graph's clock on a thread of its own (called every millisecond;
+    // false when the graph stopped) and notes when its frames are played into `times`.
     void PlayTogether(const std::function<bool()>& startPlayout, const std::function<bool()>& play,
                       const std::function<std::vector<int16_t>()>& playout, const std::function<uint32_t()>& rate,
                       const std::function<size_t()>& channels, const PlayoutTimes& times, PlayedTogether* result) {
@@ -533,12 +535,23 @@ protected:
         renderer->SetFrameReadyCallback(stream->GetAudioTracks().front(), presentedTone.Callback());
         ASSERT_EQ(renderer->Start(), tavrin::kovra::RendererStartStatus::Ok);
         ASSERT_TRUE(startPlayout()) << "the graph plays nothing out";
+        // The playout's clock on a thread of its own, finely, so that neither the main queue's work nor the
+        // clock adds to when the audio is pulled.
+        std::atomic<bool> stopping{false};
+        std::atomic<bool> stopped{false};
+        std::thread playing([&] {
+            while (!stopping && play()) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            stopped = !stopping;
+        });
         const auto end = Clock::now() + std::chrono::seconds(9);
-        while (Clock::now() < end) {
-            // Finely, so that the clock adds little to when the audio is pulled.
-            threading::apple::MainQueue::Instance().RunFor(std::chrono::milliseconds(2));
-            ASSERT_TRUE(play()) << "the audio graph stopped";
+        while (Clock::now() < end && !stopped) {
+            threading::apple::MainQueue::Instance().RunFor(std::chrono::milliseconds(10));
         }
+        stopping = true;
+        playing.join();
+        ASSERT_FALSE(stopped) << "the audio graph stopped";
         renderer->Stop();
         renderer.reset();
         capture->SetFrameReadyCallback(capture->GetMediaStream()->GetAudioTracks().front(), {});

@@ -15,6 +15,7 @@
 #include "Common/Threading/IFuture.h"
 #include "Peer/CommonObjectFactory.h"
 #include "Pipeline/Payload.h"
+#include "Protocol/Rtcp/Parsing/RtcpSenderReportPacket.h"
 #include "Protocol/Sdp/SdpObjectFactory.h"
 #include "Protocol/Sdp/SdpReader.h"
 #include "Protocol/Sdp/SdpWriter.h"
@@ -182,8 +183,10 @@ private:
 };
 
 // One track of a publisher as its download legs send it: an origin of its own on the stream bus, fed
-// with the RTP of a subscription to the publisher's track. Key-frame requests go back the other way;
-// nothing else of RTCP crosses, so that each leg's reports stay its own.
+// with the RTP of a subscription to the publisher's track and, as a translator forwards them, its sender
+// reports (the RTP crosses unchanged, so they tie its time stamps to the publisher's clock, which keeps
+// the tracks in step at a subscriber). Key-frame requests go back the other way; nothing else of RTCP
+// crosses, so that each leg's receiver reports stay its own.
 struct Relay {
     bool video = false;
     // What the publisher sends of the track.
@@ -242,6 +245,14 @@ std::shared_ptr<Relay> MakeRelay(webrtc::IStreamManager& streams, const std::sha
             return true;
         },
         "a publisher's track relayed to its download legs"));
+    relay->registrations.push_back(relay->source->RegisterSenderReportHandler(
+        [origin](const std::shared_ptr<protocol::rtcp::parsing::RtcpSenderReportPacket>& report) {
+            const auto target = origin.lock();
+            if (target != nullptr) {
+                target->PublishSenderReport(report);
+            }
+            return target != nullptr;
+        }));
     const std::weak_ptr<webrtc::IStreamSubscription> source = relay->source;
     relay->registrations.push_back(
         relay->origin->RegisterKeyFrameRequestObserver([source](const protocol::rtcp::KeyFrameRequest& request) {

@@ -34,6 +34,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <exception>
 #include <future>
 #include <iterator>
@@ -121,14 +122,29 @@ std::vector<std::string> PingedPairs(const Connection& connection) {
 }
 
 // The client's feedback a download leg has counted, summed over the leg's streams:
-// " <name>=<total>" for each RTCP count named, from the latest point of each stream's series.
+// " <name>=<total>" for each RTCP count named, from the latest point of each stream's series. The
+// statistics are read on the connection's thread; waits for them (" unavailable" when they do not come).
 std::string FeedbackTotals(const Connection& connection) {
     static const char* const kNames[] = {"NackCount", "RetransmissionRequestCount", "PictureLossIndication",
                                          "CumulativeNumberOfPacketsLost"};
-    int64_t totals[std::size(kNames)] = {};
+    struct Totals {
+        std::mutex mutex;
+        std::condition_variable condition;
+        bool done = false;
+        bool failed = false;
+        int64_t values[std::size(kNames)] = {};
+    };
+    const auto totals = std::make_shared<Totals>();
+    const auto finish = [totals](bool failed) {
+        std::lock_guard<std::mutex> lock(totals->mutex);
+        totals->failed = totals->failed || failed;
+        totals->done = true;
+        totals->condition.notify_all();
+    };
     using List = std::vector<std::shared_ptr<statistics::ITimeSeries>>;
     const auto subscription = connection.GetStats()->Subscribe(Connection::StatsObservable::SubscriberType(
-        [&totals](const List& list) {
+        [totals](const List& list) {
+            std::lock_guard<std::mutex> lock(totals->mutex);
             for (const auto& series : list) {
                 const auto& type = series->GetMetric()->GetType();
                 for (size_t index = 0; index < std::size(kNames); ++index) {
@@ -141,14 +157,18 @@ std::string FeedbackTotals(const Connection& connection) {
                             latest = point.GetValue().GetInteger();
                         },
                         statistics::StatisticsVisitOptions());
-                    totals[index] += latest;
+                    totals->values[index] += latest;
                 }
             }
         },
-        [] {}, [](const std::string&) {}));
+        [finish] { finish(false); }, [finish](const std::string&) { finish(true); }));
+    std::unique_lock<std::mutex> lock(totals->mutex);
+    if (!totals->condition.wait_for(lock, kStepTimeout, [&totals] { return totals->done; }) || totals->failed) {
+        return " unavailable";
+    }
     std::string text;
     for (size_t index = 0; index < std::size(kNames); ++index) {
-        text += std::string(" ") + kNames[index] + "=" + std::to_string(totals[index]);
+        text += std::string(" ") + kNames[index] + "=" + std::to_string(totals->values[index]);
     }
     return text;
 }

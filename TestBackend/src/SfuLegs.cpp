@@ -121,12 +121,12 @@ std::vector<std::string> PingedPairs(const Connection& connection) {
     return pairs;
 }
 
-// The client's feedback a download leg has counted, summed over the leg's streams:
-// " <name>=<total>" for each RTCP count named, from the latest point of each stream's series. The
-// statistics are read on the connection's thread; waits for them (" unavailable" when they do not come).
+// The client's feedback a download leg has counted, summed over the leg's streams: " <name>=<total>" for
+// each count named (the last, of requests for packets the leg no longer holds), from the latest point of
+// each stream's series. Read on the connection's thread and waited for; " unavailable" when they do not come.
 std::string FeedbackTotals(const Connection& connection) {
     static const char* const kNames[] = {"NackCount", "RetransmissionRequestCount", "PictureLossIndication",
-                                         "CumulativeNumberOfPacketsLost"};
+                                         "NackCountForExpiredPacket"};
     struct Totals {
         std::mutex mutex;
         std::condition_variable condition;

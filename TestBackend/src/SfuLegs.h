@@ -44,8 +44,8 @@ public:
     // Packets sent to the client of the stream's leg so far (0 without a leg).
     uint64_t GetForwardedPackets(const std::string& streamId) const;
     // For each download leg, "LEG <stream id> FEEDBACK" and its client's RTCP feedback so far:
-    // " NackCount=<n> RetransmissionRequestCount=<n> PictureLossIndication=<n> CumulativeNumberOfPacketsLost=<n>",
-    // each summed over the leg's streams.
+    // " NackCount=<n> RetransmissionRequestCount=<n> PictureLossIndication=<n> NackCountForExpiredPacket=<n>"
+    // (the last counts requests for packets the leg no longer holds), each summed over the leg's streams.
     std::vector<std::string> DescribeFeedback();
 
 private:

@@ -367,8 +367,8 @@ TEST_F(KovraServerLossTest, DISABLED_FiguresAtEachShareOfRandomLoss) {
               << " | delivered and matched " << delivered << " (" << (captured ? 100.0 * delivered / captured : 0)
               << " %) | presented " << run.presented.size() << ", unmatched " << unmatched << " | RTP dropped "
               << run.dropped << " of " << run.dropped + run.sent << " | NACKs " << SumOf(run.feedback, "NackCount")
-              << " | packets asked again " << SumOf(run.feedback, "RetransmissionRequestCount") << " | lost at the end "
-              << SumOf(run.feedback, "CumulativeNumberOfPacketsLost") << " | PLIs "
+              << " | packets asked again " << SumOf(run.feedback, "RetransmissionRequestCount") << ", no longer held "
+              << SumOf(run.feedback, "NackCountForExpiredPacket") << " | PLIs "
               << SumOf(run.feedback, "PictureLossIndication") << " | longest freeze " << freeze.count() << " ms |"
               << std::endl;
 }

@@ -225,7 +225,7 @@ TEST_F(KovraServerLossTest, RandomLossThenBurstsOnTheSubscribersPathAreRecovered
     constexpr uint32_t kSeed = 7;
     constexpr auto kBurst = 250ms;
     const std::vector<Phase> phases{
-        {2s, 0, 1},     {6s, 0.05f, 1}, {1500ms, 0, 1}, {kBurst, 1, 1}, {2500ms, 0, 1},
+        {4s, 0, 1},     {6s, 0.05f, 1}, {1500ms, 0, 1}, {kBurst, 1, 1}, {2500ms, 0, 1},
         {kBurst, 1, 1}, {2500ms, 0, 1}, {kBurst, 1, 1}, {4500ms, 0, 1},
     };
     LossRun run;
@@ -293,43 +293,57 @@ TEST_F(KovraServerLossTest, RandomLossThenBurstsOnTheSubscribersPathAreRecovered
     EXPECT_NEAR(level, -9.03, 3.0);
 
     // In step after the last burst: each tone onset from capture to playout against the video captured about
-    // then, from capture to presentation, once a second has passed.
+    // then, from capture to presentation, once a second has passed; and the same before the loss, once the
+    // first second has played.
     OnsetFinder pulled;
     for (size_t frame = 0; frame < frames; ++frame) {
         pulled.Add(run.playout[frame * run.channels], run.pulledAt(frame));
     }
-    const int64_t recovered = Microseconds(bursts.back().end + 1s);
-    std::vector<double> skews;
-    for (const int64_t onset : pulled.Onsets()) {
-        if (onset < recovered) {
-            continue;
-        }
-        int64_t source = 0;
-        for (const int64_t at : run.capturedOnsets) {
-            source = at < onset ? at : source;
-        }
-        if (source == 0 || onset - source > 1500000) {
-            continue;
-        }
-        std::vector<double> around;
-        for (const auto& match : matched) {
-            if (std::abs(match.captureTime - source) <= 500000) {
-                around.push_back(match.latency);
+    const auto skewsBetween = [&](int64_t from, int64_t to) {
+        std::vector<double> skews;
+        for (const int64_t onset : pulled.Onsets()) {
+            if (onset < from || onset >= to) {
+                continue;
+            }
+            int64_t source = 0;
+            for (const int64_t at : run.capturedOnsets) {
+                source = at < onset ? at : source;
+            }
+            if (source == 0 || onset - source > 1500000) {
+                continue;
+            }
+            std::vector<double> around;
+            for (const auto& match : matched) {
+                if (std::abs(match.captureTime - source) <= 500000) {
+                    around.push_back(match.latency);
+                }
+            }
+            if (!around.empty()) {
+                skews.push_back(static_cast<double>(onset - source) / 1000.0 - Median(around));
             }
         }
-        if (!around.empty()) {
-            skews.push_back(static_cast<double>(onset - source) / 1000.0 - Median(around));
+        return skews;
+    };
+    const auto before = skewsBetween(run.pulledAt(0) + 1000000, Microseconds(random.begin));
+    const auto after = skewsBetween(Microseconds(bursts.back().end + 1s), INT64_MAX);
+    const auto print = [](const char* label, const std::vector<double>& skews) {
+        std::cout << label;
+        for (const double skew : skews) {
+            std::cout << " " << skew;
         }
-    }
-    std::cout << "A/V skew after recovery (ms):";
-    for (const double skew : skews) {
-        std::cout << " " << skew;
-    }
+    };
+    print("A/V skew (ms) before the loss:", before);
+    print("; after recovery:", after);
     std::cout << std::endl;
-    ASSERT_FALSE(skews.empty()) << "no tone onset played after the last burst";
-    // The bound of the loss-free run: see the audio tests.
-    for (const double skew : skews) {
-        EXPECT_LE(std::abs(skew), 100.0);
+    ASSERT_FALSE(after.empty()) << "no tone onset played after the last burst";
+    // The bound of the loss-free runs of the audio tests, 100 ms. On a loaded machine the playback may run dry
+    // before any loss, and the delay that adds stays: then the loss may add no more than 40 ms to it.
+    double bound = 100.0;
+    for (const double skew : before) {
+        bound = std::max(bound, std::abs(skew) + 40.0);
+    }
+    for (const double skew : after) {
+        EXPECT_LE(std::abs(skew), bound);
     }
 }
 

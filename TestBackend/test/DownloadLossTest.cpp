@@ -3,11 +3,15 @@
 #include "DownloadLoss.h"
 
 #include "CommonTest/ExternalProcess.h"
+#include "CommonTest/ScratchDirectory.h"
+#include "CommonTest/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdint>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -172,6 +176,87 @@ TEST(DownloadLossTest, TheProgramTakesTheLossFromItsInput) {
     const auto unknown = ExternalProcess::Run({TAVRIN_TEST_BACKEND_PROGRAM, "--lose-everything"});
     EXPECT_EQ(unknown.exitCode, 2);
     EXPECT_NE(unknown.errors.find("unknown argument --lose-everything"), std::string::npos) << unknown.errors;
+}
+
+// The lines of the output that start with the prefix.
+std::vector<std::string> Lines(const std::string& output, const std::string& prefix) {
+    std::vector<std::string> found;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind(prefix, 0) == 0) {
+            found.push_back(line);
+        }
+    }
+    return found;
+}
+
+// The sum of the numbers after `key` in the lines.
+int64_t Sum(const std::vector<std::string>& lines, const std::string& key) {
+    int64_t sum = 0;
+    for (const auto& line : lines) {
+        const auto at = line.find(key);
+        if (at != std::string::npos) {
+            sum += std::stoll(line.substr(at + key.size()));
+        }
+    }
+    return sum;
+}
+
+// python3-aiortc publishes through the program's legs to two aiortc subscribers while a tenth of the
+// packets to the subscribers is lost: they ask for packets again, which the download legs count, and still
+// decode the source frames.
+TEST(DownloadLossTest, TheProgramsDownloadLegsLosePacketsThatAiortcSubscribersAskForAgain) {
+    ExternalProcess program({TAVRIN_TEST_BACKEND_PROGRAM, "--download-loss"});
+    const auto value = [&](const std::string& key) {
+        const auto lines = Lines(program.ReadOutput(), key + " ");
+        return lines.empty() ? std::string() : lines.front().substr(key.size() + 1);
+    };
+    ASSERT_TRUE(tavrin::test::WaitUntil([&] { return !value("APPLICATION").empty(); }, std::chrono::seconds(30)))
+        << program.ReadOutput();
+    program.WriteInput("DOWNLOAD_LOSS 0.1 1 5\n");
+    ASSERT_TRUE(tavrin::test::WaitUntil([&] { return !value("DOWNLOAD_LOSS").empty(); }, std::chrono::seconds(10)));
+    EXPECT_EQ(value("DOWNLOAD_LOSS"), "rate=0.1 packets_at_a_time=1 seed=5");
+    std::ifstream file(value("APPLICATION"));
+    std::string applicationId;
+    std::string secret;
+    for (std::string line; std::getline(file, line);) {
+        if (line.rfind("applicationId=", 0) == 0) {
+            applicationId = line.substr(14);
+        } else if (line.rfind("secret=", 0) == 0) {
+            secret = line.substr(7);
+        }
+    }
+    tavrin::test::ScratchDirectory scratch("download-loss");
+    const auto client =
+        ExternalProcess::Run({"/usr/bin/python3", "sfu_client.py", "media", value("WEBSOCKET_URI"), value("CA_BUNDLE"),
+                              TAVRIN_BACKEND_PROTO_DIR, scratch.GetPath(), applicationId, secret},
+                             "", std::chrono::seconds(90));
+    EXPECT_EQ(client.exitCode, 0) << client.output << client.errors;
+    for (const auto& frames : Lines(client.output, "FRAMES ")) {
+        EXPECT_GE(Sum({frames}, "matched="), 30) << frames;
+    }
+    EXPECT_EQ(Lines(client.output, "FRAMES ").size(), 2U) << client.output;
+
+    program.WriteInput("DOWNLOAD_LOSS_COUNTS\n");
+    ASSERT_TRUE(
+        tavrin::test::WaitUntil([&] { return !value("DOWNLOAD_LOSS_COUNTS").empty(); }, std::chrono::seconds(10)));
+    program.CloseInput();
+    EXPECT_EQ(program.Wait(std::chrono::seconds(20)), 0);
+    const auto output = program.ReadOutput();
+    const auto counts = Lines(output, "DOWNLOAD_LOSS_COUNTS ");
+    const int64_t dropped = Sum(counts, "dropped=");
+    const int64_t sent = Sum(counts, "sent=");
+    // The download legs' feedback, as each leg reports it when released.
+    const auto feedback = Lines(output, "LEG stream-");
+    int64_t nacks = 0;
+    for (const auto& line : feedback) {
+        nacks += line.find(" FEEDBACK ") != std::string::npos ? Sum({line}, "NackCount=") : 0;
+    }
+    EXPECT_GT(dropped, 0) << output;
+    EXPECT_GT(nacks, 0) << output;
+    const double share = static_cast<double>(dropped) / static_cast<double>(dropped + sent);
+    EXPECT_GT(share, 0.04);
+    EXPECT_LT(share, 0.2);
 }
 
 }  // namespace

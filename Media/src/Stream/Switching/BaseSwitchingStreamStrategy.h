@@ -28,7 +28,14 @@
 #include <utility>
 
 namespace tavrin {
+namespace disposable {
+class DisposableFactory;
+}  // namespace disposable
+namespace environment {
+class ITimeProvider;
+}  // namespace environment
 namespace media {
+class ProcessedStreamFactory;
 namespace stream {
 namespace switching {
 
@@ -37,6 +44,18 @@ namespace switching {
 // forwarded from changing inputs ("ori-seq" and FEC headers included).
 class BaseSwitchingStreamStrategy : public webrtc::ISwitchingStreamStrategy {
 public:
+    // What every strategy is made with; each strategy's own services add to it.
+    struct CommonServices {
+        std::shared_ptr<const ProcessedStreamFactory> processedStreamFactory;
+        std::shared_ptr<const event::EventHandlerFactory> eventHandlerFactory;
+        std::shared_ptr<const disposable::DisposableFactory> disposableFactory;
+        std::shared_ptr<const memory::BufferFactory> bufferFactory;
+        std::shared_ptr<const pipeline::PayloadFactory> payloadFactory;
+        std::shared_ptr<const environment::ITimeProvider> timeProvider;
+        std::shared_ptr<const protocol::rtp::RenumberingPayloadRewriter> rewriter;
+        boost::optional<protocol::rtp::fec::FecOptions> fecOptions;
+    };
+
     ~BaseSwitchingStreamStrategy() override = default;
     BaseSwitchingStreamStrategy(const BaseSwitchingStreamStrategy&) = delete;
     BaseSwitchingStreamStrategy& operator=(const BaseSwitchingStreamStrategy&) = delete;

@@ -187,16 +187,16 @@ std::shared_ptr<webrtc::IStreamOrigin> SwitchingStreamOriginFactory::ConvertStre
     const auto abrLogger = std::make_shared<logging::Logger>(logger_->GetName() + ":ABR", logger_->GetKey(),
                                                              logger_->IgnoresKeyReduction());
 
-    abr::AbrStrategy::Services services;
-    services.processedStreamFactory = processedStreamFactory_;
-    services.threadDispatchedStreamManager = threadDispatchedStreamManager_;
-    services.eventHandlerFactory = eventHandlerFactory_;
-    services.disposableFactory = disposableFactory_;
-    services.bufferFactory = bufferFactory_;
-    services.payloadFactory = payloadFactory_;
-    services.timeProvider = timeProvider_;
-    services.rewriter = rewriter_;
-    services.fecOptions = fecOptions;
+    BaseSwitchingStreamStrategy::CommonServices common;
+    common.processedStreamFactory = processedStreamFactory_;
+    common.eventHandlerFactory = eventHandlerFactory_;
+    common.disposableFactory = disposableFactory_;
+    common.bufferFactory = bufferFactory_;
+    common.payloadFactory = payloadFactory_;
+    common.timeProvider = timeProvider_;
+    common.rewriter = rewriter_;
+    common.fecOptions = fecOptions;
+    const abr::AbrStrategy::Services services{common, threadDispatchedStreamManager_};
     const auto createAbrStrategy = [&](GroupLayers& group) {
         abr::AbrInputData input;
         input.description = description;
@@ -250,16 +250,7 @@ std::shared_ptr<webrtc::IStreamOrigin> SwitchingStreamOriginFactory::ConvertStre
         context->groupInput = switchingGroupInputStreamRegistry_->Register(strategy, boost::none);
         input.groupContexts.push_back(std::move(context));
     }
-    groups::GroupsStrategy::Services groupServices;
-    groupServices.processedStreamFactory = processedStreamFactory_;
-    groupServices.eventHandlerFactory = eventHandlerFactory_;
-    groupServices.disposableFactory = disposableFactory_;
-    groupServices.bufferFactory = bufferFactory_;
-    groupServices.payloadFactory = payloadFactory_;
-    groupServices.timeProvider = timeProvider_;
-    groupServices.rewriter = rewriter_;
-    groupServices.fecOptions = fecOptions;
-    groupServices.groupSwitchSynchronizerFactory = groupSwitchSynchronizerFactory_;
+    const groups::GroupsStrategy::Services groupServices{common, groupSwitchSynchronizerFactory_};
     const auto strategy = std::make_shared<groups::GroupsStrategy>(
         input, groupServices, groupTimeStampCalculationStrategyFactory_, referenceThresholds, groupLogger);
     strategy->Initialize(false);

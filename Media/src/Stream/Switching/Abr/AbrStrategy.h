@@ -26,7 +26,6 @@ namespace webrtc {
 class ThreadDispatchedStreamManager;
 }  // namespace webrtc
 namespace media {
-class ProcessedStreamFactory;
 namespace stream {
 namespace switching {
 namespace abr {
@@ -66,16 +65,8 @@ public:
     };
 
     // The services every strategy of one conversion shares; handed on to clones.
-    struct Services {
-        std::shared_ptr<const ProcessedStreamFactory> processedStreamFactory;
+    struct Services : CommonServices {
         std::shared_ptr<webrtc::ThreadDispatchedStreamManager> threadDispatchedStreamManager;
-        std::shared_ptr<const event::EventHandlerFactory> eventHandlerFactory;
-        std::shared_ptr<const disposable::DisposableFactory> disposableFactory;
-        std::shared_ptr<const memory::BufferFactory> bufferFactory;
-        std::shared_ptr<const pipeline::PayloadFactory> payloadFactory;
-        std::shared_ptr<const environment::ITimeProvider> timeProvider;
-        std::shared_ptr<const protocol::rtp::RenumberingPayloadRewriter> rewriter;
-        boost::optional<protocol::rtp::fec::FecOptions> fecOptions;
     };
 
     static constexpr std::chrono::microseconds kDefaultStreamFailureTimeout{1000000};

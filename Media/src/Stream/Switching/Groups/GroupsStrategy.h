@@ -24,7 +24,6 @@
 
 namespace tavrin {
 namespace media {
-class ProcessedStreamFactory;
 namespace stream {
 namespace switching {
 namespace groups {
@@ -45,15 +44,7 @@ public:
         kSwitching = 2,
     };
 
-    struct Services {
-        std::shared_ptr<const ProcessedStreamFactory> processedStreamFactory;
-        std::shared_ptr<const event::EventHandlerFactory> eventHandlerFactory;
-        std::shared_ptr<const disposable::DisposableFactory> disposableFactory;
-        std::shared_ptr<const memory::BufferFactory> bufferFactory;
-        std::shared_ptr<const pipeline::PayloadFactory> payloadFactory;
-        std::shared_ptr<const environment::ITimeProvider> timeProvider;
-        std::shared_ptr<const protocol::rtp::RenumberingPayloadRewriter> rewriter;
-        boost::optional<protocol::rtp::fec::FecOptions> fecOptions;
+    struct Services : CommonServices {
         std::shared_ptr<const IGroupSwitchSynchronizerFactory> groupSwitchSynchronizerFactory;
     };
 

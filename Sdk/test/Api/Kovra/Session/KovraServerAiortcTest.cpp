@@ -48,8 +48,6 @@ constexpr size_t kDecodedPercent = 95;
 constexpr size_t kRenderedPercent = 90;
 // Of the frames rendered, the part that may fall short of the PSNR as they were decoded across a gap.
 constexpr size_t kDegradedPercent = 5;
-// aiortc's video frame duration: 30 frames/s.
-constexpr double kAiortcFrameMicroseconds = 1e6 / 30;
 
 bool HasAiortc() {
     return ExternalProcess::Run({kPython, "-c", "import aiortc"}).exitCode == 0;
@@ -135,7 +133,9 @@ protected:
         // The program serves its WebSocket at /ws of its base URI.
         std::string webSocket = media_.baseUri + "/ws";
         webSocket.replace(0, webSocket.find("://"), "wss");
+        // -B: no byte code written beside the scripts.
         return {kPython,
+                "-B",
                 TAVRIN_TEST_BACKEND_SCRIPTS "/aiortc_peer.py",
                 mode,
                 webSocket,
@@ -149,13 +149,21 @@ protected:
     tavrin::test::ScratchDirectory scratch_{"aiortc-peer"};
 };
 
-// The synthetic camera a session publishes reaches python3-aiortc through the backend's legs: aiortc
-// decodes it and hands its frames back, and each is the source's picture at its time stamp.
-TEST_F(KovraServerAiortcTest, AiortcDecodesTheSyntheticCameraASessionPublishes) {
+class KovraServerAiortcSubscriberTest : public KovraServerAiortcTest,
+                                        public ::testing::WithParamInterface<const char*> {};
+
+// The synthetic camera a session publishes in the codec, the only one the backend offers, reaches
+// python3-aiortc through the backend's legs: aiortc decodes it and hands its frames back, and each is the
+// source's picture at its time stamp.
+TEST_P(KovraServerAiortcSubscriberTest, AiortcDecodesTheSyntheticCameraASessionPublishes) {
     if (!HasAiortc()) {
         TAVRIN_SKIP_WITHOUT_HOST_CAPABILITY("python3-aiortc is not installed for /usr/bin/python3");
     }
-    ASSERT_TRUE(StartMediaBackend()) << "the backend program did not start";
+    // The backend program reads it once, as it starts.
+    setenv("TAVRIN_TEST_BACKEND_VIDEO_CODEC", GetParam(), 1);
+    const bool started = StartMediaBackend();
+    unsetenv("TAVRIN_TEST_BACKEND_VIDEO_CODEC");
+    ASSERT_TRUE(started) << "the backend program did not start";
     std::string publishingId;
     const auto publishing = StartedMediaSession(&publishingId);
     const auto camera = Capture(publishing, SyntheticCapture(false, true));
@@ -179,8 +187,7 @@ TEST_F(KovraServerAiortcTest, AiortcDecodesTheSyntheticCameraASessionPublishes) 
     publisher->Stop("done");
     EXPECT_TRUE(PumpMainQueueUntil([&] { return publisher->HasEnded(); }));
     EXPECT_EQ(After(output, "DOWNLOAD_STATE "), "connected") << output;
-    // The publisher answered the backend's offer, which leads with VP8, with VP8.
-    EXPECT_NE(After(output, "FRAMES ").find(" codec=VP8"), std::string::npos) << output;
+    EXPECT_NE(After(output, "FRAMES ").find(std::string(" codec=") + GetParam()), std::string::npos) << output;
 
     size_t width = 0;
     size_t height = 0;
@@ -212,8 +219,8 @@ TEST_F(KovraServerAiortcTest, AiortcDecodesTheSyntheticCameraASessionPublishes) 
     EXPECT_GE(frames.size() * 100, arrived * kDecodedPercent)
         << frames.size() << " of " << arrived << " frames decoded; missing" << Missing(numbers);
     const double mean = std::accumulate(psnrs.begin(), psnrs.end(), 0.0) / static_cast<double>(psnrs.size());
-    std::cout << "aiortc decoded " << frames.size() << " of " << arrived << " frames sent, " << spanned
-              << " frame numbers (" << width << "x" << height << ", " << After(output, "FRAMES ") << ", "
+    std::cout << GetParam() << " to aiortc: decoded " << frames.size() << " of " << arrived << " frames sent, "
+              << spanned << " frame numbers (" << width << "x" << height << ", " << After(output, "FRAMES ") << ", "
               << After(output, "PACKETS ") << "), first " << first << ", PSNR mean " << mean << " dB, lowest "
               << *std::min_element(psnrs.begin(), psnrs.end()) << " dB; missing" << Missing(numbers) << "\n";
     if (HasFailure()) {
@@ -222,6 +229,9 @@ TEST_F(KovraServerAiortcTest, AiortcDecodesTheSyntheticCameraASessionPublishes) 
     RecordProperty("FramesDecoded", std::to_string(frames.size()));
     RecordProperty("MeanPsnr", std::to_string(mean));
 }
+
+INSTANTIATE_TEST_SUITE_P(Codecs, KovraServerAiortcSubscriberTest, ::testing::Values("VP8", "H264"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 class KovraServerAiortcPublisherTest : public KovraServerAiortcTest,
                                        public ::testing::WithParamInterface<const char*> {};
@@ -289,34 +299,40 @@ TEST_P(KovraServerAiortcPublisherTest, ASessionRendersTheNumberedFramesAiortcPub
     ASSERT_FALSE(pictures.empty()) << "no frame rendered\n" << output;
     const auto& first = pictures.front();
     ASSERT_EQ(first.pixelFormat, kI420PixelFormat);
-    // aiortc stamps frame n with n / 30 s: the first frame rendered (after a key frame, so whole) names its
-    // number in its cells, and the others' numbers follow from their presentation times.
+    // Each frame names its number in its cells. A frame left out ahead of the decoder (a full queue on a
+    // loaded machine) leaves the next ones without their reference until a key frame; the decoder decodes
+    // them anyway, and those match no source picture: they pass only where frames are missing around them.
     const NumberedPictures numbered(first.width, first.height);
-    const auto firstNumber = static_cast<int64_t>(numbered.ReadNumber(first.bytes));
     std::vector<uint32_t> numbers;
     std::vector<double> psnrs;
+    std::vector<uint32_t> allNumbers;
+    std::vector<double> allPsnrs;
     size_t degraded = 0;
-    bool recovering = false;
+    size_t run = 0;
     for (const auto& picture : pictures) {
         ASSERT_EQ(picture.width, first.width);
         ASSERT_EQ(picture.height, first.height);
-        const double elapsed =
-            static_cast<double>(picture.presentationTimeMicroseconds - first.presentationTimeMicroseconds);
-        const auto number = static_cast<uint32_t>(firstNumber + std::llround(elapsed / kAiortcFrameMicroseconds));
+        const auto number = numbered.ReadNumber(picture.bytes);
         const double psnr = numbered.Psnr(picture.bytes, number);
-        EXPECT_TRUE(numbers.empty() || number > numbers.back()) << "frame " << number << " after " << numbers.back();
-        // A frame left out ahead of the decoder (a full queue on a loaded machine) leaves the next ones without
-        // their reference until a key frame: the decoder decodes them anyway, and those may differ.
-        recovering = (recovering || (!numbers.empty() && number > numbers.back() + 1)) && psnr < kMinimumPsnr;
-        if (recovering) {
+        allNumbers.push_back(number);
+        allPsnrs.push_back(psnr);
+        if (psnr < kMinimumPsnr) {
             ++degraded;
-        } else {
-            EXPECT_GE(psnr, kMinimumPsnr) << "frame " << number;
-            EXPECT_EQ(numbered.ReadNumber(picture.bytes), number) << "the cells of frame " << number;
+            ++run;
+            continue;
         }
+        if (run > 0) {
+            EXPECT_FALSE(numbers.empty()) << "the first frames rendered match no source picture";
+            EXPECT_TRUE(numbers.empty() || number > numbers.back() + run + 1)
+                << run << " frames match no source picture between frames " << numbers.back() << " and " << number
+                << ", with no frame missing";
+        }
+        EXPECT_TRUE(numbers.empty() || number > numbers.back()) << "frame " << number << " after " << numbers.back();
+        run = 0;
         numbers.push_back(number);
         psnrs.push_back(psnr);
     }
+    ASSERT_FALSE(numbers.empty()) << "no frame rendered matches its source picture";
     EXPECT_LE(degraded * 100, pictures.size() * kDegradedPercent) << degraded << " frames decoded across a gap";
     const size_t span = numbers.back() - numbers.front() + 1;
     EXPECT_GE(pictures.size() * 100, span * kRenderedPercent)
@@ -329,7 +345,7 @@ TEST_P(KovraServerAiortcPublisherTest, ASessionRendersTheNumberedFramesAiortcPub
               << " key-frame requests, " << retransmissions << " packets sent again; missing" << Missing(numbers)
               << "\n";
     if (HasFailure()) {
-        std::cout << "frames rendered (number:PSNR):" << Trail(numbers, psnrs) << "\nat (ms):";
+        std::cout << "frames rendered (number:PSNR):" << Trail(allNumbers, allPsnrs) << "\nat (ms):";
         for (const auto& picture : pictures) {
             std::cout << " " << (picture.presentationTimeMicroseconds - first.presentationTimeMicroseconds) / 1000;
         }

@@ -3,6 +3,7 @@
 #include "Media/IMediaSource.h"
 #include "Media/IMediaSourceControl.h"
 #include "Media/IRenderDevice.h"
+#include "Media/MpegTs/MpegTsDemultiplexerToRtpProcessingFilterFactory.h"
 #include "Media/MpegTs/MpegTsSocketAudioSourceBuilder.h"
 #include "Media/MpegTs/MpegTsSocketMediaSourceAddressProvider.h"
 #include "Media/MpegTs/MpegTsSocketMediaSourceBuilder.h"
@@ -310,6 +311,71 @@ TEST_F(MediaObjectFactoryMpegTsSocketSourceTest, RendersTheVideoAudioSeiAndCuesO
     std::string cue = std::string(1, '\0') + FromHex(kCueHex);
     cue.resize(184, static_cast<char>(0xFF));
     EXPECT_EQ(records["SCTE-35"], std::set<std::string>({cue}));
+}
+
+// The chain of each elementary stream, by media type alone: H.264 video becomes RTP, everything else
+// goes through the AAC decoder, the Nielsen extractor only when its tags are configured.
+TEST_F(MediaObjectFactoryMpegTsSocketSourceTest, EachStreamGetsTheChainOfItsMediaType) {
+    using Options = network::AncillaryDataOptions;
+    auto tags = std::make_shared<Options::NielsenInfoTags>();
+    tags->distributorId = "distributor";
+    struct Case {
+        const char* name;
+        pipeline::MediaType mediaType;
+        pipeline::MediaProtocol protocol;
+        bool nielsen;
+        std::vector<std::string> filters;
+    };
+    const std::vector<std::string> audioChain = {"DepacketizerFilter[", "RtpTimestampsRebasingFilter",
+                                                 "AacAudioDecoder", "OpusSampleRateCompatibilityCheckFilter",
+                                                 "GenericFilter[MPEG-TS payloads rendering]"};
+    std::vector<std::string> nielsenChain = audioChain;
+    nielsenChain.insert(nielsenChain.end() - 1, "AudioNielsenID3TagsExtractorFilter");
+    const std::vector<Case> cases = {
+        {"H.264 video",
+         pipeline::MediaType::kVideo,
+         pipeline::MediaProtocol::kMp2t,
+         false,
+         {"DepacketizerFilter[", "RtpTimestampsRebasingFilter", "H264AnnexBDepackagerFilter",
+          "VideoInfoGeneratingFilter", "VideoDiscontinuitiesHealingFilter", "H264NalUnitTypeFilter",
+          "H264TimestampsContinuityLoggingFilter", "H264SupplementalEnhancementInformationExtractionFilter",
+          "H264PayloadFragmentizer", "RtpEncoderFilter", "GenericFilter[MPEG-TS payloads rendering]"}},
+        {"AAC audio", pipeline::MediaType::kAudio, pipeline::MediaProtocol::kMp4aLatm, false, audioChain},
+        {"opus audio: the protocol is not looked at", pipeline::MediaType::kAudio, pipeline::MediaProtocol::kOpus,
+         false, audioChain},
+        {"ad markers get the audio chain", pipeline::MediaType::kAdMarker, pipeline::MediaProtocol::kMp2t, false,
+         audioChain},
+        {"audio with Nielsen tags", pipeline::MediaType::kAudio, pipeline::MediaProtocol::kMp4aLatm, true,
+         nielsenChain},
+    };
+    for (const auto& c : cases) {
+        ancillaryDataOptions_ = std::make_shared<const Options>(
+            std::string("pipe"), boost::none,
+            c.nielsen ? boost::optional<std::shared_ptr<Options::NielsenInfoTags>>(tags) : boost::none, boost::none,
+            boost::none);
+        const auto factory = Build();
+        const auto builder =
+            factory->mpegTsSocketMediaSourceBuilderProvider_->GetMpegTsSocketMediaSourceBuilder(address_);
+        const auto chain =
+            builder->GetDemultiplexerFilterFactory()->CreateBuilder()->Create(kVideo, c.mediaType, c.protocol);
+        std::ostringstream printed;
+        chain->Print(&printed);
+        const std::string text = printed.str();
+        size_t at = 0;
+        size_t found = 0;
+        for (const auto& name : c.filters) {
+            at = text.find(name, at);
+            if (at == std::string::npos) {
+                break;
+            }
+            ++found;
+        }
+        EXPECT_EQ(found, c.filters.size()) << c.name << ": " << text;
+        const size_t rendering = text.find("GenericFilter[MPEG-TS payloads rendering]");
+        EXPECT_EQ(text.find("RtpEncoder") != std::string::npos, c.mediaType == pipeline::MediaType::kVideo) << c.name;
+        EXPECT_EQ(text.find("AudioNielsenID3TagsExtractorFilter") != std::string::npos, c.nielsen) << c.name;
+        EXPECT_NE(rendering, std::string::npos) << c.name;
+    }
 }
 
 }  // namespace

@@ -353,6 +353,10 @@ void MpegTsDemultiplexerFilter::ProcessElementaryStreamPacket(const parsing::Pac
                  .WithRtpTimeStamp(packet.adaptationField->programClockReference->GetBase() & 0xFFFFFFFFu)
                  .BuildPayloadWithMoving());
     }
+    TAVRIN_DEBUG_ASSERT(
+        !packet.header.payloadUnitStartIndicator ||
+            (packet.packetizedElementaryStreamPacket && packet.packetizedElementaryStreamPacket->presentationTimestamp),
+        "First packet doesn't have a timestamp.");
     if (pid == parsedVideoPacketId_.value) {
         if (registeredVideoPayloadIdentifier_) {
             videoElementaryStreamSeen_ = true;

@@ -144,15 +144,24 @@ void DemultiplexerFilter::WriteAdMarkers(pipeline::SharedPayloadFlow payload) co
     if (!ancillaryDataManager_) {
         return;
     }
-    const boost::optional<mpegts::parsing::Packet> packet =
-        packetReader_->TryParseAsType(payload->GetMediaData(), mpegts::PacketType::kElementaryStream, boost::none);
-    if (!packet || !packet->payloads) {
+    // An SCTE-35 cue travels as a section, not in a PES packet: the marker is what follows the header and
+    // the adaptation field, pointer field included when a section starts here.
+    const std::shared_ptr<const memory::IBuffer>& data = payload->GetMediaData();
+    if (data->GetSize() != mpegts::parsing::PacketReader::kPacketSize ||
+        data->GetUInt8(0) != mpegts::parsing::PacketReader::kSyncByte) {
         return;
     }
-    const std::shared_ptr<AncillaryPipe>& pipe = (*ancillaryDataManager_)->GetAncillaryPipe();
-    for (const auto& section : *packet->payloads) {
-        pipe->Write(std::make_shared<Scte35AdMarker>(section));
+    size_t offset = mpegts::parsing::PacketReader::kHeaderSize;
+    constexpr uint8_t kAdaptationFieldFollows = 0x20;
+    if ((data->GetUInt8(3) & kAdaptationFieldFollows) != 0) {
+        offset += 1 + data->GetUInt8(offset);
     }
+    if (offset >= data->GetSize()) {
+        return;
+    }
+    (*ancillaryDataManager_)
+        ->GetAncillaryPipe()
+        ->Write(std::make_shared<Scte35AdMarker>(data->Slice(offset, data->GetSize() - offset)));
 }
 
 void DemultiplexerFilter::ApplyToAllPipelinesThenSinkHandler(pipeline::SharedPayloadFlow payload,

@@ -1,11 +1,14 @@
 // MPEG-TS packets come from sockets and files the application names: reading one must never throw or
 // read outside it, and every payload it gives must lie within the packet after its 4-byte header.
 //
-// Input: one byte whose low two bits pick the packet type read (0 PSI, 1 elementary stream, 3 null),
-// then the packet.
+// Input: one byte whose low two bits pick the packet type read (0 PSI, 1 elementary stream, 3 null)
+// and whose bit 2 asks a PSI tracker instead (one for the whole run, so PATs of earlier inputs count),
+// with a PTS rollover counter; then the packet.
 #include "Media/MpegTs/PacketType.h"
 #include "Media/MpegTs/Parsing/Packet.h"
 #include "Media/MpegTs/Parsing/PacketReader.h"
+#include "Media/MpegTs/Parsing/PresentationTimestampRolloverCounter.h"
+#include "Media/MpegTs/PsiTracker.h"
 
 #include "Common/Logging/Logger.h"
 #include "Common/Memory/Buffer.h"
@@ -26,6 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     static const auto logger = std::make_shared<tavrin::logging::Logger>("MpegTsPacketFuzzer", boost::none, false);
     static const PacketReader reader(logger);
+    static const auto tracker = std::make_shared<tavrin::media::mpegts::PsiTracker>(logger);
+    static tavrin::media::mpegts::parsing::PresentationTimestampRolloverCounter counter;
     const auto type = static_cast<PacketType>(data[0] & 3);
     const size_t length = size - 1;
     auto buffer = tavrin::memory::BufferFactory().CreateBuffer(length, length);
@@ -33,8 +38,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         buffer->CopyDataToBuffer(0, data + 1, length);
     }
     try {
-        const auto packet =
-            reader.TryParseAsType(std::shared_ptr<const tavrin::memory::IBuffer>(std::move(buffer)), type, boost::none);
+        const std::shared_ptr<const tavrin::memory::IBuffer> bytes(std::move(buffer));
+        const auto packet = (data[0] & 4) != 0 ? reader.TryParse(bytes, tracker, &counter)
+                                               : reader.TryParseAsType(bytes, type, boost::none);
         if (!packet || !packet->payloads) {
             return 0;
         }

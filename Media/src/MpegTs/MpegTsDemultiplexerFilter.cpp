@@ -164,8 +164,17 @@ void MpegTsDemultiplexerFilter::ApplyFilter(pipeline::SharedPayloadFlow payload,
             << "[" << *this << "]: Both video & audio payload identifiers are not registered";
         return;
     }
-    const boost::optional<parsing::Packet> packet =
-        packetReader_->TryParse(payload->GetMediaData(), psiTracker_, boost::none);
+    const std::shared_ptr<const memory::IBuffer>& data = payload->GetMediaData();
+    // An SCTE-35 cue is a section on an elementary stream PID, which the reader would take for the start
+    // of a PES packet and refuse: its packets go out by their PID alone.
+    if (parsedScte35PacketId_.value && data->GetSize() == parsing::PacketReader::kPacketSize &&
+        data->GetUInt8(0) == parsing::PacketReader::kSyncByte &&
+        (data->GetUInt16(1) & 0x1FFF) == *parsedScte35PacketId_.value) {
+        sink(CreateUpdatedPayload(payload, pipeline::MediaType::kAdMarker, kScte35PayloadIdentifier,
+                                  scte35SequenceNumber_++));
+        return;
+    }
+    const boost::optional<parsing::Packet> packet = packetReader_->TryParse(data, psiTracker_, boost::none);
     if (!packet) {
         TAVRIN_LOG_THROTTLED_SITE(logger_, Info, kLogInterval)
             << "[" << *this << "]: Unable to parse MPEG-TS payload: [" << Printed{payload} << "]";
@@ -344,6 +353,10 @@ void MpegTsDemultiplexerFilter::ProcessElementaryStreamPacket(const parsing::Pac
                  .WithRtpTimeStamp(packet.adaptationField->programClockReference->GetBase() & 0xFFFFFFFFu)
                  .BuildPayloadWithMoving());
     }
+    TAVRIN_DEBUG_ASSERT(
+        !packet.header.payloadUnitStartIndicator ||
+            (packet.packetizedElementaryStreamPacket && packet.packetizedElementaryStreamPacket->presentationTimestamp),
+        "First packet doesn't have a timestamp.");
     if (pid == parsedVideoPacketId_.value) {
         if (registeredVideoPayloadIdentifier_) {
             videoElementaryStreamSeen_ = true;

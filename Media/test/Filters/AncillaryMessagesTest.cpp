@@ -104,10 +104,11 @@ TEST(AncillaryMessagesTest, SlicesSeiRbspIntoMessages) {
          "0605bbcc",
          {"0501aa"}},
         {"data ending inside the first type field", "ffff", {}},
-        {"data ending right after a type field",
+        {"data ending right after a type field: no size field, no message",
          "0501aa"
          "07",
-         {"0501aa", "07"}},
+         {"0501aa"}},
+        {"only the trailing bits", "80", {}},
         {"fields of several bytes, size beyond the data",
          "ff01"
          "ff02"

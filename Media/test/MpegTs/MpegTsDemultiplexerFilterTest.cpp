@@ -93,6 +93,15 @@ std::string EsPacket(uint16_t pid, const std::string& adaptationHex = "") {
 
 // The clock of the process-wide log throttles, moved an hour on at each case so that no line of an
 // earlier one holds a line back.
+// A packet of PID 258 that starts a splice_null() cue (SCTE 35 9.3.1): a section, no PES header.
+std::string CuePacket() {
+    std::string packet = {0x47, 0x41, 0x02, 0x10, 0x00};
+    const std::vector<uint8_t> section = crypto::test::FromHex("fc301100000000000000fff0000000007a4fbfff");
+    packet.append(section.begin(), section.end());
+    packet.resize(188, static_cast<char>(0xFF));
+    return packet;
+}
+
 class ThrottleClock {
 public:
     ThrottleClock() : saved_(logging::Logger::timeProvider_.exchange(clock_.get())) {}
@@ -261,7 +270,7 @@ TEST_F(MpegTsDemultiplexerFilterTest, RoutesByThePmtAndAnnouncesEachOutputBefore
         {"PAT twice, one PMT per output, packets by PID, SCTE-35 as ad markers",
          true,
          true,
-         {pat, pmtWithCuei, EsPacket(256), EsPacket(257), EsPacket(258), EsPacket(256), "control"},
+         {pat, pmtWithCuei, EsPacket(256), EsPacket(257), CuePacket(), EsPacket(256), "control"},
          {"1111:video:0", "2222:audio:0", "1111:video:1", "2222:audio:1", "1111:video:2", "2222:audio:2",
           "200:adMarker:0", "1111:video:3", "1111:control:EndOfStream", "2222:control:EndOfStream"},
          "Set new parsed MPEG-TS packet ID value of [SCTE-35 digital program insertion cue message] to [258]"},

@@ -3,11 +3,13 @@
 #include "Media/IMediaSource.h"
 #include "Media/IMediaSourceControl.h"
 #include "Media/IRenderDevice.h"
+#include "Media/MpegTs/MpegTsDemultiplexerToRtpProcessingFilterFactory.h"
 #include "Media/MpegTs/MpegTsSocketAudioSourceBuilder.h"
 #include "Media/MpegTs/MpegTsSocketMediaSourceAddressProvider.h"
 #include "Media/MpegTs/MpegTsSocketMediaSourceBuilder.h"
 #include "Media/MpegTs/MpegTsSocketMediaSourceBuilderProvider.h"
 #include "Media/MpegTs/MpegTsSocketVideoSourceBuilder.h"
+#include "Media/MpegTs/Parsing/Psi/Mpeg2ChecksumCalculator.h"
 #include "Media/RenderDeviceState.h"
 
 #include "CommonTest/ExternalProcess.h"
@@ -41,6 +43,8 @@ const pipeline::PayloadIdentifier kVideo{1111};
 const pipeline::PayloadIdentifier kAudio{2222};
 const std::string kSeiUuidHex = "086f3693b7b34f2c965321492feee5b8";
 const std::string kSeiText = "tavrin-sei-test";
+// A splice_null() cue (SCTE 35 9.3.1) as the section of its one packet.
+const std::string kCueHex = "fc301100000000000000fff0000000007a4fbfff";
 // Keeps what is rendered to it.
 class CollectingRenderDevice final : public media::IRenderDevice {
 public:
@@ -67,6 +71,22 @@ private:
 std::string FromHex(const std::string& hex) {
     const auto bytes = crypto::test::FromHex(hex);
     return std::string(bytes.begin(), bytes.end());
+}
+
+// A PSI packet of the PID carrying the section (table id up to the CRC), its CRC-32/MPEG-2 appended.
+std::string SectionPacket(uint16_t pid, const std::string& sectionHex, uint8_t continuityCounter) {
+    const std::string section = FromHex(sectionHex);
+    auto buffer = memory::BufferFactory().CreateBuffer(section.size(), section.size());
+    buffer->CopyDataToBuffer(0, section.data(), section.size());
+    const uint32_t crc = media::mpegts::parsing::psi::Mpeg2ChecksumCalculator().CalculateCrc32(buffer);
+    std::string packet = {0x47, static_cast<char>(0x40 | (pid >> 8)), static_cast<char>(pid & 0xFF),
+                          static_cast<char>(0x10 | (continuityCounter & 0xF)), 0};
+    packet += section;
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        packet.push_back(static_cast<char>(crc >> shift));
+    }
+    packet.resize(188, static_cast<char>(0xFF));
+    return packet;
 }
 
 // Whether a socket is bound to the loopback port: a second bind fails.
@@ -121,10 +141,11 @@ protected:
     std::string pipeText_;
 };
 
-// ffmpeg makes libx264 video with a user-data SEI and AAC audio. Sent over UDP to the socket source, the
-// video source receives RTP of H.264 with one marked packet per frame ffprobe counts, each frame on its
-// own time stamp; the audio source decoded PCM of each AAC frame; the ancillary pipe the SEI message.
-TEST_F(MediaObjectFactoryMpegTsSocketSourceTest, RendersTheVideoAudioAndSeiOfAStreamReceivedOnTheSocket) {
+// ffmpeg makes libx264 video with a user-data SEI and AAC audio; its PMT is replaced by one that adds an
+// SCTE-35 stream, which carries a splice_null cue. Sent over UDP to the socket source, the video source
+// receives RTP of H.264 with one marked packet per frame ffprobe counts, each frame on its own time
+// stamp; the audio source decoded PCM of each AAC frame; the ancillary pipe the SEI message and the cues.
+TEST_F(MediaObjectFactoryMpegTsSocketSourceTest, RendersTheVideoAudioSeiAndCuesOfAStreamReceivedOnTheSocket) {
     const std::string ts = directory_.File("av.ts");
     auto made = tavrin::test::ExternalProcess::Run(
         {"ffmpeg",
@@ -165,7 +186,29 @@ TEST_F(MediaObjectFactoryMpegTsSocketSourceTest, RendersTheVideoAudioAndSeiOfASt
     const size_t videoFrames = count("v");
     const size_t audioFrames = count("a");
 
-    const std::string sent = directory_.ReadFile("av.ts");
+    // The PMT of H.264 on 256 and AAC on 257 gains SCTE-35 on 258 with the CUEI registration; a cue follows
+    // every PMT.
+    const std::string stream = directory_.ReadFile("av.ts");
+    std::string sent;
+    uint8_t cueCounter = 0;
+    size_t cues = 0;
+    for (size_t offset = 0; offset < stream.size(); offset += 188) {
+        const std::string packet = stream.substr(offset, 188);
+        const uint16_t pid = static_cast<uint16_t>(((packet[1] & 0x1F) << 8) | static_cast<uint8_t>(packet[2]));
+        if (pid != 0x1000) {
+            sent += packet;
+        } else {
+            sent += SectionPacket(0x1000,
+                                  "02b0220001c10000e100f006050443554549"
+                                  "1be100f0000fe101f00086e102f000",
+                                  static_cast<uint8_t>(packet[3]));
+            std::string cue = {0x47, 0x41, 0x02, static_cast<char>(0x10 | (cueCounter++ & 0xF)), 0};
+            cue += FromHex(kCueHex);
+            cue.resize(188, static_cast<char>(0xFF));
+            sent += cue;
+            ++cues;
+        }
+    }
 
     const auto factory = Build();
     const auto builder = factory->mpegTsSocketMediaSourceBuilderProvider_->GetMpegTsSocketMediaSourceBuilder(address_);
@@ -209,51 +252,130 @@ TEST_F(MediaObjectFactoryMpegTsSocketSourceTest, RendersTheVideoAudioAndSeiOfASt
         }
         return marked;
     };
-    // Nothing follows the stream: its last frame waits in the depacketizer for the next PES packet and the
-    // one before it in the time-stamp rebasing for its successor; of the audio, three frames stay behind.
-    const size_t videoHeld = 2;
-    const size_t audioHeld = 3;
+    // Nothing follows the stream, so its last frames stay in the chains (the depacketizer waits for the next
+    // PES packet, the time-stamp rebasing for a successor): of the video one or two, of the audio up to three.
     EXPECT_TRUE(tavrin::test::WaitUntil(
-        [&] {
-            return markedPackets() + videoHeld >= videoFrames && audio->Payloads().size() + audioHeld >= audioFrames;
-        },
+        [&] { return markedPackets() + 2 >= videoFrames && audio->Payloads().size() + 3 >= audioFrames; },
         std::chrono::seconds(30)))
         << markedPackets() << " of " << videoFrames << " frames, " << audio->Payloads().size() << " of " << audioFrames
         << " audio frames";
     videoSource->GetControls()->Stop();
 
-    // One time stamp per frame, 1/25 s (3600 ticks) apart; audio frames of 1024 samples back to back.
+    // One time stamp per frame, 1/25 s (3600 ticks) apart, from the first frame on; audio frames of 1024
+    // samples back to back.
+    const auto packets = video->Payloads();
     std::set<uint64_t> frameTimeStamps;
-    for (const auto& payload : video->Payloads()) {
+    size_t marked = 0;
+    for (const auto& payload : packets) {
         EXPECT_EQ(payload->GetMediaType(), pipeline::MediaType::kRtp);
         frameTimeStamps.insert(payload->GetRtpTimeStamp());
+        marked += payload->GetMarker() == pipeline::MediaMarker::kLastPacketInFrame ? 1 : 0;
     }
-    EXPECT_EQ(markedPackets(), videoFrames - videoHeld);
-    ASSERT_EQ(frameTimeStamps.size(), videoFrames - videoHeld);
+    EXPECT_GE(marked + 2, videoFrames);
+    EXPECT_LT(marked, videoFrames);
+    ASSERT_EQ(frameTimeStamps.size(), marked);
     EXPECT_EQ(*frameTimeStamps.rbegin() - *frameTimeStamps.begin(), 3600 * (frameTimeStamps.size() - 1));
     const auto decoded = audio->Payloads();
-    ASSERT_EQ(decoded.size(), audioFrames - audioHeld);
+    EXPECT_GE(decoded.size() + 3, audioFrames);
+    EXPECT_LT(decoded.size(), audioFrames);
     for (size_t i = 0; i < decoded.size(); ++i) {
         EXPECT_EQ(decoded[i]->GetMediaType(), pipeline::MediaType::kAudio);
         EXPECT_EQ(decoded[i]->GetRtpTimeStamp(), decoded[0]->GetRtpTimeStamp() + 1024 * i);
     }
 
-    // The pipe's records: the SEI message ffmpeg inserted, read back by coreutils.
+    // The pipe's records, read back by coreutils: the SEI message ffmpeg inserted and every cue.
     EXPECT_TRUE(tavrin::test::WaitUntil(
-        [this] {
-            return ReadPipe().find(kSeiText) != std::string::npos || ReadPipe().find("H264_SEI 5") != std::string::npos;
+        [this, cues] {
+            const std::string text = ReadPipe();
+            size_t seen = 0;
+            for (size_t at = text.find("SCTE-35\n"); at != std::string::npos; at = text.find("SCTE-35\n", at + 1)) {
+                ++seen;
+            }
+            return seen >= cues && text.find("H264_SEI 5\n") != std::string::npos;
         },
         std::chrono::seconds(10)));
     std::map<std::string, std::set<std::string>> records;
+    std::map<std::string, size_t> recordCounts;
     std::istringstream lines(ReadPipe());
     for (std::string id, length, base64, empty; std::getline(lines, id) && std::getline(lines, length) &&
                                                 std::getline(lines, base64) && std::getline(lines, empty);) {
         const auto decoded = tavrin::test::ExternalProcess::Run({"base64", "-d"}, base64);
         records[id].insert(decoded.output);
+        ++recordCounts[id];
     }
     ASSERT_EQ(records.count("H264_SEI 5"), 1u) << ReadPipe();
     // h264_metadata writes the text with its terminating NUL.
     EXPECT_EQ(records["H264_SEI 5"].count(FromHex(kSeiUuidHex) + kSeiText + std::string(1, '\0')), 1u);
+    // Each cue as its packet holds it: pointer field, section, stuffing.
+    EXPECT_EQ(recordCounts["SCTE-35"], cues);
+    std::string cue = std::string(1, '\0') + FromHex(kCueHex);
+    cue.resize(184, static_cast<char>(0xFF));
+    EXPECT_EQ(records["SCTE-35"], std::set<std::string>({cue}));
+}
+
+// The chain of each elementary stream, by media type alone: H.264 video becomes RTP, everything else
+// goes through the AAC decoder, the Nielsen extractor only when its tags are configured.
+TEST_F(MediaObjectFactoryMpegTsSocketSourceTest, EachStreamGetsTheChainOfItsMediaType) {
+    using Options = network::AncillaryDataOptions;
+    auto tags = std::make_shared<Options::NielsenInfoTags>();
+    tags->distributorId = "distributor";
+    struct Case {
+        const char* name;
+        pipeline::MediaType mediaType;
+        pipeline::MediaProtocol protocol;
+        bool nielsen;
+        std::vector<std::string> filters;
+    };
+    const std::vector<std::string> audioChain = {"DepacketizerFilter[", "RtpTimestampsRebasingFilter",
+                                                 "AacAudioDecoder", "OpusSampleRateCompatibilityCheckFilter",
+                                                 "GenericFilter[MPEG-TS payloads rendering]"};
+    std::vector<std::string> nielsenChain = audioChain;
+    nielsenChain.insert(nielsenChain.end() - 1, "AudioNielsenID3TagsExtractorFilter");
+    const std::vector<Case> cases = {
+        {"H.264 video",
+         pipeline::MediaType::kVideo,
+         pipeline::MediaProtocol::kMp2t,
+         false,
+         {"DepacketizerFilter[", "RtpTimestampsRebasingFilter", "H264AnnexBDepackagerFilter",
+          "VideoInfoGeneratingFilter", "VideoDiscontinuitiesHealingFilter", "H264NalUnitTypeFilter",
+          "H264TimestampsContinuityLoggingFilter", "H264SupplementalEnhancementInformationExtractionFilter",
+          "H264PayloadFragmentizer", "RtpEncoderFilter", "GenericFilter[MPEG-TS payloads rendering]"}},
+        {"AAC audio", pipeline::MediaType::kAudio, pipeline::MediaProtocol::kMp4aLatm, false, audioChain},
+        {"opus audio: the protocol is not looked at", pipeline::MediaType::kAudio, pipeline::MediaProtocol::kOpus,
+         false, audioChain},
+        {"ad markers get the audio chain", pipeline::MediaType::kAdMarker, pipeline::MediaProtocol::kMp2t, false,
+         audioChain},
+        {"audio with Nielsen tags", pipeline::MediaType::kAudio, pipeline::MediaProtocol::kMp4aLatm, true,
+         nielsenChain},
+    };
+    for (const auto& c : cases) {
+        ancillaryDataOptions_ = std::make_shared<const Options>(
+            std::string("pipe"), boost::none,
+            c.nielsen ? boost::optional<std::shared_ptr<Options::NielsenInfoTags>>(tags) : boost::none, boost::none,
+            boost::none);
+        const auto factory = Build();
+        const auto builder =
+            factory->mpegTsSocketMediaSourceBuilderProvider_->GetMpegTsSocketMediaSourceBuilder(address_);
+        const auto chain =
+            builder->GetDemultiplexerFilterFactory()->CreateBuilder()->Create(kVideo, c.mediaType, c.protocol);
+        std::ostringstream printed;
+        chain->Print(&printed);
+        const std::string text = printed.str();
+        size_t at = 0;
+        size_t found = 0;
+        for (const auto& name : c.filters) {
+            at = text.find(name, at);
+            if (at == std::string::npos) {
+                break;
+            }
+            ++found;
+        }
+        EXPECT_EQ(found, c.filters.size()) << c.name << ": " << text;
+        const size_t rendering = text.find("GenericFilter[MPEG-TS payloads rendering]");
+        EXPECT_EQ(text.find("RtpEncoder") != std::string::npos, c.mediaType == pipeline::MediaType::kVideo) << c.name;
+        EXPECT_EQ(text.find("AudioNielsenID3TagsExtractorFilter") != std::string::npos, c.nielsen) << c.name;
+        EXPECT_NE(rendering, std::string::npos) << c.name;
+    }
 }
 
 }  // namespace

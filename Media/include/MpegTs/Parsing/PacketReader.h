@@ -19,7 +19,7 @@ namespace mpegts {
 class IPsiTracker;
 namespace parsing {
 
-class PresentationTimestampRolloverCounter;
+struct PresentationTimestampRolloverCounter;
 
 // Reads MPEG-TS packets. Stateless: may be shared and called from any thread.
 class PacketReader final {

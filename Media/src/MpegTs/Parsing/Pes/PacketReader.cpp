@@ -44,7 +44,8 @@ boost::optional<uint64_t> TryReadTimestamp(const memory::IBuffer& buffer, size_t
         TAVRIN_DEBUG_ASSERT(false, "Wrong delimiter bit [" << 0 << "] should be [" << 1 << "]");
         return boost::none;
     }
-    return (uint64_t{(first >> 1) & 0x7u} << 30) | (uint64_t{second >> 1} << 15) | (third >> 1);
+    return (static_cast<uint64_t>((first >> 1) & 0x7u) << 30) | (static_cast<uint64_t>(second >> 1) << 15) |
+           static_cast<uint64_t>(third >> 1);
 }
 
 }  // namespace

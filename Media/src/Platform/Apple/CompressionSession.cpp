@@ -299,6 +299,14 @@ private:
                 SBitrateInfo info{};
                 info.iLayer = SPATIAL_LAYER_ALL;
                 info.iBitrate = IntegerProperty(key, kDefaultBitRate);
+                // The platform takes the two rates in either order; OpenH264 refuses an average above
+                // its maximum, so a higher average lifts the maximum first (its own limit follows).
+                const int32_t maximum = MaxBitRate();
+                if (maximum > 0 && info.iBitrate > maximum) {
+                    SBitrateInfo raised = info;
+                    raised.iLayer = SPATIAL_LAYER_0;
+                    encoder_->SetOption(ENCODER_OPTION_MAX_BITRATE, &raised);
+                }
                 encoder_->SetOption(ENCODER_OPTION_BITRATE, &info);
                 break;
             }

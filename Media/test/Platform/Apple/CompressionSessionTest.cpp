@@ -178,29 +178,47 @@ TEST(CompressionSessionTest, EncodesPicturesThatFfmpegDecodesOnItsOutputThread) 
     EXPECT_EQ(probed.output, "Constrained Baseline,320,240\n") << probed.errors;
 }
 
-TEST(CompressionSessionTest, ALowerBitRateSetWhileEncodingShrinksTheFrames) {
-    std::unique_ptr<CompressionSession> session;
-    ASSERT_EQ(CompressionSession::Create(kWidth, kHeight, &session), kNoError);
-    ASSERT_EQ(session->SetProperty(CompressionProperty::kAverageBitRate, int32_t{3000000}), kNoError);
-    constexpr int kFrames = 40;
-    const auto encoded = EncodeAll(*session, kFrames, {}, nullptr, [&](int index) {
-        if (index == kFrames / 2) {
-            ASSERT_EQ(session->CompleteFrames(kTimeInvalid), kNoError);
-            ASSERT_EQ(session->SetProperty(CompressionProperty::kAverageBitRate, int32_t{150000}), kNoError);
-            ASSERT_EQ(session->SetProperty(CompressionProperty::kDataRateLimits, std::vector<double>{22500, 1}),
-                      kNoError);
+// The encoder sets the average rate, then its limit of 120 %: a lower rate shrinks the frames, a higher
+// one grows them though the average arrives above the old limit.
+TEST(CompressionSessionTest, ABitRateSetWhileEncodingChangesTheFrameSizes) {
+    const struct {
+        const char* name;
+        int32_t from;
+        int32_t to;
+    } cases[] = {{"lower", 3000000, 150000}, {"higher", 150000, 3000000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<CompressionSession> session;
+        ASSERT_EQ(CompressionSession::Create(kWidth, kHeight, &session), kNoError);
+        const auto setRate = [&session](int32_t rate) {
+            ASSERT_EQ(session->SetProperty(CompressionProperty::kAverageBitRate, rate), kNoError);
+            ASSERT_EQ(
+                session->SetProperty(CompressionProperty::kDataRateLimits, std::vector<double>{rate * 1.2 * 0.125, 1}),
+                kNoError);
+        };
+        setRate(c.from);
+        constexpr int kFrames = 40;
+        const auto encoded = EncodeAll(*session, kFrames, {}, nullptr, [&](int index) {
+            if (index == kFrames / 2) {
+                ASSERT_EQ(session->CompleteFrames(kTimeInvalid), kNoError);
+                setRate(c.to);
+            }
+        });
+        ASSERT_EQ(encoded.sizes.size(), size_t{kFrames});
+        size_t before = 0;
+        size_t after = 0;
+        for (int index = 5; index < kFrames / 2; ++index) {
+            before += encoded.sizes[index];
         }
-    });
-    ASSERT_EQ(encoded.sizes.size(), size_t{kFrames});
-    size_t before = 0;
-    size_t after = 0;
-    for (int index = 5; index < kFrames / 2; ++index) {
-        before += encoded.sizes[index];
+        for (int index = kFrames / 2 + 5; index < kFrames; ++index) {
+            after += encoded.sizes[index];
+        }
+        if (c.to < c.from) {
+            EXPECT_LT(after * 2, before) << before << " bytes before, " << after << " after";
+        } else {
+            EXPECT_LT(before * 2, after) << before << " bytes before, " << after << " after";
+        }
     }
-    for (int index = kFrames / 2 + 5; index < kFrames; ++index) {
-        after += encoded.sizes[index];
-    }
-    EXPECT_LT(after * 2, before) << before << " bytes before, " << after << " after";
 }
 
 TEST(CompressionSessionTest, AnswersPropertiesWithAStatus) {

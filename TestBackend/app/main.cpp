@@ -2,6 +2,8 @@
 // bundle to trust (SSL_CERT_FILE) and the file holding the run's application id and secret, then a
 // line per event (requests, and the media legs' ICE, DTLS and forwarding), until SIGTERM or SIGINT
 // arrives or standard input closes.
+// TAVRIN_TEST_BACKEND_VIDEO_CODEC ("H264", "VP8") narrows the legs' offers to that video codec;
+// TAVRIN_TEST_BACKEND_RTP_CAPTURE names a pcap file that receives the RTP the legs forward.
 //
 // With --download-loss, the RTP the download legs send their clients can be dropped; lines on standard
 // input steer it:
@@ -13,6 +15,7 @@
 //                                                      leg, then "FEEDBACK_END"
 #include "DownloadLoss.h"
 #include "MainQueuePump.h"
+#include "RtpCapture.h"
 #include "SfuLegs.h"
 #include "TestBackend.h"
 
@@ -21,6 +24,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <iostream>
@@ -101,9 +105,16 @@ int main(int argc, char** argv) {
                 return 2;
             }
         }
+        const char* codec = std::getenv("TAVRIN_TEST_BACKEND_VIDEO_CODEC");
+        const char* capturePath = std::getenv("TAVRIN_TEST_BACKEND_RTP_CAPTURE");
+        const auto capture = capturePath == nullptr || *capturePath == '\0'
+                                 ? nullptr
+                                 : std::make_shared<tavrin::testbackend::RtpCapture>(capturePath);
         // Streams are forwarded: an upload's media reaches every download of it.
-        options.makeLegs = [loss](const std::string&) {
+        options.makeLegs = [loss, codec, capture](const std::string&) {
             auto legs = std::make_shared<tavrin::testbackend::SfuLegs>(Say, loss);
+            legs->OfferOnlyVideoCodec(codec == nullptr ? "" : codec);
+            legs->CaptureForwardedRtp(capture);
             std::lock_guard<std::mutex> lock(legsMutex);
             madeLegs.push_back(legs);
             return legs;

@@ -1,9 +1,12 @@
 #include "SfuLegs.h"
 
+#include "BitRateMeter.h"
 #include "CandidateAddresses.h"
 #include "ConnectionSteps.h"
 #include "DownloadLoss.h"
 #include "LegFactories.h"
+#include "OfferedVideoCodec.h"
+#include "RtpCapture.h"
 
 #include "Common/Disposable/IDisposable.h"
 #include "Common/Statistics/ITimeSeries.h"
@@ -15,6 +18,7 @@
 #include "Common/Threading/IFuture.h"
 #include "Peer/CommonObjectFactory.h"
 #include "Pipeline/Payload.h"
+#include "Protocol/Rtcp/Parsing/RtcpSenderReportPacket.h"
 #include "Protocol/Sdp/SdpObjectFactory.h"
 #include "Protocol/Sdp/SdpReader.h"
 #include "Protocol/Sdp/SdpWriter.h"
@@ -236,9 +240,14 @@ private:
 };
 
 // One track of a publisher as its download legs send it: an origin of its own on the stream bus, fed
-// with the RTP of a subscription to the publisher's track. Key-frame requests go back the other way;
-// nothing else of RTCP crosses, so that each leg's reports stay its own.
+// with the RTP of a subscription to the publisher's track and, as a translator forwards them, its sender
+// reports (the RTP crosses unchanged, so they tie its time stamps to the publisher's clock, which keeps
+// the tracks in step at a subscriber). Key-frame requests go back the other way; nothing else of RTCP
+// crosses, so that each leg's receiver reports stay its own.
 struct Relay {
+    bool video = false;
+    // What the publisher sends of the track.
+    std::shared_ptr<BitRateMeter> received = std::make_shared<BitRateMeter>();
     std::shared_ptr<webrtc::IStreamOrigin> origin;
     std::shared_ptr<webrtc::IStreamSubscription> source;
     std::vector<std::unique_ptr<disposable::IDisposable>> registrations;
@@ -250,8 +259,23 @@ struct Relay {
     }
 };
 
-std::shared_ptr<Relay> MakeRelay(webrtc::IStreamManager& streams, const std::shared_ptr<webrtc::IStream>& track) {
+// The bytes of an RTP packet without its SRTP tag: the fixed header, the contributing sources and what the
+// payload holds (header extension, payload, padding).
+size_t RtpPacketSize(const pipeline::Payload& packet) {
+    constexpr size_t kFixedHeaderSize = 12;
+    const size_t sources = packet.GetPayloadInfo().GetMediaType() == pipeline::MediaType::kRtp
+                               ? packet.GetPayloadInfo().GetRtpInfo().contributingSrcCount
+                               : 0;
+    const size_t data = packet.HasMediaDataAsBuffer2()   ? packet.GetBuffer2().GetTotalSize()
+                        : packet.HasMediaDataAsIBuffer() ? packet.GetMediaData()->GetSize()
+                                                         : 0;
+    return kFixedHeaderSize + 4 * sources + data;
+}
+
+std::shared_ptr<Relay> MakeRelay(webrtc::IStreamManager& streams, const std::shared_ptr<webrtc::IStream>& track,
+                                 bool video, const std::shared_ptr<RtpCapture>& capture) {
     auto relay = std::make_shared<Relay>();
+    relay->video = video;
     relay->source = track->CreateStreamSubscription(boost::none, boost::none, boost::none, boost::none);
     relay->origin = streams.CreateStream(track->GetSdp());
     if (relay->source == nullptr || relay->origin == nullptr) {
@@ -265,15 +289,27 @@ std::shared_ptr<Relay> MakeRelay(webrtc::IStreamManager& streams, const std::sha
     }
     const std::weak_ptr<webrtc::IStreamOrigin> origin = relay->origin;
     relay->registrations.push_back(relay->source->RegisterRtpMessageHandler(
-        [origin](const std::shared_ptr<pipeline::Payload>& payload) {
+        [origin, capture, received = relay->received](const std::shared_ptr<pipeline::Payload>& payload) {
             const auto target = origin.lock();
             if (target == nullptr) {
                 return false;
+            }
+            received->Count(RtpPacketSize(*payload));
+            if (capture != nullptr) {
+                capture->Write(*payload);
             }
             target->PublishRtpMessage(payload);
             return true;
         },
         "a publisher's track relayed to its download legs"));
+    relay->registrations.push_back(relay->source->RegisterSenderReportHandler(
+        [origin](const std::shared_ptr<protocol::rtcp::parsing::RtcpSenderReportPacket>& report) {
+            const auto target = origin.lock();
+            if (target != nullptr) {
+                target->PublishSenderReport(report);
+            }
+            return target != nullptr;
+        }));
     const std::weak_ptr<webrtc::IStreamSubscription> source = relay->source;
     relay->registrations.push_back(
         relay->origin->RegisterKeyFrameRequestObserver([source](const protocol::rtcp::KeyFrameRequest& request) {
@@ -296,8 +332,10 @@ struct SfuLegs::Leg {
     std::shared_ptr<Connection> connection;
     // An upload leg's tracks as its download legs send them, made for the first of those.
     std::vector<std::shared_ptr<Relay>> relays;
-    // The subscriptions that count what reaches a download leg.
+    // The subscriptions that count what reaches a download leg, and its bit-rates.
     std::vector<std::shared_ptr<webrtc::IStreamSubscription>> counters;
+    std::shared_ptr<BitRateMeter> sentVideo = std::make_shared<BitRateMeter>();
+    std::shared_ptr<BitRateMeter> sentAudio = std::make_shared<BitRateMeter>();
     std::vector<std::unique_ptr<disposable::IDisposable>> registrations;
 };
 
@@ -422,6 +460,14 @@ uint64_t SfuLegs::GetForwardedPackets(const std::string& streamId) const {
     return found == legs_.end() ? 0 : found->second->reporter->GetForwarded();
 }
 
+void SfuLegs::OfferOnlyVideoCodec(const std::string& codec) {
+    Run([this, &codec] { offeredVideoCodec_ = codec; });
+}
+
+void SfuLegs::CaptureForwardedRtp(std::shared_ptr<RtpCapture> capture) {
+    Run([this, &capture] { capture_ = std::move(capture); });
+}
+
 std::vector<std::string> SfuLegs::DescribeFeedback() {
     std::vector<std::string> lines;
     try {
@@ -453,6 +499,7 @@ std::string SfuLegs::MakeLeg(const std::string& streamId, bool upload, const std
     const auto& reporter = leg->reporter;
 
     std::vector<std::shared_ptr<webrtc::IStream>> origins;
+    std::vector<std::shared_ptr<Relay>> relays;
     if (!upload) {
         std::shared_ptr<Leg> origin;
         {
@@ -468,14 +515,19 @@ std::string SfuLegs::MakeLeg(const std::string& streamId, bool upload, const std
             for (const auto& stream : origin->connection->GetRemoteStreams()) {
                 for (const auto& track : stream->GetTracks()) {
                     const auto source = track->GetIStream();
-                    const auto relay = source == nullptr ? nullptr : MakeRelay(*factories_->GetStreamManager(), source);
+                    const auto relay =
+                        source == nullptr
+                            ? nullptr
+                            : MakeRelay(*factories_->GetStreamManager(), source,
+                                        track->GetKind() == protocol::sdp::SdpMediaValueType::kVideo, capture_);
                     if (relay != nullptr) {
                         origin->relays.push_back(relay);
                     }
                 }
             }
         }
-        for (const auto& relay : origin->relays) {
+        relays = origin->relays;
+        for (const auto& relay : relays) {
             origins.push_back(relay->origin);
         }
         if (origins.empty()) {
@@ -531,14 +583,16 @@ std::string SfuLegs::MakeLeg(const std::string& streamId, bool upload, const std
     }));
 
     if (!upload) {
-        for (const auto& source : origins) {
-            auto counter = source->CreateStreamSubscription(boost::none, boost::none, boost::none, boost::none);
+        for (const auto& relay : relays) {
+            auto counter = relay->origin->CreateStreamSubscription(boost::none, boost::none, boost::none, boost::none);
             if (counter == nullptr) {
                 continue;
             }
             leg->registrations.push_back(counter->RegisterRtpMessageHandler(
-                [reporter](const std::shared_ptr<pipeline::Payload>&) {
+                [reporter, sent = relay->video ? leg->sentVideo
+                                               : leg->sentAudio](const std::shared_ptr<pipeline::Payload>& payload) {
                     reporter->CountForwarded();
+                    sent->Count(RtpPacketSize(*payload));
                     return true;
                 },
                 "packets forwarded to a download leg"));
@@ -559,6 +613,13 @@ std::string SfuLegs::MakeLeg(const std::string& streamId, bool upload, const std
     if (!factories_->GetSdpCodecs()->GetWriter()->TryWrite(*offer->sdp, &text)) {
         reporter->Say("FAILED the offer cannot be written");
         return "";
+    }
+    if (!offeredVideoCodec_.empty()) {
+        text = OfferedVideoCodec::Narrow(text, offeredVideoCodec_);
+        if (!factories_->GetSdpCodecs()->GetReader()->TryRead(text, &offer->sdp) || offer->sdp == nullptr) {
+            reporter->Say("FAILED the narrowed offer cannot be read");
+            return "";
+        }
     }
     if (!Await([&](const auto&, const auto& succeeded,
                    const auto& failed) { leg->connection->SetLocalDescription(offer, succeeded, failed); },
@@ -615,6 +676,13 @@ void SfuLegs::ReleaseLeg(const std::string& streamId) {
         counter->Close();
     }
     leg->counters.clear();
+    BitRateMeter receivedVideo;
+    BitRateMeter receivedAudio;
+    const BitRateMeter* received[2] = {&receivedAudio, &receivedVideo};
+    for (const auto& relay : leg->relays) {
+        received[relay->video ? 1 : 0] = relay->received.get();
+    }
+    const std::string receivedRates = BitRateMeter::Describe(*received[1], *received[0]);
     for (const auto& relay : leg->relays) {
         relay->Close();
     }
@@ -630,9 +698,11 @@ void SfuLegs::ReleaseLeg(const std::string& streamId) {
             leg->reporter->Say("FAILED the connection did not clean up in time");
         }
     }
-    leg->reporter->Say(leg->upload
-                           ? std::string("RELEASED")
-                           : "RELEASED after " + std::to_string(leg->reporter->GetForwarded()) + " packets forwarded");
+    // Bit-rates over the time the leg's packets arrived: what the publisher sent, and what a subscriber was sent.
+    leg->reporter->Say(leg->upload ? "RELEASED, received " + receivedRates
+                                   : "RELEASED after " + std::to_string(leg->reporter->GetForwarded()) +
+                                         " packets forwarded, sent " +
+                                         BitRateMeter::Describe(*leg->sentVideo, *leg->sentAudio));
 }
 
 }  // namespace testbackend

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -18,6 +19,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace tavrin {
@@ -167,14 +169,30 @@ protected:
             << "the renderer's audio device started no audio graph";
         PlayoutClock clock(&hardware);
         ASSERT_TRUE(clock.Start()) << "the graph plays nothing out";
-        const auto play = [&](Clock::time_point until) {
-            while (Clock::now() < until) {
-                threading::apple::MainQueue::Instance().RunFor(2ms);
-                if (!clock.Tick()) {
-                    return false;
+        // The playout's clock on a thread of its own, finely, so that the main queue's work does not hold up
+        // the graph; stopped and joined however this ends.
+        struct Playing {
+            std::atomic<bool> stopping{false};
+            std::atomic<bool> stopped{false};
+            std::thread thread;
+            ~Playing() {
+                stopping = true;
+                if (thread.joinable()) {
+                    thread.join();
                 }
             }
-            return true;
+        } playing;
+        playing.thread = std::thread([&clock, &playing] {
+            while (!playing.stopping && clock.Tick()) {
+                std::this_thread::sleep_for(1ms);
+            }
+            playing.stopped = !playing.stopping;
+        });
+        const auto play = [&playing](Clock::time_point until) {
+            while (Clock::now() < until && !playing.stopped) {
+                threading::apple::MainQueue::Instance().RunFor(10ms);
+            }
+            return !playing.stopped;
         };
         const auto firstFrameBy = Clock::now() + 20s;
         while (presentedPictures.Frames().empty() && Clock::now() < firstFrameBy) {
@@ -198,6 +216,9 @@ protected:
         const size_t feedbackFrom = media_.LineCount();
         media_.Send("FEEDBACK");
         run->feedback = media_.AwaitLines(feedbackFrom, "FEEDBACK_END");
+        playing.stopping = true;
+        playing.thread.join();
+        ASSERT_FALSE(playing.stopped) << "the audio graph stopped";
 
         renderer->Stop();
         renderer.reset();

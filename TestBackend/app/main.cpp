@@ -9,7 +9,8 @@
 // input steer it:
 //   DOWNLOAD_LOSS <rate> <packets at a time> <seed>   answers "DOWNLOAD_LOSS rate=... packets_at_a_time=...
 //                                                      seed=..." once set, or "DOWNLOAD_LOSS REFUSED <why>"
-//   DOWNLOAD_LOSS_COUNTS                              answers "DOWNLOAD_LOSS_COUNTS dropped=<n> sent=<n>"
+//   DOWNLOAD_LOSS_COUNTS                              answers "DOWNLOAD_LOSS_COUNTS dropped=<n> sent=<n>
+//                                                      recovered=<n>" (packets dropped, then sent again)
 //   FEEDBACK                                          answers a "LEG <id> FEEDBACK ..." line per download
 //                                                      leg, then "FEEDBACK_END"
 #include "DownloadLoss.h"
@@ -60,7 +61,8 @@ void Command(const std::string& line, tavrin::testbackend::DownloadLoss* loss) {
         }
     } else if (line == "DOWNLOAD_LOSS_COUNTS") {
         const auto counts = loss != nullptr ? loss->GetCounts() : DownloadLoss::Counts();
-        Say("DOWNLOAD_LOSS_COUNTS dropped=" + std::to_string(counts.dropped) + " sent=" + std::to_string(counts.sent));
+        Say("DOWNLOAD_LOSS_COUNTS dropped=" + std::to_string(counts.dropped) + " sent=" + std::to_string(counts.sent) +
+            " recovered=" + std::to_string(counts.recovered));
     } else if (line == "FEEDBACK") {
         std::vector<std::shared_ptr<tavrin::testbackend::SfuLegs>> legs;
         {

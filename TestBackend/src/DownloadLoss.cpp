@@ -1,5 +1,9 @@
 #include "DownloadLoss.h"
 
+#include "Common/Memory/Buffer2.h"
+#include "Common/Memory/Buffer2View.h"
+#include "Common/Memory/Buffer2ViewAccessor.h"
+#include "Common/Network/IDispatchablePacket.h"
 #include "Common/Network/SuccessiveDispatchStrategy.h"
 #include "Common/Random/IRandomFloatGenerator.h"
 
@@ -27,6 +31,24 @@ private:
     std::mt19937 engine_;
     std::uniform_real_distribution<float> unit_{0.0f, 1.0f};
 };
+
+// Packets dropped and still awaited, at most.
+constexpr size_t kLostKept = 8192;
+
+// The SSRC and sequence number of an RTP packet, or false for a packet too short for its header.
+bool TryGetKey(const std::shared_ptr<network::IDispatchablePacket>& packet, uint64_t* key) {
+    if (packet == nullptr || packet->GetFirstBuffer().GetTotalSize() < 12) {
+        return false;
+    }
+    uint8_t header[12];
+    memory::Buffer2ViewAccessor::ReadBytes(memory::Buffer2View<const uint8_t*>(packet->GetFirstBuffer()), header, 0,
+                                           sizeof(header));
+    const uint64_t sequenceNumber = (uint64_t{header[2]} << 8) | header[3];
+    const uint64_t ssrc =
+        (uint64_t{header[8]} << 24) | (uint64_t{header[9]} << 16) | (uint64_t{header[10]} << 8) | header[11];
+    *key = (ssrc << 16) | sequenceNumber;
+    return true;
+}
 
 }  // namespace
 
@@ -62,6 +84,19 @@ bool DownloadLoss::ShouldDispatchPacket(const std::shared_ptr<network::IDispatch
     std::lock_guard<std::mutex> lock(mutex_);
     const bool send = drops_ == nullptr || drops_->ShouldDispatchPacket(packet, delay);
     ++(send ? counts_.sent : counts_.dropped);
+    uint64_t key = 0;
+    if (!TryGetKey(packet, &key)) {
+        return send;
+    }
+    if (send) {
+        counts_.recovered += lost_.erase(key);
+    } else if (lost_.insert(key).second) {
+        lostOrder_.push_back(key);
+        if (lostOrder_.size() > kLostKept) {
+            lost_.erase(lostOrder_.front());
+            lostOrder_.pop_front();
+        }
+    }
     return send;
 }
 

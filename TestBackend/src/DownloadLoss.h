@@ -3,9 +3,11 @@
 #include "Common/Network/IDispatchingStrategy.h"
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_set>
 
 namespace tavrin {
 namespace testbackend {
@@ -27,6 +29,8 @@ public:
     struct Counts {
         uint64_t dropped = 0;
         uint64_t sent = 0;
+        // Packets dropped once and sent later, their SSRC and sequence number sent again (a NACK's resend).
+        uint64_t recovered = 0;
     };
 
     // Throws std::invalid_argument for a rate outside [0, 1] or no packets at a time; the settings
@@ -36,7 +40,7 @@ public:
     Counts GetCounts() const;
 
     void Print(std::ostream* stream) const override;
-    // Called with RTP packets only (the legs' factories filter them).
+    // Called with RTP packets only (the legs' factories filter them); SRTP leaves the header readable.
     bool ShouldDispatchPacket(const std::shared_ptr<network::IDispatchablePacket>& packet,
                               std::chrono::microseconds* delay) override;
 
@@ -49,6 +53,9 @@ private:
     mutable std::mutex mutex_;
     std::shared_ptr<network::IDispatchingStrategy> drops_;
     Counts counts_;
+    // The SSRC and sequence number of the latest packets dropped and not sent since, oldest first.
+    std::unordered_set<uint64_t> lost_;
+    std::deque<uint64_t> lostOrder_;
 };
 
 }  // namespace testbackend

@@ -2,7 +2,10 @@
 // same seed, settings changed while packets flow, and the program's commands that steer it.
 #include "DownloadLoss.h"
 
+#include "Common/Memory/Buffer2.h"
+#include "Common/Network/IDispatchablePacket.h"
 #include "CommonTest/ExternalProcess.h"
+#include "CommonTest/FragmentedBytes.h"
 #include "CommonTest/ScratchDirectory.h"
 #include "CommonTest/WaitUntil.h"
 
@@ -21,6 +24,38 @@ namespace testbackend {
 namespace {
 
 using tavrin::test::ExternalProcess;
+
+// An RTP packet as a leg sends it: the header in the clear, in fragments of `split` bytes at first.
+class RtpPacket final : public network::IDispatchablePacket {
+public:
+    RtpPacket(uint32_t ssrc, uint16_t sequenceNumber, size_t split = 12) {
+        const std::vector<uint8_t> bytes{0x80,
+                                         0x60,
+                                         static_cast<uint8_t>(sequenceNumber >> 8),
+                                         static_cast<uint8_t>(sequenceNumber),
+                                         0,
+                                         0,
+                                         0,
+                                         1,
+                                         static_cast<uint8_t>(ssrc >> 24),
+                                         static_cast<uint8_t>(ssrc >> 16),
+                                         static_cast<uint8_t>(ssrc >> 8),
+                                         static_cast<uint8_t>(ssrc),
+                                         0xAA,
+                                         0xBB};
+        buffer_ = tavrin::crypto::test::MakeFragmented(
+            {std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(split)),
+             std::vector<uint8_t>(bytes.begin() + static_cast<std::ptrdiff_t>(split), bytes.end())});
+    }
+    const memory::Buffer2& GetFirstBuffer() const override { return buffer_; }
+    uint64_t GetTotalSize() const override { return buffer_.GetTotalSize(); }
+    uint64_t GetSequenceNumber() const override { return 0; }
+    environment::ITimeProvider::SteadyClockTimePoint GetLocalTimeStamp() const override { return {}; }
+    void Dispatch() override {}
+
+private:
+    memory::Buffer2 buffer_;
+};
 
 // Whether each of `count` packets went.
 std::vector<bool> Offer(DownloadLoss* loss, size_t count) {
@@ -109,6 +144,32 @@ TEST(DownloadLossTest, SettingsChangeWhilePacketsFlowAndBadOnesChangeNothing) {
     EXPECT_EQ(counts.sent, 140U);
 }
 
+// A packet dropped and later sent again, as a NACK's resend repeats its SSRC and sequence number, counts as
+// recovered once; a packet of another stream or number does not.
+TEST(DownloadLossTest, CountsTheDroppedPacketsThatAreSentAgain) {
+    DownloadLoss loss;
+    std::chrono::microseconds delay(0);
+    const auto offer = [&](uint32_t ssrc, uint16_t sequenceNumber, size_t split = 12) {
+        return loss.ShouldDispatchPacket(std::make_shared<RtpPacket>(ssrc, sequenceNumber, split), &delay);
+    };
+    loss.Set({1.0f, 1, 1});
+    EXPECT_FALSE(offer(7, 100));
+    EXPECT_FALSE(offer(7, 101, 3));  // the header across fragments
+    EXPECT_FALSE(offer(8, 100));
+    loss.Set({0.0f, 1, 1});
+    EXPECT_TRUE(offer(7, 102));
+    EXPECT_TRUE(offer(9, 100));
+    EXPECT_EQ(loss.GetCounts().recovered, 0U);
+    EXPECT_TRUE(offer(7, 100));
+    EXPECT_TRUE(offer(7, 101, 5));
+    EXPECT_TRUE(offer(7, 100));
+    const auto counts = loss.GetCounts();
+    EXPECT_EQ(counts.recovered, 2U) << "each loss recovered once";
+    EXPECT_EQ(counts.dropped, 3U);
+    EXPECT_EQ(counts.sent, 5U);
+    EXPECT_TRUE(loss.ShouldDispatchPacket(nullptr, &delay)) << "a packet without a header is only counted";
+}
+
 TEST(DownloadLossTest, ReadsTheProgramsSettings) {
     struct Case {
         std::string text;
@@ -157,7 +218,7 @@ TEST(DownloadLossTest, TheProgramTakesTheLossFromItsInput) {
     const auto& out = lossy.output;
     const auto set = out.find("DOWNLOAD_LOSS rate=0.05 packets_at_a_time=1 seed=7\n");
     const auto refused = out.find("DOWNLOAD_LOSS REFUSED ");
-    const auto counts = out.find("DOWNLOAD_LOSS_COUNTS dropped=0 sent=0\n");
+    const auto counts = out.find("DOWNLOAD_LOSS_COUNTS dropped=0 sent=0 recovered=0\n");
     const auto feedback = out.find("FEEDBACK_END\n");
     ASSERT_NE(set, std::string::npos) << out;
     ASSERT_NE(refused, std::string::npos) << out;
@@ -203,8 +264,8 @@ int64_t Sum(const std::vector<std::string>& lines, const std::string& key) {
 }
 
 // python3-aiortc publishes through the program's legs to two aiortc subscribers while a tenth of the
-// packets to the subscribers is lost: they ask for packets again, which the download legs count, and still
-// decode the source frames.
+// packets to the subscribers is lost: they ask for packets again, which the download legs count and send
+// again, and still decode the source frames.
 TEST(DownloadLossTest, TheProgramsDownloadLegsLosePacketsThatAiortcSubscribersAskForAgain) {
     ExternalProcess program({TAVRIN_TEST_BACKEND_PROGRAM, "--download-loss"});
     const auto value = [&](const std::string& key) {
@@ -254,6 +315,7 @@ TEST(DownloadLossTest, TheProgramsDownloadLegsLosePacketsThatAiortcSubscribersAs
     }
     EXPECT_GT(dropped, 0) << output;
     EXPECT_GT(nacks, 0) << output;
+    EXPECT_GT(Sum(counts, "recovered="), 0) << output;
     const double share = static_cast<double>(dropped) / static_cast<double>(dropped + sent);
     EXPECT_GT(share, 0.04);
     EXPECT_LT(share, 0.2);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -18,6 +19,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace tavrin {
@@ -67,6 +69,7 @@ struct LossRun {
     std::function<int64_t(uint64_t)> pulledAt;
     int64_t dropped = 0;
     int64_t sent = 0;
+    int64_t recovered = 0;
     std::vector<std::string> feedback;
 };
 
@@ -166,14 +169,30 @@ protected:
             << "the renderer's audio device started no audio graph";
         PlayoutClock clock(&hardware);
         ASSERT_TRUE(clock.Start()) << "the graph plays nothing out";
-        const auto play = [&](Clock::time_point until) {
-            while (Clock::now() < until) {
-                threading::apple::MainQueue::Instance().RunFor(2ms);
-                if (!clock.Tick()) {
-                    return false;
+        // The playout's clock on a thread of its own, finely, so that the main queue's work does not hold up
+        // the graph; stopped and joined however this ends.
+        struct Playing {
+            std::atomic<bool> stopping{false};
+            std::atomic<bool> stopped{false};
+            std::thread thread;
+            ~Playing() {
+                stopping = true;
+                if (thread.joinable()) {
+                    thread.join();
                 }
             }
-            return true;
+        } playing;
+        playing.thread = std::thread([&clock, &playing] {
+            while (!playing.stopping && clock.Tick()) {
+                std::this_thread::sleep_for(1ms);
+            }
+            playing.stopped = !playing.stopping;
+        });
+        const auto play = [&playing](Clock::time_point until) {
+            while (Clock::now() < until && !playing.stopped) {
+                threading::apple::MainQueue::Instance().RunFor(10ms);
+            }
+            return !playing.stopped;
         };
         const auto firstFrameBy = Clock::now() + 20s;
         while (presentedPictures.Frames().empty() && Clock::now() < firstFrameBy) {
@@ -193,9 +212,13 @@ protected:
         const auto counts = media_.AwaitLines(countsFrom, "DOWNLOAD_LOSS_COUNTS");
         run->dropped = SumOf(counts, "dropped");
         run->sent = SumOf(counts, "sent");
+        run->recovered = SumOf(counts, "recovered");
         const size_t feedbackFrom = media_.LineCount();
         media_.Send("FEEDBACK");
         run->feedback = media_.AwaitLines(feedbackFrom, "FEEDBACK_END");
+        playing.stopping = true;
+        playing.thread.join();
+        ASSERT_FALSE(playing.stopped) << "the audio graph stopped";
 
         renderer->Stop();
         renderer.reset();
@@ -243,13 +266,15 @@ TEST_F(KovraServerLossTest, RandomLossThenBurstsOnTheSubscribersPathAreRecovered
     const auto matched = Match(run, &unmatched);
     ASSERT_GT(matched.size(), run.presented.size() * 9 / 10)
         << unmatched << " of " << run.presented.size() << " presented frames unmatched";
-    std::cout << "loss on the subscriber's path: " << run.dropped << " RTP packets dropped, " << run.sent << " sent; "
-              << run.presented.size() << " video frames presented, " << matched.size() << " matched" << std::endl;
+    std::cout << "loss on the subscriber's path: " << run.dropped << " RTP packets dropped, " << run.sent << " sent, "
+              << run.recovered << " of the dropped sent again; " << run.presented.size() << " video frames presented, "
+              << matched.size() << " matched" << std::endl;
     for (const auto& line : run.feedback) {
         std::cout << line << std::endl;
     }
     EXPECT_GT(run.dropped, 0);
     EXPECT_GT(SumOf(run.feedback, "NackCount"), 0) << "the subscriber asked for no packet again";
+    EXPECT_GT(run.recovered, 0) << "no packet lost was sent again";
 
     // Video: during the random loss no freeze reaches 1 s, and after each burst a matched frame comes within 1 s.
     // On a loaded machine the subscriber presents fewer frames before any loss: then the bound is the longest
@@ -386,8 +411,9 @@ TEST_F(KovraServerLossTest, DISABLED_FiguresAtEachShareOfRandomLoss) {
     std::cout << std::fixed << std::setprecision(1) << "| loss " << rate * 100 << " % | frames captured " << captured
               << " | delivered and matched " << delivered << " (" << (captured ? 100.0 * delivered / captured : 0)
               << " %) | presented " << run.presented.size() << ", unmatched " << unmatched << " | RTP dropped "
-              << run.dropped << " of " << run.dropped + run.sent << " | NACKs " << SumOf(run.feedback, "NackCount")
-              << " | packets asked again " << SumOf(run.feedback, "RetransmissionRequestCount") << ", no longer held "
+              << run.dropped << " of " << run.dropped + run.sent << ", recovered by a resend " << run.recovered
+              << " | NACKs " << SumOf(run.feedback, "NackCount") << " | packets asked again "
+              << SumOf(run.feedback, "RetransmissionRequestCount") << ", no longer held "
               << SumOf(run.feedback, "NackCountForExpiredPacket") << " | PLIs "
               << SumOf(run.feedback, "PictureLossIndication") << " | longest freeze " << freeze.count() << " ms |"
               << std::endl;

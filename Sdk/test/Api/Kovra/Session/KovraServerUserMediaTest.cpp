@@ -593,6 +593,8 @@ class KovraServerVideoTest : public KovraServerUserMediaTest, public ::testing::
 // same pictures.
 TEST_P(KovraServerVideoTest, ASyntheticCameraPublishedByOneSessionRendersFramesInAnother) {
     const VideoRow& row = GetParam();
+    // Says why frames went unrendered, when some did.
+    const tavrin::test::CapturingLogSink log;
     const tavrin::test::ScratchDirectory directory("tavrin-published-video");
     const std::string forwarded = directory.File("forwarded.pcap");
     // The backend program offers the row's codec alone and captures the RTP it forwards.
@@ -804,8 +806,15 @@ TEST_P(KovraServerVideoTest, ASyntheticCameraPublishedByOneSessionRendersFramesI
     for (const size_t n : matched) {
         EXPECT_TRUE(std::binary_search(sent.begin(), sent.end(), n)) << "frame " << n << " rendered, never sent";
     }
+    std::string drops;
+    for (const auto& line : log.Lines()) {
+        if (line.message.find("Dropping") != std::string::npos && drops.size() < 2000) {
+            drops += "\n" + line.message;
+        }
+    }
     EXPECT_GE(frames.size() * 100, sentWhileRendering.size() * row.renderedPercent)
-        << frames.size() << " of " << sentWhileRendering.size() << " frames sent rendered; missing:" << missing.str();
+        << frames.size() << " of " << sentWhileRendering.size() << " frames sent rendered; missing:" << missing.str()
+        << drops;
     std::cout << row.name << ": published stream " << probed["codec_name"] << " " << probed["width"] << "x"
               << probed["height"] << ", " << probed["nb_read_frames"] << " frames; ffmpeg decoded "
               << decodedPsnrs.size() << " (source frames " << sent.front() << " to " << sent.back() << "), PSNR mean "

@@ -383,7 +383,7 @@ void MediaObjectFactory::CreateAppleSpecificFactories() {
     audioRenderDeviceBuilderFactory_ =
         TrivialFactoryOf<media::audio::apple::CoreAudioRenderDeviceBuilder, media::audio::IAudioRenderDeviceBuilder>(
             common.eventHandlerFactory_, pipeline.payloadPipelineFactory_, payloadPipelineRenderDeviceFactory_,
-            audioConverterBuilderFactory_, sourceRendererFactory, coreAudioLogger);
+            audioConverterBuilderFactory_, sourceRendererFactory, common.timeProvider_, coreAudioLogger);
 
     videoPayloadToNativeFrameConverterStrategyFactory_ =
         TrivialFactoryOf<media::video::apple::AppleVideoPayloadToNativeFrameConverterStrategy,

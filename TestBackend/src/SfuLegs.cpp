@@ -3,6 +3,7 @@
 #include "BitRateMeter.h"
 #include "CandidateAddresses.h"
 #include "ConnectionSteps.h"
+#include "DownloadLoss.h"
 #include "LegFactories.h"
 #include "OfferedVideoCodec.h"
 #include "RtpCapture.h"
@@ -11,10 +12,13 @@
 #include "Common/Statistics/ITimeSeries.h"
 #include "Common/Statistics/Metric.h"
 #include "Common/Statistics/MonitoredResource.h"
+#include "Common/Statistics/Point.h"
+#include "Common/Statistics/StatisticsVisitOptions.h"
 #include "Common/Threading/FutureStatus.h"
 #include "Common/Threading/IFuture.h"
 #include "Peer/CommonObjectFactory.h"
 #include "Pipeline/Payload.h"
+#include "Protocol/Rtcp/Parsing/RtcpSenderReportPacket.h"
 #include "Protocol/Sdp/SdpObjectFactory.h"
 #include "Protocol/Sdp/SdpReader.h"
 #include "Protocol/Sdp/SdpWriter.h"
@@ -34,8 +38,10 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <exception>
 #include <future>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -119,6 +125,58 @@ std::vector<std::string> PingedPairs(const Connection& connection) {
     return pairs;
 }
 
+// The client's feedback a download leg has counted, summed over the leg's streams: " <name>=<total>" for
+// each count named (the last, of requests for packets the leg no longer holds), from the latest point of
+// each stream's series. Read on the connection's thread and waited for; " unavailable" when they do not come.
+std::string FeedbackTotals(const Connection& connection) {
+    static const char* const kNames[] = {"NackCount", "RetransmissionRequestCount", "PictureLossIndication",
+                                         "NackCountForExpiredPacket"};
+    struct Totals {
+        std::mutex mutex;
+        std::condition_variable condition;
+        bool done = false;
+        bool failed = false;
+        int64_t values[std::size(kNames)] = {};
+    };
+    const auto totals = std::make_shared<Totals>();
+    const auto finish = [totals](bool failed) {
+        std::lock_guard<std::mutex> lock(totals->mutex);
+        totals->failed = totals->failed || failed;
+        totals->done = true;
+        totals->condition.notify_all();
+    };
+    using List = std::vector<std::shared_ptr<statistics::ITimeSeries>>;
+    const auto subscription = connection.GetStats()->Subscribe(Connection::StatsObservable::SubscriberType(
+        [totals](const List& list) {
+            std::lock_guard<std::mutex> lock(totals->mutex);
+            for (const auto& series : list) {
+                const auto& type = series->GetMetric()->GetType();
+                for (size_t index = 0; index < std::size(kNames); ++index) {
+                    if (type != kNames[index]) {
+                        continue;
+                    }
+                    int64_t latest = 0;
+                    series->VisitPoints(
+                        [&latest](const statistics::Point& point, statistics::StatisticsVisitOptions) {
+                            latest = point.GetValue().GetInteger();
+                        },
+                        statistics::StatisticsVisitOptions());
+                    totals->values[index] += latest;
+                }
+            }
+        },
+        [finish] { finish(false); }, [finish](const std::string&) { finish(true); }));
+    std::unique_lock<std::mutex> lock(totals->mutex);
+    if (!totals->condition.wait_for(lock, kStepTimeout, [&totals] { return totals->done; }) || totals->failed) {
+        return " unavailable";
+    }
+    std::string text;
+    for (size_t index = 0; index < std::size(kNames); ++index) {
+        text += std::string(" ") + kNames[index] + "=" + std::to_string(totals->values[index]);
+    }
+    return text;
+}
+
 // Reports events of one leg; kept by the listeners, so a late event never reaches a released leg.
 class LegReporter {
 public:
@@ -182,8 +240,10 @@ private:
 };
 
 // One track of a publisher as its download legs send it: an origin of its own on the stream bus, fed
-// with the RTP of a subscription to the publisher's track. Key-frame requests go back the other way;
-// nothing else of RTCP crosses, so that each leg's reports stay its own.
+// with the RTP of a subscription to the publisher's track and, as a translator forwards them, its sender
+// reports (the RTP crosses unchanged, so they tie its time stamps to the publisher's clock, which keeps
+// the tracks in step at a subscriber). Key-frame requests go back the other way; nothing else of RTCP
+// crosses, so that each leg's receiver reports stay its own.
 struct Relay {
     bool video = false;
     // What the publisher sends of the track.
@@ -242,6 +302,14 @@ std::shared_ptr<Relay> MakeRelay(webrtc::IStreamManager& streams, const std::sha
             return true;
         },
         "a publisher's track relayed to its download legs"));
+    relay->registrations.push_back(relay->source->RegisterSenderReportHandler(
+        [origin](const std::shared_ptr<protocol::rtcp::parsing::RtcpSenderReportPacket>& report) {
+            const auto target = origin.lock();
+            if (target != nullptr) {
+                target->PublishSenderReport(report);
+            }
+            return target != nullptr;
+        }));
     const std::weak_ptr<webrtc::IStreamSubscription> source = relay->source;
     relay->registrations.push_back(
         relay->origin->RegisterKeyFrameRequestObserver([source](const protocol::rtcp::KeyFrameRequest& request) {
@@ -271,14 +339,19 @@ struct SfuLegs::Leg {
     std::vector<std::unique_ptr<disposable::IDisposable>> registrations;
 };
 
-SfuLegs::SfuLegs(std::function<void(const std::string&)> onEvent) : SfuLegs(nullptr, std::move(onEvent)) {}
+SfuLegs::SfuLegs(std::function<void(const std::string&)> onEvent, std::shared_ptr<DownloadLoss> downloadLoss)
+    : SfuLegs(nullptr, std::move(onEvent), std::move(downloadLoss)) {}
 
 SfuLegs::SfuLegs(std::shared_ptr<LegFactories> factories, std::function<void(const std::string&)> onEvent)
+    : SfuLegs(std::move(factories), std::move(onEvent), nullptr) {}
+
+SfuLegs::SfuLegs(std::shared_ptr<LegFactories> factories, std::function<void(const std::string&)> onEvent,
+                 std::shared_ptr<DownloadLoss> downloadLoss)
     : onEvent_(std::move(onEvent)), factories_(std::move(factories)) {
     thread_ = std::thread([this] { Serve(); });
     try {
         if (factories_ == nullptr) {
-            Run([this] { factories_ = std::make_shared<LegFactories>(); });
+            Run([this, &downloadLoss] { factories_ = std::make_shared<LegFactories>(downloadLoss); });
         }
     } catch (...) {
         {
@@ -393,6 +466,29 @@ void SfuLegs::OfferOnlyVideoCodec(const std::string& codec) {
 
 void SfuLegs::CaptureForwardedRtp(std::shared_ptr<RtpCapture> capture) {
     Run([this, &capture] { capture_ = std::move(capture); });
+}
+
+std::vector<std::string> SfuLegs::DescribeFeedback() {
+    std::vector<std::string> lines;
+    try {
+        Run([&] {
+            std::vector<std::shared_ptr<Leg>> legs;
+            {
+                std::lock_guard<std::mutex> lock(legsMutex_);
+                for (const auto& entry : legs_) {
+                    if (!entry.second->upload && entry.second->connection != nullptr) {
+                        legs.push_back(entry.second);
+                    }
+                }
+            }
+            for (const auto& leg : legs) {
+                lines.push_back("LEG " + leg->streamId + " FEEDBACK" + FeedbackTotals(*leg->connection));
+            }
+        });
+    } catch (const std::exception& error) {
+        Event(std::string("FEEDBACK FAILED ") + error.what());
+    }
+    return lines;
 }
 
 std::string SfuLegs::MakeLeg(const std::string& streamId, bool upload, const std::string& originStreamId) {
@@ -592,6 +688,9 @@ void SfuLegs::ReleaseLeg(const std::string& streamId) {
     }
     leg->relays.clear();
     if (leg->connection != nullptr) {
+        if (!leg->upload) {
+            leg->reporter->Say("FEEDBACK" + FeedbackTotals(*leg->connection));
+        }
         leg->connection->Close();
         const auto cleanup = leg->connection->Cleanup();
         leg->connection.reset();

@@ -10,10 +10,12 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace tavrin {
 namespace testbackend {
 
+class DownloadLoss;
 class LegFactories;
 class RtpCapture;
 
@@ -25,8 +27,10 @@ class RtpCapture;
 // release the bit-rates it received from its publisher or sent to its subscriber.
 class SfuLegs final : public IStreamLegs {
 public:
-    // Throws when the factories cannot be built.
-    explicit SfuLegs(std::function<void(const std::string&)> onEvent);
+    // Throws when the factories cannot be built. With `downloadLoss`, what the download legs send passes
+    // through it.
+    explicit SfuLegs(std::function<void(const std::string&)> onEvent,
+                     std::shared_ptr<DownloadLoss> downloadLoss = nullptr);
     // Over factories shared with others (one set lives per process at a time).
     SfuLegs(std::shared_ptr<LegFactories> factories, std::function<void(const std::string&)> onEvent);
     // Releases every leg that is left.
@@ -41,6 +45,10 @@ public:
 
     // Packets sent to the client of the stream's leg so far (0 without a leg).
     uint64_t GetForwardedPackets(const std::string& streamId) const;
+    // For each download leg, "LEG <stream id> FEEDBACK" and its client's RTCP feedback so far:
+    // " NackCount=<n> RetransmissionRequestCount=<n> PictureLossIndication=<n> NackCountForExpiredPacket=<n>"
+    // (the last counts requests for packets the leg no longer holds), each summed over the leg's streams.
+    std::vector<std::string> DescribeFeedback();
 
     // The offers made from now on list no video codec but this one ("H264", "VP8"); empty: every codec.
     void OfferOnlyVideoCodec(const std::string& codec);
@@ -49,6 +57,9 @@ public:
 
 private:
     struct Leg;
+
+    SfuLegs(std::shared_ptr<LegFactories> factories, std::function<void(const std::string&)> onEvent,
+            std::shared_ptr<DownloadLoss> downloadLoss);
 
     // Runs the task on the legs' thread and waits for it.
     void Run(const std::function<void()>& task);

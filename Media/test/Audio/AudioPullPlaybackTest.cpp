@@ -5,6 +5,7 @@
 #include "Media/Audio/RenderDeviceToAudioPullSourceAdapter.h"
 
 #include "CommonTest/ExpectedDebugAssertions.h"
+#include "CommonTest/SettableTimeProvider.h"
 
 #include "Common/Disposable/DisposableFactory.h"
 #include "Common/Event/EventHandlerFactory.h"
@@ -31,7 +32,9 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-std::shared_ptr<pipeline::Payload> Pcm(const Bytes& bytes, pipeline::MediaType type = pipeline::MediaType::kAudio) {
+std::shared_ptr<pipeline::Payload> Pcm(const Bytes& bytes, pipeline::MediaType type = pipeline::MediaType::kAudio,
+                                       std::chrono::microseconds playbackTime = pipeline::Payload::kTimeStampNotSet,
+                                       std::chrono::microseconds duration = std::chrono::microseconds::zero()) {
     const memory::BufferFactory factory;
     auto buffer = factory.CreateBuffer(bytes.size(), factory.CalculateBufferCapacity(bytes.size()));
     if (!bytes.empty()) {
@@ -41,6 +44,8 @@ std::shared_ptr<pipeline::Payload> Pcm(const Bytes& bytes, pipeline::MediaType t
     return builder.WithMediaType(type)
         .WithMediaProtocol(pipeline::MediaProtocol::kPcm)
         .WithMediaData(std::shared_ptr<const memory::IBuffer>(buffer))
+        .WithTimeStamp(playbackTime)
+        .WithDuration(duration)
         .BuildPayload();
 }
 
@@ -129,6 +134,103 @@ TEST(AudioPlaybackQueueTest, OneProducerAndTheAudioThreadShareTheQueue) {
     EXPECT_TRUE(done);
     for (size_t index = 0; index < all.size(); ++index) {
         ASSERT_EQ(all[index], static_cast<uint8_t>(index)) << index;
+    }
+}
+
+// Audio of 10 bytes a millisecond in payloads of 10 ms, each payload's bytes its own number.
+constexpr size_t kBytesPerMs = 10;
+constexpr int64_t kPayloadMs = 10;
+
+std::shared_ptr<pipeline::Payload> Timed(uint8_t index, int64_t playbackMs = -1) {
+    return Pcm(Bytes(kPayloadMs * kBytesPerMs, index), pipeline::MediaType::kAudio,
+               std::chrono::milliseconds(playbackMs < 0 ? index * kPayloadMs : playbackMs),
+               std::chrono::milliseconds(kPayloadMs));
+}
+
+// With a clock, a read first drops the audio that plays later than the read's length and the margin allow,
+// in whole frames (here of 4 bytes) and never below one read; without one, or without time stamps, nothing
+// is dropped.
+TEST(AudioPlaybackQueueTest, AReadSkipsAudioPlayingLaterThanItsLengthAndTheMarginAllow) {
+    struct Case {
+        const char* what;
+        bool clocked;
+        bool timed;
+        size_t payloads;
+        int64_t nowUs;
+        size_t read;
+        size_t firstByteRead;  // offset in the stream of the first byte read
+    };
+    // The margin is 10 ms; a read of 20 bytes lasts 2 ms.
+    const std::vector<Case> cases{
+        {"on time", true, true, 5, 0, 20, 0},
+        {"late within the read's length and the margin", true, true, 5, 12000, 20, 0},
+        {"late by 40 ms: skipped to the byte 12 ms old", true, true, 5, 40000, 20, 280},
+        {"late by 40.5 ms: in whole frames", true, true, 5, 40500, 20, 284},
+        {"late, but one read's length kept", true, true, 2, 1000000, 60, 140},
+        {"late, with no more than a read queued", true, true, 1, 1000000, 100, 0},
+        {"late, no clock", false, true, 5, 40000, 20, 0},
+        {"late, no time stamps", true, false, 5, 40000, 20, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto clock = std::make_shared<tavrin::test::SettableTimeProvider>(0);
+        AudioPlaybackQueue queue(8, c.clocked ? clock : nullptr, 4);
+        Bytes stream;
+        for (size_t index = 0; index < c.payloads; ++index) {
+            const auto payload = c.timed ? Timed(static_cast<uint8_t>(index))
+                                         : Pcm(Bytes(kPayloadMs * kBytesPerMs, static_cast<uint8_t>(index)));
+            ASSERT_TRUE(queue.TryPush(payload));
+            stream.insert(stream.end(), kPayloadMs * kBytesPerMs, static_cast<uint8_t>(index));
+        }
+        clock->Advance(std::chrono::microseconds(c.nowUs));
+        Bytes out(c.read);
+        ASSERT_TRUE(queue.TryCopyTo(out.data(), c.read));
+        EXPECT_EQ(out, Bytes(stream.begin() + c.firstByteRead, stream.begin() + c.firstByteRead + c.read));
+        EXPECT_EQ(queue.GetNumberOfBytesSkipped(), c.firstByteRead);
+        EXPECT_EQ(queue.GetNumberOfBytesAvailable(), stream.size() - c.firstByteRead - c.read);
+    }
+}
+
+// The audio thread pulls 5 ms every 5 ms while the payloads are rendered at their playback times; the
+// producer stalls for 100 ms, so the playback runs dry, and then renders what it held back at once.
+// Without a clock the silence played stays as a delay; with one the playout comes back to within a
+// read's length and the margin of the payloads' playback times.
+TEST(AudioPlaybackQueueTest, AfterRunningDryThePlayoutComesBackInStepWithThePlaybackTimes) {
+    constexpr size_t kRead = 5 * kBytesPerMs;
+    for (const bool clocked : {false, true}) {
+        SCOPED_TRACE(clocked ? "clocked" : "without a clock");
+        const auto clock = std::make_shared<tavrin::test::SettableTimeProvider>(0);
+        AudioPlaybackQueue queue(40, clocked ? clock : nullptr, 1);
+        size_t next = 0;
+        size_t reads = 0;
+        size_t underflows = 0;
+        int64_t lastLagMs = 0;
+        Bytes out(kRead);
+        for (int64_t now = 0; now < 600; now += 5) {
+            clock->Advance(std::chrono::milliseconds(now == 0 ? 0 : 5));
+            const bool stalled = now >= 200 && now < 300;
+            while (!stalled && static_cast<int64_t>(next) * kPayloadMs <= now) {
+                ASSERT_TRUE(queue.TryPush(Timed(static_cast<uint8_t>(next))));
+                ++next;
+            }
+            if (queue.GetNumberOfBytesAvailable() < kRead) {
+                ++underflows;
+                continue;
+            }
+            ASSERT_TRUE(queue.TryCopyTo(out.data(), kRead));
+            ++reads;
+            // The stream is contiguous from time 0: the first byte read plays at its place in it.
+            const auto first = static_cast<int64_t>(queue.GetNumberOfBytesSkipped() + (reads - 1) * kRead);
+            ASSERT_EQ(out.front(), static_cast<uint8_t>(first / static_cast<int64_t>(kBytesPerMs) / kPayloadMs));
+            lastLagMs = now - first / static_cast<int64_t>(kBytesPerMs);
+        }
+        EXPECT_GE(underflows, 10U) << "the playback ran dry";
+        if (clocked) {
+            EXPECT_LE(lastLagMs, 5 + 10);
+            EXPECT_GT(queue.GetNumberOfBytesSkipped(), 0U);
+        } else {
+            EXPECT_GE(lastLagMs, 90);
+        }
     }
 }
 

@@ -11,6 +11,9 @@
 #include <memory>
 
 namespace tavrin {
+namespace environment {
+class ITimeProvider;
+}  // namespace environment
 namespace event {
 class EventHandlerFactory;
 }  // namespace event
@@ -30,7 +33,8 @@ namespace apple {
 class CoreAudioVpioSourceRendererFactory;
 
 // Builds audio render devices played out by the shared graph: payloads are converted to the graph's
-// playback format and wait in a queue of 200 ms of frames for the graph to pull them.
+// playback format and wait in a queue of 200 ms of frames for the graph to pull them; on the time
+// provider's clock, audio the graph would pull late is skipped.
 class CoreAudioRenderDeviceBuilder final : public IAudioRenderDeviceBuilder {
 public:
     CoreAudioRenderDeviceBuilder(
@@ -39,7 +43,7 @@ public:
         std::shared_ptr<const PayloadPipelineRenderDeviceFactory> renderDeviceFactory,
         std::shared_ptr<const generic::IFactory<IAudioConverterBuilder, meta::TypeList<>>> converterBuilderFactory,
         std::shared_ptr<CoreAudioVpioSourceRendererFactory> sourceRendererFactory,
-        std::shared_ptr<logging::Logger> logger);
+        std::shared_ptr<const environment::ITimeProvider> timeProvider, std::shared_ptr<logging::Logger> logger);
 
     std::shared_ptr<IRenderDevice> BuildRenderDevice() override;
     IAudioRenderDeviceBuilder& WithFramesPerSecond(uint32_t framesPerSecond) override;
@@ -56,6 +60,7 @@ private:
     const std::shared_ptr<const PayloadPipelineRenderDeviceFactory> renderDeviceFactory_;
     const std::shared_ptr<const generic::IFactory<IAudioConverterBuilder, meta::TypeList<>>> converterBuilderFactory_;
     const std::shared_ptr<CoreAudioVpioSourceRendererFactory> sourceRendererFactory_;
+    const std::shared_ptr<const environment::ITimeProvider> timeProvider_;
     const std::shared_ptr<logging::Logger> logger_;
     boost::optional<pipeline::audio::AudioChannels> channels_;
     uint64_t sampleRate_ = 0;

@@ -27,12 +27,14 @@ CoreAudioRenderDeviceBuilder::CoreAudioRenderDeviceBuilder(
     std::shared_ptr<const pipeline::PayloadPipelineFactory2<pipeline::SharedPayloadFlow>> pipelineFactory,
     std::shared_ptr<const PayloadPipelineRenderDeviceFactory> renderDeviceFactory,
     std::shared_ptr<const generic::IFactory<IAudioConverterBuilder, meta::TypeList<>>> converterBuilderFactory,
-    std::shared_ptr<CoreAudioVpioSourceRendererFactory> sourceRendererFactory, std::shared_ptr<logging::Logger> logger)
+    std::shared_ptr<CoreAudioVpioSourceRendererFactory> sourceRendererFactory,
+    std::shared_ptr<const environment::ITimeProvider> timeProvider, std::shared_ptr<logging::Logger> logger)
     : eventHandlerFactory_(std::move(eventHandlerFactory)),
       pipelineFactory_(std::move(pipelineFactory)),
       renderDeviceFactory_(std::move(renderDeviceFactory)),
       converterBuilderFactory_(std::move(converterBuilderFactory)),
       sourceRendererFactory_(std::move(sourceRendererFactory)),
+      timeProvider_(std::move(timeProvider)),
       logger_(std::move(logger)) {}
 
 IAudioRenderDeviceBuilder& CoreAudioRenderDeviceBuilder::WithFramesPerSecond(uint32_t framesPerSecond) {
@@ -64,7 +66,8 @@ size_t CoreAudioRenderDeviceBuilder::PlaybackQueueFrames(uint64_t framesPerSecon
 }
 
 std::shared_ptr<IRenderDevice> CoreAudioRenderDeviceBuilder::BuildRenderDevice() {
-    const auto queue = std::make_shared<AudioPlaybackQueue>(PlaybackQueueFrames(framesPerSecond_));
+    const auto queue = std::make_shared<AudioPlaybackQueue>(PlaybackQueueFrames(framesPerSecond_), timeProvider_,
+                                                            AudioGraph::kPlaybackChannels * sizeof(int16_t));
     const auto state = std::make_shared<RenderDeviceState>(eventHandlerFactory_);
     const auto adapter = std::make_shared<RenderDeviceToAudioPullSourceAdapter>(queue, state, logger_);
     const auto pipeline = pipelineFactory_->CreatePayloadPipelineBuilder();

@@ -101,6 +101,7 @@ void AudioHardware::SetPlayoutCapacity(size_t frames) {
     playout_.shrink_to_fit();
     playout_.reserve(frames * AudioBufferList::kMaxBuffers);
     playoutCapacityFrames_ = frames;
+    playoutFrames_ = 0;
 }
 
 std::vector<int16_t> AudioHardware::GetPlayout() const {
@@ -249,6 +250,7 @@ void AudioHardware::Play(const AudioStreamBasicDescription& format, uint32_t fra
             }
         }
     }
+    playoutFrames_ = playout_.size() / channels;
 }
 
 }  // namespace audiotoolbox

@@ -50,6 +50,8 @@ public:
     // frames (room reserved now, so rendering allocates nothing). 0 keeps nothing.
     void SetPlayoutCapacity(size_t frames);
     std::vector<int16_t> GetPlayout() const;
+    // How many frames were kept, read without the lock the IO thread takes.
+    size_t GetPlayoutFrames() const { return playoutFrames_.load(); }
     uint32_t GetPlayoutChannels() const { return playoutChannels_.load(); }
     uint32_t GetPlayoutSampleRate() const { return playoutSampleRate_.load(); }
     // Writes what was kept as a 16-bit PCM WAV file; false when it cannot be written.
@@ -103,6 +105,7 @@ private:
     mutable std::mutex playoutMutex_;
     std::vector<int16_t> playout_;
     size_t playoutCapacityFrames_ = 0;
+    std::atomic<size_t> playoutFrames_{0};
     std::atomic<uint32_t> playoutChannels_{0};
     std::atomic<uint32_t> playoutSampleRate_{0};
 

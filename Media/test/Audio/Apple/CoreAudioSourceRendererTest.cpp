@@ -92,8 +92,10 @@ protected:
     }
 
     std::shared_ptr<IRenderDevice> BuildSpeaker() {
+        // The microphone plays into it directly: its time stamps are capture times, not playback times, so
+        // the speaker has no clock to find late audio by.
         CoreAudioRenderDeviceBuilder builder(services.eventHandlerFactory, pipelineFactory, renderDeviceFactory,
-                                             converters, factory, logger);
+                                             converters, factory, nullptr, logger);
         builder.WithFramesPerSecond(50).WithAudioChannels(AudioChannels::kMono).WithAudioSampleRate(16000);
         return builder.BuildRenderDevice();
     }

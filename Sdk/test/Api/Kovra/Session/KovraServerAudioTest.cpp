@@ -3,6 +3,7 @@
 #include "CommonTest/ExternalProcess.h"
 #include "Media/Platform/Apple/NativeFrameImage.h"
 #include "MediaTest/AudioSampleBufferReader.h"
+#include "MediaTest/RealTimeAudioHardware.h"
 #include "MediaTest/SteppedAudioHardware.h"
 #include "Sdk/Kovra/FrameNotification.h"
 #include "Sdk/Kovra/Renderer.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -20,6 +22,7 @@
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace tavrin {
@@ -94,6 +97,33 @@ std::vector<int16_t> DecodedByFfmpeg(const std::string& path, size_t channels) {
     return samples;
 }
 
+// When each frame of a playout left the playback: the steady-clock time by which the frames up to each
+// count noted had been played.
+class PlayoutTimes {
+public:
+    void Note(uint64_t played, Clock::time_point at) {
+        if (batches_.empty() || played > batches_.back().end) {
+            batches_.push_back({played, at});
+        }
+    }
+    bool Empty() const { return batches_.empty(); }
+
+    // In steady-clock microseconds.
+    int64_t PulledAt(uint64_t frame) const {
+        const auto batch = std::upper_bound(batches_.begin(), batches_.end(), frame,
+                                            [](uint64_t value, const Batch& b) { return value < b.end; });
+        const auto at = batch == batches_.end() ? batches_.back().at : batch->at;
+        return std::chrono::duration_cast<std::chrono::microseconds>(at.time_since_epoch()).count();
+    }
+
+private:
+    struct Batch {
+        uint64_t end;  // one past its last frame
+        Clock::time_point at;
+    };
+    std::vector<Batch> batches_;
+};
+
 // The graph's IO clock in the test's hands, at the pace of the steady clock: every cycle due by now runs,
 // so the graph drains the playback as fast as it fills. When each frame of the playout was pulled is kept.
 class PlayoutClock {
@@ -107,7 +137,7 @@ public:
         }
         started_ = Clock::now();
         played_ = hardware_->GetFramesPerCycle();
-        batches_.push_back({played_, started_});
+        times_.Note(played_, started_);
         return true;
     }
 
@@ -124,31 +154,21 @@ public:
             return false;
         }
         played_ += static_cast<uint64_t>(cycles) * framesPerCycle;
-        batches_.push_back({played_, now});
+        times_.Note(played_, now);
         return true;
     }
 
     uint32_t Rate() const { return hardware_->GetPlayoutSampleRate(); }
     size_t Channels() const { return hardware_->GetPlayoutChannels(); }
     uint64_t Played() const { return played_; }
-
-    // When a frame of the playout left the playback, in steady-clock microseconds.
-    int64_t PulledAt(uint64_t frame) const {
-        const auto batch = std::upper_bound(batches_.begin(), batches_.end(), frame,
-                                            [](uint64_t value, const Batch& b) { return value < b.end; });
-        const auto at = batch == batches_.end() ? batches_.back().at : batch->at;
-        return std::chrono::duration_cast<std::chrono::microseconds>(at.time_since_epoch()).count();
-    }
+    const PlayoutTimes& Times() const { return times_; }
+    int64_t PulledAt(uint64_t frame) const { return times_.PulledAt(frame); }
 
 private:
-    struct Batch {
-        uint64_t end;  // one past its last frame
-        Clock::time_point at;
-    };
     media::test::SteppedAudioHardware* const hardware_;
     Clock::time_point started_;
     uint64_t played_ = 0;
-    std::vector<Batch> batches_;
+    PlayoutTimes times_;
 };
 
 // Where the tone starts after a pause: the first sample above a quarter of full scale after 400 ms without
@@ -421,145 +441,223 @@ TEST_F(KovraServerAudioTest, ASyntheticMicrophonePublishedByOneSessionPlaysOutOf
               << std::endl;
 }
 
-// The synthetic microphone and camera published together play in step at a subscriber: each tone onset,
-// from its capture to the moment the graph pulls it from the playback, takes about as long as the video
-// frames captured about then take from their capture (found by picture among the frames captured) to their
-// presentation, once the first second has played.
-TEST_F(KovraServerAudioTest, AMicrophoneAndACameraPublishedTogetherPlayInStep) {
-    media::test::SteppedAudioHardware hardware(std::chrono::seconds(30));
-    ASSERT_TRUE(StartMediaBackend()) << "the backend program did not start";
-    std::string publishingId;
-    const auto publishing = StartedMediaSession(&publishingId);
-    std::string subscribingId;
-    const auto subscribing = StartedMediaSession(&subscribingId);
-    const auto capture = Capture(publishing, SyntheticCapture(true, true));
-    ASSERT_TRUE(capture);
-    FrameOnsets capturedTone;
-    VideoFrameLog capturedPictures;
-    capture->SetFrameReadyCallback(capture->GetMediaStream()->GetAudioTracks().front(), capturedTone.Callback());
-    capture->SetFrameReadyCallback(capture->GetMediaStream()->GetVideoTracks().front(), capturedPictures.Callback());
-    const auto publisher = PublishCapture(publishing, publishingId, capture);
-    ASSERT_TRUE(publisher);
-    const auto stream = SubscribeTo(subscribing, subscribingId, publisher->GetStreamId());
-    ASSERT_TRUE(stream);
-    ASSERT_EQ(stream->GetAudioTracks().size(), 1U);
-    ASSERT_EQ(stream->GetVideoTracks().size(), 1U);
+// What a subscriber of the synthetic microphone and camera played: when each tone onset left the playback
+// and how long it took from its capture, set against how long the video frames captured about then took
+// from their capture (found by picture among the frames captured) to their presentation.
+struct PlayedTogether {
+    std::vector<double> skews;  // ms, audio's latency minus video's, one per onset after start-up
+    size_t toneWindows = 0;
+    size_t windows = 0;
+    std::string report;
+};
 
-    // The audio device plays through the stepped graph, the video renders into the display device.
-    auto renderer = stream->CreateRenderer(tavrin::kovra::RendererOptions());
-    ASSERT_TRUE(renderer);
-    renderer->SetRenderSurfaceReadyCallback([](const std::shared_ptr<tavrin::kovra::Renderer>&, const void*) {});
-    VideoFrameLog presentedPictures;
-    renderer->SetFrameReadyCallback(stream->GetVideoTracks().front(), presentedPictures.Callback());
-    FrameOnsets presentedTone;
-    renderer->SetFrameReadyCallback(stream->GetAudioTracks().front(), presentedTone.Callback());
-    ASSERT_EQ(renderer->Start(), tavrin::kovra::RendererStartStatus::Ok);
-    ASSERT_TRUE(PumpMainQueueUntil([&] { return hardware.HasRunningGraph(); }))
-        << "the renderer's audio device started no audio graph";
-    PlayoutClock clock(&hardware);
-    ASSERT_TRUE(clock.Start()) << "the graph plays nothing out";
-    const auto end = Clock::now() + std::chrono::seconds(9);
-    while (Clock::now() < end) {
-        // Finely, so that the clock adds little to when the audio is pulled.
-        threading::apple::MainQueue::Instance().RunFor(std::chrono::milliseconds(2));
-        ASSERT_TRUE(clock.Tick()) << "the audio graph stopped";
-    }
-    renderer->Stop();
-    renderer.reset();
-    capture->SetFrameReadyCallback(capture->GetMediaStream()->GetAudioTracks().front(), {});
-    capture->SetFrameReadyCallback(capture->GetMediaStream()->GetVideoTracks().front(), {});
-    publisher->Stop("done");
-    EXPECT_TRUE(PumpMainQueueUntil([&] { return publisher->HasEnded(); }));
-
-    // Video: each presented frame against the captured frame of the nearest picture.
-    const auto captured = capturedPictures.Frames();
-    const auto presented = presentedPictures.Frames();
-    ASSERT_FALSE(captured.empty()) << "no frame captured";
-    ASSERT_GT(presented.size(), 30U) << "frames presented";
-    struct Match {
-        int64_t captureTime;
-        double latency;  // ms
-    };
-    std::vector<Match> video;
-    size_t unmatched = 0;
-    for (const auto& frame : presented) {
-        double best = INFINITY;
-        const VideoFrameLog::Frame* source = nullptr;
-        for (const auto& candidate : captured) {
-            const double distance = Distance(frame.fingerprint, candidate.fingerprint);
-            if (distance < best) {
-                best = distance;
-                source = &candidate;
-            }
-        }
-        if (source == nullptr || best > 3.0) {
-            ++unmatched;
-            continue;
-        }
-        video.push_back({source->timeStamp, static_cast<double>(frame.timeStamp - source->timeStamp) / 1000.0});
-    }
-    ASSERT_GT(video.size(), presented.size() * 9 / 10) << unmatched << " of " << presented.size() << " unmatched";
-
-    // Audio: each onset pulled from the playback against the captured onset before it.
-    const uint32_t rate = clock.Rate();
-    const size_t channels = clock.Channels();
-    const auto samples = hardware.GetPlayout();
-    OnsetFinder pulled;
-    for (size_t frame = 0; frame * channels < samples.size(); ++frame) {
-        pulled.Add(samples[frame * channels], clock.PulledAt(frame));
-    }
-    const auto firstPlayed = clock.PulledAt(0);
-    std::vector<double> skews;
+// Audio latency of each onset against the median video latency of the frames captured nearest to it.
+void MatchOnsets(const std::vector<int64_t>& pulledOnsets, const std::vector<int64_t>& capturedOnsets,
+                 const std::vector<int64_t>& presentedOnsets, const std::vector<std::pair<int64_t, double>>& video,
+                 int64_t firstPlayed, PlayedTogether* result) {
     std::ostringstream report;
-    for (const int64_t onset : pulled.Onsets()) {
-        if (onset - firstPlayed < 1000000) {
+    for (const int64_t onset : pulledOnsets) {
+        // After start-up: the synchronisation moves its time base freely during the first two seconds.
+        if (onset - firstPlayed < 2000000) {
             continue;
         }
         int64_t source = 0;
-        for (const int64_t at : capturedTone.Onsets()) {
+        for (const int64_t at : capturedOnsets) {
             source = at < onset ? at : source;
         }
         if (source == 0 || onset - source > 1500000) {
             continue;
         }
         const double audioLatency = static_cast<double>(onset - source) / 1000.0;
+        // The frames captured within 100 ms of the onset, or failing those within 500 ms.
         std::vector<double> around;
-        for (const auto& match : video) {
-            if (std::abs(match.captureTime - source) <= 500000) {
-                around.push_back(match.latency);
+        for (const int64_t reach : {100000, 500000}) {
+            for (const auto& match : video) {
+                if (std::abs(match.first - source) <= reach) {
+                    around.push_back(match.second);
+                }
+            }
+            if (!around.empty()) {
+                break;
             }
         }
         if (around.empty()) {
             continue;
         }
         const double videoLatency = Median(around);
-        skews.push_back(audioLatency - videoLatency);
-        report << " " << audioLatency << " - " << videoLatency << " = " << skews.back();
+        result->skews.push_back(audioLatency - videoLatency);
+        report << " " << audioLatency << " - " << videoLatency << " = " << result->skews.back();
         // And the same onset's presentation time, which the graph pulls it after.
-        for (const int64_t at : presentedTone.Onsets()) {
+        for (const int64_t at : presentedOnsets) {
             if (std::abs(at - onset) < 500000) {
                 report << " (presented " << static_cast<double>(at - source) / 1000.0 << ")";
             }
         }
         report << ";";
     }
-    std::cout << "A/V: " << presented.size() << " video frames presented, " << video.size()
-              << " matched; capture to playout of the tone onsets minus capture to presentation of the video "
-                 "(ms):"
-              << report.str() << std::endl;
-    ASSERT_GE(skews.size(), 2U) << pulled.Onsets().size() << " onsets played, " << capturedTone.Onsets().size()
-                                << " captured";
-    // Most runs keep every onset within 40 ms. On a loaded machine the playback runs dry now and then, and the
-    // delay each time adds stays; the streams' presentation times have been seen to differ by 50 ms. 100 ms is
-    // required, the share within 40 ms printed.
-    const size_t within = static_cast<size_t>(
-        std::count_if(skews.begin(), skews.end(), [](double skew) { return std::abs(skew) <= 40.0; }));
-    std::cout << within << " of " << skews.size() << " onsets within 40 ms" << std::endl;
-    for (const double skew : skews) {
-        EXPECT_LE(std::abs(skew), 100.0);
+    result->report = report.str();
+}
+
+class KovraServerAudioVideoTest : public MediaSessionFixture {
+protected:
+    // Publishes the synthetic microphone and camera from one session and renders them in another for nine
+    // seconds, while `play` runs the audio graph's clock on a thread of its own (called every millisecond;
+    // false when the graph stopped) and notes when its frames are played into `times`.
+    void PlayTogether(const std::function<bool()>& startPlayout, const std::function<bool()>& play,
+                      const std::function<std::vector<int16_t>()>& playout, const std::function<uint32_t()>& rate,
+                      const std::function<size_t()>& channels, const PlayoutTimes& times, PlayedTogether* result) {
+        ASSERT_TRUE(StartMediaBackend()) << "the backend program did not start";
+        std::string publishingId;
+        const auto publishing = StartedMediaSession(&publishingId);
+        std::string subscribingId;
+        const auto subscribing = StartedMediaSession(&subscribingId);
+        const auto capture = Capture(publishing, SyntheticCapture(true, true));
+        ASSERT_TRUE(capture);
+        FrameOnsets capturedTone;
+        VideoFrameLog capturedPictures;
+        capture->SetFrameReadyCallback(capture->GetMediaStream()->GetAudioTracks().front(), capturedTone.Callback());
+        capture->SetFrameReadyCallback(capture->GetMediaStream()->GetVideoTracks().front(),
+                                       capturedPictures.Callback());
+        const auto publisher = PublishCapture(publishing, publishingId, capture);
+        ASSERT_TRUE(publisher);
+        const auto stream = SubscribeTo(subscribing, subscribingId, publisher->GetStreamId());
+        ASSERT_TRUE(stream);
+        ASSERT_EQ(stream->GetAudioTracks().size(), 1U);
+        ASSERT_EQ(stream->GetVideoTracks().size(), 1U);
+
+        // The audio device plays through the graph, the video renders into the display device.
+        auto renderer = stream->CreateRenderer(tavrin::kovra::RendererOptions());
+        ASSERT_TRUE(renderer);
+        renderer->SetRenderSurfaceReadyCallback([](const std::shared_ptr<tavrin::kovra::Renderer>&, const void*) {});
+        VideoFrameLog presentedPictures;
+        renderer->SetFrameReadyCallback(stream->GetVideoTracks().front(), presentedPictures.Callback());
+        FrameOnsets presentedTone;
+        renderer->SetFrameReadyCallback(stream->GetAudioTracks().front(), presentedTone.Callback());
+        ASSERT_EQ(renderer->Start(), tavrin::kovra::RendererStartStatus::Ok);
+        ASSERT_TRUE(startPlayout()) << "the graph plays nothing out";
+        // The playout's clock on a thread of its own, finely, so that neither the main queue's work nor the
+        // clock adds to when the audio is pulled.
+        std::atomic<bool> stopping{false};
+        std::atomic<bool> stopped{false};
+        std::thread playing([&] {
+            while (!stopping && play()) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            stopped = !stopping;
+        });
+        const auto end = Clock::now() + std::chrono::seconds(9);
+        while (Clock::now() < end && !stopped) {
+            threading::apple::MainQueue::Instance().RunFor(std::chrono::milliseconds(10));
+        }
+        stopping = true;
+        playing.join();
+        ASSERT_FALSE(stopped) << "the audio graph stopped";
+        renderer->Stop();
+        renderer.reset();
+        capture->SetFrameReadyCallback(capture->GetMediaStream()->GetAudioTracks().front(), {});
+        capture->SetFrameReadyCallback(capture->GetMediaStream()->GetVideoTracks().front(), {});
+        publisher->Stop("done");
+        EXPECT_TRUE(PumpMainQueueUntil([&] { return publisher->HasEnded(); }));
+        ASSERT_FALSE(times.Empty()) << "nothing played";
+
+        // Video: each presented frame against the captured frame of the nearest picture.
+        const auto captured = capturedPictures.Frames();
+        const auto presented = presentedPictures.Frames();
+        ASSERT_FALSE(captured.empty()) << "no frame captured";
+        ASSERT_GT(presented.size(), 30U) << "frames presented";
+        std::vector<std::pair<int64_t, double>> video;  // capture time, latency in ms
+        size_t unmatched = 0;
+        for (const auto& frame : presented) {
+            double best = INFINITY;
+            const VideoFrameLog::Frame* source = nullptr;
+            for (const auto& candidate : captured) {
+                const double distance = Distance(frame.fingerprint, candidate.fingerprint);
+                if (distance < best) {
+                    best = distance;
+                    source = &candidate;
+                }
+            }
+            if (source == nullptr || best > 3.0) {
+                ++unmatched;
+                continue;
+            }
+            video.emplace_back(source->timeStamp, static_cast<double>(frame.timeStamp - source->timeStamp) / 1000.0);
+        }
+        ASSERT_GT(video.size(), presented.size() * 9 / 10) << unmatched << " of " << presented.size() << " unmatched";
+
+        // Audio: each onset pulled from the playback against the captured onset before it.
+        const size_t layout = channels();
+        const auto samples = playout();
+        ASSERT_GT(layout, 0U);
+        OnsetFinder pulled;
+        for (size_t frame = 0; frame * layout < samples.size(); ++frame) {
+            pulled.Add(samples[frame * layout], times.PulledAt(frame));
+        }
+        MatchOnsets(pulled.Onsets(), capturedTone.Onsets(), presentedTone.Onsets(), video, times.PulledAt(0), result);
+        // The tone, after the first second of playout.
+        const auto window = static_cast<size_t>(rate() / 10);
+        for (size_t begin = rate(); (begin + window) * layout <= samples.size(); begin += window) {
+            result->toneWindows +=
+                Sounds(Listen(samples, layout, 0, begin, begin + window, kTone, static_cast<double>(rate()))) ? 1 : 0;
+            ++result->windows;
+        }
+        std::cout << "A/V: " << presented.size() << " video frames presented, " << video.size()
+                  << " matched; 440 Hz in " << result->toneWindows << " of " << result->windows
+                  << " windows of 100 ms; capture to playout of the tone onsets minus capture to presentation of "
+                     "the video (ms):"
+                  << result->report << std::endl;
+        ASSERT_GE(result->skews.size(), 2U)
+            << pulled.Onsets().size() << " onsets played, " << capturedTone.Onsets().size() << " captured";
     }
-    RecordProperty("MedianAvSkewMs", std::to_string(Median(skews)));
-    RecordProperty("OnsetsWithin40Ms", std::to_string(within) + "/" + std::to_string(skews.size()));
+};
+
+// The synthetic microphone and camera published together play in step at a subscriber whose audio graph is
+// drained by a test clock at the steady clock's pace: after start-up, each tone onset leaves the playback
+// within 40 ms of the video frames captured with it, also when the playback ran dry on the way.
+TEST_F(KovraServerAudioVideoTest, AMicrophoneAndACameraPublishedTogetherPlayInStep) {
+    media::test::SteppedAudioHardware hardware(std::chrono::seconds(30));
+    PlayoutClock clock(&hardware);
+    PlayedTogether result;
+    PlayTogether([&] { return PumpMainQueueUntil([&] { return hardware.HasRunningGraph(); }) && clock.Start(); },
+                 [&] { return clock.Tick(); }, [&] { return hardware.GetPlayout(); }, [&] { return clock.Rate(); },
+                 [&] { return clock.Channels(); }, clock.Times(), &result);
+    for (const double skew : result.skews) {
+        EXPECT_LE(std::abs(skew), 40.0);
+    }
+    EXPECT_GE(result.toneWindows * 10, result.windows * 4) << result.toneWindows << " of " << result.windows;
+    RecordProperty("MedianAvSkewMs", std::to_string(Median(result.skews)));
+}
+
+// The same with the graph's IO unit on its own real-time clock, in its usual cycles of 512 frames: each
+// onset leaves the playback within 40 ms and one 4096-frame slice of the video, the most the graph plays at
+// once.
+TEST_F(KovraServerAudioVideoTest, AMicrophoneAndACameraPlayInStepOutOfTheGraphInRealTime) {
+    constexpr uint32_t kCycle = 512;
+    constexpr uint32_t kSlice = 4096;
+    media::test::RealTimeAudioHardware hardware(std::chrono::seconds(30), kCycle);
+    PlayoutTimes times;
+    const auto note = [&] {
+        if (!hardware.HasRunningGraph()) {
+            return false;
+        }
+        times.Note(hardware.GetPlayedFrames(), Clock::now());
+        return true;
+    };
+    PlayedTogether result;
+    PlayTogether(
+        [&] {
+            return PumpMainQueueUntil([&] { return hardware.HasRunningGraph() && hardware.GetPlayedFrames() > 0; }) &&
+                   note();
+        },
+        note, [&] { return hardware.GetPlayout(); }, [&] { return hardware.GetPlayoutSampleRate(); },
+        [&] { return static_cast<size_t>(hardware.GetPlayoutChannels()); }, times, &result);
+    ASSERT_EQ(hardware.GetFramesPerCycle(), kCycle);
+    const double slice = 1000.0 * kSlice / hardware.GetPlayoutSampleRate();
+    for (const double skew : result.skews) {
+        EXPECT_LE(std::abs(skew), 40.0 + slice);
+    }
+    EXPECT_GE(result.toneWindows * 10, result.windows * 4) << result.toneWindows << " of " << result.windows;
+    RecordProperty("MedianAvSkewMs", std::to_string(Median(result.skews)));
 }
 
 }  // namespace

@@ -706,9 +706,8 @@ TEST_P(KovraServerVideoTest, ASyntheticCameraPublishedByOneSessionRendersFramesI
     const auto& first = frames.front();
     ASSERT_EQ(first.pixelFormat, kI420PixelFormat);
     StrobeFrames strobe(first.width, first.height);
-    // Source frame n carries the time stamp T0 + n * duration, and the subscriber presents it at that time
-    // plus a fixed offset: the frame duration is the step between the captured frames' time stamps, and the
-    // first frame rendered, found by its picture, anchors the others.
+    // Source frame n carries the time stamp T0 + n * duration: the frame duration is the step between the
+    // captured frames' time stamps. The first frame rendered is found by its picture.
     std::vector<int64_t> steps;
     for (size_t index = 1; index < sources.size(); ++index) {
         steps.push_back(sources[index].presentationTimeMicroseconds - sources[index - 1].presentationTimeMicroseconds);
@@ -729,12 +728,14 @@ TEST_P(KovraServerVideoTest, ASyntheticCameraPublishedByOneSessionRendersFramesI
     std::vector<double> decodeLatencies;
     for (size_t index = 0; index < frames.size(); ++index) {
         const auto& frame = frames[index];
-        const double elapsed =
-            static_cast<double>(frame.presentationTimeMicroseconds - first.presentationTimeMicroseconds);
-        const size_t n = firstRendered + static_cast<size_t>(std::llround(elapsed / duration));
-        const double psnr = Psnr(strobe.Frame(n), Pixels(frame));
-        EXPECT_GE(psnr, kMinimumPsnr) << "frame " << n;
-        EXPECT_TRUE(matched.empty() || n > matched.back()) << "frame " << n << " after " << matched.back();
+        // The picture among the next ones after the last frame's: the playout delay, and with it the offset
+        // between capture and presentation times, may change while the stream plays. A frame out of order or
+        // shown twice resembles none of them.
+        const std::string pixels = Pixels(frame);
+        const size_t n =
+            matched.empty() ? firstRendered : strobe.FindFrame(pixels, matched.back() + 1, kSourceFramesSkipped + 1);
+        const double psnr = Psnr(strobe.Frame(n), pixels);
+        EXPECT_GE(psnr, kMinimumPsnr) << "frame " << n << " (rendered frame " << index << ")";
         matched.push_back(n);
         psnrs.push_back(psnr);
         // From capture to the frame decoded at the subscriber, and to the time the subscriber presents it.

@@ -23,6 +23,9 @@ constexpr uint32_t kI420PixelFormat = 0x79343230;  // 'y420'
 constexpr size_t kFramesForDuration = 8;
 // The pictures among which the first frame is looked for.
 constexpr size_t kSearchedPictures = 300;
+// Source frames a publisher may leave out between two frames it sends, as its encoder falls behind on a
+// loaded machine: 1 s.
+constexpr size_t kFramesSkipped = 15;
 
 // Of an I420 picture (planes one after the other, no padding) against an image of the same size; 0 when
 // their sizes differ.
@@ -160,7 +163,6 @@ void FrameCheck::Anchor() {
     // The first frame's number: that of the picture it resembles most.
     const Image& anchor = first_.front().image;
     firstNumber_ = FindPicture(anchor);
-    firstTime_ = anchor.presentationTimeMicroseconds;
     // The first frame captured, placed the same way, gives the capture time of source frame 0.
     std::unique_ptr<Image> captured;
     {
@@ -190,6 +192,7 @@ size_t FrameCheck::FindPicture(const Image& image) {
             best = psnr;
             found = n;
         }
+        DropPicturesBelow(n + 1);
     }
     return found;
 }
@@ -200,18 +203,27 @@ void FrameCheck::Match(const Arrival& arrival) {
     if (image.pixelFormat != kI420PixelFormat || image.width != width_ || image.height != height_) {
         return;
     }
-    const long long step =
-        std::llround(static_cast<double>(image.presentationTimeMicroseconds - firstTime_) / duration_);
-    const size_t n = firstNumber_ + static_cast<size_t>(std::max(step, 0LL));
-    if (step < 0 || (hasPicture_ && n < pictureNumber_)) {
-        // Before the first frame, or out of order.
-        return;
+    // The first frame is the anchor's picture; each later one is the picture among the next ones after the
+    // last frame matched that it resembles most: the playout delay, and with it the offset between capture
+    // and presentation times, may change while the stream plays.
+    const size_t next = hasMatched_ ? lastMatched_ + 1 : firstNumber_;
+    const size_t candidates = hasMatched_ ? kFramesSkipped + 1 : 1;
+    DropPicturesBelow(next);
+    size_t n = next;
+    double psnr = -1;
+    for (size_t candidate = next; candidate < next + candidates; ++candidate) {
+        const double value = Psnr(Picture(candidate), image);
+        if (value > psnr) {
+            psnr = value;
+            n = candidate;
+        }
     }
-    const double psnr = Psnr(Picture(n), image);
     ++compared_;
     psnrSum_ += psnr;
     if (psnr >= kMatchingPsnr) {
         ++matched_;
+        lastMatched_ = n;
+        hasMatched_ = true;
         if (hasCaptureBase_) {
             latencies_.push_back(
                 (static_cast<double>(arrival.microseconds) - (captureBase_ + static_cast<double>(n) * duration_)) /
@@ -221,12 +233,21 @@ void FrameCheck::Match(const Arrival& arrival) {
 }
 
 const std::string& FrameCheck::Picture(size_t n) {
-    while (!hasPicture_ || pictureNumber_ < n) {
-        picture_ = memory::BufferUtilities::BufferToString(strobe_->GetNextFrame()->GetMediaData());
-        pictureNumber_ = nextPicture_++;
-        hasPicture_ = true;
+    while (firstUpcoming_ + upcoming_.size() <= n) {
+        upcoming_.push_back(memory::BufferUtilities::BufferToString(strobe_->GetNextFrame()->GetMediaData()));
     }
-    return picture_;
+    return upcoming_[n - firstUpcoming_];
+}
+
+void FrameCheck::DropPicturesBelow(size_t n) {
+    while (firstUpcoming_ < n) {
+        if (upcoming_.empty()) {
+            strobe_->GetNextFrame();
+        } else {
+            upcoming_.pop_front();
+        }
+        ++firstUpcoming_;
+    }
 }
 
 void FrameCheck::Restart(size_t width, size_t height) {
@@ -234,13 +255,13 @@ void FrameCheck::Restart(size_t width, size_t height) {
     height_ = height;
     // The frame rate given to the provider sets only its time stamps, not its pictures.
     strobe_ = std::make_unique<media::video::StrobeVideoPayloadProvider>(
-        pipeline::video::Dimensions{static_cast<int32_t>(width), static_cast<int32_t>(height)},
+        pipeline::video::Dimensions{width, height},
         pipeline::MediaDurationConverter::ToMediaDurationRational(pipeline::FramesPerSecond::from_value(15)),
         pipeline::PayloadIdentifier(1), std::make_shared<media::video::DrawingPrimitiveFactory>(),
         std::make_shared<pipeline::PayloadFactory>(), std::make_shared<memory::BufferFactory>(),
         std::make_shared<environment::TimeProvider>());
-    nextPicture_ = 0;
-    hasPicture_ = false;
+    upcoming_.clear();
+    firstUpcoming_ = 0;
 }
 
 }  // namespace examples

@@ -22,9 +22,9 @@ class StrobeVideoPayloadProvider;
 namespace examples {
 
 // Checks the video frames a renderer hands to its frame-ready callback against the synthetic camera's
-// pictures, which it regenerates: source frame n carries the time stamp T0 + n * duration, so each
-// frame's number follows from its presentation time, counted from the first frame (found by its
-// picture), and the frame matches when its PSNR against that picture is 30 dB or more.
+// pictures, which it regenerates: the first frame is found by its picture, each later one among the
+// pictures after the last frame matched, and a frame matches when its PSNR against its picture is 30 dB
+// or more. Source frame n was captured at T0 + n * duration, which dates each matched frame.
 class FrameCheck {
 public:
     static constexpr double kMatchingPsnr = 30;
@@ -70,8 +70,11 @@ private:
     // The number of the source picture, among the first ones, that the image resembles most; restarts the
     // pictures.
     size_t FindPicture(const Image& image);
-    // The picture of source frame n, which is never below the last one asked for since the last restart.
+    // The picture of source frame n, which is not below the pictures dropped since the last restart; the
+    // pictures from there to n stay until dropped.
     const std::string& Picture(size_t n);
+    // Forgets the pictures below n.
+    void DropPicturesBelow(size_t n);
     void Restart(size_t width, size_t height);
 
     std::mutex mutex_;
@@ -87,16 +90,15 @@ private:
     double captureBase_ = 0;
     std::vector<double> latencies_;
     double duration_ = 0;
-    int64_t firstTime_ = 0;
     size_t firstNumber_ = 0;
     size_t width_ = 0;
     size_t height_ = 0;
     std::unique_ptr<media::video::StrobeVideoPayloadProvider> strobe_;
-    size_t nextPicture_ = 0;
-    // The last picture made, and its number.
-    std::string picture_;
-    size_t pictureNumber_ = 0;
-    bool hasPicture_ = false;
+    // The pictures from number firstUpcoming_ on that were made and are still needed.
+    std::deque<std::string> upcoming_;
+    size_t firstUpcoming_ = 0;
+    size_t lastMatched_ = 0;
+    bool hasMatched_ = false;
 
     size_t received_ = 0;
     size_t compared_ = 0;

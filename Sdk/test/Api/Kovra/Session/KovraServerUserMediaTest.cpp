@@ -593,6 +593,8 @@ class KovraServerVideoTest : public KovraServerUserMediaTest, public ::testing::
 // same pictures.
 TEST_P(KovraServerVideoTest, ASyntheticCameraPublishedByOneSessionRendersFramesInAnother) {
     const VideoRow& row = GetParam();
+    // Says why frames went unrendered, when some did.
+    const tavrin::test::CapturingLogSink log;
     const tavrin::test::ScratchDirectory directory("tavrin-published-video");
     const std::string forwarded = directory.File("forwarded.pcap");
     // The backend program offers the row's codec alone and captures the RTP it forwards.
@@ -704,9 +706,8 @@ TEST_P(KovraServerVideoTest, ASyntheticCameraPublishedByOneSessionRendersFramesI
     const auto& first = frames.front();
     ASSERT_EQ(first.pixelFormat, kI420PixelFormat);
     StrobeFrames strobe(first.width, first.height);
-    // Source frame n carries the time stamp T0 + n * duration, and the subscriber presents it at that time
-    // plus a fixed offset: the frame duration is the step between the captured frames' time stamps, and the
-    // first frame rendered, found by its picture, anchors the others.
+    // Source frame n carries the time stamp T0 + n * duration: the frame duration is the step between the
+    // captured frames' time stamps. The first frame rendered is found by its picture.
     std::vector<int64_t> steps;
     for (size_t index = 1; index < sources.size(); ++index) {
         steps.push_back(sources[index].presentationTimeMicroseconds - sources[index - 1].presentationTimeMicroseconds);
@@ -727,12 +728,14 @@ TEST_P(KovraServerVideoTest, ASyntheticCameraPublishedByOneSessionRendersFramesI
     std::vector<double> decodeLatencies;
     for (size_t index = 0; index < frames.size(); ++index) {
         const auto& frame = frames[index];
-        const double elapsed =
-            static_cast<double>(frame.presentationTimeMicroseconds - first.presentationTimeMicroseconds);
-        const size_t n = firstRendered + static_cast<size_t>(std::llround(elapsed / duration));
-        const double psnr = Psnr(strobe.Frame(n), Pixels(frame));
-        EXPECT_GE(psnr, kMinimumPsnr) << "frame " << n;
-        EXPECT_TRUE(matched.empty() || n > matched.back()) << "frame " << n << " after " << matched.back();
+        // The picture among the next ones after the last frame's: the playout delay, and with it the offset
+        // between capture and presentation times, may change while the stream plays. A frame out of order or
+        // shown twice resembles none of them.
+        const std::string pixels = Pixels(frame);
+        const size_t n =
+            matched.empty() ? firstRendered : strobe.FindFrame(pixels, matched.back() + 1, kSourceFramesSkipped + 1);
+        const double psnr = Psnr(strobe.Frame(n), pixels);
+        EXPECT_GE(psnr, kMinimumPsnr) << "frame " << n << " (rendered frame " << index << ")";
         matched.push_back(n);
         psnrs.push_back(psnr);
         // From capture to the frame decoded at the subscriber, and to the time the subscriber presents it.
@@ -804,8 +807,15 @@ TEST_P(KovraServerVideoTest, ASyntheticCameraPublishedByOneSessionRendersFramesI
     for (const size_t n : matched) {
         EXPECT_TRUE(std::binary_search(sent.begin(), sent.end(), n)) << "frame " << n << " rendered, never sent";
     }
+    std::string drops;
+    for (const auto& line : log.Lines()) {
+        if (line.message.find("Dropping") != std::string::npos && drops.size() < 2000) {
+            drops += "\n" + line.message;
+        }
+    }
     EXPECT_GE(frames.size() * 100, sentWhileRendering.size() * row.renderedPercent)
-        << frames.size() << " of " << sentWhileRendering.size() << " frames sent rendered; missing:" << missing.str();
+        << frames.size() << " of " << sentWhileRendering.size() << " frames sent rendered; missing:" << missing.str()
+        << drops;
     std::cout << row.name << ": published stream " << probed["codec_name"] << " " << probed["width"] << "x"
               << probed["height"] << ", " << probed["nb_read_frames"] << " frames; ffmpeg decoded "
               << decodedPsnrs.size() << " (source frames " << sent.front() << " to " << sent.back() << "), PSNR mean "

@@ -13,7 +13,7 @@ namespace tavrin {
 namespace media {
 
 FixedSizePacketReassemblingFilter::FixedSizePacketReassemblingFilter(
-    const std::shared_ptr<memory::BufferFactory>& bufferFactory,
+    const std::shared_ptr<const memory::BufferFactory>& bufferFactory,
     const std::shared_ptr<const pipeline::PayloadFactory>& payloadFactory, uint64_t outputPacketSize,
     pipeline::MediaType outputMediaType, pipeline::MediaProtocol outputMediaProtocol)
     : bufferFactory_(bufferFactory),

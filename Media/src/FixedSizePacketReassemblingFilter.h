@@ -20,7 +20,7 @@ namespace media {
 class FixedSizePacketReassemblingFilter final : public pipeline::ISharedPayloadFilter {
 public:
     // An outputPacketSize of 0 fails with TavrinException.
-    FixedSizePacketReassemblingFilter(const std::shared_ptr<memory::BufferFactory>& bufferFactory,
+    FixedSizePacketReassemblingFilter(const std::shared_ptr<const memory::BufferFactory>& bufferFactory,
                                       const std::shared_ptr<const pipeline::PayloadFactory>& payloadFactory,
                                       uint64_t outputPacketSize, pipeline::MediaType outputMediaType,
                                       pipeline::MediaProtocol outputMediaProtocol);
@@ -33,7 +33,7 @@ private:
     void SendAndEraseReassemblyBuffer(const pipeline::SharedPayloadSinkHandler& sink);
     std::shared_ptr<pipeline::Payload> BuildPayload(const std::shared_ptr<const memory::IBuffer>& buffer);
 
-    const std::shared_ptr<memory::BufferFactory> bufferFactory_;
+    const std::shared_ptr<const memory::BufferFactory> bufferFactory_;
     const std::shared_ptr<const pipeline::PayloadFactory> payloadFactory_;
     const uint64_t outputPacketSize_;
     const pipeline::MediaType outputMediaType_;

@@ -45,22 +45,17 @@ H264SupplementalEnhancementInformationHelper::SliceRbspBufferIntoSeiMessages(
     std::vector<std::shared_ptr<const memory::IBuffer>> messages;
     const size_t size = buffer->GetSize();
     size_t start = 0;
-    while (start < size) {
+    // Each message, the first too, only where data remain before the trailing bits.
+    while (MoreRbspData(*buffer, start)) {
         size_t offset = start;
         uint64_t payloadType = 0;
-        if (!TryReadField(*buffer, &offset, &payloadType)) {
-            break;
-        }
         uint64_t payloadSize = 0;
-        TryReadField(*buffer, &offset, &payloadSize);  // may end with the data: a size of what it read
-        if (payloadSize > size - offset) {
-            break;  // truncated: not taken
+        if (!TryReadField(*buffer, &offset, &payloadType) || !TryReadField(*buffer, &offset, &payloadSize) ||
+            payloadSize > size - offset) {
+            break;  // cut short: not taken
         }
         const size_t end = offset + static_cast<size_t>(payloadSize);
         messages.push_back(buffer->Slice(start, end - start));
-        if (end >= size || !MoreRbspData(*buffer, end)) {
-            break;
-        }
         start = end;
     }
     return messages;

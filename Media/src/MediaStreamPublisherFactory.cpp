@@ -11,6 +11,7 @@
 #include "Media/IRenderDevice.h"
 #include "Media/PayloadPipelineRenderDeviceFactory.h"
 #include "Media/RenderDeviceState.h"
+#include "Media/RtpStreamDestinationFilter.h"
 #include "Media/Stream/StreamControlPayloadAdapter.h"
 
 #include "Common/Disposable/DisposableList.h"
@@ -24,39 +25,13 @@
 #include "Pipeline/PayloadPipelineFactory2.h"
 #include "Pipeline/PayloadsPerSecondMonitoringFilter.h"
 #include "Protocol/Rtp/IRtpMessageSourceWithFeedback.h"
+#include "Protocol/Rtp/StreamOriginRtpStreamDestinationAdapter.h"
 #include "Webrtc/IMediaStreamTrack.h"
 #include "Webrtc/IStreamOrigin.h"
 #include "Webrtc/StreamAdapterFactory.h"
 
-#include <ostream>
-
 namespace tavrin {
 namespace media {
-
-namespace {
-
-// The end of a publisher pipeline: media payloads enter the stream origin here; control payloads
-// pass by it.
-class StreamOriginPublishingFilter final : public pipeline::ISharedPayloadFilter {
-public:
-    explicit StreamOriginPublishingFilter(
-        const std::shared_ptr<protocol::rtp::IRtpMessageSourceWithFeedback>& rtpMessageSource)
-        : rtpMessageSource_(rtpMessageSource) {}
-
-    void ApplyFilter(pipeline::SharedPayloadFlow payload, const pipeline::SharedPayloadSinkHandler& sink) override {
-        if (payload->GetMediaType() == pipeline::MediaType::kControl) {
-            sink(payload);
-            return;
-        }
-        rtpMessageSource_->PublishRtpMessage(payload);
-    }
-    void Print(std::ostream* stream) const override { *stream << "StreamOriginPublishingFilter[]"; }
-
-private:
-    const std::shared_ptr<protocol::rtp::IRtpMessageSourceWithFeedback> rtpMessageSource_;
-};
-
-}  // namespace
 
 std::unique_ptr<disposable::IDisposable> MediaStreamPublisherFactory::CreatePublisher(
     const std::shared_ptr<IMediaSource>& source, const std::shared_ptr<webrtc::IMediaStreamTrack>& track,
@@ -108,7 +83,9 @@ std::unique_ptr<disposable::IDisposable> MediaStreamPublisherFactory::CreatePubl
             std::chrono::seconds(1)));
     }
     builder->AddFilter(std::make_shared<MuteFilter>(muteStrategy));
-    builder->AddFilter(std::make_shared<StreamOriginPublishingFilter>(rtpMessageSource));
+    // Media payloads enter the stream origin here; control payloads pass by.
+    builder->AddFilter(std::make_shared<RtpStreamDestinationFilter>(
+        std::make_shared<protocol::rtp::StreamOriginRtpStreamDestinationAdapter>(rtpMessageSource)));
     builder->AddFilter(std::make_shared<StreamOriginControlPacketPublisher>(
         rtpMessageSource, std::vector<pipeline::control::ControlPayloadType>{
                               pipeline::control::ControlPayloadType::kSetFramesPerSecond}));

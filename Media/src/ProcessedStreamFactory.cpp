@@ -49,6 +49,7 @@
 #include "Pipeline/Threading/ProducerConsumerThreadFilter.h"
 #include "Pipeline/Threading/ProducerConsumerThreadFilterBuilderFactory.h"
 #include "Pipeline/TrivialRtpTimestampConversionStrategy.h"
+#include "ProcessedStreamThrow.h"
 #include "Protocol/BitRate/BitRateControlsType.h"
 #include "Protocol/BitRate/CompositeBitRateControllerEventHandler.h"
 #include "Protocol/Rtcp/BitRateLimitationMonitorBitRateControllerEventHandler.h"
@@ -140,8 +141,6 @@ ProcessedStreamFactory::PayloadTypeMap Kept(const ProcessedStreamFactory::Payloa
     }
     return kept;
 }
-
-#define TAVRIN_THROW_PROCESSED_STREAM(message) throw ProcessedStreamException(__PRETTY_FUNCTION__, __LINE__, (message))
 
 }  // namespace
 

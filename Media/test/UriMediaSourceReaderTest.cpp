@@ -769,6 +769,46 @@ private:
     std::vector<std::shared_ptr<Payload>> payloads_;
 };
 
+// The two URI sources of one file, made by their builders over a reader factory of their own, each
+// attached to a device that collects what it renders; nothing started.
+struct BuiltSources {
+    BuiltSources(const std::shared_ptr<UriMediaSourceCommandLineOptions::Options>& options,
+                 const std::shared_ptr<memory::BufferFactory>& buffers, const std::shared_ptr<ShiftedClock>& clock,
+                 const std::shared_ptr<logging::Logger>& logger)
+        : factory(std::make_shared<UriMediaSourceReaderFactory>(
+              std::make_shared<pipeline::PayloadFactory>(),
+              std::make_shared<pipeline::ControlPacketFactory>(buffers, std::make_shared<pipeline::PayloadFactory>(),
+                                                               clock),
+              buffers, clock, std::make_shared<const environment::ProcessUtilities>(), logger)) {
+        const auto filterThreads = std::make_shared<pipeline::threading::ProducerConsumerThreadFilterBuilderFactory>(
+            std::make_shared<const pipeline::PayloadWithSinkFactory>(), threads.producerConsumerThreadFactory);
+        const auto pipelines =
+            std::make_shared<const pipeline::PayloadPipelineFactory2<pipeline::SharedPayloadFlow>>(logger);
+        video::UriVideoSourceBuilder videoBuilder(factory, clock, threads.threadFactory, filterThreads, pipelines,
+                                                  logger);
+        audio::UriAudioSourceBuilder audioBuilder(factory, clock, threads.threadFactory, filterThreads, pipelines,
+                                                  logger);
+        videoBuilder.WithDisplayDimensions({320, 240});
+        videoBuilder.WithFramesPerSecond(25);
+        audioBuilder.WithFramesPerSecond(50);
+        video = videoBuilder.BuildMediaSource();
+        audio = audioBuilder.BuildMediaSource();
+        reader = factory->GetVideoSourceReader(options, pipeline::PayloadIdentifier(0), {1, 1},
+                                               pipeline::FramesPerSecond::from_value(1));
+        video->Attach(videoDevice);
+        audio->Attach(audioDevice);
+    }
+
+    const std::shared_ptr<UriMediaSourceReaderFactory> factory;
+    tavrin::test::ThreadingTestServices threads;
+    std::shared_ptr<IMediaSource> video;
+    std::shared_ptr<IMediaSource> audio;
+    // The reader the sources share.
+    std::weak_ptr<IUriVideoSourceReader> reader;
+    const std::shared_ptr<CollectingDevice> videoDevice = std::make_shared<CollectingDevice>();
+    const std::shared_ptr<CollectingDevice> audioDevice = std::make_shared<CollectingDevice>();
+};
+
 TEST_F(UriMediaSourceReaderTest, TheUriSourceBuildersShareOneReaderAndDeliverAtTheMediasPace) {
     const std::string path = MakeFile("builders.mp4", {"-c:v", "libx264", "-c:a", "aac"});
     for (const int jitterBuffer : {0, 2000}) {
@@ -778,52 +818,29 @@ TEST_F(UriMediaSourceReaderTest, TheUriSourceBuildersShareOneReaderAndDeliverAtT
         options->prerollDelay = std::chrono::milliseconds(0);
         options->jitterBufferDuration = std::chrono::milliseconds(jitterBuffer);
         UriMediaSourceOptionsProvider::Set(options);
-        const auto factory = std::make_shared<UriMediaSourceReaderFactory>(
-            std::make_shared<pipeline::PayloadFactory>(),
-            std::make_shared<pipeline::ControlPacketFactory>(buffers_, std::make_shared<pipeline::PayloadFactory>(),
-                                                             clock_),
-            buffers_, clock_, std::make_shared<const environment::ProcessUtilities>(), logger_);
-        tavrin::test::ThreadingTestServices threads;
-        const auto filterThreads = std::make_shared<pipeline::threading::ProducerConsumerThreadFilterBuilderFactory>(
-            std::make_shared<const pipeline::PayloadWithSinkFactory>(), threads.producerConsumerThreadFactory);
-        const auto pipelines =
-            std::make_shared<const pipeline::PayloadPipelineFactory2<pipeline::SharedPayloadFlow>>(logger_);
-        video::UriVideoSourceBuilder videoBuilder(factory, clock_, threads.threadFactory, filterThreads, pipelines,
-                                                  logger_);
-        audio::UriAudioSourceBuilder audioBuilder(factory, clock_, threads.threadFactory, filterThreads, pipelines,
-                                                  logger_);
-        videoBuilder.WithDisplayDimensions({320, 240});
-        videoBuilder.WithFramesPerSecond(25);
-        audioBuilder.WithFramesPerSecond(50);
-        auto videoSource = videoBuilder.BuildMediaSource();
-        auto audioSource = audioBuilder.BuildMediaSource();
-        const std::weak_ptr<IUriVideoSourceReader> reader = factory->GetVideoSourceReader(
-            options, pipeline::PayloadIdentifier(0), {1, 1}, pipeline::FramesPerSecond::from_value(1));
-        const auto videoDevice = std::make_shared<CollectingDevice>();
-        const auto audioDevice = std::make_shared<CollectingDevice>();
-        videoSource->Attach(videoDevice);
-        audioSource->Attach(audioDevice);
+        BuiltSources sources(options, buffers_, clock_, logger_);
         const auto start = std::chrono::steady_clock::now();
-        EXPECT_EQ(videoSource->GetControls()->Start(), MediaStatus::OK);
-        EXPECT_EQ(audioSource->GetControls()->Start(), MediaStatus::OK);
-        ASSERT_TRUE(tavrin::test::WaitUntil([&] { return videoDevice->CountOf(MediaType::kVideo) >= 20; },
+        EXPECT_EQ(sources.video->GetControls()->Start(), MediaStatus::OK);
+        EXPECT_EQ(sources.audio->GetControls()->Start(), MediaStatus::OK);
+        ASSERT_TRUE(tavrin::test::WaitUntil([&] { return sources.videoDevice->CountOf(MediaType::kVideo) >= 20; },
                                             std::chrono::seconds(20)));
         // 20 frames at 25 per second take at least 0.76 s when paced.
         EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(700));
-        EXPECT_TRUE(tavrin::test::WaitUntil([&] { return audioDevice->CountOf(MediaType::kAudio) >= 20; }));
+        EXPECT_TRUE(tavrin::test::WaitUntil([&] { return sources.audioDevice->CountOf(MediaType::kAudio) >= 20; }));
         // Read to their ends: a source stopped mid-file would leave the decoder waiting on the other pipe.
         EXPECT_TRUE(tavrin::test::WaitUntil(
             [&] {
-                return videoDevice->CountOf(MediaType::kControl) >= 2 && audioDevice->CountOf(MediaType::kControl) >= 1;
+                return sources.videoDevice->CountOf(MediaType::kControl) >= 2 &&
+                       sources.audioDevice->CountOf(MediaType::kControl) >= 1;
             },
             std::chrono::seconds(20)));
-        videoSource->GetControls()->Stop();
-        audioSource->GetControls()->Stop();
+        sources.video->GetControls()->Stop();
+        sources.audio->GetControls()->Stop();
         // Nothing keeps the sources, and with them the reader, once they are stopped and let go; the
         // jitter buffer holds the last sink it was given.
-        videoSource.reset();
-        audioSource.reset();
-        EXPECT_TRUE(tavrin::test::WaitUntil([&] { return reader.expired(); }, std::chrono::seconds(5)));
+        sources.video.reset();
+        sources.audio.reset();
+        EXPECT_TRUE(tavrin::test::WaitUntil([&] { return sources.reader.expired(); }, std::chrono::seconds(5)));
     }
     UriMediaSourceOptionsProvider::Set(nullptr);
     EXPECT_THAT(tavrin::test::FailureOf([&] {
@@ -854,38 +871,14 @@ TEST_F(UriMediaSourceReaderTest, AStoppedSourceEndsBothTracksAtOnceAndLetsGoOfTh
         // Far beyond the waits below: only the stop can end the other track in time.
         options->readTimeout = std::chrono::seconds(30);
         UriMediaSourceOptionsProvider::Set(options);
-        const auto factory = std::make_shared<UriMediaSourceReaderFactory>(
-            std::make_shared<pipeline::PayloadFactory>(),
-            std::make_shared<pipeline::ControlPacketFactory>(buffers_, std::make_shared<pipeline::PayloadFactory>(),
-                                                             clock_),
-            buffers_, clock_, std::make_shared<const environment::ProcessUtilities>(), logger_);
-        tavrin::test::ThreadingTestServices threads;
-        const auto filterThreads = std::make_shared<pipeline::threading::ProducerConsumerThreadFilterBuilderFactory>(
-            std::make_shared<const pipeline::PayloadWithSinkFactory>(), threads.producerConsumerThreadFactory);
-        const auto pipelines =
-            std::make_shared<const pipeline::PayloadPipelineFactory2<pipeline::SharedPayloadFlow>>(logger_);
-        video::UriVideoSourceBuilder videoBuilder(factory, clock_, threads.threadFactory, filterThreads, pipelines,
-                                                  logger_);
-        audio::UriAudioSourceBuilder audioBuilder(factory, clock_, threads.threadFactory, filterThreads, pipelines,
-                                                  logger_);
-        videoBuilder.WithDisplayDimensions({320, 240});
-        videoBuilder.WithFramesPerSecond(25);
-        audioBuilder.WithFramesPerSecond(50);
-        auto videoSource = videoBuilder.BuildMediaSource();
-        auto audioSource = audioBuilder.BuildMediaSource();
-        const std::weak_ptr<IUriVideoSourceReader> reader = factory->GetVideoSourceReader(
-            options, pipeline::PayloadIdentifier(0), {1, 1}, pipeline::FramesPerSecond::from_value(1));
-        const auto videoDevice = std::make_shared<CollectingDevice>();
-        const auto audioDevice = std::make_shared<CollectingDevice>();
-        videoSource->Attach(videoDevice);
-        audioSource->Attach(audioDevice);
+        BuiltSources sources(options, buffers_, clock_, logger_);
         if (row.startVideo) {
-            EXPECT_EQ(videoSource->GetControls()->Start(), MediaStatus::OK);
+            EXPECT_EQ(sources.video->GetControls()->Start(), MediaStatus::OK);
         }
-        EXPECT_EQ(audioSource->GetControls()->Start(), MediaStatus::OK);
+        EXPECT_EQ(sources.audio->GetControls()->Start(), MediaStatus::OK);
         pid_t decoder = 0;
         if (row.startVideo) {
-            ASSERT_TRUE(tavrin::test::WaitUntil([&] { return videoDevice->CountOf(MediaType::kVideo) >= 10; }));
+            ASSERT_TRUE(tavrin::test::WaitUntil([&] { return sources.videoDevice->CountOf(MediaType::kVideo) >= 10; }));
             decoder = FindChild("ffmpeg");
             EXPECT_NE(decoder, 0);
         } else {
@@ -893,24 +886,24 @@ TEST_F(UriMediaSourceReaderTest, AStoppedSourceEndsBothTracksAtOnceAndLetsGoOfTh
             ASSERT_TRUE(tavrin::test::WaitUntil([&] { return FindChild("ffmpeg") != 0; }));
             decoder = FindChild("ffmpeg");
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            EXPECT_EQ(audioDevice->CountOf(MediaType::kAudio), 0u);
+            EXPECT_EQ(sources.audioDevice->CountOf(MediaType::kAudio), 0u);
         }
         const auto stopped = std::chrono::steady_clock::now();
-        (row.stopVideo ? videoSource : audioSource)->GetControls()->Stop();
+        (row.stopVideo ? sources.video : sources.audio)->GetControls()->Stop();
         if (row.startVideo) {
             // The other source, still started, meets its end of stream soon after.
-            const auto& other = row.stopVideo ? audioDevice : videoDevice;
+            const auto& other = row.stopVideo ? sources.audioDevice : sources.videoDevice;
             const size_t announcements = row.stopVideo ? 0 : 1;
             EXPECT_TRUE(tavrin::test::WaitUntil([&] { return other->CountOf(MediaType::kControl) > announcements; },
                                                 std::chrono::seconds(5)));
             EXPECT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::seconds(5));
         }
-        videoSource->GetControls()->Stop();
-        audioSource->GetControls()->Stop();
-        videoSource.reset();
-        audioSource.reset();
+        sources.video->GetControls()->Stop();
+        sources.audio->GetControls()->Stop();
+        sources.video.reset();
+        sources.audio.reset();
         // The loops end and drop the reader, which ends and reaps the decoder.
-        EXPECT_TRUE(tavrin::test::WaitUntil([&] { return reader.expired(); }, std::chrono::seconds(5)));
+        EXPECT_TRUE(tavrin::test::WaitUntil([&] { return sources.reader.expired(); }, std::chrono::seconds(5)));
         EXPECT_TRUE(tavrin::test::WaitUntil([&] { return ::kill(decoder, 0) == -1 && errno == ESRCH; },
                                             std::chrono::seconds(5)));
         EXPECT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::seconds(5));

@@ -3,6 +3,9 @@
 #include "Common/Generic/IFactory.h"
 #include "Common/System/Uri.h"
 
+#include "Protocol/Telemetry/ITelemetryProducer.h"
+#include "Protocol/Telemetry/TelemetryMessages.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -19,8 +22,8 @@ class Logger;
 }  // namespace logging
 namespace protocol {
 namespace telemetry {
-class ITelemetryProducer;
 class TelemetryEventNotifierFactory;
+class TelemetryHttpSessionFactory;
 class TelemetryEventNotifierRegistry;
 class TelemetryLogDataProtobufLink;
 class TelemetryLogEventHandler;
@@ -48,7 +51,7 @@ public:
 
     static constexpr int64_t kTransmissionIntervalMilliseconds = 1000;
     static constexpr int64_t kUploadTimeoutSeconds = 5;
-    static constexpr uint32_t kMaximumResendAttempts = 3;
+    static constexpr size_t kMaximumResendAttempts = 3;
 
     TelemetryObjectFactory(const std::shared_ptr<CommonObjectFactory>& commonObjectFactory,
                            const std::shared_ptr<PipelineObjectFactory>& pipelineObjectFactory,
@@ -63,26 +66,37 @@ public:
     static std::string ClientDescription(const std::string& applicationName, const std::string& operatingSystem,
                                          const std::string& operatingSystemVersion);
 
-    const std::shared_ptr<const protocol::telemetry::TelemetryLogEventHandler>& GetTelemetryLogEventHandler() const {
+    const std::shared_ptr<protocol::telemetry::TelemetryLogEventHandler>& GetTelemetryLogEventHandler() const {
         return telemetryLogEventHandler_;
     }
     const std::shared_ptr<const protocol::telemetry::TelemetryLogDataProtobufLink>& GetTelemetryLogDataProtobufLink()
         const {
         return telemetryLogDataProtobufLink_;
     }
-    const std::shared_ptr<protocol::telemetry::ITelemetryProducer>& GetTelemetryLogDataProducer() const {
+    const std::shared_ptr<protocol::telemetry::ITelemetryProducer<::telemetry::LogData>>& GetTelemetryLogDataProducer()
+        const {
         return telemetryLogDataProducer_;
     }
-    const std::shared_ptr<const protocol::telemetry::TelemetryMetricDataEventHandler>&
-    GetTelemetryMetricDataEventHandler() const {
+    const std::shared_ptr<protocol::telemetry::TelemetryMetricDataEventHandler>& GetTelemetryMetricDataEventHandler()
+        const {
         return telemetryMetricDataEventHandler_;
     }
     const std::shared_ptr<const protocol::telemetry::TelemetryMetricDataProtobufLink>&
     GetTelemetryMetricDataProtobufLink() const {
         return telemetryMetricDataProtobufLink_;
     }
-    const std::shared_ptr<protocol::telemetry::ITelemetryProducer>& GetTelemetryMetricDataProducer() const {
+    const std::shared_ptr<protocol::telemetry::ITelemetryProducer<::telemetry::MetricData>>&
+    GetTelemetryMetricDataProducer() const {
         return telemetryMetricDataProducer_;
+    }
+    // The sessions of the log upload (endpoint + "/logs") and of the metric upload (endpoint + "/metrics").
+    const std::shared_ptr<const protocol::telemetry::TelemetryHttpSessionFactory>&
+    GetTelemetryLogDataHttpSessionFactory() const {
+        return telemetryLogDataHttpSessionFactory_;
+    }
+    const std::shared_ptr<const protocol::telemetry::TelemetryHttpSessionFactory>&
+    GetTelemetryMetricDataHttpSessionFactory() const {
+        return telemetryMetricDataHttpSessionFactory_;
     }
     const std::shared_ptr<const protocol::telemetry::TelemetryProducerFactory>& GetTelemetryProducerFactory() const {
         return telemetryProducerFactory_;
@@ -122,12 +136,14 @@ private:
     const uint64_t queueCapacity_;
     const uint64_t batchSize_;
 
-    std::shared_ptr<const protocol::telemetry::TelemetryLogEventHandler> telemetryLogEventHandler_;
+    std::shared_ptr<protocol::telemetry::TelemetryLogEventHandler> telemetryLogEventHandler_;
     std::shared_ptr<const protocol::telemetry::TelemetryLogDataProtobufLink> telemetryLogDataProtobufLink_;
-    std::shared_ptr<protocol::telemetry::ITelemetryProducer> telemetryLogDataProducer_;
-    std::shared_ptr<const protocol::telemetry::TelemetryMetricDataEventHandler> telemetryMetricDataEventHandler_;
+    std::shared_ptr<protocol::telemetry::ITelemetryProducer<::telemetry::LogData>> telemetryLogDataProducer_;
+    std::shared_ptr<protocol::telemetry::TelemetryMetricDataEventHandler> telemetryMetricDataEventHandler_;
     std::shared_ptr<const protocol::telemetry::TelemetryMetricDataProtobufLink> telemetryMetricDataProtobufLink_;
-    std::shared_ptr<protocol::telemetry::ITelemetryProducer> telemetryMetricDataProducer_;
+    std::shared_ptr<protocol::telemetry::ITelemetryProducer<::telemetry::MetricData>> telemetryMetricDataProducer_;
+    std::shared_ptr<const protocol::telemetry::TelemetryHttpSessionFactory> telemetryLogDataHttpSessionFactory_;
+    std::shared_ptr<const protocol::telemetry::TelemetryHttpSessionFactory> telemetryMetricDataHttpSessionFactory_;
     std::shared_ptr<const protocol::telemetry::TelemetryProducerFactory> telemetryProducerFactory_;
     std::shared_ptr<const protocol::telemetry::TelemetryMetricFactory> telemetryMetricFactory_;
     std::shared_ptr<protocol::telemetry::TelemetryMetricObserver> telemetryMetricObserver_;

@@ -68,15 +68,14 @@ void TelemetryObjectFactory::Initialize() {
     const auto buildInfo = buildinfo::BuildInfo::GetBuildInfo();
     const std::string& version = buildInfo->GetVersion();
 
-    telemetryLogEventHandler_ = std::make_shared<const TelemetryLogEventHandler>();
+    telemetryLogEventHandler_ = std::make_shared<TelemetryLogEventHandler>();
     telemetryLogDataProtobufLink_ = std::make_shared<const TelemetryLogDataProtobufLink>(timeProvider_);
-    telemetryMetricDataEventHandler_ = std::make_shared<const TelemetryMetricDataEventHandler>();
+    telemetryMetricDataEventHandler_ = std::make_shared<TelemetryMetricDataEventHandler>();
     telemetryMetricDataProtobufLink_ = std::make_shared<const TelemetryMetricDataProtobufLink>(
         environmentName_, clientDescription, version, timeProvider_, common.runTimeInformationProvider_);
     telemetryProducerFactory_ = std::make_shared<const TelemetryProducerFactory>(
-        std::chrono::milliseconds(kTransmissionIntervalMilliseconds), common.producerConsumerThreadFactory_,
-        telemetryLogDataProtobufLink_, telemetryLogEventHandler_, telemetryMetricDataProtobufLink_,
-        telemetryMetricDataEventHandler_, timeProvider_);
+        kTransmissionIntervalMilliseconds, common.producerConsumerThreadFactory_, telemetryLogDataProtobufLink_,
+        telemetryLogEventHandler_, telemetryMetricDataProtobufLink_, telemetryMetricDataEventHandler_, timeProvider_);
 
     // The endpoint's text is used as it is: nothing removed, added or encoded.
     const auto sessionFactory = [&](const char* path) {
@@ -85,10 +84,12 @@ void TelemetryObjectFactory::Initialize() {
             common.dispatcherFactory_->CreateCallingThreadDispatcher(), httpRequestBuilderFactory_,
             common.httpSessionBuilderFactory_, common.futureFactory_);
     };
-    telemetryLogDataProducer_ =
-        telemetryProducerFactory_->CreateTelemetryLogDataProducer(sessionFactory("/logs"), queueCapacity_, batchSize_);
+    telemetryLogDataHttpSessionFactory_ = sessionFactory("/logs");
+    telemetryMetricDataHttpSessionFactory_ = sessionFactory("/metrics");
+    telemetryLogDataProducer_ = telemetryProducerFactory_->CreateTelemetryLogDataProducer(
+        telemetryLogDataHttpSessionFactory_, queueCapacity_, batchSize_);
     telemetryMetricDataProducer_ = telemetryProducerFactory_->CreateTelemetryMetricDataProducer(
-        sessionFactory("/metrics"), queueCapacity_, batchSize_);
+        telemetryMetricDataHttpSessionFactory_, queueCapacity_, batchSize_);
 
     telemetryMetricFactory_ = std::make_shared<const TelemetryMetricFactory>();
     telemetryMetricObserver_ = std::make_shared<TelemetryMetricObserver>(

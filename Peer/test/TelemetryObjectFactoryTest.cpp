@@ -4,6 +4,7 @@
 #include "Common/Environment/IDeviceInfo.h"
 #include "Common/Environment/IDeviceInfoProvider.h"
 #include "Common/Http/EncodingType.h"
+#include "Common/Threading/IDispatcher.h"
 #include "Peer/CommonObjectFactory.h"
 #include "Peer/PipelineObjectFactory.h"
 #include "Protocol/Telemetry/ITelemetryProducer.h"
@@ -13,7 +14,7 @@
 #include "Protocol/Telemetry/TelemetryMetricDataProtobufLink.h"
 #include "Protocol/Telemetry/TelemetryMetricObserver.h"
 #include "Protocol/Telemetry/TelemetryMetricTransmitter.h"
-#include "Protocol/Telemetry/TelemetryProducer.h"
+#include "Protocol/Telemetry/TelemetryProducerFactory.h"
 
 #include "PeerTest/TestIdentity.h"
 
@@ -21,6 +22,7 @@
 
 #include <chrono>
 #include <memory>
+#include <sstream>
 #include <string>
 
 namespace tavrin {
@@ -29,7 +31,6 @@ namespace {
 
 using protocol::telemetry::TelemetryHttpSessionFactory;
 using protocol::telemetry::TelemetryMetricTransmitter;
-using protocol::telemetry::TelemetryProducer;
 
 class TelemetryObjectFactoryTest : public ::testing::Test {
 protected:
@@ -45,11 +46,10 @@ protected:
         return factory;
     }
 
-    static const TelemetryProducer& ProducerOf(const std::shared_ptr<protocol::telemetry::ITelemetryProducer>& p) {
-        return dynamic_cast<const TelemetryProducer&>(*p);
-    }
-    static const TelemetryHttpSessionFactory& SessionsOf(const TelemetryProducer& producer) {
-        return dynamic_cast<const TelemetryHttpSessionFactory&>(*producer.GetSessionFactory());
+    static std::string Printed(const system::IPrintable& printable) {
+        std::ostringstream stream;
+        printable.Print(&stream);
+        return stream.str();
     }
 
     const std::shared_ptr<CommonObjectFactory> common_ = std::make_shared<CommonObjectFactory>();
@@ -58,24 +58,37 @@ protected:
 
 TEST_F(TelemetryObjectFactoryTest, ProducersUploadToTheEndpointsPathsWithTheSameBoundsAndStayIdle) {
     const auto factory = Create(true, "https://telemetry.example.com/");
-    const auto& logs = ProducerOf(factory->GetTelemetryLogDataProducer());
-    const auto& metrics = ProducerOf(factory->GetTelemetryMetricDataProducer());
+    const auto& logSessions = *factory->GetTelemetryLogDataHttpSessionFactory();
+    const auto& metricSessions = *factory->GetTelemetryMetricDataHttpSessionFactory();
     // The endpoint's text is appended to as it is, its trailing slash included.
-    EXPECT_EQ(SessionsOf(logs).GetUrl(), "https://telemetry.example.com//logs");
-    EXPECT_EQ(SessionsOf(metrics).GetUrl(), "https://telemetry.example.com//metrics");
-    for (const auto* producer : {&logs, &metrics}) {
-        const auto& sessions = SessionsOf(*producer);
-        EXPECT_EQ(sessions.GetTimeout(), std::chrono::microseconds(5000000));
-        EXPECT_EQ(sessions.GetMaximumResendAttempts(), 3u);
-        EXPECT_EQ(sessions.GetEncodingType(), http::EncodingType::None);
-        EXPECT_NE(sessions.GetDispatcher(), nullptr);
-        EXPECT_EQ(producer->GetQueueCapacity(), 1024u);
-        EXPECT_EQ(producer->GetBatchSize(), 512u);
-        EXPECT_EQ(producer->GetTransmissionInterval(), std::chrono::milliseconds(1000));
-        EXPECT_FALSE(producer->IsRunning());
+    EXPECT_EQ(logSessions.GetUri(), "https://telemetry.example.com//logs");
+    EXPECT_EQ(metricSessions.GetUri(), "https://telemetry.example.com//metrics");
+    for (const auto* sessions : {&logSessions, &metricSessions}) {
+        EXPECT_EQ(sessions->GetTimeout(), std::chrono::microseconds(5000000));
+        EXPECT_EQ(sessions->GetMaxResendAttempts(), 3u);
+        EXPECT_EQ(sessions->GetEncodingType(), http::EncodingType::None);
+        ASSERT_NE(sessions->GetDispatcher(), nullptr);
+        EXPECT_TRUE(sessions->GetDispatcher()->IsThreadSafe()) << "a calling-thread dispatcher";
+        EXPECT_EQ(Printed(*sessions).rfind("TelemetryHttpSessionFactory[uri=" + sessions->GetUri() +
+                                               ", timeout=5000000us, maxResendAttempts=3, dispatcher=",
+                                           0),
+                  0u)
+            << Printed(*sessions);
     }
-    EXPECT_EQ(logs.GetThreadName(), "TelemetryLogsProducerThread");
-    EXPECT_EQ(metrics.GetThreadName(), "TelemetryMetricsProducerThread");
+    EXPECT_EQ(factory->GetTelemetryProducerFactory()->GetTransmissionInterval(), 1000u);
+    // Stopped, with the queue's bounds: 1024 records queued, 512 taken at once.
+    const std::string logs = Printed(*factory->GetTelemetryLogDataProducer());
+    const std::string metrics = Printed(*factory->GetTelemetryMetricDataProducer());
+    for (const auto& printed : {logs, metrics}) {
+        EXPECT_NE(printed.find("TelemetryWorker[session=N/A, protobufLink=Telemetry"), std::string::npos) << printed;
+        EXPECT_NE(printed.find(", IsStarted=0, "), std::string::npos) << printed;
+        EXPECT_NE(printed.find("MaxMsgToConsumeAtOnce=512, UseLockingStdContainer[Size=0/1024]"), std::string::npos)
+            << printed;
+    }
+    EXPECT_NE(logs.find("PCT[Name=TelemetryLogsProducerThread,"), std::string::npos) << logs;
+    EXPECT_NE(logs.find("protobufLink=TelemetryLogDataProtobufLink,"), std::string::npos) << logs;
+    EXPECT_NE(metrics.find("PCT[Name=TelemetryMetricsProducerThread,"), std::string::npos) << metrics;
+    EXPECT_NE(metrics.find("protobufLink=TelemetryMetricsDataProtobufLink,"), std::string::npos) << metrics;
     EXPECT_TRUE(factory->GetTelemetryMetricObserver()->IsInitialized());
 
     const auto& device = common_->deviceInfoProvider_->GetDeviceInfo();

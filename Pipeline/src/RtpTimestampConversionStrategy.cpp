@@ -1,4 +1,4 @@
-#include "RtpTimestampConversionStrategy.h"
+#include "Pipeline/RtpTimestampConversionStrategy.h"
 
 #include "Common/Logging/LogStatement.h"
 #include "Common/System/Checks.h"

@@ -1,4 +1,4 @@
-#include "RtpTimestampsTracker.h"
+#include "Pipeline/RtpTimestampsTracker.h"
 
 #include "Common/Logging/LogStatement.h"
 #include "Common/Math/SaturatingArithmetic.h"

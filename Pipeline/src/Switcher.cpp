@@ -1,4 +1,4 @@
-#include "Switcher.h"
+#include "Pipeline/Switcher.h"
 
 #include "Common/Logging/LogStatement.h"
 #include "Common/System/Checks.h"

@@ -1,6 +1,6 @@
 #include "CommonTest/ExpectedDebugAssertions.h"
+#include "Pipeline/Switcher.h"
 #include "PipelineTest/TestPayloads.h"
-#include "Switcher.h"
 
 #include <gtest/gtest.h>
 

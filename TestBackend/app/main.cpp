@@ -2,7 +2,19 @@
 // bundle to trust (SSL_CERT_FILE) and the file holding the run's application id and secret, then a
 // line per event (requests, and the media legs' ICE, DTLS and forwarding), until SIGTERM or SIGINT
 // arrives or standard input closes.
+// TAVRIN_TEST_BACKEND_VIDEO_CODEC ("H264", "VP8") narrows the legs' offers to that video codec;
+// TAVRIN_TEST_BACKEND_RTP_CAPTURE names a pcap file that receives the RTP the legs forward.
+//
+// With --download-loss, the RTP the download legs send their clients can be dropped; lines on standard
+// input steer it:
+//   DOWNLOAD_LOSS <rate> <packets at a time> <seed>   answers "DOWNLOAD_LOSS rate=... packets_at_a_time=...
+//                                                      seed=..." once set, or "DOWNLOAD_LOSS REFUSED <why>"
+//   DOWNLOAD_LOSS_COUNTS                              answers "DOWNLOAD_LOSS_COUNTS dropped=<n> sent=<n>"
+//   FEEDBACK                                          answers a "LEG <id> FEEDBACK ..." line per download
+//                                                      leg, then "FEEDBACK_END"
+#include "DownloadLoss.h"
 #include "MainQueuePump.h"
+#include "RtpCapture.h"
 #include "SfuLegs.h"
 #include "TestBackend.h"
 
@@ -11,11 +23,15 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <iostream>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -26,9 +42,47 @@ void Say(const std::string& line) {
     std::cout << line << std::endl;
 }
 
+// The legs made so far (one set per backend in practice).
+std::mutex legsMutex;
+std::vector<std::weak_ptr<tavrin::testbackend::SfuLegs>> madeLegs;
+
+void Command(const std::string& line, tavrin::testbackend::DownloadLoss* loss) {
+    using tavrin::testbackend::DownloadLoss;
+    const std::string lossCommand = "DOWNLOAD_LOSS ";
+    if (line.rfind(lossCommand, 0) == 0) {
+        DownloadLoss::Settings settings;
+        std::string error = "the program was started without --download-loss";
+        if (loss != nullptr && DownloadLoss::TryParse(line.substr(lossCommand.size()), &settings, &error)) {
+            loss->Set(settings);
+            Say("DOWNLOAD_LOSS " + DownloadLoss::Describe(settings));
+        } else {
+            Say("DOWNLOAD_LOSS REFUSED " + error);
+        }
+    } else if (line == "DOWNLOAD_LOSS_COUNTS") {
+        const auto counts = loss != nullptr ? loss->GetCounts() : DownloadLoss::Counts();
+        Say("DOWNLOAD_LOSS_COUNTS dropped=" + std::to_string(counts.dropped) + " sent=" + std::to_string(counts.sent));
+    } else if (line == "FEEDBACK") {
+        std::vector<std::shared_ptr<tavrin::testbackend::SfuLegs>> legs;
+        {
+            std::lock_guard<std::mutex> lock(legsMutex);
+            for (const auto& made : madeLegs) {
+                if (auto live = made.lock()) {
+                    legs.push_back(std::move(live));
+                }
+            }
+        }
+        for (const auto& legSet : legs) {
+            for (const auto& text : legSet->DescribeFeedback()) {
+                Say(text);
+            }
+        }
+        Say("FEEDBACK_END");
+    }
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
     // Blocked before any thread starts, so that only sigwait below receives them.
     sigset_t signals;
     sigemptyset(&signals);
@@ -40,8 +94,29 @@ int main() {
         const tavrin::testbackend::MainQueuePump mainQueue;
         tavrin::testbackend::TestBackend::Options options;
         options.onEvent = Say;
+        std::shared_ptr<tavrin::testbackend::DownloadLoss> loss;
+        for (int index = 1; index < argc; ++index) {
+            if (std::strcmp(argv[index], "--download-loss") == 0) {
+                loss = std::make_shared<tavrin::testbackend::DownloadLoss>();
+            } else {
+                std::cerr << "tavrin-test-backend: unknown argument " << argv[index] << std::endl;
+                return 2;
+            }
+        }
+        const char* codec = std::getenv("TAVRIN_TEST_BACKEND_VIDEO_CODEC");
+        const char* capturePath = std::getenv("TAVRIN_TEST_BACKEND_RTP_CAPTURE");
+        const auto capture = capturePath == nullptr || *capturePath == '\0'
+                                 ? nullptr
+                                 : std::make_shared<tavrin::testbackend::RtpCapture>(capturePath);
         // Streams are forwarded: an upload's media reaches every download of it.
-        options.makeLegs = [](const std::string&) { return std::make_shared<tavrin::testbackend::SfuLegs>(Say); };
+        options.makeLegs = [loss, codec, capture](const std::string&) {
+            auto legs = std::make_shared<tavrin::testbackend::SfuLegs>(Say, loss);
+            legs->OfferOnlyVideoCodec(codec == nullptr ? "" : codec);
+            legs->CaptureForwardedRtp(capture);
+            std::lock_guard<std::mutex> lock(legsMutex);
+            madeLegs.push_back(legs);
+            return legs;
+        };
         tavrin::testbackend::TestBackend backend(std::move(options));
         const std::string application = backend.GetDirectory().WriteFile(
             "application", "applicationId=" + backend.GetApplicationId() + "\nsecret=" + backend.GetSecret() + "\n");
@@ -49,9 +124,20 @@ int main() {
         Say("WEBSOCKET_URI " + backend.GetWebSocketUri());
         Say("CA_BUNDLE " + backend.GetCaBundle());
         Say("APPLICATION " + application);
-        std::thread input([] {
+        std::thread input([loss] {
             char buffer[256];
-            while (::read(STDIN_FILENO, buffer, sizeof(buffer)) > 0) {
+            std::string pending;
+            ssize_t count = 0;
+            while ((count = ::read(STDIN_FILENO, buffer, sizeof(buffer))) > 0) {
+                pending.append(buffer, static_cast<size_t>(count));
+                for (size_t end = pending.find('\n'); end != std::string::npos; end = pending.find('\n')) {
+                    std::string line = pending.substr(0, end);
+                    pending.erase(0, end + 1);
+                    if (!line.empty() && line.back() == '\r') {
+                        line.pop_back();
+                    }
+                    Command(line, loss.get());
+                }
             }
             ::kill(::getpid(), SIGTERM);
         });

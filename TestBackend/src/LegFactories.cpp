@@ -1,13 +1,18 @@
 #include "LegFactories.h"
 
+#include "DownloadLoss.h"
+
 #include "Common/Crypto/MessageDigestCalculator.h"
 #include "Common/Crypto/OpenSslTlsCertificateAndRsaKeyUtilities.h"
 #include "Common/Crypto/TlsCertificateAndRsaKeyGenerator.h"
 #include "Common/Environment/TimeProvider.h"
 #include "Common/Logging/Logger.h"
 #include "Common/Memory/BufferFactory.h"
+#include "Common/Network/CompositeDispatchStrategyBuilder.h"
 #include "Common/Network/EndpointFactory.h"
+#include "Common/Network/IInstrumentedSocketOptionsToDropStrategies.h"
 #include "Common/Network/IServer.h"
+#include "Common/Network/InstrumentedSocketOptions.h"
 #include "Common/Network/IpAddress.h"
 #include "Common/Network/IpAddressFactory.h"
 #include "Common/Network/ServerFactory.h"
@@ -30,6 +35,8 @@
 #include "Webrtc/IStreamTranscoderFactory.h"
 #include "Webrtc/MediaStreamFactory.h"
 #include "Webrtc/RtcSocketOptions.h"
+#include "Webrtc/RtpDispatchDecoratorStrategy.h"
+#include "Webrtc/ThroughputCalculatingSocketDecoratorFactoryFactory.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -52,6 +59,23 @@ public:
         const std::shared_ptr<protocol::sdp::SdpMedia>&) const override {
         return nullptr;
     }
+};
+
+// Outgoing RTP through the download loss; everything else, and every read, untouched.
+class DownloadLossStrategies final : public network::IInstrumentedSocketOptionsToDropStrategies {
+public:
+    explicit DownloadLossStrategies(std::shared_ptr<DownloadLoss> loss) : loss_(std::move(loss)) {}
+
+    network::DropStrategies ConvertSocketOptionsToDropStrategies(
+        const network::InstrumentedSocketOptions&, const std::shared_ptr<logging::Logger>&) const override {
+        const network::CompositeDispatchStrategyBuilder none;
+        network::CompositeDispatchStrategyBuilder outgoing;
+        outgoing.WithStrategy(std::make_shared<webrtc::RtpDispatchDecoratorStrategy>(loss_));
+        return {none.Build(), outgoing.Build(), none.Build(), none.Build()};
+    }
+
+private:
+    const std::shared_ptr<DownloadLoss> loss_;
 };
 
 std::shared_ptr<const crypto::ITlsCertificateAndRsaKey> GenerateIdentity() {
@@ -92,13 +116,22 @@ std::string CandidateAddress() {
 
 }  // namespace
 
-LegFactories::LegFactories()
+LegFactories::LegFactories(std::shared_ptr<DownloadLoss> downloadLoss)
     : identity_(GenerateIdentity()),
       common_(std::make_shared<peer::CommonObjectFactory>()),
       pipeline_(std::make_shared<peer::PipelineObjectFactory>()),
       rtp_(std::make_shared<peer::RtpObjectFactory>()),
       rtcp_(std::make_shared<peer::RtcpObjectFactory>()) {
-    common_->Initialize(std::nullopt, peer::CommonObjectFactory::CertificateAndKey(identity_));
+    if (downloadLoss == nullptr) {
+        common_->Initialize(std::nullopt, peer::CommonObjectFactory::CertificateAndKey(identity_));
+    } else {
+        // Any impairment set turns the emulation on; the strategies come from the loss alone.
+        network::InstrumentedSocketOptions impaired;
+        impaired.outgoingRtpLossRate = 0.0f;
+        common_->Initialize(std::nullopt, peer::CommonObjectFactory::CertificateAndKey(identity_), impaired,
+                            std::make_shared<const DownloadLossStrategies>(std::move(downloadLoss)),
+                            std::make_shared<const webrtc::ThroughputCalculatingSocketDecoratorFactoryFactory>());
+    }
     // These copy the common services when built, so only once those are ready.
     sdp_ = std::make_shared<peer::SdpObjectFactory>(common_);
     stun_ = std::make_shared<peer::StunObjectFactory>(common_);

@@ -35,12 +35,15 @@ class RtcSocketOptions;
 }  // namespace webrtc
 namespace testbackend {
 
+class DownloadLoss;
+
 // The object factories the backend's media legs are built from, in the order an SDK context builds
 // them up to the WebRTC layer, with one DTLS identity of their own; no SDK context, no media layer.
 class LegFactories {
 public:
-    // Throws when a factory cannot be built.
-    LegFactories();
+    // Throws when a factory cannot be built. With `downloadLoss`, the RTP every leg sends passes through it
+    // (only download legs send RTP), on a conditioning thread of the factories' own.
+    explicit LegFactories(std::shared_ptr<DownloadLoss> downloadLoss = nullptr);
     // Stops the connections' servers.
     ~LegFactories();
     LegFactories(const LegFactories&) = delete;

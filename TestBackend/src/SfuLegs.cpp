@@ -1,13 +1,19 @@
 #include "SfuLegs.h"
 
+#include "BitRateMeter.h"
 #include "CandidateAddresses.h"
 #include "ConnectionSteps.h"
+#include "DownloadLoss.h"
 #include "LegFactories.h"
+#include "OfferedVideoCodec.h"
+#include "RtpCapture.h"
 
 #include "Common/Disposable/IDisposable.h"
 #include "Common/Statistics/ITimeSeries.h"
 #include "Common/Statistics/Metric.h"
 #include "Common/Statistics/MonitoredResource.h"
+#include "Common/Statistics/Point.h"
+#include "Common/Statistics/StatisticsVisitOptions.h"
 #include "Common/Threading/FutureStatus.h"
 #include "Common/Threading/IFuture.h"
 #include "Peer/CommonObjectFactory.h"
@@ -32,8 +38,10 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <exception>
 #include <future>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -117,6 +125,58 @@ std::vector<std::string> PingedPairs(const Connection& connection) {
     return pairs;
 }
 
+// The client's feedback a download leg has counted, summed over the leg's streams: " <name>=<total>" for
+// each count named (the last, of requests for packets the leg no longer holds), from the latest point of
+// each stream's series. Read on the connection's thread and waited for; " unavailable" when they do not come.
+std::string FeedbackTotals(const Connection& connection) {
+    static const char* const kNames[] = {"NackCount", "RetransmissionRequestCount", "PictureLossIndication",
+                                         "NackCountForExpiredPacket"};
+    struct Totals {
+        std::mutex mutex;
+        std::condition_variable condition;
+        bool done = false;
+        bool failed = false;
+        int64_t values[std::size(kNames)] = {};
+    };
+    const auto totals = std::make_shared<Totals>();
+    const auto finish = [totals](bool failed) {
+        std::lock_guard<std::mutex> lock(totals->mutex);
+        totals->failed = totals->failed || failed;
+        totals->done = true;
+        totals->condition.notify_all();
+    };
+    using List = std::vector<std::shared_ptr<statistics::ITimeSeries>>;
+    const auto subscription = connection.GetStats()->Subscribe(Connection::StatsObservable::SubscriberType(
+        [totals](const List& list) {
+            std::lock_guard<std::mutex> lock(totals->mutex);
+            for (const auto& series : list) {
+                const auto& type = series->GetMetric()->GetType();
+                for (size_t index = 0; index < std::size(kNames); ++index) {
+                    if (type != kNames[index]) {
+                        continue;
+                    }
+                    int64_t latest = 0;
+                    series->VisitPoints(
+                        [&latest](const statistics::Point& point, statistics::StatisticsVisitOptions) {
+                            latest = point.GetValue().GetInteger();
+                        },
+                        statistics::StatisticsVisitOptions());
+                    totals->values[index] += latest;
+                }
+            }
+        },
+        [finish] { finish(false); }, [finish](const std::string&) { finish(true); }));
+    std::unique_lock<std::mutex> lock(totals->mutex);
+    if (!totals->condition.wait_for(lock, kStepTimeout, [&totals] { return totals->done; }) || totals->failed) {
+        return " unavailable";
+    }
+    std::string text;
+    for (size_t index = 0; index < std::size(kNames); ++index) {
+        text += std::string(" ") + kNames[index] + "=" + std::to_string(totals->values[index]);
+    }
+    return text;
+}
+
 // Reports events of one leg; kept by the listeners, so a late event never reaches a released leg.
 class LegReporter {
 public:
@@ -185,6 +245,9 @@ private:
 // the tracks in step at a subscriber). Key-frame requests go back the other way; nothing else of RTCP
 // crosses, so that each leg's receiver reports stay its own.
 struct Relay {
+    bool video = false;
+    // What the publisher sends of the track.
+    std::shared_ptr<BitRateMeter> received = std::make_shared<BitRateMeter>();
     std::shared_ptr<webrtc::IStreamOrigin> origin;
     std::shared_ptr<webrtc::IStreamSubscription> source;
     std::vector<std::unique_ptr<disposable::IDisposable>> registrations;
@@ -196,8 +259,23 @@ struct Relay {
     }
 };
 
-std::shared_ptr<Relay> MakeRelay(webrtc::IStreamManager& streams, const std::shared_ptr<webrtc::IStream>& track) {
+// The bytes of an RTP packet without its SRTP tag: the fixed header, the contributing sources and what the
+// payload holds (header extension, payload, padding).
+size_t RtpPacketSize(const pipeline::Payload& packet) {
+    constexpr size_t kFixedHeaderSize = 12;
+    const size_t sources = packet.GetPayloadInfo().GetMediaType() == pipeline::MediaType::kRtp
+                               ? packet.GetPayloadInfo().GetRtpInfo().contributingSrcCount
+                               : 0;
+    const size_t data = packet.HasMediaDataAsBuffer2()   ? packet.GetBuffer2().GetTotalSize()
+                        : packet.HasMediaDataAsIBuffer() ? packet.GetMediaData()->GetSize()
+                                                         : 0;
+    return kFixedHeaderSize + 4 * sources + data;
+}
+
+std::shared_ptr<Relay> MakeRelay(webrtc::IStreamManager& streams, const std::shared_ptr<webrtc::IStream>& track,
+                                 bool video, const std::shared_ptr<RtpCapture>& capture) {
     auto relay = std::make_shared<Relay>();
+    relay->video = video;
     relay->source = track->CreateStreamSubscription(boost::none, boost::none, boost::none, boost::none);
     relay->origin = streams.CreateStream(track->GetSdp());
     if (relay->source == nullptr || relay->origin == nullptr) {
@@ -211,10 +289,14 @@ std::shared_ptr<Relay> MakeRelay(webrtc::IStreamManager& streams, const std::sha
     }
     const std::weak_ptr<webrtc::IStreamOrigin> origin = relay->origin;
     relay->registrations.push_back(relay->source->RegisterRtpMessageHandler(
-        [origin](const std::shared_ptr<pipeline::Payload>& payload) {
+        [origin, capture, received = relay->received](const std::shared_ptr<pipeline::Payload>& payload) {
             const auto target = origin.lock();
             if (target == nullptr) {
                 return false;
+            }
+            received->Count(RtpPacketSize(*payload));
+            if (capture != nullptr) {
+                capture->Write(*payload);
             }
             target->PublishRtpMessage(payload);
             return true;
@@ -250,19 +332,26 @@ struct SfuLegs::Leg {
     std::shared_ptr<Connection> connection;
     // An upload leg's tracks as its download legs send them, made for the first of those.
     std::vector<std::shared_ptr<Relay>> relays;
-    // The subscriptions that count what reaches a download leg.
+    // The subscriptions that count what reaches a download leg, and its bit-rates.
     std::vector<std::shared_ptr<webrtc::IStreamSubscription>> counters;
+    std::shared_ptr<BitRateMeter> sentVideo = std::make_shared<BitRateMeter>();
+    std::shared_ptr<BitRateMeter> sentAudio = std::make_shared<BitRateMeter>();
     std::vector<std::unique_ptr<disposable::IDisposable>> registrations;
 };
 
-SfuLegs::SfuLegs(std::function<void(const std::string&)> onEvent) : SfuLegs(nullptr, std::move(onEvent)) {}
+SfuLegs::SfuLegs(std::function<void(const std::string&)> onEvent, std::shared_ptr<DownloadLoss> downloadLoss)
+    : SfuLegs(nullptr, std::move(onEvent), std::move(downloadLoss)) {}
 
 SfuLegs::SfuLegs(std::shared_ptr<LegFactories> factories, std::function<void(const std::string&)> onEvent)
+    : SfuLegs(std::move(factories), std::move(onEvent), nullptr) {}
+
+SfuLegs::SfuLegs(std::shared_ptr<LegFactories> factories, std::function<void(const std::string&)> onEvent,
+                 std::shared_ptr<DownloadLoss> downloadLoss)
     : onEvent_(std::move(onEvent)), factories_(std::move(factories)) {
     thread_ = std::thread([this] { Serve(); });
     try {
         if (factories_ == nullptr) {
-            Run([this] { factories_ = std::make_shared<LegFactories>(); });
+            Run([this, &downloadLoss] { factories_ = std::make_shared<LegFactories>(downloadLoss); });
         }
     } catch (...) {
         {
@@ -371,6 +460,37 @@ uint64_t SfuLegs::GetForwardedPackets(const std::string& streamId) const {
     return found == legs_.end() ? 0 : found->second->reporter->GetForwarded();
 }
 
+void SfuLegs::OfferOnlyVideoCodec(const std::string& codec) {
+    Run([this, &codec] { offeredVideoCodec_ = codec; });
+}
+
+void SfuLegs::CaptureForwardedRtp(std::shared_ptr<RtpCapture> capture) {
+    Run([this, &capture] { capture_ = std::move(capture); });
+}
+
+std::vector<std::string> SfuLegs::DescribeFeedback() {
+    std::vector<std::string> lines;
+    try {
+        Run([&] {
+            std::vector<std::shared_ptr<Leg>> legs;
+            {
+                std::lock_guard<std::mutex> lock(legsMutex_);
+                for (const auto& entry : legs_) {
+                    if (!entry.second->upload && entry.second->connection != nullptr) {
+                        legs.push_back(entry.second);
+                    }
+                }
+            }
+            for (const auto& leg : legs) {
+                lines.push_back("LEG " + leg->streamId + " FEEDBACK" + FeedbackTotals(*leg->connection));
+            }
+        });
+    } catch (const std::exception& error) {
+        Event(std::string("FEEDBACK FAILED ") + error.what());
+    }
+    return lines;
+}
+
 std::string SfuLegs::MakeLeg(const std::string& streamId, bool upload, const std::string& originStreamId) {
     auto leg = std::make_shared<Leg>();
     leg->streamId = streamId;
@@ -379,6 +499,7 @@ std::string SfuLegs::MakeLeg(const std::string& streamId, bool upload, const std
     const auto& reporter = leg->reporter;
 
     std::vector<std::shared_ptr<webrtc::IStream>> origins;
+    std::vector<std::shared_ptr<Relay>> relays;
     if (!upload) {
         std::shared_ptr<Leg> origin;
         {
@@ -394,14 +515,19 @@ std::string SfuLegs::MakeLeg(const std::string& streamId, bool upload, const std
             for (const auto& stream : origin->connection->GetRemoteStreams()) {
                 for (const auto& track : stream->GetTracks()) {
                     const auto source = track->GetIStream();
-                    const auto relay = source == nullptr ? nullptr : MakeRelay(*factories_->GetStreamManager(), source);
+                    const auto relay =
+                        source == nullptr
+                            ? nullptr
+                            : MakeRelay(*factories_->GetStreamManager(), source,
+                                        track->GetKind() == protocol::sdp::SdpMediaValueType::kVideo, capture_);
                     if (relay != nullptr) {
                         origin->relays.push_back(relay);
                     }
                 }
             }
         }
-        for (const auto& relay : origin->relays) {
+        relays = origin->relays;
+        for (const auto& relay : relays) {
             origins.push_back(relay->origin);
         }
         if (origins.empty()) {
@@ -457,14 +583,16 @@ std::string SfuLegs::MakeLeg(const std::string& streamId, bool upload, const std
     }));
 
     if (!upload) {
-        for (const auto& source : origins) {
-            auto counter = source->CreateStreamSubscription(boost::none, boost::none, boost::none, boost::none);
+        for (const auto& relay : relays) {
+            auto counter = relay->origin->CreateStreamSubscription(boost::none, boost::none, boost::none, boost::none);
             if (counter == nullptr) {
                 continue;
             }
             leg->registrations.push_back(counter->RegisterRtpMessageHandler(
-                [reporter](const std::shared_ptr<pipeline::Payload>&) {
+                [reporter, sent = relay->video ? leg->sentVideo
+                                               : leg->sentAudio](const std::shared_ptr<pipeline::Payload>& payload) {
                     reporter->CountForwarded();
+                    sent->Count(RtpPacketSize(*payload));
                     return true;
                 },
                 "packets forwarded to a download leg"));
@@ -485,6 +613,13 @@ std::string SfuLegs::MakeLeg(const std::string& streamId, bool upload, const std
     if (!factories_->GetSdpCodecs()->GetWriter()->TryWrite(*offer->sdp, &text)) {
         reporter->Say("FAILED the offer cannot be written");
         return "";
+    }
+    if (!offeredVideoCodec_.empty()) {
+        text = OfferedVideoCodec::Narrow(text, offeredVideoCodec_);
+        if (!factories_->GetSdpCodecs()->GetReader()->TryRead(text, &offer->sdp) || offer->sdp == nullptr) {
+            reporter->Say("FAILED the narrowed offer cannot be read");
+            return "";
+        }
     }
     if (!Await([&](const auto&, const auto& succeeded,
                    const auto& failed) { leg->connection->SetLocalDescription(offer, succeeded, failed); },
@@ -541,11 +676,21 @@ void SfuLegs::ReleaseLeg(const std::string& streamId) {
         counter->Close();
     }
     leg->counters.clear();
+    BitRateMeter receivedVideo;
+    BitRateMeter receivedAudio;
+    const BitRateMeter* received[2] = {&receivedAudio, &receivedVideo};
+    for (const auto& relay : leg->relays) {
+        received[relay->video ? 1 : 0] = relay->received.get();
+    }
+    const std::string receivedRates = BitRateMeter::Describe(*received[1], *received[0]);
     for (const auto& relay : leg->relays) {
         relay->Close();
     }
     leg->relays.clear();
     if (leg->connection != nullptr) {
+        if (!leg->upload) {
+            leg->reporter->Say("FEEDBACK" + FeedbackTotals(*leg->connection));
+        }
         leg->connection->Close();
         const auto cleanup = leg->connection->Cleanup();
         leg->connection.reset();
@@ -553,9 +698,11 @@ void SfuLegs::ReleaseLeg(const std::string& streamId) {
             leg->reporter->Say("FAILED the connection did not clean up in time");
         }
     }
-    leg->reporter->Say(leg->upload
-                           ? std::string("RELEASED")
-                           : "RELEASED after " + std::to_string(leg->reporter->GetForwarded()) + " packets forwarded");
+    // Bit-rates over the time the leg's packets arrived: what the publisher sent, and what a subscriber was sent.
+    leg->reporter->Say(leg->upload ? "RELEASED, received " + receivedRates
+                                   : "RELEASED after " + std::to_string(leg->reporter->GetForwarded()) +
+                                         " packets forwarded, sent " +
+                                         BitRateMeter::Describe(*leg->sentVideo, *leg->sentAudio));
 }
 
 }  // namespace testbackend

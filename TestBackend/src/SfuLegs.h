@@ -10,21 +10,27 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace tavrin {
 namespace testbackend {
 
+class DownloadLoss;
 class LegFactories;
+class RtpCapture;
 
 // One publisher to many subscribers: each stream's leg is a peer connection of our own stack. A
 // publisher's leg receives its client's media and publishes it on the stream bus; a subscriber's leg
 // subscribes to its origin's streams there and sends them to its client, whose key-frame requests
 // travel back the same way. Every leg ends its RTCP itself. Legs are made and released on one thread
-// of their own. Reports a line per leg event: ICE state, DTLS readiness, packets forwarded.
+// of their own. Reports a line per leg event: ICE state, DTLS readiness, packets forwarded, and at its
+// release the bit-rates it received from its publisher or sent to its subscriber.
 class SfuLegs final : public IStreamLegs {
 public:
-    // Throws when the factories cannot be built.
-    explicit SfuLegs(std::function<void(const std::string&)> onEvent);
+    // Throws when the factories cannot be built. With `downloadLoss`, what the download legs send passes
+    // through it.
+    explicit SfuLegs(std::function<void(const std::string&)> onEvent,
+                     std::shared_ptr<DownloadLoss> downloadLoss = nullptr);
     // Over factories shared with others (one set lives per process at a time).
     SfuLegs(std::shared_ptr<LegFactories> factories, std::function<void(const std::string&)> onEvent);
     // Releases every leg that is left.
@@ -39,9 +45,21 @@ public:
 
     // Packets sent to the client of the stream's leg so far (0 without a leg).
     uint64_t GetForwardedPackets(const std::string& streamId) const;
+    // For each download leg, "LEG <stream id> FEEDBACK" and its client's RTCP feedback so far:
+    // " NackCount=<n> RetransmissionRequestCount=<n> PictureLossIndication=<n> NackCountForExpiredPacket=<n>"
+    // (the last counts requests for packets the leg no longer holds), each summed over the leg's streams.
+    std::vector<std::string> DescribeFeedback();
+
+    // The offers made from now on list no video codec but this one ("H264", "VP8"); empty: every codec.
+    void OfferOnlyVideoCodec(const std::string& codec);
+    // The RTP that publishers send, as their download legs forward it from now on, goes to this capture.
+    void CaptureForwardedRtp(std::shared_ptr<RtpCapture> capture);
 
 private:
     struct Leg;
+
+    SfuLegs(std::shared_ptr<LegFactories> factories, std::function<void(const std::string&)> onEvent,
+            std::shared_ptr<DownloadLoss> downloadLoss);
 
     // Runs the task on the legs' thread and waits for it.
     void Run(const std::function<void()>& task);
@@ -53,6 +71,9 @@ private:
 
     const std::function<void(const std::string&)> onEvent_;
     std::shared_ptr<LegFactories> factories_;
+    // Both used on the legs' thread only.
+    std::string offeredVideoCodec_;
+    std::shared_ptr<RtpCapture> capture_;
 
     // The legs: touched on the legs' thread only, but read by GetForwardedPackets.
     mutable std::mutex legsMutex_;

@@ -103,6 +103,7 @@ TestBackend::TestBackend(Options options)
       directory_("tavrin-test-backend"),
       certificates_(directory_),
       tokens_(std::make_shared<const DigestTokenAuthority>(applicationId_)),
+      telemetryUploads_(options.capacity),
       context_(MakeContext(certificates_)),
       socket_(Poco::Net::SocketAddress("127.0.0.1", 0), 64, context_),
       port_(socket_.address().port()),
@@ -218,6 +219,10 @@ void TestBackend::Handle(Poco::Net::HTTPServerRequest& request, Poco::Net::HTTPS
         const std::string path = uri.getPath();
         if (path == kWebSocketPath) {
             ServeWebSocket(request, response);
+            return;
+        }
+        if (TelemetryUploads::Serves(path)) {
+            telemetryUploads_.Serve(request, response);
             return;
         }
         Record(RecordedRequest{request.getMethod() + " " + path, "", uri.getRawQuery()});

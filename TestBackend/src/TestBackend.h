@@ -7,6 +7,7 @@
 #include "RecordedRequest.h"
 #include "RunCertificates.h"
 #include "SignallingHandlers.h"
+#include "TelemetryUploads.h"
 
 #include <Poco/Net/Context.h>
 #include <Poco/Net/SecureServerSocket.h>
@@ -78,6 +79,9 @@ public:
     void SetFaults(FaultKnobs knobs);
     // The latest requests, oldest first (up to the capacity).
     std::vector<RecordedRequest> GetRequests() const;
+    // The telemetry uploads, "/telemetry/logs" and "/telemetry/metrics" (the SDK's upload URI for a
+    // "https://localhost:<port>" backend).
+    const TelemetryUploads& GetTelemetryUploads() const { return telemetryUploads_; }
     // A token as the backend mints it, e.g. one that has expired.
     std::string MintToken(const TokenClaims& claims) const { return tokens_->Mint(claims); }
 
@@ -120,6 +124,7 @@ private:
     std::condition_variable condition_;
     FaultKnobs faults_;
     std::deque<RecordedRequest> requests_;
+    TelemetryUploads telemetryUploads_;
     std::map<std::string, std::shared_ptr<Outbox>> outboxes_;
     size_t active_ = 0;
     uint64_t connections_ = 0;

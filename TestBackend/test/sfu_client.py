@@ -196,8 +196,9 @@ def video_ssrc(sdp):
     return 0
 
 
-try:
-    asyncio.run(media())
-except Exception as error:
-    say("FAILED %s %s" % (type(error).__name__, error))
-    sys.exit(1)
+if __name__ == "__main__":
+    try:
+        asyncio.run(media())
+    except Exception as error:
+        say("FAILED %s %s" % (type(error).__name__, error))
+        sys.exit(1)

@@ -4,7 +4,7 @@
 #include "Video/Apple/AvFoundationVideoRenderDevice.h"
 #include "Video/Apple/AvFoundationVideoSource.h"
 
-#include "Media/NullPayloadToNativeFrameConverterStrategy.h"
+#include "Media/Video/Apple/AppleVideoPayloadToNativeFrameConverterStrategy.h"
 
 #include "Common/Disposable/DisposableFactory.h"
 #include "Common/Environment/TimeProvider.h"
@@ -111,7 +111,10 @@ void BM_DisplayNv12Frame720p(benchmark::State& state) {
     const auto dispatcher = std::make_shared<threading::WaitableDispatcher<threading::ThreadsafeDispatcher>>(
         std::make_shared<threading::ThreadsafeDispatcher>(std::make_shared<InlineDispatcher>()), futures);
     const auto device = media::video::apple::AvFoundationVideoRenderDevice::CreateWithCallback(
-        boost::none, false, [](void*) {}, std::make_shared<media::NullPayloadToNativeFrameConverterStrategy>(),
+        boost::none, false, [](void*) {},
+        std::make_shared<media::video::apple::AppleVideoPayloadToNativeFrameConverterStrategy>(
+            std::make_shared<memory::BufferFactory>(), std::make_shared<pipeline::PayloadFactory>(),
+            std::make_shared<logging::Logger>("Bench", boost::none, false)),
         std::make_shared<memory::BufferFactory>(), nullptr, nullptr, dispatcher, observables,
         std::make_shared<logging::Logger>("Bench", boost::none, false));
     const auto frame = Nv12Frame();

@@ -1,7 +1,7 @@
-// Per-packet stages at the two ends of the media layer: RTP decoding of a subscription, fragment
-// marking of received video packets, and a capture pipeline around no codec filters; ns and
-// allocations per packet, against a bare event trigger (what a stream subscription costs to reach
-// its handler) in the same run.
+// Per-packet stages at the two ends of the media layer: RTP decoding of a subscription, the whole
+// subscribed-source path (origin, subscription, media source, device), fragment marking of received
+// video packets, and a capture pipeline around no codec filters; ns and allocations per packet,
+// against a bare event trigger (what a stream subscription costs to reach its handler) in the same run.
 #include "Video/FragmentMarkerGeneratorFilter.h"
 
 #include "Media/IMediaSource.h"
@@ -9,6 +9,8 @@
 #include "Media/IPipelineFiltersFactory.h"
 #include "Media/IRenderDevice.h"
 #include "Media/MediaCapturePipelineBuilderFactory.h"
+#include "Media/MediaStreamSourceFactory.h"
+#include "Media/PayloadPipelineRenderDeviceFactory.h"
 #include "Media/RtpDecoderFilter.h"
 #include "Media/Video/FragmentMarkerGeneratorFilterFactory.h"
 
@@ -27,6 +29,16 @@
 #include "Pipeline/PayloadBuilder.h"
 #include "Pipeline/PayloadFactory.h"
 #include "Pipeline/PayloadInfo.h"
+#include "Pipeline/PayloadPipelineFactory2.h"
+#include "Protocol/Sdp/SdpBuilderFactory.h"
+#include "Protocol/Sdp/SdpLineFactory.h"
+#include "Protocol/Sdp/SdpMediaBuilderFactory.h"
+#include "Protocol/Sdp/SdpObjectFactory.h"
+#include "Webrtc/IStreamOrigin.h"
+#include "Webrtc/IStreamSubscription.h"
+#include "Webrtc/StreamFactory.h"
+#include "Webrtc/StreamIdGenerator.h"
+#include "Webrtc/StreamSubscriptionFactory.h"
 
 #include "Support/AllocationCounter.h"
 
@@ -109,6 +121,48 @@ void BM_RtpDecoding(benchmark::State& state) {
     benchmark::DoNotOptimize(received);
 }
 BENCHMARK(BM_RtpDecoding);
+
+class CountingDevice final : public media::IRenderDevice {
+public:
+    void Render(const std::shared_ptr<Payload>&) override { ++received; }
+    std::shared_ptr<media::IRenderDeviceState> GetState() const override { return nullptr; }
+    std::shared_ptr<media::IRenderDeviceControl> GetRenderDeviceControls() override { return nullptr; }
+    uint64_t received = 0;
+};
+
+// What a received packet costs from the stream origin to the render device attached to the media
+// source of its subscription: the origin's event, the subscription's, the source's pipeline with its
+// RTP decoder, and the device.
+void BM_SubscribedSourcePath(benchmark::State& state) {
+    const auto disposables = std::make_shared<disposable::DisposableFactory>();
+    const auto events = std::make_shared<event::EventHandlerFactory>(disposables);
+    protocol::sdp::SdpObjectFactory sdpObjects(std::make_shared<protocol::sdp::SdpBuilderFactory>(disposables),
+                                               std::make_shared<protocol::sdp::SdpMediaBuilderFactory>(disposables),
+                                               std::make_shared<protocol::sdp::SdpLineFactory>(), kLogger);
+    std::shared_ptr<protocol::sdp::Sdp> sdp;
+    sdpObjects.GetReader()->TryRead(
+        "v=0\r\no=- 1 1 IN IP4 127.0.0.1\r\ns=-\r\nt=0 0\r\n"
+        "m=video 9 UDP/TLS/RTP/SAVPF 96\r\nc=IN IP4 0.0.0.0\r\n"
+        "a=rtpmap:96 VP8/90000\r\na=ssrc:3735928559 cname:bench\r\n",
+        &sdp);
+    const auto ids = std::make_shared<webrtc::StreamIdGenerator>(1);
+    const auto subscriptions = std::make_shared<webrtc::StreamSubscriptionFactory>(ids, kLogger, events, disposables);
+    const webrtc::StreamFactory streams(ids, subscriptions, events, disposables, kLogger);
+    const auto origin = streams.CreateStreamOrigin(sdp);
+    const auto subscription = streams.CreateStreamSubscription(origin);
+    const media::MediaStreamSourceFactory sources(
+        disposables, kBuffers, events, std::make_shared<environment::TimeProvider>(), kPayloads,
+        std::make_shared<const pipeline::PayloadPipelineFactory2<pipeline::SharedPayloadFlow>>(kLogger),
+        std::make_shared<media::PayloadPipelineRenderDeviceFactory>(kLogger), kLogger);
+    const auto source = sources.CreateSource(subscription);
+    const auto device = std::make_shared<CountingDevice>();
+    source->Attach(device);
+    Run(state, [&origin](const std::shared_ptr<Payload>& packet) { origin->PublishRtpMessage(packet); });
+    state.counters["delivered"] =
+        benchmark::Counter(static_cast<double>(device->received), benchmark::Counter::kAvgIterations);
+    source->Detach();
+}
+BENCHMARK(BM_SubscribedSourcePath);
 
 void BM_FragmentMarking(benchmark::State& state) {
     const media::video::FragmentMarkerGeneratorFilterFactory factory(kBuffers, kPayloads);

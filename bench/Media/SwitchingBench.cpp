@@ -2,31 +2,18 @@
 // subscriptions, one forwarded, renumbered and re-stamped, the subscriber's bit rate moving between
 // layers every 1000 frames; in ns and allocations per input payload, with and without an "ori-seq"
 // element to renumber, against a bare renumbering of the forwarded payload in the same run.
-#include "Common/Disposable/DisposableFactory.h"
-#include "Common/Environment/ITimeProvider.h"
-#include "Common/Event/EventHandlerFactory.h"
-#include "Common/Logging/Logger.h"
-#include "Common/Memory/BufferFactory.h"
 #include "Common/Memory/BufferUtilities.h"
 #include "Pipeline/PayloadBuilder.h"
 #include "Pipeline/PayloadFactory.h"
 #include "Pipeline/PayloadInfo.h"
 #include "Protocol/Rtp/RenumberingPayloadRewriter.h"
-#include "Protocol/Sdp/SdpBuilderFactory.h"
-#include "Protocol/Sdp/SdpLineFactory.h"
-#include "Protocol/Sdp/SdpMediaBuilderFactory.h"
-#include "Protocol/Sdp/SdpObjectFactory.h"
 #include "Stream/Switching/Abr/AbrStrategy.h"
-#include "Webrtc/StreamFactory.h"
-#include "Webrtc/StreamIdGenerator.h"
-#include "Webrtc/StreamSubscriptionFactory.h"
 
+#include "Media/SwitchingBenchStreams.h"
 #include "Support/AllocationCounter.h"
 
 #include <benchmark/benchmark.h>
-#include <boost/date_time/posix_time/posix_time_types.hpp>
 
-#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,38 +29,7 @@ using pipeline::Payload;
 constexpr int kFrames = 20000;
 constexpr size_t kLayers = 3;
 
-class SteppedClock final : public environment::ITimeProvider {
-public:
-    void Advance(int64_t microseconds) { now_ += microseconds; }
-    std::time_t GetTime() const override { return 0; }
-    boost::posix_time::ptime GetPosixLocalTime() const override { return {}; }
-    boost::posix_time::ptime GetPosixUniversalTime() const override { return {}; }
-    SteadyClockTimePoint GetSteadyClockTimePoint() const override {
-        return SteadyClockTimePoint(std::chrono::microseconds(now_.load()));
-    }
-    SystemClockTimePoint GetSystemClockTimePoint() const override { return {}; }
-
-private:
-    std::atomic<int64_t> now_{1000000000};
-};
-
-struct Fixture {
-    std::shared_ptr<const disposable::DisposableFactory> disposables =
-        std::make_shared<const disposable::DisposableFactory>();
-    std::shared_ptr<const event::EventHandlerFactory> events =
-        std::make_shared<const event::EventHandlerFactory>(disposables);
-    std::shared_ptr<logging::Logger> logger = std::make_shared<logging::Logger>("SwitchingBench", boost::none, false);
-    std::shared_ptr<webrtc::StreamIdGenerator> ids = std::make_shared<webrtc::StreamIdGenerator>(1);
-    std::shared_ptr<webrtc::StreamSubscriptionFactory> subscriptions =
-        std::make_shared<webrtc::StreamSubscriptionFactory>(ids, logger, events, disposables);
-    std::shared_ptr<webrtc::StreamFactory> streams =
-        std::make_shared<webrtc::StreamFactory>(ids, subscriptions, events, disposables, logger);
-    std::shared_ptr<disposable::DisposableFactory> sdpDisposables = std::make_shared<disposable::DisposableFactory>();
-    protocol::sdp::SdpObjectFactory sdp{std::make_shared<protocol::sdp::SdpBuilderFactory>(sdpDisposables),
-                                        std::make_shared<protocol::sdp::SdpMediaBuilderFactory>(sdpDisposables),
-                                        std::make_shared<protocol::sdp::SdpLineFactory>(), logger};
-    std::shared_ptr<const memory::BufferFactory> buffers = std::make_shared<memory::BufferFactory>();
-    std::shared_ptr<SteppedClock> clock = std::make_shared<SteppedClock>();
+struct Fixture : tavrin::bench::SwitchingBenchStreams {
     std::vector<std::shared_ptr<webrtc::IStreamOrigin>> layers;
     // Per frame, each layer's packet.
     std::vector<std::shared_ptr<Payload>> packets;
@@ -81,17 +37,7 @@ struct Fixture {
     std::unique_ptr<disposable::IDisposable> registration;
     uint64_t forwarded = 0;
 
-    std::shared_ptr<protocol::sdp::Sdp> Read(uint32_t ssrc) const {
-        const std::string text =
-            "v=0\no=- 1 1 IN IP4 127.0.0.1\ns=-\nt=0 0\nm=video 9 UDP/TLS/RTP/SAVPF 96\n"
-            "c=IN IP4 0.0.0.0\na=rtpmap:96 H264/90000\na=ssrc:" +
-            std::to_string(ssrc) + " cname:bench\n";
-        std::shared_ptr<protocol::sdp::Sdp> read;
-        sdp.GetReader()->TryRead(text, &read);
-        return read;
-    }
-
-    explicit Fixture(bool originSequenceNumbers) {
+    explicit Fixture(bool originSequenceNumbers) : SwitchingBenchStreams("SwitchingBench") {
         AbrInputData input;
         input.description = Read(999);
         input.outputSsrc = 999;

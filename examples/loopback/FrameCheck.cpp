@@ -10,6 +10,7 @@
 #include "Pipeline/PayloadFactory.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 namespace tavrin {
@@ -46,6 +47,11 @@ double Psnr(const std::string& picture, const media::platform::apple::NativeFram
     return squares == 0 ? 100 : 10 * std::log10(255.0 * 255.0 * static_cast<double>(offset) / squares);
 }
 
+int64_t SteadyMicroseconds() {
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 }  // namespace
 
 FrameCheck::FrameCheck() = default;
@@ -54,22 +60,59 @@ FrameCheck::~FrameCheck() = default;
 std::function<void(const kovra::FrameNotification&)> FrameCheck::Callback(const std::shared_ptr<FrameCheck>& check) {
     const std::weak_ptr<FrameCheck> weakCheck = check;
     return [weakCheck](const kovra::FrameNotification& notification) {
+        const int64_t now = SteadyMicroseconds();
         const auto self = weakCheck.lock();
         if (!self) {
             return;
         }
-        notification.Read(kovra::MediaFormat::I420, [&self](media::NativeFrame* frame) {
-            Image image;
-            if (Image::TryRead(frame, &image)) {
+        notification.Read(kovra::MediaFormat::I420, [&self, now](media::NativeFrame* frame) {
+            Arrival arrival{Image(), now};
+            if (Image::TryRead(frame, &arrival.image)) {
                 std::lock_guard<std::mutex> lock(self->mutex_);
-                self->queued_.push_back(std::move(image));
+                self->queued_.push_back(std::move(arrival));
             }
         });
     };
 }
 
+std::function<void(const kovra::FrameNotification&)> FrameCheck::CaptureCallback(
+    const std::shared_ptr<FrameCheck>& check) {
+    const std::weak_ptr<FrameCheck> weakCheck = check;
+    return [weakCheck](const kovra::FrameNotification& notification) {
+        const auto self = weakCheck.lock();
+        if (!self) {
+            return;
+        }
+        {
+            std::lock_guard<std::mutex> lock(self->mutex_);
+            if (self->capturedTimes_.size() >= kFramesForDuration) {
+                return;
+            }
+        }
+        notification.Read(kovra::MediaFormat::I420, [&self](media::NativeFrame* frame) {
+            auto image = std::make_unique<Image>();
+            if (Image::TryRead(frame, image.get()) && image->hasPresentationTime) {
+                std::lock_guard<std::mutex> lock(self->mutex_);
+                self->capturedTimes_.push_back(image->presentationTimeMicroseconds);
+                if (self->capturedTimes_.size() == 1) {
+                    self->captured_ = std::move(image);
+                }
+            }
+        });
+    };
+}
+
+double FrameCheck::CaptureToRenderMilliseconds(size_t percent) const {
+    if (latencies_.empty()) {
+        return 0;
+    }
+    std::vector<double> sorted = latencies_;
+    std::sort(sorted.begin(), sorted.end());
+    return sorted[std::min(sorted.size() - 1, sorted.size() * percent / 100)];
+}
+
 void FrameCheck::Process() {
-    std::deque<Image> images;
+    std::deque<Arrival> images;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         images.swap(queued_);
@@ -94,9 +137,20 @@ void FrameCheck::Finish() {
 }
 
 void FrameCheck::Anchor() {
+    std::vector<int64_t> times;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        times = capturedTimes_;
+    }
+    if (times.size() < 2) {
+        times.clear();
+        for (const auto& arrival : first_) {
+            times.push_back(arrival.image.presentationTimeMicroseconds);
+        }
+    }
     std::vector<int64_t> steps;
-    for (size_t index = 1; index < first_.size(); ++index) {
-        steps.push_back(first_[index].presentationTimeMicroseconds - first_[index - 1].presentationTimeMicroseconds);
+    for (size_t index = 1; index < times.size(); ++index) {
+        steps.push_back(times[index] - times[index - 1]);
     }
     std::nth_element(steps.begin(), steps.begin() + steps.size() / 2, steps.end());
     if (steps[steps.size() / 2] <= 0) {
@@ -104,26 +158,44 @@ void FrameCheck::Anchor() {
     }
     duration_ = static_cast<double>(steps[steps.size() / 2]);
     // The first frame's number: that of the picture it resembles most.
-    const Image& anchor = first_.front();
-    Restart(anchor.width, anchor.height);
-    double best = -1;
-    for (size_t n = 0; n < kSearchedPictures; ++n) {
-        const double psnr = Psnr(Picture(n), anchor);
-        if (psnr > best) {
-            best = psnr;
-            firstNumber_ = n;
-        }
-    }
+    const Image& anchor = first_.front().image;
+    firstNumber_ = FindPicture(anchor);
     firstTime_ = anchor.presentationTimeMicroseconds;
+    // The first frame captured, placed the same way, gives the capture time of source frame 0.
+    std::unique_ptr<Image> captured;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        captured.swap(captured_);
+    }
+    if (captured && captured->width == anchor.width && captured->height == anchor.height) {
+        captureBase_ = static_cast<double>(captured->presentationTimeMicroseconds) -
+                       static_cast<double>(FindPicture(*captured)) * duration_;
+        hasCaptureBase_ = true;
+    }
     Restart(anchor.width, anchor.height);
-    std::vector<Image> kept;
+    std::vector<Arrival> kept;
     kept.swap(first_);
     for (const auto& image : kept) {
         Match(image);
     }
 }
 
-void FrameCheck::Match(const Image& image) {
+size_t FrameCheck::FindPicture(const Image& image) {
+    Restart(image.width, image.height);
+    size_t found = 0;
+    double best = -1;
+    for (size_t n = 0; n < kSearchedPictures; ++n) {
+        const double psnr = Psnr(Picture(n), image);
+        if (psnr > best) {
+            best = psnr;
+            found = n;
+        }
+    }
+    return found;
+}
+
+void FrameCheck::Match(const Arrival& arrival) {
+    const Image& image = arrival.image;
     ++received_;
     if (image.pixelFormat != kI420PixelFormat || image.width != width_ || image.height != height_) {
         return;
@@ -140,6 +212,11 @@ void FrameCheck::Match(const Image& image) {
     psnrSum_ += psnr;
     if (psnr >= kMatchingPsnr) {
         ++matched_;
+        if (hasCaptureBase_) {
+            latencies_.push_back(
+                (static_cast<double>(arrival.microseconds) - (captureBase_ + static_cast<double>(n) * duration_)) /
+                1000);
+        }
     }
 }
 

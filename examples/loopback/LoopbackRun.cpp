@@ -370,6 +370,10 @@ bool LoopbackRun::GetUserMedia(const kovra::SourceDeviceInfo& video, const kovra
     }
     log_.Say("user media: " + std::to_string(stream->GetVideoTracks().size()) + " video and " +
              std::to_string(stream->GetAudioTracks().size()) + " audio tracks");
+    // The first captured frame dates the source frames, for the time from capture to render.
+    if (!stream->GetVideoTracks().empty()) {
+        userMedia->SetFrameReadyCallback(stream->GetVideoTracks().front(), FrameCheck::CaptureCallback(frameCheck_));
+    }
     return true;
 }
 
@@ -540,7 +544,8 @@ bool LoopbackRun::ReportVideo() {
     std::ostringstream line;
     line << "video: " << frameCheck_->Received() << " frames received, " << frameCheck_->Matched()
          << " matched their source pictures, mean PSNR " << std::fixed << std::setprecision(1)
-         << frameCheck_->MeanPsnr() << " dB";
+         << frameCheck_->MeanPsnr() << " dB, capture to render p50 " << frameCheck_->CaptureToRenderMilliseconds(50)
+         << " ms, p95 " << frameCheck_->CaptureToRenderMilliseconds(95) << " ms";
     log_.Say(line.str());
     if (frameCheck_->Received() == 0) {
         log_.Fail("rendering", "no video frame was rendered");

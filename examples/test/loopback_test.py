@@ -127,6 +127,12 @@ def run_case(script, build):
         check(received > 0, "no video frame was rendered")
         check(matched * 100 >= received * 95, f"only {matched} of {received} frames matched their source pictures")
         check(psnr >= 30, f"the frames' mean PSNR is {psnr} dB")
+    # The time from capture to render, dated by the first captured frame: positive, p95 no lower than p50.
+    latency = re.search(r"video: .*, capture to render p50 (-?[\d.]+) ms, p95 (-?[\d.]+) ms", text)
+    check(latency, "the program printed no capture-to-render times")
+    if latency:
+        p50, p95 = float(latency.group(1)), float(latency.group(2))
+        check(0 < p50 <= p95, f"capture to render p50 {p50} ms, p95 {p95} ms")
     check(re.search(r"backend: REQUEST GET /kovra/endPoints", text), "the backend served no discovery")
     check(re.search(r"backend: DISCOVERY served \d+ candidates", text), "the backend printed no discovery line")
     check(re.search(r"backend: REQUEST kovra\.Authenticate", text), "the backend saw no authentication")
@@ -139,6 +145,13 @@ def run_case(script, build):
                   f"the {leg.strip()} leg printed no ICE candidates")
             check(re.search(rf"backend: LEG {name} DTLS connected", text), f"the {leg.strip()} leg's DTLS never connected")
             check(re.search(rf"backend: LEG {name} RELEASED", text), f"the {leg.strip()} leg was not released")
+    # The bit-rates of what the publisher sent and of what the subscriber was sent: both media flowed.
+    for side in ("received", "sent"):
+        rates = re.search(rf"backend: LEG \S+ RELEASED.*, {side} ([\d.]+) kbit/s video, ([\d.]+) kbit/s audio", text)
+        check(rates, f"the backend printed no bit-rates {side}")
+        if rates:
+            check(float(rates.group(1)) > 0 and float(rates.group(2)) > 0,
+                  f"no video or no audio was {side}: {rates.group(0)}")
     check(re.search(r"backend: STOPPED", text), "the backend did not stop")
     check(secrets, "the backend's application file held no secret")
     for secret in secrets:

@@ -1,8 +1,9 @@
 // Received datagrams on the whole receive road: the RTP message handler with an audio stream of two
 // SSRCs and a video wildcard, each with its receive pipeline, over plain RTP and over SRTP. The input
 // is a run of datagrams, each preceded by its length in one byte; the road must take any of them.
-// The handlers are built once; every input runs on streams registered afresh and released at its end,
-// so that no input sees another's stream state.
+// The handlers, the description and the streams are set up once, so that the fuzzer explores rather
+// than builds: an input meets the stream state the inputs before it left (sequence numbers, replay
+// windows), as a live connection would.
 #include "Common/Disposable/DisposableFactory.h"
 #include "Common/Environment/ITimeProvider.h"
 #include "Common/Event/EventHandlerFactory.h"
@@ -113,20 +114,10 @@ struct Road {
             bufferFactory, disposables, std::make_shared<event::EventHandlerFactory>(disposables),
             std::vector<std::shared_ptr<pipeline::IPayloadFilter2<RtpMessageHandler::Flow>>>{}, logger);
         handler->SetDtlsContextRetriever(std::make_shared<Retriever>(secure));
-    }
-
-    // Fresh streams on a description read anew: the description's sections hold their pipelines.
-    void RegisterStreams() {
         sdpObjects.GetReader()->TryRead(kSdp, &sdp);
         for (const auto& media : sdp->GetSdpMedias()) {
             registrations.push_back(handler->AddIStream(media, media, media, origin));
         }
-    }
-
-    // The streams and the description go: what the input made is held until the next one at most.
-    void ReleaseStreams() {
-        registrations.clear();
-        sdp.reset();
     }
 
     const std::shared_ptr<disposable::DisposableFactory> disposables =
@@ -153,7 +144,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const auto factory = std::make_shared<memory::BufferFactory>();
     static Road roads[] = {Road(false), Road(true)};
     for (Road& road : roads) {
-        road.RegisterStreams();
         size_t at = 0;
         while (at < size) {
             const size_t length = std::min<size_t>(data[at], size - at - 1);
@@ -162,8 +152,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                         nullptr, nullptr);
             at += length;
         }
-        // Released within the input, so that the fuzzer's leak check finds nothing held over to scan for.
-        road.ReleaseStreams();
     }
     return 0;
 }

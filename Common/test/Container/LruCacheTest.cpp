@@ -1,5 +1,5 @@
+#include "Common/Container/LimitedSizeSet.h"
 #include "Common/System/TavrinException.h"
-#include "Container/LimitedSizeSet.h"
 #include "Container/LruCache.h"
 
 #include "CommonTest/CapturingLogSink.h"
@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -115,6 +116,37 @@ TEST(LimitedSizeSetTest, DropsTheSmallestBeyondTheBound) {
     EXPECT_EQ(std::vector<int>(set.begin(), set.end()), (std::vector<int>{3, 5, 7})) << "smaller than all: dropped";
     set.Insert(9);
     EXPECT_EQ(std::vector<int>(set.begin(), set.end()), (std::vector<int>{5, 7, 9}));
+}
+
+// Long runs, mostly in order with late, repeated and far-behind values as a packet stream has them,
+// against a std::set trimmed to the same limit; the elements that left are let go at once.
+TEST(LimitedSizeSetTest, LongRunsKeepTheLargestLikeATrimmedSet) {
+    for (const uint64_t limit : {uint64_t{1}, uint64_t{3}, uint64_t{96}}) {
+        SCOPED_TRACE(limit);
+        LimitedSizeSet<std::shared_ptr<int>, bool (*)(const std::shared_ptr<int>&, const std::shared_ptr<int>&)> set(
+            limit, [](const std::shared_ptr<int>& a, const std::shared_ptr<int>& b) { return *a < *b; });
+        std::set<int> reference;
+        std::weak_ptr<int> first;
+        for (int step = 0; step < 1000; ++step) {
+            const int value = step % 7 == 3 ? step - 5 : step % 11 == 5 ? step - 150 : step % 13 == 0 ? step - 1 : step;
+            const auto element = std::make_shared<int>(value);
+            if (step == 0) {
+                first = element;
+            }
+            set.Insert(element);
+            reference.insert(value);
+            while (reference.size() > limit) {
+                reference.erase(reference.begin());
+            }
+            std::vector<int> held;
+            for (const auto& kept : set) {
+                held.push_back(*kept);
+            }
+            ASSERT_EQ(held, std::vector<int>(reference.begin(), reference.end())) << "step " << step;
+            ASSERT_EQ(set.size(), reference.size());
+        }
+        EXPECT_TRUE(first.expired());
+    }
 }
 
 TEST(LimitedSizeSetTest, FollowsTheComparator) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Media/IDemultiplexerProcessingFilterFactory.h"
+
 #include "Common/Generic/IFactory.h"
 #include "Common/Meta/TypeList.h"
 #include "Pipeline/PayloadFlows.h"
@@ -35,16 +37,38 @@ namespace pipeline {
 class PayloadFactory;
 template <typename T>
 class PayloadPipelineFactory2;
+class RtpTimestampsTracker;
 }  // namespace pipeline
 namespace media {
 namespace mpegts {
 
-// Makes the filters that turn a demultiplexed MPEG-TS stream into RTP. The Nielsen watermark
-// extractor factory is empty when no Nielsen information tags are configured. Filters it makes keep
-// a reference to it, so it must be owned by a shared pointer.
+// Makes the processing chain of each elementary stream of an MPEG-TS stream received on a socket: it
+// depacketizes the stream, rebases its RTP time stamps, makes RTP of H.264 video or decodes the audio,
+// and renders every payload into the source the socket source provider keeps for the current address
+// and the stream's kind. The Nielsen watermark extractor factory is empty when no Nielsen information
+// tags are configured. Its builders keep a reference to it, so it must be owned by a shared pointer.
 class MpegTsDemultiplexerToRtpProcessingFilterFactory final
-    : public std::enable_shared_from_this<MpegTsDemultiplexerToRtpProcessingFilterFactory> {
+    : public IDemultiplexerProcessingFilterFactory,
+      public std::enable_shared_from_this<MpegTsDemultiplexerToRtpProcessingFilterFactory> {
 public:
+    // Makes the chains of one transport stream; they share one RTP time line.
+    class Builder final : public IDemultiplexerProcessingFilterBuilder {
+    public:
+        Builder(const std::shared_ptr<const MpegTsDemultiplexerToRtpProcessingFilterFactory>& factory,
+                const std::shared_ptr<pipeline::RtpTimestampsTracker>& tracker)
+            : factory_(factory), tracker_(tracker) {}
+
+        // The video chain for video, the audio chain for any other media type; the protocol is not
+        // looked at.
+        std::shared_ptr<pipeline::ISharedPayloadFilter> Create(const pipeline::PayloadIdentifier& identifier,
+                                                               const pipeline::MediaType& mediaType,
+                                                               const pipeline::MediaProtocol& protocol) const override;
+
+    private:
+        const std::shared_ptr<const MpegTsDemultiplexerToRtpProcessingFilterFactory> factory_;
+        const std::shared_ptr<pipeline::RtpTimestampsTracker> tracker_;
+    };
+
     MpegTsDemultiplexerToRtpProcessingFilterFactory(
         const std::shared_ptr<ProcessedStreamFactory>& processedStreamFactory,
         const std::shared_ptr<const pipeline::PayloadPipelineFactory2<pipeline::SharedPayloadFlow>>&
@@ -72,6 +96,9 @@ public:
           logger_(logger),
           mpegTsSocketMediaSourceProvider_(mpegTsSocketMediaSourceProvider),
           mpegTsSocketMediaSourceAddressProvider_(mpegTsSocketMediaSourceAddressProvider) {}
+
+    // Throws std::bad_weak_ptr unless the factory is owned by a shared pointer.
+    std::shared_ptr<IDemultiplexerProcessingFilterBuilder> CreateBuilder() const override;
 
     const std::shared_ptr<ProcessedStreamFactory>& GetProcessedStreamFactory() const { return processedStreamFactory_; }
     const std::shared_ptr<video::H264AnnexBParsingIteratorFactory>& GetH264AnnexBParsingIteratorFactory() const {

@@ -3,6 +3,7 @@
 #include "Pipeline/PayloadFlows.h"
 
 #include <memory>
+#include <string>
 
 namespace tavrin {
 namespace environment {
@@ -16,9 +17,12 @@ class Logger;
 }  // namespace logging
 namespace media {
 class AncillaryDataManagerFactory;
+class EndOfStreamFilter;
+class IMediaSource;
 class PayloadPipelineRenderDeviceFactory;
 class ProcessedStreamFactory;
 namespace mpegts {
+class MpegTsDemultiplexerFilter;
 class MpegTsDemultiplexerToRtpProcessingFilterFactory;
 class MpegTsSocketMediaSourceProvider;
 namespace parsing {
@@ -47,7 +51,9 @@ class ThreadFactory;
 namespace media {
 namespace mpegts {
 
-// Builds one MPEG-TS source read from a socket.
+// Builds the sources of one socket address: a head that reads the socket and splits the transport
+// stream it carries, and per media type a tail source into which that stream's processing chain renders.
+// Used from one thread at a time.
 class MpegTsSocketMediaSourceBuilder final {
 public:
     MpegTsSocketMediaSourceBuilder(
@@ -83,7 +89,22 @@ public:
           mpegTsSocketMediaSourceProvider_(mpegTsSocketMediaSourceProvider),
           packetReader_(packetReader),
           ancillaryDataManagerFactory_(ancillaryDataManagerFactory),
-          logger_(logger) {}
+          logger_(logger),
+          mpegTsDemultiplexerFilter_(CreateDemultiplexerFilter()) {}
+
+    // The tail sources: each call a new source over the address's one source of that kind, with the
+    // controls of the head, which the first call of either kind builds.
+    std::shared_ptr<IMediaSource> GetOrBuildTailVideoMediaSourceWithHeadController(const std::string& address);
+    std::shared_ptr<IMediaSource> GetOrBuildTailAudioMediaSourceWithHeadController(const std::string& address);
+    // The head: the socket read by a worker, then on the "mpegts-socket" thread cut into 188-byte packets,
+    // split into a video and an audio stream and handed to their processing chains.
+    std::shared_ptr<IMediaSource> BuildHeadMediaSource(const std::string& address) const;
+    // Stops the head at the first end of stream.
+    std::shared_ptr<EndOfStreamFilter> CreateEndOfStreamFilter() const;
+
+    const std::shared_ptr<MpegTsDemultiplexerFilter>& GetMpegTsDemultiplexerFilter() const {
+        return mpegTsDemultiplexerFilter_;
+    }
 
     const std::shared_ptr<ProcessedStreamFactory>& GetProcessedStreamFactory() const { return processedStreamFactory_; }
     const std::shared_ptr<MpegTsDemultiplexerToRtpProcessingFilterFactory>& GetDemultiplexerFilterFactory() const {
@@ -99,6 +120,9 @@ public:
     const std::shared_ptr<logging::Logger>& GetLogger() const { return logger_; }
 
 private:
+    std::shared_ptr<MpegTsDemultiplexerFilter> CreateDemultiplexerFilter() const;
+    std::shared_ptr<IMediaSource> GetOrBuildTail(const std::string& address, bool video);
+
     const std::shared_ptr<ProcessedStreamFactory> processedStreamFactory_;
     const std::shared_ptr<event::EventHandlerFactory> eventHandlerFactory_;
     const std::shared_ptr<MpegTsDemultiplexerToRtpProcessingFilterFactory> demultiplexerFilterFactory_;
@@ -115,6 +139,9 @@ private:
     const std::shared_ptr<parsing::PacketReader> packetReader_;
     const std::shared_ptr<AncillaryDataManagerFactory> ancillaryDataManagerFactory_;
     const std::shared_ptr<logging::Logger> logger_;
+    const std::shared_ptr<MpegTsDemultiplexerFilter> mpegTsDemultiplexerFilter_;
+    mutable bool headPipelineCreated_ = false;
+    std::shared_ptr<IMediaSource> headMediaSource_;
 };
 
 }  // namespace mpegts

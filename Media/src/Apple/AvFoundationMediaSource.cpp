@@ -10,6 +10,7 @@
 #include "Platform/Capture/CaptureSession.h"
 #include "Platform/Capture/CaptureVideoDataOutput.h"
 #include "Platform/Capture/DispatchQueue.h"
+#include "Platform/Capture/NotificationCenter.h"
 
 #include <sstream>
 #include <utility>
@@ -22,6 +23,7 @@ using platform::capture::CaptureDeviceDirectory;
 using platform::capture::CaptureDeviceInput;
 using platform::capture::CaptureSession;
 using platform::capture::DispatchQueue;
+using platform::capture::NotificationCenter;
 
 namespace {
 
@@ -214,6 +216,22 @@ MediaStatus AvFoundationMediaSource::StartInternal() {
         TAVRIN_LOG(logger_, Warn) << "Unable to attach to device [" << (device ? device->GetName() : "none") << "]";
         return status;
     }
+    auto handler = std::make_shared<AvFoundationMediaSourceNotificationHandler>(
+        std::weak_ptr<AvFoundationMediaSource>(shared_from_this()));
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        RemoveNotificationHandler();
+        notificationHandler_ = handler;
+    }
+    NotificationCenter::GetDefault().AddObserver(
+        handler.get(),
+        [weakHandler = std::weak_ptr<AvFoundationMediaSourceNotificationHandler>(handler)](
+            const NotificationCenter::Notification& notification) {
+            if (const auto alive = weakHandler.lock()) {
+                alive->OnNotification(notification.name);
+            }
+        },
+        CaptureSession::kRuntimeErrorNotification, session.get());
     session->StartRunning();
     if (session->IsRunning()) {
         return MediaStatus::OK;
@@ -231,6 +249,7 @@ void AvFoundationMediaSource::StopInternal() {
         TAVRIN_LOG(logger_, Debug) << "AvFoundation capture session for source device [" << description
                                    << "] has been stopped";
     }
+    RemoveNotificationHandler();
     if (input_) {
         if (session_) {
             session_->RemoveInput(input_);
@@ -245,6 +264,31 @@ void AvFoundationMediaSource::StopInternal() {
     }
     session_.reset();
     TAVRIN_LOG(logger_, Debug) << "AvFoundation source device [" << description << "] has stopped";
+}
+
+void AvFoundationMediaSource::RemoveNotificationHandler() {
+    if (notificationHandler_) {
+        NotificationCenter::GetDefault().RemoveObserver(notificationHandler_.get());
+        notificationHandler_.reset();
+    }
+}
+
+// The platform names no recovery: the error is reported, and the application or the capture
+// controllers decide what follows.
+void AvFoundationMediaSource::OnCaptureSessionRuntimeError() const {
+    std::shared_ptr<const ISourceDeviceInfo> device;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        device = currentSourceDevice_;
+    }
+    TAVRIN_LOG(logger_, Warn) << "Capture session runtime error for source device [" << Describe(device) << "]";
+}
+
+void AvFoundationMediaSourceNotificationHandler::OnNotification(const std::string& name) const {
+    const auto source = mediaSource_.lock();
+    if (source && name == CaptureSession::kRuntimeErrorNotification) {
+        source->OnCaptureSessionRuntimeError();
+    }
 }
 
 }  // namespace apple

@@ -28,6 +28,20 @@ class DispatchQueue;
 
 namespace apple {
 
+class AvFoundationMediaSource;
+
+// Hears the capture session's runtime errors for a source it does not keep alive.
+class AvFoundationMediaSourceNotificationHandler {
+public:
+    explicit AvFoundationMediaSourceNotificationHandler(const std::weak_ptr<AvFoundationMediaSource>& mediaSource)
+        : mediaSource_(mediaSource) {}
+
+    void OnNotification(const std::string& name) const;
+
+private:
+    const std::weak_ptr<AvFoundationMediaSource> mediaSource_;
+};
+
 // A camera capture source: one capture session with its input and output, started, stopped and
 // switched between cameras on the source's own serial queue, the queue its frames arrive on too.
 // The derived source supplies the capture output.
@@ -80,6 +94,11 @@ protected:
     const std::shared_ptr<logging::Logger> logger_;
 
 private:
+    friend class AvFoundationMediaSourceNotificationHandler;
+    void OnCaptureSessionRuntimeError() const;
+    // Under the mutex.
+    void RemoveNotificationHandler();
+
     const std::shared_ptr<const ISourceDeviceInfo> initialSourceDevice_;
     const std::shared_ptr<IDeviceIdCompositionStrategy> deviceIdCompositionStrategy_;
     const std::string queueName_;
@@ -91,6 +110,8 @@ private:
     std::shared_ptr<platform::capture::CaptureDevice> device_;
     std::shared_ptr<platform::capture::CaptureDeviceInput> input_;
     std::shared_ptr<platform::capture::CaptureVideoDataOutput> output_;
+    // Registered for the session's runtime errors while the session runs.
+    std::shared_ptr<AvFoundationMediaSourceNotificationHandler> notificationHandler_;
 
     mutable std::mutex renderDeviceMutex_;
     std::weak_ptr<IRenderDevice> attachedRenderDevice_;

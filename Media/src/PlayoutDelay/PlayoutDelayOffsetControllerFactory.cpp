@@ -59,7 +59,7 @@ std::chrono::milliseconds PlayoutDelayOffsetControllerFactory::TryGetMaximumPlay
 }
 
 std::shared_ptr<PlayoutDelayOffsetController> PlayoutDelayOffsetControllerFactory::CreateController(
-    const std::shared_ptr<const protocol::telemetry::ITelemetryMetricObserver>& /*telemetryMetricObserver*/,
+    const std::shared_ptr<const protocol::telemetry::ITelemetryMetricObserver>& telemetryMetricObserver,
     const std::vector<std::shared_ptr<webrtc::IStreamSubscription>>& subscriptions) const {
     bool found = false;
     const auto maximum = TryGetMaximumPlayoutDelayOffset(subscriptions, &found);
@@ -67,14 +67,12 @@ std::shared_ptr<PlayoutDelayOffsetController> PlayoutDelayOffsetControllerFactor
         std::make_shared<PlayoutDelayOffsetStrategyForTimeThrottling>(kLargestIncreaseRate, kLargestDecreaseRate);
     const auto overrides =
         observableFactory_->CreateBehaviorSubject<boost::optional<std::chrono::milliseconds>, std::exception>();
-    // The on-time rules read what their trackers were told of the tracks' on-time fractions; no telemetry metric
-    // stream feeds them here.
     const auto adaptive = std::make_shared<PlayoutDelayOffsetCompositeStrategy>(
         std::initializer_list<std::shared_ptr<IPlayoutDelayOffsetStrategy>>{
             std::make_shared<PlayoutDelayOffsetStrategyForLowOnTimePercentage>(
-                OnTimePercentageChangeTracker(timeProvider_)),
+                telemetryMetricObserver, OnTimePercentageChangeTracker(timeProvider_)),
             std::make_shared<PlayoutDelayOffsetStrategyForHighOnTimePercentage>(
-                OnTimePercentageChangeTracker(timeProvider_)),
+                telemetryMetricObserver, OnTimePercentageChangeTracker(timeProvider_)),
             std::make_shared<PlayoutDelayOffsetStrategyForRangeLimitation>(std::chrono::milliseconds(0), maximum),
             std::make_shared<PlayoutDelayOffsetStrategyForOverride>(overrides), throttling});
     const auto strict = std::make_shared<PlayoutDelayOffsetCompositeStrategy>(

@@ -2,7 +2,9 @@
 
 #include "Media/PlayoutDelay/IPlayoutDelayOffsetStrategy.h"
 #include "Media/PlayoutDelay/OnTimePercentageChangeTracker.h"
+#include "OnTimePercentageMetricSubscription.h"
 
+#include <memory>
 #include <utility>
 
 namespace tavrin {
@@ -12,17 +14,22 @@ namespace playoutdelay {
 // Lowers the offset by 20 ms, at most once every 3 s, while every track plays fully on time.
 class PlayoutDelayOffsetStrategyForHighOnTimePercentage final : public IPlayoutDelayOffsetStrategy {
 public:
-    explicit PlayoutDelayOffsetStrategyForHighOnTimePercentage(OnTimePercentageChangeTracker&& tracker)
-        : tracker_(std::move(tracker)) {}
-
-    void OnOnTimePercentage(const pipeline::PayloadIdentifier& identifier, double onTimeFraction) {
-        tracker_.Update(identifier, onTimeFraction);
+    // Follows the on-time share metrics of the observer (none without one) until destroyed.
+    PlayoutDelayOffsetStrategyForHighOnTimePercentage(
+        const std::shared_ptr<const protocol::telemetry::ITelemetryMetricObserver>& telemetryMetricObserver,
+        OnTimePercentageChangeTracker&& tracker)
+        : tracker_(std::make_shared<OnTimePercentageChangeTracker>(std::move(tracker))),
+          subscription_(SubscribeToOnTimePercentage(telemetryMetricObserver, tracker_)) {}
+    ~PlayoutDelayOffsetStrategyForHighOnTimePercentage() override {
+        if (subscription_) {
+            subscription_->Dispose();
+        }
     }
 
     bool TryUpdateOffset(const environment::ITimeProvider::SteadyClockTimePoint& now,
                          const std::chrono::milliseconds& currentOffset, PlayoutDelayOffsetSource* source,
                          std::chrono::milliseconds* newOffset) override {
-        const auto samples = tracker_.TryGetUpdatedSamples();
+        const auto samples = tracker_->TryGetUpdatedSamples();
         if (!samples) {
             return true;
         }
@@ -51,7 +58,8 @@ public:
     }
 
 private:
-    OnTimePercentageChangeTracker tracker_;
+    const std::shared_ptr<OnTimePercentageChangeTracker> tracker_;
+    const std::unique_ptr<disposable::IDisposable> subscription_;
     bool allHigh_ = false;
     int64_t allHighSince_ = 0;
 };

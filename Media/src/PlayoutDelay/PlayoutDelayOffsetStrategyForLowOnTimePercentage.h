@@ -2,8 +2,10 @@
 
 #include "Media/PlayoutDelay/IPlayoutDelayOffsetStrategy.h"
 #include "Media/PlayoutDelay/OnTimePercentageChangeTracker.h"
+#include "OnTimePercentageMetricSubscription.h"
 
 #include <cmath>
+#include <memory>
 #include <utility>
 
 namespace tavrin {
@@ -13,18 +15,22 @@ namespace playoutdelay {
 // Raises the offset by 40 ms over the current one when some track played at most 95 % on time.
 class PlayoutDelayOffsetStrategyForLowOnTimePercentage final : public IPlayoutDelayOffsetStrategy {
 public:
-    explicit PlayoutDelayOffsetStrategyForLowOnTimePercentage(OnTimePercentageChangeTracker&& tracker)
-        : tracker_(std::move(tracker)) {}
-
-    // A track's on-time fraction (1.0: every payload on time), from its metric; any thread.
-    void OnOnTimePercentage(const pipeline::PayloadIdentifier& identifier, double onTimeFraction) {
-        tracker_.Update(identifier, onTimeFraction);
+    // Follows the on-time share metrics of the observer (none without one) until destroyed.
+    PlayoutDelayOffsetStrategyForLowOnTimePercentage(
+        const std::shared_ptr<const protocol::telemetry::ITelemetryMetricObserver>& telemetryMetricObserver,
+        OnTimePercentageChangeTracker&& tracker)
+        : tracker_(std::make_shared<OnTimePercentageChangeTracker>(std::move(tracker))),
+          subscription_(SubscribeToOnTimePercentage(telemetryMetricObserver, tracker_)) {}
+    ~PlayoutDelayOffsetStrategyForLowOnTimePercentage() override {
+        if (subscription_) {
+            subscription_->Dispose();
+        }
     }
 
     bool TryUpdateOffset(const environment::ITimeProvider::SteadyClockTimePoint& /*now*/,
                          const std::chrono::milliseconds& currentOffset, PlayoutDelayOffsetSource* source,
                          std::chrono::milliseconds* newOffset) override {
-        const auto samples = tracker_.TryGetUpdatedSamples();
+        const auto samples = tracker_->TryGetUpdatedSamples();
         if (!samples) {
             return true;
         }
@@ -45,7 +51,8 @@ public:
     }
 
 private:
-    OnTimePercentageChangeTracker tracker_;
+    const std::shared_ptr<OnTimePercentageChangeTracker> tracker_;
+    const std::unique_ptr<disposable::IDisposable> subscription_;
 };
 
 }  // namespace playoutdelay

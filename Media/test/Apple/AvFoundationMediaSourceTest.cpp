@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -100,6 +101,13 @@ bool WaitFor(const std::function<bool()>& condition) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
+}
+
+size_t CountLines(const test::CapturingLogSink& log, const std::string& text) {
+    const auto lines = log.Lines();
+    return static_cast<size_t>(std::count_if(lines.begin(), lines.end(), [&text](const auto& line) {
+        return line.message.find(text) != std::string::npos;
+    }));
 }
 
 TEST_F(AvFoundationMediaSourceTest, StartRunsTheSessionOnTheInitialCameraAndSwitchesWhileRunning) {
@@ -189,6 +197,46 @@ TEST_F(AvFoundationMediaSourceTest, UpdateWhileStoppedIsBusyAndStoppingTwiceIsHa
     EXPECT_EQ(source->Stop(), MediaStatus::OK);
     EXPECT_THROW(source->UpdateSource(nullptr), system::TavrinException);
     EXPECT_EQ(source->GetCaptureSession(), nullptr);
+}
+
+// A runtime error of the running session is reported while the source exists; after a stop, or once the
+// source is gone, the session's errors reach nobody.
+TEST_F(AvFoundationMediaSourceTest, ARuntimeErrorOfTheRunningSessionIsReportedUntilTheSourceStops) {
+    auto source = MakeSource();
+    ASSERT_EQ(source->Start(), MediaStatus::OK);
+    ASSERT_TRUE(WaitFor([&] {
+        const auto session = source->GetCaptureSession();
+        return session && session->IsRunning();
+    }));
+    const auto session = source->GetCaptureSession();
+    const std::string report = "Capture session runtime error for source device [";
+    // Another session's errors are not this source's.
+    CaptureSession().PostRuntimeError();
+    EXPECT_EQ(CountLines(log_, report), 0u);
+    session->PostRuntimeError();
+    EXPECT_EQ(CountLines(log_, report), 1u);
+    for (const auto& line : log_.Lines()) {
+        if (line.message.find(report) != std::string::npos) {
+            EXPECT_NE(line.message.find("back camera"), std::string::npos) << line.message;
+        }
+    }
+
+    source->Stop();
+    ASSERT_TRUE(WaitFor([&] { return source->GetCaptureSession() == nullptr; }));
+    session->PostRuntimeError();
+    EXPECT_EQ(CountLines(log_, report), 1u) << "the handler is unregistered by the stop";
+
+    // A source dropped while running: its handler holds it weakly and reports nothing.
+    auto dropped = MakeSource();
+    ASSERT_EQ(dropped->Start(), MediaStatus::OK);
+    ASSERT_TRUE(WaitFor([&] {
+        const auto running = dropped->GetCaptureSession();
+        return running && running->IsRunning();
+    }));
+    const auto orphan = dropped->GetCaptureSession();
+    dropped.reset();
+    orphan->PostRuntimeError();
+    EXPECT_EQ(CountLines(log_, report), 1u);
 }
 
 }  // namespace

@@ -14,22 +14,25 @@ namespace media {
 namespace audio {
 namespace {
 
-// These sources are not built yet: every build is refused, never faked.
+// A build these builders cannot make is refused, never faked.
 TEST(PendingAudioSourceBuilderTest, EveryBuilderTakesItsSettingsAndRefusesToBuildByName) {
     struct Case {
         std::shared_ptr<IAudioSourceBuilder> builder;
         std::string name;
+        std::string refusal;
     };
     const Case cases[] = {
-        {std::make_shared<mpegts::MpegTsSocketAudioSourceBuilder>(nullptr, nullptr), "MpegTsSocketAudioSourceBuilder"},
+        // Builds once given the identifier of its stream.
+        {std::make_shared<mpegts::MpegTsSocketAudioSourceBuilder>(nullptr, nullptr), "MpegTsSocketAudioSourceBuilder",
+         "outputPayloadIdentifier_ should be set"},
     };
     for (const auto& c : cases) {
         const auto& builder = c.builder;
         builder->WithAudioSampleRate(48000);
         builder->WithSourceDevice(
             std::make_shared<const SourceDeviceInfo>("device", pipeline::MediaType::kAudio, "own"));
-        EXPECT_THAT(test::FailureOf([&] { builder->BuildMediaSource(); }),
-                    ::testing::EndsWith(": " + c.name + " cannot build media sources yet"));
+        EXPECT_THAT(test::FailureOf([&] { builder->BuildMediaSource(); }), ::testing::EndsWith(": " + c.refusal))
+            << c.name;
     }
 }
 

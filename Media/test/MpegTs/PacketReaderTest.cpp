@@ -106,9 +106,10 @@ TEST_F(PacketReaderTest, RefusesWhatIsNoSuchPacket) {
          "Incoming buffer size [187] should be equal [188]"},
         {"376 bytes", Packet188("47010010") + Packet188("47010010"), PacketType::kElementaryStream,
          "Incoming buffer size [376] should be equal [188]"},
-        {"no sync byte", Packet188("46010010"), PacketType::kElementaryStream, "Sync byte [70] should be [71]"},
+        {"no sync byte", Packet188("46010010"), PacketType::kElementaryStream,
+         "MPEG-TS header sync byte [70] isn't valid, should be [71] Transport Packet [46 01 00 10 FF"},
         {"unit start without a PES start code", Packet188("474100100000"), PacketType::kElementaryStream,
-         "PES packet start code prefix missing"},
+         "Packetized elementary stream header start code third byte [255] isn't valid, should be [1]"},
         {"PES header longer than the packet",
          Packet188("47410010"
                    "000001e00000"
@@ -117,15 +118,29 @@ TEST_F(PacketReaderTest, RefusesWhatIsNoSuchPacket) {
         {"adaptation field announcing a PCR without room for it",
          Packet188("47010030"
                    "0510"),
-         PacketType::kElementaryStream, "has no room for its PCR"},
+         PacketType::kElementaryStream,
+         "Program clock reference flag set but program clock reference data doesn't fit by the adaptation field "
+         "length [4], needs to have at least ProgramClockReference structure size [6]"},
         {"adaptation field past the packet, then a PES header",
          Packet188("47410030"
                    "ff"),
-         PacketType::kElementaryStream, "PES header needs [6] bytes, got [0]"},
-        {"PSI packets are not read yet",
-         Packet188("47400010"
+         PacketType::kElementaryStream,
+         "Incoming buffer size [0] isn't big enough for a packetized elementary stream header [6]"},
+        {"a PSI packet that continues a section",
+         Packet188("47000010"
                    "00"),
          PacketType::kProgramSpecificInformation, nullptr},
+        {"a PSI packet whose section does not parse",
+         Packet188("47400010"
+                   "0000a00d"),
+         PacketType::kProgramSpecificInformation, "Wrong reserved bits [2] should be [3]"},
+        {"null PID with unit start", Packet188("475fff10"), PacketType::kNull,
+         "Wrong NULL payload unit start indicator [1] should be [0]"},
+        {"PCR whose reserved bits are 0",
+         Packet188("47010030"
+                   "0710"
+                   "000000010000"),
+         PacketType::kElementaryStream, "Wrong reserved bits [0] should be [63]"},
         {"null packet", Packet188("471fff10"), PacketType::kNull, nullptr},
     };
     for (const auto& c : cases) {

@@ -14,10 +14,14 @@
 #include "Common/Observable/ObservableUtilities.h"
 #include "Media/PlayoutDelay/PlayoutDelayOffsetCompositeStrategy.h"
 #include "Media/PlayoutDelay/PlayoutDelayOffsetController.h"
+#include "Protocol/Telemetry/TelemetryMetric.h"
+#include "Protocol/Telemetry/TelemetryMetricObserver.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace tavrin {
@@ -33,9 +37,9 @@ class PlayoutDelayChainTest : public testing::Test {
 protected:
     void Build(PlayoutDelayMode mode, milliseconds maximum = milliseconds(800)) {
         low_ = std::make_shared<PlayoutDelayOffsetStrategyForLowOnTimePercentage>(
-            OnTimePercentageChangeTracker(clock_.TimeProvider()));
+            metrics_, OnTimePercentageChangeTracker(clock_.TimeProvider()));
         high_ = std::make_shared<PlayoutDelayOffsetStrategyForHighOnTimePercentage>(
-            OnTimePercentageChangeTracker(clock_.TimeProvider()));
+            metrics_, OnTimePercentageChangeTracker(clock_.TimeProvider()));
         overrides_ = observables_->CreateBehaviorSubject<boost::optional<milliseconds>, std::exception>();
         const auto throttling = std::make_shared<PlayoutDelayOffsetStrategyForTimeThrottling>(100000, 20000);
         const auto adaptive = std::make_shared<PlayoutDelayOffsetCompositeStrategy>(
@@ -54,10 +58,16 @@ protected:
                 [this](const milliseconds& offset) { published_.push_back(offset.count()); }));
     }
 
-    // Both on-time rules hear every metric, as their telemetry subscriptions do.
-    void Metric(uint64_t track, double fraction) {
-        low_->OnOnTimePercentage(pipeline::PayloadIdentifier(track), fraction);
-        high_->OnOnTimePercentage(pipeline::PayloadIdentifier(track), fraction);
+    // A track's on-time share, published as the telemetry layer publishes it; both on-time rules hear it.
+    void Metric(uint64_t track, double fraction) { Publish(protocol::telemetry::TelemetryValue(fraction), track); }
+    void Publish(const std::optional<protocol::telemetry::TelemetryValue>& value, const std::optional<uint64_t>& track,
+                 protocol::telemetry::TelemetryTimeSeriesType type =
+                     protocol::telemetry::TelemetryTimeSeriesType::OnTimePercentage) {
+        protocol::telemetry::TelemetryMetricFields fields;
+        fields.metricType = type;
+        fields.value = value;
+        fields.identifier = track;
+        metrics_->Publish(protocol::telemetry::TelemetryMetric(std::move(fields)));
     }
 
     void Evaluate() { controller_->UpdatePlayoutDelayOffsetIfChanged(PlayoutDelayOffsetSource::None); }
@@ -70,6 +80,9 @@ protected:
     std::shared_ptr<observable::ObservableFactory> observables_ = std::make_shared<observable::ObservableFactory>(
         std::make_shared<observable::ObservableUtilities>(disposables_), disposables_);
     std::shared_ptr<logging::Logger> logger_ = std::make_shared<logging::Logger>("PlayoutTest", boost::none, false);
+    std::shared_ptr<protocol::telemetry::TelemetryMetricObserver> metrics_ =
+        std::make_shared<protocol::telemetry::TelemetryMetricObserver>(
+            protocol::telemetry::TelemetryMetricObserver::InitializeSubjectVector(observables_));
     std::shared_ptr<PlayoutDelayOffsetStrategyForLowOnTimePercentage> low_;
     std::shared_ptr<PlayoutDelayOffsetStrategyForHighOnTimePercentage> high_;
     std::shared_ptr<PlayoutDelayOffsetController::OverrideSubject> overrides_;
@@ -118,6 +131,29 @@ TEST_F(PlayoutDelayChainTest, AdaptiveChainFromScriptedMetrics) {
             EXPECT_EQ(Offset(), step.offset) << "after " << step.advance << " ms";
         }
     }
+}
+
+// Only on-time share metrics with a value and a track count; a value that is no fraction is the emitter's
+// fault and reaches it.
+TEST_F(PlayoutDelayChainTest, OnlyOnTimeShareMetricsOfATrackMoveTheOffset) {
+    Build(PlayoutDelayMode::Adaptive);
+    Publish(protocol::telemetry::TelemetryValue(0.5), std::nullopt);
+    Publish(std::nullopt, 1);
+    Publish(protocol::telemetry::TelemetryValue(0.5), 1, protocol::telemetry::TelemetryTimeSeriesType::Stalled);
+    Evaluate();
+    EXPECT_EQ(Offset(), 0);
+    EXPECT_THROW(Publish(protocol::telemetry::TelemetryValue(uint64_t{50}), 1), std::bad_variant_access);
+    Evaluate();
+    EXPECT_EQ(Offset(), 0);
+    Publish(protocol::telemetry::TelemetryValue(0.5), 1);
+    Evaluate();
+    EXPECT_EQ(Offset(), 40);
+
+    // Rules that are gone hear nothing more.
+    low_.reset();
+    high_.reset();
+    controller_.reset();
+    Publish(protocol::telemetry::TelemetryValue(0.5), 1);
 }
 
 TEST_F(PlayoutDelayChainTest, OverrideHoldsTheOffset) {

@@ -158,6 +158,15 @@ TEST_F(SeiExtractionFilterTest, WritesEachSeiMessageAndPassesEveryPayloadOn) {
          true,
          {"H264_SEI 5", "H264_SEI 260"},
          {"aabb", "ccdd"}},
+        {"only the trailing bits", NalUnitPayload(FromHex("0680")), true, {}, {}},
+        {"a type without a size field", NalUnitPayload(FromHex("0605")), true, {}, {}},
+        {"a size field that runs out", NalUnitPayload(FromHex("0605ffff")), true, {}, {}},
+        {"a message, then one cut short",
+         NalUnitPayload(FromHex("060501aa"
+                                "0105")),
+         true,
+         {"H264_SEI 5"},
+         {"aa"}},
         {"emulation prevention bytes are not counted",
          NalUnitPayload(FromHex("06"
                                 "0504"
@@ -184,24 +193,35 @@ TEST_F(SeiExtractionFilterTest, WritesEachSeiMessageAndPassesEveryPayloadOn) {
          {},
          {}},
         {"an empty H.264 payload is dropped", NalUnitPayload(""), false, {}, {}},
+        {"a message after the rows that write none",
+         NalUnitPayload(FromHex("060501bb80")),
+         true,
+         {"H264_SEI 5"},
+         {"bb"}},
     };
     auto filter = MakeFilter(true);
+    // One writer thread keeps the order: the records, read once all have come, line up with the rows.
+    std::vector<std::pair<std::string, std::string>> expected;
     for (const auto& c : cases) {
         const auto passed = Apply(*filter, {c.payload});
         ASSERT_EQ(passed.size(), c.passes ? 1u : 0u) << c.name;
         if (c.passes) {
             EXPECT_EQ(passed[0], c.payload) << c.name << ": unchanged";
         }
-        const size_t before = ParseRecords(text_).size();
-        const auto records = ReadRecords(before + c.idLines.size());
-        ASSERT_EQ(records.size(), before + c.idLines.size()) << c.name;
         for (size_t i = 0; i < c.idLines.size(); ++i) {
-            EXPECT_EQ(records[before + i].idLine, c.idLines[i]) << c.name;
-            const std::string& bytes = records[before + i].payload;
-            EXPECT_EQ(crypto::test::ToHex(std::vector<uint8_t>(bytes.begin(), bytes.end())), c.payloadsHex[i])
-                << c.name;
+            expected.emplace_back(std::string(c.name) + ": " + c.idLines[i], c.payloadsHex[i]);
         }
     }
+    const auto records = ReadRecords(expected.size());
+    std::vector<std::pair<std::string, std::string>> written;
+    for (size_t i = 0; i < records.size(); ++i) {
+        const std::string& bytes = records[i].payload;
+        written.emplace_back(
+            (i < expected.size() ? expected[i].first.substr(0, expected[i].first.rfind(": ") + 2) : "") +
+                records[i].idLine,
+            crypto::test::ToHex(std::vector<uint8_t>(bytes.begin(), bytes.end())));
+    }
+    EXPECT_EQ(written, expected);
 }
 
 TEST_F(SeiExtractionFilterTest, WithoutAPipeEveryPayloadPassesAndNothingIsWritten) {

@@ -15,25 +15,28 @@ namespace media {
 namespace video {
 namespace {
 
-// These sources are not built yet: every build is refused, never faked.
+// A build these builders cannot make is refused, never faked.
 TEST(PendingVideoSourceBuilderTest, EveryBuilderTakesItsSettingsAndRefusesToBuildByName) {
     struct Case {
         std::shared_ptr<IVideoSourceBuilder> builder;
         std::string name;
+        std::string refusal;
     };
     const Case cases[] = {
         {std::make_shared<DeckLinkVideoSourceBuilder>(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                                                       nullptr, nullptr, nullptr),
-         "DeckLinkVideoSourceBuilder"},
-        {std::make_shared<mpegts::MpegTsSocketVideoSourceBuilder>(nullptr, nullptr), "MpegTsSocketVideoSourceBuilder"},
+         "DeckLinkVideoSourceBuilder", "DeckLinkVideoSourceBuilder cannot build media sources yet"},
+        // Builds once given the identifier of its stream.
+        {std::make_shared<mpegts::MpegTsSocketVideoSourceBuilder>(nullptr, nullptr), "MpegTsSocketVideoSourceBuilder",
+         "outputPayloadIdentifier_ should be set"},
     };
     for (const auto& c : cases) {
         const auto& builder = c.builder;
         builder->WithDisplayDimensions({1280, 720});
         builder->WithSourceDevice(
             std::make_shared<const SourceDeviceInfo>("device", pipeline::MediaType::kVideo, "own"));
-        EXPECT_THAT(test::FailureOf([&] { builder->BuildMediaSource(); }),
-                    ::testing::EndsWith(": " + c.name + " cannot build media sources yet"));
+        EXPECT_THAT(test::FailureOf([&] { builder->BuildMediaSource(); }), ::testing::EndsWith(": " + c.refusal))
+            << c.name;
     }
 }
 

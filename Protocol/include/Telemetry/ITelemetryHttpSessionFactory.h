@@ -1,17 +1,21 @@
 #pragma once
 
-#include <string>
+#include "Protocol/Telemetry/ITelemetryHttpSession.h"
+
+#include "Common/System/IPrintable.h"
+
+#include <memory>
 
 namespace tavrin {
 namespace protocol {
 namespace telemetry {
 
-// Makes the HTTP sessions that upload one batch of telemetry each.
-class ITelemetryHttpSessionFactory {
+// Makes the HTTP session of one upload URI; each call a new one with a connection session of its own.
+class ITelemetryHttpSessionFactory : public system::IPrintable {
 public:
-    virtual ~ITelemetryHttpSessionFactory() = default;
+    ~ITelemetryHttpSessionFactory() override = default;
 
-    virtual const std::string& GetUrl() const = 0;
+    virtual std::shared_ptr<ITelemetryHttpSession> CreateTelemetryHttpSession() const = 0;
 };
 
 }  // namespace telemetry

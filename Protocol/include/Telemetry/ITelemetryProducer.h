@@ -1,22 +1,27 @@
 #pragma once
 
-#include <ostream>
-#include <string>
+#include "Common/System/IPrintable.h"
+
+#include <memory>
+#include <vector>
 
 namespace tavrin {
 namespace protocol {
 namespace telemetry {
 
-// Queues telemetry messages and sends them in batches while started.
-class ITelemetryProducer {
+// Takes telemetry records from any thread and uploads them in batches while started; never waits for
+// the network.
+template <typename ProtobufType>
+class ITelemetryProducer : public system::IPrintable {
 public:
-    virtual ~ITelemetryProducer() = default;
+    ~ITelemetryProducer() override = default;
 
-    virtual void Print(std::ostream* stream) const = 0;
-    virtual void PushMessage(std::string&& message) = 0;
+    // Queues the record; discarded while the producer is not started.
+    virtual void PushMessage(std::shared_ptr<ProtobufType>&& message) const = 0;
+    virtual void PushMessages(std::vector<std::shared_ptr<ProtobufType>>&& messages) const = 0;
+    // Both do nothing when already in that state.
     virtual void Start() = 0;
     virtual void Stop() = 0;
-    virtual bool IsRunning() const = 0;
 };
 
 }  // namespace telemetry

@@ -6,10 +6,9 @@
 #include "Common/Http/EncodingType.h"
 
 #include <chrono>
-#include <cstdint>
+#include <cstddef>
 #include <memory>
 #include <string>
-#include <utility>
 
 namespace tavrin {
 namespace http {
@@ -23,39 +22,35 @@ class IDispatcher;
 namespace protocol {
 namespace telemetry {
 
-// Uploads to one URL, each request bounded by the time-out and resent at most the given number of times.
+// Makes the sessions of one upload URI, each with a new connection session bounded by the time-out.
 class TelemetryHttpSessionFactory final : public ITelemetryHttpSessionFactory {
 public:
     using RequestBuilderFactory = generic::IFactory<http::HttpRequestBuilder, meta::TypeList<>>;
 
-    TelemetryHttpSessionFactory(std::string url, std::chrono::seconds timeout, uint32_t maximumResendAttempts,
+    TelemetryHttpSessionFactory(std::string uri, std::chrono::seconds timeout, size_t maxResendAttempts,
                                 std::shared_ptr<threading::IDispatcher> dispatcher,
                                 std::shared_ptr<const RequestBuilderFactory> requestBuilderFactory,
                                 std::shared_ptr<const http::HttpSessionBuilderFactory> sessionBuilderFactory,
-                                std::shared_ptr<threading::FutureFactory> futureFactory)
-        : url_(std::move(url)),
-          timeout_(timeout),
-          maximumResendAttempts_(maximumResendAttempts),
-          dispatcher_(std::move(dispatcher)),
-          requestBuilderFactory_(std::move(requestBuilderFactory)),
-          sessionBuilderFactory_(std::move(sessionBuilderFactory)),
-          futureFactory_(std::move(futureFactory)) {}
+                                std::shared_ptr<threading::FutureFactory> futureFactory);
 
-    const std::string& GetUrl() const override { return url_; }
+    void Print(std::ostream* stream) const override;
+    std::shared_ptr<ITelemetryHttpSession> CreateTelemetryHttpSession() const override;
+
+    const std::string& GetUri() const { return uri_; }
     std::chrono::microseconds GetTimeout() const { return timeout_; }
-    uint32_t GetMaximumResendAttempts() const { return maximumResendAttempts_; }
-    http::EncodingType GetEncodingType() const { return encodingType_; }
+    size_t GetMaxResendAttempts() const { return maxResendAttempts_; }
+    http::EncodingType GetEncodingType() const { return encoding_; }
     const std::shared_ptr<threading::IDispatcher>& GetDispatcher() const { return dispatcher_; }
 
 private:
-    const std::string url_;
+    const std::string uri_;
     const std::chrono::microseconds timeout_;
-    const uint32_t maximumResendAttempts_;
+    const size_t maxResendAttempts_;
     const std::shared_ptr<threading::IDispatcher> dispatcher_;
     const std::shared_ptr<const RequestBuilderFactory> requestBuilderFactory_;
     const std::shared_ptr<const http::HttpSessionBuilderFactory> sessionBuilderFactory_;
     const std::shared_ptr<threading::FutureFactory> futureFactory_;
-    const http::EncodingType encodingType_ = http::EncodingType::None;
+    const http::EncodingType encoding_ = http::EncodingType::None;
 };
 
 }  // namespace telemetry

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "Protocol/Telemetry/ITelemetryProtobufLink.h"
+#include "Protocol/Telemetry/TelemetryMessages.h"
+
 #include <memory>
 #include <utility>
 
@@ -10,11 +13,18 @@ class ITimeProvider;
 namespace protocol {
 namespace telemetry {
 
-// Puts log data into the backend's telemetry messages.
-class TelemetryLogDataProtobufLink {
+// Puts log records into a StoreLogRecords batch and reads the backend's StoreLogRecordsResponse.
+class TelemetryLogDataProtobufLink final
+    : public ITelemetryProtobufLink<::telemetry::LogData, ::telemetry::StoreLogRecords> {
 public:
     explicit TelemetryLogDataProtobufLink(std::shared_ptr<const environment::ITimeProvider> timeProvider)
         : timeProvider_(std::move(timeProvider)) {}
+
+    void Print(std::ostream* stream) const override;
+    void BatchMessage(const ::telemetry::LogData* message, ::telemetry::StoreLogRecords* batch) const override;
+    // A warning record "Deleted [<count>] records" on the channel "telemetry", stamped now.
+    void BatchLostMessages(size_t lostCount, ::telemetry::StoreLogRecords* batch) const override;
+    std::pair<std::string, uint64_t> ParseServerResponse(const std::string& answer) const override;
 
 private:
     const std::shared_ptr<const environment::ITimeProvider> timeProvider_;

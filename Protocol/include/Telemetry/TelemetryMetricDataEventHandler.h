@@ -1,13 +1,20 @@
 #pragma once
 
+#include "Protocol/Telemetry/ITelemetryWorkerEventHandler.h"
+#include "Protocol/Telemetry/TelemetryMessages.h"
+
 namespace tavrin {
 namespace protocol {
 namespace telemetry {
 
-// Turns a metric sample into telemetry metric data (the conversion is the telemetry layer's).
-class TelemetryMetricDataEventHandler {
+// Ignores every notice of the MetricData upload: the lost count inside the next batch is the only report.
+class TelemetryMetricDataEventHandler final : public ITelemetryWorkerEventHandler<::telemetry::MetricData> {
 public:
-    TelemetryMetricDataEventHandler() = default;
+    void HandleFailedSend(const std::vector<std::shared_ptr<::telemetry::MetricData>>&, size_t,
+                          const std::string&) override {}
+    void HandleFinishedSend(const std::vector<std::shared_ptr<::telemetry::MetricData>>&, size_t,
+                            const std::string&) override {}
+    void HandleQueueOverflow(const std::shared_ptr<::telemetry::MetricData>&, const std::string&) override {}
 };
 
 }  // namespace telemetry

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "Protocol/Telemetry/ITelemetryProtobufLink.h"
+#include "Protocol/Telemetry/TelemetryMessages.h"
+
 #include <memory>
 #include <string>
 #include <utility>
@@ -12,8 +15,9 @@ class RunTimeInformationProvider;
 namespace protocol {
 namespace telemetry {
 
-// Puts metric data into the backend's telemetry messages, each naming the environment and the client.
-class TelemetryMetricDataProtobufLink {
+// Puts metric records into a SubmitMetricRecords batch and reads the backend's SubmitMetricRecordsResponse.
+class TelemetryMetricDataProtobufLink final
+    : public ITelemetryProtobufLink<::telemetry::MetricData, ::telemetry::SubmitMetricRecords> {
 public:
     TelemetryMetricDataProtobufLink(std::string environmentName, std::string clientDescription, std::string version,
                                     std::shared_ptr<const environment::ITimeProvider> timeProvider,
@@ -23,6 +27,12 @@ public:
           version_(std::move(version)),
           timeProvider_(std::move(timeProvider)),
           runTimeInformation_(std::move(runTimeInformation)) {}
+
+    void Print(std::ostream* stream) const override;
+    void BatchMessage(const ::telemetry::MetricData* message, ::telemetry::SubmitMetricRecords* batch) const override;
+    // A "metric dropped" record holding the count, with the session and stream id of the batch's last record.
+    void BatchLostMessages(size_t lostCount, ::telemetry::SubmitMetricRecords* batch) const override;
+    std::pair<std::string, uint64_t> ParseServerResponse(const std::string& answer) const override;
 
     const std::string& GetEnvironmentName() const { return environmentName_; }
     const std::string& GetClientDescription() const { return clientDescription_; }

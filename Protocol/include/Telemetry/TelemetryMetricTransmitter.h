@@ -2,6 +2,7 @@
 
 #include "Protocol/Telemetry/ITelemetryMetricTransmitter.h"
 #include "Protocol/Telemetry/ITelemetryProducer.h"
+#include "Protocol/Telemetry/TelemetryMessages.h"
 #include "Protocol/Telemetry/TelemetryMetricObserver.h"
 
 #include <memory>
@@ -15,13 +16,12 @@ class ITimeProvider;
 namespace protocol {
 namespace telemetry {
 
-// Stamps every metric with the environment, the client's description and the SDK's version, and publishes
-// it to the local observers of its type. Packing it into an upload record for the metric producer is not
-// built yet: nothing is pushed to the producer.
+// Stamps every metric with the environment, the client's description and the SDK's version, pushes its
+// upload record into the metric producer and publishes it to the local observers of its type.
 class TelemetryMetricTransmitter final : public ITelemetryMetricTransmitter {
 public:
-    TelemetryMetricTransmitter(std::shared_ptr<ITelemetryProducer> metricProducer, std::string environmentName,
-                               std::string clientDescription, std::string version,
+    TelemetryMetricTransmitter(std::shared_ptr<ITelemetryProducer<::telemetry::MetricData>> metricProducer,
+                               std::string environmentName, std::string clientDescription, std::string version,
                                std::shared_ptr<TelemetryMetricObserver> metricObserver,
                                std::shared_ptr<const environment::ITimeProvider> timeProvider)
         : metricProducer_(std::move(metricProducer)),
@@ -33,11 +33,13 @@ public:
 
     void Transmit(TelemetryMetricBuilder&& builder) const override;
 
-    const std::shared_ptr<ITelemetryProducer>& GetMetricProducer() const { return metricProducer_; }
+    const std::shared_ptr<ITelemetryProducer<::telemetry::MetricData>>& GetMetricProducer() const {
+        return metricProducer_;
+    }
     const std::string& GetClientDescription() const { return clientDescription_; }
 
 private:
-    const std::shared_ptr<ITelemetryProducer> metricProducer_;
+    const std::shared_ptr<ITelemetryProducer<::telemetry::MetricData>> metricProducer_;
     const std::string environmentName_;
     const std::string clientDescription_;
     const std::string version_;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Protocol/Telemetry/ITelemetryProducer.h"
+#include "Protocol/Telemetry/TelemetryMessages.h"
 #include "Protocol/Telemetry/TelemetryMetricObserver.h"
 #include "Protocol/Telemetry/TelemetryMetricTransmitter.h"
 
@@ -20,8 +21,9 @@ namespace telemetry {
 // Makes metric transmitters over the metric producer; keeps the build's version text.
 class TelemetryMetricTransmitterFactory {
 public:
-    TelemetryMetricTransmitterFactory(std::shared_ptr<ITelemetryProducer> metricProducer, std::string environmentName,
-                                      std::string clientDescription, const buildinfo::BuildInfo& buildInfo,
+    TelemetryMetricTransmitterFactory(std::shared_ptr<ITelemetryProducer<::telemetry::MetricData>> metricProducer,
+                                      std::string environmentName, std::string clientDescription,
+                                      const buildinfo::BuildInfo& buildInfo,
                                       std::shared_ptr<TelemetryMetricObserver> metricObserver,
                                       std::shared_ptr<const environment::ITimeProvider> timeProvider)
         : metricProducer_(std::move(metricProducer)),
@@ -37,7 +39,7 @@ public:
     }
 
 private:
-    const std::shared_ptr<ITelemetryProducer> metricProducer_;
+    const std::shared_ptr<ITelemetryProducer<::telemetry::MetricData>> metricProducer_;
     const std::string environmentName_;
     const std::string clientDescription_;
     const std::string version_;

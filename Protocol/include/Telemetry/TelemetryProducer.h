@@ -1,70 +1,121 @@
 #pragma once
 
-#include "Protocol/Telemetry/ITelemetryHttpSessionFactory.h"
 #include "Protocol/Telemetry/ITelemetryProducer.h"
+#include "Protocol/Telemetry/TelemetryWorker.h"
 
-#include <atomic>
-#include <chrono>
-#include <cstdint>
-#include <deque>
+#include "Common/Disposable/IDisposable.h"
+#include "Common/System/Checks.h"
+#include "Common/Threading/ProducerConsumerThread.h"
+#include "Common/Threading/ProducerConsumerThreadPolicies/OnOverflowDropEarliest.h"
+#include "Common/Threading/ProducerConsumerThreadPolicies/UseLockingStdContainer.h"
+
+#include <exception>
 #include <memory>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace tavrin {
 namespace protocol {
 namespace telemetry {
 
-// One producer of telemetry messages: a bounded queue whose earliest message goes when it is full, sent in
-// batches through its session factory while started. Sending is not built yet: the messages stay queued.
-class TelemetryProducer final : public ITelemetryProducer {
+// A bounded queue of telemetry records whose consumer thread feeds the worker, which uploads them. A full
+// queue drops its earliest record, counted as lost. Records pushed while stopped are discarded.
+template <typename ProtobufType, typename ProtobufBatchType>
+class TelemetryProducer final : public ITelemetryProducer<ProtobufType> {
 public:
-    TelemetryProducer(std::string threadName, std::chrono::milliseconds transmissionInterval,
-                      std::shared_ptr<const ITelemetryHttpSessionFactory> sessionFactory, uint64_t queueCapacity,
-                      uint64_t batchSize)
-        : threadName_(std::move(threadName)),
-          transmissionInterval_(transmissionInterval),
-          sessionFactory_(std::move(sessionFactory)),
-          queueCapacity_(queueCapacity),
-          batchSize_(batchSize) {}
+    using Record = std::shared_ptr<ProtobufType>;
+    using Container = threading::ProducerConsumerThreadPolicies::UseLockingStdContainer<
+        Record, threading::ProducerConsumerThreadPolicies::OnOverflowDropEarliest>;
+    using Queue = threading::ProducerConsumerThread<Record, Container>;
+    using Worker = TelemetryWorker<ProtobufType, ProtobufBatchType>;
 
-    void Print(std::ostream* stream) const override {
-        *stream << "TelemetryProducer[" << threadName_ << ", url=" << sessionFactory_->GetUrl() << "]";
+    TelemetryProducer(std::shared_ptr<Queue> thread, std::shared_ptr<Worker> worker)
+        : thread_(std::move(thread)), worker_(std::move(worker)) {
+        const std::weak_ptr<Worker> weakWorker = worker_;
+        overflowListener_ = thread_->GetOverflowEventHandler()->AddListener(
+            [weakWorker](const Record& record, const std::string& reason, const std::shared_ptr<Queue>&) {
+                const std::shared_ptr<Worker> worker = weakWorker.lock();
+                if (!worker) {
+                    return false;
+                }
+                worker->HandleOverflowEvent(record, reason);
+                return true;
+            },
+            "");
+        thread_->AddThreadExitHandler([weakWorker] {
+            if (const std::shared_ptr<Worker> worker = weakWorker.lock()) {
+                worker->ReleaseThread();
+            }
+        });
     }
-    void PushMessage(std::string&& message) override {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (queueCapacity_ == 0) {
+
+    ~TelemetryProducer() override {
+        Stop();
+        overflowListener_.reset();
+    }
+
+    TelemetryProducer(const TelemetryProducer&) = delete;
+    TelemetryProducer& operator=(const TelemetryProducer&) = delete;
+
+    void PushMessage(Record&& message) const override { thread_->Produce(std::move(message)); }
+
+    void PushMessages(std::vector<Record>&& messages) const override {
+        for (auto& message : messages) {
+            thread_->Produce(std::move(message));
+        }
+    }
+
+    // The worker gets its session before the consumer thread runs. A consumer thread left running by
+    // a stop that timed out (its send still going) keeps a new one from starting: the producer then
+    // stays stopped, and a later start tries again.
+    void Start() override {
+        std::lock_guard<std::mutex> lock(startStopMutex_);
+        if (thread_->IsStarted()) {
             return;
         }
-        if (queue_.size() >= queueCapacity_) {
-            queue_.pop_front();
+        worker_->Start();
+        const std::shared_ptr<Worker> worker = worker_;
+        // Cleared by the queue's stop once it has run: scheduled again at the next start.
+        if (!delegateScheduled_) {
+            thread_->ScheduleDelegate([worker] { worker->TransmitQueuedMessages(); },
+                                      [worker] { return worker->GetTimeUntilNextTransmission(); });
+            delegateScheduled_ = true;
         }
-        queue_.push_back(std::move(message));
+        try {
+            thread_->Start([worker](std::vector<Record>* delivery) { worker->QueueMessages(delivery); });
+        } catch (const std::exception& e) {
+            TAVRIN_DEBUG_ASSERT(false, "Telemetry producer [" << *thread_ << "] did not start: " << e.what());
+            worker_->Stop();
+        }
     }
-    void Start() override { running_ = true; }
-    void Stop() override { running_ = false; }
-    bool IsRunning() const override { return running_; }
 
-    const std::string& GetThreadName() const { return threadName_; }
-    std::chrono::milliseconds GetTransmissionInterval() const { return transmissionInterval_; }
-    const std::shared_ptr<const ITelemetryHttpSessionFactory>& GetSessionFactory() const { return sessionFactory_; }
-    uint64_t GetQueueCapacity() const { return queueCapacity_; }
-    uint64_t GetBatchSize() const { return batchSize_; }
-    size_t GetQueuedCount() const {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return queue_.size();
+    // Ends the consumer thread (waiting for it at most 4 s) before the worker drops its session; sends
+    // nothing and discards what is still queued.
+    void Stop() override {
+        std::lock_guard<std::mutex> lock(startStopMutex_);
+        if (thread_->IsStarted()) {
+            thread_->Stop();
+            delegateScheduled_ = false;
+        }
+        worker_->Stop();
     }
+
+    void Print(std::ostream* stream) const override {
+        *stream << "TelemetryProducer[worker=" << *worker_ << ", thread=" << *thread_ << "]";
+    }
+
+    bool IsStarted() const { return thread_->IsStarted(); }
+    const std::shared_ptr<Worker>& GetWorker() const { return worker_; }
 
 private:
-    const std::string threadName_;
-    const std::chrono::milliseconds transmissionInterval_;
-    const std::shared_ptr<const ITelemetryHttpSessionFactory> sessionFactory_;
-    const uint64_t queueCapacity_;
-    const uint64_t batchSize_;
-    mutable std::mutex mutex_;
-    std::deque<std::string> queue_;
-    std::atomic<bool> running_{false};
+    const std::shared_ptr<Queue> thread_;
+    const std::shared_ptr<Worker> worker_;
+    std::unique_ptr<disposable::IDisposable> overflowListener_;
+    std::mutex startStopMutex_;
+    bool delegateScheduled_ = false;
 };
 
 }  // namespace telemetry

@@ -2,13 +2,10 @@
 
 #include "Protocol/Telemetry/ITelemetryHttpSessionFactory.h"
 #include "Protocol/Telemetry/ITelemetryProducer.h"
-#include "Protocol/Telemetry/TelemetryLogDataProtobufLink.h"
-#include "Protocol/Telemetry/TelemetryLogEventHandler.h"
-#include "Protocol/Telemetry/TelemetryMetricDataEventHandler.h"
-#include "Protocol/Telemetry/TelemetryMetricDataProtobufLink.h"
-#include "Protocol/Telemetry/TelemetryProducer.h"
+#include "Protocol/Telemetry/ITelemetryProtobufLink.h"
+#include "Protocol/Telemetry/ITelemetryWorkerEventHandler.h"
+#include "Protocol/Telemetry/TelemetryMessages.h"
 
-#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -23,47 +20,54 @@ class ProducerConsumerThreadFactory;
 namespace protocol {
 namespace telemetry {
 
-// Makes the log and the metric producer, each idle until started.
+// Makes the log and the metric producer, each stopped until started.
 class TelemetryProducerFactory {
 public:
+    using LogDataLink = ITelemetryProtobufLink<::telemetry::LogData, ::telemetry::StoreLogRecords>;
+    using MetricDataLink = ITelemetryProtobufLink<::telemetry::MetricData, ::telemetry::SubmitMetricRecords>;
+
     static constexpr const char* kLogsThreadName = "TelemetryLogsProducerThread";
     static constexpr const char* kMetricsThreadName = "TelemetryMetricsProducerThread";
 
-    TelemetryProducerFactory(std::chrono::milliseconds transmissionInterval,
-                             std::shared_ptr<threading::ProducerConsumerThreadFactory> threadFactory,
-                             std::shared_ptr<const TelemetryLogDataProtobufLink> logDataLink,
-                             std::shared_ptr<const TelemetryLogEventHandler> logEventHandler,
-                             std::shared_ptr<const TelemetryMetricDataProtobufLink> metricDataLink,
-                             std::shared_ptr<const TelemetryMetricDataEventHandler> metricDataEventHandler,
+    TelemetryProducerFactory(uint64_t transmissionIntervalMilliseconds,
+                             std::shared_ptr<threading::ProducerConsumerThreadFactory> producerConsumerThreadFactory,
+                             std::shared_ptr<const LogDataLink> logDataProtobufLink,
+                             std::shared_ptr<ITelemetryWorkerEventHandler<::telemetry::LogData>> logEventHandler,
+                             std::shared_ptr<const MetricDataLink> metricDataProtobufLink,
+                             std::shared_ptr<ITelemetryWorkerEventHandler<::telemetry::MetricData>> metricEventHandler,
                              std::shared_ptr<const environment::ITimeProvider> timeProvider)
-        : transmissionInterval_(transmissionInterval),
-          threadFactory_(std::move(threadFactory)),
-          logDataLink_(std::move(logDataLink)),
+        : transmissionInterval_(transmissionIntervalMilliseconds),
+          producerConsumerThreadFactory_(std::move(producerConsumerThreadFactory)),
+          logDataProtobufLink_(std::move(logDataProtobufLink)),
           logEventHandler_(std::move(logEventHandler)),
-          metricDataLink_(std::move(metricDataLink)),
-          metricDataEventHandler_(std::move(metricDataEventHandler)),
+          metricDataProtobufLink_(std::move(metricDataProtobufLink)),
+          metricEventHandler_(std::move(metricEventHandler)),
           timeProvider_(std::move(timeProvider)) {}
 
-    std::shared_ptr<ITelemetryProducer> CreateTelemetryLogDataProducer(
-        const std::shared_ptr<const ITelemetryHttpSessionFactory>& sessionFactory, uint64_t queueCapacity,
-        uint64_t batchSize) const {
-        return std::make_shared<TelemetryProducer>(kLogsThreadName, transmissionInterval_, sessionFactory,
-                                                   queueCapacity, batchSize);
-    }
-    std::shared_ptr<ITelemetryProducer> CreateTelemetryMetricDataProducer(
-        const std::shared_ptr<const ITelemetryHttpSessionFactory>& sessionFactory, uint64_t queueCapacity,
-        uint64_t batchSize) const {
-        return std::make_shared<TelemetryProducer>(kMetricsThreadName, transmissionInterval_, sessionFactory,
-                                                   queueCapacity, batchSize);
-    }
+    // The queue holds queueCapacity records; the worker takes and keeps at most maxMessagesAtOnce.
+    std::shared_ptr<ITelemetryProducer<::telemetry::LogData>> CreateTelemetryLogDataProducer(
+        const std::shared_ptr<const ITelemetryHttpSessionFactory>& sessionFactory, unsigned long queueCapacity,
+        unsigned long maxMessagesAtOnce) const;
+    std::shared_ptr<ITelemetryProducer<::telemetry::MetricData>> CreateTelemetryMetricDataProducer(
+        const std::shared_ptr<const ITelemetryHttpSessionFactory>& sessionFactory, unsigned long queueCapacity,
+        unsigned long maxMessagesAtOnce) const;
+
+    uint64_t GetTransmissionInterval() const { return transmissionInterval_; }
 
 private:
-    const std::chrono::milliseconds transmissionInterval_;
-    const std::shared_ptr<threading::ProducerConsumerThreadFactory> threadFactory_;
-    const std::shared_ptr<const TelemetryLogDataProtobufLink> logDataLink_;
-    const std::shared_ptr<const TelemetryLogEventHandler> logEventHandler_;
-    const std::shared_ptr<const TelemetryMetricDataProtobufLink> metricDataLink_;
-    const std::shared_ptr<const TelemetryMetricDataEventHandler> metricDataEventHandler_;
+    template <typename ProtobufType, typename ProtobufBatchType>
+    std::shared_ptr<ITelemetryProducer<ProtobufType>> CreateProducer(
+        const char* name, std::shared_ptr<const ITelemetryProtobufLink<ProtobufType, ProtobufBatchType>> link,
+        std::shared_ptr<ITelemetryWorkerEventHandler<ProtobufType>> eventHandler,
+        const std::shared_ptr<const ITelemetryHttpSessionFactory>& sessionFactory, unsigned long queueCapacity,
+        unsigned long maxMessagesAtOnce) const;
+
+    const uint64_t transmissionInterval_;
+    const std::shared_ptr<threading::ProducerConsumerThreadFactory> producerConsumerThreadFactory_;
+    const std::shared_ptr<const LogDataLink> logDataProtobufLink_;
+    const std::shared_ptr<ITelemetryWorkerEventHandler<::telemetry::LogData>> logEventHandler_;
+    const std::shared_ptr<const MetricDataLink> metricDataProtobufLink_;
+    const std::shared_ptr<ITelemetryWorkerEventHandler<::telemetry::MetricData>> metricEventHandler_;
     const std::shared_ptr<const environment::ITimeProvider> timeProvider_;
 };
 

@@ -30,7 +30,8 @@ std::shared_ptr<IRtcpDecryptedCompoundMessageHandler> RtcpStatisticsHandlerFacto
         *registration =
             updaterFactory_->CreateStatisticsUpdatersForDestinationSubscription(type, builders_, keyLookup_, &updaters);
     } else {
-        *registration = updaterFactory_->CreateStatisticsUpdatersForDestinationOrigin(type, builders_, &updaters);
+        *registration =
+            updaterFactory_->CreateStatisticsUpdatersForDestinationOrigin(type, builders_, keyLookup_, &updaters);
     }
     // A send pipeline's own: made here, used on the pipeline's thread.
     return std::make_shared<StatisticsUpdatingRtcpSource>(std::make_shared<RtcpStatisticsRetriever>(updaters));

@@ -2,6 +2,7 @@
 
 #include "Common/Disposable/DisposableList.h"
 #include "Common/Statistics/TimeSeriesLookupKey.h"
+#include "Rtcp/RtcpNackStatisticsUpdater.h"
 #include "Rtcp/RtcpPictureLossIndicationStatisticsUpdater.h"
 #include "Rtcp/RtcpReceiverReportStatisticsUpdater.h"
 #include "Rtcp/RtcpTargetBitRateLimitationReasonStatisticsUpdater.h"
@@ -26,12 +27,24 @@ const char* TypeText(rtp::StatisticsType type) {
     return "Unknown";
 }
 
+// The statistics manager keeps no NACK records: the NACK updaters count their series and publish
+// no total.
+class NoNackHolders final : public IRtcpNackStatisticsLookup {
+public:
+    bool TryGetNackStatistics(rtp::StatisticsType, const rtp::RtpOriginStatisticsLookupKey&,
+                              std::shared_ptr<RtcpNackStatistics>*) const override {
+        return false;
+    }
+};
+
 }  // namespace
 
 RtcpStatisticsUpdaterFactory::RtcpStatisticsUpdaterFactory(
     std::shared_ptr<const statistics::PointFactory> pointFactory,
     std::shared_ptr<RtcpSenderReportStatisticsUpdater::Manager> manager)
-    : pointFactory_(std::move(pointFactory)), manager_(std::move(manager)) {}
+    : pointFactory_(std::move(pointFactory)),
+      manager_(std::move(manager)),
+      nackHolders_(std::make_shared<const NoNackHolders>()) {}
 
 std::unique_ptr<disposable::IDisposable>
 RtcpStatisticsUpdaterFactory::CreateStatisticsUpdatersForDestinationSubscription(
@@ -43,8 +56,11 @@ RtcpStatisticsUpdaterFactory::CreateStatisticsUpdatersForDestinationSubscription
 }
 
 std::unique_ptr<disposable::IDisposable> RtcpStatisticsUpdaterFactory::CreateStatisticsUpdatersForDestinationOrigin(
-    rtp::StatisticsType type, const Builders& builders, Updaters* updaters) const {
+    rtp::StatisticsType type, const Builders& builders,
+    const std::shared_ptr<const rtp::RtpStatisticsKeyLookup>& keyLookup, Updaters* updaters) const {
     updaters->push_back(std::make_shared<RtcpReceiverReportStatisticsUpdater>(type, pointFactory_, builders));
+    updaters->push_back(
+        std::make_shared<RtcpNackStatisticsUpdater>(type, nackHolders_, keyLookup, pointFactory_, builders));
     updaters->push_back(std::make_shared<RtcpPictureLossIndicationStatisticsUpdater>(type, pointFactory_, builders));
     updaters->push_back(std::make_shared<RtcpTmmbrStatisticsUpdater>(type, pointFactory_, builders));
     return std::make_unique<disposable::DisposableList>();
@@ -55,6 +71,8 @@ std::unique_ptr<disposable::IDisposable> RtcpStatisticsUpdaterFactory::CreateSta
     const std::shared_ptr<const rtp::RtpStatisticsKeyLookup>& keyLookup, Updaters* updaters) const {
     updaters->push_back(
         std::make_shared<RtcpSenderReportStatisticsUpdater>(type, manager_, keyLookup, pointFactory_, builders));
+    updaters->push_back(
+        std::make_shared<RtcpNackStatisticsUpdater>(type, nackHolders_, keyLookup, pointFactory_, builders));
     updaters->push_back(std::make_shared<RtcpReceiverReportStatisticsUpdater>(type, pointFactory_, builders));
     updaters->push_back(std::make_shared<RtcpPictureLossIndicationStatisticsUpdater>(type, pointFactory_, builders));
     updaters->push_back(std::make_shared<RtcpTmmbrStatisticsUpdater>(type, pointFactory_, builders));

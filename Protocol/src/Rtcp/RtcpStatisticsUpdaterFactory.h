@@ -11,6 +11,7 @@
 #include "Protocol/Rtp/Parsing/RtpSsrc.h"
 #include "Protocol/Rtp/RtpStatisticsKeyLookup.h"
 #include "Protocol/Rtp/StatisticsType.h"
+#include "Rtcp/IRtcpNackStatisticsLookup.h"
 #include "Rtcp/RtcpSenderReportStatisticsUpdater.h"
 
 #include <memory>
@@ -35,9 +36,9 @@ public:
         rtp::StatisticsType type, const Builders& builders,
         const std::shared_ptr<const rtp::RtpStatisticsKeyLookup>& keyLookup, Updaters* updaters) const;
     // The feedback a published stream's receivers send.
-    std::unique_ptr<disposable::IDisposable> CreateStatisticsUpdatersForDestinationOrigin(rtp::StatisticsType type,
-                                                                                          const Builders& builders,
-                                                                                          Updaters* updaters) const;
+    std::unique_ptr<disposable::IDisposable> CreateStatisticsUpdatersForDestinationOrigin(
+        rtp::StatisticsType type, const Builders& builders,
+        const std::shared_ptr<const rtp::RtpStatisticsKeyLookup>& keyLookup, Updaters* updaters) const;
     // Everything a connection's RTCP source receives.
     std::unique_ptr<disposable::IDisposable> CreateStatisticsUpdatersForSource(
         rtp::StatisticsType type, const Builders& builders,
@@ -57,6 +58,8 @@ public:
 private:
     const std::shared_ptr<const statistics::PointFactory> pointFactory_;
     const std::shared_ptr<RtcpSenderReportStatisticsUpdater::Manager> manager_;
+    // Where the NACK updaters look for a stream's NACK record.
+    const std::shared_ptr<const IRtcpNackStatisticsLookup> nackHolders_;
 };
 
 }  // namespace rtcp

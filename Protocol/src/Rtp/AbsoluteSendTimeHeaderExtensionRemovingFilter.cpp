@@ -14,11 +14,13 @@ namespace rtp {
 
 AbsoluteSendTimeHeaderExtensionRemovingFilter::AbsoluteSendTimeHeaderExtensionRemovingFilter(
     const std::shared_ptr<const parsing::ExtendedPayloadBuilderFactory>& extendedPayloadBuilderFactory,
-    const std::shared_ptr<logging::Logger>& logger, std::shared_ptr<const parsing::RtpHeaderExtensionMap> extensionMap)
+    const std::shared_ptr<logging::Logger>& logger, std::shared_ptr<const parsing::RtpHeaderExtensionMap> extensionMap,
+    std::vector<sdp::HeaderExtensionElementDataType> removed)
     : extendedPayloadBuilderFactory_(extendedPayloadBuilderFactory),
       extensionMap_(extensionMap ? std::move(extensionMap) : parsing::RtpHeaderExtensionMap::CreateDefault()),
       headerExtensionReader_(parsing::RtpHeaderExtensionReaderFactory(extensionMap_).GetHeaderExtensionReader()),
-      logger_(logger) {}
+      logger_(logger),
+      removed_(std::move(removed)) {}
 
 void AbsoluteSendTimeHeaderExtensionRemovingFilter::Print(std::ostream* stream) const {
     *stream << "AbsoluteSendTimeHeaderExtensionRemovingFilter";
@@ -27,7 +29,7 @@ void AbsoluteSendTimeHeaderExtensionRemovingFilter::Print(std::ostream* stream) 
 void AbsoluteSendTimeHeaderExtensionRemovingFilter::ApplyFilter(
     const std::shared_ptr<pipeline::Payload>& payload,
     const pipeline::MediaSinkHandler2<const std::shared_ptr<pipeline::Payload>&>& sink) {
-    if (payload->GetMediaType() != pipeline::MediaType::kRtp) {
+    if (removed_.empty() || payload->GetMediaType() != pipeline::MediaType::kRtp) {
         sink(payload);
         return;
     }
@@ -52,7 +54,9 @@ void AbsoluteSendTimeHeaderExtensionRemovingFilter::ApplyFilter(
     }
     parsing::RtpHeaderExtensionBuilder builder(extensionMap_);
     builder.WithHeaderExtension(std::move(extension));
-    builder.WithoutElement(sdp::HeaderExtensionElementDataType::kAbsoluteSendTime);
+    for (const sdp::HeaderExtensionElementDataType element : removed_) {
+        builder.WithoutElement(element);
+    }
     parsing::RtpHeaderExtension rebuilt;
     std::shared_ptr<pipeline::Payload> stripped;
     auto payloadBuilder = extendedPayloadBuilderFactory_->CreateExtendedPayloadBuilder();

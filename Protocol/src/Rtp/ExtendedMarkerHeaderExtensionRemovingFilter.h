@@ -3,6 +3,8 @@
 #include "Rtp/HeaderExtensionElementRemovingFilter.h"
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace tavrin {
 namespace protocol {
@@ -15,10 +17,10 @@ public:
     ExtendedMarkerHeaderExtensionRemovingFilter(
         const std::shared_ptr<const parsing::ExtendedPayloadBuilderFactory>& extendedPayloadBuilderFactory,
         const parsing::RtpHeaderExtensionReader& headerExtensionReader,
-        const std::shared_ptr<const parsing::RtpHeaderExtensionMap>& headerExtensionMap)
+        const std::shared_ptr<const parsing::RtpHeaderExtensionMap>& headerExtensionMap,
+        std::vector<sdp::HeaderExtensionElementDataType> removed = {sdp::HeaderExtensionElementDataType::kExtMarker})
         : HeaderExtensionElementRemovingFilter(extendedPayloadBuilderFactory, headerExtensionReader, headerExtensionMap,
-                                               sdp::HeaderExtensionElementDataType::kExtMarker,
-                                               "ExtendedMarkerHeaderExtensionRemovingFilter") {}
+                                               std::move(removed), "ExtendedMarkerHeaderExtensionRemovingFilter") {}
 };
 
 }  // namespace rtp

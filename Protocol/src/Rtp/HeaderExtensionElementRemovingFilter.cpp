@@ -16,11 +16,11 @@ HeaderExtensionElementRemovingFilter::HeaderExtensionElementRemovingFilter(
     const std::shared_ptr<const parsing::ExtendedPayloadBuilderFactory>& extendedPayloadBuilderFactory,
     const parsing::RtpHeaderExtensionReader& headerExtensionReader,
     const std::shared_ptr<const parsing::RtpHeaderExtensionMap>& headerExtensionMap,
-    sdp::HeaderExtensionElementDataType element, const char* name)
+    std::vector<sdp::HeaderExtensionElementDataType> removed, const char* name)
     : extendedPayloadBuilderFactory_(extendedPayloadBuilderFactory),
       headerExtensionReader_(headerExtensionReader),
       headerExtensionMap_(headerExtensionMap),
-      element_(element),
+      removed_(std::move(removed)),
       name_(name) {}
 
 void HeaderExtensionElementRemovingFilter::Print(std::ostream* stream) const {
@@ -30,7 +30,7 @@ void HeaderExtensionElementRemovingFilter::Print(std::ostream* stream) const {
 void HeaderExtensionElementRemovingFilter::ApplyFilter(
     const std::shared_ptr<pipeline::Payload>& payload,
     const pipeline::MediaSinkHandler2<const std::shared_ptr<pipeline::Payload>&>& sink) {
-    if (payload == nullptr || payload->GetMediaType() != pipeline::MediaType::kRtp ||
+    if (removed_.empty() || payload == nullptr || payload->GetMediaType() != pipeline::MediaType::kRtp ||
         payload->GetPayloadInfo().GetRtpInfo().extensionHeaderSize == 0) {
         sink(payload);
         return;
@@ -51,7 +51,9 @@ void HeaderExtensionElementRemovingFilter::ApplyFilter(
     }
     parsing::RtpHeaderExtensionBuilder builder(headerExtensionMap_);
     builder.WithHeaderExtension(std::move(read));
-    builder.WithoutElement(element_);
+    for (const sdp::HeaderExtensionElementDataType element : removed_) {
+        builder.WithoutElement(element);
+    }
     parsing::RtpHeaderExtension extension;
     std::shared_ptr<pipeline::Payload> built;
     if (!builder.TryBuildHeaderExtension(&extension) || !extendedPayloadBuilderFactory_->CreateExtendedPayloadBuilder()

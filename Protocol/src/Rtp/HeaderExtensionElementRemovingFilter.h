@@ -9,6 +9,7 @@
 #include "Rtp/Parsing/RtpHeaderExtensionReader.h"
 
 #include <memory>
+#include <vector>
 
 namespace tavrin {
 namespace protocol {
@@ -17,6 +18,10 @@ namespace rtp {
 // Takes one element out of received packets' header extensions; the other elements stay in their
 // order, and a block left empty goes. A packet whose extension size exceeds its data, or that cannot
 // be rebuilt, is dropped with a warning; an unreadable block passes.
+//
+// `removed` lists the elements it takes out: its own, and those of the removing filters right behind
+// it in the same pipeline, so that a packet is read and rebuilt once whatever their number. A filter
+// whose element the one ahead of it takes out is given none and passes packets on as they come.
 class HeaderExtensionElementRemovingFilter
     : public pipeline::IPayloadFilter2<const std::shared_ptr<pipeline::Payload>&> {
 public:
@@ -24,7 +29,7 @@ public:
         const std::shared_ptr<const parsing::ExtendedPayloadBuilderFactory>& extendedPayloadBuilderFactory,
         const parsing::RtpHeaderExtensionReader& headerExtensionReader,
         const std::shared_ptr<const parsing::RtpHeaderExtensionMap>& headerExtensionMap,
-        sdp::HeaderExtensionElementDataType element, const char* name);
+        std::vector<sdp::HeaderExtensionElementDataType> removed, const char* name);
 
     void Print(std::ostream* stream) const override;
     void ApplyFilter(const std::shared_ptr<pipeline::Payload>& payload,
@@ -34,7 +39,7 @@ private:
     const std::shared_ptr<const parsing::ExtendedPayloadBuilderFactory> extendedPayloadBuilderFactory_;
     const parsing::RtpHeaderExtensionReader headerExtensionReader_;
     const std::shared_ptr<const parsing::RtpHeaderExtensionMap> headerExtensionMap_;
-    const sdp::HeaderExtensionElementDataType element_;
+    const std::vector<sdp::HeaderExtensionElementDataType> removed_;
     const char* const name_;
 };
 

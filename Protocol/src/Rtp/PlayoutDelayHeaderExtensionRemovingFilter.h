@@ -3,6 +3,8 @@
 #include "Rtp/HeaderExtensionElementRemovingFilter.h"
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace tavrin {
 namespace protocol {
@@ -14,10 +16,10 @@ public:
     PlayoutDelayHeaderExtensionRemovingFilter(
         const std::shared_ptr<const parsing::ExtendedPayloadBuilderFactory>& extendedPayloadBuilderFactory,
         const parsing::RtpHeaderExtensionReader& headerExtensionReader,
-        const std::shared_ptr<const parsing::RtpHeaderExtensionMap>& headerExtensionMap)
+        const std::shared_ptr<const parsing::RtpHeaderExtensionMap>& headerExtensionMap,
+        std::vector<sdp::HeaderExtensionElementDataType> removed = {sdp::HeaderExtensionElementDataType::kPlayoutDelay})
         : HeaderExtensionElementRemovingFilter(extendedPayloadBuilderFactory, headerExtensionReader, headerExtensionMap,
-                                               sdp::HeaderExtensionElementDataType::kPlayoutDelay,
-                                               "PlayoutDelayHeaderExtensionRemovingFilter") {}
+                                               std::move(removed), "PlayoutDelayHeaderExtensionRemovingFilter") {}
 };
 
 }  // namespace rtp

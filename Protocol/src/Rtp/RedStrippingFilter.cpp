@@ -3,6 +3,7 @@
 #include "Pipeline/PayloadInfo.h"
 #include "Rtp/RedFilterPrinting.h"
 
+#include <type_traits>
 #include <utility>
 
 namespace tavrin {
@@ -47,6 +48,13 @@ void RedStrippingFilter<T>::ApplyFilter(T payload, const pipeline::MediaSinkHand
     if (!ShouldStrip(PayloadOf(payload), &redPayload)) {
         sink(std::forward<T>(payload));
         return;
+    }
+    // A received payload that this stage alone holds is unwrapped where it lies.
+    if constexpr (std::is_same_v<T, const std::shared_ptr<pipeline::Payload>&>) {
+        if (redPayloadWriter_->TryRewriteToEncodedMediaPayload(redPayload, payload)) {
+            sink(payload);
+            return;
+        }
     }
     // The container form keeps the assembly-line payload.
     sink(redPayloadWriter_->WriteToEncodedMediaPayload(redPayload, std::forward<T>(payload)));

@@ -19,14 +19,22 @@ constexpr size_t kKeptBlocks = 8;
 
 RtpStatistics::RtpStatistics() : blocks_(std::make_shared<memory::RecyclingBlockPool>(kBlockSize, kKeptBlocks)) {}
 
+std::shared_ptr<RtpStatistics::PreviousAndCurrentRtpStatisticsRecord> RtpStatistics::CreatePair() const {
+    return std::allocate_shared<PreviousAndCurrentRtpStatisticsRecord>(
+        memory::RecyclingAllocator<PreviousAndCurrentRtpStatisticsRecord>(blocks_));
+}
+
+std::shared_ptr<const RtpStatisticsRecord> RtpStatistics::CreateRecord(const RtpStatisticsRecord& record) const {
+    return std::allocate_shared<const RtpStatisticsRecord>(memory::RecyclingAllocator<RtpStatisticsRecord>(blocks_),
+                                                           record);
+}
+
 void RtpStatistics::SetStatisticsRecord(const RtpStatisticsRecord& record) {
-    SetStatisticsRecord(std::allocate_shared<const RtpStatisticsRecord>(
-        memory::RecyclingAllocator<RtpStatisticsRecord>(blocks_), record));
+    SetStatisticsRecord(CreateRecord(record));
 }
 
 void RtpStatistics::SetStatisticsRecord(const std::shared_ptr<const RtpStatisticsRecord>& record) {
-    auto next = std::allocate_shared<PreviousAndCurrentRtpStatisticsRecord>(
-        memory::RecyclingAllocator<PreviousAndCurrentRtpStatisticsRecord>(blocks_));
+    auto next = CreatePair();
     next->Current = record;
     std::shared_ptr<const PreviousAndCurrentRtpStatisticsRecord> old;
     {

@@ -45,6 +45,9 @@
 #include "Rtp/StreamOriginFeedingRtpStreamSource.h"
 #include "Rtp/TargetTransitDelayCalculatingFilter.h"
 
+#include <utility>
+#include <vector>
+
 namespace tavrin {
 namespace protocol {
 namespace rtp {
@@ -264,15 +267,28 @@ void RtpStreamSourceFactory::AddHeaderExtensionRemoval(const std::shared_ptr<sdp
     const auto reader = parsing::RtpHeaderExtensionReaderFactory(map).GetHeaderExtensionReader();
     const auto payloadBuilders =
         std::make_shared<parsing::ExtendedPayloadBuilderFactory>(bufferFactory_, parsing::RtpHeaderExtensionWriter());
+    // The first of the filters takes out the elements of all of them, in one read and one rebuild of
+    // each packet; those behind it are given none and pass packets on.
+    std::vector<HeaderExtensionElementDataType> removed;
+    const auto takeRemoved = [&removed] { return std::exchange(removed, {}); };
+    for (const auto& negotiated : {std::make_pair(absoluteSendTime, HeaderExtensionElementDataType::kAbsoluteSendTime),
+                                   std::make_pair(playoutDelay, HeaderExtensionElementDataType::kPlayoutDelay),
+                                   std::make_pair(extMarker, HeaderExtensionElementDataType::kExtMarker)}) {
+        if (negotiated.first) {
+            removed.push_back(negotiated.second);
+        }
+    }
     if (absoluteSendTime) {
-        builder->AddFilter(
-            std::make_shared<AbsoluteSendTimeHeaderExtensionRemovingFilter>(payloadBuilders, logger, map));
+        builder->AddFilter(std::make_shared<AbsoluteSendTimeHeaderExtensionRemovingFilter>(payloadBuilders, logger, map,
+                                                                                           takeRemoved()));
     }
     if (playoutDelay) {
-        builder->AddFilter(std::make_shared<PlayoutDelayHeaderExtensionRemovingFilter>(payloadBuilders, reader, map));
+        builder->AddFilter(
+            std::make_shared<PlayoutDelayHeaderExtensionRemovingFilter>(payloadBuilders, reader, map, takeRemoved()));
     }
     if (extMarker) {
-        builder->AddFilter(std::make_shared<ExtendedMarkerHeaderExtensionRemovingFilter>(payloadBuilders, reader, map));
+        builder->AddFilter(
+            std::make_shared<ExtendedMarkerHeaderExtensionRemovingFilter>(payloadBuilders, reader, map, takeRemoved()));
     }
 }
 

@@ -54,12 +54,10 @@ public:
             }
             if (statistics_) {
                 // By value: the statistics reuse the records no reader holds any more.
-                std::shared_ptr<const RtpStatisticsRecord> current;
-                if (statistics_->TryGetCurrentRecord(&current)) {
-                    statistics_->SetStatisticsRecord(recordFactory_->NextRecord(*current, *payload));
-                } else {
-                    statistics_->SetStatisticsRecord(recordFactory_->InitialRecord(*payload));
-                }
+                statistics_->UpdateStatisticsRecord([this, &payload](const RtpStatisticsRecord* current) {
+                    return current != nullptr ? recordFactory_->NextRecord(*current, *payload)
+                                              : recordFactory_->InitialRecord(*payload);
+                });
             }
         }
         sink(std::forward<Flow>(flow));

@@ -140,6 +140,13 @@ TEST_F(ExtendedMarkerHeaderExtensionFiltersTest, WhatPassesUnchangedAndWhatIsDro
                                 std::shared_ptr<Payload>()}) {
         EXPECT_EQ(Remove(payload), payload);
     }
+    // Given no elements (the removing filter ahead of it takes its element out), it passes even a
+    // block with the element as it is.
+    ExtendedMarkerHeaderExtensionRemovingFilter none(factory_, readers_.GetHeaderExtensionReader(), map_, {});
+    const auto marked = PayloadOf(ExtendedMediaMarker::kPreRoll, "bede0001 80020000", "aabb");
+    std::shared_ptr<Payload> passed;
+    none.ApplyFilter(marked, PayloadSink([&](const std::shared_ptr<Payload>& payload) { passed = payload; }));
+    EXPECT_EQ(passed, marked);
     // A block without the element is still rebuilt, to the same bytes.
     const auto other = PayloadOf(ExtendedMediaMarker::kNone, "bede0001 32aabbcc", "aa");
     const auto rebuilt = Remove(other);

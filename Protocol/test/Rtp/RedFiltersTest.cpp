@@ -9,6 +9,7 @@
 #include "Pipeline/Control/ControlPayloadInfo.h"
 #include "Pipeline/PayloadBuilder.h"
 #include "Pipeline/PayloadInfo.h"
+#include "Pipeline/PayloadRewriter.h"
 #include "ProtocolTest/FecTestPackets.h"
 
 #include <gtest/gtest.h>
@@ -118,14 +119,23 @@ TEST_F(RedFiltersTest, ConvertsListedTypesToOneBlockRedAndStripsThemBack) {
         EXPECT_EQ(red->GetMarker(), input->GetMarker());
         EXPECT_EQ(red->GetPayloadIdentifier(), input->GetPayloadIdentifier());
 
-        // Both stripping forms give back the media payload.
+        // Both stripping forms give back the media payload, the receive form also where it lies.
         auto stripped = PassContainer(sendStripper_, std::move(out[0]));
         ASSERT_EQ(stripped.size(), 1u);
         ASSERT_TRUE(stripped[0].assemblyLinePayload.has_value());
         EXPECT_EQ(*stripped[0].assemblyLinePayload, line);
         const auto received = PassReceive(red);
         ASSERT_EQ(received.size(), 1u);
-        for (const auto& media : {stripped[0].payload, received[0]}) {
+        EXPECT_EQ(BytesOf(*red), test.red) << "a shared payload is left as it was";
+        // Handed over by its maker and held by the stripper alone: unwrapped where it lies.
+        const auto handedOver = Rtp(kRed, test.extension, Concat({test.type}, test.media));
+        pipeline::PayloadRewriter::HandOver(handedOver);
+        const Payload* const address = handedOver.get();
+        const auto inPlace = PassReceive(handedOver);
+        ASSERT_EQ(inPlace.size(), 1u);
+        EXPECT_EQ(inPlace[0].get(), address);
+        EXPECT_EQ(inPlace[0]->GetPayloadInfo().GetRtpInfo().extensionHeaderSize, test.extension.size());
+        for (const auto& media : {stripped[0].payload, received[0], inPlace[0]}) {
             EXPECT_EQ(BytesOf(*media), Concat(test.extension, test.media));
             EXPECT_EQ(media->GetPayloadInfo().GetRtpInfo().type, test.type);
             EXPECT_EQ(media->GetSequenceNumber(), input->GetSequenceNumber());

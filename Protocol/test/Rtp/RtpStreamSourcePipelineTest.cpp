@@ -6,6 +6,7 @@
 #include "CommonTest/CapturingLogSink.h"
 #include "CommonTest/CountedAllocations.h"
 #include "CommonTest/ExternalProcess.h"
+#include "CommonTest/HexBytes.h"
 #include "CommonTest/HostCapability.h"
 #include "CommonTest/ScratchDirectory.h"
 #include "CommonTest/SettableTimeProvider.h"
@@ -240,6 +241,50 @@ TEST_F(RtpStreamSourcePipelineTest, LossesOfAVideoStreamAreNacked) {
     }
     EXPECT_GE(origin_->nacks, 1);
     EXPECT_EQ(origin_->payloads.size(), 9u);
+}
+
+// The negotiated abs-send-time (3), playout-delay (5) and ext-marker (8) elements are taken out of
+// each packet byte for byte as RFC 8285 lays the blocks out: every other element stays where it was
+// with its padding, the block's length fits what is left and a block left empty goes.
+TEST_F(RtpStreamSourcePipelineTest, NegotiatedExtensionElementsAreTakenOutAndTheRestKept) {
+    Add(kVideo +
+        "a=extmap:1 urn:ietf:params:rtp-hdrext:toffset\r\n"
+        "a=extmap:3 http://www.webrtc.org/experiments/rtp-hdrext/abs-send-time\r\n"
+        "a=extmap:5 http://www.webrtc.org/experiments/rtp-hdrext/playout-delay\r\n"
+        "a=extmap:8 http://example.com/rtp-hdrext/ext-marker\r\n");
+    struct Row {
+        const char* name;
+        std::string block;
+        std::string left;  // the block at the origin
+    };
+    const std::vector<Row> rows = {
+        {"all three and one kept", "bede0004 32aabbcc 52001002 8002 12010203 0000", "bede0001 12010203"},
+        {"padding goes with the element behind it", "bede0004 12010203 00 32aabbcc 00 52001002 8002",
+         "bede0001 12010203"},
+        {"padding before a kept element stays", "bede0003 32aabbcc 00 12010203 000000", "bede0002 00 12010203 000000"},
+        {"only the three: the block goes", "bede0003 32aabbcc 52001002 8002 0000", ""},
+        {"none of them", "bede0002 12010203 41aabb 00", "bede0002 12010203 41aabb 00"},
+        {"two-byte form", "10000004 0303aabbcc 0503001002 0103010203 00", "10000002 0103010203 000000"},
+        {"unknown id 4 kept, ext-marker taken", "bede0002 41aabb 8002 000000", "bede0001 41aabb 00"},
+    };
+    for (size_t index = 0; index < rows.size(); ++index) {
+        const Row& row = rows[index];
+        SCOPED_TRACE(row.name);
+        const auto sequenceNumber = static_cast<uint16_t>(100 + index);
+        std::vector<uint8_t> packet = RtpTestPacket::Make(sequenceNumber, kSsrc, 0);
+        packet[0] |= 0x10;
+        const auto block = tavrin::crypto::test::FromHex(row.block);
+        packet.insert(packet.end(), block.begin(), block.end());
+        const std::vector<uint8_t> media = {0xa1, 0xa2, 0xa3};
+        packet.insert(packet.end(), media.begin(), media.end());
+        Receive(packet);
+        ASSERT_EQ(origin_->payloads.size(), index + 1);
+        const auto& payload = origin_->payloads.back();
+        auto expected = tavrin::crypto::test::FromHex(row.left);
+        EXPECT_EQ(payload->GetPayloadInfo().GetRtpInfo().extensionHeaderSize, expected.size());
+        expected.insert(expected.end(), media.begin(), media.end());
+        EXPECT_EQ(BytesOf(payload->GetBuffer2()), expected);
+    }
 }
 
 // A packet lost on the way comes back from the ULPFEC packet behind it (RFC 5109, written here byte by

@@ -1,8 +1,9 @@
 #include "Protocol/Telemetry/TelemetryMetricTransmitter.h"
 
 #include "Protocol/Telemetry/TelemetryMetricObserver.h"
-#include "Protocol/Telemetry/TelemetryProducer.h"
 #include "TelemetryTestServices.h"
+
+#include "telemetry.pb.h"
 
 #include <gtest/gtest.h>
 
@@ -13,14 +14,6 @@ namespace tavrin {
 namespace protocol {
 namespace telemetry {
 namespace {
-
-class NoSessions final : public ITelemetryHttpSessionFactory {
-public:
-    const std::string& GetUrl() const override { return url_; }
-
-private:
-    const std::string url_ = "https://example.com/telemetry/metrics";
-};
 
 class TelemetryMetricTransmitterTest : public ::testing::Test {
 protected:
@@ -40,7 +33,7 @@ protected:
         TelemetryMetricBuilder builder;
         builder.metricType = type;
         builder.streamId = streamId;
-        builder.value = flag;
+        builder.value = flag ? TelemetryValue(true) : TelemetryValue(uint64_t{0});
         builder.valueType = flag ? TelemetryMetricValueType::Bool : TelemetryMetricValueType::Uint64;
         transmitter_.Transmit(std::move(builder));
     }
@@ -48,8 +41,8 @@ protected:
     test::TelemetryTestServices services_;
     std::shared_ptr<TelemetryMetricObserver> observer_ = std::make_shared<TelemetryMetricObserver>(
         TelemetryMetricObserver::InitializeSubjectVector(services_.observableFactory));
-    std::shared_ptr<TelemetryProducer> producer_ = std::make_shared<TelemetryProducer>(
-        "metrics", std::chrono::milliseconds(1000), std::make_shared<NoSessions>(), 8, 8);
+    std::shared_ptr<test::RecordingProducer<::telemetry::MetricData>> producer_ =
+        std::make_shared<test::RecordingProducer<::telemetry::MetricData>>();
     TelemetryMetricTransmitter transmitter_{producer_, "wss://example.com", "app/Linux/6.1",
                                             "1.2.3",   observer_,           services_.clock};
 };
@@ -81,7 +74,14 @@ TEST_F(TelemetryMetricTransmitterTest, EveryMetricIsStampedWithTheContextAndReac
     EXPECT_EQ(other.streams, std::vector<std::string>{"s2"});
     EXPECT_EQ(observer_->ObserveMetric(TelemetryTimeSeriesType::Stalled),
               observer_->ObserveMetric(TelemetryTimeSeriesType::Stalled));
-    EXPECT_EQ(producer_->GetQueuedCount(), 0u) << "no upload record is made yet";
+    // One upload record, stamped like the metric; the type observed only locally makes none.
+    const auto records = producer_->Records();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0]->metrictype(), ::telemetry::RoundTripTime);
+    EXPECT_EQ(records[0]->streamid(), "s1");
+    EXPECT_EQ(records[0]->environment(), "wss://example.com");
+    EXPECT_EQ(records[0]->source(), "app/Linux/6.1");
+    EXPECT_EQ(records[0]->version(), "1.2.3");
 }
 
 TEST_F(TelemetryMetricTransmitterTest, DecorationsNarrowTheMetricsAndLateSubscribersMissEarlierOnes) {

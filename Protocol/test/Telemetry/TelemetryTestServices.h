@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Protocol/Telemetry/ITelemetryMetricTransmitter.h"
+#include "Protocol/Telemetry/ITelemetryProducer.h"
 #include "Protocol/Telemetry/TelemetryEventNotifierFactory.h"
 #include "Protocol/Telemetry/TelemetryMetric.h"
 #include "Protocol/Telemetry/TelemetryMetricFactory.h"
@@ -37,6 +38,33 @@ public:
 private:
     mutable std::mutex mutex_;
     mutable std::vector<std::shared_ptr<const TelemetryMetric>> metrics_;
+};
+
+// Keeps the records pushed into it, started or not.
+template <typename ProtobufType>
+class RecordingProducer final : public ITelemetryProducer<ProtobufType> {
+public:
+    void Print(std::ostream* stream) const override { *stream << "RecordingProducer"; }
+    void PushMessage(std::shared_ptr<ProtobufType>&& message) const override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        records_.push_back(std::move(message));
+    }
+    void PushMessages(std::vector<std::shared_ptr<ProtobufType>>&& messages) const override {
+        for (auto& message : messages) {
+            PushMessage(std::move(message));
+        }
+    }
+    void Start() override {}
+    void Stop() override {}
+
+    std::vector<std::shared_ptr<ProtobufType>> Records() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return records_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    mutable std::vector<std::shared_ptr<ProtobufType>> records_;
 };
 
 // The objects a context's notifiers are made of, over a settable clock and a recording transmitter.

@@ -1,7 +1,10 @@
 #pragma once
 
 #include "Media/MpegTs/PacketType.h"
+#include "Media/MpegTs/Parsing/AdaptationField.h"
 #include "Media/MpegTs/Parsing/PacketHeader.h"
+#include "Media/MpegTs/Parsing/Pes/Packet.h"
+#include "Media/MpegTs/Parsing/Psi/ProgramSpecificInformation.h"
 
 #include "Common/Memory/IBuffer.h"
 
@@ -15,12 +18,16 @@ namespace media {
 namespace mpegts {
 namespace parsing {
 
-// One transport packet as read. An elementary stream packet holds one payload buffer (possibly
-// empty), a slice of the packet: the bytes after the PES header when the packet starts a PES packet,
-// else every byte after the header and the adaptation field.
+// One transport packet as read. A PSI packet holds its one section; an elementary stream packet holds
+// one payload buffer (possibly empty), a slice of the packet: the bytes after the PES header when the
+// packet starts a PES packet, else every byte after the header and the adaptation field.
 struct Packet {
     PacketType packetType = PacketType::kElementaryStream;
     PacketHeader header;
+    boost::optional<psi::ProgramSpecificInformation> programSpecificInformation;
+    boost::optional<AdaptationField> adaptationField;
+    // The PES header of an elementary stream packet that starts a PES packet.
+    boost::optional<pes::Packet> packetizedElementaryStreamPacket;
     boost::optional<std::vector<std::shared_ptr<const memory::IBuffer>>> payloads;
 };
 

@@ -16,6 +16,7 @@ class Logger;
 }  // namespace logging
 namespace media {
 namespace mpegts {
+class IPsiTracker;
 namespace parsing {
 
 class PresentationTimestampRolloverCounter;
@@ -31,15 +32,36 @@ public:
 
     const std::shared_ptr<logging::Logger>& GetLogger() const { return logger_; }
 
-    // Reads the buffer, exactly one 188-byte packet, as a packet of the given type: header, adaptation
-    // field, then for an elementary stream packet the PES header when one starts here, and the rest as
-    // its payload (a slice, no copy). None for bytes that are no such packet, for null packets and,
-    // as yet, for PSI packets. Presentation time stamps are not read, so no rollover counter is used.
+    // Reads the buffer, exactly one 188-byte packet: header, adaptation field, then the PSI section of a
+    // PSI packet, or for an elementary stream packet the PES header when one starts here and the rest as
+    // its payload (a slice, no copy). The tracker says what the PID carries and is handed every section
+    // read; before its first PAT, packets of PIDs it cannot place are dropped without a line. None for
+    // bytes that are no such packet and for null packets. A PES header's PTS is extended through the
+    // rollover counter when one is given.
+    boost::optional<Packet> TryParse(
+        const std::shared_ptr<const memory::IBuffer>& buffer, const std::shared_ptr<IPsiTracker>& psiTracker,
+        const boost::optional<PresentationTimestampRolloverCounter*>& rolloverCounter) const;
+    // The same with the packet type given, no tracker asked or told.
     boost::optional<Packet> TryParseAsType(
         const std::shared_ptr<const memory::IBuffer>& buffer, const PacketType& packetType,
         const boost::optional<PresentationTimestampRolloverCounter*>& rolloverCounter) const;
 
 private:
+    // Steps after the packet type is known; onSectionRead takes the PID and each section read.
+    template <typename OnSectionRead>
+    boost::optional<Packet> TryParseWithType(
+        const std::shared_ptr<const memory::IBuffer>& buffer, const PacketHeader& header, const PacketType& packetType,
+        const OnSectionRead& onSectionRead,
+        const boost::optional<PresentationTimestampRolloverCounter*>& rolloverCounter) const;
+    static boost::optional<PacketHeader> TryParseHeader(const std::shared_ptr<const memory::IBuffer>& buffer);
+    static boost::optional<AdaptationField> TryParseAdaptationField(
+        const std::shared_ptr<const memory::IBuffer>& buffer, size_t* position);
+    boost::optional<Packet> TryParsePsiPacket(const std::shared_ptr<const memory::IBuffer>& buffer,
+                                              Packet packet) const;
+    static boost::optional<Packet> TryParseElementaryStreamPacket(
+        const std::shared_ptr<const memory::IBuffer>& buffer, Packet packet,
+        const boost::optional<PresentationTimestampRolloverCounter*>& rolloverCounter);
+
     const std::shared_ptr<logging::Logger> logger_;
 };
 

@@ -1,8 +1,18 @@
 #include "Media/MpegTs/Parsing/PacketReader.h"
 
+#include "Media/MpegTs/IPsiTracker.h"
+#include "Media/MpegTs/Parsing/Pes/PacketReader.h"
+#include "Media/MpegTs/Parsing/Psi/ProgramSpecificInformationReader.h"
+
+#include "Common/Logging/LogStatement.h"
+#include "Common/Logging/Logger.h"
+#include "Common/Logging/LoggingUtilities.h"
 #include "Common/System/Checks.h"
 
 #include <algorithm>
+#include <chrono>
+#include <sstream>
+#include <string>
 
 namespace tavrin {
 namespace media {
@@ -11,110 +21,224 @@ namespace parsing {
 
 namespace {
 
-constexpr size_t kPesFixedHeaderSize = 6;     // start code prefix, stream id, packet length
-constexpr size_t kPesOptionalHeaderSize = 3;  // marker and flags bytes, header data length
-constexpr uint8_t kPcrFlag = 0x10;
+constexpr uint16_t kNullPacketId = 0x1FFF;
+constexpr size_t kAdaptationFieldHeaderSize = 2;
 constexpr size_t kPcrSize = 6;
-
-// ISO/IEC 13818-1 2.4.3.7: the stream ids whose PES packets have no optional header.
-bool HasOptionalPesHeader(uint8_t streamId) {
-    switch (streamId) {
-        case 0xBC:  // program stream map
-        case 0xBE:  // padding stream
-        case 0xBF:  // private stream 2
-        case 0xF0:  // ECM
-        case 0xF1:  // EMM
-        case 0xF2:  // DSM-CC
-        case 0xF8:  // H.222.1 type E
-        case 0xFF:  // program stream directory
-            return false;
-        default:
-            return true;
-    }
+constexpr uint8_t kPcrReservedBits = 0x3F;
+// The bytes from offset on; an offset past the end leaves none.
+std::shared_ptr<const memory::IBuffer> From(const std::shared_ptr<const memory::IBuffer>& buffer, size_t offset) {
+    return buffer->Slice(std::min(offset, buffer->GetSize()));
 }
 
-// The size of the PES header at the start of the buffer, or none when it does not parse.
-boost::optional<size_t> TryReadPesHeaderSize(const memory::IBuffer& buffer) {
-    const size_t size = buffer.GetSize();
-    if (size < kPesFixedHeaderSize) {
-        TAVRIN_DEBUG_ASSERT(false, "PES header needs [" << kPesFixedHeaderSize << "] bytes, got [" << size << "]");
-        return boost::none;
-    }
-    if (buffer.GetUInt8(0) != 0 || buffer.GetUInt8(1) != 0 || buffer.GetUInt8(2) != 1) {
-        TAVRIN_DEBUG_ASSERT(false, "PES packet start code prefix missing");
-        return boost::none;
-    }
-    if (!HasOptionalPesHeader(buffer.GetUInt8(3))) {
-        return kPesFixedHeaderSize;
-    }
-    if (size < kPesFixedHeaderSize + kPesOptionalHeaderSize || (buffer.GetUInt8(6) & 0xC0) != 0x80) {
-        TAVRIN_DEBUG_ASSERT(false, "PES optional header malformed or cut short in [" << size << "] bytes");
-        return boost::none;
-    }
-    const size_t headerSize = kPesFixedHeaderSize + kPesOptionalHeaderSize + buffer.GetUInt8(8);
-    if (headerSize > size) {
-        TAVRIN_DEBUG_ASSERT(false, "PES header of [" << headerSize << "] bytes runs past [" << size << "]");
-        return boost::none;
-    }
-    return headerSize;
+std::string HexText(const memory::IBuffer& buffer) {
+    std::ostringstream text;
+    logging::LoggingUtilities::HexByteBufferToStream(&text, buffer);
+    return text.str();
 }
 
 }  // namespace
 
-boost::optional<Packet> PacketReader::TryParseAsType(
-    const std::shared_ptr<const memory::IBuffer>& buffer, const PacketType& packetType,
-    const boost::optional<PresentationTimestampRolloverCounter*>& /*rolloverCounter*/) const {
+boost::optional<PacketHeader> PacketReader::TryParseHeader(const std::shared_ptr<const memory::IBuffer>& buffer) {
+    const size_t size = buffer->GetSize();
+    if (size < kHeaderSize) {
+        TAVRIN_DEBUG_ASSERT(false, "Incoming buffer size [" << size << "] isn't big enough for a MPEG-TS header ["
+                                                            << kHeaderSize << "]");
+        return boost::none;
+    }
+    PacketHeader header;
+    header.syncByte = buffer->GetUInt8(0);
+    if (header.syncByte != kSyncByte) {
+        TAVRIN_DEBUG_ASSERT(false, "MPEG-TS header sync byte ["
+                                       << static_cast<int>(header.syncByte) << "] isn't valid, should be ["
+                                       << static_cast<int>(kSyncByte) << "] Transport Packet [" << HexText(*buffer)
+                                       << "]");
+        return boost::none;
+    }
+    const uint16_t word = buffer->GetUInt16(1);
+    header.transportErrorIndicator = (word & 0x8000) != 0;
+    header.payloadUnitStartIndicator = (word & 0x4000) != 0;
+    header.transportPriority = (word & 0x2000) != 0;
+    header.packetId = static_cast<uint16_t>(word & 0x1FFF);
+    if (header.packetId == kNullPacketId && header.payloadUnitStartIndicator) {
+        TAVRIN_DEBUG_ASSERT(false, "Wrong NULL payload unit start indicator [" << 1 << "] should be [" << 0 << "]");
+        return boost::none;
+    }
+    const uint8_t last = buffer->GetUInt8(3);
+    header.transportScramblingControl = static_cast<uint8_t>(last >> 6);
+    header.adaptationFieldControl = static_cast<uint8_t>((last >> 4) & 0x3);
+    header.continuityCounter = static_cast<uint8_t>(last & 0xF);
+    return header;
+}
+
+boost::optional<AdaptationField> PacketReader::TryParseAdaptationField(
+    const std::shared_ptr<const memory::IBuffer>& buffer, size_t* position) {
+    const size_t size = buffer->GetSize();
+    if (size == 0 || (size < kAdaptationFieldHeaderSize && buffer->GetUInt8(0) != 0)) {
+        TAVRIN_DEBUG_ASSERT(false, "Incoming buffer size [" << size
+                                                            << "] isn't big enough for an adaptation field header ["
+                                                            << kAdaptationFieldHeaderSize << "]");
+        return boost::none;
+    }
+    AdaptationField field;
+    AdaptationFieldHeader& header = field.header;
+    header.adaptationFieldLength = buffer->GetUInt8(0);
+    if (header.adaptationFieldLength == 0) {
+        *position = 1;
+        return field;
+    }
+    const uint8_t flags = buffer->GetUInt8(1);
+    header.adaptationFieldExtensionFlag = (flags & 0x01) != 0;
+    header.transportPrivateDataFlag = (flags & 0x02) != 0;
+    header.splicingPointFlag = (flags & 0x04) != 0;
+    header.opcrFlag = (flags & 0x08) != 0;
+    header.programClockReferenceFlag = (flags & 0x10) != 0;
+    header.elementaryStreamPriorityIndicator = (flags & 0x20) != 0;
+    header.randomAccessIndicator = (flags & 0x40) != 0;
+    header.discontinuityIndicator = (flags & 0x80) != 0;
+    const size_t rest = header.adaptationFieldLength - 1u;
+    if (rest != 0 && header.programClockReferenceFlag) {
+        if (rest < kPcrSize) {
+            TAVRIN_DEBUG_ASSERT(false,
+                                "Program clock reference flag set but program clock reference data doesn't "
+                                "fit by the adaptation field length ["
+                                    << rest << "], needs to have at least ProgramClockReference structure "
+                                    << "size [" << kPcrSize << "]");
+            return boost::none;
+        }
+        if (size < kAdaptationFieldHeaderSize + kPcrSize) {
+            TAVRIN_DEBUG_ASSERT(false, "Incoming buffer size [" << size - kAdaptationFieldHeaderSize
+                                                                << "] isn't big enough for a ProgramClockReference "
+                                                                   "structure ["
+                                                                << kPcrSize << "]");
+            return boost::none;
+        }
+        ProgramClockReference pcr;
+        pcr.baseUpperBits = buffer->GetUInt32(2);
+        pcr.lowerWord = buffer->GetUInt16(6);
+        if (pcr.GetReserved() != kPcrReservedBits) {
+            TAVRIN_DEBUG_ASSERT(false, "Wrong reserved bits [" << static_cast<int>(pcr.GetReserved()) << "] should be ["
+                                                               << static_cast<int>(kPcrReservedBits) << "]");
+            return boost::none;
+        }
+        field.programClockReference = pcr;
+        field.stuffingBytesCount = rest - kPcrSize;
+    } else {
+        field.stuffingBytesCount = rest;
+    }
+    *position = kAdaptationFieldHeaderSize + rest;
+    return field;
+}
+
+boost::optional<Packet> PacketReader::TryParsePsiPacket(const std::shared_ptr<const memory::IBuffer>& buffer,
+                                                        Packet packet) const {
+    if (!packet.header.payloadUnitStartIndicator) {
+        TAVRIN_LOG_THROTTLED_SITE(logger_, Warn, std::chrono::minutes(1))
+            << "TS stream contains PSI sections fragmented across multiple transport packets. Add support for this.";
+        return boost::none;
+    }
+    size_t read = 0;
+    packet.programSpecificInformation = psi::ProgramSpecificInformationReader::TryParse(buffer, &read);
+    if (!packet.programSpecificInformation) {
+        TAVRIN_LOG_THROTTLED_SITE(logger_, Info, std::chrono::seconds(2))
+            << "Failed parsing program-specific information";
+        return boost::none;
+    }
+    return packet;
+}
+
+boost::optional<Packet> PacketReader::TryParseElementaryStreamPacket(
+    const std::shared_ptr<const memory::IBuffer>& buffer, Packet packet,
+    const boost::optional<PresentationTimestampRolloverCounter*>& rolloverCounter) {
+    std::shared_ptr<const memory::IBuffer> payload = buffer;
+    if (packet.header.payloadUnitStartIndicator) {
+        size_t pesHeaderSize = 0;
+        packet.packetizedElementaryStreamPacket = pes::PacketReader::TryParse(buffer, &pesHeaderSize, rolloverCounter);
+        if (!packet.packetizedElementaryStreamPacket) {
+            return boost::none;
+        }
+        payload = payload->Slice(pesHeaderSize);
+    }
+    packet.payloads.emplace();
+    packet.payloads->push_back(std::move(payload));
+    return packet;
+}
+
+template <typename OnSectionRead>
+boost::optional<Packet> PacketReader::TryParseWithType(
+    const std::shared_ptr<const memory::IBuffer>& buffer, const PacketHeader& header, const PacketType& packetType,
+    const OnSectionRead& onSectionRead,
+    const boost::optional<PresentationTimestampRolloverCounter*>& rolloverCounter) const {
+    Packet packet;
+    packet.packetType = packetType;
+    packet.header = header;
+    size_t position = kHeaderSize;
+    if ((header.adaptationFieldControl & 0x2) != 0) {
+        size_t read = 0;
+        packet.adaptationField = TryParseAdaptationField(From(buffer, position), &read);
+        if (!packet.adaptationField) {
+            return boost::none;
+        }
+        // A field running past the packet leaves no bytes after it.
+        position += read;
+    }
+    switch (packetType) {
+        case PacketType::kNull:
+            TAVRIN_LOG_THROTTLED_SITE(logger_, Info, std::chrono::seconds(2)) << "Skip parsing the null packet";
+            return boost::none;
+        case PacketType::kProgramSpecificInformation: {
+            boost::optional<Packet> read = TryParsePsiPacket(From(buffer, position), std::move(packet));
+            if (read) {
+                onSectionRead(header.packetId, *read->programSpecificInformation);
+            }
+            return read;
+        }
+        default:
+            return TryParseElementaryStreamPacket(From(buffer, position), std::move(packet), rolloverCounter);
+    }
+}
+
+boost::optional<Packet> PacketReader::TryParse(
+    const std::shared_ptr<const memory::IBuffer>& buffer, const std::shared_ptr<IPsiTracker>& psiTracker,
+    const boost::optional<PresentationTimestampRolloverCounter*>& rolloverCounter) const {
     const size_t size = buffer->GetSize();
     if (size != kPacketSize) {
         TAVRIN_DEBUG_ASSERT(false, "Incoming buffer size [" << size << "] should be equal [" << kPacketSize << "]");
         return boost::none;
     }
-    Packet packet;
-    packet.packetType = packetType;
-    PacketHeader& header = packet.header;
-    header.syncByte = buffer->GetUInt8(0);
-    if (header.syncByte != kSyncByte) {
-        TAVRIN_DEBUG_ASSERT(false, "Sync byte [" << static_cast<int>(header.syncByte) << "] should be ["
-                                                 << static_cast<int>(kSyncByte) << "]");
+    const boost::optional<PacketHeader> header = TryParseHeader(buffer);
+    if (!header) {
         return boost::none;
     }
-    const uint8_t first = buffer->GetUInt8(1);
-    header.transportErrorIndicator = (first & 0x80) != 0;
-    header.payloadUnitStartIndicator = (first & 0x40) != 0;
-    header.transportPriority = (first & 0x20) != 0;
-    header.packetId = static_cast<uint16_t>(((first & 0x1F) << 8) | buffer->GetUInt8(2));
-    const uint8_t last = buffer->GetUInt8(3);
-    header.transportScramblingControl = static_cast<uint8_t>(last >> 6);
-    header.adaptationFieldControl = static_cast<uint8_t>((last >> 4) & 0x3);
-    header.continuityCounter = static_cast<uint8_t>(last & 0xF);
+    const boost::optional<PacketType> type = psiTracker->GetPacketTypeForPid(header->packetId);
+    if (!type) {
+        if (psiTracker->HasPatBeenReceived()) {
+            TAVRIN_LOG_THROTTLED_SITE(logger_, Warn, std::chrono::seconds(2))
+                << "Packet parsing failed because of unrecognized packet type";
+        }
+        return boost::none;
+    }
+    return TryParseWithType(
+        buffer, *header, *type,
+        [&psiTracker](uint16_t pid, const psi::ProgramSpecificInformation& section) {
+            psiTracker->AddPsiSection(pid, section);
+        },
+        rolloverCounter);
+}
 
-    size_t position = kHeaderSize;
-    if ((header.adaptationFieldControl & 0x2) != 0) {
-        const size_t adaptationFieldLength = buffer->GetUInt8(position);
-        // The flags byte, when there is one, announces a PCR, which must fit in the field.
-        if (adaptationFieldLength > 0 && (buffer->GetUInt8(position + 1) & kPcrFlag) != 0 &&
-            adaptationFieldLength < 1 + kPcrSize) {
-            TAVRIN_DEBUG_ASSERT(false,
-                                "Adaptation field of length [" << adaptationFieldLength << "] has no room for its PCR");
-            return boost::none;
-        }
-        // A field running past the packet leaves an empty payload.
-        position = std::min(position + 1 + adaptationFieldLength, kPacketSize);
-    }
-    if (packetType != PacketType::kElementaryStream) {
+boost::optional<Packet> PacketReader::TryParseAsType(
+    const std::shared_ptr<const memory::IBuffer>& buffer, const PacketType& packetType,
+    const boost::optional<PresentationTimestampRolloverCounter*>& rolloverCounter) const {
+    const size_t size = buffer->GetSize();
+    if (size != kPacketSize) {
+        TAVRIN_DEBUG_ASSERT(false, "Incoming buffer size [" << size << "] should be equal [" << kPacketSize << "]");
         return boost::none;
     }
-    std::shared_ptr<const memory::IBuffer> payload = buffer->Slice(position, kPacketSize - position);
-    if (header.payloadUnitStartIndicator) {
-        const boost::optional<size_t> pesHeaderSize = TryReadPesHeaderSize(*payload);
-        if (!pesHeaderSize) {
-            return boost::none;
-        }
-        payload = payload->Slice(*pesHeaderSize, payload->GetSize() - *pesHeaderSize);
+    const boost::optional<PacketHeader> header = TryParseHeader(buffer);
+    if (!header) {
+        return boost::none;
     }
-    packet.payloads.emplace();
-    packet.payloads->push_back(std::move(payload));
-    return packet;
+    return TryParseWithType(
+        buffer, *header, packetType, [](uint16_t, const psi::ProgramSpecificInformation&) {}, rolloverCounter);
 }
 
 }  // namespace parsing

@@ -27,6 +27,13 @@ OsStatus SampleBuffer::CreateForImageBuffer(const std::shared_ptr<PixelBuffer>& 
     return kNoError;
 }
 
+std::vector<SampleBuffer::Attachments>* SampleBuffer::GetSampleAttachmentsArray(bool createIfNecessary) {
+    if (!attachments_ && createIfNecessary) {
+        attachments_ = std::vector<Attachments>(std::max<size_t>(1, timing_.size()));
+    }
+    return attachments_ ? &*attachments_ : nullptr;
+}
+
 OsStatus SampleBuffer::GetSampleTimingInfoArray(size_t entries, SampleTimingInfo* array, size_t* entriesNeeded) const {
     const OsStatus injected = PlatformFaults::sampleTimingStatus;
     if (injected != kNoError) {

@@ -26,6 +26,8 @@ public:
     // The attachments of one sample; NotSync set when it cannot be decoded on its own.
     struct Attachments {
         boost::optional<bool> notSync;
+        // Shown as soon as it is enqueued, whatever its time stamp.
+        boost::optional<bool> displayImmediately;
     };
 
     // An encoded sample whose one attachment dictionary holds NotSync only for a non-sync frame.
@@ -58,6 +60,8 @@ public:
     const std::vector<Attachments>* GetSampleAttachmentsArray() const {
         return attachments_ ? &*attachments_ : nullptr;
     }
+    // To change: with create set, a missing array is made with one empty dictionary per sample.
+    std::vector<Attachments>* GetSampleAttachmentsArray(bool createIfNecessary);
     // The first attachment says the sample cannot be decoded on its own (not an IDR frame).
     bool IsNotSync() const {
         return attachments_ && !attachments_->empty() && attachments_->front().notSync.value_or(false);

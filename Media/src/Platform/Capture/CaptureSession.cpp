@@ -4,6 +4,7 @@
 #include "Platform/Capture/CaptureDevice.h"
 #include "Platform/Capture/CaptureDeviceInput.h"
 #include "Platform/Capture/CaptureVideoDataOutput.h"
+#include "Platform/Capture/NotificationCenter.h"
 #include "Platform/Capture/SyntheticFrameGenerator.h"
 
 #include <algorithm>
@@ -130,6 +131,10 @@ void CaptureSession::StartRunning() {
         clockStopping_ = false;
         clock_ = std::thread([this] { RunFrameClock(); });
     }
+}
+
+void CaptureSession::PostRuntimeError() const {
+    NotificationCenter::GetDefault().Post(kRuntimeErrorNotification, this);
 }
 
 void CaptureSession::StopRunning() {

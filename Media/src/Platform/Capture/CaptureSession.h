@@ -27,6 +27,8 @@ public:
     static constexpr const char* kPreset1280x720 = "AVCaptureSessionPreset1280x720";
     static constexpr const char* kPreset640x480 = "AVCaptureSessionPreset640x480";
     static constexpr const char* kPreset352x288 = "AVCaptureSessionPreset352x288";
+    // Posted on the default notification centre, with the session as its object.
+    static constexpr const char* kRuntimeErrorNotification = "AVCaptureSessionRuntimeErrorNotification";
 
     CaptureSession();
     // Stops the frame clock.
@@ -61,6 +63,9 @@ public:
     void StartRunning();
     void StopRunning();
     bool IsRunning() const;
+    // What a camera failing while the session runs makes the platform do: post the runtime-error
+    // notification for this session.
+    void PostRuntimeError() const;
 
     // Captures the next frame of the synthetic camera, in the output's pixel format, and hands it to
     // the output; false when the session is not running or has no output with a format.

@@ -1,6 +1,6 @@
 #include "Platform/Display/PixelBufferPool.h"
 
-#include "Platform/Display/DisplayPixelBuffer.h"
+#include "Platform/Apple/PixelBuffer.h"
 
 namespace tavrin {
 namespace media {
@@ -20,13 +20,18 @@ std::shared_ptr<PixelBufferPool> PixelBufferPool::Create(const Attributes& attri
     return std::make_shared<PixelBufferPool>(attributes);
 }
 
-std::shared_ptr<DisplayPixelBuffer> PixelBufferPool::CreatePixelBuffer(int32_t* status) const {
+std::shared_ptr<apple::PixelBuffer> PixelBufferPool::CreatePixelBuffer(int32_t* status) const {
     *status = createPixelBufferStatus_.load();
     if (*status != 0) {
         return nullptr;
     }
-    return std::make_shared<DisplayPixelBuffer>(attributes_.pixelFormat, attributes_.width, attributes_.height,
-                                                attributes_.extendedPixelsRight, attributes_.extendedPixelsBottom);
+    apple::PixelBuffer::ExtendedPixels extended;
+    extended.right = attributes_.extendedPixelsRight;
+    extended.bottom = attributes_.extendedPixelsBottom;
+    std::shared_ptr<apple::PixelBuffer> buffer;
+    *status =
+        apple::PixelBuffer::Create(attributes_.width, attributes_.height, attributes_.pixelFormat, extended, &buffer);
+    return *status == 0 ? buffer : nullptr;
 }
 
 }  // namespace display

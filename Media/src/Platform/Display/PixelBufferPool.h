@@ -8,12 +8,15 @@
 namespace tavrin {
 namespace media {
 namespace platform {
+namespace apple {
+class PixelBuffer;
+}  // namespace apple
+
 namespace display {
 
-class DisplayPixelBuffer;
-
-// Linux stand-in for the platform's pixel-buffer pool: every buffer it makes has the attributes the
-// pool was created with. Statuses are the platform's (0 for success); a test can make creation fail.
+// Linux stand-in for the platform's pixel-buffer pool: every buffer it makes is one of the platform
+// stand-in's pixel buffers, with the attributes the pool was created with. Statuses are the platform's (0 for success);
+// a test can make creation fail.
 class PixelBufferPool {
 public:
     struct Attributes {
@@ -32,7 +35,7 @@ public:
     explicit PixelBufferPool(const Attributes& attributes) : attributes_(attributes) {}
 
     const Attributes& GetAttributes() const { return attributes_; }
-    std::shared_ptr<DisplayPixelBuffer> CreatePixelBuffer(int32_t* status) const;
+    std::shared_ptr<apple::PixelBuffer> CreatePixelBuffer(int32_t* status) const;
 
     // The status the next creations of pools (or of buffers) answer; 0 lets them succeed.
     static void SetCreateStatus(int32_t status) { createStatus_.store(status); }

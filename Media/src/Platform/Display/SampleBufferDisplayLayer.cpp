@@ -1,7 +1,7 @@
 #include "Platform/Display/SampleBufferDisplayLayer.h"
 
-#include "Platform/Display/DisplayPixelBuffer.h"
-#include "Platform/Display/DisplaySampleBuffer.h"
+#include "Platform/Apple/PixelBuffer.h"
+#include "Platform/Apple/SampleBuffer.h"
 
 #include <atomic>
 #include <fstream>
@@ -56,11 +56,11 @@ void SampleBufferDisplayLayer::SetVideoGravity(const std::string& gravity) {
     gravity_ = gravity;
 }
 
-void SampleBufferDisplayLayer::Enqueue(const std::shared_ptr<DisplaySampleBuffer>& sample) {
+void SampleBufferDisplayLayer::Enqueue(const std::shared_ptr<apple::SampleBuffer>& sample) {
     std::lock_guard<std::mutex> lock(mutex_);
     ++enqueued_;
     last_ = sample;
-    if (!dumpPath_.empty() && sample && sample->imageBuffer) {
+    if (!dumpPath_.empty() && sample && sample->GetImageBuffer()) {
         Dump(*sample);
     }
 }
@@ -70,7 +70,7 @@ size_t SampleBufferDisplayLayer::GetEnqueuedCount() const {
     return enqueued_;
 }
 
-std::shared_ptr<DisplaySampleBuffer> SampleBufferDisplayLayer::GetLastSample() const {
+std::shared_ptr<apple::SampleBuffer> SampleBufferDisplayLayer::GetLastSample() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return last_;
 }
@@ -81,9 +81,9 @@ void SampleBufferDisplayLayer::SetY4mDumpPath(const std::string& path) {
     dumpHeaderWritten_ = false;
 }
 
-void SampleBufferDisplayLayer::Dump(const DisplaySampleBuffer& sample) {
-    const auto& pixels = *sample.imageBuffer;
-    if (pixels.GetPlaneCount() != 2) {
+void SampleBufferDisplayLayer::Dump(const apple::SampleBuffer& sample) {
+    auto& pixels = *sample.GetImageBuffer();
+    if (pixels.GetPlaneCount() != 2 || pixels.LockBaseAddress(apple::kPixelBufferLockReadOnly) != apple::kNoError) {
         return;
     }
     std::ofstream file(dumpPath_, dumpHeaderWritten_ ? std::ios::binary | std::ios::app : std::ios::binary);
@@ -94,23 +94,25 @@ void SampleBufferDisplayLayer::Dump(const DisplaySampleBuffer& sample) {
         dumpHeaderWritten_ = true;
     }
     file << "FRAME\n";
-    const auto& luma = pixels.GetPlane(0);
+    const uint8_t* luma = pixels.GetBaseAddressOfPlane(0);
+    const size_t lumaStride = pixels.GetBytesPerRowOfPlane(0);
     for (size_t row = 0; row < height; ++row) {
-        file.write(reinterpret_cast<const char*>(luma.bytes.data() + row * luma.bytesPerRow),
-                   static_cast<std::streamsize>(width));
+        file.write(reinterpret_cast<const char*>(luma + row * lumaStride), static_cast<std::streamsize>(width));
     }
-    const auto& chroma = pixels.GetPlane(1);
+    const uint8_t* chroma = pixels.GetBaseAddressOfPlane(1);
+    const size_t chromaStride = pixels.GetBytesPerRowOfPlane(1);
     const size_t chromaWidth = (width + 1) / 2;
     const size_t chromaHeight = (height + 1) / 2;
     std::vector<char> row(chromaWidth);
     for (size_t component = 0; component < 2; ++component) {
         for (size_t y = 0; y < chromaHeight; ++y) {
             for (size_t x = 0; x < chromaWidth; ++x) {
-                row[x] = static_cast<char>(chroma.bytes[y * chroma.bytesPerRow + 2 * x + component]);
+                row[x] = static_cast<char>(chroma[y * chromaStride + 2 * x + component]);
             }
             file.write(row.data(), static_cast<std::streamsize>(chromaWidth));
         }
     }
+    pixels.UnlockBaseAddress(apple::kPixelBufferLockReadOnly);
 }
 
 }  // namespace display

@@ -11,9 +11,11 @@
 namespace tavrin {
 namespace media {
 namespace platform {
-namespace display {
+namespace apple {
+class SampleBuffer;
+}  // namespace apple
 
-struct DisplaySampleBuffer;
+namespace display {
 
 // Linux stand-in for the platform's sample-buffer display layer: it keeps what it is given (the
 // count, the last sample) and can write every picture to a Y4M file. A test sets its status and
@@ -39,22 +41,22 @@ public:
     std::string GetVideoGravity() const;
     void SetVideoGravity(const std::string& gravity);
 
-    void Enqueue(const std::shared_ptr<DisplaySampleBuffer>& sample);
+    void Enqueue(const std::shared_ptr<apple::SampleBuffer>& sample);
     size_t GetEnqueuedCount() const;
-    std::shared_ptr<DisplaySampleBuffer> GetLastSample() const;
+    std::shared_ptr<apple::SampleBuffer> GetLastSample() const;
 
     // Appends each NV12 picture enqueued from now on to the file, as 4:2:0 Y4M.
     void SetY4mDumpPath(const std::string& path);
 
 private:
-    void Dump(const DisplaySampleBuffer& sample);
+    void Dump(const apple::SampleBuffer& sample);
 
     mutable std::mutex mutex_;
     int32_t status_ = kStatusRendering;
     bool ready_ = true;
     std::string gravity_ = kGravityResize;
     size_t enqueued_ = 0;
-    std::shared_ptr<DisplaySampleBuffer> last_;
+    std::shared_ptr<apple::SampleBuffer> last_;
     std::string dumpPath_;
     bool dumpHeaderWritten_ = false;
 };

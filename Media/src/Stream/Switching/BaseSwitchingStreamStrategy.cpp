@@ -97,15 +97,8 @@ std::unique_ptr<disposable::IDisposable> BaseSwitchingStreamStrategy::RegisterSt
 }
 
 void BaseSwitchingStreamStrategy::EnsureOnEventsOfStreamsAreRegistered() {
-    if (registered_.load()) {
-        return;
-    }
     // A failed run leaves the flag clear, so the next registration runs it again.
-    std::lock_guard<std::mutex> lock(registrationMutex_);
-    if (!registered_.load()) {
-        RegisterOnEventsOfStreams();
-        registered_.store(true);
-    }
+    registration_.Run([this] { RegisterOnEventsOfStreams(); });
 }
 
 void BaseSwitchingStreamStrategy::OnStateChanged(const webrtc::StreamStateType& state) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Common/Disposable/DisposableList.h"
 #include "Common/Event/EventHandler.h"
 #include "Common/Event/EventHandlerFactory.h"
 #include "Common/Logging/Logger.h"
@@ -13,6 +14,7 @@
 #include "Protocol/Sdp/Sdp.h"
 #include "Protocol/Sdp/SdpMediaSsrc.h"
 #include "Stream/Switching/OriginSequenceNumberInfo.h"
+#include "Stream/Switching/RetriedOnceFlag.h"
 #include "Webrtc/ISwitchingStreamStrategy.h"
 #include "Webrtc/StreamMuteState.h"
 #include "Webrtc/StreamStateType.h"
@@ -22,8 +24,8 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
+#include <utility>
 
 namespace tavrin {
 namespace media {
@@ -90,6 +92,34 @@ protected:
     void OnMuteStateChange(const webrtc::StreamMuteState& muteState);
     void EnsureOnEventsOfStreamsAreRegistered();
 
+    // A listener that hands each value to handle(strategy, value) while the strategy lives, and asks
+    // to be removed once it is gone.
+    template <typename Strategy, typename Handle>
+    static auto WhileAlive(const std::weak_ptr<Strategy>& weak, Handle&& handle) {
+        return [weak, handle = std::forward<Handle>(handle)](const auto& value) {
+            const auto self = weak.lock();
+            if (self == nullptr) {
+                return false;
+            }
+            handle(*self, value);
+            return true;
+        };
+    }
+    // Takes an input's state and mute state as the output's while the strategy lives; the two
+    // registrations go to the list.
+    template <typename Input>
+    static void FollowStateAndMuteStateOf(Input& input, const std::weak_ptr<BaseSwitchingStreamStrategy>& weak,
+                                          disposable::DisposableList* registrations) {
+        registrations->AddDisposable(input.RegisterOnStateChangeHandler(
+            WhileAlive(weak, [](BaseSwitchingStreamStrategy& self, const webrtc::StreamStateType& state) {
+                self.OnStateChanged(state);
+            })));
+        registrations->AddDisposable(input.RegisterStreamMuteStateObserver(
+            WhileAlive(weak, [](BaseSwitchingStreamStrategy& self, const webrtc::StreamMuteState& muteState) {
+                self.OnMuteStateChange(muteState);
+            })));
+    }
+
     // The RED type of the FEC options (116 when they name none); without FEC options nothing is RED.
     bool IsRedPacket(const pipeline::Payload& payload) const;
 
@@ -135,9 +165,8 @@ private:
     const uint64_t* currentInput_ = nullptr;
     bool stretchBroken_ = false;
 
-    // Set once RegisterOnEventsOfStreams has returned normally; the mutex serialises first runs.
-    std::atomic<bool> registered_{false};
-    std::mutex registrationMutex_;
+    // Set once RegisterOnEventsOfStreams has returned normally.
+    RetriedOnceFlag registration_;
 };
 
 }  // namespace switching

@@ -13,6 +13,7 @@
 #include "Pipeline/DropPayloadFilter.h"
 #include "Pipeline/MediaDataBufferTypeEnsuringFilter.h"
 #include "Pipeline/PayloadPipelineFactory2.h"
+#include "ProcessedStreamThrow.h"
 #include "Protocol/Rtp/Fec/FecOptions.h"
 #include "Protocol/Rtp/RenumberingPayloadRewriter.h"
 #include "Protocol/Sdp/SdpMedia.h"
@@ -31,13 +32,6 @@
 #include <unordered_map>
 #include <utility>
 #include <vector>
-
-#define TAVRIN_THROW_SWITCHING(message)                                                            \
-    do {                                                                                           \
-        std::ostringstream tavrinSwitchingText_;                                                   \
-        tavrinSwitchingText_ << message;                                                           \
-        throw ProcessedStreamException(__PRETTY_FUNCTION__, __LINE__, tavrinSwitchingText_.str()); \
-    } while (false)
 
 namespace tavrin {
 namespace media {
@@ -77,10 +71,10 @@ std::shared_ptr<const protocol::rtp::RenumberingPayloadRewriter> SwitchingStream
 
 void SwitchingStreamOriginFactory::VerifyInputSdp(const std::shared_ptr<const protocol::sdp::Sdp>& sdp) const {
     if (sdp == nullptr || sdp->GetSdpMedias().empty()) {
-        TAVRIN_THROW_SWITCHING("Input stream must contain media line");
+        TAVRIN_THROW_PROCESSED_STREAM("Input stream must contain media line");
     }
     if (sdp->GetSdpMedias().front()->GetMediaLineValue()->GetFormats().GetList().empty()) {
-        TAVRIN_THROW_SWITCHING("Input stream must have at least one payload type");
+        TAVRIN_THROW_PROCESSED_STREAM("Input stream must have at least one payload type");
     }
 }
 
@@ -129,7 +123,7 @@ webrtc::StreamListener<std::shared_ptr<pipeline::Payload>> SwitchingStreamOrigin
 std::shared_ptr<webrtc::IStreamOrigin> SwitchingStreamOriginFactory::ConvertStream(
     const SwitchingStreamData& data) const {
     if (data.streams.empty()) {
-        TAVRIN_THROW_SWITCHING("List of streams must not be empty");
+        TAVRIN_THROW_PROCESSED_STREAM("List of streams must not be empty");
     }
     const uint32_t outputSsrc = ssrcGenerator_->Generate();
 
@@ -144,8 +138,8 @@ std::shared_ptr<webrtc::IStreamOrigin> SwitchingStreamOriginFactory::ConvertStre
         if (!firstKind) {
             firstKind = kind;
         } else if (kind != *firstKind) {
-            TAVRIN_THROW_SWITCHING("Media types for input streams must be consistent. Found ["
-                                   << kind << "] when previous type was [" << *firstKind << "]");
+            TAVRIN_THROW_PROCESSED_STREAM("Media types for input streams must be consistent. Found ["
+                                          << kind << "] when previous type was [" << *firstKind << "]");
         }
 
         const auto inputSubscription = streamFactory_->CreateStreamSubscription(info->origin);
@@ -168,9 +162,9 @@ std::shared_ptr<webrtc::IStreamOrigin> SwitchingStreamOriginFactory::ConvertStre
         } else if (group.type != info->groupType) {
             std::ostringstream input;
             info->origin->Print(&input);
-            TAVRIN_THROW_SWITCHING("Input stream [" << input.str() << "] with group id [" << info->groupId
-                                                    << "] has inconsistent group type [" << info->groupType
-                                                    << "]. Expected group type [" << group.type << "]");
+            TAVRIN_THROW_PROCESSED_STREAM("Input stream [" << input.str() << "] with group id [" << info->groupId
+                                                           << "] has inconsistent group type [" << info->groupType
+                                                           << "]. Expected group type [" << group.type << "]");
         }
         auto layer = std::make_unique<abr::StreamContext>();
         layer->origin = processedOrigin;

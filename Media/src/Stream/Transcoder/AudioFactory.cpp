@@ -6,7 +6,6 @@
 #include "Media/IMediaSource.h"
 #include "Media/PayloadPipelineParameters.h"
 #include "Media/PayloadPipelineParametersFactory.h"
-#include "Media/ProcessedStreamException.h"
 #include "Media/ProcessedStreamFactory.h"
 #include "Pipeline/DropPayloadFilter.h"
 #include "Pipeline/PayloadPipelineBuilder2.h"
@@ -15,6 +14,7 @@
 #include "Protocol/Sdp/SdpAccessHelper.h"
 #include "Protocol/Sdp/SdpDefaults.h"
 #include "Protocol/Sdp/SsrcGenerator.h"
+#include "Stream/Transcoder/TranscoderFactoryHelper.h"
 #include "Stream/Transcoder/TranscoderSdpRewriter.h"
 #include "Stream/Transcoder/TranscoderSenderReportPipeline.h"
 #include "Webrtc/IStream.h"
@@ -35,26 +35,9 @@ namespace {
 using pipeline::MediaProtocol;
 
 constexpr char kProcessorHandlerName[] = "AudioFactory::CreateProcessor";
-constexpr char kEncoderThreadTag[] = "transcoder::Encoder";
-
-#define TAVRIN_THROW_TRANSCODER(message)                                                        \
-    do {                                                                                        \
-        std::ostringstream transcoderMessage;                                                   \
-        transcoderMessage << message;                                                           \
-        throw ProcessedStreamException(__PRETTY_FUNCTION__, __LINE__, transcoderMessage.str()); \
-    } while (false)
 
 bool IsAcceptedOutput(MediaProtocol protocol) {
     return protocol == MediaProtocol::kOpus || protocol == MediaProtocol::kMp4aLatm || protocol == MediaProtocol::kPcm;
-}
-
-template <typename T>
-void PrintJoined(std::ostream& stream, const std::vector<T>& values) {
-    const char* separator = "";
-    for (const auto& value : values) {
-        stream << separator << value;
-        separator = ", ";
-    }
 }
 
 }  // namespace
@@ -105,15 +88,9 @@ std::shared_ptr<webrtc::IStreamOrigin> AudioFactory::ConvertStream(const std::sh
 }
 
 void AudioFactory::VerifyInputs(const std::shared_ptr<webrtc::IStream>& stream, const AudioOptions& options) const {
-    const auto sdp = stream->GetSdp();
-    if (sdp->GetSdpMedias().size() != 1) {
-        TAVRIN_THROW_TRANSCODER("Stream must have exactly one media track");
-    }
-    if (sdp->GetSdpMedias().front()->GetMediaLineValue()->GetFormats().GetList().empty()) {
-        TAVRIN_THROW_TRANSCODER("Input stream must have at least one payload type");
-    }
-    if (!IsAcceptedOutput(options.outputMediaProtocol)) {
-        TAVRIN_THROW_TRANSCODER("Unsupported outputMediaProtocol: [" << options.outputMediaProtocol << "]");
+    if (const auto fault = TranscoderFactoryHelper::FindInputFault(
+            *stream, IsAcceptedOutput(options.outputMediaProtocol), options.outputMediaProtocol)) {
+        TAVRIN_THROW_PROCESSED_STREAM(*fault);
     }
 }
 
@@ -123,16 +100,16 @@ std::shared_ptr<protocol::sdp::Sdp> AudioFactory::ChangeAudioMediaProtocol(
     const auto row = TranscoderSdpRewriter::TryGetRow(
         {&SdpDefaults::kAudioPayloadTypes, &SdpDefaults::kAudioInternalPayloadTypes}, outputMediaProtocol);
     if (!row) {
-        TAVRIN_THROW_TRANSCODER("outputMediaProtocol: [" << outputMediaProtocol << "] must be in the mapping");
+        TAVRIN_THROW_PROCESSED_STREAM("outputMediaProtocol: [" << outputMediaProtocol << "] must be in the mapping");
     }
     const TranscoderSdpRewriter rewriter(sdpBuilderFactory_, sdpLineFactory_, sdp);
     if (rewriter.GetMediaSectionCount() != 1) {
-        TAVRIN_THROW_TRANSCODER("Expected to find 1 media section in SDP, but found ["
-                                << rewriter.GetMediaSectionCount() << "]");
+        TAVRIN_THROW_PROCESSED_STREAM("Expected to find 1 media section in SDP, but found ["
+                                      << rewriter.GetMediaSectionCount() << "]");
     }
     std::shared_ptr<protocol::sdp::Sdp> result;
     if (!rewriter.TryRewrite({{row->payloadType, outputMediaProtocol}}, row->clockRate, &result)) {
-        TAVRIN_THROW_TRANSCODER("Failed to create SDP");
+        TAVRIN_THROW_PROCESSED_STREAM("Failed to create SDP");
     }
     return result;
 }
@@ -142,9 +119,9 @@ void AudioFactory::LogInfo(const std::shared_ptr<webrtc::IStream>& inputStream,
                            const pipeline::PayloadIdentifier& outputIdentifier) const {
     std::ostringstream line;
     line << "Creating audio transcoded stream [";
-    PrintJoined(line, webrtc::StreamHelper::GetMediaProtocols(inputStream));
+    TranscoderFactoryHelper::PrintJoined(line, webrtc::StreamHelper::GetMediaProtocols(inputStream));
     line << ": ";
-    PrintJoined(line, webrtc::StreamHelper::GetSsrcs(inputStream));
+    TranscoderFactoryHelper::PrintJoined(line, webrtc::StreamHelper::GetSsrcs(inputStream));
     line << "] -> [" << options.outputMediaProtocol << ", playoutBuffer=";
     if (options.playoutBuffer) {
         line << options.playoutBuffer->count() << "ms";
@@ -213,10 +190,11 @@ void AudioFactory::CreateEncoder(const std::shared_ptr<IMediaSource>& source,
         protocol::sdp::SdpAccessHelper::GetMediaProtocolToPayloadType(outputOrigin->GetSdp()->GetSdpMedias().front());
     const auto payloadType = payloadTypes.find(outputMediaProtocol);
     if (payloadType == payloadTypes.end()) {
-        TAVRIN_THROW_TRANSCODER("outputMediaProtocol: [" << outputMediaProtocol << "] must be in the mapping");
+        TAVRIN_THROW_PROCESSED_STREAM("outputMediaProtocol: [" << outputMediaProtocol << "] must be in the mapping");
     }
     const auto builder = payloadPipelineFactory_->CreatePayloadPipelineBuilder();
-    builder->AddFilter(processedStreamFactory_->CreateDedicatedThreadFilter(kEncoderThreadTag, false));
+    builder->AddFilter(
+        processedStreamFactory_->CreateDedicatedThreadFilter(TranscoderFactoryHelper::kEncoderThreadTag, false));
     builder->AddFilter(processedStreamFactory_->CreateSsrcChangingFilter(outputIdentifier));
     for (const auto& filter : processedStreamFactory_->CreateAudioEncoderFilters(
              kDecodedMediaProtocol, outputMediaProtocol, clockRate, channels)) {

@@ -6,7 +6,6 @@
 #include "Media/IMediaSource.h"
 #include "Media/PayloadPipelineParameters.h"
 #include "Media/PayloadPipelineParametersFactory.h"
-#include "Media/ProcessedStreamException.h"
 #include "Media/ProcessedStreamFactory.h"
 #include "Media/Video/CodecFiltersFactory.h"
 #include "Media/Video/VideoStreamInfo.h"
@@ -18,6 +17,7 @@
 #include "Protocol/Sdp/SdpAccessHelper.h"
 #include "Protocol/Sdp/SdpDefaults.h"
 #include "Protocol/Sdp/SsrcGenerator.h"
+#include "Stream/Transcoder/TranscoderFactoryHelper.h"
 #include "Stream/Transcoder/TranscoderSdpRewriter.h"
 #include "Stream/Transcoder/TranscoderSenderReportPipeline.h"
 #include "Webrtc/IStream.h"
@@ -39,29 +39,12 @@ namespace {
 
 using pipeline::MediaProtocol;
 
-constexpr char kEncoderThreadTag[] = "transcoder::Encoder";
 constexpr char kEncoderInputTag[] = "transcoder::Encoder-Input";
 constexpr char kEncoderOutputTag[] = "transcoder::Encoder-Output";
-
-#define TAVRIN_THROW_TRANSCODER(message)                                                        \
-    do {                                                                                        \
-        std::ostringstream transcoderMessage;                                                   \
-        transcoderMessage << message;                                                           \
-        throw ProcessedStreamException(__PRETTY_FUNCTION__, __LINE__, transcoderMessage.str()); \
-    } while (false)
 
 bool IsAcceptedOutput(MediaProtocol protocol) {
     return protocol == MediaProtocol::kVp8 || protocol == MediaProtocol::kVp9 || protocol == MediaProtocol::kH264 ||
            protocol == MediaProtocol::kI420;
-}
-
-template <typename T>
-void PrintJoined(std::ostream& stream, const std::vector<T>& values) {
-    const char* separator = "";
-    for (const auto& value : values) {
-        stream << separator << value;
-        separator = ", ";
-    }
 }
 
 // The controller of every output takes its bit rates from the range alone.
@@ -88,9 +71,9 @@ std::shared_ptr<webrtc::IStreamOrigin> VideoFactory::ConvertStream(const std::sh
     {
         std::ostringstream line;
         line << "Creating video transcoded stream [";
-        PrintJoined(line, inputProtocols);
+        TranscoderFactoryHelper::PrintJoined(line, inputProtocols);
         line << ": ";
-        PrintJoined(line, webrtc::StreamHelper::GetSsrcs(stream));
+        TranscoderFactoryHelper::PrintJoined(line, webrtc::StreamHelper::GetSsrcs(stream));
         line << "] -> [" << options.outputMediaProtocol
              << ", bitrate=" << static_cast<uint64_t>(options.encoderOptions.bitRate.GetValue()) << ", playoutBuffer=";
         if (options.playoutBuffer) {
@@ -135,15 +118,9 @@ std::shared_ptr<webrtc::IStreamOrigin> VideoFactory::ConvertStream(const std::sh
 }
 
 void VideoFactory::VerifyInputs(const std::shared_ptr<webrtc::IStream>& stream, const VideoOptions& options) const {
-    const auto sdp = stream->GetSdp();
-    if (sdp->GetSdpMedias().size() != 1) {
-        TAVRIN_THROW_TRANSCODER("Stream must have exactly one media track");
-    }
-    if (sdp->GetSdpMedias().front()->GetMediaLineValue()->GetFormats().GetList().empty()) {
-        TAVRIN_THROW_TRANSCODER("Input stream must have at least one payload type");
-    }
-    if (!IsAcceptedOutput(options.outputMediaProtocol)) {
-        TAVRIN_THROW_TRANSCODER("Unsupported outputMediaProtocol: [" << options.outputMediaProtocol << "]");
+    if (const auto fault = TranscoderFactoryHelper::FindInputFault(
+            *stream, IsAcceptedOutput(options.outputMediaProtocol), options.outputMediaProtocol)) {
+        TAVRIN_THROW_PROCESSED_STREAM(*fault);
     }
 }
 
@@ -153,12 +130,12 @@ std::shared_ptr<protocol::sdp::Sdp> VideoFactory::ChangeVideoMediaProtocolAndOpt
     using protocol::sdp::SdpDefaults;
     const TranscoderSdpRewriter rewriter(sdpBuilderFactory_, sdpLineFactory_, sdp);
     if (rewriter.GetMediaSectionCount() != 1) {
-        TAVRIN_THROW_TRANSCODER("Expected to find 1 media section in SDP, but found ["
-                                << rewriter.GetMediaSectionCount() << "]");
+        TAVRIN_THROW_PROCESSED_STREAM("Expected to find 1 media section in SDP, but found ["
+                                      << rewriter.GetMediaSectionCount() << "]");
     }
     const auto row = TranscoderSdpRewriter::TryGetRow({&SdpDefaults::kVideoPayloadTypes}, outputMediaProtocol);
     if (!row) {
-        TAVRIN_THROW_TRANSCODER("outputMediaProtocol: [" << outputMediaProtocol << "] must be in the mapping");
+        TAVRIN_THROW_PROCESSED_STREAM("outputMediaProtocol: [" << outputMediaProtocol << "] must be in the mapping");
     }
     std::vector<TranscoderSdpRewriter::Format> formats = {{row->payloadType, outputMediaProtocol}};
     if (fecOptions) {
@@ -168,7 +145,7 @@ std::shared_ptr<protocol::sdp::Sdp> VideoFactory::ChangeVideoMediaProtocolAndOpt
     }
     std::shared_ptr<protocol::sdp::Sdp> result;
     if (!rewriter.TryRewrite(formats, row->clockRate, &result)) {
-        TAVRIN_THROW_TRANSCODER("Failed to create SDP");
+        TAVRIN_THROW_PROCESSED_STREAM("Failed to create SDP");
     }
     return result;
 }
@@ -213,12 +190,12 @@ void VideoFactory::CreateEncoder(const std::shared_ptr<IMediaSource>& source,
         protocol::sdp::SdpAccessHelper::GetMediaProtocolToPayloadType(outputOrigin->GetSdp()->GetSdpMedias().front());
     const auto payloadType = payloadTypes.find(outputMediaProtocol);
     if (payloadType == payloadTypes.end()) {
-        TAVRIN_THROW_TRANSCODER("outputMediaProtocol: [" << outputMediaProtocol << "] must be in the mapping");
+        TAVRIN_THROW_PROCESSED_STREAM("outputMediaProtocol: [" << outputMediaProtocol << "] must be in the mapping");
     }
     const auto& codecFilters = processedStreamFactory_->GetCodecFiltersFactory();
     const std::string identifierText = std::to_string(outputIdentifier.GetValue());
     const auto threadFilter = std::dynamic_pointer_cast<pipeline::threading::ProducerConsumerThreadFilter>(
-        processedStreamFactory_->CreateDedicatedThreadFilter(kEncoderThreadTag, false));
+        processedStreamFactory_->CreateDedicatedThreadFilter(TranscoderFactoryHelper::kEncoderThreadTag, false));
 
     const auto builder = payloadPipelineFactory_->CreatePayloadPipelineBuilder();
     builder->AddFilter(threadFilter);

@@ -1,8 +1,8 @@
 #include "Video/Apple/AvFoundationVideoRenderDevice.h"
 
+#include "Platform/Apple/PixelBuffer.h"
+#include "Platform/Apple/SampleBuffer.h"
 #include "Platform/Capture/PixelFormatType.h"
-#include "Platform/Display/DisplayPixelBuffer.h"
-#include "Platform/Display/DisplaySampleBuffer.h"
 #include "Platform/Display/PixelBufferPool.h"
 #include "Platform/Display/SampleBufferDisplayLayer.h"
 #include "Platform/Display/Screen.h"
@@ -10,15 +10,13 @@
 #include "Video/Apple/CaLayerWithSublayer.h"
 
 #include "Media/IPayloadToNativeFrameConverterStrategy.h"
+#include "Media/Video/Apple/IAppleVideoPayloadToNativeFrameConverterStrategy.h"
 #include "Media/Video/NativeRenderLayerReference.h"
-#include "Media/Video/YuvFrame.h"
 
 #include "Common/Disposable/IDisposable.h"
 #include "Common/Event/EventHandler.h"
 #include "Common/Logging/LogStatement.h"
 #include "Common/Logging/Logger.h"
-#include "Common/Memory/BufferUtilities.h"
-#include "Common/Memory/IBuffer.h"
 #include "Common/OS/Event/IApplicationStatusChangeNotifier.h"
 #include "Common/Observable/ObservableFactory.h"
 #include "Common/System/Checks.h"
@@ -30,7 +28,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstring>
 #include <sstream>
 
 namespace tavrin {
@@ -38,8 +35,6 @@ namespace media {
 namespace video {
 namespace apple {
 
-using platform::display::DisplayPixelBuffer;
-using platform::display::DisplaySampleBuffer;
 using platform::display::PixelBufferPool;
 using platform::display::SampleBufferDisplayLayer;
 
@@ -68,23 +63,6 @@ std::string Address(const void* device) {
 
 std::string DescribeStatus(int32_t status) {
     return "The operation couldn\u2019t be completed. (OSStatus error " + std::to_string(status) + ".)";
-}
-
-// Copies rows, mirroring pixels of pixelSize bytes when asked.
-void CopyRows(const uint8_t* source, size_t sourceStride, uint8_t* destination, size_t destinationStride,
-              size_t rowBytes, size_t rows, size_t pixelSize, bool mirror) {
-    for (size_t row = 0; row < rows; ++row) {
-        const uint8_t* from = source + row * sourceStride;
-        uint8_t* to = destination + row * destinationStride;
-        if (!mirror) {
-            std::memcpy(to, from, rowBytes);
-            continue;
-        }
-        const size_t pixels = rowBytes / pixelSize;
-        for (size_t pixel = 0; pixel < pixels; ++pixel) {
-            std::memcpy(to + pixel * pixelSize, from + (pixels - 1 - pixel) * pixelSize, pixelSize);
-        }
-    }
 }
 
 }  // namespace
@@ -142,7 +120,9 @@ AvFoundationVideoRenderDevice::AvFoundationVideoRenderDevice(
       autoMirroringEnabled_(autoMirroring),
       nativeRenderLayerReadyCallback_(nativeRenderLayerReadyCallback),
       nativeRenderLayer_(nativeRenderLayer),
-      payloadToNativeFrameConverterStrategy_(payloadToNativeFrameConverterStrategy),
+      payloadToNativeFrameConverterStrategy_(
+          std::dynamic_pointer_cast<IAppleVideoPayloadToNativeFrameConverterStrategy>(
+              payloadToNativeFrameConverterStrategy)),
       bufferFactory_(bufferFactory),
       renderDeviceState_(renderDeviceState),
       applicationStatusChangeNotifier_(applicationStatusChangeNotifier),
@@ -390,10 +370,13 @@ void AvFoundationVideoRenderDevice::RenderPayload(const std::shared_ptr<pipeline
                      << DescribeStatus(status));
     const bool mirror = autoMirroringEnabled_ && payload->GetPayloadInfo().GetVideoInfo().sourceDeviceFacingMode ==
                                                      pipeline::SourceDeviceFacingMode::kUserFacing;
-    std::shared_ptr<DisplaySampleBuffer> sample;
-    TAVRIN_CHECK(TryConvertToSampleBuffer(*payload, pixelBuffer, mirror, &sample),
-                 "Unable to convert payload [" << *payload << "] to a CMSampleBufferRef");
-    sample->displayImmediately = true;
+    std::shared_ptr<platform::apple::SampleBuffer> sample;
+    TAVRIN_CHECK(
+        payloadToNativeFrameConverterStrategy_->TryConvertToCmSampleBuffer(payload, pixelBuffer, mirror, &sample),
+        "Unable to convert payload [" << *payload << "] to a CMSampleBufferRef");
+    for (auto& attachments : *sample->GetSampleAttachmentsArray(true)) {
+        attachments.displayImmediately = true;
+    }
     if (renderLayer_ && renderLayer_->IsReadyForMoreMediaData()) {
         renderLayer_->Enqueue(sample);
         return;
@@ -401,45 +384,6 @@ void AvFoundationVideoRenderDevice::RenderPayload(const std::shared_ptr<pipeline
     TAVRIN_LOG_THROTTLED(logger_, Info, std::chrono::seconds(2))
         << Address(this) << ": AVFoundation render layer is discarding payload [" << *payload
         << "] because it is not ready for data currently";
-}
-
-bool AvFoundationVideoRenderDevice::TryConvertToSampleBuffer(const pipeline::Payload& payload,
-                                                             const std::shared_ptr<DisplayPixelBuffer>& pixelBuffer,
-                                                             bool mirror,
-                                                             std::shared_ptr<DisplaySampleBuffer>* sample) const {
-    auto wrapped = std::make_shared<DisplaySampleBuffer>();
-    wrapped->imageBuffer = pixelBuffer;
-    wrapped->presentationTimeMicroseconds = payload.GetTimeStamp().count();
-    wrapped->durationMicroseconds = payload.GetDuration().count();
-
-    const auto& info = payload.GetPayloadInfo().GetVideoInfo();
-    const auto protocol = payload.GetMediaProtocol();
-    const auto& data = payload.GetMediaData();
-    if (!data || !pixelBuffer->IsPlanar() || pixelBuffer->GetPlaneCount() != YuvFrame::GetNumberOfPlanes(protocol)) {
-        return false;
-    }
-    const auto planes =
-        YuvFrame::CalculateYuv420PlaneDimensions(protocol, info.storageDimensions.width, info.storageDimensions.height);
-    const size_t sizes[] = {planes.planeSizes[0], planes.planeSizes[1]};
-    const size_t strides[] = {planes.planeWidths[0], planes.planeWidths[1]};
-    if (data->GetSize() < sizes[0] + sizes[1]) {
-        TAVRIN_DEBUG_ASSERT(false, "Payload [" << payload << "] holds fewer bytes than its dimensions need");
-        return false;
-    }
-    const auto bytes = memory::BufferUtilities::GetDirectPointerOrAllocateCopy(data, 0, data->GetSize());
-    pixelBuffer->Lock();
-    size_t offset = 0;
-    for (size_t index = 0; index < 2; ++index) {
-        auto& plane = pixelBuffer->GetPlane(index);
-        const size_t rows = std::min(plane.height, sizes[index] / strides[index]);
-        const size_t rowBytes = std::min(strides[index], plane.bytesPerRow);
-        CopyRows(bytes->GetPointer() + offset, strides[index], plane.bytes.data(), plane.bytesPerRow, rowBytes, rows,
-                 YuvFrame::GetPixelSizeInBytes(protocol, index), mirror);
-        offset += sizes[index];
-    }
-    pixelBuffer->Unlock();
-    *sample = std::move(wrapped);
-    return true;
 }
 
 }  // namespace apple

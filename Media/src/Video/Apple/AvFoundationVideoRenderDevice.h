@@ -45,10 +45,8 @@ class IRenderDeviceState;
 
 namespace platform {
 namespace display {
-class DisplayPixelBuffer;
 class PixelBufferPool;
 class SampleBufferDisplayLayer;
-struct DisplaySampleBuffer;
 }  // namespace display
 }  // namespace platform
 
@@ -57,6 +55,7 @@ class NativeRenderLayerReference;
 
 namespace apple {
 class CaLayerBoundsChangeListener;
+class IAppleVideoPayloadToNativeFrameConverterStrategy;
 class CaLayerWithSublayer;
 
 // Shows decoded NV12 video on a sample-buffer display layer: each frame is copied into a pixel buffer
@@ -132,17 +131,13 @@ private:
     pipeline::video::Dimensions GetCurrentLayerBoundsSize() const;
     void EnsurePixelBufferPoolCreated(const std::shared_ptr<pipeline::Payload>& payload);
     void RenderPayload(const std::shared_ptr<pipeline::Payload>& payload);
-    // Wraps the pixel buffer in a sample buffer timed like the payload and copies the frame into it,
-    // mirrored left to right when asked; false when the frame does not fit the buffer.
-    bool TryConvertToSampleBuffer(const pipeline::Payload& payload,
-                                  const std::shared_ptr<platform::display::DisplayPixelBuffer>& pixelBuffer,
-                                  bool mirror, std::shared_ptr<platform::display::DisplaySampleBuffer>* sample) const;
 
     const boost::optional<AspectRatioMode> aspectRatioMode_;
     const bool autoMirroringEnabled_;
     const std::function<void(void*)> nativeRenderLayerReadyCallback_;
     const boost::optional<std::shared_ptr<NativeRenderLayerReference>> nativeRenderLayer_;
-    const std::shared_ptr<IPayloadToNativeFrameConverterStrategy> payloadToNativeFrameConverterStrategy_;
+    // The converter given, narrowed to the platform's video converter; null when it is another one.
+    const std::shared_ptr<IAppleVideoPayloadToNativeFrameConverterStrategy> payloadToNativeFrameConverterStrategy_;
     const std::shared_ptr<const memory::BufferFactory> bufferFactory_;
     const std::shared_ptr<IRenderDeviceState> renderDeviceState_;
     const std::shared_ptr<const os::event::IApplicationStatusChangeNotifier> applicationStatusChangeNotifier_;

@@ -4,6 +4,7 @@
 #include "Common/System/TavrinException.h"
 #include "CommonTest/ExpectedDebugAssertions.h"
 #include "Media/Stream/Switching/Groups/GroupTimeStampCalculationStrategyFactory.h"
+#include "MediaTest/ScriptedGroupInput.h"
 #include "Pipeline/PayloadBuilder.h"
 #include "Stream/Switching/Groups/GroupTimeStampCalculationStrategy.h"
 #include "WebrtcTest/StreamTestServices.h"
@@ -24,68 +25,6 @@ namespace {
 
 using pipeline::Payload;
 using TimePoint = GroupTimeStampCalculationStrategy::TimePoint;
-
-// A group input that only describes its stream.
-class DescribedGroupInput final : public ISwitchingGroupInputStreamStrategy {
-public:
-    explicit DescribedGroupInput(std::shared_ptr<protocol::sdp::Sdp> sdp) : sdp_(std::move(sdp)) {}
-
-    std::shared_ptr<ISwitchingGroupInputStreamStrategy> CloneSwitchingGroupInputStreamStrategy(
-        const Identifier&, const boost::uuids::uuid&, const std::shared_ptr<threading::ThreadsafeDispatcher>&,
-        const std::shared_ptr<logging::Logger>&) const override {
-        return nullptr;
-    }
-    bool CanSwitchFromThisStreamNow(std::chrono::microseconds*) const override { return true; }
-    std::shared_ptr<observable::IObservable<std::chrono::microseconds, std::exception>> GetSwitchRequestObservable()
-        const override {
-        return nullptr;
-    }
-    std::shared_ptr<webrtc::ISwitchingStreamStrategy> CloneSwitchingStreamStrategy(
-        const boost::uuids::uuid&, const std::shared_ptr<threading::ThreadsafeDispatcher>&,
-        const std::shared_ptr<logging::Logger>&) const override {
-        return nullptr;
-    }
-    void CreateBitRateController(
-        const std::shared_ptr<webrtc::IStreamOrigin>&,
-        const boost::optional<std::shared_ptr<threading::ThreadsafeDispatcher>>&) const override {}
-    std::unique_ptr<disposable::IDisposable> RegisterOnStateChangeHandler(
-        const webrtc::StreamListener<webrtc::StreamStateType>&) override {
-        return nullptr;
-    }
-    std::unique_ptr<disposable::IDisposable> RegisterStreamMuteStateObserver(
-        const webrtc::StreamListener<webrtc::StreamMuteState>&) override {
-        return nullptr;
-    }
-    std::unique_ptr<disposable::IDisposable> RegisterRtpMessageHandler(
-        const webrtc::StreamListener<std::shared_ptr<Payload>>&, std::string&&) override {
-        return nullptr;
-    }
-    std::unique_ptr<disposable::IDisposable> RegisterSenderReportHandler(
-        const webrtc::StreamListener<std::shared_ptr<protocol::rtcp::parsing::RtcpSenderReportPacket>>&) override {
-        return nullptr;
-    }
-    std::unique_ptr<disposable::IDisposable> RegisterTemporaryMaximumMediaStreamBitRateNotificationHandler(
-        const webrtc::StreamListener<protocol::rtcp::TavrinTemporaryMaximumMediaStreamBitRateNotification>&) override {
-        return nullptr;
-    }
-    std::unique_ptr<disposable::IDisposable> RegisterStreamBitRateChangedHandler(
-        const webrtc::StreamListener<system::BitsPerSecond>&) override {
-        return nullptr;
-    }
-    void ProcessTmmbn(const protocol::rtcp::TavrinTemporaryMaximumMediaStreamBitRateNotification&) override {}
-    void RequestKeyFrame() override {}
-    void Close() override {}
-    webrtc::StreamStateType GetState() const override { return webrtc::StreamStateType::kComplete; }
-    void SetMuteState(const webrtc::StreamMuteState&) override {}
-    webrtc::StreamMuteState GetMuteState() const override { return webrtc::StreamMuteState::kUnmuted; }
-    std::shared_ptr<protocol::sdp::Sdp> GetSdp() const override { return sdp_; }
-    std::pair<system::BitsPerSecond, system::BitsPerSecond> GetBitRateRange() const override {
-        return {system::BitsPerSecond(), system::BitsPerSecond()};
-    }
-
-private:
-    const std::shared_ptr<protocol::sdp::Sdp> sdp_;
-};
 
 // One payload of a script: its group with the group's bases, its own time stamps and duration, and
 // what it must leave with.
@@ -122,8 +61,9 @@ protected:
             auto context = std::make_unique<GroupContext>();
             context->groupId = static_cast<Identifier>(index + 1);
             context->groupType = groups[index].first;
-            context->groupInput = std::make_shared<DescribedGroupInput>(
-                streams_.Read(webrtc::test::StreamTestServices::SessionLines() + groups[index].second));
+            context->groupInput = std::make_shared<media::test::ScriptedGroupInput>(
+                streams_.Read(webrtc::test::StreamTestServices::SessionLines() + groups[index].second),
+                streams_.eventHandlerFactory);
             types_[context->groupId] = context->groupType;
             contexts.push_back(std::move(context));
         }

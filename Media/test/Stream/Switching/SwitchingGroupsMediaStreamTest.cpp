@@ -5,9 +5,8 @@
 #include "Common/Observable/ObservableFactory.h"
 #include "Common/Observable/ObservableUtilities.h"
 #include "Common/System/TavrinException.h"
-#include "Media/ISynchronizationService.h"
-#include "Media/ISynchronizationServiceBuilder.h"
 #include "Media/Stream/Switching/Groups/SwitchingGroupInputStreamRegistry.h"
+#include "PassThroughSynchronization.h"
 #include "Pipeline/PayloadBuilder.h"
 #include "Pipeline/PayloadPipelineFactory2.h"
 #include "Stream/Switching/Groups/SwitchingGroupInputStreamStrategy.h"
@@ -28,51 +27,6 @@ namespace {
 
 using pipeline::Payload;
 using std::chrono::microseconds;
-
-class Unsynchronized final : public ISynchronizationService {
-public:
-    std::shared_ptr<Payload> Synchronize(const std::shared_ptr<Payload>& payload) override { return payload; }
-    const ContextMap& GetContextMap() const override { return contexts_; }
-    boost::optional<std::shared_ptr<const SynchronizationTimeBase>> GetTimeBase() const override { return boost::none; }
-
-private:
-    ContextMap contexts_;
-};
-
-class UnsynchronizedBuilder final : public ISynchronizationServiceBuilder {
-public:
-    ISynchronizationServiceBuilder& AddSubscription(const std::shared_ptr<webrtc::IStreamSubscription>&) override {
-        return *this;
-    }
-    ISynchronizationServiceBuilder& AddSubscriptions(
-        const std::vector<std::shared_ptr<webrtc::IStreamSubscription>>&) override {
-        return *this;
-    }
-    ISynchronizationServiceBuilder& AddSwitchingStream(
-        const std::shared_ptr<webrtc::ISwitchingStreamStrategy>&) override {
-        return *this;
-    }
-    ISynchronizationServiceBuilder& AddSwitchingStreams(
-        const std::vector<std::shared_ptr<webrtc::ISwitchingStreamStrategy>>&) override {
-        return *this;
-    }
-    ISynchronizationServiceBuilder& WithMinimumTimeBaseAdjustmentIntervalDuration(
-        const std::chrono::milliseconds&) override {
-        return *this;
-    }
-    ISynchronizationServiceBuilder& WithoutSenderReportRolloverCounter() override { return *this; }
-    ISynchronizationServiceBuilder& WithoutTimeBaseAdjustments() override { return *this; }
-    std::shared_ptr<ISynchronizationService> BuildSynchronizationService() override {
-        return std::make_shared<Unsynchronized>();
-    }
-};
-
-class UnsynchronizedFactory final : public generic::IFactory<ISynchronizationServiceBuilder, meta::TypeList<>> {
-public:
-    std::shared_ptr<ISynchronizationServiceBuilder> Create() const override {
-        return std::make_shared<UnsynchronizedBuilder>();
-    }
-};
 
 class SwitchingGroupsMediaStreamTest : public testing::Test {
 protected:
@@ -97,8 +51,9 @@ protected:
     std::shared_ptr<observable::ObservableFactory> observables_ = std::make_shared<observable::ObservableFactory>(
         std::make_shared<observable::ObservableUtilities>(disposables_), disposables_);
     std::shared_ptr<SwitchingGroupInputStreamRegistry> registry_ = std::make_shared<SwitchingGroupInputStreamRegistry>(
-        std::make_shared<UnsynchronizedFactory>(), std::make_shared<event::EventHandlerFactory>(disposables_),
-        observables_, std::make_shared<pipeline::PayloadPipelineFactory2<pipeline::SharedPayloadFlow>>(streams_.logger),
+        std::make_shared<switching::test::PassThroughSynchronizationFactory>(),
+        std::make_shared<event::EventHandlerFactory>(disposables_), observables_,
+        std::make_shared<pipeline::PayloadPipelineFactory2<pipeline::SharedPayloadFlow>>(streams_.logger),
         std::make_shared<pipeline::PayloadFactory>(), nullptr, streams_.logger);
 };
 

@@ -5,8 +5,6 @@
 #include "Common/Memory/BufferUtilities.h"
 #include "CommonTest/FragmentedBytes.h"
 #include "CommonTest/SettableTimeProvider.h"
-#include "Media/ISynchronizationService.h"
-#include "Media/ISynchronizationServiceBuilder.h"
 #include "Media/ProcessedStreamException.h"
 #include "Media/ProcessedStreamFactory.h"
 #include "Media/Stream/Switching/Groups/GroupSwitchStateFactory.h"
@@ -15,7 +13,9 @@
 #include "Media/Stream/Switching/Groups/SwitchingGroupInputStreamRegistry.h"
 #include "Media/Stream/Switching/SwitchingStreamOriginFactory.h"
 #include "Media/Stream/Switching/SwitchingStreamOriginManager.h"
+#include "MediaTest/SenderReportSynchronizationFactory.h"
 #include "MediaTest/VideoConversionTestServices.h"
+#include "PassThroughSynchronization.h"
 #include "Pipeline/PayloadBuilder.h"
 #include "Pipeline/PayloadInfo.h"
 #include "Protocol/Rtcp/Parsing/RtcpSenderReportPacketBuilder.h"
@@ -37,54 +37,9 @@ namespace {
 
 using pipeline::Payload;
 
-// Passes payloads through unchanged: the groups' time base is the inputs' own.
-class PassThroughSynchronization final : public ISynchronizationService {
-public:
-    std::shared_ptr<Payload> Synchronize(const std::shared_ptr<Payload>& payload) override { return payload; }
-    const ContextMap& GetContextMap() const override { return contexts_; }
-    boost::optional<std::shared_ptr<const SynchronizationTimeBase>> GetTimeBase() const override { return boost::none; }
+using test::PassThroughSynchronizationFactory;
 
-private:
-    ContextMap contexts_;
-};
-
-class PassThroughSynchronizationBuilder final : public ISynchronizationServiceBuilder {
-public:
-    ISynchronizationServiceBuilder& AddSubscription(const std::shared_ptr<webrtc::IStreamSubscription>&) override {
-        return *this;
-    }
-    ISynchronizationServiceBuilder& AddSubscriptions(
-        const std::vector<std::shared_ptr<webrtc::IStreamSubscription>>&) override {
-        return *this;
-    }
-    ISynchronizationServiceBuilder& AddSwitchingStream(
-        const std::shared_ptr<webrtc::ISwitchingStreamStrategy>&) override {
-        ++switchingStreams;
-        return *this;
-    }
-    ISynchronizationServiceBuilder& AddSwitchingStreams(
-        const std::vector<std::shared_ptr<webrtc::ISwitchingStreamStrategy>>&) override {
-        return *this;
-    }
-    ISynchronizationServiceBuilder& WithMinimumTimeBaseAdjustmentIntervalDuration(
-        const std::chrono::milliseconds&) override {
-        return *this;
-    }
-    ISynchronizationServiceBuilder& WithoutSenderReportRolloverCounter() override { return *this; }
-    ISynchronizationServiceBuilder& WithoutTimeBaseAdjustments() override { return *this; }
-    std::shared_ptr<ISynchronizationService> BuildSynchronizationService() override {
-        return std::make_shared<PassThroughSynchronization>();
-    }
-    int switchingStreams = 0;
-};
-
-class PassThroughSynchronizationFactory final
-    : public generic::IFactory<ISynchronizationServiceBuilder, meta::TypeList<>> {
-public:
-    std::shared_ptr<ISynchronizationServiceBuilder> Create() const override {
-        return std::make_shared<PassThroughSynchronizationBuilder>();
-    }
-};
+using media::test::SenderReportSynchronizationFactory;
 
 class SwitchingStreamOriginTest : public testing::Test {
 protected:
@@ -100,10 +55,17 @@ protected:
             services_.payloadPipelineFactory, services_.renderDeviceFactory, services_.codecs, services_.bufferFactory,
             services_.eventHandlerFactory, services_.parameters, services_.observers, services_.threads,
             services_.threading.threadFactory, nullptr, nullptr, nullptr, nullptr, services_.logger);
+        Build(std::make_shared<PassThroughSynchronizationFactory>());
+    }
+
+    // The switching stream factory and manager, the groups' inputs synchronised by the builders of the
+    // factory.
+    void Build(
+        const std::shared_ptr<generic::IFactory<ISynchronizationServiceBuilder, meta::TypeList<>>>& synchronization) {
         const auto groupLogger = std::make_shared<logging::Logger>("Switching:Group", boost::none, false);
         const auto registry = std::make_shared<groups::SwitchingGroupInputStreamRegistry>(
-            std::make_shared<PassThroughSynchronizationFactory>(), services_.eventHandlerFactory, services_.observables,
-            services_.payloadPipelineFactory, services_.payloadFactory, nullptr, groupLogger);
+            synchronization, services_.eventHandlerFactory, services_.observables, services_.payloadPipelineFactory,
+            services_.payloadFactory, nullptr, groupLogger);
         factory_ = std::make_shared<SwitchingStreamOriginFactory>(
             processed_, services_.streams.streamFactory, services_.threadDispatchedStreamManager,
             services_.eventHandlerFactory, nullptr, services_.streams.disposableFactory, services_.bufferFactory,
@@ -138,8 +100,9 @@ protected:
         return info;
     }
 
-    // One H.264 packet of a frame, a single NAL unit of the type (7 SPS, 8 PPS, 5 IDR, 1 non-IDR
-    // slice); the last two bytes say which input and frame it is.
+    // One H.264 packet of a frame as the RTP receive road delivers it (media protocol "Tavrin"), a
+    // single NAL unit of the type (7 SPS, 8 PPS, 5 IDR, 1 non-IDR slice); the last two bytes say which
+    // input and frame it is.
     static std::shared_ptr<Payload> H264Packet(uint64_t sequenceNumber, int frame, uint8_t nalType, uint8_t input) {
         static const auto buffers = std::make_shared<memory::BufferFactory>();
         const uint8_t nal[] = {static_cast<uint8_t>(0x60 | nalType), 0x88, 0x84, input, static_cast<uint8_t>(frame)};
@@ -148,6 +111,7 @@ protected:
         const uint64_t rtp = 900000 + static_cast<uint64_t>(frame) * 3600;
         pipeline::PayloadBuilder builder;
         return builder.WithMediaType(pipeline::MediaType::kRtp)
+            .WithMediaProtocol(pipeline::MediaProtocol::kTavrin)
             .WithSequenceNumber(sequenceNumber)
             .WithRtpTimeStamp(rtp)
             .WithTimeStamp(std::chrono::microseconds(static_cast<int64_t>(rtp) * 1000000 / 90000))
@@ -156,6 +120,17 @@ protected:
             .WithMediaData(memory::BufferUtilities::CreateBuffer2WithData(buffers, nal, sizeof(nal)))
             .WithPayloadInfo(pipeline::PayloadInfo(info, pipeline::MediaType::kRtp))
             .BuildPayloadWithMoving();
+    }
+
+    // One frame of an input with key frames where frame % 10 is the phase: SPS, PPS and IDR slice at a
+    // key frame, one slice at any other.
+    static void PublishFrame(webrtc::IStreamOrigin& input, int frame, int phase, uint8_t index,
+                             uint64_t* sequenceNumber) {
+        const std::vector<uint8_t> units =
+            frame % 10 == phase ? std::vector<uint8_t>{7, 8, 5} : std::vector<uint8_t>{1};
+        for (const uint8_t unit : units) {
+            input.PublishRtpMessage(H264Packet((*sequenceNumber)++, frame, unit, index));
+        }
     }
 
     std::shared_ptr<webrtc::IStreamOrigin> Convert(SwitchingStreamData&& data) {
@@ -174,7 +149,7 @@ protected:
         return "";
     }
 
-    test::VideoConversionTestServices services_;
+    media::test::VideoConversionTestServices services_;
     const std::shared_ptr<tavrin::test::SettableTimeProvider> clock_ =
         std::make_shared<tavrin::test::SettableTimeProvider>();
     const std::shared_ptr<logging::Logger> logger_ = std::make_shared<logging::Logger>("Switching", boost::none, false);
@@ -340,13 +315,7 @@ TEST_F(SwitchingStreamOriginTest, SubscriberMovesBetweenLayersOnItsDispatcherWit
             subscription->PublishTavrinTemporaryMaximumMediaStreamBitRateNotification(notification);
         }
         for (size_t index = 0; index < inputs.size(); ++index) {
-            // A key frame: SPS, PPS and IDR slice; any other frame one slice.
-            const std::vector<uint8_t> units =
-                frame % 10 == phases[index] ? std::vector<uint8_t>{7, 8, 5} : std::vector<uint8_t>{1};
-            for (const uint8_t unit : units) {
-                inputs[index]->PublishRtpMessage(
-                    H264Packet(sequenceNumbers[index]++, frame, unit, static_cast<uint8_t>(index)));
-            }
+            PublishFrame(*inputs[index], frame, phases[index], static_cast<uint8_t>(index), &sequenceNumbers[index]);
         }
         services_.Drain();
         clock_->Advance(std::chrono::milliseconds(40));
@@ -397,60 +366,87 @@ TEST_F(SwitchingStreamOriginTest, SubscriberMovesBetweenLayersOnItsDispatcherWit
 
 // Two content groups of one H.264 input each: the subscriber gets group 1, group 2 while group 1
 // is silent, group 1 again when it is back, at key frames, with one numbering and one timeline.
+// Each group re-timed by a pass-through service and by the SDK's sender-report service (both inputs
+// reporting one wall clock for their first frame): the same groups and the same continuous output.
 TEST_F(SwitchingStreamOriginTest, SubscriberMovesBetweenContentGroups) {
-    std::vector<std::shared_ptr<webrtc::IStreamOrigin>> inputs = {Input("video", 201), Input("video", 202)};
-    SwitchingStreamData data;
-    data.streams.push_back(Info(inputs[0], 800000, 1));
-    data.streams.push_back(Info(inputs[1], 800000, 2));
-    const auto output = Convert(std::move(data));
-    const auto subscription = output->CreateStreamSubscription(services_.logger, boost::uuids::random_generator()(),
-                                                               services_.dispatcher, boost::none);
-    std::mutex mutex;
-    std::vector<std::shared_ptr<Payload>> received;
-    auto registration = subscription->RegisterRtpMessageHandler(
-        [&](const std::shared_ptr<Payload>& payload) {
-            std::lock_guard<std::mutex> lock(mutex);
-            received.push_back(payload);
-            return true;
-        },
-        "test");
-    const std::vector<int> phases = {0, 5};
-    std::vector<uint64_t> sequenceNumbers = {100, 7000};
-    for (int frame = 0; frame < 50; ++frame) {
-        for (size_t index = 0; index < inputs.size(); ++index) {
-            if (index == 0 && frame >= 20 && frame < 30) {
-                continue;
+    std::vector<int64_t> passThroughTimeline;
+    for (const bool senderReports : {false, true}) {
+        SCOPED_TRACE(senderReports ? "sender-report synchronisation" : "pass-through synchronisation");
+        if (senderReports) {
+            Build(std::make_shared<SenderReportSynchronizationFactory>(clock_));
+        }
+        std::vector<std::shared_ptr<webrtc::IStreamOrigin>> inputs = {Input("video", 201), Input("video", 202)};
+        SwitchingStreamData data;
+        data.streams.push_back(Info(inputs[0], 800000, 1));
+        data.streams.push_back(Info(inputs[1], 800000, 2));
+        const auto output = Convert(std::move(data));
+        const auto subscription = output->CreateStreamSubscription(services_.logger, boost::uuids::random_generator()(),
+                                                                   services_.dispatcher, boost::none);
+        std::mutex mutex;
+        std::vector<std::shared_ptr<Payload>> received;
+        auto registration = subscription->RegisterRtpMessageHandler(
+            [&](const std::shared_ptr<Payload>& payload) {
+                std::lock_guard<std::mutex> lock(mutex);
+                received.push_back(payload);
+                return true;
+            },
+            "test");
+        const std::vector<int> phases = {0, 5};
+        std::vector<uint64_t> sequenceNumbers = {100, 7000};
+        for (size_t index = 0; senderReports && index < inputs.size(); ++index) {
+            // 2026-01-01 00:00:00 UTC on the NTP clock for the first frame's RTP time.
+            protocol::rtcp::parsing::SenderInfo info;
+            info.ntpTimestamp = uint64_t{3976214400} << 32;
+            info.rtpTimestamp = 900000;
+            protocol::rtcp::parsing::RtcpSenderReportPacketBuilder report;
+            report.WithSenderSsrc(protocol::rtcp::parsing::RtcpSenderSsrc{static_cast<uint32_t>(201 + index)})
+                .WithSenderInfo(info);
+            inputs[index]->PublishSenderReport(report.Build());
+        }
+        for (int frame = 0; frame < 50; ++frame) {
+            for (size_t index = 0; index < inputs.size(); ++index) {
+                if (index == 0 && frame >= 20 && frame < 30) {
+                    continue;
+                }
+                PublishFrame(*inputs[index], frame, phases[index], static_cast<uint8_t>(index),
+                             &sequenceNumbers[index]);
             }
-            const std::vector<uint8_t> units =
-                frame % 10 == phases[index] ? std::vector<uint8_t>{7, 8, 5} : std::vector<uint8_t>{1};
-            for (const uint8_t unit : units) {
-                inputs[index]->PublishRtpMessage(
-                    H264Packet(sequenceNumbers[index]++, frame, unit, static_cast<uint8_t>(index)));
+            services_.Drain();
+            clock_->Advance(std::chrono::milliseconds(40));
+        }
+        std::lock_guard<std::mutex> lock(mutex);
+        std::vector<std::vector<int>> segments;
+        std::vector<int64_t> timeline;
+        for (size_t index = 0; index < received.size(); ++index) {
+            const Payload& payload = *received[index];
+            EXPECT_EQ(payload.GetSequenceNumber(), 65536 + index);
+            const auto bytes = tavrin::crypto::test::BytesOf(payload.GetBuffer2());
+            const int input = bytes.at(3);
+            const int frame = bytes.at(4);
+            if (index > 0) {
+                EXPECT_GE(payload.GetTimeStamp(), received[index - 1]->GetTimeStamp()) << index;
+                EXPECT_GE(payload.GetRtpTimeStamp(), received[index - 1]->GetRtpTimeStamp()) << index;
             }
+            if (segments.empty() || segments.back()[0] != input) {
+                EXPECT_EQ(bytes.at(0), 0x67) << "a change of group at a key frame's SPS, output " << index;
+                segments.push_back({input, frame, frame});
+            }
+            segments.back()[2] = frame;
+            timeline.push_back((payload.GetTimeStamp() - received.front()->GetTimeStamp()).count());
         }
-        services_.Drain();
-        clock_->Advance(std::chrono::milliseconds(40));
+        EXPECT_EQ(segments, (std::vector<std::vector<int>>{{0, 0, 19}, {1, 25, 29}, {0, 30, 49}}));
+        // The media's own time of frame 0 is 10 s; the sender-report service moves the whole output
+        // onto its time base and leaves its timeline as it was.
+        ASSERT_FALSE(received.empty());
+        if (senderReports) {
+            EXPECT_NE(received.front()->GetTimeStamp().count(), 10000000);
+            EXPECT_EQ(timeline, passThroughTimeline);
+        } else {
+            EXPECT_EQ(received.front()->GetTimeStamp().count(), 10000000);
+            passThroughTimeline = timeline;
+        }
+        output->Close();
     }
-    std::lock_guard<std::mutex> lock(mutex);
-    std::vector<std::vector<int>> segments;
-    for (size_t index = 0; index < received.size(); ++index) {
-        const Payload& payload = *received[index];
-        EXPECT_EQ(payload.GetSequenceNumber(), 65536 + index);
-        const auto bytes = tavrin::crypto::test::BytesOf(payload.GetBuffer2());
-        const int input = bytes.at(3);
-        const int frame = bytes.at(4);
-        if (index > 0) {
-            EXPECT_GE(payload.GetTimeStamp(), received[index - 1]->GetTimeStamp()) << index;
-            EXPECT_GE(payload.GetRtpTimeStamp(), received[index - 1]->GetRtpTimeStamp()) << index;
-        }
-        if (segments.empty() || segments.back()[0] != input) {
-            EXPECT_EQ(bytes.at(0), 0x67) << "a change of group at a key frame's SPS, output " << index;
-            segments.push_back({input, frame, frame});
-        }
-        segments.back()[2] = frame;
-    }
-    EXPECT_EQ(segments, (std::vector<std::vector<int>>{{0, 0, 19}, {1, 25, 29}, {0, 30, 49}}));
-    output->Close();
 }
 
 }  // namespace

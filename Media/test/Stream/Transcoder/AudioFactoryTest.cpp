@@ -12,7 +12,6 @@
 #include "CommonTest/ScratchDirectory.h"
 #include "CommonTest/WaitUntil.h"
 #include "Media/ProcessedStreamException.h"
-#include "MediaTest/TranscoderTestServices.h"
 #include "Pipeline/Audio/AudioPayloadInfo.h"
 #include "Pipeline/PayloadBuilder.h"
 #include "Pipeline/Rtp/RtpPayloadInfo.h"
@@ -42,22 +41,13 @@ using pipeline::MediaProtocol;
 
 constexpr uint32_t kInputSsrc = 1234;
 
-class AudioFactoryTest : public ::testing::Test {
+class AudioFactoryTest : public test::TranscoderTest {
 protected:
     static std::string Section(const std::string& formats, const std::string& rtpMaps, uint32_t ssrc = kInputSsrc) {
         return "m=audio 9 UDP/TLS/RTP/SAVPF " + formats + "\nc=IN IP4 0.0.0.0\n" + rtpMaps +
                "a=ssrc:" + std::to_string(ssrc) + " cname:transcoder-test\n";
     }
-    std::shared_ptr<webrtc::IStreamOrigin> Input(const std::string& sections) const {
-        return services_.streams.streamFactory->CreateStreamOrigin(
-            services_.streams.Read(webrtc::test::StreamTestServices::SessionLines() + sections));
-    }
-    std::string Written(const std::shared_ptr<webrtc::IStream>& stream) const {
-        return services_.streams.sdpSupport.Write(*stream->GetSdp()).value_or("");
-    }
     static std::string OpusSection() { return Section("111", "a=rtpmap:111 opus/48000/2\n"); }
-
-    media::test::TranscoderTestServices services_;
 };
 
 TEST_F(AudioFactoryTest, RefusesInputsAndOutputsItCannotConvert) {

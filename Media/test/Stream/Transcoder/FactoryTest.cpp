@@ -3,7 +3,7 @@
 #include "Media/Stream/Transcoder/Factory.h"
 
 #include "Media/ProcessedStreamException.h"
-#include "MediaTest/TranscoderTestServices.h"
+#include "TranscoderTestMedia.h"
 #include "Webrtc/StreamHelper.h"
 
 #include <gtest/gtest.h>
@@ -19,15 +19,7 @@ namespace {
 
 using pipeline::MediaProtocol;
 
-class FactoryTest : public ::testing::Test {
-protected:
-    std::shared_ptr<webrtc::IStreamOrigin> Input(const std::string& section) const {
-        return services_.streams.streamFactory->CreateStreamOrigin(
-            services_.streams.Read(webrtc::test::StreamTestServices::SessionLines() + section));
-    }
-
-    media::test::TranscoderTestServices services_;
-};
+class FactoryTest : public test::TranscoderTest {};
 
 TEST_F(FactoryTest, EachKindOfOptionsReachesItsOwnTranscoder) {
     const auto video =

@@ -3,7 +3,7 @@
 #include "Media/Stream/Transcoder/Manager.h"
 
 #include "CommonTest/ExpectedDebugAssertions.h"
-#include "MediaTest/TranscoderTestServices.h"
+#include "TranscoderTestMedia.h"
 #include "Webrtc/IStreamOrigin.h"
 #include "Webrtc/StreamManager.h"
 
@@ -19,12 +19,8 @@ namespace stream {
 namespace transcoder {
 namespace {
 
-class ManagerTest : public ::testing::Test {
+class ManagerTest : public test::TranscoderTest {
 protected:
-    std::shared_ptr<webrtc::IStreamOrigin> Input(const std::string& sections) const {
-        return services_.streams.streamFactory->CreateStreamOrigin(
-            services_.streams.Read(webrtc::test::StreamTestServices::SessionLines() + sections));
-    }
     static std::shared_ptr<Options> OpusOptions() {
         AudioOptions audio;
         audio.outputMediaProtocol = pipeline::MediaProtocol::kOpus;
@@ -35,7 +31,6 @@ protected:
         return services_.streams.streamManager->TryGetStream(output->GetStreamId(), &found) && found == output;
     }
 
-    media::test::TranscoderTestServices services_;
     Manager manager_{services_.streams.streamManager, services_.transcoders};
 };
 

@@ -3,6 +3,12 @@
 #include "Common/Memory/Buffer2View.h"
 #include "Common/Memory/Buffer2ViewAccessor.h"
 #include "Common/Memory/IBuffer.h"
+#include "Media/IPayloadProvider.h"
+#include "Media/Stream/Transcoder/VideoOptions.h"
+#include "Media/Video/DrawingPrimitiveFactory.h"
+#include "Media/Video/StrobeVideoPayloadProviderFactory.h"
+#include "MediaTest/TranscoderTestServices.h"
+#include "Pipeline/MediaDurationConverter.h"
 #include "Pipeline/Payload.h"
 #include "Pipeline/Rtp/RtpPayloadInfo.h"
 #include "Protocol/Sdp/Sdp.h"
@@ -10,6 +16,8 @@
 #include "Webrtc/IStreamSubscription.h"
 #include "Webrtc/StreamFactory.h"
 #include "WebrtcTest/StreamTestServices.h"
+
+#include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
@@ -124,6 +132,42 @@ private:
     const std::shared_ptr<webrtc::IStreamSubscription> subscription_;
     std::unique_ptr<disposable::IDisposable> rtp_;
     std::unique_ptr<disposable::IDisposable> reports_;
+};
+
+// The transcoder tests' common ground: the services, inputs read from media sections, written
+// descriptions and plain video options.
+class TranscoderTest : public ::testing::Test {
+protected:
+    std::shared_ptr<webrtc::IStreamOrigin> Input(const std::string& sections) const {
+        return services_.streams.streamFactory->CreateStreamOrigin(
+            services_.streams.Read(webrtc::test::StreamTestServices::SessionLines() + sections));
+    }
+    // An I420 video input under the SSRC.
+    std::shared_ptr<webrtc::IStreamOrigin> I420Input(uint32_t ssrc) const {
+        return Input("m=video 9 UDP/TLS/RTP/SAVPF 105\nc=IN IP4 0.0.0.0\na=rtpmap:105 I420/90000\na=ssrc:" +
+                     std::to_string(ssrc) + " cname:video-test\n");
+    }
+    std::string Written(const std::shared_ptr<webrtc::IStream>& stream) const {
+        return services_.streams.sdpSupport.Write(*stream->GetSdp()).value_or("");
+    }
+    // Strobe pictures of the size in I420 at 30 frames/s under the SSRC, one a call of GetNextFrame.
+    std::shared_ptr<IPayloadProvider> StrobeFrames(const pipeline::video::Dimensions& size, uint32_t ssrc) const {
+        const auto strobe = std::make_shared<video::StrobeVideoPayloadProviderFactory>(
+            std::make_shared<video::DrawingPrimitiveFactory>(), services_.payloadFactory, services_.bufferFactory,
+            services_.timeProvider);
+        return strobe->CreatePayloadProvider(
+            size, pipeline::MediaDurationConverter::ToMediaDurationRational(pipeline::FramesPerSecond::from_value(30)),
+            pipeline::PayloadIdentifier(ssrc), pipeline::MediaProtocol::kI420);
+    }
+    // Into the protocol at 500 kbit/s.
+    static VideoOptions VideoOptionsFor(pipeline::MediaProtocol output) {
+        VideoOptions options;
+        options.outputMediaProtocol = output;
+        options.encoderOptions.bitRate = system::BitsPerSecond(500000);
+        return options;
+    }
+
+    media::test::TranscoderTestServices services_;
 };
 
 }  // namespace test

@@ -6,11 +6,6 @@
 #include "TranscoderTestMedia.h"
 
 #include "CommonTest/WaitUntil.h"
-#include "Media/IPayloadProvider.h"
-#include "Media/Video/DrawingPrimitiveFactory.h"
-#include "Media/Video/StrobeVideoPayloadProviderFactory.h"
-#include "MediaTest/TranscoderTestServices.h"
-#include "Pipeline/MediaDurationConverter.h"
 
 #include <gtest/gtest.h>
 
@@ -31,23 +26,10 @@ using pipeline::MediaProtocol;
 
 constexpr uint32_t kInputSsrc = 4321;
 
-class VideoFactoryFecTest : public ::testing::Test {
+class VideoFactoryFecTest : public test::TranscoderTest {
 protected:
-    std::shared_ptr<webrtc::IStreamOrigin> I420Input() const {
-        return services_.streams.streamFactory->CreateStreamOrigin(
-            services_.streams.Read(webrtc::test::StreamTestServices::SessionLines() +
-                                   "m=video 9 UDP/TLS/RTP/SAVPF 105\nc=IN IP4 0.0.0.0\na=rtpmap:105 I420/90000\n"
-                                   "a=ssrc:" +
-                                   std::to_string(kInputSsrc) + " cname:fec-test\n"));
-    }
-    static VideoOptions Options(MediaProtocol output) {
-        VideoOptions options;
-        options.outputMediaProtocol = output;
-        options.encoderOptions.bitRate = system::BitsPerSecond(500000);
-        return options;
-    }
-
-    media::test::TranscoderTestServices services_;
+    std::shared_ptr<webrtc::IStreamOrigin> I420Input() const { return TranscoderTest::I420Input(kInputSsrc); }
+    static VideoOptions Options(MediaProtocol output) { return VideoOptionsFor(output); }
 };
 
 // RFC 5109: the FEC packets of a protected output restore, from the other packets they protect, each
@@ -60,13 +42,7 @@ TEST_F(VideoFactoryFecTest, UlpfecPacketsOfAProtectedOutputRecoverEachDroppedMed
     const auto input = I420Input();
     const auto output = services_.videoFactory->ConvertStream(input, options);
     test::StreamRecorder recorder(*services_.streams.streamFactory, output);
-    const auto strobe = std::make_shared<video::StrobeVideoPayloadProviderFactory>(
-        std::make_shared<video::DrawingPrimitiveFactory>(), services_.payloadFactory, services_.bufferFactory,
-        services_.timeProvider);
-    const auto frames = strobe->CreatePayloadProvider(
-        pipeline::video::Dimensions{320, 240},
-        pipeline::MediaDurationConverter::ToMediaDurationRational(pipeline::FramesPerSecond::from_value(30)),
-        pipeline::PayloadIdentifier(kInputSsrc), MediaProtocol::kI420);
+    const auto frames = StrobeFrames(pipeline::video::Dimensions{320, 240}, kInputSsrc);
     for (size_t index = 0; index < kFrames; ++index) {
         const auto frame = frames->GetNextFrame();
         input->PublishRtpMessage(frame);

@@ -12,13 +12,8 @@
 #include "CommonTest/ExternalProcess.h"
 #include "CommonTest/ScratchDirectory.h"
 #include "CommonTest/WaitUntil.h"
-#include "Media/IPayloadProvider.h"
 #include "Media/ProcessedStreamException.h"
 #include "Media/Stream/Transcoder/WebrtcFactory.h"
-#include "Media/Video/DrawingPrimitiveFactory.h"
-#include "Media/Video/StrobeVideoPayloadProviderFactory.h"
-#include "MediaTest/TranscoderTestServices.h"
-#include "Pipeline/MediaDurationConverter.h"
 #include "Protocol/Sdp/SdpXMultiBitRateParameters.h"
 #include "Webrtc/StreamHelper.h"
 
@@ -63,25 +58,14 @@ std::string VisibleI420(const pipeline::Payload& picture) {
     return visible;
 }
 
-class VideoFactoryTest : public ::testing::Test {
+class VideoFactoryTest : public test::TranscoderTest {
 protected:
     std::shared_ptr<webrtc::IStreamOrigin> Input(const std::string& formats, const std::string& rtpMaps) const {
-        return services_.streams.streamFactory->CreateStreamOrigin(services_.streams.Read(
-            webrtc::test::StreamTestServices::SessionLines() + "m=video 9 UDP/TLS/RTP/SAVPF " + formats +
-            "\nc=IN IP4 0.0.0.0\n" + rtpMaps + "a=ssrc:" + std::to_string(kInputSsrc) + " cname:video-test\n"));
+        return TranscoderTest::Input("m=video 9 UDP/TLS/RTP/SAVPF " + formats + "\nc=IN IP4 0.0.0.0\n" + rtpMaps +
+                                     "a=ssrc:" + std::to_string(kInputSsrc) + " cname:video-test\n");
     }
-    std::shared_ptr<webrtc::IStreamOrigin> I420Input() const { return Input("105", "a=rtpmap:105 I420/90000\n"); }
-    std::string Written(const std::shared_ptr<webrtc::IStream>& stream) const {
-        return services_.streams.sdpSupport.Write(*stream->GetSdp()).value_or("");
-    }
-    static VideoOptions Options(MediaProtocol output) {
-        VideoOptions options;
-        options.outputMediaProtocol = output;
-        options.encoderOptions.bitRate = system::BitsPerSecond(500000);
-        return options;
-    }
-
-    media::test::TranscoderTestServices services_;
+    std::shared_ptr<webrtc::IStreamOrigin> I420Input() const { return TranscoderTest::I420Input(kInputSsrc); }
+    static VideoOptions Options(MediaProtocol output) { return VideoOptionsFor(output); }
 };
 
 TEST_F(VideoFactoryTest, RefusesOutputsOutsideTheVideoTable) {
@@ -225,12 +209,7 @@ TEST_F(VideoFactoryTest, OneSourceBecomesThreeH264LayersFromXMbrParameters) {
     }
     EXPECT_EQ(ssrcs.size(), layers.size()) << "an SSRC of its own for each layer";
 
-    const auto strobe = std::make_shared<video::StrobeVideoPayloadProviderFactory>(
-        std::make_shared<video::DrawingPrimitiveFactory>(), services_.payloadFactory, services_.bufferFactory,
-        services_.timeProvider);
-    const auto frames = strobe->CreatePayloadProvider(
-        size, pipeline::MediaDurationConverter::ToMediaDurationRational(pipeline::FramesPerSecond::from_value(30)),
-        pipeline::PayloadIdentifier(kInputSsrc), MediaProtocol::kI420);
+    const auto frames = StrobeFrames(size, kInputSsrc);
     std::string source;
     for (size_t index = 0; index < kFrames; ++index) {
         const auto frame = frames->GetNextFrame();
@@ -327,12 +306,7 @@ TEST_F(VideoFactoryTest, H264TranscodedToI420DecodesBackToTheSource) {
     EXPECT_NE(ssrc, webrtc::StreamHelper::GetSsrc(encoded));
     test::StreamRecorder recorder(*services_.streams.streamFactory, decoded);
 
-    const auto strobe = std::make_shared<video::StrobeVideoPayloadProviderFactory>(
-        std::make_shared<video::DrawingPrimitiveFactory>(), services_.payloadFactory, services_.bufferFactory,
-        services_.timeProvider);
-    const auto frames = strobe->CreatePayloadProvider(
-        size, pipeline::MediaDurationConverter::ToMediaDurationRational(pipeline::FramesPerSecond::from_value(30)),
-        pipeline::PayloadIdentifier(kInputSsrc), MediaProtocol::kI420);
+    const auto frames = StrobeFrames(size, kInputSsrc);
     std::vector<std::shared_ptr<pipeline::Payload>> sources;
     for (size_t index = 0; index < kFrames; ++index) {
         sources.push_back(frames->GetNextFrame());
@@ -374,10 +348,11 @@ TEST_F(VideoFactoryTest, AVariableBitRateGivesTheOutputABitRateController) {
             log.Contains("BitRateController bitRateControls=[BitRateControlsType[Max=2000000, "
                          "Initial=2000000, Min=50000, TargetBandwidthUtilization=80%, Thresholds=[]]]"));
         closed = output;
-        // The controller works on the origin through a view that holds it: closing ends both.
+        // The controller works on the origin through a view that holds it: closing ends both, once
+        // a task of the controller's dispatcher that still holds the view has run.
         output->Close();
     }
-    EXPECT_TRUE(closed.expired());
+    EXPECT_TRUE(tavrin::test::WaitUntil([&] { return closed.expired(); }, std::chrono::seconds(5)));
 
     // Without a variable bit rate there is no controller, whatever the minimum.
     tavrin::test::CapturingLogSink quiet;
@@ -399,13 +374,7 @@ TEST_F(VideoFactoryTest, AKeyFramePeriodMakesTheEncoderSendKeyFrames) {
     for (const auto& output : outputs) {
         recorders.push_back(std::make_unique<test::StreamRecorder>(*services_.streams.streamFactory, output));
     }
-    const auto strobe = std::make_shared<video::StrobeVideoPayloadProviderFactory>(
-        std::make_shared<video::DrawingPrimitiveFactory>(), services_.payloadFactory, services_.bufferFactory,
-        services_.timeProvider);
-    const auto frames = strobe->CreatePayloadProvider(
-        pipeline::video::Dimensions{320, 240},
-        pipeline::MediaDurationConverter::ToMediaDurationRational(pipeline::FramesPerSecond::from_value(30)),
-        pipeline::PayloadIdentifier(kInputSsrc), MediaProtocol::kI420);
+    const auto frames = StrobeFrames(pipeline::video::Dimensions{320, 240}, kInputSsrc);
     for (size_t index = 0; index < kFrames; ++index) {
         const auto frame = frames->GetNextFrame();
         input->PublishRtpMessage(frame);

@@ -4,6 +4,7 @@
 #include "Platform/Apple/PlatformFaults.h"
 #include "Video/Apple/AppleH264VideoDecodingStrategy.h"
 
+#include "CommonTest/ApplicationLifeCycle.h"
 #include "CommonTest/CapturingLogSink.h"
 #include "CommonTest/ExpectedDebugAssertions.h"
 #include "CommonTest/ExternalProcess.h"
@@ -28,6 +29,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -391,7 +393,8 @@ TEST_F(AppleH264VideoDecodingStrategyTest, ALostSessionIsRebuiltFromTheStoredPar
 }
 
 // The background drops everything and tears the session down; the foreground rebuilds it from the
-// stored parameter sets, so the next key frame decodes without them.
+// stored parameter sets, so the next key frame decodes without them. The state comes from an
+// observable of the test's and from the SDK's application-state layer fed with life-cycle events.
 TEST_F(AppleH264VideoDecodingStrategyTest, BackgroundTearsTheSessionDownAndForegroundRebuildsIt) {
     const auto units = SplitAnnexB(Stream("176x144", 1, 8));
     std::vector<Bytes> firstGroup;
@@ -405,34 +408,46 @@ TEST_F(AppleH264VideoDecodingStrategyTest, BackgroundTearsTheSessionDownAndForeg
             secondGroupSlices.push_back(unit);
         }
     }
-    for (const bool reset : {true, false}) {
-        SCOPED_TRACE(reset ? "follows the background" : "ignores the background");
-        test::CapturingLogSink sink;
-        frames_.clear();
-        const auto strategy = NewStrategy(0, reset);
-        EXPECT_EQ(sink.Contains("H264Decode: Will not reset decoder when backgrounded"), !reset);
-        // Going to the background before any session exists rebuilds nothing on return.
-        switchableStatus_->backgrounded->OnNext(true);
-        switchableStatus_->backgrounded->OnNext(false);
-        EXPECT_FALSE(sink.Contains("H264Decode: Attempting to re-setup decoder after foregrounding"));
-
-        Feed(*strategy, Payloads(firstGroup));
-        ASSERT_EQ(frames_.size(), 4u);
-        switchableStatus_->backgrounded->OnNext(true);
-        Feed(*strategy, Payloads(secondGroupSlices));
-        EXPECT_EQ(frames_.size(), reset ? 4u : 8u);
-        EXPECT_EQ(sink.Contains("H264Decode: Cleaning up decoder due to app backgrounding"), reset);
-        EXPECT_EQ(sink.Contains("H264Decode: No decode session available due to app being backgrounded, will drop "
-                                "payload ["),
-                  reset);
-        switchableStatus_->backgrounded->OnNext(false);
-        EXPECT_EQ(sink.Contains("H264Decode: Attempting to re-setup decoder after foregrounding"), reset);
-        if (reset) {
-            Feed(*strategy, Payloads(secondGroupSlices));
-            EXPECT_EQ(frames_.size(), 8u);
+    for (const bool lifeCycleEvents : {false, true}) {
+        test::ApplicationLifeCycle lifeCycle;
+        std::function<void(bool)> background = [this](bool value) { switchableStatus_->backgrounded->OnNext(value); };
+        applicationStatus_ = switchableStatus_;
+        if (lifeCycleEvents) {
+            applicationStatus_ = lifeCycle.GetNotifier();
+            background = [&lifeCycle](bool value) {
+                value ? lifeCycle.EnterBackground() : lifeCycle.EnterForeground();
+            };
         }
-        EXPECT_EQ(requests_, 0u);
-        strategy->Deinitialize();
+        for (const bool reset : {true, false}) {
+            SCOPED_TRACE(std::string(lifeCycleEvents ? "life-cycle events, " : "observable, ") +
+                         (reset ? "follows the background" : "ignores the background"));
+            test::CapturingLogSink sink;
+            frames_.clear();
+            const auto strategy = NewStrategy(0, reset);
+            EXPECT_EQ(sink.Contains("H264Decode: Will not reset decoder when backgrounded"), !reset);
+            // Going to the background before any session exists rebuilds nothing on return.
+            background(true);
+            background(false);
+            EXPECT_FALSE(sink.Contains("H264Decode: Attempting to re-setup decoder after foregrounding"));
+
+            Feed(*strategy, Payloads(firstGroup));
+            ASSERT_EQ(frames_.size(), 4u);
+            background(true);
+            Feed(*strategy, Payloads(secondGroupSlices));
+            EXPECT_EQ(frames_.size(), reset ? 4u : 8u);
+            EXPECT_EQ(sink.Contains("H264Decode: Cleaning up decoder due to app backgrounding"), reset);
+            EXPECT_EQ(sink.Contains("H264Decode: No decode session available due to app being backgrounded, will "
+                                    "drop payload ["),
+                      reset);
+            background(false);
+            EXPECT_EQ(sink.Contains("H264Decode: Attempting to re-setup decoder after foregrounding"), reset);
+            if (reset) {
+                Feed(*strategy, Payloads(secondGroupSlices));
+                EXPECT_EQ(frames_.size(), 8u);
+            }
+            EXPECT_EQ(requests_, 0u);
+            strategy->Deinitialize();
+        }
     }
     // An application without a background state: the decoder decodes regardless.
     test::CapturingLogSink sink;

@@ -1,15 +1,13 @@
 #include "Media/Video/Apple/AppleVideoRenderDeviceBuilder.h"
 
 #include "Platform/Display/CurrentDevice.h"
-#include "Platform/Display/DisplayPixelBuffer.h"
-#include "Platform/Display/DisplaySampleBuffer.h"
 #include "Platform/Display/Layer.h"
 #include "Platform/Display/SampleBufferDisplayLayer.h"
 #include "Video/Apple/EaglGles3VideoRenderDevice.h"
 
 #include "Media/IRenderDevice.h"
-#include "Media/NullPayloadToNativeFrameConverterStrategy.h"
 #include "Media/PayloadPipelineRenderDeviceFactory.h"
+#include "Media/Video/Apple/AppleVideoPayloadToNativeFrameConverterStrategy.h"
 #include "Media/Video/IVideoRenderDevice.h"
 #include "Media/Video/NativeRenderLayerReference.h"
 
@@ -33,6 +31,8 @@
 #include "CommonTest/FakeApplicationStatus.h"
 #include "CommonTest/ThreadingTestServices.h"
 
+#include "MediaTest/LastDisplayedImage.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -53,7 +53,9 @@ class ConverterFactory final : public AppleVideoRenderDeviceBuilder::ConverterFa
 public:
     std::shared_ptr<IPayloadToNativeFrameConverterStrategy> Create() const override {
         ++created;
-        return std::make_shared<NullPayloadToNativeFrameConverterStrategy>();
+        return std::make_shared<AppleVideoPayloadToNativeFrameConverterStrategy>(
+            std::make_shared<memory::BufferFactory>(), std::make_shared<pipeline::PayloadFactory>(),
+            std::make_shared<logging::Logger>("BuilderTest", boost::none, false));
     }
     mutable int created = 0;
 };
@@ -124,11 +126,13 @@ TEST_F(AppleVideoRenderDeviceBuilderTest, FramesReachTheLayerAsNv12MirroredWhenA
         device->Render(Frame(pipeline::SourceDeviceFacingMode::kUserFacing));
         auto& layer = *static_cast<SampleBufferDisplayLayer*>(layers[0]);
         ASSERT_EQ(layer.GetEnqueuedCount(), 1u);
-        const auto& luma = layer.GetLastSample()->imageBuffer->GetPlane(0);
+        const auto image = test::LastDisplayedImage(layer);
+        ASSERT_EQ(image.planes.size(), 2u);
+        const auto& luma = image.planes[0];
         for (size_t x = 0; x < 16; ++x) {
             EXPECT_EQ(luma.bytes[x], 16 + (mirroring ? 15 - x : x)) << x;
         }
-        EXPECT_EQ(layer.GetLastSample()->imageBuffer->GetPlane(1).bytes[0], 128);
+        EXPECT_EQ(image.planes[1].bytes[0], 128);
     }
 }
 

@@ -1,13 +1,15 @@
 #include "Video/Apple/AvFoundationVideoRenderDevice.h"
 
+#include "Platform/Apple/NativeFrameBridge.h"
+#include "Platform/Apple/SampleBuffer.h"
 #include "Platform/Capture/PixelFormatType.h"
-#include "Platform/Display/DisplayPixelBuffer.h"
-#include "Platform/Display/DisplaySampleBuffer.h"
 #include "Platform/Display/Layer.h"
 #include "Platform/Display/PixelBufferPool.h"
 #include "Platform/Display/SampleBufferDisplayLayer.h"
 
 #include "Media/NullPayloadToNativeFrameConverterStrategy.h"
+#include "Media/Platform/Apple/NativeFrameImage.h"
+#include "Media/Video/Apple/AppleVideoPayloadToNativeFrameConverterStrategy.h"
 #include "Media/Video/NativeRenderLayerReference.h"
 
 #include "Common/Disposable/DisposableFactory.h"
@@ -23,6 +25,7 @@
 #include "Common/Threading/WaitableDispatcher.h"
 #include "Pipeline/Payload.h"
 #include "Pipeline/PayloadBuilder.h"
+#include "Pipeline/PayloadFactory.h"
 #include "Pipeline/PayloadInfo.h"
 #include "Pipeline/Video/VideoPayloadInfo.h"
 
@@ -130,7 +133,9 @@ protected:
         std::make_shared<observable::ObservableUtilities>(disposables_), disposables_);
     std::shared_ptr<ActivityReportingApplication> application_ = std::make_shared<ActivityReportingApplication>();
     std::shared_ptr<IPayloadToNativeFrameConverterStrategy> converter_ =
-        std::make_shared<NullPayloadToNativeFrameConverterStrategy>();
+        std::make_shared<AppleVideoPayloadToNativeFrameConverterStrategy>(
+            std::make_shared<memory::BufferFactory>(), std::make_shared<pipeline::PayloadFactory>(),
+            std::make_shared<logging::Logger>("DisplayTest", boost::none, false));
     std::shared_ptr<memory::BufferFactory> buffers_ = std::make_shared<memory::BufferFactory>();
     std::shared_ptr<logging::Logger> logger_ = std::make_shared<logging::Logger>("DisplayTest", boost::none, false);
     std::vector<Layer*> layers_;
@@ -192,13 +197,23 @@ TEST_F(AvFoundationVideoRenderDeviceTest, FramesReachThePixelBufferByteForByteMi
         device->Render(frame);
         ASSERT_EQ(LastLayer().GetEnqueuedCount(), 1u);
         const auto sample = LastLayer().GetLastSample();
-        EXPECT_TRUE(sample->displayImmediately);
-        EXPECT_EQ(sample->presentationTimeMicroseconds, 123456);
-        EXPECT_EQ(sample->durationMicroseconds, 33333);
-        const auto& pixels = *sample->imageBuffer;
-        EXPECT_EQ(pixels.GetWidth(), 37u);
-        EXPECT_EQ(pixels.GetHeight(), 19u);
-        ASSERT_EQ(pixels.GetPlaneCount(), 2u);
+        ASSERT_TRUE(sample);
+        const auto* attachments = sample->GetSampleAttachmentsArray(false);
+        ASSERT_TRUE(attachments != nullptr && !attachments->empty());
+        for (const auto& attachment : *attachments) {
+            EXPECT_TRUE(attachment.displayImmediately.value_or(false));
+        }
+        platform::apple::SampleTimingInfo timing;
+        ASSERT_EQ(sample->GetSampleTimingInfo(0, &timing), platform::apple::kNoError);
+        EXPECT_EQ(timing.duration.value * 1000000 / timing.duration.timescale, 33333);
+        EXPECT_FALSE(timing.decodeTimeStamp.valid);
+        platform::apple::NativeFrameImage pixels;
+        ASSERT_TRUE(platform::apple::NativeFrameImage::TryRead(
+            platform::apple::NativeFrameBridge::ToNativeFrame(sample.get()), &pixels));
+        EXPECT_EQ(pixels.presentationTimeMicroseconds, 123456);
+        EXPECT_EQ(pixels.width, 37u);
+        EXPECT_EQ(pixels.height, 19u);
+        ASSERT_EQ(pixels.planes.size(), 2u);
 
         const uint8_t* source = frame->GetMediaData()->GetDirectPointer()->GetPointer();
         const size_t strides[] = {40, 40};
@@ -206,8 +221,8 @@ TEST_F(AvFoundationVideoRenderDeviceTest, FramesReachThePixelBufferByteForByteMi
         const size_t pixelSizes[] = {1, 2};
         size_t offset = 0;
         for (size_t plane = 0; plane < 2; ++plane) {
-            const auto& destination = pixels.GetPlane(plane);
-            ASSERT_EQ(destination.height, rows[plane]);
+            const auto& destination = pixels.planes[plane];
+            ASSERT_EQ(destination.rows, rows[plane]);
             for (size_t row = 0; row < rows[plane]; ++row) {
                 std::vector<uint8_t> expected(source + offset + row * strides[plane],
                                               source + offset + (row + 1) * strides[plane]);
@@ -379,6 +394,11 @@ TEST_F(AvFoundationVideoRenderDeviceTest, CreationNeedsALayerOrACallbackAndAConv
                      observables_, logger_),
                  system::TavrinException);
     EXPECT_TRUE(log_.Contains("Did not receive a valid payload to native frame converter strategy"));
+    // A converter that is not the platform's video converter is refused alike.
+    EXPECT_THROW(AvFoundationVideoRenderDevice::CreateWithCallback(
+                     boost::none, false, [](void*) {}, std::make_shared<NullPayloadToNativeFrameConverterStrategy>(),
+                     buffers_, nullptr, application_, Dispatcher(), observables_, logger_),
+                 system::TavrinException);
     EXPECT_THROW(
         AvFoundationVideoRenderDevice::CreateWithRenderLayer(boost::none, false, nullptr, converter_, buffers_, nullptr,
                                                              application_, Dispatcher(), observables_, logger_),

@@ -7,9 +7,9 @@
 #include "Media/IMediaSource.h"
 #include "Media/IRenderDevice.h"
 #include "Media/MediaFrameReaderWorkerFactory.h"
-#include "Media/NullPayloadToNativeFrameConverterStrategy.h"
 #include "Media/PayloadPipelineRenderDeviceFactory.h"
 #include "Media/SourceDeviceInfo.h"
+#include "Media/Video/Apple/AppleVideoPayloadToNativeFrameConverterStrategy.h"
 #include "Media/Video/Apple/AppleVideoRenderDeviceBuilder.h"
 #include "Media/Video/Apple/AvFoundationVideoSourceBuilder.h"
 #include "Media/Video/DrawingPrimitiveFactory.h"
@@ -17,8 +17,6 @@
 #include "Platform/Capture/CaptureDevice.h"
 #include "Platform/Capture/CaptureDeviceDirectory.h"
 #include "Platform/Capture/SyntheticFrameGenerator.h"
-#include "Platform/Display/DisplayPixelBuffer.h"
-#include "Platform/Display/DisplaySampleBuffer.h"
 #include "Platform/Display/SampleBufferDisplayLayer.h"
 
 #include "Common/Disposable/DisposableFactory.h"
@@ -41,6 +39,7 @@
 #include "CommonTest/FakeApplicationStatus.h"
 #include "CommonTest/ThreadingTestServices.h"
 #include "CommonTest/WaitUntil.h"
+#include "MediaTest/LastDisplayedImage.h"
 
 #include <gtest/gtest.h>
 
@@ -461,7 +460,9 @@ TEST_F(AvFoundationVideoSourceBuilderTest, TheControlsFollowTheApplicationsOrien
 class Converters final : public AppleVideoRenderDeviceBuilder::ConverterFactory {
 public:
     std::shared_ptr<IPayloadToNativeFrameConverterStrategy> Create() const override {
-        return std::make_shared<NullPayloadToNativeFrameConverterStrategy>();
+        return std::make_shared<AppleVideoPayloadToNativeFrameConverterStrategy>(
+            std::make_shared<memory::BufferFactory>(), std::make_shared<pipeline::PayloadFactory>(),
+            std::make_shared<logging::Logger>("DisplayTest", boost::none, false));
     }
 };
 
@@ -496,9 +497,10 @@ TEST_F(AvFoundationVideoSourceBuilderTest, TheDefaultCameraShowsOnTheDefaultDisp
     for (int frame = 0; frame < 3; ++frame) {
         const auto shownBefore = layer->GetEnqueuedCount();
         ASSERT_TRUE(test::WaitUntil([&] { return layer->GetEnqueuedCount() > shownBefore; }));
-        const auto sample = layer->GetLastSample();
-        const auto& luma = sample->imageBuffer->GetPlane(0);
-        EXPECT_EQ(sample->imageBuffer->GetWidth(), 640u);
+        const auto image = test::LastDisplayedImage(*layer);
+        ASSERT_FALSE(image.planes.empty());
+        const auto& luma = image.planes[0];
+        EXPECT_EQ(image.width, 640u);
         frameNumbers.push_back(
             platform::capture::SyntheticFrameGenerator::ReadFrameNumber(luma.bytes.data(), luma.bytesPerRow, 640));
     }

@@ -2,6 +2,7 @@
 
 #include "Common/Memory/Buffer2View.h"
 #include "Pipeline/PayloadBuilder.h"
+#include "Pipeline/PayloadRewriter.h"
 
 namespace tavrin {
 namespace protocol {
@@ -78,6 +79,21 @@ std::shared_ptr<pipeline::Payload> RedPayloadWriter::WriteToEncodedMediaPayload(
                                ? RemoveRedSubtypeFromBuffer(payload->GetBuffer2(), info.extensionHeaderSize)
                                : payload->GetBuffer2().CreateShallowCopy();
     return WithData(payload, std::move(data), redPayload.encodedMediaPacketType);
+}
+
+bool RedPayloadWriter::TryRewriteToEncodedMediaPayload(const RedPayload& redPayload,
+                                                       const std::shared_ptr<pipeline::Payload>& payload) const {
+    if (!pipeline::PayloadRewriter::CanRewrite(payload)) {
+        return false;
+    }
+    pipeline::rtp::RtpPayloadInfo info = payload->GetPayloadInfo().GetRtpInfo();
+    pipeline::PayloadRewriter rewriter(payload);
+    if (info.type == redPayload.redPacketType) {
+        rewriter.WithMediaData(RemoveRedSubtypeFromBuffer(payload->GetBuffer2(), info.extensionHeaderSize));
+    }
+    info.type = redPayload.encodedMediaPacketType;
+    rewriter.WithPayloadInfo(pipeline::PayloadInfo(info, payload->GetPayloadInfo().GetMediaType()));
+    return true;
 }
 
 pipeline::PayloadContainer RedPayloadWriter::WriteToEncodedMediaPayload(const RedPayload& redPayload,

@@ -29,6 +29,10 @@ public:
         const RedPayload& redPayload, const std::shared_ptr<pipeline::Payload>& payload) const;
     pipeline::PayloadContainer WriteToEncodedMediaPayload(const RedPayload& redPayload,
                                                           pipeline::PayloadContainer&& container) const;
+    // The same change made where the payload lies, when pipeline::PayloadRewriter::CanRewrite(payload);
+    // false, the payload untouched, otherwise.
+    bool TryRewriteToEncodedMediaPayload(const RedPayload& redPayload,
+                                         const std::shared_ptr<pipeline::Payload>& payload) const;
     // The buffer without its byte at `position` (a position past the end removes nothing).
     memory::Buffer2 RemoveRedSubtypeFromBuffer(const memory::Buffer2& buffer, size_t position) const;
 

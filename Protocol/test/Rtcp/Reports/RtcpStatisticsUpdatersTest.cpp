@@ -8,6 +8,7 @@
 #include "CommonTest/ThreadingTestServices.h"
 #include "Pipeline/PayloadBuilder.h"
 #include "Protocol/Rtcp/Parsing/RtcpDecryptedCompoundMessageBuilder.h"
+#include "Protocol/Rtcp/Parsing/RtcpGenericNackPacketBuilder.h"
 #include "Protocol/Rtcp/Parsing/RtcpPictureLossIndicationPacketBuilder.h"
 #include "Protocol/Rtcp/Parsing/RtcpReceiverReportPacketBuilder.h"
 #include "Protocol/Rtcp/Parsing/RtcpSenderReportPacketBuilder.h"
@@ -218,8 +219,9 @@ TEST_F(RtcpStatisticsUpdatersTest, TheFactoryWiresUpdatersAndSeriesForEachPipeli
     auto registrations = factory.CreateStatisticsUpdatersForSource(rtp::StatisticsType::Outgoing, builders_,
                                                                    rtp::parsing::RtpSsrc(7), &updaters);
     ASSERT_EQ(updaters.size(), 2u);
-    factory.CreateStatisticsUpdatersForDestinationOrigin(rtp::StatisticsType::Outgoing, builders_, &updaters);
-    EXPECT_EQ(updaters.size(), 5u);
+    factory.CreateStatisticsUpdatersForDestinationOrigin(rtp::StatisticsType::Outgoing, builders_,
+                                                         std::make_shared<rtp::RtpStatisticsKeyLookup>(), &updaters);
+    EXPECT_EQ(updaters.size(), 6u);
     const auto retriever = std::make_shared<RtcpStatisticsRetriever>();
     retriever->AddStatistics(updaters);
     StatisticsUpdatingRtcpSource source(retriever);
@@ -285,6 +287,23 @@ TEST_F(RtcpStatisticsUpdatersTest, TheHandlerFactoryCountsEachPipelineKindAndAnn
         nullptr);
     EXPECT_EQ(Points("Outgoing/5", "PictureLossIndication"), (std::vector<int64_t>{1}));
     EXPECT_TRUE(Points("Incoming/5", "PictureLossIndication").empty()) << "the incoming handler is another";
+
+    // The receivers' NACKs, on the origin's send pipeline and on the connection's receive pipeline alike.
+    const auto nack = [&message](uint32_t mediaSsrc, const std::vector<uint64_t>& identifiers) {
+        parsing::RtcpGenericNackPacketBuilder builder;
+        builder.WithSenderSsrc({1}).WithMediaSsrc(mediaSsrc);
+        for (const uint64_t identifier : identifiers) {
+            builder.AddPacketIdentifier(identifier);
+        }
+        return message(builder.Build());
+    };
+    origin->HandleRtcpMessage(nack(5, {10, 11, 30}), nullptr);
+    origin->HandleRtcpMessage(nack(5, {12}), nullptr);
+    EXPECT_EQ(Points("Outgoing/5", "NackCount"), (std::vector<int64_t>{2}));
+    EXPECT_EQ(Points("Outgoing/5", "RetransmissionRequestCount"), (std::vector<int64_t>{4}));
+    incoming->HandleRtcpMessage(nack(6, {1, 2}), nullptr);
+    EXPECT_EQ(Points("Incoming/6", "NackCount"), (std::vector<int64_t>{1}));
+    EXPECT_EQ(Points("Incoming/6", "RetransmissionRequestCount"), (std::vector<int64_t>{2}));
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "Media/IRenderDeviceBuilder.h"
 #include "Media/LatencyMonitorFactory.h"
 #include "Media/MediaStreamRenderPipelines.h"
+#include "Media/RenderDeviceUtilities.h"
 #include "Media/Video/IVideoRenderDevice.h"
 #include "Media/Video/IVideoRenderDeviceBuilder.h"
 #include "Media/Video/NativeRenderLayerReferenceFactory.h"
@@ -38,6 +39,12 @@
 #include "Common/System/Checks.h"
 #include "Common/Threading/ThreadsafeDispatcher.h"
 #include "Pipeline/Payload.h"
+#include "Pipeline/Switcher.h"
+#include "Pipeline/Threading/AlwaysAllowingBufferSizeManager.h"
+#include "Pipeline/Threading/DispatchOnDedicatedThreadWorker.h"
+#include "Pipeline/Threading/ProducerConsumerThreadFilter.h"
+#include "Pipeline/Threading/ProducerConsumerThreadFilterBuilder.h"
+#include "Pipeline/Threading/ProducerConsumerThreadFilterBuilderFactory.h"
 #include "Protocol/Sdp/Sdp.h"
 #include "Protocol/Sdp/SdpAccessHelper.h"
 #include "Protocol/Telemetry/ITelemetryEventNotifier.h"
@@ -673,11 +680,47 @@ void Renderer::RelayRenderSurface(void* surface) {
     }
 }
 
+// Replayed media enters at the dedicated-thread filters; live media passes the switchers' main-stream
+// filters in front of them, which drop it while a replay plays.
 void Renderer::PrepareRenderersForTimeShiftingIfNecessary() {
     if (!timeShiftManager_) {
         return;
     }
-    (*timeShiftManager_)->SetRenderers(audioRenderDevice_, videoRenderDevice_);
+    const auto& manager = *timeShiftManager_;
+    if (audioRenderDevice_) {
+        audioRenderDevice_ = AddPreprocessingFilter(*audioRenderDevice_, CreateDedicatedThreadFilter());
+    }
+    if (videoRenderDevice_) {
+        videoRenderDevice_ = AddPreprocessingFilter(*videoRenderDevice_, CreateDedicatedThreadFilter());
+    }
+    manager->SetRenderers(audioRenderDevice_, videoRenderDevice_);
+    if (audioRenderDevice_) {
+        audioRenderDevice_ =
+            AddPreprocessingFilter(*audioRenderDevice_, manager->GetAudioSwitcher()->GetMainStreamFilter());
+    }
+    if (videoRenderDevice_) {
+        videoRenderDevice_ =
+            AddPreprocessingFilter(*videoRenderDevice_, manager->GetVideoSwitcher()->GetMainStreamFilter());
+    }
+}
+
+Renderer::RenderDevicePointer Renderer::AddPreprocessingFilter(
+    const RenderDevicePointer& device, const std::shared_ptr<pipeline::ISharedPayloadFilter>& filter) const {
+    return renderDeviceUtilities_->AddFiltersBeforeRenderDevice(device, {filter}, logger_);
+}
+
+Renderer::VideoRenderDevicePointer Renderer::AddPreprocessingFilter(
+    const VideoRenderDevicePointer& device, const std::shared_ptr<pipeline::ISharedPayloadFilter>& filter) const {
+    return renderDeviceUtilities_->AddFiltersBeforeRenderDevice(device, {filter}, logger_);
+}
+
+// Admits every media payload: nothing replayed or live is dropped for want of room.
+std::shared_ptr<pipeline::ISharedPayloadFilter> Renderer::CreateDedicatedThreadFilter() const {
+    return services_->producerConsumerThreadFilterBuilderFactory->CreateBuilder()
+        .SetBufferWorker(std::make_shared<pipeline::threading::DispatchOnDedicatedThreadWorker>())
+        .SetQueueSizeManager(std::make_shared<pipeline::threading::AlwaysAllowingBufferSizeManager>())
+        .SetDroppedPacketLogLevel(logging::LogLevel::Info)
+        .BuildFilter();
 }
 
 // Callbacks and notifications.

@@ -13,6 +13,7 @@
 #include "Common/System/IPrintable.h"
 #include "Common/Threading/ThreadAsserter.h"
 
+#include "Pipeline/PayloadFlows.h"
 #include "Pipeline/Video/Dimensions.h"
 
 #include <boost/optional.hpp>
@@ -174,6 +175,11 @@ private:
     StartStatus SetupVideoSurface(const void* renderSurface,
                                   const std::shared_ptr<media::video::IVideoRenderDeviceBuilder>& builder);
     void PrepareRenderersForTimeShiftingIfNecessary();
+    RenderDevicePointer AddPreprocessingFilter(const RenderDevicePointer& device,
+                                               const std::shared_ptr<pipeline::ISharedPayloadFilter>& filter) const;
+    VideoRenderDevicePointer AddPreprocessingFilter(
+        const VideoRenderDevicePointer& device, const std::shared_ptr<pipeline::ISharedPayloadFilter>& filter) const;
+    std::shared_ptr<pipeline::ISharedPayloadFilter> CreateDedicatedThreadFilter() const;
     void RelayRenderSurface(void* surface);
 
     void OnAppDidEnterBackground();

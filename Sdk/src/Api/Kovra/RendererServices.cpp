@@ -4,6 +4,7 @@
 
 #include "Peer/CommonObjectFactory.h"
 #include "Peer/MediaObjectFactory.h"
+#include "Peer/PipelineObjectFactory.h"
 
 #include <utility>
 
@@ -28,6 +29,8 @@ std::shared_ptr<RendererServices> RendererServices::FromSdkContext(
     services->applicationStatusChangeNotifier = common.applicationStatusChangeNotifier_;
     services->appPermissions = common.appPermissions_;
     services->renderDeviceUtilities = sdkContext->GetRenderDeviceUtilities();
+    services->producerConsumerThreadFilterBuilderFactory =
+        sdkContext->GetPipelineObjectFactory()->producerConsumerThreadFilterBuilderFactory_;
     services->createPayloadPipelineObserver = std::move(createPayloadPipelineObserver);
     services->createDelegatingPayloadPipelineObserver = std::move(createDelegatingPayloadPipelineObserver);
     services->latencyMonitorFactory = media.latencyMonitorFactory_;

@@ -29,6 +29,11 @@ class NativeRenderLayerReferenceFactory;
 namespace observable {
 class ObservableFactory;
 }  // namespace observable
+namespace pipeline {
+namespace threading {
+class ProducerConsumerThreadFilterBuilderFactory;
+}  // namespace threading
+}  // namespace pipeline
 namespace os {
 class IAppPermissions;
 namespace event {
@@ -66,6 +71,9 @@ struct RendererServices {
     std::shared_ptr<os::IAppPermissions> appPermissions;
 
     std::shared_ptr<const media::RenderDeviceUtilities> renderDeviceUtilities;
+    // Makes the dedicated-thread filters in front of the devices of a stream that can be replayed.
+    std::shared_ptr<const pipeline::threading::ProducerConsumerThreadFilterBuilderFactory>
+        producerConsumerThreadFilterBuilderFactory;
     // A new observer of one track's pipeline, and the delegating observer in front of it.
     std::function<ObserverPointer()> createPayloadPipelineObserver;
     std::function<ObserverPointer(const ObserverPointer&)> createDelegatingPayloadPipelineObserver;

@@ -15,6 +15,9 @@ namespace tavrin {
 namespace kovra {
 class TimeShift;
 }  // namespace kovra
+namespace pipeline {
+class Switcher;
+}  // namespace pipeline
 namespace media {
 class IPayloadPipelineObserver;
 class IRenderDevice;
@@ -27,7 +30,8 @@ namespace sdk {
 namespace api {
 namespace kovra {
 
-// Replays the recording of a stream that can be replayed, into the renderer's devices.
+// Replays the recording of a stream that can be replayed, into the renderer's devices. Its audio and video
+// switchers stand in front of those devices: while a replay plays, the live stream's payloads are dropped.
 class TimeShiftManager {
 public:
     using TimePoint = std::chrono::time_point<std::chrono::system_clock, std::chrono::microseconds>;
@@ -48,6 +52,8 @@ public:
         const boost::optional<std::shared_ptr<media::IRenderDevice>>& audioRenderDevice,
         const boost::optional<std::shared_ptr<media::video::IVideoRenderDevice>>& videoRenderDevice) = 0;
     virtual void StopAll() = 0;
+    virtual const std::shared_ptr<pipeline::Switcher>& GetAudioSwitcher() const = 0;
+    virtual const std::shared_ptr<pipeline::Switcher>& GetVideoSwitcher() const = 0;
 };
 
 }  // namespace kovra

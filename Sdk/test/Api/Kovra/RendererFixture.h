@@ -28,6 +28,8 @@
 #include "Media/LatencyMonitorFactory.h"
 #include "Media/NullRenderDevice.h"
 #include "Media/NullRenderDeviceBuilder.h"
+#include "Media/PayloadPipelineRenderDeviceFactory.h"
+#include "Media/RenderDeviceUtilities.h"
 #include "Media/Video/IVideoRenderDeviceBuilder.h"
 #include "Media/Video/NativeRenderLayerReferenceFactory.h"
 #include "Media/Video/NullVideoRenderDeviceBuilder.h"
@@ -45,6 +47,10 @@
 #include "Common/System/TavrinException.h"
 #include "Common/Threading/ProducerConsumerOverflowPolicy.h"
 #include "Common/Threading/ThreadsafeDispatcher.h"
+#include "Pipeline/PayloadPipelineFactory2.h"
+#include "Pipeline/PayloadWithSinkFactory.h"
+#include "Pipeline/Switcher.h"
+#include "Pipeline/Threading/ProducerConsumerThreadFilterBuilderFactory.h"
 
 #include <boost/uuid/uuid.hpp>
 
@@ -212,6 +218,8 @@ public:
         bool streaming = false;
         bool hasAudioDevice = false;
         bool hasVideoDevice = false;
+        std::shared_ptr<media::IRenderDevice> audioDevice;
+        std::shared_ptr<media::video::IVideoRenderDevice> videoDevice;
         size_t audioObservers = 0;
         size_t videoObservers = 0;
         bool audioMonitorIsTheRenderers = false;
@@ -243,6 +251,8 @@ public:
         Call call;
         call.hasAudioDevice = audioRenderDevice && *audioRenderDevice;
         call.hasVideoDevice = videoRenderDevice && *videoRenderDevice;
+        call.audioDevice = audioRenderDevice ? *audioRenderDevice : nullptr;
+        call.videoDevice = videoRenderDevice ? *videoRenderDevice : nullptr;
         call.audioObservers = audioObservers.size();
         call.videoObservers = videoObservers.size();
         call.audioMonitorIsTheRenderers = audioLatencyMonitor == rendererLatencyMonitor;
@@ -327,11 +337,21 @@ public:
     void SetRenderers(const boost::optional<std::shared_ptr<media::IRenderDevice>>& audio,
                       const boost::optional<std::shared_ptr<media::video::IVideoRenderDevice>>& video) override {
         renderers.push_back(std::string(audio ? "audio" : "-") + "/" + (video ? "video" : "-"));
+        audioDevice = audio ? *audio : nullptr;
+        videoDevice = video ? *video : nullptr;
     }
     void StopAll() override { ++stopAlls; }
+    const std::shared_ptr<pipeline::Switcher>& GetAudioSwitcher() const override { return audioSwitcher; }
+    const std::shared_ptr<pipeline::Switcher>& GetVideoSwitcher() const override { return videoSwitcher; }
 
     std::vector<std::string> seeks;
     std::vector<std::string> renderers;
+    // The devices replays render into, as last set.
+    std::shared_ptr<media::IRenderDevice> audioDevice;
+    std::shared_ptr<media::video::IVideoRenderDevice> videoDevice;
+    const std::shared_ptr<logging::Logger> logger = std::make_shared<logging::Logger>("TimeShift", boost::none, false);
+    const std::shared_ptr<pipeline::Switcher> audioSwitcher = std::make_shared<pipeline::Switcher>(logger);
+    const std::shared_ptr<pipeline::Switcher> videoSwitcher = std::make_shared<pipeline::Switcher>(logger);
     std::shared_ptr<MutedObservable> lastMuted;
     int stopAlls = 0;
 
@@ -413,6 +433,13 @@ public:
             std::make_shared<const api::common::ObservablePropertyFactory>(observables_);
         services->applicationStatusChangeNotifier = applicationStatus_;
         services->appPermissions = permissions_;
+        services->renderDeviceUtilities = std::make_shared<media::RenderDeviceUtilities>(
+            std::make_shared<event::EventHandlerFactory>(disposables_),
+            std::make_shared<const pipeline::PayloadPipelineFactory2<pipeline::SharedPayloadFlow>>(logger_),
+            std::make_shared<media::PayloadPipelineRenderDeviceFactory>(logger_));
+        services->producerConsumerThreadFilterBuilderFactory =
+            std::make_shared<const pipeline::threading::ProducerConsumerThreadFilterBuilderFactory>(
+                std::make_shared<const pipeline::PayloadWithSinkFactory>(), threading_.producerConsumerThreadFactory);
         services->createPayloadPipelineObserver = [this] {
             auto observer = std::make_shared<FakePayloadPipelineObserver>();
             observers_.push_back(observer);
@@ -478,9 +505,9 @@ public:
         const boost::optional<tavrin::kovra::RendererOptions>& options = boost::none,
         const boost::optional<std::shared_ptr<api::kovra::TimeShiftManager>>& timeShiftManager = boost::none) {
         webrtcStream_ = stream;
-        return api::kovra::Renderer::CreateRenderer(timeShiftManager, nullptr, dataQualityFactory_,
-                                                    observerManagerFactory_, dispatcher_, nullptr, stream, telemetry_,
-                                                    nullptr, latency_, options, services_, logger_);
+        return api::kovra::Renderer::CreateRenderer(timeShiftManager, services_->renderDeviceUtilities,
+                                                    dataQualityFactory_, observerManagerFactory_, dispatcher_, nullptr,
+                                                    stream, telemetry_, nullptr, latency_, options, services_, logger_);
     }
 
     // Returns once everything dispatched to the renderer before has run; waits for room in a full queue.

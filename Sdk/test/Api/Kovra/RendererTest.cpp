@@ -17,8 +17,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -444,6 +446,75 @@ TEST_F(RendererTest, SeekingGoesToTheTimeShiftManagerOrGivesANullTimeShift) {
     EXPECT_EQ(manager->renderers, std::vector<std::string>{"audio/video"});
     seekable->Stop();
     EXPECT_EQ(manager->stopAlls, 1);
+}
+
+// Records what reaches it and on which thread.
+class RecordingRenderDevice : public media::IRenderDevice {
+public:
+    void Render(const std::shared_ptr<pipeline::Payload>& payload) override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        rendered_.push_back(payload->GetSequenceNumber());
+        threads_.push_back(std::this_thread::get_id());
+        changed_.notify_all();
+    }
+    std::shared_ptr<media::IRenderDeviceState> GetState() const override { return nullptr; }
+    std::shared_ptr<media::IRenderDeviceControl> GetRenderDeviceControls() override { return nullptr; }
+
+    // The sequence numbers rendered once `count` have arrived (or what arrived in 5 s).
+    std::vector<uint64_t> WaitFor(size_t count) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait_for(lock, std::chrono::seconds(5), [&] { return rendered_.size() >= count; });
+        return rendered_;
+    }
+    std::vector<std::thread::id> Threads() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return threads_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<uint64_t> rendered_;
+    std::vector<std::thread::id> threads_;
+};
+
+// With a time-shift manager, replays enter a dedicated-thread filter in front of the device and live media
+// passes the switcher's main-stream filter first, so a replay that plays silences the live stream.
+TEST_F(RendererTest, ATimeShiftManagerPutsAThreadAndItsSwitcherInFrontOfEachDevice) {
+    const auto device = std::make_shared<RecordingRenderDevice>();
+    audioDevice_ = device;
+    const auto manager = std::make_shared<FakeTimeShiftManager>(nullptr);
+    const auto renderer = Create(Stream(1, 0), boost::none, std::shared_ptr<api::kovra::TimeShiftManager>(manager));
+    ASSERT_EQ(renderer->Start(), RendererStartStatus::Ok);
+    ASSERT_EQ(pipelines_->calls.size(), 1u);
+    const auto live = pipelines_->calls.back().audioDevice;
+    const auto replay = manager->audioDevice;
+    ASSERT_TRUE(live && replay);
+    EXPECT_NE(replay, device) << "replays render through the dedicated-thread filter";
+    EXPECT_NE(live, replay) << "live media passes the switcher first";
+    EXPECT_EQ(manager->videoDevice, nullptr) << "no video track, no video device";
+
+    live->Render(pipeline::test::MakePayload(pipeline::MediaType::kAudio, pipeline::MediaProtocol::kOpus, 1));
+    replay->Render(pipeline::test::MakePayload(pipeline::MediaType::kAudio, pipeline::MediaProtocol::kOpus, 2));
+    EXPECT_EQ(device->WaitFor(2), (std::vector<uint64_t>{1, 2}));
+    for (const auto& thread : device->Threads()) {
+        EXPECT_NE(thread, std::this_thread::get_id()) << "the device is fed from the filter's own thread";
+    }
+
+    // A replay takes the switcher: live payloads are dropped, replayed ones still arrive.
+    const auto insertion = manager->audioSwitcher->AddInsertionStreamFilter();
+    insertion->ApplyFilter(
+        pipeline::test::MakePayload(pipeline::MediaType::kAudio, pipeline::MediaProtocol::kOpus, 3, 9),
+        [&replay](const std::shared_ptr<pipeline::Payload>& payload) { replay->Render(payload); });
+    live->Render(pipeline::test::MakePayload(pipeline::MediaType::kAudio, pipeline::MediaProtocol::kOpus, 4));
+    replay->Render(pipeline::test::MakePayload(pipeline::MediaType::kAudio, pipeline::MediaProtocol::kOpus, 5));
+    EXPECT_EQ(device->WaitFor(4), (std::vector<uint64_t>{1, 2, 3, 5}));
+    renderer->Stop();
+
+    // Without a manager the pipelines feed the device itself.
+    const auto plain = Create(Stream(1, 0));
+    ASSERT_EQ(plain->Start(), RendererStartStatus::Ok);
+    EXPECT_EQ(pipelines_->calls.back().audioDevice, device);
 }
 
 TEST_F(RendererTest, ASuspendedStartNeedsATimeShiftManagerAndBuildsNoPipelines) {

@@ -513,49 +513,23 @@ void AbrStrategy::RegisterOnEventsOfStreams() {
     disposables_.Dispose();
     const std::weak_ptr<AbrStrategy> weak = shared_from_this();
     const auto& contexts = data_.contexts->contexts;
-    disposables_.AddDisposable(contexts.back()->subscription->RegisterSenderReportHandler(
-        [weak](const std::shared_ptr<protocol::rtcp::parsing::RtcpSenderReportPacket>& report) {
-            const auto self = weak.lock();
-            if (self == nullptr) {
-                return false;
-            }
-            self->ProcessSenderReport(report);
-            return true;
-        }));
+    disposables_.AddDisposable(contexts.back()->subscription->RegisterSenderReportHandler(WhileAlive(
+        weak, [](AbrStrategy& self, const std::shared_ptr<protocol::rtcp::parsing::RtcpSenderReportPacket>& report) {
+            self.ProcessSenderReport(report);
+        })));
     for (const auto& layer : contexts) {
         StreamContextInternal* context = layer.get();
-        disposables_.AddDisposable(
-            context->subscription->RegisterOnStateChangeHandler([weak](const webrtc::StreamStateType& state) {
-                const auto self = weak.lock();
-                if (self == nullptr) {
-                    return false;
-                }
-                self->OnStateChanged(state);
-                return true;
-            }));
-        disposables_.AddDisposable(
-            context->subscription->RegisterStreamMuteStateObserver([weak](const webrtc::StreamMuteState& muteState) {
-                const auto self = weak.lock();
-                if (self == nullptr) {
-                    return false;
-                }
-                self->OnMuteStateChange(muteState);
-                return true;
-            }));
+        FollowStateAndMuteStateOf(*context->subscription, weak, &disposables_);
         const bool audio = data_.isAudioStream;
         disposables_.AddDisposable(context->subscription->RegisterRtpMessageHandler(
-            [weak, context, audio](const std::shared_ptr<pipeline::Payload>& payload) {
-                const auto self = weak.lock();
-                if (self == nullptr) {
-                    return false;
-                }
-                if (audio) {
-                    self->ProcessPayload(context, payload);
-                } else {
-                    self->ProcessVideoPayload(context, payload);
-                }
-                return true;
-            },
+            WhileAlive(weak,
+                       [context, audio](AbrStrategy& self, const std::shared_ptr<pipeline::Payload>& payload) {
+                           if (audio) {
+                               self.ProcessPayload(context, payload);
+                           } else {
+                               self.ProcessVideoPayload(context, payload);
+                           }
+                       }),
             "Adaptive BitRate Stream"));
     }
 }

@@ -9,6 +9,8 @@
 #include "Pipeline/PayloadInfo.h"
 #include "Protocol/Rtcp/Parsing/RtcpSenderReportPacketBuilder.h"
 
+#include <boost/container/small_vector.hpp>
+
 #include <limits>
 #include <sstream>
 #include <utility>
@@ -354,12 +356,12 @@ void GroupsStrategy::ProcessPayloads(GroupContextInternal* group, const std::sha
     TrackSuspension(group, *payload, now);
     UpdateTimeStampBasesIfNecessary(group, payload);
 
-    std::vector<std::pair<PayloadProcessingResult, std::shared_ptr<pipeline::Payload>>> results;
+    // Most payloads leave alone or with a few held back by a switch: no allocation for those.
+    boost::container::small_vector<std::pair<PayloadProcessingResult, std::shared_ptr<pipeline::Payload>>, 4> results;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         ChooseCurrentGroup(now);
         const auto& out = groupSwitchSynchronizer_->ProcessPayload(now, *group, payload);
-        results.reserve(out.size());
         for (const auto& candidate : out) {
             if (group == currentGroup_) {
                 if (currentMode_ != Mode::kWorking) {
@@ -444,64 +446,32 @@ void GroupsStrategy::RegisterOnEventsOfStreams() {
     for (const auto& entry : groupsData_.groupContexts) {
         GroupContextInternal* group = entry.second.get();
         const auto& input = group->groupInput;
-        disposables_.AddDisposable(input->RegisterOnStateChangeHandler([weak](const webrtc::StreamStateType& state) {
-            const auto self = weak.lock();
-            if (self == nullptr) {
-                return false;
-            }
-            self->OnStateChanged(state);
-            return true;
-        }));
-        disposables_.AddDisposable(input->RegisterStreamMuteStateObserver([weak](const webrtc::StreamMuteState& mute) {
-            const auto self = weak.lock();
-            if (self == nullptr) {
-                return false;
-            }
-            self->OnMuteStateChange(mute);
-            return true;
-        }));
+        FollowStateAndMuteStateOf(*input, weak, &disposables_);
         disposables_.AddDisposable(input->RegisterSenderReportHandler(
-            [weak, group](const std::shared_ptr<protocol::rtcp::parsing::RtcpSenderReportPacket>& report) {
-                const auto self = weak.lock();
-                if (self == nullptr) {
-                    return false;
+            WhileAlive(weak, [group](GroupsStrategy& self,
+                                     const std::shared_ptr<protocol::rtcp::parsing::RtcpSenderReportPacket>& report) {
+                self.ProcessSenderReport(group, report);
+            })));
+        disposables_.AddDisposable(input->RegisterTemporaryMaximumMediaStreamBitRateNotificationHandler(WhileAlive(
+            weak, [group](GroupsStrategy& self,
+                          const protocol::rtcp::TavrinTemporaryMaximumMediaStreamBitRateNotification& notification) {
+                if (self.IsCurrent(group)) {
+                    self.tmmbnEvent_->Trigger(notification);
                 }
-                self->ProcessSenderReport(group, report);
-                return true;
-            }));
-        disposables_.AddDisposable(input->RegisterTemporaryMaximumMediaStreamBitRateNotificationHandler(
-            [weak, group](const protocol::rtcp::TavrinTemporaryMaximumMediaStreamBitRateNotification& notification) {
-                const auto self = weak.lock();
-                if (self == nullptr) {
-                    return false;
-                }
-                if (self->IsCurrent(group)) {
-                    self->tmmbnEvent_->Trigger(notification);
-                }
-                return true;
-            }));
-        disposables_.AddDisposable(
-            input->RegisterStreamBitRateChangedHandler([weak, group](const system::BitsPerSecond& bitRate) {
-                const auto self = weak.lock();
-                if (self == nullptr) {
-                    return false;
-                }
+            })));
+        disposables_.AddDisposable(input->RegisterStreamBitRateChangedHandler(
+            WhileAlive(weak, [group](GroupsStrategy& self, const system::BitsPerSecond& bitRate) {
                 group->bitRate.store(bitRate.GetValue());
-                if (self->IsCurrent(group)) {
-                    self->lastNotifiedBitRate_.store(bitRate.GetValue());
-                    self->bitRateChangedEvent_->Trigger(bitRate);
+                if (self.IsCurrent(group)) {
+                    self.lastNotifiedBitRate_.store(bitRate.GetValue());
+                    self.bitRateChangedEvent_->Trigger(bitRate);
                 }
-                return true;
-            }));
+            })));
         disposables_.AddDisposable(input->RegisterRtpMessageHandler(
-            [weak, group](const std::shared_ptr<pipeline::Payload>& payload) {
-                const auto self = weak.lock();
-                if (self == nullptr) {
-                    return false;
-                }
-                self->ProcessPayloads(group, payload);
-                return true;
-            },
+            WhileAlive(weak,
+                       [group](GroupsStrategy& self, const std::shared_ptr<pipeline::Payload>& payload) {
+                           self.ProcessPayloads(group, payload);
+                       }),
             logPrefix_ + ": Adaptive BitRate Stream"));
         if (const auto requests = input->GetSwitchRequestObservable()) {
             disposables_.AddDisposable(

@@ -49,22 +49,19 @@ std::shared_ptr<webrtc::ISwitchingStreamStrategy> SwitchingGroupInputStreamStrat
 }
 
 void SwitchingGroupInputStreamStrategy::EnsureInnerSwitchingStreamStrategyEventsRegistered() {
-    std::lock_guard<std::mutex> lock(registrationMutex_);
-    if (registered_) {
-        return;
-    }
-    const std::weak_ptr<SwitchingGroupInputStreamStrategy> weak = shared_from_this();
-    innerRegistration_ = innerStrategy_->RegisterRtpMessageHandler(
-        [weak](const std::shared_ptr<pipeline::Payload>& payload) {
-            const auto self = weak.lock();
-            if (self == nullptr) {
-                return false;
-            }
-            self->OnRtpPacketReceived(payload);
-            return true;
-        },
-        "SwitchingGroupInputStreamStrategy RTP Message Handler");
-    registered_ = true;
+    registration_.Run([this] {
+        const std::weak_ptr<SwitchingGroupInputStreamStrategy> weak = shared_from_this();
+        innerRegistration_ = innerStrategy_->RegisterRtpMessageHandler(
+            [weak](const std::shared_ptr<pipeline::Payload>& payload) {
+                const auto self = weak.lock();
+                if (self == nullptr) {
+                    return false;
+                }
+                self->OnRtpPacketReceived(payload);
+                return true;
+            },
+            "SwitchingGroupInputStreamStrategy RTP Message Handler");
+    });
 }
 
 std::unique_ptr<disposable::IDisposable> SwitchingGroupInputStreamStrategy::RegisterOnStateChangeHandler(

@@ -10,10 +10,10 @@
 #include "Pipeline/PayloadPipelineFactory2.h"
 #include "Stream/Switching/Groups/ISwitchingGroupInputStreamStrategy.h"
 #include "Stream/Switching/Groups/ISwitchingGroupsMediaStream.h"
+#include "Stream/Switching/RetriedOnceFlag.h"
 
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 
 namespace tavrin {
@@ -109,8 +109,8 @@ private:
     // Set once by the build, read by every payload after the guard's wait.
     std::shared_ptr<pipeline::IPayloadPipeline2<pipeline::SharedPayloadFlow>> processingPipeline_;
     threading::SafeStartStop pipelineGuard_;
-    std::mutex registrationMutex_;
-    bool registered_ = false;
+    // Set once the inner strategy's RTP messages are taken.
+    RetriedOnceFlag registration_;
 };
 
 }  // namespace groups

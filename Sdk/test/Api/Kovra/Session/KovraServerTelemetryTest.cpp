@@ -2,7 +2,10 @@
 
 #include "SessionFixture.h"
 
+#include "Common/BuildInfo/BuildInfo.h"
+#include "Common/Logging/ILogRecord.h"
 #include "Common/Observable/Subscriber.h"
+#include "CommonTest/ExternalProcess.h"
 #include "Protocol/Telemetry/IMutableTelemetryEventNotifierRegistry.h"
 #include "Protocol/Telemetry/ITelemetryMetricObserver.h"
 #include "Protocol/Telemetry/TelemetryLogSink.h"
@@ -10,12 +13,17 @@
 #include "Sdk/Kovra/MediaStream.h"
 #include "Sdk/Kovra/Publisher.h"
 
+#include "telemetry.pb.h"
+
 #include <gtest/gtest.h>
+
+#include <boost/date_time/posix_time/posix_time.hpp>
 
 #include <algorithm>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <variant>
@@ -128,6 +136,27 @@ private:
     const std::unique_ptr<disposable::IDisposable> subscription_;
 };
 
+// A log record as the logging core hands it to a sink.
+class LogRecord final : public logging::ILogRecord {
+public:
+    LogRecord(logging::LogLevel level, std::string message) : level_(level), message_(std::move(message)) {}
+
+    boost::optional<const std::string&> GetChannel() const override { return channel_; }
+    const std::string& GetScope() const override { return scope_; }
+    boost::optional<const boost::posix_time::ptime&> GetTimeStamp() const override { return time_; }
+    boost::optional<const logging::LogLevel&> GetLogLevel() const override { return level_; }
+    boost::optional<uint32_t> GetLogKey() const override { return boost::none; }
+    const std::string& GetFormattedMessage() const override { return message_; }
+    boost::optional<const std::string&> GetRawMessage() const override { return message_; }
+
+private:
+    const logging::LogLevel level_;
+    const std::string message_;
+    const std::string channel_ = "TelemetryTest";
+    const std::string scope_;
+    const boost::posix_time::ptime time_ = boost::posix_time::microsec_clock::universal_time();
+};
+
 class KovraServerTelemetryTest : public SessionFixture {
 protected:
     // A session whose context's registry is recorded; the context's metric observer in *observer.
@@ -140,7 +169,7 @@ protected:
         const auto recorded = recorded_;
         const auto logSink = logSink_;
         auto session = std::make_shared<KovraServer>(
-            system::Uri(backend_->GetBaseUri()), api::SdkContextProvider::instance_, observables,
+            system::Uri(backend_->GetBaseUri()), provider_, observables,
             std::make_shared<const api::common::ObservablePropertyFactory>(observables),
             [timers, recorded, logSink, observer](const std::shared_ptr<api::SdkContext>& context) {
                 auto services = api::kovra::KovraSessionServices::ForContext(context);
@@ -156,6 +185,16 @@ protected:
     }
 
     RecordingRegistry& Registry() const { return **recorded_; }
+
+    // A provider of this suite's own whose contexts upload their telemetry to the backend (under
+    // "/telemetry"); the other suites' contexts keep the default backend URI.
+    static std::shared_ptr<api::SdkContextProvider> UploadingProvider() {
+        auto provider = std::make_shared<api::SdkContextProvider>();
+        provider->AddProgramOptions({"--kovra-uri", backend_->GetBaseUri()});
+        return provider;
+    }
+
+    const std::shared_ptr<api::SdkContextProvider> provider_ = UploadingProvider();
 
     const std::shared_ptr<std::shared_ptr<RecordingRegistry>> recorded_ =
         std::make_shared<std::shared_ptr<RecordingRegistry>>();
@@ -271,6 +310,108 @@ TEST_F(KovraServerTelemetryTest, EachStreamHasANotifierUnderItsIdUntilItEnds) {
     publisher->Stop("done");
     EXPECT_TRUE(tavrin::test::WaitUntil([&] { return Registry().Saw("remove stream " + origin); }));
     EXPECT_ANY_THROW(Registry().GetStreamTelemetryEventNotifier(origin));
+    session->Shutdown();
+}
+
+// What reaches the backend: one POST per batch to "/telemetry/metrics" and "/telemetry/logs" as
+// "application/protobuf", each body the serialised batch written as UTF-8 of its Latin-1 reading, and
+// answered so that nothing is announced lost.
+TEST_F(KovraServerTelemetryTest, TheSessionsMetricsAndLogsReachTheBackendAsProtobufBatches) {
+    std::shared_ptr<const tavrin::protocol::telemetry::ITelemetryMetricObserver> observer;
+    const auto session = RecordedSession(&observer);
+    session->Initialize(Options());
+    Answers started;
+    const std::string token = AuthToken();
+    session->Start(token, started.Authentication(), nullptr, nullptr);
+    const auto answer = started.Wait();
+    ASSERT_EQ(answer.status, RequestStatus::kOk);
+    const std::string sessionId = answer.text;
+
+    const auto& uploads = backend_->GetTelemetryUploads();
+    const auto metricsOfSession = [&] {
+        std::vector<::telemetry::MetricData> records;
+        for (const auto& upload : uploads.GetUploads(testbackend::TelemetryUploads::kMetricsPath)) {
+            ::telemetry::SubmitMetricRecords batch;
+            if (upload.records > 0 && batch.ParseFromString(upload.batch)) {
+                for (const auto& record : batch.records()) {
+                    if (record.sessionid() == sessionId) {
+                        records.push_back(record);
+                    }
+                }
+            }
+        }
+        return records;
+    };
+    // The socket's opening time, measured as the session started, is among them.
+    const auto isSocketOpening = [](const ::telemetry::MetricData& record) {
+        return record.metrictype() == ::telemetry::RoundTripTime && record.kind() == "https" &&
+               record.resource().rfind("wss://", 0) == 0;
+    };
+    ASSERT_TRUE(tavrin::test::WaitUntil([&] {
+        const auto records = metricsOfSession();
+        return std::any_of(records.begin(), records.end(), isSocketOpening);
+    }));
+    const std::regex zulu(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{6}Z)");
+    for (const auto& record : metricsOfSession()) {
+        EXPECT_TRUE(std::regex_match(record.timestamp(), zulu)) << record.timestamp();
+        EXPECT_EQ(record.environment(), backend_->GetBaseUri());
+        EXPECT_EQ(record.version(), buildinfo::BuildInfo::GetBuildInfo()->GetVersion());
+        EXPECT_FALSE(record.source().empty());
+        EXPECT_GT(record.runtime(), 0.0F);
+        EXPECT_TRUE(record.has_value());
+    }
+
+    // A warning logged while the session is started goes up with its session id; a second batch a
+    // transmission later announces no loss, so the backend's answer to the first counted as stored.
+    const auto sink = logSink_->lock();
+    ASSERT_TRUE(sink);
+    sink->Consume(LogRecord(logging::LogLevel::Warn, "first line for the backend"));
+    sink->Consume(LogRecord(logging::LogLevel::Debug, "below the minimum"));
+    const auto logs = [&] {
+        std::vector<::telemetry::LogData> records;
+        for (const auto& upload : uploads.GetUploads(testbackend::TelemetryUploads::kLogsPath)) {
+            ::telemetry::StoreLogRecords batch;
+            EXPECT_TRUE(batch.ParseFromString(upload.batch));
+            records.insert(records.end(), batch.records().begin(), batch.records().end());
+        }
+        return records;
+    };
+    const auto logged = [&](const std::string& message) {
+        const auto records = logs();
+        return std::find_if(records.begin(), records.end(), [&](const ::telemetry::LogData& record) {
+                   return record.message() == message;
+               }) != records.end();
+    };
+    ASSERT_TRUE(tavrin::test::WaitUntil([&] { return logged("first line for the backend"); }));
+    sink->Consume(LogRecord(logging::LogLevel::Error, "second line for the backend"));
+    ASSERT_TRUE(tavrin::test::WaitUntil([&] { return logged("second line for the backend"); }));
+    for (const auto& record : logs()) {
+        EXPECT_EQ(record.message().find("Deleted ["), std::string::npos) << record.message();
+        EXPECT_NE(record.message(), "below the minimum");
+        if (record.channel() == "TelemetryTest") {
+            EXPECT_EQ(record.sessionid(), sessionId);
+            EXPECT_EQ(record.environment(), backend_->GetBaseUri());
+            EXPECT_EQ(record.level(), record.message() == "first line for the backend"
+                                          ? ::telemetry::LogDataLevelWarn
+                                          : ::telemetry::LogDataLevelError);
+        }
+    }
+
+    // Every upload read by a decoder that knows nothing of the schema: a batch is field 1 repeated,
+    // each a nested record; no token or secret is in any body.
+    for (const char* path : {testbackend::TelemetryUploads::kMetricsPath, testbackend::TelemetryUploads::kLogsPath}) {
+        const auto all = uploads.GetUploads(path);
+        ASSERT_FALSE(all.empty()) << path;
+        for (const auto& upload : all) {
+            EXPECT_EQ(upload.contentType, "application/protobuf") << path;
+            EXPECT_GT(upload.records, 0) << path;
+            EXPECT_EQ(upload.body.find(token), std::string::npos) << path;
+            EXPECT_EQ(upload.body.find(backend_->GetSecret()), std::string::npos) << path;
+        }
+        const auto decoded = ::tavrin::test::ExternalProcess::Run({"protoc", "--decode_raw"}, all.back().batch);
+        EXPECT_EQ(decoded.exitCode, 0) << decoded.errors;
+        EXPECT_EQ(decoded.output.rfind("1 {\n  1: ", 0), 0u) << decoded.output;
+    }
     session->Shutdown();
 }
 

@@ -11,6 +11,8 @@
 #include "Common/System/Checks.h"
 #include "Common/Threading/Apple/MainQueue.h"
 #include "CommonTest/CapturingLogSink.h"
+#include "CommonTest/ExternalProcess.h"
+#include "CommonTest/ScratchDirectory.h"
 #include "Media/MediaSourcePublisher.h"
 #include "Media/Platform/Apple/NativeFrameImage.h"
 #include "Media/Video/DrawingPrimitiveFactory.h"
@@ -18,6 +20,7 @@
 #include "Peer/MediaObjectFactory.h"
 #include "Pipeline/MediaDurationConverter.h"
 #include "Pipeline/PayloadFactory.h"
+#include "Protocol/Sdp/SdpDefaults.h"
 #include "Protocol/Telemetry/TelemetryEventNotifierRegistry.h"
 #include "Sdk/Kovra/FrameNotification.h"
 #include "Sdk/Kovra/MediaStream.h"
@@ -46,9 +49,12 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <iterator>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <numeric>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -317,10 +323,13 @@ TEST_F(KovraServerUserMediaTest, PublishingTheCapturedStreamSetsUpAStreamOnTheBa
 
 constexpr uint32_t kI420PixelFormat = 0x79343230;  // 'y420'
 constexpr size_t kFramesToRender = 60;
-constexpr size_t kCapturedFramesKept = 3;
+constexpr size_t kCapturedFramesKept = 5;
 // The pictures among which the first frame of each side is looked for: the first 10 s at 15 frames/s.
 constexpr size_t kSearchedFrames = 150;
 constexpr double kMinimumPsnr = 30;
+// Source frames a publisher may leave out between two frames it sends, as its encoder falls behind on a
+// loaded machine: 1 s.
+constexpr size_t kSourceFramesSkipped = 15;
 
 // Keeps the first frames a frame-ready callback receives, read as I420, and when it received them. The
 // callback shares what it fills, so it may outlive the recorder.
@@ -371,23 +380,28 @@ private:
     const std::shared_ptr<State> state_;
 };
 
-// Of a received I420 picture against its source picture (planes one after the other, no padding); 0 when
-// their sizes differ.
-double Psnr(const std::string& source, const media::platform::apple::NativeFrameImage& image) {
-    double squares = 0;
-    size_t offset = 0;
+// An I420 picture's planes one after the other, without padding.
+std::string Pixels(const media::platform::apple::NativeFrameImage& image) {
+    std::string pixels;
     for (const auto& plane : image.planes) {
-        for (size_t index = 0; index < plane.bytes.size() && offset + index < source.size(); ++index) {
-            const double difference = static_cast<double>(static_cast<uint8_t>(source[offset + index])) -
-                                      static_cast<double>(plane.bytes[index]);
-            squares += difference * difference;
-        }
-        offset += plane.bytes.size();
+        pixels.append(plane.bytes.begin(), plane.bytes.end());
     }
-    if (offset == 0 || offset != source.size()) {
+    return pixels;
+}
+
+// Of a received picture against its source picture, both I420 planes without padding; 0 when their
+// sizes differ.
+double Psnr(const std::string& source, const std::string& received) {
+    if (source.empty() || source.size() != received.size()) {
         return 0;
     }
-    return squares == 0 ? INFINITY : 10 * std::log10(255.0 * 255.0 * static_cast<double>(offset) / squares);
+    double squares = 0;
+    for (size_t index = 0; index < source.size(); ++index) {
+        const double difference = static_cast<double>(static_cast<uint8_t>(source[index])) -
+                                  static_cast<double>(static_cast<uint8_t>(received[index]));
+        squares += difference * difference;
+    }
+    return squares == 0 ? INFINITY : 10 * std::log10(255.0 * 255.0 * static_cast<double>(source.size()) / squares);
 }
 
 // The synthetic camera's pictures regenerated locally: frame n is the strobe pattern's n-th picture at
@@ -396,7 +410,7 @@ class StrobeFrames {
 public:
     StrobeFrames(size_t width, size_t height)
         : provider_(
-              pipeline::video::Dimensions{static_cast<int32_t>(width), static_cast<int32_t>(height)},
+              pipeline::video::Dimensions{width, height},
               pipeline::MediaDurationConverter::ToMediaDurationRational(pipeline::FramesPerSecond::from_value(15)),
               pipeline::PayloadIdentifier(1), std::make_shared<media::video::DrawingPrimitiveFactory>(),
               std::make_shared<pipeline::PayloadFactory>(), std::make_shared<memory::BufferFactory>(),
@@ -409,12 +423,12 @@ public:
         return frames_[n];
     }
 
-    // The number of the first `count` pictures closest to the image.
-    size_t FindFrame(const media::platform::apple::NativeFrameImage& image, size_t count) {
-        size_t found = 0;
+    // The number of the picture closest to the pixels among the `count` from `from`.
+    size_t FindFrame(const std::string& pixels, size_t from, size_t count) {
+        size_t found = from;
         double best = -1;
-        for (size_t n = 0; n < count; ++n) {
-            const double psnr = Psnr(Frame(n), image);
+        for (size_t n = from; n < from + count; ++n) {
+            const double psnr = Psnr(Frame(n), pixels);
             if (psnr > best) {
                 best = psnr;
                 found = n;
@@ -433,12 +447,161 @@ double Percentile(std::vector<double> values, size_t percent) {
     return values.empty() ? 0 : values[std::min(values.size() - 1, values.size() * percent / 100)];
 }
 
+// Sets an environment variable for a scope; the earlier value, or none, comes back at its end.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name, const std::string& value) : name_(name) {
+        const char* previous = std::getenv(name);
+        if (previous != nullptr) {
+            previous_ = previous;
+        }
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnvironment() {
+        if (previous_.has_value()) {
+            setenv(name_, previous_->c_str(), 1);
+        } else {
+            unsetenv(name_);
+        }
+    }
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+private:
+    const char* const name_;
+    std::optional<std::string> previous_;
+};
+
+// The fields of an ffprobe "key=value" listing.
+std::map<std::string, std::string> ProbedFields(const std::string& listing) {
+    std::map<std::string, std::string> fields;
+    std::istringstream lines(listing);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const auto equals = line.find('=');
+        if (equals != std::string::npos) {
+            fields[line.substr(0, equals)] = line.substr(equals + 1);
+        }
+    }
+    return fields;
+}
+
+using tavrin::test::ExternalProcess;
+
+// Little-endian, as IVF stores its numbers.
+void AppendLittleEndian(std::string* bytes, uint64_t value, size_t size) {
+    for (size_t index = 0; index < size; ++index) {
+        bytes->push_back(static_cast<char>((value >> (8 * index)) & 0xff));
+    }
+}
+
+// An IVF file of VP8 frames, one every 1/15 s.
+std::string Ivf(const std::vector<std::string>& frames, size_t width, size_t height) {
+    std::string file = "DKIF";
+    AppendLittleEndian(&file, 0, 2);   // version
+    AppendLittleEndian(&file, 32, 2);  // header size
+    file += "VP80";
+    AppendLittleEndian(&file, width, 2);
+    AppendLittleEndian(&file, height, 2);
+    AppendLittleEndian(&file, 15, 4);  // time base: 1/15 s
+    AppendLittleEndian(&file, 1, 4);
+    AppendLittleEndian(&file, frames.size(), 4);
+    AppendLittleEndian(&file, 0, 4);
+    for (size_t index = 0; index < frames.size(); ++index) {
+        AppendLittleEndian(&file, frames[index].size(), 4);
+        AppendLittleEndian(&file, index, 8);
+        file += frames[index];
+    }
+    return file;
+}
+
+// The video RTP of one payload type in a capture of the backend's, depacketized by GStreamer: H.264 into
+// an Annex B stream, VP8 into one file per frame that an IVF file then holds. The stream's path, or
+// empty when GStreamer fails.
+std::string DepacketizedVideo(const tavrin::test::ScratchDirectory& directory, const std::string& capture,
+                              const std::string& codec, unsigned payloadType, size_t width, size_t height) {
+    const bool h264 = codec == "H264";
+    std::vector<std::string> pipeline = {"gst-launch-1.0",
+                                         "-q",
+                                         "filesrc",
+                                         "location=" + capture,
+                                         "!",
+                                         "pcapparse",
+                                         "dst-port=" + std::to_string(40000 + payloadType),
+                                         "!",
+                                         "application/x-rtp,media=video,clock-rate=90000,encoding-name=" + codec +
+                                             ",payload=" + std::to_string(payloadType),
+                                         "!"};
+    const std::vector<std::string> tail =
+        h264 ? std::vector<std::string>{"rtph264depay",
+                                        "!",
+                                        "h264parse",
+                                        "!",
+                                        "video/x-h264,stream-format=byte-stream,alignment=au",
+                                        "!",
+                                        "filesink",
+                                        "location=" + directory.File("published.h264")}
+             : std::vector<std::string>{"rtpvp8depay", "!", "multifilesink",
+                                        "location=" + directory.File("frame-%05d.vp8")};
+    pipeline.insert(pipeline.end(), tail.begin(), tail.end());
+    const auto depacketizing = ExternalProcess::Run(pipeline);
+    EXPECT_EQ(depacketizing.exitCode, 0) << depacketizing.output << depacketizing.errors;
+    if (depacketizing.exitCode != 0) {
+        return "";
+    }
+    if (h264) {
+        return directory.File("published.h264");
+    }
+    std::vector<std::string> frames;
+    for (;;) {
+        char name[32];
+        std::snprintf(name, sizeof(name), "frame-%05zu.vp8", frames.size());
+        std::ifstream file(directory.File(name), std::ios::binary);
+        if (!file) {
+            break;
+        }
+        frames.emplace_back(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
+    return directory.WriteFile("published.ivf", Ivf(frames, width, height));
+}
+
+struct VideoRow {
+    const char* name;
+    // Names the row's test instance and properties.
+    const char* key;
+    // The only video codec the backend offers, by its encoding name.
+    const char* codec;
+    unsigned payloadType;
+    // The ffprobe name of that codec.
+    const char* probedCodec;
+    tavrin::kovra::HardwareAcceleratedDecodingMode decoding;
+    // Of the frames sent from the first one rendered to the last, the share that must be rendered.
+    size_t renderedPercent;
+};
+
+// Test names and traces give a row by its name.
+void PrintTo(const VideoRow& row, std::ostream* stream) {
+    *stream << row.key;
+}
+
+// Sessions that publish the synthetic camera through the backend program, which offers one video codec.
+class KovraServerVideoTest : public KovraServerUserMediaTest, public ::testing::WithParamInterface<VideoRow> {};
+
 // The synthetic camera published by one session goes out converted and renders in a second session of the
-// process: each frame the subscriber's renderer hands out is the source's picture at its time stamp.
-TEST_F(KovraServerUserMediaTest, ASyntheticCameraPublishedByOneSessionRendersFramesInAnother) {
-    // The backend's legs of this test forward the published media to the subscriber.
+// process: each frame the subscriber's renderer hands out is the source's picture at its time stamp. The
+// published RTP, as the backend forwards it, is a stream that independent tools read and decode to the
+// same pictures.
+TEST_P(KovraServerVideoTest, ASyntheticCameraPublishedByOneSessionRendersFramesInAnother) {
+    const VideoRow& row = GetParam();
+    const tavrin::test::ScratchDirectory directory("tavrin-published-video");
+    const std::string forwarded = directory.File("forwarded.pcap");
+    // The backend program offers the row's codec alone and captures the RTP it forwards.
     MediaBackendProcess media;
-    ASSERT_TRUE(media.Start()) << "the backend program did not start";
+    {
+        const ScopedEnvironment codec("TAVRIN_TEST_BACKEND_VIDEO_CODEC", row.codec);
+        const ScopedEnvironment captured("TAVRIN_TEST_BACKEND_RTP_CAPTURE", forwarded);
+        ASSERT_TRUE(media.Start()) << "the backend program did not start";
+    }
     // Discovery and the WebSocket trust both backends' authorities while this test runs.
     // One file per process: the media tests run at once, each against a backend with its own authority.
     const std::string bundle = ::testing::TempDir() + "media-backend-ca-" + std::to_string(getpid()) + ".pem";
@@ -518,6 +681,7 @@ TEST_F(KovraServerUserMediaTest, ASyntheticCameraPublishedByOneSessionRendersFra
     // to the frame-ready callback; the callback reads it as I420.
     tavrin::kovra::RendererOptions devices;
     devices.useNullAudioDevice = true;
+    devices.hardwareAcceleratedDecodingMode = row.decoding;
     auto renderer = stream->CreateRenderer(devices);
     ASSERT_TRUE(renderer);
     std::atomic<int> surfaces{0};
@@ -541,20 +705,21 @@ TEST_F(KovraServerUserMediaTest, ASyntheticCameraPublishedByOneSessionRendersFra
     ASSERT_EQ(first.pixelFormat, kI420PixelFormat);
     StrobeFrames strobe(first.width, first.height);
     // Source frame n carries the time stamp T0 + n * duration, and the subscriber presents it at that time
-    // plus a fixed offset: the frame duration is the step between time stamps, and the first frame rendered,
-    // found by its picture, anchors the others.
+    // plus a fixed offset: the frame duration is the step between the captured frames' time stamps, and the
+    // first frame rendered, found by its picture, anchors the others.
     std::vector<int64_t> steps;
-    for (size_t index = 1; index < frames.size(); ++index) {
-        steps.push_back(frames[index].presentationTimeMicroseconds - frames[index - 1].presentationTimeMicroseconds);
+    for (size_t index = 1; index < sources.size(); ++index) {
+        steps.push_back(sources[index].presentationTimeMicroseconds - sources[index - 1].presentationTimeMicroseconds);
     }
     ASSERT_FALSE(steps.empty());
     std::nth_element(steps.begin(), steps.begin() + steps.size() / 2, steps.end());
     const double duration = static_cast<double>(steps[steps.size() / 2]);
     ASSERT_GT(duration, 0);
-    const size_t firstRendered = strobe.FindFrame(first, kSearchedFrames);
+    const size_t firstRendered = strobe.FindFrame(Pixels(first), 0, kSearchedFrames);
     // Both sessions read one steady clock: the capture time of source frame 0 on it.
-    const double captureBase = static_cast<double>(sources.front().presentationTimeMicroseconds) -
-                               static_cast<double>(strobe.FindFrame(sources.front(), kSearchedFrames)) * duration;
+    const double captureBase =
+        static_cast<double>(sources.front().presentationTimeMicroseconds) -
+        static_cast<double>(strobe.FindFrame(Pixels(sources.front()), 0, kSearchedFrames)) * duration;
 
     std::vector<size_t> matched;
     std::vector<double> psnrs;
@@ -565,7 +730,7 @@ TEST_F(KovraServerUserMediaTest, ASyntheticCameraPublishedByOneSessionRendersFra
         const double elapsed =
             static_cast<double>(frame.presentationTimeMicroseconds - first.presentationTimeMicroseconds);
         const size_t n = firstRendered + static_cast<size_t>(std::llround(elapsed / duration));
-        const double psnr = Psnr(strobe.Frame(n), frame);
+        const double psnr = Psnr(strobe.Frame(n), Pixels(frame));
         EXPECT_GE(psnr, kMinimumPsnr) << "frame " << n;
         EXPECT_TRUE(matched.empty() || n > matched.back()) << "frame " << n << " after " << matched.back();
         matched.push_back(n);
@@ -575,25 +740,96 @@ TEST_F(KovraServerUserMediaTest, ASyntheticCameraPublishedByOneSessionRendersFra
         decodeLatencies.push_back((arrivals[index] - captureTime) / 1000);
         latencies.push_back((static_cast<double>(frame.presentationTimeMicroseconds) - captureTime) / 1000);
     }
-    // At least 90 % of the frames sent from the first one rendered (a key frame) on arrive: with every
-    // test of the suite running at once, the playout drops a few late frames.
-    const size_t sent = matched.back() - matched.front() + 1;
-    EXPECT_GE(frames.size() * 100, sent * 90) << frames.size() << " of " << sent << " frames rendered";
     const double meanPsnr = std::accumulate(psnrs.begin(), psnrs.end(), 0.0) / psnrs.size();
-    std::cout << frames.size() << " of " << sent << " frames rendered (" << first.width << "x" << first.height
+    std::cout << row.name << ": " << frames.size() << " frames rendered (" << first.width << "x" << first.height
               << ", one every " << duration << " us), first " << matched.front() << ", PSNR mean " << meanPsnr
               << " dB, lowest " << *std::min_element(psnrs.begin(), psnrs.end()) << " dB; capture to decoded p50 "
               << Percentile(decodeLatencies, 50) << " ms, p95 " << Percentile(decodeLatencies, 95)
               << " ms; capture to presentation p50 " << Percentile(latencies, 50) << " ms, p95 "
               << Percentile(latencies, 95) << " ms\n";
-    RecordProperty("FramesRendered", std::to_string(frames.size()));
-    RecordProperty("MeanPsnr", std::to_string(meanPsnr));
+    RecordProperty(std::string("FramesRendered") + row.key, std::to_string(frames.size()));
+    RecordProperty(std::string("MeanPsnr") + row.key, std::to_string(meanPsnr));
 
     renderer.reset();
     stream->Stop("done");
     publisher->Stop("done");
     EXPECT_TRUE(PumpMainQueueUntil([&] { return publisher->HasEnded(); }));
+
+    // The published stream as the backend forwarded it: depacketized by GStreamer, read by ffprobe and
+    // decoded by ffmpeg into the source's pictures, in order.
+    const std::string publishedStream =
+        DepacketizedVideo(directory, forwarded, row.codec, row.payloadType, first.width, first.height);
+    ASSERT_FALSE(publishedStream.empty());
+    const auto probe = ExternalProcess::Run({"ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0",
+                                             "-show_entries", "stream=codec_name,width,height,nb_read_frames", "-of",
+                                             "default=noprint_wrappers=1", publishedStream});
+    ASSERT_EQ(probe.exitCode, 0) << probe.errors;
+    auto probed = ProbedFields(probe.output);
+    EXPECT_EQ(probed["codec_name"], row.probedCodec) << probe.output;
+    EXPECT_EQ(probed["width"], std::to_string(first.width)) << probe.output;
+    EXPECT_EQ(probed["height"], std::to_string(first.height)) << probe.output;
+    // Every frame rendered went through the backend.
+    EXPECT_GE(std::atol(probed["nb_read_frames"].c_str()), static_cast<long>(frames.size())) << probe.output;
+    const auto decoding = ExternalProcess::Run({"ffmpeg", "-v", "error", "-y", "-i", publishedStream, "-f", "rawvideo",
+                                                "-pix_fmt", "yuv420p", directory.File("decoded.yuv")});
+    ASSERT_EQ(decoding.exitCode, 0) << decoding.errors;
+    const std::string decoded = directory.ReadFile("decoded.yuv");
+    const size_t pictureSize = strobe.Frame(0).size();
+    EXPECT_EQ(decoded.size() % pictureSize, 0U);
+    // The source frames the publisher sent, in order.
+    std::vector<size_t> sent;
+    std::vector<double> decodedPsnrs;
+    for (size_t offset = 0; offset + pictureSize <= decoded.size(); offset += pictureSize) {
+        const std::string picture = decoded.substr(offset, pictureSize);
+        const size_t n = sent.empty() ? strobe.FindFrame(picture, 0, kSearchedFrames)
+                                      : strobe.FindFrame(picture, sent.back() + 1, kSourceFramesSkipped + 1);
+        const double psnr = Psnr(strobe.Frame(n), picture);
+        EXPECT_GE(psnr, kMinimumPsnr) << "decoded picture " << decodedPsnrs.size() << ", source frame " << n;
+        decodedPsnrs.push_back(psnr);
+        sent.push_back(n);
+    }
+    ASSERT_FALSE(sent.empty()) << "ffmpeg decoded no picture";
+
+    // Every frame rendered was sent, and nearly every frame sent from the first one rendered (a key frame) to
+    // the last arrives.
+    std::vector<size_t> sentWhileRendering;
+    std::copy_if(sent.begin(), sent.end(), std::back_inserter(sentWhileRendering),
+                 [&matched](size_t n) { return n >= matched.front() && n <= matched.back(); });
+    std::ostringstream missing;
+    for (const size_t n : sentWhileRendering) {
+        if (!std::binary_search(matched.begin(), matched.end(), n)) {
+            missing << " " << n;
+        }
+    }
+    for (const size_t n : matched) {
+        EXPECT_TRUE(std::binary_search(sent.begin(), sent.end(), n)) << "frame " << n << " rendered, never sent";
+    }
+    EXPECT_GE(frames.size() * 100, sentWhileRendering.size() * row.renderedPercent)
+        << frames.size() << " of " << sentWhileRendering.size() << " frames sent rendered; missing:" << missing.str();
+    std::cout << row.name << ": published stream " << probed["codec_name"] << " " << probed["width"] << "x"
+              << probed["height"] << ", " << probed["nb_read_frames"] << " frames; ffmpeg decoded "
+              << decodedPsnrs.size() << " (source frames " << sent.front() << " to " << sent.back() << "), PSNR mean "
+              << std::accumulate(decodedPsnrs.begin(), decodedPsnrs.end(), 0.0) /
+                     static_cast<double>(std::max<size_t>(decodedPsnrs.size(), 1))
+              << " dB; " << frames.size() << " of the " << sentWhileRendering.size()
+              << " frames sent while rendering rendered\n";
 }
+
+// The default encoder type and decoding mode: the platform's H.264 encoder and decoder.
+INSTANTIATE_TEST_SUITE_P(Codecs, KovraServerVideoTest,
+                         ::testing::Values(VideoRow{"H.264 over the platform's encoder and decoder", "H264Platform",
+                                                    "H264", protocol::sdp::SdpDefaults::kH264PayloadType, "h264",
+                                                    tavrin::kovra::HardwareAcceleratedDecodingMode::Automatic, 95},
+                                           VideoRow{"H.264 decoded in software", "H264Software", "H264",
+                                                    protocol::sdp::SdpDefaults::kH264PayloadType, "h264",
+                                                    tavrin::kovra::HardwareAcceleratedDecodingMode::Off, 95},
+                                           // With every test running at once, the frames right after VP8's first key
+                                           // frame may reach the playout late and go unrendered: 5 of 65 under
+                                           // ThreadSanitizer at load 30, where the H.264 rows lose none.
+                                           VideoRow{"VP8", "VP8", "VP8", protocol::sdp::SdpDefaults::kVP8PayloadType,
+                                                    "vp8", tavrin::kovra::HardwareAcceleratedDecodingMode::Automatic,
+                                                    90}),
+                         [](const ::testing::TestParamInfo<VideoRow>& info) { return std::string(info.param.key); });
 
 }  // namespace
 }  // namespace test

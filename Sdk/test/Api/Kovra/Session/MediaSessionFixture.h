@@ -18,13 +18,16 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace tavrin {
 namespace sdk {
@@ -41,8 +44,12 @@ struct MediaBackendProcess {
     std::string applicationId;
     std::string secret;
     std::thread drain;
+    std::mutex linesMutex;
+    std::condition_variable linesChanged;
+    std::vector<std::string> lines;
 
-    bool Start() {
+    // `arguments` follow the program's name.
+    bool Start(const std::vector<std::string>& arguments = {}) {
         int in[2];
         int out[2];
         if (pipe(in) != 0 || pipe(out) != 0) {
@@ -55,7 +62,12 @@ struct MediaBackendProcess {
             dup2(out[1], 2);
             close(in[1]);
             close(out[0]);
-            execl(TAVRIN_TEST_BACKEND_PROGRAM, TAVRIN_TEST_BACKEND_PROGRAM, static_cast<char*>(nullptr));
+            std::vector<char*> argv{const_cast<char*>(TAVRIN_TEST_BACKEND_PROGRAM)};
+            for (const auto& argument : arguments) {
+                argv.push_back(const_cast<char*>(argument.c_str()));
+            }
+            argv.push_back(nullptr);
+            execv(TAVRIN_TEST_BACKEND_PROGRAM, argv.data());
             _exit(127);
         }
         close(in[0]);
@@ -84,13 +96,48 @@ struct MediaBackendProcess {
                 secret = entry.substr(equals + 1);
             }
         }
-        // Its later lines are read all along, so that it never blocks on a full pipe.
+        // Its later lines are read all along, so that it never blocks on a full pipe, and kept.
         drain = std::thread([this] {
             char rest[4096];
             while (output != nullptr && std::fgets(rest, sizeof(rest), output) != nullptr) {
+                std::string text(rest);
+                text.erase(text.find_last_not_of("\r\n") + 1);
+                std::lock_guard<std::mutex> lock(linesMutex);
+                lines.push_back(std::move(text));
+                linesChanged.notify_all();
             }
         });
         return !baseUri.empty() && !caBundle.empty() && !applicationId.empty() && !secret.empty();
+    }
+
+    // A line to the program's input.
+    bool Send(const std::string& line) {
+        const std::string text = line + "\n";
+        return input >= 0 && write(input, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    }
+
+    // How many lines the program printed after its start-up lines.
+    size_t LineCount() {
+        std::lock_guard<std::mutex> lock(linesMutex);
+        return lines.size();
+    }
+
+    // The lines from the `from`th on, once one of them starts with `last` (empty when none does in time).
+    std::vector<std::string> AwaitLines(size_t from, const std::string& last,
+                                        std::chrono::seconds timeout = std::chrono::seconds(10)) {
+        std::unique_lock<std::mutex> lock(linesMutex);
+        std::vector<std::string> found;
+        linesChanged.wait_for(lock, timeout, [&] {
+            for (size_t index = from; index < lines.size(); ++index) {
+                if (lines[index].rfind(last, 0) == 0) {
+                    found.assign(lines.begin() + static_cast<std::ptrdiff_t>(from),
+                                 lines.begin() + static_cast<std::ptrdiff_t>(index) + 1);
+                    return true;
+                }
+            }
+            return false;
+        });
+        return found;
     }
 
     ~MediaBackendProcess() {
@@ -140,8 +187,8 @@ protected:
     }
 
     // Starts the backend program; discovery and the WebSocket trust both backends' authorities from here on.
-    bool StartMediaBackend() {
-        if (!media_.Start()) {
+    bool StartMediaBackend(const std::vector<std::string>& arguments = {}) {
+        if (!media_.Start(arguments)) {
             return false;
         }
         // One file per process: the media tests run at once, each against a backend with its own authority.

@@ -3,7 +3,7 @@
 #include "Common/Logging/Logger.h"
 #include "Pipeline/IPayloadDurationDetectionStrategy.h"
 #include "Pipeline/PayloadFlows.h"
-#include "RtpTimestampsTracker.h"
+#include "Pipeline/RtpTimestampsTracker.h"
 
 #include <memory>
 #include <optional>

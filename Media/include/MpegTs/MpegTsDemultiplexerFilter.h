@@ -1,0 +1,109 @@
+#pragma once
+
+#include "Common/Logging/LogStatement.h"
+#include "Common/Threading/ThreadAsserter.h"
+#include "Pipeline/MediaType.h"
+#include "Pipeline/PayloadFlows.h"
+#include "Pipeline/PayloadIdentifier.h"
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+
+#include <boost/optional.hpp>
+
+namespace tavrin {
+namespace logging {
+class Logger;
+}  // namespace logging
+namespace memory {
+class BufferFactory;
+}  // namespace memory
+namespace pipeline {
+class ControlPacketFactory;
+class PayloadFactory;
+}  // namespace pipeline
+namespace media {
+namespace mpegts {
+class PsiTracker;
+namespace parsing {
+struct Packet;
+class PacketReader;
+}  // namespace parsing
+
+// Splits one single-program transport stream, one 188-byte packet per payload, into a video and an
+// audio transport stream that each stand alone: the PAT as it came, a PMT regenerated to list only
+// that output's stream, and the packets of that stream, each output with its registered identifier and
+// its own sequence numbers. SCTE-35 packets leave as ad markers with identifier 200. Before an output
+// has forwarded its first packet, each control payload on it is preceded by the control payload that
+// asks for its pipeline. Applied by one thread at a time.
+class MpegTsDemultiplexerFilter final : public pipeline::ISharedPayloadFilter {
+public:
+    enum class PmtPacketType : uint8_t {
+        kVideo = 0,
+        kAudio = 1,
+    };
+
+    static const pipeline::PayloadIdentifier kScte35PayloadIdentifier;
+
+    MpegTsDemultiplexerFilter(const std::shared_ptr<const memory::BufferFactory>& bufferFactory,
+                              const std::shared_ptr<const pipeline::PayloadFactory>& payloadFactory,
+                              const std::shared_ptr<const pipeline::ControlPacketFactory>& controlPacketFactory,
+                              const std::shared_ptr<parsing::PacketReader>& packetReader,
+                              const std::shared_ptr<logging::Logger>& logger, bool threadAsserterEnabled);
+
+    // Called before the pipeline that applies the filter starts; a later call replaces the value.
+    void RegisterVideoPayloadIdentifier(const pipeline::PayloadIdentifier& identifier);
+    void RegisterAudioPayloadIdentifier(const pipeline::PayloadIdentifier& identifier);
+
+    void ApplyFilter(pipeline::SharedPayloadFlow payload, const pipeline::SharedPayloadSinkHandler& sink) override;
+    void Print(std::ostream* stream) const override;
+
+private:
+    void ProcessProgramMappingTablePacket(const parsing::Packet& packet, pipeline::SharedPayloadFlow payload,
+                                          const pipeline::SharedPayloadSinkHandler& sink);
+    void ProcessElementaryStreamPacket(const parsing::Packet& packet, pipeline::SharedPayloadFlow payload,
+                                       const pipeline::SharedPayloadSinkHandler& sink);
+    void TryCreateAndSendGeneratedPmtPacket(PmtPacketType type, uint8_t continuityCounter,
+                                            pipeline::SharedPayloadFlow payload,
+                                            const pipeline::SharedPayloadSinkHandler& sink);
+    static std::shared_ptr<pipeline::Payload> CreateUpdatedPayload(pipeline::SharedPayloadFlow payload,
+                                                                   const pipeline::PayloadIdentifier& identifier,
+                                                                   uint64_t sequenceNumber);
+    static std::shared_ptr<pipeline::Payload> CreateUpdatedPayload(pipeline::SharedPayloadFlow payload,
+                                                                   pipeline::MediaType mediaType,
+                                                                   const pipeline::PayloadIdentifier& identifier,
+                                                                   uint64_t sequenceNumber);
+    // A PMT entry's PID stored in its slot, with the Info line of a new or changed value; each slot's
+    // two lines have throttles of their own.
+    struct ParsedPacketId {
+        boost::optional<uint16_t> value;
+        logging::SiteThrottle setThrottle{std::chrono::seconds(2)};
+        logging::SiteThrottle replaceThrottle{std::chrono::seconds(2)};
+    };
+    void SetParsedPacketId(ParsedPacketId* slot, uint8_t streamType, uint16_t pid);
+
+    const std::shared_ptr<const memory::BufferFactory> bufferFactory_;
+    const std::shared_ptr<const pipeline::PayloadFactory> payloadFactory_;
+    const std::shared_ptr<const pipeline::ControlPacketFactory> controlPacketFactory_;
+    const std::shared_ptr<parsing::PacketReader> packetReader_;
+    const std::shared_ptr<PsiTracker> psiTracker_;
+    const std::shared_ptr<logging::Logger> logger_;
+    const bool threadAsserterEnabled_;
+    boost::optional<pipeline::PayloadIdentifier> registeredVideoPayloadIdentifier_;
+    boost::optional<pipeline::PayloadIdentifier> registeredAudioPayloadIdentifier_;
+    uint64_t videoSequenceNumber_ = 0;
+    uint64_t audioSequenceNumber_ = 0;
+    uint64_t scte35SequenceNumber_ = 0;
+    threading::ThreadAsserter threadAsserter_;
+    ParsedPacketId parsedVideoPacketId_;
+    ParsedPacketId parsedAudioPacketId_;
+    ParsedPacketId parsedScte35PacketId_;
+    boost::optional<uint16_t> programClockReferencePacketId_;
+    bool videoElementaryStreamSeen_ = false;
+    bool audioElementaryStreamSeen_ = false;
+};
+
+}  // namespace mpegts
+}  // namespace media
+}  // namespace tavrin

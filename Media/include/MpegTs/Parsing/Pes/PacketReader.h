@@ -1,0 +1,31 @@
+#pragma once
+
+#include "Media/MpegTs/Parsing/Pes/Packet.h"
+
+#include "Common/Memory/IBuffer.h"
+
+#include <cstddef>
+#include <memory>
+
+#include <boost/optional.hpp>
+
+namespace tavrin {
+namespace media {
+namespace mpegts {
+namespace parsing {
+struct PresentationTimestampRolloverCounter;
+namespace pes {
+
+// Reads the PES header at byte 0; *position becomes its size, where the elementary stream bytes begin.
+class PacketReader final {
+public:
+    static boost::optional<Packet> TryParse(
+        const std::shared_ptr<const memory::IBuffer>& buffer, size_t* position,
+        const boost::optional<PresentationTimestampRolloverCounter*>& rolloverCounter);
+};
+
+}  // namespace pes
+}  // namespace parsing
+}  // namespace mpegts
+}  // namespace media
+}  // namespace tavrin

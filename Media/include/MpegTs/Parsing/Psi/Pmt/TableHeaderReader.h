@@ -1,0 +1,33 @@
+#pragma once
+
+#include "Media/MpegTs/Parsing/Psi/Pmt/TableHeader.h"
+
+#include "Common/Memory/IBuffer.h"
+
+#include <cstddef>
+#include <memory>
+
+#include <boost/optional.hpp>
+
+namespace tavrin {
+namespace media {
+namespace mpegts {
+namespace parsing {
+namespace psi {
+namespace pmt {
+
+class TableHeaderReader final {
+public:
+    static constexpr size_t kSize = 4;
+
+    // The header at byte 0; on success *bytesRead becomes 4.
+    static boost::optional<TableHeader> TryParse(const std::shared_ptr<const memory::IBuffer>& buffer,
+                                                 size_t* bytesRead);
+};
+
+}  // namespace pmt
+}  // namespace psi
+}  // namespace parsing
+}  // namespace mpegts
+}  // namespace media
+}  // namespace tavrin

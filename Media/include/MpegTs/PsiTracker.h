@@ -1,0 +1,42 @@
+#pragma once
+
+#include "Media/MpegTs/IPsiTracker.h"
+#include "Media/MpegTs/Parsing/Psi/ProgramSpecificInformation.h"
+
+#include <memory>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace tavrin {
+namespace logging {
+class Logger;
+}  // namespace logging
+namespace media {
+namespace mpegts {
+
+// Learns from the complete PATs on PID 0 which PIDs carry program map tables; once a PAT is known every
+// other PID that is neither fixed nor null carries an elementary stream. PMTs teach it nothing.
+class PsiTracker final : public IPsiTracker {
+public:
+    explicit PsiTracker(const std::shared_ptr<logging::Logger>& logger) : logger_(logger) {}
+
+    boost::optional<PacketType> GetPacketTypeForPid(uint16_t pid) const override;
+    bool HasPatBeenReceived() const override { return !programMapPacketIds_.empty(); }
+    void AddPsiSection(uint16_t pid, const parsing::psi::ProgramSpecificInformation& section) override;
+
+    // The program of a single-program stream, whatever the PID; with several programs, one of them.
+    boost::optional<uint16_t> GetProgramNumberContainingElementaryStreamPid(uint16_t pid) const;
+    // The PMT PID of the program in the last complete PAT.
+    boost::optional<uint16_t> TryGetProgramMapPacketId(uint16_t programNumber) const;
+
+private:
+    const std::shared_ptr<logging::Logger> logger_;
+    std::unordered_set<uint16_t> programMapPacketIds_;
+    std::unordered_map<uint16_t, uint16_t> programMapPacketIdsByProgramNumber_;
+    std::unordered_map<uint16_t, std::vector<parsing::psi::ProgramSpecificInformation>> sectionsByPacketId_;
+};
+
+}  // namespace mpegts
+}  // namespace media
+}  // namespace tavrin

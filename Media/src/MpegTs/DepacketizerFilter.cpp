@@ -1,0 +1,310 @@
+#include "Media/MpegTs/DepacketizerFilter.h"
+
+#include "Media/MpegTs/Parsing/PacketReader.h"
+#include "Media/MpegTs/PresentationTimestampHelper.h"
+#include "Media/MpegTs/PsiTracker.h"
+
+#include "Common/Environment/ITimeProvider.h"
+#include "Common/Logging/Logger.h"
+#include "Common/Memory/BufferFactory.h"
+#include "Common/System/Checks.h"
+#include "Pipeline/Control/ControlPayloadInfo.h"
+#include "Pipeline/MediaSinkHandler2.h"
+#include "Pipeline/Payload.h"
+#include "Pipeline/PayloadBuilder.h"
+#include "Pipeline/PayloadInfo.h"
+
+#include <cmath>
+#include <ostream>
+
+namespace tavrin {
+namespace media {
+namespace mpegts {
+
+namespace {
+
+using parsing::psi::pmt::ElementaryStream;
+using pipeline::MediaProtocol;
+using pipeline::MediaType;
+
+constexpr std::chrono::seconds kLogInterval{2};
+constexpr uint64_t kZeroTimeStampsWorthAWarning = 100;
+
+std::chrono::microseconds ToMicroseconds(uint64_t ticks90kHz) {
+    return std::chrono::microseconds(
+        static_cast<int64_t>(std::llround(static_cast<double>(ticks90kHz) * 1000000.0 / 90000.0)));
+}
+
+MediaProtocol ProtocolOf(ElementaryStream type) {
+    switch (type) {
+        case ElementaryStream::kH264:
+            return MediaProtocol::kH264AnnexB;
+        case ElementaryStream::kAdtsAac:
+            return MediaProtocol::kMp4aLatm;
+        case ElementaryStream::kOpus:
+            return MediaProtocol::kOpus;
+        case ElementaryStream::kVp8:
+            return MediaProtocol::kVp8;
+        default:
+            return MediaProtocol::kUndefined;
+    }
+}
+
+MediaType MediaTypeOf(MediaProtocol protocol) {
+    const auto value = static_cast<uint32_t>(protocol);
+    if ((value >= 1025 && value <= 1278) || (value >= 2305 && value <= 2558)) {
+        return MediaType::kAudio;
+    }
+    if ((value >= 513 && value <= 766) || (value >= 2049 && value <= 2302) || protocol == MediaProtocol::kH264AnnexB) {
+        return MediaType::kVideo;
+    }
+    return MediaType::kUndefined;
+}
+
+template <typename T>
+struct Optional {
+    const boost::optional<T>& value;
+};
+
+template <typename T>
+std::ostream& operator<<(std::ostream& stream, const Optional<T>& printed) {
+    return printed.value ? stream << *printed.value : stream << "N/A";
+}
+
+}  // namespace
+
+DepacketizerFilter::DepacketizerFilter(const std::shared_ptr<const memory::BufferFactory>& bufferFactory,
+                                       const std::shared_ptr<const pipeline::PayloadFactory>& payloadFactory,
+                                       const std::shared_ptr<const environment::ITimeProvider>& timeProvider,
+                                       const std::shared_ptr<logging::Logger>& logger,
+                                       const pipeline::PayloadIdentifier& payloadIdentifier)
+    : bufferFactory_(bufferFactory),
+      payloadFactory_(payloadFactory),
+      timeProvider_(timeProvider),
+      logger_(logger),
+      packetReader_(std::make_shared<parsing::PacketReader>(logger)),
+      psiTracker_(std::make_shared<PsiTracker>(logger)),
+      payloadIdentifier_(payloadIdentifier) {}
+
+void DepacketizerFilter::Print(std::ostream* stream) const {
+    *stream << "DepacketizerFilter[payloadIdentifier=" << payloadIdentifier_
+            << ", elementaryStreamPacketId=" << Optional<uint16_t>{elementaryStreamPacketId_}
+            << ", mediaProtocol=" << Optional<MediaProtocol>{mediaProtocol_} << ", sequenceNumber=" << sequenceNumber_
+            << ", lastPacketInSegmentReceived=" << (lastPacketInSegmentReceived_ ? 1 : 0)
+            << ", clearAccumulatedPacketizedElementaryStreamFragmentsOnNextPayload="
+            << (clearAccumulatedPacketizedElementaryStreamFragmentsOnNextPayload_.load() ? 1 : 0)
+            << ", numberOfConsecutiveZeroTimeStamps=" << numberOfConsecutiveZeroTimeStamps_ << "]";
+}
+
+void DepacketizerFilter::ClearAccumulatedPacketizedElementaryStreamFragmentsOnNextPayload() {
+    TAVRIN_LOG(logger_, Info) << "[" << *this << "]: Forcing clearing of PES fragments on next payload";
+    clearAccumulatedPacketizedElementaryStreamFragmentsOnNextPayload_.store(true, std::memory_order_release);
+}
+
+void DepacketizerFilter::ApplyFilter(pipeline::SharedPayloadFlow payload,
+                                     const pipeline::SharedPayloadSinkHandler& next) {
+    if (clearAccumulatedPacketizedElementaryStreamFragmentsOnNextPayload_.exchange(false, std::memory_order_acq_rel)) {
+        TAVRIN_LOG(logger_, Info) << "[" << *this << "]: Clearing PES fragments per request. Payload: [" << *payload
+                                  << "]";
+        accumulatedPacketizedElementaryStreamFragments_.clear();
+    }
+    if (payload->GetMediaType() == MediaType::kControl) {
+        const auto type = payload->GetPayloadInfo().GetControlInfo().GetControlPayloadType();
+        if (type == pipeline::control::ControlPayloadType::kTimeStampSequenceStart) {
+            SendAndClearAccumulatedPacketizedElementaryStreamFragments(next);
+            pendingTimeStampSequenceStartPayload_ = payload;
+            return;
+        }
+        if (type == pipeline::control::ControlPayloadType::kEndOfStream) {
+            lastPacketInSegmentReceived_ = true;
+            SendAndClearAccumulatedPacketizedElementaryStreamFragments(next);
+        }
+        next(payload);
+        return;
+    }
+    if (payload->GetPayloadIdentifier() != payloadIdentifier_) {
+        TAVRIN_DEBUG_ASSERT(false, "[" << *this << "]: Expected payload with identifier [" << payloadIdentifier_
+                                       << "], received [" << *payload << "]");
+        return;
+    }
+    if (payload->GetMediaProtocol() != MediaProtocol::kMp2t) {
+        TAVRIN_DEBUG_ASSERT(false, "[" << *this << "]: unsupported media protocol: [" << *payload << "]");
+        return;
+    }
+    lastPacketInSegmentReceived_ = payload->GetExtendedMarker() == pipeline::ExtendedMediaMarker::kLastPacketInSegment;
+    parsing::PresentationTimestampRolloverCounter* counter = &presentationTimestampRolloverCounter_;
+    boost::optional<parsing::Packet> packet = packetReader_->TryParse(payload->GetMediaData(), psiTracker_, counter);
+    if (!packet) {
+        TAVRIN_LOG_THROTTLED_SITE(logger_, Warn, kLogInterval)
+            << "[" << *this << "]: unable to parse MPEG-TS payload: [" << *payload << "]";
+        return;
+    }
+    switch (packet->packetType) {
+        case PacketType::kProgramSpecificInformation: {
+            const auto tableId = packet->programSpecificInformation->tableId;
+            if (tableId == parsing::psi::TableId::kProgramMapTable) {
+                ProcessProgramMappingTablePacket(*packet);
+            } else if (tableId != parsing::psi::TableId::kProgramAssociationTable) {
+                TAVRIN_LOG_THROTTLED_SITE(logger_, Warn, kLogInterval)
+                    << "[" << *this << "]: Skipping unsupported PSI table type [" << tableId << "]";
+            }
+            break;
+        }
+        case PacketType::kElementaryStream:
+            if (packet->header.payloadUnitStartIndicator) {
+                SendAndClearAccumulatedPacketizedElementaryStreamFragments(next);
+            }
+            if (!elementaryStreamPacketId_ || !mediaProtocol_) {
+                TAVRIN_LOG_THROTTLED_SITE(logger_, Info, kLogInterval)
+                    << "[" << *this
+                    << "]: No known Elementary Stream ID. This probably means that we haven't received a PAT & PMT "
+                       "yet.";
+            } else if (packet->header.packetId == *elementaryStreamPacketId_) {
+                if (accumulatedPacketizedElementaryStreamFragments_.empty() &&
+                    !packet->header.payloadUnitStartIndicator) {
+                    TAVRIN_LOG_THROTTLED_SITE(logger_, Info, kLogInterval)
+                        << "First payload in the buffer is not the start of a payload, skipping";
+                } else {
+                    accumulatedPacketizedElementaryStreamFragments_.push_back(std::move(*packet));
+                }
+            } else {
+                TAVRIN_LOG_THROTTLED_SITE(logger_, Info, kLogInterval)
+                    << "[" << *this << "]: Received elementary stream packet with unexpected ID ["
+                    << packet->header.packetId << "] (expected [" << *elementaryStreamPacketId_ << "]), skipping";
+            }
+            break;
+        case PacketType::kNull:
+            break;
+        default:
+            TAVRIN_DEBUG_ASSERT(false,
+                                "[" << *this << "]: Unhandled MPEG-TS packet type: [" << packet->packetType << "]");
+            break;
+    }
+    if (lastPacketInSegmentReceived_) {
+        SendAndClearAccumulatedPacketizedElementaryStreamFragments(next);
+    }
+}
+
+void DepacketizerFilter::SendAndClearAccumulatedPacketizedElementaryStreamFragments(
+    const pipeline::SharedPayloadSinkHandler& next) {
+    if (accumulatedPacketizedElementaryStreamFragments_.empty()) {
+        return;
+    }
+    std::vector<std::shared_ptr<const memory::IBuffer>> buffers;
+    buffers.reserve(accumulatedPacketizedElementaryStreamFragments_.size());
+    boost::optional<uint64_t> timeStamp;
+    bool first = true;
+    for (const auto& fragment : accumulatedPacketizedElementaryStreamFragments_) {
+        const size_t count = fragment.payloads ? fragment.payloads->size() : 0;
+        if (count != 1) {
+            TAVRIN_DEBUG_ASSERT(false, "[" << *this << "]: Expected only one payload in parsed TS packet, but got ["
+                                           << count << "] payloads. Only the first payload will be processed.");
+        }
+        if (count > 0) {
+            buffers.push_back(fragment.payloads->front());
+        }
+        if (!timeStamp && fragment.packetizedElementaryStreamPacket &&
+            fragment.packetizedElementaryStreamPacket->presentationTimestamp) {
+            timeStamp = fragment.packetizedElementaryStreamPacket->presentationTimestamp;
+        } else if (first) {
+            TAVRIN_LOG(logger_, Info) << "nope";
+        } else if (fragment.header.payloadUnitStartIndicator) {
+            TAVRIN_LOG(logger_, Info) << "nope2";
+        }
+        first = false;
+    }
+    std::shared_ptr<const memory::IBuffer> joined = bufferFactory_->CreateBuffer(std::move(buffers));
+    if (!timeStamp) {
+        TAVRIN_DEBUG_ASSERT(false, "[" << *this
+                                       << "]: Reassembled PES packet contains no Presentation Time Stamp. Packet will "
+                                          "be ignored.");
+        accumulatedPacketizedElementaryStreamFragments_.clear();
+        return;
+    }
+    if (*timeStamp == 0) {
+        ++numberOfConsecutiveZeroTimeStamps_;
+        if (numberOfConsecutiveZeroTimeStamps_ >= kZeroTimeStampsWorthAWarning) {
+            TAVRIN_LOG_THROTTLED_SITE(logger_, Warn, kLogInterval)
+                << "[" << *this << "]: Observed [" << numberOfConsecutiveZeroTimeStamps_
+                << "] payloads with a negative or zero timestamp. Possibly related to a very long running HLS stream.";
+        }
+    } else {
+        numberOfConsecutiveZeroTimeStamps_ = 0;
+    }
+    const std::chrono::microseconds mediaTimeStamp = ToMicroseconds(*timeStamp);
+    if (previousTimeStamp_ && *previousTimeStamp_ > mediaTimeStamp) {
+        TAVRIN_LOG_THROTTLED_SITE(logger_, Warn, kLogInterval)
+            << "[" << *this << "]: Backwards timestamps in Depacketizer. Current timestamp [@" << mediaTimeStamp.count()
+            << "us] previous timestamp [@" << previousTimeStamp_->count() << "us]";
+    }
+    previousTimeStamp_ = mediaTimeStamp;
+    if (pendingTimeStampSequenceStartPayload_) {
+        const uint64_t extended = PresentationTimestampHelper::ConvertTo90kHzRtpTimeStamp(
+            pendingTimeStampSequenceStartPayload_->GetRtpTimeStamp(), &presentationTimestampRolloverCounter_);
+        next(pipeline::PayloadBuilder(pendingTimeStampSequenceStartPayload_)
+                 .WithTimeStamp(ToMicroseconds(extended))
+                 .WithRtpTimeStamp(extended)
+                 .BuildPayloadWithMoving());
+        pendingTimeStampSequenceStartPayload_.reset();
+    }
+    const bool lastInSegment = lastPacketInSegmentReceived_;
+    lastPacketInSegmentReceived_ = false;
+    const auto now = timeProvider_->GetSteadyClockTimePoint().time_since_epoch();
+    next(pipeline::PayloadBuilder()
+             .WithMediaData(joined)
+             .WithMediaType(*mediaType_)
+             .WithMediaProtocol(*mediaProtocol_)
+             .WithSequenceNumber(sequenceNumber_++)
+             .WithLocalTimeStamp(now)
+             .WithSegmentStartTimeStamp(now)
+             .WithTimeStamp(mediaTimeStamp)
+             .WithTimeStampRepresentation(pipeline::TimeStampRepresentation::kArbitrary)
+             .WithRtpTimeStamp(*timeStamp)
+             .WithMarker(pipeline::MediaMarker::kLastPacketInFrame)
+             .WithExtendedMarker(lastInSegment ? pipeline::ExtendedMediaMarker::kLastPacketInSegment
+                                               : pipeline::ExtendedMediaMarker::kNone)
+             .WithPayloadIdentifier(payloadIdentifier_)
+             .BuildPayloadWithMoving());
+    accumulatedPacketizedElementaryStreamFragments_.clear();
+}
+
+void DepacketizerFilter::ProcessProgramMappingTablePacket(const parsing::Packet& packet) {
+    const auto& section = *packet.programSpecificInformation;
+    if (!section.pmtElementaryStreamDescriptors || section.pmtElementaryStreamDescriptors->empty()) {
+        TAVRIN_DEBUG_ASSERT(false,
+                            "[" << *this << "]: PMT table is empty, all elementary stream packets will be ignored");
+        elementaryStreamPacketId_.reset();
+        mediaProtocol_.reset();
+        return;
+    }
+    const auto& descriptors = *section.pmtElementaryStreamDescriptors;
+    if (descriptors.size() > 1) {
+        TAVRIN_DEBUG_ASSERT(false, "[" << *this << "]: PMT contains [" << descriptors.size()
+                                       << "] streams. Only the first one will be interpreted");
+    }
+    const auto& entry = descriptors.front();
+    const uint16_t pid = entry.GetPacketId();
+    const MediaProtocol protocol = ProtocolOf(entry.elementaryStream);
+    if (protocol == MediaProtocol::kUndefined) {
+        TAVRIN_LOG_THROTTLED_SITE(logger_, Warn, kLogInterval)
+            << "New elementary stream type [" << entry.elementaryStream
+            << "] is unrecognized. Packets will have kUndefined media protocol";
+    }
+    if (elementaryStreamPacketId_ && *elementaryStreamPacketId_ != pid) {
+        TAVRIN_LOG_THROTTLED_SITE(logger_, Info, kLogInterval)
+            << "[" << *this << "]: Elementary Stream Packet ID changed from [" << *elementaryStreamPacketId_ << "] to ["
+            << pid << "]";
+    }
+    if (mediaProtocol_ && *mediaProtocol_ != protocol) {
+        TAVRIN_LOG_THROTTLED_SITE(logger_, Info, kLogInterval)
+            << "[" << *this << "]: Elementary Stream Media Protocol changed from [" << *mediaProtocol_ << "] to ["
+            << protocol << "]";
+    }
+    elementaryStreamPacketId_ = pid;
+    mediaProtocol_ = protocol;
+    mediaType_ = MediaTypeOf(protocol);
+}
+
+}  // namespace mpegts
+}  // namespace media
+}  // namespace tavrin

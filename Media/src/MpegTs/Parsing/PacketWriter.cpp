@@ -1,0 +1,116 @@
+#include "Media/MpegTs/Parsing/PacketWriter.h"
+
+#include "Media/MpegTs/Parsing/PacketReader.h"
+#include "Media/MpegTs/Parsing/Psi/ProgramSpecificInformationWriter.h"
+
+#include "Common/System/Checks.h"
+
+namespace tavrin {
+namespace media {
+namespace mpegts {
+namespace parsing {
+
+namespace {
+
+constexpr size_t kRoomAfterHeader = PacketReader::kPacketSize - PacketReader::kHeaderSize;
+
+uint8_t FlagsByte(const AdaptationFieldHeader& header) {
+    return static_cast<uint8_t>((header.discontinuityIndicator ? 0x80 : 0) | (header.randomAccessIndicator ? 0x40 : 0) |
+                                (header.elementaryStreamPriorityIndicator ? 0x20 : 0) |
+                                (header.programClockReferenceFlag ? 0x10 : 0) | (header.opcrFlag ? 0x08 : 0) |
+                                (header.splicingPointFlag ? 0x04 : 0) | (header.transportPrivateDataFlag ? 0x02 : 0) |
+                                (header.adaptationFieldExtensionFlag ? 0x01 : 0));
+}
+
+size_t AddAdaptationFieldToBuffer(const AdaptationField& field, const std::shared_ptr<memory::Buffer>& buffer,
+                                  size_t offset) {
+    buffer->SetBytesAsIntegralType<uint8_t>(offset, field.header.adaptationFieldLength);
+    if (field.header.adaptationFieldLength == 0) {
+        return 1;
+    }
+    buffer->SetBytesAsIntegralType<uint8_t>(offset + 1, FlagsByte(field.header));
+    size_t written = 2;
+    const bool hasPcr = field.header.programClockReferenceFlag && field.programClockReference;
+    TAVRIN_DEBUG_ASSERT(
+        field.header.programClockReferenceFlag == static_cast<bool>(field.programClockReference),
+        "Adaptation field PCR flag [" << field.header.programClockReferenceFlag << "] disagrees with its PCR");
+    if (hasPcr) {
+        buffer->SetBytesAsIntegralType<uint32_t>(offset + written, field.programClockReference->baseUpperBits);
+        buffer->SetBytesAsIntegralType<uint16_t>(offset + written + 4, field.programClockReference->lowerWord);
+        written += 6;
+    }
+    for (size_t i = 0; i < field.stuffingBytesCount; ++i) {
+        buffer->SetBytesAsIntegralType<uint8_t>(offset + written + i, 0xFF);
+    }
+    return written + field.stuffingBytesCount;
+}
+
+size_t AddPayloadsToBuffer(const Packet& packet, const std::shared_ptr<memory::Buffer>& buffer, size_t offset,
+                           size_t written) {
+    if (!packet.payloads) {
+        return written;
+    }
+    for (const auto& payload : *packet.payloads) {
+        const size_t size = payload->GetSize();
+        if (written + size > kRoomAfterHeader) {
+            TAVRIN_DEBUG_ASSERT(false, "A payload with size [" << size << "] does not fit into MPEG-TS packet buffer");
+            return written;
+        }
+        size_t at = offset + written;
+        payload->Visit([&buffer, &at](const uint8_t* data, size_t length) {
+            buffer->CopyDataToBuffer(at, data, length);
+            at += length;
+        });
+        written += size;
+    }
+    return written;
+}
+
+}  // namespace
+
+size_t PacketWriter::AddToBuffer(const Packet& packet, const std::shared_ptr<memory::Buffer>& buffer, size_t offset) {
+    const PacketHeader& header = packet.header;
+    buffer->SetBytesAsIntegralType<uint8_t>(offset, header.syncByte);
+    buffer->SetBytesAsIntegralType<uint16_t>(
+        offset + 1, static_cast<uint16_t>((header.transportErrorIndicator ? 0x8000 : 0) |
+                                          (header.payloadUnitStartIndicator ? 0x4000 : 0) |
+                                          (header.transportPriority ? 0x2000 : 0) | (header.packetId & 0x1FFF)));
+    buffer->SetBytesAsIntegralType<uint8_t>(
+        offset + 3,
+        static_cast<uint8_t>(((header.transportScramblingControl & 0x3) << 6) |
+                             ((header.adaptationFieldControl & 0x3) << 4) | (header.continuityCounter & 0xF)));
+    const size_t body = offset + PacketReader::kHeaderSize;
+    switch (packet.packetType) {
+        case PacketType::kNull:
+            return PacketReader::kHeaderSize + AddNullPacketToBuffer(packet, buffer, body);
+        case PacketType::kElementaryStream:
+            return PacketReader::kHeaderSize + AddElementaryStreamPacketToBuffer(packet, buffer, body);
+        case PacketType::kProgramSpecificInformation: {
+            TAVRIN_CHECK(packet.programSpecificInformation, "programSpecificInformation should be set");
+            const size_t written =
+                psi::ProgramSpecificInformationWriter::AddToBuffer(*packet.programSpecificInformation, buffer, body);
+            for (size_t i = written; i < kRoomAfterHeader; ++i) {
+                buffer->SetBytesAsIntegralType<uint8_t>(body + i, 0xFF);
+            }
+            return PacketReader::kPacketSize;
+        }
+    }
+    return PacketReader::kHeaderSize;
+}
+
+size_t PacketWriter::AddElementaryStreamPacketToBuffer(const Packet& packet,
+                                                       const std::shared_ptr<memory::Buffer>& buffer, size_t offset) {
+    const size_t written =
+        packet.adaptationField ? AddAdaptationFieldToBuffer(*packet.adaptationField, buffer, offset) : 0;
+    return AddPayloadsToBuffer(packet, buffer, offset, written);
+}
+
+size_t PacketWriter::AddNullPacketToBuffer(const Packet& packet, const std::shared_ptr<memory::Buffer>& buffer,
+                                           size_t offset) {
+    return AddPayloadsToBuffer(packet, buffer, offset, 0);
+}
+
+}  // namespace parsing
+}  // namespace mpegts
+}  // namespace media
+}  // namespace tavrin

@@ -1,0 +1,48 @@
+#include "Media/MpegTs/Parsing/Psi/Pmt/TableHeaderReader.h"
+
+#include "Common/System/Checks.h"
+
+namespace tavrin {
+namespace media {
+namespace mpegts {
+namespace parsing {
+namespace psi {
+namespace pmt {
+
+boost::optional<TableHeader> TableHeaderReader::TryParse(const std::shared_ptr<const memory::IBuffer>& buffer,
+                                                         size_t* bytesRead) {
+    const size_t size = buffer->GetSize();
+    if (size < kSize) {
+        TAVRIN_DEBUG_ASSERT(false, "Incoming buffer size ["
+                                       << size << "] isn't big enough for a program map table header [" << kSize
+                                       << "]");
+        return boost::none;
+    }
+    TableHeader header;
+    header.reservedAndPcrSynchronizationPacketId = buffer->GetUInt16(0);
+    header.lengthReservedAndProgramInfoLength = buffer->GetUInt16(2);
+    const int reserved = header.reservedAndPcrSynchronizationPacketId >> 13;
+    if (reserved != 7) {
+        TAVRIN_DEBUG_ASSERT(false, "Wrong reserved bits [" << reserved << "] should be [" << 7 << "]");
+        return boost::none;
+    }
+    const int unused = (header.lengthReservedAndProgramInfoLength >> 10) & 0x3;
+    if (unused != 0) {
+        TAVRIN_DEBUG_ASSERT(false, "Wrong program info length unused bits [" << unused << "] should be [" << 0 << "]");
+        return boost::none;
+    }
+    const int lengthReserved = header.lengthReservedAndProgramInfoLength >> 12;
+    if (lengthReserved != 15) {
+        TAVRIN_DEBUG_ASSERT(false, "Wrong reserved bits [" << lengthReserved << "] should be [" << 15 << "]");
+        return boost::none;
+    }
+    *bytesRead = kSize;
+    return header;
+}
+
+}  // namespace pmt
+}  // namespace psi
+}  // namespace parsing
+}  // namespace mpegts
+}  // namespace media
+}  // namespace tavrin

@@ -1,0 +1,83 @@
+#include "Media/MpegTs/PsiTracker.h"
+
+#include "Common/System/Checks.h"
+
+namespace tavrin {
+namespace media {
+namespace mpegts {
+
+namespace {
+
+constexpr uint16_t kNullPacketId = 0x1FFF;
+
+// PIDs 0x0000-0x0003 and 0x0011 always carry PSI.
+bool IsFixedPsiPacketId(uint16_t pid) {
+    constexpr uint32_t kFixedPsiMask = (1u << 0x00) | (1u << 0x01) | (1u << 0x02) | (1u << 0x03) | (1u << 0x11);
+    return pid <= 0x11 && ((kFixedPsiMask >> pid) & 1u) != 0;
+}
+
+}  // namespace
+
+boost::optional<PacketType> PsiTracker::GetPacketTypeForPid(uint16_t pid) const {
+    if (IsFixedPsiPacketId(pid)) {
+        return PacketType::kProgramSpecificInformation;
+    }
+    if (pid == kNullPacketId) {
+        return PacketType::kNull;
+    }
+    if (programMapPacketIds_.empty()) {
+        return boost::none;
+    }
+    if (programMapPacketIds_.count(pid) != 0) {
+        return PacketType::kProgramSpecificInformation;
+    }
+    return PacketType::kElementaryStream;
+}
+
+void PsiTracker::AddPsiSection(uint16_t pid, const parsing::psi::ProgramSpecificInformation& section) {
+    if (section.tableId != parsing::psi::TableId::kProgramAssociationTable) {
+        return;
+    }
+    std::vector<parsing::psi::ProgramSpecificInformation>& sections = sectionsByPacketId_[pid];
+    sections.push_back(section);
+    if (section.tableSyntaxSection.sectionNumber != section.tableSyntaxSection.lastSectionNumber) {
+        return;
+    }
+    if (pid == 0) {
+        std::unordered_set<uint16_t> packetIds;
+        std::unordered_map<uint16_t, uint16_t> byProgramNumber;
+        for (const auto& received : sections) {
+            if (!received.patTableElements) {
+                continue;
+            }
+            for (const auto& element : *received.patTableElements) {
+                packetIds.insert(element.GetProgramMapPacketId());
+                byProgramNumber[element.programNumber] = element.GetProgramMapPacketId();
+            }
+        }
+        programMapPacketIds_ = std::move(packetIds);
+        programMapPacketIdsByProgramNumber_ = std::move(byProgramNumber);
+    }
+    sectionsByPacketId_.erase(pid);
+}
+
+boost::optional<uint16_t> PsiTracker::GetProgramNumberContainingElementaryStreamPid(uint16_t /*pid*/) const {
+    if (programMapPacketIdsByProgramNumber_.empty()) {
+        return boost::none;
+    }
+    TAVRIN_DEBUG_ASSERT(programMapPacketIdsByProgramNumber_.size() == 1,
+                        "Stream has multiple programs. Add support for this.");
+    return programMapPacketIdsByProgramNumber_.begin()->first;
+}
+
+boost::optional<uint16_t> PsiTracker::TryGetProgramMapPacketId(uint16_t programNumber) const {
+    const auto found = programMapPacketIdsByProgramNumber_.find(programNumber);
+    if (found == programMapPacketIdsByProgramNumber_.end()) {
+        return boost::none;
+    }
+    return found->second;
+}
+
+}  // namespace mpegts
+}  // namespace media
+}  // namespace tavrin

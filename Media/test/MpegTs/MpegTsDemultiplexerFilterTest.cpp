@@ -1,0 +1,361 @@
+#include "Media/MpegTs/MpegTsDemultiplexerFilter.h"
+#include "Media/MpegTs/PacketFactory.h"
+#include "Media/MpegTs/PacketHelper.h"
+#include "Media/MpegTs/Parsing/PacketReader.h"
+#include "Media/MpegTs/Parsing/Psi/Mpeg2ChecksumCalculator.h"
+
+#include "CommonTest/CapturingLogSink.h"
+#include "CommonTest/ExternalProcess.h"
+#include "CommonTest/HexBytes.h"
+#include "CommonTest/ScratchDirectory.h"
+#include "CommonTest/SettableTimeProvider.h"
+
+#include "Common/Logging/Logger.h"
+#include "Common/Memory/Buffer.h"
+#include "Common/Memory/BufferFactory.h"
+#include "Pipeline/Control/ControlPayloadInfo.h"
+#include "Pipeline/ControlPacketFactory.h"
+#include "Pipeline/MediaSinkHandler2.h"
+#include "Pipeline/Payload.h"
+#include "Pipeline/PayloadBuilder.h"
+#include "Pipeline/PayloadFactory.h"
+#include "Pipeline/PayloadInfo.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace tavrin {
+namespace media {
+namespace mpegts {
+namespace {
+
+using parsing::psi::pmt::ElementaryStream;
+using pipeline::MediaProtocol;
+using pipeline::MediaType;
+using pipeline::Payload;
+using pipeline::PayloadIdentifier;
+using pipeline::control::ControlPayloadType;
+
+const PayloadIdentifier kVideo{1111};
+const PayloadIdentifier kAudio{2222};
+
+std::shared_ptr<Payload> Mp2tPayload(const std::string& bytes, MediaProtocol protocol = MediaProtocol::kMp2t) {
+    auto buffer = memory::BufferFactory().CreateBuffer(bytes.size(), bytes.size());
+    buffer->CopyDataToBuffer(0, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    return pipeline::PayloadBuilder()
+        .WithMediaType(MediaType::kUndefined)
+        .WithMediaProtocol(protocol)
+        .WithPayloadIdentifier(PayloadIdentifier(1337))
+        .WithMediaData(std::shared_ptr<const memory::IBuffer>(buffer))
+        .BuildPayload();
+}
+
+std::string BytesOf(const memory::IBuffer& buffer) {
+    std::string bytes(buffer.GetSize(), '\0');
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        bytes[i] = static_cast<char>(buffer.GetUInt8(i));
+    }
+    return bytes;
+}
+
+std::string PacketBytes(const parsing::Packet& packet) {
+    return BytesOf(**PacketHelper::TryCreatePayloadMediaData(packet, std::make_shared<memory::BufferFactory>()));
+}
+
+// A PMT packet on PID 0x1000 from the section's hex (table id up to the CRC), CRC appended.
+std::string PmtPacket(const std::string& sectionHex) {
+    const std::vector<uint8_t> section = crypto::test::FromHex(sectionHex);
+    auto buffer = memory::BufferFactory().CreateBuffer(section.size(), section.size());
+    buffer->CopyDataToBuffer(0, section.data(), section.size());
+    const uint32_t crc = parsing::psi::Mpeg2ChecksumCalculator().CalculateCrc32(buffer);
+    std::string packet = {0x47, 0x50, 0x00, 0x10, 0x00};
+    packet.append(section.begin(), section.end());
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        packet.push_back(static_cast<char>(crc >> shift));
+    }
+    packet.resize(188, static_cast<char>(0xFF));
+    return packet;
+}
+
+// An elementary stream packet of the PID, payload only, without a unit start.
+std::string EsPacket(uint16_t pid, const std::string& adaptationHex = "") {
+    std::string packet = {0x47, static_cast<char>(pid >> 8), static_cast<char>(pid & 0xFF),
+                          static_cast<char>(adaptationHex.empty() ? 0x10 : 0x30)};
+    const std::vector<uint8_t> adaptation = crypto::test::FromHex(adaptationHex);
+    packet.append(adaptation.begin(), adaptation.end());
+    packet.resize(188, static_cast<char>(0xAB));
+    return packet;
+}
+
+// The clock of the process-wide log throttles, moved an hour on at each case so that no line of an
+// earlier one holds a line back.
+class ThrottleClock {
+public:
+    ThrottleClock() : saved_(logging::Logger::timeProvider_.exchange(clock_.get())) {}
+    ~ThrottleClock() { logging::Logger::timeProvider_.store(saved_); }
+    void NextCase() { clock_->Advance(std::chrono::hours(1)); }
+
+private:
+    const std::shared_ptr<tavrin::test::SettableTimeProvider> clock_ =
+        std::make_shared<tavrin::test::SettableTimeProvider>(int64_t{1} << 40);
+    const environment::ITimeProvider* const saved_;
+};
+
+class MpegTsDemultiplexerFilterTest : public ::testing::Test {
+protected:
+    ThrottleClock throttleClock_;
+    std::shared_ptr<MpegTsDemultiplexerFilter> MakeFilter(bool video = true, bool audio = true) {
+        auto filter = std::make_shared<MpegTsDemultiplexerFilter>(
+            buffers_, payloads_, controls_, std::make_shared<parsing::PacketReader>(logger_), logger_, true);
+        if (video) {
+            filter->RegisterVideoPayloadIdentifier(kVideo);
+        }
+        if (audio) {
+            filter->RegisterAudioPayloadIdentifier(kAudio);
+        }
+        return filter;
+    }
+
+    std::vector<std::shared_ptr<Payload>> Apply(MpegTsDemultiplexerFilter& filter,
+                                                const std::vector<std::shared_ptr<Payload>>& input) {
+        std::vector<std::shared_ptr<Payload>> out;
+        const pipeline::SharedPayloadSinkHandler sink([&out](pipeline::SharedPayloadFlow p) { out.push_back(p); });
+        for (const auto& payload : input) {
+            filter.ApplyFilter(payload, sink);
+        }
+        return out;
+    }
+
+    // Each output as "identifier:media type:sequence number", control payloads with their type.
+    static std::vector<std::string> Describe(const std::vector<std::shared_ptr<Payload>>& out) {
+        std::vector<std::string> lines;
+        for (const auto& payload : out) {
+            std::ostringstream line;
+            line << payload->GetPayloadIdentifier() << ":" << payload->GetMediaType();
+            if (payload->GetMediaType() == MediaType::kControl) {
+                const auto info = payload->GetPayloadInfo().GetControlInfo();
+                line << ":" << info.GetControlPayloadType();
+                if (info.GetControlValueType() == pipeline::control::ControlValueType::kUint64) {
+                    line << "=" << info.GetUint64Value();
+                }
+            } else {
+                line << ":" << payload->GetSequenceNumber();
+            }
+            lines.push_back(line.str());
+        }
+        return lines;
+    }
+
+    std::shared_ptr<logging::Logger> logger_ = std::make_shared<logging::Logger>("MpegTsDemux", boost::none, true);
+    std::shared_ptr<memory::BufferFactory> buffers_ = std::make_shared<memory::BufferFactory>();
+    std::shared_ptr<pipeline::PayloadFactory> payloads_ = std::make_shared<pipeline::PayloadFactory>();
+    std::shared_ptr<pipeline::ControlPacketFactory> controls_ = std::make_shared<pipeline::ControlPacketFactory>(
+        buffers_, payloads_, std::make_shared<tavrin::test::SettableTimeProvider>());
+};
+
+// The two outputs of an ffmpeg-made H.264 and AAC stream are transport streams of their own:
+// ffprobe reads one program with one stream in each, and ffmpeg takes out of them exactly the
+// elementary streams it takes out of the whole.
+TEST_F(MpegTsDemultiplexerFilterTest, EachOutputIsAStreamFfmpegReadsAsTheOriginalsOneStream) {
+    tavrin::test::ScratchDirectory directory("mpegts-demux");
+    const std::string ts = directory.File("av.ts");
+    auto made = tavrin::test::ExternalProcess::Run({"ffmpeg",    "-hide_banner",
+                                                    "-loglevel", "error",
+                                                    "-f",        "lavfi",
+                                                    "-i",        "testsrc=size=160x120:rate=25",
+                                                    "-f",        "lavfi",
+                                                    "-i",        "sine=frequency=440:sample_rate=48000",
+                                                    "-t",        "1",
+                                                    "-c:v",      "libx264",
+                                                    "-c:a",      "aac",
+                                                    "-f",        "mpegts",
+                                                    ts});
+    ASSERT_EQ(made.exitCode, 0) << made.errors;
+    const std::string stream = directory.ReadFile("av.ts");
+    std::vector<std::shared_ptr<Payload>> input;
+    for (size_t offset = 0; offset < stream.size(); offset += 188) {
+        input.push_back(Mp2tPayload(stream.substr(offset, 188)));
+    }
+    auto filter = MakeFilter();
+    const auto out = Apply(*filter, input);
+    std::map<uint64_t, std::string> outputs;
+    std::map<uint64_t, uint64_t> nextSequenceNumber;
+    for (const auto& payload : out) {
+        const uint64_t id = payload->GetPayloadIdentifier().GetValue();
+        ASSERT_TRUE(id == kVideo.GetValue() || id == kAudio.GetValue()) << id;
+        EXPECT_EQ(payload->GetMediaType(), id == kVideo.GetValue() ? MediaType::kVideo : MediaType::kAudio);
+        EXPECT_EQ(payload->GetSequenceNumber(), nextSequenceNumber[id]++) << "no gaps";
+        outputs[id] += BytesOf(*payload->GetMediaData());
+    }
+    std::ostringstream printed;
+    filter->Print(&printed);
+    EXPECT_EQ(printed.str(),
+              "MpegTsDemultiplexerFilter[registeredVideoPayloadIdentifier=1111,registeredAudioPayloadIdentifier=2222,"
+              "parsedVideoPacketId=256,parsedAudioPacketId=257,parsedScte35PacketId=N/A,threadAsserterEnabled=1]");
+
+    for (const auto& output :
+         std::vector<std::pair<PayloadIdentifier, std::string>>{{kVideo, "h264"}, {kAudio, "aac"}}) {
+        const std::string name = output.second;
+        directory.WriteFile(name + ".ts", outputs[output.first.GetValue()]);
+        auto probed =
+            tavrin::test::ExternalProcess::Run({"ffprobe", "-v", "error", "-show_entries", "stream=codec_name,id",
+                                                "-of", "compact=nokey=1", directory.File(name + ".ts")});
+        ASSERT_EQ(probed.exitCode, 0) << probed.errors;
+        // One program of one stream, then the stream.
+        const std::string stream = "stream|" + name + "|" + (name == "h264" ? "0x100" : "0x101");
+        EXPECT_EQ(probed.output, "program|" + stream + "\n\n" + stream + "\n");
+        const std::string format = name == "h264" ? "h264" : "adts";
+        const auto extract = [&directory, &format](const std::string& from, const std::string& to) {
+            return tavrin::test::ExternalProcess::Run(
+                {"ffmpeg", "-hide_banner", "-loglevel", "error", "-i", directory.File(from), "-map",
+                 "0:" + std::string(format == "h264" ? "v" : "a"), "-c", "copy", "-f", format, directory.File(to)});
+        };
+        ASSERT_EQ(extract("av.ts", name + ".whole").exitCode, 0);
+        ASSERT_EQ(extract(name + ".ts", name + ".split").exitCode, 0);
+        const std::string whole = directory.ReadFile(name + ".whole");
+        ASSERT_FALSE(whole.empty());
+        EXPECT_TRUE(directory.ReadFile(name + ".split") == whole) << name;
+    }
+}
+
+TEST_F(MpegTsDemultiplexerFilterTest, RoutesByThePmtAndAnnouncesEachOutputBeforeItsFirstPacket) {
+    const std::string pat = PacketBytes(PacketFactory::CreatePatPacket(0, 0x1000));
+    // H.264 on 256, AAC on 257, SCTE-35 on 258, with or without the CUEI registration descriptor.
+    const std::string pmtWithCuei = PmtPacket(
+        "02b02200"
+        "01c10000"
+        "e100f006"
+        "050443554549"
+        "1be100f000"
+        "0fe101f000"
+        "86e102f000");
+    const std::string pmtWithoutCuei = PmtPacket(
+        "02b01c00"
+        "01c10000"
+        "e100f000"
+        "1be100f000"
+        "0fe101f000"
+        "86e102f000");
+    const auto control = controls_->CreatePacket(
+        pipeline::control::ControlPayloadInfo(ControlPayloadType::kEndOfStream), PayloadIdentifier(0));
+    struct Case {
+        const char* name;
+        bool video;
+        bool audio;
+        std::vector<std::string> packets;  // "control" stands for the control payload
+        std::vector<std::string> expected;
+        const char* logged;
+    };
+    const std::vector<Case> cases = {
+        {"a control payload before any media",
+         true,
+         true,
+         {"control"},
+         {"0:control:MpegTsCreateVideoDynamicPipeline=1111", "1111:control:EndOfStream",
+          "0:control:MpegTsCreateAudioDynamicPipeline=2222", "2222:control:EndOfStream"},
+         nullptr},
+        {"PAT twice, one PMT per output, packets by PID, SCTE-35 as ad markers",
+         true,
+         true,
+         {pat, pmtWithCuei, EsPacket(256), EsPacket(257), EsPacket(258), EsPacket(256), "control"},
+         {"1111:video:0", "2222:audio:0", "1111:video:1", "2222:audio:1", "1111:video:2", "2222:audio:2",
+          "200:adMarker:0", "1111:video:3", "1111:control:EndOfStream", "2222:control:EndOfStream"},
+         "Set new parsed MPEG-TS packet ID value of [SCTE-35 digital program insertion cue message] to [258]"},
+        {"SCTE-35 without the registration descriptor",
+         true,
+         true,
+         {pat, pmtWithoutCuei, EsPacket(258)},
+         {"1111:video:0", "2222:audio:0", "1111:video:1", "2222:audio:1"},
+         "]: Unexpected MPEG-TS packet ID [258], full payload ["},
+        {"only the video identifier registered",
+         true,
+         false,
+         {pat, pmtWithCuei, EsPacket(257), EsPacket(256)},
+         {"1111:video:0", "1111:video:1", "1111:video:2"},
+         nullptr},
+        {"elementary stream packets before the PMT",
+         true,
+         true,
+         {pat, EsPacket(256)},
+         {"1111:video:0", "2222:audio:0"},
+         "]: No registered video & audio MPEG-TS packet IDs. This probably means that we have not received a MPEG-TS "
+         "PMT packet yet"},
+        {"a PCR with the discontinuity indicator on the PCR PID",
+         true,
+         true,
+         {pat, pmtWithCuei,
+          EsPacket(256,
+                   "0790"
+                   "0000000a"
+                   "7e00"),
+          EsPacket(256,
+                   "0710"
+                   "0000000a"
+                   "7e00")},
+         {"1111:video:0", "2222:audio:0", "1111:video:1", "2222:audio:1", "0:control:TimeStampSequenceStart",
+          "1111:video:2", "1111:video:3"},
+         nullptr},
+        {"no identifier registered",
+         false,
+         false,
+         {pat},
+         {},
+         "]: Both video & audio payload identifiers are not registered"},
+    };
+    for (const auto& c : cases) {
+        throttleClock_.NextCase();
+        tavrin::test::CapturingLogSink log;
+        auto filter = MakeFilter(c.video, c.audio);
+        std::vector<std::shared_ptr<Payload>> input;
+        for (const auto& packet : c.packets) {
+            input.push_back(packet == "control" ? control : Mp2tPayload(packet));
+        }
+        const auto out = Apply(*filter, input);
+        EXPECT_EQ(Describe(out), c.expected) << c.name;
+        if (c.logged) {
+            EXPECT_TRUE(log.Contains(c.logged)) << c.name;
+        }
+        for (const auto& payload : out) {
+            if (payload->GetMediaType() == MediaType::kControl &&
+                payload->GetPayloadInfo().GetControlInfo().GetControlPayloadType() ==
+                    ControlPayloadType::kTimeStampSequenceStart) {
+                EXPECT_EQ(payload->GetRtpTimeStamp(), 20u) << c.name << ": the 33-bit PCR base";
+            }
+        }
+    }
+
+    // A regenerated PMT lists only its output's stream, on the PMT PID of the PAT.
+    auto filter = MakeFilter();
+    const auto out = Apply(*filter, {Mp2tPayload(pat), Mp2tPayload(pmtWithCuei)});
+    ASSERT_EQ(out.size(), 4u);
+    EXPECT_EQ(BytesOf(*out[2]->GetMediaData()),
+              PacketBytes(PacketFactory::CreatePmtPacket(0, 0x1000, 256, ElementaryStream::kH264)));
+    EXPECT_EQ(BytesOf(*out[3]->GetMediaData()),
+              PacketBytes(PacketFactory::CreatePmtPacket(0, 0x1000, 257, ElementaryStream::kAdtsAac)));
+
+    throttleClock_.NextCase();
+    tavrin::test::CapturingLogSink log;
+    EXPECT_TRUE(Apply(*filter, {Mp2tPayload(pat, MediaProtocol::kH264)}).empty());
+    EXPECT_TRUE(log.Contains("]: Unsupported media protocol, payload ["));
+    const std::string moved = PmtPacket(
+        "02b01200"
+        "01c10000"
+        "e12cf000"
+        "1be12cf000");
+    EXPECT_EQ(Describe(Apply(*filter, {Mp2tPayload(moved), Mp2tPayload(EsPacket(256)), Mp2tPayload(EsPacket(300))})),
+              std::vector<std::string>({"1111:video:2", "2222:audio:2", "1111:video:3"}))
+        << "the audio PID the new PMT leaves out stays, and its PMT is made again";
+    EXPECT_TRUE(
+        log.Contains("]: Replacing parsed MPEG-TS packet ID value of [ITU-T Rec. H.264 and ISO/IEC 14496-10 "
+                     "(lower bit-rate video)] from [256] to [300]"));
+    EXPECT_TRUE(log.Contains("]: Unexpected MPEG-TS packet ID [256]"));
+}
+
+}  // namespace
+}  // namespace mpegts
+}  // namespace media
+}  // namespace tavrin

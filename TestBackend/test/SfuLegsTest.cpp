@@ -11,6 +11,8 @@
 #include "CommonTest/WaitUntil.h"
 #include "Peer/CommonObjectFactory.h"
 #include "Pipeline/PayloadBuilder.h"
+#include "Protocol/Rtcp/Parsing/RtcpSenderReportPacket.h"
+#include "Protocol/Rtcp/Parsing/RtcpSenderReportPacketBuilder.h"
 #include "Protocol/Sdp/SdpObjectFactory.h"
 #include "Protocol/Sdp/SdpReader.h"
 #include "Protocol/Sdp/SdpWriter.h"
@@ -372,10 +374,10 @@ std::shared_ptr<pipeline::Payload> VideoPacket(uint16_t sequenceNumber, uint32_t
     return builder.BuildPayloadWithMoving();
 }
 
-// Our own connections at both ends: a publishing client's packets reach the subscribing client
-// through the two legs as they were sent, and the subscriber's key-frame request reaches the
-// publisher's stream.
-TEST(SfuLegsTest, OurConnectionsAtBothEndsGetEveryPacketAndTheKeyFrameRequestThroughTheLegs) {
+// Our own connections at both ends: a publishing client's packets and sender reports reach the
+// subscribing client through the two legs as they were sent, and the subscriber's key-frame request
+// reaches the publisher's stream.
+TEST(SfuLegsTest, OurConnectionsAtBothEndsGetEveryPacketSenderReportAndTheKeyFrameRequestThroughTheLegs) {
     // One set of factories per process: the clients' connections are built from the legs' own.
     const auto factories = std::make_shared<LegFactories>();
     // The client's publisher and the download leg both send SSRC 2222 in this one process; the send
@@ -436,6 +438,42 @@ TEST(SfuLegsTest, OurConnectionsAtBothEndsGetEveryPacketAndTheKeyFrameRequestThr
     const std::vector<std::pair<uint16_t, uint32_t>> expected(first, first + packets.size());
     EXPECT_EQ(packets, expected);
     EXPECT_GE(legs.GetForwardedPackets("down"), packets.size());
+
+    // A sender report ties the publisher's RTP time stamps to its clock; the subscriber gets it unchanged.
+    std::mutex reportsMutex;
+    std::vector<protocol::rtcp::parsing::SenderInfo> reports;
+    const auto reporting = received.GetSubscription()->RegisterSenderReportHandler(
+        [&](const std::shared_ptr<protocol::rtcp::parsing::RtcpSenderReportPacket>& report) {
+            std::lock_guard<std::mutex> lock(reportsMutex);
+            if (report->GetSenderSsrc().ssrcIdentifier == kVideoSsrc) {
+                reports.push_back(report->GetSenderInfo());
+            }
+            return true;
+        });
+    protocol::rtcp::parsing::SenderInfo info;
+    info.ntpTimestamp = 0xE5A1B2C3D4E5F607ull;
+    info.rtpTimestamp = 3000u * kPackets;
+    info.sendersPacketCount = kPackets;
+    info.sendersOctetCount = kPackets * 200u;
+    EXPECT_TRUE(tavrin::test::WaitUntil(
+        [&] {
+            // Reports may cross before the legs' RTCP is keyed; one is sent until one arrives.
+            origins[1]->PublishSenderReport(protocol::rtcp::parsing::RtcpSenderReportPacketBuilder()
+                                                .WithSenderSsrc(protocol::rtcp::parsing::RtcpSenderSsrc{kVideoSsrc})
+                                                .WithSenderInfo(info)
+                                                .Build());
+            std::this_thread::sleep_for(20ms);
+            std::lock_guard<std::mutex> lock(reportsMutex);
+            return !reports.empty();
+        },
+        kTimeout))
+        << log.Text();
+    {
+        std::lock_guard<std::mutex> lock(reportsMutex);
+        ASSERT_FALSE(reports.empty());
+        EXPECT_EQ(reports.front().ntpTimestamp, info.ntpTimestamp);
+        EXPECT_EQ(reports.front().rtpTimestamp, info.rtpTimestamp);
+    }
 
     received.GetSubscription()->PublishKeyFrameRequest(protocol::rtcp::KeyFrameRequest{boost::none, kVideoSsrc});
     EXPECT_TRUE(tavrin::test::WaitUntil(

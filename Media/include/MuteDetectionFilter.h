@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@ class IIntensityDetectionStrategy;
 // Tells, from the intensity of the media it passes, whether a stream is muted: very quiet media
 // mutes at once, quiet or loud media changes the state once it has lasted more than 300 ms of media
 // time. Each change goes downstream as an "IsMuted" control payload ahead of the payload causing it.
+// Payloads may come from more than one thread (behind a stage that is bypassed at times).
 class MuteDetectionFilter final : public pipeline::ISharedPayloadFilter {
 public:
     static constexpr int64_t kClassDurationToChange = 301000;  // microseconds of media time
@@ -52,6 +54,7 @@ private:
     const std::shared_ptr<const pipeline::ControlPacketFactory> controlPacketFactory_;
     const std::shared_ptr<logging::Logger> logger_;
     const std::vector<std::string> tags_;
+    mutable std::mutex mutex_;
     boost::optional<IntensityClass> currentClass_;
     MuteDetectionFilterState state_ = MuteDetectionFilterState::kInitial;
 };

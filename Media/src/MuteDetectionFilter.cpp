@@ -29,18 +29,26 @@ void MuteDetectionFilter::ApplyFilter(pipeline::SharedPayloadFlow payload,
         sink(payload);
         return;
     }
-    const uint8_t level = intensityDetectionStrategy_->GetIntensityLevel(payload);
-    const bool quiet = level != IIntensityDetectionStrategy::kLoud;
-    const int64_t t = payload->GetTimeStamp().count();
-    if (!currentClass_ || currentClass_->quiet != quiet) {
-        currentClass_ = IntensityClass{quiet, t};
+    bool changed = false;
+    bool quiet = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        const uint8_t level = intensityDetectionStrategy_->GetIntensityLevel(payload);
+        quiet = level != IIntensityDetectionStrategy::kLoud;
+        const int64_t t = payload->GetTimeStamp().count();
+        if (!currentClass_ || currentClass_->quiet != quiet) {
+            currentClass_ = IntensityClass{quiet, t};
+        }
+        const bool disagrees =
+            quiet ? state_ != MuteDetectionFilterState::kMuted : state_ != MuteDetectionFilterState::kUnmuted;
+        const bool lasted =
+            level == IIntensityDetectionStrategy::kVeryQuiet || t - currentClass_->since >= kClassDurationToChange;
+        changed = disagrees && lasted;
+        if (changed) {
+            state_ = quiet ? MuteDetectionFilterState::kMuted : MuteDetectionFilterState::kUnmuted;
+        }
     }
-    const bool disagrees =
-        quiet ? state_ != MuteDetectionFilterState::kMuted : state_ != MuteDetectionFilterState::kUnmuted;
-    const bool lasted =
-        level == IIntensityDetectionStrategy::kVeryQuiet || t - currentClass_->since >= kClassDurationToChange;
-    if (disagrees && lasted) {
-        state_ = quiet ? MuteDetectionFilterState::kMuted : MuteDetectionFilterState::kUnmuted;
+    if (changed) {
         TAVRIN_LOG(logger_, Debug) << "[" << *this << "]: State changed detected for ssrc["
                                    << payload->GetPayloadIdentifier().GetValue() << "]";
         sink(controlPacketFactory_->CreatePacket(
@@ -51,7 +59,12 @@ void MuteDetectionFilter::ApplyFilter(pipeline::SharedPayloadFlow payload,
 }
 
 void MuteDetectionFilter::Print(std::ostream* stream) const {
-    *stream << "MuteDetectionFilter[State=" << state_ << ", Tags=";
+    MuteDetectionFilterState state;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        state = state_;
+    }
+    *stream << "MuteDetectionFilter[State=" << state << ", Tags=";
     for (size_t i = 0; i < tags_.size(); ++i) {
         *stream << (i == 0 ? "" : ", ") << tags_[i];
     }

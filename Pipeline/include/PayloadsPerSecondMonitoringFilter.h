@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,8 @@ namespace tavrin {
 namespace pipeline {
 
 // Counts the payloads of one media type per period and over the filter's life, and logs the rates
-// when they change by more than one payload per second (at least every 5 seconds).
+// when they change by more than one payload per second (at least every 5 seconds). Payloads may come
+// from more than one thread (behind a stage that is bypassed at times).
 class PayloadsPerSecondMonitoringFilter : public ISharedPayloadFilter {
 public:
     static constexpr double kPayloadsPerSecondChangeThreshold = 1.0;
@@ -41,6 +43,7 @@ private:
     const std::vector<std::string> tags_;
     const MediaType mediaType_;
     const std::chrono::microseconds period_;
+    std::mutex mutex_;
     bool started_ = false;
     TimePoint allTimeStart_;
     uint64_t allTimeCount_ = 0;

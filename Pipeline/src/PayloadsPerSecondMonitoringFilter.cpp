@@ -43,6 +43,7 @@ void PayloadsPerSecondMonitoringFilter::ApplyFilter(SharedPayloadFlow payload, c
 }
 
 void PayloadsPerSecondMonitoringFilter::Count() {
+    std::lock_guard<std::mutex> lock(mutex_);
     if (!started_) {
         allTimeStart_ = timeProvider_->GetSteadyClockTimePoint();
         periodStart_ = timeProvider_->GetSteadyClockTimePoint();

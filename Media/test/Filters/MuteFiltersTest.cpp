@@ -15,8 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace tavrin {
@@ -125,6 +127,33 @@ TEST_F(MuteFiltersTest, DetectionPassesOtherPayloadsAndLogsItsNewState) {
         log.Contains("[MuteDetectionFilter[State=Muted, Tags=audio, room]]: State changed detected for ssrc[42]"));
     EXPECT_TRUE(log.Contains("[MuteDetectionFilter[State=Unmuted, Tags=audio, room]]: State changed detected"));
     EXPECT_EQ(pipeline::test::Printed(*MakeDetector()), "MuteDetectionFilter[State=Initial, Tags=]");
+}
+
+// Behind a native-frame stage that is bypassed while nobody listens, payloads arrive on the stage's thread
+// and on the delivering one: every payload passes, and each state change is told once.
+TEST_F(MuteFiltersTest, DetectionTakesPayloadsFromTwoThreadsAtOnce) {
+    const auto filter = MakeDetector();
+    constexpr int kPerThread = 2000;
+    std::atomic<int> media{0};
+    std::atomic<int> changes{0};
+    const pipeline::SharedPayloadSinkHandler sink(
+        [&](pipeline::SharedPayloadFlow out) { (out->GetMediaType() == MediaType::kControl ? changes : media)++; });
+    const auto feed = [&](int64_t offset) {
+        for (int index = 0; index < kPerThread; ++index) {
+            // Very quiet and loud by turns, long enough apart for each loud one to unmute.
+            const uint8_t level = (index / 50) % 2 == 0 ? 2 : 0;
+            filter->ApplyFilter(Media(level, offset + index * 10000), sink);
+        }
+    };
+    std::thread other(feed, 0);
+    feed(5000);
+    other.join();
+    EXPECT_EQ(media.load(), 2 * kPerThread);
+    EXPECT_GT(changes.load(), 0);
+    const std::string printed = pipeline::test::Printed(*filter);
+    EXPECT_TRUE(printed == "MuteDetectionFilter[State=Muted, Tags=]" ||
+                printed == "MuteDetectionFilter[State=Unmuted, Tags=]")
+        << printed;
 }
 
 class ReplacingMuteStrategy final : public IMuteStrategy {

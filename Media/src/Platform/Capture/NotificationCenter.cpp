@@ -7,9 +7,10 @@ namespace media {
 namespace platform {
 namespace capture {
 
+// Never destroyed: sources stopping on their own threads at exit still unregister from it.
 NotificationCenter& NotificationCenter::GetDefault() {
-    static NotificationCenter center;
-    return center;
+    static NotificationCenter* const center = new NotificationCenter;
+    return *center;
 }
 
 void NotificationCenter::AddObserver(const void* observer, Callback callback, const std::string& name,

@@ -67,6 +67,33 @@ inline bool Sounds(const Window& window) {
     return window.dominance > 100 && window.levelDbfs > -30;
 }
 
+// When each frame of a playout left the playback: the steady-clock time by which the frames up to each
+// count noted had been played.
+class PlayoutTimes {
+public:
+    void Note(uint64_t played, std::chrono::steady_clock::time_point at) {
+        if (batches_.empty() || played > batches_.back().end) {
+            batches_.push_back({played, at});
+        }
+    }
+    bool Empty() const { return batches_.empty(); }
+
+    // In steady-clock microseconds.
+    int64_t PulledAt(uint64_t frame) const {
+        const auto batch = std::upper_bound(batches_.begin(), batches_.end(), frame,
+                                            [](uint64_t value, const Batch& b) { return value < b.end; });
+        const auto at = batch == batches_.end() ? batches_.back().at : batch->at;
+        return std::chrono::duration_cast<std::chrono::microseconds>(at.time_since_epoch()).count();
+    }
+
+private:
+    struct Batch {
+        uint64_t end;  // one past its last frame
+        std::chrono::steady_clock::time_point at;
+    };
+    std::vector<Batch> batches_;
+};
+
 // The graph's IO clock in the test's hands, at the pace of the steady clock: every cycle due by now runs,
 // so the graph drains the playback as fast as it fills. When each frame of the playout was pulled is kept.
 class PlayoutClock {
@@ -80,7 +107,7 @@ public:
         }
         started_ = std::chrono::steady_clock::now();
         played_ = hardware_->GetFramesPerCycle();
-        batches_.push_back({played_, started_});
+        times_.Note(played_, started_);
         return true;
     }
 
@@ -97,31 +124,21 @@ public:
             return false;
         }
         played_ += static_cast<uint64_t>(cycles) * framesPerCycle;
-        batches_.push_back({played_, now});
+        times_.Note(played_, now);
         return true;
     }
 
     uint32_t Rate() const { return hardware_->GetPlayoutSampleRate(); }
     size_t Channels() const { return hardware_->GetPlayoutChannels(); }
     uint64_t Played() const { return played_; }
-
-    // When a frame of the playout left the playback, in steady-clock microseconds.
-    int64_t PulledAt(uint64_t frame) const {
-        const auto batch = std::upper_bound(batches_.begin(), batches_.end(), frame,
-                                            [](uint64_t value, const Batch& b) { return value < b.end; });
-        const auto at = batch == batches_.end() ? batches_.back().at : batch->at;
-        return std::chrono::duration_cast<std::chrono::microseconds>(at.time_since_epoch()).count();
-    }
+    const PlayoutTimes& Times() const { return times_; }
+    int64_t PulledAt(uint64_t frame) const { return times_.PulledAt(frame); }
 
 private:
-    struct Batch {
-        uint64_t end;  // one past its last frame
-        std::chrono::steady_clock::time_point at;
-    };
     media::test::SteppedAudioHardware* const hardware_;
     std::chrono::steady_clock::time_point started_;
     uint64_t played_ = 0;
-    std::vector<Batch> batches_;
+    PlayoutTimes times_;
 };
 
 // Where the tone starts after a pause: the first sample above a quarter of full scale after 400 ms without

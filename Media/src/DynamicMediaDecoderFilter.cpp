@@ -25,6 +25,7 @@ DynamicMediaDecoderFilter::DynamicMediaDecoderFilter(const std::shared_ptr<loggi
 
 void DynamicMediaDecoderFilter::ApplyFilter(pipeline::SharedPayloadFlow payload,
                                             const pipeline::SharedPayloadSinkHandler& sink) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     const auto mediaType = payload->GetMediaType();
     if (mediaType != pipeline::MediaType::kAudio && mediaType != pipeline::MediaType::kVideo) {
         ApplyToAllPipelines(payload, sink);
@@ -48,6 +49,7 @@ void DynamicMediaDecoderFilter::ApplyFilter(pipeline::SharedPayloadFlow payload,
 
 void DynamicMediaDecoderFilter::ApplyToAllPipelines(pipeline::SharedPayloadFlow payload,
                                                     const pipeline::SharedPayloadSinkHandler& sink) const {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     if (decoders_.empty()) {
         sink(payload);
         return;

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <unordered_map>
 
@@ -13,7 +14,9 @@ namespace tavrin {
 namespace media {
 
 // Sends each audio or video payload to the decoder of its media protocol, made on demand by the
-// creator's function; other payloads go to every decoder made so far. Not for overlapping calls.
+// creator's function; other payloads go to every decoder made so far. Calls may overlap (a control
+// payload rendered from the application's thread meets media on the delivering one): they pass one at
+// a time.
 class DynamicMediaDecoderFilter final : public pipeline::ISharedPayloadFilter {
 public:
     using Decoder = std::shared_ptr<pipeline::ISharedPayloadFilter>;
@@ -34,6 +37,7 @@ private:
 
     const std::shared_ptr<logging::Logger> logger_;
     const DecoderCreatingFunction createDecoder_;
+    mutable std::recursive_mutex mutex_;
     Decoders decoders_;
     // Nodes of the map stay put, so consecutive payloads of one protocol skip the lookup.
     Decoders::value_type* lastEntry_ = nullptr;

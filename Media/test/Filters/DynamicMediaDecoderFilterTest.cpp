@@ -9,10 +9,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace tavrin {
@@ -71,6 +73,35 @@ protected:
     std::map<MediaProtocol, int> created_;
     std::vector<std::string> received_;
 };
+
+// Media on the delivering thread while the application's thread renders control payloads (a mute) into
+// the same pipeline: the decoder is made once and every payload passes.
+TEST_F(DynamicMediaDecoderFilterTest, MediaAndControlFromTwoThreadsAtOnce) {
+    constexpr int kPayloads = 2000;
+    std::atomic<int> reachedSink{0};
+    const pipeline::SharedPayloadSinkHandler sink([&](pipeline::SharedPayloadFlow) { ++reachedSink; });
+    const auto filter = std::make_shared<DynamicMediaDecoderFilter>(
+        logger_,
+        [this](MediaProtocol protocol,
+               const pipeline::SharedPayloadSinkHandler&) -> std::optional<DynamicMediaDecoderFilter::Decoder> {
+            ++created_[protocol];
+            return std::make_shared<LambdaFilter>(
+                "decoder", [](pipeline::SharedPayloadFlow payload, const pipeline::SharedPayloadSinkHandler& next) {
+                    next(payload);
+                });
+        });
+    std::thread application([&] {
+        for (int index = 0; index < kPayloads; ++index) {
+            filter->ApplyFilter(Make(MediaType::kControl, MediaProtocol::kTavrin, index), sink);
+        }
+    });
+    for (int index = 0; index < kPayloads; ++index) {
+        filter->ApplyFilter(Make(MediaType::kVideo, MediaProtocol::kVp8, index), sink);
+    }
+    application.join();
+    EXPECT_EQ(created_[MediaProtocol::kVp8], 1);
+    EXPECT_EQ(reachedSink.load(), 2 * kPayloads);
+}
 
 TEST_F(DynamicMediaDecoderFilterTest, OneDecoderPerProtocolMadeOnDemand) {
     auto filter = MakeFilter();

@@ -1,3 +1,5 @@
+#include "MpegTsTestBytes.h"
+
 #include "Media/MpegTs/DepacketizerFilter.h"
 #include "Media/MpegTs/PacketFactory.h"
 #include "Media/MpegTs/PacketHelper.h"
@@ -38,6 +40,8 @@ using pipeline::MediaType;
 using pipeline::Payload;
 using pipeline::PayloadIdentifier;
 using pipeline::control::ControlPayloadType;
+using test::BytesOf;
+using test::PacketBytes;
 
 constexpr uint64_t kCycle = uint64_t{1} << 33;
 const PayloadIdentifier kStream{1337};
@@ -53,18 +57,6 @@ std::shared_ptr<Payload> Mp2tPayload(const std::string& bytes, PayloadIdentifier
         .WithExtendedMarker(marker)
         .WithMediaData(std::shared_ptr<const memory::IBuffer>(buffer))
         .BuildPayload();
-}
-
-std::string BytesOf(const memory::IBuffer& buffer) {
-    std::string bytes(buffer.GetSize(), '\0');
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        bytes[i] = static_cast<char>(buffer.GetUInt8(i));
-    }
-    return bytes;
-}
-
-std::string PacketBytes(const parsing::Packet& packet) {
-    return BytesOf(**PacketHelper::TryCreatePayloadMediaData(packet, std::make_shared<memory::BufferFactory>()));
 }
 
 // A packet of PID 256 that starts a PES packet with the 33-bit PTS, or continues one.

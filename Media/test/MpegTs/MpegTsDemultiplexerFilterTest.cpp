@@ -1,3 +1,5 @@
+#include "MpegTsTestBytes.h"
+
 #include "Media/MpegTs/MpegTsDemultiplexerFilter.h"
 #include "Media/MpegTs/PacketFactory.h"
 #include "Media/MpegTs/PacketHelper.h"
@@ -39,6 +41,8 @@ using pipeline::MediaType;
 using pipeline::Payload;
 using pipeline::PayloadIdentifier;
 using pipeline::control::ControlPayloadType;
+using test::BytesOf;
+using test::PacketBytes;
 
 const PayloadIdentifier kVideo{1111};
 const PayloadIdentifier kAudio{2222};
@@ -52,18 +56,6 @@ std::shared_ptr<Payload> Mp2tPayload(const std::string& bytes, MediaProtocol pro
         .WithPayloadIdentifier(PayloadIdentifier(1337))
         .WithMediaData(std::shared_ptr<const memory::IBuffer>(buffer))
         .BuildPayload();
-}
-
-std::string BytesOf(const memory::IBuffer& buffer) {
-    std::string bytes(buffer.GetSize(), '\0');
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        bytes[i] = static_cast<char>(buffer.GetUInt8(i));
-    }
-    return bytes;
-}
-
-std::string PacketBytes(const parsing::Packet& packet) {
-    return BytesOf(**PacketHelper::TryCreatePayloadMediaData(packet, std::make_shared<memory::BufferFactory>()));
 }
 
 // A PMT packet on PID 0x1000 from the section's hex (table id up to the CRC), CRC appended.

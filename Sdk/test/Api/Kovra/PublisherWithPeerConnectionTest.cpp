@@ -282,12 +282,12 @@ TEST_F(PublisherWithPeerConnectionTest, ReleasedInsideTheConnectionsOwnCleanupIt
     // The inner clean-up drops the last reference to the handle, as it drops the session's connection callbacks.
     auto last = std::make_shared<std::shared_ptr<PublisherWithPeerConnection>>(handle);
     std::promise<void> released;
-    ON_CALL(*connection_, Cleanup()).WillByDefault(Invoke([this, last, &released] {
+    ON_CALL(*connection_, Cleanup()).WillByDefault(Invoke([this, last, &released, cleanup = connectionCleanup_] {
         ++cleanups_;
         connectionCleanupPromise_->Resolve();
         last->reset();
         released.set_value();
-        return connectionCleanup_;
+        return cleanup;
     }));
     // The clean-up reaches the connection only once the test's own reference is gone.
     const auto release = BlockConsumer();
@@ -298,6 +298,10 @@ TEST_F(PublisherWithPeerConnectionTest, ReleasedInsideTheConnectionsOwnCleanupIt
     ASSERT_EQ(released.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
     EXPECT_EQ(cleanups_.load(), 1);
+    // The clean-up is still returning on the connection's thread: let it finish before the fixture goes.
+    std::promise<void> drained;
+    connectionQueue->Dispatch([&drained] { drained.set_value(); }, "drain");
+    ASSERT_EQ(drained.get_future().wait_for(std::chrono::seconds(5)), std::future_status::ready);
 }
 
 }  // namespace

@@ -30,6 +30,7 @@ export UBSAN_OPTIONS ?= print_stacktrace=1:halt_on_error=1
 export TSAN_OPTIONS ?= halt_on_error=1:second_deadlock_stack=1:suppressions=$(CURDIR)/scripts/tsan.supp
 
 FUZZ_SECONDS ?= 60
+FUZZ_JOBS ?= 1
 INTEROP_CORPUS ?=
 
 .PHONY: test run bench deps build release tsan fuzz clean
@@ -84,21 +85,16 @@ release: deps
 	$(call announce,$(BUILD_ROOT)/release)
 	cmake --build $(BUILD_ROOT)/release -j $(JOBS)
 
-# libFuzzer targets built with clang, ASan and UBSan, each run for FUZZ_SECONDS. New inputs go to the
-# build folder; a crash leaves its input in build/fuzz/crashes (copy it to fuzz/<Name>/crashes/).
+# libFuzzer targets built with clang, ASan and UBSan, each run for FUZZ_SECONDS, FUZZ_JOBS at once; a
+# table of runs, executions per second and peak memory per target follows. New inputs go to the build
+# folder; a crash leaves its input in build/fuzz/crashes (copy it to fuzz/<Name>/crashes/).
 FUZZ_OPTIONS_CMAKE := -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DCMAKE_C_COMPILER=clang \
   -DCMAKE_CXX_COMPILER=clang++ -DTAVRIN_SANITIZE=ON -DTAVRIN_BUILD_FUZZ=ON -DTAVRIN_BUILD_TESTS=OFF
 fuzz: deps
 	$(call configure,$(BUILD_ROOT)/fuzz,$(FUZZ_OPTIONS_CMAKE))
 	$(call announce,$(BUILD_ROOT)/fuzz)
 	cmake --build $(BUILD_ROOT)/fuzz -j $(JOBS) --target fuzzers
-	@mkdir -p $(BUILD_ROOT)/fuzz/crashes
-	@for dir in fuzz/*/; do name=$$(basename $$dir); [ -x $(BUILD_ROOT)/fuzz/fuzz/$${name}Fuzzer ] || continue; \
-	  mkdir -p $(BUILD_ROOT)/fuzz/corpus/$$name; echo "fuzzing $$name for $(FUZZ_SECONDS) s"; \
-	  $(BUILD_ROOT)/fuzz/fuzz/$${name}Fuzzer -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
-	    $$(cat $$dir/flags.txt 2>/dev/null) \
-	    -artifact_prefix=$(BUILD_ROOT)/fuzz/crashes/$$name- $(BUILD_ROOT)/fuzz/corpus/$$name $$dir/corpus || exit 1; \
-	done
+	@bash scripts/run-fuzzers.sh $(BUILD_ROOT)/fuzz $(FUZZ_SECONDS) $(FUZZ_JOBS)
 
 # The main job: the loopback example publishes and subscribes through the embedded test backend
 # (RUN_ARGS go to the program, e.g. RUN_ARGS="--seconds 30").

@@ -55,7 +55,6 @@ Buffer2::Buffer2(Buffer2&& other) noexcept
 
 Buffer2& Buffer2::operator=(Buffer2&& other) noexcept {
     if (this != &other) {
-        Clear();
         TakeFrom(other);
     }
     return *this;
@@ -81,6 +80,22 @@ Buffer2::Buffer2(const Buffer2View<const uint8_t*>& view) {
         ++index;
         offsetInFragment = 0;
     }
+}
+
+// One pass over the slots: the other's slots in use move over, releasing what ours held, and ours
+// past them are emptied where they hold anything.
+void Buffer2::TakeFrom(Buffer2& other) {
+    size_t index = 0;
+    for (; index < kMaxNumberOfFragments && other.fragments_[index].IsInUse(); ++index) {
+        fragments_[index] = TakeFragment(other.fragments_[index]);
+    }
+    for (; index < kMaxNumberOfFragments; ++index) {
+        BufferFragment& fragment = fragments_[index];
+        if (fragment.data != nullptr || fragment.capacity != 0 || fragment.size != 0 || fragment.offset != 0) {
+            fragment = BufferFragment();
+        }
+    }
+    totalSize_ = std::exchange(other.totalSize_, 0);
 }
 
 Buffer2 Buffer2::CreateShallowCopy() const {
@@ -165,15 +180,6 @@ uint64_t Buffer2::GetAvailableCapacity() const {
         available += fragments_[i].capacity - fragments_[i].offset;
     }
     return available;
-}
-
-void Buffer2::TakeFrom(Buffer2& other) {
-    for (size_t i = 0; i < kMaxNumberOfFragments && other.fragments_[i].IsInUse(); ++i) {
-        fragments_[i] = std::move(other.fragments_[i]);
-        other.fragments_[i] = BufferFragment();
-    }
-    totalSize_ = other.totalSize_;
-    other.totalSize_ = 0;
 }
 
 bool Buffer2::TryAddToComposite(Buffer2* composite, size_t* count, const Buffer2& buffer) {

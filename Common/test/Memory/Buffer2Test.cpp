@@ -225,6 +225,62 @@ TEST(Buffer2Test, MovesShallowCopiesAndPrints) {
     EXPECT_EQ(Printed(Buffer2()), "Buffer2[fragmentsSizes={}, capacity=0]");
 }
 
+// Every count of fragments moved onto every count: the target holds the source's slots and no more,
+// lets its old blocks go, and the source is left empty.
+TEST(Buffer2Test, MoveAssignmentTakesTheSlotsInUseAndEmptiesTheRest) {
+    auto factory = MakeFactory();
+    for (size_t from = 0; from <= Buffer2::kMaxNumberOfFragments; ++from) {
+        for (size_t to = 0; to <= Buffer2::kMaxNumberOfFragments; ++to) {
+            SCOPED_TRACE(testing::Message() << from << " fragments onto " << to);
+            std::vector<std::pair<size_t, size_t>> source;
+            std::vector<std::pair<size_t, size_t>> target;
+            for (size_t index = 0; index < from; ++index) {
+                source.emplace_back(10 + index, 16 + index);
+            }
+            for (size_t index = 0; index < to; ++index) {
+                target.emplace_back(100 + index, 128);
+            }
+            Buffer2 moved = WithFragments(factory, source);
+            Buffer2 assigned = WithFragments(factory, target);
+            std::vector<std::weak_ptr<uint8_t>> oldBlocks;
+            for (size_t index = 0; index < to; ++index) {
+                oldBlocks.push_back(assigned.GetFragment(index).data);
+            }
+            std::vector<const uint8_t*> sourceBlocks;
+            std::vector<uint64_t> sourceCapacities;
+            for (size_t index = 0; index < from; ++index) {
+                sourceBlocks.push_back(moved.GetFragment(index).data.get());
+                sourceCapacities.push_back(moved.GetFragment(index).capacity);
+            }
+            const uint64_t total = moved.GetTotalSize();
+            assigned = std::move(moved);
+            EXPECT_EQ(assigned.GetNumberOfFragments(), from);
+            EXPECT_EQ(assigned.GetTotalSize(), total);
+            for (size_t index = 0; index < Buffer2::kMaxNumberOfFragments; ++index) {
+                const BufferFragment& slot = assigned.GetFragment(index);
+                if (index < from) {
+                    EXPECT_EQ(slot.data.get(), sourceBlocks[index]);
+                    EXPECT_EQ(slot.size, 10 + index);
+                    EXPECT_EQ(slot.capacity, sourceCapacities[index]);
+                } else {
+                    EXPECT_TRUE(slot.data == nullptr && slot.capacity == 0 && slot.size == 0 && slot.offset == 0);
+                }
+                // NOLINTNEXTLINE(bugprone-use-after-move)
+                const BufferFragment& left = moved.GetFragment(index);
+                EXPECT_TRUE(left.data == nullptr && left.capacity == 0 && left.size == 0 && left.offset == 0);
+            }
+            EXPECT_EQ(moved.GetTotalSize(), 0u);  // NOLINT(bugprone-use-after-move)
+            for (const auto& block : oldBlocks) {
+                EXPECT_TRUE(block.expired());
+            }
+        }
+    }
+    Buffer2 self = WithFragments(factory, {{5, 8}, {6, 8}});
+    Buffer2& alias = self;
+    self = std::move(alias);
+    EXPECT_EQ(FragmentSizes(self), (std::vector<uint64_t>{5, 6}));
+}
+
 TEST(Buffer2Test, BufferFromViewSharesTheBlocksAtTheViewsStart) {
     auto factory = MakeFactory();
     Buffer2 source = MakeFragmented(factory, {Iota(10), Iota(20, 100)}, /*offset=*/3);

@@ -2,7 +2,6 @@
 
 #include "Common/Logging/LogStatement.h"
 #include "Pipeline/MediaSinkHandler2.h"
-#include "Rtp/Parsing/RtpHeaderExtensionBuilder.h"
 #include "Rtp/Parsing/RtpHeaderExtensionReaderFactory.h"
 
 #include <chrono>
@@ -16,11 +15,11 @@ AbsoluteSendTimeHeaderExtensionRemovingFilter::AbsoluteSendTimeHeaderExtensionRe
     const std::shared_ptr<const parsing::ExtendedPayloadBuilderFactory>& extendedPayloadBuilderFactory,
     const std::shared_ptr<logging::Logger>& logger, std::shared_ptr<const parsing::RtpHeaderExtensionMap> extensionMap,
     std::vector<sdp::HeaderExtensionElementDataType> removed)
-    : extendedPayloadBuilderFactory_(extendedPayloadBuilderFactory),
-      extensionMap_(extensionMap ? std::move(extensionMap) : parsing::RtpHeaderExtensionMap::CreateDefault()),
-      headerExtensionReader_(parsing::RtpHeaderExtensionReaderFactory(extensionMap_).GetHeaderExtensionReader()),
+    : extensionMap_(extensionMap ? std::move(extensionMap) : parsing::RtpHeaderExtensionMap::CreateDefault()),
       logger_(logger),
-      removed_(std::move(removed)) {}
+      removal_(extendedPayloadBuilderFactory,
+               parsing::RtpHeaderExtensionReaderFactory(extensionMap_).GetHeaderExtensionReader(), extensionMap_,
+               std::move(removed)) {}
 
 void AbsoluteSendTimeHeaderExtensionRemovingFilter::Print(std::ostream* stream) const {
     *stream << "AbsoluteSendTimeHeaderExtensionRemovingFilter";
@@ -29,7 +28,7 @@ void AbsoluteSendTimeHeaderExtensionRemovingFilter::Print(std::ostream* stream) 
 void AbsoluteSendTimeHeaderExtensionRemovingFilter::ApplyFilter(
     const std::shared_ptr<pipeline::Payload>& payload,
     const pipeline::MediaSinkHandler2<const std::shared_ptr<pipeline::Payload>&>& sink) {
-    if (removed_.empty() || payload->GetMediaType() != pipeline::MediaType::kRtp) {
+    if (removal_.IsEmpty() || payload->GetMediaType() != pipeline::MediaType::kRtp) {
         sink(payload);
         return;
     }
@@ -46,27 +45,19 @@ void AbsoluteSendTimeHeaderExtensionRemovingFilter::ApplyFilter(
             << "]";
         return;
     }
-    parsing::RtpHeaderExtension extension;
-    if (!headerExtensionReader_.TryRead(memory::Buffer2View<const uint8_t*>(data), info.extensionHeaderSize, nullptr,
-                                        &extension)) {
-        sink(payload);
-        return;
-    }
-    parsing::RtpHeaderExtensionBuilder builder(extensionMap_);
-    builder.WithHeaderExtension(std::move(extension));
-    for (const sdp::HeaderExtensionElementDataType element : removed_) {
-        builder.WithoutElement(element);
-    }
-    parsing::RtpHeaderExtension rebuilt;
     std::shared_ptr<pipeline::Payload> stripped;
-    auto payloadBuilder = extendedPayloadBuilderFactory_->CreateExtendedPayloadBuilder();
-    if (!builder.TryBuildHeaderExtension(&rebuilt) ||
-        !payloadBuilder.WithPayload(payload).WithHeaderExtension(rebuilt).TryBuildPayload(&stripped)) {
-        TAVRIN_LOG_THROTTLED_SITE(logger_, Warn, std::chrono::seconds(5))
-            << "Unable to build payload with updated header extension. Input payload [" << *payload << "]";
-        return;
+    switch (removal_.Apply(payload, &stripped)) {
+        case HeaderExtensionElementRemoval::Result::kPassed:
+            sink(payload);
+            return;
+        case HeaderExtensionElementRemoval::Result::kRebuilt:
+            sink(stripped);
+            return;
+        case HeaderExtensionElementRemoval::Result::kFailed:
+            break;
     }
-    sink(stripped);
+    TAVRIN_LOG_THROTTLED_SITE(logger_, Warn, std::chrono::seconds(5))
+        << "Unable to build payload with updated header extension. Input payload [" << *payload << "]";
 }
 
 }  // namespace rtp

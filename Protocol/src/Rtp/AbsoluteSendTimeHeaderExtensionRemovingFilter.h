@@ -6,6 +6,7 @@
 #include "Pipeline/Payload.h"
 #include "Protocol/Rtp/Parsing/RtpHeaderExtensionMap.h"
 #include "Protocol/Sdp/HeaderExtensionElementDataType.h"
+#include "Rtp/HeaderExtensionElementRemoval.h"
 #include "Rtp/Parsing/ExtendedPayloadBuilderFactory.h"
 #include "Rtp/Parsing/RtpHeaderExtensionReader.h"
 
@@ -36,11 +37,9 @@ public:
                      const pipeline::MediaSinkHandler2<const std::shared_ptr<pipeline::Payload>&>& sink) override;
 
 private:
-    const std::shared_ptr<const parsing::ExtendedPayloadBuilderFactory> extendedPayloadBuilderFactory_;
     const std::shared_ptr<const parsing::RtpHeaderExtensionMap> extensionMap_;
-    const parsing::RtpHeaderExtensionReader headerExtensionReader_;
     const std::shared_ptr<logging::Logger> logger_;
-    const std::vector<sdp::HeaderExtensionElementDataType> removed_;
+    const HeaderExtensionElementRemoval removal_;
 };
 
 }  // namespace rtp

@@ -1,10 +1,7 @@
 #include "Rtp/HeaderExtensionElementRemovingFilter.h"
 
-#include "Common/Memory/Buffer2View.h"
 #include "Common/System/Checks.h"
 #include "Pipeline/PayloadInfo.h"
-#include "Protocol/Rtp/Parsing/RtpHeaderExtension.h"
-#include "Rtp/Parsing/RtpHeaderExtensionBuilder.h"
 
 #include <utility>
 
@@ -17,10 +14,7 @@ HeaderExtensionElementRemovingFilter::HeaderExtensionElementRemovingFilter(
     const parsing::RtpHeaderExtensionReader& headerExtensionReader,
     const std::shared_ptr<const parsing::RtpHeaderExtensionMap>& headerExtensionMap,
     std::vector<sdp::HeaderExtensionElementDataType> removed, const char* name)
-    : extendedPayloadBuilderFactory_(extendedPayloadBuilderFactory),
-      headerExtensionReader_(headerExtensionReader),
-      headerExtensionMap_(headerExtensionMap),
-      removed_(std::move(removed)),
+    : removal_(extendedPayloadBuilderFactory, headerExtensionReader, headerExtensionMap, std::move(removed)),
       name_(name) {}
 
 void HeaderExtensionElementRemovingFilter::Print(std::ostream* stream) const {
@@ -30,7 +24,7 @@ void HeaderExtensionElementRemovingFilter::Print(std::ostream* stream) const {
 void HeaderExtensionElementRemovingFilter::ApplyFilter(
     const std::shared_ptr<pipeline::Payload>& payload,
     const pipeline::MediaSinkHandler2<const std::shared_ptr<pipeline::Payload>&>& sink) {
-    if (removed_.empty() || payload == nullptr || payload->GetMediaType() != pipeline::MediaType::kRtp ||
+    if (removal_.IsEmpty() || payload == nullptr || payload->GetMediaType() != pipeline::MediaType::kRtp ||
         payload->GetPayloadInfo().GetRtpInfo().extensionHeaderSize == 0) {
         sink(payload);
         return;
@@ -43,28 +37,19 @@ void HeaderExtensionElementRemovingFilter::ApplyFilter(
                                        << "], full payload [" << *payload << "]");
         return;
     }
-    parsing::RtpHeaderExtension read;
-    if (!headerExtensionReader_.TryRead(memory::Buffer2View<const uint8_t*>(payload->GetBuffer2()), extensionSize,
-                                        nullptr, &read)) {
-        sink(payload);
-        return;
-    }
-    parsing::RtpHeaderExtensionBuilder builder(headerExtensionMap_);
-    builder.WithHeaderExtension(std::move(read));
-    for (const sdp::HeaderExtensionElementDataType element : removed_) {
-        builder.WithoutElement(element);
-    }
-    parsing::RtpHeaderExtension extension;
     std::shared_ptr<pipeline::Payload> built;
-    if (!builder.TryBuildHeaderExtension(&extension) || !extendedPayloadBuilderFactory_->CreateExtendedPayloadBuilder()
-                                                             .WithPayload(payload)
-                                                             .WithHeaderExtension(extension)
-                                                             .TryBuildPayload(&built)) {
-        TAVRIN_DEBUG_ASSERT(
-            false, "Unable to build payload with updated header extension. Input payload [" << *payload << "]");
-        return;
+    switch (removal_.Apply(payload, &built)) {
+        case HeaderExtensionElementRemoval::Result::kPassed:
+            sink(payload);
+            return;
+        case HeaderExtensionElementRemoval::Result::kRebuilt:
+            sink(built);
+            return;
+        case HeaderExtensionElementRemoval::Result::kFailed:
+            break;
     }
-    sink(built);
+    TAVRIN_DEBUG_ASSERT(false,
+                        "Unable to build payload with updated header extension. Input payload [" << *payload << "]");
 }
 
 }  // namespace rtp

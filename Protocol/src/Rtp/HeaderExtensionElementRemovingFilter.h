@@ -5,6 +5,7 @@
 #include "Pipeline/Payload.h"
 #include "Protocol/Rtp/Parsing/RtpHeaderExtensionMap.h"
 #include "Protocol/Sdp/HeaderExtensionElementDataType.h"
+#include "Rtp/HeaderExtensionElementRemoval.h"
 #include "Rtp/Parsing/ExtendedPayloadBuilderFactory.h"
 #include "Rtp/Parsing/RtpHeaderExtensionReader.h"
 
@@ -36,10 +37,7 @@ public:
                      const pipeline::MediaSinkHandler2<const std::shared_ptr<pipeline::Payload>&>& sink) override;
 
 private:
-    const std::shared_ptr<const parsing::ExtendedPayloadBuilderFactory> extendedPayloadBuilderFactory_;
-    const parsing::RtpHeaderExtensionReader headerExtensionReader_;
-    const std::shared_ptr<const parsing::RtpHeaderExtensionMap> headerExtensionMap_;
-    const std::vector<sdp::HeaderExtensionElementDataType> removed_;
+    const HeaderExtensionElementRemoval removal_;
     const char* const name_;
 };
 

@@ -135,7 +135,18 @@ TEST_F(RedFiltersTest, ConvertsListedTypesToOneBlockRedAndStripsThemBack) {
         ASSERT_EQ(inPlace.size(), 1u);
         EXPECT_EQ(inPlace[0].get(), address);
         EXPECT_EQ(inPlace[0]->GetPayloadInfo().GetRtpInfo().extensionHeaderSize, test.extension.size());
-        for (const auto& media : {stripped[0].payload, received[0], inPlace[0]}) {
+        // Handed over, but with its bytes' block held elsewhere too: those bytes stay as they were.
+        const auto sharing = Rtp(kRed, test.extension, Concat({test.type}, test.media));
+        const memory::Buffer2 elsewhere = sharing->GetBuffer2().CreateShallowCopy();
+        const Bytes before = BytesOf(*sharing);
+        pipeline::PayloadRewriter::HandOver(sharing);
+        const auto besideOthers = PassReceive(sharing);
+        ASSERT_EQ(besideOthers.size(), 1u);
+        Bytes held(elsewhere.GetTotalSize());
+        memory::Buffer2ViewAccessor::ReadBytes(memory::Buffer2View<const uint8_t*>(elsewhere), held.data(), 0,
+                                               held.size());
+        EXPECT_EQ(held, before);
+        for (const auto& media : {stripped[0].payload, received[0], inPlace[0], besideOthers[0]}) {
             EXPECT_EQ(BytesOf(*media), Concat(test.extension, test.media));
             EXPECT_EQ(media->GetPayloadInfo().GetRtpInfo().type, test.type);
             EXPECT_EQ(media->GetSequenceNumber(), input->GetSequenceNumber());

@@ -4,6 +4,9 @@
 #include "Pipeline/PayloadBuilder.h"
 #include "Pipeline/PayloadRewriter.h"
 
+#include <atomic>
+#include <cstring>
+
 namespace tavrin {
 namespace protocol {
 namespace rtp {
@@ -27,6 +30,23 @@ memory::Buffer2 CreateBlockHeaders(const memory::BufferFactory& factory) {
         bytes[value] = static_cast<uint8_t>(value);
     }
     return table;
+}
+
+// The byte at `position` taken out where the bytes lie, those before it moving up by one, so that
+// the data stays one fragment: only for a one-fragment buffer whose block nothing else holds.
+bool TryRemoveByteInPlace(const memory::Buffer2& buffer, size_t position, memory::Buffer2* removed) {
+    const memory::BufferFragment& fragment = buffer.GetFragment(0);
+    if (!fragment.IsInUse() || buffer.GetFragment(1).IsInUse() || position >= fragment.size ||
+        fragment.data.use_count() != 1) {
+        return false;
+    }
+    // Pairs with the release of the last other holder's reference.
+    std::atomic_thread_fence(std::memory_order_acquire);
+    uint8_t* const bytes = fragment.GetBytes();
+    std::memmove(bytes + 1, bytes, position);
+    *removed = memory::Buffer2(
+        memory::BufferFragment(fragment.data, fragment.capacity, fragment.size - 1, fragment.offset + 1));
+    return true;
 }
 
 }  // namespace
@@ -89,7 +109,11 @@ bool RedPayloadWriter::TryRewriteToEncodedMediaPayload(const RedPayload& redPayl
     pipeline::rtp::RtpPayloadInfo info = payload->GetPayloadInfo().GetRtpInfo();
     pipeline::PayloadRewriter rewriter(payload);
     if (info.type == redPayload.redPacketType) {
-        rewriter.WithMediaData(RemoveRedSubtypeFromBuffer(payload->GetBuffer2(), info.extensionHeaderSize));
+        memory::Buffer2 data;
+        if (!TryRemoveByteInPlace(payload->GetBuffer2(), info.extensionHeaderSize, &data)) {
+            data = RemoveRedSubtypeFromBuffer(payload->GetBuffer2(), info.extensionHeaderSize);
+        }
+        rewriter.WithMediaData(std::move(data));
     }
     info.type = redPayload.encodedMediaPacketType;
     rewriter.WithPayloadInfo(pipeline::PayloadInfo(info, payload->GetPayloadInfo().GetMediaType()));

@@ -30,7 +30,8 @@ public:
     pipeline::PayloadContainer WriteToEncodedMediaPayload(const RedPayload& redPayload,
                                                           pipeline::PayloadContainer&& container) const;
     // The same change made where the payload lies, when pipeline::PayloadRewriter::CanRewrite(payload);
-    // false, the payload untouched, otherwise.
+    // false, the payload untouched, otherwise. When the payload's one fragment lies in a block nothing
+    // else holds, the block header is taken out of the bytes there.
     bool TryRewriteToEncodedMediaPayload(const RedPayload& redPayload,
                                          const std::shared_ptr<pipeline::Payload>& payload) const;
     // The buffer without its byte at `position` (a position past the end removes nothing).

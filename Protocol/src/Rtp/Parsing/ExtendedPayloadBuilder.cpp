@@ -2,6 +2,8 @@
 
 #include "Common/System/Checks.h"
 
+#include <cstring>
+
 namespace tavrin {
 namespace protocol {
 namespace rtp {
@@ -13,7 +15,8 @@ ExtendedPayloadBuilder::ExtendedPayloadBuilder(std::shared_ptr<const memory::Buf
     : bufferFactory_(std::move(bufferFactory)), headerExtensionWriter_(writer), blocks_(blocks) {}
 
 ExtendedPayloadBuilder& ExtendedPayloadBuilder::WithPayload(const std::shared_ptr<const pipeline::Payload>& payload) {
-    payloadBuilder_.WithPayload(payload);
+    // The fields only: the data is set once, with the new block.
+    payloadBuilder_.WithPayload(payload, memory::Buffer2());
     rtpPayloadInfo_ = payload->GetPayloadInfo().GetRtpInfo();
     mediaType_ = payload->GetMediaType();
     const memory::Buffer2& data = payload->GetBuffer2();
@@ -37,19 +40,38 @@ ExtendedPayloadBuilder& ExtendedPayloadBuilder::WithHeaderExtension(const RtpHea
         return *this;
     }
     const size_t size = extension.GetBlockLength();
-    memory::Buffer2 block =
-        blocks_ != nullptr && size <= blocks_->GetCapacity()
-            ? blocks_->CreateBuffer2(size)
-            : bufferFactory_->CreateBuffer2ForOverwrite(size, bufferFactory_->CalculateBufferCapacity(size));
+    memory::Buffer2 block = CreateBlock(size);
     const size_t written = headerExtensionWriter_.AddToBuffer(extension, memory::Buffer2View<uint8_t*>(block), 0);
     if (written != size) {
         hasFailed_ = true;
         return *this;
     }
+    SetBlock(std::move(block), written);
+    return *this;
+}
+
+ExtendedPayloadBuilder& ExtendedPayloadBuilder::WithHeaderExtensionBlock(const uint8_t* bytes, size_t length) {
+    if (length == 0) {
+        payloadBuilder_.WithMediaData(std::move(dataAfterHeaderExtension_));
+        rtpPayloadInfo_.extensionHeaderSize = 0;
+        return *this;
+    }
+    memory::Buffer2 block = CreateBlock(length);
+    std::memcpy(block.GetFragment(0).GetBytes(), bytes, length);
+    SetBlock(std::move(block), length);
+    return *this;
+}
+
+memory::Buffer2 ExtendedPayloadBuilder::CreateBlock(size_t size) const {
+    return blocks_ != nullptr && size <= blocks_->GetCapacity()
+               ? blocks_->CreateBuffer2(size)
+               : bufferFactory_->CreateBuffer2ForOverwrite(size, bufferFactory_->CalculateBufferCapacity(size));
+}
+
+void ExtendedPayloadBuilder::SetBlock(memory::Buffer2&& block, size_t size) {
     payloadBuilder_.WithMediaData(
         bufferFactory_->CreateBuffer2(std::move(block), std::move(dataAfterHeaderExtension_)));
-    rtpPayloadInfo_.extensionHeaderSize = static_cast<uint32_t>(written);
-    return *this;
+    rtpPayloadInfo_.extensionHeaderSize = static_cast<uint32_t>(size);
 }
 
 bool ExtendedPayloadBuilder::TryBuildPayload(std::shared_ptr<pipeline::Payload>* payload) {

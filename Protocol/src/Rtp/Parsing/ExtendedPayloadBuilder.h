@@ -9,6 +9,8 @@
 #include "Protocol/Rtp/Parsing/RtpHeaderExtension.h"
 #include "Rtp/Parsing/RtpHeaderExtensionWriter.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 
 namespace tavrin {
@@ -29,9 +31,14 @@ public:
     ExtendedPayloadBuilder& WithPayload(const std::shared_ptr<const pipeline::Payload>& payload);
     // A block without elements (and no bytes kept from a read one) removes the block.
     ExtendedPayloadBuilder& WithHeaderExtension(const RtpHeaderExtension& extension);
+    // The same with the block's bytes as written; a length of 0 removes the block.
+    ExtendedPayloadBuilder& WithHeaderExtensionBlock(const uint8_t* bytes, size_t length);
     bool TryBuildPayload(std::shared_ptr<pipeline::Payload>* payload);
 
 private:
+    memory::Buffer2 CreateBlock(size_t size) const;
+    void SetBlock(memory::Buffer2&& block, size_t size);
+
     const std::shared_ptr<const memory::BufferFactory> bufferFactory_;
     const RtpHeaderExtensionWriter headerExtensionWriter_;
     const memory::RecyclingBufferPool* const blocks_;

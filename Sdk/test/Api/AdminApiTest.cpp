@@ -10,11 +10,13 @@
 
 #include <stdlib.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -199,6 +201,53 @@ TEST_F(AdminApiTest, TheContextKeepsTheLastClientThatCouldBeCreated) {
     EXPECT_EQ(context_->GetAdminApi()->get()->GetStreamRoute(), "stream");
     EXPECT_EQ(context_->GetAdminApi()->get()->GetAuthenticationHeaders(), AdminApi::Headers({{"X-Example", "value"}}));
     EXPECT_FALSE(replaced.expired()) << "still held here";
+}
+
+// Set-ups and reads from many threads: every set-up succeeds and the client kept is one of theirs.
+TEST_F(AdminApiTest, SetUpsFromManyThreadsKeepOneOfTheirClients) {
+    ASSERT_NE(context_, nullptr);
+    const AdminEnvironment environment({});
+    constexpr int kThreads = 6;
+    constexpr int kSetUpsEach = 5;
+    std::vector<std::vector<std::shared_ptr<const AdminApi>>> created(kThreads);
+    std::atomic<bool> done{false};
+    std::thread reader([&] {
+        while (!done) {
+            if (const auto client = context_->GetAdminApi()) {
+                EXPECT_NE(client->get(), nullptr);
+                EXPECT_EQ(client->get()->GetAuthenticationRoute(), "auth");
+            }
+            std::this_thread::yield();
+        }
+    });
+    std::vector<std::thread> writers;
+    for (int t = 0; t < kThreads; ++t) {
+        writers.emplace_back([&, t] {
+            for (int i = 0; i < kSetUpsEach; ++i) {
+                Setup setup;
+                setup.backendUri =
+                    system::Uri("https://backend" + std::to_string(t) + "-" + std::to_string(i) + ".example.com/");
+                if (const auto client = TrySetup(setup)) {
+                    created[t].push_back(*client);
+                }
+            }
+        });
+    }
+    for (auto& writer : writers) {
+        writer.join();
+    }
+    done = true;
+    reader.join();
+    const auto kept = context_->GetAdminApi();
+    ASSERT_TRUE(kept);
+    bool found = false;
+    for (const auto& clients : created) {
+        EXPECT_EQ(clients.size(), static_cast<size_t>(kSetUpsEach));
+        for (const auto& client : clients) {
+            found = found || client == *kept;
+        }
+    }
+    EXPECT_TRUE(found);
 }
 
 TEST_F(AdminApiTest, RouteOverridesReplaceTheDefaultRoutes) {

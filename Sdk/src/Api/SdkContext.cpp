@@ -1,6 +1,16 @@
 #include "Api/SdkContext.h"
 
+#include "Api/AdminApi.h"
+#include "Api/BitRateOverridePublisherFactory.h"
+#include "Api/Common/SdkToCommonObservableAdapterFactory.h"
+#include "Api/Express/ExpressChannelRoomServiceFactory.h"
+#include "Api/Express/MonitoredExpressSubscriberFactory.h"
+#include "Api/Express/RoomModelExtensionsFactory.h"
+#include "Api/Express/StreamSelectorStrategyFactory.h"
+#include "Api/Express/StreamSelectorUtilities.h"
 #include "Api/Kovra/KovraEndpointGetterFactory.h"
+#include "Api/Kovra/TimeShiftManagerFactory.h"
+#include "Api/OverrideStrategyFactory.h"
 #include "Api/Protocol/ProtocolFactory.h"
 #include "Api/Protocol/ProtocolRegistry.h"
 #include "Api/Protocol/TelemetryHelper.h"
@@ -52,6 +62,7 @@
 #include "Common/System/Checks.h"
 #include "Common/Threading/DispatcherFactory.h"
 #include "Media/DeckLinkMediaSourceOptions.h"
+#include "Media/MediaStreamRenderPipelineFactory.h"
 #include "Media/MpegTs/MpegTsSocketMediaSourceAddressProvider.h"
 #include "Media/RenderDeviceUtilities.h"
 #include "Media/Stream/Transcoder/WebrtcFactory.h"
@@ -270,6 +281,21 @@ SdkContext::SdkContext(const std::shared_ptr<peer::CommonObjectFactory>& commonO
     telemetryEventNotifierRegistry_ = telemetryObjectFactory_->GetTelemetryEventNotifierRegistry();
     telemetryMetricObserver_ = telemetryObjectFactory_->GetTelemetryMetricObserver();
     streamMonitorFactory_ = std::make_shared<const StreamMonitorFactory>();
+    overrideStrategyFactory_ =
+        std::make_shared<const OverrideStrategyFactory>(common.observableFactory_, common.disposableFactory_);
+    sdkToCommonObservableAdapterFactory_ = std::make_shared<const api::common::SdkToCommonObservableAdapterFactory>(
+        common.disposableFactory_, common.observableUtilities_);
+    roomModelExtensionsFactory_ = std::make_shared<const api::express::RoomModelExtensionsFactory>(
+        common.disposableFactory_, common.observableFactory_, sdkToCommonObservableAdapterFactory_, logger_);
+    streamSelectorUtilities_ = std::make_shared<const api::express::StreamSelectorUtilities>(
+        common.observableFactory_, roomModelExtensionsFactory_, sdkToCommonObservableAdapterFactory_);
+    streamSelectorStrategyFactory_ =
+        std::make_shared<const api::express::StreamSelectorStrategyFactory>(streamSelectorUtilities_, logger_);
+    channelRoomServiceFactory_ = std::make_shared<const api::express::ExpressChannelRoomServiceFactory>(
+        common.disposableFactory_, common.timeProvider_, common.eventHandlerFactory_, common.observableFactory_,
+        sdkToCommonObservableAdapterFactory_, roomModelExtensionsFactory_, common.dispatcherFactory_,
+        common.appPermissions_, common.applicationStatusChangeNotifier_, timerServer_);
+    bitRateOverridePublisherFactory_ = std::make_shared<const BitRateOverridePublisherFactory>(timerServer_);
 
     backoffDelayCalculatorFactory_ = common.backoffDelayCalculatorFactory_;
     backoffPolicy_ = backoffDelayCalculatorFactory_->CreateBackoffDelayCalculator(
@@ -282,6 +308,16 @@ SdkContext::SdkContext(const std::shared_ptr<peer::CommonObjectFactory>& commonO
     kovraEndpointGetterFactory_ = std::make_shared<const api::kovra::KovraEndpointGetterFactory>(
         common.timeProvider_, common.disposableFactory_, common.observableFactory_, common.httpSessionBuilderFactory_,
         httpRequestBuilderFactory_, buildinfo::BuildInfo::GetBuildInfo(), logger_);
+    const peer::MediaObjectFactory& media = *mediaObjectFactory_;
+    timeShiftManagerFactory_ = std::make_shared<const api::kovra::TimeShiftManagerFactory>(
+        CreateKovraInfo(), media.mediaStreamRenderPipelineFactory_, media.renderDeviceUtilities_,
+        media.latencyMonitorFactory_, media.chunkServerFactory_, media.dvrSegmentFactory_, media.hlsStreamFactory_,
+        observablePropertyFactory_, common.observableFactory_, common.disposableFactory_,
+        media.idealContentHeightCalculatorFactory_, media.payloadPipelineObserverFactory_, common.dispatcherFactory_,
+        common.backoffDelayCalculatorFactory_, common.appPermissions_, common.applicationStatusChangeNotifier_,
+        logger_);
+    monitoredExpressSubscriberFactory_ = std::make_shared<const api::express::MonitoredExpressSubscriberFactory>(
+        timerServer_, common.disposableFactory_, common.observableFactory_, logger_);
     // The RTP services keep no codec of their own: one over the common buffers.
     digestTokenDecoder_ = std::make_shared<const digesttoken::DigestTokenDecoder>(
         std::make_shared<const tavrin::crypto::Base64Codec>(common.bufferFactory_), logger_);
@@ -299,6 +335,10 @@ SdkContext::SdkContext(const std::shared_ptr<peer::CommonObjectFactory>& commonO
 
 SdkContext::~SdkContext() {
     TAVRIN_LOG(logger_, Info) << "SDK context has been destroyed";
+    // The members built after the media object factory, newest first, so that what they hold of it goes
+    // with it below.
+    adminApi_.Store(boost::none);
+    timeShiftManagerFactory_.reset();
     // Connections and their media go before the servers they run on, so nothing they release is queued
     // on a loop that no longer runs.
     mediaObjectFactory_.reset();
@@ -391,6 +431,25 @@ void SdkContext::AssertOnExceptionOrSignal(const std::shared_ptr<exceptions::ISi
     const std::string message = ("An exception or signal has occurred: " + text).substr(0, kMaximumAssertionTextLength);
     TAVRIN_LOG(logging::LoggerSingleton::singletonLogger_, Error) << message;
     logging::Logger::Flush();
+}
+
+boost::optional<std::shared_ptr<const AdminApi>> SdkContext::TrySetupAdminApi(
+    const system::Uri& kovraUri, const boost::optional<system::Uri>& backendUri,
+    const boost::optional<std::chrono::seconds>& requestTimeout, const boost::optional<std::string>& authenticationData,
+    const AdminApiHeaders& authenticationHeaders, const boost::optional<std::string>& authenticationRouteOverride,
+    const boost::optional<std::string>& streamRouteOverride, bool hasAuthenticationToken) {
+    const std::shared_ptr<const SdkContext> self = shared_from_this();
+    const auto logger = std::make_shared<logging::Logger>("AdminApi", boost::none, false);
+    std::shared_ptr<AdminApi> client;
+    if (!AdminApi::TryCreate(kovraUri, backendUri, authenticationData, authenticationHeaders,
+                             authenticationRouteOverride, streamRouteOverride, requestTimeout, hasAuthenticationToken,
+                             self, logger, &client)) {
+        return boost::none;
+    }
+    std::shared_ptr<const AdminApi> created = std::move(client);
+    // The replaced client goes here, outside the slot's mutex.
+    adminApi_.Exchange(created);
+    return created;
 }
 
 api::kovra::KovraInfo SdkContext::CreateKovraInfo() const {

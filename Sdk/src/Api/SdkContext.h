@@ -5,12 +5,19 @@
 #include "Common/Generic/IFactory.h"
 
 #include "Common/Disposable/IWrappableInDisposable.h"
+#include "Common/System/AtomicOptional.h"
 #include "Common/System/EnsureSingleLiveInstance.h"
+#include "Common/System/Uri.h"
 
+#include <boost/optional.hpp>
+
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace tavrin {
 namespace disposable {
@@ -77,13 +84,25 @@ class DigestTokenDecoder;
 }  // namespace digesttoken
 
 namespace api {
+class AdminApi;
+class BitRateOverridePublisherFactory;
+class OverrideStrategyFactory;
 class StreamMonitorFactory;
 namespace kovra {
 class KovraEndpointGetterFactory;
+class TimeShiftManagerFactory;
 }  // namespace kovra
 namespace common {
 class ObservablePropertyFactory;
+class SdkToCommonObservableAdapterFactory;
 }  // namespace common
+namespace express {
+class ExpressChannelRoomServiceFactory;
+class MonitoredExpressSubscriberFactory;
+class RoomModelExtensionsFactory;
+class StreamSelectorStrategyFactory;
+class StreamSelectorUtilities;
+}  // namespace express
 namespace protocol {
 class ProtocolFactory;
 class ProtocolRegistry;
@@ -136,6 +155,19 @@ public:
 
     // A fresh description of the SDK's build and the device on each call.
     api::kovra::KovraInfo CreateKovraInfo() const;
+
+    using AdminApiHeaders = std::vector<std::pair<std::string, std::string>>;
+    // Creates an admin API client over this context and keeps it, in place of any earlier one; none, and the
+    // kept client unchanged, when the client cannot be created. The context must be owned by a shared
+    // pointer (std::bad_weak_ptr otherwise).
+    boost::optional<std::shared_ptr<const AdminApi>> TrySetupAdminApi(
+        const system::Uri& kovraUri, const boost::optional<system::Uri>& backendUri,
+        const boost::optional<std::chrono::seconds>& requestTimeout,
+        const boost::optional<std::string>& authenticationData, const AdminApiHeaders& authenticationHeaders,
+        const boost::optional<std::string>& authenticationRouteOverride,
+        const boost::optional<std::string>& streamRouteOverride, bool hasAuthenticationToken);
+    // The client of the last successful set-up, or none.
+    boost::optional<std::shared_ptr<const AdminApi>> GetAdminApi() const { return adminApi_.Load(); }
 
     // The number of contexts alive, 0 or 1.
     static int32_t GetLiveContextCount();
@@ -197,6 +229,35 @@ public:
     // The most recent and the first records of each level, kept in memory.
     const std::shared_ptr<logging::MemoryLogSink>& GetMemoryLogSink() const { return memoryLogSink_; }
     const std::shared_ptr<const StreamMonitorFactory>& GetStreamMonitorFactory() const { return streamMonitorFactory_; }
+    const std::shared_ptr<const OverrideStrategyFactory>& GetOverrideStrategyFactory() const {
+        return overrideStrategyFactory_;
+    }
+    const std::shared_ptr<const api::common::SdkToCommonObservableAdapterFactory>&
+    GetSdkToCommonObservableAdapterFactory() const {
+        return sdkToCommonObservableAdapterFactory_;
+    }
+    const std::shared_ptr<const api::express::RoomModelExtensionsFactory>& GetRoomModelExtensionsFactory() const {
+        return roomModelExtensionsFactory_;
+    }
+    const std::shared_ptr<const api::express::StreamSelectorUtilities>& GetStreamSelectorUtilities() const {
+        return streamSelectorUtilities_;
+    }
+    const std::shared_ptr<const api::express::StreamSelectorStrategyFactory>& GetStreamSelectorStrategyFactory() const {
+        return streamSelectorStrategyFactory_;
+    }
+    const std::shared_ptr<const api::express::ExpressChannelRoomServiceFactory>& GetChannelRoomServiceFactory() const {
+        return channelRoomServiceFactory_;
+    }
+    const std::shared_ptr<const BitRateOverridePublisherFactory>& GetBitRateOverridePublisherFactory() const {
+        return bitRateOverridePublisherFactory_;
+    }
+    const std::shared_ptr<const api::kovra::TimeShiftManagerFactory>& GetTimeShiftManagerFactory() const {
+        return timeShiftManagerFactory_;
+    }
+    const std::shared_ptr<const api::express::MonitoredExpressSubscriberFactory>& GetMonitoredExpressSubscriberFactory()
+        const {
+        return monitoredExpressSubscriberFactory_;
+    }
     const std::shared_ptr<const api::protocol::ProtocolFactory>& GetProtocolFactory() const { return protocolFactory_; }
     const std::shared_ptr<api::protocol::ProtocolRegistry>& GetProtocolRegistry() const { return protocolRegistry_; }
     const std::shared_ptr<const digesttoken::DigestTokenDecoder>& GetDigestTokenDecoder() const {
@@ -231,11 +292,20 @@ private:
     std::shared_ptr<tavrin::protocol::telemetry::TelemetryEventNotifierRegistry> telemetryEventNotifierRegistry_;
     std::shared_ptr<tavrin::protocol::telemetry::TelemetryMetricObserver> telemetryMetricObserver_;
     std::shared_ptr<const StreamMonitorFactory> streamMonitorFactory_;
+    std::shared_ptr<const OverrideStrategyFactory> overrideStrategyFactory_;
+    std::shared_ptr<const api::common::SdkToCommonObservableAdapterFactory> sdkToCommonObservableAdapterFactory_;
+    std::shared_ptr<const api::express::RoomModelExtensionsFactory> roomModelExtensionsFactory_;
+    std::shared_ptr<const api::express::StreamSelectorUtilities> streamSelectorUtilities_;
+    std::shared_ptr<const api::express::StreamSelectorStrategyFactory> streamSelectorStrategyFactory_;
+    std::shared_ptr<const api::express::ExpressChannelRoomServiceFactory> channelRoomServiceFactory_;
+    std::shared_ptr<const BitRateOverridePublisherFactory> bitRateOverridePublisherFactory_;
     std::shared_ptr<const network::BackoffDelayCalculatorFactory> backoffDelayCalculatorFactory_;
     std::shared_ptr<network::BackoffDelayCalculator> backoffPolicy_;
     std::shared_ptr<const api::protocol::ProtocolFactory> protocolFactory_;
     std::shared_ptr<api::protocol::ProtocolRegistry> protocolRegistry_;
     std::shared_ptr<const api::kovra::KovraEndpointGetterFactory> kovraEndpointGetterFactory_;
+    std::shared_ptr<const api::kovra::TimeShiftManagerFactory> timeShiftManagerFactory_;
+    std::shared_ptr<const api::express::MonitoredExpressSubscriberFactory> monitoredExpressSubscriberFactory_;
     std::shared_ptr<const digesttoken::DigestTokenDecoder> digestTokenDecoder_;
 
     // Views of the common services under the types the SDK's objects take.
@@ -244,6 +314,9 @@ private:
     std::shared_ptr<threading::IDispatcherFactory> dispatcherFactory_;
     std::shared_ptr<observable::ObservableFactory> observableFactory_;
     std::shared_ptr<const media::RenderDeviceUtilities> renderDeviceUtilities_;
+
+    // Set by TrySetupAdminApi; released first when the context goes.
+    system::AtomicOptional<std::shared_ptr<const AdminApi>> adminApi_;
 };
 
 }  // namespace api

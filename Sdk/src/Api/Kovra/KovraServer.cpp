@@ -465,8 +465,8 @@ void KovraServer::BuildInitialization(const std::shared_ptr<Initialization>& ini
         std::make_shared<const DefaultAudioMutedRendererFactory>(
             built.sdkContext, built.dataQualityNotifierBuilderFactory,
             built.payloadPipelineObserverManagerBuilderFactory, logger_, StandardRendererOver(rendererServices)),
-        built.nullRendererFactory, built.payloadPipelineObserverManagerBuilderFactory, nullptr,
-        mediaOptions.audioDeviceId, mediaOptions.videoDeviceId);
+        built.nullRendererFactory, built.payloadPipelineObserverManagerBuilderFactory,
+        built.sdkContext->GetBitRateOverridePublisherFactory(), mediaOptions.audioDeviceId, mediaOptions.videoDeviceId);
 
     const auto& notifier = built.services.applicationStatusChangeNotifier;
     if (notifier) {

@@ -70,6 +70,10 @@ struct LossRun {
     int64_t dropped = 0;
     int64_t sent = 0;
     int64_t recovered = 0;
+    int64_t recoveredByFec = 0;
+    // From a drop to its resend, microseconds.
+    int64_t resendDelayMean = 0;
+    int64_t resendDelayMax = 0;
     std::vector<std::string> feedback;
 };
 
@@ -213,6 +217,9 @@ protected:
         run->dropped = SumOf(counts, "dropped");
         run->sent = SumOf(counts, "sent");
         run->recovered = SumOf(counts, "recovered");
+        run->recoveredByFec = SumOf(counts, "recovered_by_fec");
+        run->resendDelayMean = SumOf(counts, "resend_delay_mean_us");
+        run->resendDelayMax = SumOf(counts, "resend_delay_max_us");
         const size_t feedbackFrom = media_.LineCount();
         media_.Send("FEEDBACK");
         run->feedback = media_.AwaitLines(feedbackFrom, "FEEDBACK_END");
@@ -267,7 +274,9 @@ TEST_F(KovraServerLossTest, RandomLossThenBurstsOnTheSubscribersPathAreRecovered
     ASSERT_GT(matched.size(), run.presented.size() * 9 / 10)
         << unmatched << " of " << run.presented.size() << " presented frames unmatched";
     std::cout << "loss on the subscriber's path: " << run.dropped << " RTP packets dropped, " << run.sent << " sent, "
-              << run.recovered << " of the dropped sent again; " << run.presented.size() << " video frames presented, "
+              << run.recovered << " of the dropped sent again, " << run.recoveredByFec
+              << " carried by the next packet's FEC, resent " << run.resendDelayMean / 1000 << " ms after the drop ("
+              << run.resendDelayMax / 1000 << " ms at most); " << run.presented.size() << " video frames presented, "
               << matched.size() << " matched" << std::endl;
     for (const auto& line : run.feedback) {
         std::cout << line << std::endl;
@@ -412,8 +421,9 @@ TEST_F(KovraServerLossTest, DISABLED_FiguresAtEachShareOfRandomLoss) {
               << " | delivered and matched " << delivered << " (" << (captured ? 100.0 * delivered / captured : 0)
               << " %) | presented " << run.presented.size() << ", unmatched " << unmatched << " | RTP dropped "
               << run.dropped << " of " << run.dropped + run.sent << ", recovered by a resend " << run.recovered
-              << " | NACKs " << SumOf(run.feedback, "NackCount") << " | packets asked again "
-              << SumOf(run.feedback, "RetransmissionRequestCount") << ", no longer held "
+              << ", by FEC " << run.recoveredByFec << ", resent after " << run.resendDelayMean / 1000 << " ms ("
+              << run.resendDelayMax / 1000 << " at most) | NACKs " << SumOf(run.feedback, "NackCount")
+              << " | packets asked again " << SumOf(run.feedback, "RetransmissionRequestCount") << ", no longer held "
               << SumOf(run.feedback, "NackCountForExpiredPacket") << " | PLIs "
               << SumOf(run.feedback, "PictureLossIndication") << " | longest freeze " << freeze.count() << " ms |"
               << std::endl;

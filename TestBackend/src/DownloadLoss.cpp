@@ -131,6 +131,7 @@ bool DownloadLoss::ShouldDispatchPacket(const std::shared_ptr<network::IDispatch
 
 void DownloadLoss::NoteInBandFec(uint32_t ssrc, uint16_t sequenceNumber) {
     std::lock_guard<std::mutex> lock(mutex_);
+    ++counts_.fecCarriers;
     Remember(KeyOf(ssrc, sequenceNumber), &fecCarriers_, &fecCarrierOrder_);
 }
 

@@ -36,6 +36,8 @@ public:
         // Packets dropped and never sent again, whose successor was sent carrying in-band FEC for them (an Opus
         // receiver decodes the last packet of a gap from its successor's FEC).
         uint64_t recoveredByFec = 0;
+        // Packets noted as carrying in-band FEC.
+        uint64_t fecCarriers = 0;
         // From the drop to the resend of the packets recovered by a resend: summed, and the longest.
         std::chrono::microseconds resendDelays{0};
         std::chrono::microseconds longestResendDelay{0};

@@ -289,19 +289,29 @@ public:
     }
 
     void Note(const pipeline::Payload& packet) const {
-        if (!opus_ || !packet.HasMediaDataAsBuffer2() ||
-            packet.GetPayloadInfo().GetMediaType() != pipeline::MediaType::kRtp) {
+        if (!opus_ || packet.GetPayloadInfo().GetMediaType() != pipeline::MediaType::kRtp ||
+            packet.GetPayloadInfo().GetRtpInfo().type != *opus_) {
             return;
         }
         const auto& rtp = packet.GetPayloadInfo().GetRtpInfo();
-        const memory::Buffer2& data = packet.GetBuffer2();
         const size_t from = size_t{rtp.headerSize} + rtp.extensionHeaderSize;
-        if (rtp.type != *opus_ || data.GetTotalSize() < from + rtp.footerSize) {
+        const size_t total = packet.HasMediaDataAsBuffer2()   ? static_cast<size_t>(packet.GetBuffer2().GetTotalSize())
+                             : packet.HasMediaDataAsIBuffer() ? packet.GetMediaData()->GetSize()
+                                                              : 0;
+        if (total < from + rtp.footerSize) {
             return;
         }
         uint8_t opus[1500];
-        const size_t size = std::min(sizeof(opus), static_cast<size_t>(data.GetTotalSize()) - from - rtp.footerSize);
-        memory::Buffer2ViewAccessor::ReadBytes(memory::Buffer2View<const uint8_t*>(data), opus, from, size);
+        const size_t size = std::min(sizeof(opus), total - from - rtp.footerSize);
+        if (packet.HasMediaDataAsBuffer2()) {
+            memory::Buffer2ViewAccessor::ReadBytes(memory::Buffer2View<const uint8_t*>(packet.GetBuffer2()), opus, from,
+                                                   size);
+        } else {
+            const auto& data = *packet.GetMediaData();
+            for (size_t index = 0; index < size; ++index) {
+                opus[index] = data.GetUInt8(from + index);
+            }
+        }
         if (OpusInBandFec::Carries(opus, size)) {
             loss_->NoteInBandFec(static_cast<uint32_t>(packet.GetPayloadIdentifier().GetValue() & 0xffffffff),
                                  static_cast<uint16_t>(packet.GetSequenceNumber()));

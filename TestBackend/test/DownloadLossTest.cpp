@@ -201,6 +201,7 @@ TEST(DownloadLossTest, CountsTheDroppedPacketsThatTheNextPacketsFecCarries) {
     EXPECT_EQ(counts.recoveredByFec, 4U) << "10, 21, 65535 and 40";
     EXPECT_EQ(counts.recovered, 1U) << "30 alone";
     EXPECT_EQ(counts.dropped, 6U);
+    EXPECT_EQ(counts.fecCarriers, 6U);
 }
 
 TEST(DownloadLossTest, ReadsTheProgramsSettings) {

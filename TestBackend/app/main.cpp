@@ -10,7 +10,12 @@
 //   DOWNLOAD_LOSS <rate> <packets at a time> <seed>   answers "DOWNLOAD_LOSS rate=... packets_at_a_time=...
 //                                                      seed=..." once set, or "DOWNLOAD_LOSS REFUSED <why>"
 //   DOWNLOAD_LOSS_COUNTS                              answers "DOWNLOAD_LOSS_COUNTS dropped=<n> sent=<n>
-//                                                      recovered=<n>" (packets dropped, then sent again)
+//                                                      recovered=<n> recovered_by_fec=<n> fec_carriers=<n>
+//                                                      resend_delay_mean_us=<n> resend_delay_max_us=<n>"
+//                                                      (packets dropped, then sent again; dropped, then
+//                                                      carried by the next packet's in-band FEC; packets
+//                                                      forwarded with in-band FEC; the mean and longest
+//                                                      time from a drop to its resend)
 //   FEEDBACK                                          answers a "LEG <id> FEEDBACK ..." line per download
 //                                                      leg, then "FEEDBACK_END"
 #include "DownloadLoss.h"
@@ -62,7 +67,12 @@ void Command(const std::string& line, tavrin::testbackend::DownloadLoss* loss) {
     } else if (line == "DOWNLOAD_LOSS_COUNTS") {
         const auto counts = loss != nullptr ? loss->GetCounts() : DownloadLoss::Counts();
         Say("DOWNLOAD_LOSS_COUNTS dropped=" + std::to_string(counts.dropped) + " sent=" + std::to_string(counts.sent) +
-            " recovered=" + std::to_string(counts.recovered));
+            " recovered=" + std::to_string(counts.recovered) +
+            " recovered_by_fec=" + std::to_string(counts.recoveredByFec) +
+            " fec_carriers=" + std::to_string(counts.fecCarriers) + " resend_delay_mean_us=" +
+            std::to_string(
+                counts.recovered == 0 ? 0 : counts.resendDelays.count() / static_cast<int64_t>(counts.recovered)) +
+            " resend_delay_max_us=" + std::to_string(counts.longestResendDelay.count()));
     } else if (line == "FEEDBACK") {
         std::vector<std::shared_ptr<tavrin::testbackend::SfuLegs>> legs;
         {

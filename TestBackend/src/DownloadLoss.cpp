@@ -7,6 +7,7 @@
 #include "Common/Network/SuccessiveDispatchStrategy.h"
 #include "Common/Random/IRandomFloatGenerator.h"
 
+#include <algorithm>
 #include <limits>
 #include <ostream>
 #include <random>
@@ -32,8 +33,29 @@ private:
     std::uniform_real_distribution<float> unit_{0.0f, 1.0f};
 };
 
-// Packets dropped and still awaited, at most.
+// Packets dropped and still awaited, and packets noted as carrying FEC, at most.
 constexpr size_t kLostKept = 8192;
+
+uint64_t KeyOf(uint32_t ssrc, uint16_t sequenceNumber) {
+    return (uint64_t{ssrc} << 16) | sequenceNumber;
+}
+
+// The key of the packet sent before this one in its stream.
+uint64_t PredecessorOf(uint64_t key) {
+    return KeyOf(static_cast<uint32_t>(key >> 16), static_cast<uint16_t>((key & 0xffff) - 1));
+}
+
+// Adds the key, forgetting the oldest beyond kLostKept.
+template <typename Keys, typename... Value>
+void Remember(uint64_t key, Keys* keys, std::deque<uint64_t>* order, Value... value) {
+    if (keys->emplace(key, value...).second) {
+        order->push_back(key);
+        if (order->size() > kLostKept) {
+            keys->erase(order->front());
+            order->pop_front();
+        }
+    }
+}
 
 // The SSRC and sequence number of an RTP packet, or false for a packet too short for its header.
 bool TryGetKey(const std::shared_ptr<network::IDispatchablePacket>& packet, uint64_t* key) {
@@ -43,10 +65,10 @@ bool TryGetKey(const std::shared_ptr<network::IDispatchablePacket>& packet, uint
     uint8_t header[12];
     memory::Buffer2ViewAccessor::ReadBytes(memory::Buffer2View<const uint8_t*>(packet->GetFirstBuffer()), header, 0,
                                            sizeof(header));
-    const uint64_t sequenceNumber = (uint64_t{header[2]} << 8) | header[3];
-    const uint64_t ssrc =
-        (uint64_t{header[8]} << 24) | (uint64_t{header[9]} << 16) | (uint64_t{header[10]} << 8) | header[11];
-    *key = (ssrc << 16) | sequenceNumber;
+    const auto sequenceNumber = static_cast<uint16_t>((header[2] << 8) | header[3]);
+    const uint32_t ssrc =
+        (uint32_t{header[8]} << 24) | (uint32_t{header[9]} << 16) | (uint32_t{header[10]} << 8) | header[11];
+    *key = KeyOf(ssrc, sequenceNumber);
     return true;
 }
 
@@ -88,16 +110,29 @@ bool DownloadLoss::ShouldDispatchPacket(const std::shared_ptr<network::IDispatch
     if (!TryGetKey(packet, &key)) {
         return send;
     }
+    const auto now = std::chrono::steady_clock::now();
     if (send) {
-        counts_.recovered += lost_.erase(key);
-    } else if (lost_.insert(key).second) {
-        lostOrder_.push_back(key);
-        if (lostOrder_.size() > kLostKept) {
-            lost_.erase(lostOrder_.front());
-            lostOrder_.pop_front();
+        const auto lost = lost_.find(key);
+        if (lost != lost_.end()) {
+            const auto delay = std::chrono::duration_cast<std::chrono::microseconds>(now - lost->second);
+            ++counts_.recovered;
+            counts_.resendDelays += delay;
+            counts_.longestResendDelay = std::max(counts_.longestResendDelay, delay);
+            lost_.erase(lost);
         }
+        if (fecCarriers_.count(key) != 0) {
+            counts_.recoveredByFec += lost_.erase(PredecessorOf(key));
+        }
+    } else {
+        Remember(key, &lost_, &lostOrder_, now);
     }
     return send;
+}
+
+void DownloadLoss::NoteInBandFec(uint32_t ssrc, uint16_t sequenceNumber) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++counts_.fecCarriers;
+    Remember(KeyOf(ssrc, sequenceNumber), &fecCarriers_, &fecCarrierOrder_);
 }
 
 std::string DownloadLoss::Describe(const Settings& settings) {

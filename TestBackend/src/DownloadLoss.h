@@ -2,11 +2,13 @@
 
 #include "Common/Network/IDispatchingStrategy.h"
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace tavrin {
@@ -31,6 +33,14 @@ public:
         uint64_t sent = 0;
         // Packets dropped once and sent later, their SSRC and sequence number sent again (a NACK's resend).
         uint64_t recovered = 0;
+        // Packets dropped and never sent again, whose successor was sent carrying in-band FEC for them (an Opus
+        // receiver decodes the last packet of a gap from its successor's FEC).
+        uint64_t recoveredByFec = 0;
+        // Packets noted as carrying in-band FEC.
+        uint64_t fecCarriers = 0;
+        // From the drop to the resend of the packets recovered by a resend: summed, and the longest.
+        std::chrono::microseconds resendDelays{0};
+        std::chrono::microseconds longestResendDelay{0};
     };
 
     // Throws std::invalid_argument for a rate outside [0, 1] or no packets at a time; the settings
@@ -40,6 +50,9 @@ public:
     Counts GetCounts() const;
 
     void Print(std::ostream* stream) const override;
+    // The packet of this SSRC and sequence number carries in-band FEC for the one before it: told by the relay,
+    // which sees the payload in the clear, before a leg sends the packet.
+    void NoteInBandFec(uint32_t ssrc, uint16_t sequenceNumber);
     // Called with RTP packets only (the legs' factories filter them); SRTP leaves the header readable.
     bool ShouldDispatchPacket(const std::shared_ptr<network::IDispatchablePacket>& packet,
                               std::chrono::microseconds* delay) override;
@@ -53,9 +66,13 @@ private:
     mutable std::mutex mutex_;
     std::shared_ptr<network::IDispatchingStrategy> drops_;
     Counts counts_;
-    // The SSRC and sequence number of the latest packets dropped and not sent since, oldest first.
-    std::unordered_set<uint64_t> lost_;
+    // The SSRC and sequence number of the latest packets dropped and not sent since, with the time of the
+    // drop, oldest first.
+    std::unordered_map<uint64_t, std::chrono::steady_clock::time_point> lost_;
     std::deque<uint64_t> lostOrder_;
+    // The latest packets noted as carrying in-band FEC, oldest first.
+    std::unordered_set<uint64_t> fecCarriers_;
+    std::deque<uint64_t> fecCarrierOrder_;
 };
 
 }  // namespace testbackend

@@ -6,9 +6,11 @@
 #include "DownloadLoss.h"
 #include "LegFactories.h"
 #include "OfferedVideoCodec.h"
+#include "OpusInBandFec.h"
 #include "RtpCapture.h"
 
 #include "Common/Disposable/IDisposable.h"
+#include "Common/Memory/Buffer2ViewAccessor.h"
 #include "Common/Statistics/ITimeSeries.h"
 #include "Common/Statistics/Metric.h"
 #include "Common/Statistics/MonitoredResource.h"
@@ -19,6 +21,8 @@
 #include "Peer/CommonObjectFactory.h"
 #include "Pipeline/Payload.h"
 #include "Protocol/Rtcp/Parsing/RtcpSenderReportPacket.h"
+#include "Protocol/Sdp/Sdp.h"
+#include "Protocol/Sdp/SdpAccessHelper.h"
 #include "Protocol/Sdp/SdpObjectFactory.h"
 #include "Protocol/Sdp/SdpReader.h"
 #include "Protocol/Sdp/SdpWriter.h"
@@ -272,8 +276,56 @@ size_t RtpPacketSize(const pipeline::Payload& packet) {
     return kFixedHeaderSize + 4 * sources + data;
 }
 
+// Tells the loss of the download legs which Opus packets of the track carry in-band FEC, from what the
+// publisher sent in the clear. No allocation: a packet is read on the stack.
+class InBandFecNotes {
+public:
+    InBandFecNotes(std::shared_ptr<DownloadLoss> loss, const std::shared_ptr<protocol::sdp::Sdp>& sdp)
+        : loss_(std::move(loss)) {
+        if (loss_ != nullptr && sdp != nullptr && sdp->GetSdpMedias().size() == 1) {
+            opus_ = protocol::sdp::SdpAccessHelper::TryGetPayloadType(sdp->GetSdpMedias().front(),
+                                                                      pipeline::MediaProtocol::kOpus);
+        }
+    }
+
+    void Note(const pipeline::Payload& packet) const {
+        if (!opus_ || packet.GetPayloadInfo().GetMediaType() != pipeline::MediaType::kRtp ||
+            packet.GetPayloadInfo().GetRtpInfo().type != *opus_) {
+            return;
+        }
+        const auto& rtp = packet.GetPayloadInfo().GetRtpInfo();
+        const size_t from = size_t{rtp.headerSize} + rtp.extensionHeaderSize;
+        const size_t total = packet.HasMediaDataAsBuffer2()   ? static_cast<size_t>(packet.GetBuffer2().GetTotalSize())
+                             : packet.HasMediaDataAsIBuffer() ? packet.GetMediaData()->GetSize()
+                                                              : 0;
+        if (total < from + rtp.footerSize) {
+            return;
+        }
+        uint8_t opus[1500];
+        const size_t size = std::min(sizeof(opus), total - from - rtp.footerSize);
+        if (packet.HasMediaDataAsBuffer2()) {
+            memory::Buffer2ViewAccessor::ReadBytes(memory::Buffer2View<const uint8_t*>(packet.GetBuffer2()), opus, from,
+                                                   size);
+        } else {
+            const auto& data = *packet.GetMediaData();
+            for (size_t index = 0; index < size; ++index) {
+                opus[index] = data.GetUInt8(from + index);
+            }
+        }
+        if (OpusInBandFec::Carries(opus, size)) {
+            loss_->NoteInBandFec(static_cast<uint32_t>(packet.GetPayloadIdentifier().GetValue() & 0xffffffff),
+                                 static_cast<uint16_t>(packet.GetSequenceNumber()));
+        }
+    }
+
+private:
+    const std::shared_ptr<DownloadLoss> loss_;
+    boost::optional<protocol::sdp::SdpRtpPayloadType> opus_;
+};
+
 std::shared_ptr<Relay> MakeRelay(webrtc::IStreamManager& streams, const std::shared_ptr<webrtc::IStream>& track,
-                                 bool video, const std::shared_ptr<RtpCapture>& capture) {
+                                 bool video, const std::shared_ptr<RtpCapture>& capture,
+                                 const std::shared_ptr<DownloadLoss>& loss) {
     auto relay = std::make_shared<Relay>();
     relay->video = video;
     relay->source = track->CreateStreamSubscription(boost::none, boost::none, boost::none, boost::none);
@@ -288,8 +340,9 @@ std::shared_ptr<Relay> MakeRelay(webrtc::IStreamManager& streams, const std::sha
         return nullptr;
     }
     const std::weak_ptr<webrtc::IStreamOrigin> origin = relay->origin;
+    const auto notes = std::make_shared<const InBandFecNotes>(video ? nullptr : loss, track->GetSdp());
     relay->registrations.push_back(relay->source->RegisterRtpMessageHandler(
-        [origin, capture, received = relay->received](const std::shared_ptr<pipeline::Payload>& payload) {
+        [origin, capture, notes, received = relay->received](const std::shared_ptr<pipeline::Payload>& payload) {
             const auto target = origin.lock();
             if (target == nullptr) {
                 return false;
@@ -298,6 +351,7 @@ std::shared_ptr<Relay> MakeRelay(webrtc::IStreamManager& streams, const std::sha
             if (capture != nullptr) {
                 capture->Write(*payload);
             }
+            notes->Note(*payload);
             target->PublishRtpMessage(payload);
             return true;
         },
@@ -347,7 +401,7 @@ SfuLegs::SfuLegs(std::shared_ptr<LegFactories> factories, std::function<void(con
 
 SfuLegs::SfuLegs(std::shared_ptr<LegFactories> factories, std::function<void(const std::string&)> onEvent,
                  std::shared_ptr<DownloadLoss> downloadLoss)
-    : onEvent_(std::move(onEvent)), factories_(std::move(factories)) {
+    : onEvent_(std::move(onEvent)), factories_(std::move(factories)), downloadLoss_(downloadLoss) {
     thread_ = std::thread([this] { Serve(); });
     try {
         if (factories_ == nullptr) {
@@ -515,11 +569,11 @@ std::string SfuLegs::MakeLeg(const std::string& streamId, bool upload, const std
             for (const auto& stream : origin->connection->GetRemoteStreams()) {
                 for (const auto& track : stream->GetTracks()) {
                     const auto source = track->GetIStream();
-                    const auto relay =
-                        source == nullptr
-                            ? nullptr
-                            : MakeRelay(*factories_->GetStreamManager(), source,
-                                        track->GetKind() == protocol::sdp::SdpMediaValueType::kVideo, capture_);
+                    const auto relay = source == nullptr
+                                           ? nullptr
+                                           : MakeRelay(*factories_->GetStreamManager(), source,
+                                                       track->GetKind() == protocol::sdp::SdpMediaValueType::kVideo,
+                                                       capture_, downloadLoss_);
                     if (relay != nullptr) {
                         origin->relays.push_back(relay);
                     }

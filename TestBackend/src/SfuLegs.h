@@ -71,6 +71,8 @@ private:
 
     const std::function<void(const std::string&)> onEvent_;
     std::shared_ptr<LegFactories> factories_;
+    // Told by the audio relays which packets carry in-band FEC; none without loss.
+    const std::shared_ptr<DownloadLoss> downloadLoss_;
     // Both used on the legs' thread only.
     std::string offeredVideoCodec_;
     std::shared_ptr<RtpCapture> capture_;

@@ -170,6 +170,40 @@ TEST(DownloadLossTest, CountsTheDroppedPacketsThatAreSentAgain) {
     EXPECT_TRUE(loss.ShouldDispatchPacket(nullptr, &delay)) << "a packet without a header is only counted";
 }
 
+// A dropped packet whose successor goes with in-band FEC for it counts as recovered by FEC, once, and then
+// not as recovered by a resend; without FEC in the successor, or with the successor lost too, it does not.
+TEST(DownloadLossTest, CountsTheDroppedPacketsThatTheNextPacketsFecCarries) {
+    DownloadLoss loss;
+    std::chrono::microseconds delay(0);
+    const auto offer = [&](uint32_t ssrc, uint16_t sequenceNumber, bool drop) {
+        loss.Set({drop ? 1.0f : 0.0f, 1, 1});
+        return loss.ShouldDispatchPacket(std::make_shared<RtpPacket>(ssrc, sequenceNumber), &delay);
+    };
+    for (const uint16_t carrier : {uint16_t{11}, uint16_t{21}, uint16_t{22}, uint16_t{0}, uint16_t{41}}) {
+        loss.NoteInBandFec(7, carrier);
+    }
+    loss.NoteInBandFec(8, 31);
+    offer(7, 10, true);
+    offer(7, 11, false);  // carries 10
+    offer(7, 20, true);
+    offer(7, 21, true);   // carries 20, but lost itself
+    offer(7, 22, false);  // carries 21
+    offer(7, 30, true);
+    offer(8, 31, false);  // another stream's number 31
+    offer(7, 65535, true);
+    offer(7, 0, false);  // carries 65535, across the wrap
+    offer(7, 40, true);
+    offer(7, 41, false);  // carries 40
+    offer(7, 41, false);  // a repeat recovers nothing more
+    offer(7, 10, false);  // a late resend of a packet FEC recovered
+    offer(7, 30, false);  // a resend
+    const auto counts = loss.GetCounts();
+    EXPECT_EQ(counts.recoveredByFec, 4U) << "10, 21, 65535 and 40";
+    EXPECT_EQ(counts.recovered, 1U) << "30 alone";
+    EXPECT_EQ(counts.dropped, 6U);
+    EXPECT_EQ(counts.fecCarriers, 6U);
+}
+
 TEST(DownloadLossTest, ReadsTheProgramsSettings) {
     struct Case {
         std::string text;

@@ -3,6 +3,7 @@
 #include "Common/Container/ThreadsafeLookupTable.h"
 #include "Common/Disposable/DisposableList.h"
 #include "Common/Disposable/IDisposable.h"
+#include "Protocol/Rtcp/RtcpNackStatistics.h"
 #include "Protocol/Rtcp/RtcpReceiverReportExtendedStatistics.h"
 #include "Protocol/Rtcp/RtcpReceiverReportStatistics.h"
 #include "Protocol/Rtcp/RtcpSenderReportStatistics.h"
@@ -20,8 +21,8 @@ namespace tavrin {
 namespace protocol {
 namespace rtcp {
 
-// The RTCP statistics holders of every stream key, per direction and kind: sender reports, receiver
-// reports and extended receiver reports (round-trip time, loss rate, available bandwidth). The
+// The RTCP statistics holders of every stream key, per direction and kind: NACKs, sender reports,
+// receiver reports and extended receiver reports (round-trip time, loss rate, available bandwidth). The
 // tables lock per bucket and each holder guards its record, so any thread may read while the RTCP
 // handling writes. Keys come only from CreateIfNotExist and the TryAdd operations, that is from the
 // streams the connection set up; reports about other SSRCs find no holder.
@@ -34,6 +35,10 @@ public:
     std::unique_ptr<disposable::IDisposable> CreateIfNotExist(rtp::StatisticsType type, const K& key) {
         const auto self = this->shared_from_this();
         auto result = std::make_unique<disposable::DisposableList>();
+        if (TryAddNackStatistics(type, key, std::make_shared<RtcpNackStatistics>())) {
+            result->AddDisposable(
+                std::make_unique<Removal>([self, type, key] { self->RemoveNackStatistics(type, key); }));
+        }
         if (TryAddSenderReportStatistics(type, key, std::make_shared<RtcpSenderReportStatistics>())) {
             result->AddDisposable(std::make_unique<Removal>(
                 [self, type, key] { self->Table(self->senderReports_, type).RemoveMapping(key); }));
@@ -51,6 +56,10 @@ public:
     }
 
     // False when the key had a holder of that kind already.
+    bool TryAddNackStatistics(rtp::StatisticsType type, const K& key,
+                              const std::shared_ptr<RtcpNackStatistics>& statistics) {
+        return Table(nacks_, type).Insert(key, statistics);
+    }
     bool TryAddSenderReportStatistics(rtp::StatisticsType type, const K& key,
                                       const std::shared_ptr<RtcpSenderReportStatistics>& statistics) {
         return Table(senderReports_, type).Insert(key, statistics);
@@ -64,12 +73,19 @@ public:
         const std::shared_ptr<RtcpReceiverReportExtendedStatistics>& statistics) {
         return Table(extendedReceiverReports_, type).Insert(key, statistics);
     }
+    void RemoveNackStatistics(rtp::StatisticsType type, const K& key) { Table(nacks_, type).RemoveMapping(key); }
     void RemoveStatistics(rtp::StatisticsType type, const K& key) {
+        Table(nacks_, type).RemoveMapping(key);
         Table(senderReports_, type).RemoveMapping(key);
         Table(receiverReports_, type).RemoveMapping(key);
         Table(extendedReceiverReports_, type).RemoveMapping(key);
     }
 
+    bool TryGetNackStatistics(rtp::StatisticsType type, const K& key,
+                              std::shared_ptr<RtcpNackStatistics>* statistics) const {
+        *statistics = Table(nacks_, type).ValueFor(key, nullptr);
+        return *statistics != nullptr;
+    }
     bool TryGetSenderReportStatistics(rtp::StatisticsType type, const K& key,
                                       std::shared_ptr<RtcpSenderReportStatistics>* statistics) const {
         *statistics = Table(senderReports_, type).ValueFor(key, nullptr);
@@ -127,6 +143,7 @@ private:
         return tables[slot];
     }
 
+    mutable Tables<RtcpNackStatistics> nacks_;
     mutable Tables<RtcpSenderReportStatistics> senderReports_;
     mutable Tables<RtcpReceiverReportStatistics> receiverReports_;
     mutable Tables<RtcpReceiverReportExtendedStatistics> extendedReceiverReports_;

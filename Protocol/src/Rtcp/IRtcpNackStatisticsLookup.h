@@ -1,8 +1,8 @@
 #pragma once
 
+#include "Protocol/Rtcp/RtcpNackStatistics.h"
 #include "Protocol/Rtp/RtpOriginStatisticsLookupKey.h"
 #include "Protocol/Rtp/StatisticsType.h"
-#include "Rtcp/RtcpNackStatistics.h"
 
 #include <memory>
 

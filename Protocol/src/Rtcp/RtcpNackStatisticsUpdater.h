@@ -1,9 +1,9 @@
 #pragma once
 
 #include "Protocol/Rtcp/IRtcpStatisticsUpdater.h"
+#include "Protocol/Rtcp/RtcpNackStatistics.h"
 #include "Protocol/Rtp/RtpStatisticsKeyLookup.h"
 #include "Rtcp/IRtcpNackStatisticsLookup.h"
-#include "Rtcp/RtcpNackStatistics.h"
 #include "Rtcp/RtcpSsrcCountSeries.h"
 
 #include <cstdint>

@@ -27,14 +27,19 @@ const char* TypeText(rtp::StatisticsType type) {
     return "Unknown";
 }
 
-// The statistics manager keeps no NACK records: the NACK updaters count their series and publish
-// no total.
-class NoNackHolders final : public IRtcpNackStatisticsLookup {
+// The NACK records of the statistics manager, as the NACK updaters look for them.
+class ManagerNackHolders final : public IRtcpNackStatisticsLookup {
 public:
-    bool TryGetNackStatistics(rtp::StatisticsType, const rtp::RtpOriginStatisticsLookupKey&,
-                              std::shared_ptr<RtcpNackStatistics>*) const override {
-        return false;
+    explicit ManagerNackHolders(std::shared_ptr<const RtcpSenderReportStatisticsUpdater::Manager> manager)
+        : manager_(std::move(manager)) {}
+
+    bool TryGetNackStatistics(rtp::StatisticsType type, const rtp::RtpOriginStatisticsLookupKey& key,
+                              std::shared_ptr<RtcpNackStatistics>* holder) const override {
+        return manager_ != nullptr && manager_->TryGetNackStatistics(type, key, holder);
     }
+
+private:
+    const std::shared_ptr<const RtcpSenderReportStatisticsUpdater::Manager> manager_;
 };
 
 }  // namespace
@@ -44,7 +49,7 @@ RtcpStatisticsUpdaterFactory::RtcpStatisticsUpdaterFactory(
     std::shared_ptr<RtcpSenderReportStatisticsUpdater::Manager> manager)
     : pointFactory_(std::move(pointFactory)),
       manager_(std::move(manager)),
-      nackHolders_(std::make_shared<const NoNackHolders>()) {}
+      nackHolders_(std::make_shared<const ManagerNackHolders>(manager_)) {}
 
 std::unique_ptr<disposable::IDisposable>
 RtcpStatisticsUpdaterFactory::CreateStatisticsUpdatersForDestinationSubscription(

@@ -58,7 +58,8 @@ int64_t RoundSaturated(double value) {
 
 NackingDetectMissingPacketsFilter::NackingDetectMissingPacketsFilter(
     const Parameters& parameters, std::shared_ptr<const environment::ITimeProvider> timeProvider,
-    std::shared_ptr<const IMissingPacketHandler> missingPacketHandler, std::shared_ptr<logging::Logger> logger)
+    std::shared_ptr<const IMissingPacketHandler> missingPacketHandler, std::shared_ptr<logging::Logger> logger,
+    std::shared_ptr<network::ITimerFactory> timerFactory)
     : timeProvider_(std::move(timeProvider)),
       missingPacketHandler_(std::move(missingPacketHandler)),
       logger_(std::move(logger)),
@@ -69,10 +70,17 @@ NackingDetectMissingPacketsFilter::NackingDetectMissingPacketsFilter(
       maxPendingRetransmitRequests_(parameters.maxPendingRetransmitRequests),
       maxPayloadAgeMilliseconds_(maxRetransmitPayloadAge_.interval.count()),
       retryUnitMilliseconds_(retryRetransmitTimeout_.interval.count()),
+      timerFactory_(std::move(timerFactory)),
       currentInitialRetransmitTimeout_(initialRetransmitTimeout_.interval.count()) {
     receivedPackets_.reserve(kSequenceNumberWindow + 2);
     markerSequenceNumbers_.reserve(2 * kSequenceNumberWindow + 2);
     due_.reserve(maxPendingRetransmitRequests_ + 2);
+}
+
+NackingDetectMissingPacketsFilter::~NackingDetectMissingPacketsFilter() {
+    if (timer_ != nullptr) {
+        timer_->Stop();
+    }
 }
 
 void NackingDetectMissingPacketsFilter::Print(std::ostream* stream) const {
@@ -84,15 +92,26 @@ void NackingDetectMissingPacketsFilter::ApplyFilter(
     const pipeline::MediaSinkHandler2<const std::shared_ptr<pipeline::Payload>&>& sink) {
     const pipeline::MediaType type = payload->GetMediaType();
     if (type == pipeline::MediaType::kRtp) {
-        if (receivedPackets_.count(payload->GetSequenceNumber()) != 0) {
-            return;  // a duplicate within the window
+        Requests requests;
+        std::shared_ptr<environment::ITimer> replaced;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (receivedPackets_.count(payload->GetSequenceNumber()) != 0) {
+                return;  // a duplicate within the window
+            }
+            HandleRtp(payload, &requests);
+            replaced = ArmTimer(timeProvider_->GetSteadyClockTimePoint());
         }
-        HandleRtp(payload);
+        replaced.reset();
+        if (!requests.empty()) {
+            missingPacketHandler_->HandleMissingPackets(payload, std::move(requests));
+        }
     } else if (type == pipeline::MediaType::kControl &&
                payload->GetPayloadInfo().GetMediaType() == pipeline::MediaType::kControl &&
                payload->GetPayloadInfo().GetControlInfo().GetControlPayloadType() ==
                    pipeline::control::ControlPayloadType::kJitterUpdate &&
                initialRetransmitTimeout_.stdDevMultiple) {
+        std::lock_guard<std::mutex> lock(mutex_);
         HandleJitterUpdate(*payload);
     }
     sink(payload);
@@ -105,7 +124,8 @@ void NackingDetectMissingPacketsFilter::Reset() {
     markerSequenceNumbers_.clear();
 }
 
-void NackingDetectMissingPacketsFilter::HandleRtp(const std::shared_ptr<pipeline::Payload>& payload) {
+void NackingDetectMissingPacketsFilter::HandleRtp(const std::shared_ptr<pipeline::Payload>& payload,
+                                                  Requests* requests) {
     const uint64_t sequenceNumber = payload->GetSequenceNumber();
     if (!receivedPackets_.empty() && sequenceNumber + kSequenceNumberWindow < receivedPackets_.rbegin()->first) {
         Reset();
@@ -119,14 +139,19 @@ void NackingDetectMissingPacketsFilter::HandleRtp(const std::shared_ptr<pipeline
         headOfContinuousStream_ = sequenceNumber;
     }
     pendingEntries_.get<BySequenceNumber>().erase(sequenceNumber);
+    latest_ = payload;
     const auto now = timeProvider_->GetSteadyClockTimePoint();
-    const int64_t nowMicroseconds = now.time_since_epoch().count();
 
     SlideWindow();
     AdvanceHead();
+    CollectRequests(now, requests);
+}
+
+void NackingDetectMissingPacketsFilter::CollectRequests(environment::ITimeProvider::SteadyClockTimePoint now,
+                                                        Requests* requests) {
+    const int64_t nowMicroseconds = now.time_since_epoch().count();
 
     // New gaps after the head, each once the packet after it is older than the initial timeout.
-    std::map<uint64_t, IMissingPacketHandler::MissingPacketType> requests;
     const int64_t arrivedBefore = SaturatingSubtract(
         nowMicroseconds, SaturatingMultiply(currentInitialRetransmitTimeout_, kMicrosecondsPerMillisecond));
     auto entry = receivedPackets_.find(*headOfContinuousStream_);
@@ -138,7 +163,7 @@ void NackingDetectMissingPacketsFilter::HandleRtp(const std::shared_ptr<pipeline
                  missing < key && pendingEntries_.size() <= maxPendingRetransmitRequests_; ++missing) {
                 if (pendingEntries_.get<BySequenceNumber>().count(missing) == 0) {
                     UpdatePendingCollection(missing, 1);
-                    requests[missing].sequenceNumber = missing;
+                    (*requests)[missing].sequenceNumber = missing;
                 }
             }
         }
@@ -156,13 +181,10 @@ void NackingDetectMissingPacketsFilter::HandleRtp(const std::shared_ptr<pipeline
     for (const PendingEntry& pending : due_) {
         pendingEntries_.get<BySequenceNumber>().erase(pending.sequenceNumber);
         UpdatePendingCollection(pending.sequenceNumber, pending.requestCount + 1);
-        requests[pending.sequenceNumber].sequenceNumber = pending.sequenceNumber;
+        (*requests)[pending.sequenceNumber].sequenceNumber = pending.sequenceNumber;
     }
 
-    if (requests.empty()) {
-        return;
-    }
-    for (auto& [missing, request] : requests) {
+    for (auto& [missing, request] : *requests) {
         const auto next = markerSequenceNumbers_.upper_bound(missing);
         if (next != markerSequenceNumbers_.end()) {
             request.nextMarker = *next;
@@ -172,7 +194,95 @@ void NackingDetectMissingPacketsFilter::HandleRtp(const std::shared_ptr<pipeline
             request.previousMarker = *std::prev(notBelow);
         }
     }
-    missingPacketHandler_->HandleMissingPackets(payload, std::move(requests));
+}
+
+std::shared_ptr<environment::ITimer> NackingDetectMissingPacketsFilter::ArmTimer(
+    environment::ITimeProvider::SteadyClockTimePoint now) {
+    if (timerFactory_ == nullptr || !headOfContinuousStream_) {
+        return nullptr;
+    }
+    const int64_t nowMicroseconds = now.time_since_epoch().count();
+    const int64_t timeout = SaturatingMultiply(currentInitialRetransmitTimeout_, kMicrosecondsPerMillisecond);
+    boost::optional<int64_t> earliest;
+    const auto consider = [&earliest, nowMicroseconds](int64_t due) {
+        if (due > nowMicroseconds && (!earliest || due < *earliest)) {
+            earliest = due;
+        }
+    };
+    // Gaps whose following packet is not yet old enough, and that have a number not yet requested.
+    if (pendingEntries_.size() <= maxPendingRetransmitRequests_) {
+        auto entry = receivedPackets_.find(*headOfContinuousStream_);
+        uint64_t previous = *headOfContinuousStream_;
+        for (++entry; entry != receivedPackets_.end(); ++entry) {
+            if (previous + 1 < entry->first) {
+                bool unrequested = false;
+                for (uint64_t missing = previous + 1; missing < entry->first && !unrequested; ++missing) {
+                    unrequested = pendingEntries_.get<BySequenceNumber>().count(missing) == 0;
+                }
+                if (unrequested) {
+                    consider(SaturatingAdd(SaturatingAdd(entry->second.localTimeStamp, timeout), 1));
+                }
+            }
+            previous = entry->first;
+        }
+    }
+    // The next repetition due.
+    for (const PendingEntry& pending : pendingEntries_.get<ByTimeout>()) {
+        if (pending.requestCount < maxRetransmitRequestsPerPacket_) {
+            consider(SaturatingAdd(pending.timeout.time_since_epoch().count(), 1));
+            break;
+        }
+    }
+    if (!earliest) {
+        return nullptr;
+    }
+    const environment::ITimeProvider::SteadyClockTimePoint due{std::chrono::microseconds(*earliest)};
+    if (timerDue_ && *timerDue_ <= due) {
+        return nullptr;  // an earlier timer re-arms once it has run
+    }
+    auto timer = timerFactory_->CreateTimer(std::chrono::microseconds(*earliest - nowMicroseconds), "NACK");
+    const std::weak_ptr<NackingDetectMissingPacketsFilter> weak =
+        std::static_pointer_cast<NackingDetectMissingPacketsFilter>(shared_from_this());
+    const std::weak_ptr<network::ITimerFactory> factory = timerFactory_;
+    timer->RegisterTimeoutHandler([weak, factory, due](const std::shared_ptr<environment::ITimer>&) {
+        // Off the timer's own handler, so that the timer it replaces may go.
+        if (const auto target = factory.lock()) {
+            target->Post(
+                [weak, due] {
+                    if (const auto self = weak.lock()) {
+                        self->OnTimer(due);
+                    }
+                },
+                "NackingDetectMissingPacketsFilter::OnTimer");
+        }
+    });
+    timer->Start();
+    timerDue_ = due;
+    std::swap(timer, timer_);
+    return timer;
+}
+
+void NackingDetectMissingPacketsFilter::OnTimer(environment::ITimeProvider::SteadyClockTimePoint due) {
+    Requests requests;
+    std::shared_ptr<pipeline::Payload> trigger;
+    std::shared_ptr<environment::ITimer> replaced;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (timerDue_ && *timerDue_ == due) {
+            timerDue_.reset();
+        }
+        if (latest_ == nullptr || !headOfContinuousStream_) {
+            return;
+        }
+        const auto now = timeProvider_->GetSteadyClockTimePoint();
+        CollectRequests(now, &requests);
+        replaced = ArmTimer(now);
+        trigger = latest_;
+    }
+    replaced.reset();
+    if (!requests.empty()) {
+        missingPacketHandler_->HandleMissingPackets(trigger, std::move(requests));
+    }
 }
 
 void NackingDetectMissingPacketsFilter::SlideWindow() {

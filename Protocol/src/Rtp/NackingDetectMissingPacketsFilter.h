@@ -1,7 +1,9 @@
 #pragma once
 
 #include "Common/Environment/ITimeProvider.h"
+#include "Common/Environment/ITimer.h"
 #include "Common/Logging/Logger.h"
+#include "Common/Network/ITimerFactory.h"
 #include "Pipeline/IPayloadFilter2.h"
 #include "Pipeline/MediaSinkHandler2.h"
 #include "Pipeline/Payload.h"
@@ -18,7 +20,9 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace tavrin {
@@ -28,15 +32,19 @@ namespace rtp {
 // Finds the gaps among the sequence numbers of a received video stream and asks for them again
 // (NACK): a gap is requested once the packet after it is older than the initial timeout (adapted to
 // the measured jitter), then again after 1, 2, ... retry units, up to a number of requests per packet,
-// with a bound on the outstanding requests. Duplicates within the window are dropped. There is no
-// timer: requests are made or repeated when a later packet arrives.
+// with a bound on the outstanding requests. Duplicates within the window are dropped. Requests are
+// made or repeated when a later packet arrives and, given a timer factory, also when they fall due
+// while no packet arrives: the packets after a loss are often the last of their frame, and without the
+// timer the request would wait for the next frame (longer still when the sender's frame rate drops,
+// and for ever when the stream pauses), past the time the receiver holds packets for reordering.
 //
 // The window keeps the packets of the last 128 sequence numbers and of the last payload age of media
 // time. A packet further behind the newest than the window starts the state afresh: a stream whose
 // numbering jumped back would otherwise never be checked again. In steady state a packet costs no
 // allocation (the window's containers keep their room); requests allocate.
 //
-// Confined to the receive pipeline's thread.
+// Packets come on the receive pipeline's thread; the timer runs on the factory's thread, and a lock
+// keeps the two apart (taken once per packet, never held while requests are published).
 class NackingDetectMissingPacketsFilter final
     : public pipeline::IPayloadFilter2<const std::shared_ptr<pipeline::Payload>&> {
 public:
@@ -57,10 +65,13 @@ public:
         environment::ITimeProvider::SteadyClockTimePoint timeout;
     };
 
+    // Without a timer factory, requests are made on arrivals only.
     NackingDetectMissingPacketsFilter(const Parameters& parameters,
                                       std::shared_ptr<const environment::ITimeProvider> timeProvider,
                                       std::shared_ptr<const IMissingPacketHandler> missingPacketHandler,
-                                      std::shared_ptr<logging::Logger> logger);
+                                      std::shared_ptr<logging::Logger> logger,
+                                      std::shared_ptr<network::ITimerFactory> timerFactory = nullptr);
+    ~NackingDetectMissingPacketsFilter() override;
 
     void Print(std::ostream* stream) const override;
     void ApplyFilter(const std::shared_ptr<pipeline::Payload>& payload,
@@ -71,6 +82,7 @@ public:
 
     // The initial timeout in force.
     std::chrono::milliseconds GetCurrentInitialRetransmitTimeout() const {
+        std::lock_guard<std::mutex> lock(mutex_);
         return std::chrono::milliseconds(currentInitialRetransmitTimeout_);
     }
 
@@ -92,7 +104,16 @@ private:
         int64_t localTimeStamp;
     };
 
-    void HandleRtp(const std::shared_ptr<pipeline::Payload>& payload);
+    using Requests = std::map<uint64_t, IMissingPacketHandler::MissingPacketType>;
+
+    // Under the lock: records the packet and collects what is to be requested now.
+    void HandleRtp(const std::shared_ptr<pipeline::Payload>& payload, Requests* requests);
+    // Under the lock: the new gaps and the repeated requests that are due at `now`, with their markers.
+    void CollectRequests(environment::ITimeProvider::SteadyClockTimePoint now, Requests* requests);
+    // Under the lock: arms the timer for the earliest request not yet due, unless one is armed for it
+    // already; the timer replaced is handed out, to be released outside the lock.
+    std::shared_ptr<environment::ITimer> ArmTimer(environment::ITimeProvider::SteadyClockTimePoint now);
+    void OnTimer(environment::ITimeProvider::SteadyClockTimePoint due);
     void HandleJitterUpdate(const pipeline::Payload& payload);
     void Reset();
     void SlideWindow();
@@ -109,8 +130,10 @@ private:
     const size_t maxPendingRetransmitRequests_;
     const int64_t maxPayloadAgeMilliseconds_;
     const int64_t retryUnitMilliseconds_;
+    const std::shared_ptr<network::ITimerFactory> timerFactory_;
 
-    // State.
+    // State, under the lock.
+    mutable std::mutex mutex_;
     boost::container::flat_map<uint64_t, Received> receivedPackets_;
     // The end of the run of consecutive sequence numbers received; none while nothing is received.
     boost::optional<uint64_t> headOfContinuousStream_;
@@ -119,6 +142,11 @@ private:
     int64_t currentInitialRetransmitTimeout_;
     // Reused for the due entries of one arrival.
     std::vector<PendingEntry> due_;
+    // The latest RTP packet: the requests the timer makes are published with it.
+    std::shared_ptr<pipeline::Payload> latest_;
+    // The armed timer and when it falls due.
+    std::shared_ptr<environment::ITimer> timer_;
+    boost::optional<environment::ITimeProvider::SteadyClockTimePoint> timerDue_;
 };
 
 }  // namespace rtp

@@ -199,7 +199,7 @@ void RtpStreamSourceFactory::CreateRtpStreamSourcePipeline(
     if (localSdpMedia->GetMediaLineValue()->GetMediaType() == sdp::SdpMediaValueType::kVideo) {
         builder.AddFilter(std::make_shared<NackingDetectMissingPacketsFilter>(
             NackParameters(parameters), timeProvider_,
-            std::make_shared<MissingPacketHandler>(messageSource, pipelineLogger), pipelineLogger));
+            std::make_shared<MissingPacketHandler>(messageSource, pipelineLogger), pipelineLogger, timerFactory));
     }
     builder.AddFilter(
         std::make_shared<LostPacketLoggingFilter<Flow>>(network::TrafficDirection::kIncoming, pipelineLogger));

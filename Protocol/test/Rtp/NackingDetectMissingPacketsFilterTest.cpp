@@ -5,6 +5,7 @@
 
 #include "Common/Logging/Logger.h"
 #include "CommonTest/CapturingLogSink.h"
+#include "CommonTest/ManualTimerFactory.h"
 #include "CommonTest/SettableTimeProvider.h"
 #include "Pipeline/PayloadBuilder.h"
 #include "Pipeline/PayloadInfo.h"
@@ -83,6 +84,17 @@ protected:
         const NackingDetectMissingPacketsFilter::Parameters& parameters = Defaults())
         : filter_(std::make_shared<NackingDetectMissingPacketsFilter>(parameters, clock_, handler_, logger_)) {}
 
+    // The filter made again, with timers.
+    void WithTimers() {
+        filter_ = std::make_shared<NackingDetectMissingPacketsFilter>(Defaults(), clock_, handler_, logger_, timers_);
+    }
+
+    // Moves the packets' clock and the timers' clock together; the timers that fell due run.
+    void Advance(milliseconds duration) {
+        clock_->Advance(duration);
+        timers_->AdvanceBy(duration);
+    }
+
     // A packet arriving now, its media time 3 ms per sequence number; true when passed on.
     bool Receive(uint64_t sequenceNumber, bool marker = false) {
         pipeline::PayloadBuilder builder;
@@ -114,6 +126,8 @@ protected:
     const std::shared_ptr<tavrin::test::SettableTimeProvider> clock_ =
         std::make_shared<tavrin::test::SettableTimeProvider>();
     const std::shared_ptr<RecordingHandler> handler_ = std::make_shared<RecordingHandler>();
+    const std::shared_ptr<tavrin::test::ManualTimerFactory> timers_ =
+        std::make_shared<tavrin::test::ManualTimerFactory>();
     const std::shared_ptr<logging::Logger> logger_ = std::make_shared<logging::Logger>("NackTest", boost::none, false);
     std::shared_ptr<NackingDetectMissingPacketsFilter> filter_;
 };
@@ -161,6 +175,58 @@ TEST_F(NackingDetectMissingPacketsFilterTest, RequestsAGapAfterTheInitialTimeout
     EXPECT_TRUE(Receive(3));
     clock_->Advance(milliseconds(500));
     Receive(next++);
+    EXPECT_EQ(Requests(), Requested{});
+}
+
+// The packet after a loss is often the last of its frame: with timers the request does not wait for the
+// next frame, and its repetitions come when due though nothing arrives.
+TEST_F(NackingDetectMissingPacketsFilterTest, WithTimersAGapIsRequestedAndRepeatedWhenDueWithoutALaterPacket) {
+    // Without timers, time alone requests nothing.
+    Receive(1);
+    Receive(3, true);
+    Advance(milliseconds(500));
+    EXPECT_EQ(Requests(), Requested{});
+    EXPECT_EQ(timers_->GetCreatedTimerCount(), 0u);
+
+    WithTimers();
+    Receive(1);
+    Advance(milliseconds(1));
+    Receive(2);
+    Receive(4, true);  // 3 lost, and nothing more of its frame comes
+    Advance(milliseconds(10));
+    EXPECT_EQ(Requests(), Requested{}) << "not before the initial timeout has passed";
+    Advance(milliseconds(1));
+    EXPECT_EQ(Requests(), (Requested{{3}}));
+
+    // Repeated 100 ms and then 200 ms later, never a fourth time.
+    Advance(milliseconds(99));
+    EXPECT_EQ(Requests(), Requested{});
+    Advance(milliseconds(2));
+    EXPECT_EQ(Requests(), (Requested{{3}}));
+    Advance(milliseconds(201));
+    EXPECT_EQ(Requests(), (Requested{{3}}));
+    Advance(milliseconds(1000));
+    EXPECT_EQ(Requests(), Requested{});
+
+    // An arrival before the timer: the gap it closes is never requested, a gap it opens is, on time.
+    Receive(3);
+    Receive(5);
+    Receive(7);
+    Advance(milliseconds(5));
+    Receive(6);
+    Advance(milliseconds(6));
+    EXPECT_EQ(Requests(), Requested{});
+    Receive(9);
+    Advance(milliseconds(11));
+    EXPECT_EQ(Requests(), (Requested{{8}}));
+    Advance(milliseconds(50));
+    Receive(10);
+    EXPECT_EQ(Requests(), Requested{}) << "the arrival finds nothing due that the timer has not requested";
+
+    // A filter gone before its timer: the timer does nothing.
+    Receive(12);
+    filter_.reset();
+    Advance(milliseconds(500));
     EXPECT_EQ(Requests(), Requested{});
 }
 

@@ -17,12 +17,14 @@ Key KeyOf(uint32_t subscription, uint32_t ssrc) {
     return Key{rtp::SubscriptionStreamIdentifier(subscription), rtp::parsing::RtpSsrc(ssrc)};
 }
 
-// Which kinds of holder the key has for the type: sender, receiver, extended receiver report.
+// Which kinds of holder the key has for the type: NACK, sender, receiver, extended receiver report.
 std::string Kinds(const RtcpSubscriptionStatisticsManager& manager, rtp::StatisticsType type, const Key& key) {
+    std::shared_ptr<RtcpNackStatistics> nack;
     std::shared_ptr<RtcpSenderReportStatistics> sender;
     std::shared_ptr<RtcpReceiverReportStatistics> receiver;
     std::shared_ptr<RtcpReceiverReportExtendedStatistics> extended;
     std::string kinds;
+    kinds += manager.TryGetNackStatistics(type, key, &nack) ? "N" : "-";
     kinds += manager.TryGetSenderReportStatistics(type, key, &sender) ? "S" : "-";
     kinds += manager.TryGetReceiverReportStatistics(type, key, &receiver) ? "R" : "-";
     kinds += manager.TryGetReceiverReportExtendedStatistics(type, key, &extended) ? "X" : "-";
@@ -33,13 +35,13 @@ TEST(RtcpStatisticsManagerTest, AStreamsSetUpMakesEveryKindAndItsRemovalTakesOnl
     const auto manager = std::make_shared<RtcpSubscriptionStatisticsManager>();
     const auto incoming = rtp::StatisticsType::Incoming;
     const auto outgoing = rtp::StatisticsType::Outgoing;
-    EXPECT_EQ(Kinds(*manager, incoming, KeyOf(7, 11)), "---");
+    EXPECT_EQ(Kinds(*manager, incoming, KeyOf(7, 11)), "----");
 
     auto first = manager->CreateIfNotExist(incoming, KeyOf(7, 11));
-    EXPECT_EQ(Kinds(*manager, incoming, KeyOf(7, 11)), "SRX");
-    EXPECT_EQ(Kinds(*manager, outgoing, KeyOf(7, 11)), "---") << "per direction";
-    EXPECT_EQ(Kinds(*manager, incoming, KeyOf(7, 12)), "---") << "per SSRC";
-    EXPECT_EQ(Kinds(*manager, incoming, KeyOf(8, 11)), "---") << "per subscription";
+    EXPECT_EQ(Kinds(*manager, incoming, KeyOf(7, 11)), "NSRX");
+    EXPECT_EQ(Kinds(*manager, outgoing, KeyOf(7, 11)), "----") << "per direction";
+    EXPECT_EQ(Kinds(*manager, incoming, KeyOf(7, 12)), "----") << "per SSRC";
+    EXPECT_EQ(Kinds(*manager, incoming, KeyOf(8, 11)), "----") << "per subscription";
 
     std::shared_ptr<RtcpReceiverReportExtendedStatistics> extended;
     ASSERT_TRUE(manager->TryGetReceiverReportExtendedStatistics(incoming, KeyOf(7, 11), &extended));
@@ -48,16 +50,29 @@ TEST(RtcpStatisticsManagerTest, AStreamsSetUpMakesEveryKindAndItsRemovalTakesOnl
     ASSERT_TRUE(manager->TryGetReceiverReportExtendedStatistics(incoming, KeyOf(7, 11), &again));
     EXPECT_EQ(again, extended) << "an existing holder is kept";
     second.reset();
-    EXPECT_EQ(Kinds(*manager, incoming, KeyOf(7, 11)), "SRX") << "the second set-up made nothing to remove";
+    EXPECT_EQ(Kinds(*manager, incoming, KeyOf(7, 11)), "NSRX") << "the second set-up made nothing to remove";
 
     first->Dispose();
-    EXPECT_EQ(Kinds(*manager, incoming, KeyOf(7, 11)), "---");
+    EXPECT_EQ(Kinds(*manager, incoming, KeyOf(7, 11)), "----");
     ASSERT_TRUE(manager->TryAddReceiverReportExtendedStatistics(
         incoming, KeyOf(7, 11), std::make_shared<RtcpReceiverReportExtendedStatistics>()));
     first.reset();
-    EXPECT_EQ(Kinds(*manager, incoming, KeyOf(7, 11)), "--X") << "a disposed set-up removes nothing when destroyed";
+    EXPECT_EQ(Kinds(*manager, incoming, KeyOf(7, 11)), "---X") << "a disposed set-up removes nothing when destroyed";
     manager->RemoveStatistics(incoming, KeyOf(7, 11));
-    EXPECT_EQ(Kinds(*manager, incoming, KeyOf(7, 11)), "---");
+    EXPECT_EQ(Kinds(*manager, incoming, KeyOf(7, 11)), "----");
+
+    // A key with a NACK record of another user: the set-up makes the other three and removes only those.
+    const auto nack = std::make_shared<RtcpNackStatistics>();
+    ASSERT_TRUE(manager->TryAddNackStatistics(incoming, KeyOf(7, 11), nack));
+    auto third = manager->CreateIfNotExist(incoming, KeyOf(7, 11));
+    EXPECT_EQ(Kinds(*manager, incoming, KeyOf(7, 11)), "NSRX");
+    third.reset();
+    std::shared_ptr<RtcpNackStatistics> kept;
+    ASSERT_TRUE(manager->TryGetNackStatistics(incoming, KeyOf(7, 11), &kept));
+    EXPECT_EQ(kept, nack);
+    EXPECT_EQ(Kinds(*manager, incoming, KeyOf(7, 11)), "N---");
+    manager->RemoveNackStatistics(incoming, KeyOf(7, 11));
+    EXPECT_EQ(Kinds(*manager, incoming, KeyOf(7, 11)), "----");
 }
 
 TEST(RtcpStatisticsManagerTest, TheExtendedHolderGivesNoRecordUntilOneIsSetThenTheLatest) {

@@ -161,6 +161,55 @@ TEST_F(RtcpStatisticsUpdatersTest, SenderReportsOfAKnownStreamBecomeItsLatestRec
     EXPECT_EQ(Points("Incoming/44", "SenderReportCount"), (std::vector<int64_t>{3}));
 }
 
+// The feedback a sent stream's receivers return: the NACK updater that the factory wires finds the NACK record
+// that the stream's set-up made in the statistics manager, and keeps the total of packets asked again there.
+TEST_F(RtcpStatisticsUpdatersTest, NacksOfASetUpStreamBecomeItsNackRecordInTheManager) {
+    const auto manager = std::make_shared<RtcpSenderReportStatisticsUpdater::Manager>();
+    const auto lookup = std::make_shared<rtp::RtpStatisticsKeyLookup>();
+    const RtcpStatisticsUpdaterFactory factory(points_, manager);
+    RtcpStatisticsUpdaterFactory::Updaters updaters;
+    factory.CreateStatisticsUpdatersForDestinationOrigin(rtp::StatisticsType::Incoming, builders_, lookup, &updaters);
+    const auto retriever = std::make_shared<RtcpStatisticsRetriever>();
+    retriever->AddStatistics(updaters);
+    StatisticsUpdatingRtcpSource source(retriever);
+    const auto nack = [&source](uint32_t ssrc, const std::vector<uint64_t>& lost) {
+        parsing::RtcpGenericNackPacketBuilder builder;
+        builder.WithSenderSsrc({1}).WithMediaSsrc(ssrc);
+        for (const uint64_t id : lost) {
+            builder.AddPacketIdentifier(id);
+        }
+        source.UpdateStatisticsForPacket({parsing::RtcpPayloadType::kTransportLayerFeedback, uint64_t{1}}, nullptr,
+                                         builder.Build());
+    };
+    const auto requested = [&manager](rtp::StatisticsType type, uint32_t ssrc) -> int64_t {
+        std::shared_ptr<RtcpNackStatistics> holder;
+        if (!manager->TryGetNackStatistics(type, {rtp::StreamIdentifier(3), rtp::parsing::RtpSsrc(ssrc)}, &holder)) {
+            return -1;
+        }
+        const auto record = holder->GetNackStatisticsRecord();
+        return record == nullptr ? 0 : static_cast<int64_t>(record->RetransmissionRequestCount);
+    };
+
+    lookup->AddSsrc(rtp::parsing::RtpSsrc(44), rtp::StreamIdentifier(3));
+    lookup->AddSsrc(rtp::parsing::RtpSsrc(45), rtp::StreamIdentifier(3));
+    nack(44, {1});
+    EXPECT_EQ(requested(rtp::StatisticsType::Incoming, 44), -1) << "no record before the stream's set-up";
+
+    auto setUp =
+        manager->CreateIfNotExist(rtp::StatisticsType::Incoming, {rtp::StreamIdentifier(3), rtp::parsing::RtpSsrc(44)});
+    EXPECT_EQ(requested(rtp::StatisticsType::Incoming, 44), 0) << "made empty by the set-up";
+    nack(44, {100, 101, 116, 200});
+    nack(44, {65535, 65536});
+    nack(45, {7});
+    EXPECT_EQ(requested(rtp::StatisticsType::Incoming, 44), 7) << "the total since the first NACK";
+    EXPECT_EQ(requested(rtp::StatisticsType::Outgoing, 44), -1) << "per direction";
+    EXPECT_EQ(requested(rtp::StatisticsType::Incoming, 45), -1) << "a stream without a set-up gets no record";
+    EXPECT_EQ(Points("Incoming/44", "NackCount"), (std::vector<int64_t>{3}));
+
+    setUp.reset();
+    EXPECT_EQ(requested(rtp::StatisticsType::Incoming, 44), -1) << "removed with the set-up";
+}
+
 TEST_F(RtcpStatisticsUpdatersTest, OwnNotificationsGiveTheWatchedSsrcsTargetBitRateAndReason) {
     using Reason = parsing::RtcpTemporaryMaximumMediaStreamBitRateLimitationReason;
     using Entry = parsing::RtcpTavrinTemporaryMaximumMediaStreamBitRateNotificationContentEntry;

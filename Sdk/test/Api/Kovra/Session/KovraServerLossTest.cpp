@@ -70,6 +70,12 @@ struct LossRun {
     int64_t dropped = 0;
     int64_t sent = 0;
     int64_t recovered = 0;
+    int64_t recoveredByFec = 0;
+    // Audio packets forwarded with in-band FEC.
+    int64_t fecCarriers = 0;
+    // From a drop to its resend, microseconds.
+    int64_t resendDelayMean = 0;
+    int64_t resendDelayMax = 0;
     std::vector<std::string> feedback;
 };
 
@@ -213,6 +219,10 @@ protected:
         run->dropped = SumOf(counts, "dropped");
         run->sent = SumOf(counts, "sent");
         run->recovered = SumOf(counts, "recovered");
+        run->recoveredByFec = SumOf(counts, "recovered_by_fec");
+        run->fecCarriers = SumOf(counts, "fec_carriers");
+        run->resendDelayMean = SumOf(counts, "resend_delay_mean_us");
+        run->resendDelayMax = SumOf(counts, "resend_delay_max_us");
         const size_t feedbackFrom = media_.LineCount();
         media_.Send("FEEDBACK");
         run->feedback = media_.AwaitLines(feedbackFrom, "FEEDBACK_END");
@@ -243,7 +253,7 @@ int64_t Microseconds(Clock::time_point at) {
 
 // With 5 % of the packets to the subscriber lost at random, then with bursts in which every packet to it is
 // lost, the publisher's path untouched: matched video frames come again within 1 s of each loss, the tone
-// plays on through the random loss, and audio and video play in step once they have recovered.
+// plays on through the random loss, and audio and video play in step (within 40 ms) once they have recovered.
 TEST_F(KovraServerLossTest, RandomLossThenBurstsOnTheSubscribersPathAreRecoveredFrom) {
     constexpr uint32_t kSeed = 7;
     constexpr auto kBurst = 250ms;
@@ -267,8 +277,10 @@ TEST_F(KovraServerLossTest, RandomLossThenBurstsOnTheSubscribersPathAreRecovered
     ASSERT_GT(matched.size(), run.presented.size() * 9 / 10)
         << unmatched << " of " << run.presented.size() << " presented frames unmatched";
     std::cout << "loss on the subscriber's path: " << run.dropped << " RTP packets dropped, " << run.sent << " sent, "
-              << run.recovered << " of the dropped sent again; " << run.presented.size() << " video frames presented, "
-              << matched.size() << " matched" << std::endl;
+              << run.recovered << " of the dropped sent again, " << run.recoveredByFec
+              << " carried by the next packet's FEC (" << run.fecCarriers << " packets carried FEC), resent "
+              << run.resendDelayMean / 1000 << " ms after the drop (" << run.resendDelayMax / 1000 << " ms at most); "
+              << run.presented.size() << " video frames presented, " << matched.size() << " matched" << std::endl;
     for (const auto& line : run.feedback) {
         std::cout << line << std::endl;
     }
@@ -277,11 +289,10 @@ TEST_F(KovraServerLossTest, RandomLossThenBurstsOnTheSubscribersPathAreRecovered
     EXPECT_GT(run.recovered, 0) << "no packet lost was sent again";
 
     // Video: during the random loss no freeze reaches 1 s, and after each burst a matched frame comes within 1 s.
-    // On a loaded machine the subscriber presents fewer frames before any loss: then the bound is the longest
-    // loss-free freeze of the run, after its first second, and half a second more.
+    // The longest freeze before any loss, after its first second, is printed beside them.
     const auto& clean = run.spans.front();
     const auto cleanFreeze = LongestFreeze(matched, clean.begin + 1s, clean.end);
-    const auto freezeBound = std::max<std::chrono::milliseconds>(1s, cleanFreeze + 500ms);
+    const std::chrono::milliseconds freezeBound = 1s;
     const auto freeze = LongestFreeze(matched, random.begin, random.end);
     std::cout << "longest freeze without loss: " << cleanFreeze.count() << " ms, in 5 % loss: " << freeze.count()
               << " ms; after the bursts, first matched frame in:";
@@ -367,12 +378,8 @@ TEST_F(KovraServerLossTest, RandomLossThenBurstsOnTheSubscribersPathAreRecovered
     print("; after recovery:", after);
     std::cout << std::endl;
     ASSERT_FALSE(after.empty()) << "no tone onset played after the last burst";
-    // The bound of the loss-free runs of the audio tests, 100 ms. On a loaded machine the playback may run dry
-    // before any loss, and the delay that adds stays: then the loss may add no more than 40 ms to it.
-    double bound = 100.0;
-    for (const double skew : before) {
-        bound = std::max(bound, std::abs(skew) + 40.0);
-    }
+    // The bound of the loss-free runs of the audio tests.
+    constexpr double bound = 40.0;
     for (const double skew : after) {
         EXPECT_LE(std::abs(skew), bound);
     }
@@ -412,7 +419,9 @@ TEST_F(KovraServerLossTest, DISABLED_FiguresAtEachShareOfRandomLoss) {
               << " | delivered and matched " << delivered << " (" << (captured ? 100.0 * delivered / captured : 0)
               << " %) | presented " << run.presented.size() << ", unmatched " << unmatched << " | RTP dropped "
               << run.dropped << " of " << run.dropped + run.sent << ", recovered by a resend " << run.recovered
-              << " | NACKs " << SumOf(run.feedback, "NackCount") << " | packets asked again "
+              << ", by FEC " << run.recoveredByFec << " (" << run.fecCarriers << " carried FEC), resent after "
+              << run.resendDelayMean / 1000 << " ms (" << run.resendDelayMax / 1000 << " at most) | NACKs "
+              << SumOf(run.feedback, "NackCount") << " | packets asked again "
               << SumOf(run.feedback, "RetransmissionRequestCount") << ", no longer held "
               << SumOf(run.feedback, "NackCountForExpiredPacket") << " | PLIs "
               << SumOf(run.feedback, "PictureLossIndication") << " | longest freeze " << freeze.count() << " ms |"

@@ -1,17 +1,13 @@
 #pragma once
 
-#include <cstdint>
+#include "Protocol/Rtcp/RtcpNackStatisticsRecord.h"
+
 #include <memory>
 #include <mutex>
 
 namespace tavrin {
 namespace protocol {
 namespace rtcp {
-
-struct RtcpNackStatisticsRecord {
-    // Packet identifiers requested by the Generic NACKs of the SSRC so far.
-    uint64_t RetransmissionRequestCount = 0;
-};
 
 // The latest NACK record of one stream, replaced whole; shared across threads.
 class RtcpNackStatistics {

@@ -252,7 +252,9 @@ TEST(DownloadLossTest, TheProgramTakesTheLossFromItsInput) {
     const auto& out = lossy.output;
     const auto set = out.find("DOWNLOAD_LOSS rate=0.05 packets_at_a_time=1 seed=7\n");
     const auto refused = out.find("DOWNLOAD_LOSS REFUSED ");
-    const auto counts = out.find("DOWNLOAD_LOSS_COUNTS dropped=0 sent=0 recovered=0\n");
+    const auto counts = out.find(
+        "DOWNLOAD_LOSS_COUNTS dropped=0 sent=0 recovered=0 recovered_by_fec=0 fec_carriers=0 resend_delay_mean_us=0 "
+        "resend_delay_max_us=0\n");
     const auto feedback = out.find("FEEDBACK_END\n");
     ASSERT_NE(set, std::string::npos) << out;
     ASSERT_NE(refused, std::string::npos) << out;

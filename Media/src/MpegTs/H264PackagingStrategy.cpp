@@ -47,6 +47,8 @@ constexpr size_t kAdaptationFieldWithoutPcrSize = 2;
 // adaptation field with its PCR, and the PES header.
 constexpr size_t kAccessUnitOverhead = kAdaptationFieldWithPcrSize + kPesHeaderSize;
 constexpr std::chrono::seconds kLogInterval{2};
+// Start code, leading zero bytes and the NAL unit header lie well within these first bytes.
+constexpr size_t kNalUnitHeaderSearchLength = 64;
 
 uint8_t MarkerOf(const pipeline::Payload& payload) {
     const pipeline::PayloadInfo& info = payload.GetPayloadInfo();
@@ -104,7 +106,11 @@ bool H264PackagingStrategy::IsSupportedFormat(const std::shared_ptr<const pipeli
 boost::optional<H264NalUnitType> H264PackagingStrategy::GetNalUnitType(
     const std::shared_ptr<const pipeline::Payload>& payload) const {
     const memory::Buffer2 bytes = payload->GetMediaData()->AsBuffer2(bufferFactory_, true);
-    const auto iterator = annexBParsingIteratorFactory_->CreateIterator(memory::Buffer2View<const uint8_t*>(bytes));
+    // Only the first NAL unit's header byte counts, and it follows the start code that begins the payload:
+    // the iterator looks at the payload's first bytes, not at the whole access unit.
+    const size_t examined = std::min(bytes.GetTotalSize(), kNalUnitHeaderSearchLength);
+    const auto iterator =
+        annexBParsingIteratorFactory_->CreateIterator(memory::Buffer2View<const uint8_t*>(bytes, 0, examined));
     const auto nalUnit = iterator->GetNext();
     if (!nalUnit || nalUnit->GetSize() == 0) {
         return boost::none;

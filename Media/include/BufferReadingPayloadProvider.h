@@ -7,6 +7,7 @@
 #include "Pipeline/MediaType.h"
 #include "Pipeline/PayloadIdentifier.h"
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <exception>
@@ -15,6 +16,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tavrin {
 namespace environment {
@@ -67,6 +69,9 @@ public:
     BufferReadingPayloadProvider& operator=(const BufferReadingPayloadProvider&) = delete;
 
     std::shared_ptr<pipeline::Payload> GetNextFrame() override;
+    // From any thread: a read waiting in GetNextFrame returns, and from then on every call gives an
+    // end-of-stream control payload without reading.
+    void Interrupt() override;
 
     void EnqueueFile(const std::string& fileName, bool isLastPacketInSegment);
     // The visitor sees the queue under the lock and must not call back into the provider.
@@ -80,6 +85,9 @@ private:
     void TryCreateNextFileReader();
     void TryReadNextBuffer(bool isFirstReadOfFile);
     void PublishQueueSize(unsigned long size) const;
+    std::shared_ptr<pipeline::Payload> CreateEndOfStream() const;
+    // Keeps the reader where Interrupt reaches it; one opened after Interrupt is interrupted at once.
+    void RegisterReader(const std::shared_ptr<memory::IBufferReaderWriter>& reader);
 
     const std::shared_ptr<const pipeline::PayloadFactory> payloadFactory_;
     const std::shared_ptr<const environment::ITimeProvider> timeProvider_;
@@ -102,6 +110,9 @@ private:
     uint64_t readOffset_ = 0;
     std::shared_ptr<const memory::IBuffer> pendingBuffer_;
     uint64_t nextSequenceNumber_ = 0;
+    std::atomic<bool> interrupted_{false};
+    std::mutex readersMutex_;
+    std::vector<std::weak_ptr<memory::IBufferReaderWriter>> openedReaders_;
 };
 
 }  // namespace media

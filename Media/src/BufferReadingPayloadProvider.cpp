@@ -10,6 +10,7 @@
 #include "Pipeline/ControlPacketFactory.h"
 #include "Pipeline/PayloadBuilder.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace tavrin {
@@ -94,6 +95,7 @@ void BufferReadingPayloadProvider::TryCreateNextFileReader() {
             auto reader = readerFactory_->TryCreateReaderWriter(fileName, false);
             if (reader && *reader) {
                 (*reader)->TrySeek(0);
+                RegisterReader(*reader);
                 nextReader_ = *reader;
                 break;
             }
@@ -130,10 +132,50 @@ void BufferReadingPayloadProvider::TryReadNextBuffer(bool isFirstReadOfFile) {
     }
 }
 
+void BufferReadingPayloadProvider::RegisterReader(const std::shared_ptr<memory::IBufferReaderWriter>& reader) {
+    std::lock_guard<std::mutex> lock(readersMutex_);
+    openedReaders_.erase(
+        std::remove_if(openedReaders_.begin(), openedReaders_.end(),
+                       [](const std::weak_ptr<memory::IBufferReaderWriter>& opened) { return opened.expired(); }),
+        openedReaders_.end());
+    openedReaders_.push_back(reader);
+    if (interrupted_.load()) {
+        reader->Interrupt();
+    }
+}
+
+void BufferReadingPayloadProvider::Interrupt() {
+    std::vector<std::shared_ptr<memory::IBufferReaderWriter>> readers;
+    {
+        std::lock_guard<std::mutex> lock(readersMutex_);
+        interrupted_.store(true);
+        for (const auto& opened : openedReaders_) {
+            if (auto reader = opened.lock()) {
+                readers.push_back(std::move(reader));
+            }
+        }
+    }
+    for (const auto& reader : readers) {
+        reader->Interrupt();
+    }
+}
+
+std::shared_ptr<pipeline::Payload> BufferReadingPayloadProvider::CreateEndOfStream() const {
+    return controlPacketFactory_->CreatePacket(
+        pipeline::control::ControlPayloadInfo(pipeline::control::ControlPayloadType::kEndOfStream),
+        pipeline::PayloadIdentifier(0));
+}
+
 std::shared_ptr<pipeline::Payload> BufferReadingPayloadProvider::GetNextFrame() {
+    if (interrupted_.load()) {
+        return CreateEndOfStream();
+    }
     if (!pendingBuffer_) {
         currentReader_.reset();
         while (!pendingBuffer_) {
+            if (interrupted_.load()) {
+                return CreateEndOfStream();
+            }
             if (currentReader_) {
                 // The first read of this file gave nothing.
                 const std::string fileName = PopCurrentQueueHead();
@@ -144,9 +186,7 @@ std::shared_ptr<pipeline::Payload> BufferReadingPayloadProvider::GetNextFrame() 
             if (!nextReader_) {
                 TryCreateNextFileReader();
                 if (!nextReader_) {
-                    return controlPacketFactory_->CreatePacket(
-                        pipeline::control::ControlPayloadInfo(pipeline::control::ControlPayloadType::kEndOfStream),
-                        pipeline::PayloadIdentifier(0));
+                    return CreateEndOfStream();
                 }
             }
             currentReader_ = std::move(nextReader_);

@@ -4,13 +4,18 @@
 #include "CommonTest/FailureOf.h"
 #include "CommonTest/ScratchDirectory.h"
 #include "CommonTest/SettableTimeProvider.h"
+#include "CommonTest/ThreadingTestServices.h"
+#include "CommonTest/WaitUntil.h"
 
 #include "Common/Disposable/DisposableFactory.h"
+#include "Common/Logging/Logger.h"
 #include "Common/Memory/BufferFactory.h"
 #include "Common/Memory/FileBufferReaderWriterFactory.h"
 #include "Common/Memory/IBuffer.h"
+#include "Common/Network/SocketBufferReaderWriterFactory.h"
 #include "Common/Observable/ObservableFactory.h"
 #include "Media/BufferReadingPayloadProvider.h"
+#include "Media/MediaFrameReaderWorker.h"
 #include "Pipeline/Control/ControlPayloadInfo.h"
 #include "Pipeline/ControlPacketFactory.h"
 #include "Pipeline/Payload.h"
@@ -20,7 +25,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <memory>
 #include <mutex>
@@ -323,6 +330,56 @@ TEST_F(BufferReadingPayloadProviderTest, TransportStreamChunksComeOutAsTheOrigin
     EXPECT_GE(markers, 1u);
     EXPECT_LE(markers, chunks.size());
     EXPECT_TRUE(IsEndOfStream(*provider->GetNextFrame()));
+}
+
+// A socket read waits up to a minute for a datagram; a stop interrupts it at once, and the provider
+// reads no more.
+TEST_F(BufferReadingPayloadProviderTest, AnInterruptEndsAReadWaitingOnASocket) {
+    const auto sockets = std::make_shared<network::SocketBufferReaderWriterFactory>(
+        std::make_shared<logging::Logger>("Socket", boost::none, false), buffers_, network::UdpSocketOptions());
+    BufferReadingPayloadProvider provider(
+        std::make_shared<pipeline::PayloadFactory>(), clock_, sockets, controls_, observables_, 1316, true,
+        MediaType::kUndefined, pipeline::MediaProtocol::kMp2t, pipeline::PayloadIdentifier(42), Strategy::kAutomatic);
+    provider.EnqueueFile("udp://127.0.0.1", false);
+    std::promise<std::shared_ptr<Payload>> read;
+    auto result = read.get_future();
+    std::thread reading([&] { read.set_value(provider.GetNextFrame()); });
+    EXPECT_EQ(result.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout)
+        << "the read waits for a datagram";
+    const auto interrupted = std::chrono::steady_clock::now();
+    provider.Interrupt();
+    ASSERT_EQ(result.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_LT(std::chrono::steady_clock::now() - interrupted, std::chrono::seconds(1));
+    reading.join();
+    EXPECT_TRUE(IsEndOfStream(*result.get()));
+
+    // A file queued after the interrupt is not opened.
+    provider.EnqueueFile(File("late.ts", 188), false);
+    EXPECT_TRUE(IsEndOfStream(*provider.GetNextFrame()));
+}
+
+// The head of an MPEG-TS socket source: its reader loop waits on the socket, and a stop ends the loop
+// at once instead of after the socket's minute-long time-out.
+TEST_F(BufferReadingPayloadProviderTest, StoppingAWorkerWaitingOnASocketEndsItsLoopPromptly) {
+    const auto sockets = std::make_shared<network::SocketBufferReaderWriterFactory>(
+        std::make_shared<logging::Logger>("Socket", boost::none, false), buffers_, network::UdpSocketOptions());
+    auto provider = std::make_shared<BufferReadingPayloadProvider>(
+        std::make_shared<pipeline::PayloadFactory>(), clock_, sockets, controls_, observables_, 1316, true,
+        MediaType::kUndefined, pipeline::MediaProtocol::kMp2t, pipeline::PayloadIdentifier(42), Strategy::kAutomatic);
+    provider->EnqueueFile("udp://127.0.0.1", false);
+    tavrin::test::ThreadingTestServices services;
+    auto worker = std::make_shared<MediaFrameReaderWorker>(provider, clock_, services.threadFactory,
+                                                           std::chrono::microseconds(0), std::nullopt,
+                                                           MediaFrameReaderWorker::PayloadDispatchTiming::kImmediate);
+    std::atomic<int> delivered{0};
+    worker->Start([&delivered](const std::shared_ptr<Payload>&) { ++delivered; });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(delivered.load(), 0) << "the loop waits on the socket";
+    const auto stopped = std::chrono::steady_clock::now();
+    worker->Stop();
+    // The loop holds the worker while it runs.
+    EXPECT_TRUE(tavrin::test::WaitUntil([&worker] { return worker.use_count() == 1; }, std::chrono::seconds(5)));
+    EXPECT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::seconds(1));
 }
 
 TEST_F(BufferReadingPayloadProviderTest, TheQueueIsVisitedInOrderAndAZeroReadSizeIsRefused) {

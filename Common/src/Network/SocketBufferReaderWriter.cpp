@@ -16,7 +16,13 @@
 #include <Poco/Net/NetException.h>
 #include <Poco/Timespan.h>
 
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <climits>
+#include <cstring>
 #include <exception>
 #include <string>
 
@@ -50,7 +56,51 @@ SocketBufferReaderWriter::SocketBufferReaderWriter(const std::shared_ptr<logging
                          : networkInterface ? static_cast<uint64_t>(networkInterface->mtu())
                                             : kDefaultReceiveBufferSize),
       udpSocketOptions_(udpSocketOptions) {
-    InitializeSocket(networkInterface);
+    interruptEventDescriptor_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    TAVRIN_CHECK(interruptEventDescriptor_ >= 0,
+                 "Failed to create the socket's interrupt event. Error message: [" << std::strerror(errno) << "]");
+    try {
+        InitializeSocket(networkInterface);
+    } catch (...) {
+        close(interruptEventDescriptor_);
+        throw;
+    }
+}
+
+SocketBufferReaderWriter::~SocketBufferReaderWriter() {
+    close(interruptEventDescriptor_);
+}
+
+void SocketBufferReaderWriter::Interrupt() {
+    interrupted_.store(true);
+    const uint64_t one = 1;
+    // Stays readable: the counter is never read back.
+    [[maybe_unused]] const ssize_t written = write(interruptEventDescriptor_, &one, sizeof(one));
+}
+
+bool SocketBufferReaderWriter::WaitUntilReadable() const {
+    if (interrupted_.load()) {
+        return false;
+    }
+    const int socketDescriptor = socket_->impl()->sockfd();
+    if (socketDescriptor < 0) {
+        // Closed: the receive call reports it.
+        return true;
+    }
+    pollfd descriptors[2] = {{socketDescriptor, POLLIN, 0}, {interruptEventDescriptor_, POLLIN, 0}};
+    constexpr int kTimeoutMilliseconds = static_cast<int>(kReceiveTimeoutSeconds * 1000);
+    int ready = 0;
+    do {
+        ready = poll(descriptors, 2, kTimeoutMilliseconds);
+    } while (ready < 0 && errno == EINTR);
+    if (interrupted_.load() || (descriptors[1].revents & POLLIN) != 0) {
+        return false;
+    }
+    if (ready == 0) {
+        throw Poco::TimeoutException();
+    }
+    // Readable, or an error that the receive call reports.
+    return true;
 }
 
 void SocketBufferReaderWriter::InitializeSocket(const std::optional<Poco::Net::NetworkInterface>& networkInterface) {
@@ -103,6 +153,9 @@ Poco::Net::SocketAddress SocketBufferReaderWriter::GetLocalAddress() const {
 
 bool SocketBufferReaderWriter::TryReadByte(size_t, uint8_t* value) const {
     try {
+        if (!WaitUntilReadable()) {
+            return false;
+        }
         Poco::Net::SocketAddress sender;
         return socket_->receiveFrom(value, 1, sender) == 1;
     } catch (const std::exception&) {
@@ -125,6 +178,10 @@ int64_t SocketBufferReaderWriter::TryReadVariableLengthBlock(size_t, size_t leng
         bufferFactory_->CreateBuffer(length, bufferFactory_->CalculateBufferCapacity(length));
     *buffer = block;
     try {
+        if (!WaitUntilReadable()) {
+            block->SetSize(0);
+            return -1;
+        }
         Poco::Net::SocketAddress sender;
         const int received =
             socket_->receiveFrom(block->GetDirectPointer(0, length)->GetPointer(), ToSocketLength(length), sender);
@@ -146,6 +203,9 @@ int64_t SocketBufferReaderWriter::TryReadVariableLengthBlock(size_t, size_t leng
 int64_t SocketBufferReaderWriter::TryReadVariableLengthBlock(size_t, size_t length, memory::Buffer2* buffer) const {
     memory::Buffer2 block = bufferFactory_->CreateBuffer2(length, bufferFactory_->CalculateBufferCapacity(length));
     try {
+        if (!WaitUntilReadable()) {
+            return -1;
+        }
         Poco::Net::SocketAddress sender;
         uint8_t* data = length > 0 ? block.GetFragment(0).GetBytes() : nullptr;
         const int received = socket_->receiveFrom(data, ToSocketLength(length), sender);

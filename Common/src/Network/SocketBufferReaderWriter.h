@@ -3,6 +3,7 @@
 #include "Common/Memory/IBufferReaderWriter.h"
 #include "Common/Network/UdpSocketOptions.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -24,7 +25,7 @@ namespace network {
 // One blocking UDP socket, unicast or joined to a multicast group, read as a buffer stream: every
 // block read returns one datagram (cut to the length asked for), waiting at most 60 seconds for it.
 // The socket has no position: offsets are ignored and seeking changes nothing. Runs on the caller's
-// thread; one thread at a time.
+// thread; one thread at a time, except Interrupt, which wakes a waiting read from any thread.
 class SocketBufferReaderWriter final : public memory::IBufferReaderWriter {
 public:
     static constexpr uint64_t kDefaultReceiveBufferSize = 1500;
@@ -39,6 +40,9 @@ public:
                              const UdpSocketOptions& udpSocketOptions,
                              const std::optional<Poco::Net::NetworkInterface>& networkInterface,
                              const std::optional<uint64_t>& defaultReadLength);
+    ~SocketBufferReaderWriter() override;
+    SocketBufferReaderWriter(const SocketBufferReaderWriter&) = delete;
+    SocketBufferReaderWriter& operator=(const SocketBufferReaderWriter&) = delete;
 
     void Print(std::ostream* stream) const override;
 
@@ -57,6 +61,7 @@ public:
     uint64_t GetCurrentPosition() const override;
     boost::optional<uint64_t> TryGetTotalSize() const override;
     void Close() override;
+    void Interrupt() override;
 
     // The local address the socket is bound to (the system's port when 0 was asked for).
     Poco::Net::SocketAddress GetLocalAddress() const;
@@ -65,6 +70,9 @@ public:
 private:
     void InitializeSocket(const std::optional<Poco::Net::NetworkInterface>& networkInterface);
     size_t Send(const uint8_t* data, size_t size);
+    // Waits until a datagram can be read: false once interrupted; Poco::TimeoutException after the
+    // receive time-out.
+    bool WaitUntilReadable() const;
 
     const std::shared_ptr<logging::Logger> logger_;
     const std::shared_ptr<const memory::BufferFactory> bufferFactory_;
@@ -72,6 +80,9 @@ private:
     const uint64_t receiveBufferSize_;
     const UdpSocketOptions udpSocketOptions_;
     std::shared_ptr<Poco::Net::DatagramSocket> socket_;
+    // Readable once interrupted; a read waits on it beside the socket.
+    int interruptEventDescriptor_ = -1;
+    std::atomic<bool> interrupted_{false};
 };
 
 }  // namespace network

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "Media/MpegTs/Parsing/ProgramClockReference.h"
+
+#include <chrono>
+
 #include <cstdint>
 
 #include <boost/optional.hpp>
@@ -18,6 +22,13 @@ public:
     static uint64_t ConvertTo90kHzRtpTimeStamp(
         uint64_t presentationTimestamp,
         const boost::optional<parsing::PresentationTimestampRolloverCounter*>& rolloverCounter);
+
+    // A duration in microseconds in 90 kHz ticks, rounded half away from zero; a negative duration gives
+    // 2^64 minus the ticks of its magnitude, so that 33-bit fields hold 2^33 minus those ticks.
+    static uint64_t ConvertMicrosecondsTo90kHz(std::chrono::microseconds duration);
+
+    // The PCR of a 90 kHz value: base = value modulo 2^33, reserved bits all ones, extension 0.
+    static parsing::ProgramClockReference CreateProgramClockReference(uint64_t ticks90kHz);
 };
 
 }  // namespace mpegts

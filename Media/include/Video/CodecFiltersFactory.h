@@ -53,6 +53,9 @@ namespace threading {
 class IDispatcherFactory;
 }  // namespace threading
 namespace media {
+namespace mpegts {
+class IPackagingStrategy;
+}  // namespace mpegts
 class IFragmentAnalyzer;
 class IPayloadToNativeFrameConverterStrategy;
 namespace video {
@@ -124,6 +127,9 @@ public:
     Filter CreateFragmentMarkerGeneratorFilter(
         const std::unordered_map<protocol::sdp::SdpRtpPayloadType, pipeline::MediaProtocol>& payloadTypes,
         const boost::optional<protocol::rtp::fec::FecOptions>& fecOptions) const;
+    // Encoded H.264 (Annex B), Opus or AAC into a single-program MPEG transport stream; output MP2T only.
+    // Throws TavrinException for any other pair.
+    Filter CreateTransportProtocolPacketizerFilter(pipeline::MediaProtocol input, pipeline::MediaProtocol output) const;
 
     // The analyzers of received VP8, VP9 and H.264 RTP payloads, shared by every filter that reads them.
     const std::shared_ptr<const FragmentAnalyzers>& GetFragmentAnalyzers() const { return fragmentAnalyzers_; }
@@ -159,6 +165,8 @@ public:
     const std::shared_ptr<logging::Logger>& GetLogger() const { return logger_; }
 
 private:
+    std::unique_ptr<mpegts::IPackagingStrategy> CreateTransportProtocolPackagingStrategy(
+        const pipeline::MediaProtocol& input) const;
     Filter CreateVideoDecoder(const pipeline::MediaProtocol& protocol, const DecoderOptions& options) const;
     Filters CreateColorSpaceConversionFiltersForEncoder(const pipeline::MediaProtocol& input,
                                                         const pipeline::MediaProtocol& output,

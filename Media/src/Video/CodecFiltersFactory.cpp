@@ -1,10 +1,14 @@
 #include "Media/Video/CodecFiltersFactory.h"
 
 #include "FrameRateConversionFilter.h"
+#include "Media/MpegTs/BasicPackagingStrategy.h"
+#include "Media/MpegTs/H264PackagingStrategy.h"
+#include "Media/MpegTs/PacketizerFilter.h"
 #include "Media/Video/ColorSpaceConversionFilter.h"
 #include "Media/Video/FrameScaler.h"
 #include "Media/Video/GolombCodeReader.h"
 #include "Media/Video/H264AccessUnitDetector.h"
+#include "Media/Video/H264AnnexBParsingIteratorFactory.h"
 #include "Media/Video/H264BitStreamParser.h"
 #include "Media/Video/H264EmulationPreventionByteSkippingBitDecoder.h"
 #include "Media/Video/H264FragmentAnalyzer.h"
@@ -473,6 +477,41 @@ CodecFiltersFactory::Filter CodecFiltersFactory::CreateFragmentMarkerGeneratorFi
     const boost::optional<protocol::rtp::fec::FecOptions>& fecOptions) const {
     return std::make_shared<FragmentMarkerGeneratorFilter>(bufferFactory_, payloadFactory_, payloadTypes,
                                                            fragmentAnalyzers_, fecOptions, logger_);
+}
+
+CodecFiltersFactory::Filter CodecFiltersFactory::CreateTransportProtocolPacketizerFilter(MediaProtocol input,
+                                                                                         MediaProtocol output) const {
+    if (output != MediaProtocol::kMp2t) {
+        TAVRIN_FAIL_IN_OPERATION("No packetizer available for output protocol [" << output << "]");
+    }
+    if (input != MediaProtocol::kH264 && input != MediaProtocol::kOpus && input != MediaProtocol::kMp4aLatm) {
+        TAVRIN_FAIL_IN_OPERATION("No packetizer available for input protocol [" << input << "]");
+    }
+    return std::make_shared<mpegts::PacketizerFilter>(CreateTransportProtocolPackagingStrategy(input), logger_,
+                                                      bufferFactory_);
+}
+
+std::unique_ptr<mpegts::IPackagingStrategy> CodecFiltersFactory::CreateTransportProtocolPackagingStrategy(
+    const MediaProtocol& input) const {
+    constexpr uint16_t kVideoPid = 32;
+    constexpr uint16_t kAudioPid = 33;
+    using mpegts::parsing::psi::pmt::ElementaryStream;
+    switch (input) {
+        case MediaProtocol::kH264:
+            return std::make_unique<mpegts::H264PackagingStrategy>(
+                kVideoPid, h264ParserFactory_->Create(), bufferFactory_, logger_,
+                std::make_shared<H264AnnexBParsingIteratorFactory>(bufferFactory_));
+        case MediaProtocol::kMp4aLatm:
+            return std::make_unique<mpegts::BasicPackagingStrategy>(kAudioPid, ElementaryStream::kAdtsAac,
+                                                                    bufferFactory_, logger_);
+        case MediaProtocol::kOpus:
+            return std::make_unique<mpegts::BasicPackagingStrategy>(kAudioPid, ElementaryStream::kOpus, bufferFactory_,
+                                                                    logger_);
+        default:
+            break;
+    }
+    TAVRIN_FAIL_IN_OPERATION("No packaging strategy available for protocol [" << input << "]");
+    return nullptr;
 }
 
 }  // namespace video

@@ -2,6 +2,8 @@
 // refuse, and raw frames of ffmpeg's test picture through the encoding chain, the RTP fragmentizer,
 // the decoding chain and back, compared with the source (PSNR), for VP8, VP9 and H.264; GStreamer
 // depacketizes and decodes the same packets.
+#include "../MpegTs/MpegTsTestBytes.h"
+#include "../MpegTs/MpegTsWireFields.h"
 #include "Media/IFragmentAnalyzer.h"
 #include "Media/NullPayloadToNativeFrameConverterStrategy.h"
 #include "Media/Video/CodecFiltersFactory.h"
@@ -337,6 +339,13 @@ TEST_F(CodecFiltersFactoryTest, BuildersRefuseProtocolsTheyCannotHandle) {
         {[this] { factory_.CreateGapDetector(MediaProtocol::kVp8); }, "No gap decoder available for protocol [VP8]"},
         {[this] { factory_.CreateVideoInfoGeneratingFilter(MediaProtocol::kNv12); },
          "No info reader available for protocol [NV12]"},
+        {[this] { factory_.CreateTransportProtocolPacketizerFilter(MediaProtocol::kVp8, MediaProtocol::kMp2t); },
+         "No packetizer available for input protocol [VP8]"},
+        // The output is tested first.
+        {[this] { factory_.CreateTransportProtocolPacketizerFilter(MediaProtocol::kVp8, MediaProtocol::kH264AnnexB); },
+         "No packetizer available for output protocol [H264AnnexB]"},
+        {[this] { factory_.CreateTransportProtocolPacketizerFilter(MediaProtocol::kH264, MediaProtocol::kH264AnnexB); },
+         "No packetizer available for output protocol [H264AnnexB]"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -348,6 +357,48 @@ TEST_F(CodecFiltersFactoryTest, BuildersRefuseProtocolsTheyCannotHandle) {
             EXPECT_NE(what.find(c.text), std::string::npos) << what;
             EXPECT_NE(what.find(", line "), std::string::npos) << what;
         }
+    }
+}
+
+// Each input's transport stream: its one stream's PID and type in the PMT, and its PES stream id.
+TEST_F(CodecFiltersFactoryTest, TransportStreamPacketizersGiveEachInputItsPidAndStreamType) {
+    struct Case {
+        MediaProtocol input;
+        MediaType type;
+        MediaProtocol payloadProtocol;
+        uint16_t pid;
+        uint8_t streamType;
+        uint8_t streamId;
+    };
+    const std::vector<Case> cases = {
+        {MediaProtocol::kH264, MediaType::kVideo, MediaProtocol::kH264AnnexB, 32, 27, 0xE0},
+        {MediaProtocol::kOpus, MediaType::kAudio, MediaProtocol::kOpus, 33, 136, 0xC0},
+        {MediaProtocol::kMp4aLatm, MediaType::kAudio, MediaProtocol::kMp4aLatm, 33, 15, 0xC0},
+    };
+    for (const auto& c : cases) {
+        const auto filter = factory_.CreateTransportProtocolPacketizerFilter(c.input, MediaProtocol::kMp2t);
+        std::vector<uint8_t> bytes = {0, 0, 0, 1, 0x65, 1, 2, 3};
+        pipeline::video::VideoPayloadInfo info;
+        info.marker = static_cast<pipeline::video::VideoMediaMarker>(3);
+        pipeline::PayloadBuilder builder;
+        builder.WithMediaType(c.type).WithMediaProtocol(c.payloadProtocol).WithMediaData(test::BufferOf(bytes));
+        if (c.type == MediaType::kVideo) {
+            builder.WithPayloadInfo(pipeline::PayloadInfo(info));
+        }
+        const auto frame = builder.BuildPayload();
+        Payloads out;
+        const pipeline::SharedPayloadSinkHandler sink([&out](pipeline::SharedPayloadFlow p) { out.push_back(p); });
+        filter->ApplyFilter(frame, sink);
+        // An H.264 access unit leaves when the next one starts.
+        filter->ApplyFilter(frame, sink);
+        ASSERT_GE(out.size(), 3u) << c.input;
+        const auto pmt = mpegts::test::ReadPmt(mpegts::test::BytesOf(*out[1]->GetMediaData()));
+        EXPECT_EQ(pmt.streams, (std::vector<std::pair<uint8_t, uint16_t>>{{c.streamType, c.pid}})) << c.input;
+        EXPECT_EQ(pmt.pcrPid, c.pid) << c.input;
+        const auto packet = mpegts::test::ReadWireFields(mpegts::test::BytesOf(*out[2]->GetMediaData()));
+        EXPECT_EQ(packet.pid, c.pid) << c.input;
+        EXPECT_EQ(packet.pesStreamId, c.streamId) << c.input;
+        EXPECT_EQ(packet.data.substr(0, 5), std::string("\x00\x00\x00\x01\x65", 5)) << c.input;
     }
 }
 

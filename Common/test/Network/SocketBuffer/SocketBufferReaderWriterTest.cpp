@@ -19,10 +19,14 @@
 #include <boost/asio/ip/multicast.hpp>
 #include <boost/asio/ip/udp.hpp>
 
+#include <chrono>
 #include <cstdlib>
+#include <functional>
+#include <future>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace tavrin {
@@ -151,6 +155,52 @@ TEST_F(SocketBufferReaderWriterTest, AfterCloseReadsFailAndWritesSendNothing) {
 
     EXPECT_EQ(reader->WriteByte(1), 0u);
     EXPECT_EQ(reader->Write(std::shared_ptr<const memory::IBuffer>(bufferFactory_->CreateBuffer(4, 4))), 0u);
+}
+
+// A read waits up to 60 s for a datagram; an interrupt from another thread ends the wait at once, without
+// a failure report, and every later read fails at once even with a datagram waiting.
+TEST_F(SocketBufferReaderWriterTest, InterruptEndsAWaitingReadAndEveryLaterOne) {
+    struct Case {
+        const char* name;
+        std::function<int64_t(SocketBufferReaderWriter&)> read;
+    };
+    const std::vector<Case> cases = {
+        {"Buffer2 block",
+         [](SocketBufferReaderWriter& reader) {
+             memory::Buffer2 block;
+             return reader.TryReadVariableLengthBlock(0, 1500, &block);
+         }},
+        {"shared block",
+         [](SocketBufferReaderWriter& reader) {
+             std::shared_ptr<const memory::IBuffer> block;
+             const int64_t count = reader.TryReadDefaultLengthBlock(0, &block);
+             return block && block->GetSize() != 0 ? int64_t{-2} : count;
+         }},
+        {"byte",
+         [](SocketBufferReaderWriter& reader) {
+             uint8_t byte = 0;
+             return reader.TryReadByte(0, &byte) ? int64_t{1} : int64_t{-1};
+         }},
+    };
+    for (const auto& c : cases) {
+        const auto reader = Open("udp://127.0.0.1");
+        ASSERT_NE(reader, nullptr);
+        std::promise<int64_t> result;
+        auto done = result.get_future();
+        std::thread waiting([&] { result.set_value(c.read(*reader)); });
+        EXPECT_EQ(done.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout)
+            << c.name << ": the read waits for a datagram";
+        const auto interrupted = std::chrono::steady_clock::now();
+        reader->Interrupt();
+        ASSERT_EQ(done.wait_for(std::chrono::seconds(5)), std::future_status::ready) << c.name;
+        EXPECT_LT(std::chrono::steady_clock::now() - interrupted, std::chrono::seconds(1)) << c.name;
+        waiting.join();
+        EXPECT_EQ(done.get(), -1) << c.name;
+
+        SendTo(*reader, "late");
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_EQ(c.read(*reader), -1) << c.name << ": an interrupted reader stays interrupted";
+    }
 }
 
 TEST_F(SocketBufferReaderWriterTest, HasNoPositionAndPrintsItsSettings) {

@@ -18,7 +18,8 @@ namespace parsing {
 class PacketWriter final {
 public:
     static size_t AddToBuffer(const Packet& packet, const std::shared_ptr<memory::Buffer>& buffer, size_t offset);
-    // What follows the header of an elementary stream packet: adaptation field, then the payloads.
+    // What follows the header of an elementary stream packet: adaptation field, the PES header when the
+    // record has one, then the payloads.
     static size_t AddElementaryStreamPacketToBuffer(const Packet& packet, const std::shared_ptr<memory::Buffer>& buffer,
                                                     size_t offset);
     // What follows the header of a null packet: its payloads.

@@ -1,6 +1,7 @@
 #include "Media/MpegTs/Parsing/PacketWriter.h"
 
 #include "Media/MpegTs/Parsing/PacketReader.h"
+#include "Media/MpegTs/Parsing/Pes/PacketWriter.h"
 #include "Media/MpegTs/Parsing/Psi/ProgramSpecificInformationWriter.h"
 
 #include "Common/System/Checks.h"
@@ -100,8 +101,14 @@ size_t PacketWriter::AddToBuffer(const Packet& packet, const std::shared_ptr<mem
 
 size_t PacketWriter::AddElementaryStreamPacketToBuffer(const Packet& packet,
                                                        const std::shared_ptr<memory::Buffer>& buffer, size_t offset) {
-    const size_t written =
-        packet.adaptationField ? AddAdaptationFieldToBuffer(*packet.adaptationField, buffer, offset) : 0;
+    size_t written = packet.adaptationField ? AddAdaptationFieldToBuffer(*packet.adaptationField, buffer, offset) : 0;
+    if (packet.packetizedElementaryStreamPacket) {
+        const size_t size = pes::PacketWriter::GetSize(*packet.packetizedElementaryStreamPacket);
+        if (written + size > kRoomAfterHeader) {
+            return written;
+        }
+        written += pes::PacketWriter::AddToBuffer(*packet.packetizedElementaryStreamPacket, buffer, offset + written);
+    }
     return AddPayloadsToBuffer(packet, buffer, offset, written);
 }
 

@@ -1,0 +1,54 @@
+#include "Media/MpegTs/Parsing/Pes/PacketWriter.h"
+
+namespace tavrin {
+namespace media {
+namespace mpegts {
+namespace parsing {
+namespace pes {
+
+namespace {
+
+constexpr size_t kFixedHeaderSize = 6;
+constexpr size_t kOptionalHeaderSize = 3;
+constexpr size_t kTimestampSize = 5;
+constexpr uint8_t kOnlyPtsIndicator = 0x80;
+constexpr uint8_t kOnlyPtsPrefix = 0x20;
+
+}  // namespace
+
+size_t PacketWriter::GetSize(const Packet& packet) {
+    return kFixedHeaderSize + (packet.hasOptionalHeader ? kOptionalHeaderSize + packet.headerDataLength : 0);
+}
+
+size_t PacketWriter::AddToBuffer(const Packet& packet, const std::shared_ptr<memory::Buffer>& buffer, size_t offset) {
+    buffer->SetBytesAsIntegralType<uint8_t>(offset, 0);
+    buffer->SetBytesAsIntegralType<uint16_t>(offset + 1, 1);
+    buffer->SetBytesAsIntegralType<uint8_t>(offset + 3, packet.streamId);
+    buffer->SetBytesAsIntegralType<uint16_t>(offset + 4, packet.packetLength);
+    if (!packet.hasOptionalHeader) {
+        return kFixedHeaderSize;
+    }
+    const bool hasPts = packet.presentationTimestamp && packet.headerDataLength >= kTimestampSize;
+    buffer->SetBytesAsIntegralType<uint8_t>(offset + 6, packet.optionalHeaderFlags);
+    buffer->SetBytesAsIntegralType<uint8_t>(offset + 7, hasPts ? kOnlyPtsIndicator : 0);
+    buffer->SetBytesAsIntegralType<uint8_t>(offset + 8, packet.headerDataLength);
+    size_t at = offset + kFixedHeaderSize + kOptionalHeaderSize;
+    if (hasPts) {
+        const uint64_t pts = *packet.presentationTimestamp;
+        buffer->SetBytesAsIntegralType<uint8_t>(at, static_cast<uint8_t>(kOnlyPtsPrefix | ((pts >> 29) & 0x0E) | 1));
+        buffer->SetBytesAsIntegralType<uint16_t>(at + 1, static_cast<uint16_t>(((pts >> 14) & 0xFFFE) | 1));
+        buffer->SetBytesAsIntegralType<uint16_t>(at + 3, static_cast<uint16_t>(((pts << 1) & 0xFFFE) | 1));
+        at += kTimestampSize;
+    }
+    const size_t end = offset + GetSize(packet);
+    for (; at < end; ++at) {
+        buffer->SetBytesAsIntegralType<uint8_t>(at, 0xFF);
+    }
+    return GetSize(packet);
+}
+
+}  // namespace pes
+}  // namespace parsing
+}  // namespace mpegts
+}  // namespace media
+}  // namespace tavrin

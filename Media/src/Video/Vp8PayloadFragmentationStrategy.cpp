@@ -20,8 +20,11 @@ constexpr uint8_t kL = 0x40;
 constexpr uint8_t kTOrK = 0x30;
 constexpr uint8_t kM = 0x80;
 
-const std::shared_ptr<const memory::IBuffer> kStartDescriptor = OneByteDescriptor::Create(0x10);
-const std::shared_ptr<const memory::IBuffer> kContinuationDescriptor = OneByteDescriptor::Create(0x00);
+// Shared by every instance and never destroyed, as a sending thread may still use them while the process exits.
+const std::shared_ptr<const memory::IBuffer>& kStartDescriptor =
+    *new std::shared_ptr<const memory::IBuffer>(OneByteDescriptor::Create(0x10));
+const std::shared_ptr<const memory::IBuffer>& kContinuationDescriptor =
+    *new std::shared_ptr<const memory::IBuffer>(OneByteDescriptor::Create(0x00));
 
 #define TAVRIN_VP8_READ_CHECK(offset, size)                                                                           \
     do {                                                                                                              \

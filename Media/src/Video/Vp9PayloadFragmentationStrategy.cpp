@@ -25,14 +25,20 @@ constexpr uint8_t kN = 0x01;
 constexpr uint8_t kY = 0x10;
 constexpr uint8_t kG = 0x08;
 
-const std::shared_ptr<const memory::IBuffer> kBeginsAndEnds = OneByteDescriptor::Create(kB | kE);
-const std::shared_ptr<const memory::IBuffer> kBegins = OneByteDescriptor::Create(kB);
-const std::shared_ptr<const memory::IBuffer> kEnds = OneByteDescriptor::Create(kE);
-const std::shared_ptr<const memory::IBuffer> kMiddle = OneByteDescriptor::Create(0x00);
+// Shared by every instance and never destroyed, as a sending or receiving thread may still use them while the
+// process exits.
+const std::shared_ptr<const memory::IBuffer>& MakeDescriptor(uint8_t value) {
+    return *new std::shared_ptr<const memory::IBuffer>(OneByteDescriptor::Create(value));
+}
+
+const std::shared_ptr<const memory::IBuffer>& kBeginsAndEnds = MakeDescriptor(kB | kE);
+const std::shared_ptr<const memory::IBuffer>& kBegins = MakeDescriptor(kB);
+const std::shared_ptr<const memory::IBuffer>& kEnds = MakeDescriptor(kE);
+const std::shared_ptr<const memory::IBuffer>& kMiddle = MakeDescriptor(0x00);
 
 const VpxVideoInfoReader& SharedInfoReader() {
-    static const VpxVideoInfoReader reader(std::make_shared<Vp9VideoCodecStrategy>());
-    return reader;
+    static const VpxVideoInfoReader* const reader = new VpxVideoInfoReader(std::make_shared<Vp9VideoCodecStrategy>());
+    return *reader;
 }
 
 }  // namespace

@@ -18,9 +18,12 @@
 #include <boost/none.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace tavrin {
@@ -135,6 +138,49 @@ TEST_F(VideoPayloadFragmentationTest, FramesAreCutIntoPayloadsOfAtMost1050BytesN
             }
             EXPECT_EQ(joined, frame);
         }
+    }
+}
+
+// An encoder thread may still be sending when the process exits, while static storage is torn down: what
+// the fragmentizer and its strategy read must not live there.
+TEST_F(VideoPayloadFragmentationTest, FragmentizingGoesOnSafelyWhileTheProcessExits) {
+    // The child starts afresh with unsymbolized sanitizer reports: the leak check at exit keeps the process
+    // alive long enough for the sending thread to make a bad read, and symbolizing its report there would
+    // deadlock with that check.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const char* const inherited = std::getenv("ASAN_OPTIONS");
+    struct RestoreOptions {
+        bool wasSet;
+        std::string options;
+        ~RestoreOptions() {
+            if (wasSet) {
+                setenv("ASAN_OPTIONS", options.c_str(), 1);
+            } else {
+                unsetenv("ASAN_OPTIONS");
+            }
+        }
+    } restore{inherited != nullptr, inherited == nullptr ? std::string() : inherited};
+    setenv("ASAN_OPTIONS", (restore.options + ":symbolize=0").c_str(), 1);
+    for (const auto& strategy : {vp8_, vp9_}) {
+        SCOPED_TRACE(strategy->GetMediaProtocol());
+        EXPECT_EXIT(
+            {
+                const auto frame = MakeFrame(FrameBytes(2500, 0), 1, strategy->GetMediaProtocol());
+                std::atomic<int> frames{0};
+                std::thread([&] {
+                    VideoPayloadFragmentizer fragmentizer(payloadFactory_, bufferFactory_, strategy);
+                    const pipeline::SharedPayloadSinkHandler sink([](pipeline::SharedPayloadFlow) {});
+                    for (;;) {
+                        fragmentizer.ApplyFilter(frame, sink);
+                        frames.fetch_add(1);
+                    }
+                }).detach();
+                while (frames.load() < 100) {
+                    std::this_thread::yield();
+                }
+                std::exit(0);
+            },
+            ::testing::ExitedWithCode(0), "");
     }
 }
 

@@ -39,6 +39,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tavrin {
@@ -230,34 +231,36 @@ protected:
         // 320x240 at 25 frames/s, no B-frames (presentation is in decoding order), access unit delimiters.
         Run({"ffmpeg", "-f", "lavfi", "-i", "testsrc=size=320x240:rate=25", "-frames:v", std::to_string(kFrames),
              "-pix_fmt", "yuv420p", "-f", "rawvideo", directory_.File("source.yuv")});
-        Run({"ffmpeg",
-             "-f",
-             "rawvideo",
-             "-pix_fmt",
-             "yuv420p",
-             "-s",
-             "320x240",
-             "-r",
-             "25",
-             "-i",
-             directory_.File("source.yuv"),
-             "-c:v",
-             "libx264",
-             "-bf",
-             "0",
-             "-g",
-             "10",
-             "-x264-params",
-             "aud=1",
-             "-f",
-             "h264",
-             directory_.File("source.h264")});
+        EncodeSource({"-g", "10", "-x264-params", "aud=1"}, "source.h264");
         Run({"ffmpeg", "-f", "lavfi", "-i", "sine=frequency=1000:sample_rate=48000", "-t", "1.2", "-ac", "1", "-c:a",
              "aac", "-f", "adts", directory_.File("source.aac")});
         accessUnits_ = AccessUnitsOf(directory_.ReadFile("source.h264"));
         audioFrames_ = AdtsFrames(directory_.ReadFile("source.aac"));
         ASSERT_EQ(accessUnits_.size(), static_cast<size_t>(kFrames));
         ASSERT_GT(audioFrames_.size(), 50u);
+    }
+
+    // The raw source through libx264 without B-frames (presentation in decoding order), with the given
+    // options, into an Annex B file of the folder.
+    void EncodeSource(const std::vector<std::string>& options, const std::string& output) {
+        std::vector<std::string> arguments{"ffmpeg",
+                                           "-f",
+                                           "rawvideo",
+                                           "-pix_fmt",
+                                           "yuv420p",
+                                           "-s",
+                                           "320x240",
+                                           "-r",
+                                           "25",
+                                           "-i",
+                                           directory_.File("source.yuv"),
+                                           "-c:v",
+                                           "libx264",
+                                           "-bf",
+                                           "0"};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        arguments.insert(arguments.end(), {"-f", "h264", directory_.File(output)});
+        Run(std::move(arguments));
     }
 
     void Run(std::vector<std::string> arguments) {
@@ -444,26 +447,7 @@ TEST_F(MpegTsWritingInteropTest, FfmpegDecodesThePacketizedVideoAsTheSource) {
 
 // Access units of four slices keep the strategy in 1-frame latency: the last one stays pending.
 TEST_F(MpegTsWritingInteropTest, FourSliceAccessUnitsWaitForTheNextOne) {
-    Run({"ffmpeg",
-         "-f",
-         "rawvideo",
-         "-pix_fmt",
-         "yuv420p",
-         "-s",
-         "320x240",
-         "-r",
-         "25",
-         "-i",
-         directory_.File("source.yuv"),
-         "-c:v",
-         "libx264",
-         "-bf",
-         "0",
-         "-x264-params",
-         "aud=1:slices=4",
-         "-f",
-         "h264",
-         directory_.File("slices.h264")});
+    EncodeSource({"-x264-params", "aud=1:slices=4"}, "slices.h264");
     const auto accessUnits = AccessUnitsOf(directory_.ReadFile("slices.h264"));
     auto packetizer = VideoPacketizer();
     directory_.WriteFile("slices.ts", Joined(Packetize(*packetizer, VideoPayloads(accessUnits))));

@@ -22,7 +22,8 @@ class BufferFactory;
 // null direct pointer stands for a range that is not contiguous in memory.
 class DirectPointer {
 public:
-    static const std::shared_ptr<const DirectPointer> kNullDirectPointer;
+    // Never destroyed: threads still running while the process exits may hand it out.
+    static const std::shared_ptr<const DirectPointer>& kNullDirectPointer;
 
     DirectPointer() = default;
 

@@ -3,7 +3,8 @@
 namespace tavrin {
 namespace memory {
 
-const std::shared_ptr<const DirectPointer> DirectPointer::kNullDirectPointer = std::make_shared<DirectPointer>();
+const std::shared_ptr<const DirectPointer>& DirectPointer::kNullDirectPointer =
+    *new std::shared_ptr<const DirectPointer>(std::make_shared<DirectPointer>());
 
 }  // namespace memory
 }  // namespace tavrin

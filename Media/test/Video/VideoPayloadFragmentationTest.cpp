@@ -169,7 +169,10 @@ TEST_F(VideoPayloadFragmentationTest, FragmentizingGoesOnSafelyWhileTheProcessEx
                 std::atomic<int> frames{0};
                 std::thread([&] {
                     VideoPayloadFragmentizer fragmentizer(payloadFactory_, bufferFactory_, strategy);
-                    const pipeline::SharedPayloadSinkHandler sink([](pipeline::SharedPayloadFlow) {});
+                    // Each payload is read back as a receiver does.
+                    const pipeline::SharedPayloadSinkHandler sink([&strategy](pipeline::SharedPayloadFlow payload) {
+                        strategy->IsFirstFragmentOfKeyFrame(payload->GetMediaData());
+                    });
                     for (;;) {
                         fragmentizer.ApplyFilter(frame, sink);
                         frames.fetch_add(1);

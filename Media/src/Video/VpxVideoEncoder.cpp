@@ -383,7 +383,12 @@ void VpxVideoEncoder::EncodePacket(pipeline::SharedPayloadFlow frame) {
         lastKeyFrameSequenceNumber_ = frame->GetSequenceNumber();
     }
     const vpx_codec_err_t result = vpx_codec_encode(&codec_, &image_, pts, duration, flags, VPX_DL_REALTIME);
-    TAVRIN_CHECK(result == VPX_CODEC_OK, "Vpx Encode Error: [" << ErrorText(result) << "]");
+    if (result != VPX_CODEC_OK) {
+        const std::string text = ErrorText(result);
+        VpxUtilities::PrintVpxImageConfig(image_, logger_);
+        VpxUtilities::PrintVpxConfig(configuration_, logger_);
+        TAVRIN_FAIL("Vpx Encode Error: [" << text << "]");
+    }
 }
 
 void VpxVideoEncoder::PassCompressedPayloadsToSink(pipeline::SharedPayloadFlow frame,

@@ -70,6 +70,7 @@
 #include "Peer/CommonObjectFactory.h"
 #include "Peer/DtlsObjectFactory.h"
 #include "Peer/MediaObjectFactory.h"
+#include "Peer/NetworkConditioningOptionsConverter.h"
 #include "Peer/PipelineObjectFactory.h"
 #include "Peer/RtcpObjectFactory.h"
 #include "Peer/RtpObjectFactory.h"
@@ -380,8 +381,13 @@ std::shared_ptr<peer::CommonObjectFactory> SdkContext::CreateAndInitializeCommon
             levels.emplace(entry.first, entry.second);
         }
     }
-    factory->Initialize(std::move(loggingBuilder), std::nullopt,
-                        testing::SdkTestingOptionsProvider().GetInstrumentedSocketOptions(),
+    // The testing variables, and the parsed "Network Conditioning Options" for what they leave unset.
+    auto socketOptions = testing::SdkTestingOptionsProvider().GetInstrumentedSocketOptions();
+    if (sdkOptions != nullptr && sdkOptions->networkConditioningOptions != nullptr) {
+        socketOptions =
+            peer::NetworkConditioningOptionsConverter::Complete(socketOptions, *sdkOptions->networkConditioningOptions);
+    }
+    factory->Initialize(std::move(loggingBuilder), std::nullopt, socketOptions,
                         std::make_shared<const webrtc::InstrumentedSocketOptionsToDropStrategies>(),
                         std::make_shared<const webrtc::ThroughputCalculatingSocketDecoratorFactoryFactory>());
     return factory;

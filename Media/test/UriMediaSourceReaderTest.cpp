@@ -125,6 +125,11 @@ pid_t FindChild(const std::string& name) {
 
 class UriMediaSourceReaderTest : public testing::Test {
 protected:
+    // For tests that leave the audio track unread while they read video: at 8 kHz the whole audio of a
+    // small file fits in its pipe, so ffmpeg never stops writing video on a full audio pipe. At 48 kHz
+    // it may run as little as 160 ms of video ahead of the audio it wrote, depending on the load.
+    static constexpr uint64_t kSmallAudioRate = 8000;
+
     // Everything one source read until its end of stream.
     struct Track {
         std::vector<std::shared_ptr<Payload>> payloads;
@@ -132,7 +137,8 @@ protected:
     };
 
     void Make(const std::string& uri,
-              const std::function<void(UriMediaSourceCommandLineOptions::Options*)>& change = {}) {
+              const std::function<void(UriMediaSourceCommandLineOptions::Options*)>& change = {},
+              uint64_t audioSampleRate = 48000) {
         auto options = std::make_shared<UriMediaSourceCommandLineOptions::Options>();
         MediaUri::TryCreateMediaUri(uri, &options->uri);
         options->prerollDelay = std::chrono::milliseconds(0);
@@ -143,7 +149,7 @@ protected:
                                                pipeline::FramesPerSecond::from_value(30));
         audio_ = factory_.GetAudioSourceReader(
             options, pipeline::PayloadIdentifier(8), pipeline::audio::AudioChannels::kStereo,
-            pipeline::FramesPerSecond::from_value(48000), pipeline::FramesPerSecond::from_value(50));
+            pipeline::FramesPerSecond::from_value(audioSampleRate), pipeline::FramesPerSecond::from_value(50));
     }
 
     // Reads both tracks on their own threads until each ends.
@@ -605,9 +611,12 @@ TEST_F(UriMediaSourceReaderTest, PrerollSkipDropsTheFirstFramesOrEndsTheStreamAt
 
 TEST_F(UriMediaSourceReaderTest, TracksDriftingApartStopBothBeyondTheMaximumOnly) {
     const std::string path = MakeSmallTransportStream("drift.ts");
-    Make("file://" + path, [](UriMediaSourceCommandLineOptions::Options* o) {
-        o->maximumDriftBetweenTracks = std::chrono::milliseconds(120);
-    });
+    Make(
+        "file://" + path,
+        [](UriMediaSourceCommandLineOptions::Options* o) {
+            o->maximumDriftBetweenTracks = std::chrono::milliseconds(120);
+        },
+        kSmallAudioRate);
     StartBoth();
     // The audio track stays at its first frame while the video runs 40 ms a frame ahead.
     for (uint64_t sequence = 1; sequence <= 4; ++sequence) {
@@ -624,8 +633,10 @@ TEST_F(UriMediaSourceReaderTest, TracksDriftingApartStopBothBeyondTheMaximumOnly
 
 TEST_F(UriMediaSourceReaderTest, ATrackLeftBehindRealTimeStopsBoth) {
     const std::string path = MakeSmallTransportStream("late.ts");
-    Make("file://" + path,
-         [](UriMediaSourceCommandLineOptions::Options* o) { o->readTimeout = std::chrono::milliseconds(200); });
+    Make(
+        "file://" + path,
+        [](UriMediaSourceCommandLineOptions::Options* o) { o->readTimeout = std::chrono::milliseconds(200); },
+        kSmallAudioRate);
     StartBoth();
     // Video keeps ahead of the clock; audio, no longer read, falls 250 ms behind it.
     for (int i = 0; i < 3; ++i) {

@@ -285,7 +285,8 @@ TEST_F(AvFoundationVideoSourceTest, FramesAreCopiedWithoutRowPaddingInTheCameras
         EXPECT_EQ(info.frameNumber, -1);
         EXPECT_EQ(info.sourceDeviceFacingMode, pipeline::SourceDeviceFacingMode::kEnvironmentFacing);
         EXPECT_EQ(payload->GetPayloadIdentifier(), pipeline::PayloadIdentifier(7));
-        EXPECT_EQ(pixels.GetLockCount(), 0u);
+        // The source unlocks the camera's buffer once the frame has been delivered.
+        EXPECT_TRUE(test::WaitUntil([&] { return pixels.GetLockCount() == 0u; }));
     }
 }
 

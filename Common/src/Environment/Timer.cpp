@@ -182,13 +182,23 @@ void Timer::SetAndWaitForTimeoutAsync(const std::chrono::microseconds& duration)
     // Setting the expiry cancels the pending wait; its completion comes back as operation_aborted.
     waitableTimer_.ExpiresAt(expiry);
     expiryMicroseconds_ = ToMicroseconds(expiry);
-    waitableTimer_.AsyncWait(strand_->Wrap(
-        [weak = std::weak_ptr<Timer>(shared_from_this()), generation](const boost::system::error_code& error) {
-            if (auto self = weak.lock()) {
-                self->OnWaitCompleted(error, generation);
-            }
-        },
-        kWrappedAsyncWaitDescription));
+    // The pending wait holds its strand weakly: a wait cancelled after the loop has ended stays queued
+    // in the loop, and a strong reference there would keep the loop's own service alive for ever.
+    waitableTimer_.AsyncWait([weakStrand = std::weak_ptr<threading::Strand>(strand_),
+                              weak = std::weak_ptr<Timer>(shared_from_this()),
+                              generation](const boost::system::error_code& error) {
+        const auto strand = weakStrand.lock();
+        if (!strand) {
+            return;
+        }
+        strand->DispatchCallable(
+            [weak, generation, error] {
+                if (auto self = weak.lock()) {
+                    self->OnWaitCompleted(error, generation);
+                }
+            },
+            kWrappedAsyncWaitDescription);
+    });
 }
 
 void Timer::DispatchStep(void (Timer::*step)(), const char* description) {

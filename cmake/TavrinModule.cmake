@@ -125,10 +125,15 @@ function(tavrin_add_module name)
     if(labels STREQUAL "Concurrency")
       add_dependencies(concurrency_tests ${test_target})
     endif()
-    # Tests run from their own folder, so fixtures beside them are found by relative name.
+    # Tests run from their own folder, so fixtures beside them are found by relative name. Under
+    # ThreadSanitizer the end-to-end session tests take up to 110 s when every test runs at once.
+    set(test_timeout 120)
+    if(TAVRIN_TSAN)
+      set(test_timeout 300)
+    endif()
     gtest_discover_tests(${test_target}
       WORKING_DIRECTORY ${area_dir}
-      PROPERTIES LABELS "${labels}" TIMEOUT 120 ${environment}
+      PROPERTIES LABELS "${labels}" TIMEOUT ${test_timeout} ${environment}
       DISCOVERY_MODE PRE_TEST)
   endforeach()
   foreach(serial ${ARG_SERIAL_TEST_AREAS})

@@ -35,6 +35,22 @@ uint64_t FecEncodingStrategyForUpdatingExistingFecPackets::LastProtected(const F
     return last;
 }
 
+bool FecEncodingStrategyForUpdatingExistingFecPackets::LacksOnlyMediaBefore(
+    const FecPayloadWithAssociatePayloads& entry, uint64_t sequenceNumber) {
+    if (entry.GetMissingCount() == 0) {
+        return false;
+    }
+    const FecPacketHeader& header = entry.GetFecMessage().header;
+    for (uint64_t offset = 0; offset < 64; ++offset) {
+        const uint64_t protectedNumber = header.rolloverSequenceNumberBase + offset;
+        if ((header.mask >> (63 - offset) & 1) != 0 && entry.IsMissing(protectedNumber) &&
+            protectedNumber >= sequenceNumber) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void FecEncodingStrategyForUpdatingExistingFecPackets::AddPayload(pipeline::PayloadContainer&& container,
                                                                   const Sink& sink) {
     const std::shared_ptr<pipeline::Payload> payload = container.payload;
@@ -48,10 +64,17 @@ void FecEncodingStrategyForUpdatingExistingFecPackets::AddPayload(pipeline::Payl
             entry.AddPayload(payload);
         }
         sink(std::move(container));
+        const bool first = !hasMedia_;
+        if (first) {
+            firstMediaSequenceNumber_ = payload->GetSequenceNumber();
+        }
         newestMediaSequenceNumber_ = hasMedia_ ? std::max(newestMediaSequenceNumber_, payload->GetSequenceNumber())
                                                : payload->GetSequenceNumber();
         hasMedia_ = true;
         TryUpdateFecPayload(sink);
+        if (first) {
+            PassOnIncomplete(sink);
+        }
         PassOnAbandoned(sink);
         return;
     }
@@ -60,6 +83,12 @@ void FecEncodingStrategyForUpdatingExistingFecPackets::AddPayload(pipeline::Payl
                                                                                            &entry)) {
         TAVRIN_DEBUG_ASSERT(false,
                             "Unable to create FecPayloadWithAssociatePayloads from FEC payload [" << *payload << "]");
+        return;
+    }
+    if (hasMedia_ && LacksOnlyMediaBefore(entry, firstMediaSequenceNumber_)) {
+        // What it lacks went by before this stream's first media, so it can never be rebuilt here: held,
+        // it would leave a gap in the sequence that a receiver waits for and asks for again in vain.
+        sink(std::move(container));
         return;
     }
     if (pendingFecPayloads_.full()) {
@@ -99,6 +128,17 @@ void FecEncodingStrategyForUpdatingExistingFecPackets::TryUpdateFecPayload(const
             TAVRIN_DEBUG_ASSERT(false, "Failed to update an FEC payload [" << *fecPayload << "]");
         }
         updating_ = FecPayloadWithAssociatePayloads();
+    }
+}
+
+void FecEncodingStrategyForUpdatingExistingFecPackets::PassOnIncomplete(const Sink& sink) {
+    for (auto it = pendingFecPayloads_.begin(); it != pendingFecPayloads_.end();) {
+        if (LacksOnlyMediaBefore(*it, firstMediaSequenceNumber_)) {
+            sink(pipeline::PayloadContainer(it->GetFecPayload()));
+            it = pendingFecPayloads_.erase(it);
+        } else {
+            ++it;
+        }
     }
 }
 

@@ -23,7 +23,8 @@ namespace fec {
 // headers its recovery fields cover. Each FEC payload waits until all the media it protects has
 // passed, then goes on rebuilt over those media as they are now (its protected data reused). One
 // whose media never all arrive goes on as it came once the stream has moved 48 numbers past its
-// block: the relay lost a packet that a receiver may still need it for.
+// block: the relay lost a packet that a receiver may still need it for. One that lacks only media from
+// before the relay's first goes on as it came at once.
 class FecEncodingStrategyForUpdatingExistingFecPackets : public IFecEncodingStrategy<pipeline::PayloadContainer&&> {
 public:
     static constexpr uint64_t kDefaultMaxHoldSize = 48;
@@ -41,7 +42,11 @@ public:
 private:
     void TryUpdateFecPayload(const Sink& sink);
     void PassOnAbandoned(const Sink& sink);
+    // Passes on, as they came, the pending entries that lack only media from before the first.
+    void PassOnIncomplete(const Sink& sink);
     static uint64_t LastProtected(const FecPayloadWithAssociatePayloads& entry);
+    // Whether the entry lacks media, all of it numbered before the given number.
+    static bool LacksOnlyMediaBefore(const FecPayloadWithAssociatePayloads& entry, uint64_t sequenceNumber);
 
     const sdp::SdpRtpPayloadType redPayloadType_;
     const sdp::SdpRtpPayloadType fecPayloadType_;
@@ -52,6 +57,7 @@ private:
     boost::circular_buffer<FecPayloadWithAssociatePayloads> pendingFecPayloads_;
     FecPayloadWithAssociatePayloads updating_;
     bool hasMedia_ = false;
+    uint64_t firstMediaSequenceNumber_ = 0;
     uint64_t newestMediaSequenceNumber_ = 0;
 };
 

@@ -159,6 +159,38 @@ TEST_F(FecRelayStrategyTest, PassesFecOnAsItCameWhenItsMediaNeverArrive) {
     EXPECT_EQ(out_.back()->GetSequenceNumber(), 403u);
 }
 
+// A relay that starts mid-stream sees FEC for media sent before its first: that FEC can never be rebuilt,
+// and held it would leave a gap in the sequence that a receiver waits for and asks for again in vain.
+TEST_F(FecRelayStrategyTest, PassesFecOnAtOnceWhenItLacksOnlyMediaFromBeforeTheFirst) {
+    const std::vector<FecTestMediaPacket> block = {Media(500, 10), Media(501, 12), Media(502, 14), Media(503, 16)};
+    const FecTestMediaPacket fec = MakeReferenceUlpfecPacket(block, 500, 504);
+    // After the first media: the relay began at 502.
+    Feed(block[2]);
+    Feed(block[3]);
+    Feed(fec);
+    ASSERT_EQ(Numbers(), (std::vector<uint64_t>{502, 503, 504}));
+    EXPECT_EQ(BytesOf(out_.back()->GetBuffer2()), fec.MediaData());
+
+    // Before the first media: the relay began at the FEC packet, and its first media follows it.
+    out_.clear();
+    strategy_ = std::make_shared<FecEncodingStrategyForUpdatingExistingFecPackets>(
+        116, 117, std::make_shared<FecPayloadGenerator>(bufferFactory_), bufferFactory_,
+        std::make_shared<FecPayloadWithAssociatePayloadsFactory>(reader_));
+    Feed(fec);
+    EXPECT_TRUE(out_.empty());
+    Feed(Media(505, 10));
+    ASSERT_EQ(Numbers(), (std::vector<uint64_t>{505, 504}));
+    EXPECT_EQ(BytesOf(out_.back()->GetBuffer2()), fec.MediaData());
+
+    // Media lost on the way after the first still holds its FEC back, for a receiver that may ask for it.
+    out_.clear();
+    const std::vector<FecTestMediaPacket> later = {Media(506, 10), Media(507, 10), Media(508, 10)};
+    Feed(later[0]);
+    Feed(later[2]);
+    Feed(MakeReferenceUlpfecPacket(later, 506, 509));
+    EXPECT_EQ(Numbers(), (std::vector<uint64_t>{506, 508}));
+}
+
 TEST_F(FecRelayStrategyTest, DropsFecPayloadsThatCannotBeUsed) {
     const tavrin::test::ExpectedDebugAssertions expected;
     FecTestMediaPacket zeroMask = MakeReferenceUlpfecPacket({Media(10, 5)}, 10, 11);

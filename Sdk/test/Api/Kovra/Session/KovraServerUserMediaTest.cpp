@@ -575,8 +575,6 @@ struct VideoRow {
     // The ffprobe name of that codec.
     const char* probedCodec;
     tavrin::kovra::HardwareAcceleratedDecodingMode decoding;
-    // Of the frames sent from the first one rendered to the last, the share that must be rendered.
-    size_t renderedPercent;
 };
 
 // Test names and traces give a row by its name.
@@ -793,8 +791,8 @@ TEST_P(KovraServerVideoTest, ASyntheticCameraPublishedByOneSessionRendersFramesI
     }
     ASSERT_FALSE(sent.empty()) << "ffmpeg decoded no picture";
 
-    // Every frame rendered was sent, and nearly every frame sent from the first one rendered (a key frame) to
-    // the last arrives.
+    // Every frame rendered was sent, and at least 95 % of the frames sent from the first one rendered (a key
+    // frame) to the last arrive.
     std::vector<size_t> sentWhileRendering;
     std::copy_if(sent.begin(), sent.end(), std::back_inserter(sentWhileRendering),
                  [&matched](size_t n) { return n >= matched.front() && n <= matched.back(); });
@@ -813,7 +811,7 @@ TEST_P(KovraServerVideoTest, ASyntheticCameraPublishedByOneSessionRendersFramesI
             drops += "\n" + line.message;
         }
     }
-    EXPECT_GE(frames.size() * 100, sentWhileRendering.size() * row.renderedPercent)
+    EXPECT_GE(frames.size() * 100, sentWhileRendering.size() * 95)
         << frames.size() << " of " << sentWhileRendering.size() << " frames sent rendered; missing:" << missing.str()
         << drops;
     std::cout << row.name << ": published stream " << probed["codec_name"] << " " << probed["width"] << "x"
@@ -829,16 +827,12 @@ TEST_P(KovraServerVideoTest, ASyntheticCameraPublishedByOneSessionRendersFramesI
 INSTANTIATE_TEST_SUITE_P(Codecs, KovraServerVideoTest,
                          ::testing::Values(VideoRow{"H.264 over the platform's encoder and decoder", "H264Platform",
                                                     "H264", protocol::sdp::SdpDefaults::kH264PayloadType, "h264",
-                                                    tavrin::kovra::HardwareAcceleratedDecodingMode::Automatic, 95},
+                                                    tavrin::kovra::HardwareAcceleratedDecodingMode::Automatic},
                                            VideoRow{"H.264 decoded in software", "H264Software", "H264",
                                                     protocol::sdp::SdpDefaults::kH264PayloadType, "h264",
-                                                    tavrin::kovra::HardwareAcceleratedDecodingMode::Off, 95},
-                                           // With every test running at once, the frames right after VP8's first key
-                                           // frame may reach the playout late and go unrendered: 5 of 65 under
-                                           // ThreadSanitizer at load 30, where the H.264 rows lose none.
+                                                    tavrin::kovra::HardwareAcceleratedDecodingMode::Off},
                                            VideoRow{"VP8", "VP8", "VP8", protocol::sdp::SdpDefaults::kVP8PayloadType,
-                                                    "vp8", tavrin::kovra::HardwareAcceleratedDecodingMode::Automatic,
-                                                    90}),
+                                                    "vp8", tavrin::kovra::HardwareAcceleratedDecodingMode::Automatic}),
                          [](const ::testing::TestParamInfo<VideoRow>& info) { return std::string(info.param.key); });
 
 }  // namespace

@@ -7,14 +7,18 @@ namespace parsing {
 
 namespace {
 
-// Room for a report, a description and a feedback or goodbye packet without growing.
-constexpr size_t kExpectedPacketCount = 4;
+// Room for a report, a description, a goodbye packet and a few feedback packets without growing.
+constexpr size_t kExpectedPacketCount = 8;
 
 }  // namespace
 
 RtcpDecryptedCompoundMessage::RtcpDecryptedCompoundMessage(const std::shared_ptr<IRtcpPacket>& firstPacket,
-                                                           const RtcpSenderSsrc& senderSsrc)
-    : messageType_(firstPacket->GetPayloadType()), senderSsrc_(senderSsrc), firstPacket_(firstPacket) {
+                                                           const RtcpSenderSsrc& senderSsrc,
+                                                           std::pmr::memory_resource* resource)
+    : messageType_(firstPacket->GetPayloadType()),
+      senderSsrc_(senderSsrc),
+      firstPacket_(firstPacket),
+      packets_(resource) {
     packets_.reserve(kExpectedPacketCount);
     AddPacket(firstPacket);
 }

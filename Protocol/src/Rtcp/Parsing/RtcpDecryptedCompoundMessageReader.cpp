@@ -2,6 +2,7 @@
 
 #include "Common/System/Checks.h"
 #include "Common/System/InputDropCounter.h"
+#include "Rtcp/Parsing/RtcpCompoundArena.h"
 
 namespace tavrin {
 namespace protocol {
@@ -13,6 +14,15 @@ namespace {
 system::InputDropCounter malformedCompoundDrops("rtcp-malformed-compound");
 
 using View = memory::Buffer2View<const uint8_t*>;
+
+// What the objects of a compound take beyond its bytes, measured on real compounds with some room: a
+// fixed part (the message and its list) and a part per byte of the packets.
+constexpr size_t kArenaFixedCapacity = 512;
+constexpr size_t kArenaCapacityPerByte = 12;
+
+size_t ArenaCapacityFor(size_t size) {
+    return kArenaFixedCapacity + kArenaCapacityPerByte * size;
+}
 
 View Advance(const View& view, size_t count) {
     return view.Slice(count, view.GetSize() - count);
@@ -86,13 +96,16 @@ bool RtcpDecryptedCompoundMessageReader::TryBuildMessage(const View& view, uint3
 bool RtcpDecryptedCompoundMessageReader::TryBuildMessage(const RtcpHeader& header, const RtcpSenderSsrc& senderSsrc,
                                                          const View& view,
                                                          std::shared_ptr<RtcpDecryptedCompoundMessage>* message) const {
+    // Everything read goes into one block of storage; the objects hold it for as long as they live.
+    const RtcpCompoundArena::Scope arena(ArenaCapacityFor(view.GetSize()));
     std::shared_ptr<IRtcpPacket> first;
     if (!IsVersionValid(header) || !packetReader_->TryReadWithHeaderAndSsrc(header, senderSsrc, view, &first)) {
         TAVRIN_DROP_INPUT(malformedCompoundDrops)
             << "Unable to read packet with header [" << header << "] and ssrc [" << senderSsrc << "]";
         return false;
     }
-    auto read = std::make_shared<RtcpDecryptedCompoundMessage>(first, senderSsrc);
+    auto read = RtcpCompoundArena::MakeShared<RtcpDecryptedCompoundMessage>(first, senderSsrc,
+                                                                            RtcpCompoundArena::CurrentResource());
     View rest = Advance(view, first->GetSize() - 8);
     while (rest.GetSize() != 0) {
         RtcpHeader next;

@@ -3,6 +3,7 @@
 #include "Common/System/Checks.h"
 #include "Common/System/InputDropCounter.h"
 #include "Protocol/Rtcp/Parsing/RtcpSenderReportPacket.h"
+#include "Rtcp/Parsing/RtcpCompoundArena.h"
 #include "Rtcp/Parsing/RtcpParsingUtilities.h"
 
 #include <sstream>
@@ -46,7 +47,7 @@ bool RtcpSenderReportPacketReader::TryReadWithHeaderAndSsrc(const RtcpHeader& he
         return false;
     }
     const memory::Buffer2View<const uint8_t*> own = view.Slice(0, packetLength - 4);
-    RtcpSenderReportPacketContent content;
+    RtcpSenderReportPacketContent content(RtcpCompoundArena::CurrentResource());
     content.header = header;
     content.senderSsrc = senderSsrc;
     content.senderInfo.ntpTimestamp = static_cast<uint64_t>(RtcpParsingUtilities::ReadUInt32(own, 0)) << 32 |
@@ -60,7 +61,7 @@ bool RtcpSenderReportPacketReader::TryReadWithHeaderAndSsrc(const RtcpHeader& he
         return false;
     }
     content.extension = RtcpParsingUtilities::BufferOf(own.Slice(body, own.GetSize() - body));
-    auto read = std::make_shared<RtcpSenderReportPacket>(std::move(content));
+    auto read = RtcpCompoundArena::MakeShared<RtcpSenderReportPacket>(std::move(content));
     if (!read->VerifyValid(nullptr)) {
         TAVRIN_DROP_DETAIL() << "RtcpSenderReportPacketReader::TryReadWithHeaderAndSsrc failed with error ["
                              << RtcpParsingUtilities::ErrorsOf(*read) << "] when reading packet [" << *read << "].";

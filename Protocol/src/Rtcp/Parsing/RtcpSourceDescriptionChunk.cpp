@@ -5,8 +5,12 @@ namespace protocol {
 namespace rtcp {
 namespace parsing {
 
-RtcpSourceDescriptionChunk::RtcpSourceDescriptionChunk(rtp::parsing::RtpSsrc ssrc,
-                                                       std::vector<std::shared_ptr<IRtcpSourceDescriptionItem>> items)
+RtcpSourceDescriptionChunk::RtcpSourceDescriptionChunk(
+    rtp::parsing::RtpSsrc ssrc, const std::vector<std::shared_ptr<IRtcpSourceDescriptionItem>>& items)
+    : ssrc_(ssrc), items_(items.begin(), items.end()) {}
+
+RtcpSourceDescriptionChunk::RtcpSourceDescriptionChunk(
+    rtp::parsing::RtpSsrc ssrc, std::pmr::vector<std::shared_ptr<IRtcpSourceDescriptionItem>>&& items)
     : ssrc_(ssrc), items_(std::move(items)) {}
 
 size_t RtcpSourceDescriptionChunk::GetSize() const {

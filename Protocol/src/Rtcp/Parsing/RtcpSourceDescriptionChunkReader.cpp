@@ -4,6 +4,7 @@
 #include "Common/System/Checks.h"
 #include "Common/System/InputDropCounter.h"
 #include "Protocol/Rtcp/Parsing/RtcpUnknownSourceDescriptionItem.h"
+#include "Rtcp/Parsing/RtcpCompoundArena.h"
 #include "Rtcp/Parsing/RtcpParsingUtilities.h"
 
 #include <vector>
@@ -17,7 +18,7 @@ bool RtcpSourceDescriptionChunkReader::TryRead(rtp::parsing::RtpSsrc ssrc,
                                                const memory::Buffer2View<const uint8_t*>& view, size_t* consumed,
                                                std::shared_ptr<RtcpSourceDescriptionChunk>* chunk) const {
     const size_t size = view.GetSize();
-    std::vector<std::shared_ptr<IRtcpSourceDescriptionItem>> items;
+    std::pmr::vector<std::shared_ptr<IRtcpSourceDescriptionItem>> items(RtcpCompoundArena::CurrentResource());
     size_t position = 0;
     while (position < size) {
         uint8_t typeAndLength[2];
@@ -38,7 +39,7 @@ bool RtcpSourceDescriptionChunkReader::TryRead(rtp::parsing::RtpSsrc ssrc,
                 }
             }
             *consumed = end;
-            *chunk = std::make_shared<RtcpSourceDescriptionChunk>(ssrc, std::move(items));
+            *chunk = RtcpCompoundArena::MakeShared<RtcpSourceDescriptionChunk>(ssrc, std::move(items));
             return true;
         }
         if (size - position < 2) {
@@ -55,7 +56,7 @@ bool RtcpSourceDescriptionChunkReader::TryRead(rtp::parsing::RtpSsrc ssrc,
         RtcpSourceDescriptionItemHeader header;
         header.type = static_cast<RtcpSourceDescriptionMessageType>(typeAndLength[0]);
         header.length = typeAndLength[1];
-        items.push_back(std::make_shared<RtcpUnknownSourceDescriptionItem>(
+        items.push_back(RtcpCompoundArena::MakeShared<RtcpUnknownSourceDescriptionItem>(
             header, RtcpParsingUtilities::BufferOf(view.Slice(position + 2, length))));
         position += 2 + length;
     }

@@ -1,0 +1,107 @@
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <memory>
+#include <memory_resource>
+#include <type_traits>
+#include <utility>
+
+namespace tavrin {
+namespace protocol {
+namespace rtcp {
+namespace parsing {
+
+// The storage of one read compound: one heap block that holds the message, its packets, their parts
+// and their lists, handed out in order and never given back one by one. The block lives while any
+// object made in it (through MakeShared) does, and the reader's Scope; what does not fit comes from
+// the heap and goes with the block. The readers make their objects in the arena of the Scope open on
+// their thread, and on the heap when there is none (a packet read or built on its own).
+class RtcpCompoundArena final {
+public:
+    // Opens a new arena of the capacity for the readers of this thread until it ends; the previous
+    // one, if any, comes back then.
+    class Scope {
+    public:
+        explicit Scope(size_t capacity);
+        ~Scope();
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+
+    private:
+        RtcpCompoundArena* const arena_;
+        RtcpCompoundArena* const previous_;
+    };
+
+    // An allocator that takes storage from the arena and holds the arena for as long as what it
+    // allocated lives; only for std::allocate_shared, whose control block keeps its copy.
+    template <typename T>
+    class Allocator {
+    public:
+        using value_type = T;
+
+        explicit Allocator(RtcpCompoundArena* arena) : arena_(arena) {}
+        template <typename U>
+        Allocator(const Allocator<U>& other) : arena_(other.arena_) {}  // NOLINT(google-explicit-constructor)
+
+        T* allocate(size_t count) {
+            arena_->Retain();
+            return static_cast<T*>(arena_->resource_.allocate(count * sizeof(T), alignof(T)));
+        }
+        // The storage goes with the block.
+        void deallocate(T*, size_t) { arena_->Release(); }
+
+        template <typename U>
+        bool operator==(const Allocator<U>& other) const {
+            return arena_ == other.arena_;
+        }
+        template <typename U>
+        bool operator!=(const Allocator<U>& other) const {
+            return arena_ != other.arena_;
+        }
+
+    private:
+        template <typename>
+        friend class Allocator;
+
+        RtcpCompoundArena* arena_;
+    };
+
+    // Where the lists of the objects being read take their storage: the open arena, or the heap.
+    static std::pmr::memory_resource* CurrentResource();
+
+    // The object in the open arena, or on the heap when none is open.
+    template <typename T, typename... Arguments>
+    static std::shared_ptr<T> MakeShared(Arguments&&... arguments) {
+        RtcpCompoundArena* const arena = current_;
+        if (arena == nullptr) {
+            return std::make_shared<T>(std::forward<Arguments>(arguments)...);
+        }
+        return std::allocate_shared<T>(Allocator<std::remove_cv_t<T>>(arena), std::forward<Arguments>(arguments)...);
+    }
+
+    RtcpCompoundArena(const RtcpCompoundArena&) = delete;
+    RtcpCompoundArena& operator=(const RtcpCompoundArena&) = delete;
+
+private:
+    RtcpCompoundArena(void* storage, size_t capacity);
+    ~RtcpCompoundArena() = default;
+
+    static RtcpCompoundArena* Create(size_t capacity);
+
+    // Only while the arena is open on its thread, before anything made in it has been handed out:
+    // no other thread can hold it yet, so the count needs no locked increment.
+    void Retain() { holders_.store(holders_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed); }
+    void Release();
+
+    static thread_local RtcpCompoundArena* current_;
+
+    // The Scope and every object made in the arena.
+    std::atomic<size_t> holders_{1};
+    std::pmr::monotonic_buffer_resource resource_;
+};
+
+}  // namespace parsing
+}  // namespace rtcp
+}  // namespace protocol
+}  // namespace tavrin

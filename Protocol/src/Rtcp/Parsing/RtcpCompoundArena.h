@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <memory_resource>
 #include <type_traits>
@@ -17,7 +18,7 @@ namespace parsing {
 // object made in it (through MakeShared) does, and the reader's Scope; what does not fit comes from
 // the heap and goes with the block. The readers make their objects in the arena of the Scope open on
 // their thread, and on the heap when there is none (a packet read or built on its own).
-class RtcpCompoundArena final {
+class RtcpCompoundArena final : public std::pmr::memory_resource {
 public:
     // Opens a new arena of the capacity for the readers of this thread until it ends; the previous
     // one, if any, comes back then.
@@ -46,7 +47,7 @@ public:
 
         T* allocate(size_t count) {
             arena_->Retain();
-            return static_cast<T*>(arena_->resource_.allocate(count * sizeof(T), alignof(T)));
+            return static_cast<T*>(arena_->Allocate(count * sizeof(T), alignof(T)));
         }
         // The storage goes with the block.
         void deallocate(T*, size_t) { arena_->Release(); }
@@ -68,7 +69,9 @@ public:
     };
 
     // Where the lists of the objects being read take their storage: the open arena, or the heap.
-    static std::pmr::memory_resource* CurrentResource();
+    static std::pmr::memory_resource* CurrentResource() {
+        return current_ != nullptr ? current_ : std::pmr::get_default_resource();
+    }
 
     // The object in the open arena, or on the heap when none is open.
     template <typename T, typename... Arguments>
@@ -80,14 +83,40 @@ public:
         return std::allocate_shared<T>(Allocator<std::remove_cv_t<T>>(arena), std::forward<Arguments>(arguments)...);
     }
 
+    // The bytes handed out so far from the block and beyond it.
+    size_t GetUsedSize() const { return used_; }
+    // The open arena of this thread; null when there is none.
+    static const RtcpCompoundArena* Current() { return current_; }
+
     RtcpCompoundArena(const RtcpCompoundArena&) = delete;
     RtcpCompoundArena& operator=(const RtcpCompoundArena&) = delete;
 
 private:
-    RtcpCompoundArena(void* storage, size_t capacity);
-    ~RtcpCompoundArena() = default;
+    // A further block from the heap for what does not fit, freed with the arena.
+    struct Overflow {
+        Overflow* next;
+    };
+
+    RtcpCompoundArena(size_t blockSize, uintptr_t begin, uintptr_t end)
+        : blockSize_(blockSize), next_(begin), end_(end) {}
+    ~RtcpCompoundArena() override;
 
     static RtcpCompoundArena* Create(size_t capacity);
+
+    void* Allocate(size_t size, size_t alignment) {
+        const uintptr_t position = (next_ + alignment - 1) & ~static_cast<uintptr_t>(alignment - 1);
+        used_ += size;
+        if (position <= end_ && size <= end_ - position) {
+            next_ = position + size;
+            return reinterpret_cast<void*>(position);
+        }
+        return AllocateBeyond(size, alignment);
+    }
+    void* AllocateBeyond(size_t size, size_t alignment);
+
+    void* do_allocate(size_t size, size_t alignment) override { return Allocate(size, alignment); }
+    void do_deallocate(void*, size_t, size_t) override {}
+    bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }
 
     // Only while the arena is open on its thread, before anything made in it has been handed out:
     // no other thread can hold it yet, so the count needs no locked increment.
@@ -98,7 +127,13 @@ private:
 
     // The Scope and every object made in the arena.
     std::atomic<size_t> holders_{1};
-    std::pmr::monotonic_buffer_resource resource_;
+    // The size of the block that starts with the arena.
+    const size_t blockSize_;
+    // What is left of the last block.
+    uintptr_t next_;
+    uintptr_t end_;
+    size_t used_ = 0;
+    Overflow* overflow_ = nullptr;
 };
 
 }  // namespace parsing

@@ -15,10 +15,11 @@ system::InputDropCounter malformedCompoundDrops("rtcp-malformed-compound");
 
 using View = memory::Buffer2View<const uint8_t*>;
 
-// What the objects of a compound take beyond its bytes, measured on real compounds with some room: a
-// fixed part (the message and its list) and a part per byte of the packets.
+// The storage the objects of a compound take: a fixed part (the message and its list) and a part per
+// byte of the packets, which real compounds hold to 10 to 14 bytes of objects (reports, descriptions,
+// feedback); what goes beyond it takes further blocks.
 constexpr size_t kArenaFixedCapacity = 512;
-constexpr size_t kArenaCapacityPerByte = 12;
+constexpr size_t kArenaCapacityPerByte = 16;
 
 size_t ArenaCapacityFor(size_t size) {
     return kArenaFixedCapacity + kArenaCapacityPerByte * size;
@@ -104,9 +105,10 @@ bool RtcpDecryptedCompoundMessageReader::TryBuildMessage(const RtcpHeader& heade
             << "Unable to read packet with header [" << header << "] and ssrc [" << senderSsrc << "]";
         return false;
     }
-    auto read = RtcpCompoundArena::MakeShared<RtcpDecryptedCompoundMessage>(first, senderSsrc,
+    const size_t firstSize = first->GetSize();
+    auto read = RtcpCompoundArena::MakeShared<RtcpDecryptedCompoundMessage>(std::move(first), senderSsrc,
                                                                             RtcpCompoundArena::CurrentResource());
-    View rest = Advance(view, first->GetSize() - 8);
+    View rest = Advance(view, firstSize - 8);
     while (rest.GetSize() != 0) {
         RtcpHeader next;
         if (!headerReader_->TryRead(rest, &next)) {
@@ -119,8 +121,9 @@ bool RtcpDecryptedCompoundMessageReader::TryBuildMessage(const RtcpHeader& heade
             TAVRIN_DROP_INPUT(malformedCompoundDrops) << "Unable to read packet";
             return false;
         }
-        read->AddPacket(packet);
-        rest = Advance(rest, packet->GetSize() - RtcpHeader::kLength);
+        const size_t size = packet->GetSize();
+        read->AddPacket(std::move(packet), size);
+        rest = Advance(rest, size - RtcpHeader::kLength);
     }
     *message = std::move(read);
     return true;

@@ -46,7 +46,7 @@ std::string NameOf(const std::array<char, 4>& name) {
 }  // namespace
 
 std::shared_ptr<IRtcpPayloadSpecificFeedbackPacket> RtcpPacketFactory::CreateRtcpPayloadSpecificFeedbackPacket(
-    const RtcpPayloadSpecificFeedbackPacketContent& content) const {
+    RtcpPayloadSpecificFeedbackPacketContent&& content) const {
     switch (content.fci->GetFeedbackMessageType()) {
         case RtcpPayloadSpecificFeedbackMessageType::kPictureLossIndication:
             return RtcpCompoundArena::MakeShared<RtcpPictureLossIndicationPacket>(content.header);
@@ -71,11 +71,12 @@ std::shared_ptr<IRtcpPayloadSpecificFeedbackPacket> RtcpPacketFactory::CreateRtc
                 << content.fci->GetFeedbackMessageType() << "]";
             break;
     }
-    return RtcpCompoundArena::MakeShared<RtcpUnknownPayloadSpecificFeedbackPacket>(content.header, content.fci);
+    return RtcpCompoundArena::MakeShared<RtcpUnknownPayloadSpecificFeedbackPacket>(content.header,
+                                                                                   std::move(content.fci));
 }
 
 std::shared_ptr<IRtcpTransportLayerFeedbackPacket> RtcpPacketFactory::CreateRtcpTransportLayerFeedbackPacket(
-    const RtcpTransportLayerFeedbackPacketContent& content) const {
+    RtcpTransportLayerFeedbackPacketContent&& content) const {
     switch (content.fci->GetFeedbackMessageType()) {
         case RtcpGenericNack::kFeedbackMessageType:
             if (auto nack = As<RtcpGenericNack>(content.fci)) {
@@ -97,7 +98,8 @@ std::shared_ptr<IRtcpTransportLayerFeedbackPacket> RtcpPacketFactory::CreateRtcp
         default:
             break;
     }
-    return RtcpCompoundArena::MakeShared<RtcpUnknownTransportLayerFeedbackPacket>(content.header, content.fci);
+    return RtcpCompoundArena::MakeShared<RtcpUnknownTransportLayerFeedbackPacket>(content.header,
+                                                                                  std::move(content.fci));
 }
 
 std::shared_ptr<IRtcpApplicationDefinedPacket> RtcpPacketFactory::CreateRtcpApplicationDefinedPacket(

@@ -57,7 +57,9 @@ bool RtcpReceiverReportPacketReader::TryReadWithHeaderAndSsrc(const RtcpHeader& 
         TAVRIN_DROP_DETAIL() << "Unable to read report block";
         return false;
     }
-    content.extension = RtcpParsingUtilities::BufferOf(own.Slice(body, own.GetSize() - body));
+    if (body < own.GetSize()) {
+        content.extension = memory::Buffer2(own.Slice(body, own.GetSize() - body));
+    }
     auto read = RtcpCompoundArena::MakeShared<RtcpReceiverReportPacket>(std::move(content));
     if (!read->VerifyValid(nullptr)) {
         TAVRIN_DROP_DETAIL() << "RtcpReceiverReportPacketReader::TryReadWithHeaderAndSsrc failed with error ["

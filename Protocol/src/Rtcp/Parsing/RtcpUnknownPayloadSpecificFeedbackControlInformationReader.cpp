@@ -13,8 +13,7 @@ bool RtcpUnknownPayloadSpecificFeedbackControlInformationReader::TryRead(
     const RtcpPayloadSpecificFeedbackPacketHeader& header, const memory::Buffer2View<const uint8_t*>& view,
     std::shared_ptr<const IRtcpPayloadSpecificFeedbackControlInformation>* fci) const {
     *fci = RtcpCompoundArena::MakeShared<const RtcpUnknownPayloadSpecificFeedbackControlInformation>(
-        static_cast<RtcpPayloadSpecificFeedbackMessageType>(header.header.GetPacketTypeSpecificInformation()),
-        RtcpParsingUtilities::BufferOf(view));
+        static_cast<RtcpPayloadSpecificFeedbackMessageType>(header.header.GetPacketTypeSpecificInformation()), view);
     return true;
 }
 

@@ -16,8 +16,9 @@ namespace parsing {
 // The storage of one read compound: one heap block that holds the message, its packets, their parts
 // and their lists, handed out in order and never given back one by one. The block lives while any
 // object made in it (through MakeShared) does, and the reader's Scope; what does not fit comes from
-// the heap and goes with the block. The readers make their objects in the arena of the Scope open on
-// their thread, and on the heap when there is none (a packet read or built on its own).
+// the heap and goes with the block. A block of the standard size is kept, one per thread, for the next
+// compound. The readers make their objects in the arena of the Scope open on their thread, and on the
+// heap when there is none (a packet read or built on its own).
 class RtcpCompoundArena final : public std::pmr::memory_resource {
 public:
     // Opens a new arena of the capacity for the readers of this thread until it ends; the previous

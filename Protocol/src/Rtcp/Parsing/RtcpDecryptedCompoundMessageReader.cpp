@@ -16,8 +16,8 @@ system::InputDropCounter malformedCompoundDrops("rtcp-malformed-compound");
 using View = memory::Buffer2View<const uint8_t*>;
 
 // The storage the objects of a compound take: a fixed part (the message and its list) and a part per
-// byte of the packets, which real compounds hold to 10 to 14 bytes of objects (reports, descriptions,
-// feedback); what goes beyond it takes further blocks.
+// byte of the packets, about ten bytes of objects in real compounds (reports, descriptions, feedback)
+// with room to spare; what goes beyond it takes further blocks.
 constexpr size_t kArenaFixedCapacity = 512;
 constexpr size_t kArenaCapacityPerByte = 16;
 

@@ -30,11 +30,13 @@ public:
         return items_;
     }
     // The SSRC, the items, the null octet and the padding.
-    size_t GetSize() const;
+    size_t GetSize() const { return size_; }
 
 private:
     const rtp::parsing::RtpSsrc ssrc_;
     const std::pmr::vector<std::shared_ptr<IRtcpSourceDescriptionItem>> items_;
+    // Summed once: the chunk never changes.
+    const size_t size_;
 };
 
 }  // namespace parsing

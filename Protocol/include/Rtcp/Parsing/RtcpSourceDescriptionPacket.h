@@ -35,7 +35,7 @@ public:
     RtcpHeader GetRtcpHeader() const override { return content_.header; }
     RtcpPayloadType GetPayloadType() const override { return RtcpPayloadType::kSourceDescription; }
     RtcpMediaSsrcs GetMediaSsrcs() const override { return {mediaSsrcs_.data(), mediaSsrcs_.size()}; }
-    size_t GetSize() const override;
+    size_t GetSize() const override { return size_; }
     bool VerifyValid(std::ostringstream* errors) const override;
 
     const std::pmr::vector<std::shared_ptr<RtcpSourceDescriptionChunk>>& GetSourceDescriptionChunks() const {
@@ -46,6 +46,8 @@ private:
     const RtcpSourceDescriptionPacketContent content_;
     // In the storage of the chunks' list.
     const std::pmr::vector<rtp::parsing::RtpSsrc> mediaSsrcs_;
+    // The chunks' sizes summed once: the packet never changes.
+    const size_t size_;
 };
 
 }  // namespace parsing

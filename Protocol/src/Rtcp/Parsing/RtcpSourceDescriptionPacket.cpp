@@ -41,11 +41,7 @@ RtcpSourceDescriptionPacketContent::RtcpSourceDescriptionPacketContent(
 }
 
 RtcpSourceDescriptionPacket::RtcpSourceDescriptionPacket(RtcpSourceDescriptionPacketContent&& content)
-    : content_(std::move(content)), mediaSsrcs_(MediaSsrcsOf(content_.chunks)) {}
-
-size_t RtcpSourceDescriptionPacket::GetSize() const {
-    return SizeOf(content_.chunks);
-}
+    : content_(std::move(content)), mediaSsrcs_(MediaSsrcsOf(content_.chunks)), size_(SizeOf(content_.chunks)) {}
 
 bool RtcpSourceDescriptionPacket::VerifyValid(std::ostringstream* errors) const {
     std::vector<std::string> found;

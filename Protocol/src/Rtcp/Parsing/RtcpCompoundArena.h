@@ -13,7 +13,7 @@ namespace protocol {
 namespace rtcp {
 namespace parsing {
 
-// The storage of one read compound: one heap block that holds the message, its packets, their parts
+// The storage of one read compound: one heap block that holds the message, its packets, their pieces
 // and their lists, handed out in order and never given back one by one. The block lives while any
 // object made in it (through MakeShared) does, and the reader's Scope; what does not fit comes from
 // the heap and goes with the block. A block of the standard size is kept, one per thread, for the next

@@ -15,7 +15,7 @@ system::InputDropCounter malformedCompoundDrops("rtcp-malformed-compound");
 
 using View = memory::Buffer2View<const uint8_t*>;
 
-// The storage the objects of a compound take: a fixed part (the message and its list) and a part per
+// The storage the objects of a compound take: a fixed share (the message and its list) and a share per
 // byte of the packets, about ten bytes of objects in real compounds (reports, descriptions, feedback)
 // with room to spare; what goes beyond it takes further blocks.
 constexpr size_t kArenaFixedCapacity = 512;

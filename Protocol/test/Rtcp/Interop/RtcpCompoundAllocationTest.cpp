@@ -25,7 +25,7 @@ using tavrin::test::CountedAllocations;
 
 // pion's RR (one block), SDES (one CNAME), BYE, PLI, RRR (RTPFB format 5, kept as read) and APP.
 constexpr const char* kCompound = "pion_compound_rr_sdes_bye_pli_rrr_app.bin";
-// The message, its packets and their parts and lists share one block of storage, and the block the
+// The message, its packets and their pieces and lists share one block of storage, and the block the
 // compound before gave back on this thread serves again: nothing from the heap.
 constexpr uint64_t kMostAllocations = 0;
 

@@ -1,4 +1,4 @@
-// The storage a read compound shares: packets and their parts kept after the message, the input and
+// The storage a read compound shares: packets and their pieces kept after the message, the input and
 // the reading thread are gone; compounds whose objects outgrow the block; the arena itself without a
 // reader (no scope, nested scopes, storage beyond the block).
 #include "CommonTest/FragmentedBytes.h"
@@ -77,7 +77,7 @@ protected:
     const RtcpDecryptedCompoundMessageReader& reader = *factory.GetDecryptedCompoundMessageReader();
 };
 
-TEST_F(RtcpCompoundStorageTest, PartsKeptOutliveTheMessageTheInputAndTheReadingThread) {
+TEST_F(RtcpCompoundStorageTest, PiecesKeptOutliveTheMessageTheInputAndTheReadingThread) {
     const auto bytes = FromHex(kCompound);
     for (const size_t cut : {size_t{0}, size_t{30}, bytes.size()}) {
         SCOPED_TRACE(cut);
@@ -95,7 +95,7 @@ TEST_F(RtcpCompoundStorageTest, PartsKeptOutliveTheMessageTheInputAndTheReadingT
             goodbye = message->GetPackets()[2];
         });
         reading.join();
-        // The message, the input buffer and the reading thread are gone; each part still holds the
+        // The message, the input buffer and the reading thread are gone; each piece still holds the
         // storage it lives in, and the last one dropped frees it.
         EXPECT_EQ(block->mediaSsrc, 0x55667788u);
         EXPECT_EQ(block->delaySinceLastSr, 6u);

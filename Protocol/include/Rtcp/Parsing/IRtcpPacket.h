@@ -2,12 +2,11 @@
 
 #include "Common/System/IPrintable.h"
 #include "Protocol/Rtcp/Parsing/RtcpHeader.h"
+#include "Protocol/Rtcp/Parsing/RtcpMediaSsrcs.h"
 #include "Protocol/Rtcp/Parsing/RtcpPayloadType.h"
-#include "Protocol/Rtp/Parsing/RtpSsrc.h"
 
 #include <cstddef>
 #include <sstream>
-#include <vector>
 
 namespace tavrin {
 namespace protocol {
@@ -20,8 +19,8 @@ public:
     // A copy of its common header.
     virtual RtcpHeader GetRtcpHeader() const = 0;
     virtual RtcpPayloadType GetPayloadType() const = 0;
-    // The media sources the packet is about.
-    virtual const std::vector<rtp::parsing::RtpSsrc>& GetMediaSsrcs() const = 0;
+    // The media sources the packet is about, over what the packet keeps (valid while it lives).
+    virtual RtcpMediaSsrcs GetMediaSsrcs() const = 0;
     // Its size on the wire, common header included.
     virtual size_t GetSize() const = 0;
     // Whether it keeps within its format's limits; writes the reasons when not and errors is not null

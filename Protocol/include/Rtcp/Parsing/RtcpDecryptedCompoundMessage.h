@@ -4,6 +4,7 @@
 #include "Protocol/Rtcp/Parsing/IRtcpPacket.h"
 
 #include <memory>
+#include <memory_resource>
 #include <vector>
 
 namespace tavrin {
@@ -16,18 +17,22 @@ namespace parsing {
 // holds a handful of packets, so those of a type are found by walking them.
 class RtcpDecryptedCompoundMessage final : public IRtcpMessage {
 public:
-    RtcpDecryptedCompoundMessage(const std::shared_ptr<IRtcpPacket>& firstPacket, const RtcpSenderSsrc& senderSsrc);
+    // The list of packets takes its storage from the resource.
+    RtcpDecryptedCompoundMessage(std::shared_ptr<IRtcpPacket> firstPacket, const RtcpSenderSsrc& senderSsrc,
+                                 std::pmr::memory_resource* resource = std::pmr::get_default_resource());
 
     // For the reader and the builder, before the message is handed out.
-    void AddPacket(const std::shared_ptr<IRtcpPacket>& packet);
+    void AddPacket(std::shared_ptr<IRtcpPacket> packet);
+    // The same when the packet's size is known.
+    void AddPacket(std::shared_ptr<IRtcpPacket> packet, size_t size);
     void SetIndex(const std::shared_ptr<RtcpIndex>& index) { index_ = index; }
 
     // The packets of the type in arrival order; false, untouched, when there is none.
     bool TryGetPackets(RtcpPayloadType type, std::vector<std::shared_ptr<IRtcpPacket>>* packets) const;
-    const std::vector<std::shared_ptr<IRtcpPacket>>& GetPackets() const { return packets_; }
+    const std::pmr::vector<std::shared_ptr<IRtcpPacket>>& GetPackets() const { return packets_; }
 
     void Print(std::ostream* stream) const override;
-    RtcpHeader GetHeader() const override { return firstPacket_->GetRtcpHeader(); }
+    RtcpHeader GetHeader() const override { return packets_.front()->GetRtcpHeader(); }
     RtcpSenderSsrc GetSenderSsrc() const override { return senderSsrc_; }
     RtcpPayloadType GetMessageType() const override { return messageType_; }
     std::shared_ptr<RtcpIndex> GetIndex() const override { return index_; }
@@ -45,8 +50,7 @@ private:
     std::shared_ptr<RtcpIndex> index_;
     std::shared_ptr<RtcpMki> mki_;
     std::shared_ptr<RtcpAuthenticationTag> authenticationTag_;
-    const std::shared_ptr<IRtcpPacket> firstPacket_;
-    std::vector<std::shared_ptr<IRtcpPacket>> packets_;
+    std::pmr::vector<std::shared_ptr<IRtcpPacket>> packets_;
     uint64_t packetsLength_ = 0;
 };
 

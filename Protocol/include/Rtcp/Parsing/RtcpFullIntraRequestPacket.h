@@ -25,7 +25,7 @@ public:
     void Print(std::ostream* stream) const override;
     RtcpHeader GetRtcpHeader() const override { return header_.header; }
     RtcpPayloadType GetPayloadType() const override { return RtcpPayloadType::kPayloadSpecificFeedback; }
-    const std::vector<rtp::parsing::RtpSsrc>& GetMediaSsrcs() const override { return mediaSsrcs_; }
+    RtcpMediaSsrcs GetMediaSsrcs() const override { return {&mediaSsrc_, 1}; }
     size_t GetSize() const override { return RtcpPayloadSpecificFeedbackPacketHeader::kLength + request_->GetSize(); }
     // At least one entry, and the length field matches.
     bool VerifyValid(std::ostringstream* errors) const override;
@@ -43,7 +43,7 @@ private:
     const RtcpPayloadSpecificFeedbackPacketHeader header_;
     const std::shared_ptr<const RtcpFullIntraRequest> request_;
     const std::shared_ptr<const IRtcpPayloadSpecificFeedbackControlInformation> fci_;
-    const std::vector<rtp::parsing::RtpSsrc> mediaSsrcs_;
+    const rtp::parsing::RtpSsrc mediaSsrc_;
 };
 
 }  // namespace parsing

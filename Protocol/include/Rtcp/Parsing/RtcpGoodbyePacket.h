@@ -3,6 +3,7 @@
 #include "Protocol/Rtcp/Parsing/IRtcpPacket.h"
 
 #include <cstdint>
+#include <memory_resource>
 #include <string>
 #include <vector>
 
@@ -16,9 +17,11 @@ struct RtcpGoodbyePacketContent {
     // Computes the header: version 2, no padding, source count and length from the SSRCs and reason.
     RtcpGoodbyePacketContent(const std::vector<rtp::parsing::RtpSsrc>& ssrcs, uint8_t reasonLength,
                              const std::string& reason);
+    // The list of SSRCs takes its storage from the resource.
+    explicit RtcpGoodbyePacketContent(std::pmr::memory_resource* resource) : ssrcs(resource) {}
 
     RtcpHeader header;
-    std::vector<rtp::parsing::RtpSsrc> ssrcs;
+    std::pmr::vector<rtp::parsing::RtpSsrc> ssrcs;
     uint8_t reasonLength = 0;
     std::string reason;
 };
@@ -35,7 +38,7 @@ public:
     void Print(std::ostream* stream) const override;
     RtcpHeader GetRtcpHeader() const override { return content_.header; }
     RtcpPayloadType GetPayloadType() const override { return RtcpPayloadType::kGoodbye; }
-    const std::vector<rtp::parsing::RtpSsrc>& GetMediaSsrcs() const override { return content_.ssrcs; }
+    RtcpMediaSsrcs GetMediaSsrcs() const override { return {content_.ssrcs.data(), content_.ssrcs.size()}; }
     size_t GetSize() const override;
     bool VerifyValid(std::ostringstream* errors) const override;
 

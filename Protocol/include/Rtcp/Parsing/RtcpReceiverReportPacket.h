@@ -6,6 +6,7 @@
 #include "Protocol/Rtcp/Parsing/RtcpSenderSsrc.h"
 
 #include <memory>
+#include <memory_resource>
 #include <vector>
 
 namespace tavrin {
@@ -14,9 +15,13 @@ namespace rtcp {
 namespace parsing {
 
 struct RtcpReceiverReportPacketContent {
+    RtcpReceiverReportPacketContent() = default;
+    // The list of blocks takes its storage from the resource.
+    explicit RtcpReceiverReportPacketContent(std::pmr::memory_resource* resource) : reportBlocks(resource) {}
+
     RtcpHeader header;
     RtcpSenderSsrc senderSsrc;
-    std::vector<std::shared_ptr<RtcpReportPacketReportBlock>> reportBlocks;
+    std::pmr::vector<std::shared_ptr<RtcpReportPacketReportBlock>> reportBlocks;
     // The profile-specific extension after the blocks; shares the received storage.
     memory::Buffer2 extension;
 };
@@ -33,19 +38,20 @@ public:
     void Print(std::ostream* stream) const override;
     RtcpHeader GetRtcpHeader() const override { return content_.header; }
     RtcpPayloadType GetPayloadType() const override { return RtcpPayloadType::kReceiverReport; }
-    const std::vector<rtp::parsing::RtpSsrc>& GetMediaSsrcs() const override { return mediaSsrcs_; }
+    RtcpMediaSsrcs GetMediaSsrcs() const override { return {mediaSsrcs_.data(), mediaSsrcs_.size()}; }
     size_t GetSize() const override;
     bool VerifyValid(std::ostringstream* errors) const override;
 
     const RtcpSenderSsrc& GetSenderSsrc() const { return content_.senderSsrc; }
-    const std::vector<std::shared_ptr<RtcpReportPacketReportBlock>>& GetReportBlocks() const {
+    const std::pmr::vector<std::shared_ptr<RtcpReportPacketReportBlock>>& GetReportBlocks() const {
         return content_.reportBlocks;
     }
     const memory::Buffer2& GetExtension() const { return content_.extension; }
 
 private:
     const RtcpReceiverReportPacketContent content_;
-    const std::vector<rtp::parsing::RtpSsrc> mediaSsrcs_;
+    // In the storage of the blocks' list.
+    const std::pmr::vector<rtp::parsing::RtpSsrc> mediaSsrcs_;
 };
 
 }  // namespace parsing

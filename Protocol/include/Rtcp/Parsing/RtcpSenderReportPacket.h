@@ -7,6 +7,7 @@
 #include "Protocol/Rtcp/Parsing/SenderInfo.h"
 
 #include <memory>
+#include <memory_resource>
 #include <vector>
 
 namespace tavrin {
@@ -15,10 +16,14 @@ namespace rtcp {
 namespace parsing {
 
 struct RtcpSenderReportPacketContent {
+    RtcpSenderReportPacketContent() = default;
+    // The list of blocks takes its storage from the resource.
+    explicit RtcpSenderReportPacketContent(std::pmr::memory_resource* resource) : reportBlocks(resource) {}
+
     RtcpHeader header;
     RtcpSenderSsrc senderSsrc;
     SenderInfo senderInfo;
-    std::vector<std::shared_ptr<RtcpReportPacketReportBlock>> reportBlocks;
+    std::pmr::vector<std::shared_ptr<RtcpReportPacketReportBlock>> reportBlocks;
     // The profile-specific extension after the blocks; shares the received storage.
     memory::Buffer2 extension;
 };
@@ -35,20 +40,20 @@ public:
     void Print(std::ostream* stream) const override;
     RtcpHeader GetRtcpHeader() const override { return content_.header; }
     RtcpPayloadType GetPayloadType() const override { return RtcpPayloadType::kSenderReport; }
-    const std::vector<rtp::parsing::RtpSsrc>& GetMediaSsrcs() const override { return mediaSsrcs_; }
+    RtcpMediaSsrcs GetMediaSsrcs() const override { return {&mediaSsrc_, 1}; }
     size_t GetSize() const override;
     bool VerifyValid(std::ostringstream* errors) const override;
 
     const RtcpSenderSsrc& GetSenderSsrc() const { return content_.senderSsrc; }
     const SenderInfo& GetSenderInfo() const { return content_.senderInfo; }
-    const std::vector<std::shared_ptr<RtcpReportPacketReportBlock>>& GetReportBlocks() const {
+    const std::pmr::vector<std::shared_ptr<RtcpReportPacketReportBlock>>& GetReportBlocks() const {
         return content_.reportBlocks;
     }
     const memory::Buffer2& GetExtension() const { return content_.extension; }
 
 private:
     const RtcpSenderReportPacketContent content_;
-    const std::vector<rtp::parsing::RtpSsrc> mediaSsrcs_;
+    const rtp::parsing::RtpSsrc mediaSsrc_;
 };
 
 }  // namespace parsing

@@ -5,6 +5,7 @@
 #include "Protocol/Rtp/Parsing/RtpSsrc.h"
 
 #include <memory>
+#include <memory_resource>
 #include <vector>
 
 namespace tavrin {
@@ -17,18 +18,25 @@ namespace parsing {
 class RtcpSourceDescriptionChunk final : public system::IPrintable {
 public:
     RtcpSourceDescriptionChunk(rtp::parsing::RtpSsrc ssrc,
-                               std::vector<std::shared_ptr<IRtcpSourceDescriptionItem>> items);
+                               const std::vector<std::shared_ptr<IRtcpSourceDescriptionItem>>& items);
+    // Keeps the list and its storage.
+    RtcpSourceDescriptionChunk(rtp::parsing::RtpSsrc ssrc,
+                               std::pmr::vector<std::shared_ptr<IRtcpSourceDescriptionItem>>&& items);
 
     void Print(std::ostream* stream) const override;
 
     rtp::parsing::RtpSsrc GetSsrc() const { return ssrc_; }
-    const std::vector<std::shared_ptr<IRtcpSourceDescriptionItem>>& GetSourceDescriptionItems() const { return items_; }
+    const std::pmr::vector<std::shared_ptr<IRtcpSourceDescriptionItem>>& GetSourceDescriptionItems() const {
+        return items_;
+    }
     // The SSRC, the items, the null octet and the padding.
-    size_t GetSize() const;
+    size_t GetSize() const { return size_; }
 
 private:
     const rtp::parsing::RtpSsrc ssrc_;
-    const std::vector<std::shared_ptr<IRtcpSourceDescriptionItem>> items_;
+    const std::pmr::vector<std::shared_ptr<IRtcpSourceDescriptionItem>> items_;
+    // Summed once: the chunk never changes.
+    const size_t size_;
 };
 
 }  // namespace parsing

@@ -4,6 +4,7 @@
 #include "Protocol/Rtcp/Parsing/RtcpSourceDescriptionChunk.h"
 
 #include <memory>
+#include <memory_resource>
 #include <vector>
 
 namespace tavrin {
@@ -14,10 +15,12 @@ namespace parsing {
 struct RtcpSourceDescriptionPacketContent {
     RtcpSourceDescriptionPacketContent() = default;
     // Computes the header: version 2, no padding, source count and length from the chunks.
-    explicit RtcpSourceDescriptionPacketContent(std::vector<std::shared_ptr<RtcpSourceDescriptionChunk>> chunks);
+    explicit RtcpSourceDescriptionPacketContent(const std::vector<std::shared_ptr<RtcpSourceDescriptionChunk>>& chunks);
+    // The list of chunks takes its storage from the resource.
+    explicit RtcpSourceDescriptionPacketContent(std::pmr::memory_resource* resource) : chunks(resource) {}
 
     RtcpHeader header;
-    std::vector<std::shared_ptr<RtcpSourceDescriptionChunk>> chunks;
+    std::pmr::vector<std::shared_ptr<RtcpSourceDescriptionChunk>> chunks;
 };
 
 // A source description packet (RFC 3550 section 6.5): up to 31 chunks. The media SSRCs are the
@@ -31,17 +34,20 @@ public:
     void Print(std::ostream* stream) const override;
     RtcpHeader GetRtcpHeader() const override { return content_.header; }
     RtcpPayloadType GetPayloadType() const override { return RtcpPayloadType::kSourceDescription; }
-    const std::vector<rtp::parsing::RtpSsrc>& GetMediaSsrcs() const override { return mediaSsrcs_; }
-    size_t GetSize() const override;
+    RtcpMediaSsrcs GetMediaSsrcs() const override { return {mediaSsrcs_.data(), mediaSsrcs_.size()}; }
+    size_t GetSize() const override { return size_; }
     bool VerifyValid(std::ostringstream* errors) const override;
 
-    const std::vector<std::shared_ptr<RtcpSourceDescriptionChunk>>& GetSourceDescriptionChunks() const {
+    const std::pmr::vector<std::shared_ptr<RtcpSourceDescriptionChunk>>& GetSourceDescriptionChunks() const {
         return content_.chunks;
     }
 
 private:
     const RtcpSourceDescriptionPacketContent content_;
-    const std::vector<rtp::parsing::RtpSsrc> mediaSsrcs_;
+    // In the storage of the chunks' list.
+    const std::pmr::vector<rtp::parsing::RtpSsrc> mediaSsrcs_;
+    // The chunks' sizes summed once: the packet never changes.
+    const size_t size_;
 };
 
 }  // namespace parsing

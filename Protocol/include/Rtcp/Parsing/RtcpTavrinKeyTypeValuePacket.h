@@ -25,7 +25,7 @@ public:
     void Print(std::ostream* stream) const override;
     RtcpHeader GetRtcpHeader() const override { return header_.rtcpHeader; }
     RtcpPayloadType GetPayloadType() const override { return RtcpPayloadType::kApplicationDefined; }
-    const std::vector<rtp::parsing::RtpSsrc>& GetMediaSsrcs() const override { return mediaSsrcs_; }
+    RtcpMediaSsrcs GetMediaSsrcs() const override { return {}; }
     size_t GetSize() const override { return kFixedLength + data_->GetSize(); }
     // The payload valid, the length field matching it, the name TVRN and the subtype 0.
     bool VerifyValid(std::ostringstream* errors) const override;
@@ -38,7 +38,6 @@ public:
 private:
     const RtcpApplicationDefinedPacketHeader header_;
     const std::shared_ptr<const RtcpTavrinKeyTypeValueData> data_;
-    const std::vector<rtp::parsing::RtpSsrc> mediaSsrcs_;
 };
 
 }  // namespace parsing

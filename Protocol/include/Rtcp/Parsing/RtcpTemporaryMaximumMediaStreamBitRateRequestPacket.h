@@ -22,7 +22,7 @@ public:
     void Print(std::ostream* stream) const override;
     RtcpHeader GetRtcpHeader() const override { return header_.header; }
     RtcpPayloadType GetPayloadType() const override { return RtcpPayloadType::kTransportLayerFeedback; }
-    const std::vector<rtp::parsing::RtpSsrc>& GetMediaSsrcs() const override { return mediaSsrcs_; }
+    RtcpMediaSsrcs GetMediaSsrcs() const override { return {&mediaSsrc_, 1}; }
     size_t GetSize() const override { return RtcpTransportLayerFeedbackPacketHeader::kLength + request_->GetSize(); }
     bool VerifyValid(std::ostringstream* errors) const override;
 
@@ -42,7 +42,7 @@ public:
 private:
     const RtcpTransportLayerFeedbackPacketHeader header_;
     const std::shared_ptr<const RtcpTemporaryMaximumMediaStreamBitRateRequest> request_;
-    const std::vector<rtp::parsing::RtpSsrc> mediaSsrcs_;
+    const rtp::parsing::RtpSsrc mediaSsrc_;
 };
 
 }  // namespace parsing

@@ -26,7 +26,7 @@ public:
     void Print(std::ostream* stream) const override;
     RtcpHeader GetRtcpHeader() const override { return content_.header; }
     RtcpPayloadType GetPayloadType() const override { return content_.header.payloadType; }
-    const std::vector<rtp::parsing::RtpSsrc>& GetMediaSsrcs() const override { return mediaSsrcs_; }
+    RtcpMediaSsrcs GetMediaSsrcs() const override { return {}; }
     size_t GetSize() const override { return 8 + content_.unparsedData.GetTotalSize(); }
     bool VerifyValid(std::ostringstream* errors) const override;
 
@@ -35,7 +35,6 @@ public:
 
 private:
     const RtcpUnknownPacketContent content_;
-    const std::vector<rtp::parsing::RtpSsrc> mediaSsrcs_;
 };
 
 }  // namespace parsing

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Common/Memory/Buffer2.h"
+#include "Common/Memory/Buffer2View.h"
 #include "Protocol/Rtcp/Parsing/IRtcpPayloadSpecificFeedbackControlInformation.h"
 
 namespace tavrin {
@@ -17,6 +18,10 @@ public:
     RtcpUnknownPayloadSpecificFeedbackControlInformation(RtcpPayloadSpecificFeedbackMessageType feedbackMessageType,
                                                          memory::Buffer2 bytes)
         : feedbackMessageType_(feedbackMessageType), bytes_(std::move(bytes)) {}
+    // Shares the blocks of the viewed bytes.
+    RtcpUnknownPayloadSpecificFeedbackControlInformation(RtcpPayloadSpecificFeedbackMessageType feedbackMessageType,
+                                                         const memory::Buffer2View<const uint8_t*>& bytes)
+        : feedbackMessageType_(feedbackMessageType), bytes_(bytes) {}
 
     // "RtcpUnknownPayloadSpecificFeedbackControlInformation[" the bytes in hexadecimal "]".
     void Print(std::ostream* stream) const override;

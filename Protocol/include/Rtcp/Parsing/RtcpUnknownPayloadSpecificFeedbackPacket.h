@@ -20,7 +20,7 @@ public:
     void Print(std::ostream* stream) const override;
     RtcpHeader GetRtcpHeader() const override { return header_.header; }
     RtcpPayloadType GetPayloadType() const override { return RtcpPayloadType::kPayloadSpecificFeedback; }
-    const std::vector<rtp::parsing::RtpSsrc>& GetMediaSsrcs() const override { return mediaSsrcs_; }
+    RtcpMediaSsrcs GetMediaSsrcs() const override { return {&mediaSsrc_, 1}; }
     size_t GetSize() const override { return RtcpPayloadSpecificFeedbackPacketHeader::kLength + fci_->GetSize(); }
     // The length field gives 12 bytes plus the control information's.
     bool VerifyValid(std::ostringstream* errors) const override;
@@ -36,7 +36,7 @@ public:
 private:
     const RtcpPayloadSpecificFeedbackPacketHeader header_;
     const std::shared_ptr<const IRtcpPayloadSpecificFeedbackControlInformation> fci_;
-    const std::vector<rtp::parsing::RtpSsrc> mediaSsrcs_;
+    const rtp::parsing::RtpSsrc mediaSsrc_;
 };
 
 }  // namespace parsing

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Common/Memory/Buffer2.h"
+#include "Common/Memory/Buffer2View.h"
 #include "Protocol/Rtcp/Parsing/IRtcpSourceDescriptionItem.h"
 
 namespace tavrin {
@@ -18,6 +19,9 @@ struct RtcpSourceDescriptionItemHeader {
 class RtcpUnknownSourceDescriptionItem final : public IRtcpSourceDescriptionItem {
 public:
     RtcpUnknownSourceDescriptionItem(const RtcpSourceDescriptionItemHeader& header, memory::Buffer2&& content);
+    // Shares the blocks of the viewed content.
+    RtcpUnknownSourceDescriptionItem(const RtcpSourceDescriptionItemHeader& header,
+                                     const memory::Buffer2View<const uint8_t*>& content);
 
     void Print(std::ostream* stream) const override;
     RtcpSourceDescriptionMessageType GetSourceDescriptionMessageType() const override { return header_.type; }

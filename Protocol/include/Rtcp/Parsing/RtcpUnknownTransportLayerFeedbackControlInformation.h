@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Common/Memory/Buffer2.h"
+#include "Common/Memory/Buffer2View.h"
 #include "Protocol/Rtcp/Parsing/IRtcpTransportLayerFeedbackControlInformation.h"
 
 namespace tavrin {
@@ -15,6 +16,10 @@ public:
     RtcpUnknownTransportLayerFeedbackControlInformation(RtcpTransportLayerFeedbackMessageType feedbackMessageType,
                                                         memory::Buffer2 bytes)
         : feedbackMessageType_(feedbackMessageType), bytes_(std::move(bytes)) {}
+    // Shares the blocks of the viewed bytes.
+    RtcpUnknownTransportLayerFeedbackControlInformation(RtcpTransportLayerFeedbackMessageType feedbackMessageType,
+                                                        const memory::Buffer2View<const uint8_t*>& bytes)
+        : feedbackMessageType_(feedbackMessageType), bytes_(bytes) {}
 
     // "RtcpUnknownTransportLayerFeedbackControlInformation[" the bytes in hexadecimal "]".
     void Print(std::ostream* stream) const override;

@@ -10,10 +10,7 @@ namespace parsing {
 RtcpApplicationLayerFeedbackPacket::RtcpApplicationLayerFeedbackPacket(
     const RtcpPayloadSpecificFeedbackPacketHeader& header,
     std::shared_ptr<const IRtcpApplicationLayerFeedbackControlInformation> fci)
-    : header_(header),
-      applicationLayerFci_(fci.get()),
-      fci_(std::move(fci)),
-      mediaSsrcs_{rtp::parsing::RtpSsrc(header.mediaSsrc)} {}
+    : header_(header), applicationLayerFci_(fci.get()), fci_(std::move(fci)), mediaSsrc_(header.mediaSsrc) {}
 
 void RtcpApplicationLayerFeedbackPacket::Print(std::ostream* stream) const {
     *stream << "RtcpApplicationLayerFeedbackPacket[" << header_ << ", FCI[";

@@ -7,21 +7,27 @@ namespace parsing {
 
 namespace {
 
-// Room for a report, a description and a feedback or goodbye packet without growing.
-constexpr size_t kExpectedPacketCount = 4;
+// Room for a report, a description, a goodbye packet and a few feedback packets without growing.
+constexpr size_t kExpectedPacketCount = 8;
 
 }  // namespace
 
-RtcpDecryptedCompoundMessage::RtcpDecryptedCompoundMessage(const std::shared_ptr<IRtcpPacket>& firstPacket,
-                                                           const RtcpSenderSsrc& senderSsrc)
-    : messageType_(firstPacket->GetPayloadType()), senderSsrc_(senderSsrc), firstPacket_(firstPacket) {
+RtcpDecryptedCompoundMessage::RtcpDecryptedCompoundMessage(std::shared_ptr<IRtcpPacket> firstPacket,
+                                                           const RtcpSenderSsrc& senderSsrc,
+                                                           std::pmr::memory_resource* resource)
+    : messageType_(firstPacket->GetPayloadType()), senderSsrc_(senderSsrc), packets_(resource) {
     packets_.reserve(kExpectedPacketCount);
-    AddPacket(firstPacket);
+    AddPacket(std::move(firstPacket));
 }
 
-void RtcpDecryptedCompoundMessage::AddPacket(const std::shared_ptr<IRtcpPacket>& packet) {
-    packets_.push_back(packet);
-    packetsLength_ += packet->GetSize();
+void RtcpDecryptedCompoundMessage::AddPacket(std::shared_ptr<IRtcpPacket> packet) {
+    const size_t size = packet->GetSize();
+    AddPacket(std::move(packet), size);
+}
+
+void RtcpDecryptedCompoundMessage::AddPacket(std::shared_ptr<IRtcpPacket> packet, size_t size) {
+    packets_.push_back(std::move(packet));
+    packetsLength_ += size;
 }
 
 bool RtcpDecryptedCompoundMessage::TryGetPackets(RtcpPayloadType type,

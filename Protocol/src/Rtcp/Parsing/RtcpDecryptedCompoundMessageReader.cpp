@@ -2,6 +2,7 @@
 
 #include "Common/System/Checks.h"
 #include "Common/System/InputDropCounter.h"
+#include "Rtcp/Parsing/RtcpCompoundArena.h"
 
 namespace tavrin {
 namespace protocol {
@@ -13,6 +14,16 @@ namespace {
 system::InputDropCounter malformedCompoundDrops("rtcp-malformed-compound");
 
 using View = memory::Buffer2View<const uint8_t*>;
+
+// The storage the objects of a compound take: a fixed share (the message and its list) and a share per
+// byte of the packets, about ten bytes of objects in real compounds (reports, descriptions, feedback)
+// with room to spare; what goes beyond it takes further blocks.
+constexpr size_t kArenaFixedCapacity = 512;
+constexpr size_t kArenaCapacityPerByte = 16;
+
+size_t ArenaCapacityFor(size_t size) {
+    return kArenaFixedCapacity + kArenaCapacityPerByte * size;
+}
 
 View Advance(const View& view, size_t count) {
     return view.Slice(count, view.GetSize() - count);
@@ -86,14 +97,18 @@ bool RtcpDecryptedCompoundMessageReader::TryBuildMessage(const View& view, uint3
 bool RtcpDecryptedCompoundMessageReader::TryBuildMessage(const RtcpHeader& header, const RtcpSenderSsrc& senderSsrc,
                                                          const View& view,
                                                          std::shared_ptr<RtcpDecryptedCompoundMessage>* message) const {
+    // Everything read goes into one block of storage; the objects hold it for as long as they live.
+    const RtcpCompoundArena::Scope arena(ArenaCapacityFor(view.GetSize()));
     std::shared_ptr<IRtcpPacket> first;
     if (!IsVersionValid(header) || !packetReader_->TryReadWithHeaderAndSsrc(header, senderSsrc, view, &first)) {
         TAVRIN_DROP_INPUT(malformedCompoundDrops)
             << "Unable to read packet with header [" << header << "] and ssrc [" << senderSsrc << "]";
         return false;
     }
-    auto read = std::make_shared<RtcpDecryptedCompoundMessage>(first, senderSsrc);
-    View rest = Advance(view, first->GetSize() - 8);
+    const size_t firstSize = first->GetSize();
+    auto read = RtcpCompoundArena::MakeShared<RtcpDecryptedCompoundMessage>(std::move(first), senderSsrc,
+                                                                            RtcpCompoundArena::CurrentResource());
+    View rest = Advance(view, firstSize - 8);
     while (rest.GetSize() != 0) {
         RtcpHeader next;
         if (!headerReader_->TryRead(rest, &next)) {
@@ -106,8 +121,9 @@ bool RtcpDecryptedCompoundMessageReader::TryBuildMessage(const RtcpHeader& heade
             TAVRIN_DROP_INPUT(malformedCompoundDrops) << "Unable to read packet";
             return false;
         }
-        read->AddPacket(packet);
-        rest = Advance(rest, packet->GetSize() - RtcpHeader::kLength);
+        const size_t size = packet->GetSize();
+        read->AddPacket(std::move(packet), size);
+        rest = Advance(rest, size - RtcpHeader::kLength);
     }
     *message = std::move(read);
     return true;

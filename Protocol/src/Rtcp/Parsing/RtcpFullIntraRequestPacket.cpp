@@ -9,7 +9,7 @@ namespace parsing {
 
 RtcpFullIntraRequestPacket::RtcpFullIntraRequestPacket(const RtcpPayloadSpecificFeedbackPacketHeader& header,
                                                        std::shared_ptr<const RtcpFullIntraRequest> fci)
-    : header_(header), request_(std::move(fci)), fci_(request_), mediaSsrcs_{rtp::parsing::RtpSsrc(header.mediaSsrc)} {}
+    : header_(header), request_(std::move(fci)), fci_(request_), mediaSsrc_(header.mediaSsrc) {}
 
 RtcpFullIntraRequestPacket::RtcpFullIntraRequestPacket(const RtcpPayloadSpecificFeedbackPacketHeader& header,
                                                        std::vector<RtcpFullIntraRequestEntry> entries)

@@ -2,6 +2,7 @@
 
 #include "Common/System/InputDropCounter.h"
 #include "Protocol/Rtcp/Parsing/RtcpFullIntraRequest.h"
+#include "Rtcp/Parsing/RtcpCompoundArena.h"
 #include "Rtcp/Parsing/RtcpParsingUtilities.h"
 
 #include <vector>
@@ -27,7 +28,7 @@ bool RtcpFullIntraRequestReader::TryRead(
         entries.push_back(
             {RtcpParsingUtilities::ReadUInt32(view, offset), static_cast<uint8_t>(word >> 24), word & 0xffffffu});
     }
-    *fci = std::make_shared<const RtcpFullIntraRequest>(std::move(entries));
+    *fci = RtcpCompoundArena::MakeShared<const RtcpFullIntraRequest>(std::move(entries));
     return true;
 }
 

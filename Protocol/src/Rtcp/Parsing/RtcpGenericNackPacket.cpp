@@ -11,7 +11,7 @@ namespace parsing {
 
 RtcpGenericNackPacket::RtcpGenericNackPacket(const RtcpTransportLayerFeedbackPacketHeader& header,
                                              std::shared_ptr<const RtcpGenericNack> nack)
-    : header_(header), nack_(std::move(nack)), mediaSsrcs_{rtp::parsing::RtpSsrc(header.mediaSsrc)} {}
+    : header_(header), nack_(std::move(nack)), mediaSsrc_(header.mediaSsrc) {}
 
 void RtcpGenericNackPacket::Print(std::ostream* stream) const {
     *stream << "RtcpGenericNackPacket[" << header_ << ", FCI[";

@@ -2,6 +2,7 @@
 
 #include "Common/System/InputDropCounter.h"
 #include "Protocol/Rtcp/Parsing/RtcpGenericNack.h"
+#include "Rtcp/Parsing/RtcpCompoundArena.h"
 #include "Rtcp/Parsing/RtcpParsingUtilities.h"
 
 #include <vector>
@@ -27,7 +28,7 @@ bool RtcpGenericNackReader::TryRead(const RtcpTransportLayerFeedbackPacketHeader
         const uint32_t word0 = RtcpParsingUtilities::ReadUInt32(view, offset);
         entries.push_back({static_cast<uint16_t>(word0 >> 16), static_cast<uint16_t>(word0)});
     }
-    *fci = std::make_shared<const RtcpGenericNack>(std::move(entries));
+    *fci = RtcpCompoundArena::MakeShared<const RtcpGenericNack>(std::move(entries));
     return true;
 }
 

@@ -18,7 +18,7 @@ size_t SizeOf(size_t ssrcs, size_t reason) {
 
 RtcpGoodbyePacketContent::RtcpGoodbyePacketContent(const std::vector<rtp::parsing::RtpSsrc>& leaving,
                                                    uint8_t reasonLengthToSend, const std::string& reasonToSend)
-    : ssrcs(leaving), reasonLength(reasonLengthToSend), reason(reasonToSend) {
+    : ssrcs(leaving.begin(), leaving.end()), reasonLength(reasonLengthToSend), reason(reasonToSend) {
     header.firstByte = static_cast<uint8_t>(RtcpHeader::kVersion << 6 | (ssrcs.size() % 32));
     header.payloadType = RtcpPayloadType::kGoodbye;
     header.length = static_cast<uint16_t>(SizeOf(ssrcs.size(), reason.size()) / 4 - 1);

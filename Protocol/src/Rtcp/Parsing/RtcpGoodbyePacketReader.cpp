@@ -4,6 +4,7 @@
 #include "Common/System/Checks.h"
 #include "Common/System/InputDropCounter.h"
 #include "Protocol/Rtcp/Parsing/RtcpGoodbyePacket.h"
+#include "Rtcp/Parsing/RtcpCompoundArena.h"
 #include "Rtcp/Parsing/RtcpParsingUtilities.h"
 
 #include <algorithm>
@@ -25,7 +26,7 @@ bool RtcpGoodbyePacketReader::TryRead(const RtcpHeader& header, const memory::Bu
                              << "] bytes, but only [" << 4 + view.GetSize() << "] remain";
         return false;
     }
-    return TryReadBody(header, {}, view.Slice(0, extent), packet);
+    return TryReadBody(header, nullptr, view.Slice(0, extent), packet);
 }
 
 bool RtcpGoodbyePacketReader::TryReadWithHeaderAndSsrc(const RtcpHeader& header, const RtcpSenderSsrc& senderSsrc,
@@ -45,22 +46,25 @@ bool RtcpGoodbyePacketReader::TryReadWithHeaderAndSsrc(const RtcpHeader& header,
                              << "] bytes, but only [" << 8 + view.GetSize() << "] remain";
         return false;
     }
-    return TryReadBody(header, {rtp::parsing::RtpSsrc(senderSsrc.ssrcIdentifier)}, view.Slice(0, body), packet);
+    const rtp::parsing::RtpSsrc first(senderSsrc.ssrcIdentifier);
+    return TryReadBody(header, &first, view.Slice(0, body), packet);
 }
 
-bool RtcpGoodbyePacketReader::TryReadBody(const RtcpHeader& header, std::vector<rtp::parsing::RtpSsrc>&& ssrcs,
+bool RtcpGoodbyePacketReader::TryReadBody(const RtcpHeader& header, const rtp::parsing::RtpSsrc* firstSsrc,
                                           const memory::Buffer2View<const uint8_t*>& body,
                                           std::shared_ptr<IRtcpPacket>* packet) const {
     const size_t count = header.GetPacketTypeSpecificInformation();
-    const size_t toRead = count - ssrcs.size();
+    const size_t toRead = count - (firstSsrc != nullptr ? 1 : 0);
     if (4 * toRead > body.GetSize()) {
         TAVRIN_DROP_DETAIL() << "The length field of " << header << " leaves no room for " << count << " SSRCs";
         return false;
     }
-    RtcpGoodbyePacketContent content;
+    RtcpGoodbyePacketContent content(RtcpCompoundArena::CurrentResource());
     content.header = header;
-    content.ssrcs = std::move(ssrcs);
     content.ssrcs.reserve(count);
+    if (firstSsrc != nullptr) {
+        content.ssrcs.push_back(*firstSsrc);
+    }
     for (size_t index = 0; index < toRead; ++index) {
         content.ssrcs.emplace_back(RtcpParsingUtilities::ReadUInt32(body, 4 * index));
     }
@@ -87,7 +91,7 @@ bool RtcpGoodbyePacketReader::TryReadBody(const RtcpHeader& header, std::vector<
             }
         }
     }
-    auto read = std::make_shared<RtcpGoodbyePacket>(std::move(content));
+    auto read = RtcpCompoundArena::MakeShared<RtcpGoodbyePacket>(std::move(content));
     if (!read->VerifyValid(nullptr)) {
         TAVRIN_DROP_DETAIL() << "RtcpGoodbyePacketReader::TryRead failed with error ["
                              << RtcpParsingUtilities::ErrorsOf(*read) << "] when reading packet [" << *read << "].";

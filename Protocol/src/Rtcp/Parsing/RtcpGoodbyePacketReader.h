@@ -28,8 +28,8 @@ public:
                                   std::shared_ptr<IRtcpPacket>* packet) const override;
 
 private:
-    // body: the rest of the packet after the SSRCs already in ssrcs, no more.
-    bool TryReadBody(const RtcpHeader& header, std::vector<rtp::parsing::RtpSsrc>&& ssrcs,
+    // body: the rest of the packet after firstSsrc when there is one (the sender SSRC), no more.
+    bool TryReadBody(const RtcpHeader& header, const rtp::parsing::RtpSsrc* firstSsrc,
                      const memory::Buffer2View<const uint8_t*>& body, std::shared_ptr<IRtcpPacket>* packet) const;
 
     const std::shared_ptr<const RtcpUnknownPacketReader> unknownReader_;

@@ -1,8 +1,8 @@
 #include "Rtcp/Parsing/RtcpHeaderReader.h"
 
-#include "Common/Memory/Buffer2ViewAccessor.h"
 #include "Common/System/Checks.h"
 #include "Common/System/InputDropCounter.h"
+#include "Rtcp/Parsing/RtcpParsingUtilities.h"
 
 namespace tavrin {
 namespace protocol {
@@ -15,11 +15,10 @@ bool RtcpHeaderReader::TryRead(const memory::Buffer2View<const uint8_t*>& view, 
                              << "] needs to be greater than header length [" << RtcpHeader::kLength << "].";
         return false;
     }
-    uint8_t bytes[RtcpHeader::kLength];
-    memory::Buffer2ViewAccessor::ReadBytes(view, bytes, 0, sizeof(bytes));
-    header->firstByte = bytes[0];
-    header->payloadType = static_cast<RtcpPayloadType>(bytes[1]);
-    header->length = static_cast<uint16_t>(bytes[2] << 8 | bytes[3]);
+    const uint32_t word = RtcpParsingUtilities::ReadUInt32(view, 0);
+    header->firstByte = static_cast<uint8_t>(word >> 24);
+    header->payloadType = static_cast<RtcpPayloadType>(static_cast<uint8_t>(word >> 16));
+    header->length = static_cast<uint16_t>(word);
     return true;
 }
 

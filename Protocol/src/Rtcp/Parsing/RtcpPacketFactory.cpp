@@ -12,6 +12,7 @@
 #include "Protocol/Rtcp/Parsing/RtcpTemporaryMaximumMediaStreamBitRateRequestPacket.h"
 #include "Protocol/Rtcp/Parsing/RtcpUnknownPayloadSpecificFeedbackPacket.h"
 #include "Protocol/Rtcp/Parsing/RtcpUnknownTransportLayerFeedbackPacket.h"
+#include "Rtcp/Parsing/RtcpCompoundArena.h"
 
 #include <chrono>
 #include <cstring>
@@ -45,18 +46,19 @@ std::string NameOf(const std::array<char, 4>& name) {
 }  // namespace
 
 std::shared_ptr<IRtcpPayloadSpecificFeedbackPacket> RtcpPacketFactory::CreateRtcpPayloadSpecificFeedbackPacket(
-    const RtcpPayloadSpecificFeedbackPacketContent& content) const {
+    RtcpPayloadSpecificFeedbackPacketContent&& content) const {
     switch (content.fci->GetFeedbackMessageType()) {
         case RtcpPayloadSpecificFeedbackMessageType::kPictureLossIndication:
-            return std::make_shared<RtcpPictureLossIndicationPacket>(content.header);
+            return RtcpCompoundArena::MakeShared<RtcpPictureLossIndicationPacket>(content.header);
         case RtcpPayloadSpecificFeedbackMessageType::kFullIntraRequest:
             if (auto request = As<RtcpFullIntraRequest>(content.fci)) {
-                return std::make_shared<RtcpFullIntraRequestPacket>(content.header, std::move(request));
+                return RtcpCompoundArena::MakeShared<RtcpFullIntraRequestPacket>(content.header, std::move(request));
             }
             break;
         case RtcpPayloadSpecificFeedbackMessageType::kApplicationLayerFeedback:
             if (auto message = As<IRtcpApplicationLayerFeedbackControlInformation>(content.fci)) {
-                return std::make_shared<RtcpApplicationLayerFeedbackPacket>(content.header, std::move(message));
+                return RtcpCompoundArena::MakeShared<RtcpApplicationLayerFeedbackPacket>(content.header,
+                                                                                         std::move(message));
             }
             break;
         case RtcpPayloadSpecificFeedbackMessageType::kSliceLossIndication:
@@ -69,33 +71,35 @@ std::shared_ptr<IRtcpPayloadSpecificFeedbackPacket> RtcpPacketFactory::CreateRtc
                 << content.fci->GetFeedbackMessageType() << "]";
             break;
     }
-    return std::make_shared<RtcpUnknownPayloadSpecificFeedbackPacket>(content.header, content.fci);
+    return RtcpCompoundArena::MakeShared<RtcpUnknownPayloadSpecificFeedbackPacket>(content.header,
+                                                                                   std::move(content.fci));
 }
 
 std::shared_ptr<IRtcpTransportLayerFeedbackPacket> RtcpPacketFactory::CreateRtcpTransportLayerFeedbackPacket(
-    const RtcpTransportLayerFeedbackPacketContent& content) const {
+    RtcpTransportLayerFeedbackPacketContent&& content) const {
     switch (content.fci->GetFeedbackMessageType()) {
         case RtcpGenericNack::kFeedbackMessageType:
             if (auto nack = As<RtcpGenericNack>(content.fci)) {
-                return std::make_shared<RtcpGenericNackPacket>(content.header, std::move(nack));
+                return RtcpCompoundArena::MakeShared<RtcpGenericNackPacket>(content.header, std::move(nack));
             }
             break;
         case RtcpTemporaryMaximumMediaStreamBitRateRequest::kFeedbackMessageType:
             if (auto request = As<RtcpTemporaryMaximumMediaStreamBitRateRequest>(content.fci)) {
-                return std::make_shared<RtcpTemporaryMaximumMediaStreamBitRateRequestPacket>(content.header,
-                                                                                             std::move(request));
+                return RtcpCompoundArena::MakeShared<RtcpTemporaryMaximumMediaStreamBitRateRequestPacket>(
+                    content.header, std::move(request));
             }
             break;
         case RtcpTavrinTemporaryMaximumMediaStreamBitRateNotification::kFeedbackMessageType:
             if (auto notification = As<RtcpTavrinTemporaryMaximumMediaStreamBitRateNotification>(content.fci)) {
-                return std::make_shared<RtcpTavrinTemporaryMaximumMediaStreamBitRateNotificationPacket>(
+                return RtcpCompoundArena::MakeShared<RtcpTavrinTemporaryMaximumMediaStreamBitRateNotificationPacket>(
                     content.header, std::move(notification));
             }
             break;
         default:
             break;
     }
-    return std::make_shared<RtcpUnknownTransportLayerFeedbackPacket>(content.header, content.fci);
+    return RtcpCompoundArena::MakeShared<RtcpUnknownTransportLayerFeedbackPacket>(content.header,
+                                                                                  std::move(content.fci));
 }
 
 std::shared_ptr<IRtcpApplicationDefinedPacket> RtcpPacketFactory::CreateRtcpApplicationDefinedPacket(
@@ -104,7 +108,7 @@ std::shared_ptr<IRtcpApplicationDefinedPacket> RtcpPacketFactory::CreateRtcpAppl
     const bool tavrin = content.header.name == RtcpTavrinKeyTypeValuePacket::kName;
     const uint8_t subtype = content.header.rtcpHeader.GetPacketTypeSpecificInformation();
     if (tavrin && subtype == RtcpTavrinKeyTypeValuePacket::kSubtype && keyTypeValueData != nullptr) {
-        return std::make_shared<RtcpTavrinKeyTypeValuePacket>(content.header, std::move(keyTypeValueData));
+        return RtcpCompoundArena::MakeShared<RtcpTavrinKeyTypeValuePacket>(content.header, std::move(keyTypeValueData));
     }
     // Other applications' packets are valid input: a warning, throttled, and the bytes kept.
     if (tavrin) {
@@ -115,7 +119,7 @@ std::shared_ptr<IRtcpApplicationDefinedPacket> RtcpPacketFactory::CreateRtcpAppl
         TAVRIN_LOG_THROTTLED_SITE(RtcpLogger(), Warn, std::chrono::seconds(5))
             << "Unknown Application-defined packet name [" << NameOf(content.header.name) << "]";
     }
-    return std::make_shared<RtcpUnknownApplicationDefinedPacket>(std::move(content));
+    return RtcpCompoundArena::MakeShared<RtcpUnknownApplicationDefinedPacket>(std::move(content));
 }
 
 }  // namespace parsing

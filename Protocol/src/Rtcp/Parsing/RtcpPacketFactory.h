@@ -22,11 +22,11 @@ public:
     // Picture loss indication (1), full intra request (4), application-layer feedback (15); every
     // other format, slice loss (2) and reference picture selection (3) among them, is kept as read.
     std::shared_ptr<IRtcpPayloadSpecificFeedbackPacket> CreateRtcpPayloadSpecificFeedbackPacket(
-        const RtcpPayloadSpecificFeedbackPacketContent& content) const;
+        RtcpPayloadSpecificFeedbackPacketContent&& content) const;
     // Generic NACK (1), TMMBR (3), the own bit-rate notification (30); every other format is kept
     // as read.
     std::shared_ptr<IRtcpTransportLayerFeedbackPacket> CreateRtcpTransportLayerFeedbackPacket(
-        const RtcpTransportLayerFeedbackPacketContent& content) const;
+        RtcpTransportLayerFeedbackPacketContent&& content) const;
     // The own key-type-value packet for the name "TVRN" with subtype 0 and its read data; any other
     // packet keeps its data as read, with a throttled warning.
     std::shared_ptr<IRtcpApplicationDefinedPacket> CreateRtcpApplicationDefinedPacket(

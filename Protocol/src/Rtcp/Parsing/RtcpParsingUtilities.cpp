@@ -42,11 +42,11 @@ void RtcpParsingUtilities::BuildErrorMessage(const std::vector<std::string>& err
     }
 }
 
-uint32_t RtcpParsingUtilities::ReadUInt32(const memory::Buffer2View<const uint8_t*>& view, size_t offset) {
+uint32_t RtcpParsingUtilities::ReadUInt32AcrossFragments(const memory::Buffer2View<const uint8_t*>& view,
+                                                         size_t offset) {
     uint8_t bytes[4];
     memory::Buffer2ViewAccessor::ReadBytes(view, bytes, offset, 4);
-    return static_cast<uint32_t>(bytes[0]) << 24 | static_cast<uint32_t>(bytes[1]) << 16 |
-           static_cast<uint32_t>(bytes[2]) << 8 | bytes[3];
+    return GetUInt32(bytes);
 }
 
 memory::Buffer2 RtcpParsingUtilities::BufferOf(const memory::Buffer2View<const uint8_t*>& view) {

@@ -24,7 +24,18 @@ public:
     static uint16_t CalculateRtcpLengthFieldFromNumBytes(size_t numBytes);
     // One error as it is; several as Error1[a], Error2[b], ...
     static void BuildErrorMessage(const std::vector<std::string>& errors, std::ostringstream* stream);
-    static uint32_t ReadUInt32(const memory::Buffer2View<const uint8_t*>& view, size_t offset);
+    // The big-endian word at offset, read in place when it lies in the view's first fragment.
+    static uint32_t ReadUInt32(const memory::Buffer2View<const uint8_t*>& view, size_t offset) {
+        const auto first = view.GetFragmentIterator().GetFragmentInfo();
+        if (offset < first.size && first.size - offset >= 4) {
+            return GetUInt32(first.data + offset);
+        }
+        return ReadUInt32AcrossFragments(view, offset);
+    }
+    static uint32_t GetUInt32(const uint8_t* bytes) {
+        return static_cast<uint32_t>(bytes[0]) << 24 | static_cast<uint32_t>(bytes[1]) << 16 |
+               static_cast<uint32_t>(bytes[2]) << 8 | bytes[3];
+    }
     // Network byte order into bytes.
     static void PutUInt16(uint8_t* bytes, uint16_t value) {
         bytes[0] = static_cast<uint8_t>(value >> 8);
@@ -37,6 +48,8 @@ public:
         bytes[3] = static_cast<uint8_t>(value);
     }
     // A buffer sharing the view's storage; empty for an empty view.
+    static uint32_t ReadUInt32AcrossFragments(const memory::Buffer2View<const uint8_t*>& view, size_t offset);
+
     static memory::Buffer2 BufferOf(const memory::Buffer2View<const uint8_t*>& view);
     // Two upper-case hex digits per byte, separated by spaces.
     static void PrintHex(std::ostream& stream, const memory::Buffer2& buffer);

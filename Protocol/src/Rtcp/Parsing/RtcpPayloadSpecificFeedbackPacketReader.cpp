@@ -61,11 +61,13 @@ bool RtcpPayloadSpecificFeedbackPacketReader::TryReadWithHeaderAndSsrc(const Rtc
                              << "] is not zero when parser reached the end of a RTCP packet";
         return false;
     }
-    auto read = packetFactory_->CreateRtcpPayloadSpecificFeedbackPacket(content);
-    *packet = read;
-    if (!read->VerifyValid(nullptr)) {
+    std::shared_ptr<IRtcpPacket> read = packetFactory_->CreateRtcpPayloadSpecificFeedbackPacket(std::move(content));
+    const bool valid = read->VerifyValid(nullptr);
+    *packet = std::move(read);
+    if (!valid) {
         TAVRIN_DROP_DETAIL() << "RtcpPayloadSpecificFeedbackPacketReader::TryReadWithHeaderAndSsrc failed with error ["
-                             << RtcpParsingUtilities::ErrorsOf(*read) << "] when reading packet [" << *read << "].";
+                             << RtcpParsingUtilities::ErrorsOf(**packet) << "] when reading packet [" << **packet
+                             << "].";
         return false;
     }
     return true;

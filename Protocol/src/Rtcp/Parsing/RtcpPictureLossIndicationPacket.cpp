@@ -6,7 +6,7 @@ namespace rtcp {
 namespace parsing {
 
 RtcpPictureLossIndicationPacket::RtcpPictureLossIndicationPacket(const RtcpPayloadSpecificFeedbackPacketHeader& header)
-    : header_(header), fci_(RtcpPictureLossIndication::Get()), mediaSsrcs_{rtp::parsing::RtpSsrc(header.mediaSsrc)} {}
+    : header_(header), fci_(RtcpPictureLossIndication::Get()), mediaSsrc_(header.mediaSsrc) {}
 
 void RtcpPictureLossIndicationPacket::Print(std::ostream* stream) const {
     *stream << "RtcpPictureLossIndicationPacket[" << header_ << ", FCI[RtcpPictureLossIndication[]]]";

@@ -3,6 +3,7 @@
 #include "Common/Memory/Buffer2ViewAccessor.h"
 #include "Common/System/InputDropCounter.h"
 #include "Protocol/Rtcp/Parsing/RtcpReceiverEstimatedMaximumBitRate.h"
+#include "Rtcp/Parsing/RtcpCompoundArena.h"
 #include "Rtcp/Parsing/RtcpParsingUtilities.h"
 
 #include <vector>
@@ -38,7 +39,7 @@ bool RtcpReceiverEstimatedMaximumBitRateReader::TryRead(
     for (size_t offset = RtcpReceiverEstimatedMaximumBitRate::kFixedLength; offset < size; offset += 4) {
         ssrcs.emplace_back(RtcpParsingUtilities::ReadUInt32(view, offset));
     }
-    *fci = std::make_shared<const RtcpReceiverEstimatedMaximumBitRate>(
+    *fci = RtcpCompoundArena::MakeShared<const RtcpReceiverEstimatedMaximumBitRate>(
         identifier, RtcpParsingUtilities::ReadUInt32(view, 4), std::move(ssrcs));
     return true;
 }

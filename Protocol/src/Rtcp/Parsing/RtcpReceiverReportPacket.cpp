@@ -11,9 +11,9 @@ namespace parsing {
 
 namespace {
 
-std::vector<rtp::parsing::RtpSsrc> MediaSsrcsOf(
-    const std::vector<std::shared_ptr<RtcpReportPacketReportBlock>>& blocks) {
-    std::vector<rtp::parsing::RtpSsrc> ssrcs;
+std::pmr::vector<rtp::parsing::RtpSsrc> MediaSsrcsOf(
+    const std::pmr::vector<std::shared_ptr<RtcpReportPacketReportBlock>>& blocks) {
+    std::pmr::vector<rtp::parsing::RtpSsrc> ssrcs(blocks.get_allocator());
     ssrcs.reserve(blocks.size());
     for (const auto& block : blocks) {
         ssrcs.emplace_back(block->mediaSsrc);

@@ -16,7 +16,7 @@ std::shared_ptr<RtcpReceiverReportPacket> RtcpReceiverReportPacketBuilder::Build
     content.header.length = static_cast<uint16_t>(
         (RtcpReceiverReportPacket::kFixedLength + RtcpReportPacketReportBlock::kLength * count) / 4 - 1);
     content.senderSsrc = *senderSsrc_;
-    content.reportBlocks = reportBlocks_;
+    content.reportBlocks.assign(reportBlocks_.begin(), reportBlocks_.end());
     return std::make_shared<RtcpReceiverReportPacket>(std::move(content));
 }
 

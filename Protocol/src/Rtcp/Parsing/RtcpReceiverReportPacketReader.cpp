@@ -3,6 +3,7 @@
 #include "Common/System/Checks.h"
 #include "Common/System/InputDropCounter.h"
 #include "Protocol/Rtcp/Parsing/RtcpReceiverReportPacket.h"
+#include "Rtcp/Parsing/RtcpCompoundArena.h"
 #include "Rtcp/Parsing/RtcpParsingUtilities.h"
 
 #include <sstream>
@@ -47,17 +48,18 @@ bool RtcpReceiverReportPacketReader::TryReadWithHeaderAndSsrc(const RtcpHeader& 
         return false;
     }
     const memory::Buffer2View<const uint8_t*> own = view.Slice(0, packetLength - 4);
-    RtcpReceiverReportPacketContent content;
+    RtcpReceiverReportPacketContent content(RtcpCompoundArena::CurrentResource());
     content.header = header;
     content.senderSsrc = senderSsrc;
 
-    if (!reportBlockReader_->TryRead(static_cast<uint8_t>(count), own.Slice(0, own.GetSize() - 0),
-                                     &content.reportBlocks)) {
+    if (!reportBlockReader_->TryRead(static_cast<uint8_t>(count), own, &content.reportBlocks)) {
         TAVRIN_DROP_DETAIL() << "Unable to read report block";
         return false;
     }
-    content.extension = RtcpParsingUtilities::BufferOf(own.Slice(body, own.GetSize() - body));
-    auto read = std::make_shared<RtcpReceiverReportPacket>(std::move(content));
+    if (body < own.GetSize()) {
+        content.extension = memory::Buffer2(own.Slice(body, own.GetSize() - body));
+    }
+    auto read = RtcpCompoundArena::MakeShared<RtcpReceiverReportPacket>(std::move(content));
     if (!read->VerifyValid(nullptr)) {
         TAVRIN_DROP_DETAIL() << "RtcpReceiverReportPacketReader::TryReadWithHeaderAndSsrc failed with error ["
                              << RtcpParsingUtilities::ErrorsOf(*read) << "] when reading packet [" << *read << "].";

@@ -3,6 +3,7 @@
 #include "Common/Memory/Buffer2ViewAccessor.h"
 #include "Common/System/Checks.h"
 #include "Common/System/InputDropCounter.h"
+#include "Rtcp/Parsing/RtcpCompoundArena.h"
 
 namespace tavrin {
 namespace protocol {
@@ -20,7 +21,7 @@ uint32_t Word(const uint8_t* bytes) {
 
 bool RtcpReportPacketReportBlockReader::TryRead(
     uint8_t count, const memory::Buffer2View<const uint8_t*>& view,
-    std::vector<std::shared_ptr<RtcpReportPacketReportBlock>>* blocks) const {
+    std::pmr::vector<std::shared_ptr<RtcpReportPacketReportBlock>>* blocks) const {
     constexpr size_t kLength = RtcpReportPacketReportBlock::kLength;
     blocks->reserve(blocks->size() + count);
     for (size_t index = 0; index < count; ++index) {
@@ -33,7 +34,7 @@ bool RtcpReportPacketReportBlockReader::TryRead(
         }
         uint8_t bytes[kLength];
         memory::Buffer2ViewAccessor::ReadBytes(view, bytes, offset, kLength);
-        auto block = std::make_shared<RtcpReportPacketReportBlock>();
+        auto block = RtcpCompoundArena::MakeShared<RtcpReportPacketReportBlock>();
         block->mediaSsrc = Word(bytes);
         block->fractionLost = bytes[4];
         // The 24-bit two's complement value, sign-extended.

@@ -4,6 +4,7 @@
 #include "Protocol/Rtcp/Parsing/RtcpReportPacketReportBlock.h"
 
 #include <memory>
+#include <memory_resource>
 #include <vector>
 
 namespace tavrin {
@@ -16,7 +17,7 @@ public:
     // Appends count blocks read from the start of the view; false when fewer than 24 bytes remain
     // for one of them (the blocks read before stay appended).
     bool TryRead(uint8_t count, const memory::Buffer2View<const uint8_t*>& view,
-                 std::vector<std::shared_ptr<RtcpReportPacketReportBlock>>* blocks) const;
+                 std::pmr::vector<std::shared_ptr<RtcpReportPacketReportBlock>>* blocks) const;
 };
 
 }  // namespace parsing

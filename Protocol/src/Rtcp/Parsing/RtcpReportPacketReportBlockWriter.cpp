@@ -21,8 +21,8 @@ void PutWord(uint8_t* bytes, uint32_t value) {
 }  // namespace
 
 size_t RtcpReportPacketReportBlockWriter::AddToBuffer(
-    const std::vector<std::shared_ptr<RtcpReportPacketReportBlock>>& blocks, const memory::Buffer2View<uint8_t*>& view,
-    size_t offset) const {
+    const std::pmr::vector<std::shared_ptr<RtcpReportPacketReportBlock>>& blocks,
+    const memory::Buffer2View<uint8_t*>& view, size_t offset) const {
     constexpr size_t kLength = RtcpReportPacketReportBlock::kLength;
     for (const auto& block : blocks) {
         uint8_t bytes[kLength];

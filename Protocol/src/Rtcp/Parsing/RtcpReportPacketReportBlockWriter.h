@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <memory_resource>
 #include <vector>
 
 namespace tavrin {
@@ -15,7 +16,7 @@ namespace parsing {
 class RtcpReportPacketReportBlockWriter {
 public:
     // Writes the blocks in order from offset; returns 24 per block. The caller has checked the room.
-    size_t AddToBuffer(const std::vector<std::shared_ptr<RtcpReportPacketReportBlock>>& blocks,
+    size_t AddToBuffer(const std::pmr::vector<std::shared_ptr<RtcpReportPacketReportBlock>>& blocks,
                        const memory::Buffer2View<uint8_t*>& view, size_t offset) const;
 };
 

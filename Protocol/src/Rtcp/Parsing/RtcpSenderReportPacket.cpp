@@ -10,7 +10,7 @@ namespace rtcp {
 namespace parsing {
 
 RtcpSenderReportPacket::RtcpSenderReportPacket(RtcpSenderReportPacketContent&& content)
-    : content_(std::move(content)), mediaSsrcs_({rtp::parsing::RtpSsrc(content_.senderSsrc.ssrcIdentifier)}) {}
+    : content_(std::move(content)), mediaSsrc_(content_.senderSsrc.ssrcIdentifier) {}
 
 size_t RtcpSenderReportPacket::GetSize() const {
     return kFixedLength + RtcpReportPacketReportBlock::kLength * content_.reportBlocks.size() +

@@ -16,7 +16,7 @@ std::shared_ptr<RtcpSenderReportPacket> RtcpSenderReportPacketBuilder::Build() c
         (RtcpSenderReportPacket::kFixedLength + RtcpReportPacketReportBlock::kLength * count) / 4 - 1);
     content.senderSsrc = senderSsrc_;
     content.senderInfo = senderInfo_;
-    content.reportBlocks = reportBlocks_;
+    content.reportBlocks.assign(reportBlocks_.begin(), reportBlocks_.end());
     return std::make_shared<RtcpSenderReportPacket>(std::move(content));
 }
 

@@ -1,8 +1,10 @@
 #include "Rtcp/Parsing/RtcpSenderReportPacketReader.h"
 
+#include "Common/Memory/Buffer2ViewAccessor.h"
 #include "Common/System/Checks.h"
 #include "Common/System/InputDropCounter.h"
 #include "Protocol/Rtcp/Parsing/RtcpSenderReportPacket.h"
+#include "Rtcp/Parsing/RtcpCompoundArena.h"
 #include "Rtcp/Parsing/RtcpParsingUtilities.h"
 
 #include <sstream>
@@ -46,21 +48,26 @@ bool RtcpSenderReportPacketReader::TryReadWithHeaderAndSsrc(const RtcpHeader& he
         return false;
     }
     const memory::Buffer2View<const uint8_t*> own = view.Slice(0, packetLength - 4);
-    RtcpSenderReportPacketContent content;
+    RtcpSenderReportPacketContent content(RtcpCompoundArena::CurrentResource());
     content.header = header;
     content.senderSsrc = senderSsrc;
-    content.senderInfo.ntpTimestamp = static_cast<uint64_t>(RtcpParsingUtilities::ReadUInt32(own, 0)) << 32 |
-                                      RtcpParsingUtilities::ReadUInt32(own, 4);
-    content.senderInfo.rtpTimestamp = RtcpParsingUtilities::ReadUInt32(own, 8);
-    content.senderInfo.sendersPacketCount = RtcpParsingUtilities::ReadUInt32(own, 12);
-    content.senderInfo.sendersOctetCount = RtcpParsingUtilities::ReadUInt32(own, 16);
+    // The sender info: NTP time stamp (two words), RTP time stamp, packet and octet counts.
+    uint8_t info[20];
+    memory::Buffer2ViewAccessor::ReadBytes(own, info, 0, sizeof(info));
+    content.senderInfo.ntpTimestamp =
+        static_cast<uint64_t>(RtcpParsingUtilities::GetUInt32(info)) << 32 | RtcpParsingUtilities::GetUInt32(info + 4);
+    content.senderInfo.rtpTimestamp = RtcpParsingUtilities::GetUInt32(info + 8);
+    content.senderInfo.sendersPacketCount = RtcpParsingUtilities::GetUInt32(info + 12);
+    content.senderInfo.sendersOctetCount = RtcpParsingUtilities::GetUInt32(info + 16);
     if (!reportBlockReader_->TryRead(static_cast<uint8_t>(count), own.Slice(20, own.GetSize() - 20),
                                      &content.reportBlocks)) {
         TAVRIN_DROP_DETAIL() << "Unable to read report block";
         return false;
     }
-    content.extension = RtcpParsingUtilities::BufferOf(own.Slice(body, own.GetSize() - body));
-    auto read = std::make_shared<RtcpSenderReportPacket>(std::move(content));
+    if (body < own.GetSize()) {
+        content.extension = memory::Buffer2(own.Slice(body, own.GetSize() - body));
+    }
+    auto read = RtcpCompoundArena::MakeShared<RtcpSenderReportPacket>(std::move(content));
     if (!read->VerifyValid(nullptr)) {
         TAVRIN_DROP_DETAIL() << "RtcpSenderReportPacketReader::TryReadWithHeaderAndSsrc failed with error ["
                              << RtcpParsingUtilities::ErrorsOf(*read) << "] when reading packet [" << *read << "].";

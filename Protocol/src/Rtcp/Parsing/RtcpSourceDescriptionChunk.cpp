@@ -5,17 +5,27 @@ namespace protocol {
 namespace rtcp {
 namespace parsing {
 
-RtcpSourceDescriptionChunk::RtcpSourceDescriptionChunk(rtp::parsing::RtpSsrc ssrc,
-                                                       std::vector<std::shared_ptr<IRtcpSourceDescriptionItem>> items)
-    : ssrc_(ssrc), items_(std::move(items)) {}
+namespace {
 
-size_t RtcpSourceDescriptionChunk::GetSize() const {
-    size_t items = 0;
-    for (const auto& item : items_) {
-        items += item->GetSize();
+// The SSRC, the items, the null octet and the padding.
+template <typename Items>
+size_t SizeOf(const Items& items) {
+    size_t size = 0;
+    for (const auto& item : items) {
+        size += item->GetSize();
     }
-    return (items + 8) / 4 * 4;
+    return (size + 8) / 4 * 4;
 }
+
+}  // namespace
+
+RtcpSourceDescriptionChunk::RtcpSourceDescriptionChunk(
+    rtp::parsing::RtpSsrc ssrc, const std::vector<std::shared_ptr<IRtcpSourceDescriptionItem>>& items)
+    : ssrc_(ssrc), items_(items.begin(), items.end()), size_(SizeOf(items_)) {}
+
+RtcpSourceDescriptionChunk::RtcpSourceDescriptionChunk(
+    rtp::parsing::RtpSsrc ssrc, std::pmr::vector<std::shared_ptr<IRtcpSourceDescriptionItem>>&& items)
+    : ssrc_(ssrc), items_(std::move(items)), size_(SizeOf(items_)) {}
 
 void RtcpSourceDescriptionChunk::Print(std::ostream* stream) const {
     *stream << "RtcpSourceDescriptionChunk[RtcpSourceDescriptionChunkHeader[" << ssrc_.GetValue()

@@ -4,6 +4,7 @@
 #include "Common/System/Checks.h"
 #include "Common/System/InputDropCounter.h"
 #include "Protocol/Rtcp/Parsing/RtcpUnknownSourceDescriptionItem.h"
+#include "Rtcp/Parsing/RtcpCompoundArena.h"
 #include "Rtcp/Parsing/RtcpParsingUtilities.h"
 
 #include <vector>
@@ -17,11 +18,23 @@ bool RtcpSourceDescriptionChunkReader::TryRead(rtp::parsing::RtpSsrc ssrc,
                                                const memory::Buffer2View<const uint8_t*>& view, size_t* consumed,
                                                std::shared_ptr<RtcpSourceDescriptionChunk>* chunk) const {
     const size_t size = view.GetSize();
-    std::vector<std::shared_ptr<IRtcpSourceDescriptionItem>> items;
+    // The octets one by one: in place when the chunk lies in one fragment (a datagram as received),
+    // through the accessor otherwise.
+    const uint8_t* const bytes = view.IsContiguous() ? view.GetFragmentIterator().GetFragmentInfo().data : nullptr;
+    const auto read = [&view, bytes](uint8_t* destination, size_t position, size_t count) {
+        if (bytes == nullptr) {
+            memory::Buffer2ViewAccessor::ReadBytes(view, destination, position, count);
+            return;
+        }
+        for (size_t index = 0; index < count; ++index) {
+            destination[index] = bytes[position + index];
+        }
+    };
+    std::pmr::vector<std::shared_ptr<IRtcpSourceDescriptionItem>> items(RtcpCompoundArena::CurrentResource());
     size_t position = 0;
     while (position < size) {
         uint8_t typeAndLength[2];
-        memory::Buffer2ViewAccessor::ReadBytes(view, typeAndLength, position, 1);
+        read(typeAndLength, position, 1);
         if (typeAndLength[0] == 0) {
             // The null octet and the padding up to the next 32-bit boundary, all zero.
             const size_t end = (position + 4) / 4 * 4;
@@ -30,7 +43,7 @@ bool RtcpSourceDescriptionChunkReader::TryRead(rtp::parsing::RtpSsrc ssrc,
                 return false;
             }
             uint8_t padding[4] = {};
-            memory::Buffer2ViewAccessor::ReadBytes(view, padding, position, end - position);
+            read(padding, position, end - position);
             for (size_t index = 0; index < end - position; ++index) {
                 if (padding[index] != 0) {
                     TAVRIN_DROP_DETAIL() << "The padding of chunk [" << ssrc.GetValue() << "] is not zero";
@@ -38,13 +51,13 @@ bool RtcpSourceDescriptionChunkReader::TryRead(rtp::parsing::RtpSsrc ssrc,
                 }
             }
             *consumed = end;
-            *chunk = std::make_shared<RtcpSourceDescriptionChunk>(ssrc, std::move(items));
+            *chunk = RtcpCompoundArena::MakeShared<RtcpSourceDescriptionChunk>(ssrc, std::move(items));
             return true;
         }
         if (size - position < 2) {
             break;
         }
-        memory::Buffer2ViewAccessor::ReadBytes(view, typeAndLength + 1, position + 1, 1);
+        read(typeAndLength + 1, position + 1, 1);
         const size_t length = typeAndLength[1];
         if (size - position - 2 < length) {
             TAVRIN_DROP_DETAIL() << "Unable to read item with MessageType ["
@@ -55,8 +68,8 @@ bool RtcpSourceDescriptionChunkReader::TryRead(rtp::parsing::RtpSsrc ssrc,
         RtcpSourceDescriptionItemHeader header;
         header.type = static_cast<RtcpSourceDescriptionMessageType>(typeAndLength[0]);
         header.length = typeAndLength[1];
-        items.push_back(std::make_shared<RtcpUnknownSourceDescriptionItem>(
-            header, RtcpParsingUtilities::BufferOf(view.Slice(position + 2, length))));
+        items.push_back(
+            RtcpCompoundArena::MakeShared<RtcpUnknownSourceDescriptionItem>(header, view.Slice(position + 2, length)));
         position += 2 + length;
     }
     TAVRIN_DROP_DETAIL() << "Chunk [" << ssrc.GetValue() << "] has no null octet before the end of the packet";

@@ -11,7 +11,8 @@ namespace parsing {
 
 namespace {
 
-size_t SizeOf(const std::vector<std::shared_ptr<RtcpSourceDescriptionChunk>>& chunks) {
+template <typename Chunks>
+size_t SizeOf(const Chunks& chunks) {
     size_t size = RtcpHeader::kLength;
     for (const auto& chunk : chunks) {
         size += chunk->GetSize();
@@ -19,9 +20,9 @@ size_t SizeOf(const std::vector<std::shared_ptr<RtcpSourceDescriptionChunk>>& ch
     return size;
 }
 
-std::vector<rtp::parsing::RtpSsrc> MediaSsrcsOf(
-    const std::vector<std::shared_ptr<RtcpSourceDescriptionChunk>>& chunks) {
-    std::vector<rtp::parsing::RtpSsrc> ssrcs;
+std::pmr::vector<rtp::parsing::RtpSsrc> MediaSsrcsOf(
+    const std::pmr::vector<std::shared_ptr<RtcpSourceDescriptionChunk>>& chunks) {
+    std::pmr::vector<rtp::parsing::RtpSsrc> ssrcs(chunks.get_allocator());
     ssrcs.reserve(chunks.size());
     for (const auto& chunk : chunks) {
         ssrcs.push_back(chunk->GetSsrc());
@@ -32,19 +33,15 @@ std::vector<rtp::parsing::RtpSsrc> MediaSsrcsOf(
 }  // namespace
 
 RtcpSourceDescriptionPacketContent::RtcpSourceDescriptionPacketContent(
-    std::vector<std::shared_ptr<RtcpSourceDescriptionChunk>> chunksToSend)
-    : chunks(std::move(chunksToSend)) {
+    const std::vector<std::shared_ptr<RtcpSourceDescriptionChunk>>& chunksToSend)
+    : chunks(chunksToSend.begin(), chunksToSend.end()) {
     header.firstByte = static_cast<uint8_t>(RtcpHeader::kVersion << 6 | (chunks.size() % 32));
     header.payloadType = RtcpPayloadType::kSourceDescription;
     header.length = static_cast<uint16_t>(SizeOf(chunks) / 4 - 1);
 }
 
 RtcpSourceDescriptionPacket::RtcpSourceDescriptionPacket(RtcpSourceDescriptionPacketContent&& content)
-    : content_(std::move(content)), mediaSsrcs_(MediaSsrcsOf(content_.chunks)) {}
-
-size_t RtcpSourceDescriptionPacket::GetSize() const {
-    return SizeOf(content_.chunks);
-}
+    : content_(std::move(content)), mediaSsrcs_(MediaSsrcsOf(content_.chunks)), size_(SizeOf(content_.chunks)) {}
 
 bool RtcpSourceDescriptionPacket::VerifyValid(std::ostringstream* errors) const {
     std::vector<std::string> found;

@@ -3,6 +3,7 @@
 #include "Common/System/Checks.h"
 #include "Common/System/InputDropCounter.h"
 #include "Protocol/Rtcp/Parsing/RtcpSourceDescriptionPacket.h"
+#include "Rtcp/Parsing/RtcpCompoundArena.h"
 #include "Rtcp/Parsing/RtcpParsingUtilities.h"
 
 #include <sstream>
@@ -32,7 +33,7 @@ bool RtcpSourceDescriptionPacketReader::TryRead(const RtcpHeader& header,
     if (header.length == 0) {
         RtcpSourceDescriptionPacketContent content;
         content.header = header;
-        *packet = std::make_shared<RtcpSourceDescriptionPacket>(std::move(content));
+        *packet = RtcpCompoundArena::MakeShared<RtcpSourceDescriptionPacket>(std::move(content));
         return true;
     }
     return TryReadChunks(header, RtcpParsingUtilities::ReadUInt32(view, 0), view.Slice(4, extent - 4), packet);
@@ -62,7 +63,7 @@ bool RtcpSourceDescriptionPacketReader::TryReadWithHeaderAndSsrc(const RtcpHeade
 bool RtcpSourceDescriptionPacketReader::TryReadChunks(const RtcpHeader& header, uint32_t firstSsrc,
                                                       const memory::Buffer2View<const uint8_t*>& body,
                                                       std::shared_ptr<IRtcpPacket>* packet) const {
-    RtcpSourceDescriptionPacketContent content;
+    RtcpSourceDescriptionPacketContent content(RtcpCompoundArena::CurrentResource());
     content.header = header;
     content.chunks.reserve(header.GetPacketTypeSpecificInformation());
     uint32_t ssrc = firstSsrc;
@@ -92,7 +93,7 @@ bool RtcpSourceDescriptionPacketReader::TryReadChunks(const RtcpHeader& header, 
         ssrc = RtcpParsingUtilities::ReadUInt32(body, offset);
         offset += 4;
     }
-    auto read = std::make_shared<RtcpSourceDescriptionPacket>(std::move(content));
+    auto read = RtcpCompoundArena::MakeShared<RtcpSourceDescriptionPacket>(std::move(content));
     if (!read->VerifyValid(nullptr)) {
         TAVRIN_DROP_DETAIL() << "RtcpSourceDescriptionPacketReader::TryRead failed with error ["
                              << RtcpParsingUtilities::ErrorsOf(*read) << "] when reading packet [" << *read << "].";

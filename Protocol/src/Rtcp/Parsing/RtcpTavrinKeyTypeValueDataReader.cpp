@@ -3,6 +3,7 @@
 #include "Common/Memory/Buffer2ViewAccessor.h"
 #include "Common/System/Checks.h"
 #include "Common/System/InputDropCounter.h"
+#include "Rtcp/Parsing/RtcpCompoundArena.h"
 #include "Rtcp/Parsing/RtcpParsingUtilities.h"
 
 #include <sstream>
@@ -27,8 +28,8 @@ bool RtcpTavrinKeyTypeValueDataReader::TryRead(const RtcpApplicationDefinedPacke
     if (!TryReadAllBlocks(view, &blocks)) {
         return false;
     }
-    auto read = std::make_shared<const RtcpTavrinKeyTypeValueData>(RtcpTavrinKeyTypeValueData::kMaximumNumberOfBlocks,
-                                                                   std::move(blocks));
+    auto read = RtcpCompoundArena::MakeShared<const RtcpTavrinKeyTypeValueData>(
+        RtcpTavrinKeyTypeValueData::kMaximumNumberOfBlocks, std::move(blocks));
     if (!read->VerifyValid(nullptr)) {
         TAVRIN_DROP_DETAIL() << "RtcpTavrinKeyTypeValueDataReader::TryRead with error ["
                              << RtcpParsingUtilities::ErrorsOf(*read) << "]. Packet header: [" << header

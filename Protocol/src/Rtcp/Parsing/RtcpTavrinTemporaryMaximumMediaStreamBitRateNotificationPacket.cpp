@@ -13,7 +13,7 @@ RtcpTavrinTemporaryMaximumMediaStreamBitRateNotificationPacket::
     RtcpTavrinTemporaryMaximumMediaStreamBitRateNotificationPacket(
         const RtcpTransportLayerFeedbackPacketHeader& header,
         std::shared_ptr<const RtcpTavrinTemporaryMaximumMediaStreamBitRateNotification> notification)
-    : header_(header), notification_(std::move(notification)), mediaSsrcs_{rtp::parsing::RtpSsrc(header.mediaSsrc)} {}
+    : header_(header), notification_(std::move(notification)), mediaSsrc_(header.mediaSsrc) {}
 
 void RtcpTavrinTemporaryMaximumMediaStreamBitRateNotificationPacket::Print(std::ostream* stream) const {
     *stream << "RtcpTavrinTemporaryMaximumMediaStreamBitRateNotificationPacket[" << header_ << ", FCI[";

@@ -2,6 +2,7 @@
 
 #include "Common/System/InputDropCounter.h"
 #include "Protocol/Rtcp/Parsing/RtcpTavrinTemporaryMaximumMediaStreamBitRateNotification.h"
+#include "Rtcp/Parsing/RtcpCompoundArena.h"
 #include "Rtcp/Parsing/RtcpParsingUtilities.h"
 
 #include <vector>
@@ -28,7 +29,8 @@ bool RtcpTavrinTemporaryMaximumMediaStreamBitRateNotificationReader::TryRead(
         entries.push_back({word0, RtcpParsingUtilities::ReadUInt32(view, offset + 4),
                            RtcpParsingUtilities::ReadUInt32(view, offset + 8)});
     }
-    *fci = std::make_shared<const RtcpTavrinTemporaryMaximumMediaStreamBitRateNotification>(std::move(entries));
+    *fci = RtcpCompoundArena::MakeShared<const RtcpTavrinTemporaryMaximumMediaStreamBitRateNotification>(
+        std::move(entries));
     return true;
 }
 

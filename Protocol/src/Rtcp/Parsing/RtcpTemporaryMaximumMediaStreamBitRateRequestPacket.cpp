@@ -12,7 +12,7 @@ namespace parsing {
 RtcpTemporaryMaximumMediaStreamBitRateRequestPacket::RtcpTemporaryMaximumMediaStreamBitRateRequestPacket(
     const RtcpTransportLayerFeedbackPacketHeader& header,
     std::shared_ptr<const RtcpTemporaryMaximumMediaStreamBitRateRequest> request)
-    : header_(header), request_(std::move(request)), mediaSsrcs_{rtp::parsing::RtpSsrc(header.mediaSsrc)} {}
+    : header_(header), request_(std::move(request)), mediaSsrc_(header.mediaSsrc) {}
 
 void RtcpTemporaryMaximumMediaStreamBitRateRequestPacket::Print(std::ostream* stream) const {
     *stream << "RtcpTemporaryMaximumMediaStreamBitRateRequestPacket[" << header_ << ", FCI[";

@@ -2,6 +2,7 @@
 
 #include "Common/System/InputDropCounter.h"
 #include "Protocol/Rtcp/Parsing/RtcpTemporaryMaximumMediaStreamBitRateRequest.h"
+#include "Rtcp/Parsing/RtcpCompoundArena.h"
 #include "Rtcp/Parsing/RtcpParsingUtilities.h"
 
 #include <vector>
@@ -27,7 +28,7 @@ bool RtcpTemporaryMaximumMediaStreamBitRateRequestReader::TryRead(
         const uint32_t word0 = RtcpParsingUtilities::ReadUInt32(view, offset);
         entries.push_back({word0, RtcpParsingUtilities::ReadUInt32(view, offset + 4)});
     }
-    *fci = std::make_shared<const RtcpTemporaryMaximumMediaStreamBitRateRequest>(std::move(entries));
+    *fci = RtcpCompoundArena::MakeShared<const RtcpTemporaryMaximumMediaStreamBitRateRequest>(std::move(entries));
     return true;
 }
 

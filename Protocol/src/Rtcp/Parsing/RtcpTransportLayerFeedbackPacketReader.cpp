@@ -61,11 +61,13 @@ bool RtcpTransportLayerFeedbackPacketReader::TryReadWithHeaderAndSsrc(const Rtcp
                              << "] is not zero when parser reached the end of a RTCP packet";
         return false;
     }
-    auto read = packetFactory_->CreateRtcpTransportLayerFeedbackPacket(content);
-    *packet = read;
-    if (!read->VerifyValid(nullptr)) {
+    std::shared_ptr<IRtcpPacket> read = packetFactory_->CreateRtcpTransportLayerFeedbackPacket(std::move(content));
+    const bool valid = read->VerifyValid(nullptr);
+    *packet = std::move(read);
+    if (!valid) {
         TAVRIN_DROP_DETAIL() << "RtcpTransportLayerFeedbackPacketReader::TryReadWithHeaderAndSsrc failed with error ["
-                             << RtcpParsingUtilities::ErrorsOf(*read) << "] when reading packet [" << *read << "].";
+                             << RtcpParsingUtilities::ErrorsOf(**packet) << "] when reading packet [" << **packet
+                             << "].";
         return false;
     }
     return true;

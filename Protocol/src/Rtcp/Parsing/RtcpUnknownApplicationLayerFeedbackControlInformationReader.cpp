@@ -1,6 +1,7 @@
 #include "Rtcp/Parsing/RtcpUnknownApplicationLayerFeedbackControlInformationReader.h"
 
 #include "Protocol/Rtcp/Parsing/RtcpUnknownApplicationLayerFeedbackControlInformation.h"
+#include "Rtcp/Parsing/RtcpCompoundArena.h"
 #include "Rtcp/Parsing/RtcpParsingUtilities.h"
 
 namespace tavrin {
@@ -11,7 +12,7 @@ namespace parsing {
 bool RtcpUnknownApplicationLayerFeedbackControlInformationReader::TryRead(
     const RtcpPayloadSpecificFeedbackPacketHeader&, const memory::Buffer2View<const uint8_t*>& view,
     std::shared_ptr<const IRtcpApplicationLayerFeedbackControlInformation>* fci) const {
-    *fci = std::make_shared<const RtcpUnknownApplicationLayerFeedbackControlInformation>(
+    *fci = RtcpCompoundArena::MakeShared<const RtcpUnknownApplicationLayerFeedbackControlInformation>(
         RtcpParsingUtilities::BufferOf(view));
     return true;
 }

@@ -3,6 +3,7 @@
 #include "Common/System/Checks.h"
 #include "Common/System/InputDropCounter.h"
 #include "Protocol/Rtcp/Parsing/RtcpUnknownPacket.h"
+#include "Rtcp/Parsing/RtcpCompoundArena.h"
 #include "Rtcp/Parsing/RtcpParsingUtilities.h"
 
 namespace tavrin {
@@ -40,7 +41,7 @@ bool RtcpUnknownPacketReader::TryReadWithHeaderAndSsrc(const RtcpHeader& header,
     content.header = header;
     content.senderSsrc = senderSsrc;
     content.unparsedData = RtcpParsingUtilities::BufferOf(view.Slice(0, dataLength));
-    *packet = std::make_shared<RtcpUnknownPacket>(std::move(content));
+    *packet = RtcpCompoundArena::MakeShared<RtcpUnknownPacket>(std::move(content));
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "Rtcp/Parsing/RtcpUnknownPayloadSpecificFeedbackControlInformationReader.h"
 
 #include "Protocol/Rtcp/Parsing/RtcpUnknownPayloadSpecificFeedbackControlInformation.h"
+#include "Rtcp/Parsing/RtcpCompoundArena.h"
 #include "Rtcp/Parsing/RtcpParsingUtilities.h"
 
 namespace tavrin {
@@ -11,9 +12,8 @@ namespace parsing {
 bool RtcpUnknownPayloadSpecificFeedbackControlInformationReader::TryRead(
     const RtcpPayloadSpecificFeedbackPacketHeader& header, const memory::Buffer2View<const uint8_t*>& view,
     std::shared_ptr<const IRtcpPayloadSpecificFeedbackControlInformation>* fci) const {
-    *fci = std::make_shared<const RtcpUnknownPayloadSpecificFeedbackControlInformation>(
-        static_cast<RtcpPayloadSpecificFeedbackMessageType>(header.header.GetPacketTypeSpecificInformation()),
-        RtcpParsingUtilities::BufferOf(view));
+    *fci = RtcpCompoundArena::MakeShared<const RtcpUnknownPayloadSpecificFeedbackControlInformation>(
+        static_cast<RtcpPayloadSpecificFeedbackMessageType>(header.header.GetPacketTypeSpecificInformation()), view);
     return true;
 }
 

@@ -10,7 +10,7 @@ namespace parsing {
 RtcpUnknownPayloadSpecificFeedbackPacket::RtcpUnknownPayloadSpecificFeedbackPacket(
     const RtcpPayloadSpecificFeedbackPacketHeader& header,
     std::shared_ptr<const IRtcpPayloadSpecificFeedbackControlInformation> fci)
-    : header_(header), fci_(std::move(fci)), mediaSsrcs_{rtp::parsing::RtpSsrc(header.mediaSsrc)} {}
+    : header_(header), fci_(std::move(fci)), mediaSsrc_(header.mediaSsrc) {}
 
 void RtcpUnknownPayloadSpecificFeedbackPacket::Print(std::ostream* stream) const {
     *stream << "RtcpUnknownPayloadSpecificFeedbackPacket[" << header_ << ", FCI[";

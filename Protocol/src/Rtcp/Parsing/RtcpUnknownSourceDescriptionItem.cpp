@@ -11,6 +11,10 @@ RtcpUnknownSourceDescriptionItem::RtcpUnknownSourceDescriptionItem(const RtcpSou
                                                                    memory::Buffer2&& content)
     : header_(header), content_(std::move(content)) {}
 
+RtcpUnknownSourceDescriptionItem::RtcpUnknownSourceDescriptionItem(const RtcpSourceDescriptionItemHeader& header,
+                                                                   const memory::Buffer2View<const uint8_t*>& content)
+    : header_(header), content_(content) {}
+
 void RtcpUnknownSourceDescriptionItem::Print(std::ostream* stream) const {
     *stream << "RtcpUnknownSourceDescriptionItem[MessageType=" << header_.type << ", UnparsedData=[";
     RtcpParsingUtilities::PrintHex(*stream, content_);

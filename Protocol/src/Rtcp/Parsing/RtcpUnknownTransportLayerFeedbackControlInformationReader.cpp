@@ -1,6 +1,7 @@
 #include "Rtcp/Parsing/RtcpUnknownTransportLayerFeedbackControlInformationReader.h"
 
 #include "Protocol/Rtcp/Parsing/RtcpUnknownTransportLayerFeedbackControlInformation.h"
+#include "Rtcp/Parsing/RtcpCompoundArena.h"
 #include "Rtcp/Parsing/RtcpParsingUtilities.h"
 
 namespace tavrin {
@@ -11,8 +12,8 @@ namespace parsing {
 bool RtcpUnknownTransportLayerFeedbackControlInformationReader::TryRead(
     const RtcpTransportLayerFeedbackPacketHeader& header, const memory::Buffer2View<const uint8_t*>& view,
     std::shared_ptr<const IRtcpTransportLayerFeedbackControlInformation>* fci) const {
-    *fci = std::make_shared<const RtcpUnknownTransportLayerFeedbackControlInformation>(
-        header.header.GetPacketTypeSpecificInformation(), RtcpParsingUtilities::BufferOf(view));
+    *fci = RtcpCompoundArena::MakeShared<const RtcpUnknownTransportLayerFeedbackControlInformation>(
+        header.header.GetPacketTypeSpecificInformation(), view);
     return true;
 }
 

@@ -10,7 +10,7 @@ namespace parsing {
 RtcpUnknownTransportLayerFeedbackPacket::RtcpUnknownTransportLayerFeedbackPacket(
     const RtcpTransportLayerFeedbackPacketHeader& header,
     std::shared_ptr<const IRtcpTransportLayerFeedbackControlInformation> fci)
-    : header_(header), fci_(std::move(fci)), mediaSsrcs_{rtp::parsing::RtpSsrc(header.mediaSsrc)} {}
+    : header_(header), fci_(std::move(fci)), mediaSsrc_(header.mediaSsrc) {}
 
 void RtcpUnknownTransportLayerFeedbackPacket::Print(std::ostream* stream) const {
     *stream << "RtcpUnknownTransportLayerFeedbackPacket[" << header_ << ", FCI[";

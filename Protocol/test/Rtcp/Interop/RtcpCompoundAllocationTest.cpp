@@ -25,9 +25,9 @@ using tavrin::test::CountedAllocations;
 
 // pion's RR (one block), SDES (one CNAME), BYE, PLI, RRR (RTPFB format 5, kept as read) and APP.
 constexpr const char* kCompound = "pion_compound_rr_sdes_bye_pli_rrr_app.bin";
-// The message and its list, and for each packet its object and its media-source list; the report
-// block, the chunk and the kept bytes' holders on top.
-constexpr uint64_t kMostAllocations = 21;
+// The message, its packets and their pieces and lists share one block of storage, and the block the
+// compound before gave back on this thread serves again: nothing from the heap.
+constexpr uint64_t kMostAllocations = 0;
 
 TEST(RtcpCompoundAllocationTest, ACompoundReadsAndWalksWithinItsAllocationBudget) {
     std::ifstream file(tavrin::test::InteropCorpus("rtcp") / kCompound, std::ios::binary);

@@ -1,0 +1,108 @@
+#include "Rtcp/Parsing/RtcpCompoundArena.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <new>
+#include <utility>
+
+namespace tavrin {
+namespace protocol {
+namespace rtcp {
+namespace parsing {
+
+namespace {
+
+template <typename T>
+constexpr size_t AlignedSizeOf() {
+    return (sizeof(T) + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) * alignof(std::max_align_t);
+}
+
+// The size of the blocks that are kept for the next compound: enough for the compounds of a session
+// (reports, descriptions and feedback of a few hundred bytes); larger ones get a block of their own.
+constexpr size_t kStandardBlockSize = 4096;
+
+// One block kept per thread, given back by the last object of a compound to die there and taken by
+// the next compound read there. Plain values, so that they stay usable while the thread's objects
+// are destroyed; the closer frees the block at the thread's end and stops the keeping.
+thread_local void* spareBlock = nullptr;
+thread_local bool spareClosed = false;
+
+struct SpareBlockCloser {
+    ~SpareBlockCloser() {
+        ::operator delete(spareBlock);
+        spareBlock = nullptr;
+        spareClosed = true;
+    }
+};
+thread_local SpareBlockCloser spareBlockCloser;
+
+void* TakeBlock(size_t size) {
+    if (size == kStandardBlockSize && spareBlock != nullptr) {
+        return std::exchange(spareBlock, nullptr);
+    }
+    return ::operator new(size);
+}
+
+void GiveBackBlock(void* block, size_t size) {
+    if (size == kStandardBlockSize && spareBlock == nullptr && !spareClosed) {
+        // Registers the closer of this thread.
+        static_cast<void>(&spareBlockCloser);
+        spareBlock = block;
+        return;
+    }
+    ::operator delete(block);
+}
+
+}  // namespace
+
+thread_local RtcpCompoundArena* RtcpCompoundArena::current_ = nullptr;
+
+RtcpCompoundArena::Scope::Scope(size_t capacity) : arena_(Create(capacity)), previous_(current_) {
+    current_ = arena_;
+}
+
+RtcpCompoundArena::Scope::~Scope() {
+    current_ = previous_;
+    arena_->Release();
+}
+
+RtcpCompoundArena* RtcpCompoundArena::Create(size_t capacity) {
+    constexpr size_t kHeaderSize = AlignedSizeOf<RtcpCompoundArena>();
+    const size_t size = std::max(kHeaderSize + capacity, kStandardBlockSize);
+    auto* const block = static_cast<char*>(TakeBlock(size));
+    const auto begin = reinterpret_cast<uintptr_t>(block + kHeaderSize);
+    return new (block) RtcpCompoundArena(size, begin, reinterpret_cast<uintptr_t>(block + size));
+}
+
+RtcpCompoundArena::~RtcpCompoundArena() {
+    while (overflow_ != nullptr) {
+        Overflow* const next = overflow_->next;
+        ::operator delete(static_cast<void*>(overflow_));
+        overflow_ = next;
+    }
+}
+
+void* RtcpCompoundArena::AllocateBeyond(size_t size, size_t alignment) {
+    constexpr size_t kHeaderSize = AlignedSizeOf<Overflow>();
+    const size_t room = std::max(size + alignment, kStandardBlockSize);
+    auto* const block = static_cast<char*>(::operator new(kHeaderSize + room));
+    overflow_ = new (block) Overflow{overflow_};
+    next_ = reinterpret_cast<uintptr_t>(block + kHeaderSize);
+    end_ = next_ + room;
+    // Counted again below.
+    used_ -= size;
+    return Allocate(size, alignment);
+}
+
+void RtcpCompoundArena::Release() {
+    if (holders_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        const size_t size = blockSize_;
+        this->~RtcpCompoundArena();
+        GiveBackBlock(this, size);
+    }
+}
+
+}  // namespace parsing
+}  // namespace rtcp
+}  // namespace protocol
+}  // namespace tavrin

@@ -1,0 +1,143 @@
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <memory_resource>
+#include <type_traits>
+#include <utility>
+
+namespace tavrin {
+namespace protocol {
+namespace rtcp {
+namespace parsing {
+
+// The storage of one read compound: one heap block that holds the message, its packets, their pieces
+// and their lists, handed out in order and never given back one by one. The block lives while any
+// object made in it (through MakeShared) does, and the reader's Scope; what does not fit comes from
+// the heap and goes with the block. A block of the standard size is kept, one per thread, for the next
+// compound. The readers make their objects in the arena of the Scope open on their thread, and on the
+// heap when there is none (a packet read or built on its own).
+class RtcpCompoundArena final : public std::pmr::memory_resource {
+public:
+    // Opens a new arena of the capacity for the readers of this thread until it ends; the previous
+    // one, if any, comes back then.
+    class Scope {
+    public:
+        explicit Scope(size_t capacity);
+        ~Scope();
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+
+    private:
+        RtcpCompoundArena* const arena_;
+        RtcpCompoundArena* const previous_;
+    };
+
+    // An allocator that takes storage from the arena and holds the arena for as long as what it
+    // allocated lives; only for std::allocate_shared, whose control block keeps its copy.
+    template <typename T>
+    class Allocator {
+    public:
+        using value_type = T;
+
+        explicit Allocator(RtcpCompoundArena* arena) : arena_(arena) {}
+        template <typename U>
+        Allocator(const Allocator<U>& other) : arena_(other.arena_) {}  // NOLINT(google-explicit-constructor)
+
+        T* allocate(size_t count) {
+            arena_->Retain();
+            return static_cast<T*>(arena_->Allocate(count * sizeof(T), alignof(T)));
+        }
+        // The storage goes with the block.
+        void deallocate(T*, size_t) { arena_->Release(); }
+
+        template <typename U>
+        bool operator==(const Allocator<U>& other) const {
+            return arena_ == other.arena_;
+        }
+        template <typename U>
+        bool operator!=(const Allocator<U>& other) const {
+            return arena_ != other.arena_;
+        }
+
+    private:
+        template <typename>
+        friend class Allocator;
+
+        RtcpCompoundArena* arena_;
+    };
+
+    // Where the lists of the objects being read take their storage: the open arena, or the heap.
+    static std::pmr::memory_resource* CurrentResource() {
+        return current_ != nullptr ? current_ : std::pmr::get_default_resource();
+    }
+
+    // The object in the open arena, or on the heap when none is open.
+    template <typename T, typename... Arguments>
+    static std::shared_ptr<T> MakeShared(Arguments&&... arguments) {
+        RtcpCompoundArena* const arena = current_;
+        if (arena == nullptr) {
+            return std::make_shared<T>(std::forward<Arguments>(arguments)...);
+        }
+        return std::allocate_shared<T>(Allocator<std::remove_cv_t<T>>(arena), std::forward<Arguments>(arguments)...);
+    }
+
+    // The bytes handed out so far from the block and beyond it.
+    size_t GetUsedSize() const { return used_; }
+    // The open arena of this thread; null when there is none.
+    static const RtcpCompoundArena* Current() { return current_; }
+
+    RtcpCompoundArena(const RtcpCompoundArena&) = delete;
+    RtcpCompoundArena& operator=(const RtcpCompoundArena&) = delete;
+
+private:
+    // A further block from the heap for what does not fit, freed with the arena.
+    struct Overflow {
+        Overflow* next;
+    };
+
+    RtcpCompoundArena(size_t blockSize, uintptr_t begin, uintptr_t end)
+        : blockSize_(blockSize), next_(begin), end_(end) {}
+    ~RtcpCompoundArena() override;
+
+    static RtcpCompoundArena* Create(size_t capacity);
+
+    void* Allocate(size_t size, size_t alignment) {
+        const uintptr_t position = (next_ + alignment - 1) & ~static_cast<uintptr_t>(alignment - 1);
+        used_ += size;
+        if (position <= end_ && size <= end_ - position) {
+            next_ = position + size;
+            return reinterpret_cast<void*>(position);
+        }
+        return AllocateBeyond(size, alignment);
+    }
+    void* AllocateBeyond(size_t size, size_t alignment);
+
+    void* do_allocate(size_t size, size_t alignment) override { return Allocate(size, alignment); }
+    void do_deallocate(void*, size_t, size_t) override {}
+    bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }
+
+    // Only while the arena is open on its thread, before anything made in it has been handed out:
+    // no other thread can hold it yet, so the count needs no locked increment.
+    void Retain() { holders_.store(holders_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed); }
+    void Release();
+
+    static thread_local RtcpCompoundArena* current_;
+
+    // The Scope and every object made in the arena.
+    std::atomic<size_t> holders_{1};
+    // The size of the block that starts with the arena.
+    const size_t blockSize_;
+    // What is left of the last block.
+    uintptr_t next_;
+    uintptr_t end_;
+    size_t used_ = 0;
+    Overflow* overflow_ = nullptr;
+};
+
+}  // namespace parsing
+}  // namespace rtcp
+}  // namespace protocol
+}  // namespace tavrin

@@ -1,0 +1,189 @@
+// The storage a read compound shares: packets and their pieces kept after the message, the input and
+// the reading thread are gone; compounds whose objects outgrow the block; the arena itself without a
+// reader (no scope, nested scopes, storage beyond the block).
+#include "CommonTest/FragmentedBytes.h"
+#include "CommonTest/HexBytes.h"
+#include "Protocol/Rtcp/Parsing/RtcpGoodbyePacket.h"
+#include "Protocol/Rtcp/Parsing/RtcpReceiverReportPacket.h"
+#include "Protocol/Rtcp/Parsing/RtcpSourceDescriptionPacket.h"
+#include "Protocol/Rtcp/Parsing/RtcpUnknownSourceDescriptionItem.h"
+#include "Rtcp/Parsing/RtcpCompoundArena.h"
+#include "Rtcp/Parsing/RtcpMessageReaderFactory.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <memory_resource>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace tavrin {
+namespace protocol {
+namespace rtcp {
+namespace parsing {
+namespace {
+
+using memory::Buffer2;
+using tavrin::crypto::test::FromHex;
+using tavrin::crypto::test::MakeFragmented;
+using tavrin::crypto::test::Split;
+using View = memory::Buffer2View<const uint8_t*>;
+
+// clang-format off
+const std::string kCompound =
+    // RR, RC 1: sender 11223344, block for 55667788 (fraction 01, lost 000002, seq 00000003,
+    // jitter 4, LSR 5, DLSR 6)
+    "81c90007 11223344 55667788 01000002 00000003 00000004 00000005 00000006"
+    // SDES, SC 1: chunk 11223344, CNAME (1) of 4 bytes "abcd", end, padding to the word
+    " 81ca0003 11223344 01046162 63640000"
+    // BYE, SC 2: 11223344 and 99aabbcc
+    " 82cb0002 11223344 99aabbcc";
+// clang-format on
+
+// An SDES of 31 chunks, each of 20 empty PRIV (8) items and its end: two octets of the wire per item,
+// far more in objects, so that the objects outgrow the compound's first block.
+std::string ManyTinyItems() {
+    std::string hex = "9fca" + std::string("0000");  // the length, set below
+    size_t words = 0;
+    for (uint32_t chunk = 0; chunk < 31; ++chunk) {
+        char ssrc[9];
+        std::snprintf(ssrc, sizeof(ssrc), "%08x", 0x10000000u + chunk);
+        hex += ssrc;
+        // 20 items of 2 octets, then the null octet and 3 of padding: 11 words.
+        for (int item = 0; item < 20; ++item) {
+            hex += "0800";
+        }
+        hex += "00000000";
+        words += 1 + 11;
+    }
+    char length[5];
+    std::snprintf(length, sizeof(length), "%04zx", words);
+    hex.replace(4, 4, length);
+    // The compound starts with a report: an RR without blocks from 11223344.
+    return "80c90001 11223344 " + hex;
+}
+
+class RtcpCompoundStorageTest : public ::testing::Test {
+protected:
+    std::shared_ptr<RtcpDecryptedCompoundMessage> Read(const std::vector<uint8_t>& bytes, size_t cut) {
+        const Buffer2 buffer = MakeFragmented(Split(bytes, {cut}));
+        std::shared_ptr<RtcpDecryptedCompoundMessage> message;
+        EXPECT_TRUE(reader.TryBuildMessage(View(buffer), 0, &message));
+        return message;
+    }
+
+    RtcpMessageReaderFactory factory{std::make_shared<memory::BufferFactory>()};
+    const RtcpDecryptedCompoundMessageReader& reader = *factory.GetDecryptedCompoundMessageReader();
+};
+
+TEST_F(RtcpCompoundStorageTest, PiecesKeptOutliveTheMessageTheInputAndTheReadingThread) {
+    const auto bytes = FromHex(kCompound);
+    for (const size_t cut : {size_t{0}, size_t{30}, bytes.size()}) {
+        SCOPED_TRACE(cut);
+        std::shared_ptr<RtcpReportPacketReportBlock> block;
+        std::shared_ptr<IRtcpSourceDescriptionItem> item;
+        std::shared_ptr<IRtcpPacket> goodbye;
+        std::thread reading([&] {
+            auto message = Read(bytes, cut);
+            ASSERT_NE(message, nullptr);
+            ASSERT_EQ(message->GetPackets().size(), 3u);
+            block = std::static_pointer_cast<RtcpReceiverReportPacket>(message->GetPackets()[0])->GetReportBlocks()[0];
+            item = std::static_pointer_cast<RtcpSourceDescriptionPacket>(message->GetPackets()[1])
+                       ->GetSourceDescriptionChunks()[0]
+                       ->GetSourceDescriptionItems()[0];
+            goodbye = message->GetPackets()[2];
+        });
+        reading.join();
+        // The message, the input buffer and the reading thread are gone; each piece still holds the
+        // storage it lives in, and the last one dropped frees it.
+        EXPECT_EQ(block->mediaSsrc, 0x55667788u);
+        EXPECT_EQ(block->delaySinceLastSr, 6u);
+        EXPECT_EQ(item->GetContentLength(), 4u);
+        EXPECT_EQ(static_cast<const RtcpUnknownSourceDescriptionItem&>(*item).GetContent().GetTotalSize(), 4u);
+        EXPECT_EQ(goodbye->GetMediaSsrcs(), (std::vector<rtp::parsing::RtpSsrc>{rtp::parsing::RtpSsrc(0x11223344),
+                                                                                rtp::parsing::RtpSsrc(0x99aabbcc)}));
+        std::thread dropping([&] { block.reset(); });
+        item.reset();
+        dropping.join();
+        EXPECT_EQ(goodbye->GetMediaSsrcs().at(1), 0x99aabbccu);
+        goodbye.reset();
+    }
+}
+
+TEST_F(RtcpCompoundStorageTest, ACompoundWhoseObjectsOutgrowItsBlockReadsWhole) {
+    const auto bytes = FromHex(ManyTinyItems());
+    for (const size_t cut : {size_t{0}, bytes.size() / 2}) {
+        SCOPED_TRACE(cut);
+        const auto message = Read(bytes, cut);
+        ASSERT_NE(message, nullptr);
+        ASSERT_EQ(message->GetPackets().size(), 2u);
+        const auto& sdes = static_cast<const RtcpSourceDescriptionPacket&>(*message->GetPackets()[1]);
+        ASSERT_EQ(sdes.GetSourceDescriptionChunks().size(), 31u);
+        ASSERT_EQ(sdes.GetMediaSsrcs().size(), 31u);
+        EXPECT_EQ(sdes.GetMediaSsrcs()[30], 0x1000001eu);
+        for (const auto& chunk : sdes.GetSourceDescriptionChunks()) {
+            ASSERT_EQ(chunk->GetSourceDescriptionItems().size(), 20u);
+            EXPECT_EQ(chunk->GetSourceDescriptionItems().back()->GetSourceDescriptionMessageType(),
+                      RtcpSourceDescriptionMessageType::kPriv);
+        }
+        EXPECT_EQ(message->GetTotalLength(), bytes.size());
+    }
+}
+
+struct Counted {
+    explicit Counted(int* alive) : alive(alive) { ++*alive; }
+    ~Counted() { --*alive; }
+    int* const alive;
+    // Big enough that a few of them fill a small block.
+    char payload[200] = {};
+};
+
+TEST(RtcpCompoundArenaTest, ObjectsComeFromTheOpenArenaAndLiveOnAfterIt) {
+    int alive = 0;
+    std::vector<std::shared_ptr<Counted>> kept;
+    std::shared_ptr<std::pmr::vector<int>> list;
+    EXPECT_EQ(RtcpCompoundArena::Current(), nullptr);
+    EXPECT_EQ(RtcpCompoundArena::CurrentResource(), std::pmr::get_default_resource());
+    {
+        // Room for two of the objects: the rest, and the list, come from further blocks.
+        const RtcpCompoundArena::Scope outer(512);
+        const RtcpCompoundArena* const arena = RtcpCompoundArena::Current();
+        ASSERT_NE(arena, nullptr);
+        for (int index = 0; index < 40; ++index) {
+            kept.push_back(RtcpCompoundArena::MakeShared<Counted>(&alive));
+        }
+        list = RtcpCompoundArena::MakeShared<std::pmr::vector<int>>(RtcpCompoundArena::CurrentResource());
+        for (int index = 0; index < 1000; ++index) {
+            list->push_back(index);
+        }
+        {
+            const RtcpCompoundArena::Scope inner(64);
+            EXPECT_NE(RtcpCompoundArena::Current(), arena);
+            kept.push_back(RtcpCompoundArena::MakeShared<Counted>(&alive));
+        }
+        EXPECT_EQ(RtcpCompoundArena::Current(), arena);
+        EXPECT_GE(arena->GetUsedSize(), 40 * sizeof(Counted) + 1000 * sizeof(int));
+    }
+    EXPECT_EQ(RtcpCompoundArena::Current(), nullptr);
+    EXPECT_EQ(alive, 41);
+    for (size_t index = 0; index < kept.size(); ++index) {
+        EXPECT_EQ(kept[index]->alive, &alive);
+    }
+    EXPECT_EQ(list->at(999), 999);
+    kept.erase(kept.begin(), kept.begin() + 20);
+    EXPECT_EQ(alive, 21);
+    kept.clear();
+    EXPECT_EQ(alive, 0);
+    EXPECT_EQ(list->size(), 1000u);
+    list.reset();
+    // Without an open arena, from the heap.
+    const auto alone = RtcpCompoundArena::MakeShared<Counted>(&alive);
+    EXPECT_EQ(alive, 1);
+}
+
+}  // namespace
+}  // namespace parsing
+}  // namespace rtcp
+}  // namespace protocol
+}  // namespace tavrin

@@ -147,7 +147,7 @@ bool RtpBufferToPipelinePayloadConverter::TryBuildFramed(
     std::optional<parsing::RtpHeaderExtension> extension;
     {
         const memory::Buffer2View<const uint8_t*> whole(buffer);
-        if (!messageReader_->TryReadLayout(whole, header, dtlsContextRetriever, 0, &extension, &layout)) {
+        if (!messageReader_->TryReadLayout(whole, header, dtlsContextRetriever, 0, &extension, &layout, false)) {
             TAVRIN_DROP_DETAIL() << "Unable to read Rtp Message from [" << SourceOf{source}
                                  << "]. Potentially this isn't a rtp message: " << HexOf{whole};
             return false;

@@ -21,8 +21,10 @@ bool IsInFamily(MediaProtocol protocol, MediaProtocol start, MediaProtocol end) 
     return protocol > start && protocol < end;
 }
 
-// The first element with the extended-marker id, read as a one-byte value; None without one.
-ExtendedMediaMarker ReadExtendedMarker(const std::optional<parsing::RtpHeaderExtension>& headerExtension) {
+// The first element with the extended-marker id, read as a one-byte value from the extension's
+// element area; None without one.
+ExtendedMediaMarker ReadExtendedMarker(const std::optional<parsing::RtpHeaderExtension>& headerExtension,
+                                       const memory::Buffer2View<const uint8_t*>& area) {
     if (!headerExtension) {
         return ExtendedMediaMarker::kNone;
     }
@@ -40,10 +42,9 @@ ExtendedMediaMarker ReadExtendedMarker(const std::optional<parsing::RtpHeaderExt
         }
         if (element.hasValue) {
             value = element.value;
-        } else if (element.dataOffset < extension.elementArea.GetTotalSize()) {
+        } else if (element.dataOffset < area.GetSize()) {
             uint8_t byte = 0;
-            memory::Buffer2ViewAccessor::ReadBytes(memory::Buffer2View<const uint8_t*>(extension.elementArea), &byte,
-                                                   element.dataOffset, 1);
+            memory::Buffer2ViewAccessor::ReadBytes(area, &byte, element.dataOffset, 1);
             value = byte;
         } else {
             return ExtendedMediaMarker::kNone;
@@ -136,7 +137,11 @@ bool RtpMessageToPipelinePayloadConverter::TryConvert(const parsing::RtpMessage&
     info.extensionHeaderSize = static_cast<uint32_t>(message.GetExtensionLength());
     info.footerSize = static_cast<uint32_t>(message.GetFooterLength());
     const uint64_t size = datagram.GetTotalSize();
-    Build(message.header, info, message.headerExtension, std::move(datagram), mediaType, mediaProtocol, payload);
+    const ExtendedMediaMarker extendedMarker = ReadExtendedMarker(
+        message.headerExtension, message.headerExtension
+                                     ? memory::Buffer2View<const uint8_t*>(message.headerExtension->elementArea)
+                                     : memory::Buffer2View<const uint8_t*>());
+    Build(message.header, info, extendedMarker, std::move(datagram), mediaType, mediaProtocol, payload);
 
     const uint64_t total = uint64_t{info.headerSize} + info.extensionHeaderSize + info.footerSize;
     if (size < total) {
@@ -172,20 +177,23 @@ bool RtpMessageToPipelinePayloadConverter::TryConvertFramed(const parsing::RtpHe
     if (datagram.GetTotalSize() < total) {
         return false;
     }
-    Build(header, info, extension, std::move(datagram), mediaType, mediaProtocol, payload);
+    // The element area lies in the datagram itself.
+    const ExtendedMediaMarker extendedMarker =
+        extension ? ReadExtendedMarker(extension, memory::Buffer2View<const uint8_t*>(datagram).Slice(
+                                                      layout.extensionAreaOffset, 4 * size_t{extension->length}))
+                  : ExtendedMediaMarker::kNone;
+    Build(header, info, extendedMarker, std::move(datagram), mediaType, mediaProtocol, payload);
     return true;
 }
 
 void RtpMessageToPipelinePayloadConverter::Build(const parsing::RtpHeader& header,
                                                  const pipeline::rtp::RtpPayloadInfo& info,
-                                                 const std::optional<parsing::RtpHeaderExtension>& extension,
-                                                 memory::Buffer2&& datagram, pipeline::MediaType mediaType,
-                                                 MediaProtocol mediaProtocol,
+                                                 ExtendedMediaMarker extendedMarker, memory::Buffer2&& datagram,
+                                                 pipeline::MediaType mediaType, MediaProtocol mediaProtocol,
                                                  std::shared_ptr<pipeline::Payload>* payload) const {
     pipeline::rtp::RtpPayloadInfo filled = info;
     filled.type = header.GetPayloadType();
     filled.padding = header.HasPadding();
-    const ExtendedMediaMarker extendedMarker = ReadExtendedMarker(extension);
     const pipeline::Payload::TimeStamp arrival = timeProvider_->GetSteadyClockTimePoint().time_since_epoch();
 
     // Built through the builder, whose payloads come from the per-thread blocks.

@@ -55,9 +55,8 @@ private:
                     pipeline::MediaProtocol mediaProtocol, std::shared_ptr<pipeline::Payload>* payload) const;
     // The payload of the datagram with its RTP info filled in.
     void Build(const parsing::RtpHeader& header, const pipeline::rtp::RtpPayloadInfo& info,
-               const std::optional<parsing::RtpHeaderExtension>& extension, memory::Buffer2&& datagram,
-               pipeline::MediaType mediaType, pipeline::MediaProtocol mediaProtocol,
-               std::shared_ptr<pipeline::Payload>* payload) const;
+               pipeline::ExtendedMediaMarker extendedMarker, memory::Buffer2&& datagram, pipeline::MediaType mediaType,
+               pipeline::MediaProtocol mediaProtocol, std::shared_ptr<pipeline::Payload>* payload) const;
 
     const std::shared_ptr<const environment::ITimeProvider> timeProvider_;
 };

@@ -160,8 +160,8 @@ bool RtpMessageReader::TryBuildMessage(Buffer2&& buffer, const RtpHeader& header
 
 bool RtpMessageReader::TryReadLayout(const View& whole, const RtpHeader& header,
                                      const std::shared_ptr<const protocol::crypto::IDtlsContextRetriever>& retriever,
-                                     uint32_t mkiLength, std::optional<RtpHeaderExtension>* extension,
-                                     Layout* layout) const {
+                                     uint32_t mkiLength, std::optional<RtpHeaderExtension>* extension, Layout* layout,
+                                     bool shareArea) const {
     if (whole.GetSize() < RtpHeader::kLength) {
         TAVRIN_DROP_DETAIL() << "Unable to read header from buffer: [" << HexOf{whole} << "]";
         return false;
@@ -195,7 +195,8 @@ bool RtpMessageReader::TryReadLayout(const View& whole, const RtpHeader& header,
         if (!*extension) {
             extension->emplace();
         }
-        if (!extensionReader_.TryReadInPlace(view, &view, &**extension)) {
+        layout->extensionAreaOffset = whole.GetSize() - view.GetSize() + 4;
+        if (!extensionReader_.TryReadInPlace(view, &view, &**extension, shareArea)) {
             TAVRIN_DROP_INPUT(extensionDrops)
                 << "Unable to read the header extension of an RTP packet of [" << whole.GetSize() << "] bytes";
             return false;

@@ -29,6 +29,8 @@ public:
     // payload is the encrypted one of an SRTP packet. Sizes in bytes.
     struct Layout {
         RtpContributingSources contributingSources;
+        // Where the header extension's element area starts (its length is the extension's).
+        size_t extensionAreaOffset = 0;
         size_t payloadOffset = 0;
         size_t payloadLength = 0;
         size_t paddingLength = 0;
@@ -61,11 +63,13 @@ public:
 
     // The framing of TryBuildMessage with the fixed header already read, its refusals counted and
     // logged alike, without cutting the datagram into parts: the header extension, when the header
-    // has one, is read into `extension`, whose storage is reused, and reset otherwise. On failure the
-    // extension and layout are unspecified.
+    // has one, is read into `extension`, whose storage is reused, and reset otherwise; its element
+    // area shares the datagram's bytes only with `shareArea`. On failure the extension and layout
+    // are unspecified.
     bool TryReadLayout(const memory::Buffer2View<const uint8_t*>& datagram, const RtpHeader& header,
                        const std::shared_ptr<const protocol::crypto::IDtlsContextRetriever>& retriever,
-                       uint32_t mkiLength, std::optional<RtpHeaderExtension>* extension, Layout* layout) const;
+                       uint32_t mkiLength, std::optional<RtpHeaderExtension>* extension, Layout* layout,
+                       bool shareArea = true) const;
 
     // The last AuthenticationTagLength bytes of the view.
     bool TryBuildAuthenticationTag(const memory::Buffer2View<const uint8_t*>& view,

@@ -23,14 +23,14 @@ public:
 
     RtpStatistics();
 
-    // Publishes a copy of the record. The copies and the pairs take pooled blocks that come back
-    // when their last reader lets go, on whichever thread, so a stream counted packet after packet
-    // allocates nothing once it runs.
+    // Publishes a copy of the record.
     void SetStatisticsRecord(const RtpStatisticsRecord& record);
     // Publishes the record; the former current one becomes the previous one.
     void SetStatisticsRecord(const std::shared_ptr<const RtpStatisticsRecord>& record);
-    // Publishes a copy of the record `next` makes of the current one (null while no packet has been
-    // counted), read and replaced under one hold of the lock: the packet counting's step per packet.
+    // Publishes the record `next` makes of the current one (null while no packet has been counted),
+    // read and replaced under one hold of the lock: the packet counting's step per packet. The step
+    // only writes the two records held by value; a reader makes the shared pair of what it finds, so
+    // counting allocates and shares nothing.
     template <typename Next>
     void UpdateStatisticsRecord(const Next& next);
 
@@ -38,30 +38,34 @@ public:
     bool TryGetStatisticsRecord(std::shared_ptr<RtpStatisticsRecord>* record) const;
     // The current record itself, shared; false, untouched, while no packet has been counted.
     bool TryGetCurrentRecord(std::shared_ptr<const RtpStatisticsRecord>* record) const;
-    // The published pair; null while no packet has been counted.
+    // The published pair; null while no packet has been counted. Readers between two publications
+    // share one pair; its copies and records take pooled blocks that come back when their last
+    // reader lets go, on whichever thread.
     std::shared_ptr<const PreviousAndCurrentRtpStatisticsRecord> GetPreviousAndCurrent() const;
 
 private:
     std::shared_ptr<PreviousAndCurrentRtpStatisticsRecord> CreatePair() const;
     std::shared_ptr<const RtpStatisticsRecord> CreateRecord(const RtpStatisticsRecord& record) const;
+    // The pair of the latest publication, made when none is yet; with the lock held.
+    const std::shared_ptr<const PreviousAndCurrentRtpStatisticsRecord>& PublishedLocked() const;
 
     const std::shared_ptr<memory::RecyclingBlockPool> blocks_;
-    // Held for one pointer copy or swap.
     mutable std::mutex mutex_;
-    std::shared_ptr<const PreviousAndCurrentRtpStatisticsRecord> records_;
+    // The latest record and the one it replaced; each valid once as many publications were made.
+    RtpStatisticsRecord current_{};
+    RtpStatisticsRecord previous_{};
+    uint64_t publications_ = 0;
+    // The pair readers share, made of the records of publication `pairPublication_`.
+    mutable std::shared_ptr<const PreviousAndCurrentRtpStatisticsRecord> pair_;
+    mutable uint64_t pairPublication_ = 0;
 };
 
 template <typename Next>
 void RtpStatistics::UpdateStatisticsRecord(const Next& next) {
-    std::shared_ptr<PreviousAndCurrentRtpStatisticsRecord> pair = CreatePair();
-    // Declared before the lock, so the replaced pair goes outside it.
-    std::shared_ptr<const PreviousAndCurrentRtpStatisticsRecord> old;
     std::lock_guard<std::mutex> lock(mutex_);
-    if (records_) {
-        pair->Previous = records_->Current;
-    }
-    pair->Current = CreateRecord(next(pair->Previous.get()));
-    old = std::exchange(records_, std::move(pair));
+    std::swap(previous_, current_);
+    current_ = next(publications_ != 0 ? &previous_ : nullptr);
+    ++publications_;
 }
 
 }  // namespace rtp

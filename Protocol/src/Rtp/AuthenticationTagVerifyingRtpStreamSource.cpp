@@ -31,8 +31,8 @@ void AuthenticationTagVerifyingRtpStreamSource::ApplyFilter(Flow payload,
         sink(payload);
         return;
     }
-    std::shared_ptr<RtpKeychain> keychain;
-    if (!keychainProvider_->TryGetRtpKeychain(&keychain)) {
+    RtpKeychain* const keychain = keychainProvider_->TryGetRtpKeychain();
+    if (keychain == nullptr) {
         TAVRIN_DROP_INPUT_THROTTLED(logger_, noKeychainDrops, dropThrottle_)
             << "Dropping SRTP packet [" << payload->GetRtpSequenceNumber() << "] of SSRC ["
             << payload->GetPayloadIdentifier() << "]: no keychain is set";

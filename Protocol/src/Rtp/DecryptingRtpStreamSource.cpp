@@ -60,11 +60,11 @@ void DecryptingRtpStreamSource::ApplyFilter(Flow payload, const pipeline::MediaS
     }
 
     if (!cryptographer_) {
-        const auto keychain = keychainProvider_->GetRtpKeychain();
+        const auto& keychain = keychainProvider_->GetRtpKeychain();
         keychain->EnsureCalculatorIsInitialized();
         cryptographer_ = cryptographerFactory_->CreateRtpPayloadCryptographer(keychain->GetProtectionProfile());
     }
-    const auto keychain = keychainProvider_->GetRtpKeychain();
+    const auto& keychain = keychainProvider_->GetRtpKeychain();
     rolloverCounter_->AssertInitialized();
     const uint64_t index = rolloverCounter_->GetPacketIndex();
     // Each label's key has a slot of its own, derived once per batch: deriving the second leaves the

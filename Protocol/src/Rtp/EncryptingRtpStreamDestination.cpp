@@ -11,14 +11,6 @@ namespace tavrin {
 namespace protocol {
 namespace rtp {
 
-namespace {
-
-memory::Buffer2 CreateScratchBuffer(const memory::BufferFactory& factory, size_t size) {
-    return factory.CreateBuffer2(size, factory.CalculateBufferCapacity(size));
-}
-
-}  // namespace
-
 EncryptingRtpStreamDestination::EncryptingRtpStreamDestination(
     std::shared_ptr<const pipeline::PayloadFactory> payloadFactory,
     std::shared_ptr<const RtpPayloadCryptographerFactory> cryptographerFactory,
@@ -30,9 +22,7 @@ EncryptingRtpStreamDestination::EncryptingRtpStreamDestination(
       rolloverCounter_(std::move(rolloverCounter)),
       bufferFactory_(std::move(bufferFactory)),
       keychain_(std::move(keychain)),
-      logger_(std::move(logger)),
-      initializationVector_(CreateScratchBuffer(*bufferFactory_, kInitializationVectorSize)),
-      temporaryBuffer_(CreateScratchBuffer(*bufferFactory_, kTemporaryBufferSize)) {}
+      logger_(std::move(logger)) {}
 
 void EncryptingRtpStreamDestination::Print(std::ostream* stream) const {
     *stream << "EncryptingRtpStreamDestination[]";
@@ -96,15 +86,14 @@ void EncryptingRtpStreamDestination::ApplyFilter(
     const parsing::RtpSsrc ssrc(static_cast<uint32_t>(line->GetPayloadIdentifier().GetValue() & 0xffffffff));
     const memory::Buffer2& saltingKey = GetSessionKey(RtpKeychain::Label::SrtpSalting, packetIndex);
     const memory::Buffer2& encryptionKey = GetSessionKey(RtpKeychain::Label::SrtpEncryption, packetIndex);
-    const size_t written = cryptographer_->EncryptPacket(
-        payload, ssrc, packetIndex, memory::Buffer2View<const uint8_t*>(encryptionKey),
-        memory::Buffer2View<const uint8_t*>(saltingKey), memory::Buffer2View<uint8_t*>(initializationVector_),
-        memory::Buffer2View<uint8_t*>(temporaryBuffer_));
+    const size_t payloadLength = payload.GetSize();
 
+    // The line's bytes are its own: encrypted where they lie, the length unchanged.
     auto updater = RtpAssemblyLineUtilities::CreateAssemblyLineBufferUpdater(payloadFactory_, &container);
-    updater.WithSize(headerPart + written).WithMediaType(pipeline::MediaType::kSrtp);
-    memory::Buffer2ViewAccessor::WriteBytes(updater.GetWritableView(), headerPart,
-                                            memory::Buffer2View<const uint8_t*>(temporaryBuffer_), 0, written);
+    updater.WithMediaType(pipeline::MediaType::kSrtp);
+    cryptographer_->EncryptPacketInPlace(updater.GetWritableView().Slice(headerPart, payloadLength), ssrc, packetIndex,
+                                         memory::Buffer2View<const uint8_t*>(encryptionKey),
+                                         memory::Buffer2View<const uint8_t*>(saltingKey));
     updater.UpdateAssemblyLinePayload();
     sink(std::move(container));
 }

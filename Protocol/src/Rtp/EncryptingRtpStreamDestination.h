@@ -25,11 +25,11 @@ namespace rtp {
 // the plain text and marks the packet SRTP. The header is written after it, in clear, and the
 // authentication tag appended after that. Only RTP packets are touched.
 //
-// The two scratch buffers are allocated once; a packet costs no allocation here beyond the small
-// Payload that publishes it. Confined to the send pipeline's thread.
+// The payload is encrypted where it lies in the line, which no one else holds; a packet costs no
+// allocation here beyond the small Payload that publishes it. Confined to the send pipeline's thread.
 class EncryptingRtpStreamDestination final : public pipeline::IPayloadFilter2<pipeline::PayloadContainer&&> {
 public:
-    static constexpr size_t kInitializationVectorSize = 16;
+    // The largest payload encrypted; a larger one is dropped.
     static constexpr size_t kTemporaryBufferSize = 8192;
 
     EncryptingRtpStreamDestination(std::shared_ptr<const pipeline::PayloadFactory> payloadFactory,
@@ -53,9 +53,6 @@ private:
     const std::shared_ptr<const memory::BufferFactory> bufferFactory_;
     const std::shared_ptr<RtpKeychain> keychain_;
     const std::shared_ptr<logging::Logger> logger_;
-    // Created here, reused for every packet.
-    memory::Buffer2 initializationVector_;
-    memory::Buffer2 temporaryBuffer_;
     // Made at the first RTP packet, with the keychain's profile then.
     std::shared_ptr<RtpPayloadCryptographer> cryptographer_;
 };

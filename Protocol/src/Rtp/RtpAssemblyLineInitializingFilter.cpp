@@ -28,7 +28,8 @@ void RtpAssemblyLineInitializingFilter::Print(std::ostream* stream) const {
 
 void RtpAssemblyLineInitializingFilter::ApplyFilter(
     pipeline::PayloadContainer&& container, const pipeline::MediaSinkHandler2<pipeline::PayloadContainer&&>& sink) {
-    const std::shared_ptr<pipeline::Payload> packet = container.payload;
+    // Held by the container, which this stage passes on untouched but for its line.
+    const std::shared_ptr<pipeline::Payload>& packet = container.payload;
     if (packet == nullptr || !RtpAssemblyLineUtilities::IsRtpOrSrtp(packet->GetMediaType())) {
         sink(std::move(container));
         return;

@@ -126,6 +126,43 @@ bool RtpBufferToPipelinePayloadConverter::TryBuildMessage(
     const PayloadTypeToMediaValueTypeAndRtpMap& payloadTypes,
     const std::shared_ptr<const protocol::crypto::IDtlsContextRetriever>& dtlsContextRetriever,
     const std::shared_ptr<const system::IPrintable>& source, std::shared_ptr<pipeline::Payload>* payload) const {
+    const auto found = payloadTypes.find(header.GetPayloadType());
+    return TryBuildFramed(std::move(buffer), header, found == payloadTypes.end() ? nullptr : &found->second,
+                          dtlsContextRetriever, source, payload);
+}
+
+bool RtpBufferToPipelinePayloadConverter::TryBuildMessage(
+    memory::Buffer2&& buffer, const parsing::RtpHeader& header, const MediaValueTypeAndSdpRtpMapAttribute& declared,
+    const std::shared_ptr<const protocol::crypto::IDtlsContextRetriever>& dtlsContextRetriever,
+    const std::shared_ptr<const system::IPrintable>& source, std::shared_ptr<pipeline::Payload>* payload) const {
+    return TryBuildFramed(std::move(buffer), header, &declared, dtlsContextRetriever, source, payload);
+}
+
+bool RtpBufferToPipelinePayloadConverter::TryBuildFramed(
+    memory::Buffer2&& buffer, const parsing::RtpHeader& header, const MediaValueTypeAndSdpRtpMapAttribute* declared,
+    const std::shared_ptr<const protocol::crypto::IDtlsContextRetriever>& dtlsContextRetriever,
+    const std::shared_ptr<const system::IPrintable>& source, std::shared_ptr<pipeline::Payload>* payload) const {
+    // Framed in place: the datagram is never cut into the parts of a message.
+    parsing::RtpMessageReader::Layout layout;
+    std::optional<parsing::RtpHeaderExtension> extension;
+    {
+        const memory::Buffer2View<const uint8_t*> whole(buffer);
+        if (!messageReader_->TryReadLayout(whole, header, dtlsContextRetriever, 0, &extension, &layout, false)) {
+            TAVRIN_DROP_DETAIL() << "Unable to read Rtp Message from [" << SourceOf{source}
+                                 << "]. Potentially this isn't a rtp message: " << HexOf{whole};
+            return false;
+        }
+    }
+    pipeline::MediaProtocol mediaProtocol = pipeline::MediaProtocol::kUndefined;
+    pipeline::MediaType mediaType = pipeline::MediaType::kUndefined;
+    if (!TryGetMediaTypes(header.GetPayloadType(), declared, dtlsContextRetriever, source, &mediaProtocol,
+                          &mediaType)) {
+        return false;
+    }
+    if (converter_->TryConvertFramed(header, layout, extension, std::move(buffer), mediaType, mediaProtocol, payload)) {
+        return true;
+    }
+    // Shorter than its framing: refused by the message path, which prints the message.
     parsing::RtpMessage message;
     if (!messageReader_->TryBuildMessage(std::move(buffer), header, dtlsContextRetriever, 0, &message)) {
         TAVRIN_DROP_DETAIL() << "Unable to read Rtp Message from [" << SourceOf{source}
@@ -133,7 +170,7 @@ bool RtpBufferToPipelinePayloadConverter::TryBuildMessage(
                              << HexOf{memory::Buffer2View<const uint8_t*>(buffer)};
         return false;
     }
-    return TryConvert(message, payloadTypes, dtlsContextRetriever, source, payload);
+    return TryConvert(message, declared, dtlsContextRetriever, source, payload);
 }
 
 bool RtpBufferToPipelinePayloadConverter::TryBuildMessage(
@@ -158,18 +195,21 @@ bool RtpBufferToPipelinePayloadConverter::TryConvert(
     parsing::RtpMessage& message, const PayloadTypeToMediaValueTypeAndRtpMap& payloadTypes,
     const std::shared_ptr<const protocol::crypto::IDtlsContextRetriever>& dtlsContextRetriever,
     const std::shared_ptr<const system::IPrintable>& source, std::shared_ptr<pipeline::Payload>* payload) const {
-    const uint8_t payloadType = message.header.GetPayloadType();
-    const auto found = payloadTypes.find(payloadType);
-    if (found == payloadTypes.end() || !found->second.SdpRtpMapAttribute) {
-        TAVRIN_DROP_INPUT(unknownPayloadTypeDrops)
-            << "Received an RTP Packet from [" << SourceOf{source} << "] with a Payload Type ["
-            << static_cast<unsigned>(payloadType) << "] that isn't registered in our SDP.";
+    const auto found = payloadTypes.find(message.header.GetPayloadType());
+    return TryConvert(message, found == payloadTypes.end() ? nullptr : &found->second, dtlsContextRetriever, source,
+                      payload);
+}
+
+bool RtpBufferToPipelinePayloadConverter::TryConvert(
+    parsing::RtpMessage& message, const MediaValueTypeAndSdpRtpMapAttribute* declared,
+    const std::shared_ptr<const protocol::crypto::IDtlsContextRetriever>& dtlsContextRetriever,
+    const std::shared_ptr<const system::IPrintable>& source, std::shared_ptr<pipeline::Payload>* payload) const {
+    pipeline::MediaProtocol mediaProtocol = pipeline::MediaProtocol::kUndefined;
+    pipeline::MediaType mediaType = pipeline::MediaType::kUndefined;
+    if (!TryGetMediaTypes(message.header.GetPayloadType(), declared, dtlsContextRetriever, source, &mediaProtocol,
+                          &mediaType)) {
         return false;
     }
-    const pipeline::MediaProtocol mediaProtocol = found->second.SdpRtpMapAttribute->GetMediaProtocol();
-    const pipeline::MediaType mediaType = dtlsContextRetriever && dtlsContextRetriever->IsEnabled()
-                                              ? pipeline::MediaType::kSrtp
-                                              : pipeline::MediaType::kRtp;
     // The datagram moves into the payload; the message, which keeps the rest, is printed on failure.
     if (converter_->TryConvertToPayload(std::move(message), mediaType, mediaProtocol, payload)) {
         return true;
@@ -178,6 +218,23 @@ bool RtpBufferToPipelinePayloadConverter::TryConvert(
         << "Unable to create a valid RTP payload from [" << SourceOf{source} << "] from rtp message [" << message
         << "], media type [" << mediaType << "], and encoding [" << mediaProtocol << "].";
     return false;
+}
+
+bool RtpBufferToPipelinePayloadConverter::TryGetMediaTypes(
+    uint8_t payloadType, const MediaValueTypeAndSdpRtpMapAttribute* declared,
+    const std::shared_ptr<const protocol::crypto::IDtlsContextRetriever>& dtlsContextRetriever,
+    const std::shared_ptr<const system::IPrintable>& source, pipeline::MediaProtocol* mediaProtocol,
+    pipeline::MediaType* mediaType) const {
+    if (declared == nullptr || !declared->SdpRtpMapAttribute) {
+        TAVRIN_DROP_INPUT(unknownPayloadTypeDrops)
+            << "Received an RTP Packet from [" << SourceOf{source} << "] with a Payload Type ["
+            << static_cast<unsigned>(payloadType) << "] that isn't registered in our SDP.";
+        return false;
+    }
+    *mediaProtocol = declared->SdpRtpMapAttribute->GetMediaProtocol();
+    *mediaType = dtlsContextRetriever && dtlsContextRetriever->IsEnabled() ? pipeline::MediaType::kSrtp
+                                                                           : pipeline::MediaType::kRtp;
+    return true;
 }
 
 }  // namespace rtp

@@ -58,6 +58,12 @@ public:
                          const std::shared_ptr<const protocol::crypto::IDtlsContextRetriever>& dtlsContextRetriever,
                          const std::shared_ptr<const system::IPrintable>& source,
                          std::shared_ptr<pipeline::Payload>* payload) const;
+    // The same with the declaration of the header's payload type, looked up by the caller.
+    bool TryBuildMessage(memory::Buffer2&& buffer, const parsing::RtpHeader& header,
+                         const MediaValueTypeAndSdpRtpMapAttribute& declared,
+                         const std::shared_ptr<const protocol::crypto::IDtlsContextRetriever>& dtlsContextRetriever,
+                         const std::shared_ptr<const system::IPrintable>& source,
+                         std::shared_ptr<pipeline::Payload>* payload) const;
     // The header check, then the build.
     bool TryBuildMessage(const std::shared_ptr<const memory::IBuffer>& buffer,
                          const PayloadTypeToMediaValueTypeAndRtpMap& payloadTypes,
@@ -70,10 +76,26 @@ public:
                          std::shared_ptr<pipeline::Payload>* payload) const;
 
 private:
+    // The build with the header's declaration, null for a payload type not declared.
+    bool TryBuildFramed(memory::Buffer2&& buffer, const parsing::RtpHeader& header,
+                        const MediaValueTypeAndSdpRtpMapAttribute* declared,
+                        const std::shared_ptr<const protocol::crypto::IDtlsContextRetriever>& dtlsContextRetriever,
+                        const std::shared_ptr<const system::IPrintable>& source,
+                        std::shared_ptr<pipeline::Payload>* payload) const;
     bool TryConvert(parsing::RtpMessage& message, const PayloadTypeToMediaValueTypeAndRtpMap& payloadTypes,
                     const std::shared_ptr<const protocol::crypto::IDtlsContextRetriever>& dtlsContextRetriever,
                     const std::shared_ptr<const system::IPrintable>& source,
                     std::shared_ptr<pipeline::Payload>* payload) const;
+    bool TryConvert(parsing::RtpMessage& message, const MediaValueTypeAndSdpRtpMapAttribute* declared,
+                    const std::shared_ptr<const protocol::crypto::IDtlsContextRetriever>& dtlsContextRetriever,
+                    const std::shared_ptr<const system::IPrintable>& source,
+                    std::shared_ptr<pipeline::Payload>* payload) const;
+    // The declared protocol and RTP or SRTP; false, counted and logged, for a type not declared
+    // with an rtpmap.
+    bool TryGetMediaTypes(uint8_t payloadType, const MediaValueTypeAndSdpRtpMapAttribute* declared,
+                          const std::shared_ptr<const protocol::crypto::IDtlsContextRetriever>& dtlsContextRetriever,
+                          const std::shared_ptr<const system::IPrintable>& source,
+                          pipeline::MediaProtocol* mediaProtocol, pipeline::MediaType* mediaType) const;
 
     const std::shared_ptr<const parsing::RtpHeaderReader> headerReader_;
     const std::shared_ptr<const parsing::RtpMessageReader> messageReader_;

@@ -14,12 +14,17 @@ void RtpKeychainProvider::SetRtpKeychain(const std::shared_ptr<RtpKeychain>& key
     rtpKeychain_ = keychain;
 }
 
-std::shared_ptr<RtpKeychain> RtpKeychainProvider::GetRtpKeychain() const {
+const std::shared_ptr<RtpKeychain>& RtpKeychainProvider::GetRtpKeychain() const {
     TAVRIN_ASSERT_SAME_THREAD_FOR(
         threadAsserter_,
         "std::shared_ptr<RtpKeychain> tavrin::protocol::rtp::RtpKeychainProvider::GetRtpKeychain() const, line " << 21);
     TAVRIN_CHECK(rtpKeychain_.has_value(), "rtpKeychain_ needs to be set");
     return *rtpKeychain_;
+}
+
+RtpKeychain* RtpKeychainProvider::TryGetRtpKeychain() const {
+    TAVRIN_ASSERT_SAME_THREAD_FOR(threadAsserter_, "RtpKeychainProvider::TryGetRtpKeychain");
+    return rtpKeychain_ ? rtpKeychain_->get() : nullptr;
 }
 
 bool RtpKeychainProvider::TryGetRtpKeychain(std::shared_ptr<RtpKeychain>* keychain) const {

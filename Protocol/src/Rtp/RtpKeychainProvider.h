@@ -22,10 +22,13 @@ public:
 
     // Replaces any keychain set before; keychains handed out earlier stay valid for their holders.
     void SetRtpKeychain(const std::shared_ptr<RtpKeychain>& keychain);
-    // Throws "rtpKeychain_ needs to be set" before the first SetRtpKeychain.
-    std::shared_ptr<RtpKeychain> GetRtpKeychain() const;
+    // Throws "rtpKeychain_ needs to be set" before the first SetRtpKeychain. The slot itself: valid
+    // until the next SetRtpKeychain.
+    const std::shared_ptr<RtpKeychain>& GetRtpKeychain() const;
     // False, untouched, before the first SetRtpKeychain.
     bool TryGetRtpKeychain(std::shared_ptr<RtpKeychain>* keychain) const;
+    // The keychain set last, unshared; null before the first SetRtpKeychain. Valid until the next.
+    RtpKeychain* TryGetRtpKeychain() const;
 
 private:
     threading::ThreadAsserter threadAsserter_;

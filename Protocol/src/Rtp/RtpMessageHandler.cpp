@@ -78,6 +78,7 @@ RtpMessageHandler::RtpMessageHandler(
 
 void RtpMessageHandler::SetDtlsContextRetriever(
     const std::shared_ptr<protocol::crypto::IDtlsContextRetriever>& retriever) {
+    lastSource_ = {};
     dtlsContextRetriever_ = retriever;
 }
 
@@ -108,6 +109,16 @@ void RtpMessageHandler::HandleMessage(memory::Buffer2&& buffer,
         return;
     }
     const uint8_t payloadType = header.GetPayloadType();
+    if (lastSource_.source != nullptr && lastSource_.ssrc == header.ssrc && lastSource_.payloadType == payloadType) {
+        // The stream of the packet before: found, keyed and announced already.
+        RtpMessageSourceAndSdps* const source = lastSource_.source;
+        if (dtlsContextRetriever_->IsEnabled() && !source->KeychainSetter->IsKeychainSet()) {
+            lastSource_ = {};
+        } else {
+            HandleSourcePacket(std::move(buffer), header, *lastSource_.declared, source, socket, addressPair);
+            return;
+        }
+    }
     const auto declared = payloadTypeToMediaValueTypeAndRtpMap_.find(payloadType);
     if (declared == payloadTypeToMediaValueTypeAndRtpMap_.end()) {
         TAVRIN_DROP_INPUT(unknownPayloadTypeDrops)
@@ -142,8 +153,8 @@ void RtpMessageHandler::HandleMessage(memory::Buffer2&& buffer,
     }
 
     std::shared_ptr<pipeline::Payload> payload;
-    if (!converter_->TryBuildMessage(std::move(buffer), header, payloadTypeToMediaValueTypeAndRtpMap_,
-                                     dtlsContextRetriever_, addressPair, &payload)) {
+    if (!converter_->TryBuildMessage(std::move(buffer), header, declared->second, dtlsContextRetriever_, addressPair,
+                                     &payload)) {
         return;
     }
 
@@ -153,10 +164,30 @@ void RtpMessageHandler::HandleMessage(memory::Buffer2&& buffer,
         const StreamIdentifier streamIdentifier = source->MessageSource->GetIdentifier();
         const auto mediaIndex = static_cast<size_t>(source->LocalSdpMedia->GetIndexInParentSdp());
         firstValidPacketSourceKeys_.insert(key);
+        // The listeners may add or remove sources: the next packet looks its source up again.
+        lastSource_ = {};
         HandleFirstValidPacket(streamIdentifier, key, socket, addressPair, mediaIndex, payload);
+    } else {
+        lastSource_ = {header.ssrc, payloadType, &declared->second, source};
     }
     LogRtpMessage(payload, socket, addressPair);
     // Nothing here reads the payload after the pipeline: its stages may rewrite it in place.
+    pipeline::PayloadRewriter::HandOver(payload);
+    pipeline->ApplyFilters(payload);
+}
+
+void RtpMessageHandler::HandleSourcePacket(
+    memory::Buffer2&& buffer, const parsing::RtpHeader& header, const MediaValueTypeAndSdpRtpMapAttribute& declared,
+    RtpMessageSourceAndSdps* source, const std::shared_ptr<network::ISocketReaderWriter>& socket,
+    const std::shared_ptr<network::SenderReceiverSocketAddressPair>& addressPair) {
+    std::shared_ptr<pipeline::Payload> payload;
+    if (!converter_->TryBuildMessage(std::move(buffer), header, declared, dtlsContextRetriever_, addressPair,
+                                     &payload)) {
+        return;
+    }
+    // Held here: a stage that removes the source cannot free the pipeline while it runs.
+    const std::shared_ptr<RtpMessageSourceAndSdps::PipelineType> pipeline = source->Pipeline;
+    LogRtpMessage(payload, socket, addressPair);
     pipeline::PayloadRewriter::HandOver(payload);
     pipeline->ApplyFilters(payload);
 }
@@ -179,6 +210,7 @@ bool RtpMessageHandler::TryGetMessageSourceAndSdps(const RtpMessageHandlerSource
 }
 
 void RtpMessageHandler::ClaimWildcard(const RtpMessageHandlerSourceKey& key, RtpMessageSourceAndSdps** source) {
+    lastSource_ = {};
     const RtpMessageHandlerSourceKey wildcardKey(boost::none, key.SdpMediaType);
     const auto wildcard = messageSourcesAndSdps_.find(wildcardKey);
     RtpMessageSourceAndSdps value = std::move(wildcard->second);
@@ -210,6 +242,7 @@ std::unique_ptr<disposable::IDisposable> RtpMessageHandler::AddIStream(
     const std::shared_ptr<sdp::SdpMedia>& remoteSdpMedia,
     const std::shared_ptr<IRtpMessageSourceWithFeedback>& messageSource) {
     TAVRIN_ASSERT_SAME_THREAD(threadAsserter_);
+    lastSource_ = {};
     auto result = std::make_unique<disposable::DisposableList>();
     const sdp::SdpMediaValueType mediaType = streamSdpMedia->GetMediaLineValue()->GetMediaType();
     std::vector<RtpMessageHandlerSourceKey> keys;
@@ -271,11 +304,13 @@ void RtpMessageHandler::CreatePayloadPipeline(const std::shared_ptr<IRtpMessageS
     if (registration) {
         streamSdpMedia->AddDisposableRegistration(std::move(registration));
     }
+    lastSource_ = {};
     messageSourcesAndSdps_.emplace(key, std::move(value));
 }
 
 void RtpMessageHandler::RemoveIStream(const RtpMessageHandlerSourceKey& key) {
     TAVRIN_ASSERT_SAME_THREAD(threadAsserter_);
+    lastSource_ = {};
     const bool erased = messageSourcesAndSdps_.erase(key) != 0;
     bool remains = false;
     for (auto it = messageSourcesAndSdps_.begin(); it != messageSourcesAndSdps_.end();) {

@@ -77,6 +77,11 @@ private:
     bool TryGetMessageSourceAndSdps(const RtpMessageHandlerSourceKey& key, RtpMessageSourceAndSdps** out,
                                     bool* isWildcard);
     void ClaimWildcard(const RtpMessageHandlerSourceKey& key, RtpMessageSourceAndSdps** source);
+    // A packet of the source of the packet before: keyed and announced, so built and pushed on.
+    void HandleSourcePacket(memory::Buffer2&& buffer, const parsing::RtpHeader& header,
+                            const MediaValueTypeAndSdpRtpMapAttribute& declared, RtpMessageSourceAndSdps* source,
+                            const std::shared_ptr<network::ISocketReaderWriter>& socket,
+                            const std::shared_ptr<network::SenderReceiverSocketAddressPair>& addressPair);
     void HandleFirstValidPacket(const StreamIdentifier& streamIdentifier, const RtpMessageHandlerSourceKey& key,
                                 const std::shared_ptr<network::ISocketReaderWriter>& socket,
                                 const std::shared_ptr<network::SenderReceiverSocketAddressPair>& addressPair,
@@ -106,6 +111,15 @@ private:
     std::unordered_map<RtpMessageHandlerSourceKey, RtpMessageSourceAndSdps> messageSourcesAndSdps_;
     std::unordered_set<RtpMessageHandlerSourceKey> firstValidPacketSourceKeys_;
     PayloadTypeToMediaValueTypeAndRtpMap payloadTypeToMediaValueTypeAndRtpMap_;
+    // The source of the last packet pushed on and the declaration of its payload type, entries of
+    // the maps above; forgotten whenever either map or the retriever changes.
+    struct LastSource {
+        uint32_t ssrc = 0;
+        uint8_t payloadType = 0;
+        const MediaValueTypeAndSdpRtpMapAttribute* declared = nullptr;
+        RtpMessageSourceAndSdps* source = nullptr;
+    };
+    LastSource lastSource_;
 };
 
 }  // namespace rtp

@@ -21,12 +21,14 @@ bool IsInFamily(MediaProtocol protocol, MediaProtocol start, MediaProtocol end) 
     return protocol > start && protocol < end;
 }
 
-// The first element with the extended-marker id, read as a one-byte value; None without one.
-ExtendedMediaMarker ReadExtendedMarker(const parsing::RtpMessage& message) {
-    if (!message.headerExtension) {
+// The first element with the extended-marker id, read as a one-byte value from the extension's
+// element area; None without one.
+ExtendedMediaMarker ReadExtendedMarker(const std::optional<parsing::RtpHeaderExtension>& headerExtension,
+                                       const memory::Buffer2View<const uint8_t*>& area) {
+    if (!headerExtension) {
         return ExtendedMediaMarker::kNone;
     }
-    const parsing::RtpHeaderExtension& extension = *message.headerExtension;
+    const parsing::RtpHeaderExtension& extension = *headerExtension;
     for (size_t index = 0; index < extension.elements.GetSize(); ++index) {
         const parsing::RtpHeaderExtensionElement& element = extension.elements[index];
         if (element.id != RtpMessageToPipelinePayloadConverter::kExtendedMarkerElementId) {
@@ -40,10 +42,9 @@ ExtendedMediaMarker ReadExtendedMarker(const parsing::RtpMessage& message) {
         }
         if (element.hasValue) {
             value = element.value;
-        } else if (element.dataOffset < extension.elementArea.GetTotalSize()) {
+        } else if (element.dataOffset < area.GetSize()) {
             uint8_t byte = 0;
-            memory::Buffer2ViewAccessor::ReadBytes(memory::Buffer2View<const uint8_t*>(extension.elementArea), &byte,
-                                                   element.dataOffset, 1);
+            memory::Buffer2ViewAccessor::ReadBytes(area, &byte, element.dataOffset, 1);
             value = byte;
         } else {
             return ExtendedMediaMarker::kNone;
@@ -126,8 +127,6 @@ bool RtpMessageToPipelinePayloadConverter::TryConvert(const parsing::RtpMessage&
                                                       pipeline::MediaType mediaType, MediaProtocol mediaProtocol,
                                                       std::shared_ptr<pipeline::Payload>* payload) const {
     pipeline::rtp::RtpPayloadInfo info;
-    info.type = message.header.GetPayloadType();
-    info.padding = message.header.HasPadding();
     const size_t csrcCount = std::min<size_t>(message.contributingSources.GetCount(),
                                               pipeline::rtp::RtpPayloadInfo::kMaximumContributingSources);
     info.contributingSrcCount = static_cast<uint8_t>(csrcCount);
@@ -137,27 +136,12 @@ bool RtpMessageToPipelinePayloadConverter::TryConvert(const parsing::RtpMessage&
     info.headerSize = static_cast<uint32_t>(parsing::RtpHeader::kLength + 4 * csrcCount);
     info.extensionHeaderSize = static_cast<uint32_t>(message.GetExtensionLength());
     info.footerSize = static_cast<uint32_t>(message.GetFooterLength());
-
-    const ExtendedMediaMarker extendedMarker = ReadExtendedMarker(message);
-    const pipeline::Payload::TimeStamp arrival = timeProvider_->GetSteadyClockTimePoint().time_since_epoch();
     const uint64_t size = datagram.GetTotalSize();
-
-    // Built through the builder, whose payloads come from the per-thread blocks.
-    pipeline::PayloadBuilder builder;
-    builder.WithMediaData(std::move(datagram))
-        .WithMediaType(mediaType)
-        .WithMediaProtocol(MediaProtocol::kTavrin)
-        .WithSequenceNumber(message.header.sequenceNumber)
-        .WithLocalTimeStamp(arrival)
-        .WithSegmentStartTimeStamp(arrival)
-        .WithDuration(GetDuration(mediaProtocol))
-        .WithRtpTimeStamp(message.header.timestamp)
-        .WithMarker(message.header.GetMarker() ? pipeline::MediaMarker::kLastPacketInFrame
-                                               : pipeline::MediaMarker::kNone)
-        .WithExtendedMarker(extendedMarker)
-        .WithPayloadIdentifier(pipeline::PayloadIdentifier(message.header.ssrc))
-        .WithPayloadInfo(pipeline::PayloadInfo(info, mediaType));
-    *payload = builder.BuildPayloadWithMoving();
+    const ExtendedMediaMarker extendedMarker = ReadExtendedMarker(
+        message.headerExtension, message.headerExtension
+                                     ? memory::Buffer2View<const uint8_t*>(message.headerExtension->elementArea)
+                                     : memory::Buffer2View<const uint8_t*>());
+    Build(message.header, info, extendedMarker, std::move(datagram), mediaType, mediaProtocol, payload);
 
     const uint64_t total = uint64_t{info.headerSize} + info.extensionHeaderSize + info.footerSize;
     if (size < total) {
@@ -168,6 +152,65 @@ bool RtpMessageToPipelinePayloadConverter::TryConvert(const parsing::RtpMessage&
         return false;
     }
     return true;
+}
+
+bool RtpMessageToPipelinePayloadConverter::TryConvertFramed(const parsing::RtpHeader& header,
+                                                            const parsing::RtpMessageReader::Layout& layout,
+                                                            const std::optional<parsing::RtpHeaderExtension>& extension,
+                                                            memory::Buffer2&& datagram, pipeline::MediaType mediaType,
+                                                            MediaProtocol mediaProtocol,
+                                                            std::shared_ptr<pipeline::Payload>* payload) const {
+    if (mediaType != pipeline::MediaType::kRtp && mediaType != pipeline::MediaType::kSrtp) {
+        return false;
+    }
+    pipeline::rtp::RtpPayloadInfo info;
+    const size_t csrcCount = std::min<size_t>(layout.contributingSources.GetCount(),
+                                              pipeline::rtp::RtpPayloadInfo::kMaximumContributingSources);
+    info.contributingSrcCount = static_cast<uint8_t>(csrcCount);
+    for (size_t index = 0; index < csrcCount; ++index) {
+        info.contributingSrcs[index] = layout.contributingSources.Get(index);
+    }
+    info.headerSize = static_cast<uint32_t>(parsing::RtpHeader::kLength + 4 * csrcCount);
+    info.extensionHeaderSize = static_cast<uint32_t>(extension ? extension->GetBlockLength() : 0);
+    info.footerSize = static_cast<uint32_t>(layout.mkiLength + layout.tagLength);
+    const uint64_t total = uint64_t{info.headerSize} + info.extensionHeaderSize + info.footerSize;
+    if (datagram.GetTotalSize() < total) {
+        return false;
+    }
+    // The element area lies in the datagram itself.
+    const ExtendedMediaMarker extendedMarker =
+        extension ? ReadExtendedMarker(extension, memory::Buffer2View<const uint8_t*>(datagram).Slice(
+                                                      layout.extensionAreaOffset, 4 * size_t{extension->length}))
+                  : ExtendedMediaMarker::kNone;
+    Build(header, info, extendedMarker, std::move(datagram), mediaType, mediaProtocol, payload);
+    return true;
+}
+
+void RtpMessageToPipelinePayloadConverter::Build(const parsing::RtpHeader& header,
+                                                 const pipeline::rtp::RtpPayloadInfo& info,
+                                                 ExtendedMediaMarker extendedMarker, memory::Buffer2&& datagram,
+                                                 pipeline::MediaType mediaType, MediaProtocol mediaProtocol,
+                                                 std::shared_ptr<pipeline::Payload>* payload) const {
+    pipeline::rtp::RtpPayloadInfo filled = info;
+    filled.type = header.GetPayloadType();
+    filled.padding = header.HasPadding();
+    const pipeline::Payload::TimeStamp arrival = timeProvider_->GetSteadyClockTimePoint().time_since_epoch();
+
+    // Built through the builder, whose payloads come from the per-thread blocks.
+    pipeline::PayloadBuilder builder;
+    builder.WithMediaData(std::move(datagram))
+        .WithMediaType(mediaType)
+        .WithMediaProtocol(MediaProtocol::kTavrin)
+        .WithSequenceNumber(header.sequenceNumber)
+        .WithLocalTimeStamp(arrival)
+        .WithSegmentStartTimeStamp(arrival)
+        .WithDuration(GetDuration(mediaProtocol))
+        .WithRtpTimeStamp(header.timestamp)
+        .WithMarker(header.GetMarker() ? pipeline::MediaMarker::kLastPacketInFrame : pipeline::MediaMarker::kNone)
+        .WithExtendedMarker(extendedMarker)
+        .WithPayloadIdentifier(pipeline::PayloadIdentifier(header.ssrc))
+        .WithPayloadInfo(pipeline::PayloadInfo(filled, mediaType));
+    *payload = builder.BuildPayloadWithMoving();
 }
 
 }  // namespace rtp

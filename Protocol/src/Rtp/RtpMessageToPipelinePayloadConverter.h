@@ -6,9 +6,11 @@
 #include "Pipeline/MediaType.h"
 #include "Pipeline/Payload.h"
 #include "Protocol/Rtp/Parsing/RtpMessage.h"
+#include "Rtp/Parsing/RtpMessageReader.h"
 
 #include <chrono>
 #include <memory>
+#include <optional>
 
 namespace tavrin {
 namespace protocol {
@@ -36,6 +38,14 @@ public:
     bool TryConvertToPayload(parsing::RtpMessage&& message, pipeline::MediaType mediaType,
                              pipeline::MediaProtocol mediaProtocol, std::shared_ptr<pipeline::Payload>* payload) const;
 
+    // The same of a datagram the reader framed without cutting it into a message (its layout and
+    // header extension). False, with nothing built and the datagram untouched, when it is shorter
+    // than header, extension and footer together.
+    bool TryConvertFramed(const parsing::RtpHeader& header, const parsing::RtpMessageReader::Layout& layout,
+                          const std::optional<parsing::RtpHeaderExtension>& extension, memory::Buffer2&& datagram,
+                          pipeline::MediaType mediaType, pipeline::MediaProtocol mediaProtocol,
+                          std::shared_ptr<pipeline::Payload>* payload) const;
+
     // The duration stamped for a protocol: the codecs of the table, then a default by family for
     // the others (video and the rest 40 ms, audio 66.666 ms).
     static std::chrono::microseconds GetDuration(pipeline::MediaProtocol mediaProtocol);
@@ -43,6 +53,10 @@ public:
 private:
     bool TryConvert(const parsing::RtpMessage& message, memory::Buffer2&& datagram, pipeline::MediaType mediaType,
                     pipeline::MediaProtocol mediaProtocol, std::shared_ptr<pipeline::Payload>* payload) const;
+    // The payload of the datagram with its RTP info filled in.
+    void Build(const parsing::RtpHeader& header, const pipeline::rtp::RtpPayloadInfo& info,
+               pipeline::ExtendedMediaMarker extendedMarker, memory::Buffer2&& datagram, pipeline::MediaType mediaType,
+               pipeline::MediaProtocol mediaProtocol, std::shared_ptr<pipeline::Payload>* payload) const;
 
     const std::shared_ptr<const environment::ITimeProvider> timeProvider_;
 };

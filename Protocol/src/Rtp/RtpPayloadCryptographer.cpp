@@ -142,6 +142,12 @@ void RtpPayloadCryptographer::DecryptPacketInPlace(const View& payload, const pa
                  cipher_->Encrypt(key, ConstView(counterBlock_), length, ConstView(payload), payload));
 }
 
+void RtpPayloadCryptographer::EncryptPacketInPlace(const View& payload, const parsing::RtpSsrc& ssrc, uint64_t index,
+                                                   const ConstView& key, const ConstView& salt) const {
+    // Counter mode runs the same both ways.
+    DecryptPacketInPlace(payload, ssrc, index, key, salt);
+}
+
 size_t RtpPayloadCryptographer::GetWorkspaceLength(size_t length) const {
     if (length > INT_MAX) {
         FailLength(length);

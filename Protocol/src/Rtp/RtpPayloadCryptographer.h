@@ -67,6 +67,11 @@ public:
                               uint64_t index, const memory::Buffer2View<const uint8_t*>& key,
                               const memory::Buffer2View<const uint8_t*>& salt) const;
 
+    // Encrypts the payload where it lies and allocates nothing; the same key stream as DecryptPacketInPlace.
+    void EncryptPacketInPlace(const memory::Buffer2View<uint8_t*>& payload, const parsing::RtpSsrc& ssrc,
+                              uint64_t index, const memory::Buffer2View<const uint8_t*>& key,
+                              const memory::Buffer2View<const uint8_t*>& salt) const;
+
     // The output room EncryptPacket needs for length input bytes: at least one cipher block.
     size_t GetWorkspaceLength(size_t length) const;
 

@@ -11,7 +11,7 @@ namespace rtp {
 namespace {
 
 // A block holds a record or a pair with its reference counts and allocator; a few blocks are kept
-// for the next publications (each lets a pair and a record go once no reader holds them).
+// for the next pairs readers make (each lets a pair and a record go once no reader holds them).
 constexpr size_t kBlockSize = sizeof(RtpStatisticsRecord) + 64;
 constexpr size_t kKeptBlocks = 8;
 
@@ -30,7 +30,10 @@ std::shared_ptr<const RtpStatisticsRecord> RtpStatistics::CreateRecord(const Rtp
 }
 
 void RtpStatistics::SetStatisticsRecord(const RtpStatisticsRecord& record) {
-    SetStatisticsRecord(CreateRecord(record));
+    std::lock_guard<std::mutex> lock(mutex_);
+    previous_ = current_;
+    current_ = record;
+    ++publications_;
 }
 
 void RtpStatistics::SetStatisticsRecord(const std::shared_ptr<const RtpStatisticsRecord>& record) {
@@ -39,18 +42,24 @@ void RtpStatistics::SetStatisticsRecord(const std::shared_ptr<const RtpStatistic
     std::shared_ptr<const PreviousAndCurrentRtpStatisticsRecord> old;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        next->Previous = records_ ? records_->Current : nullptr;
-        old = std::exchange(records_, std::move(next));
+        if (publications_ != 0) {
+            next->Previous = pairPublication_ == publications_ ? pair_->Current : CreateRecord(current_);
+        }
+        previous_ = current_;
+        current_ = *record;
+        ++publications_;
+        old = std::exchange(pair_, std::move(next));
+        pairPublication_ = publications_;
     }
     // The replaced pair goes outside the lock.
 }
 
 bool RtpStatistics::TryGetStatisticsRecord(std::shared_ptr<RtpStatisticsRecord>* record) const {
-    std::shared_ptr<const RtpStatisticsRecord> current;
-    if (!TryGetCurrentRecord(&current)) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (publications_ == 0) {
         return false;
     }
-    *record = std::make_shared<RtpStatisticsRecord>(*current);
+    *record = std::make_shared<RtpStatisticsRecord>(current_);
     return true;
 }
 
@@ -65,8 +74,34 @@ bool RtpStatistics::TryGetCurrentRecord(std::shared_ptr<const RtpStatisticsRecor
 
 std::shared_ptr<const RtpStatistics::PreviousAndCurrentRtpStatisticsRecord> RtpStatistics::GetPreviousAndCurrent()
     const {
+    std::shared_ptr<const PreviousAndCurrentRtpStatisticsRecord> old;
     std::lock_guard<std::mutex> lock(mutex_);
-    return records_;
+    if (publications_ == 0) {
+        return nullptr;
+    }
+    if (pairPublication_ == publications_) {
+        return pair_;
+    }
+    // Kept until the lock is let go, so that a pair this was the last holder of goes outside it.
+    old = pair_;
+    return PublishedLocked();
+}
+
+const std::shared_ptr<const RtpStatistics::PreviousAndCurrentRtpStatisticsRecord>& RtpStatistics::PublishedLocked()
+    const {
+    if (pairPublication_ == publications_) {
+        return pair_;
+    }
+    auto pair = CreatePair();
+    if (publications_ > 1) {
+        // The record the former pair shows as current, when that pair is of the publication before.
+        pair->Previous =
+            pair_ != nullptr && pairPublication_ + 1 == publications_ ? pair_->Current : CreateRecord(previous_);
+    }
+    pair->Current = CreateRecord(current_);
+    pair_ = std::move(pair);
+    pairPublication_ = publications_;
+    return pair_;
 }
 
 }  // namespace rtp

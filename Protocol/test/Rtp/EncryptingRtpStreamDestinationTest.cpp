@@ -178,9 +178,12 @@ TEST_F(EncryptingRtpStreamDestinationTest, LibsrtpTakesWhatTheLineSendsAcrossWra
             const std::vector<uint8_t> rtp =
                 test::RtpTestPacket::Make(sequenceNumber, kSsrc, 30 + n * 7, stream.sources, stream.extension);
             Advance(sequenceNumber);
-            auto sent = Send(PayloadOf(rtp, extended));
+            const auto input = PayloadOf(rtp, extended);
+            auto sent = Send(input);
             ASSERT_TRUE(sent.has_value());
             ASSERT_FALSE(sent->assemblyLinePayload.has_value());
+            // Encrypted in the line's own bytes: what was handed in stays plain.
+            EXPECT_EQ(BytesOf(*input), rtp);
             EXPECT_EQ(sent->payload->GetMediaType(), MediaType::kSrtp);
             std::vector<uint8_t> srtp = BytesOf(*sent->payload);
             ASSERT_EQ(srtp.size(), rtp.size());

@@ -237,6 +237,70 @@ TEST_F(RtpBufferToPipelinePayloadConverterTest, TheIBufferFormBuildsTheSamePaylo
                       "00 00 00 00 00 00 00"));
 }
 
+// The datagram is framed in place; the IBuffer form cuts it into a message first. Both stamp the
+// same payload and refuse the same packets, each refusal counted once.
+TEST_F(RtpBufferToPipelinePayloadConverterTest, FramingInPlaceStampsWhatTheMessageFormStamps) {
+    const struct {
+        std::string name;
+        std::vector<uint8_t> bytes;
+        bool secure;
+        bool built;
+    } cases[] = {
+        {"padded", FromHex("a0600102 00000bb8 11223344 5a5a5a5a 5a000003"), false, true},
+        {"CSRCs, extension and marker",
+         Packet("92e10102 00000bb8 11223344 00000007 00000009 bede0002 10aa8002 00000000", 40), false, true},
+        {"SRTP with extension", Packet("90600102 00000bb8 11223344 bede0001 80040000", 30), true, true},
+        {"SRTP with CSRCs and padding bit", Packet("a1600102 00000bb8 11223344 00000005", 20), true, true},
+        {"SRTP tag only", Packet("80600102 00000bb8 11223344", 10), true, true},
+        {"SRTP shorter than its tag", Packet("80600102 00000bb8 11223344", 9), true, false},
+        {"padding longer than the payload", FromHex("a0600102 00000bb8 11223344 5a000009"), false, false},
+        {"version 1", Packet("40600102 00000bb8 11223344", 10), false, false},
+        {"opaque extension past the end", Packet("90600102 00000bb8 11223344 12340003", 8), false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const tavrin::test::UnthrottledWarnings unthrottled;
+        tavrin::test::CapturingLogSink sink;
+        const auto retriever = c.secure ? srtp_ : plain_;
+        const auto contiguous = bufferFactory_->CreateBuffer(c.bytes.size(), c.bytes.size());
+        contiguous->CopyDataToBuffer(0, c.bytes.data(), c.bytes.size());
+        uint64_t drops = system::InputDropCounter::CountAll();
+        std::shared_ptr<pipeline::Payload> cut;
+        ASSERT_EQ(converter_.TryBuildMessage(std::shared_ptr<const memory::IBuffer>(contiguous), payloadTypes_,
+                                             retriever, source_, &cut),
+                  c.built);
+        const uint64_t cutDrops = system::InputDropCounter::CountAll() - drops;
+        drops = system::InputDropCounter::CountAll();
+        std::shared_ptr<pipeline::Payload> framed;
+        ASSERT_EQ(Build(c.bytes, retriever, &framed), c.built);
+        EXPECT_EQ(system::InputDropCounter::CountAll() - drops, cutDrops);
+        EXPECT_EQ(cutDrops, c.built ? 0u : 1u);
+        if (!c.built) {
+            EXPECT_EQ(framed, nullptr);
+            continue;
+        }
+        EXPECT_EQ(framed->GetMediaType(), cut->GetMediaType());
+        EXPECT_EQ(framed->GetDuration(), cut->GetDuration());
+        EXPECT_EQ(framed->GetSequenceNumber(), cut->GetSequenceNumber());
+        EXPECT_EQ(framed->GetRtpTimeStamp(), cut->GetRtpTimeStamp());
+        EXPECT_EQ(framed->GetPayloadIdentifier().GetValue(), cut->GetPayloadIdentifier().GetValue());
+        EXPECT_EQ(framed->GetMarker(), cut->GetMarker());
+        EXPECT_EQ(framed->GetExtendedMarker(), cut->GetExtendedMarker());
+        EXPECT_EQ(framed->GetBuffer2().GetTotalSize(), c.bytes.size());
+        const auto& framedInfo = framed->GetPayloadInfo().GetRtpInfo();
+        const auto& cutInfo = cut->GetPayloadInfo().GetRtpInfo();
+        EXPECT_EQ(framedInfo.type, cutInfo.type);
+        EXPECT_EQ(framedInfo.padding, cutInfo.padding);
+        EXPECT_EQ(framedInfo.headerSize, cutInfo.headerSize);
+        EXPECT_EQ(framedInfo.extensionHeaderSize, cutInfo.extensionHeaderSize);
+        EXPECT_EQ(framedInfo.footerSize, cutInfo.footerSize);
+        ASSERT_EQ(framedInfo.contributingSrcCount, cutInfo.contributingSrcCount);
+        for (uint8_t index = 0; index < cutInfo.contributingSrcCount; ++index) {
+            EXPECT_EQ(framedInfo.contributingSrcs[index], cutInfo.contributingSrcs[index]);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace rtp
 }  // namespace protocol

@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 
 namespace tavrin {
@@ -36,8 +37,15 @@ using test::RtpTestPacket;
 
 class RecordingPipeline : public RtpMessageSourceAndSdps::PipelineType {
 public:
-    void ApplyFilters(const std::shared_ptr<pipeline::Payload>& payload) override { payloads.push_back(payload); }
+    void ApplyFilters(const std::shared_ptr<pipeline::Payload>& payload) override {
+        payloads.push_back(payload);
+        if (onPayload) {
+            onPayload();
+        }
+    }
     Payloads payloads;
+    // Runs after each payload, as a stage that acts on the handler would.
+    std::function<void()> onPayload;
 };
 
 class FakeMessageSource : public IRtpMessageSourceWithFeedback {
@@ -225,6 +233,35 @@ TEST_F(RtpMessageHandlerTest, APacketInSteadyStateAllocatesOnlyItsPayload) {
     EXPECT_LE(tavrin::test::CountedAllocations::OnThisThread() - before, kPackets);
     ASSERT_EQ(payloads.size(), kPackets + 1u);
     EXPECT_EQ(payloads.back()->GetSequenceNumber(), kPackets);
+}
+
+// A packet of the previous packet's source skips the lookups; whatever changes the sources in between
+// (here the source's own pipeline, and a new registration) is seen by the next packet.
+TEST_F(RtpMessageHandlerTest, APacketAfterItsSourceChangedIsRoutedAnew) {
+    auto audio = Add(kAudioWithSsrcs, 7);
+    ASSERT_EQ(sourceFactory_->pipelines.size(), 2u);
+    const auto first = sourceFactory_->pipelines[0];
+    Receive(Packet(1111, 1));
+    Receive(Packet(1111, 2));
+    first->onPayload = [&audio] { audio.reset(); };
+    Receive(Packet(1111, 3));
+    EXPECT_EQ(first->payloads.size(), 3u);
+    {
+        tavrin::test::ExpectedDebugAssertions expected;
+        const uint64_t dropsBefore = system::InputDropCounter::CountAll();
+        Receive(Packet(1111, 4));
+        EXPECT_EQ(system::InputDropCounter::CountAll() - dropsBefore, 1u) << "its payload type went with it";
+    }
+    audio = Add(kAudioWithSsrcs, 8);
+    ASSERT_EQ(sourceFactory_->pipelines.size(), 4u);
+    Receive(Packet(1111, 5));
+    Receive(Packet(2222, 6));
+    Receive(Packet(1111, 7));
+    EXPECT_EQ(first->payloads.size(), 3u);
+    ASSERT_EQ(sourceFactory_->pipelines[2]->payloads.size(), 2u);
+    EXPECT_EQ(sourceFactory_->pipelines[2]->payloads.back()->GetSequenceNumber(), 7u);
+    EXPECT_EQ(sourceFactory_->pipelines[3]->payloads.size(), 1u);
+    EXPECT_EQ(handler_->GetReceivedRtpPacketCount(), 6u);
 }
 
 TEST_F(RtpMessageHandlerTest, AWildcardSourceIsClaimedByTheFirstSsrc) {

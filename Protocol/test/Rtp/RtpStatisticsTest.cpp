@@ -150,6 +150,61 @@ TEST_F(RtpStatisticsTest, TheStageCountsTheFirstSsrcsRtpAndOwnsItsEntry) {
     EXPECT_FALSE(manager->TryGetStatistics(StatisticsType::Incoming, key, &statistics)) << "removed with its stage";
 }
 
+// Reads between two counts share one pair; the next pair shows the former current record as its
+// previous one, and a record published as a pointer is the one readers get.
+TEST_F(RtpStatisticsTest, ReadsFollowEveryPublicationAndShareWhatDidNotChange) {
+    const auto manager = std::make_shared<Manager>();
+    Stage stage(StatisticsType::Incoming, StreamIdentifier(5), std::make_shared<RtpStatisticsRecordFactory>(90000),
+                manager);
+    const pipeline::MediaSinkHandler2<const std::shared_ptr<pipeline::Payload>&> sink(
+        [](const std::shared_ptr<pipeline::Payload>&) {});
+    stage.ApplyFilter(Packet(1, 0, 0), sink);
+    std::shared_ptr<RtpStatistics> statistics;
+    ASSERT_TRUE(manager->TryGetStatistics(StatisticsType::Incoming, {StreamIdentifier(5), parsing::RtpSsrc(0x1234)},
+                                          &statistics));
+    const auto first = statistics->GetPreviousAndCurrent();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->Previous, nullptr);
+    EXPECT_EQ(first->Current->packetCount, 1u);
+    EXPECT_EQ(statistics->GetPreviousAndCurrent(), first);
+
+    stage.ApplyFilter(Packet(2, 3000, 33333), sink);
+    const auto second = statistics->GetPreviousAndCurrent();
+    EXPECT_NE(second, first);
+    EXPECT_EQ(second->Previous, first->Current);
+    EXPECT_EQ(second->Current->packetCount, 2u);
+    EXPECT_EQ(first->Current->packetCount, 1u) << "a held pair never changes";
+
+    // Counted twice unread: the pair is of the last two counts.
+    stage.ApplyFilter(Packet(3, 6000, 66666), sink);
+    stage.ApplyFilter(Packet(4, 9000, 99999), sink);
+    const auto fourth = statistics->GetPreviousAndCurrent();
+    ASSERT_NE(fourth->Previous, nullptr);
+    EXPECT_EQ(fourth->Previous->packetCount, 3u);
+    EXPECT_EQ(fourth->Previous->highestSequenceNumber, 3u);
+    EXPECT_EQ(fourth->Current->packetCount, 4u);
+    std::shared_ptr<RtpStatisticsRecord> copy;
+    ASSERT_TRUE(statistics->TryGetStatisticsRecord(&copy));
+    EXPECT_EQ(copy->highestSequenceNumber, 4u);
+
+    auto published = std::make_shared<RtpStatisticsRecord>();
+    published->packetCount = 40;
+    statistics->SetStatisticsRecord(std::shared_ptr<const RtpStatisticsRecord>(published));
+    std::shared_ptr<const RtpStatisticsRecord> current;
+    ASSERT_TRUE(statistics->TryGetCurrentRecord(&current));
+    EXPECT_EQ(current, published);
+    EXPECT_EQ(statistics->GetPreviousAndCurrent()->Previous, fourth->Current);
+
+    RtpStatisticsRecord byValue;
+    byValue.packetCount = 50;
+    statistics->SetStatisticsRecord(byValue);
+    const auto last = statistics->GetPreviousAndCurrent();
+    EXPECT_EQ(last->Previous, published);
+    EXPECT_EQ(last->Current->packetCount, 50u);
+    stage.ApplyFilter(Packet(5, 12000, 133332), sink);
+    EXPECT_EQ(statistics->GetPreviousAndCurrent()->Current->packetCount, 51u) << "counted on from the published one";
+}
+
 // One stage writes while other threads read, as RTCP does: each read pair is one consistent step.
 TEST_F(RtpStatisticsTest, ReadersOnOtherThreadsSeeMatchingPairs) {
     const auto manager = std::make_shared<Manager>();

@@ -33,8 +33,8 @@ bool RtpHeaderExtensionReader::TryRead(const memory::Buffer2View<const uint8_t*>
 }
 
 bool RtpHeaderExtensionReader::TryReadInPlace(const memory::Buffer2View<const uint8_t*>& view,
-                                              memory::Buffer2View<const uint8_t*>* rest,
-                                              RtpHeaderExtension* extension) const {
+                                              memory::Buffer2View<const uint8_t*>* rest, RtpHeaderExtension* extension,
+                                              bool shareArea) const {
     if (view.GetSize() < kWordsLength) {
         TAVRIN_DROP_DETAIL() << "Remaining length in buffer view [" << view.GetSize()
                              << "] is less than the length of profile and length field combined [" << kWordsLength
@@ -74,7 +74,7 @@ bool RtpHeaderExtensionReader::TryReadInPlace(const memory::Buffer2View<const ui
             return false;
         }
     }
-    if (areaSize != 0) {
+    if (areaSize != 0 && shareArea) {
         extension->elementArea = memory::Buffer2(areaView);
     } else if (extension->elementArea.GetTotalSize() != 0) {
         extension->elementArea.Clear();

@@ -25,9 +25,10 @@ public:
     bool TryRead(const memory::Buffer2View<const uint8_t*>& view, memory::Buffer2View<const uint8_t*>* rest,
                  RtpHeaderExtension* extension) const;
     // The same into an extension reused from packet to packet: what it held is replaced; on failure
-    // it is left partly written.
+    // it is left partly written. Without `shareArea` the element area is left empty: the elements'
+    // data offsets then count from the byte after the block's length word in the view.
     bool TryReadInPlace(const memory::Buffer2View<const uint8_t*>& view, memory::Buffer2View<const uint8_t*>* rest,
-                        RtpHeaderExtension* extension) const;
+                        RtpHeaderExtension* extension, bool shareArea = true) const;
     // The same for a block of known total length (4 + 4 x words): only those bytes are read.
     bool TryRead(const memory::Buffer2View<const uint8_t*>& view, size_t length,
                  memory::Buffer2View<const uint8_t*>* rest, RtpHeaderExtension* extension) const;

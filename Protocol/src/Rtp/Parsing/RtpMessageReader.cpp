@@ -122,91 +122,28 @@ bool RtpMessageReader::TryBuildMessage(Buffer2&& buffer, const RtpHeader& header
     // Every field is set on success, so a reused message needs no clearing first.
     RtpMessage* const read = message;
     const View whole(buffer);
-    if (whole.GetSize() < RtpHeader::kLength) {
-        TAVRIN_DROP_DETAIL() << "Unable to read header from buffer: [" << HexOf{whole} << "]";
+    Layout layout;
+    if (!TryReadLayout(whole, header, retriever, mkiLength, &read->headerExtension, &layout)) {
         return Refuse(read);
     }
-    if (header.GetVersion() != RtpHeader::kVersion) {
-        TAVRIN_DROP_INPUT(versionDrops) << "RTP version [" << static_cast<uint32_t>(header.GetVersion())
-                                        << "] is not 2; packet of [" << whole.GetSize() << "] bytes dropped";
-        return Refuse(read);
-    }
-    View view = whole.Slice(RtpHeader::kLength, whole.GetSize() - RtpHeader::kLength);
-    const size_t count = header.GetCsrcCount();
-    read->contributingSources.Clear();
-    if (count > 0) {
-        if (view.GetSize() < 4 * count) {
-            TAVRIN_DROP_INPUT(csrcBeyondLengthDrops)
-                << "Buffer size [" << view.GetSize() << "] is less than the number of expected sources [" << count
-                << "] times the size of each source [" << 4 << "]";
-            return Refuse(read);
-        }
-        uint8_t bytes[4 * RtpContributingSources::kMaximumCount];
-        memory::Buffer2ViewAccessor::ReadBytes(view, bytes, 0, 4 * count);
-        for (size_t index = 0; index < count; ++index) {
-            const uint8_t* word = bytes + 4 * index;
-            read->contributingSources.TryPushBack(static_cast<uint32_t>(word[0]) << 24 |
-                                                  static_cast<uint32_t>(word[1]) << 16 |
-                                                  static_cast<uint32_t>(word[2]) << 8 | word[3]);
-        }
-        view = view.Slice(4 * count, view.GetSize() - 4 * count);
-    }
-    if (header.HasExtension()) {
-        if (!read->headerExtension) {
-            read->headerExtension.emplace();
-        }
-        if (!extensionReader_.TryReadInPlace(view, &view, &*read->headerExtension)) {
-            TAVRIN_DROP_INPUT(extensionDrops)
-                << "Unable to read the header extension of an RTP packet of [" << whole.GetSize() << "] bytes";
-            return Refuse(read);
-        }
-    } else if (read->headerExtension) {
-        read->headerExtension.reset();
-    }
+    read->contributingSources = layout.contributingSources;
     read->payloadType = header.GetPayloadType();
     read->header = header;
-    if (!retriever->IsEnabled()) {
-        size_t paddingLength = 0;
-        if (header.HasPadding()) {
-            if (view.GetSize() != 0) {
-                uint8_t last = 0;
-                memory::Buffer2ViewAccessor::ReadBytes(view, &last, view.GetSize() - 1, 1);
-                paddingLength = last;
-            }
-            if (paddingLength == 0 || paddingLength > view.GetSize()) {
-                TAVRIN_DROP_INPUT(paddingDrops) << "Padding length [" << paddingLength
-                                                << "] is not within the payload of [" << view.GetSize() << "] bytes";
-                return Refuse(read);
-            }
-        }
-        const size_t payloadLength = view.GetSize() - paddingLength;
-        Assign(&read->payload, view.Slice(0, payloadLength));
-        Assign(&read->padding, view.Slice(payloadLength, paddingLength));
+    if (!layout.encrypted) {
+        Assign(&read->payload, whole.Slice(layout.payloadOffset, layout.payloadLength));
+        Assign(&read->padding, whole.Slice(layout.payloadOffset + layout.payloadLength, layout.paddingLength));
         Empty(&read->encryptedPayload);
         Empty(&read->mki);
         read->authenticationTag.reset();
     } else {
-        size_t tagLength = 0;
-        if (!retriever->TryGetVerifiedAuthenticationTagLength(protocol::crypto::CryptoType::Remote, &tagLength)) {
-            TAVRIN_DROP_INPUT(noKeysDrops) << "Unable to get verified [" << protocol::crypto::CryptoType::Remote
-                                           << "] protection profile and crypto key from [" << *retriever << "]";
-            return Refuse(read);
-        }
-        const size_t footerLength = tagLength + mkiLength;
-        if (view.GetSize() < footerLength) {
-            TAVRIN_DROP_INPUT(srtpTruncatedDrops)
-                << "The total length of a sliced buffer [" << footerLength
-                << "] cannot be greater than the buffer size [" << view.GetSize() << "]";
-            return Refuse(read);
-        }
-        const size_t encryptedLength = view.GetSize() - footerLength;
-        Assign(&read->encryptedPayload, view.Slice(0, encryptedLength));
-        Assign(&read->mki, view.Slice(encryptedLength, mkiLength));
-        if (tagLength != 0) {
+        const size_t mkiOffset = layout.payloadOffset + layout.payloadLength;
+        Assign(&read->encryptedPayload, whole.Slice(layout.payloadOffset, layout.payloadLength));
+        Assign(&read->mki, whole.Slice(mkiOffset, layout.mkiLength));
+        if (layout.tagLength != 0) {
             if (!read->authenticationTag) {
                 read->authenticationTag.emplace();
             }
-            Assign(&read->authenticationTag->tag, view.Slice(encryptedLength + mkiLength, tagLength));
+            Assign(&read->authenticationTag->tag, whole.Slice(mkiOffset + layout.mkiLength, layout.tagLength));
         } else {
             read->authenticationTag.reset();
         }
@@ -218,6 +155,94 @@ bool RtpMessageReader::TryBuildMessage(Buffer2&& buffer, const RtpHeader& header
     } else {
         read->originalBuffer.emplace(std::move(buffer));
     }
+    return true;
+}
+
+bool RtpMessageReader::TryReadLayout(const View& whole, const RtpHeader& header,
+                                     const std::shared_ptr<const protocol::crypto::IDtlsContextRetriever>& retriever,
+                                     uint32_t mkiLength, std::optional<RtpHeaderExtension>* extension, Layout* layout,
+                                     bool shareArea) const {
+    if (whole.GetSize() < RtpHeader::kLength) {
+        TAVRIN_DROP_DETAIL() << "Unable to read header from buffer: [" << HexOf{whole} << "]";
+        return false;
+    }
+    if (header.GetVersion() != RtpHeader::kVersion) {
+        TAVRIN_DROP_INPUT(versionDrops) << "RTP version [" << static_cast<uint32_t>(header.GetVersion())
+                                        << "] is not 2; packet of [" << whole.GetSize() << "] bytes dropped";
+        return false;
+    }
+    View view = whole.Slice(RtpHeader::kLength, whole.GetSize() - RtpHeader::kLength);
+    const size_t count = header.GetCsrcCount();
+    layout->contributingSources.Clear();
+    if (count > 0) {
+        if (view.GetSize() < 4 * count) {
+            TAVRIN_DROP_INPUT(csrcBeyondLengthDrops)
+                << "Buffer size [" << view.GetSize() << "] is less than the number of expected sources [" << count
+                << "] times the size of each source [" << 4 << "]";
+            return false;
+        }
+        uint8_t bytes[4 * RtpContributingSources::kMaximumCount];
+        memory::Buffer2ViewAccessor::ReadBytes(view, bytes, 0, 4 * count);
+        for (size_t index = 0; index < count; ++index) {
+            const uint8_t* word = bytes + 4 * index;
+            layout->contributingSources.TryPushBack(static_cast<uint32_t>(word[0]) << 24 |
+                                                    static_cast<uint32_t>(word[1]) << 16 |
+                                                    static_cast<uint32_t>(word[2]) << 8 | word[3]);
+        }
+        view = view.Slice(4 * count, view.GetSize() - 4 * count);
+    }
+    if (header.HasExtension()) {
+        if (!*extension) {
+            extension->emplace();
+        }
+        layout->extensionAreaOffset = whole.GetSize() - view.GetSize() + 4;
+        if (!extensionReader_.TryReadInPlace(view, &view, &**extension, shareArea)) {
+            TAVRIN_DROP_INPUT(extensionDrops)
+                << "Unable to read the header extension of an RTP packet of [" << whole.GetSize() << "] bytes";
+            return false;
+        }
+    } else if (*extension) {
+        extension->reset();
+    }
+    layout->payloadOffset = whole.GetSize() - view.GetSize();
+    if (!retriever->IsEnabled()) {
+        size_t paddingLength = 0;
+        if (header.HasPadding()) {
+            if (view.GetSize() != 0) {
+                uint8_t last = 0;
+                memory::Buffer2ViewAccessor::ReadBytes(view, &last, view.GetSize() - 1, 1);
+                paddingLength = last;
+            }
+            if (paddingLength == 0 || paddingLength > view.GetSize()) {
+                TAVRIN_DROP_INPUT(paddingDrops) << "Padding length [" << paddingLength
+                                                << "] is not within the payload of [" << view.GetSize() << "] bytes";
+                return false;
+            }
+        }
+        layout->payloadLength = view.GetSize() - paddingLength;
+        layout->paddingLength = paddingLength;
+        layout->mkiLength = 0;
+        layout->tagLength = 0;
+        layout->encrypted = false;
+        return true;
+    }
+    size_t tagLength = 0;
+    if (!retriever->TryGetVerifiedAuthenticationTagLength(protocol::crypto::CryptoType::Remote, &tagLength)) {
+        TAVRIN_DROP_INPUT(noKeysDrops) << "Unable to get verified [" << protocol::crypto::CryptoType::Remote
+                                       << "] protection profile and crypto key from [" << *retriever << "]";
+        return false;
+    }
+    const size_t footerLength = tagLength + mkiLength;
+    if (view.GetSize() < footerLength) {
+        TAVRIN_DROP_INPUT(srtpTruncatedDrops) << "The total length of a sliced buffer [" << footerLength
+                                              << "] cannot be greater than the buffer size [" << view.GetSize() << "]";
+        return false;
+    }
+    layout->payloadLength = view.GetSize() - footerLength;
+    layout->paddingLength = 0;
+    layout->mkiLength = mkiLength;
+    layout->tagLength = tagLength;
+    layout->encrypted = true;
     return true;
 }
 

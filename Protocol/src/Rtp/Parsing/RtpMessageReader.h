@@ -25,6 +25,20 @@ namespace parsing {
 // profile's tag length.
 class RtpMessageReader {
 public:
+    // Where the parts of a framed packet lie in its datagram, as TryBuildMessage cuts them; the
+    // payload is the encrypted one of an SRTP packet. Sizes in bytes.
+    struct Layout {
+        RtpContributingSources contributingSources;
+        // Where the header extension's element area starts (its length is the extension's).
+        size_t extensionAreaOffset = 0;
+        size_t payloadOffset = 0;
+        size_t payloadLength = 0;
+        size_t paddingLength = 0;
+        size_t mkiLength = 0;
+        size_t tagLength = 0;
+        bool encrypted = false;
+    };
+
     RtpMessageReader(std::shared_ptr<const RtpHeaderReader> headerReader, RtpHeaderExtensionReader extensionReader);
 
     // On success the buffer has moved into the message; on failure both are untouched.
@@ -46,6 +60,16 @@ public:
                          const std::shared_ptr<const memory::BufferFactory>& bufferFactory,
                          const std::shared_ptr<const protocol::crypto::IDtlsContextRetriever>& retriever,
                          uint32_t mkiLength, std::shared_ptr<RtpMessage>* message) const;
+
+    // The framing of TryBuildMessage with the fixed header already read, its refusals counted and
+    // logged alike, without cutting the datagram into parts: the header extension, when the header
+    // has one, is read into `extension`, whose storage is reused, and reset otherwise; its element
+    // area shares the datagram's bytes only with `shareArea`. On failure the extension and layout
+    // are unspecified.
+    bool TryReadLayout(const memory::Buffer2View<const uint8_t*>& datagram, const RtpHeader& header,
+                       const std::shared_ptr<const protocol::crypto::IDtlsContextRetriever>& retriever,
+                       uint32_t mkiLength, std::optional<RtpHeaderExtension>* extension, Layout* layout,
+                       bool shareArea = true) const;
 
     // The last AuthenticationTagLength bytes of the view.
     bool TryBuildAuthenticationTag(const memory::Buffer2View<const uint8_t*>& view,

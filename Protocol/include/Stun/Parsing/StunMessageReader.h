@@ -43,10 +43,9 @@ public:
                                                const std::shared_ptr<StunMessage>& message) const;
 
 private:
-    // The same, reading the attribute's header into *header, which the attributes of one message share.
-    int TryReadAttribute(const memory::Buffer2View<const uint8_t*>& attributeBytes,
-                         const std::shared_ptr<StunMessage>& message,
-                         std::shared_ptr<StunAttributeHeader>* header) const;
+    // The same for a message the caller holds.
+    int TryReadAttribute(const memory::Buffer2View<const uint8_t*>& attributeBytes, StunMessage* message,
+                         const StunTransactionId& transactionId) const;
 
     std::shared_ptr<const StunHeaderReader> headerReader_;
     std::shared_ptr<StunMessageFactory> messageFactory_;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Protocol/Stun/Parsing/IStunAttributeReader.h"
+#include "Stun/Parsing/StunAttributeSink.h"
 
 #include <cstdint>
 #include <memory>
@@ -17,12 +18,21 @@ class StunAttributeReaderBase : public IStunAttributeReader {
 public:
     bool TryRead(const std::shared_ptr<StunAttributeHeader>& header, const memory::OwningBufferIterator& value,
                  const StunTransactionId& transactionId, std::shared_ptr<IStunAttribute>* attribute) const final {
-        return static_cast<const Reader&>(*this).Read(header, value, transactionId, attribute);
+        const StunAttributeSink sink(attribute);
+        return static_cast<const Reader&>(*this).Read(header, value, transactionId, &sink);
     }
 
     bool TryRead(const std::shared_ptr<StunAttributeHeader>& header, const memory::Buffer2View<const uint8_t*>& value,
                  const StunTransactionId& transactionId, std::shared_ptr<IStunAttribute>* attribute) const final {
-        return static_cast<const Reader&>(*this).Read(header, value, transactionId, attribute);
+        const StunAttributeSink sink(attribute);
+        return static_cast<const Reader&>(*this).Read(header, value, transactionId, &sink);
+    }
+
+    bool TryReadInto(const std::shared_ptr<StunAttributeHeader>& header,
+                     const memory::Buffer2View<const uint8_t*>& value, const StunTransactionId& transactionId,
+                     StunMessage* message) const final {
+        const StunAttributeSink sink(message);
+        return static_cast<const Reader&>(*this).Read(header, value, transactionId, &sink);
     }
 };
 

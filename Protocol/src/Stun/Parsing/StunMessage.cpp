@@ -56,30 +56,29 @@ StunMessage::StunMessage(const std::shared_ptr<IStunChecksumCalculator>& checksu
     TAVRIN_CHECK(header_ != nullptr, "A received StunMessage needs its header");
     messageClass_ = header_->GetMessageClass();
     messageMethod_ = header_->GetMessageMethod();
-    attributes_.reserve(kTypicalAttributeCount);
 }
 
 StunMessage::StunMessage(const std::shared_ptr<IStunChecksumCalculator>& checksumCalculator,
                          const StunMessageClass& messageClass, const StunMessageMethod& messageMethod)
-    : checksumCalculator_(checksumCalculator), messageClass_(messageClass), messageMethod_(messageMethod) {
-    attributes_.reserve(kTypicalAttributeCount);
-}
+    : checksumCalculator_(checksumCalculator), messageClass_(messageClass), messageMethod_(messageMethod) {}
 
 void StunMessage::Print(std::ostream* stream) const {
     *stream << "StunMessage[";
     if (header_ != nullptr) {
         *stream << *header_;
+    } else if (heldHeader_) {
+        *stream << *heldHeader_;
     } else {
         *stream << "NULL";
     }
-    for (const auto& attribute : attributes_) {
-        *stream << ", " << *attribute;
+    for (size_t i = 0; i < attributes_.GetSize(); ++i) {
+        *stream << ", " << *attributes_.Get(i);
     }
     *stream << "]";
 }
 
 void StunMessage::SetHeader(const std::shared_ptr<StunHeader>& header) {
-    if (header_ != nullptr) {
+    if (header_ != nullptr || heldHeader_) {
         std::ostringstream newHeader;
         if (header != nullptr) {
             newHeader << *header;
@@ -92,17 +91,39 @@ void StunMessage::SetHeader(const std::shared_ptr<StunHeader>& header) {
     header_ = header;
 }
 
+void StunMessage::SetHeader(const StunHeader& header) {
+    if (header_ == nullptr && !heldHeader_) {
+        heldHeader_ = header;
+        return;
+    }
+    // The same refusal as for a shared header.
+    SetHeader(std::make_shared<StunHeader>(header));
+}
+
+std::shared_ptr<StunHeader> StunMessage::GetHeader() const {
+    if (header_ != nullptr || !heldHeader_) {
+        return header_;
+    }
+    return std::shared_ptr<StunHeader>(Owner(), const_cast<StunHeader*>(&*heldHeader_));
+}
+
 void StunMessage::AddAttribute(const std::shared_ptr<IStunAttribute>& attribute) {
-    attributes_.push_back(attribute);
+    attributes_.Add(attribute);
+}
+
+size_t StunMessage::FindAttributeIndex(StunAttributeType type) const {
+    for (size_t i = attributes_.GetSize(); i > 0; --i) {
+        const IStunAttribute* attribute = attributes_.Get(i - 1);
+        if (attribute != nullptr && attribute->GetAttributeType() == type) {
+            return i - 1;
+        }
+    }
+    return attributes_.GetSize();
 }
 
 const IStunAttribute* StunMessage::FindAttribute(StunAttributeType type) const {
-    for (auto it = attributes_.rbegin(); it != attributes_.rend(); ++it) {
-        if ((*it)->GetAttributeType() == type) {
-            return it->get();
-        }
-    }
-    return nullptr;
+    const size_t index = FindAttributeIndex(type);
+    return index < attributes_.GetSize() ? attributes_.Get(index) : nullptr;
 }
 
 bool StunMessage::Contains(StunAttributeType type) const {
@@ -110,13 +131,12 @@ bool StunMessage::Contains(StunAttributeType type) const {
 }
 
 bool StunMessage::TryGetAttribute(StunAttributeType type, std::shared_ptr<IStunAttribute>* attribute) const {
-    for (auto it = attributes_.rbegin(); it != attributes_.rend(); ++it) {
-        if ((*it)->GetAttributeType() == type) {
-            *attribute = *it;
-            return true;
-        }
+    const size_t index = FindAttributeIndex(type);
+    if (index == attributes_.GetSize()) {
+        return false;
     }
-    return false;
+    *attribute = attributes_.Share(index, Owner());
+    return true;
 }
 
 bool StunMessage::TryGetUsername(std::string* out) const {

@@ -44,9 +44,8 @@ bool StunMessageReader::TryBuildMessageStructure(const View& messageBytes, const
     auto built = messageFactory_->CreateStunMessage(header, messageBytes);
     // The caller's view fixes where the message ends; the length field is not consulted here.
     View area = messageBytes.Slice(StunHeader::kSize, messageBytes.GetSize() - StunHeader::kSize);
-    std::shared_ptr<StunAttributeHeader> attributeHeader;
     while (area.GetSize() > 0) {
-        const int length = TryReadAttribute(area, built, &attributeHeader);
+        const int length = TryReadAttribute(area, built.get(), header->transactionId);
         if (length < 1) {
             return false;
         }
@@ -71,17 +70,18 @@ bool StunMessageReader::TryBuildMessageStructure(const View& messageBytes, const
 
 int StunMessageReader::TryBuildMessageStructureFromAttributes(const View& attributeBytes,
                                                               const std::shared_ptr<StunMessage>& message) const {
-    std::shared_ptr<StunAttributeHeader> header;
-    return TryReadAttribute(attributeBytes, message, &header);
+    return TryReadAttribute(attributeBytes, message.get(), message->GetHeader()->transactionId);
 }
 
-int StunMessageReader::TryReadAttribute(const View& attributeBytes, const std::shared_ptr<StunMessage>& message,
-                                        std::shared_ptr<StunAttributeHeader>* headerHolder) const {
-    if (!attributeHeaderReader_->TryRead(attributeBytes, headerHolder)) {
+int StunMessageReader::TryReadAttribute(const View& attributeBytes, StunMessage* message,
+                                        const StunTransactionId& transactionId) const {
+    StunAttributeHeader read(0, 0);
+    if (!attributeHeaderReader_->TryRead(attributeBytes, &read)) {
         TAVRIN_DROP_INPUT(malformedAttributeDrops) << "Unable to read header";
         return -1;
     }
-    const std::shared_ptr<StunAttributeHeader>& header = *headerHolder;
+    // The attribute readers use the header within the call only: a pointer that owns nothing will do.
+    const std::shared_ptr<StunAttributeHeader> header(std::shared_ptr<StunAttributeHeader>(), &read);
     const size_t available = attributeBytes.GetSize();
     const size_t length = StunAttributeHeader::kSize + header->attributeLength;
     if (length > available) {
@@ -109,14 +109,12 @@ int StunMessageReader::TryReadAttribute(const View& attributeBytes, const std::s
             message->AddUnknownComprehensionRequiredAttribute(header->attributeType);
         }
     }
-    std::shared_ptr<IStunAttribute> attribute;
-    if (!reader->TryRead(header, value, message->GetHeader()->transactionId, &attribute)) {
+    if (!reader->TryReadInto(header, value, transactionId, message)) {
         TAVRIN_DROP_INPUT(malformedAttributeDrops)
             << "Unable to parse attribute with type [" << static_cast<StunAttributeType>(header->attributeType)
             << "], header [" << *header << "], and data buffer [" << Hex(value) << "]";
         return -1;
     }
-    message->AddAttribute(attribute);
     return static_cast<int>(length);
 }
 

@@ -16,8 +16,8 @@ class StunTextAttributeReader : public StunAttributeReaderBase<StunTextAttribute
 public:
     template <typename Value>
     bool Read(const std::shared_ptr<StunAttributeHeader>& /*header*/, const Value& value,
-              const StunTransactionId& /*transactionId*/, std::shared_ptr<IStunAttribute>* attribute) const {
-        *attribute = std::make_shared<Attribute>(StunAttributeValue::ReadText(value));
+              const StunTransactionId& /*transactionId*/, const StunAttributeSink* attribute) const {
+        attribute->Make<Attribute>(StunAttributeValue::ReadText(value));
         return true;
     }
 };

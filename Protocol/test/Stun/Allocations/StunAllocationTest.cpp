@@ -34,10 +34,10 @@ TEST(StunAllocationTest, AConnectivityCheckBuildsWithinItsAllocationBudget) {
     const auto build = [&] {
         auto message = codec.messageFactory->CreateStunMessage(parsing::StunMessageClass::kRequest,
                                                                parsing::StunMessageMethod::kBinding);
-        message->AddAttribute(std::make_shared<parsing::StunUsernameAttribute>(username));
-        message->AddAttribute(std::make_shared<parsing::StunPriorityAttribute>(1853693695));
-        message->AddAttribute(std::make_shared<parsing::StunIceControllingAttribute>(0x0102030405060708));
-        message->AddAttribute(std::make_shared<parsing::StunUseCandidateAttribute>());
+        message->EmplaceAttribute<parsing::StunUsernameAttribute>(username);
+        message->EmplaceAttribute<parsing::StunPriorityAttribute>(1853693695);
+        message->EmplaceAttribute<parsing::StunIceControllingAttribute>(0x0102030405060708);
+        message->EmplaceAttribute<parsing::StunUseCandidateAttribute>();
         message->SetPassword(password);
         memory::Buffer2 output;
         return codec.writer->AddToBuffer(true, message, {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}}, &output);

@@ -138,7 +138,7 @@ bool StunIceHandshakeHandler::TrySendBindingRequest(const std::shared_ptr<IStunH
                                            << localCredentials.username.size() << "] is 0");
             return false;
         }
-        request->EmplaceAttribute<parsing::StunUsernameAttribute>(remoteCredentials.username + ":" +
+        request->EmplaceAttribute<parsing::StunUsernameAttribute>(remoteCredentials.username,
                                                                   localCredentials.username);
         request->SetPassword(remoteCredentials.password);
     }

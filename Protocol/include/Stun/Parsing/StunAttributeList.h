@@ -97,8 +97,8 @@ public:
     std::shared_ptr<IStunAttribute> Share(size_t index, const std::shared_ptr<const void>& owner) const;
 
 private:
-    static constexpr size_t kInlineEntryCount = 10;
-    static constexpr size_t kStorageSize = 768;
+    static constexpr size_t kInlineEntryCount = 8;
+    static constexpr size_t kStorageSize = 384;
     static constexpr size_t kStorageAlignment = alignof(std::max_align_t);
 
     struct Entry {

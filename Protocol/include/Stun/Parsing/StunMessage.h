@@ -9,12 +9,14 @@
 #include "Protocol/Stun/Parsing/StunAttributeList.h"
 #include "Protocol/Stun/Parsing/StunAttributeType.h"
 #include "Protocol/Stun/Parsing/StunHeader.h"
+#include "Protocol/Stun/Parsing/StunInlineText.h"
 #include "Protocol/Stun/Parsing/StunMessageClass.h"
 #include "Protocol/Stun/Parsing/StunMessageMethod.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -100,10 +102,13 @@ public:
     StunAttributeList::Shared GetAttributes() const { return StunAttributeList::Shared(attributes_, Owner()); }
     // The same without sharing: pointers valid while the message lives and is unchanged.
     const StunAttributeList& GetAttributeList() const { return attributes_; }
-    const boost::optional<std::string>& GetPassword() const { return password_; }
+    // Empty without a password; a view valid while the message lives and its password is unchanged.
+    boost::optional<std::string_view> GetPassword() const {
+        return password_ ? boost::optional<std::string_view>(password_->View()) : boost::none;
+    }
     // With a password the writer appends MESSAGE-INTEGRITY: keyed with the password itself, or with
     // the long-term key derived from user name, realm and password when the message has a REALM.
-    void SetPassword(const std::string& password) { password_ = password; }
+    void SetPassword(std::string_view password) { password_.emplace(password); }
 
 private:
     // What attributes and the header made in place are shared with: empty when no shared pointer holds
@@ -125,7 +130,8 @@ private:
     boost::optional<StunHeader> heldHeader_;
     // Every attribute in the order added; look-ups walk it from the back, so the last of a type wins.
     StunAttributeList attributes_;
-    boost::optional<std::string> password_;
+    // Held inline when short, as an ICE password is.
+    boost::optional<StunInlineText> password_;
     std::vector<uint16_t> unknownComprehensionRequiredAttributes_;
 };
 

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 
 namespace tavrin {
 namespace protocol {
@@ -59,7 +60,7 @@ public:
 
 private:
     // The 20 integrity bytes of the message written so far (the bytes before the attribute).
-    void CalculateMessageIntegrity(const StunMessage& message, const std::string& password,
+    void CalculateMessageIntegrity(const StunMessage& message, std::string_view password,
                                    const memory::Buffer2View<const uint8_t*>& messageBeforeIntegrity,
                                    uint8_t* out) const;
 

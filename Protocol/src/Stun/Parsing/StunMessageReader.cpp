@@ -98,13 +98,13 @@ int StunMessageReader::TryReadAttribute(const View& attributeBytes, StunMessage*
     }
     const View value = attributeBytes.Slice(StunAttributeHeader::kSize, header->attributeLength);
     StunAttributeType type;
-    std::shared_ptr<const IStunAttributeReader> reader;
+    const IStunAttributeReader* reader = nullptr;
     if (StunAttributeTypeCast::TryCast(header->attributeType, &type)) {
-        reader = attributeReaderFactory_->CreateStunAttributeReader(type);
+        reader = attributeReaderFactory_->CreateStunAttributeReader(type).get();
     } else {
         // RFC 5389, section 7.3: an unknown comprehension-optional attribute is ignored; an unknown
         // comprehension-required one is kept by type so the request can be answered with 420.
-        reader = attributeReaderFactory_->CreateStunAttributeReader(StunAttributeType::kUnknown);
+        reader = attributeReaderFactory_->CreateStunAttributeReader(StunAttributeType::kUnknown).get();
         if (header->attributeType < kFirstComprehensionOptionalAttributeType) {
             message->AddUnknownComprehensionRequiredAttribute(header->attributeType);
         }

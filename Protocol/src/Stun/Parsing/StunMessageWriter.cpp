@@ -55,7 +55,7 @@ uint16_t StunMessageWriter::AddToBuffer(bool addFingerprint, const std::shared_p
         }
         total += StunAttributeHeader::kSize + StunAttributeHeader::PaddedLength(size);
     }
-    const boost::optional<std::string>& password = message->GetPassword();
+    const boost::optional<std::string_view> password = message->GetPassword();
     total += password ? kIntegrityAttributeSize : 0;
     total += addFingerprint ? kFingerprintAttributeSize : 0;
     if (total > kMaximumMessageSize) {
@@ -139,7 +139,7 @@ uint16_t StunMessageWriter::AddAttributeToBuffer(const StunTransactionId& transa
     return static_cast<uint16_t>(StunAttributeHeader::kSize + padded);
 }
 
-void StunMessageWriter::CalculateMessageIntegrity(const StunMessage& message, const std::string& password,
+void StunMessageWriter::CalculateMessageIntegrity(const StunMessage& message, std::string_view password,
                                                   const View& messageBeforeIntegrity, uint8_t* out) const {
     std::string realm;
     if (message.TryGetRealm(&realm)) {
@@ -148,8 +148,8 @@ void StunMessageWriter::CalculateMessageIntegrity(const StunMessage& message, co
             TAVRIN_DEBUG_ASSERT(false, "Unable to get username from stun message");
         }
         TAVRIN_ASSERT_SAME_THREAD_FOR(threadAsserter_, "add message integrity with credentials");
-        StunUtilities::CalculateMessageIntegrity(hmacCalculator_, md5Calculator_, userName, realm, password,
-                                                 messageBeforeIntegrity, out);
+        StunUtilities::CalculateMessageIntegrity(hmacCalculator_, md5Calculator_, userName, realm,
+                                                 std::string(password), messageBeforeIntegrity, out);
         return;
     }
     TAVRIN_ASSERT_SAME_THREAD_FOR(threadAsserter_, "add message integrity");

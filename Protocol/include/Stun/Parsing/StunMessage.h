@@ -82,7 +82,7 @@ public:
     // that ends at it (RFC 5389, section 15.4). Attributes behind it other than FINGERPRINT were
     // ignored when the message was read. For long-term credentials, key is the MD5 key. False for
     // messages made for sending. A message given its own HMAC calculator drives it: one call at a time.
-    bool VerifyIntegrity(const std::string& key) const;
+    bool VerifyIntegrity(std::string_view key) const;
 
     // Wire types of the comprehension-required attributes (below 0x8000) that the codec does not
     // know, in wire order: a request carrying any must be answered with 420 (Unknown Attribute)
@@ -117,6 +117,9 @@ private:
     // Index of the last attribute of the type, or the list's size when there is none.
     size_t FindAttributeIndex(StunAttributeType type) const;
     const IStunAttribute* FindAttribute(StunAttributeType type) const;
+    // The last attribute of the type when it is an Attribute, null otherwise.
+    template <typename Attribute>
+    const Attribute* FindAttributeOfClass(StunAttributeType type) const;
     // Offset of the first MESSAGE-INTEGRITY attribute in the received bytes.
     bool TryFindIntegrityOffset(size_t* offset) const;
 

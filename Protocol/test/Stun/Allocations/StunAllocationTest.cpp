@@ -21,11 +21,10 @@ namespace {
 
 using tavrin::test::CountedAllocations;
 
-// Each attribute is an object of its own; besides them, the message and its list, the texts longer than
-// the short-string buffer, the header and the buffer written.
-constexpr uint64_t kMostBuildAllocations = 12;
-// The same for a message read; one attribute header serves all its attributes.
-constexpr uint64_t kMostValidateAllocations = 11;
+// The message and the buffer written: the attributes, the header and the short texts live in the message.
+constexpr uint64_t kMostBuildAllocations = 2;
+// The header read and the message: its attributes are made in the message, its bytes shared with the buffer.
+constexpr uint64_t kMostValidateAllocations = 2;
 
 TEST(StunAllocationTest, AConnectivityCheckBuildsWithinItsAllocationBudget) {
     StunCodec codec;

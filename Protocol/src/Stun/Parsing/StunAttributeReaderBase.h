@@ -11,8 +11,8 @@ namespace protocol {
 namespace stun {
 namespace parsing {
 
-// Sends both TryRead overloads to Reader::Read, a template over the form of the value, so that each
-// reader states its rules once.
+// Sends every TryRead to Reader::Read, a template over the form of the value, with a sink for a new shared
+// attribute or for one made in the message read, so that each reader states its rules once.
 template <typename Reader>
 class StunAttributeReaderBase : public IStunAttributeReader {
 public:

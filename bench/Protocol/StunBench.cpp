@@ -107,10 +107,10 @@ struct Codec {
 // and the password, written with MESSAGE-INTEGRITY and FINGERPRINT (96 bytes).
 std::shared_ptr<StunMessage> MakeCheck(const Codec& codec) {
     auto message = codec.messageFactory->CreateStunMessage(StunMessageClass::kRequest, StunMessageMethod::kBinding);
-    message->AddAttribute(std::make_shared<StunUsernameAttribute>("Xk3dQ9pLm2Rt7vWz:Yb4eN8sJ"));
-    message->AddAttribute(std::make_shared<StunPriorityAttribute>(1853693695));
-    message->AddAttribute(std::make_shared<StunIceControllingAttribute>(0x0102030405060708));
-    message->AddAttribute(std::make_shared<StunUseCandidateAttribute>());
+    message->EmplaceAttribute<StunUsernameAttribute>("Xk3dQ9pLm2Rt7vWz:Yb4eN8sJ");
+    message->EmplaceAttribute<StunPriorityAttribute>(1853693695);
+    message->EmplaceAttribute<StunIceControllingAttribute>(0x0102030405060708);
+    message->EmplaceAttribute<StunUseCandidateAttribute>();
     message->SetPassword(kPassword);
     return message;
 }

@@ -119,10 +119,10 @@ void BM_StunBuildCheckAgainstLibnice(benchmark::State& state) {
         [&](uint64_t) {
             auto message = codec.messageFactory->CreateStunMessage(parsing::StunMessageClass::kRequest,
                                                                    parsing::StunMessageMethod::kBinding);
-            message->AddAttribute(std::make_shared<parsing::StunUsernameAttribute>(kUsername));
-            message->AddAttribute(std::make_shared<parsing::StunPriorityAttribute>(kPriority));
-            message->AddAttribute(std::make_shared<parsing::StunIceControllingAttribute>(kTieBreaker));
-            message->AddAttribute(std::make_shared<parsing::StunUseCandidateAttribute>());
+            message->EmplaceAttribute<parsing::StunUsernameAttribute>(kUsername);
+            message->EmplaceAttribute<parsing::StunPriorityAttribute>(kPriority);
+            message->EmplaceAttribute<parsing::StunIceControllingAttribute>(kTieBreaker);
+            message->EmplaceAttribute<parsing::StunUseCandidateAttribute>();
             message->SetPassword(kPassword);
             Buffer2 output;
             oursLength = codec.writer->AddToBuffer(true, message, kTransactionId, &output);

@@ -176,9 +176,8 @@ struct Relay {
         // A Data indication from the peer, as the server relays it.
         auto indication =
             messages->CreateStunMessage(parsing::StunMessageClass::kIndication, parsing::StunMessageMethod::kData);
-        indication->AddAttribute(std::make_shared<parsing::TurnXorPeerAddressAttribute>(Loopback(6000)));
-        indication->AddAttribute(
-            std::make_shared<parsing::TurnDataAttribute>(parsing::TurnDataAttributeContent(Payload(buffers))));
+        indication->EmplaceAttribute<parsing::TurnXorPeerAddressAttribute>(Loopback(6000));
+        indication->EmplaceAttribute<parsing::TurnDataAttribute>(parsing::TurnDataAttributeContent(Payload(buffers)));
         const parsing::StunTransactionId transactionId{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
         writers->CreateStunMessageWriter()->AddToBuffer(false, indication, transactionId, &dataIndication);
         auto readers = std::make_shared<parsing::StunAttributeReaderFactory>();

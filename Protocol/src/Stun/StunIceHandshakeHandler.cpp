@@ -118,13 +118,13 @@ bool StunIceHandshakeHandler::TrySendBindingRequest(const std::shared_ptr<IStunH
     auto request = messageFactory_->CreateStunMessage(StunMessageClass::kRequest, StunMessageMethod::kBinding);
     const uint64_t tieBreaker = GetTieBreaker();
     if (isControlling_) {
-        request->AddAttribute(std::make_shared<parsing::StunIceControllingAttribute>(tieBreaker));
-        request->AddAttribute(std::make_shared<parsing::StunUseCandidateAttribute>());
+        request->EmplaceAttribute<parsing::StunIceControllingAttribute>(tieBreaker);
+        request->EmplaceAttribute<parsing::StunUseCandidateAttribute>();
     } else {
-        request->AddAttribute(std::make_shared<parsing::StunIceControlledAttribute>(tieBreaker));
+        request->EmplaceAttribute<parsing::StunIceControlledAttribute>(tieBreaker);
     }
     // The priority a peer-reflexive candidate learnt from this check would have (RFC 8445, section 7.1.1).
-    request->AddAttribute(std::make_shared<parsing::StunPriorityAttribute>(kPeerReflexivePriority));
+    request->EmplaceAttribute<parsing::StunPriorityAttribute>(kPeerReflexivePriority);
     if (endpoint->HasCredentials(StunLocalRemoteType::kLocal)) {
         const auto& remoteCredentials = endpoint->GetCredentials(StunLocalRemoteType::kRemote);
         const auto& localCredentials = endpoint->GetCredentials(StunLocalRemoteType::kLocal);
@@ -138,8 +138,8 @@ bool StunIceHandshakeHandler::TrySendBindingRequest(const std::shared_ptr<IStunH
                                            << localCredentials.username.size() << "] is 0");
             return false;
         }
-        request->AddAttribute(std::make_shared<parsing::StunUsernameAttribute>(remoteCredentials.username + ":" +
-                                                                               localCredentials.username));
+        request->EmplaceAttribute<parsing::StunUsernameAttribute>(remoteCredentials.username,
+                                                                  localCredentials.username);
         request->SetPassword(remoteCredentials.password);
     }
     memory::Buffer2 buffer;
@@ -285,7 +285,7 @@ bool StunIceHandshakeHandler::TrySendBindingResponse(const std::shared_ptr<parsi
                                                      std::shared_ptr<parsing::StunMessage>* response) {
     const auto& remote = endpoint->GetLocalSocketIdAndRemoteAddress().GetRemoteAddress();
     auto answer = messageFactory_->CreateStunMessage(StunMessageClass::kSuccessResponse, StunMessageMethod::kBinding);
-    answer->AddAttribute(std::make_shared<parsing::StunXorMappedAddressAttribute>(ToMappedAddress(*remote)));
+    answer->EmplaceAttribute<parsing::StunXorMappedAddressAttribute>(ToMappedAddress(*remote));
     if (endpoint->HasCredentials(StunLocalRemoteType::kLocal)) {
         std::string local;
         std::string other;
@@ -319,8 +319,8 @@ void StunIceHandshakeHandler::SendErrorResponse(const std::shared_ptr<parsing::S
                                                 const std::shared_ptr<network::ISocketReaderWriter>& socket,
                                                 uint16_t code, const std::string& reason, bool sign) {
     auto answer = messageFactory_->CreateStunMessage(StunMessageClass::kErrorResponse, StunMessageMethod::kBinding);
-    answer->AddAttribute(std::make_shared<parsing::StunErrorCodeAttribute>(0, static_cast<uint8_t>(code / 100),
-                                                                           static_cast<uint8_t>(code % 100), reason));
+    answer->EmplaceAttribute<parsing::StunErrorCodeAttribute>(0, static_cast<uint8_t>(code / 100),
+                                                              static_cast<uint8_t>(code % 100), reason);
     if (sign) {
         answer->SetPassword(endpoint->GetCredentials(StunLocalRemoteType::kLocal).password);
     }

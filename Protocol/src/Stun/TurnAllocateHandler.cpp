@@ -49,10 +49,10 @@ bool TurnAllocateHandler::TrySendAllocateRequest(const std::shared_ptr<TurnAlloc
         messageFactory_->CreateStunMessage(parsing::StunMessageClass::kRequest, parsing::StunMessageMethod::kAllocate);
     const bool withCredentials = allocation->GetNonce() && connection->GetRealm();
     if (withCredentials) {
-        request->AddAttribute(std::make_shared<parsing::StunRealmAttribute>(*connection->GetRealm()));
-        request->AddAttribute(std::make_shared<parsing::StunNonceAttribute>(*allocation->GetNonce()));
+        request->EmplaceAttribute<parsing::StunRealmAttribute>(*connection->GetRealm());
+        request->EmplaceAttribute<parsing::StunNonceAttribute>(*allocation->GetNonce());
         request->AddAttribute(attributeFactory_->CreateRequestedTransportAttribute(allocation->GetProtocolType()));
-        request->AddAttribute(std::make_shared<parsing::StunUsernameAttribute>(connection->GetCredentials().username));
+        request->EmplaceAttribute<parsing::StunUsernameAttribute>(connection->GetCredentials().username);
         request->SetPassword(connection->GetCredentials().password);
     }
     memory::Buffer2 bytes;

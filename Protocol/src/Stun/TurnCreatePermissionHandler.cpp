@@ -59,10 +59,10 @@ bool TurnCreatePermissionHandler::TrySendCreatePermissionRequest(
     }
     auto request = messageFactory_->CreateStunMessage(parsing::StunMessageClass::kRequest,
                                                       parsing::StunMessageMethod::kCreatePermission);
-    request->AddAttribute(std::make_shared<parsing::StunRealmAttribute>(*connection->GetRealm()));
-    request->AddAttribute(std::make_shared<parsing::StunNonceAttribute>(*allocation->GetNonce()));
-    request->AddAttribute(std::make_shared<parsing::TurnXorPeerAddressAttribute>(permission->GetRemoteMappedAddress()));
-    request->AddAttribute(std::make_shared<parsing::StunUsernameAttribute>(connection->GetCredentials().username));
+    request->EmplaceAttribute<parsing::StunRealmAttribute>(*connection->GetRealm());
+    request->EmplaceAttribute<parsing::StunNonceAttribute>(*allocation->GetNonce());
+    request->EmplaceAttribute<parsing::TurnXorPeerAddressAttribute>(permission->GetRemoteMappedAddress());
+    request->EmplaceAttribute<parsing::StunUsernameAttribute>(connection->GetCredentials().username);
     request->SetPassword(connection->GetCredentials().password);
     memory::Buffer2 bytes;
     if (!TurnTransaction::TryWrite(*messageWriter_, *randomGenerator_, true, request, &bytes)) {

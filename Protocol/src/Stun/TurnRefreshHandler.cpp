@@ -47,12 +47,12 @@ std::shared_ptr<parsing::StunMessage> TurnRefreshHandler::BuildRequest(const Tur
     auto request =
         messageFactory_->CreateStunMessage(parsing::StunMessageClass::kRequest, parsing::StunMessageMethod::kRefresh);
     if (allocation.GetNonce() && connection->GetRealm()) {
-        request->AddAttribute(std::make_shared<parsing::StunRealmAttribute>(*connection->GetRealm()));
-        request->AddAttribute(std::make_shared<parsing::StunNonceAttribute>(*allocation.GetNonce()));
+        request->EmplaceAttribute<parsing::StunRealmAttribute>(*connection->GetRealm());
+        request->EmplaceAttribute<parsing::StunNonceAttribute>(*allocation.GetNonce());
         if (deallocate) {
-            request->AddAttribute(std::make_shared<parsing::TurnLifetimeAttribute>(0));
+            request->EmplaceAttribute<parsing::TurnLifetimeAttribute>(0);
         }
-        request->AddAttribute(std::make_shared<parsing::StunUsernameAttribute>(connection->GetCredentials().username));
+        request->EmplaceAttribute<parsing::StunUsernameAttribute>(connection->GetCredentials().username);
         request->SetPassword(connection->GetCredentials().password);
     }
     return request;

@@ -189,10 +189,10 @@ std::shared_ptr<parsing::StunMessage> TurnSendHandler::DescribeIndication(const 
                                                                           const memory::Buffer2& data) const {
     auto indication =
         messageFactory_->CreateStunMessage(parsing::StunMessageClass::kIndication, parsing::StunMessageMethod::kSend);
-    indication->AddAttribute(std::make_shared<parsing::TurnXorPeerAddressAttribute>(peer));
-    indication->AddAttribute(std::make_shared<parsing::TurnDontFragmentAttribute>());
-    indication->AddAttribute(std::make_shared<parsing::TurnDataAttribute>(parsing::TurnDataAttributeContent(
-        memory::Buffer2(memory::Buffer2View<const uint8_t*>(data, 0, data.GetTotalSize())))));
+    indication->EmplaceAttribute<parsing::TurnXorPeerAddressAttribute>(peer);
+    indication->EmplaceAttribute<parsing::TurnDontFragmentAttribute>();
+    indication->EmplaceAttribute<parsing::TurnDataAttribute>(parsing::TurnDataAttributeContent(
+        memory::Buffer2(memory::Buffer2View<const uint8_t*>(data, 0, data.GetTotalSize()))));
     return indication;
 }
 

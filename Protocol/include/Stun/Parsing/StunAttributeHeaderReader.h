@@ -18,6 +18,8 @@ public:
     // *header alone holds is overwritten in place, so that reading a message's attributes in turn
     // allocates one.
     bool TryRead(const memory::Buffer2View<const uint8_t*>& bytes, std::shared_ptr<StunAttributeHeader>* header) const;
+    // The same into a header the caller holds.
+    bool TryRead(const memory::Buffer2View<const uint8_t*>& bytes, StunAttributeHeader* header) const;
 };
 
 }  // namespace parsing

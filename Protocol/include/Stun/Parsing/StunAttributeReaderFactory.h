@@ -17,7 +17,8 @@ class StunAttributeReaderFactory {
 public:
     StunAttributeReaderFactory();
 
-    std::shared_ptr<const IStunAttributeReader> CreateStunAttributeReader(StunAttributeType type) const;
+    // The factory's own reader: a reference, so that reading an attribute costs no count of references.
+    const std::shared_ptr<const IStunAttributeReader>& CreateStunAttributeReader(StunAttributeType type) const;
 
     const std::shared_ptr<const StunAttributeHeaderReader>& GetAttributeHeaderReader() const {
         return attributeHeaderReader_;

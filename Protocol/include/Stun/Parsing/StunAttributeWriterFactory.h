@@ -17,7 +17,8 @@ class StunAttributeWriterFactory {
 public:
     explicit StunAttributeWriterFactory(const std::shared_ptr<memory::BufferFactory>& bufferFactory);
 
-    std::shared_ptr<const IStunAttributeWriter> CreateStunAttributeWriter(StunAttributeType type) const;
+    // The factory's own writer: a reference, so that writing an attribute costs no count of references.
+    const std::shared_ptr<const IStunAttributeWriter>& CreateStunAttributeWriter(StunAttributeType type) const;
 
 private:
     std::shared_ptr<const IStunAttributeWriter> usernameWriter_;

@@ -43,10 +43,11 @@ public:
                                                const std::shared_ptr<StunMessage>& message) const;
 
 private:
-    // The same, reading the attribute's header into *header, which the attributes of one message share.
-    int TryReadAttribute(const memory::Buffer2View<const uint8_t*>& attributeBytes,
-                         const std::shared_ptr<StunMessage>& message,
-                         std::shared_ptr<StunAttributeHeader>* header) const;
+    // The same for the attribute at offset of bytes, into a message the caller holds; contiguous is
+    // bytes' own storage when it is in one piece, null otherwise. *afterIntegrity tells whether the
+    // message has its MESSAGE-INTEGRITY already and is set once it has.
+    int TryReadAttribute(const memory::Buffer2View<const uint8_t*>& bytes, size_t offset, const uint8_t* contiguous,
+                         StunMessage* message, const StunTransactionId& transactionId, bool* afterIntegrity) const;
 
     std::shared_ptr<const StunHeaderReader> headerReader_;
     std::shared_ptr<StunMessageFactory> messageFactory_;

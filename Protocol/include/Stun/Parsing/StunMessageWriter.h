@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 
 namespace tavrin {
 namespace protocol {
@@ -51,11 +52,15 @@ public:
     // One attribute (header, value, zero padding) at offset of view; returns the bytes it takes, or 0
     // when it does not fit the view or its writer did not write exactly its size (reported).
     uint16_t AddAttributeToBuffer(const StunTransactionId& transactionId, const memory::Buffer2View<uint8_t*>& view,
-                                  uint16_t offset, const std::shared_ptr<IStunAttribute>& attribute) const;
+                                  uint16_t offset, const IStunAttribute& attribute) const;
+    uint16_t AddAttributeToBuffer(const StunTransactionId& transactionId, const memory::Buffer2View<uint8_t*>& view,
+                                  uint16_t offset, const std::shared_ptr<IStunAttribute>& attribute) const {
+        return AddAttributeToBuffer(transactionId, view, offset, *attribute);
+    }
 
 private:
     // The 20 integrity bytes of the message written so far (the bytes before the attribute).
-    void CalculateMessageIntegrity(const StunMessage& message, const std::string& password,
+    void CalculateMessageIntegrity(const StunMessage& message, std::string_view password,
                                    const memory::Buffer2View<const uint8_t*>& messageBeforeIntegrity,
                                    uint8_t* out) const;
 

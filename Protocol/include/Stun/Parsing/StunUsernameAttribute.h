@@ -1,9 +1,11 @@
 #pragma once
 
 #include "Protocol/Stun/Parsing/IStunAttribute.h"
+#include "Protocol/Stun/Parsing/StunInlineText.h"
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace tavrin {
@@ -17,14 +19,17 @@ class StunUsernameAttribute final : public IStunAttribute {
 public:
     static constexpr char kClassName[] = "StunUsernameAttribute";
 
-    explicit StunUsernameAttribute(std::string username) : username_(std::move(username)) {}
+    explicit StunUsernameAttribute(std::string_view username) : username_(username) {}
+    // An ICE check's name: the remote fragment, ':', the local fragment.
+    StunUsernameAttribute(std::string_view remoteFragment, std::string_view localFragment)
+        : username_(remoteFragment, ':', localFragment) {}
 
-    const std::string& GetUsername() const { return username_; }
+    std::string_view GetUsername() const { return username_.View(); }
 
     // "StunUsernameAttribute[Username=<text>]"
     void Print(std::ostream* stream) const override;
     StunAttributeType GetAttributeType() const override { return StunAttributeType::kUsername; }
-    size_t GetSize() const override { return username_.size(); }
+    size_t GetSize() const override { return username_.GetSize(); }
 
     // The ICE fragments: the first 16 bytes, then the rest, after one ':' when byte 16 is one. False
     // with the outputs untouched when the name is shorter than 16 bytes.
@@ -33,7 +38,7 @@ public:
 private:
     static constexpr size_t kFirstFragmentLength = 16;
 
-    const std::string username_;
+    const StunInlineText username_;
 };
 
 }  // namespace parsing

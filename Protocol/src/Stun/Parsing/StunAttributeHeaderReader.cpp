@@ -9,14 +9,23 @@ namespace stun {
 namespace parsing {
 
 bool StunAttributeHeaderReader::TryRead(const memory::Buffer2View<const uint8_t*>& bytes,
-                                        std::shared_ptr<StunAttributeHeader>* header) const {
+                                        StunAttributeHeader* header) const {
     if (bytes.GetSize() < StunAttributeHeader::kSize) {
         return false;
     }
     uint8_t raw[StunAttributeHeader::kSize];
     memory::Buffer2ViewAccessor::ReadBytes(bytes, raw, 0, sizeof(raw));
-    const StunAttributeHeader read(memory::NetworkByteOrder::Read<uint16_t>(raw),
-                                   memory::NetworkByteOrder::Read<uint16_t>(raw + 2));
+    *header = StunAttributeHeader(memory::NetworkByteOrder::Read<uint16_t>(raw),
+                                  memory::NetworkByteOrder::Read<uint16_t>(raw + 2));
+    return true;
+}
+
+bool StunAttributeHeaderReader::TryRead(const memory::Buffer2View<const uint8_t*>& bytes,
+                                        std::shared_ptr<StunAttributeHeader>* header) const {
+    StunAttributeHeader read(0, 0);
+    if (!TryRead(bytes, &read)) {
+        return false;
+    }
     if (*header != nullptr && header->use_count() == 1) {
         **header = read;
     } else {

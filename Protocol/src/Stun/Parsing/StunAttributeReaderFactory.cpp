@@ -45,7 +45,7 @@ StunAttributeReaderFactory::StunAttributeReaderFactory()
       requestedTransportReader_(std::make_shared<const TurnRequestedTransportAttributeReader>()),
       unknownReader_(std::make_shared<const StunUnknownAttributeReader>()) {}
 
-std::shared_ptr<const IStunAttributeReader> StunAttributeReaderFactory::CreateStunAttributeReader(
+const std::shared_ptr<const IStunAttributeReader>& StunAttributeReaderFactory::CreateStunAttributeReader(
     StunAttributeType type) const {
     switch (type) {
         case StunAttributeType::kUsername:

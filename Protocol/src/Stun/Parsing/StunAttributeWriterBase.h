@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <typeinfo>
 
 namespace tavrin {
 namespace protocol {
@@ -32,6 +33,10 @@ public:
 
 private:
     static const Attribute* Cast(const std::shared_ptr<IStunAttribute>& attribute) {
+        // The exact class first, a comparison of the dynamic type that costs less than dynamic_cast.
+        if (attribute != nullptr && typeid(*attribute) == typeid(Attribute)) {
+            return static_cast<const Attribute*>(attribute.get());
+        }
         const auto* typed = dynamic_cast<const Attribute*>(attribute.get());
         if (typed == nullptr) {
             TAVRIN_DEBUG_ASSERT(false, "Unable to cast stun attribute [" << PrintOrNull(attribute) << "] to type ["

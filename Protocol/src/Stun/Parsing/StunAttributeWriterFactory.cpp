@@ -44,7 +44,7 @@ StunAttributeWriterFactory::StunAttributeWriterFactory(const std::shared_ptr<mem
       requestedTransportWriter_(std::make_shared<const TurnRequestedTransportAttributeWriter>()),
       unknownWriter_(std::make_shared<const StunUnknownAttributeWriter>()) {}
 
-std::shared_ptr<const IStunAttributeWriter> StunAttributeWriterFactory::CreateStunAttributeWriter(
+const std::shared_ptr<const IStunAttributeWriter>& StunAttributeWriterFactory::CreateStunAttributeWriter(
     StunAttributeType type) const {
     switch (type) {
         case StunAttributeType::kUsername:

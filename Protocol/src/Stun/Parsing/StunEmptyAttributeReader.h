@@ -17,8 +17,8 @@ class StunEmptyAttributeReader : public StunAttributeReaderBase<StunEmptyAttribu
 public:
     template <typename Value>
     bool Read(const std::shared_ptr<StunAttributeHeader>& /*header*/, const Value& value,
-              const StunTransactionId& /*transactionId*/, std::shared_ptr<IStunAttribute>* attribute) const {
-        *attribute = std::make_shared<Attribute>();
+              const StunTransactionId& /*transactionId*/, const StunAttributeSink* attribute) const {
+        attribute->Make<Attribute>();
         return StunAttributeValue::GetLength(value) == 0;
     }
 };

@@ -30,7 +30,7 @@ public:
 
     template <typename Value>
     bool Read(const std::shared_ptr<StunAttributeHeader>& /*header*/, const Value& value,
-              const StunTransactionId& /*transactionId*/, std::shared_ptr<IStunAttribute>* attribute) const {
+              const StunTransactionId& /*transactionId*/, const StunAttributeSink* attribute) const {
         const size_t length = StunAttributeValue::GetLength(value);
         if (length < StunErrorCodeAttribute::kFixedSize) {
             return false;
@@ -50,7 +50,7 @@ public:
         std::string message(std::min(declared, kMaximumMessageLength), '\0');
         StunAttributeValue::Read(value, StunErrorCodeAttribute::kFixedSize, message.data(), message.size());
         message.resize(std::min(message.size(), message.find('\0')));
-        *attribute = std::make_shared<StunErrorCodeAttribute>(reserved, errorClass, errorNumber, std::move(message));
+        attribute->Make<StunErrorCodeAttribute>(reserved, errorClass, errorNumber, std::move(message));
         return true;
     }
 };

@@ -20,13 +20,13 @@ class StunIntegerAttributeReader
 public:
     template <typename Value>
     bool Read(const std::shared_ptr<StunAttributeHeader>& /*header*/, const Value& value,
-              const StunTransactionId& /*transactionId*/, std::shared_ptr<IStunAttribute>* attribute) const {
+              const StunTransactionId& /*transactionId*/, const StunAttributeSink* attribute) const {
         constexpr size_t kLength = sizeof(Integer);
         const size_t length = StunAttributeValue::GetLength(value);
         if (length < kLength || (!kDecodesLongerValue && length != kLength)) {
             return false;
         }
-        *attribute = std::make_shared<Attribute>(StunAttributeValue::ReadInteger<Integer>(value, 0));
+        attribute->Make<Attribute>(StunAttributeValue::ReadInteger<Integer>(value, 0));
         return length == kLength;
     }
 };

@@ -14,6 +14,7 @@
 #include <openssl/crypto.h>
 
 #include <sstream>
+#include <typeinfo>
 
 namespace tavrin {
 namespace protocol {
@@ -25,12 +26,25 @@ using View = memory::Buffer2View<const uint8_t*>;
 
 constexpr size_t kFingerprintAttributeSize = StunAttributeHeader::kSize + 4;
 
-// The type and value length of the attribute header at offset of the view.
-StunAttributeHeader ReadAttributeHeader(const View& view, size_t offset) {
-    uint8_t bytes[StunAttributeHeader::kSize];
-    memory::Buffer2ViewAccessor::ReadBytes(view, bytes, offset, sizeof(bytes));
+// The type and value length of the attribute header at bytes.
+StunAttributeHeader ReadAttributeHeader(const uint8_t* bytes) {
     return StunAttributeHeader(memory::NetworkByteOrder::Read<uint16_t>(bytes),
                                memory::NetworkByteOrder::Read<uint16_t>(bytes + 2));
+}
+
+// The same at offset of the view, read straight from contiguous, the view's bytes, when they are in one piece.
+StunAttributeHeader ReadAttributeHeader(const View& view, const uint8_t* contiguous, size_t offset) {
+    if (contiguous != nullptr) {
+        return ReadAttributeHeader(contiguous + offset);
+    }
+    uint8_t bytes[StunAttributeHeader::kSize];
+    memory::Buffer2ViewAccessor::ReadBytes(view, bytes, offset, sizeof(bytes));
+    return ReadAttributeHeader(bytes);
+}
+
+// The view's bytes when they are in one piece, null otherwise.
+const uint8_t* ContiguousBytes(const View& view) {
+    return view.GetSize() > 0 && view.IsContiguous() ? view.GetFragmentIterator().GetFragmentInfo().data : nullptr;
 }
 
 // The calculator of a received message that was given none: the calling thread's. A verification runs
@@ -56,30 +70,29 @@ StunMessage::StunMessage(const std::shared_ptr<IStunChecksumCalculator>& checksu
     TAVRIN_CHECK(header_ != nullptr, "A received StunMessage needs its header");
     messageClass_ = header_->GetMessageClass();
     messageMethod_ = header_->GetMessageMethod();
-    attributes_.reserve(kTypicalAttributeCount);
 }
 
 StunMessage::StunMessage(const std::shared_ptr<IStunChecksumCalculator>& checksumCalculator,
                          const StunMessageClass& messageClass, const StunMessageMethod& messageMethod)
-    : checksumCalculator_(checksumCalculator), messageClass_(messageClass), messageMethod_(messageMethod) {
-    attributes_.reserve(kTypicalAttributeCount);
-}
+    : checksumCalculator_(checksumCalculator), messageClass_(messageClass), messageMethod_(messageMethod) {}
 
 void StunMessage::Print(std::ostream* stream) const {
     *stream << "StunMessage[";
     if (header_ != nullptr) {
         *stream << *header_;
+    } else if (heldHeader_) {
+        *stream << *heldHeader_;
     } else {
         *stream << "NULL";
     }
-    for (const auto& attribute : attributes_) {
-        *stream << ", " << *attribute;
+    for (size_t i = 0; i < attributes_.GetSize(); ++i) {
+        *stream << ", " << *attributes_.Get(i);
     }
     *stream << "]";
 }
 
 void StunMessage::SetHeader(const std::shared_ptr<StunHeader>& header) {
-    if (header_ != nullptr) {
+    if (header_ != nullptr || heldHeader_) {
         std::ostringstream newHeader;
         if (header != nullptr) {
             newHeader << *header;
@@ -92,17 +105,46 @@ void StunMessage::SetHeader(const std::shared_ptr<StunHeader>& header) {
     header_ = header;
 }
 
+void StunMessage::SetHeader(const StunHeader& header) {
+    if (header_ == nullptr && !heldHeader_) {
+        heldHeader_ = header;
+        return;
+    }
+    // The same refusal as for a shared header.
+    SetHeader(std::make_shared<StunHeader>(header));
+}
+
+std::shared_ptr<StunHeader> StunMessage::GetHeader() const {
+    if (header_ != nullptr || !heldHeader_) {
+        return header_;
+    }
+    return std::shared_ptr<StunHeader>(Owner(), const_cast<StunHeader*>(&*heldHeader_));
+}
+
 void StunMessage::AddAttribute(const std::shared_ptr<IStunAttribute>& attribute) {
-    attributes_.push_back(attribute);
+    attributes_.Add(attribute);
+}
+
+size_t StunMessage::FindAttributeIndex(StunAttributeType type) const {
+    for (size_t i = attributes_.GetSize(); i > 0; --i) {
+        const IStunAttribute* attribute = attributes_.Get(i - 1);
+        if (attribute != nullptr && attribute->GetAttributeType() == type) {
+            return i - 1;
+        }
+    }
+    return attributes_.GetSize();
 }
 
 const IStunAttribute* StunMessage::FindAttribute(StunAttributeType type) const {
-    for (auto it = attributes_.rbegin(); it != attributes_.rend(); ++it) {
-        if ((*it)->GetAttributeType() == type) {
-            return it->get();
-        }
-    }
-    return nullptr;
+    const size_t index = FindAttributeIndex(type);
+    return index < attributes_.GetSize() ? attributes_.Get(index) : nullptr;
+}
+
+template <typename Attribute>
+const Attribute* StunMessage::FindAttributeOfClass(StunAttributeType type) const {
+    const IStunAttribute* found = FindAttribute(type);
+    // The classes are final: comparing the dynamic type is an exact and cheaper dynamic_cast.
+    return found != nullptr && typeid(*found) == typeid(Attribute) ? static_cast<const Attribute*>(found) : nullptr;
 }
 
 bool StunMessage::Contains(StunAttributeType type) const {
@@ -110,17 +152,16 @@ bool StunMessage::Contains(StunAttributeType type) const {
 }
 
 bool StunMessage::TryGetAttribute(StunAttributeType type, std::shared_ptr<IStunAttribute>* attribute) const {
-    for (auto it = attributes_.rbegin(); it != attributes_.rend(); ++it) {
-        if ((*it)->GetAttributeType() == type) {
-            *attribute = *it;
-            return true;
-        }
+    const size_t index = FindAttributeIndex(type);
+    if (index == attributes_.GetSize()) {
+        return false;
     }
-    return false;
+    *attribute = attributes_.Share(index, Owner());
+    return true;
 }
 
 bool StunMessage::TryGetUsername(std::string* out) const {
-    const auto* username = dynamic_cast<const StunUsernameAttribute*>(FindAttribute(StunAttributeType::kUsername));
+    const auto* username = FindAttributeOfClass<StunUsernameAttribute>(StunAttributeType::kUsername);
     if (username == nullptr) {
         return false;
     }
@@ -129,7 +170,7 @@ bool StunMessage::TryGetUsername(std::string* out) const {
 }
 
 bool StunMessage::TryGetRealm(std::string* out) const {
-    const auto* realm = dynamic_cast<const StunRealmAttribute*>(FindAttribute(StunAttributeType::kRealm));
+    const auto* realm = FindAttributeOfClass<StunRealmAttribute>(StunAttributeType::kRealm);
     if (realm == nullptr) {
         return false;
     }
@@ -138,13 +179,12 @@ bool StunMessage::TryGetRealm(std::string* out) const {
 }
 
 bool StunMessage::TryGetUsernamePair(std::string* first, std::string* second) const {
-    const auto* username = dynamic_cast<const StunUsernameAttribute*>(FindAttribute(StunAttributeType::kUsername));
+    const auto* username = FindAttributeOfClass<StunUsernameAttribute>(StunAttributeType::kUsername);
     return username != nullptr && username->TryGetUsernamePair(first, second);
 }
 
 bool StunMessage::VerifyFingerprint() const {
-    const auto* fingerprint =
-        dynamic_cast<const StunFingerprintAttribute*>(FindAttribute(StunAttributeType::kFingerprint));
+    const auto* fingerprint = FindAttributeOfClass<StunFingerprintAttribute>(StunAttributeType::kFingerprint);
     const size_t size = messageBytes_.GetTotalSize();
     if (fingerprint == nullptr || size < StunHeader::kSize + kFingerprintAttributeSize) {
         return false;
@@ -152,7 +192,7 @@ bool StunMessage::VerifyFingerprint() const {
     // FINGERPRINT must be the last attribute: the CRC covers every byte before it.
     const View bytes(messageBytes_);
     const size_t offset = size - kFingerprintAttributeSize;
-    const StunAttributeHeader last = ReadAttributeHeader(bytes, offset);
+    const StunAttributeHeader last = ReadAttributeHeader(bytes, ContiguousBytes(bytes), offset);
     if (last.attributeType != static_cast<uint16_t>(StunAttributeType::kFingerprint) || last.attributeLength != 4) {
         return false;
     }
@@ -162,9 +202,10 @@ bool StunMessage::VerifyFingerprint() const {
 bool StunMessage::TryFindIntegrityOffset(size_t* offset) const {
     const View bytes(messageBytes_);
     const size_t size = bytes.GetSize();
+    const uint8_t* contiguous = ContiguousBytes(bytes);
     size_t position = StunHeader::kSize;
     while (size - position >= StunAttributeHeader::kSize) {
-        const StunAttributeHeader header = ReadAttributeHeader(bytes, position);
+        const StunAttributeHeader header = ReadAttributeHeader(bytes, contiguous, position);
         if (header.attributeType == static_cast<uint16_t>(StunAttributeType::kMessageIntegrity)) {
             *offset = position;
             return header.attributeLength == StunMessageIntegrityAttribute::kSize &&
@@ -179,9 +220,8 @@ bool StunMessage::TryFindIntegrityOffset(size_t* offset) const {
     return false;
 }
 
-bool StunMessage::VerifyIntegrity(const std::string& key) const {
-    const auto* integrity =
-        dynamic_cast<const StunMessageIntegrityAttribute*>(FindAttribute(StunAttributeType::kMessageIntegrity));
+bool StunMessage::VerifyIntegrity(std::string_view key) const {
+    const auto* integrity = FindAttributeOfClass<StunMessageIntegrityAttribute>(StunAttributeType::kMessageIntegrity);
     size_t offset = 0;
     // A message made for sending has no bytes to verify.
     if (integrity == nullptr || messageBytes_.GetTotalSize() < StunHeader::kSize || !TryFindIntegrityOffset(&offset)) {

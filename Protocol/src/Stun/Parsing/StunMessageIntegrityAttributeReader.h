@@ -18,13 +18,13 @@ class StunMessageIntegrityAttributeReader final : public StunAttributeReaderBase
 public:
     template <typename Value>
     bool Read(const std::shared_ptr<StunAttributeHeader>& /*header*/, const Value& value,
-              const StunTransactionId& /*transactionId*/, std::shared_ptr<IStunAttribute>* attribute) const {
+              const StunTransactionId& /*transactionId*/, const StunAttributeSink* attribute) const {
         if (StunAttributeValue::GetLength(value) != StunMessageIntegrityAttribute::kSize) {
             return false;
         }
         std::array<uint8_t, StunMessageIntegrityAttribute::kSize> bytes;
         StunAttributeValue::Read(value, 0, bytes.data(), bytes.size());
-        *attribute = std::make_shared<StunMessageIntegrityAttribute>(bytes);
+        attribute->Make<StunMessageIntegrityAttribute>(bytes);
         return true;
     }
 };

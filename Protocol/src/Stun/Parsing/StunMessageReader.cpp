@@ -1,6 +1,7 @@
 #include "Protocol/Stun/Parsing/StunMessageReader.h"
 
 #include "Common/Logging/LoggingUtilities.h"
+#include "Common/Memory/NetworkByteOrder.h"
 #include "Common/System/InputDropCounter.h"
 
 namespace tavrin {
@@ -17,6 +18,11 @@ system::InputDropCounter errorWithoutCodeDrops("stun-error-without-code");
 
 std::string Hex(const View& view) {
     return logging::LoggingUtilities::HexByteBuffer2ViewToString(view);
+}
+
+// The view's bytes when they are in one piece, null otherwise.
+const uint8_t* ContiguousBytes(const View& view) {
+    return view.GetSize() > 0 && view.IsContiguous() ? view.GetFragmentIterator().GetFragmentInfo().data : nullptr;
 }
 
 }  // namespace
@@ -43,21 +49,24 @@ bool StunMessageReader::TryBuildMessageStructure(const View& messageBytes, const
     }
     auto built = messageFactory_->CreateStunMessage(header, messageBytes);
     // The caller's view fixes where the message ends; the length field is not consulted here.
-    View area = messageBytes.Slice(StunHeader::kSize, messageBytes.GetSize() - StunHeader::kSize);
-    std::shared_ptr<StunAttributeHeader> attributeHeader;
-    while (area.GetSize() > 0) {
-        const int length = TryReadAttribute(area, built, &attributeHeader);
+    const size_t size = messageBytes.GetSize();
+    const uint8_t* contiguous = ContiguousBytes(messageBytes);
+    bool afterIntegrity = false;
+    size_t offset = StunHeader::kSize;
+    while (offset < size) {
+        const int length =
+            TryReadAttribute(messageBytes, offset, contiguous, built.get(), header->transactionId, &afterIntegrity);
         if (length < 1) {
             return false;
         }
         const size_t taken = StunAttributeHeader::PaddedLength(static_cast<size_t>(length));
-        if (area.GetSize() < taken) {
+        if (size - offset < taken) {
             TAVRIN_DROP_INPUT(malformedAttributeDrops)
                 << "The attributeLength, after being rounded up to a multiple of four [" << taken
-                << "] is longer than the actual buffer length [" << area.GetSize() << "]";
+                << "] is longer than the actual buffer length [" << size - offset << "]";
             return false;
         }
-        area = area.Slice(taken, area.GetSize() - taken);
+        offset += taken;
     }
     // RFC 8489, section 6.3.4: an error response names its error; one that does not is refused.
     if (header->GetMessageClass() == StunMessageClass::kErrorResponse &&
@@ -71,52 +80,64 @@ bool StunMessageReader::TryBuildMessageStructure(const View& messageBytes, const
 
 int StunMessageReader::TryBuildMessageStructureFromAttributes(const View& attributeBytes,
                                                               const std::shared_ptr<StunMessage>& message) const {
-    std::shared_ptr<StunAttributeHeader> header;
-    return TryReadAttribute(attributeBytes, message, &header);
+    bool afterIntegrity = message->Contains(StunAttributeType::kMessageIntegrity);
+    return TryReadAttribute(attributeBytes, 0, ContiguousBytes(attributeBytes), message.get(),
+                            message->GetHeader()->transactionId, &afterIntegrity);
 }
 
-int StunMessageReader::TryReadAttribute(const View& attributeBytes, const std::shared_ptr<StunMessage>& message,
-                                        std::shared_ptr<StunAttributeHeader>* headerHolder) const {
-    if (!attributeHeaderReader_->TryRead(attributeBytes, headerHolder)) {
+int StunMessageReader::TryReadAttribute(const View& bytes, size_t offset, const uint8_t* contiguous,
+                                        StunMessage* message, const StunTransactionId& transactionId,
+                                        bool* afterIntegrity) const {
+    const size_t available = bytes.GetSize() - offset;
+    StunAttributeHeader read(0, 0);
+    bool readHeader = false;
+    if (contiguous != nullptr) {
+        readHeader = available >= StunAttributeHeader::kSize;
+        if (readHeader) {
+            read = StunAttributeHeader(memory::NetworkByteOrder::Read<uint16_t>(contiguous + offset),
+                                       memory::NetworkByteOrder::Read<uint16_t>(contiguous + offset + 2));
+        }
+    } else {
+        readHeader = attributeHeaderReader_->TryRead(bytes.Slice(offset, available), &read);
+    }
+    if (!readHeader) {
         TAVRIN_DROP_INPUT(malformedAttributeDrops) << "Unable to read header";
         return -1;
     }
-    const std::shared_ptr<StunAttributeHeader>& header = *headerHolder;
-    const size_t available = attributeBytes.GetSize();
+    // The attribute readers use the header within the call only: a pointer that owns nothing will do.
+    const std::shared_ptr<StunAttributeHeader> header(std::shared_ptr<StunAttributeHeader>(), &read);
     const size_t length = StunAttributeHeader::kSize + header->attributeLength;
     if (length > available) {
         TAVRIN_DROP_INPUT(malformedAttributeDrops)
             << "The attribute message length is longer than the actual buffer length [" << available
-            << "], with header [" << *header << "], and buffer [" << Hex(attributeBytes) << "]";
+            << "], with header [" << *header << "], and buffer [" << Hex(bytes.Slice(offset, available)) << "]";
         return -1;
     }
     // RFC 5389, section 15.4: attributes behind MESSAGE-INTEGRITY, FINGERPRINT excepted, are ignored.
     // Only their framing counts, so that FINGERPRINT can still be found behind them.
-    if (message->Contains(StunAttributeType::kMessageIntegrity) &&
-        header->attributeType != static_cast<uint16_t>(StunAttributeType::kFingerprint)) {
+    if (*afterIntegrity && header->attributeType != static_cast<uint16_t>(StunAttributeType::kFingerprint)) {
         return static_cast<int>(length);
     }
-    const View value = attributeBytes.Slice(StunAttributeHeader::kSize, header->attributeLength);
-    StunAttributeType type;
-    std::shared_ptr<const IStunAttributeReader> reader;
+    const View value = bytes.Slice(offset + StunAttributeHeader::kSize, header->attributeLength);
+    StunAttributeType type = StunAttributeType::kUnknown;
+    const IStunAttributeReader* reader = nullptr;
     if (StunAttributeTypeCast::TryCast(header->attributeType, &type)) {
-        reader = attributeReaderFactory_->CreateStunAttributeReader(type);
+        reader = attributeReaderFactory_->CreateStunAttributeReader(type).get();
     } else {
         // RFC 5389, section 7.3: an unknown comprehension-optional attribute is ignored; an unknown
         // comprehension-required one is kept by type so the request can be answered with 420.
-        reader = attributeReaderFactory_->CreateStunAttributeReader(StunAttributeType::kUnknown);
+        reader = attributeReaderFactory_->CreateStunAttributeReader(StunAttributeType::kUnknown).get();
         if (header->attributeType < kFirstComprehensionOptionalAttributeType) {
             message->AddUnknownComprehensionRequiredAttribute(header->attributeType);
         }
     }
-    std::shared_ptr<IStunAttribute> attribute;
-    if (!reader->TryRead(header, value, message->GetHeader()->transactionId, &attribute)) {
+    if (!reader->TryReadInto(header, value, transactionId, message)) {
         TAVRIN_DROP_INPUT(malformedAttributeDrops)
             << "Unable to parse attribute with type [" << static_cast<StunAttributeType>(header->attributeType)
             << "], header [" << *header << "], and data buffer [" << Hex(value) << "]";
         return -1;
     }
-    message->AddAttribute(attribute);
+    *afterIntegrity = *afterIntegrity || type == StunAttributeType::kMessageIntegrity;
     return static_cast<int>(length);
 }
 

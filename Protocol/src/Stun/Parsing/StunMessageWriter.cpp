@@ -44,7 +44,9 @@ uint16_t StunMessageWriter::AddToBuffer(bool addFingerprint, const std::shared_p
                                         const StunTransactionId& transactionId, memory::Buffer2* output) const {
     // The size first, in full width: nothing is allocated or changed for a message that cannot be sent.
     size_t total = StunHeader::kSize;
-    for (const auto& attribute : message->GetAttributes()) {
+    const StunAttributeList& attributes = message->GetAttributeList();
+    for (size_t i = 0; i < attributes.GetSize(); ++i) {
+        const IStunAttribute* attribute = attributes.Get(i);
         const size_t size = attribute->GetSize();
         if (size > kMaximumAttributeValueSize) {
             TAVRIN_DEBUG_ASSERT(false, "Stun attribute [" << attribute->GetAttributeType() << "] of [" << size
@@ -53,7 +55,7 @@ uint16_t StunMessageWriter::AddToBuffer(bool addFingerprint, const std::shared_p
         }
         total += StunAttributeHeader::kSize + StunAttributeHeader::PaddedLength(size);
     }
-    const boost::optional<std::string>& password = message->GetPassword();
+    const boost::optional<std::string_view> password = message->GetPassword();
     total += password ? kIntegrityAttributeSize : 0;
     total += addFingerprint ? kFingerprintAttributeSize : 0;
     if (total > kMaximumMessageSize) {
@@ -68,8 +70,8 @@ uint16_t StunMessageWriter::AddToBuffer(bool addFingerprint, const std::shared_p
 
     const uint16_t messageType =
         StunHeader::GenerateStunMessageType(message->GetMessageClass(), message->GetMessageMethod());
-    message->SetHeader(std::make_shared<StunHeader>(messageType, static_cast<uint16_t>(total - StunHeader::kSize),
-                                                    StunHeader::kMagicCookie, transactionId));
+    message->SetHeader(StunHeader(messageType, static_cast<uint16_t>(total - StunHeader::kSize),
+                                  StunHeader::kMagicCookie, transactionId));
     uint8_t header[StunHeader::kSize];
     memory::NetworkByteOrder::Write<uint16_t>(header, messageType);
     memory::NetworkByteOrder::Write<uint16_t>(header + 2, static_cast<uint16_t>(total - StunHeader::kSize));
@@ -78,8 +80,11 @@ uint16_t StunMessageWriter::AddToBuffer(bool addFingerprint, const std::shared_p
     memory::Buffer2ViewAccessor::WriteBytes(view, 0, header, sizeof(header));
 
     size_t offset = StunHeader::kSize;
-    for (const auto& attribute : message->GetAttributes()) {
-        const uint16_t taken = AddAttributeToBuffer(transactionId, view, static_cast<uint16_t>(offset), attribute);
+    // The count before MESSAGE-INTEGRITY and FINGERPRINT join the list.
+    const size_t count = attributes.GetSize();
+    for (size_t i = 0; i < count; ++i) {
+        const uint16_t taken =
+            AddAttributeToBuffer(transactionId, view, static_cast<uint16_t>(offset), *attributes.Get(i));
         if (taken == 0) {
             return 0;
         }
@@ -89,15 +94,13 @@ uint16_t StunMessageWriter::AddToBuffer(bool addFingerprint, const std::shared_p
     if (password) {
         std::array<uint8_t, StunMessageIntegrityAttribute::kSize> integrity;
         CalculateMessageIntegrity(*message, *password, View(view).Slice(0, offset), integrity.data());
-        auto attribute = std::make_shared<StunMessageIntegrityAttribute>(integrity);
-        message->AddAttribute(attribute);
+        const auto& attribute = message->EmplaceAttribute<StunMessageIntegrityAttribute>(integrity);
         offset += AddAttributeToBuffer(transactionId, view, static_cast<uint16_t>(offset), attribute);
     }
     if (addFingerprint) {
         // Over everything before it, the header's final length included (RFC 5389, section 15.5).
         const uint32_t fingerprint = checksumCalculator_->CalculateCrc32(View(view).Slice(0, offset));
-        auto attribute = std::make_shared<StunFingerprintAttribute>(fingerprint);
-        message->AddAttribute(attribute);
+        const auto& attribute = message->EmplaceAttribute<StunFingerprintAttribute>(fingerprint);
         offset += AddAttributeToBuffer(transactionId, view, static_cast<uint16_t>(offset), attribute);
     }
     TAVRIN_CHECK(offset == total, "Stun message written with [" << offset << "] of [" << total << "] bytes");
@@ -106,10 +109,9 @@ uint16_t StunMessageWriter::AddToBuffer(bool addFingerprint, const std::shared_p
 }
 
 uint16_t StunMessageWriter::AddAttributeToBuffer(const StunTransactionId& transactionId, const WritableView& view,
-                                                 uint16_t offset,
-                                                 const std::shared_ptr<IStunAttribute>& attribute) const {
-    const size_t size = attribute->GetSize();
-    const StunAttributeType type = attribute->GetAttributeType();
+                                                 uint16_t offset, const IStunAttribute& attribute) const {
+    const size_t size = attribute.GetSize();
+    const StunAttributeType type = attribute.GetAttributeType();
     const size_t padded = StunAttributeHeader::PaddedLength(size);
     const size_t end = size_t{offset} + StunAttributeHeader::kSize + padded;
     if (size > kMaximumAttributeValueSize || end > view.GetSize() || end > kMaximumMessageSize) {
@@ -123,10 +125,13 @@ uint16_t StunMessageWriter::AddAttributeToBuffer(const StunTransactionId& transa
     memory::Buffer2ViewAccessor::WriteBytes(view, offset, header, sizeof(header));
     // The attribute's writer sees only the room the attribute announced, so it cannot write over the next.
     const size_t valueOffset = size_t{offset} + StunAttributeHeader::kSize;
+    // A pointer that owns nothing: the writer uses the attribute within the call only.
+    const std::shared_ptr<IStunAttribute> borrowed(std::shared_ptr<IStunAttribute>(),
+                                                   const_cast<IStunAttribute*>(&attribute));
     const size_t written = attributeWriterFactory_->CreateStunAttributeWriter(type)->AddToBuffer(
-        attribute, transactionId, view.Slice(0, valueOffset + size), valueOffset);
+        borrowed, transactionId, view.Slice(0, valueOffset + size), valueOffset);
     if (written != size) {
-        TAVRIN_DEBUG_ASSERT(false, "Stun attribute [" << *attribute << "] was written with [" << written << "] of ["
+        TAVRIN_DEBUG_ASSERT(false, "Stun attribute [" << attribute << "] was written with [" << written << "] of ["
                                                       << size << "] bytes");
         return 0;
     }
@@ -134,7 +139,7 @@ uint16_t StunMessageWriter::AddAttributeToBuffer(const StunTransactionId& transa
     return static_cast<uint16_t>(StunAttributeHeader::kSize + padded);
 }
 
-void StunMessageWriter::CalculateMessageIntegrity(const StunMessage& message, const std::string& password,
+void StunMessageWriter::CalculateMessageIntegrity(const StunMessage& message, std::string_view password,
                                                   const View& messageBeforeIntegrity, uint8_t* out) const {
     std::string realm;
     if (message.TryGetRealm(&realm)) {
@@ -143,8 +148,8 @@ void StunMessageWriter::CalculateMessageIntegrity(const StunMessage& message, co
             TAVRIN_DEBUG_ASSERT(false, "Unable to get username from stun message");
         }
         TAVRIN_ASSERT_SAME_THREAD_FOR(threadAsserter_, "add message integrity with credentials");
-        StunUtilities::CalculateMessageIntegrity(hmacCalculator_, md5Calculator_, userName, realm, password,
-                                                 messageBeforeIntegrity, out);
+        StunUtilities::CalculateMessageIntegrity(hmacCalculator_, md5Calculator_, userName, realm,
+                                                 std::string(password), messageBeforeIntegrity, out);
         return;
     }
     TAVRIN_ASSERT_SAME_THREAD_FOR(threadAsserter_, "add message integrity");

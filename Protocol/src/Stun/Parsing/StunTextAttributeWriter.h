@@ -12,13 +12,13 @@ namespace stun {
 namespace parsing {
 
 // Writes the bytes of the text that kGetter gives, unchanged.
-template <typename Attribute, const std::string& (Attribute::*kGetter)() const>
+template <typename Attribute, auto kGetter>
 class StunTextAttributeWriter : public StunAttributeWriterBase<StunTextAttributeWriter<Attribute, kGetter>, Attribute> {
 public:
     template <typename Destination>
     size_t Write(const Attribute& attribute, const StunTransactionId& /*transactionId*/, const Destination& destination,
                  size_t offset) const {
-        const std::string& text = (attribute.*kGetter)();
+        const auto& text = (attribute.*kGetter)();
         StunAttributeValue::Write(destination, offset, text.data(), text.size());
         return text.size();
     }

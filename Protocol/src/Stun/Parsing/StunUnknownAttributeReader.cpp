@@ -19,19 +19,19 @@ StunAttributeType TypeOf(const std::shared_ptr<StunAttributeHeader>& header) {
 bool StunUnknownAttributeReader::Read(const std::shared_ptr<StunAttributeHeader>& header,
                                       const memory::OwningBufferIterator& value,
                                       const StunTransactionId& /*transactionId*/,
-                                      std::shared_ptr<IStunAttribute>* attribute) const {
+                                      const StunAttributeSink* attribute) const {
     StunUnknownAttributeContent content(
         value.buffer->Slice(value.iterator.GetPosition(), value.iterator.GetBytesLeft()));
-    *attribute = std::make_shared<StunUnknownAttribute>(std::move(content), TypeOf(header));
+    attribute->Make<StunUnknownAttribute>(std::move(content), TypeOf(header));
     return true;
 }
 
 bool StunUnknownAttributeReader::Read(const std::shared_ptr<StunAttributeHeader>& header,
                                       const memory::Buffer2View<const uint8_t*>& value,
                                       const StunTransactionId& /*transactionId*/,
-                                      std::shared_ptr<IStunAttribute>* attribute) const {
+                                      const StunAttributeSink* attribute) const {
     StunUnknownAttributeContent content{memory::Buffer2(value)};
-    *attribute = std::make_shared<StunUnknownAttribute>(std::move(content), TypeOf(header));
+    attribute->Make<StunUnknownAttribute>(std::move(content), TypeOf(header));
     return true;
 }
 

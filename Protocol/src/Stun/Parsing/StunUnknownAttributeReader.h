@@ -15,9 +15,9 @@ namespace parsing {
 class StunUnknownAttributeReader final : public StunAttributeReaderBase<StunUnknownAttributeReader> {
 public:
     bool Read(const std::shared_ptr<StunAttributeHeader>& header, const memory::OwningBufferIterator& value,
-              const StunTransactionId& transactionId, std::shared_ptr<IStunAttribute>* attribute) const;
+              const StunTransactionId& transactionId, const StunAttributeSink* attribute) const;
     bool Read(const std::shared_ptr<StunAttributeHeader>& header, const memory::Buffer2View<const uint8_t*>& value,
-              const StunTransactionId& transactionId, std::shared_ptr<IStunAttribute>* attribute) const;
+              const StunTransactionId& transactionId, const StunAttributeSink* attribute) const;
 };
 
 }  // namespace parsing

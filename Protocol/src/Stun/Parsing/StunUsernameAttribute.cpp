@@ -6,19 +6,20 @@ namespace stun {
 namespace parsing {
 
 void StunUsernameAttribute::Print(std::ostream* stream) const {
-    *stream << kClassName << "[Username=" << username_ << "]";
+    *stream << kClassName << "[Username=" << username_.View() << "]";
 }
 
 bool StunUsernameAttribute::TryGetUsernamePair(std::string* first, std::string* second) const {
-    if (username_.size() < kFirstFragmentLength) {
+    const std::string_view username = username_.View();
+    if (username.size() < kFirstFragmentLength) {
         return false;
     }
-    *first = username_.substr(0, kFirstFragmentLength);
+    *first = username.substr(0, kFirstFragmentLength);
     size_t rest = kFirstFragmentLength;
-    if (username_.size() > kFirstFragmentLength && username_[kFirstFragmentLength] == ':') {
+    if (username.size() > kFirstFragmentLength && username[kFirstFragmentLength] == ':') {
         ++rest;
     }
-    *second = username_.substr(rest);
+    *second = username.substr(rest);
     return true;
 }
 

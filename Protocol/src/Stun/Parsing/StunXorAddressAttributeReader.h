@@ -16,12 +16,12 @@ class StunXorAddressAttributeReader : public StunAttributeReaderBase<StunXorAddr
 public:
     template <typename Value>
     bool Read(const std::shared_ptr<StunAttributeHeader>& /*header*/, const Value& value,
-              const StunTransactionId& transactionId, std::shared_ptr<IStunAttribute>* attribute) const {
+              const StunTransactionId& transactionId, const StunAttributeSink* attribute) const {
         StunMappedAddress address;
         if (!StunXorAddressCodec::TryRead(value, transactionId, &address)) {
             return false;
         }
-        *attribute = std::make_shared<Attribute>(address);
+        attribute->Make<Attribute>(address);
         return true;
     }
 };

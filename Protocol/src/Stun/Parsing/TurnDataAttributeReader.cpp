@@ -7,18 +7,18 @@ namespace parsing {
 bool TurnDataAttributeReader::Read(const std::shared_ptr<StunAttributeHeader>& /*header*/,
                                    const memory::OwningBufferIterator& value,
                                    const StunTransactionId& /*transactionId*/,
-                                   std::shared_ptr<IStunAttribute>* attribute) const {
+                                   const StunAttributeSink* attribute) const {
     TurnDataAttributeContent content(value.buffer->Slice(value.iterator.GetPosition(), value.iterator.GetBytesLeft()));
-    *attribute = std::make_shared<TurnDataAttribute>(std::move(content));
+    attribute->Make<TurnDataAttribute>(std::move(content));
     return true;
 }
 
 bool TurnDataAttributeReader::Read(const std::shared_ptr<StunAttributeHeader>& /*header*/,
                                    const memory::Buffer2View<const uint8_t*>& value,
                                    const StunTransactionId& /*transactionId*/,
-                                   std::shared_ptr<IStunAttribute>* attribute) const {
+                                   const StunAttributeSink* attribute) const {
     TurnDataAttributeContent content{memory::Buffer2(value)};
-    *attribute = std::make_shared<TurnDataAttribute>(std::move(content));
+    attribute->Make<TurnDataAttribute>(std::move(content));
     return true;
 }
 

@@ -14,9 +14,9 @@ namespace parsing {
 class TurnDataAttributeReader final : public StunAttributeReaderBase<TurnDataAttributeReader> {
 public:
     bool Read(const std::shared_ptr<StunAttributeHeader>& header, const memory::OwningBufferIterator& value,
-              const StunTransactionId& transactionId, std::shared_ptr<IStunAttribute>* attribute) const;
+              const StunTransactionId& transactionId, const StunAttributeSink* attribute) const;
     bool Read(const std::shared_ptr<StunAttributeHeader>& header, const memory::Buffer2View<const uint8_t*>& value,
-              const StunTransactionId& transactionId, std::shared_ptr<IStunAttribute>* attribute) const;
+              const StunTransactionId& transactionId, const StunAttributeSink* attribute) const;
 };
 
 }  // namespace parsing

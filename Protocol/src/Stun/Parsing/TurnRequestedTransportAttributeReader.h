@@ -24,7 +24,7 @@ public:
 
     template <typename Value>
     bool Read(const std::shared_ptr<StunAttributeHeader>& /*header*/, const Value& value,
-              const StunTransactionId& /*transactionId*/, std::shared_ptr<IStunAttribute>* attribute) const {
+              const StunTransactionId& /*transactionId*/, const StunAttributeSink* attribute) const {
         const size_t length = StunAttributeValue::GetLength(value);
         if (length < kLength) {
             return false;
@@ -37,7 +37,7 @@ public:
             return false;
         }
         const auto rffu = StunAttributeValue::ReadInteger<system::Uint24_t>(value, 1);
-        *attribute = std::make_shared<TurnRequestedTransportAttribute>(protocol, rffu);
+        attribute->Make<TurnRequestedTransportAttribute>(protocol, rffu);
         return length == kLength;
     }
 };

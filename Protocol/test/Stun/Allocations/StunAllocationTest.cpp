@@ -21,11 +21,10 @@ namespace {
 
 using tavrin::test::CountedAllocations;
 
-// Each attribute is an object of its own; besides them, the message and its list, the texts longer than
-// the short-string buffer, the header and the buffer written.
-constexpr uint64_t kMostBuildAllocations = 12;
-// The same for a message read; one attribute header serves all its attributes.
-constexpr uint64_t kMostValidateAllocations = 11;
+// The message and the buffer written: the attributes, the header and the short texts live in the message.
+constexpr uint64_t kMostBuildAllocations = 2;
+// The header read and the message: its attributes are made in the message, its bytes shared with the buffer.
+constexpr uint64_t kMostValidateAllocations = 2;
 
 TEST(StunAllocationTest, AConnectivityCheckBuildsWithinItsAllocationBudget) {
     StunCodec codec;
@@ -34,10 +33,10 @@ TEST(StunAllocationTest, AConnectivityCheckBuildsWithinItsAllocationBudget) {
     const auto build = [&] {
         auto message = codec.messageFactory->CreateStunMessage(parsing::StunMessageClass::kRequest,
                                                                parsing::StunMessageMethod::kBinding);
-        message->AddAttribute(std::make_shared<parsing::StunUsernameAttribute>(username));
-        message->AddAttribute(std::make_shared<parsing::StunPriorityAttribute>(1853693695));
-        message->AddAttribute(std::make_shared<parsing::StunIceControllingAttribute>(0x0102030405060708));
-        message->AddAttribute(std::make_shared<parsing::StunUseCandidateAttribute>());
+        message->EmplaceAttribute<parsing::StunUsernameAttribute>(username);
+        message->EmplaceAttribute<parsing::StunPriorityAttribute>(1853693695);
+        message->EmplaceAttribute<parsing::StunIceControllingAttribute>(0x0102030405060708);
+        message->EmplaceAttribute<parsing::StunUseCandidateAttribute>();
         message->SetPassword(password);
         memory::Buffer2 output;
         return codec.writer->AddToBuffer(true, message, {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}}, &output);

@@ -46,11 +46,12 @@ TEST(StunChecksumCalculatorTest, GivesTheCheckValuesOfTheCrc) {
     EXPECT_EQ(calculator.CalculateCrc32(AsIBuffer(FromText("123456789"))), 0x98A06C68u);
 }
 
-// Every length around the eight-byte steps, at every alignment, against the byte-wise reference.
+// Every length around the eight-byte steps and the 16- and 64-byte folds, at every alignment, against
+// the byte-wise reference.
 TEST(StunChecksumCalculatorTest, MatchesTheByteWiseCrcAtEveryLengthAndAlignment) {
     std::mt19937 random(5389);
     const StunChecksumCalculator calculator;
-    for (size_t length = 0; length <= 70; ++length) {
+    for (size_t length = 0; length <= 300; ++length) {
         for (size_t alignment = 0; alignment < 8; ++alignment) {
             Bytes bytes(alignment + length);
             for (auto& byte : bytes) {

@@ -421,6 +421,14 @@ const std::vector<std::string> kRefusedLines = {
     "a=candidate:1 1 udp 5 1.2.3.4 9 xyz relay",
     "a=candidate:1 1 udp 5 1.2.3.4 9 typ host rport 9x",
     "a=candidate:1 1 udp 5 1.2.3.4 9 typ host generation  0",
+    // a byte that no field may hold: a tab, a DEL or another control byte, first, inside or last
+    "a=candidate:1 1 udp 5 1.2.3.4\t9 typ host",
+    "a=candidate:\x7f 1 udp 5 1.2.3.4 9 typ host",
+    "a=candidate:1 1 udp 5 1.2.\x01.4 9 typ host",
+    "a=candidate:1 1 udp 5 1.2.3.4 9 typ host\x7f",
+    "a=candidate:1 1 udp 5 1.2.3.4 9 typ host generation 0\x1f",
+    "a=candidate:1 1 udp 5 1.2.3.4 9 typ host raddr \x7f"
+    "1.2.3.4",
     "a=crypto:1 AES_CM_128_HMAC_SHA1_80",
     "a=crypto:1 F8_128_HMAC_SHA1_80 inline:a",
     "a=crypto:1 aes_cm_128_hmac_sha1_80 inline:a",

@@ -135,8 +135,10 @@ bool SdpAttributeValueCodecFactory::TryGetType(std::string_view name, SdpAttribu
     if (name.size() >= typesByLength_.size()) {
         return false;
     }
+    // Names of one length share their starts ("x-", "rtcp-", "ice-") more often than their last
+    // bytes: the last byte rules out most before the whole name is compared.
     for (const auto& entry : typesByLength_[name.size()]) {
-        if (entry.first == name) {
+        if ((name.empty() || entry.first.back() == name.back()) && entry.first == name) {
             *type = entry.second;
             return true;
         }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -27,8 +28,16 @@ SdpReader::SdpReader(std::shared_ptr<const SdpBuilderFactory> builderFactory,
 namespace {
 
 // RFC 8866 5: a description with a type letter the reader does not understand is rejected.
+constexpr std::array<bool, 256> kLineTypes = [] {
+    std::array<bool, 256> types{};
+    for (const char letter : std::string_view("vosiuepcbtrzkam")) {
+        types[static_cast<uint8_t>(letter)] = true;
+    }
+    return types;
+}();
+
 bool IsLineType(char letter) {
-    return letter != '\0' && std::string_view("vosiuepcbtrzkam").find(letter) != std::string_view::npos;
+    return kLineTypes[static_cast<uint8_t>(letter)];
 }
 
 }  // namespace

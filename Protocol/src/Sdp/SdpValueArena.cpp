@@ -9,8 +9,6 @@ namespace sdp {
 
 namespace {
 
-thread_local SdpValueArena* currentArena = nullptr;
-
 char* Aligned(char* next, std::size_t alignment) {
     const auto address = reinterpret_cast<std::uintptr_t>(next);
     return reinterpret_cast<char*>((address + alignment - 1) & ~(static_cast<std::uintptr_t>(alignment) - 1));
@@ -60,17 +58,13 @@ void* SdpValueArena::Allocate(std::size_t size, std::size_t alignment) {
     return start;
 }
 
-SdpValueArena::Scope::Scope() : previous_(currentArena), arena_(Create()) {
-    currentArena = arena_;
+SdpValueArena::Scope::Scope() : previous_(current_), arena_(Create()) {
+    current_ = arena_;
 }
 
 SdpValueArena::Scope::~Scope() {
-    currentArena = previous_;
+    current_ = previous_;
     arena_->EndScope();
-}
-
-SdpValueArena* SdpValueArena::Current() {
-    return currentArena;
 }
 
 }  // namespace sdp

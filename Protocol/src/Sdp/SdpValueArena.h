@@ -51,12 +51,14 @@ public:
     };
 
     // The arena of the calling thread's innermost scope; null outside every scope.
-    static SdpValueArena* Current();
+    static SdpValueArena* Current() { return current_; }
 
 private:
     struct Block {
         Block* previous;
     };
+
+    static inline thread_local SdpValueArena* current_ = nullptr;
 
     // The share of the open scope: more than a scope could ever hand out.
     static constexpr int64_t kScopeShare = int64_t{1} << 62;

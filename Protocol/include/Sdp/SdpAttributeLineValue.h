@@ -17,7 +17,7 @@ namespace sdp {
 // unknown-attribute name and its value's key.
 class SdpAttributeLineValue final : public ISdpLineValue {
 public:
-    explicit SdpAttributeLineValue(const SdpAttributeLineValueContent& content);
+    explicit SdpAttributeLineValue(SdpAttributeLineValueContent content);
 
     SdpAttributeValueType GetAttributeType() const { return attributeType_; }
     const std::shared_ptr<ISdpAttributeValue>& GetAttributeValue() const { return attributeValue_; }

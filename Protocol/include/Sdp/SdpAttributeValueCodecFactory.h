@@ -8,7 +8,8 @@
 #include <array>
 #include <memory>
 #include <string_view>
-#include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace tavrin {
 namespace protocol {
@@ -37,7 +38,8 @@ private:
 
     std::array<std::shared_ptr<const ISdpAttributeValueReader>, 256> readers_;
     std::array<std::shared_ptr<const ISdpAttributeValueWriter>, 256> writers_;
-    std::unordered_map<std::string_view, SdpAttributeValueType> types_;
+    // The names by length: a name is compared only with the few of its length, without a hash.
+    std::vector<std::vector<std::pair<std::string_view, SdpAttributeValueType>>> typesByLength_;
 };
 
 }  // namespace sdp

@@ -2,7 +2,11 @@
 
 #include "Protocol/Sdp/SdpRtpPayloadType.h"
 
-#include <set>
+#include <boost/container/flat_set.hpp>
+#include <boost/container/small_vector.hpp>
+
+#include <functional>
+#include <utility>
 #include <vector>
 
 namespace tavrin {
@@ -10,18 +14,22 @@ namespace protocol {
 namespace sdp {
 
 // The payload formats of an m= line: the list in line order (repeats kept) and the set of the
-// distinct payload types.
+// distinct payload types, ascending.
 class SdpMediaPayloadFormats {
 public:
-    explicit SdpMediaPayloadFormats(const std::vector<SdpRtpPayloadType>& payloadTypes)
-        : list_(payloadTypes), set_(payloadTypes.begin(), payloadTypes.end()) {}
+    // Sorted in place: up to 16 distinct payload types take no allocation of their own.
+    using PayloadTypeSet = boost::container::flat_set<SdpRtpPayloadType, std::less<SdpRtpPayloadType>,
+                                                      boost::container::small_vector<SdpRtpPayloadType, 16>>;
+
+    explicit SdpMediaPayloadFormats(std::vector<SdpRtpPayloadType> payloadTypes)
+        : list_(std::move(payloadTypes)), set_(list_.begin(), list_.end()) {}
 
     const std::vector<SdpRtpPayloadType>& GetList() const { return list_; }
-    const std::set<SdpRtpPayloadType>& GetSet() const { return set_; }
+    const PayloadTypeSet& GetSet() const { return set_; }
 
 private:
     std::vector<SdpRtpPayloadType> list_;
-    std::set<SdpRtpPayloadType> set_;
+    PayloadTypeSet set_;
 };
 
 }  // namespace sdp

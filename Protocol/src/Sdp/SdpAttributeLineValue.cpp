@@ -2,14 +2,16 @@
 
 #include "Sdp/SdpHashing.h"
 
+#include <utility>
+
 namespace tavrin {
 namespace protocol {
 namespace sdp {
 
-SdpAttributeLineValue::SdpAttributeLineValue(const SdpAttributeLineValueContent& content)
+SdpAttributeLineValue::SdpAttributeLineValue(SdpAttributeLineValueContent content)
     : attributeType_(content.AttributeType),
-      attributeValue_(content.AttributeValue),
-      unknownAttributeDescription_(content.UnknownAttributeDescription) {}
+      attributeValue_(std::move(content.AttributeValue)),
+      unknownAttributeDescription_(std::move(content.UnknownAttributeDescription)) {}
 
 void SdpAttributeLineValue::Print(std::ostream* stream) const {
     *stream << "SdpAttributeLineValue[Attribute[" << attributeType_ << "], Value[";

@@ -4,6 +4,8 @@
 #include "Protocol/Sdp/SdpAttributeLineValue.h"
 #include "Sdp/SdpParseUtilities.h"
 
+#include <utility>
+
 namespace tavrin {
 namespace protocol {
 namespace sdp {
@@ -37,7 +39,7 @@ bool SdpAttributeLineValueCodec::TryRead(SdpLineValueType /*type*/, std::string_
              ->TryRead(content.AttributeType, attributeValue, &content.AttributeValue)) {
         return false;
     }
-    *result = lineFactory_->CreateSdpAttributeLineValue(content);
+    *result = lineFactory_->CreateSdpAttributeLineValue(std::move(content));
     return true;
 }
 

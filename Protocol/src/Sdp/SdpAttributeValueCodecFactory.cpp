@@ -47,6 +47,8 @@
 #include "Sdp/SdpXOriginToolAttributeValueCodec.h"
 #include "Sdp/SdpXTransportAttributeValueCodec.h"
 
+#include <algorithm>
+
 namespace tavrin {
 namespace protocol {
 namespace sdp {
@@ -108,7 +110,16 @@ SdpAttributeValueCodecFactory::SdpAttributeValueCodecFactory(const std::shared_p
     for (int number = 0; number < 255; ++number) {
         const auto type = static_cast<SdpAttributeValueType>(number);
         if (const char* name = GetSdpAttributeName(type)) {
-            types_.emplace(name, type);
+            const std::string_view text(name);
+            if (typesByLength_.size() <= text.size()) {
+                typesByLength_.resize(text.size() + 1);
+            }
+            auto& ofLength = typesByLength_[text.size()];
+            // The first type of a name keeps it, as the first insertion of a map would.
+            if (std::none_of(ofLength.begin(), ofLength.end(),
+                             [&](const auto& entry) { return entry.first == text; })) {
+                ofLength.emplace_back(text, type);
+            }
         }
     }
 }
@@ -121,12 +132,18 @@ void SdpAttributeValueCodecFactory::Add(SdpAttributeValueType type) {
 }
 
 bool SdpAttributeValueCodecFactory::TryGetType(std::string_view name, SdpAttributeValueType* type) const {
-    const auto found = types_.find(name);
-    if (found == types_.end()) {
+    if (name.size() >= typesByLength_.size()) {
         return false;
     }
-    *type = found->second;
-    return true;
+    // Names of one length share their starts ("x-", "rtcp-", "ice-") more often than their last
+    // bytes: the last byte rules out most before the whole name is compared.
+    for (const auto& entry : typesByLength_[name.size()]) {
+        if ((name.empty() || entry.first.back() == name.back()) && entry.first == name) {
+            *type = entry.second;
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace sdp

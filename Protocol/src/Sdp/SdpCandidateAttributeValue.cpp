@@ -47,7 +47,8 @@ std::size_t SdpCandidateAttributeValue::KeyHash() const {
     boost::hash_combine(seed, HashText(content_.ConnectionAddress));
     boost::hash_combine(seed, content_.Port.GetValue());
     boost::hash_combine(seed, content_.CandidateType.Hash());
-    boost::hash_combine(seed, HashText(content_.RelatedAddress ? *content_.RelatedAddress : std::string()));
+    boost::hash_combine(
+        seed, HashText(content_.RelatedAddress ? std::string_view(*content_.RelatedAddress) : std::string_view()));
     boost::hash_combine(seed, content_.RelatedPort ? content_.RelatedPort->GetValue() : uint16_t{0});
     return seed;
 }

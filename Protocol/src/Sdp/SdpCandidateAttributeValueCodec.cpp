@@ -12,10 +12,18 @@ namespace sdp {
 
 namespace {
 
-// The next blank-separated field; false when it is empty (two blanks in a row, or nothing left).
+// The next blank-separated field; false when it is empty (two blanks in a row, or nothing left) or
+// holds a byte that no token holds. One walk over the field finds its end and checks its bytes.
 bool TryNextToken(std::string_view* rest, std::string_view* token) {
-    *token = SdpParseUtilities::NextField(rest, ' ');
-    return SdpParseUtilities::IsToken(*token);
+    std::size_t end = 0;
+    bool valid = true;
+    for (; end < rest->size() && (*rest)[end] != ' '; ++end) {
+        const auto byte = static_cast<unsigned char>((*rest)[end]);
+        valid &= byte > 0x20 && byte != 0x7F;
+    }
+    *token = rest->substr(0, end);
+    *rest = end < rest->size() ? rest->substr(end + 1) : std::string_view();
+    return valid && end > 0;
 }
 
 }  // namespace

@@ -16,16 +16,27 @@ bool IsExtensionId(HeaderExtensionElementId id) {
     return (id >= 1 && id <= 255) || (id >= 4096 && id <= 4351);
 }
 
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+// Byte by byte: find_first_of over a set looks each byte up in the set.
 std::string_view SkipBlanks(std::string_view text) {
-    const std::size_t start = text.find_first_not_of(kBlanks);
-    return start == std::string_view::npos ? std::string_view() : text.substr(start);
+    std::size_t start = 0;
+    while (start < text.size() && IsBlank(text[start])) {
+        ++start;
+    }
+    return text.substr(start);
 }
 
 std::string_view NextWord(std::string_view* rest) {
     *rest = SkipBlanks(*rest);
-    const std::size_t end = rest->find_first_of(kBlanks);
+    std::size_t end = 0;
+    while (end < rest->size() && !IsBlank((*rest)[end])) {
+        ++end;
+    }
     const std::string_view word = rest->substr(0, end);
-    *rest = end == std::string_view::npos ? std::string_view() : rest->substr(end);
+    rest->remove_prefix(end);
     return word;
 }
 

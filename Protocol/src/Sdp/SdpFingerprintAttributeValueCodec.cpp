@@ -2,6 +2,7 @@
 
 #include "Protocol/Sdp/SdpFingerprintAttributeValue.h"
 #include "Sdp/SdpParseUtilities.h"
+#include "Sdp/SdpValueArena.h"
 
 #include <cctype>
 
@@ -86,7 +87,7 @@ bool SdpFingerprintAttributeValueCodec::TryRead(SdpAttributeValueType /*type*/, 
     SdpFingerprintAttributeValueContent content;
     content.HashFunction = SdpStringEnum<SdpMessageDigestType>(std::string(hashFunction));
     content.Fingerprint = std::string(fingerprint);
-    *result = std::make_shared<SdpFingerprintAttributeValue>(content);
+    *result = MakeSdpValue<SdpFingerprintAttributeValue>(content);
     return true;
 }
 

@@ -3,6 +3,8 @@
 #include "Protocol/Sdp/SdpUnknownLineValue.h"
 #include "Sdp/SdpValueArena.h"
 
+#include <utility>
+
 namespace tavrin {
 namespace protocol {
 namespace sdp {
@@ -10,6 +12,11 @@ namespace sdp {
 std::shared_ptr<SdpAttributeLineValue> SdpLineFactory::CreateSdpAttributeLineValue(
     const SdpAttributeLineValueContent& content) const {
     return MakeSdpValue<SdpAttributeLineValue>(content);
+}
+
+std::shared_ptr<SdpAttributeLineValue> SdpLineFactory::CreateSdpAttributeLineValue(
+    SdpAttributeLineValueContent&& content) const {
+    return MakeSdpValue<SdpAttributeLineValue>(std::move(content));
 }
 
 std::shared_ptr<ISdpLineValue> SdpLineFactory::CreateSdpUnknownLineValue(SdpLineValueType type,

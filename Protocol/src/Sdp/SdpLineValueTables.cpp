@@ -25,6 +25,9 @@ auto* FindEntry(Entries& entries, Key key) {
 
 void SdpLineValueTables::Assign(ISdpHasLineValue::LineValues lines) {
     lines_ = std::move(lines);
+}
+
+void SdpLineValueTables::Index() const {
     // Counted first, so that every list is allocated once at its size.
     std::array<uint32_t, 256> letters{};
     std::array<uint32_t, 256> attributeTypes{};
@@ -106,10 +109,12 @@ bool SdpLineValueTables::TryGetAttributeLines(SdpAttributeValueType type,
 }
 
 const ISdpHasLineValue::LineValues* SdpLineValueTables::FindLines(SdpLineValueType type) const {
+    std::call_once(indexed_, [this] { Index(); });
     return FindEntry(linesByType_, type);
 }
 
 const ISdpHasLineValue::AttributeLineValues* SdpLineValueTables::FindAttributeLines(SdpAttributeValueType type) const {
+    std::call_once(indexed_, [this] { Index(); });
     return FindEntry(attributeLinesByType_, type);
 }
 

@@ -5,6 +5,7 @@
 #include "Sdp/SdpValueArena.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace tavrin {
 namespace protocol {
@@ -74,7 +75,7 @@ bool SdpMediaLineValueCodec::TryRead(SdpLineValueType /*type*/, std::string_view
     *result = MakeSdpValue<SdpMediaLineValue>(
         SdpMediaLineValueContent{SdpStringEnum<SdpMediaValueType>(std::string(media)), network::Port(port),
                                  numberOfPorts, SdpStringEnum<SdpMediaLineProtocolType>(std::string(protocol)),
-                                 SdpMediaPayloadFormats(payloadTypes), std::move(keptText)});
+                                 SdpMediaPayloadFormats(std::move(payloadTypes)), std::move(keptText)});
     return true;
 }
 

@@ -21,7 +21,8 @@ bool SdpMsidAttributeValue::KeyEquals(const ISdpAttributeValue& other) const {
 std::size_t SdpMsidAttributeValue::KeyHash() const {
     std::size_t seed = 0;
     boost::hash_combine(seed, HashText(content_.Msid));
-    boost::hash_combine(seed, HashText(content_.MsidAppData ? *content_.MsidAppData : std::string()));
+    boost::hash_combine(seed,
+                        HashText(content_.MsidAppData ? std::string_view(*content_.MsidAppData) : std::string_view()));
     return seed;
 }
 

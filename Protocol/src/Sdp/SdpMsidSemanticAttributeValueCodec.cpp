@@ -4,6 +4,8 @@
 #include "Sdp/SdpParseUtilities.h"
 #include "Sdp/SdpValueArena.h"
 
+#include <algorithm>
+
 namespace tavrin {
 namespace protocol {
 namespace sdp {
@@ -20,6 +22,8 @@ bool SdpMsidSemanticAttributeValueCodec::TryRead(SdpAttributeValueType /*type*/,
         return false;
     }
     content.MsidSemantic = std::string(semantic);
+    // At most one identifier per blank left: the list is sized once.
+    content.MsidList.reserve(static_cast<std::size_t>(std::count(rest.begin(), rest.end(), ' ')) + 1);
     while (!rest.empty()) {
         const std::string_view identifier = SdpParseUtilities::NextField(&rest, ' ');
         if (!identifier.empty()) {

@@ -1,10 +1,14 @@
 #include "Protocol/Sdp/SdpReader.h"
 
+#include "Protocol/Sdp/SdpAttributeLineValue.h"
 #include "Protocol/Sdp/SdpMediaLineValue.h"
 #include "Sdp/SdpParseUtilities.h"
 #include "Sdp/SdpValueArena.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -24,8 +28,16 @@ SdpReader::SdpReader(std::shared_ptr<const SdpBuilderFactory> builderFactory,
 namespace {
 
 // RFC 8866 5: a description with a type letter the reader does not understand is rejected.
+constexpr std::array<bool, 256> kLineTypes = [] {
+    std::array<bool, 256> types{};
+    for (const char letter : std::string_view("vosiuepcbtrzkam")) {
+        types[static_cast<uint8_t>(letter)] = true;
+    }
+    return types;
+}();
+
 bool IsLineType(char letter) {
-    return letter != '\0' && std::string_view("vosiuepcbtrzkam").find(letter) != std::string_view::npos;
+    return kLineTypes[static_cast<uint8_t>(letter)];
 }
 
 }  // namespace
@@ -49,13 +61,35 @@ struct SectionLines {
     ISdpHasLineValue::LineValues lines;
 };
 
+// Lines of one key always fall in one group: an attribute line's key holds its attribute type, any
+// other line's its letter. A line alone in its group shares its key with no other line.
+constexpr std::size_t kKeyGroups = 512;
+
+uint16_t KeyGroupOf(const ISdpLineValue& line) {
+    if (line.GetType() == SdpLineValueType::kAttribute) {
+        if (const auto* attribute = dynamic_cast<const SdpAttributeLineValue*>(&line)) {
+            return static_cast<uint8_t>(attribute->GetAttributeType());
+        }
+    }
+    return static_cast<uint16_t>(256 + static_cast<uint8_t>(line.GetType()));
+}
+
 // True when no two of the lines from `first` on share a key (either way round): a level holds no
-// two such lines.
+// two such lines. Only the lines that share a group with another have their keys hashed.
 bool HasDistinctKeys(const ISdpHasLineValue::LineValues& lines, std::size_t first,
                      std::vector<std::pair<std::size_t, std::size_t>>* keys) {
+    boost::container::small_vector<uint16_t, 128> groups;
+    groups.reserve(lines.size() - std::min(first, lines.size()));
+    std::array<uint32_t, kKeyGroups> inGroup{};
+    for (std::size_t index = first; index < lines.size(); ++index) {
+        groups.push_back(KeyGroupOf(*lines[index]));
+        ++inGroup[groups.back()];
+    }
     keys->clear();
     for (std::size_t index = first; index < lines.size(); ++index) {
-        keys->emplace_back(lines[index]->KeyHash(), index);
+        if (inGroup[groups[index - first]] > 1) {
+            keys->emplace_back(lines[index]->KeyHash(), index);
+        }
     }
     std::sort(keys->begin(), keys->end());
     for (std::size_t start = 0; start < keys->size();) {

@@ -5,6 +5,10 @@
 #include "Sdp/SdpParseUtilities.h"
 #include "Sdp/SdpValueArena.h"
 
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
 namespace tavrin {
 namespace protocol {
 namespace sdp {
@@ -15,6 +19,42 @@ constexpr SdpRtpPayloadType kMaximumPayloadType = 127;
 
 bool IsEncodingName(std::string_view name) {
     return SdpParseUtilities::IsToken(name) && name.find('/') == std::string_view::npos;
+}
+
+// The named formats in ascending order of number, with the lengths of their names: the encoding
+// name is compared only with names of its length, and the first that matches but for ASCII case
+// wins, as it does for pipeline::TryFromStringCaseInsensitive.
+class MediaProtocolNames {
+public:
+    MediaProtocolNames() {
+        for (uint32_t number = 0; number <= UINT16_MAX; ++number) {
+            const auto protocol = static_cast<pipeline::MediaProtocol>(number);
+            if (const char* name = pipeline::detail::MediaProtocolName(protocol)) {
+                names_.push_back({protocol, name});
+            }
+        }
+    }
+
+    pipeline::MediaProtocol Find(std::string_view name) const {
+        for (const Entry& entry : names_) {
+            if (entry.name.size() == name.size() && SdpParseUtilities::EqualsIgnoreCase(entry.name, name)) {
+                return entry.protocol;
+            }
+        }
+        return pipeline::MediaProtocol::kUndefined;
+    }
+
+private:
+    struct Entry {
+        pipeline::MediaProtocol protocol;
+        std::string_view name;
+    };
+    std::vector<Entry> names_;
+};
+
+pipeline::MediaProtocol MediaProtocolOf(std::string_view encodingName) {
+    static const MediaProtocolNames names;
+    return names.Find(encodingName);
 }
 
 }  // namespace
@@ -54,10 +94,7 @@ bool SdpRtpMapAttributeValueCodec::TryRead(SdpAttributeValueType /*type*/, std::
         }
         encodingParameters = parameters;
     }
-    std::string encodingName(name);
-    auto protocol = pipeline::MediaProtocol::kUndefined;
-    pipeline::TryFromStringCaseInsensitive(encodingName.c_str(), &protocol);
-    *result = MakeSdpValue<SdpRtpMapAttributeValue>(payloadType, std::move(encodingName), protocol, clockRate,
+    *result = MakeSdpValue<SdpRtpMapAttributeValue>(payloadType, std::string(name), MediaProtocolOf(name), clockRate,
                                                     encodingParameters);
     return true;
 }

@@ -4,6 +4,8 @@
 #include "Sdp/SdpParseUtilities.h"
 #include "Sdp/SdpValueArena.h"
 
+#include <algorithm>
+
 namespace tavrin {
 namespace protocol {
 namespace sdp {
@@ -22,6 +24,8 @@ bool SdpSsrcGroupAttributeValueCodec::TryRead(SdpAttributeValueType /*type*/, st
         return false;
     }
     std::vector<SdpMediaSsrc> ssrcs;
+    // One identifier per blank-separated field: the list is sized once.
+    ssrcs.reserve(static_cast<std::size_t>(std::count(rest.begin(), rest.end(), ' ')) + 1);
     do {
         const std::string_view ssrcText = SdpParseUtilities::NextField(&rest, ' ');
         SdpMediaSsrc ssrc = 0;

@@ -26,7 +26,7 @@ bool SdpUnknownAttributeValue::KeyEquals(const ISdpAttributeValue& other) const 
 
 std::size_t SdpUnknownAttributeValue::KeyHash() const {
     std::size_t seed = 0;
-    boost::hash_combine(seed, HashText(value_ ? *value_ : std::string()));
+    boost::hash_combine(seed, HashText(value_ ? std::string_view(*value_) : std::string_view()));
     return seed;
 }
 

@@ -9,48 +9,62 @@ namespace sdp {
 
 namespace {
 
-thread_local std::shared_ptr<SdpValueArena> currentArena;
+char* Aligned(char* next, std::size_t alignment) {
+    const auto address = reinterpret_cast<std::uintptr_t>(next);
+    return reinterpret_cast<char*>((address + alignment - 1) & ~(static_cast<std::uintptr_t>(alignment) - 1));
+}
 
 }  // namespace
 
-SdpValueArena::~SdpValueArena() {
-    while (block_ != nullptr) {
-        Block* previous = block_->previous;
-        ::operator delete(block_);
-        block_ = previous;
+SdpValueArena* SdpValueArena::Create() {
+    char* memory = static_cast<char*>(::operator new(kBlockBytes));
+    auto* arena = new (memory) SdpValueArena();
+    arena->next_ = memory + sizeof(SdpValueArena);
+    arena->end_ = memory + kBlockBytes;
+    return arena;
+}
+
+void SdpValueArena::Destroy() {
+    Block* block = block_;
+    this->~SdpValueArena();
+    while (block != nullptr) {
+        Block* previous = block->previous;
+        ::operator delete(block);
+        block = previous;
+    }
+    ::operator delete(static_cast<void*>(this));
+}
+
+void SdpValueArena::EndScope() {
+    const int64_t change = handedOut_ - kScopeShare;
+    if (references_.fetch_add(change, std::memory_order_acq_rel) + change == 0) {
+        Destroy();
     }
 }
 
 void* SdpValueArena::Allocate(std::size_t size, std::size_t alignment) {
-    auto aligned = [&] {
-        const auto address = reinterpret_cast<std::uintptr_t>(next_);
-        return reinterpret_cast<char*>((address + alignment - 1) & ~(static_cast<std::uintptr_t>(alignment) - 1));
-    };
-    char* start = next_ != nullptr ? aligned() : nullptr;
-    if (start == nullptr || start + size > end_) {
+    char* start = Aligned(next_, alignment);
+    if (start + size > end_) {
         // A new block, large enough for a value bigger than a block.
         const std::size_t bytes = std::max(kBlockBytes, sizeof(Block) + size + alignment);
         auto* block = static_cast<Block*>(::operator new(bytes));
         block->previous = block_;
         block_ = block;
-        next_ = reinterpret_cast<char*>(block + 1);
         end_ = reinterpret_cast<char*>(block) + bytes;
-        start = aligned();
+        start = Aligned(reinterpret_cast<char*>(block + 1), alignment);
     }
     next_ = start + size;
+    ++handedOut_;
     return start;
 }
 
-SdpValueArena::Scope::Scope() : previous_(std::move(currentArena)) {
-    currentArena = std::make_shared<SdpValueArena>();
+SdpValueArena::Scope::Scope() : previous_(current_), arena_(Create()) {
+    current_ = arena_;
 }
 
 SdpValueArena::Scope::~Scope() {
-    currentArena = std::move(previous_);
-}
-
-const std::shared_ptr<SdpValueArena>& SdpValueArena::Current() {
-    return currentArena;
+    current_ = previous_;
+    arena_->EndScope();
 }
 
 }  // namespace sdp

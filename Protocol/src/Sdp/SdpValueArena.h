@@ -1,6 +1,8 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <new>
 #include <utility>
@@ -15,17 +17,25 @@ namespace sdp {
 //
 // A read opens a Scope on its thread; MakeSdpValue then places values in the scope's arena, and
 // makes them on the heap as make_shared does where no scope is open (a codec called on its own).
+//
+// The arena counts its values itself: the scope's thread counts what it hands out without atomics
+// and adds the count when the scope ends; a value given back, on any thread, takes one off. The
+// scope holds a large share of its own until then, so the count cannot reach zero early.
 class SdpValueArena {
 public:
     static constexpr std::size_t kBlockBytes = 16 * 1024;
 
-    SdpValueArena() = default;
-    ~SdpValueArena();
     SdpValueArena(const SdpValueArena&) = delete;
     SdpValueArena& operator=(const SdpValueArena&) = delete;
 
-    // Only ever called by the thread that holds the arena's scope.
+    // Memory for one value; only ever called by the thread that holds the arena's scope.
     void* Allocate(std::size_t size, std::size_t alignment);
+    // One value's memory given back, on any thread; the last one frees the arena.
+    void Release() {
+        if (references_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+            Destroy();
+        }
+    }
 
     // Makes the calling thread's values come from a new arena until it ends; scopes nest.
     class Scope {
@@ -36,34 +46,54 @@ public:
         Scope& operator=(const Scope&) = delete;
 
     private:
-        std::shared_ptr<SdpValueArena> previous_;
+        SdpValueArena* const previous_;
+        SdpValueArena* const arena_;
     };
 
     // The arena of the calling thread's innermost scope; null outside every scope.
-    static const std::shared_ptr<SdpValueArena>& Current();
+    static SdpValueArena* Current() { return current_; }
 
 private:
     struct Block {
         Block* previous;
     };
 
+    static inline thread_local SdpValueArena* current_ = nullptr;
+
+    // The share of the open scope: more than a scope could ever hand out.
+    static constexpr int64_t kScopeShare = int64_t{1} << 62;
+
+    SdpValueArena() = default;
+    ~SdpValueArena() = default;
+
+    // An arena placed at the start of its first block.
+    static SdpValueArena* Create();
+    // Adds what the scope handed out and gives back the scope's share.
+    void EndScope();
+    void Destroy();
+
+    std::atomic<int64_t> references_{kScopeShare};
+    // Values handed out since the scope began, counted by the scope's thread alone.
+    int64_t handedOut_ = 0;
+    // The blocks after the first, newest first.
     Block* block_ = nullptr;
     char* next_ = nullptr;
     char* end_ = nullptr;
 };
 
-// The allocator of the values placed in an arena: each keeps the arena alive; freeing is a no-op.
+// The allocator of the values placed in an arena: each value's memory counts once in the arena,
+// from its allocation to its deallocation; copies of the allocator count nothing.
 template <typename T>
 class SdpValueArenaAllocator {
 public:
     using value_type = T;
 
-    explicit SdpValueArenaAllocator(std::shared_ptr<SdpValueArena> arena) : arena_(std::move(arena)) {}
+    explicit SdpValueArenaAllocator(SdpValueArena* arena) : arena_(arena) {}
     template <typename U>
     SdpValueArenaAllocator(const SdpValueArenaAllocator<U>& other) : arena_(other.arena_) {}
 
     T* allocate(std::size_t count) { return static_cast<T*>(arena_->Allocate(count * sizeof(T), alignof(T))); }
-    void deallocate(T* /*pointer*/, std::size_t /*count*/) {}
+    void deallocate(T* /*pointer*/, std::size_t /*count*/) { arena_->Release(); }
 
     template <typename U>
     bool operator==(const SdpValueArenaAllocator<U>& other) const {
@@ -78,13 +108,13 @@ private:
     template <typename U>
     friend class SdpValueArenaAllocator;
 
-    std::shared_ptr<SdpValueArena> arena_;
+    SdpValueArena* arena_;
 };
 
 // make_shared for the values a read makes: in the thread's arena while a read is under way.
 template <typename T, typename... Arguments>
 std::shared_ptr<T> MakeSdpValue(Arguments&&... arguments) {
-    if (const auto& arena = SdpValueArena::Current()) {
+    if (SdpValueArena* arena = SdpValueArena::Current()) {
         return std::allocate_shared<T>(SdpValueArenaAllocator<T>(arena), std::forward<Arguments>(arguments)...);
     }
     return std::make_shared<T>(std::forward<Arguments>(arguments)...);

@@ -1,9 +1,13 @@
+#include "Pipeline/MediaProtocol.h"
 #include "Protocol/Sdp/SdpAttributeLineValue.h"
+#include "Protocol/Sdp/SdpRtpMapAttributeValue.h"
 
 #include "ProtocolTest/SdpCodecTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -228,6 +232,13 @@ TEST(SdpAttributeCodecRoundTripTest, AttributeNamesMatchExactlyAndUnknownNamesAr
         {"a=RTPMAP:96 opus/48000/2", SdpAttributeValueType::kUnknownAttribute, std::string("RTPMAP")},
         {"a=", SdpAttributeValueType::kUnknownAttribute, std::string("")},
         {"a=unknown attribute", SdpAttributeValueType::kUnknownAttribute, std::string("unknown attribute")},
+        // Names of one length, a known name cut short or made longer, and a name longer than any.
+        {"a=ice-ufrag:4ZcD", SdpAttributeValueType::kIceUfrag, boost::none},
+        {"a=candidate:1 1 udp 1 10.0.0.1 9 typ host", SdpAttributeValueType::kCandidate, boost::none},
+        {"a=rtpmaq:96 opus/48000", SdpAttributeValueType::kUnknownAttribute, std::string("rtpmaq")},
+        {"a=rtpma:96 opus/48000", SdpAttributeValueType::kUnknownAttribute, std::string("rtpma")},
+        {"a=rtpmapx:96 opus/48000", SdpAttributeValueType::kUnknownAttribute, std::string("rtpmapx")},
+        {"a=" + std::string(200, 'x') + ":1", SdpAttributeValueType::kUnknownAttribute, std::string(200, 'x')},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
@@ -236,6 +247,36 @@ TEST(SdpAttributeCodecRoundTripTest, AttributeNamesMatchExactlyAndUnknownNamesAr
         EXPECT_EQ(line->GetAttributeType(), c.type);
         EXPECT_EQ(line->GetAttributeValue()->GetAttributeType(), c.type);
         EXPECT_EQ(line->GetUnknownAttributeDescription(), c.unknownName);
+    }
+}
+
+// An rtpmap line names the format of its encoding name as the pipeline does, without regard to case.
+TEST(SdpAttributeCodecRoundTripTest, RtpMapEncodingNamesNameTheFormatsThePipelineNames) {
+    const SdpCodecTestSupport support;
+    std::vector<std::string> names = {"rtx", "ISAC", "H26", "H2644", "opus2", "x"};
+    for (uint32_t number = 0; number <= UINT16_MAX; ++number) {
+        if (const char* name = pipeline::detail::MediaProtocolName(static_cast<pipeline::MediaProtocol>(number))) {
+            std::string lower = name;
+            std::string upper = name;
+            for (std::size_t i = 0; i < lower.size(); ++i) {
+                lower[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(lower[i])));
+                upper[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(upper[i])));
+            }
+            names.insert(names.end(), {name, lower, upper});
+        }
+    }
+    ASSERT_GT(names.size(), 60u);
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        auto expected = pipeline::MediaProtocol::kUndefined;
+        pipeline::TryFromStringCaseInsensitive(name.c_str(), &expected);
+        const auto line =
+            std::dynamic_pointer_cast<SdpAttributeLineValue>(support.ReadLine("a=rtpmap:96 " + name + "/90000"));
+        ASSERT_NE(line, nullptr);
+        const auto rtpMap = std::dynamic_pointer_cast<SdpRtpMapAttributeValue>(line->GetAttributeValue());
+        ASSERT_NE(rtpMap, nullptr);
+        EXPECT_EQ(rtpMap->GetEncodingName(), name);
+        EXPECT_EQ(rtpMap->GetMediaProtocol(), expected);
     }
 }
 
@@ -380,6 +421,14 @@ const std::vector<std::string> kRefusedLines = {
     "a=candidate:1 1 udp 5 1.2.3.4 9 xyz relay",
     "a=candidate:1 1 udp 5 1.2.3.4 9 typ host rport 9x",
     "a=candidate:1 1 udp 5 1.2.3.4 9 typ host generation  0",
+    // a byte that no field may hold: a tab, a DEL or another control byte, first, inside or last
+    "a=candidate:1 1 udp 5 1.2.3.4\t9 typ host",
+    "a=candidate:\x7f 1 udp 5 1.2.3.4 9 typ host",
+    "a=candidate:1 1 udp 5 1.2.\x01.4 9 typ host",
+    "a=candidate:1 1 udp 5 1.2.3.4 9 typ host\x7f",
+    "a=candidate:1 1 udp 5 1.2.3.4 9 typ host generation 0\x1f",
+    "a=candidate:1 1 udp 5 1.2.3.4 9 typ host raddr \x7f"
+    "1.2.3.4",
     "a=crypto:1 AES_CM_128_HMAC_SHA1_80",
     "a=crypto:1 F8_128_HMAC_SHA1_80 inline:a",
     "a=crypto:1 aes_cm_128_hmac_sha1_80 inline:a",

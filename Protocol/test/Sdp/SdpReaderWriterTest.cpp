@@ -95,6 +95,11 @@ TEST_F(SdpReaderWriterTest, LinesTheBuildersRefuseFailTheRead) {
         "v=0\na=rtpmap:0 PCMU/8000\n",
         "v=0\nm=audio 9 RTP/AVP 0\na=group:BUNDLE 0\n",
         "v=0\nm=audio 9 RTP/AVP 0\na=ice-ufrag:abcd\na=ice-ufrag:efgh\n",
+        // one key twice among other lines of its attribute type, and among lines of other types
+        "v=0\nm=audio 9 RTP/AVP 0 8 9\na=rtpmap:0 PCMU/8000\na=rtpmap:8 PCMA/8000\na=mid:0\n"
+        "a=rtpmap:9 G722/8000\na=rtpmap:8 PCMA/16000\n",
+        "v=0\nm=audio 9 RTP/AVP 0\na=mid:0\na=rtpmap:0 PCMU/8000\na=sendrecv\na=mid:1\na=rtcp-mux\n",
+        "v=0\nm=audio 9 RTP/AVP 0\nb=AS:1\nc=IN IP4 1.2.3.4\nb=TIAS:2\nc=IN IP4 1.2.3.4\n",
     };
     for (const char* text : refused) {
         SCOPED_TRACE(text);

@@ -1,5 +1,6 @@
 #include "CommonTest/CapturedWarnings.h"
 #include "Protocol/Sdp/SdpAccessHelper.h"
+#include "ProtocolTest/SdpCodecTestSupport.h"
 #include "ProtocolTest/SdpFixtureBuilder.h"
 #include "ProtocolTest/SdpFixtures.h"
 #include "ProtocolTest/SdpTestLines.h"
@@ -95,6 +96,48 @@ TEST(SdpRemoteDescriptionTest, ThreadsQueryOneDescriptionAtOnce) {
     }
     EXPECT_EQ(wrong.load(), 0);
     EXPECT_EQ(warnings.Count(), 0u);
+}
+
+// A read description fills its lookups on the first query: threads that all start with a query get
+// the same answers as one that asks alone.
+TEST(SdpRemoteDescriptionTest, ThreadsMakeTheFirstQueriesOfAReadDescriptionAtOnce) {
+    const test::SdpCodecTestSupport support;
+    const std::string text = test::SdpFixtures::BrowserAudioVideoOffer().text;
+    tavrin::test::CapturedWarnings warnings;
+    constexpr int kThreads = 4;
+    for (int round = 0; round < 50; ++round) {
+        const auto sdp = support.Read(text);
+        ASSERT_NE(nullptr, sdp);
+        // The read itself names the unknown attributes of the offer; the queries report nothing.
+        const std::size_t readWarnings = warnings.Count();
+        std::atomic<int> ready{0};
+        std::atomic<int> wrong{0};
+        std::vector<std::thread> threads;
+        for (int i = 0; i < kThreads; ++i) {
+            threads.emplace_back([&sdp, &ready, &wrong, i] {
+                ++ready;
+                while (ready.load() < kThreads) {
+                }
+                const auto& video = sdp->GetSdpMedias()[1];
+                // Each thread's first query is a different lookup of the same two levels.
+                if (i % 2 == 0) {
+                    wrong += SdpAccessHelper::GetSsrcs(video).size() == 2 ? 0 : 1;
+                    wrong += SdpAccessHelper::GetActiveMedias(sdp).size() == 2 ? 0 : 1;
+                } else {
+                    wrong += SdpAccessHelper::GetActiveMedias(sdp).size() == 2 ? 0 : 1;
+                    wrong += video->Count(SdpLineValueType::kAttribute) > 0 ? 0 : 1;
+                }
+                std::string username;
+                wrong += SdpAccessHelper::TryGetUsername(video, &username) && username == "4ZcD" ? 0 : 1;
+                wrong += SdpAccessHelper::GetClockRates(video).size() == 5 ? 0 : 1;
+            });
+        }
+        for (auto& thread : threads) {
+            thread.join();
+        }
+        EXPECT_EQ(wrong.load(), 0);
+        EXPECT_EQ(warnings.Count(), readWarnings);
+    }
 }
 
 }  // namespace

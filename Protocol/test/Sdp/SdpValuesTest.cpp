@@ -4,6 +4,7 @@
 #include "Protocol/Sdp/SdpBool.h"
 #include "Protocol/Sdp/SdpCandidateAttributeCandidateType.h"
 #include "Protocol/Sdp/SdpMediaLineValue.h"
+#include "Protocol/Sdp/SdpMediaPayloadFormats.h"
 #include "Protocol/Sdp/SdpStringEnum.h"
 #include "ProtocolTest/SdpFixtureBuilder.h"
 #include "ProtocolTest/SdpTestLines.h"
@@ -12,7 +13,9 @@
 #include <gtest/gtest.h>
 #include <boost/optional/optional_io.hpp>
 
+#include <set>
 #include <sstream>
+#include <vector>
 
 namespace tavrin {
 namespace protocol {
@@ -26,6 +29,36 @@ std::string Printed(const T& value) {
     std::ostringstream text;
     text << value;
     return text.str();
+}
+
+// The formats of an m= line: the list as written, repeats kept; the set distinct and ascending, also
+// past the payload types that it holds in place.
+TEST(SdpMediaPayloadFormatsTest, TheListKeepsTheLineAndTheSetHoldsEachPayloadTypeOnceInOrder) {
+    std::vector<SdpRtpPayloadType> many;
+    for (SdpRtpPayloadType payloadType = 127; payloadType >= 90; --payloadType) {
+        many.push_back(payloadType);
+    }
+    const struct {
+        const char* name;
+        std::vector<SdpRtpPayloadType> list;
+    } cases[] = {
+        {"none", {}},
+        {"one", {96}},
+        {"unordered with repeats", {111, 0, 8, 111, 0, 9}},
+        {"more than the set holds in place, descending", many},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SdpMediaPayloadFormats formats(c.list);
+        EXPECT_EQ(formats.GetList(), c.list);
+        const std::set<SdpRtpPayloadType> expected(c.list.begin(), c.list.end());
+        EXPECT_EQ(std::vector<SdpRtpPayloadType>(formats.GetSet().begin(), formats.GetSet().end()),
+                  std::vector<SdpRtpPayloadType>(expected.begin(), expected.end()));
+        EXPECT_EQ(formats.GetSet().size(), expected.size());
+        for (SdpRtpPayloadType payloadType = 0; payloadType < 130; ++payloadType) {
+            ASSERT_EQ(formats.GetSet().count(payloadType), expected.count(payloadType)) << payloadType;
+        }
+    }
 }
 
 TEST(IntervalTest, ReadingTheParameterForm) {

@@ -63,6 +63,17 @@ ExtendedMediaMarker ReadExtendedMarker(const std::optional<parsing::RtpHeaderExt
     return ExtendedMediaMarker::kNone;
 }
 
+// The contributing sources the payload info holds, and the header size they make.
+void SetContributingSources(const parsing::RtpContributingSources& sources, pipeline::rtp::RtpPayloadInfo* info) {
+    const size_t count =
+        std::min<size_t>(sources.GetCount(), pipeline::rtp::RtpPayloadInfo::kMaximumContributingSources);
+    info->contributingSrcCount = static_cast<uint8_t>(count);
+    for (size_t index = 0; index < count; ++index) {
+        info->contributingSrcs[index] = sources.Get(index);
+    }
+    info->headerSize = static_cast<uint32_t>(parsing::RtpHeader::kLength + 4 * count);
+}
+
 }  // namespace
 
 RtpMessageToPipelinePayloadConverter::RtpMessageToPipelinePayloadConverter(
@@ -127,13 +138,7 @@ bool RtpMessageToPipelinePayloadConverter::TryConvert(const parsing::RtpMessage&
                                                       pipeline::MediaType mediaType, MediaProtocol mediaProtocol,
                                                       std::shared_ptr<pipeline::Payload>* payload) const {
     pipeline::rtp::RtpPayloadInfo info;
-    const size_t csrcCount = std::min<size_t>(message.contributingSources.GetCount(),
-                                              pipeline::rtp::RtpPayloadInfo::kMaximumContributingSources);
-    info.contributingSrcCount = static_cast<uint8_t>(csrcCount);
-    for (size_t index = 0; index < csrcCount; ++index) {
-        info.contributingSrcs[index] = message.contributingSources.Get(index);
-    }
-    info.headerSize = static_cast<uint32_t>(parsing::RtpHeader::kLength + 4 * csrcCount);
+    SetContributingSources(message.contributingSources, &info);
     info.extensionHeaderSize = static_cast<uint32_t>(message.GetExtensionLength());
     info.footerSize = static_cast<uint32_t>(message.GetFooterLength());
     const uint64_t size = datagram.GetTotalSize();
@@ -164,13 +169,7 @@ bool RtpMessageToPipelinePayloadConverter::TryConvertFramed(const parsing::RtpHe
         return false;
     }
     pipeline::rtp::RtpPayloadInfo info;
-    const size_t csrcCount = std::min<size_t>(layout.contributingSources.GetCount(),
-                                              pipeline::rtp::RtpPayloadInfo::kMaximumContributingSources);
-    info.contributingSrcCount = static_cast<uint8_t>(csrcCount);
-    for (size_t index = 0; index < csrcCount; ++index) {
-        info.contributingSrcs[index] = layout.contributingSources.Get(index);
-    }
-    info.headerSize = static_cast<uint32_t>(parsing::RtpHeader::kLength + 4 * csrcCount);
+    SetContributingSources(layout.contributingSources, &info);
     info.extensionHeaderSize = static_cast<uint32_t>(extension ? extension->GetBlockLength() : 0);
     info.footerSize = static_cast<uint32_t>(layout.mkiLength + layout.tagLength);
     const uint64_t total = uint64_t{info.headerSize} + info.extensionHeaderSize + info.footerSize;

@@ -49,7 +49,12 @@ public:
 
     // Fail with TavrinException when the representation is absent.
     const std::shared_ptr<const memory::IBuffer>& GetMediaData() const;
-    const memory::Buffer2& GetBuffer2() const;
+    const memory::Buffer2& GetBuffer2() const {
+        if (!mediaDataAsBuffer2_.has_value()) {
+            FailWithoutBuffer2();
+        }
+        return *mediaDataAsBuffer2_;
+    }
 
     bool HasMediaDataAsIBuffer() const { return mediaDataAsIBuffer_ != nullptr; }
     bool HasMediaDataAsBuffer2() const { return mediaDataAsBuffer2_.has_value(); }
@@ -72,6 +77,9 @@ public:
     uint8_t GetFragMarker() const { return fragMarker_; }
 
 private:
+    // Throws the TavrinException of GetBuffer2 on a payload without Buffer2 media data.
+    __attribute__((noinline, cold)) void FailWithoutBuffer2() const;
+
     friend class PayloadBuilder;
     friend class PayloadRewriter;
 

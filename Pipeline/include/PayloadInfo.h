@@ -37,7 +37,12 @@ public:
     const video::VideoPayloadInfo& GetVideoInfo() const;
     const audio::AudioPayloadInfo& GetAudioInfo() const;
     const control::ControlPayloadInfo& GetControlInfo() const;
-    const rtp::RtpPayloadInfo& GetRtpInfo() const;
+    const rtp::RtpPayloadInfo& GetRtpInfo() const {
+        if (type_ != MediaType::kRtp && type_ != MediaType::kSrtp) {
+            FailWithoutRtpInfo();
+        }
+        return storage_.rtp;
+    }
     const rtcp::RtcpPayloadInfo& GetRtcpInfo() const;
 
 private:
@@ -49,6 +54,9 @@ private:
         rtcp::RtcpPayloadInfo rtcp;
         control::ControlPayloadInfo control;
     };
+
+    // Throws the TavrinException of GetRtpInfo when the tag holds another info.
+    __attribute__((noinline, cold)) void FailWithoutRtpInfo() const;
 
     struct UndefinedTag {};
     explicit PayloadInfo(UndefinedTag) : type_(MediaType::kUndefined) {}

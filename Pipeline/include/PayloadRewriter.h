@@ -3,6 +3,7 @@
 #include "Common/Memory/Buffer2.h"
 #include "Payload.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -22,16 +23,22 @@ public:
 
     // True when the payload was handed over and the caller's reference is its only holder. A holder
     // that let go on another thread is done with the payload before it is rewritten.
-    static bool CanRewrite(const std::shared_ptr<Payload>& payload);
+    static bool CanRewrite(const std::shared_ptr<Payload>& payload) {
+        return IsSoleHolder(payload) && payload->handedOver_;
+    }
 
     // Fails with TavrinException unless CanRewrite(payload).
-    explicit PayloadRewriter(const std::shared_ptr<Payload>& payload);
+    explicit PayloadRewriter(const std::shared_ptr<Payload>& payload) : payload_(Rewritable(payload)) {}
 
     PayloadRewriter(const PayloadRewriter&) = delete;
     PayloadRewriter& operator=(const PayloadRewriter&) = delete;
 
     // Fails with TavrinException when the payload holds its data as an IBuffer.
     PayloadRewriter& WithMediaData(memory::Buffer2&& buffer);
+
+    // The payload's Buffer2 media data, to change where it lies; fails as Payload::GetBuffer2 does
+    // when the payload has none.
+    memory::Buffer2& GetMediaData();
 
     PayloadRewriter& WithMediaType(MediaType value) {
         payload_.mediaType_ = value;
@@ -55,6 +62,23 @@ public:
     }
 
 private:
+    static bool IsSoleHolder(const std::shared_ptr<Payload>& payload) {
+        if (payload == nullptr || payload.use_count() != 1) {
+            return false;
+        }
+        // Pairs with the release of the last other holder's reference.
+        std::atomic_thread_fence(std::memory_order_acquire);
+        return true;
+    }
+
+    static Payload& Rewritable(const std::shared_ptr<Payload>& payload) {
+        if (!CanRewrite(payload)) {
+            FailNotRewritable(payload);
+        }
+        return *payload;
+    }
+    __attribute__((noinline, cold)) static void FailNotRewritable(const std::shared_ptr<Payload>& payload);
+
     Payload& payload_;
 };
 

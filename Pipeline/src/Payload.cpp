@@ -37,10 +37,9 @@ const std::shared_ptr<const memory::IBuffer>& Payload::GetMediaData() const {
     return mediaDataAsIBuffer_;
 }
 
-const memory::Buffer2& Payload::GetBuffer2() const {
+void Payload::FailWithoutBuffer2() const {
     TAVRIN_CHECK(mediaDataAsBuffer2_.has_value(),
                  *this << " has no Buffer2 media data, has IBuffer [" << (HasMediaDataAsIBuffer() ? 1 : 0) << "]");
-    return *mediaDataAsBuffer2_;
 }
 
 namespace {

@@ -33,10 +33,9 @@ const control::ControlPayloadInfo& PayloadInfo::GetControlInfo() const {
     return storage_.control;
 }
 
-const rtp::RtpPayloadInfo& PayloadInfo::GetRtpInfo() const {
+void PayloadInfo::FailWithoutRtpInfo() const {
     TAVRIN_CHECK(type_ == MediaType::kRtp || type_ == MediaType::kSrtp,
                  "Should be an RTP or SRTP info but was a [" << type_ << "]");
-    return storage_.rtp;
 }
 
 const rtcp::RtcpPayloadInfo& PayloadInfo::GetRtcpInfo() const {

@@ -21,13 +21,20 @@ const std::shared_ptr<Payload>& RtpAssemblyLineUtilities::GetAssemblyLinePayload
 RtpAssemblyLineUtilities::AssemblyLineBufferUpdaterBuilder RtpAssemblyLineUtilities::CreateAssemblyLineBufferUpdater(
     const std::shared_ptr<const pipeline::PayloadFactory>& /*payloadFactory*/, PayloadContainer* container) {
     TAVRIN_CHECK(container != nullptr && IsOpen(*container), "Assembly line is not open");
-    return AssemblyLineBufferUpdaterBuilder((*container->assemblyLinePayload)->GetBuffer2().CreateShallowCopy(),
-                                            container);
+    const std::shared_ptr<Payload>& line = *container->assemblyLinePayload;
+    if (pipeline::PayloadRewriter::CanRewrite(line)) {
+        return AssemblyLineBufferUpdaterBuilder(&pipeline::PayloadRewriter(line).GetMediaData(), container);
+    }
+    return AssemblyLineBufferUpdaterBuilder(line->GetBuffer2().CreateShallowCopy(), container);
 }
 
 RtpAssemblyLineUtilities::AssemblyLineBufferUpdaterBuilder::AssemblyLineBufferUpdaterBuilder(
     memory::Buffer2&& buffer, PayloadContainer* container)
     : assemblyLineBuffer_(std::move(buffer)), container_(container) {}
+
+RtpAssemblyLineUtilities::AssemblyLineBufferUpdaterBuilder::AssemblyLineBufferUpdaterBuilder(
+    memory::Buffer2* lineBuffer, PayloadContainer* container)
+    : lineBuffer_(lineBuffer), container_(container) {}
 
 RtpAssemblyLineUtilities::AssemblyLineBufferUpdaterBuilder&
 RtpAssemblyLineUtilities::AssemblyLineBufferUpdaterBuilder::WithAppendedData(const void* data, size_t length) {
@@ -41,7 +48,7 @@ RtpAssemblyLineUtilities::AssemblyLineBufferUpdaterBuilder::WithAppendedData(con
     if (length == 0) {
         return *this;
     }
-    assemblyLineBuffer_.SetSize(oldSize + length);
+    Buffer().SetSize(oldSize + length);
     memory::Buffer2ViewAccessor::WriteBytes(GetWritableView(), oldSize, data, length);
     return *this;
 }
@@ -51,7 +58,7 @@ RtpAssemblyLineUtilities::AssemblyLineBufferUpdaterBuilder::WithSize(size_t size
     const size_t capacity = GetCapacity();
     TAVRIN_CHECK(size <= capacity, "Requested new buffer size ["
                                        << size << "] is larger than assemblyLineBuffer capacity [" << capacity << "]");
-    assemblyLineBuffer_.SetSize(size);
+    Buffer().SetSize(size);
     return *this;
 }
 
@@ -65,7 +72,7 @@ std::shared_ptr<Payload> RtpAssemblyLineUtilities::AssemblyLineBufferUpdaterBuil
     const std::optional<pipeline::rtp::RtpPayloadInfo>& info) {
     const std::shared_ptr<Payload>& line = GetAssemblyLinePayload(*container_);
     pipeline::PayloadBuilder builder;
-    builder.WithPayload(line, std::move(assemblyLineBuffer_));
+    builder.WithPayload(line, std::move(*assemblyLineBuffer_));
     if (mediaType_.has_value()) {
         builder.WithMediaType(*mediaType_);
     }
@@ -81,6 +88,11 @@ void RtpAssemblyLineUtilities::AssemblyLineBufferUpdaterBuilder::Publish(
     GetAssemblyLinePayload(*container_);
     std::shared_ptr<Payload>& line = *container_->assemblyLinePayload;
     if (!pipeline::PayloadRewriter::CanRewrite(line)) {
+        if (lineBuffer_ != nullptr) {
+            // Taken by another holder since the update began: a new payload over the same bytes.
+            assemblyLineBuffer_.emplace(lineBuffer_->CreateShallowCopy());
+            lineBuffer_ = nullptr;
+        }
         std::shared_ptr<Payload> updated = Build(info);
         line = std::move(updated);
         return;
@@ -93,7 +105,9 @@ void RtpAssemblyLineUtilities::AssemblyLineBufferUpdaterBuilder::Publish(
     if (mediaType_.has_value()) {
         rewriter.WithMediaType(*mediaType_);
     }
-    rewriter.WithMediaData(std::move(assemblyLineBuffer_));
+    if (lineBuffer_ == nullptr) {
+        rewriter.WithMediaData(std::move(*assemblyLineBuffer_));
+    }
 }
 
 void RtpAssemblyLineUtilities::AssemblyLineBufferUpdaterBuilder::UpdateAssemblyLinePayload() {

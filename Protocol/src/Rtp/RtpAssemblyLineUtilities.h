@@ -19,16 +19,17 @@ namespace rtp {
 
 // The one way in which the send stages between the initializing and the closing filter touch the
 // packet under assembly. The packet lives in one buffer allocated by the creating filter with room
-// for everything later stages add; an update works on a shallow copy of that buffer, so bytes land
-// in place, and publishing rewrites the line's Payload over the same bytes when the container alone
-// holds it, else stores a new small Payload in the container:
+// for everything later stages add. When the container alone holds the line, an update works on the
+// line's own buffer and publishing rewrites the line's fields; else it works on a shallow copy of the
+// buffer, so bytes land in place, and publishing stores a new small Payload in the container:
 //
 //   [0, HeaderSize)            reserved for the RTP fixed header and CSRCs (header-serializing stage)
 //   [HeaderSize, ...)          header extension, media payload, padding (initializing filter)
 //   [..., size)                footer such as the SRTP authentication tag
 //
 // The buffer never grows past the capacity it was allocated with: an update that needs more fails.
-// Nothing is visible in the container before UpdateAssemblyLinePayload but the bytes written.
+// To another holder of the line nothing is visible before UpdateAssemblyLinePayload but the bytes
+// written.
 class RtpAssemblyLineUtilities {
 public:
     class AssemblyLineInfoUpdaterBuilder;
@@ -47,11 +48,9 @@ public:
         AssemblyLineBufferUpdaterBuilder& WithMediaType(pipeline::MediaType mediaType);
 
         // The packet's bytes over its current length, for writing in place.
-        memory::Buffer2View<uint8_t*> GetWritableView() const {
-            return memory::Buffer2View<uint8_t*>(assemblyLineBuffer_);
-        }
-        size_t GetSize() const { return assemblyLineBuffer_.GetTotalSize(); }
-        size_t GetCapacity() const { return static_cast<size_t>(assemblyLineBuffer_.GetAvailableCapacity()); }
+        memory::Buffer2View<uint8_t*> GetWritableView() const { return memory::Buffer2View<uint8_t*>(Buffer()); }
+        size_t GetSize() const { return Buffer().GetTotalSize(); }
+        size_t GetCapacity() const { return static_cast<size_t>(Buffer().GetAvailableCapacity()); }
 
         // Publishes the buffer; the RTP info stays as it was.
         void UpdateAssemblyLinePayload();
@@ -64,6 +63,10 @@ public:
         friend class AssemblyLineInfoUpdaterBuilder;
 
         AssemblyLineBufferUpdaterBuilder(memory::Buffer2&& buffer, pipeline::PayloadContainer* container);
+        AssemblyLineBufferUpdaterBuilder(memory::Buffer2* lineBuffer, pipeline::PayloadContainer* container);
+
+        const memory::Buffer2& Buffer() const { return lineBuffer_ != nullptr ? *lineBuffer_ : *assemblyLineBuffer_; }
+        memory::Buffer2& Buffer() { return lineBuffer_ != nullptr ? *lineBuffer_ : *assemblyLineBuffer_; }
 
         // Builds the payload to publish: the current line's fields with this buffer and media type.
         std::shared_ptr<pipeline::Payload> Build(const std::optional<pipeline::rtp::RtpPayloadInfo>& info);
@@ -71,7 +74,10 @@ public:
         // container is its only holder, else as a new payload from Build.
         void Publish(const std::optional<pipeline::rtp::RtpPayloadInfo>& info);
 
-        memory::Buffer2 assemblyLineBuffer_;
+        // The shallow copy, empty when the update works on the line's own buffer.
+        std::optional<memory::Buffer2> assemblyLineBuffer_;
+        // The line's own buffer when the container alone holds the line, else null.
+        memory::Buffer2* lineBuffer_ = nullptr;
         std::optional<pipeline::MediaType> mediaType_;
         pipeline::PayloadContainer* container_;
     };

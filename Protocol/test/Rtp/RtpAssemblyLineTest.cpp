@@ -357,6 +357,44 @@ TEST_F(RtpAssemblyLineTest, AnUpdateRewritesTheLineThatOnlyTheContainerHolds) {
     EXPECT_EQ(RtpAssemblyLineUtilities::GetAssemblyLinePayload(container)->GetBuffer2().GetTotalSize(), size);
 }
 
+// An update of a line that only the container holds works in the line's own bytes; when another
+// holder takes the line before the update is published, the update goes to a new line over the same
+// bytes and the holder keeps the fields it took.
+TEST_F(RtpAssemblyLineTest, AnUpdateWorksInTheLineUntilAnotherHolderTakesIt) {
+    RtpPayloadInfo info;
+    info.headerSize = 12;
+    RtpAssemblyLineCreatingFilter creator(bufferFactory_, true, 0);
+    auto initializer = Initializer();
+    PayloadContainer container = Pass(*initializer, Pass(creator, PayloadContainer(MakePacket(Sequence(20), info))));
+    const std::shared_ptr<Payload>& line = *container.assemblyLinePayload;
+    const uint8_t* const bytes = line->GetBuffer2().GetFragment(0).GetBytes();
+    const size_t size = line->GetBuffer2().GetTotalSize();
+
+    auto updater = RtpAssemblyLineUtilities::CreateAssemblyLineBufferUpdater(nullptr, &container);
+    const uint8_t first[] = {0xee};
+    memory::Buffer2ViewAccessor::WriteBytes(updater.GetWritableView(), 0, first, sizeof(first));
+    EXPECT_EQ(BytesOf(*line).front(), 0xee);
+    const uint8_t tag[] = {7, 6};
+    updater.WithAppendedData(tag, sizeof(tag)).WithMediaType(MediaType::kSrtp);
+    auto infoUpdater = updater.UsingUpdatedRtpInfo();
+    infoUpdater.rtpInfo.footerSize = 2;
+    const std::shared_ptr<Payload> taken = line;
+    infoUpdater.UpdateAssemblyLinePayload();
+
+    const auto& after = RtpAssemblyLineUtilities::GetAssemblyLinePayload(container);
+    ASSERT_NE(after, taken);
+    EXPECT_EQ(after->GetMediaType(), MediaType::kSrtp);
+    EXPECT_EQ(after->GetPayloadInfo().GetRtpInfo().footerSize, 2u);
+    EXPECT_EQ(after->GetPayloadInfo().GetRtpInfo().headerSize, 12u);
+    EXPECT_EQ(after->GetBuffer2().GetFragment(0).GetBytes(), bytes);
+    const auto afterBytes = BytesOf(*after);
+    ASSERT_EQ(afterBytes.size(), size + 2);
+    EXPECT_EQ(afterBytes.front(), 0xee);
+    EXPECT_EQ(std::vector<uint8_t>(afterBytes.end() - 2, afterBytes.end()), (std::vector<uint8_t>{7, 6}));
+    EXPECT_EQ(taken->GetMediaType(), MediaType::kRtp);
+    EXPECT_EQ(taken->GetPayloadInfo().GetRtpInfo().footerSize, 0u);
+}
+
 }  // namespace
 }  // namespace rtp
 }  // namespace protocol

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Common/Disposable/DisposableFactory.h"
-#include "Common/Disposable/DisposableList.h"
 #include "Protocol/Sdp/ISdpHasLineValue.h"
+#include "Protocol/Sdp/SdpDisposableRegistrations.h"
 #include "Protocol/Sdp/SdpHasLineValueBuilder.h"
 #include "Protocol/Sdp/SdpLineValueTables.h"
 #include "Protocol/Sdp/SdpMedia.h"
@@ -58,7 +58,7 @@ private:
     const std::shared_ptr<disposable::DisposableFactory> disposableFactory_;
     SdpMedias medias_;
     SdpLineValueTables tables_;
-    std::unique_ptr<disposable::DisposableList> registrations_;
+    SdpDisposableRegistrations registrations_;
 };
 
 }  // namespace sdp

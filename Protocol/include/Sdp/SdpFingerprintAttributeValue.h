@@ -3,6 +3,8 @@
 #include "Protocol/Sdp/ISdpAttributeValue.h"
 #include "Protocol/Sdp/SdpFingerprintAttributeValueContent.h"
 
+#include <utility>
+
 namespace tavrin {
 namespace protocol {
 namespace sdp {
@@ -11,7 +13,7 @@ namespace sdp {
 // without regard to case (RFC 8122): a level may carry several fingerprints.
 class SdpFingerprintAttributeValue final : public ISdpAttributeValue {
 public:
-    explicit SdpFingerprintAttributeValue(const SdpFingerprintAttributeValueContent& content) : content_(content) {}
+    explicit SdpFingerprintAttributeValue(SdpFingerprintAttributeValueContent content) : content_(std::move(content)) {}
 
     const SdpFingerprintAttributeValueContent& GetContent() const { return content_; }
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Common/Disposable/DisposableFactory.h"
-#include "Common/Disposable/DisposableList.h"
 #include "Protocol/Sdp/ISdpHasLineValue.h"
+#include "Protocol/Sdp/SdpDisposableRegistrations.h"
 #include "Protocol/Sdp/SdpHasLineValueBuilder.h"
 #include "Protocol/Sdp/SdpLineValueTables.h"
 #include "Protocol/Sdp/SdpMediaLineValue.h"
@@ -65,7 +65,7 @@ private:
     std::weak_ptr<Sdp> parentSdp_;
     const std::shared_ptr<SdpMediaLineValue> mediaLineValue_;
     SdpLineValueTables tables_;
-    std::unique_ptr<disposable::DisposableList> registrations_;
+    SdpDisposableRegistrations registrations_;
 };
 
 }  // namespace sdp

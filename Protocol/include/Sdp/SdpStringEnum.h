@@ -8,6 +8,7 @@
 #include <ostream>
 #include <string>
 #include <type_traits>
+#include <utility>
 
 namespace tavrin {
 namespace protocol {
@@ -25,7 +26,7 @@ public:
     SdpStringEnum(std::string text, E value) : text_(std::move(text)), value_(value) {}
 
     // The enumerator named by the text, or the unknown value.
-    explicit SdpStringEnum(const std::string& text) : text_(text), value_(kUnknownValue) {
+    explicit SdpStringEnum(std::string text) : text_(std::move(text)), value_(kUnknownValue) {
         TryFromStringCaseInsensitive(text_.c_str(), &value_);
     }
 

@@ -7,7 +7,7 @@ namespace sdp {
 Sdp::Sdp(const SdpHasLineValueBuilder::LineContainer& lines,
          const std::map<unsigned int, std::shared_ptr<SdpMedia>>& medias,
          const std::shared_ptr<disposable::DisposableFactory>& disposableFactory)
-    : disposableFactory_(disposableFactory), registrations_(std::make_unique<disposable::DisposableList>()) {
+    : disposableFactory_(disposableFactory) {
     medias_.reserve(medias.size());
     for (const auto& media : medias) {
         medias_.push_back(media.second);
@@ -17,8 +17,7 @@ Sdp::Sdp(const SdpHasLineValueBuilder::LineContainer& lines,
 
 Sdp::Sdp(LineValues lines, SdpMedias medias, const std::shared_ptr<disposable::DisposableFactory>& disposableFactory)
     : disposableFactory_(disposableFactory),
-      medias_(std::move(medias)),
-      registrations_(std::make_unique<disposable::DisposableList>()) {
+      medias_(std::move(medias)) {
     tables_.Assign(std::move(lines));
 }
 
@@ -45,13 +44,11 @@ void Sdp::Print(std::ostream* stream) const {
 }
 
 void Sdp::AddDisposableRegistration(std::unique_ptr<disposable::IDisposable> registration) {
-    registrations_->AddDisposable(std::move(registration));
+    registrations_.Add(std::move(registration));
 }
 
 void Sdp::TransferDisposableRegistration(const std::shared_ptr<ISdpHasLineValue>& target) {
-    std::unique_ptr<disposable::IDisposable> registrations = std::move(registrations_);
-    registrations_ = std::make_unique<disposable::DisposableList>();
-    target->AddDisposableRegistration(std::move(registrations));
+    target->AddDisposableRegistration(registrations_.Take());
 }
 
 }  // namespace sdp

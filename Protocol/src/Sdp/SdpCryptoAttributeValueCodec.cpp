@@ -4,6 +4,8 @@
 #include "Sdp/SdpParseUtilities.h"
 #include "Sdp/SdpValueArena.h"
 
+#include <utility>
+
 namespace tavrin {
 namespace protocol {
 namespace sdp {
@@ -132,7 +134,7 @@ bool SdpCryptoAttributeValueCodec::TryRead(SdpAttributeValueType /*type*/, std::
         }
         content.SessionParams = std::string(rest);
     }
-    *result = MakeSdpValue<SdpCryptoAttributeValue>(content);
+    *result = MakeSdpValue<SdpCryptoAttributeValue>(std::move(content));
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "Sdp/SdpValueArena.h"
 
 #include <cctype>
+#include <utility>
 
 namespace tavrin {
 namespace protocol {
@@ -87,7 +88,7 @@ bool SdpFingerprintAttributeValueCodec::TryRead(SdpAttributeValueType /*type*/, 
     SdpFingerprintAttributeValueContent content;
     content.HashFunction = SdpStringEnum<SdpMessageDigestType>(std::string(hashFunction));
     content.Fingerprint = std::string(fingerprint);
-    *result = MakeSdpValue<SdpFingerprintAttributeValue>(content);
+    *result = MakeSdpValue<SdpFingerprintAttributeValue>(std::move(content));
     return true;
 }
 

@@ -9,8 +9,7 @@ SdpMedia::SdpMedia(uint64_t indexInParentSdp, const std::shared_ptr<SdpMediaLine
                    const std::shared_ptr<disposable::DisposableFactory>& disposableFactory)
     : indexInParentSdp_(indexInParentSdp),
       disposableFactory_(disposableFactory),
-      mediaLineValue_(mediaLineValue),
-      registrations_(std::make_unique<disposable::DisposableList>()) {
+      mediaLineValue_(mediaLineValue) {
     LineValues ordered;
     ordered.reserve(lines.size() + 1);
     ordered.push_back(mediaLineValue_);
@@ -24,8 +23,7 @@ SdpMedia::SdpMedia(uint64_t indexInParentSdp, const std::shared_ptr<SdpMediaLine
                    LineValues lines, const std::shared_ptr<disposable::DisposableFactory>& disposableFactory)
     : indexInParentSdp_(indexInParentSdp),
       disposableFactory_(disposableFactory),
-      mediaLineValue_(mediaLineValue),
-      registrations_(std::make_unique<disposable::DisposableList>()) {
+      mediaLineValue_(mediaLineValue) {
     tables_.Assign(std::move(lines));
 }
 
@@ -43,13 +41,11 @@ void SdpMedia::Print(std::ostream* stream) const {
 }
 
 void SdpMedia::AddDisposableRegistration(std::unique_ptr<disposable::IDisposable> registration) {
-    registrations_->AddDisposable(std::move(registration));
+    registrations_.Add(std::move(registration));
 }
 
 void SdpMedia::TransferDisposableRegistration(const std::shared_ptr<ISdpHasLineValue>& target) {
-    std::unique_ptr<disposable::IDisposable> registrations = std::move(registrations_);
-    registrations_ = std::make_unique<disposable::DisposableList>();
-    target->AddDisposableRegistration(std::move(registrations));
+    target->AddDisposableRegistration(registrations_.Take());
 }
 
 }  // namespace sdp

@@ -40,6 +40,16 @@ bool IsLineType(char letter) {
     return kLineTypes[static_cast<uint8_t>(letter)];
 }
 
+// The first block of a description's arena, by the length of its text: a browser's offer takes
+// about 6 bytes per byte of text. A longer text, which may well be refused, adds blocks as it goes.
+constexpr std::size_t kArenaFixedBytes = 1024;
+constexpr std::size_t kArenaBytesPerByte = 8;
+constexpr std::size_t kArenaMostFirstBytes = 256 * 1024;
+
+std::size_t ArenaFirstBytesFor(std::size_t textSize) {
+    return std::min(kArenaMostFirstBytes, kArenaFixedBytes + kArenaBytesPerByte * textSize);
+}
+
 }  // namespace
 
 bool SdpReader::TryReadLine(std::string_view line, std::shared_ptr<ISdpLineValue>* value) const {
@@ -76,8 +86,10 @@ uint16_t KeyGroupOf(const ISdpLineValue& line) {
 
 // True when no two of the lines from `first` on share a key (either way round): a level holds no
 // two such lines. Only the lines that share a group with another have their keys hashed.
-bool HasDistinctKeys(const ISdpHasLineValue::LineValues& lines, std::size_t first,
-                     std::vector<std::pair<std::size_t, std::size_t>>* keys) {
+// The key hashes of a level's lines with their indexes; held in place for most descriptions.
+using LineKeys = boost::container::small_vector<std::pair<std::size_t, std::size_t>, 128>;
+
+bool HasDistinctKeys(const ISdpHasLineValue::LineValues& lines, std::size_t first, LineKeys* keys) {
     boost::container::small_vector<uint16_t, 128> groups;
     groups.reserve(lines.size() - std::min(first, lines.size()));
     std::array<uint32_t, kKeyGroups> inGroup{};
@@ -124,8 +136,8 @@ bool AllCanStand(const ISdpHasLineValue::LineValues& lines, std::size_t first, C
 }  // namespace
 
 bool SdpReader::TryRead(std::string_view text, std::shared_ptr<Sdp>* sdp) const {
-    // The values of this description share a few blocks of memory.
-    const SdpValueArena::Scope arena;
+    // The values of this description share one block of memory, two for an unusual one.
+    const SdpValueArena::Scope arena(ArenaFirstBytesFor(text.size()));
     // Lines per level, counted first so that each list is allocated once.
     boost::container::small_vector<std::size_t, 8> levelLines(1, 0);
     for (std::string_view rest = text; !rest.empty();) {
@@ -137,7 +149,7 @@ bool SdpReader::TryRead(std::string_view text, std::shared_ptr<Sdp>* sdp) const 
     }
     ISdpHasLineValue::LineValues sessionLines;
     sessionLines.reserve(levelLines.front());
-    std::vector<SectionLines> sections;
+    boost::container::small_vector<SectionLines, 8> sections;
     sections.reserve(levelLines.size() - 1);
     bool anyLine = false;
     std::string_view rest = text;
@@ -172,7 +184,7 @@ bool SdpReader::TryRead(std::string_view text, std::shared_ptr<Sdp>* sdp) const 
     // The builders' rules, checked on the lists: each line may stand at its level and a level holds
     // no two lines of one key. A description that breaks one goes through the builders, which name
     // the line.
-    std::vector<std::pair<std::size_t, std::size_t>> keys;
+    LineKeys keys;
     keys.reserve(*std::max_element(levelLines.begin(), levelLines.end()));
     bool valid = AllCanStand(sessionLines, 0, [](const ISdpLineValue& line) { return line.CanBeSessionLevel(); }) &&
                  HasDistinctKeys(sessionLines, 0, &keys);
@@ -187,11 +199,11 @@ bool SdpReader::TryRead(std::string_view text, std::shared_ptr<Sdp>* sdp) const 
     Sdp::SdpMedias medias;
     medias.reserve(sections.size());
     for (SectionLines& section : sections) {
-        medias.push_back(std::make_shared<SdpMedia>(medias.size(), section.mediaLine, std::move(section.lines),
-                                                    mediaBuilderFactory_->GetDisposableFactory()));
+        medias.push_back(MakeSdpValue<SdpMedia>(medias.size(), section.mediaLine, std::move(section.lines),
+                                                mediaBuilderFactory_->GetDisposableFactory()));
     }
     auto built =
-        std::make_shared<Sdp>(std::move(sessionLines), std::move(medias), builderFactory_->GetDisposableFactory());
+        MakeSdpValue<Sdp>(std::move(sessionLines), std::move(medias), builderFactory_->GetDisposableFactory());
     for (const auto& media : built->GetSdpMedias()) {
         media->SetParentSdp(built);
     }

@@ -16,11 +16,12 @@ char* Aligned(char* next, std::size_t alignment) {
 
 }  // namespace
 
-SdpValueArena* SdpValueArena::Create() {
-    char* memory = static_cast<char*>(::operator new(kBlockBytes));
+SdpValueArena* SdpValueArena::Create(std::size_t firstBlockBytes) {
+    const std::size_t bytes = std::max(firstBlockBytes, sizeof(SdpValueArena));
+    char* memory = static_cast<char*>(::operator new(bytes));
     auto* arena = new (memory) SdpValueArena();
     arena->next_ = memory + sizeof(SdpValueArena);
-    arena->end_ = memory + kBlockBytes;
+    arena->end_ = memory + bytes;
     return arena;
 }
 
@@ -58,7 +59,7 @@ void* SdpValueArena::Allocate(std::size_t size, std::size_t alignment) {
     return start;
 }
 
-SdpValueArena::Scope::Scope() : previous_(current_), arena_(Create()) {
+SdpValueArena::Scope::Scope(std::size_t firstBlockBytes) : previous_(current_), arena_(Create(firstBlockBytes)) {
     current_ = arena_;
 }
 

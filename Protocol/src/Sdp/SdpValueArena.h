@@ -37,10 +37,11 @@ public:
         }
     }
 
-    // Makes the calling thread's values come from a new arena until it ends; scopes nest.
+    // Makes the calling thread's values come from a new arena until it ends; scopes nest. The first
+    // block holds at least `firstBlockBytes`, so a read that knows what it needs takes one block.
     class Scope {
     public:
-        Scope();
+        explicit Scope(std::size_t firstBlockBytes = kBlockBytes);
         ~Scope();
         Scope(const Scope&) = delete;
         Scope& operator=(const Scope&) = delete;
@@ -67,7 +68,7 @@ private:
     ~SdpValueArena() = default;
 
     // An arena placed at the start of its first block.
-    static SdpValueArena* Create();
+    static SdpValueArena* Create(std::size_t firstBlockBytes);
     // Adds what the scope handed out and gives back the scope's share.
     void EndScope();
     void Destroy();

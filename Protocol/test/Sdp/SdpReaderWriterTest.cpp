@@ -2,6 +2,7 @@
 #include "Protocol/Sdp/SdpCandidateAttributeValue.h"
 #include "Protocol/Sdp/SdpCryptoAttributeValue.h"
 #include "Protocol/Sdp/SdpFingerprintAttributeValue.h"
+#include "Protocol/Sdp/SdpMedia.h"
 #include "Protocol/Sdp/SdpMediaLineValue.h"
 #include "Protocol/Sdp/SdpMidAttributeValue.h"
 #include "Protocol/Sdp/SdpMsidSemanticAttributeValue.h"
@@ -243,9 +244,11 @@ TEST_F(SdpReaderWriterTest, UnknownAttributesAreLoggedAtMostOncePerInterval) {
 
 TEST_F(SdpReaderWriterTest, ReadValuesCarryTheirFields) {
     const auto sdp = support_.Read(
-        "v=0\na=msid-semantic: WMS s1\nm=audio 9 RTP/AVP 111\n"
+        "v=0\na=msid-semantic: WMS s1\nm=audio 9 UDP/TLS/RTP/SAVPF 111\n"
         "a=rtpmap:111 OPUS/48000/2\n"
-        "a=candidate:1 1 udp 2122260223 0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0.local 54321 typ host\n");
+        "a=candidate:1 1 udp 2122260223 0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0.local 54321 typ host\n"
+        "a=fingerprint:SHA-256 F2:68:A5:17:E7:85:D6:4E:23:F1:5D:02:39:9E:0F:B5:EA:C0:BD:FC:F5:27:3E:38:9B:BA:4E:AF:8B:"
+        "35:AF:89\n");
     ASSERT_NE(sdp, nullptr);
     const auto* semantic = sdp->FindAttributeLines(SdpAttributeValueType::kMsidSemantic);
     ASSERT_NE(semantic, nullptr);
@@ -255,6 +258,11 @@ TEST_F(SdpReaderWriterTest, ReadValuesCarryTheirFields) {
     EXPECT_EQ(msidSemantic->GetContent().MsidSemantic, "WMS");
     EXPECT_EQ(msidSemantic->GetContent().MsidList, std::vector<std::string>{"s1"});
     const auto& media = sdp->GetSdpMedias().at(0);
+    const auto& mediaLine = *media->GetMediaLineValue();
+    EXPECT_EQ(mediaLine.GetMedia().GetText(), "audio");
+    EXPECT_EQ(mediaLine.GetMediaType(), SdpMediaValueType::kAudio);
+    EXPECT_EQ(mediaLine.GetProtocol().GetText(), "UDP/TLS/RTP/SAVPF");
+    EXPECT_EQ(mediaLine.GetProtocol().GetValue(), SdpMediaLineProtocolType::kUdpTlsRtpSavpf);
     const auto rtpMap = std::dynamic_pointer_cast<SdpRtpMapAttributeValue>(
         media->FindAttributeLines(SdpAttributeValueType::kRtpMap)->front()->GetAttributeValue());
     ASSERT_NE(rtpMap, nullptr);
@@ -269,6 +277,30 @@ TEST_F(SdpReaderWriterTest, ReadValuesCarryTheirFields) {
     EXPECT_EQ(candidate->GetContent().ConnectionAddress, "0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0.local");
     EXPECT_EQ(candidate->GetContent().Port, 54321);
     EXPECT_EQ(candidate->GetContent().CandidateType.GetValue(), SdpCandidateAttributeCandidateType::kHost);
+    const auto fingerprint = std::dynamic_pointer_cast<SdpFingerprintAttributeValue>(
+        media->FindAttributeLines(SdpAttributeValueType::kFingerprint)->front()->GetAttributeValue());
+    ASSERT_NE(fingerprint, nullptr);
+    EXPECT_EQ(fingerprint->GetContent().HashFunction.GetText(), "SHA-256");
+    EXPECT_EQ(fingerprint->GetContent().HashFunction.GetValue(), SdpMessageDigestType::kSha256);
+    EXPECT_EQ(fingerprint->GetContent().Fingerprint,
+              "F2:68:A5:17:E7:85:D6:4E:23:F1:5D:02:39:9E:0F:B5:EA:C0:BD:FC:F5:27:3E:38:9B:BA:4E:AF:8B:35:AF:89");
+}
+
+// The values, sections and description of a read share memory: whichever is kept longest keeps it.
+TEST_F(SdpReaderWriterTest, ASectionKeptAfterItsDescriptionStaysWhole) {
+    const SdpFixture& fixture = *SdpFixtures::All().front();
+    auto sdp = support_.Read(fixture.text);
+    ASSERT_NE(sdp, nullptr);
+    ASSERT_FALSE(sdp->GetSdpMedias().empty());
+    auto media = sdp->GetSdpMedias().back();
+    const std::string printed = SdpCodecTestSupport::Printed(*media);
+    const auto line = sdp->GetLineValues().front();
+    const std::string linePrinted = SdpCodecTestSupport::Printed(*line);
+    sdp.reset();
+    EXPECT_TRUE(media->GetParentSdp().expired());
+    EXPECT_EQ(SdpCodecTestSupport::Printed(*media), printed);
+    media.reset();
+    EXPECT_EQ(SdpCodecTestSupport::Printed(*line), linePrinted);
 }
 
 }  // namespace

@@ -10,8 +10,11 @@
 #include <gtest/gtest.h>
 #include <boost/optional/optional_io.hpp>
 
+#include <atomic>
 #include <map>
 #include <sstream>
+#include <thread>
+#include <vector>
 
 namespace tavrin {
 namespace protocol {
@@ -37,7 +40,7 @@ public:
 
 private:
     disposable::DisposableFactory factory_;
-    int ended_ = 0;
+    std::atomic<int> ended_{0};
 };
 
 class SdpTest : public ::testing::Test {
@@ -138,6 +141,55 @@ TEST_F(SdpTest, RegistrationsEndWithTheDescriptionThatHoldsThem) {
     EXPECT_EQ(counter.Ended(), 1) << "only the registration added after the transfer";
     next.reset();
     EXPECT_EQ(counter.Ended(), 3);
+}
+
+TEST_F(SdpTest, ATransferBeforeAnyRegistrationLeavesBothSidesHoldingTheirOwn) {
+    EndCounter counter;
+    auto first = MakeSdp(LineContainer());
+    auto next = MakeSdp(LineContainer());
+    first->TransferDisposableRegistration(next);
+    first->AddDisposableRegistration(counter.Registration());
+    next->AddDisposableRegistration(counter.Registration());
+    next->AddDisposableRegistration(counter.Registration());
+    first->TransferDisposableRegistration(next);
+
+    first.reset();
+    EXPECT_EQ(counter.Ended(), 0) << "the first one's registration went with the second transfer";
+    next.reset();
+    EXPECT_EQ(counter.Ended(), 3);
+}
+
+TEST_F(SdpTest, RegistrationsAddedFromSeveralThreadsAtOnceAllEnd) {
+    constexpr int kThreads = 4;
+    constexpr int kEach = 50;
+    EndCounter counter;
+    auto sdp = MakeSdp(LineContainer(), {{0, MakeMedia(0, "audio")}});
+    auto media = sdp->GetSdpMedias()[0];
+    std::vector<std::unique_ptr<disposable::IDisposable>> registrations;
+    for (int index = 0; index < 2 * kThreads * kEach; ++index) {
+        registrations.push_back(counter.Registration());
+    }
+    std::atomic<bool> go{false};
+    std::vector<std::thread> threads;
+    for (int thread = 0; thread < kThreads; ++thread) {
+        threads.emplace_back([&, thread] {
+            while (!go.load()) {
+            }
+            for (int index = 0; index < kEach; ++index) {
+                const int base = 2 * (thread * kEach + index);
+                sdp->AddDisposableRegistration(std::move(registrations[base]));
+                media->AddDisposableRegistration(std::move(registrations[base + 1]));
+            }
+        });
+    }
+    go = true;
+    for (auto& thread : threads) {
+        thread.join();
+    }
+    sdp.reset();
+    EXPECT_EQ(counter.Ended(), kThreads * kEach) << "the section is still held";
+    media.reset();
+    EXPECT_EQ(counter.Ended(), 2 * kThreads * kEach);
 }
 
 TEST_F(SdpTest, SectionRegistrationsMoveToTheSectionThatReplacesIt) {

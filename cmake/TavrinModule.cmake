@@ -1,4 +1,4 @@
-# tavrin_add_module(<Name> [DEPS targets...] [SERIAL_TEST_AREAS folders...])
+# tavrin_add_module(<Name> [DEPS targets...] [SERIAL_TEST_AREAS folders...] [HEAVY_TEST_AREAS folders...])
 # One static library per module: every .cpp under src/ (new classes need no CMake edit) and the
 # public headers under include/.
 #
@@ -13,12 +13,16 @@
 # module's tests and by the tests of the modules above it ("<Module>Test/X.h"); test/Data holds
 # fixtures. Every test folder runs under ThreadSanitizer too unless SERIAL_TEST_AREAS names it
 # (a folder whose tests start no threads), so a new folder is never left out of that run.
+# HEAVY_TEST_AREAS names folders whose tests each keep several cores busy in real time (media
+# between sessions, encoders and decoders, peer processes): CTest counts each of them as
+# TAVRIN_HEAVY_TEST_PROCESSORS of its jobs, so a parallel run does not starve their frame timing.
 # Folders named Interop read the shared interoperability corpus: they are registered only when
 # TAVRIN_INTEROP_CORPUS gives its path, which they receive in the environment variable of that name
 # (a path given but missing fails them).
 include(GNUInstallDirs)
 
 set_property(GLOBAL PROPERTY TAVRIN_TEST_SUPPORT_TARGETS "")
+set(TAVRIN_HEAVY_TEST_PROCESSORS 4 CACHE STRING "CTest jobs that each test of a HEAVY_TEST_AREAS folder counts as")
 
 function(tavrin_link_include_root kind name target_dir out_var)
   set(root ${PROJECT_BINARY_DIR}/${kind}/${name})
@@ -28,7 +32,7 @@ function(tavrin_link_include_root kind name target_dir out_var)
 endfunction()
 
 function(tavrin_add_module name)
-  cmake_parse_arguments(ARG "" "" "DEPS;SERIAL_TEST_AREAS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;SERIAL_TEST_AREAS;HEAVY_TEST_AREAS" ${ARGN})
   set(dir ${CMAKE_CURRENT_SOURCE_DIR})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/src/*.cpp)
   if(NOT sources)
@@ -88,6 +92,7 @@ function(tavrin_add_module name)
     endif()
   endforeach()
   set(seen_serial)
+  set(seen_heavy)
   foreach(area_dir ${area_dirs})
     file(RELATIVE_PATH area ${dir}/test ${area_dir})
     if(area MATCHES "^(Support|Data)(/|$)" OR area MATCHES "/Data(/|$)")
@@ -131,10 +136,20 @@ function(tavrin_add_module name)
     if(TAVRIN_TSAN)
       set(test_timeout 300)
     endif()
+    set(processors 1)
+    if(area_tag IN_LIST ARG_HEAVY_TEST_AREAS)
+      set(processors ${TAVRIN_HEAVY_TEST_PROCESSORS})
+      list(APPEND seen_heavy ${area_tag})
+    endif()
     gtest_discover_tests(${test_target}
       WORKING_DIRECTORY ${area_dir}
-      PROPERTIES LABELS "${labels}" TIMEOUT ${test_timeout} ${environment}
+      PROPERTIES LABELS "${labels}" TIMEOUT ${test_timeout} PROCESSORS ${processors} ${environment}
       DISCOVERY_MODE PRE_TEST)
+  endforeach()
+  foreach(heavy ${ARG_HEAVY_TEST_AREAS})
+    if(NOT heavy IN_LIST seen_heavy)
+      message(FATAL_ERROR "${name}: HEAVY_TEST_AREAS names '${heavy}', which is no test folder")
+    endif()
   endforeach()
   foreach(serial ${ARG_SERIAL_TEST_AREAS})
     if(NOT serial IN_LIST seen_serial)

@@ -20,10 +20,24 @@ public:
 
     size_t Size() const { return count_; }
     bool IsEmpty() const { return count_ == 0; }
+    // Slots held: items up to this many fit without growing.
+    size_t Capacity() const { return slots_.size(); }
+
+    // Grows, if need be, so that `slots` items fit.
+    void Reserve(size_t slots) {
+        if (slots_.size() >= slots) {
+            return;
+        }
+        size_t grown = kInitialSlots;
+        while (grown < slots) {
+            grown *= 2;
+        }
+        Resize(grown);
+    }
 
     void PushBack(T&& item) {
         if (count_ == slots_.size()) {
-            Grow();
+            Resize(std::max(kInitialSlots, slots_.size() * 2));
         }
         slots_[(head_ + count_) & (slots_.size() - 1)].emplace(std::move(item));
         ++count_;
@@ -52,8 +66,8 @@ public:
 private:
     static constexpr size_t kInitialSlots = 16;
 
-    void Grow() {
-        std::vector<std::optional<T>> grown(std::max(kInitialSlots, slots_.size() * 2));
+    void Resize(size_t slots) {
+        std::vector<std::optional<T>> grown(slots);
         for (size_t index = 0; index < count_; ++index) {
             std::optional<T>& slot = slots_[(head_ + index) & (slots_.size() - 1)];
             grown[index].emplace(std::move(*slot));

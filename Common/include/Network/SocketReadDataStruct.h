@@ -13,8 +13,8 @@ namespace network {
 // Moved, never copied.
 struct SocketReadDataStruct {
     // Refuses an empty buffer (TavrinException "Buffer size must be greater than 0!").
-    SocketReadDataStruct(const std::shared_ptr<const ISocketReaderWriter>& socket,
-                         const std::shared_ptr<SenderReceiverSocketAddressPair>& addressPair, memory::Buffer2&& data);
+    SocketReadDataStruct(std::shared_ptr<const ISocketReaderWriter> socket,
+                         std::shared_ptr<SenderReceiverSocketAddressPair> addressPair, memory::Buffer2&& data);
     SocketReadDataStruct(SocketReadDataStruct&&) noexcept = default;
     SocketReadDataStruct& operator=(SocketReadDataStruct&&) noexcept = default;
     SocketReadDataStruct(const SocketReadDataStruct&) = delete;

@@ -12,25 +12,41 @@ namespace tavrin {
 namespace memory {
 namespace {
 
-// Room at the front of each block for the reference counts of the shared pointer over its data.
+// Room at the front of each block for the reference counts of the shared pointer over its data and,
+// behind them, the block's reference to its pool.
 constexpr size_t kControlBlockRoom = 64;
+constexpr size_t kPoolReferenceOffset = 48;
 constexpr size_t kMinimumKept = 4;
 
+using PoolReference = std::shared_ptr<RecyclingBlockPool>;
+static_assert(kPoolReferenceOffset % alignof(PoolReference) == 0 &&
+                  kPoolReferenceOffset + sizeof(PoolReference) <= kControlBlockRoom,
+              "the pool reference fits behind the control block");
+
+void* PoolReferenceRoom(void* block) {
+    return static_cast<uint8_t*>(block) + kPoolReferenceOffset;
+}
+
+// The reference that CreateBuffer2 placed in the block.
+PoolReference* PoolReferenceOf(void* block) {
+    return std::launder(static_cast<PoolReference*>(PoolReferenceRoom(block)));
+}
+
 // Places the shared pointer's control block at the front of the pooled block and gives the whole
-// block back when the control block goes.
+// block back when the control block goes. The one reference that keeps the pool alive lies in the
+// block itself, so copies of the allocator, which the shared pointer makes several of, count nothing.
 template <typename T>
 class BlockFrontAllocator {
 public:
     using value_type = T;
 
-    BlockFrontAllocator(std::shared_ptr<RecyclingBlockPool> pool, void* block)
-        : pool_(std::move(pool)), block_(block) {}
+    explicit BlockFrontAllocator(void* block) : block_(block) {}
     template <typename U>
     BlockFrontAllocator(const BlockFrontAllocator<U>& other)  // NOLINT(google-explicit-constructor): rebinding
-        : pool_(other.pool_), block_(other.block_) {}
+        : block_(other.block_) {}
 
     T* allocate(size_t count) {
-        if (count * sizeof(T) <= kControlBlockRoom && alignof(T) <= alignof(std::max_align_t)) {
+        if (count * sizeof(T) <= kPoolReferenceOffset && alignof(T) <= alignof(std::max_align_t)) {
             return static_cast<T*>(block_);
         }
         return static_cast<T*>(::operator new(count * sizeof(T)));
@@ -38,11 +54,18 @@ public:
 
     void deallocate(T* pointer, size_t /*count*/) {
         // Copy first: the allocator itself lives inside the control block being released.
-        const std::shared_ptr<RecyclingBlockPool> pool = pool_;
         void* const block = block_;
         if (pointer != block) {
             ::operator delete(pointer);
         }
+        GiveBack(block);
+    }
+
+    // Returns the block to its pool, then lets go of the block's reference to the pool.
+    static void GiveBack(void* block) {
+        PoolReference* const stored = PoolReferenceOf(block);
+        const PoolReference pool = std::move(*stored);
+        stored->~PoolReference();
         pool->Give(block);
     }
 
@@ -59,7 +82,6 @@ private:
     template <typename>
     friend class BlockFrontAllocator;
 
-    std::shared_ptr<RecyclingBlockPool> pool_;
     void* block_;
 };
 
@@ -86,11 +108,12 @@ Buffer2 RecyclingBufferPool::CreateBuffer2(size_t size) const {
     uint8_t* const data = static_cast<uint8_t*>(block) + kControlBlockRoom;
     // Zeroed so that no size change ever shows an earlier datagram.
     std::memset(data, 0, capacity_);
+    new (PoolReferenceRoom(block)) PoolReference(blocks_);
     std::shared_ptr<uint8_t> bytes;
     try {
-        bytes = std::shared_ptr<uint8_t>(data, NoDelete(), BlockFrontAllocator<uint8_t>(blocks_, block));
+        bytes = std::shared_ptr<uint8_t>(data, NoDelete(), BlockFrontAllocator<uint8_t>(block));
     } catch (...) {
-        blocks_->Give(block);
+        BlockFrontAllocator<uint8_t>::GiveBack(block);
         throw;
     }
     return Buffer2(BufferFragment(std::move(bytes), capacity_, size, 0));

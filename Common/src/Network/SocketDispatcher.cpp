@@ -14,6 +14,7 @@
 #include <chrono>
 #include <exception>
 #include <sstream>
+#include <utility>
 
 #include <boost/asio/error.hpp>
 #include <boost/system/error_code.hpp>
@@ -24,7 +25,7 @@ namespace {
 
 constexpr auto kDropLogWindow = std::chrono::seconds(2);
 constexpr size_t kDroppedBytesShown = 2;
-// Records kept for reuse: a full queue, a batch being consumed and a few on their way.
+// Send records kept for reuse: a full queue, a batch being consumed and a few on their way.
 constexpr size_t kKeptRecords = SocketDispatcher::kQueueCapacity + SocketDispatcher::kMaxItemsPerBatch + 8;
 // Room for the reference counts and the allocator that allocate_shared places beside a record.
 constexpr size_t kRecordOverhead = 64;
@@ -74,8 +75,6 @@ SocketDispatcher::SocketDispatcher(
       readEvent_(singleRegistrationEventHandlerFactory->CreateEventHandler<SocketEventTypes::ReadEvent>()),
       errorEvent_(eventHandlerFactory->CreateEventHandler<SocketEventTypes::ErrorEvent>()),
       closedEvent_(eventHandlerFactory->CreateEventHandler<SocketEventTypes::ClosedEvent>()),
-      readRecords_(
-          std::make_shared<memory::RecyclingBlockPool>(sizeof(SocketReadDataStruct) + kRecordOverhead, kKeptRecords)),
       sendRecords_(
           std::make_shared<memory::RecyclingBlockPool>(sizeof(SocketSendDataStruct) + kRecordOverhead, kKeptRecords)) {
     const std::string name = PrintedName(*socket_);
@@ -91,8 +90,19 @@ SocketDispatcher::~SocketDispatcher() {
 
 void SocketDispatcher::Initialize() {
     const std::weak_ptr<SocketDispatcher> weakSelf = shared_from_this();
+    weakWaker_ = weakSelf;
+    // The reference that finds the dispatcher alive goes on with the read.
     socket_->AddDisposable(socket_->RegisterReadEventHandler(
-        SocketEventTypes::ReadEvent::CreateEventListener(&SocketDispatcher::OnSocketRead, weakSelf)));
+        [weakSelf](const std::shared_ptr<ISocketReaderWriter>& /*socket*/, memory::Buffer2&& data,
+                   const std::shared_ptr<SenderReceiverSocketAddressPair>& addressPair) {
+            std::shared_ptr<SocketDispatcher> self = weakSelf.lock();
+            if (!self) {
+                return false;
+            }
+            SocketDispatcher& dispatcher = *self;
+            dispatcher.OnSocketRead(std::move(self), std::move(data), addressPair);
+            return true;
+        }));
     socket_->AddDisposable(socket_->RegisterClosedEventHandler(
         SocketEventTypes::ClosedEvent::CreateEventListener(&SocketDispatcher::OnSocketClosed, weakSelf)));
     socket_->AddDisposable(socket_->RegisterErrorEventHandler(
@@ -227,16 +237,14 @@ void SocketDispatcher::WriteMultipleData(const std::shared_ptr<IpAddress>& addre
     sendQueue_->Produce(std::move(record));
 }
 
-void SocketDispatcher::OnSocketRead(const std::shared_ptr<ISocketReaderWriter>& /*socket*/, memory::Buffer2&& data,
+void SocketDispatcher::OnSocketRead(std::shared_ptr<SocketDispatcher>&& self, memory::Buffer2&& data,
                                     const std::shared_ptr<SenderReceiverSocketAddressPair>& addressPair) {
     // A zero-length datagram is valid on the wire but carries nothing to deliver.
     if (data.GetTotalSize() == 0) {
         return;
     }
-    auto record =
-        std::allocate_shared<SocketReadDataStruct>(memory::RecyclingAllocator<SocketReadDataStruct>(readRecords_),
-                                                   shared_from_this(), addressPair, std::move(data));
-    if (ReadBurst::DeferWaking(this, weak_from_this())) {
+    SocketReadDataStruct record(std::move(self), addressPair, std::move(data));
+    if (ReadBurst::DeferWaking(this, weakWaker_)) {
         readQueue_->ProduceWithoutWaking(std::move(record));
     } else {
         readQueue_->Produce(std::move(record));
@@ -257,13 +265,14 @@ void SocketDispatcher::OnSocketClosed(const std::shared_ptr<ISocket>& /*socket*/
 }
 
 void SocketDispatcher::DispatchRead(std::vector<ReadItem>* batch) {
-    const std::shared_ptr<SocketDispatcher> self = weak_from_this().lock();
+    // Converted once for the batch rather than once per read.
+    const std::shared_ptr<ISocketReaderWriter> self = weak_from_this().lock();
     if (!self) {
         return;
     }
     for (ReadItem& item : *batch) {
         RunGuarded(logger_, "Read listener", *this,
-                   [&] { readEvent_->Trigger(self, std::move(item->Data), item->AddressPair); });
+                   [&] { readEvent_->Trigger(self, std::move(item.Data), item.AddressPair); });
     }
 }
 
@@ -290,9 +299,9 @@ void SocketDispatcher::LogDroppedReadPacket(const ReadItem& item, const std::str
                                             const std::shared_ptr<ReadQueue>& /*queue*/) const {
     droppedReads_.fetch_add(1, std::memory_order_relaxed);
     TAVRIN_LOG_THROTTLED_SITE(logger_, Warn, kDropLogWindow)
-        << "On receiving data from AddressPair [" << *item->AddressPair << "] on Socket [" << *item->Socket
+        << "On receiving data from AddressPair [" << *item.AddressPair << "] on Socket [" << *item.Socket
         << "], we dropped a packet with error [" << reason << "] with "
-        << logging::LoggingUtilities::TryGetFirstBytesOfData(memory::Buffer2View<const uint8_t*>(item->Data),
+        << logging::LoggingUtilities::TryGetFirstBytesOfData(memory::Buffer2View<const uint8_t*>(item.Data),
                                                              kDroppedBytesShown)
         << " in [" << *this << "].";
 }

@@ -48,7 +48,8 @@ class SocketDispatcher : public ISocket,
                          public std::enable_shared_from_this<SocketDispatcher> {
 public:
     using SendItem = std::shared_ptr<SocketSendDataStruct>;
-    using ReadItem = std::shared_ptr<SocketReadDataStruct>;
+    // Held by value: a read costs no record of its own.
+    using ReadItem = SocketReadDataStruct;
     using SendContainer = threading::ProducerConsumerThreadPolicies::UseLockingStdContainer<
         SendItem, threading::ProducerConsumerThreadPolicies::OnOverflowDropEarliest>;
     using ReadContainer = threading::ProducerConsumerThreadPolicies::UseLockingStdContainer<
@@ -118,7 +119,8 @@ public:
     uint64_t GetDroppedReadCount() const { return droppedReads_.load(std::memory_order_relaxed); }
 
 private:
-    void OnSocketRead(const std::shared_ptr<ISocketReaderWriter>& socket, memory::Buffer2&& data,
+    // Queues the read with `self`, the reference the inner socket's listener took, as its reporting layer.
+    void OnSocketRead(std::shared_ptr<SocketDispatcher>&& self, memory::Buffer2&& data,
                       const std::shared_ptr<SenderReceiverSocketAddressPair>& addressPair);
     void OnSocketError(const int& errorCode, const std::string& errorMessage, const std::shared_ptr<ISocket>& socket);
     void OnSocketClosed(const std::shared_ptr<ISocket>& socket);
@@ -139,9 +141,10 @@ private:
     const std::shared_ptr<SocketEventTypes::ReadEvent> readEvent_;
     const std::shared_ptr<SocketEventTypes::ErrorEvent> errorEvent_;
     const std::shared_ptr<SocketEventTypes::ClosedEvent> closedEvent_;
-    // The queue records come from these, so that steady traffic allocates none.
-    const std::shared_ptr<memory::RecyclingBlockPool> readRecords_;
+    // The send queue's records come from this, so that steady traffic allocates none.
     const std::shared_ptr<memory::RecyclingBlockPool> sendRecords_;
+    // Set once by Initialize: the read burst keeps it without taking a reference per read.
+    std::weak_ptr<ReadBurst::IWaker> weakWaker_;
     std::shared_ptr<SendQueue> sendQueue_;
     std::shared_ptr<ReadQueue> readQueue_;
     // Writes queued and not yet handed to the inner socket or dropped (the drop report counts it off):

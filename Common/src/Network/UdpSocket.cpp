@@ -294,7 +294,9 @@ void UdpSocket::GrowReadBuffer(uint64_t bufferSize, size_t bytes) {
 }
 
 void UdpSocket::DeliverDatagram(memory::Buffer2&& buffer, size_t bytes, const boost::asio::ip::udp::endpoint& sender) {
-    const std::shared_ptr<SenderReceiverSocketAddressPair> addressPair = GetAddressPair(sender);
+    // The cache entry is replaced only by a later delivery on this strand, so the listener may use it
+    // without a reference of its own.
+    const std::shared_ptr<SenderReceiverSocketAddressPair>& addressPair = GetAddressPair(sender);
     // Pooled read buffers come zeroed, so growing this one later shows nothing of an earlier datagram.
     buffer.SetSize(bytes);
     try {

@@ -47,6 +47,34 @@ TEST(ItemRingTest, KeepsOrderAcrossWrapAndGrowthAndReleasesPoppedItems) {
     EXPECT_EQ(ring.PopFront(1, &popped), 0u);
 }
 
+// Room reserved while the contents wrap around the end of the slots: rounded up to a power of two, the
+// items keep their order, and the ring does not grow again until the room is used up.
+TEST(ItemRingTest, ReserveKeepsWrappedItemsInOrderAndTheRoomSuffices) {
+    ItemRing<int> ring;
+    for (int item = 0; item < 16; ++item) {
+        ring.PushBack(int(item));
+    }
+    std::vector<int> popped;
+    ASSERT_EQ(ring.PopFront(10, &popped), 10u);
+    for (int item = 16; item < 24; ++item) {
+        ring.PushBack(int(item));
+    }
+    ASSERT_EQ(ring.Capacity(), 16u);
+    ring.Reserve(40);
+    EXPECT_EQ(ring.Capacity(), 64u);
+    ring.Reserve(10);
+    EXPECT_EQ(ring.Capacity(), 64u);
+    for (int item = 24; item < 74; ++item) {
+        ring.PushBack(int(item));
+    }
+    EXPECT_EQ(ring.Capacity(), 64u) << "the reserved room did not suffice";
+    popped.clear();
+    ASSERT_EQ(ring.PopFront(1000, &popped), 64u);
+    for (size_t index = 0; index < popped.size(); ++index) {
+        ASSERT_EQ(popped[index], static_cast<int>(index) + 10);
+    }
+}
+
 }  // namespace
 }  // namespace container
 }  // namespace tavrin

@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -120,6 +123,73 @@ TEST(ProducerConsumerThreadPoliciesTest, TryPopTakesAtMostTheMaximumInOrder) {
     EXPECT_EQ(queue.PopAll().size(), 36u);
     EXPECT_FALSE(queue.container.TryPop(&batch, &queue.mutex, 64));
     EXPECT_TRUE(batch.empty());
+}
+
+// Producers keep pushing into a small queue while the consumer takes it, often whole, and the full queue
+// drops its oldest items: every item is taken once or reported dropped once, never both, and each
+// producer's items are taken in the order it pushed them.
+TEST(ProducerConsumerThreadPoliciesTest, ItemsPushedWhileTheConsumerTakesAreTakenOrDroppedOnceInOrder) {
+    constexpr int kProducers = 3;
+    constexpr int kItems = 20000;
+    using Item = std::pair<int, int>;  // producer, sequence number
+    UseLockingStdContainer<Item, OnOverflowDropEarliest> container(16);
+    std::mutex mutex;
+    FakePct pct;
+    std::mutex droppedMutex;
+    std::vector<Item> dropped;
+    std::atomic<int> producing{kProducers};
+    std::vector<std::thread> producers;
+    for (int producer = 0; producer < kProducers; ++producer) {
+        producers.emplace_back([&, producer] {
+            for (int sequence = 0; sequence < kItems; ++sequence) {
+                container.Push(
+                    Item(producer, sequence),
+                    [&](const Item& item, const std::string&) {
+                        std::lock_guard<std::mutex> lock(droppedMutex);
+                        dropped.push_back(item);
+                    },
+                    &pct, &mutex);
+            }
+            producing.fetch_sub(1);
+        });
+    }
+    constexpr size_t kPushed = static_cast<size_t>(kProducers) * kItems;
+    std::vector<Item> taken;
+    std::vector<Item> batch;
+    bool finished = false;
+    bool takenTooMany = false;
+    while (!finished && !takenTooMany) {
+        // Looked at before the queue is emptied: once every producer is done, nothing comes after.
+        finished = producing.load() == 0;
+        while (!takenTooMany && container.TryPop(&batch, &mutex, 64)) {
+            taken.insert(taken.end(), batch.begin(), batch.end());
+            takenTooMany = taken.size() > kPushed;
+        }
+        std::this_thread::yield();
+    }
+    for (auto& thread : producers) {
+        thread.join();
+    }
+    ASSERT_FALSE(takenTooMany) << "the queue handed out more items than were pushed";
+    std::vector<std::vector<int>> seen(kProducers, std::vector<int>(kItems, 0));
+    std::vector<int> last(kProducers, -1);
+    size_t outOfOrder = 0;
+    for (const Item& item : taken) {
+        outOfOrder += item.second > last[item.first] ? 0 : 1;
+        last[item.first] = item.second;
+        ++seen[item.first][item.second];
+    }
+    for (const Item& item : dropped) {
+        ++seen[item.first][item.second];
+    }
+    size_t notOnce = 0;
+    for (const auto& counts : seen) {
+        notOnce += static_cast<size_t>(std::count_if(counts.begin(), counts.end(), [](int n) { return n != 1; }));
+    }
+    EXPECT_EQ(outOfOrder, 0u);
+    EXPECT_EQ(notOnce, 0u) << "items lost, repeated, or both taken and dropped";
+    EXPECT_FALSE(dropped.empty()) << "the queue never overflowed: the test shows nothing";
+    EXPECT_TRUE(container.IsEmpty());
 }
 
 // Accepts items while a budget lasts and records every removal call.

@@ -15,8 +15,8 @@ namespace tavrin {
 namespace threading {
 namespace ProducerConsumerThreadPolicies {
 
-// A bounded queue guarded by the producer-consumer thread's mutex; full at its maximum size. Its ring
-// keeps the slots of the largest size it has reached, so steady traffic allocates nothing.
+// A bounded queue guarded by the producer-consumer thread's mutex; full at its maximum size. Its rings
+// keep the slots of the largest size they have reached, so steady traffic allocates nothing.
 template <typename T, typename OverflowPolicy>
 class UseLockingStdContainer : public system::IPrintable {
 public:
@@ -33,14 +33,29 @@ public:
         PushItem(copy, onOverflow, pct, mutex);
     }
 
-    // Replaces the batch's content with up to `maximum` items from the front, in queue order.
+    // Replaces the batch's content with up to `maximum` items from the front, in queue order. For one
+    // consumer at a time: a queue that fits in the batch is taken whole by exchanging rings under the
+    // mutex and moved into the batch after it, so that producers do not wait while the items move.
     bool TryPop(std::vector<T>* batch, std::mutex* mutex, size_t maximum) {
         batch->clear();
-        std::lock_guard<std::mutex> lock(*mutex);
-        if (queue_.PopFront(maximum, batch) == 0) {
-            return false;
+        size_t capacity = 0;
+        {
+            std::lock_guard<std::mutex> lock(*mutex);
+            if (queue_.IsEmpty()) {
+                return false;
+            }
+            capacity = queue_.Capacity();
+            if (queue_.Size() <= maximum && taken_.Capacity() >= capacity) {
+                queue_.Swap(taken_);
+                size_.store(0, std::memory_order_relaxed);
+            } else {
+                queue_.PopFront(maximum, batch);
+                size_.store(queue_.Size(), std::memory_order_relaxed);
+            }
         }
-        size_.store(queue_.Size(), std::memory_order_relaxed);
+        taken_.PopFront(maximum, batch);
+        // The ring that producers get at the next exchange holds as many items as theirs does now.
+        taken_.Reserve(capacity);
         return true;
     }
 
@@ -80,12 +95,25 @@ private:
             errorText->append("] >= max size [").append(std::to_string(maximumSize_)).append("]");
             return false;
         };
-        const auto tryPopOne = [this, mutex](std::vector<T>* out) { return TryPop(out, mutex, 1); };
+        const auto tryPopOne = [this, mutex](std::vector<T>* out) { return TryPopOldest(out, mutex); };
         OverflowPolicy().TryPushAndHandleOverflow(item, tryPush, tryPopOne, onOverflow, pct);
+    }
+
+    // The overflow policy's pop, on a producer's thread: never touches the consumer's ring.
+    bool TryPopOldest(std::vector<T>* out, std::mutex* mutex) {
+        out->clear();
+        std::lock_guard<std::mutex> lock(*mutex);
+        if (queue_.PopFront(1, out) == 0) {
+            return false;
+        }
+        size_.store(queue_.Size(), std::memory_order_relaxed);
+        return true;
     }
 
     const uint64_t maximumSize_;
     container::ItemRing<T> queue_;
+    // What the consumer took whole, on its way into the batch; used by the consumer only.
+    container::ItemRing<T> taken_;
     // Kept beside the queue so Print can read it without the mutex.
     std::atomic<size_t> size_{0};
 };

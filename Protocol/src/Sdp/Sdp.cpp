@@ -16,8 +16,7 @@ Sdp::Sdp(const SdpHasLineValueBuilder::LineContainer& lines,
 }
 
 Sdp::Sdp(LineValues lines, SdpMedias medias, const std::shared_ptr<disposable::DisposableFactory>& disposableFactory)
-    : disposableFactory_(disposableFactory),
-      medias_(std::move(medias)) {
+    : disposableFactory_(disposableFactory), medias_(std::move(medias)) {
     tables_.Assign(std::move(lines));
 }
 

@@ -7,9 +7,7 @@ namespace sdp {
 SdpMedia::SdpMedia(uint64_t indexInParentSdp, const std::shared_ptr<SdpMediaLineValue>& mediaLineValue,
                    const SdpHasLineValueBuilder::LineContainer& lines,
                    const std::shared_ptr<disposable::DisposableFactory>& disposableFactory)
-    : indexInParentSdp_(indexInParentSdp),
-      disposableFactory_(disposableFactory),
-      mediaLineValue_(mediaLineValue) {
+    : indexInParentSdp_(indexInParentSdp), disposableFactory_(disposableFactory), mediaLineValue_(mediaLineValue) {
     LineValues ordered;
     ordered.reserve(lines.size() + 1);
     ordered.push_back(mediaLineValue_);
@@ -21,9 +19,7 @@ SdpMedia::SdpMedia(uint64_t indexInParentSdp, const std::shared_ptr<SdpMediaLine
 
 SdpMedia::SdpMedia(uint64_t indexInParentSdp, const std::shared_ptr<SdpMediaLineValue>& mediaLineValue,
                    LineValues lines, const std::shared_ptr<disposable::DisposableFactory>& disposableFactory)
-    : indexInParentSdp_(indexInParentSdp),
-      disposableFactory_(disposableFactory),
-      mediaLineValue_(mediaLineValue) {
+    : indexInParentSdp_(indexInParentSdp), disposableFactory_(disposableFactory), mediaLineValue_(mediaLineValue) {
     tables_.Assign(std::move(lines));
 }
 

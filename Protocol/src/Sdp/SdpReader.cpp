@@ -202,8 +202,7 @@ bool SdpReader::TryRead(std::string_view text, std::shared_ptr<Sdp>* sdp) const 
         medias.push_back(MakeSdpValue<SdpMedia>(medias.size(), section.mediaLine, std::move(section.lines),
                                                 mediaBuilderFactory_->GetDisposableFactory()));
     }
-    auto built =
-        MakeSdpValue<Sdp>(std::move(sessionLines), std::move(medias), builderFactory_->GetDisposableFactory());
+    auto built = MakeSdpValue<Sdp>(std::move(sessionLines), std::move(medias), builderFactory_->GetDisposableFactory());
     for (const auto& media : built->GetSdpMedias()) {
         media->SetParentSdp(built);
     }

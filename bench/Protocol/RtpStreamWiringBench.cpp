@@ -337,11 +337,11 @@ void Send(benchmark::State& state, const Kind& kind) {
     }
     for (int64_t n = 0; n < kWarmUp; ++n) {
         roads.clock->now += step;
+        // The last datagram of the warm-up, as the road writes it, gives the bare crypto its packet
+        // size; the timed packets follow it in order.
+        roads.sockets->keep = n == kWarmUp - 1;
         roads.send->ApplyFilters(PayloadContainer(std::move(payloads[n])));
     }
-    // The datagram as the road writes it, for the bare crypto's packet size.
-    roads.sockets->keep = true;
-    roads.send->ApplyFilters(PayloadContainer(roads.Published(static_cast<uint64_t>(kWarmUp + kPackets))));
     roads.sockets->keep = false;
     const size_t size = roads.sockets->kept.front().GetTotalSize();
     const size_t payloadLength = size - tavrin::bench::kBareSrtpHeaderLength - tavrin::bench::kBareSrtpTagLength;

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <ostream>
+#include <type_traits>
 
 namespace tavrin {
 namespace logging {
@@ -47,6 +48,19 @@ public:
     LogStatement(Logger& logger, LogLevel level, const ThrottleDecision& decision)
         : logger_(logger), decision_(decision) {
         if (decision.pass && logger.PassesPrefilter(level)) {
+            Open(level);
+        }
+    }
+
+    // Throttled: `decide` (returning a ThrottleDecision) is asked only when the level table lets the
+    // level pass, so that a statement below it reads no clock and leaves its throttle as it is.
+    template <typename Decide, typename = std::enable_if_t<std::is_invocable_r_v<ThrottleDecision, Decide&>>>
+    LogStatement(Logger& logger, LogLevel level, Decide&& decide) : logger_(logger) {
+        if (!logger.PassesLevelTable(level)) {
+            return;
+        }
+        decision_ = decide();
+        if (decision_.pass && logger.PassesKeyReduction()) {
             Open(level);
         }
     }
@@ -100,7 +114,7 @@ private:
                  decision.interval = std::chrono::duration_cast<std::chrono::nanoseconds>(throttleInterval); \
                  decision.pass = (logger)->TryPassThrottle(decision.interval, &decision.dropped);            \
                  return decision;                                                                            \
-             }());                                                                                           \
+             });                                                                                             \
          tavrinLogStatement_; tavrinLogStatement_.Push())                                                    \
     tavrinLogStatement_.Stream()
 
@@ -108,11 +122,10 @@ private:
 #define TAVRIN_LOG_THROTTLED_SITE(logger, level, throttleInterval)                            \
     for (::tavrin::logging::LogStatement tavrinLogStatement_(                                 \
              *(logger), ::tavrin::logging::LogLevel::level,                                   \
-             []() -> ::tavrin::logging::SiteThrottle& {                                       \
+             []() {                                                                           \
                  static ::tavrin::logging::SiteThrottle site(                                 \
                      std::chrono::duration_cast<std::chrono::nanoseconds>(throttleInterval)); \
-                 return site;                                                                 \
-             }()                                                                              \
-                         .Pass());                                                            \
+                 return site.Pass();                                                          \
+             });                                                                              \
          tavrinLogStatement_; tavrinLogStatement_.Push())                                     \
     tavrinLogStatement_.Stream()

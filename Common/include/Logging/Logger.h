@@ -55,10 +55,10 @@ public:
 
     // The statement's first decision, taken without a lock: key reduction, then the channel's
     // threshold in the installed level table. A statement that fails it composes nothing.
-    bool PassesPrefilter(LogLevel level) const {
-        if (!PassesKeyReduction()) {
-            return false;
-        }
+    bool PassesPrefilter(LogLevel level) const { return PassesKeyReduction() && PassesLevelTable(level); }
+
+    // The channel's threshold in the installed level table (every level passes without a table).
+    bool PassesLevelTable(LogLevel level) const {
         const uint64_t cached = filterCache_.load(std::memory_order_acquire);
         if (static_cast<uint32_t>(cached >> 32) != ChannelLevelFilter::Generation()) {
             return RefreshFilterCacheAndPass(level);

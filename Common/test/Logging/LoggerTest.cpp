@@ -1,3 +1,4 @@
+#include "Common/Logging/ChannelLevelFilter.h"
 #include "Common/Logging/KeyBasedThrottle.h"
 #include "Common/Logging/LogStatement.h"
 #include "Common/Logging/Logger.h"
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <sstream>
 
 namespace tavrin {
@@ -183,6 +185,53 @@ TEST(LoggerTest, ThrottleWindowStartsEvenWhenKeyReductionRemovesTheStatement) {
     clock.Advance(std::chrono::seconds(1));
     TAVRIN_LOG_THROTTLED(keyed, Warn, std::chrono::seconds(2)) << "dropped by the window";
     EXPECT_TRUE(sink.Lines().empty());
+}
+
+// Counts the throttles' readings of the clock.
+class CountingClock final : public test::SettableTimeProvider {
+public:
+    SteadyClockTimePoint GetSteadyClockTimePoint() const override {
+        ++readings;
+        return test::SettableTimeProvider::GetSteadyClockTimePoint();
+    }
+    mutable std::atomic<int> readings{0};
+};
+
+TEST(LoggerTest, ThrottledStatementsBelowTheLevelTableReadNoClockAndLeaveTheirThrottles) {
+    test::CapturingLogSink sink;
+    CountingClock clock;
+    const environment::ITimeProvider* const previous = Logger::timeProvider_.exchange(&clock);
+    auto logger = std::make_shared<Logger>("levelled", boost::none, false);
+    auto site = [&logger](int i) {
+        TAVRIN_LOG_THROTTLED_SITE(logger, Info, std::chrono::seconds(5)) << "site " << i;
+    };
+    int composed = 0;
+    auto compose = [&composed] { return ++composed; };
+
+    ChannelLevelFilter::Install({{"levelled", LogLevel::Warn}}, LogLevel::Info);
+    const int readingsBefore = clock.readings;
+    for (int i = 0; i < 3; ++i) {
+        TAVRIN_LOG_THROTTLED(logger, Info, std::chrono::seconds(2)) << "info " << compose();
+        site(i);
+    }
+    EXPECT_EQ(clock.readings - readingsBefore, 0);
+    EXPECT_EQ(composed, 0);
+    // The window of the logger's throttle is still open, and the site's counts nothing dropped.
+    TAVRIN_LOG_THROTTLED(logger, Warn, std::chrono::seconds(2)) << "warn";
+    TAVRIN_LOG_THROTTLED(logger, Warn, std::chrono::seconds(2)) << "warn again";
+    ChannelLevelFilter::Install({{"levelled", LogLevel::Info}}, LogLevel::Info);
+    site(3);
+    site(4);
+    clock.Advance(std::chrono::seconds(5));
+    site(5);
+    ChannelLevelFilter::Uninstall();
+    Logger::timeProvider_.store(previous);
+
+    EXPECT_EQ(Messages(sink), (std::vector<std::string>{
+                                  "warn",
+                                  "site 3",
+                                  "site 5 -- dropped [1] such message(s) in the past [5s]",
+                              }));
 }
 
 TEST(LoggerTest, DroppedNoteNamesCountAndInterval) {

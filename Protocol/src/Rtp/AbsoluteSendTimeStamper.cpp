@@ -6,6 +6,7 @@
 #include "Rtp/Parsing/RtpHeaderExtensionReaderFactory.h"
 
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 namespace tavrin {
@@ -14,6 +15,69 @@ namespace rtp {
 namespace {
 
 constexpr int64_t kMicrosecondsFrom1900To1970 = 2208988800LL * 1000000LL;
+constexpr size_t kSendTimeLength = 3;
+// Blocks up to this size are stamped in a copy on the stack.
+constexpr size_t kLargestCopiedBlock = 256;
+
+// The offset in the block of the data of its abs-send-time element (id `id`, 3 bytes), when reading
+// the block and writing it back with a new value would give the same bytes with only those three
+// changed: the block is read whole (its size is the one its length word gives), the first element
+// of that id is 3 bytes long and stands before any end of the element list, and the block does not
+// end in a word or more of padding. Otherwise 0.
+size_t FindSendTimeData(const uint8_t* block, size_t size, uint8_t id) {
+    if (size < 4) {
+        return 0;
+    }
+    const auto profile = static_cast<uint16_t>(block[0] << 8 | block[1]);
+    const size_t areaSize = 4 * static_cast<size_t>(block[2] << 8 | block[3]);
+    const auto form = parsing::GetRtpHeaderExtensionElementForm(profile);
+    if (areaSize + 4 != size || form == parsing::RtpHeaderExtensionElementForm::kOpaque) {
+        return 0;
+    }
+    const bool oneByte = form == parsing::RtpHeaderExtensionElementForm::kOneByte;
+    const uint8_t* const area = block + 4;
+    size_t found = 0;
+    size_t padding = 0;
+    size_t offset = 0;
+    while (offset < areaSize) {
+        if (area[offset] == 0) {
+            ++padding;
+            ++offset;
+            continue;
+        }
+        padding = 0;
+        uint8_t elementId = 0;
+        size_t length = 0;
+        size_t headerLength = 0;
+        if (oneByte) {
+            elementId = area[offset] >> 4;
+            length = (area[offset] & 0x0f) + 1u;
+            headerLength = 1;
+            if (elementId == 15 || elementId == 0) {
+                // The rest is kept as it stands.
+                return found;
+            }
+        } else {
+            if (areaSize - offset < 2) {
+                return 0;
+            }
+            elementId = area[offset];
+            length = area[offset + 1];
+            headerLength = 2;
+        }
+        if (length > areaSize - offset - headerLength) {
+            return 0;
+        }
+        if (elementId == id && found == 0) {
+            if (length != kSendTimeLength) {
+                return 0;
+            }
+            found = 4 + offset + headerLength;
+        }
+        offset += headerLength + length;
+    }
+    return padding < 4 ? found : 0;
+}
 
 }  // namespace
 
@@ -25,7 +89,11 @@ AbsoluteSendTimeStamper::AbsoluteSendTimeStamper(
       payloadBuilderFactory_(payloadBuilderFactory),
       extensionMap_(extensionMap ? std::move(extensionMap) : parsing::RtpHeaderExtensionMap::CreateDefault()),
       headerExtensionReader_(parsing::RtpHeaderExtensionReaderFactory(extensionMap_).GetHeaderExtensionReader()),
-      logger_(logger) {}
+      logger_(logger) {
+    if (!extensionMap_->TryGetId(sdp::HeaderExtensionElementDataType::kAbsoluteSendTime, &sendTimeId_)) {
+        sendTimeId_ = 0;
+    }
+}
 
 uint32_t AbsoluteSendTimeStamper::ToAbsoluteSendTime(std::chrono::microseconds steadyTime) {
     const int64_t ntpMicroseconds = steadyTime.count() + kMicrosecondsFrom1900To1970;
@@ -51,6 +119,9 @@ bool AbsoluteSendTimeStamper::TryStamp(const std::shared_ptr<pipeline::Payload>&
         TAVRIN_LOG_THROTTLED_SITE(logger_, Warn, std::chrono::seconds(5))
             << "Unable to build payload with updated header extension. Input payload [" << *payload << "]";
         return false;
+    }
+    if (TryStampCopyOfBlock(payload, stamped)) {
+        return true;
     }
     parsing::RtpHeaderExtensionBuilder builder(extensionMap_);
     uint16_t profile = parsing::kOneByteHeaderExtensionProfile;
@@ -84,6 +155,30 @@ bool AbsoluteSendTimeStamper::TryStamp(const std::shared_ptr<pipeline::Payload>&
         return false;
     }
     return true;
+}
+
+bool AbsoluteSendTimeStamper::TryStampCopyOfBlock(const std::shared_ptr<pipeline::Payload>& payload,
+                                                  std::shared_ptr<pipeline::Payload>* stamped) const {
+    const size_t size = payload->GetPayloadInfo().GetRtpInfo().extensionHeaderSize;
+    const memory::BufferFragment& first = payload->GetBuffer2().GetFragment(0);
+    if (sendTimeId_ == 0 || size == 0 || size > kLargestCopiedBlock || first.size < size) {
+        return false;
+    }
+    const size_t data = FindSendTimeData(first.GetBytes(), size, sendTimeId_);
+    if (data == 0) {
+        return false;
+    }
+    // Others may hold the payload's bytes: the new value goes into a copy of the block.
+    uint8_t block[kLargestCopiedBlock];
+    std::memcpy(block, first.GetBytes(), size);
+    const uint32_t time = ToAbsoluteSendTime(timeProvider_->GetSteadyClockTimePoint().time_since_epoch());
+    block[data] = static_cast<uint8_t>(time >> 16);
+    block[data + 1] = static_cast<uint8_t>(time >> 8);
+    block[data + 2] = static_cast<uint8_t>(time);
+    return payloadBuilderFactory_->CreateExtendedPayloadBuilder()
+        .WithPayload(payload)
+        .WithHeaderExtensionBlock(block, size)
+        .TryBuildPayload(stamped);
 }
 
 }  // namespace rtp

@@ -33,11 +33,18 @@ public:
     bool TryStamp(const std::shared_ptr<pipeline::Payload>& payload, std::shared_ptr<pipeline::Payload>* stamped) const;
 
 private:
+    // The payload with the value written into a copy of its block, when the block already carries
+    // the element and is written back the same otherwise; false when the block is to be rebuilt.
+    bool TryStampCopyOfBlock(const std::shared_ptr<pipeline::Payload>& payload,
+                             std::shared_ptr<pipeline::Payload>* stamped) const;
+
     const std::shared_ptr<const environment::ITimeProvider> timeProvider_;
     const std::shared_ptr<const parsing::ExtendedPayloadBuilderFactory> payloadBuilderFactory_;
     const std::shared_ptr<const parsing::RtpHeaderExtensionMap> extensionMap_;
     const parsing::RtpHeaderExtensionReader headerExtensionReader_;
     const std::shared_ptr<logging::Logger> logger_;
+    // The element's id in the map; 0 when the map binds none.
+    uint8_t sendTimeId_ = 0;
 };
 
 }  // namespace rtp

@@ -10,6 +10,8 @@
 #include "ProtocolTest/SrtpTestKeys.h"
 #include "Rtp/AbsoluteSendTimeHeaderExtensionRemovingFilter.h"
 #include "Rtp/AbsoluteSendTimeStampingFilter.h"
+#include "Rtp/Parsing/RtpHeaderExtensionBuilder.h"
+#include "Rtp/Parsing/RtpHeaderExtensionReaderFactory.h"
 
 #include <gtest/gtest.h>
 
@@ -105,6 +107,62 @@ TEST_F(AbsoluteSendTimeFiltersTest, StampingAddsOrReplacesTheElementInEitherForm
     ASSERT_EQ(passed.size(), 1u);
     EXPECT_EQ(passed[0], srtp);
     EXPECT_TRUE(Run(filter, PayloadOf("bede", "", 12)).empty()) << "shorter than its block";
+}
+
+// The block as reading it, setting the element and writing it again gives it (0x060000, the
+// fixture's time), for blocks in every layout the reader takes.
+std::string RebuiltBlock(const std::string& block) {
+    const auto map = parsing::RtpHeaderExtensionMap::CreateDefault();
+    parsing::RtpHeaderExtensionBuilder builder(map);
+    const auto bytes = FromHex(block);
+    const memory::Buffer2 data = protocol::test::BufferOf(bytes);
+    parsing::RtpHeaderExtension read;
+    if (parsing::RtpHeaderExtensionReaderFactory(map).GetHeaderExtensionReader().TryRead(
+            memory::Buffer2View<const uint8_t*>(data), bytes.size(), nullptr, &read)) {
+        builder.WithHeaderExtension(std::move(read));
+    }
+    builder.WithElement(sdp::HeaderExtensionElementDataType::kAbsoluteSendTime, 0x060000);
+    parsing::RtpHeaderExtension built;
+    EXPECT_TRUE(builder.TryBuildHeaderExtension(&built)) << block;
+    std::vector<uint8_t> written(built.GetBlockLength());
+    memory::Buffer2 out = protocol::test::BufferOf(written);
+    EXPECT_EQ(parsing::RtpHeaderExtensionWriter().AddToBuffer(built, memory::Buffer2View<uint8_t*>(out), 0),
+              written.size())
+        << block;
+    return ToHex(BytesOf(out));
+}
+
+TEST_F(AbsoluteSendTimeFiltersTest, StampingGivesTheRebuiltBlockAndLeavesTheInputAsItWas) {
+    const std::vector<std::pair<const char*, std::string>> cases = {
+        {"element among others", "bede0003 10aa32aa bbcc5206 41900000"},
+        {"padding between elements", "bede0003 10aa0000 32aabbcc 52064190"},
+        {"three bytes of trailing padding", "bede0002 32aabbcc 10000000"},
+        {"a word of trailing padding: the block shrinks", "bede0002 32aabbcc 00000000"},
+        {"two of them: the first is set", "bede0002 32aabbcc 32ddeeff"},
+        {"the element after an end of the list: one is added", "bede0002 f0000000 32aabbcc"},
+        {"the element before an end of the list", "bede0002 32aabbcc f0112233"},
+        {"the element with two bytes: replaced", "bede0001 31aabb00"},
+        {"malformed after the element", "bede0002 32aabbcc 5f000000"},
+        {"two-byte form", "10000003 0303aabb cc000205 06000000"},
+        {"two-byte form, a header past the end", "10000002 0303aabb cc000003"},
+        {"an empty two-byte block", "10000000"},
+    };
+    PayloadForm filter(clock_, builders_, logger_);
+    tavrin::test::ExpectedDebugAssertions malformed;  // the block reader reports the bad elements
+    for (const auto& [name, block] : cases) {
+        const auto input = PayloadOf(block, "8899");
+        const std::string before = ToHex(BytesOf(input->GetBuffer2()));
+        const auto out = Run(filter, input);
+        ASSERT_EQ(out.size(), 1u) << name;
+        const std::string expected = RebuiltBlock(block);
+        EXPECT_EQ(ToHex(BytesOf(out[0]->GetBuffer2())), expected + "8899") << name;
+        EXPECT_EQ(out[0]->GetPayloadInfo().GetRtpInfo().extensionHeaderSize, expected.size() / 2) << name;
+        EXPECT_EQ(ToHex(BytesOf(input->GetBuffer2())), before) << name << ": the input's bytes changed";
+    }
+    // A nominal block size beyond the length word: the bytes between are dropped.
+    const auto out = Run(filter, PayloadOf("bede0001 32aabbcc 11223344", "8899"));
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(ToHex(BytesOf(out[0]->GetBuffer2())), "bede0001320600008899");
 }
 
 TEST_F(AbsoluteSendTimeFiltersTest, StampingContainersKeepTheirAssemblyLine) {

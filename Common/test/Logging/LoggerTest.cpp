@@ -202,9 +202,7 @@ TEST(LoggerTest, ThrottledStatementsBelowTheLevelTableReadNoClockAndLeaveTheirTh
     CountingClock clock;
     const environment::ITimeProvider* const previous = Logger::timeProvider_.exchange(&clock);
     auto logger = std::make_shared<Logger>("levelled", boost::none, false);
-    auto site = [&logger](int i) {
-        TAVRIN_LOG_THROTTLED_SITE(logger, Info, std::chrono::seconds(5)) << "site " << i;
-    };
+    auto site = [&logger](int i) { TAVRIN_LOG_THROTTLED_SITE(logger, Info, std::chrono::seconds(5)) << "site " << i; };
     int composed = 0;
     auto compose = [&composed] { return ++composed; };
 

@@ -13,7 +13,7 @@ namespace protocol {
 namespace rtcp {
 namespace parsing {
 
-uint16_t RtcpParsingUtilities::CalculateRtcpLengthFieldFromNumBytes(size_t numBytes) {
+void RtcpParsingUtilities::ReportLengthOutOfRules(size_t numBytes) {
     constexpr size_t kMaximumPacketLength = 262144;
     if (numBytes > kMaximumPacketLength) {
         TAVRIN_DEBUG_ASSERT(false, "numBytes is too big: ["
@@ -29,7 +29,6 @@ uint16_t RtcpParsingUtilities::CalculateRtcpLengthFieldFromNumBytes(size_t numBy
                                        << "], but an Rtcp packet must end on a 32-bit boundary (numBytes must be "
                                           "divisible by 4).");
     }
-    return static_cast<uint16_t>(numBytes / 4 - 1);
 }
 
 void RtcpParsingUtilities::BuildErrorMessage(const std::vector<std::string>& errors, std::ostringstream* stream) {

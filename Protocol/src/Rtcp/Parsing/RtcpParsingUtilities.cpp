@@ -49,7 +49,16 @@ uint32_t RtcpParsingUtilities::ReadUInt32AcrossFragments(const memory::Buffer2Vi
 }
 
 memory::Buffer2 RtcpParsingUtilities::BufferOf(const memory::Buffer2View<const uint8_t*>& view) {
-    return view.GetSize() == 0 ? memory::Buffer2() : memory::Buffer2(view);
+    if (view.GetSize() == 0) {
+        return memory::Buffer2();
+    }
+    if (view.GetStartBytes(view.GetSize()) != nullptr) {
+        // Bytes in one fragment (a datagram as received): that fragment's block, narrowed.
+        const memory::BufferFragment& fragment = view.GetBuffer()->GetFragment(view.GetFragmentIndex());
+        return memory::Buffer2(memory::BufferFragment(fragment.data, fragment.capacity, view.GetSize(),
+                                                      fragment.offset + view.GetOffsetInFragment()));
+    }
+    return memory::Buffer2(view);
 }
 
 void RtcpParsingUtilities::PrintHex(std::ostream& stream, const memory::Buffer2& buffer) {

@@ -63,8 +63,8 @@ bool RtcpSourceDescriptionChunkReader::TryRead(rtp::parsing::RtpSsrc ssrc,
         RtcpSourceDescriptionItemHeader header;
         header.type = static_cast<RtcpSourceDescriptionMessageType>(type);
         header.length = length;
-        items.push_back(
-            RtcpCompoundArena::MakeShared<RtcpUnknownSourceDescriptionItem>(header, view.Slice(position + 2, length)));
+        items.push_back(RtcpCompoundArena::MakeShared<RtcpUnknownSourceDescriptionItem>(
+            header, RtcpParsingUtilities::BufferOf(view.Slice(position + 2, length))));
         position += 2 + length;
     }
     TAVRIN_DROP_DETAIL() << "Chunk [" << ssrc.GetValue() << "] has no null octet before the end of the packet";

@@ -375,9 +375,9 @@ TEST(Buffer2ViewTest, SlicesAndAdvances) {
 // past it, from views that start inside a fragment, at its end or in the empty one.
 TEST(Buffer2ViewTest, SlicesLandWhereAdvancingLands) {
     auto factory = MakeFactory();
-    const std::vector<Bytes> pieces{Iota(4), Bytes{}, Iota(6, 4), Iota(3, 10)};
-    Buffer2 buffer = MakeFragmented(factory, pieces, /*offset=*/2);
-    const Bytes all = Concatenate(pieces);
+    const std::vector<Bytes> fragments{Iota(4), Bytes{}, Iota(6, 4), Iota(3, 10)};
+    Buffer2 buffer = MakeFragmented(factory, fragments, /*offset=*/2);
+    const Bytes all = Concatenate(fragments);
     for (size_t start = 0; start <= all.size(); ++start) {
         for (size_t length = 0; start + length <= all.size(); ++length) {
             const ConstView view(buffer, start, length);

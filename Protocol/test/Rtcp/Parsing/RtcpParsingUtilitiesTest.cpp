@@ -29,7 +29,7 @@ std::vector<uint8_t> Counting(size_t count) {
     return bytes;
 }
 
-// Whole, split inside the first word, at a word's end, twice, with an empty piece and in four.
+// Whole, split inside the first word, at a word's end, twice, with an empty fragment and in four.
 const std::vector<std::vector<size_t>> kSplits{{}, {1}, {4}, {5, 9}, {4, 4}, {2, 3, 14}};
 
 TEST(RtcpParsingUtilitiesTest, ReadsWordsInPlaceAndAcrossFragments) {

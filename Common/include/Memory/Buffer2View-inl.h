@@ -47,7 +47,7 @@ void Buffer2View<T>::AdvanceBy(size_t count, size_t* fragmentIndex, size_t* frag
 }
 
 template <typename T>
-Buffer2View<T> Buffer2View<T>::Slice(size_t offset, size_t size) const {
+Buffer2View<T> Buffer2View<T>::SliceAcrossFragments(size_t offset, size_t size) const {
     if (offset > size_) {
         Buffer2ViewChecks::WarnSliceOffsetBeyondSize(offset, size_);
         return Buffer2View();

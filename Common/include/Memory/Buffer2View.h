@@ -118,7 +118,34 @@ public:
     void AdvanceBy(size_t count, size_t* fragmentIndex, size_t* fragmentOffset) const;
 
     // size bytes from offset of this view; an offset past the end gives the null view.
-    Buffer2View Slice(size_t offset, size_t size) const;
+    Buffer2View Slice(size_t offset, size_t size) const {
+        // A slice inside the view that starts in the view's start fragment needs no walk.
+        if (offset <= size_ && size <= size_ - offset) {
+            if (offset == 0) {
+                return Buffer2View(buffer_, size, fragmentIndex_, offsetInFragment_);
+            }
+            if (fragmentIndex_ < Buffer2::kMaxNumberOfFragments) {
+                const uint64_t fragmentSize = buffer_->GetFragment(fragmentIndex_).size;
+                if (offsetInFragment_ < fragmentSize && offset < fragmentSize - offsetInFragment_) {
+                    return Buffer2View(buffer_, size, fragmentIndex_, offsetInFragment_ + offset);
+                }
+            }
+        }
+        return SliceAcrossFragments(offset, size);
+    }
+
+    // The view's first `count` bytes when they lie in its start fragment; null otherwise (or when
+    // the view is shorter).
+    T GetStartBytes(size_t count) const {
+        if (count > size_ || buffer_ == nullptr || fragmentIndex_ >= Buffer2::kMaxNumberOfFragments) {
+            return nullptr;
+        }
+        const BufferFragment& fragment = buffer_->GetFragment(fragmentIndex_);
+        if (!fragment.IsInUse() || offsetInFragment_ > fragment.size || count > fragment.size - offsetInFragment_) {
+            return nullptr;
+        }
+        return fragment.GetBytes() + offsetInFragment_;
+    }
 
     BufferFragmentIterator GetFragmentIterator() const {
         if (buffer_ == nullptr || fragmentIndex_ >= Buffer2::kMaxNumberOfFragments ||
@@ -138,6 +165,9 @@ private:
 
     Buffer2View(const Buffer2* buffer, size_t size, size_t fragmentIndex, size_t offsetInFragment)
         : buffer_(buffer), size_(size), fragmentIndex_(fragmentIndex), offsetInFragment_(offsetInFragment) {}
+
+    // Slice of what starts past the start fragment or reaches beyond the view.
+    Buffer2View SliceAcrossFragments(size_t offset, size_t size) const;
 
     const Buffer2* buffer_ = nullptr;
     size_t size_ = 0;

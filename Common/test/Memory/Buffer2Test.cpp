@@ -370,6 +370,77 @@ TEST(Buffer2ViewTest, SlicesAndAdvances) {
     EXPECT_EQ(std::make_pair(index, offset), std::make_pair(size_t{0}, size_t{0}));
 }
 
+// Every slice inside every view of a buffer with an empty fragment lands where advancing from the
+// view's start lands and reads the bytes there: slices within the start fragment, at its end and
+// past it, from views that start inside a fragment, at its end or in the empty one.
+TEST(Buffer2ViewTest, SlicesLandWhereAdvancingLands) {
+    auto factory = MakeFactory();
+    const std::vector<Bytes> fragments{Iota(4), Bytes{}, Iota(6, 4), Iota(3, 10)};
+    Buffer2 buffer = MakeFragmented(factory, fragments, /*offset=*/2);
+    const Bytes all = Concatenate(fragments);
+    for (size_t start = 0; start <= all.size(); ++start) {
+        for (size_t length = 0; start + length <= all.size(); ++length) {
+            const ConstView view(buffer, start, length);
+            for (size_t offset = 0; offset <= length; ++offset) {
+                for (size_t size = 0; offset + size <= length; ++size) {
+                    const ConstView slice = view.Slice(offset, size);
+                    size_t index = 0;
+                    size_t inFragment = 0;
+                    view.AdvanceBy(offset, &index, &inFragment);
+                    const std::string where = std::to_string(start) + "+" + std::to_string(length) + " at " +
+                                              std::to_string(offset) + "+" + std::to_string(size);
+                    EXPECT_EQ(slice.GetBuffer(), &buffer) << where;
+                    EXPECT_EQ(slice.GetSize(), size) << where;
+                    EXPECT_EQ(slice.GetFragmentIndex(), index) << where;
+                    EXPECT_EQ(slice.GetOffsetInFragment(), inFragment) << where;
+                    EXPECT_EQ(ReadAll(slice), Bytes(all.begin() + start + offset, all.begin() + start + offset + size))
+                        << where;
+                }
+            }
+        }
+    }
+}
+
+// The start bytes are those of the start fragment, and only while the count fits both the view and
+// that fragment.
+TEST(Buffer2ViewTest, StartBytesOnlyWithinTheStartFragment) {
+    auto factory = MakeFactory();
+    Buffer2 buffer = MakeFragmented(factory, {Iota(4), Bytes{}, Iota(6, 4)});
+    struct Case {
+        size_t start;
+        size_t size;
+        size_t count;
+        int expectedFirst;  // -1: none
+    } cases[] = {
+        {0, 10, 4, 0},   // the whole start fragment
+        {0, 10, 5, -1},  // one byte into the next
+        {0, 3, 4, -1},   // longer than the view
+        {1, 9, 3, 1},    // inside the start fragment
+        {2, 8, 0, 2},    // nothing asked
+        {4, 6, 1, -1},   // starts in the empty fragment
+        {5, 5, 5, 5},    // to the end of a later fragment
+        {5, 5, 6, -1},   // longer than the view
+        {10, 0, 0, -1},  // the end: no fragment
+    };
+    for (const auto& c : cases) {
+        const ConstView view(buffer, c.start, c.size);
+        const uint8_t* bytes = view.GetStartBytes(c.count);
+        if (c.expectedFirst < 0) {
+            EXPECT_EQ(bytes, nullptr) << c.start << " " << c.count;
+        } else {
+            ASSERT_NE(bytes, nullptr) << c.start << " " << c.count;
+            EXPECT_EQ(bytes[0], c.expectedFirst) << c.start << " " << c.count;
+        }
+    }
+    EXPECT_EQ(ConstView().GetStartBytes(0), nullptr);
+
+    // A view of a buffer that has shrunk under it.
+    const ConstView stale(buffer, 6, 4);
+    buffer.SetSize(7);
+    EXPECT_EQ(stale.GetStartBytes(4), nullptr);
+    EXPECT_NE(stale.GetStartBytes(1), nullptr);
+}
+
 TEST(Buffer2ViewTest, WalksFragmentsIncludingEmptyOnes) {
     const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     auto factory = MakeFactory();

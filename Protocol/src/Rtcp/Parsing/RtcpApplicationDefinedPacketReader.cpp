@@ -65,21 +65,21 @@ bool RtcpApplicationDefinedPacketReader::TryReadWithHeaderAndSsrc(const RtcpHead
                              << "] bytes, [12] at least, and [" << 8 + view.GetSize() << "] remain";
         return false;
     }
-    RtcpApplicationDefinedPacketContent content;
-    content.header.rtcpHeader = header;
-    content.header.senderSsrc = senderSsrc;
-    memory::Buffer2ViewAccessor::ReadBytes(view, content.header.name.data(), 0, 4);
+    RtcpApplicationDefinedPacketHeader applicationHeader;
+    applicationHeader.rtcpHeader = header;
+    applicationHeader.senderSsrc = senderSsrc;
+    memory::Buffer2ViewAccessor::ReadBytes(view, applicationHeader.name.data(), 0, 4);
     const memory::Buffer2View<const uint8_t*> data = view.Slice(4, body - 8);
+    const bool keyTypeValue = applicationHeader.name == RtcpTavrinKeyTypeValuePacket::kName &&
+                              header.GetPacketTypeSpecificInformation() == RtcpTavrinKeyTypeValuePacket::kSubtype;
     std::shared_ptr<const RtcpTavrinKeyTypeValueData> blocks;
-    if (content.header.name == RtcpTavrinKeyTypeValuePacket::kName &&
-        header.GetPacketTypeSpecificInformation() == RtcpTavrinKeyTypeValuePacket::kSubtype) {
-        if (!keyTypeValueDataReader_.TryRead(content.header, data, &blocks)) {
-            TAVRIN_DROP_DETAIL() << "Unable to read application dependent data.  See header: " << content.header;
-            return false;
-        }
-    } else {
-        content.data = RtcpParsingUtilities::BufferOf(data);
+    if (keyTypeValue && !keyTypeValueDataReader_.TryRead(applicationHeader, data, &blocks)) {
+        TAVRIN_DROP_DETAIL() << "Unable to read application dependent data.  See header: " << applicationHeader;
+        return false;
     }
+    // The opaque bytes are made in place.
+    RtcpApplicationDefinedPacketContent content{
+        applicationHeader, keyTypeValue ? memory::Buffer2() : RtcpParsingUtilities::BufferOf(data)};
     return Verified(packetFactory_->CreateRtcpApplicationDefinedPacket(std::move(content), std::move(blocks)), packet);
 }
 

@@ -48,13 +48,9 @@ bool RtcpDecryptedCompoundMessageReader::TryBuildMessage(const std::shared_ptr<c
     return TryBuildMessage(View(shared), footerSize, message);
 }
 
-bool RtcpDecryptedCompoundMessageReader::IsVersionValid(const RtcpHeader& header) {
-    if (header.GetVersion() == RtcpHeader::kVersion) {
-        return true;
-    }
+void RtcpDecryptedCompoundMessageReader::WarnVersion(const RtcpHeader& header) {
     TAVRIN_DROP_DETAIL() << "RTCP version [" << static_cast<uint32_t>(header.GetVersion()) << "] of " << header
                          << " is not 2";
-    return false;
 }
 
 bool RtcpDecryptedCompoundMessageReader::TryBuildMessage(const View& view, uint32_t footerSize,

@@ -40,7 +40,14 @@ public:
                          std::shared_ptr<RtcpDecryptedCompoundMessage>* message) const;
 
 private:
-    static bool IsVersionValid(const RtcpHeader& header);
+    static bool IsVersionValid(const RtcpHeader& header) {
+        if (header.GetVersion() == RtcpHeader::kVersion) {
+            return true;
+        }
+        WarnVersion(header);
+        return false;
+    }
+    static void WarnVersion(const RtcpHeader& header);
 
     const std::shared_ptr<const RtcpHeaderReader> headerReader_;
     const std::shared_ptr<const RtcpSenderSsrcReader> senderSsrcReader_;

@@ -24,36 +24,43 @@ RtcpPacketReaderFactory::RtcpPacketReaderFactory(std::shared_ptr<const RtcpPacke
               std::make_shared<const RtcpApplicationLayerFeedbackControlInformationReaderProvider>()),
           packetFactory_) {}
 
-const IRtcpPacketReader& RtcpPacketReaderFactory::CreateRtcpPacketReader(RtcpPayloadType type) const {
+template <typename Read>
+decltype(auto) RtcpPacketReaderFactory::WithReader(RtcpPayloadType type, Read&& read) const {
     switch (type) {
         case RtcpPayloadType::kSenderReport:
-            return senderReportReader_;
+            return read(senderReportReader_);
         case RtcpPayloadType::kReceiverReport:
-            return receiverReportReader_;
+            return read(receiverReportReader_);
         case RtcpPayloadType::kSourceDescription:
-            return sourceDescriptionReader_;
+            return read(sourceDescriptionReader_);
         case RtcpPayloadType::kGoodbye:
-            return goodbyeReader_;
+            return read(goodbyeReader_);
         case RtcpPayloadType::kApplicationDefined:
-            return applicationDefinedReader_;
+            return read(applicationDefinedReader_);
         case RtcpPayloadType::kTransportLayerFeedback:
-            return transportLayerFeedbackReader_;
+            return read(transportLayerFeedbackReader_);
         case RtcpPayloadType::kPayloadSpecificFeedback:
-            return payloadSpecificFeedbackReader_;
+            return read(payloadSpecificFeedbackReader_);
         default:
-            return *unknownReader_;
+            return read(*unknownReader_);
     }
+}
+
+const IRtcpPacketReader& RtcpPacketReaderFactory::CreateRtcpPacketReader(RtcpPayloadType type) const {
+    return WithReader(type, [](const IRtcpPacketReader& reader) -> const IRtcpPacketReader& { return reader; });
 }
 
 bool RtcpPacketReaderFactory::TryRead(const RtcpHeader& header, const memory::Buffer2View<const uint8_t*>& view,
                                       std::shared_ptr<IRtcpPacket>* packet) const {
-    return CreateRtcpPacketReader(header.payloadType).TryRead(header, view, packet);
+    return WithReader(header.payloadType, [&](const auto& reader) { return reader.TryRead(header, view, packet); });
 }
 
 bool RtcpPacketReaderFactory::TryReadWithHeaderAndSsrc(const RtcpHeader& header, const RtcpSenderSsrc& senderSsrc,
                                                        const memory::Buffer2View<const uint8_t*>& view,
                                                        std::shared_ptr<IRtcpPacket>* packet) const {
-    return CreateRtcpPacketReader(header.payloadType).TryReadWithHeaderAndSsrc(header, senderSsrc, view, packet);
+    return WithReader(header.payloadType, [&](const auto& reader) {
+        return reader.TryReadWithHeaderAndSsrc(header, senderSsrc, view, packet);
+    });
 }
 
 }  // namespace parsing

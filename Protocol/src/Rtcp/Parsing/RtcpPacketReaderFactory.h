@@ -37,6 +37,10 @@ public:
                                   std::shared_ptr<IRtcpPacket>* packet) const override;
 
 private:
+    // read(reader) with the reader of the type, called as its own class (no virtual dispatch).
+    template <typename Read>
+    decltype(auto) WithReader(RtcpPayloadType type, Read&& read) const;
+
     const std::shared_ptr<const RtcpPacketFactory> packetFactory_;
     const std::shared_ptr<const RtcpReportPacketReportBlockReader> reportBlockReader_;
     const RtcpSenderReportPacketReader senderReportReader_;

@@ -13,7 +13,7 @@ namespace protocol {
 namespace rtcp {
 namespace parsing {
 
-uint16_t RtcpParsingUtilities::CalculateRtcpLengthFieldFromNumBytes(size_t numBytes) {
+void RtcpParsingUtilities::ReportLengthOutOfRules(size_t numBytes) {
     constexpr size_t kMaximumPacketLength = 262144;
     if (numBytes > kMaximumPacketLength) {
         TAVRIN_DEBUG_ASSERT(false, "numBytes is too big: ["
@@ -29,7 +29,6 @@ uint16_t RtcpParsingUtilities::CalculateRtcpLengthFieldFromNumBytes(size_t numBy
                                        << "], but an Rtcp packet must end on a 32-bit boundary (numBytes must be "
                                           "divisible by 4).");
     }
-    return static_cast<uint16_t>(numBytes / 4 - 1);
 }
 
 void RtcpParsingUtilities::BuildErrorMessage(const std::vector<std::string>& errors, std::ostringstream* stream) {
@@ -50,7 +49,16 @@ uint32_t RtcpParsingUtilities::ReadUInt32AcrossFragments(const memory::Buffer2Vi
 }
 
 memory::Buffer2 RtcpParsingUtilities::BufferOf(const memory::Buffer2View<const uint8_t*>& view) {
-    return view.GetSize() == 0 ? memory::Buffer2() : memory::Buffer2(view);
+    if (view.GetSize() == 0) {
+        return memory::Buffer2();
+    }
+    if (view.GetStartBytes(view.GetSize()) != nullptr) {
+        // Bytes in one fragment (a datagram as received): that fragment's block, narrowed.
+        const memory::BufferFragment& fragment = view.GetBuffer()->GetFragment(view.GetFragmentIndex());
+        return memory::Buffer2(memory::BufferFragment(fragment.data, fragment.capacity, view.GetSize(),
+                                                      fragment.offset + view.GetOffsetInFragment()));
+    }
+    return memory::Buffer2(view);
 }
 
 void RtcpParsingUtilities::PrintHex(std::ostream& stream, const memory::Buffer2& buffer) {

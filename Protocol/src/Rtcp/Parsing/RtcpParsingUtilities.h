@@ -21,14 +21,19 @@ class RtcpParsingUtilities {
 public:
     // numBytes / 4 - 1 in 16 bits; a size above 262,144, below 4 or not a multiple of 4 is reported,
     // and still gives that figure.
-    static uint16_t CalculateRtcpLengthFieldFromNumBytes(size_t numBytes);
+    static uint16_t CalculateRtcpLengthFieldFromNumBytes(size_t numBytes) {
+        if (numBytes < 4 || numBytes > 262144 || numBytes % 4 != 0) {
+            ReportLengthOutOfRules(numBytes);
+        }
+        return static_cast<uint16_t>(numBytes / 4 - 1);
+    }
     // One error as it is; several as Error1[a], Error2[b], ...
     static void BuildErrorMessage(const std::vector<std::string>& errors, std::ostringstream* stream);
     // The big-endian word at offset, read in place when it lies in the view's first fragment.
     static uint32_t ReadUInt32(const memory::Buffer2View<const uint8_t*>& view, size_t offset) {
-        const auto first = view.GetFragmentIterator().GetFragmentInfo();
-        if (offset < first.size && first.size - offset >= 4) {
-            return GetUInt32(first.data + offset);
+        const uint8_t* const bytes = offset < view.GetSize() ? view.GetStartBytes(offset + 4) : nullptr;
+        if (bytes != nullptr) {
+            return GetUInt32(bytes + offset);
         }
         return ReadUInt32AcrossFragments(view, offset);
     }
@@ -47,9 +52,9 @@ public:
         bytes[2] = static_cast<uint8_t>(value >> 8);
         bytes[3] = static_cast<uint8_t>(value);
     }
-    // A buffer sharing the view's storage; empty for an empty view.
     static uint32_t ReadUInt32AcrossFragments(const memory::Buffer2View<const uint8_t*>& view, size_t offset);
 
+    // A buffer sharing the view's storage; empty for an empty view.
     static memory::Buffer2 BufferOf(const memory::Buffer2View<const uint8_t*>& view);
     // Two upper-case hex digits per byte, separated by spaces.
     static void PrintHex(std::ostream& stream, const memory::Buffer2& buffer);
@@ -91,6 +96,10 @@ public:
         }
         return false;
     }
+
+private:
+    // What CalculateRtcpLengthFieldFromNumBytes reports of a size out of the rules.
+    static void ReportLengthOutOfRules(size_t numBytes);
 };
 
 }  // namespace parsing

@@ -57,7 +57,7 @@ bool RtcpReceiverReportPacketReader::TryReadWithHeaderAndSsrc(const RtcpHeader& 
         return false;
     }
     if (body < own.GetSize()) {
-        content.extension = memory::Buffer2(own.Slice(body, own.GetSize() - body));
+        content.extension = RtcpParsingUtilities::BufferOf(own.Slice(body, own.GetSize() - body));
     }
     auto read = RtcpCompoundArena::MakeShared<RtcpReceiverReportPacket>(std::move(content));
     if (!read->VerifyValid(nullptr)) {

@@ -65,7 +65,7 @@ bool RtcpSenderReportPacketReader::TryReadWithHeaderAndSsrc(const RtcpHeader& he
         return false;
     }
     if (body < own.GetSize()) {
-        content.extension = memory::Buffer2(own.Slice(body, own.GetSize() - body));
+        content.extension = RtcpParsingUtilities::BufferOf(own.Slice(body, own.GetSize() - body));
     }
     auto read = RtcpCompoundArena::MakeShared<RtcpSenderReportPacket>(std::move(content));
     if (!read->VerifyValid(nullptr)) {

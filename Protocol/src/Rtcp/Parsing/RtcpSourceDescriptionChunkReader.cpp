@@ -21,31 +21,27 @@ bool RtcpSourceDescriptionChunkReader::TryRead(rtp::parsing::RtpSsrc ssrc,
     // The octets one by one: in place when the chunk lies in one fragment (a datagram as received),
     // through the accessor otherwise.
     const uint8_t* const bytes = view.IsContiguous() ? view.GetFragmentIterator().GetFragmentInfo().data : nullptr;
-    const auto read = [&view, bytes](uint8_t* destination, size_t position, size_t count) {
-        if (bytes == nullptr) {
-            memory::Buffer2ViewAccessor::ReadBytes(view, destination, position, count);
-            return;
+    const auto byteAt = [&view, bytes](size_t position) {
+        if (bytes != nullptr) {
+            return bytes[position];
         }
-        for (size_t index = 0; index < count; ++index) {
-            destination[index] = bytes[position + index];
-        }
+        uint8_t byte = 0;
+        memory::Buffer2ViewAccessor::ReadBytes(view, &byte, position, 1);
+        return byte;
     };
     std::pmr::vector<std::shared_ptr<IRtcpSourceDescriptionItem>> items(RtcpCompoundArena::CurrentResource());
     size_t position = 0;
     while (position < size) {
-        uint8_t typeAndLength[2];
-        read(typeAndLength, position, 1);
-        if (typeAndLength[0] == 0) {
+        const uint8_t type = byteAt(position);
+        if (type == 0) {
             // The null octet and the padding up to the next 32-bit boundary, all zero.
             const size_t end = (position + 4) / 4 * 4;
             if (end > size) {
                 TAVRIN_DROP_DETAIL() << "The end of chunk [" << ssrc.GetValue() << "] runs past the packet";
                 return false;
             }
-            uint8_t padding[4] = {};
-            read(padding, position, end - position);
-            for (size_t index = 0; index < end - position; ++index) {
-                if (padding[index] != 0) {
+            for (size_t index = position + 1; index < end; ++index) {
+                if (byteAt(index) != 0) {
                     TAVRIN_DROP_DETAIL() << "The padding of chunk [" << ssrc.GetValue() << "] is not zero";
                     return false;
                 }
@@ -57,19 +53,18 @@ bool RtcpSourceDescriptionChunkReader::TryRead(rtp::parsing::RtpSsrc ssrc,
         if (size - position < 2) {
             break;
         }
-        read(typeAndLength + 1, position + 1, 1);
-        const size_t length = typeAndLength[1];
+        const uint8_t length = byteAt(position + 1);
         if (size - position - 2 < length) {
             TAVRIN_DROP_DETAIL() << "Unable to read item with MessageType ["
-                                 << static_cast<RtcpSourceDescriptionMessageType>(typeAndLength[0]) << "] and length ["
-                                 << length << "]";
+                                 << static_cast<RtcpSourceDescriptionMessageType>(type) << "] and length ["
+                                 << static_cast<size_t>(length) << "]";
             return false;
         }
         RtcpSourceDescriptionItemHeader header;
-        header.type = static_cast<RtcpSourceDescriptionMessageType>(typeAndLength[0]);
-        header.length = typeAndLength[1];
-        items.push_back(
-            RtcpCompoundArena::MakeShared<RtcpUnknownSourceDescriptionItem>(header, view.Slice(position + 2, length)));
+        header.type = static_cast<RtcpSourceDescriptionMessageType>(type);
+        header.length = length;
+        items.push_back(RtcpCompoundArena::MakeShared<RtcpUnknownSourceDescriptionItem>(
+            header, RtcpParsingUtilities::BufferOf(view.Slice(position + 2, length))));
         position += 2 + length;
     }
     TAVRIN_DROP_DETAIL() << "Chunk [" << ssrc.GetValue() << "] has no null octet before the end of the packet";

@@ -10,6 +10,7 @@
 #include "Common/Memory/RecyclingAllocator.h"
 #include "Common/System/Checks.h"
 #include "Common/Threading/ProducerConsumerThreadFactory.h"
+#include "Network/ShortTimeSlice.h"
 
 #include <chrono>
 #include <exception>
@@ -122,7 +123,15 @@ void SocketDispatcher::Initialize() {
     });
     // The consumers may use a plain pointer: the destructor stops both queues first.
     sendQueue_->Start([this](std::vector<SendItem>* batch) { DispatchSend(batch); });
-    readQueue_->Start([this](std::vector<ReadItem>* batch) { DispatchRead(batch); });
+    // The read thread asks for short time slices on its first batch, so that under load it answers each
+    // wake-up at once rather than after a busy thread's slice while the read queue fills.
+    readQueue_->Start([this, sliced = false](std::vector<ReadItem>* batch) mutable {
+        if (!sliced) {
+            sliced = true;
+            ShortTimeSlice::RequestForCallingThread();
+        }
+        DispatchRead(batch);
+    });
 }
 
 void SocketDispatcher::Stop() {

@@ -42,7 +42,8 @@ namespace network {
 // its oldest item and logs it; a dropped write's handler is called with ENOBUFS on the inner
 // socket's dispatcher. Error and closed events bypass the queues. Close stops both threads for
 // good; the inner socket is closed from the send thread as it ends. A burst of reads wakes the "-read"
-// thread once, after its last datagram.
+// thread once, after its last datagram; that thread runs in short time slices (ShortTimeSlice), so that
+// on a busy machine it takes the reads as soon as it is woken.
 class SocketDispatcher : public ISocket,
                          public ReadBurst::IWaker,
                          public std::enable_shared_from_this<SocketDispatcher> {

@@ -1,6 +1,7 @@
 #include "Network/SocketDispatcher.h"
 
 #include "Common/System/TavrinException.h"
+#include "Network/ShortTimeSlice.h"
 
 #include "CommonTest/CapturingLogSink.h"
 #include "CommonTest/WaitUntil.h"
@@ -321,6 +322,26 @@ TEST_F(SocketDispatcherTest, EveryReadOfABurstArrivesOnceTheBurstEnds) {
             EXPECT_EQ(std::to_string(read), datagrams[read].data) << "dispatcher " << index;
         }
     }
+}
+
+// Under load a read thread that, once woken, waits out a busy thread's slice lets the read queue overflow.
+TEST_F(SocketDispatcherTest, ReadsReachTheListenerOnAThreadOfShortTimeSlices) {
+    if (test::CallingThreadScheduling().slice == 0) {
+        GTEST_SKIP() << "the kernel tells no time slices";
+    }
+    auto fake = std::make_shared<FakeSocket>(env_);
+    auto dispatcher = Wrap(fake);
+    std::promise<uint64_t> slice;
+    auto registration =
+        dispatcher->RegisterReadEventHandler([&](const std::shared_ptr<ISocketReaderWriter>&, memory::Buffer2&&,
+                                                 const std::shared_ptr<SenderReceiverSocketAddressPair>&) {
+            slice.set_value(test::CallingThreadScheduling().slice);
+            return true;
+        });
+    fake->TriggerRead("r");
+    auto future = slice.get_future();
+    ASSERT_EQ(std::future_status::ready, future.wait_for(10s));
+    EXPECT_EQ(static_cast<uint64_t>(std::chrono::nanoseconds(ShortTimeSlice::kSlice).count()), future.get());
 }
 
 TEST_F(SocketDispatcherTest, EmptyDatagramsAreDroppedAndEventsNameTheDispatcher) {

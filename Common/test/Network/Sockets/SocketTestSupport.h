@@ -21,11 +21,14 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sched.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <cstring>
 #include <future>
 #include <memory>
@@ -127,6 +130,35 @@ struct ReceivedDatagram {
 // The full name the system keeps for the calling thread (the kernel's is cut at 15 characters).
 inline std::string CurrentThreadName() {
     return threading::Thread::GetThreadNameWithId(std::this_thread::get_id());
+}
+
+// How the kernel schedules the calling thread: its policy, nice value and time slice (in nanoseconds;
+// 0 where the kernel tells none).
+struct ThreadScheduling {
+    uint32_t policy = 0;
+    int32_t nice = 0;
+    uint64_t slice = 0;
+};
+
+inline ThreadScheduling CallingThreadScheduling() {
+    struct {
+        uint32_t size;
+        uint32_t policy;
+        uint64_t flags;
+        int32_t nice;
+        uint32_t priority;
+        uint64_t runtime;
+        uint64_t deadline;
+        uint64_t period;
+    } attributes{};
+    ThreadScheduling scheduling;
+    if (::syscall(SYS_sched_getattr, 0, &attributes, sizeof(attributes), 0) == 0) {
+        scheduling.policy = attributes.policy;
+        scheduling.nice = attributes.nice;
+        scheduling.slice =
+            attributes.policy == SCHED_OTHER || attributes.policy == SCHED_BATCH ? attributes.runtime : 0;
+    }
+    return scheduling;
 }
 
 class ReadCollector {

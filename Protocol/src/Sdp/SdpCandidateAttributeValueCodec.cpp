@@ -4,8 +4,6 @@
 #include "Sdp/SdpParseUtilities.h"
 #include "Sdp/SdpValueArena.h"
 
-#include <algorithm>
-
 namespace tavrin {
 namespace protocol {
 namespace sdp {
@@ -71,11 +69,7 @@ bool SdpCandidateAttributeValueCodec::TryRead(SdpAttributeValueType /*type*/, st
     }
     boost::optional<std::string> relatedAddress;
     boost::optional<network::Port> relatedPort;
-    std::vector<std::shared_ptr<SdpCandidateAttributeExtension>> extensions;
-    // At most one extension per name and value pair of the fields left.
-    if (!rest.empty()) {
-        extensions.reserve(static_cast<std::size_t>(std::count(rest.begin(), rest.end(), ' ')) / 2 + 1);
-    }
+    SdpCandidateAttributeValueContent::ExtensionList extensions;
     if (value.back() == ' ') {
         TAVRIN_SDP_PARSE_REPORT() << "Unable to read the extensions of candidate [" << value << "]";
         return false;

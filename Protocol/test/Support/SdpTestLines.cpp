@@ -185,7 +185,7 @@ std::shared_ptr<ISdpLineValue> SdpTestLines::Candidate(const std::string& text) 
     stream >> foundation >> component >> transport >> priority >> address >> port >> typ >> type;
     boost::optional<std::string> relatedAddress;
     boost::optional<network::Port> relatedPort;
-    std::vector<std::shared_ptr<SdpCandidateAttributeExtension>> extensions;
+    SdpCandidateAttributeValueContent::ExtensionList extensions;
     std::string name, value;
     while (stream >> name >> value) {
         if (name == "raddr") {

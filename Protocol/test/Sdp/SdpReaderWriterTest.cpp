@@ -256,7 +256,7 @@ TEST_F(SdpReaderWriterTest, ReadValuesCarryTheirFields) {
         std::dynamic_pointer_cast<SdpMsidSemanticAttributeValue>(semantic->front()->GetAttributeValue());
     ASSERT_NE(msidSemantic, nullptr);
     EXPECT_EQ(msidSemantic->GetContent().MsidSemantic, "WMS");
-    EXPECT_EQ(msidSemantic->GetContent().MsidList, std::vector<std::string>{"s1"});
+    EXPECT_EQ(msidSemantic->GetContent().MsidList, SdpMsidSemanticAttributeValueContent::MsidListType{"s1"});
     const auto& media = sdp->GetSdpMedias().at(0);
     const auto& mediaLine = *media->GetMediaLineValue();
     EXPECT_EQ(mediaLine.GetMedia().GetText(), "audio");

@@ -33,6 +33,7 @@
 
 #include <strings.h>
 
+#include <iterator>
 #include <sstream>
 #include <stdexcept>
 
@@ -133,8 +134,8 @@ std::shared_ptr<ISdpLineValue> SdpTestLines::Group(const std::string& semantic, 
 }
 
 std::shared_ptr<ISdpLineValue> SdpTestLines::MsidSemantic(const std::string& semantic, std::vector<std::string> ids) {
-    return Attribute(std::make_shared<SdpMsidSemanticAttributeValue>(
-        SdpMsidSemanticAttributeValueContent{semantic, std::move(ids)}));
+    return Attribute(std::make_shared<SdpMsidSemanticAttributeValue>(SdpMsidSemanticAttributeValueContent{
+        semantic, {std::make_move_iterator(ids.begin()), std::make_move_iterator(ids.end())}}));
 }
 
 std::shared_ptr<ISdpLineValue> SdpTestLines::Msid(const std::string& id, const boost::optional<std::string>& appData) {

@@ -107,7 +107,7 @@ bool SdpCandidateAttributeValueCodec::TryRead(SdpAttributeValueType /*type*/, st
     *result = MakeSdpValue<SdpCandidateAttributeValue>(
         SdpCandidateAttributeValueContent(std::string(foundation), SdpCandidateComponentId(component, componentType),
                                           transport, priority, std::string(address), network::Port(port),
-                                          SdpStringEnum<SdpCandidateAttributeCandidateType>(std::string(typeText)),
+                                          SdpStringEnum<SdpCandidateAttributeCandidateType>::FromText(typeText),
                                           std::move(relatedAddress), relatedPort, std::move(extensions)));
     return true;
 }

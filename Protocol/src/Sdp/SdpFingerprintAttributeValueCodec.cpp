@@ -86,7 +86,7 @@ bool SdpFingerprintAttributeValueCodec::TryRead(SdpAttributeValueType /*type*/, 
         return false;
     }
     SdpFingerprintAttributeValueContent content;
-    content.HashFunction = SdpStringEnum<SdpMessageDigestType>(std::string(hashFunction));
+    content.HashFunction = SdpStringEnum<SdpMessageDigestType>::FromText(hashFunction);
     content.Fingerprint = std::string(fingerprint);
     *result = MakeSdpValue<SdpFingerprintAttributeValue>(std::move(content));
     return true;

@@ -56,6 +56,22 @@ bool SdpParseUtilities::TryParseUnsigned64(std::string_view text, uint64_t maxim
         return false;
     }
     uint64_t result = 0;
+    // Up to 19 digits cannot overflow: the range is checked once, at the end.
+    constexpr std::size_t kDigitsThatFit = 19;
+    if (text.size() <= kDigitsThatFit) {
+        for (const char c : text) {
+            const auto digit = static_cast<unsigned char>(c - '0');
+            if (digit > 9) {
+                return false;
+            }
+            result = result * 10 + digit;
+        }
+        if (result > maximum) {
+            return false;
+        }
+        *value = result;
+        return true;
+    }
     for (const char c : text) {
         if (c < '0' || c > '9') {
             return false;

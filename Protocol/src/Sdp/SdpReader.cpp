@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <string_view>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -76,10 +77,9 @@ struct SectionLines {
 constexpr std::size_t kKeyGroups = 512;
 
 uint16_t KeyGroupOf(const ISdpLineValue& line) {
-    if (line.GetType() == SdpLineValueType::kAttribute) {
-        if (const auto* attribute = dynamic_cast<const SdpAttributeLineValue*>(&line)) {
-            return static_cast<uint8_t>(attribute->GetAttributeType());
-        }
+    // The class is final: comparing the dynamic type is the cast without its walk of the hierarchy.
+    if (line.GetType() == SdpLineValueType::kAttribute && typeid(line) == typeid(SdpAttributeLineValue)) {
+        return static_cast<uint8_t>(static_cast<const SdpAttributeLineValue&>(line).GetAttributeType());
     }
     return static_cast<uint16_t>(256 + static_cast<uint8_t>(line.GetType()));
 }

@@ -8,6 +8,7 @@
 #include "Protocol/Sdp/SdpEnum.h"
 #include "Protocol/Sdp/SdpStringEnum.h"
 
+#include <boost/container/small_vector.hpp>
 #include <boost/optional.hpp>
 
 #include <cstdint>
@@ -25,13 +26,15 @@ using SdpCandidateComponentId =
 
 // One ICE candidate as a candidate line carries it. Extensions are shared when a content is copied.
 struct SdpCandidateAttributeValueContent {
+    // The few extensions a browser's candidate carries are held in place.
+    using ExtensionList = boost::container::small_vector<std::shared_ptr<SdpCandidateAttributeExtension>, 4>;
+
     SdpCandidateAttributeValueContent(std::string foundation, SdpCandidateComponentId componentId,
                                       network::ProtocolType transport, uint32_t priority, std::string connectionAddress,
                                       const network::Port& port,
                                       SdpStringEnum<SdpCandidateAttributeCandidateType> candidateType,
                                       boost::optional<std::string> relatedAddress,
-                                      const boost::optional<network::Port>& relatedPort,
-                                      std::vector<std::shared_ptr<SdpCandidateAttributeExtension>> extensions)
+                                      const boost::optional<network::Port>& relatedPort, ExtensionList extensions)
         : Foundation(std::move(foundation)),
           ComponentId(componentId),
           Transport(transport),
@@ -53,7 +56,7 @@ struct SdpCandidateAttributeValueContent {
     SdpStringEnum<SdpCandidateAttributeCandidateType> CandidateType;
     boost::optional<std::string> RelatedAddress;
     boost::optional<network::Port> RelatedPort;
-    std::vector<std::shared_ptr<SdpCandidateAttributeExtension>> Extensions;
+    ExtensionList Extensions;
 };
 
 }  // namespace sdp

@@ -1,7 +1,8 @@
 #pragma once
 
+#include <boost/container/small_vector.hpp>
+
 #include <string>
-#include <vector>
 
 namespace tavrin {
 namespace protocol {
@@ -9,8 +10,11 @@ namespace sdp {
 
 // The content of an msid-semantic line: a semantic token and the stream identifiers it covers.
 struct SdpMsidSemanticAttributeValueContent {
+    // A browser names one stream, or none: held in place.
+    using MsidListType = boost::container::small_vector<std::string, 1>;
+
     std::string MsidSemantic;
-    std::vector<std::string> MsidList;
+    MsidListType MsidList;
 };
 
 }  // namespace sdp

@@ -2,7 +2,10 @@
 
 #include "Protocol/Sdp/SdpMediaSsrc.h"
 
-#include <set>
+#include <boost/container/flat_set.hpp>
+#include <boost/container/small_vector.hpp>
+
+#include <functional>
 #include <vector>
 
 namespace tavrin {
@@ -13,14 +16,18 @@ namespace sdp {
 // set of the distinct SSRCs in ascending order.
 class SdpSsrcGroupSsrcIds {
 public:
+    // Sorted in place: up to 8 distinct SSRCs take no allocation of their own.
+    using SsrcSet = boost::container::flat_set<SdpMediaSsrc, std::less<SdpMediaSsrc>,
+                                               boost::container::small_vector<SdpMediaSsrc, 8>>;
+
     explicit SdpSsrcGroupSsrcIds(std::vector<SdpMediaSsrc>&& ssrcs)
         : set_(ssrcs.begin(), ssrcs.end()), list_(std::move(ssrcs)) {}
 
-    const std::set<SdpMediaSsrc>& GetSet() const { return set_; }
+    const SsrcSet& GetSet() const { return set_; }
     const std::vector<SdpMediaSsrc>& GetList() const { return list_; }
 
 private:
-    std::set<SdpMediaSsrc> set_;
+    SsrcSet set_;
     std::vector<SdpMediaSsrc> list_;
 };
 

@@ -4,9 +4,15 @@
 
 #include <boost/container_hash/hash.hpp>
 
+#include <strings.h>
+
+#include <array>
 #include <cstddef>
+#include <cstring>
+#include <iterator>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 
@@ -33,19 +39,37 @@ public:
     // The text of the value's name, or "Unknown" for a value the table does not name.
     explicit SdpStringEnum(E value) : text_(SdpEnumToCString(value)), value_(value) {}
 
-    const std::string& GetText() const { return text_; }
+    // As SdpStringEnum(std::string(text)); a text that spells the matched name exactly shares the
+    // table's copy of it instead of holding its own.
+    static SdpStringEnum FromText(std::string_view text) {
+        if (text.find('\0') == std::string_view::npos) {
+            const auto& names = SdpEnumTraits<E>::kNames;
+            for (std::size_t index = 0; index < std::size(names); ++index) {
+                const char* name = names[index].name;
+                if (std::strlen(name) == text.size() && strncasecmp(text.data(), name, text.size()) == 0) {
+                    if (text.compare(name) == 0) {
+                        return SdpStringEnum(&NameTexts()[index], names[index].value);
+                    }
+                    return SdpStringEnum(std::string(text), names[index].value);
+                }
+            }
+        }
+        return SdpStringEnum(std::string(text));
+    }
+
+    const std::string& GetText() const { return sharedText_ != nullptr ? *sharedText_ : text_; }
     E GetValue() const { return value_; }
     bool IsUnknown() const { return value_ == kUnknownValue; }
 
     bool operator==(const SdpStringEnum& other) const {
-        return IsUnknown() ? text_ == other.text_ : value_ == other.value_;
+        return IsUnknown() ? GetText() == other.GetText() : value_ == other.value_;
     }
     bool operator!=(const SdpStringEnum& other) const { return !(*this == other); }
 
     std::size_t Hash() const {
         std::size_t seed = 0;
         if (IsUnknown()) {
-            boost::hash_combine(seed, boost::hash_range(text_.begin(), text_.end()));
+            boost::hash_combine(seed, boost::hash_range(GetText().begin(), GetText().end()));
         } else {
             boost::hash_combine(seed, static_cast<std::underlying_type_t<E>>(value_));
         }
@@ -53,6 +77,22 @@ public:
     }
 
 private:
+    SdpStringEnum(const std::string* sharedText, E value) : sharedText_(sharedText), value_(value) {}
+
+    // The names of the table as strings, made once.
+    static const std::string* NameTexts() {
+        static const auto texts = [] {
+            std::array<std::string, std::size(SdpEnumTraits<E>::kNames)> made;
+            for (std::size_t index = 0; index < made.size(); ++index) {
+                made[index] = SdpEnumTraits<E>::kNames[index].name;
+            }
+            return made;
+        }();
+        return texts.data();
+    }
+
+    // The table's text of the name when the text read spells it exactly; else text_ holds it.
+    const std::string* sharedText_ = nullptr;
     std::string text_;
     E value_;
 };

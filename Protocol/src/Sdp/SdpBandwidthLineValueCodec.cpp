@@ -18,7 +18,7 @@ bool SdpBandwidthLineValueCodec::TryRead(SdpLineValueType /*type*/, std::string_
         TAVRIN_SDP_PARSE_REPORT() << "Unable to convert [bandwidth] field string [" << value << "] to [uint32_t]";
         return false;
     }
-    *result = MakeSdpValue<SdpBandwidthLineValue>(SdpStringEnum<SdpBandwidthType>(std::string(modifier)), bandwidth);
+    *result = MakeSdpValue<SdpBandwidthLineValue>(SdpStringEnum<SdpBandwidthType>::FromText(modifier), bandwidth);
     return true;
 }
 

@@ -4,7 +4,8 @@
 #include "Sdp/SdpParseUtilities.h"
 #include "Sdp/SdpValueArena.h"
 
-#include <algorithm>
+#include <array>
+#include <cstddef>
 
 namespace tavrin {
 namespace protocol {
@@ -12,18 +13,31 @@ namespace sdp {
 
 namespace {
 
-// The next blank-separated field; false when it is empty (two blanks in a row, or nothing left) or
-// holds a byte that no token holds. One walk over the field finds its end and checks its bytes.
-bool TryNextToken(std::string_view* rest, std::string_view* token) {
-    std::size_t end = 0;
-    bool valid = true;
-    for (; end < rest->size() && (*rest)[end] != ' '; ++end) {
-        const auto byte = static_cast<unsigned char>((*rest)[end]);
-        valid &= byte > 0x20 && byte != 0x7F;
+// The bytes a token may hold: none at or below a blank, nor DEL.
+constexpr std::array<bool, 256> kTokenBytes = [] {
+    std::array<bool, 256> bytes{};
+    for (std::size_t byte = 0x21; byte < bytes.size(); ++byte) {
+        bytes[byte] = byte != 0x7F;
     }
-    *token = rest->substr(0, end);
-    *rest = end < rest->size() ? rest->substr(end + 1) : std::string_view();
-    return valid && end > 0;
+    return bytes;
+}();
+
+// The next blank-separated field; false when it is empty (two blanks in a row, or nothing left) or
+// holds a byte that no token holds, in which case *rest and *token are left unspecified. One walk
+// over the field finds its end and checks its bytes.
+bool TryNextToken(std::string_view* rest, std::string_view* token) {
+    const char* const bytes = rest->data();
+    const std::size_t size = rest->size();
+    std::size_t end = 0;
+    while (end < size && kTokenBytes[static_cast<unsigned char>(bytes[end])]) {
+        ++end;
+    }
+    if (end == 0 || (end < size && bytes[end] != ' ')) {
+        return false;
+    }
+    *token = std::string_view(bytes, end);
+    *rest = end < size ? std::string_view(bytes + end + 1, size - end - 1) : std::string_view();
+    return true;
 }
 
 }  // namespace
@@ -71,11 +85,7 @@ bool SdpCandidateAttributeValueCodec::TryRead(SdpAttributeValueType /*type*/, st
     }
     boost::optional<std::string> relatedAddress;
     boost::optional<network::Port> relatedPort;
-    std::vector<std::shared_ptr<SdpCandidateAttributeExtension>> extensions;
-    // At most one extension per name and value pair of the fields left.
-    if (!rest.empty()) {
-        extensions.reserve(static_cast<std::size_t>(std::count(rest.begin(), rest.end(), ' ')) / 2 + 1);
-    }
+    SdpCandidateAttributeValueContent::ExtensionList extensions;
     if (value.back() == ' ') {
         TAVRIN_SDP_PARSE_REPORT() << "Unable to read the extensions of candidate [" << value << "]";
         return false;
@@ -113,7 +123,7 @@ bool SdpCandidateAttributeValueCodec::TryRead(SdpAttributeValueType /*type*/, st
     *result = MakeSdpValue<SdpCandidateAttributeValue>(
         SdpCandidateAttributeValueContent(std::string(foundation), SdpCandidateComponentId(component, componentType),
                                           transport, priority, std::string(address), network::Port(port),
-                                          SdpStringEnum<SdpCandidateAttributeCandidateType>(std::string(typeText)),
+                                          SdpStringEnum<SdpCandidateAttributeCandidateType>::FromText(typeText),
                                           std::move(relatedAddress), relatedPort, std::move(extensions)));
     return true;
 }

@@ -4,7 +4,6 @@
 #include "Sdp/SdpParseUtilities.h"
 #include "Sdp/SdpValueArena.h"
 
-#include <cctype>
 #include <utility>
 
 namespace tavrin {
@@ -22,27 +21,19 @@ constexpr HashLength kHashLengths[] = {
     {"sha-1", 20}, {"sha-224", 28}, {"sha-256", 32}, {"sha-384", 48}, {"sha-512", 64}, {"md5", 16}, {"md2", 16},
 };
 
-bool EqualsIgnoringCase(std::string_view left, std::string_view right) {
-    if (left.size() != right.size()) {
-        return false;
-    }
-    for (size_t index = 0; index < left.size(); ++index) {
-        if (std::tolower(static_cast<unsigned char>(left[index])) !=
-            std::tolower(static_cast<unsigned char>(right[index]))) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // The digest length of a known hash function (names are case-insensitive), or 0.
 size_t DigestLength(std::string_view hashFunction) {
     for (const auto& known : kHashLengths) {
-        if (EqualsIgnoringCase(known.name, hashFunction)) {
+        if (SdpParseUtilities::EqualsIgnoreCase(known.name, hashFunction)) {
             return known.bytes;
         }
     }
     return 0;
+}
+
+bool IsHexDigit(char c) {
+    const auto lower = static_cast<unsigned char>(c | 0x20);
+    return static_cast<unsigned char>(c - '0') <= 9 || static_cast<unsigned char>(lower - 'a') <= 'f' - 'a';
 }
 
 // "2HEX *(":" 2HEX)" of exactly the given number of bytes. Lower-case digits are taken too: they
@@ -51,9 +42,9 @@ bool IsHexBytes(std::string_view text, size_t bytes) {
     if (text.size() != bytes * 3 - 1) {
         return false;
     }
-    for (size_t index = 0; index < text.size(); ++index) {
-        const bool separator = index % 3 == 2;
-        if (separator ? text[index] != ':' : std::isxdigit(static_cast<unsigned char>(text[index])) == 0) {
+    for (size_t index = 0; index < text.size(); index += 3) {
+        if (!IsHexDigit(text[index]) || !IsHexDigit(text[index + 1]) ||
+            (index + 2 < text.size() && text[index + 2] != ':')) {
             return false;
         }
     }
@@ -86,7 +77,7 @@ bool SdpFingerprintAttributeValueCodec::TryRead(SdpAttributeValueType /*type*/, 
         return false;
     }
     SdpFingerprintAttributeValueContent content;
-    content.HashFunction = SdpStringEnum<SdpMessageDigestType>(std::string(hashFunction));
+    content.HashFunction = SdpStringEnum<SdpMessageDigestType>::FromText(hashFunction);
     content.Fingerprint = std::string(fingerprint);
     *result = MakeSdpValue<SdpFingerprintAttributeValue>(std::move(content));
     return true;

@@ -73,8 +73,8 @@ bool SdpMediaLineValueCodec::TryRead(SdpLineValueType /*type*/, std::string_view
         keptText = std::string(formatText);
     }
     *result = MakeSdpValue<SdpMediaLineValue>(
-        SdpMediaLineValueContent{SdpStringEnum<SdpMediaValueType>(std::string(media)), network::Port(port),
-                                 numberOfPorts, SdpStringEnum<SdpMediaLineProtocolType>(std::string(protocol)),
+        SdpMediaLineValueContent{SdpStringEnum<SdpMediaValueType>::FromText(media), network::Port(port), numberOfPorts,
+                                 SdpStringEnum<SdpMediaLineProtocolType>::FromText(protocol),
                                  SdpMediaPayloadFormats(std::move(payloadTypes)), std::move(keptText)});
     return true;
 }

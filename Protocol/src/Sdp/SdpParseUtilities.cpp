@@ -31,31 +31,27 @@ bool SdpParseUtilities::IsToken(std::string_view text) {
     return true;
 }
 
-bool SdpParseUtilities::EqualsIgnoreCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i];
-        char y = b[i];
-        if (x >= 'A' && x <= 'Z') {
-            x = static_cast<char>(x - 'A' + 'a');
-        }
-        if (y >= 'A' && y <= 'Z') {
-            y = static_cast<char>(y - 'A' + 'a');
-        }
-        if (x != y) {
-            return false;
-        }
-    }
-    return true;
-}
-
 bool SdpParseUtilities::TryParseUnsigned64(std::string_view text, uint64_t maximum, uint64_t* value) {
     if (text.empty()) {
         return false;
     }
     uint64_t result = 0;
+    // Up to 19 digits cannot overflow: the range is checked once, at the end.
+    constexpr std::size_t kDigitsThatFit = 19;
+    if (text.size() <= kDigitsThatFit) {
+        for (const char c : text) {
+            const auto digit = static_cast<unsigned char>(c - '0');
+            if (digit > 9) {
+                return false;
+            }
+            result = result * 10 + digit;
+        }
+        if (result > maximum) {
+            return false;
+        }
+        *value = result;
+        return true;
+    }
     for (const char c : text) {
         if (c < '0' || c > '9') {
             return false;

@@ -68,7 +68,26 @@ public:
         return word;
     }
 
-    static bool EqualsIgnoreCase(std::string_view a, std::string_view b);
+    // Inline: the readers compare short names, often several per field.
+    static bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
+        if (a.size() != b.size()) {
+            return false;
+        }
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            char x = a[i];
+            char y = b[i];
+            if (x >= 'A' && x <= 'Z') {
+                x = static_cast<char>(x - 'A' + 'a');
+            }
+            if (y >= 'A' && y <= 'Z') {
+                y = static_cast<char>(y - 'A' + 'a');
+            }
+            if (x != y) {
+                return false;
+            }
+        }
+        return true;
+    }
 
 private:
     static bool HasLineBreakOrNulBytewise(std::string_view text) {

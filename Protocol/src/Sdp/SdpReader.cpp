@@ -9,10 +9,12 @@
 #include <array>
 #include <cstdint>
 #include <string_view>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
 #include <boost/container/small_vector.hpp>
+#include <boost/container/static_vector.hpp>
 
 namespace tavrin {
 namespace protocol {
@@ -46,6 +48,9 @@ constexpr std::size_t kArenaFixedBytes = 1024;
 constexpr std::size_t kArenaBytesPerByte = 8;
 constexpr std::size_t kArenaMostFirstBytes = 256 * 1024;
 
+// The lines of a text whose places a read keeps on the stack, which covers a browser's offer.
+constexpr std::size_t kLinesHeldInPlace = 256;
+
 std::size_t ArenaFirstBytesFor(std::size_t textSize) {
     return std::min(kArenaMostFirstBytes, kArenaFixedBytes + kArenaBytesPerByte * textSize);
 }
@@ -76,10 +81,9 @@ struct SectionLines {
 constexpr std::size_t kKeyGroups = 512;
 
 uint16_t KeyGroupOf(const ISdpLineValue& line) {
-    if (line.GetType() == SdpLineValueType::kAttribute) {
-        if (const auto* attribute = dynamic_cast<const SdpAttributeLineValue*>(&line)) {
-            return static_cast<uint8_t>(attribute->GetAttributeType());
-        }
+    // The class is final: comparing the dynamic type is the cast without its walk of the hierarchy.
+    if (line.GetType() == SdpLineValueType::kAttribute && typeid(line) == typeid(SdpAttributeLineValue)) {
+        return static_cast<uint8_t>(static_cast<const SdpAttributeLineValue&>(line).GetAttributeType());
     }
     return static_cast<uint16_t>(256 + static_cast<uint8_t>(line.GetType()));
 }
@@ -138,23 +142,46 @@ bool AllCanStand(const ISdpHasLineValue::LineValues& lines, std::size_t first, C
 bool SdpReader::TryRead(std::string_view text, std::shared_ptr<Sdp>* sdp) const {
     // The values of this description share one block of memory, two for an unusual one.
     const SdpValueArena::Scope arena(ArenaFirstBytesFor(text.size()));
-    // Lines per level, counted first so that each list is allocated once.
+    // Lines per level, counted first so that each list is allocated once. The same walk keeps where
+    // the lines are, for a text of up to kLinesHeldInPlace lines; a longer one is cut again.
     boost::container::small_vector<std::size_t, 8> levelLines(1, 0);
+    boost::container::static_vector<std::string_view, kLinesHeldInPlace> heldLines;
+    bool allLinesHeld = true;
     for (std::string_view rest = text; !rest.empty();) {
         const std::string_view line = SdpParseUtilities::NextField(&rest, '\n');
+        if (heldLines.size() < heldLines.capacity()) {
+            heldLines.push_back(line);
+        } else {
+            allLinesHeld = false;
+        }
         if (line.size() > 1 && line[0] == 'm') {
             levelLines.push_back(0);
         }
         ++levelLines.back();
     }
+    std::size_t nextHeldLine = 0;
+    std::string_view rest = text;
+    const auto nextLine = [&](std::string_view* line) {
+        if (allLinesHeld) {
+            if (nextHeldLine == heldLines.size()) {
+                return false;
+            }
+            *line = heldLines[nextHeldLine++];
+            return true;
+        }
+        if (rest.empty()) {
+            return false;
+        }
+        *line = SdpParseUtilities::NextField(&rest, '\n');
+        return true;
+    };
     ISdpHasLineValue::LineValues sessionLines;
     sessionLines.reserve(levelLines.front());
     boost::container::small_vector<SectionLines, 8> sections;
     sections.reserve(levelLines.size() - 1);
     bool anyLine = false;
-    std::string_view rest = text;
-    while (!rest.empty()) {
-        std::string_view line = SdpParseUtilities::NextField(&rest, '\n');
+    std::string_view line;
+    while (nextLine(&line)) {
         if (!line.empty() && line.back() == '\r') {
             line.remove_suffix(1);
         }

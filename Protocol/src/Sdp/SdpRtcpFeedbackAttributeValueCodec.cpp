@@ -39,7 +39,7 @@ bool SdpRtcpFeedbackAttributeValueCodec::TryRead(SdpAttributeValueType /*type*/,
         return false;
     }
     const SdpRtcpFeedbackAttributeValueContent content{std::string(payloadTypeText), number,
-                                                       SdpStringEnum<SdpRtcpFeedbackType>(std::string(feedback))};
+                                                       SdpStringEnum<SdpRtcpFeedbackType>::FromText(feedback)};
     *result = MakeSdpValue<SdpRtcpFeedbackAttributeValue>(std::move(content));
     return true;
 }

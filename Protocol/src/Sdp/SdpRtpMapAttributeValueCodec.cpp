@@ -21,23 +21,30 @@ bool IsEncodingName(std::string_view name) {
     return SdpParseUtilities::IsToken(name) && name.find('/') == std::string_view::npos;
 }
 
-// The named formats in ascending order of number, with the lengths of their names: the encoding
-// name is compared only with names of its length, and the first that matches but for ASCII case
-// wins, as it does for pipeline::TryFromStringCaseInsensitive.
+// The named formats in ascending order of number, grouped by the lengths of their names: the
+// encoding name is compared only with names of its length, and the first that matches but for
+// ASCII case wins, as it does for pipeline::TryFromStringCaseInsensitive.
 class MediaProtocolNames {
 public:
     MediaProtocolNames() {
         for (uint32_t number = 0; number <= UINT16_MAX; ++number) {
             const auto protocol = static_cast<pipeline::MediaProtocol>(number);
             if (const char* name = pipeline::detail::MediaProtocolName(protocol)) {
-                names_.push_back({protocol, name});
+                const std::string_view text(name);
+                if (text.size() >= namesByLength_.size()) {
+                    namesByLength_.resize(text.size() + 1);
+                }
+                namesByLength_[text.size()].push_back({protocol, text});
             }
         }
     }
 
     pipeline::MediaProtocol Find(std::string_view name) const {
-        for (const Entry& entry : names_) {
-            if (entry.name.size() == name.size() && SdpParseUtilities::EqualsIgnoreCase(entry.name, name)) {
+        if (name.size() >= namesByLength_.size()) {
+            return pipeline::MediaProtocol::kUndefined;
+        }
+        for (const Entry& entry : namesByLength_[name.size()]) {
+            if (SdpParseUtilities::EqualsIgnoreCase(entry.name, name)) {
                 return entry.protocol;
             }
         }
@@ -49,7 +56,7 @@ private:
         pipeline::MediaProtocol protocol;
         std::string_view name;
     };
-    std::vector<Entry> names_;
+    std::vector<std::vector<Entry>> namesByLength_;
 };
 
 pipeline::MediaProtocol MediaProtocolOf(std::string_view encodingName) {

@@ -56,7 +56,7 @@ bool SdpXBitRateStrategyAttributeValueCodec::TryRead(SdpAttributeValueType /*typ
         }
     }
     *result = MakeSdpValue<SdpXBitRateStrategyAttributeValue>(SdpXBitRateStrategyAttributeValue::Content(
-        SdpStringEnum<SdpXBitRateStrategyType>(std::string(strategy)), std::move(pairs)));
+        SdpStringEnum<SdpXBitRateStrategyType>::FromText(strategy), std::move(pairs)));
     return true;
 }
 

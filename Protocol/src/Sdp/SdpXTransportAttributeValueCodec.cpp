@@ -21,10 +21,10 @@ bool SdpXTransportAttributeValueCodec::TryRead(SdpAttributeValueType /*type*/, s
         }
     }
     *result = MakeSdpValue<SdpXTransportAttributeValue>(
-        SdpXTransportAttributeValueContent{SdpStringEnum<SdpCandidateAttributeCandidateType>(std::string(words[0])),
-                                           SdpStringEnum<SdpXTransportPreferenceStrengthType>(std::string(words[1])),
-                                           SdpStringEnum<SdpXTransportReliabilityType>(std::string(words[2])),
-                                           SdpStringEnum<SdpXTransportRankType>(std::string(words[3]))});
+        SdpXTransportAttributeValueContent{SdpStringEnum<SdpCandidateAttributeCandidateType>::FromText(words[0]),
+                                           SdpStringEnum<SdpXTransportPreferenceStrengthType>::FromText(words[1]),
+                                           SdpStringEnum<SdpXTransportReliabilityType>::FromText(words[2]),
+                                           SdpStringEnum<SdpXTransportRankType>::FromText(words[3])});
     return true;
 }
 

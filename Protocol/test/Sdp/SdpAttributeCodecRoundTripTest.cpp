@@ -127,6 +127,7 @@ const std::vector<RoundTrip> kRoundTrips = {
     // group (RFC 5888)
     {"a=group:BUNDLE 0 1", ""},
     {"a=group:BUNDLE 0 0", ""},
+    {"a=group:BUNDLE video audio data screen extra-1 extra-2 audio", ""},
     {"a=group:LS", ""},
     // msid and msid-semantic
     {"a=msid:stream track", ""},
@@ -134,6 +135,7 @@ const std::vector<RoundTrip> kRoundTrips = {
     {"a=msid:stream", ""},
     {"a=msid-semantic: WMS stream1 stream2", "a=msid-semantic:WMS stream1 stream2"},
     {"a=msid-semantic:WMS *", ""},
+    {"a=msid-semantic:WMS s1 s2 s3", ""},
     {"a=msid-semantic:WMS", ""},
     {"a=msid-semantic:WMS ", "a=msid-semantic:WMS"},
     // tool and x-origin-tool
@@ -153,6 +155,7 @@ const std::vector<RoundTrip> kRoundTrips = {
     {"a=ssrc:1234 unknown attribute", ""},
     {"a=ssrc-group:FID 1 2", ""},
     {"a=ssrc-group:SIM 1 2 3", ""},
+    {"a=ssrc-group:SIM 9 8 7 6 5 4 3 2 1 9 4294967295", ""},
     // candidates, mDNS and IPv6 included
     {"a=candidate:1 1 udp 100 192.168.1.5 5000 typ host", ""},
     {"a=candidate:7 1 udp 90 203.0.113.7 6123 typ srflx raddr 192.168.1.5 rport 5000 generation 0", ""},
@@ -166,6 +169,13 @@ const std::vector<RoundTrip> kRoundTrips = {
     {"a=candidate:1 1 udp 5 1.2.3.4 9 typ srflx rport 9 raddr 1.2.3.4",
      "a=candidate:1 1 udp 5 1.2.3.4 9 typ srflx raddr 1.2.3.4 rport 9"},
     {"a=candidate:1 1 udp 5 1.2.3.4 9 typ host generation 0 network-id", ""},
+    // more extensions than are held in place, the related address and port among them
+    {"a=candidate:1 1 udp 5 1.2.3.4 9 typ srflx generation 0 raddr 10.0.0.1 ufrag Ab12 network-id 3 rport 7 "
+     "network-cost 50 x-a 1 x-b",
+     "a=candidate:1 1 udp 5 1.2.3.4 9 typ srflx raddr 10.0.0.1 rport 7 generation 0 ufrag Ab12 network-id 3 "
+     "network-cost 50 x-a 1 x-b"},
+    // bytes with the high bit set are token bytes
+    {"a=candidate:1 1 udp 5 h\xC3\xA9te.local 9 typ host", ""},
     // crypto (RFC 4568): lifetime, MKI, several key parameters and session parameters
     {"a=crypto:1 AES_CM_128_HMAC_SHA1_80 inline:PS1uQCVeeCFCanVmcjkpPywjNWhcYD0mXXtxaVBR", ""},
     {"a=crypto:1 AES_CM_128_HMAC_SHA1_32 inline:PS1uQCVeeCFCanVmcjkpPywjNWhcYD0mXXtxaVBR|2^20", ""},
@@ -253,7 +263,7 @@ TEST(SdpAttributeCodecRoundTripTest, AttributeNamesMatchExactlyAndUnknownNamesAr
 // An rtpmap line names the format of its encoding name as the pipeline does, without regard to case.
 TEST(SdpAttributeCodecRoundTripTest, RtpMapEncodingNamesNameTheFormatsThePipelineNames) {
     const SdpCodecTestSupport support;
-    std::vector<std::string> names = {"rtx", "ISAC", "H26", "H2644", "opus2", "x"};
+    std::vector<std::string> names = {"rtx", "ISAC", "H26", "H2644", "opus2", "x", std::string(64, 'a')};
     for (uint32_t number = 0; number <= UINT16_MAX; ++number) {
         if (const char* name = pipeline::detail::MediaProtocolName(static_cast<pipeline::MediaProtocol>(number))) {
             std::string lower = name;

@@ -113,11 +113,12 @@ TEST_F(SdpDefaultBuilderUtilitiesTest, SsrcLines) {
 
 TEST_F(SdpDefaultBuilderUtilitiesTest, GroupsKeepListAndSet) {
     const auto group = utilities_.CreateGroupAttributeValueLine("BUNDLE", {"0", "1", "0"});
-    EXPECT_EQ(ValueOf<SdpGroupAttributeValue>(group).GetContent().TagSet, (std::set<std::string>{"0", "1"}));
+    EXPECT_EQ(ValueOf<SdpGroupAttributeValue>(group).GetContent().TagSet,
+              (SdpGroupAttributeValueContent::TagSetType{"0", "1"}));
     EXPECT_EQ(ValueOf<SdpGroupAttributeValue>(group).GetContent().Tags, (std::vector<std::string>{"0", "1", "0"}));
     const auto ssrcGroup = utilities_.CreateSsrcGroupAttributeValueLine("FID", {3, 1, 3});
     EXPECT_EQ(ValueOf<SdpSsrcGroupAttributeValue>(ssrcGroup).GetContent().SsrcIds.GetSet(),
-              (std::set<SdpMediaSsrc>{1, 3}));
+              (SdpSsrcGroupSsrcIds::SsrcSet{1, 3}));
     EXPECT_EQ(ValueOf<SdpSsrcGroupAttributeValue>(ssrcGroup).GetContent().SsrcIds.GetList(),
               (std::vector<SdpMediaSsrc>{3, 1, 3}));
     const auto feedback = utilities_.CreateRtcpFeedbackValueLine(96, SdpRtcpFeedbackType::kNack);

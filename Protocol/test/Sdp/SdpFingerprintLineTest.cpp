@@ -65,6 +65,32 @@ TEST(SdpFingerprintLineTest, TakesKnownHashesWithTheirDigestLengthAndRefusesTheR
     }
 }
 
+// Each byte value in the place of a hex digit and in the place of a colon: a digit is taken in
+// either case and a colon only where it separates.
+TEST(SdpFingerprintLineTest, TakesHexDigitsAndColonsOnlyInTheirPlaces) {
+    const SdpCodecTestSupport support;
+    const std::string digest = HexBytes(20);
+    for (int value = 1; value < 256; ++value) {
+        const char byte = static_cast<char>(value);
+        if (byte == '\r' || byte == '\n') {
+            continue;
+        }
+        SCOPED_TRACE(value);
+        const bool hexDigit =
+            (byte >= '0' && byte <= '9') || (byte >= 'a' && byte <= 'f') || (byte >= 'A' && byte <= 'F');
+        for (const std::size_t place : {0u, 1u, 31u, 58u}) {
+            std::string digit = digest;
+            digit[place] = byte;
+            tavrin::test::CapturedWarnings warnings;
+            EXPECT_EQ(support.ReadLine("a=fingerprint:sha-1 " + digit) != nullptr, hexDigit) << place;
+        }
+        std::string colon = digest;
+        colon[29] = byte;
+        tavrin::test::CapturedWarnings warnings;
+        EXPECT_EQ(support.ReadLine("a=fingerprint:sha-1 " + colon) != nullptr, byte == ':');
+    }
+}
+
 }  // namespace
 }  // namespace test
 }  // namespace sdp

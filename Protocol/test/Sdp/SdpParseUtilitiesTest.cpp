@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 namespace tavrin {
@@ -39,6 +40,53 @@ TEST(SdpParseUtilitiesTest, ScansAgreeWithTheBytewiseRuleForEveryByteAtEveryPlac
     }
     EXPECT_FALSE(SdpParseUtilities::IsToken(""));
     EXPECT_FALSE(SdpParseUtilities::HasLineBreakOrNul(""));
+}
+
+// Digits only, at most the target's maximum: the boundaries of each width, long runs of leading
+// zeros, and every kind of byte that is not a digit.
+TEST(SdpParseUtilitiesTest, NumbersAreDigitsWithinTheRangeOfTheTarget) {
+    const struct {
+        std::string text;
+        uint64_t maximum;
+        bool read;
+        uint64_t value;
+    } cases[] = {
+        {"0", UINT64_MAX, true, 0},
+        {"7", 0, false, 0},
+        {"0", 0, true, 0},
+        {"255", UINT8_MAX, true, 255},
+        {"256", UINT8_MAX, false, 0},
+        {"65535", UINT16_MAX, true, 65535},
+        {"65536", UINT16_MAX, false, 0},
+        {"4294967295", UINT32_MAX, true, 4294967295u},
+        {"4294967296", UINT32_MAX, false, 0},
+        {"9999999999999999999", UINT64_MAX, true, 9999999999999999999u},
+        {"9999999999999999999", UINT32_MAX, false, 0},
+        {"18446744073709551615", UINT64_MAX, true, UINT64_MAX},
+        {"18446744073709551616", UINT64_MAX, false, 0},
+        {"99999999999999999999", UINT64_MAX, false, 0},
+        {"184467440737095516150", UINT64_MAX, false, 0},
+        {std::string(30, '0') + "42", UINT16_MAX, true, 42},
+        {std::string(19, '0'), UINT64_MAX, true, 0},
+        {std::string(18, '0') + "1", 0, false, 0},
+        {"", UINT64_MAX, false, 0},
+        {"+1", UINT64_MAX, false, 0},
+        {"-1", UINT64_MAX, false, 0},
+        {" 1", UINT64_MAX, false, 0},
+        {"1 ", UINT64_MAX, false, 0},
+        {"1/", UINT64_MAX, false, 0},
+        {"1:", UINT64_MAX, false, 0},
+        {"1a", UINT64_MAX, false, 0},
+        {"1\xB1", UINT64_MAX, false, 0},
+        {std::string("1\0", 2), UINT64_MAX, false, 0},
+        {std::string(20, '0') + "x", UINT64_MAX, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        uint64_t value = 12345;
+        EXPECT_EQ(SdpParseUtilities::TryParseUnsigned64(c.text, c.maximum, &value), c.read);
+        EXPECT_EQ(value, c.read ? c.value : 12345u) << "left as it was when refused";
+    }
 }
 
 }  // namespace

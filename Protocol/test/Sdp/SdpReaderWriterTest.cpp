@@ -87,6 +87,38 @@ TEST_F(SdpReaderWriterTest, EmptyLinesAreSkippedAndADescriptionNeedsALine) {
     EXPECT_FALSE(support_.Write(*empty).has_value());
 }
 
+// A description of a few hundred lines or of many more reads as one of a hundred does: every line
+// at its level, written back as it came, and one refused line at the end fails the read.
+TEST_F(SdpReaderWriterTest, DescriptionsOfManyLinesReadLineByLine) {
+    for (const std::size_t linesPerLevel : {1u, 62u, 63u, 126u, 127u, 128u, 150u, 500u}) {
+        SCOPED_TRACE(linesPerLevel);
+        std::string text = "v=0\ns=-\n";
+        for (std::size_t index = 0; index < linesPerLevel; ++index) {
+            const std::size_t id = index < 255 ? index + 1 : 4096 + index - 255;
+            text += "a=extmap:" + std::to_string(id) + " urn:x\n";
+        }
+        text += "m=video 9 RTP/AVP 96\n";
+        for (std::size_t index = 0; index < linesPerLevel; ++index) {
+            text += "a=ssrc:" + std::to_string(index) + " cname:c\n";
+        }
+        const auto sdp = support_.Read(text);
+        ASSERT_NE(sdp, nullptr);
+        EXPECT_EQ(sdp->GetLineValues().size(), 2 + linesPerLevel);
+        ASSERT_EQ(sdp->GetSdpMedias().size(), 1u);
+        EXPECT_EQ(sdp->GetSdpMedias()[0]->GetLineValues().size(), 1 + linesPerLevel);
+        EXPECT_EQ(support_.Write(*sdp), text);
+        std::string crlf;
+        for (const char c : text) {
+            crlf += c == '\n' ? "\r\n\r\n" : std::string(1, c);
+        }
+        const auto withCrLfAndBlankLines = support_.Read(crlf);
+        ASSERT_NE(withCrLfAndBlankLines, nullptr);
+        EXPECT_EQ(support_.Write(*withCrLfAndBlankLines), text);
+        EXPECT_EQ(support_.Read(text + "a=ssrc:x cname:c\n"), nullptr);
+        EXPECT_EQ(support_.Read(crlf + "a=ssrc:999999 cname:c\r\r\n"), nullptr);
+    }
+}
+
 TEST_F(SdpReaderWriterTest, LinesTheBuildersRefuseFailTheRead) {
     const char* refused[] = {
         "v=0\nm=audio 9 RTP/AVP 0\nb=AS:100\nb=as:200\n",
@@ -256,7 +288,7 @@ TEST_F(SdpReaderWriterTest, ReadValuesCarryTheirFields) {
         std::dynamic_pointer_cast<SdpMsidSemanticAttributeValue>(semantic->front()->GetAttributeValue());
     ASSERT_NE(msidSemantic, nullptr);
     EXPECT_EQ(msidSemantic->GetContent().MsidSemantic, "WMS");
-    EXPECT_EQ(msidSemantic->GetContent().MsidList, std::vector<std::string>{"s1"});
+    EXPECT_EQ(msidSemantic->GetContent().MsidList, SdpMsidSemanticAttributeValueContent::MsidListType{"s1"});
     const auto& media = sdp->GetSdpMedias().at(0);
     const auto& mediaLine = *media->GetMediaLineValue();
     EXPECT_EQ(mediaLine.GetMedia().GetText(), "audio");

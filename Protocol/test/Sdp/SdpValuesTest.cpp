@@ -3,9 +3,13 @@
 #include "Protocol/Sdp/Interval.h"
 #include "Protocol/Sdp/SdpBool.h"
 #include "Protocol/Sdp/SdpCandidateAttributeCandidateType.h"
+#include "Protocol/Sdp/SdpGroupAttributeValue.h"
 #include "Protocol/Sdp/SdpMediaLineValue.h"
 #include "Protocol/Sdp/SdpMediaPayloadFormats.h"
+#include "Protocol/Sdp/SdpMessageDigestType.h"
+#include "Protocol/Sdp/SdpSsrcGroupSsrcIds.h"
 #include "Protocol/Sdp/SdpStringEnum.h"
+#include "Protocol/Sdp/XSdpOriginationValueType.h"
 #include "ProtocolTest/SdpFixtureBuilder.h"
 #include "ProtocolTest/SdpTestLines.h"
 #include "ProtocolTest/SdpTestObjects.h"
@@ -13,8 +17,10 @@
 #include <gtest/gtest.h>
 #include <boost/optional/optional_io.hpp>
 
+#include <memory>
 #include <set>
 #include <sstream>
+#include <string>
 #include <vector>
 
 namespace tavrin {
@@ -58,6 +64,37 @@ TEST(SdpMediaPayloadFormatsTest, TheListKeepsTheLineAndTheSetHoldsEachPayloadTyp
         for (SdpRtpPayloadType payloadType = 0; payloadType < 130; ++payloadType) {
             ASSERT_EQ(formats.GetSet().count(payloadType), expected.count(payloadType)) << payloadType;
         }
+    }
+}
+
+// The distinct tags of a group and SSRCs of an ssrc-group, ascending, also past what is held in
+// place; the lists as written.
+TEST(SdpGroupSetsTest, TheSetsHoldEachMemberOnceInOrderAndTheListsKeepTheLine) {
+    const std::vector<std::vector<std::string>> tagLists = {
+        {},
+        {"0"},
+        {"1", "0", "1"},
+        {"video", "audio", "data", "screen", "extra-1", "extra-2", "audio"},
+        {"a-tag-longer-than-a-short-string-holds", "b", "a-tag-longer-than-a-short-string-holds"},
+    };
+    for (const auto& tags : tagLists) {
+        const SdpGroupAttributeValue group(std::string("BUNDLE"), std::vector<std::string>(tags));
+        const std::set<std::string> expected(tags.begin(), tags.end());
+        EXPECT_EQ(std::vector<std::string>(group.GetContent().TagSet.begin(), group.GetContent().TagSet.end()),
+                  std::vector<std::string>(expected.begin(), expected.end()));
+        EXPECT_EQ(group.GetContent().Tags, tags);
+    }
+    const std::vector<std::vector<SdpMediaSsrc>> ssrcLists = {
+        {1},
+        {3, 1, 3},
+        {9, 8, 7, 6, 5, 4, 3, 2, 1, 9, 4294967295u, 0},
+    };
+    for (const auto& ssrcs : ssrcLists) {
+        const SdpSsrcGroupSsrcIds ids{std::vector<SdpMediaSsrc>(ssrcs)};
+        const std::set<SdpMediaSsrc> expected(ssrcs.begin(), ssrcs.end());
+        EXPECT_EQ(std::vector<SdpMediaSsrc>(ids.GetSet().begin(), ids.GetSet().end()),
+                  std::vector<SdpMediaSsrc>(expected.begin(), expected.end()));
+        EXPECT_EQ(ids.GetList(), ssrcs);
     }
 }
 
@@ -131,6 +168,42 @@ TEST(SdpStringEnumTest, KnownTokensCompareByValueUnknownOnesByText) {
               SdpCandidateAttributeCandidateType::kUnknown);
 }
 
+// A token read from the text of a line is the token made from that text as a string: same text,
+// value, equality and hash, whether the text spells a table name exactly, in another case, not at
+// all, or holds a NUL (which ends the name for the table's comparison).
+template <typename E>
+void ExpectReadTokensAsMadeFromStrings(const std::vector<std::string>& texts) {
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        const auto read = SdpStringEnum<E>::FromText(text);
+        const SdpStringEnum<E> made(text);
+        EXPECT_EQ(read.GetText(), text);
+        EXPECT_EQ(read.GetValue(), made.GetValue());
+        EXPECT_EQ(read.IsUnknown(), made.IsUnknown());
+        EXPECT_TRUE(read == made && made == read);
+        EXPECT_EQ(read.Hash(), made.Hash());
+        for (const std::string& other : texts) {
+            EXPECT_EQ(read == SdpStringEnum<E>::FromText(other), made == SdpStringEnum<E>(other)) << other;
+        }
+        // A copy outlives the token it was made from with the text intact.
+        auto copy = std::make_unique<SdpStringEnum<E>>(SdpStringEnum<E>::FromText(text));
+        const SdpStringEnum<E> kept = *copy;
+        copy.reset();
+        EXPECT_EQ(kept.GetText(), text);
+    }
+}
+
+TEST(SdpStringEnumTest, ATokenReadFromTextIsTheTokenMadeFromItsString) {
+    using namespace std::string_literals;
+    ExpectReadTokensAsMadeFromStrings<SdpMediaLineProtocolType>({"UDP/TLS/RTP/SAVPF", "udp/tls/rtp/savpf", "RTP/AVP",
+                                                                 "rtp/avpf", "udp", "UDP", "DTLS/SCTP", "RTP/AVPX",
+                                                                 "RTP/AV", "", "RTP/AVP\0x"s, "\0"s});
+    // The unknown value has a name of its own here.
+    ExpectReadTokensAsMadeFromStrings<SdpMessageDigestType>(
+        {"sha-256", "SHA-256", "unknown", "UNKNOWN", "sha-3", "md5", "md5\0"s});
+    ExpectReadTokensAsMadeFromStrings<XSdpOriginationValueType>({"masterSlave", "masterslave", "default", "none"});
+}
+
 TEST(SdpStringEnumTest, TextsOfValues) {
     EXPECT_EQ(SdpStringEnum<SdpMediaLineProtocolType>(SdpMediaLineProtocolType::kRtpSavp).GetText(), "RTP/SAVP");
     EXPECT_EQ(SdpStringEnum<SdpMediaLineProtocolType>(static_cast<SdpMediaLineProtocolType>(0)).GetText(), "Unknown");
@@ -186,6 +259,12 @@ TEST(SdpValueKeysTest, WhichLinesAreTheSameLine) {
         {"extmap by id alone", SdpTestLines::ExtMap(3, "urn:a"), SdpTestLines::ExtMap(3, "urn:b"), true},
         {"group tag order", SdpTestLines::Group("BUNDLE", {"0", "1"}), SdpTestLines::Group("BUNDLE", {"1", "0"}), true},
         {"group semantic case", SdpTestLines::Group("BUNDLE", {"0"}), SdpTestLines::Group("bundle", {"0"}), false},
+        {"group of more tags than are held in place, in another order",
+         SdpTestLines::Group("BUNDLE", {"a", "b", "c", "d", "e", "f", "a"}),
+         SdpTestLines::Group("BUNDLE", {"f", "e", "d", "c", "b", "a", "a"}), true},
+        {"group of more tags than are held in place, one differs",
+         SdpTestLines::Group("BUNDLE", {"a", "b", "c", "d", "e", "f"}),
+         SdpTestLines::Group("BUNDLE", {"a", "b", "c", "d", "e", "g"}), false},
         {"candidate priority", SdpTestLines::Candidate("1 1 udp 1 192.0.2.1 5 typ host"),
          SdpTestLines::Candidate("2 1 udp 2 192.0.2.1 5 typ host generation 0"), true},
         {"candidate port", SdpTestLines::Candidate("1 1 udp 1 192.0.2.1 5 typ host"),

@@ -33,6 +33,7 @@
 
 #include <strings.h>
 
+#include <iterator>
 #include <sstream>
 #include <stdexcept>
 
@@ -133,8 +134,8 @@ std::shared_ptr<ISdpLineValue> SdpTestLines::Group(const std::string& semantic, 
 }
 
 std::shared_ptr<ISdpLineValue> SdpTestLines::MsidSemantic(const std::string& semantic, std::vector<std::string> ids) {
-    return Attribute(std::make_shared<SdpMsidSemanticAttributeValue>(
-        SdpMsidSemanticAttributeValueContent{semantic, std::move(ids)}));
+    return Attribute(std::make_shared<SdpMsidSemanticAttributeValue>(SdpMsidSemanticAttributeValueContent{
+        semantic, {std::make_move_iterator(ids.begin()), std::make_move_iterator(ids.end())}}));
 }
 
 std::shared_ptr<ISdpLineValue> SdpTestLines::Msid(const std::string& id, const boost::optional<std::string>& appData) {
@@ -185,7 +186,7 @@ std::shared_ptr<ISdpLineValue> SdpTestLines::Candidate(const std::string& text) 
     stream >> foundation >> component >> transport >> priority >> address >> port >> typ >> type;
     boost::optional<std::string> relatedAddress;
     boost::optional<network::Port> relatedPort;
-    std::vector<std::shared_ptr<SdpCandidateAttributeExtension>> extensions;
+    SdpCandidateAttributeValueContent::ExtensionList extensions;
     std::string name, value;
     while (stream >> name >> value) {
         if (name == "raddr") {

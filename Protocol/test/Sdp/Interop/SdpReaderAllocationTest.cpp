@@ -21,10 +21,10 @@ using tavrin::test::CountedAllocations;
 // Safari's offer: 112 lines in an audio, a video (rtx, red, ulpfec) and a data channel section.
 constexpr const char* kBrowserOffer = "aiortc_safari.sdp";
 // Its values, sections and description share one block; what is left is the text the values keep
-// as strings too long to be held in place (URIs, stream identifiers, IPv6 addresses, fingerprints),
-// the lists and sets of formats, candidate extensions, identifiers and group tags, and each level's
-// list of lines.
-constexpr uint64_t kMostAllocations = 66;
+// as strings too long to be held in place (URIs, stream identifiers, IPv6 addresses, fingerprints,
+// ICE passwords, format parameters), the lists of formats and of SSRCs, and each level's list of
+// lines.
+constexpr uint64_t kMostAllocations = 49;
 
 TEST(SdpReaderAllocationTest, ABrowserOfferReadsWithinItsAllocationBudget) {
     std::ifstream file(tavrin::test::InteropCorpus("sdp") / kBrowserOffer, std::ios::binary);

@@ -124,10 +124,8 @@ protected:
               clock_, std::make_shared<const StunConnectionPriorityCalculator>(logger_), collection_, logger_)),
           provider_(sdp::SdpCandidateAttributeComponentIdType::kRtp, strategy_, logger_) {}
 
-    // A registered connection with one measured round trip (mean rtt, no deviation), answered `pongAge` ago
-    // and no longer new.
-    std::shared_ptr<StunConnection> Add(uint16_t port, std::chrono::microseconds rtt,
-                                        std::chrono::microseconds pongAge = 1s, bool disabled = false) {
+    // Not registered, never pinged.
+    std::shared_ptr<StunConnection> Create(uint16_t port, bool disabled) {
         sdp::IceCredentials local;
         local.isSet = true;
         local.username = "AAAAaaaaAAAAaaaa";
@@ -141,9 +139,16 @@ protected:
         const auto candidate = std::make_shared<StunCandidate>(
             StunCandidateOrigin::kApplication, sdp::SdpCandidateAttributeCandidateType::kHost,
             std::unordered_set<sdp::SdpCandidateAttributeComponentIdType>{}, local, remote, remoteEndpoint, 1);
-        auto connection = factory_->CreateStunConnection(
+        return factory_->CreateStunConnection(
             candidate, network::SocketId(network::ProtocolType::kUdp, network::Port(5000)),
             std::make_shared<network::SenderReceiverSocketAddressPair>(remoteEndpoint, localEndpoint));
+    }
+
+    // A registered connection with one measured round trip (mean rtt, no deviation), answered `pongAge` ago
+    // and no longer new.
+    std::shared_ptr<StunConnection> Add(uint16_t port, std::chrono::microseconds rtt,
+                                        std::chrono::microseconds pongAge = 1s, bool disabled = false) {
+        auto connection = Create(port, disabled);
         const StunMessageTime now = clock_->GetSteadyClockTimePoint();
         const StunMessageTime pong = now - pongAge;
         parsing::StunTransactionId id{};
@@ -253,7 +258,9 @@ TEST_F(ActiveStunConnectionSelectionTest, KeptChoiceFollowsAdditionsAndRemovals)
     std::shared_ptr<StunConnection> chosen = slow;
     EXPECT_FALSE(strategy_->TryGetActiveStunConnection(sdp::SdpCandidateAttributeComponentIdType::kRtp, &chosen));
     EXPECT_EQ(chosen, nullptr);
-    const auto disabled = Add(6003, 40ms, 20s, true);
+    // Never pinged: nothing but the collection itself changes.
+    const auto disabled = Create(6003, true);
+    ASSERT_TRUE(collection_->TryAddConnection(disabled));
     EXPECT_EQ(Select(), disabled);
 }
 

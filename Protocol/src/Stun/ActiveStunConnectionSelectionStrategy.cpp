@@ -44,15 +44,11 @@ bool ActiveStunConnectionSelectionStrategy::TryGetActiveStunConnection(const sdp
     TAVRIN_ASSERT_SAME_THREAD(threadAsserter_);
     const StunMessageTime now = timeProvider_->GetSteadyClockTimePoint();
     const StunConnectionCollection::Index& index = collection_->GetAddressPairToStunConnection();
-    const bool current = IsChoiceCurrent(index, now);
-    if (!current) {
+    if (!IsChoiceCurrent(index, now)) {
         Choose(index, now);
     }
+    // While a choice holds, so do the priorities it was drawn from.
     TAVRIN_LOG_THROTTLED(logger_, Info, kLogThrottle) << Writing([&](std::ostream& stream) {
-        if (current) {
-            // The figures of this moment; the choice they give is the one kept.
-            Rank(index, now);
-        }
         stream << "Priorities [";
         bool first = true;
         for (const auto& ranked : ranking_) {

@@ -5,6 +5,7 @@
 #include "Protocol/Stun/StunConnectionPriorityCalculator.h"
 #include "ProtocolTest/Stun/StunCodec.h"
 
+#include "CommonTest/CapturingLogSink.h"
 #include "CommonTest/SettableTimeProvider.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,8 @@
 #include <boost/asio/ip/udp.hpp>
 #include <chrono>
 #include <memory>
+#include <string>
+#include <thread>
 #include <vector>
 
 namespace tavrin {
@@ -324,6 +327,31 @@ TEST_F(ActiveStunConnectionSelectionTest, KeptChoiceGivesWayToAGrowingOverdue) {
     clock_->Advance(20ms);
     EXPECT_EQ(Select(), other);
     EXPECT_EQ(Select(), other);
+}
+
+TEST_F(ActiveStunConnectionSelectionTest, KeptChoiceStillWritesThePrioritiesOfTheMoment) {
+    tavrin::test::CapturingLogSink sink;
+    const auto kept = Add(6001, 60ms, 6s);
+    EXPECT_EQ(Select(), kept);
+    // Within the logger's 2 s throttle: nothing written.
+    EXPECT_EQ(Select(), kept);
+    clock_->Advance(3s);
+    std::this_thread::sleep_for(2100ms);
+    EXPECT_EQ(Select(), kept);
+    std::vector<std::string> lines;
+    for (const auto& line : sink.Lines()) {
+        if (line.message.find("Priorities [") != std::string::npos) {
+            lines.push_back(line.message);
+        }
+    }
+    ASSERT_EQ(lines.size(), 2u);
+    // Ranked unselected first, then kept as the selected one, answered 3 s longer ago.
+    EXPECT_NE(lines[0].find("Port=6001, Priority=1060000, TimeSinceLastIncomingPong=6s] with selected connection ["),
+              std::string::npos)
+        << lines[0];
+    EXPECT_NE(lines[1].find("Port=6001, Priority=1010000, TimeSinceLastIncomingPong=9s] with selected connection ["),
+              std::string::npos)
+        << lines[1];
 }
 
 }  // namespace

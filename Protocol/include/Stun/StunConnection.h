@@ -9,6 +9,7 @@
 #include "Protocol/Stun/StunConnectionCandidate.h"
 #include "Protocol/Stun/StunRequestMessageTracker.h"
 
+#include <cstdint>
 #include <memory>
 
 namespace tavrin {
@@ -76,6 +77,16 @@ public:
     // A response to one of our own requests was received.
     bool IsWriteable() const;
 
+    // Bumped by every change of what the cost and the pong age are drawn from: this connection's
+    // times and selection, and its request tracker's statistics.
+    uint64_t GetStateVersion() const {
+        TAVRIN_ASSERT_SAME_THREAD(threadAsserter_);
+        return stateVersion_ + requestTracker_->GetStateVersion();
+    }
+    // The first time from which IsNew or the overdue duration may differ from theirs at now with no
+    // state change in between; now itself while the overdue duration is growing.
+    StunMessageTime GetStateStableUntil(const StunMessageTime& now) const;
+
     const network::SocketId& GetSocketId() const { return socketId_; }
     const std::shared_ptr<StunCandidate>& GetCandidate() const { return candidate_; }
 
@@ -86,6 +97,9 @@ public:
     const std::shared_ptr<RoundTripTimeEvent> roundTripTimeEvent;
 
 private:
+    // While a request is unanswered: the time by which its answer was due.
+    bool TryGetPongDueTime(StunMessageTime* due) const;
+
     const StunMessageTime creationTime_;
     const std::shared_ptr<StunCandidate> candidate_;
     const network::SocketId socketId_;
@@ -99,6 +113,7 @@ private:
     boost::optional<StunMessagePingPongTime> lastVerifiedPingPong_;
     boost::optional<StunMessagePingPongTime> firstVerifiedPingPong_;
     boost::optional<StunMessageTime> selectedSince_;
+    uint64_t stateVersion_ = 0;
 };
 
 }  // namespace stun

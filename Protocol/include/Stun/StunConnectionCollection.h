@@ -8,6 +8,7 @@
 #include "Common/Threading/ThreadAsserter.h"
 #include "Protocol/Stun/StunConnection.h"
 
+#include <cstdint>
 #include <memory>
 #include <unordered_map>
 
@@ -32,6 +33,8 @@ public:
     bool TryAddConnection(const std::shared_ptr<StunConnection>& connection);
     void RemoveConnection(const std::shared_ptr<StunConnection>& connection);
     const Index& GetAddressPairToStunConnection() const;
+    // Bumped by every addition and removal; on the collection's thread.
+    uint64_t GetGeneration() const { return generation_; }
 
     void Print(std::ostream* stream) const override;
 
@@ -42,6 +45,7 @@ public:
 
 private:
     Index index_;
+    uint64_t generation_ = 0;
     tavrin::threading::ThreadAsserter threadAsserter_;
 };
 

@@ -7,6 +7,7 @@
 #include "Protocol/Stun/StunMessageTime.h"
 #include "Protocol/Stun/TimeAndStunMessage.h"
 
+#include <cstdint>
 #include <memory>
 #include <utility>
 
@@ -49,6 +50,8 @@ public:
     StunMessageDuration CalculateOverdueStunPongDurationThreshold() const;
 
     size_t GetTrackedRequestCount() const { return requests_.size(); }
+    // Bumped by every call that may change the statistics or the oldest unanswered request.
+    uint64_t GetStateVersion() const { return stateVersion_; }
 
 private:
     struct ByTransactionId {};
@@ -74,6 +77,7 @@ private:
     boost::optional<std::pair<std::shared_ptr<parsing::StunMessage>, std::shared_ptr<parsing::StunMessage>>>
         lastValidRequestResponse_;
     boost::optional<StunMessageTime> oldestUnmatchedPingSinceLastMatchedPing_;
+    uint64_t stateVersion_ = 0;
 };
 
 }  // namespace stun

@@ -39,6 +39,7 @@ StunConnection::StunConnection(const StunMessageTime& creationTime,
 
 void StunConnection::SetLastIncomingPingTime(const StunMessageTime& time) {
     TAVRIN_ASSERT_SAME_THREAD(threadAsserter_);
+    ++stateVersion_;
     lastIncomingPingTime_ = time;
 }
 
@@ -50,6 +51,7 @@ StunMessageTime StunConnection::GetLastIncomingPingTime() const {
 void StunConnection::SetLastOutgoingPingTime(const StunMessageTime& time,
                                              const std::shared_ptr<parsing::StunMessage>& request) {
     TAVRIN_ASSERT_SAME_THREAD(threadAsserter_);
+    ++stateVersion_;
     lastOutgoingPingTime_ = time;
     requestTracker_->TrackRequestMessage(time, request);
 }
@@ -57,6 +59,7 @@ void StunConnection::SetLastOutgoingPingTime(const StunMessageTime& time,
 void StunConnection::SetLastIncomingPongTime(const StunMessageTime& time,
                                              const std::shared_ptr<parsing::StunMessage>& response) {
     TAVRIN_ASSERT_SAME_THREAD(threadAsserter_);
+    ++stateVersion_;
     std::shared_ptr<TimeAndStunMessage> match;
     if (!requestTracker_->TryMatchResponseMessageToRequest(time, response, &match)) {
         // Writeable means an answer to a request we sent to this address; anything else proves nothing.
@@ -96,6 +99,7 @@ bool StunConnection::TryMatchResponseMessageToRequest(const StunMessageTime& tim
                                                       const std::shared_ptr<parsing::StunMessage>& response,
                                                       std::shared_ptr<TimeAndStunMessage>* request) {
     TAVRIN_ASSERT_SAME_THREAD(threadAsserter_);
+    ++stateVersion_;
     return requestTracker_->TryMatchResponseMessageToRequest(time, response, request);
 }
 
@@ -121,13 +125,39 @@ bool StunConnection::TryGetWeightedRtt(StunMessageDuration* rtt) const {
 
 StunMessageDuration StunConnection::GetOverdueStunPacketDuration(const StunMessageTime& now) const {
     TAVRIN_ASSERT_SAME_THREAD(threadAsserter_);
-    StunMessageTime oldest;
-    if (!requestTracker_->TryGetOldestUnmatchedPingSinceLastMatchedPing(&oldest)) {
+    StunMessageTime due;
+    if (!TryGetPongDueTime(&due)) {
         return StunMessageDuration(0);
     }
-    const StunMessageTime base = std::max({oldest, lastIncomingPingTime_, lastIncomingPongTime_});
-    const StunMessageDuration overdue = now - (base + requestTracker_->CalculateOverdueStunPongDurationThreshold());
+    const StunMessageDuration overdue = now - due;
     return overdue.count() < 0 ? StunMessageDuration(0) : overdue;
+}
+
+bool StunConnection::TryGetPongDueTime(StunMessageTime* due) const {
+    StunMessageTime oldest;
+    if (!requestTracker_->TryGetOldestUnmatchedPingSinceLastMatchedPing(&oldest)) {
+        return false;
+    }
+    *due = std::max({oldest, lastIncomingPingTime_, lastIncomingPongTime_}) +
+           requestTracker_->CalculateOverdueStunPongDurationThreshold();
+    return true;
+}
+
+StunMessageTime StunConnection::GetStateStableUntil(const StunMessageTime& now) const {
+    TAVRIN_ASSERT_SAME_THREAD(threadAsserter_);
+    StunMessageTime until = StunMessageTime::max();
+    if (firstVerifiedPingPong_ && now - firstVerifiedPingPong_->pongTime < kNewDuration) {
+        until = firstVerifiedPingPong_->pongTime + kNewDuration;
+    }
+    StunMessageTime due;
+    if (TryGetPongDueTime(&due)) {
+        // Overdue from one tick past due on.
+        if (now > due) {
+            return now;
+        }
+        until = std::min(until, due + StunMessageDuration(1));
+    }
+    return until;
 }
 
 double StunConnection::GetReliability() const {
@@ -137,6 +167,7 @@ double StunConnection::GetReliability() const {
 
 void StunConnection::SetSelected(bool selected, const StunMessageTime& now) {
     TAVRIN_ASSERT_SAME_THREAD(threadAsserter_);
+    ++stateVersion_;
     if (selected) {
         selectedSince_ = now;
     } else {

@@ -30,6 +30,7 @@ bool StunConnectionCollection::TryAddConnection(const std::shared_ptr<StunConnec
         TAVRIN_DEBUG_ASSERT(false, "Duplicate Stun Connection [" << *connection << "] was attempted to be added");
         return false;
     }
+    ++generation_;
     stunConnectionAddedEvent->Trigger(connection);
     return true;
 }
@@ -37,6 +38,7 @@ bool StunConnectionCollection::TryAddConnection(const std::shared_ptr<StunConnec
 void StunConnectionCollection::RemoveConnection(const std::shared_ptr<StunConnection>& connection) {
     TAVRIN_ASSERT_SAME_THREAD(threadAsserter_);
     index_.erase(connection->GetLocalSocketIdAndRemoteAddress());
+    ++generation_;
     stunConnectionRemovedEvent->Trigger(connection);
 }
 

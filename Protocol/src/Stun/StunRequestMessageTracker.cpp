@@ -16,6 +16,7 @@ StunRequestMessageTracker::StunRequestMessageTracker(
 void StunRequestMessageTracker::TrackRequestMessage(const StunMessageTime& now,
                                                     const std::shared_ptr<parsing::StunMessage>& request) {
     TAVRIN_ASSERT_SAME_THREAD(threadAsserter_);
+    ++stateVersion_;
     StunMessageInfo info;
     info.time = now;
     info.message = request;
@@ -44,6 +45,7 @@ bool StunRequestMessageTracker::TryMatchResponseMessageToRequest(const StunMessa
                                                                  const std::shared_ptr<parsing::StunMessage>& response,
                                                                  std::shared_ptr<TimeAndStunMessage>* request) {
     TAVRIN_ASSERT_SAME_THREAD(threadAsserter_);
+    ++stateVersion_;
     MarkLostPackets(now);
     bool matched = false;
     auto& byId = requests_.get<ByTransactionId>();

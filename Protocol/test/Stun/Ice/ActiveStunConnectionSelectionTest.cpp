@@ -5,6 +5,7 @@
 #include "Protocol/Stun/StunConnectionPriorityCalculator.h"
 #include "ProtocolTest/Stun/StunCodec.h"
 
+#include "CommonTest/CapturingLogSink.h"
 #include "CommonTest/SettableTimeProvider.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,8 @@
 #include <boost/asio/ip/udp.hpp>
 #include <chrono>
 #include <memory>
+#include <string>
+#include <thread>
 #include <vector>
 
 namespace tavrin {
@@ -124,10 +127,8 @@ protected:
               clock_, std::make_shared<const StunConnectionPriorityCalculator>(logger_), collection_, logger_)),
           provider_(sdp::SdpCandidateAttributeComponentIdType::kRtp, strategy_, logger_) {}
 
-    // A registered connection with one measured round trip (mean rtt, no deviation), answered `pongAge` ago
-    // and no longer new.
-    std::shared_ptr<StunConnection> Add(uint16_t port, std::chrono::microseconds rtt,
-                                        std::chrono::microseconds pongAge = 1s, bool disabled = false) {
+    // Not registered, never pinged.
+    std::shared_ptr<StunConnection> Create(uint16_t port, bool disabled) {
         sdp::IceCredentials local;
         local.isSet = true;
         local.username = "AAAAaaaaAAAAaaaa";
@@ -141,9 +142,16 @@ protected:
         const auto candidate = std::make_shared<StunCandidate>(
             StunCandidateOrigin::kApplication, sdp::SdpCandidateAttributeCandidateType::kHost,
             std::unordered_set<sdp::SdpCandidateAttributeComponentIdType>{}, local, remote, remoteEndpoint, 1);
-        auto connection = factory_->CreateStunConnection(
+        return factory_->CreateStunConnection(
             candidate, network::SocketId(network::ProtocolType::kUdp, network::Port(5000)),
             std::make_shared<network::SenderReceiverSocketAddressPair>(remoteEndpoint, localEndpoint));
+    }
+
+    // A registered connection with one measured round trip (mean rtt, no deviation), answered `pongAge` ago
+    // and no longer new.
+    std::shared_ptr<StunConnection> Add(uint16_t port, std::chrono::microseconds rtt,
+                                        std::chrono::microseconds pongAge = 1s, bool disabled = false) {
+        auto connection = Create(port, disabled);
         const StunMessageTime now = clock_->GetSteadyClockTimePoint();
         const StunMessageTime pong = now - pongAge;
         parsing::StunTransactionId id{};
@@ -158,6 +166,17 @@ protected:
         connection->SetLastIncomingPongTime(pong, readers_.back().Read(codec_.Write(response, id)));
         EXPECT_TRUE(collection_->TryAddConnection(connection));
         return connection;
+    }
+
+    // A request of ours, still unanswered, sent now.
+    void Ping(const std::shared_ptr<StunConnection>& connection, uint8_t idByte) {
+        parsing::StunTransactionId id{};
+        id[0] = idByte;
+        id[1] = 0xee;
+        auto request = codec_.messageFactory->CreateStunMessage(parsing::StunMessageClass::kRequest,
+                                                                parsing::StunMessageMethod::kBinding);
+        codec_.Write(request, id);
+        connection->SetLastOutgoingPingTime(clock_->GetSteadyClockTimePoint(), request);
     }
 
     std::shared_ptr<StunConnection> Select() {
@@ -225,6 +244,114 @@ TEST_F(ActiveStunConnectionSelectionTest, FallsBackToAConnectionWithStunSwitched
     EXPECT_EQ(Select(), disabled);
     EXPECT_TRUE(disabled->IsSelected(nullptr));
     (void)stale;
+}
+
+// The choice is kept between packets; every one of these changes must still move it as a fresh ranking would.
+TEST_F(ActiveStunConnectionSelectionTest, KeptChoiceFollowsAdditionsAndRemovals) {
+    const auto slow = Add(6001, 100ms, 6s);
+    EXPECT_EQ(Select(), slow);
+    EXPECT_EQ(Select(), slow);
+    const auto fast = Add(6002, 20ms, 6s);
+    EXPECT_EQ(Select(), fast);
+    EXPECT_EQ(Select(), fast);
+    collection_->RemoveConnection(fast);
+    EXPECT_EQ(Select(), slow);
+    EXPECT_TRUE(slow->IsSelected(nullptr));
+    collection_->RemoveConnection(slow);
+    std::shared_ptr<StunConnection> chosen = slow;
+    EXPECT_FALSE(strategy_->TryGetActiveStunConnection(sdp::SdpCandidateAttributeComponentIdType::kRtp, &chosen));
+    EXPECT_EQ(chosen, nullptr);
+    // Never pinged: nothing but the collection itself changes.
+    const auto disabled = Create(6003, true);
+    ASSERT_TRUE(collection_->TryAddConnection(disabled));
+    EXPECT_EQ(Select(), disabled);
+}
+
+TEST_F(ActiveStunConnectionSelectionTest, KeptChoiceFollowsAFreshAnswer) {
+    const auto kept = Add(6001, 60ms, 6s);
+    const auto stale = Add(6002, 1ms, 20s);
+    EXPECT_EQ(Select(), kept);
+    EXPECT_EQ(Select(), kept);
+    // The same 1 ms round trip again, answered now: back within the pong limit and cheaper than the kept one.
+    parsing::StunTransactionId id{};
+    id[0] = 0x77;
+    auto request =
+        codec_.messageFactory->CreateStunMessage(parsing::StunMessageClass::kRequest, parsing::StunMessageMethod::kBinding);
+    codec_.Write(request, id);
+    stale->SetLastOutgoingPingTime(clock_->GetSteadyClockTimePoint() - 1ms, request);
+    EXPECT_EQ(Select(), kept);
+    auto response = codec_.messageFactory->CreateStunMessage(parsing::StunMessageClass::kSuccessResponse,
+                                                             parsing::StunMessageMethod::kBinding);
+    readers_.emplace_back();
+    stale->SetLastIncomingPongTime(clock_->GetSteadyClockTimePoint(), readers_.back().Read(codec_.Write(response, id)));
+    EXPECT_EQ(Select(), stale);
+    EXPECT_FALSE(kept->IsSelected(nullptr));
+}
+
+TEST_F(ActiveStunConnectionSelectionTest, KeptChoiceFollowsTheClock) {
+    struct Step {
+        const char* name;
+        std::chrono::microseconds advance;
+        uint16_t expectedPort;
+    };
+    // cheap answered 14 s ago; backup, dearer, 1 s ago. No state changes: only the clock moves.
+    const std::vector<Step> steps = {
+        {"cheap is within the limit", 0us, 6001},
+        {"last tick within the limit", 999999us, 6001},
+        {"one tick past the limit", 1us, 6002},
+        {"backup stays", 1s, 6002},
+    };
+    const auto cheap = Add(6001, 20ms, 14s);
+    const auto backup = Add(6002, 200ms, 1s);
+    for (const auto& step : steps) {
+        clock_->Advance(step.advance);
+        const auto chosen = Select();
+        ASSERT_NE(chosen, nullptr) << step.name;
+        EXPECT_EQ(chosen == cheap ? 6001 : 6002, step.expectedPort) << step.name;
+    }
+    EXPECT_TRUE(backup->IsSelected(nullptr));
+    EXPECT_FALSE(cheap->IsSelected(nullptr));
+}
+
+TEST_F(ActiveStunConnectionSelectionTest, KeptChoiceGivesWayToAGrowingOverdue) {
+    const auto kept = Add(6001, 60ms, 6s);
+    const auto other = Add(6002, 40ms, 6s);
+    kept->SetSelected(true, clock_->GetSteadyClockTimePoint());
+    // 60 ms selected costs 1,010,000, 40 ms 1,040,000.
+    EXPECT_EQ(Select(), kept);
+    Ping(kept, 1);
+    EXPECT_EQ(Select(), kept);
+    // Due after its 60 ms round trip; then 0.2 per microsecond overdue: past 150 ms overdue it is dearer.
+    clock_->Advance(60ms + 140ms);
+    EXPECT_EQ(Select(), kept);
+    clock_->Advance(20ms);
+    EXPECT_EQ(Select(), other);
+    EXPECT_EQ(Select(), other);
+}
+
+TEST_F(ActiveStunConnectionSelectionTest, KeptChoiceStillWritesThePrioritiesOfTheMoment) {
+    tavrin::test::CapturingLogSink sink;
+    const auto kept = Add(6001, 60ms, 6s);
+    EXPECT_EQ(Select(), kept);
+    // Within the logger's 2 s throttle: nothing written.
+    EXPECT_EQ(Select(), kept);
+    clock_->Advance(3s);
+    std::this_thread::sleep_for(2100ms);
+    EXPECT_EQ(Select(), kept);
+    std::vector<std::string> lines;
+    for (const auto& line : sink.Lines()) {
+        if (line.message.find("Priorities [") != std::string::npos) {
+            lines.push_back(line.message);
+        }
+    }
+    ASSERT_EQ(lines.size(), 2u);
+    // Ranked unselected first, then kept as the selected one, answered 3 s longer ago.
+    EXPECT_NE(lines[0].find("Port=6001, Priority=1060000, TimeSinceLastIncomingPong=6s] with selected connection ["),
+              std::string::npos)
+        << lines[0];
+    EXPECT_NE(lines[1].find("Port=6001, Priority=1010000, TimeSinceLastIncomingPong=9s] with selected connection ["),
+              std::string::npos)
+        << lines[1];
 }
 
 }  // namespace

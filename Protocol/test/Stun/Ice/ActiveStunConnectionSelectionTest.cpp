@@ -275,8 +275,8 @@ TEST_F(ActiveStunConnectionSelectionTest, KeptChoiceFollowsAFreshAnswer) {
     // The same 1 ms round trip again, answered now: back within the pong limit and cheaper than the kept one.
     parsing::StunTransactionId id{};
     id[0] = 0x77;
-    auto request =
-        codec_.messageFactory->CreateStunMessage(parsing::StunMessageClass::kRequest, parsing::StunMessageMethod::kBinding);
+    auto request = codec_.messageFactory->CreateStunMessage(parsing::StunMessageClass::kRequest,
+                                                            parsing::StunMessageMethod::kBinding);
     codec_.Write(request, id);
     stale->SetLastOutgoingPingTime(clock_->GetSteadyClockTimePoint() - 1ms, request);
     EXPECT_EQ(Select(), kept);

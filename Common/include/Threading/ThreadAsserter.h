@@ -25,8 +25,18 @@ public:
     ThreadAsserter(const ThreadAsserter&) = delete;
     ThreadAsserter& operator=(const ThreadAsserter&) = delete;
 
-    // Empty while unclaimed (*owner untouched); otherwise whether the caller is the owner.
-    boost::optional<bool> TryIsSameThread(std::thread::id* owner) const;
+    // Empty while unclaimed (*owner untouched); otherwise whether the caller is the owner. Inline:
+    // every confined call checks it.
+    boost::optional<bool> TryIsSameThread(std::thread::id* owner) const {
+        const std::thread::id current = owner_.load(std::memory_order_acquire);
+        if (current == std::thread::id()) {
+            return boost::none;
+        }
+        if (owner != nullptr) {
+            *owner = current;
+        }
+        return current == std::this_thread::get_id();
+    }
     void AssertSingleThread(const boost::optional<bool>& sameThread, const std::thread::id& owner,
                             const std::string& action) const;
     // Claims the asserter for the calling thread, reporting when another thread owned it.

@@ -6,6 +6,7 @@
 #include "Support/AllocationCounter.h"
 
 #include <chrono>
+#include <ctime>
 
 #include <benchmark/benchmark.h>
 
@@ -59,6 +60,24 @@ void InstallLoggingCore() {
     }();
     (void)installed;
 }
+
+// One reading of the steady clock (CLOCK_MONOTONIC).
+void BM_SteadyClockNow(benchmark::State& state) {
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(std::chrono::steady_clock::now());
+    }
+}
+BENCHMARK(BM_SteadyClockNow);
+
+// One reading of the monotonic clock as of the last tick.
+void BM_CoarseMonotonicClockNow(benchmark::State& state) {
+    for (auto _ : state) {
+        timespec now;
+        clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+        benchmark::DoNotOptimize(now);
+    }
+}
+BENCHMARK(BM_CoarseMonotonicClockNow);
 
 // A statement whose level no sink wants: the cost every disabled Trace/Debug line pays.
 void BM_LogStatementFilteredOut(benchmark::State& state) {

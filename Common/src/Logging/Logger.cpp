@@ -1,6 +1,6 @@
 #include "Common/Logging/Logger.h"
 
-#include "Common/Environment/TimeProvider.h"
+#include "Logging/CoarseMonotonicTimeProvider.h"
 #include "Logging/LoggerChannel.h"
 
 #include <limits>
@@ -12,8 +12,9 @@ namespace logging {
 namespace {
 
 const environment::ITimeProvider* SystemTimeProvider() {
-    // Never destroyed: statements may run while static objects are torn down.
-    static const environment::TimeProvider* const provider = new environment::TimeProvider();
+    // The monotonic clock as of the last kernel tick. Never destroyed: statements may run while
+    // static objects are torn down.
+    static const CoarseMonotonicTimeProvider* const provider = new CoarseMonotonicTimeProvider();
     return provider;
 }
 

@@ -232,6 +232,23 @@ TEST(LoggerTest, ThrottledStatementsBelowTheLevelTableReadNoClockAndLeaveTheirTh
                               }));
 }
 
+TEST(LoggerTest, ZeroIntervalThrottlesPassEveryStatementOnTheDefaultClock) {
+    // The default clock repeats its reading within a tick: an equal reading holds no line back.
+    test::CapturingLogSink sink;
+    auto logger = std::make_shared<Logger>("unthrottled", boost::none, false);
+    auto site = [&logger](int i) {
+        TAVRIN_LOG_THROTTLED_SITE(logger, Info, std::chrono::microseconds(0)) << "site " << i;
+    };
+    std::vector<std::string> expected;
+    for (int i = 0; i < 50; ++i) {
+        TAVRIN_LOG_THROTTLED(logger, Info, std::chrono::microseconds(0)) << "logger " << i;
+        site(i);
+        expected.push_back("logger " + std::to_string(i));
+        expected.push_back("site " + std::to_string(i));
+    }
+    EXPECT_EQ(Messages(sink), expected);
+}
+
 TEST(LoggerTest, DroppedNoteNamesCountAndInterval) {
     const std::tuple<uint64_t, std::chrono::nanoseconds, const char*> cases[] = {
         {9, std::chrono::seconds(2), " -- dropped [9] such message(s) in the past [2s]"},

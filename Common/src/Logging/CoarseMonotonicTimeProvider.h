@@ -1,0 +1,17 @@
+#pragma once
+
+#include "Common/Environment/TimeProvider.h"
+
+namespace tavrin {
+namespace logging {
+
+// The system clocks, with the steady clock read as of the last kernel tick (CLOCK_MONOTONIC_COARSE):
+// the timebase of std::chrono::steady_clock, a few milliseconds behind it at most, at a fraction of
+// the cost of a reading. Log throttles read it; their intervals are far longer than a tick.
+class CoarseMonotonicTimeProvider final : public environment::TimeProvider {
+public:
+    SteadyClockTimePoint GetSteadyClockTimePoint() const override;
+};
+
+}  // namespace logging
+}  // namespace tavrin

@@ -45,7 +45,7 @@ private:
 template <typename T>
 MediaSinkHandler2Data<T>::MediaSinkHandler2Data(const std::shared_ptr<IPayloadFilter2<T>>& filter,
                                                 MediaSinkHandler2<T>&& next)
-    : function_([filter, next = std::move(next)](T payload) { filter->ApplyFilter(std::forward<T>(payload), next); }) {}
+    : filter_(filter), next_(std::move(next)) {}
 
 }  // namespace pipeline
 }  // namespace tavrin

@@ -52,8 +52,8 @@ TEST(MediaSinkHandler2Test, NullOnlyWhenCallingThrows) {
         {"filter", FromFilter(Forward(), SharedSink([&calls](SharedFlow) { ++calls; })), false, false},
         // The filter itself is there; the handler it passes the payload to is not.
         {"filter before a null handler", FromFilter(Forward(), SharedSink()), false, true},
-        {"filter before an empty function", FromFilter(Forward(), SharedSink(std::function<void(SharedFlow)>())),
-         false, true},
+        {"filter before an empty function", FromFilter(Forward(), SharedSink(std::function<void(SharedFlow)>())), false,
+         true},
     };
     for (const auto& c : cases) {
         calls = 0;
@@ -108,7 +108,8 @@ TEST(MediaSinkHandler2Test, HandlerAndItsCopiesHoldFilterAndNextStrongly) {
 TEST(MediaSinkHandler2Test, SinkKeptByAFilterOutlivesThePipeline) {
     Collector collector;
     std::optional<SharedSink> kept;
-    auto deferring = std::make_shared<LambdaFilter>("Defer", [&kept](SharedFlow, const SharedSink& sink) { kept = sink; });
+    auto deferring =
+        std::make_shared<LambdaFilter>("Defer", [&kept](SharedFlow, const SharedSink& sink) { kept = sink; });
     auto downstream = std::make_shared<ForwardingFilter>();
     const std::weak_ptr<SharedFilter> weakDownstream = downstream;
     {

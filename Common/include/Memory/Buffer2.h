@@ -25,7 +25,9 @@ class Buffer2 {
 public:
     static constexpr size_t kMaxNumberOfFragments = 4;
 
-    Buffer2() noexcept;
+    // The slots are listed one by one: zeroing the array as a whole compiles to a string instruction
+    // whose start-up cost dominates on the per-packet path.
+    Buffer2() noexcept : fragments_{{BufferFragment(), BufferFragment(), BufferFragment(), BufferFragment()}} {}
     explicit Buffer2(BufferFragment&& fragment);
     Buffer2(Buffer2&& other) noexcept;
     Buffer2& operator=(Buffer2&& other) noexcept;
@@ -37,6 +39,24 @@ public:
     explicit Buffer2(const Buffer2View<const uint8_t*>& view);
 
     Buffer2 CreateShallowCopy() const;
+
+    // Shares the size bytes at offset of source (cut at its end), replacing what this buffer held in
+    // place: a slot already holding the same block keeps its share of it. Source is another buffer.
+    // Inline for a slice inside the first fragment, the usual case.
+    void AssignSlice(const Buffer2& source, size_t offset, size_t size) {
+        const BufferFragment& first = source.fragments_[0];
+        if (size == 0 || offset >= first.size || size > first.size - offset || !first.IsInUse()) {
+            AssignSliceAcrossFragments(source, offset, size);
+            return;
+        }
+        BufferFragment& target = fragments_[0];
+        target.data = first.data;
+        target.capacity = first.capacity;
+        target.size = size;
+        target.offset = first.offset + offset;
+        ClearFrom(1);
+        totalSize_ = size;
+    }
 
     void Clear();
 
@@ -82,6 +102,17 @@ private:
                                      Buffer2* const* buffers, size_t count);
 
     void TakeFrom(Buffer2& other);
+    void AssignSliceAcrossFragments(const Buffer2& source, size_t offset, size_t size);
+
+    // Empties the slots from index on. Slots are only ever filled valid (a slot without a block has
+    // no capacity, so size and offset 0) and those in use come first: from the first empty slot on,
+    // every slot is empty.
+    void ClearFrom(size_t index) {
+        for (; index < kMaxNumberOfFragments && (fragments_[index].data != nullptr || fragments_[index].capacity != 0);
+             ++index) {
+            fragments_[index] = BufferFragment();
+        }
+    }
 
     std::array<BufferFragment, kMaxNumberOfFragments> fragments_;
     uint64_t totalSize_ = 0;

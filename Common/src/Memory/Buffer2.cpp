@@ -39,10 +39,6 @@ inline BufferFragment TakeFirstFragment(BufferFragment& fragment) {
 
 }  // namespace
 
-// The slots are listed one by one: zeroing the array as a whole compiles to a string instruction
-// whose start-up cost dominates on the per-packet path.
-Buffer2::Buffer2() noexcept : fragments_{{BufferFragment(), BufferFragment(), BufferFragment(), BufferFragment()}} {}
-
 Buffer2::Buffer2(BufferFragment&& fragment)
     : fragments_{{TakeFirstFragment(fragment), BufferFragment(), BufferFragment(), BufferFragment()}},
       totalSize_(fragments_[0].size) {}
@@ -89,12 +85,7 @@ void Buffer2::TakeFrom(Buffer2& other) {
     for (; index < kMaxNumberOfFragments && other.fragments_[index].IsInUse(); ++index) {
         fragments_[index] = TakeFragment(other.fragments_[index]);
     }
-    for (; index < kMaxNumberOfFragments; ++index) {
-        BufferFragment& fragment = fragments_[index];
-        if (fragment.data != nullptr || fragment.capacity != 0 || fragment.size != 0 || fragment.offset != 0) {
-            fragment = BufferFragment();
-        }
-    }
+    ClearFrom(index);
     totalSize_ = std::exchange(other.totalSize_, 0);
 }
 
@@ -105,6 +96,32 @@ Buffer2 Buffer2::CreateShallowCopy() const {
     }
     copy.totalSize_ = totalSize_;
     return copy;
+}
+
+void Buffer2::AssignSliceAcrossFragments(const Buffer2& source, size_t offset, size_t size) {
+    size_t slot = 0;
+    uint64_t total = 0;
+    uint64_t remaining = size;
+    for (size_t index = 0; remaining > 0 && index < kMaxNumberOfFragments && source.fragments_[index].IsInUse();
+         ++index) {
+        const BufferFragment& fragment = source.fragments_[index];
+        if (offset >= fragment.size) {
+            offset -= fragment.size;
+            continue;
+        }
+        const uint64_t taken = std::min<uint64_t>(remaining, fragment.size - offset);
+        BufferFragment& target = fragments_[slot++];
+        // Copy-assigned: the count of a block the slot holds already is left alone.
+        target.data = fragment.data;
+        target.capacity = fragment.capacity;
+        target.size = taken;
+        target.offset = fragment.offset + offset;
+        total += taken;
+        remaining -= taken;
+        offset = 0;
+    }
+    ClearFrom(slot);
+    totalSize_ = total;
 }
 
 void Buffer2::Clear() {

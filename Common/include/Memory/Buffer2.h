@@ -25,9 +25,7 @@ class Buffer2 {
 public:
     static constexpr size_t kMaxNumberOfFragments = 4;
 
-    // The slots are listed one by one: zeroing the array as a whole compiles to a string instruction
-    // whose start-up cost dominates on the per-packet path.
-    Buffer2() noexcept : fragments_{{BufferFragment(), BufferFragment(), BufferFragment(), BufferFragment()}} {}
+    Buffer2() noexcept;
     explicit Buffer2(BufferFragment&& fragment);
     Buffer2(Buffer2&& other) noexcept;
     Buffer2& operator=(Buffer2&& other) noexcept;
@@ -100,6 +98,12 @@ private:
     // Moves the buffers in one after another; flattens from the first that does not fit.
     static Buffer2 CompositeWithMove(bool warnOnFlatten, const std::shared_ptr<const BufferFactory>& factory,
                                      Buffer2* const* buffers, size_t count);
+
+    // Shares the slots of other. Slots not in use are empty, so copying all four copies those in use.
+    struct ShallowCopyTag {};
+    Buffer2(const Buffer2& other, ShallowCopyTag)
+        : fragments_{{other.fragments_[0], other.fragments_[1], other.fragments_[2], other.fragments_[3]}},
+          totalSize_(other.totalSize_) {}
 
     void TakeFrom(Buffer2& other);
     void AssignSliceAcrossFragments(const Buffer2& source, size_t offset, size_t size);

@@ -43,6 +43,11 @@ Buffer2::Buffer2(BufferFragment&& fragment)
     : fragments_{{TakeFirstFragment(fragment), BufferFragment(), BufferFragment(), BufferFragment()}},
       totalSize_(fragments_[0].size) {}
 
+// The slots are listed one by one, and out of line: zeroing the array as a whole compiles to a
+// string instruction whose start-up cost dominates on the per-packet path, and an inline body would
+// be merged into the zeroing of what surrounds it.
+Buffer2::Buffer2() noexcept : fragments_{{BufferFragment(), BufferFragment(), BufferFragment(), BufferFragment()}} {}
+
 // Slots past the first one not in use are empty, so taking all four takes the slots in use.
 Buffer2::Buffer2(Buffer2&& other) noexcept
     : fragments_{{TakeFragment(other.fragments_[0]), TakeFragment(other.fragments_[1]),
@@ -90,12 +95,7 @@ void Buffer2::TakeFrom(Buffer2& other) {
 }
 
 Buffer2 Buffer2::CreateShallowCopy() const {
-    Buffer2 copy;
-    for (size_t i = 0; i < kMaxNumberOfFragments && fragments_[i].IsInUse(); ++i) {
-        copy.fragments_[i] = fragments_[i];
-    }
-    copy.totalSize_ = totalSize_;
-    return copy;
+    return Buffer2(*this, ShallowCopyTag{});
 }
 
 void Buffer2::AssignSliceAcrossFragments(const Buffer2& source, size_t offset, size_t size) {

@@ -163,6 +163,21 @@ bool RtpMessageReader::TryReadLayout(const View& whole, const RtpHeader& header,
                                      const std::shared_ptr<const protocol::crypto::IDtlsContextRetriever>& retriever,
                                      uint32_t mkiLength, std::optional<RtpHeaderExtension>* extension, Layout* layout,
                                      bool shareArea) const {
+    if (!header.HasExtension()) {
+        extension->reset();
+        return TryReadLayout(whole, header, retriever, mkiLength, static_cast<RtpHeaderExtension*>(nullptr), layout,
+                             shareArea);
+    }
+    if (!*extension) {
+        extension->emplace();
+    }
+    return TryReadLayout(whole, header, retriever, mkiLength, &**extension, layout, shareArea);
+}
+
+bool RtpMessageReader::TryReadLayout(const View& whole, const RtpHeader& header,
+                                     const std::shared_ptr<const protocol::crypto::IDtlsContextRetriever>& retriever,
+                                     uint32_t mkiLength, RtpHeaderExtension* extension, Layout* layout,
+                                     bool shareArea) const {
     if (whole.GetSize() < RtpHeader::kLength) {
         TAVRIN_DROP_DETAIL() << "Unable to read header from buffer: [" << HexOf{whole} << "]";
         return false;
@@ -194,20 +209,16 @@ bool RtpMessageReader::TryReadLayout(const View& whole, const RtpHeader& header,
         }
         offset += 4 * count;
     }
-    if (header.HasExtension()) {
-        if (!*extension) {
-            extension->emplace();
-        }
+    layout->hasExtension = header.HasExtension();
+    if (layout->hasExtension) {
         layout->extensionAreaOffset = offset + 4;
         size_t blockLength = 0;
-        if (!extensionReader_.TryReadInPlaceAt(whole, offset, &**extension, shareArea, &blockLength)) {
+        if (!extensionReader_.TryReadInPlaceAt(whole, offset, extension, shareArea, &blockLength)) {
             TAVRIN_DROP_INPUT(extensionDrops)
                 << "Unable to read the header extension of an RTP packet of [" << whole.GetSize() << "] bytes";
             return false;
         }
         offset += blockLength;
-    } else if (*extension) {
-        extension->reset();
     }
     // What follows the header and its extension.
     const size_t rest = total - offset;

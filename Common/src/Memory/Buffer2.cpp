@@ -24,6 +24,13 @@ BufferFragment TakeFragment(BufferFragment& fragment) noexcept {
                                             << "] does not fit its capacity [" << fragment.capacity << "]");
 }
 
+// An empty slot built from its values: a value-initialized BufferFragment is cleared as a block, and
+// the slots of a buffer cleared together compile to a string instruction whose start-up cost
+// dominates on the per-packet path.
+inline BufferFragment EmptySlot() noexcept {
+    return BufferFragment(nullptr, 0, 0, 0);
+}
+
 // The first slot of a one-fragment buffer, checked as InsertFragment checks it.
 inline BufferFragment TakeFirstFragment(BufferFragment& fragment) {
     if (!fragment.IsValid()) {
@@ -40,13 +47,11 @@ inline BufferFragment TakeFirstFragment(BufferFragment& fragment) {
 }  // namespace
 
 Buffer2::Buffer2(BufferFragment&& fragment)
-    : fragments_{{TakeFirstFragment(fragment), BufferFragment(), BufferFragment(), BufferFragment()}},
+    : fragments_{{TakeFirstFragment(fragment), EmptySlot(), EmptySlot(), EmptySlot()}},
       totalSize_(fragments_[0].size) {}
 
-// The slots are listed one by one, and out of line: zeroing the array as a whole compiles to a
-// string instruction whose start-up cost dominates on the per-packet path, and an inline body would
-// be merged into the zeroing of what surrounds it.
-Buffer2::Buffer2() noexcept : fragments_{{BufferFragment(), BufferFragment(), BufferFragment(), BufferFragment()}} {}
+// Out of line, so the stores are never merged into the clearing of what surrounds a buffer.
+Buffer2::Buffer2() noexcept : fragments_{{EmptySlot(), EmptySlot(), EmptySlot(), EmptySlot()}} {}
 
 // Slots past the first one not in use are empty, so taking all four takes the slots in use.
 Buffer2::Buffer2(Buffer2&& other) noexcept
@@ -61,7 +66,8 @@ Buffer2& Buffer2::operator=(Buffer2&& other) noexcept {
     return *this;
 }
 
-Buffer2::Buffer2(const Buffer2View<const uint8_t*>& view) {
+Buffer2::Buffer2(const Buffer2View<const uint8_t*>& view)
+    : fragments_{{EmptySlot(), EmptySlot(), EmptySlot(), EmptySlot()}} {
     const Buffer2* source = view.GetBuffer();
     size_t remaining = view.GetSize();
     size_t index = view.GetFragmentIndex();

@@ -53,11 +53,15 @@ Buffer2::Buffer2(BufferFragment&& fragment)
 // Out of line, so the stores are never merged into the clearing of what surrounds a buffer.
 Buffer2::Buffer2() noexcept : fragments_{{EmptySlot(), EmptySlot(), EmptySlot(), EmptySlot()}} {}
 
-// Slots past the first one not in use are empty, so taking all four takes the slots in use.
+// Slots past the first one not in use are empty, so only the slots in use are taken: a buffer of one
+// fragment, the usual one, leaves the other's empty slots untouched.
 Buffer2::Buffer2(Buffer2&& other) noexcept
-    : fragments_{{TakeFragment(other.fragments_[0]), TakeFragment(other.fragments_[1]),
-                  TakeFragment(other.fragments_[2]), TakeFragment(other.fragments_[3])}},
-      totalSize_(std::exchange(other.totalSize_, 0)) {}
+    : fragments_{{TakeFragment(other.fragments_[0]), EmptySlot(), EmptySlot(), EmptySlot()}},
+      totalSize_(std::exchange(other.totalSize_, 0)) {
+    for (size_t index = 1; index < kMaxNumberOfFragments && other.fragments_[index].IsInUse(); ++index) {
+        fragments_[index] = TakeFragment(other.fragments_[index]);
+    }
+}
 
 Buffer2& Buffer2::operator=(Buffer2&& other) noexcept {
     if (this != &other) {

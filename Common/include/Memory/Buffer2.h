@@ -38,6 +38,24 @@ public:
 
     Buffer2 CreateShallowCopy() const;
 
+    // Shares the size bytes at offset of source (cut at its end), replacing what this buffer held in
+    // place: a slot already holding the same block keeps its share of it. Source is another buffer.
+    // Inline for a slice inside the first fragment, the usual case.
+    void AssignSlice(const Buffer2& source, size_t offset, size_t size) {
+        const BufferFragment& first = source.fragments_[0];
+        if (size == 0 || offset >= first.size || size > first.size - offset || !first.IsInUse()) {
+            AssignSliceAcrossFragments(source, offset, size);
+            return;
+        }
+        BufferFragment& target = fragments_[0];
+        target.data = first.data;
+        target.capacity = first.capacity;
+        target.size = size;
+        target.offset = first.offset + offset;
+        ClearFrom(1);
+        totalSize_ = size;
+    }
+
     void Clear();
 
     // Shrinks from the last fragments, or grows into the free room of the first ones.
@@ -81,7 +99,24 @@ private:
     static Buffer2 CompositeWithMove(bool warnOnFlatten, const std::shared_ptr<const BufferFactory>& factory,
                                      Buffer2* const* buffers, size_t count);
 
+    // Shares the slots of other. Slots not in use are empty, so copying all four copies those in use.
+    struct ShallowCopyTag {};
+    Buffer2(const Buffer2& other, ShallowCopyTag)
+        : fragments_{{other.fragments_[0], other.fragments_[1], other.fragments_[2], other.fragments_[3]}},
+          totalSize_(other.totalSize_) {}
+
     void TakeFrom(Buffer2& other);
+    void AssignSliceAcrossFragments(const Buffer2& source, size_t offset, size_t size);
+
+    // Empties the slots from index on. Slots are only ever filled valid (a slot without a block has
+    // no capacity, so size and offset 0) and those in use come first: from the first empty slot on,
+    // every slot is empty.
+    void ClearFrom(size_t index) {
+        for (; index < kMaxNumberOfFragments && (fragments_[index].data != nullptr || fragments_[index].capacity != 0);
+             ++index) {
+            fragments_[index] = BufferFragment();
+        }
+    }
 
     std::array<BufferFragment, kMaxNumberOfFragments> fragments_;
     uint64_t totalSize_ = 0;

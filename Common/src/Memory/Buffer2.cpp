@@ -24,6 +24,13 @@ BufferFragment TakeFragment(BufferFragment& fragment) noexcept {
                                             << "] does not fit its capacity [" << fragment.capacity << "]");
 }
 
+// An empty slot built from its values: a value-initialized BufferFragment is cleared as a block, and
+// the slots of a buffer cleared together compile to a string instruction whose start-up cost
+// dominates on the per-packet path.
+inline BufferFragment EmptySlot() noexcept {
+    return BufferFragment(nullptr, 0, 0, 0);
+}
+
 // The first slot of a one-fragment buffer, checked as InsertFragment checks it.
 inline BufferFragment TakeFirstFragment(BufferFragment& fragment) {
     if (!fragment.IsValid()) {
@@ -39,19 +46,22 @@ inline BufferFragment TakeFirstFragment(BufferFragment& fragment) {
 
 }  // namespace
 
-// The slots are listed one by one: zeroing the array as a whole compiles to a string instruction
-// whose start-up cost dominates on the per-packet path.
-Buffer2::Buffer2() noexcept : fragments_{{BufferFragment(), BufferFragment(), BufferFragment(), BufferFragment()}} {}
-
 Buffer2::Buffer2(BufferFragment&& fragment)
-    : fragments_{{TakeFirstFragment(fragment), BufferFragment(), BufferFragment(), BufferFragment()}},
+    : fragments_{{TakeFirstFragment(fragment), EmptySlot(), EmptySlot(), EmptySlot()}},
       totalSize_(fragments_[0].size) {}
 
-// Slots past the first one not in use are empty, so taking all four takes the slots in use.
+// Out of line, so the stores are never merged into the clearing of what surrounds a buffer.
+Buffer2::Buffer2() noexcept : fragments_{{EmptySlot(), EmptySlot(), EmptySlot(), EmptySlot()}} {}
+
+// Slots past the first one not in use are empty, so only the slots in use are taken: a buffer of one
+// fragment, the usual one, leaves the other's empty slots untouched.
 Buffer2::Buffer2(Buffer2&& other) noexcept
-    : fragments_{{TakeFragment(other.fragments_[0]), TakeFragment(other.fragments_[1]),
-                  TakeFragment(other.fragments_[2]), TakeFragment(other.fragments_[3])}},
-      totalSize_(std::exchange(other.totalSize_, 0)) {}
+    : fragments_{{TakeFragment(other.fragments_[0]), EmptySlot(), EmptySlot(), EmptySlot()}},
+      totalSize_(std::exchange(other.totalSize_, 0)) {
+    for (size_t index = 1; index < kMaxNumberOfFragments && other.fragments_[index].IsInUse(); ++index) {
+        fragments_[index] = TakeFragment(other.fragments_[index]);
+    }
+}
 
 Buffer2& Buffer2::operator=(Buffer2&& other) noexcept {
     if (this != &other) {
@@ -60,7 +70,8 @@ Buffer2& Buffer2::operator=(Buffer2&& other) noexcept {
     return *this;
 }
 
-Buffer2::Buffer2(const Buffer2View<const uint8_t*>& view) {
+Buffer2::Buffer2(const Buffer2View<const uint8_t*>& view)
+    : fragments_{{EmptySlot(), EmptySlot(), EmptySlot(), EmptySlot()}} {
     const Buffer2* source = view.GetBuffer();
     size_t remaining = view.GetSize();
     size_t index = view.GetFragmentIndex();
@@ -89,22 +100,38 @@ void Buffer2::TakeFrom(Buffer2& other) {
     for (; index < kMaxNumberOfFragments && other.fragments_[index].IsInUse(); ++index) {
         fragments_[index] = TakeFragment(other.fragments_[index]);
     }
-    for (; index < kMaxNumberOfFragments; ++index) {
-        BufferFragment& fragment = fragments_[index];
-        if (fragment.data != nullptr || fragment.capacity != 0 || fragment.size != 0 || fragment.offset != 0) {
-            fragment = BufferFragment();
-        }
-    }
+    ClearFrom(index);
     totalSize_ = std::exchange(other.totalSize_, 0);
 }
 
 Buffer2 Buffer2::CreateShallowCopy() const {
-    Buffer2 copy;
-    for (size_t i = 0; i < kMaxNumberOfFragments && fragments_[i].IsInUse(); ++i) {
-        copy.fragments_[i] = fragments_[i];
+    return Buffer2(*this, ShallowCopyTag{});
+}
+
+void Buffer2::AssignSliceAcrossFragments(const Buffer2& source, size_t offset, size_t size) {
+    size_t slot = 0;
+    uint64_t total = 0;
+    uint64_t remaining = size;
+    for (size_t index = 0; remaining > 0 && index < kMaxNumberOfFragments && source.fragments_[index].IsInUse();
+         ++index) {
+        const BufferFragment& fragment = source.fragments_[index];
+        if (offset >= fragment.size) {
+            offset -= fragment.size;
+            continue;
+        }
+        const uint64_t taken = std::min<uint64_t>(remaining, fragment.size - offset);
+        BufferFragment& target = fragments_[slot++];
+        // Copy-assigned: the count of a block the slot holds already is left alone.
+        target.data = fragment.data;
+        target.capacity = fragment.capacity;
+        target.size = taken;
+        target.offset = fragment.offset + offset;
+        total += taken;
+        remaining -= taken;
+        offset = 0;
     }
-    copy.totalSize_ = totalSize_;
-    return copy;
+    ClearFrom(slot);
+    totalSize_ = total;
 }
 
 void Buffer2::Clear() {

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <sstream>
 
@@ -295,6 +296,74 @@ TEST(Buffer2Test, BufferFromViewSharesTheBlocksAtTheViewsStart) {
     EXPECT_EQ(FragmentSizes(across), (std::vector<uint64_t>{2, 2}));
     EXPECT_EQ(ReadAll(ConstView(across)), (Bytes{8, 9, 100, 101}));
     EXPECT_EQ(Buffer2(ConstView()).GetTotalSize(), 0u);
+}
+
+// A slice assigned in place holds what a buffer made from a view of the same range holds, over
+// targets of every fill: their old blocks go, their slots past the slice are emptied.
+TEST(Buffer2Test, AssignedSliceMatchesTheBufferOfTheSameView) {
+    auto factory = MakeFactory();
+    const Buffer2 source = MakeFragmented(factory, {Iota(10), Iota(20, 100), Iota(5, 200)}, /*offset=*/3);
+    struct Case {
+        const char* name;
+        size_t offset;
+        size_t size;
+        std::vector<uint64_t> fragmentSizes;
+    };
+    const std::vector<Case> cases = {
+        {"inside the first fragment", 2, 5, {5}},
+        {"a fragment whole", 10, 20, {20}},
+        {"across two boundaries", 8, 24, {2, 20, 2}},
+        {"from a boundary to the end", 30, 5, {5}},
+        {"cut at the end", 33, 10, {2}},
+        {"empty", 4, 0, {}},
+        {"past the end", 40, 3, {}},
+    };
+    for (const Case& each : cases) {
+        for (size_t filled = 0; filled <= Buffer2::kMaxNumberOfFragments; ++filled) {
+            SCOPED_TRACE(testing::Message() << each.name << ", onto " << filled << " fragments");
+            std::vector<std::pair<size_t, size_t>> held(filled, {7, 16});
+            Buffer2 target = WithFragments(factory, held);
+            std::vector<std::weak_ptr<uint8_t>> oldBlocks;
+            for (size_t index = 0; index < filled; ++index) {
+                oldBlocks.push_back(target.GetFragment(index).data);
+            }
+            target.AssignSlice(source, each.offset, each.size);
+            EXPECT_EQ(FragmentSizes(target), each.fragmentSizes);
+            const size_t expectedSize =
+                each.offset >= source.GetTotalSize() ? 0 : std::min(each.size, source.GetTotalSize() - each.offset);
+            ASSERT_EQ(target.GetTotalSize(), expectedSize);
+            if (expectedSize != 0) {
+                const Buffer2 made(ConstView(source, each.offset, expectedSize));
+                EXPECT_EQ(ReadAll(ConstView(target)), ReadAll(ConstView(made)));
+                for (size_t index = 0; index < made.GetNumberOfFragments(); ++index) {
+                    EXPECT_EQ(target.GetFragment(index).data, made.GetFragment(index).data);
+                    EXPECT_EQ(target.GetFragment(index).offset, made.GetFragment(index).offset);
+                }
+            }
+            for (size_t index = each.fragmentSizes.size(); index < Buffer2::kMaxNumberOfFragments; ++index) {
+                const BufferFragment& slot = target.GetFragment(index);
+                EXPECT_TRUE(slot.data == nullptr && slot.capacity == 0 && slot.size == 0 && slot.offset == 0);
+            }
+            for (const auto& block : oldBlocks) {
+                EXPECT_TRUE(block.expired());
+            }
+        }
+    }
+}
+
+// Reassigning a slice of the block a buffer holds moves its range and keeps one share of the block.
+TEST(Buffer2Test, AssignedSliceOfTheSameBlockKeepsOneShare) {
+    auto factory = MakeFactory();
+    const Buffer2 source = MakeFragmented(factory, {Iota(40)});
+    Buffer2 target;
+    target.AssignSlice(source, 4, 8);
+    EXPECT_EQ(source.GetFragment(0).data.use_count(), 2);
+    target.AssignSlice(source, 20, 10);
+    EXPECT_EQ(source.GetFragment(0).data.use_count(), 2);
+    EXPECT_EQ(ReadAll(ConstView(target)), Iota(10, 20));
+    target.AssignSlice(source, 0, 0);
+    EXPECT_EQ(source.GetFragment(0).data.use_count(), 1);
+    EXPECT_EQ(target.GetNumberOfFragments(), 0u);
 }
 
 TEST(Buffer2ViewTest, ConstructionLocatesTheStartAndCorrectsBadRanges) {

@@ -144,7 +144,7 @@ bool RtpBufferToPipelinePayloadConverter::TryBuildFramed(
     const std::shared_ptr<const system::IPrintable>& source, std::shared_ptr<pipeline::Payload>* payload) const {
     // Framed in place: the datagram is never cut into the parts of a message.
     parsing::RtpMessageReader::Layout layout;
-    std::optional<parsing::RtpHeaderExtension> extension;
+    parsing::RtpHeaderExtension extension;
     {
         const memory::Buffer2View<const uint8_t*> whole(buffer);
         if (!messageReader_->TryReadLayout(whole, header, dtlsContextRetriever, 0, &extension, &layout, false)) {
@@ -159,7 +159,8 @@ bool RtpBufferToPipelinePayloadConverter::TryBuildFramed(
                           &mediaType)) {
         return false;
     }
-    if (converter_->TryConvertFramed(header, layout, extension, std::move(buffer), mediaType, mediaProtocol, payload)) {
+    if (converter_->TryConvertFramed(header, layout, layout.hasExtension ? &extension : nullptr, std::move(buffer),
+                                     mediaType, mediaProtocol, payload)) {
         return true;
     }
     // Shorter than its framing: refused by the message path, which prints the message.

@@ -23,9 +23,9 @@ bool IsInFamily(MediaProtocol protocol, MediaProtocol start, MediaProtocol end) 
 
 // The first element with the extended-marker id, read as a one-byte value from the extension's
 // element area; None without one.
-ExtendedMediaMarker ReadExtendedMarker(const std::optional<parsing::RtpHeaderExtension>& headerExtension,
+ExtendedMediaMarker ReadExtendedMarker(const parsing::RtpHeaderExtension* headerExtension,
                                        const memory::Buffer2View<const uint8_t*>& area) {
-    if (!headerExtension) {
+    if (headerExtension == nullptr) {
         return ExtendedMediaMarker::kNone;
     }
     const parsing::RtpHeaderExtension& extension = *headerExtension;
@@ -143,9 +143,9 @@ bool RtpMessageToPipelinePayloadConverter::TryConvert(const parsing::RtpMessage&
     info.footerSize = static_cast<uint32_t>(message.GetFooterLength());
     const uint64_t size = datagram.GetTotalSize();
     const ExtendedMediaMarker extendedMarker = ReadExtendedMarker(
-        message.headerExtension, message.headerExtension
-                                     ? memory::Buffer2View<const uint8_t*>(message.headerExtension->elementArea)
-                                     : memory::Buffer2View<const uint8_t*>());
+        message.headerExtension ? &*message.headerExtension : nullptr,
+        message.headerExtension ? memory::Buffer2View<const uint8_t*>(message.headerExtension->elementArea)
+                                : memory::Buffer2View<const uint8_t*>());
     Build(message.header, info, extendedMarker, std::move(datagram), mediaType, mediaProtocol, payload);
 
     const uint64_t total = uint64_t{info.headerSize} + info.extensionHeaderSize + info.footerSize;
@@ -161,7 +161,7 @@ bool RtpMessageToPipelinePayloadConverter::TryConvert(const parsing::RtpMessage&
 
 bool RtpMessageToPipelinePayloadConverter::TryConvertFramed(const parsing::RtpHeader& header,
                                                             const parsing::RtpMessageReader::Layout& layout,
-                                                            const std::optional<parsing::RtpHeaderExtension>& extension,
+                                                            const parsing::RtpHeaderExtension* extension,
                                                             memory::Buffer2&& datagram, pipeline::MediaType mediaType,
                                                             MediaProtocol mediaProtocol,
                                                             std::shared_ptr<pipeline::Payload>* payload) const {

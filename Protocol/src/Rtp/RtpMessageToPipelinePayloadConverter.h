@@ -39,10 +39,10 @@ public:
                              pipeline::MediaProtocol mediaProtocol, std::shared_ptr<pipeline::Payload>* payload) const;
 
     // The same of a datagram the reader framed without cutting it into a message (its layout and
-    // header extension). False, with nothing built and the datagram untouched, when it is shorter
-    // than header, extension and footer together.
+    // header extension, null without one). False, with nothing built and the datagram untouched, when
+    // it is shorter than header, extension and footer together.
     bool TryConvertFramed(const parsing::RtpHeader& header, const parsing::RtpMessageReader::Layout& layout,
-                          const std::optional<parsing::RtpHeaderExtension>& extension, memory::Buffer2&& datagram,
+                          const parsing::RtpHeaderExtension* extension, memory::Buffer2&& datagram,
                           pipeline::MediaType mediaType, pipeline::MediaProtocol mediaProtocol,
                           std::shared_ptr<pipeline::Payload>* payload) const;
 

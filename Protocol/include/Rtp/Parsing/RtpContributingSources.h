@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -9,10 +10,22 @@ namespace protocol {
 namespace rtp {
 namespace parsing {
 
-// The CSRC list of a packet, in packet order: at most 15 identifiers, held inline.
+// The CSRC list of a packet, in packet order: at most 15 identifiers, held inline. Only the
+// identifiers below the count are set and copied: a list is made for every packet read, and most
+// packets carry none.
 class RtpContributingSources {
 public:
     static constexpr size_t kMaximumCount = 15;
+
+    RtpContributingSources() = default;
+    RtpContributingSources(const RtpContributingSources& other) : count_(other.count_) {
+        std::copy_n(other.sources_.begin(), count_, sources_.begin());
+    }
+    RtpContributingSources& operator=(const RtpContributingSources& other) {
+        count_ = other.count_;
+        std::copy_n(other.sources_.begin(), count_, sources_.begin());
+        return *this;
+    }
 
     size_t GetCount() const { return count_; }
     bool IsEmpty() const { return count_ == 0; }
@@ -33,7 +46,8 @@ public:
     void Clear() { count_ = 0; }
 
 private:
-    std::array<uint32_t, kMaximumCount> sources_{};
+    // Not zeroed: a packet's list of none would cost a fill of the whole array.
+    std::array<uint32_t, kMaximumCount> sources_;
     size_t count_ = 0;
 };
 

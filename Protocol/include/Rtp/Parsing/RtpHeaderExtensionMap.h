@@ -23,7 +23,15 @@ public:
     static std::shared_ptr<const RtpHeaderExtensionMap> CreateFromExtMap(
         const std::vector<sdp::SdpExtMapAttributeValueContent>& lines);
 
-    bool TryGetKind(uint8_t id, sdp::HeaderExtensionElementDataType* kind) const;
+    // Inline: looked up for every element read.
+    bool TryGetKind(uint8_t id, sdp::HeaderExtensionElementDataType* kind) const {
+        const uint8_t value = kinds_[id];
+        if (value == 0) {
+            return false;
+        }
+        *kind = static_cast<sdp::HeaderExtensionElementDataType>(value);
+        return true;
+    }
     bool TryGetId(sdp::HeaderExtensionElementDataType kind, uint8_t* id) const;
 
     // Binds the id to the kind, replacing an earlier binding of either.

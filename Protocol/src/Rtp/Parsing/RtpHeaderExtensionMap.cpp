@@ -45,15 +45,6 @@ std::shared_ptr<const RtpHeaderExtensionMap> RtpHeaderExtensionMap::CreateFromEx
     return map;
 }
 
-bool RtpHeaderExtensionMap::TryGetKind(uint8_t id, HeaderExtensionElementDataType* kind) const {
-    const uint8_t value = kinds_[id];
-    if (value == 0) {
-        return false;
-    }
-    *kind = static_cast<HeaderExtensionElementDataType>(value);
-    return true;
-}
-
 bool RtpHeaderExtensionMap::TryGetId(HeaderExtensionElementDataType kind, uint8_t* id) const {
     const auto slot = static_cast<size_t>(kind);
     if (slot >= kKindCount || ids_[slot] == 0) {

@@ -35,23 +35,43 @@ bool RtpHeaderExtensionReader::TryRead(const memory::Buffer2View<const uint8_t*>
 bool RtpHeaderExtensionReader::TryReadInPlace(const memory::Buffer2View<const uint8_t*>& view,
                                               memory::Buffer2View<const uint8_t*>* rest, RtpHeaderExtension* extension,
                                               bool shareArea) const {
-    if (view.GetSize() < kWordsLength) {
-        TAVRIN_DROP_DETAIL() << "Remaining length in buffer view [" << view.GetSize()
+    size_t blockLength = 0;
+    if (!TryReadInPlaceAt(view, 0, extension, shareArea, &blockLength)) {
+        return false;
+    }
+    if (rest != nullptr) {
+        *rest = view.Slice(blockLength, view.GetSize() - blockLength);
+    }
+    return true;
+}
+
+bool RtpHeaderExtensionReader::TryReadInPlaceAt(const memory::Buffer2View<const uint8_t*>& datagram, size_t offset,
+                                                RtpHeaderExtension* extension, bool shareArea,
+                                                size_t* blockLength) const {
+    const size_t available = offset < datagram.GetSize() ? datagram.GetSize() - offset : 0;
+    if (available < kWordsLength) {
+        TAVRIN_DROP_DETAIL() << "Remaining length in buffer view [" << available
                              << "] is less than the length of profile and length field combined [" << kWordsLength
                              << "]";
         return false;
     }
-    uint8_t words[kWordsLength];
-    memory::Buffer2ViewAccessor::ReadBytes(view, words, 0, kWordsLength);
+    // A datagram in one fragment, the usual case, is read in place; one across fragments through views.
+    const uint8_t* const bytes =
+        datagram.IsContiguous() ? datagram.GetFragmentIterator().GetFragmentInfo().data + offset : nullptr;
+    uint8_t copiedWords[kWordsLength];
+    const uint8_t* words = bytes;
+    if (words == nullptr) {
+        memory::Buffer2ViewAccessor::ReadBytes(datagram, copiedWords, offset, kWordsLength);
+        words = copiedWords;
+    }
     const auto profile = static_cast<uint16_t>(words[0] << 8 | words[1]);
     const auto length = static_cast<uint16_t>(words[2] << 8 | words[3]);
     const size_t areaSize = 4 * static_cast<size_t>(length);
-    if (view.GetSize() - kWordsLength < areaSize) {
-        TAVRIN_DROP_DETAIL() << "Buffer size [" << view.GetSize() - kWordsLength
+    if (available - kWordsLength < areaSize) {
+        TAVRIN_DROP_DETAIL() << "Buffer size [" << available - kWordsLength
                              << "] is less than the length of header extension elements buffer [" << areaSize << "]";
         return false;
     }
-    const auto areaView = view.Slice(kWordsLength, areaSize);
     extension->definedByProfile = profile;
     extension->length = length;
     extension->elements.Clear();
@@ -59,15 +79,15 @@ bool RtpHeaderExtensionReader::TryReadInPlace(const memory::Buffer2View<const ui
     const auto form = extension->GetForm();
     if (form != RtpHeaderExtensionElementForm::kOpaque && areaSize != 0) {
         bool ok = false;
-        if (areaView.IsContiguous()) {
-            ok = TryReadElements(form, areaView.GetFragmentIterator().GetFragmentInfo().data, areaSize, extension);
+        if (bytes != nullptr) {
+            ok = TryReadElements(form, bytes + kWordsLength, areaSize, extension);
         } else if (areaSize <= kLocalCopyLength) {
             uint8_t copy[kLocalCopyLength];
-            memory::Buffer2ViewAccessor::ReadBytes(areaView, copy, 0, areaSize);
+            memory::Buffer2ViewAccessor::ReadBytes(datagram, copy, offset + kWordsLength, areaSize);
             ok = TryReadElements(form, copy, areaSize, extension);
         } else {
             std::vector<uint8_t> copy(areaSize);
-            memory::Buffer2ViewAccessor::ReadBytes(areaView, copy.data(), 0, areaSize);
+            memory::Buffer2ViewAccessor::ReadBytes(datagram, copy.data(), offset + kWordsLength, areaSize);
             ok = TryReadElements(form, copy.data(), areaSize, extension);
         }
         if (!ok) {
@@ -75,13 +95,18 @@ bool RtpHeaderExtensionReader::TryReadInPlace(const memory::Buffer2View<const ui
         }
     }
     if (areaSize != 0 && shareArea) {
-        extension->elementArea = memory::Buffer2(areaView);
+        const memory::Buffer2* const buffer = datagram.GetBuffer();
+        if (datagram.GetFragmentIndex() == 0 && datagram.GetOffsetInFragment() == 0 &&
+            buffer != &extension->elementArea) {
+            // A view from its buffer's start: offsets in the view are offsets in the buffer.
+            extension->elementArea.AssignSlice(*buffer, offset + kWordsLength, areaSize);
+        } else {
+            extension->elementArea = memory::Buffer2(datagram.Slice(offset + kWordsLength, areaSize));
+        }
     } else if (extension->elementArea.GetTotalSize() != 0) {
         extension->elementArea.Clear();
     }
-    if (rest != nullptr) {
-        *rest = view.Slice(kWordsLength + areaSize, view.GetSize() - kWordsLength - areaSize);
-    }
+    *blockLength = kWordsLength + areaSize;
     return true;
 }
 

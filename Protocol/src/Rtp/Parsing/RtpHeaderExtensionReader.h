@@ -29,6 +29,9 @@ public:
     // data offsets then count from the byte after the block's length word in the view.
     bool TryReadInPlace(const memory::Buffer2View<const uint8_t*>& view, memory::Buffer2View<const uint8_t*>* rest,
                         RtpHeaderExtension* extension, bool shareArea = true) const;
+    // The same for the block at offset of the datagram; *blockLength is its length on the wire.
+    bool TryReadInPlaceAt(const memory::Buffer2View<const uint8_t*>& datagram, size_t offset,
+                          RtpHeaderExtension* extension, bool shareArea, size_t* blockLength) const;
     // The same for a block of known total length (4 + 4 x words): only those bytes are read.
     bool TryRead(const memory::Buffer2View<const uint8_t*>& view, size_t length,
                  memory::Buffer2View<const uint8_t*>* rest, RtpHeaderExtension* extension) const;

@@ -65,10 +65,10 @@ Buffer2 BufferOf(const View& view) {
     return view.GetSize() == 0 ? Buffer2() : Buffer2(view);
 }
 
-// A field of a reused message set to the bytes of the view; an empty field is left as it is.
-void Assign(Buffer2* field, const View& view) {
-    if (view.GetSize() != 0) {
-        *field = Buffer2(view);
+// A field of a reused message set to size bytes at offset of the datagram; an empty field is left as it is.
+void Assign(Buffer2* field, const Buffer2& datagram, size_t offset, size_t size) {
+    if (size != 0) {
+        field->AssignSlice(datagram, offset, size);
     } else if (field->GetTotalSize() != 0 || field->GetFragment(0).IsInUse()) {
         field->Clear();
     }
@@ -119,31 +119,32 @@ bool RtpMessageReader::TryBuildMessage(Buffer2&& buffer,
 bool RtpMessageReader::TryBuildMessage(Buffer2&& buffer, const RtpHeader& header,
                                        const std::shared_ptr<const protocol::crypto::IDtlsContextRetriever>& retriever,
                                        uint32_t mkiLength, RtpMessage* message) const {
-    // Every field is set on success, so a reused message needs no clearing first.
+    // Every field is set on success, so a reused message needs no clearing first. The parts are
+    // assigned in place from the datagram: a field keeps its storage and, when it holds the same
+    // block, its share of it.
     RtpMessage* const read = message;
-    const View whole(buffer);
     Layout layout;
-    if (!TryReadLayout(whole, header, retriever, mkiLength, &read->headerExtension, &layout)) {
+    if (!TryReadLayout(View(buffer), header, retriever, mkiLength, &read->headerExtension, &layout)) {
         return Refuse(read);
     }
     read->contributingSources = layout.contributingSources;
     read->payloadType = header.GetPayloadType();
     read->header = header;
     if (!layout.encrypted) {
-        Assign(&read->payload, whole.Slice(layout.payloadOffset, layout.payloadLength));
-        Assign(&read->padding, whole.Slice(layout.payloadOffset + layout.payloadLength, layout.paddingLength));
+        Assign(&read->payload, buffer, layout.payloadOffset, layout.payloadLength);
+        Assign(&read->padding, buffer, layout.payloadOffset + layout.payloadLength, layout.paddingLength);
         Empty(&read->encryptedPayload);
         Empty(&read->mki);
         read->authenticationTag.reset();
     } else {
         const size_t mkiOffset = layout.payloadOffset + layout.payloadLength;
-        Assign(&read->encryptedPayload, whole.Slice(layout.payloadOffset, layout.payloadLength));
-        Assign(&read->mki, whole.Slice(mkiOffset, layout.mkiLength));
+        Assign(&read->encryptedPayload, buffer, layout.payloadOffset, layout.payloadLength);
+        Assign(&read->mki, buffer, mkiOffset, layout.mkiLength);
         if (layout.tagLength != 0) {
             if (!read->authenticationTag) {
                 read->authenticationTag.emplace();
             }
-            Assign(&read->authenticationTag->tag, whole.Slice(mkiOffset + layout.mkiLength, layout.tagLength));
+            Assign(&read->authenticationTag->tag, buffer, mkiOffset + layout.mkiLength, layout.tagLength);
         } else {
             read->authenticationTag.reset();
         }
@@ -162,6 +163,21 @@ bool RtpMessageReader::TryReadLayout(const View& whole, const RtpHeader& header,
                                      const std::shared_ptr<const protocol::crypto::IDtlsContextRetriever>& retriever,
                                      uint32_t mkiLength, std::optional<RtpHeaderExtension>* extension, Layout* layout,
                                      bool shareArea) const {
+    if (!header.HasExtension()) {
+        extension->reset();
+        return TryReadLayout(whole, header, retriever, mkiLength, static_cast<RtpHeaderExtension*>(nullptr), layout,
+                             shareArea);
+    }
+    if (!*extension) {
+        extension->emplace();
+    }
+    return TryReadLayout(whole, header, retriever, mkiLength, &**extension, layout, shareArea);
+}
+
+bool RtpMessageReader::TryReadLayout(const View& whole, const RtpHeader& header,
+                                     const std::shared_ptr<const protocol::crypto::IDtlsContextRetriever>& retriever,
+                                     uint32_t mkiLength, RtpHeaderExtension* extension, Layout* layout,
+                                     bool shareArea) const {
     if (whole.GetSize() < RtpHeader::kLength) {
         TAVRIN_DROP_DETAIL() << "Unable to read header from buffer: [" << HexOf{whole} << "]";
         return false;
@@ -171,55 +187,57 @@ bool RtpMessageReader::TryReadLayout(const View& whole, const RtpHeader& header,
                                         << "] is not 2; packet of [" << whole.GetSize() << "] bytes dropped";
         return false;
     }
-    View view = whole.Slice(RtpHeader::kLength, whole.GetSize() - RtpHeader::kLength);
+    // Offsets into the datagram, so no view is cut on the way.
+    const size_t total = whole.GetSize();
+    size_t offset = RtpHeader::kLength;
     const size_t count = header.GetCsrcCount();
     layout->contributingSources.Clear();
     if (count > 0) {
-        if (view.GetSize() < 4 * count) {
+        if (total - offset < 4 * count) {
             TAVRIN_DROP_INPUT(csrcBeyondLengthDrops)
-                << "Buffer size [" << view.GetSize() << "] is less than the number of expected sources [" << count
+                << "Buffer size [" << total - offset << "] is less than the number of expected sources [" << count
                 << "] times the size of each source [" << 4 << "]";
             return false;
         }
         uint8_t bytes[4 * RtpContributingSources::kMaximumCount];
-        memory::Buffer2ViewAccessor::ReadBytes(view, bytes, 0, 4 * count);
+        memory::Buffer2ViewAccessor::ReadBytes(whole, bytes, offset, 4 * count);
         for (size_t index = 0; index < count; ++index) {
             const uint8_t* word = bytes + 4 * index;
             layout->contributingSources.TryPushBack(static_cast<uint32_t>(word[0]) << 24 |
                                                     static_cast<uint32_t>(word[1]) << 16 |
                                                     static_cast<uint32_t>(word[2]) << 8 | word[3]);
         }
-        view = view.Slice(4 * count, view.GetSize() - 4 * count);
+        offset += 4 * count;
     }
-    if (header.HasExtension()) {
-        if (!*extension) {
-            extension->emplace();
-        }
-        layout->extensionAreaOffset = whole.GetSize() - view.GetSize() + 4;
-        if (!extensionReader_.TryReadInPlace(view, &view, &**extension, shareArea)) {
+    layout->hasExtension = header.HasExtension();
+    if (layout->hasExtension) {
+        layout->extensionAreaOffset = offset + 4;
+        size_t blockLength = 0;
+        if (!extensionReader_.TryReadInPlaceAt(whole, offset, extension, shareArea, &blockLength)) {
             TAVRIN_DROP_INPUT(extensionDrops)
                 << "Unable to read the header extension of an RTP packet of [" << whole.GetSize() << "] bytes";
             return false;
         }
-    } else if (*extension) {
-        extension->reset();
+        offset += blockLength;
     }
-    layout->payloadOffset = whole.GetSize() - view.GetSize();
+    // What follows the header and its extension.
+    const size_t rest = total - offset;
+    layout->payloadOffset = offset;
     if (!retriever->IsEnabled()) {
         size_t paddingLength = 0;
         if (header.HasPadding()) {
-            if (view.GetSize() != 0) {
+            if (rest != 0) {
                 uint8_t last = 0;
-                memory::Buffer2ViewAccessor::ReadBytes(view, &last, view.GetSize() - 1, 1);
+                memory::Buffer2ViewAccessor::ReadBytes(whole, &last, total - 1, 1);
                 paddingLength = last;
             }
-            if (paddingLength == 0 || paddingLength > view.GetSize()) {
-                TAVRIN_DROP_INPUT(paddingDrops) << "Padding length [" << paddingLength
-                                                << "] is not within the payload of [" << view.GetSize() << "] bytes";
+            if (paddingLength == 0 || paddingLength > rest) {
+                TAVRIN_DROP_INPUT(paddingDrops)
+                    << "Padding length [" << paddingLength << "] is not within the payload of [" << rest << "] bytes";
                 return false;
             }
         }
-        layout->payloadLength = view.GetSize() - paddingLength;
+        layout->payloadLength = rest - paddingLength;
         layout->paddingLength = paddingLength;
         layout->mkiLength = 0;
         layout->tagLength = 0;
@@ -233,12 +251,12 @@ bool RtpMessageReader::TryReadLayout(const View& whole, const RtpHeader& header,
         return false;
     }
     const size_t footerLength = tagLength + mkiLength;
-    if (view.GetSize() < footerLength) {
+    if (rest < footerLength) {
         TAVRIN_DROP_INPUT(srtpTruncatedDrops) << "The total length of a sliced buffer [" << footerLength
-                                              << "] cannot be greater than the buffer size [" << view.GetSize() << "]";
+                                              << "] cannot be greater than the buffer size [" << rest << "]";
         return false;
     }
-    layout->payloadLength = view.GetSize() - footerLength;
+    layout->payloadLength = rest - footerLength;
     layout->paddingLength = 0;
     layout->mkiLength = mkiLength;
     layout->tagLength = tagLength;

@@ -37,6 +37,8 @@ public:
         size_t mkiLength = 0;
         size_t tagLength = 0;
         bool encrypted = false;
+        // Whether the header has an extension, read into the extension the caller passed.
+        bool hasExtension = false;
     };
 
     RtpMessageReader(std::shared_ptr<const RtpHeaderReader> headerReader, RtpHeaderExtensionReader extensionReader);
@@ -70,6 +72,11 @@ public:
                        const std::shared_ptr<const protocol::crypto::IDtlsContextRetriever>& retriever,
                        uint32_t mkiLength, std::optional<RtpHeaderExtension>* extension, Layout* layout,
                        bool shareArea = true) const;
+    // The same into an extension of the caller's, written only when the header has one
+    // (layout->hasExtension); a local optional of an extension would be zeroed whole per packet.
+    bool TryReadLayout(const memory::Buffer2View<const uint8_t*>& datagram, const RtpHeader& header,
+                       const std::shared_ptr<const protocol::crypto::IDtlsContextRetriever>& retriever,
+                       uint32_t mkiLength, RtpHeaderExtension* extension, Layout* layout, bool shareArea = true) const;
 
     // The last AuthenticationTagLength bytes of the view.
     bool TryBuildAuthenticationTag(const memory::Buffer2View<const uint8_t*>& view,

@@ -106,6 +106,43 @@ TEST_F(RtpMessageReaderWriterTest, ReadsAndWritesBackEveryRowAtEveryCut) {
     }
 }
 
+// A message reused from packet to packet holds, after each read, what a fresh message would, over
+// every row read after every other, and nothing of the packet before: its block is let go.
+TEST_F(RtpMessageReaderWriterTest, AReusedMessageReadsEachRowAsAFreshOne) {
+    for (const auto& before : kRows) {
+        for (const auto& row : kRows) {
+            SCOPED_TRACE(row.name + " after " + before.name);
+            RtpMessage reused;
+            std::weak_ptr<uint8_t> earlierBlock;
+            {
+                Buffer2 earlier = MakeFragmented({FromHex(before.hex)});
+                earlierBlock = earlier.GetFragment(0).data;
+                ASSERT_TRUE(reader->TryBuildMessage(std::move(earlier), plain, 0, &reused));
+            }
+            const auto bytes = FromHex(row.hex);
+            // Cut inside the header, so the parts of the second read come from two blocks.
+            ASSERT_TRUE(reader->TryBuildMessage(MakeFragmented(Split(bytes, {7})), plain, 0, &reused));
+            EXPECT_TRUE(earlierBlock.expired());
+            RtpMessage fresh;
+            ASSERT_TRUE(reader->TryBuildMessage(MakeFragmented({bytes}), plain, 0, &fresh));
+            EXPECT_EQ(ToHex(BytesOf(reused.payload)), ToHex(BytesOf(fresh.payload)));
+            EXPECT_EQ(ToHex(BytesOf(reused.padding)), ToHex(BytesOf(fresh.padding)));
+            EXPECT_EQ(reused.contributingSources.GetCount(), row.csrcs);
+            ASSERT_EQ(reused.headerExtension.has_value(), fresh.headerExtension.has_value());
+            if (fresh.headerExtension) {
+                EXPECT_EQ(ToHex(BytesOf(reused.headerExtension->elementArea)),
+                          ToHex(BytesOf(fresh.headerExtension->elementArea)));
+                EXPECT_EQ(reused.headerExtension->elements.GetSize(), row.elements);
+                EXPECT_EQ(reused.headerExtension->rawTailOffset, fresh.headerExtension->rawTailOffset);
+            }
+            EXPECT_FALSE(reused.IsEncrypted());
+            Buffer2 written;
+            ASSERT_TRUE(writer->TryWriteMessage(reused, &written));
+            EXPECT_EQ(ToHex(BytesOf(written)), ToHex(bytes));
+        }
+    }
+}
+
 TEST_F(RtpMessageReaderWriterTest, ReadsAnIBufferAsItReadsABuffer2) {
     for (const auto& row : kRows) {
         SCOPED_TRACE(row.name);

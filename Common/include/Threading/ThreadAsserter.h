@@ -25,18 +25,10 @@ public:
     ThreadAsserter(const ThreadAsserter&) = delete;
     ThreadAsserter& operator=(const ThreadAsserter&) = delete;
 
-    // Empty while unclaimed (*owner untouched); otherwise whether the caller is the owner. Inline:
-    // every confined call checks it.
-    boost::optional<bool> TryIsSameThread(std::thread::id* owner) const {
-        const std::thread::id current = owner_.load(std::memory_order_acquire);
-        if (current == std::thread::id()) {
-            return boost::none;
-        }
-        if (owner != nullptr) {
-            *owner = current;
-        }
-        return current == std::this_thread::get_id();
-    }
+    // Whether the calling thread owns the asserter: the inline check every confined call makes first.
+    bool IsOwnedByCallingThread() const { return owner_.load(std::memory_order_acquire) == std::this_thread::get_id(); }
+    // Empty while unclaimed (*owner untouched); otherwise whether the caller is the owner.
+    boost::optional<bool> TryIsSameThread(std::thread::id* owner) const;
     void AssertSingleThread(const boost::optional<bool>& sameThread, const std::thread::id& owner,
                             const std::string& action) const;
     // Claims the asserter for the calling thread, reporting when another thread owned it.
@@ -63,6 +55,9 @@ private:
 // fails or claims the asserter.
 #define TAVRIN_ASSERT_SAME_THREAD_FOR(asserter, action)                                                          \
     do {                                                                                                         \
+        if ((asserter).IsOwnedByCallingThread()) {                                                               \
+            break;                                                                                               \
+        }                                                                                                        \
         std::thread::id tavrinAsserterOwner_;                                                                    \
         const boost::optional<bool> tavrinSameThread_ = (asserter).TryIsSameThread(&tavrinAsserterOwner_);       \
         if (!(tavrinSameThread_ && *tavrinSameThread_) &&                                                        \

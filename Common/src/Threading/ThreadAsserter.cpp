@@ -31,6 +31,17 @@ private:
     std::atomic<bool>& flag_;
 };
 
+boost::optional<bool> ThreadAsserter::TryIsSameThread(std::thread::id* owner) const {
+    const std::thread::id current = owner_.load(std::memory_order_acquire);
+    if (current == std::thread::id()) {
+        return boost::none;
+    }
+    if (owner != nullptr) {
+        *owner = current;
+    }
+    return current == std::this_thread::get_id();
+}
+
 void ThreadAsserter::AssertSingleThread(const boost::optional<bool>& sameThread, const std::thread::id& owner,
                                         const std::string& action) const {
     if (sameThread) {

@@ -1,5 +1,6 @@
 #include "Network/ShortTimeSlice.h"
 
+#include "CommonTest/HostCapability.h"
 #include "SocketTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -43,7 +44,7 @@ Outcome RequestOnNewThread(Prepare&& prepare) {
 TEST(ShortTimeSliceTest, ANormalThreadGetsTheShortSliceAndKeepsItsNiceValue) {
     const Outcome outcome = RequestOnNewThread([] { ASSERT_EQ(0, ::setpriority(PRIO_PROCESS, ::gettid(), 4)); });
     if (outcome.before.slice == 0) {
-        GTEST_SKIP() << "the kernel tells no time slices";
+        TAVRIN_SKIP_WITHOUT_HOST_CAPABILITY("the kernel tells no time slices");
     }
     ASSERT_NE(kShortSliceNanoseconds, outcome.before.slice);
     EXPECT_TRUE(outcome.requested);

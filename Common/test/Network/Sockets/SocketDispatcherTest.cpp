@@ -4,6 +4,7 @@
 #include "Network/ShortTimeSlice.h"
 
 #include "CommonTest/CapturingLogSink.h"
+#include "CommonTest/HostCapability.h"
 #include "CommonTest/WaitUntil.h"
 #include "FakeSocket.h"
 #include "SocketTestSupport.h"
@@ -327,7 +328,7 @@ TEST_F(SocketDispatcherTest, EveryReadOfABurstArrivesOnceTheBurstEnds) {
 // Under load a read thread that, once woken, waits out a busy thread's slice lets the read queue overflow.
 TEST_F(SocketDispatcherTest, ReadsReachTheListenerOnAThreadOfShortTimeSlices) {
     if (test::CallingThreadScheduling().slice == 0) {
-        GTEST_SKIP() << "the kernel tells no time slices";
+        TAVRIN_SKIP_WITHOUT_HOST_CAPABILITY("the kernel tells no time slices");
     }
     auto fake = std::make_shared<FakeSocket>(env_);
     auto dispatcher = Wrap(fake);

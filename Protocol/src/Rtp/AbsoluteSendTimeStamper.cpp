@@ -24,7 +24,8 @@ constexpr size_t kLargestCopiedBlock = 256;
 // changed: the block is read whole (its size is the one its length word gives), the first element
 // of that id is 3 bytes long and stands before any end of the element list, and the block does not
 // end in a word or more of padding. Otherwise 0.
-size_t FindSendTimeData(const uint8_t* block, size_t size, uint8_t id) {
+size_t FindSendTimeData(const parsing::RtpHeaderExtensionElementScanner& scanner, const uint8_t* block, size_t size,
+                        uint8_t id) {
     if (size < 4) {
         return 0;
     }
@@ -34,7 +35,6 @@ size_t FindSendTimeData(const uint8_t* block, size_t size, uint8_t id) {
     if (areaSize + 4 != size || form == parsing::RtpHeaderExtensionElementForm::kOpaque) {
         return 0;
     }
-    const bool oneByte = form == parsing::RtpHeaderExtensionElementForm::kOneByte;
     const uint8_t* const area = block + 4;
     size_t found = 0;
     size_t padding = 0;
@@ -46,35 +46,24 @@ size_t FindSendTimeData(const uint8_t* block, size_t size, uint8_t id) {
             continue;
         }
         padding = 0;
-        uint8_t elementId = 0;
-        size_t length = 0;
-        size_t headerLength = 0;
-        if (oneByte) {
-            elementId = area[offset] >> 4;
-            length = (area[offset] & 0x0f) + 1u;
-            headerLength = 1;
-            if (elementId == 15 || elementId == 0) {
+        parsing::RtpHeaderExtensionElement element;
+        size_t next = 0;
+        switch (scanner.TryRead(form, area, areaSize, offset, &element, &next)) {
+            case parsing::RtpHeaderExtensionElementScanner::Result::kEnd:
                 // The rest is kept as it stands.
                 return found;
-            }
-        } else {
-            if (areaSize - offset < 2) {
+            case parsing::RtpHeaderExtensionElementScanner::Result::kMalformed:
+                return 0;
+            case parsing::RtpHeaderExtensionElementScanner::Result::kElement:
+                break;
+        }
+        if (element.id == id && found == 0) {
+            if (element.length != kSendTimeLength) {
                 return 0;
             }
-            elementId = area[offset];
-            length = area[offset + 1];
-            headerLength = 2;
+            found = 4 + element.dataOffset;
         }
-        if (length > areaSize - offset - headerLength) {
-            return 0;
-        }
-        if (elementId == id && found == 0) {
-            if (length != kSendTimeLength) {
-                return 0;
-            }
-            found = 4 + offset + headerLength;
-        }
-        offset += headerLength + length;
+        offset = next;
     }
     return padding < 4 ? found : 0;
 }
@@ -89,6 +78,7 @@ AbsoluteSendTimeStamper::AbsoluteSendTimeStamper(
       payloadBuilderFactory_(payloadBuilderFactory),
       extensionMap_(extensionMap ? std::move(extensionMap) : parsing::RtpHeaderExtensionMap::CreateDefault()),
       headerExtensionReader_(parsing::RtpHeaderExtensionReaderFactory(extensionMap_).GetHeaderExtensionReader()),
+      elementScanner_(extensionMap_),
       logger_(logger) {
     if (!extensionMap_->TryGetId(sdp::HeaderExtensionElementDataType::kAbsoluteSendTime, &sendTimeId_)) {
         sendTimeId_ = 0;
@@ -164,7 +154,7 @@ bool AbsoluteSendTimeStamper::TryStampCopyOfBlock(const std::shared_ptr<pipeline
     if (sendTimeId_ == 0 || size == 0 || size > kLargestCopiedBlock || first.size < size) {
         return false;
     }
-    const size_t data = FindSendTimeData(first.GetBytes(), size, sendTimeId_);
+    const size_t data = FindSendTimeData(elementScanner_, first.GetBytes(), size, sendTimeId_);
     if (data == 0) {
         return false;
     }

@@ -5,6 +5,7 @@
 #include "Pipeline/Payload.h"
 #include "Protocol/Rtp/Parsing/RtpHeaderExtensionMap.h"
 #include "Rtp/Parsing/ExtendedPayloadBuilderFactory.h"
+#include "Rtp/Parsing/RtpHeaderExtensionElementScanner.h"
 #include "Rtp/Parsing/RtpHeaderExtensionReader.h"
 
 #include <chrono>
@@ -42,6 +43,7 @@ private:
     const std::shared_ptr<const parsing::ExtendedPayloadBuilderFactory> payloadBuilderFactory_;
     const std::shared_ptr<const parsing::RtpHeaderExtensionMap> extensionMap_;
     const parsing::RtpHeaderExtensionReader headerExtensionReader_;
+    const parsing::RtpHeaderExtensionElementScanner elementScanner_;
     const std::shared_ptr<logging::Logger> logger_;
     // The element's id in the map; 0 when the map binds none.
     uint8_t sendTimeId_ = 0;

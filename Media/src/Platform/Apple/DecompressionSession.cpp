@@ -200,7 +200,9 @@ OsStatus DecompressionSession::DecodeFrame(const uint8_t* sample, size_t size, u
         return kNoError;
     }
     if (info.iBufferStatus != 1) {
-        return kNoError;  // nothing complete yet
+        // The sample held part of a picture: the decoder keeps that part, so it is not parked for reuse.
+        healthy_ = false;
+        return kNoError;
     }
     const auto& system = info.UsrData.sSystemBuffer;
     auto image = NextImage(static_cast<uint32_t>(system.iWidth), static_cast<uint32_t>(system.iHeight));

@@ -20,11 +20,29 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-// SPS, PPS and IDR slice of one libx264 picture, start codes removed.
-std::vector<Bytes> OnePicture() {
-    const auto result = test::ExternalProcess::Run(
-        {"ffmpeg", "-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i", "testsrc2=size=64x48:rate=25",
-         "-frames:v", "1", "-c:v", "libx264", "-profile:v", "baseline", "-x264-params", "aud=0", "-f", "h264", "-"});
+// SPS, PPS and the IDR slices of libx264 pictures, start codes removed.
+std::vector<Bytes> IdrPictures(int frames, int slices) {
+    const auto result = test::ExternalProcess::Run({"ffmpeg",
+                                                    "-hide_banner",
+                                                    "-loglevel",
+                                                    "error",
+                                                    "-f",
+                                                    "lavfi",
+                                                    "-i",
+                                                    "testsrc2=size=64x48:rate=25",
+                                                    "-frames:v",
+                                                    std::to_string(frames),
+                                                    "-c:v",
+                                                    "libx264",
+                                                    "-profile:v",
+                                                    "baseline",
+                                                    "-g",
+                                                    "1",
+                                                    "-x264-params",
+                                                    "aud=0:slices=" + std::to_string(slices),
+                                                    "-f",
+                                                    "h264",
+                                                    "-"});
     EXPECT_EQ(result.exitCode, 0) << result.errors;
     const std::string& stream = result.output;
     std::vector<Bytes> units;
@@ -44,14 +62,30 @@ std::vector<Bytes> OnePicture() {
         }
     }
     units.emplace_back(stream.begin() + static_cast<std::ptrdiff_t>(start), stream.end());
+    // Parameter sets repeated before later key frames are left out.
     std::vector<Bytes> kept;
     for (auto& unit : units) {
         const int type = unit[0] & 0x1F;
-        if (type == 7 || type == 8 || type == 5) {
+        if (type == 5 || ((type == 7 || type == 8) && kept.size() < 2)) {
             kept.push_back(std::move(unit));
         }
     }
     return kept;
+}
+
+std::vector<Bytes> OnePicture() {
+    return IdrPictures(1, 1);
+}
+
+Bytes LengthPrefixed(const std::vector<const Bytes*>& units) {
+    Bytes sample;
+    for (const auto* unit : units) {
+        const size_t size = unit->size();
+        sample.insert(sample.end(), {static_cast<uint8_t>(size >> 24), static_cast<uint8_t>(size >> 16),
+                                     static_cast<uint8_t>(size >> 8), static_cast<uint8_t>(size)});
+        sample.insert(sample.end(), unit->begin(), unit->end());
+    }
+    return sample;
 }
 
 TEST(DecompressionSessionTest, FormatDescriptionsNeedAnSpsThenAPpsAndAKnownPrefixLength) {
@@ -144,6 +178,52 @@ TEST(DecompressionSessionTest, SamplesAreCheckedAgainstTheirLengthPrefixesAndDec
                                        }),
                   kInvalidSessionError);
     }
+}
+
+// A decoder left holding part of a picture is not handed to the next session: that session's key
+// frame must decode.
+TEST(DecompressionSessionTest, ADecoderLeftWithPartOfAPictureIsNotReused) {
+    PlatformFaults::Reset();
+    const auto units = IdrPictures(3, 2);
+    ASSERT_EQ(units.size(), 8u) << "SPS, PPS, then two slices per picture";
+    const uint8_t* sets[] = {units[0].data(), units[1].data()};
+    const size_t sizes[] = {units[0].size(), units[1].size()};
+    std::shared_ptr<const VideoFormatDescription> description;
+    ASSERT_EQ(VideoFormatDescription::CreateFromH264ParameterSets(sets, sizes, 2, 4, &description), kNoError);
+
+    struct Outcome {
+        OsStatus status = kNoError;
+        bool image = false;
+        int calls = 0;
+    };
+    const auto decode = [](DecompressionSession& session, const Bytes& sample) {
+        Outcome outcome;
+        EXPECT_EQ(session.DecodeFrame(
+                      sample.data(), sample.size(), 0,
+                      [&](OsStatus status, uint32_t, const std::shared_ptr<PixelBuffer>& decoded, int64_t, int64_t) {
+                          outcome.status = status;
+                          outcome.image = decoded != nullptr;
+                          ++outcome.calls;
+                      }),
+                  kNoError);
+        return outcome;
+    };
+    std::shared_ptr<DecompressionSession> first;
+    ASSERT_EQ(DecompressionSession::Create(description, kPixelFormatNv12VideoRange, &first), kNoError);
+    const auto whole = decode(*first, LengthPrefixed({&units[2], &units[3]}));
+    EXPECT_TRUE(whole.image);
+    // The second picture's first slice is lost.
+    const auto cut = decode(*first, LengthPrefixed({&units[5]}));
+    EXPECT_FALSE(cut.image);
+    first->Invalidate();
+
+    std::shared_ptr<DecompressionSession> second;
+    ASSERT_EQ(DecompressionSession::Create(description, kPixelFormatNv12VideoRange, &second), kNoError);
+    const auto next = decode(*second, LengthPrefixed({&units[6], &units[7]}));
+    EXPECT_EQ(next.calls, 1);
+    EXPECT_EQ(next.status, kNoError);
+    EXPECT_TRUE(next.image);
+    second->Invalidate();
 }
 
 }  // namespace

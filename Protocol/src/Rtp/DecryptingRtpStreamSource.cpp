@@ -83,6 +83,19 @@ void DecryptingRtpStreamSource::ApplyFilter(Flow payload, const pipeline::MediaS
         cryptographer_->DecryptPacketInPlace(memory::Buffer2View<uint8_t*>(data, encryptedOffset, encryptedLength),
                                              ssrc, index, memory::Buffer2View<const uint8_t*>(key),
                                              memory::Buffer2View<const uint8_t*>(salt));
+        if (pipeline::PayloadRewriter::CanRewrite(payload)) {
+            // The payload itself shrinks to its media: the block stays where it is, its count untouched.
+            pipeline::rtp::RtpPayloadInfo decrypted = info;
+            decrypted.headerSize = 0;
+            decrypted.footerSize = 0;
+            pipeline::PayloadRewriter rewriter(payload);
+            memory::Buffer2& own = rewriter.GetMediaData();
+            own.AssignSlice(own, info.headerSize, info.extensionHeaderSize + encryptedLength);
+            rewriter.WithMediaType(pipeline::MediaType::kRtp)
+                .WithPayloadInfo(pipeline::PayloadInfo(decrypted, pipeline::MediaType::kRtp));
+            sink(payload);
+            return;
+        }
         const memory::BufferFragment& fragment = data.GetFragment(0);
         media = memory::Buffer2(memory::BufferFragment(fragment.data, fragment.capacity,
                                                        info.extensionHeaderSize + encryptedLength,
@@ -101,14 +114,6 @@ void DecryptingRtpStreamSource::ApplyFilter(Flow payload, const pipeline::MediaS
     pipeline::rtp::RtpPayloadInfo decrypted = info;
     decrypted.headerSize = 0;
     decrypted.footerSize = 0;
-    if (soleHolder && pipeline::PayloadRewriter::CanRewrite(payload)) {
-        pipeline::PayloadRewriter(payload)
-            .WithMediaData(std::move(media))
-            .WithMediaType(pipeline::MediaType::kRtp)
-            .WithPayloadInfo(pipeline::PayloadInfo(decrypted, pipeline::MediaType::kRtp));
-        sink(payload);
-        return;
-    }
     pipeline::PayloadBuilder builder;
     builder.WithPayload(payload, std::move(media))
         .WithMediaType(pipeline::MediaType::kRtp)

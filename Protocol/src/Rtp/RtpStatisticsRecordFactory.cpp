@@ -2,7 +2,6 @@
 
 #include "Common/System/Checks.h"
 
-#include <cmath>
 
 namespace tavrin {
 namespace protocol {
@@ -14,16 +13,24 @@ bool IsRtp(const pipeline::Payload& payload) {
     return payload.GetMediaType() == pipeline::MediaType::kRtp || payload.GetMediaType() == pipeline::MediaType::kSrtp;
 }
 
-// Rounded half away from zero and held within [0, 2^64 - 1].
-uint64_t RoundToUnsigned(double value) {
-    const double rounded = std::round(value);
-    if (!(rounded > 0)) {
+constexpr double kTwoToThe52 = 4503599627370496.0;
+constexpr double kTwoToThe64 = 18446744073709551616.0;
+
+// Rounded half away from zero, as std::round rounds, and held within [0, 2^64 - 1]; inline, without
+// the library call. Below 2^52 the fraction left by truncation is exact; from there on every double
+// is whole.
+inline uint64_t RoundToUnsigned(double value) {
+    if (!(value >= 0.5)) {
         return 0;
     }
-    if (rounded >= 18446744073709551616.0) {
+    if (value >= kTwoToThe64) {
         return UINT64_MAX;
     }
-    return static_cast<uint64_t>(rounded);
+    const auto whole = static_cast<uint64_t>(value);
+    if (value >= kTwoToThe52) {
+        return whole;
+    }
+    return value - static_cast<double>(whole) >= 0.5 ? whole + 1 : whole;
 }
 
 }  // namespace
@@ -76,8 +83,9 @@ RtpStatisticsRecord RtpStatisticsRecordFactory::Next(const RtpStatisticsRecord& 
     const auto step =
         static_cast<int32_t>(static_cast<uint32_t>(scaledDifference - previous.interarrivalJitterScaled + 8u));
     record.interarrivalJitterScaled = previous.interarrivalJitterScaled + static_cast<uint32_t>(step >> 4);
-    const double jitterMicroseconds =
-        std::round(static_cast<double>(record.interarrivalJitterScaled >> 4) * 1000000.0 / clockRate_);
+    // At most 2^28 * 10^6, far inside both ranges.
+    const uint64_t jitterMicroseconds =
+        RoundToUnsigned(static_cast<double>(record.interarrivalJitterScaled >> 4) * 1000000.0 / clockRate_);
     record.interarrivalJitterMilliseconds = static_cast<int64_t>(jitterMicroseconds) / 1000;
     record.packetCount = previous.packetCount + 1;
     record.highestSequenceNumber = std::max(previous.highestSequenceNumber, sequenceNumber);

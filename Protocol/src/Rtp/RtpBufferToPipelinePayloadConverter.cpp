@@ -142,12 +142,23 @@ bool RtpBufferToPipelinePayloadConverter::TryBuildFramed(
     memory::Buffer2&& buffer, const parsing::RtpHeader& header, const MediaValueTypeAndSdpRtpMapAttribute* declared,
     const std::shared_ptr<const protocol::crypto::IDtlsContextRetriever>& dtlsContextRetriever,
     const system::IPrintable* source, std::shared_ptr<pipeline::Payload>* payload) const {
+    if (!header.HasExtension()) {
+        return TryBuildFramed(std::move(buffer), header, declared, dtlsContextRetriever, source, nullptr, payload);
+    }
+    parsing::RtpHeaderExtension extension;
+    return TryBuildFramed(std::move(buffer), header, declared, dtlsContextRetriever, source, &extension, payload);
+}
+
+bool RtpBufferToPipelinePayloadConverter::TryBuildFramed(
+    memory::Buffer2&& buffer, const parsing::RtpHeader& header, const MediaValueTypeAndSdpRtpMapAttribute* declared,
+    const std::shared_ptr<const protocol::crypto::IDtlsContextRetriever>& dtlsContextRetriever,
+    const system::IPrintable* source, parsing::RtpHeaderExtension* extension,
+    std::shared_ptr<pipeline::Payload>* payload) const {
     // Framed in place: the datagram is never cut into the parts of a message.
     parsing::RtpMessageReader::Layout layout;
-    parsing::RtpHeaderExtension extension;
     {
         const memory::Buffer2View<const uint8_t*> whole(buffer);
-        if (!messageReader_->TryReadLayout(whole, header, dtlsContextRetriever, 0, &extension, &layout, false)) {
+        if (!messageReader_->TryReadLayout(whole, header, dtlsContextRetriever, 0, extension, &layout, false)) {
             TAVRIN_DROP_DETAIL() << "Unable to read Rtp Message from [" << SourceOf{source}
                                  << "]. Potentially this isn't a rtp message: " << HexOf{whole};
             return false;
@@ -159,7 +170,7 @@ bool RtpBufferToPipelinePayloadConverter::TryBuildFramed(
                           &mediaType)) {
         return false;
     }
-    if (converter_->TryConvertFramed(header, layout, layout.hasExtension ? &extension : nullptr, std::move(buffer),
+    if (converter_->TryConvertFramed(header, layout, layout.hasExtension ? extension : nullptr, std::move(buffer),
                                      mediaType, mediaProtocol, payload)) {
         return true;
     }

@@ -82,6 +82,12 @@ private:
                         const std::shared_ptr<const protocol::crypto::IDtlsContextRetriever>& dtlsContextRetriever,
                         const system::IPrintable* source,
                         std::shared_ptr<pipeline::Payload>* payload) const;
+    // The same into an extension of the caller's, made only for a header that has one (null otherwise).
+    bool TryBuildFramed(memory::Buffer2&& buffer, const parsing::RtpHeader& header,
+                        const MediaValueTypeAndSdpRtpMapAttribute* declared,
+                        const std::shared_ptr<const protocol::crypto::IDtlsContextRetriever>& dtlsContextRetriever,
+                        const system::IPrintable* source, parsing::RtpHeaderExtension* extension,
+                        std::shared_ptr<pipeline::Payload>* payload) const;
     bool TryConvert(parsing::RtpMessage& message, const PayloadTypeToMediaValueTypeAndRtpMap& payloadTypes,
                     const std::shared_ptr<const protocol::crypto::IDtlsContextRetriever>& dtlsContextRetriever,
                     const system::IPrintable* source,

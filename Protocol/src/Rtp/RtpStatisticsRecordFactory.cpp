@@ -1,7 +1,7 @@
 #include "Rtp/RtpStatisticsRecordFactory.h"
 
 #include "Common/System/Checks.h"
-
+#include "Rtp/RoundToUnsigned.h"
 
 namespace tavrin {
 namespace protocol {
@@ -11,26 +11,6 @@ namespace {
 
 bool IsRtp(const pipeline::Payload& payload) {
     return payload.GetMediaType() == pipeline::MediaType::kRtp || payload.GetMediaType() == pipeline::MediaType::kSrtp;
-}
-
-constexpr double kTwoToThe52 = 4503599627370496.0;
-constexpr double kTwoToThe64 = 18446744073709551616.0;
-
-// Rounded half away from zero, as std::round rounds, and held within [0, 2^64 - 1]; inline, without
-// the library call. Below 2^52 the fraction left by truncation is exact; from there on every double
-// is whole.
-inline uint64_t RoundToUnsigned(double value) {
-    if (!(value >= 0.5)) {
-        return 0;
-    }
-    if (value >= kTwoToThe64) {
-        return UINT64_MAX;
-    }
-    const auto whole = static_cast<uint64_t>(value);
-    if (value >= kTwoToThe52) {
-        return whole;
-    }
-    return value - static_cast<double>(whole) >= 0.5 ? whole + 1 : whole;
 }
 
 }  // namespace

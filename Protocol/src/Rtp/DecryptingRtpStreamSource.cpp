@@ -97,18 +97,24 @@ void DecryptingRtpStreamSource::ApplyFilter(Flow payload, const pipeline::MediaS
                                          index, memory::Buffer2View<const uint8_t*>(key),
                                          memory::Buffer2View<const uint8_t*>(salt));
     const size_t mediaLength = info.extensionHeaderSize + encryptedLength;
+    const memory::BufferFragment& fragment = data.GetFragment(0);
     if (!pipeline::PayloadRewriter::CanRewrite(payload)) {
-        const memory::BufferFragment& fragment = data.GetFragment(0);
         PassRebuilt(payload,
                     memory::Buffer2(memory::BufferFragment(fragment.data, fragment.capacity, mediaLength,
                                                            fragment.offset + info.headerSize)),
                     decrypted, sink);
         return;
     }
-    // The payload itself shrinks to its media: the block stays where it is, its count untouched.
     pipeline::PayloadRewriter rewriter(payload);
-    memory::Buffer2& own = rewriter.GetMediaData();
-    own.AssignSlice(own, info.headerSize, mediaLength);
+    if (mediaLength == 0) {
+        // Empty media keeps a slot of its own in the block, as a rebuilt payload's does.
+        rewriter.WithMediaData(memory::Buffer2(
+            memory::BufferFragment(fragment.data, fragment.capacity, 0, fragment.offset + info.headerSize)));
+    } else {
+        // The payload itself shrinks to its media: the block stays where it is, its count untouched.
+        memory::Buffer2& own = rewriter.GetMediaData();
+        own.AssignSlice(own, info.headerSize, mediaLength);
+    }
     rewriter.WithMediaType(pipeline::MediaType::kRtp)
         .WithPayloadInfo(pipeline::PayloadInfo(decrypted, pipeline::MediaType::kRtp));
     sink(payload);

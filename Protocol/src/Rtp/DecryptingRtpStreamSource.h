@@ -40,7 +40,8 @@ private:
     static bool IsSoleHolder(const std::shared_ptr<pipeline::Payload>& payload);
     // Passes on a new payload of the media and the decrypted info, the other fields the payload's.
     static void PassRebuilt(const std::shared_ptr<pipeline::Payload>& payload, memory::Buffer2&& media,
-                            const pipeline::rtp::RtpPayloadInfo& decrypted, const pipeline::MediaSinkHandler2<Flow>& sink);
+                            const pipeline::rtp::RtpPayloadInfo& decrypted,
+                            const pipeline::MediaSinkHandler2<Flow>& sink);
 
     const std::shared_ptr<RtpPayloadCryptographerFactory> cryptographerFactory_;
     const std::shared_ptr<RtpRolloverCounter> rolloverCounter_;

@@ -235,8 +235,7 @@ bool RtpBufferToPipelinePayloadConverter::TryConvert(
 bool RtpBufferToPipelinePayloadConverter::TryGetMediaTypes(
     uint8_t payloadType, const MediaValueTypeAndSdpRtpMapAttribute* declared,
     const std::shared_ptr<const protocol::crypto::IDtlsContextRetriever>& dtlsContextRetriever,
-    const system::IPrintable* source, pipeline::MediaProtocol* mediaProtocol,
-    pipeline::MediaType* mediaType) const {
+    const system::IPrintable* source, pipeline::MediaProtocol* mediaProtocol, pipeline::MediaType* mediaType) const {
     if (declared == nullptr || !declared->SdpRtpMapAttribute) {
         TAVRIN_DROP_INPUT(unknownPayloadTypeDrops)
             << "Received an RTP Packet from [" << SourceOf{source} << "] with a Payload Type ["

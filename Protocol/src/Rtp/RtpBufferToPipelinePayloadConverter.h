@@ -80,8 +80,7 @@ private:
     bool TryBuildFramed(memory::Buffer2&& buffer, const parsing::RtpHeader& header,
                         const MediaValueTypeAndSdpRtpMapAttribute* declared,
                         const std::shared_ptr<const protocol::crypto::IDtlsContextRetriever>& dtlsContextRetriever,
-                        const system::IPrintable* source,
-                        std::shared_ptr<pipeline::Payload>* payload) const;
+                        const system::IPrintable* source, std::shared_ptr<pipeline::Payload>* payload) const;
     // The same into an extension of the caller's, made only for a header that has one (null otherwise).
     bool TryBuildFramed(memory::Buffer2&& buffer, const parsing::RtpHeader& header,
                         const MediaValueTypeAndSdpRtpMapAttribute* declared,
@@ -90,18 +89,16 @@ private:
                         std::shared_ptr<pipeline::Payload>* payload) const;
     bool TryConvert(parsing::RtpMessage& message, const PayloadTypeToMediaValueTypeAndRtpMap& payloadTypes,
                     const std::shared_ptr<const protocol::crypto::IDtlsContextRetriever>& dtlsContextRetriever,
-                    const system::IPrintable* source,
-                    std::shared_ptr<pipeline::Payload>* payload) const;
+                    const system::IPrintable* source, std::shared_ptr<pipeline::Payload>* payload) const;
     bool TryConvert(parsing::RtpMessage& message, const MediaValueTypeAndSdpRtpMapAttribute* declared,
                     const std::shared_ptr<const protocol::crypto::IDtlsContextRetriever>& dtlsContextRetriever,
-                    const system::IPrintable* source,
-                    std::shared_ptr<pipeline::Payload>* payload) const;
+                    const system::IPrintable* source, std::shared_ptr<pipeline::Payload>* payload) const;
     // The declared protocol and RTP or SRTP; false, counted and logged, for a type not declared
     // with an rtpmap.
     bool TryGetMediaTypes(uint8_t payloadType, const MediaValueTypeAndSdpRtpMapAttribute* declared,
                           const std::shared_ptr<const protocol::crypto::IDtlsContextRetriever>& dtlsContextRetriever,
-                          const system::IPrintable* source,
-                          pipeline::MediaProtocol* mediaProtocol, pipeline::MediaType* mediaType) const;
+                          const system::IPrintable* source, pipeline::MediaProtocol* mediaProtocol,
+                          pipeline::MediaType* mediaType) const;
 
     const std::shared_ptr<const parsing::RtpHeaderReader> headerReader_;
     const std::shared_ptr<const parsing::RtpMessageReader> messageReader_;

@@ -154,8 +154,8 @@ void RtpMessageHandler::HandleMessage(memory::Buffer2&& buffer,
     }
 
     std::shared_ptr<pipeline::Payload> payload;
-    if (!converter_->TryBuildMessage(std::move(buffer), header, declared->second, readingRetriever_,
-                                     addressPair.get(), &payload)) {
+    if (!converter_->TryBuildMessage(std::move(buffer), header, declared->second, readingRetriever_, addressPair.get(),
+                                     &payload)) {
         return;
     }
 

@@ -39,7 +39,7 @@ public:
     Buffer2 CreateShallowCopy() const;
 
     // Shares the size bytes at offset of source (cut at its end), replacing what this buffer held in
-    // place: a slot already holding the same block keeps its share of it. Source is another buffer.
+    // place: a slot already holding the same block keeps its share of it. Source may be this buffer.
     // Inline for a slice inside the first fragment, the usual case.
     void AssignSlice(const Buffer2& source, size_t offset, size_t size) {
         const BufferFragment& first = source.fragments_[0];

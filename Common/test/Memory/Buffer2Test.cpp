@@ -351,6 +351,59 @@ TEST(Buffer2Test, AssignedSliceMatchesTheBufferOfTheSameView) {
     }
 }
 
+// A buffer narrowed to a slice of itself holds what a buffer of the same view held before, in the
+// same blocks, and keeps one share of each block it still holds.
+TEST(Buffer2Test, SliceOfItselfMatchesTheBufferOfTheSameView) {
+    auto factory = MakeFactory();
+    struct Case {
+        const char* name;
+        size_t offset;
+        size_t size;
+        std::vector<uint64_t> fragmentSizes;
+    };
+    const std::vector<Case> cases = {
+        {"inside the first fragment", 2, 5, {5}},
+        {"the first fragment's tail", 4, 6, {6}},
+        {"a later fragment whole", 10, 20, {20}},
+        {"across two boundaries", 8, 24, {2, 20, 2}},
+        {"cut at the end", 33, 10, {2}},
+        {"empty", 4, 0, {}},
+        {"past the end", 40, 3, {}},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        Buffer2 buffer = MakeFragmented(factory, {Iota(10), Iota(20, 100), Iota(5, 200)}, /*offset=*/3);
+        const Buffer2 before = buffer.CreateShallowCopy();
+        const size_t expectedSize =
+            each.offset >= before.GetTotalSize() ? 0 : std::min(each.size, before.GetTotalSize() - each.offset);
+        const Buffer2 made = expectedSize != 0 ? Buffer2(ConstView(before, each.offset, expectedSize)) : Buffer2();
+        buffer.AssignSlice(buffer, each.offset, each.size);
+        EXPECT_EQ(FragmentSizes(buffer), each.fragmentSizes);
+        ASSERT_EQ(buffer.GetTotalSize(), expectedSize);
+        EXPECT_EQ(ReadAll(ConstView(buffer)), ReadAll(ConstView(made)));
+        for (size_t index = 0; index < made.GetNumberOfFragments(); ++index) {
+            EXPECT_EQ(buffer.GetFragment(index).data, made.GetFragment(index).data);
+            EXPECT_EQ(buffer.GetFragment(index).offset, made.GetFragment(index).offset);
+        }
+        for (size_t index = each.fragmentSizes.size(); index < Buffer2::kMaxNumberOfFragments; ++index) {
+            const BufferFragment& slot = buffer.GetFragment(index);
+            EXPECT_TRUE(slot.data == nullptr && slot.capacity == 0 && slot.size == 0 && slot.offset == 0);
+        }
+        // Held by `before`, `made` and, where the slice keeps it, `buffer`: never twice by one buffer.
+        for (size_t index = 0; index < before.GetNumberOfFragments(); ++index) {
+            const auto& block = before.GetFragment(index).data;
+            long held = 1;
+            const Buffer2* const holders[] = {&buffer, &made};
+            for (const Buffer2* holder : holders) {
+                for (size_t slot = 0; slot < holder->GetNumberOfFragments(); ++slot) {
+                    held += holder->GetFragment(slot).data == block ? 1 : 0;
+                }
+            }
+            EXPECT_EQ(block.use_count(), held) << "block " << index;
+        }
+    }
+}
+
 // Reassigning a slice of the block a buffer holds moves its range and keeps one share of the block.
 TEST(Buffer2Test, AssignedSliceOfTheSameBlockKeepsOneShare) {
     auto factory = MakeFactory();

@@ -75,40 +75,54 @@ void DecryptingRtpStreamSource::ApplyFilter(Flow payload, const pipeline::MediaS
     const size_t encryptedOffset = info.headerSize + info.extensionHeaderSize;
     const size_t encryptedLength = size - overhead;
     const parsing::RtpSsrc ssrc(static_cast<uint32_t>(payload->GetPayloadIdentifier().GetValue()));
-    memory::Buffer2 media;
-    const bool soleHolder = IsSoleHolder(payload);
-    if (soleHolder) {
-        // No one else sees these bytes: decrypted where they lie, the extension and the plain text
-        // that follows it are the media, in the datagram's own block.
-        cryptographer_->DecryptPacketInPlace(memory::Buffer2View<uint8_t*>(data, encryptedOffset, encryptedLength),
-                                             ssrc, index, memory::Buffer2View<const uint8_t*>(key),
-                                             memory::Buffer2View<const uint8_t*>(salt));
-        const memory::BufferFragment& fragment = data.GetFragment(0);
-        media = memory::Buffer2(memory::BufferFragment(fragment.data, fragment.capacity,
-                                                       info.extensionHeaderSize + encryptedLength,
-                                                       fragment.offset + info.headerSize));
-    } else {
-        memory::Buffer2 plain = cryptographer_->DecryptPacket(
-            memory::Buffer2View<const uint8_t*>(data, encryptedOffset, encryptedLength), ssrc, index,
-            memory::Buffer2View<const uint8_t*>(key), memory::Buffer2View<const uint8_t*>(salt));
-        media = info.extensionHeaderSize == 0
-                    ? std::move(plain)
-                    : bufferFactory_->CreateBuffer2(memory::Buffer2(memory::Buffer2View<const uint8_t*>(
-                                                        data, info.headerSize, info.extensionHeaderSize)),
-                                                    std::move(plain));
-    }
-
     pipeline::rtp::RtpPayloadInfo decrypted = info;
     decrypted.headerSize = 0;
     decrypted.footerSize = 0;
-    if (soleHolder && pipeline::PayloadRewriter::CanRewrite(payload)) {
-        pipeline::PayloadRewriter(payload)
-            .WithMediaData(std::move(media))
-            .WithMediaType(pipeline::MediaType::kRtp)
-            .WithPayloadInfo(pipeline::PayloadInfo(decrypted, pipeline::MediaType::kRtp));
-        sink(payload);
+    if (!IsSoleHolder(payload)) {
+        memory::Buffer2 plain = cryptographer_->DecryptPacket(
+            memory::Buffer2View<const uint8_t*>(data, encryptedOffset, encryptedLength), ssrc, index,
+            memory::Buffer2View<const uint8_t*>(key), memory::Buffer2View<const uint8_t*>(salt));
+        PassRebuilt(payload,
+                    info.extensionHeaderSize == 0
+                        ? std::move(plain)
+                        : bufferFactory_->CreateBuffer2(memory::Buffer2(memory::Buffer2View<const uint8_t*>(
+                                                            data, info.headerSize, info.extensionHeaderSize)),
+                                                        std::move(plain)),
+                    decrypted, sink);
         return;
     }
+    // No one else sees these bytes: decrypted where they lie, the extension and the plain text that
+    // follows it are the media, in the datagram's own block.
+    cryptographer_->DecryptPacketInPlace(memory::Buffer2View<uint8_t*>(data, encryptedOffset, encryptedLength), ssrc,
+                                         index, memory::Buffer2View<const uint8_t*>(key),
+                                         memory::Buffer2View<const uint8_t*>(salt));
+    const size_t mediaLength = info.extensionHeaderSize + encryptedLength;
+    const memory::BufferFragment& fragment = data.GetFragment(0);
+    if (!pipeline::PayloadRewriter::CanRewrite(payload)) {
+        PassRebuilt(payload,
+                    memory::Buffer2(memory::BufferFragment(fragment.data, fragment.capacity, mediaLength,
+                                                           fragment.offset + info.headerSize)),
+                    decrypted, sink);
+        return;
+    }
+    pipeline::PayloadRewriter rewriter(payload);
+    if (mediaLength == 0) {
+        // Empty media keeps a slot of its own in the block, as a rebuilt payload's does.
+        rewriter.WithMediaData(memory::Buffer2(
+            memory::BufferFragment(fragment.data, fragment.capacity, 0, fragment.offset + info.headerSize)));
+    } else {
+        // The payload itself shrinks to its media: the block stays where it is, its count untouched.
+        memory::Buffer2& own = rewriter.GetMediaData();
+        own.AssignSlice(own, info.headerSize, mediaLength);
+    }
+    rewriter.WithMediaType(pipeline::MediaType::kRtp)
+        .WithPayloadInfo(pipeline::PayloadInfo(decrypted, pipeline::MediaType::kRtp));
+    sink(payload);
+}
+
+void DecryptingRtpStreamSource::PassRebuilt(const std::shared_ptr<pipeline::Payload>& payload, memory::Buffer2&& media,
+                                            const pipeline::rtp::RtpPayloadInfo& decrypted,
+                                            const pipeline::MediaSinkHandler2<Flow>& sink) {
     pipeline::PayloadBuilder builder;
     builder.WithPayload(payload, std::move(media))
         .WithMediaType(pipeline::MediaType::kRtp)

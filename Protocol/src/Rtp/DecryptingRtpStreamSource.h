@@ -38,6 +38,10 @@ public:
 private:
     // Whether the payload and its one block are held by the road alone, so its bytes may be rewritten.
     static bool IsSoleHolder(const std::shared_ptr<pipeline::Payload>& payload);
+    // Passes on a new payload of the media and the decrypted info, the other fields the payload's.
+    static void PassRebuilt(const std::shared_ptr<pipeline::Payload>& payload, memory::Buffer2&& media,
+                            const pipeline::rtp::RtpPayloadInfo& decrypted,
+                            const pipeline::MediaSinkHandler2<Flow>& sink);
 
     const std::shared_ptr<RtpPayloadCryptographerFactory> cryptographerFactory_;
     const std::shared_ptr<RtpRolloverCounter> rolloverCounter_;

@@ -35,9 +35,10 @@ void NewFrameIdentifyingFilter::ApplyFilter(Flow payload, const pipeline::MediaS
                                        << headerSize << "] bytes of header on the packet");
         return;
     }
-    if (const auto source = messageSource_.lock()) {
-        const uint64_t rtpTimeStamp = payload->GetRtpTimeStamp();
-        if (!lastRtpTimeStamp_ || rtpTimeStamp > *lastRtpTimeStamp_) {
+    // The source is locked only for a packet that starts a frame.
+    const uint64_t rtpTimeStamp = payload->GetRtpTimeStamp();
+    if (!lastRtpTimeStamp_ || rtpTimeStamp > *lastRtpTimeStamp_) {
+        if (const auto source = messageSource_.lock()) {
             NewFrame frame;
             frame.MediaSsrc = static_cast<uint32_t>(payload->GetPayloadIdentifier().GetValue());
             frame.PacketIdentifier = payload->GetSequenceNumber();

@@ -3,8 +3,8 @@
 #include "Common/System/Checks.h"
 #include "Pipeline/PayloadBuilder.h"
 #include "Pipeline/PayloadRewriter.h"
+#include "Rtp/RoundToUnsigned.h"
 
-#include <cmath>
 #include <limits>
 
 namespace tavrin {
@@ -24,12 +24,12 @@ void PayloadTimeStampFromRtpTimeStampFilter::Print(std::ostream* stream) const {
 void PayloadTimeStampFromRtpTimeStampFilter::ApplyFilter(
     const std::shared_ptr<pipeline::Payload>& payload,
     const pipeline::MediaSinkHandler2<const std::shared_ptr<pipeline::Payload>&>& sink) {
-    const double microseconds =
-        std::round(static_cast<double>(payload->GetRtpTimeStamp()) * 1000000.0 / static_cast<double>(clockRate_));
+    const uint64_t microseconds =
+        RoundToUnsigned(static_cast<double>(payload->GetRtpTimeStamp()) * 1000000.0 / static_cast<double>(clockRate_));
     // Media time is signed 64-bit: a result beyond it is held at its largest value, never wrapped.
-    constexpr double kLimit = 9223372036854775807.0;
-    const int64_t value =
-        microseconds >= kLimit ? std::numeric_limits<int64_t>::max() : static_cast<int64_t>(microseconds);
+    const int64_t value = microseconds > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())
+                              ? std::numeric_limits<int64_t>::max()
+                              : static_cast<int64_t>(microseconds);
     if (pipeline::PayloadRewriter::CanRewrite(payload)) {
         pipeline::PayloadRewriter(payload).WithTimeStamp(pipeline::Payload::TimeStamp(value));
         sink(payload);

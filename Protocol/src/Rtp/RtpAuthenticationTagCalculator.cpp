@@ -14,6 +14,13 @@ RtpAuthenticationTagCalculator::RtpAuthenticationTagCalculator(
 void RtpAuthenticationTagCalculator::CalculateAuthenticationTag(
     const memory::Buffer2View<const uint8_t*>& authenticatedPortion, const memory::Buffer2View<const uint8_t*>& key,
     const std::shared_ptr<const RtpRolloverCounter>& rolloverCounter, short offset, uint8_t* output) const {
+    CalculateAuthenticationTag(authenticatedPortion, key,
+                               rolloverCounter->GetRolloverCount() + static_cast<uint32_t>(offset), output);
+}
+
+void RtpAuthenticationTagCalculator::CalculateAuthenticationTag(
+    const memory::Buffer2View<const uint8_t*>& authenticatedPortion, const memory::Buffer2View<const uint8_t*>& key,
+    uint32_t rolloverCount, uint8_t* output) const {
     memory::Buffer2ViewAccessor::VisitContiguous(bufferFactory_, key, [this](const uint8_t* bytes, size_t length) {
         hmacCalculator_->StartHmac(reinterpret_cast<const char*>(bytes), length);
     });
@@ -25,7 +32,6 @@ void RtpAuthenticationTagCalculator::CalculateAuthenticationTag(
         }
         fragments = fragments.GetNext();
     }
-    const uint32_t rolloverCount = rolloverCounter->GetRolloverCount() + static_cast<uint32_t>(offset);
     const uint8_t rolloverCountBytes[4] = {
         static_cast<uint8_t>(rolloverCount >> 24), static_cast<uint8_t>(rolloverCount >> 16),
         static_cast<uint8_t>(rolloverCount >> 8), static_cast<uint8_t>(rolloverCount)};

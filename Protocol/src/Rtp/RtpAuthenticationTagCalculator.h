@@ -30,6 +30,10 @@ public:
                                     const memory::Buffer2View<const uint8_t*>& key,
                                     const std::shared_ptr<const RtpRolloverCounter>& rolloverCounter, short offset,
                                     uint8_t* output) const;
+    // The same with the ROC fed given.
+    void CalculateAuthenticationTag(const memory::Buffer2View<const uint8_t*>& authenticatedPortion,
+                                    const memory::Buffer2View<const uint8_t*>& key, uint32_t rolloverCount,
+                                    uint8_t* output) const;
 
 private:
     const std::shared_ptr<tavrin::crypto::IHmacCalculator> hmacCalculator_;

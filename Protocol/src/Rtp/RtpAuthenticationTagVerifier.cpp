@@ -50,7 +50,7 @@ bool RtpAuthenticationTagVerifier::AuthenticatePacket(uint16_t sequenceNumber, c
     tagCalculator_->CalculateAuthenticationTag(
         packet.Slice(0, portionLength),
         ConstView(keychain.GetCryptoKeyWithSequenceNumber(RtpKeychain::Label::SrtpMessageAuthentication, index)),
-        rolloverCounter_, offset, computed);
+        rolloverCounter_->GetRolloverCount() + static_cast<uint32_t>(offset), computed);
     uint8_t received[RtpAuthenticationTagCalculator::kOutputLength];
     memory::Buffer2ViewAccessor::ReadBytes(packet, received, portionLength, tagLength);
     if (CRYPTO_memcmp(computed, received, tagLength) != 0) {

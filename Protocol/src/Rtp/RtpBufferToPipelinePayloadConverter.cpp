@@ -25,7 +25,7 @@ std::ostream& operator<<(std::ostream& stream, const HexOf& hex) {
 
 // The datagram's origin; "N/A" for none.
 struct SourceOf {
-    const std::shared_ptr<const system::IPrintable>& source;
+    const system::IPrintable* source;
 };
 
 std::ostream& operator<<(std::ostream& stream, const SourceOf& printed) {
@@ -60,7 +60,7 @@ bool RtpBufferToPipelinePayloadConverter::TryReadRtpHeader(const std::shared_ptr
     parsing::RtpHeader read;
     if (!headerReader_->TryRead(memory::Buffer2View<const uint8_t*>(whole), &read)) {
         // The readers count the drops; these lines name the source.
-        TAVRIN_DROP_DETAIL() << "Unable to read Rtp Header from [" << SourceOf{source}
+        TAVRIN_DROP_DETAIL() << "Unable to read Rtp Header from [" << SourceOf{source.get()}
                              << "]. Potentially this isn't a rtp message: " << *buffer;
         return false;
     }
@@ -72,7 +72,7 @@ bool RtpBufferToPipelinePayloadConverter::TryReadRtpHeader(const memory::Buffer2
                                                            const std::shared_ptr<const system::IPrintable>& source,
                                                            std::shared_ptr<parsing::RtpHeader>* header) const {
     parsing::RtpHeader read;
-    if (!TryReadRtpHeader(view, source, &read)) {
+    if (!TryReadRtpHeader(view, source.get(), &read)) {
         return false;
     }
     *header = std::make_shared<parsing::RtpHeader>(read);
@@ -80,7 +80,7 @@ bool RtpBufferToPipelinePayloadConverter::TryReadRtpHeader(const memory::Buffer2
 }
 
 bool RtpBufferToPipelinePayloadConverter::TryReadRtpHeader(const memory::Buffer2View<const uint8_t*>& view,
-                                                           const std::shared_ptr<const system::IPrintable>& source,
+                                                           const system::IPrintable* source,
                                                            parsing::RtpHeader* header) const {
     if (!headerReader_->TryRead(view, header)) {
         TAVRIN_DROP_DETAIL() << "Unable to read Rtp Header from [" << SourceOf{source}
@@ -97,11 +97,11 @@ bool RtpBufferToPipelinePayloadConverter::TryBuildMessage(
     const std::shared_ptr<const system::IPrintable>& source, std::shared_ptr<pipeline::Payload>* payload) const {
     parsing::RtpMessage message;
     if (!messageReader_->TryBuildMessage(buffer->AsBuffer2(bufferFactory_, true), dtlsContextRetriever, 0, &message)) {
-        TAVRIN_DROP_DETAIL() << "Unable to read Rtp Message from [" << SourceOf{source}
+        TAVRIN_DROP_DETAIL() << "Unable to read Rtp Message from [" << SourceOf{source.get()}
                              << "]. Potentially this isn't a rtp message: " << *buffer;
         return false;
     }
-    return TryConvert(message, payloadTypes, dtlsContextRetriever, source, payload);
+    return TryConvert(message, payloadTypes, dtlsContextRetriever, source.get(), payload);
 }
 
 bool RtpBufferToPipelinePayloadConverter::TryBuildMessage(
@@ -113,12 +113,12 @@ bool RtpBufferToPipelinePayloadConverter::TryBuildMessage(
     parsing::RtpMessage message;
     if (!messageReader_->TryBuildMessage(std::move(buffer), dtlsContextRetriever, 0, &message)) {
         // The reader leaves the buffer in place when it fails.
-        TAVRIN_DROP_DETAIL() << "Unable to read Rtp Message from [" << SourceOf{source}
+        TAVRIN_DROP_DETAIL() << "Unable to read Rtp Message from [" << SourceOf{source.get()}
                              << "]. Potentially this isn't a rtp message: "
                              << HexOf{memory::Buffer2View<const uint8_t*>(buffer)};
         return false;
     }
-    return TryConvert(message, payloadTypes, dtlsContextRetriever, source, payload);
+    return TryConvert(message, payloadTypes, dtlsContextRetriever, source.get(), payload);
 }
 
 bool RtpBufferToPipelinePayloadConverter::TryBuildMessage(
@@ -128,26 +128,37 @@ bool RtpBufferToPipelinePayloadConverter::TryBuildMessage(
     const std::shared_ptr<const system::IPrintable>& source, std::shared_ptr<pipeline::Payload>* payload) const {
     const auto found = payloadTypes.find(header.GetPayloadType());
     return TryBuildFramed(std::move(buffer), header, found == payloadTypes.end() ? nullptr : &found->second,
-                          dtlsContextRetriever, source, payload);
+                          dtlsContextRetriever, source.get(), payload);
 }
 
 bool RtpBufferToPipelinePayloadConverter::TryBuildMessage(
     memory::Buffer2&& buffer, const parsing::RtpHeader& header, const MediaValueTypeAndSdpRtpMapAttribute& declared,
     const std::shared_ptr<const protocol::crypto::IDtlsContextRetriever>& dtlsContextRetriever,
-    const std::shared_ptr<const system::IPrintable>& source, std::shared_ptr<pipeline::Payload>* payload) const {
+    const system::IPrintable* source, std::shared_ptr<pipeline::Payload>* payload) const {
     return TryBuildFramed(std::move(buffer), header, &declared, dtlsContextRetriever, source, payload);
 }
 
 bool RtpBufferToPipelinePayloadConverter::TryBuildFramed(
     memory::Buffer2&& buffer, const parsing::RtpHeader& header, const MediaValueTypeAndSdpRtpMapAttribute* declared,
     const std::shared_ptr<const protocol::crypto::IDtlsContextRetriever>& dtlsContextRetriever,
-    const std::shared_ptr<const system::IPrintable>& source, std::shared_ptr<pipeline::Payload>* payload) const {
+    const system::IPrintable* source, std::shared_ptr<pipeline::Payload>* payload) const {
+    if (!header.HasExtension()) {
+        return TryBuildFramed(std::move(buffer), header, declared, dtlsContextRetriever, source, nullptr, payload);
+    }
+    parsing::RtpHeaderExtension extension;
+    return TryBuildFramed(std::move(buffer), header, declared, dtlsContextRetriever, source, &extension, payload);
+}
+
+bool RtpBufferToPipelinePayloadConverter::TryBuildFramed(
+    memory::Buffer2&& buffer, const parsing::RtpHeader& header, const MediaValueTypeAndSdpRtpMapAttribute* declared,
+    const std::shared_ptr<const protocol::crypto::IDtlsContextRetriever>& dtlsContextRetriever,
+    const system::IPrintable* source, parsing::RtpHeaderExtension* extension,
+    std::shared_ptr<pipeline::Payload>* payload) const {
     // Framed in place: the datagram is never cut into the parts of a message.
     parsing::RtpMessageReader::Layout layout;
-    parsing::RtpHeaderExtension extension;
     {
         const memory::Buffer2View<const uint8_t*> whole(buffer);
-        if (!messageReader_->TryReadLayout(whole, header, dtlsContextRetriever, 0, &extension, &layout, false)) {
+        if (!messageReader_->TryReadLayout(whole, header, dtlsContextRetriever, 0, extension, &layout, false)) {
             TAVRIN_DROP_DETAIL() << "Unable to read Rtp Message from [" << SourceOf{source}
                                  << "]. Potentially this isn't a rtp message: " << HexOf{whole};
             return false;
@@ -159,7 +170,7 @@ bool RtpBufferToPipelinePayloadConverter::TryBuildFramed(
                           &mediaType)) {
         return false;
     }
-    if (converter_->TryConvertFramed(header, layout, layout.hasExtension ? &extension : nullptr, std::move(buffer),
+    if (converter_->TryConvertFramed(header, layout, layout.hasExtension ? extension : nullptr, std::move(buffer),
                                      mediaType, mediaProtocol, payload)) {
         return true;
     }
@@ -188,14 +199,14 @@ bool RtpBufferToPipelinePayloadConverter::TryBuildMessage(
     const std::shared_ptr<const protocol::crypto::IDtlsContextRetriever>& dtlsContextRetriever,
     const std::shared_ptr<const system::IPrintable>& source, std::shared_ptr<pipeline::Payload>* payload) const {
     parsing::RtpHeader header;
-    return TryReadRtpHeader(memory::Buffer2View<const uint8_t*>(buffer), source, &header) &&
+    return TryReadRtpHeader(memory::Buffer2View<const uint8_t*>(buffer), source.get(), &header) &&
            TryBuildMessage(std::move(buffer), header, payloadTypes, dtlsContextRetriever, source, payload);
 }
 
 bool RtpBufferToPipelinePayloadConverter::TryConvert(
     parsing::RtpMessage& message, const PayloadTypeToMediaValueTypeAndRtpMap& payloadTypes,
     const std::shared_ptr<const protocol::crypto::IDtlsContextRetriever>& dtlsContextRetriever,
-    const std::shared_ptr<const system::IPrintable>& source, std::shared_ptr<pipeline::Payload>* payload) const {
+    const system::IPrintable* source, std::shared_ptr<pipeline::Payload>* payload) const {
     const auto found = payloadTypes.find(message.header.GetPayloadType());
     return TryConvert(message, found == payloadTypes.end() ? nullptr : &found->second, dtlsContextRetriever, source,
                       payload);
@@ -204,7 +215,7 @@ bool RtpBufferToPipelinePayloadConverter::TryConvert(
 bool RtpBufferToPipelinePayloadConverter::TryConvert(
     parsing::RtpMessage& message, const MediaValueTypeAndSdpRtpMapAttribute* declared,
     const std::shared_ptr<const protocol::crypto::IDtlsContextRetriever>& dtlsContextRetriever,
-    const std::shared_ptr<const system::IPrintable>& source, std::shared_ptr<pipeline::Payload>* payload) const {
+    const system::IPrintable* source, std::shared_ptr<pipeline::Payload>* payload) const {
     pipeline::MediaProtocol mediaProtocol = pipeline::MediaProtocol::kUndefined;
     pipeline::MediaType mediaType = pipeline::MediaType::kUndefined;
     if (!TryGetMediaTypes(message.header.GetPayloadType(), declared, dtlsContextRetriever, source, &mediaProtocol,
@@ -224,8 +235,7 @@ bool RtpBufferToPipelinePayloadConverter::TryConvert(
 bool RtpBufferToPipelinePayloadConverter::TryGetMediaTypes(
     uint8_t payloadType, const MediaValueTypeAndSdpRtpMapAttribute* declared,
     const std::shared_ptr<const protocol::crypto::IDtlsContextRetriever>& dtlsContextRetriever,
-    const std::shared_ptr<const system::IPrintable>& source, pipeline::MediaProtocol* mediaProtocol,
-    pipeline::MediaType* mediaType) const {
+    const system::IPrintable* source, pipeline::MediaProtocol* mediaProtocol, pipeline::MediaType* mediaType) const {
     if (declared == nullptr || !declared->SdpRtpMapAttribute) {
         TAVRIN_DROP_INPUT(unknownPayloadTypeDrops)
             << "Received an RTP Packet from [" << SourceOf{source} << "] with a Payload Type ["

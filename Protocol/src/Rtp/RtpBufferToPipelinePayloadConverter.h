@@ -36,9 +36,9 @@ public:
     bool TryReadRtpHeader(const memory::Buffer2View<const uint8_t*>& view,
                           const std::shared_ptr<const system::IPrintable>& source,
                           std::shared_ptr<parsing::RtpHeader>* header) const;
-    // The same into a header of the caller's.
-    bool TryReadRtpHeader(const memory::Buffer2View<const uint8_t*>& view,
-                          const std::shared_ptr<const system::IPrintable>& source, parsing::RtpHeader* header) const;
+    // The same into a header of the caller's; the source, which may be null, is only printed.
+    bool TryReadRtpHeader(const memory::Buffer2View<const uint8_t*>& view, const system::IPrintable* source,
+                          parsing::RtpHeader* header) const;
 
     // The header argument is not consulted: the message reader reads the header from the bytes.
     bool TryBuildMessage(const std::shared_ptr<const memory::IBuffer>& buffer,
@@ -58,12 +58,12 @@ public:
                          const std::shared_ptr<const protocol::crypto::IDtlsContextRetriever>& dtlsContextRetriever,
                          const std::shared_ptr<const system::IPrintable>& source,
                          std::shared_ptr<pipeline::Payload>* payload) const;
-    // The same with the declaration of the header's payload type, looked up by the caller.
+    // The same with the declaration of the header's payload type, looked up by the caller; the
+    // source, which may be null, is only printed.
     bool TryBuildMessage(memory::Buffer2&& buffer, const parsing::RtpHeader& header,
                          const MediaValueTypeAndSdpRtpMapAttribute& declared,
                          const std::shared_ptr<const protocol::crypto::IDtlsContextRetriever>& dtlsContextRetriever,
-                         const std::shared_ptr<const system::IPrintable>& source,
-                         std::shared_ptr<pipeline::Payload>* payload) const;
+                         const system::IPrintable* source, std::shared_ptr<pipeline::Payload>* payload) const;
     // The header check, then the build.
     bool TryBuildMessage(const std::shared_ptr<const memory::IBuffer>& buffer,
                          const PayloadTypeToMediaValueTypeAndRtpMap& payloadTypes,
@@ -80,22 +80,25 @@ private:
     bool TryBuildFramed(memory::Buffer2&& buffer, const parsing::RtpHeader& header,
                         const MediaValueTypeAndSdpRtpMapAttribute* declared,
                         const std::shared_ptr<const protocol::crypto::IDtlsContextRetriever>& dtlsContextRetriever,
-                        const std::shared_ptr<const system::IPrintable>& source,
+                        const system::IPrintable* source, std::shared_ptr<pipeline::Payload>* payload) const;
+    // The same into an extension of the caller's, made only for a header that has one (null otherwise).
+    bool TryBuildFramed(memory::Buffer2&& buffer, const parsing::RtpHeader& header,
+                        const MediaValueTypeAndSdpRtpMapAttribute* declared,
+                        const std::shared_ptr<const protocol::crypto::IDtlsContextRetriever>& dtlsContextRetriever,
+                        const system::IPrintable* source, parsing::RtpHeaderExtension* extension,
                         std::shared_ptr<pipeline::Payload>* payload) const;
     bool TryConvert(parsing::RtpMessage& message, const PayloadTypeToMediaValueTypeAndRtpMap& payloadTypes,
                     const std::shared_ptr<const protocol::crypto::IDtlsContextRetriever>& dtlsContextRetriever,
-                    const std::shared_ptr<const system::IPrintable>& source,
-                    std::shared_ptr<pipeline::Payload>* payload) const;
+                    const system::IPrintable* source, std::shared_ptr<pipeline::Payload>* payload) const;
     bool TryConvert(parsing::RtpMessage& message, const MediaValueTypeAndSdpRtpMapAttribute* declared,
                     const std::shared_ptr<const protocol::crypto::IDtlsContextRetriever>& dtlsContextRetriever,
-                    const std::shared_ptr<const system::IPrintable>& source,
-                    std::shared_ptr<pipeline::Payload>* payload) const;
+                    const system::IPrintable* source, std::shared_ptr<pipeline::Payload>* payload) const;
     // The declared protocol and RTP or SRTP; false, counted and logged, for a type not declared
     // with an rtpmap.
     bool TryGetMediaTypes(uint8_t payloadType, const MediaValueTypeAndSdpRtpMapAttribute* declared,
                           const std::shared_ptr<const protocol::crypto::IDtlsContextRetriever>& dtlsContextRetriever,
-                          const std::shared_ptr<const system::IPrintable>& source,
-                          pipeline::MediaProtocol* mediaProtocol, pipeline::MediaType* mediaType) const;
+                          const system::IPrintable* source, pipeline::MediaProtocol* mediaProtocol,
+                          pipeline::MediaType* mediaType) const;
 
     const std::shared_ptr<const parsing::RtpHeaderReader> headerReader_;
     const std::shared_ptr<const parsing::RtpMessageReader> messageReader_;

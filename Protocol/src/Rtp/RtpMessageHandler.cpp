@@ -80,6 +80,7 @@ void RtpMessageHandler::SetDtlsContextRetriever(
     const std::shared_ptr<protocol::crypto::IDtlsContextRetriever>& retriever) {
     lastSource_ = {};
     dtlsContextRetriever_ = retriever;
+    readingRetriever_ = retriever;
 }
 
 std::unique_ptr<disposable::IDisposable> RtpMessageHandler::RegisterFirstValidPacket(
@@ -105,7 +106,7 @@ void RtpMessageHandler::HandleMessage(memory::Buffer2&& buffer,
         return;
     }
     parsing::RtpHeader header;
-    if (!converter_->TryReadRtpHeader(memory::Buffer2View<const uint8_t*>(buffer), addressPair, &header)) {
+    if (!converter_->TryReadRtpHeader(memory::Buffer2View<const uint8_t*>(buffer), addressPair.get(), &header)) {
         return;
     }
     const uint8_t payloadType = header.GetPayloadType();
@@ -153,7 +154,7 @@ void RtpMessageHandler::HandleMessage(memory::Buffer2&& buffer,
     }
 
     std::shared_ptr<pipeline::Payload> payload;
-    if (!converter_->TryBuildMessage(std::move(buffer), header, declared->second, dtlsContextRetriever_, addressPair,
+    if (!converter_->TryBuildMessage(std::move(buffer), header, declared->second, readingRetriever_, addressPair.get(),
                                      &payload)) {
         return;
     }
@@ -181,7 +182,7 @@ void RtpMessageHandler::HandleSourcePacket(
     RtpMessageSourceAndSdps* source, const std::shared_ptr<network::ISocketReaderWriter>& socket,
     const std::shared_ptr<network::SenderReceiverSocketAddressPair>& addressPair) {
     std::shared_ptr<pipeline::Payload> payload;
-    if (!converter_->TryBuildMessage(std::move(buffer), header, declared, dtlsContextRetriever_, addressPair,
+    if (!converter_->TryBuildMessage(std::move(buffer), header, declared, readingRetriever_, addressPair.get(),
                                      &payload)) {
         return;
     }

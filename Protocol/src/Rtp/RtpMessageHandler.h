@@ -108,6 +108,8 @@ private:
     threading::ThreadAsserter threadAsserter_;
     uint64_t receivedRtpPacketCount_ = 0;
     std::shared_ptr<protocol::crypto::IDtlsContextRetriever> dtlsContextRetriever_;
+    // The same retriever as the converter takes it: no converted copy is made per packet.
+    std::shared_ptr<const protocol::crypto::IDtlsContextRetriever> readingRetriever_;
     std::unordered_map<RtpMessageHandlerSourceKey, RtpMessageSourceAndSdps> messageSourcesAndSdps_;
     std::unordered_set<RtpMessageHandlerSourceKey> firstValidPacketSourceKeys_;
     PayloadTypeToMediaValueTypeAndRtpMap payloadTypeToMediaValueTypeAndRtpMap_;

@@ -1,8 +1,7 @@
 #include "Rtp/RtpStatisticsRecordFactory.h"
 
 #include "Common/System/Checks.h"
-
-#include <cmath>
+#include "Rtp/RoundToUnsigned.h"
 
 namespace tavrin {
 namespace protocol {
@@ -12,18 +11,6 @@ namespace {
 
 bool IsRtp(const pipeline::Payload& payload) {
     return payload.GetMediaType() == pipeline::MediaType::kRtp || payload.GetMediaType() == pipeline::MediaType::kSrtp;
-}
-
-// Rounded half away from zero and held within [0, 2^64 - 1].
-uint64_t RoundToUnsigned(double value) {
-    const double rounded = std::round(value);
-    if (!(rounded > 0)) {
-        return 0;
-    }
-    if (rounded >= 18446744073709551616.0) {
-        return UINT64_MAX;
-    }
-    return static_cast<uint64_t>(rounded);
 }
 
 }  // namespace
@@ -76,8 +63,9 @@ RtpStatisticsRecord RtpStatisticsRecordFactory::Next(const RtpStatisticsRecord& 
     const auto step =
         static_cast<int32_t>(static_cast<uint32_t>(scaledDifference - previous.interarrivalJitterScaled + 8u));
     record.interarrivalJitterScaled = previous.interarrivalJitterScaled + static_cast<uint32_t>(step >> 4);
-    const double jitterMicroseconds =
-        std::round(static_cast<double>(record.interarrivalJitterScaled >> 4) * 1000000.0 / clockRate_);
+    // At most 2^28 * 10^6, far inside both ranges.
+    const uint64_t jitterMicroseconds =
+        RoundToUnsigned(static_cast<double>(record.interarrivalJitterScaled >> 4) * 1000000.0 / clockRate_);
     record.interarrivalJitterMilliseconds = static_cast<int64_t>(jitterMicroseconds) / 1000;
     record.packetCount = previous.packetCount + 1;
     record.highestSequenceNumber = std::max(previous.highestSequenceNumber, sequenceNumber);

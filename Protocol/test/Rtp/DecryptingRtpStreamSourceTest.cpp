@@ -119,9 +119,15 @@ TEST_F(DecryptingRtpStreamSourceTest, LibsrtpPacketsComeOutAsTheirPayloadsAfterT
             pipeline::PayloadRewriter::HandOver(received);
         }
         const pipeline::Payload* const address = received.get();
+        const uint8_t* const block = received->GetBuffer2().GetFragment(0).data.get();
         const auto out = Apply(received);
         ASSERT_EQ(out.size(), 1u);
         EXPECT_EQ(out[0].get() == address, c.handedOver) << "sequence number " << c.sequenceNumber;
+        // Decrypted where it lies: the media is one fragment of the datagram's block (empty media
+        // too), shared only with the payload the stage did not rewrite.
+        ASSERT_EQ(out[0]->GetBuffer2().GetNumberOfFragments(), 1u);
+        EXPECT_EQ(out[0]->GetBuffer2().GetFragment(0).data.get(), block);
+        EXPECT_EQ(out[0]->GetBuffer2().GetFragment(0).data.use_count(), c.handedOver ? 1 : 2);
         EXPECT_EQ(rolloverCounter_->GetPacketIndex(), c.index);
         EXPECT_EQ(out[0]->GetMediaType(), pipeline::MediaType::kRtp);
         const auto& info = out[0]->GetPayloadInfo().GetRtpInfo();

@@ -108,6 +108,30 @@ TEST_F(RtpStatisticsTest, JitterIsRoundedInSixteenthsAndMilliseconds) {
     EXPECT_EQ(record->interarrivalJitterMilliseconds, 0);
 }
 
+// The arrival in clock units is rounded half away from zero and held inside 64 bits.
+TEST_F(RtpStatisticsTest, ArrivalIsRoundedToWholeClockUnits) {
+    const struct {
+        const char* name;
+        uint32_t clockRate;
+        int64_t arrivalMicroseconds;
+        uint64_t transit;
+    } cases[] = {
+        {"below half a unit", 2, 249999, 0},
+        {"half a unit", 2, 250000, 1},
+        {"just below one and a half", 2, 749999, 1},
+        {"one and a half", 2, 750000, 2},
+        {"a whole unit", 2, 500000, 1},
+        {"before the epoch", 90000, -1000000, 0},
+        {"past 2^52 units, all whole", 90000, 100000000000000000, 9000000000000000},
+        {"past 2^64 units", 4000000000u, INT64_MAX, UINT64_MAX},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RtpStatisticsRecordFactory factory(c.clockRate);
+        EXPECT_EQ(factory.InitialRecord(*Packet(1, 0, c.arrivalMicroseconds)).transit, c.transit);
+    }
+}
+
 TEST_F(RtpStatisticsTest, PayloadOctetsLeaveOutHeaderExtensionAndFooter) {
     EXPECT_EQ(Feed({Packet(1, 0, 0, 1200, 12, 8, 10)})->octetCount, 1170u);
     // A packet shorter than its header counts nothing instead of wrapping the count.

@@ -2,11 +2,13 @@
 
 #include "Protocol/Sdp/SdpAttributeLineValue.h"
 #include "Protocol/Sdp/SdpMediaLineValue.h"
+#include "Sdp/SdpLineKeys.h"
 #include "Sdp/SdpParseUtilities.h"
 #include "Sdp/SdpValueArena.h"
 
 #include <algorithm>
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <string_view>
 #include <typeinfo>
@@ -90,39 +92,24 @@ uint16_t KeyGroupOf(const ISdpLineValue& line) {
 
 // True when no two of the lines from `first` on share a key (either way round): a level holds no
 // two such lines. Only the lines that share a group with another have their keys hashed.
-// The key hashes of a level's lines with their indexes; held in place for most descriptions.
-using LineKeys = boost::container::small_vector<std::pair<std::size_t, std::size_t>, 128>;
-
-bool HasDistinctKeys(const ISdpHasLineValue::LineValues& lines, std::size_t first, LineKeys* keys) {
+bool HasDistinctKeys(const ISdpHasLineValue::LineValues& lines, std::size_t first, SdpLineKeys* keys) {
     boost::container::small_vector<uint16_t, 128> groups;
     groups.reserve(lines.size() - std::min(first, lines.size()));
-    std::array<uint32_t, kKeyGroups> inGroup{};
+    std::bitset<kKeyGroups> seen;
+    std::bitset<kKeyGroups> shared;
     for (std::size_t index = first; index < lines.size(); ++index) {
-        groups.push_back(KeyGroupOf(*lines[index]));
-        ++inGroup[groups.back()];
+        const uint16_t group = KeyGroupOf(*lines[index]);
+        groups.push_back(group);
+        if (seen[group]) {
+            shared[group] = true;
+        }
+        seen[group] = true;
     }
-    keys->clear();
+    keys->Reset(groups.size());
     for (std::size_t index = first; index < lines.size(); ++index) {
-        if (inGroup[groups[index - first]] > 1) {
-            keys->emplace_back(lines[index]->KeyHash(), index);
+        if (shared[groups[index - first]] && !keys->TryAdd(lines, index)) {
+            return false;
         }
-    }
-    std::sort(keys->begin(), keys->end());
-    for (std::size_t start = 0; start < keys->size();) {
-        std::size_t end = start + 1;
-        while (end < keys->size() && (*keys)[end].first == (*keys)[start].first) {
-            ++end;
-        }
-        for (std::size_t a = start; a < end; ++a) {
-            for (std::size_t b = a + 1; b < end; ++b) {
-                const ISdpLineValue& first = *lines[(*keys)[a].second];
-                const ISdpLineValue& second = *lines[(*keys)[b].second];
-                if (first.KeyEquals(second) || second.KeyEquals(first)) {
-                    return false;
-                }
-            }
-        }
-        start = end;
     }
     return true;
 }
@@ -211,8 +198,7 @@ bool SdpReader::TryRead(std::string_view text, std::shared_ptr<Sdp>* sdp) const 
     // The builders' rules, checked on the lists: each line may stand at its level and a level holds
     // no two lines of one key. A description that breaks one goes through the builders, which name
     // the line.
-    LineKeys keys;
-    keys.reserve(*std::max_element(levelLines.begin(), levelLines.end()));
+    SdpLineKeys keys;
     bool valid = AllCanStand(sessionLines, 0, [](const ISdpLineValue& line) { return line.CanBeSessionLevel(); }) &&
                  HasDistinctKeys(sessionLines, 0, &keys);
     for (const SectionLines& section : sections) {

@@ -10,6 +10,7 @@
 #include <array>
 #include <bitset>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <typeinfo>
 #include <utility>
@@ -57,17 +58,31 @@ std::size_t ArenaFirstBytesFor(std::size_t textSize) {
     return std::min(kArenaMostFirstBytes, kArenaFixedBytes + kArenaBytesPerByte * textSize);
 }
 
-}  // namespace
-
-bool SdpReader::TryReadLine(std::string_view line, std::shared_ptr<ISdpLineValue>* value) const {
-    if (line.size() < 2 || line[1] != '=' || !IsLineType(line[0]) || SdpParseUtilities::HasLineBreakOrNul(line)) {
+// A line, known to hold no line break or NUL when `checked`, through its letter's codec.
+bool TryReadLineOf(const SdpLineValueCodecFactory& codecs, std::string_view line, bool checked,
+                   std::shared_ptr<ISdpLineValue>* value) {
+    if (line.size() < 2 || line[1] != '=' || !IsLineType(line[0]) ||
+        (!checked && SdpParseUtilities::HasLineBreakOrNul(line))) {
         // The line may hold key material (a=crypto, k=): only its letter and length are reported.
         TAVRIN_SDP_PARSE_REPORT() << "Unable to read a line of type [" << (line.empty() ? '?' : line[0])
                                   << "] and length [" << line.size() << "]";
         return false;
     }
     const auto type = static_cast<SdpLineValueType>(line[0]);
-    return lineCodecFactory_->GetReader(type).TryRead(type, line.substr(2), value);
+    return codecs.GetReader(type).TryRead(type, line.substr(2), value);
+}
+
+// A line cut at its line feed holds none; true when it holds no carriage return either but for the
+// last of its bytes, which the read takes off.
+bool HasNoInnerCarriageReturn(std::string_view line) {
+    const void* found = line.empty() ? nullptr : std::memchr(line.data(), '\r', line.size());
+    return found == nullptr || found == line.data() + line.size() - 1;
+}
+
+}  // namespace
+
+bool SdpReader::TryReadLine(std::string_view line, std::shared_ptr<ISdpLineValue>* value) const {
+    return TryReadLineOf(*lineCodecFactory_, line, false, value);
 }
 
 namespace {
@@ -134,8 +149,11 @@ bool SdpReader::TryRead(std::string_view text, std::shared_ptr<Sdp>* sdp) const 
     boost::container::small_vector<std::size_t, 8> levelLines(1, 0);
     boost::container::static_vector<std::string_view, kLinesHeldInPlace> heldLines;
     bool allLinesHeld = true;
+    // Whether every line's bytes are known to be fit for a line, as the same walk finds them.
+    bool linesChecked = text.empty() || std::memchr(text.data(), '\0', text.size()) == nullptr;
     for (std::string_view rest = text; !rest.empty();) {
         const std::string_view line = SdpParseUtilities::NextField(&rest, '\n');
+        linesChecked = linesChecked && HasNoInnerCarriageReturn(line);
         if (heldLines.size() < heldLines.capacity()) {
             heldLines.push_back(line);
         } else {
@@ -176,7 +194,7 @@ bool SdpReader::TryRead(std::string_view text, std::shared_ptr<Sdp>* sdp) const 
             continue;
         }
         std::shared_ptr<ISdpLineValue> value;
-        if (!TryReadLine(line, &value)) {
+        if (!TryReadLineOf(*lineCodecFactory_, line, linesChecked, &value)) {
             return false;
         }
         anyLine = true;

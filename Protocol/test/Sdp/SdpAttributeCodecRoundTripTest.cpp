@@ -488,8 +488,8 @@ TEST(SdpAttributeCodecRoundTripTest, RefusedLinesFailCleanly) {
     for (const auto& line : kRefusedLines) {
         SCOPED_TRACE(line);
         EXPECT_EQ(support.ReadLine(line), nullptr);
-        const auto sdp = support.Read("v=0\n" + line + "\n");
-        EXPECT_EQ(sdp, nullptr);
+        EXPECT_EQ(support.Read("v=0\n" + line + "\n"), nullptr);
+        EXPECT_EQ(support.Read("v=0\r\n" + line + "\r\ns=-\r\n"), nullptr);
     }
 }
 

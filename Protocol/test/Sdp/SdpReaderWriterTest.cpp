@@ -124,6 +124,25 @@ TEST_F(SdpReaderWriterTest, DescriptionsOfManyLinesReadLineByLine) {
     }
 }
 
+// A line ends in a line feed, a carriage return and line feed, or the end of the text; any other
+// carriage return, and any NUL, fails the read wherever it stands.
+TEST_F(SdpReaderWriterTest, LinesEndInLineFeedsWithOrWithoutCarriageReturns) {
+    using namespace std::string_literals;
+    const std::string read[] = {"v=0\ns=-", "v=0\r\ns=-\r", "v=0\r\n\r\ns=-\r\n", "v=0\ns=-\r\n\n", "\r\nv=0\r\n"};
+    for (const auto& text : read) {
+        SCOPED_TRACE(text);
+        const auto sdp = support_.Read(text);
+        ASSERT_NE(sdp, nullptr);
+        EXPECT_EQ(support_.Write(*sdp), std::string(text.find('s') == std::string::npos ? "v=0\n" : "v=0\ns=-\n"));
+    }
+    const std::string refused[] = {"v=0\r\ns=-\r\r",    "v=0\r\ns=\r-\r\n", "v=0\r\r\ns=-\r\n", "v=0\r\ns=-\0\r\n"s,
+                                   "v=0\r\ns=-\r\n\0"s, "\0v=0\ns=-\n"s,    "v=0\ns=-\n\r\r\n"};
+    for (const auto& text : refused) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(support_.Read(text), nullptr);
+    }
+}
+
 TEST_F(SdpReaderWriterTest, LinesTheBuildersRefuseFailTheRead) {
     const char* refused[] = {
         "v=0\nm=audio 9 RTP/AVP 0\nb=AS:100\nb=as:200\n",

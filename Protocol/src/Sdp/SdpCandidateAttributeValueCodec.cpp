@@ -84,7 +84,9 @@ bool SdpCandidateAttributeValueCodec::TryRead(SdpAttributeValueType /*type*/, st
         return false;
     }
     boost::optional<std::string> relatedAddress;
-    boost::optional<network::Port> relatedPort;
+    // The related port as a number and a flag, so that the optional handed on is made whole.
+    uint16_t relatedPort = 0;
+    bool hasRelatedPort = false;
     SdpCandidateAttributeValueContent::ExtensionList extensions;
     if (value.back() == ' ') {
         TAVRIN_SDP_PARSE_REPORT() << "Unable to read the extensions of candidate [" << value << "]";
@@ -104,14 +106,13 @@ bool SdpCandidateAttributeValueCodec::TryRead(SdpAttributeValueType /*type*/, st
         }
         if (name == "raddr" && hasValue && !relatedAddress) {
             relatedAddress = std::string(extensionValue);
-        } else if (name == "rport" && hasValue && !relatedPort) {
-            uint16_t related = 0;
-            if (!SdpParseUtilities::TryParseUnsigned(extensionValue, &related)) {
+        } else if (name == "rport" && hasValue && !hasRelatedPort) {
+            if (!SdpParseUtilities::TryParseUnsigned(extensionValue, &relatedPort)) {
                 TAVRIN_SDP_PARSE_REPORT() << "Unable to convert [related port] field string [" << extensionValue
                                           << "] to [boost::optional<network::Port>]";
                 return false;
             }
-            relatedPort = network::Port(related);
+            hasRelatedPort = true;
         } else {
             extensions.push_back(MakeSdpValue<SdpCandidateAttributeExtension>(
                 SdpCandidateAttributeExtension{std::string(name), std::string(extensionValue)}));
@@ -120,11 +121,11 @@ bool SdpCandidateAttributeValueCodec::TryRead(SdpAttributeValueType /*type*/, st
     const auto componentType = component == 1 || component == 2
                                    ? static_cast<SdpCandidateAttributeComponentIdType>(component)
                                    : SdpCandidateAttributeComponentIdType::kUnknown;
-    *result = MakeSdpValue<SdpCandidateAttributeValue>(
-        SdpCandidateAttributeValueContent(std::string(foundation), SdpCandidateComponentId(component, componentType),
-                                          transport, priority, std::string(address), network::Port(port),
-                                          SdpStringEnum<SdpCandidateAttributeCandidateType>::FromText(typeText),
-                                          std::move(relatedAddress), relatedPort, std::move(extensions)));
+    *result = MakeSdpValue<SdpCandidateAttributeValue>(SdpCandidateAttributeValueContent(
+        std::string(foundation), SdpCandidateComponentId(component, componentType), transport, priority,
+        std::string(address), network::Port(port),
+        SdpStringEnum<SdpCandidateAttributeCandidateType>::FromText(typeText), std::move(relatedAddress),
+        boost::make_optional(hasRelatedPort, network::Port(relatedPort)), std::move(extensions)));
     return true;
 }
 

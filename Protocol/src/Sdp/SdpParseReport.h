@@ -6,6 +6,12 @@
 #include <optional>
 #include <sstream>
 
+#if defined(__GNUC__)
+#define TAVRIN_SDP_COLD __attribute__((cold))
+#else
+#define TAVRIN_SDP_COLD
+#endif
+
 namespace tavrin {
 namespace protocol {
 namespace sdp {
@@ -16,7 +22,9 @@ namespace sdp {
 // Every report is counted under "sdp-refused"; only one that passes composes its message.
 class SdpParseReport {
 public:
-    SdpParseReport(system::DebugAssertSite& site, const char* file, int line);
+    // Cold: a report stands only on the path of a refusal, which the compiler then lays out apart
+    // from the code that reads what is accepted.
+    TAVRIN_SDP_COLD SdpParseReport(system::DebugAssertSite& site, const char* file, int line);
     SdpParseReport(const SdpParseReport&) = delete;
     SdpParseReport& operator=(const SdpParseReport&) = delete;
 

@@ -2,12 +2,15 @@
 
 #include "Protocol/Sdp/SdpAttributeLineValue.h"
 #include "Protocol/Sdp/SdpMediaLineValue.h"
+#include "Sdp/SdpLineKeys.h"
 #include "Sdp/SdpParseUtilities.h"
 #include "Sdp/SdpValueArena.h"
 
 #include <algorithm>
 #include <array>
+#include <bitset>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <typeinfo>
 #include <utility>
@@ -55,17 +58,31 @@ std::size_t ArenaFirstBytesFor(std::size_t textSize) {
     return std::min(kArenaMostFirstBytes, kArenaFixedBytes + kArenaBytesPerByte * textSize);
 }
 
-}  // namespace
-
-bool SdpReader::TryReadLine(std::string_view line, std::shared_ptr<ISdpLineValue>* value) const {
-    if (line.size() < 2 || line[1] != '=' || !IsLineType(line[0]) || SdpParseUtilities::HasLineBreakOrNul(line)) {
+// A line, known to hold no line break or NUL when `checked`, through its letter's codec.
+bool TryReadLineOf(const SdpLineValueCodecFactory& codecs, std::string_view line, bool checked,
+                   std::shared_ptr<ISdpLineValue>* value) {
+    if (line.size() < 2 || line[1] != '=' || !IsLineType(line[0]) ||
+        (!checked && SdpParseUtilities::HasLineBreakOrNul(line))) {
         // The line may hold key material (a=crypto, k=): only its letter and length are reported.
         TAVRIN_SDP_PARSE_REPORT() << "Unable to read a line of type [" << (line.empty() ? '?' : line[0])
                                   << "] and length [" << line.size() << "]";
         return false;
     }
     const auto type = static_cast<SdpLineValueType>(line[0]);
-    return lineCodecFactory_->GetReader(type).TryRead(type, line.substr(2), value);
+    return codecs.GetReader(type).TryRead(type, line.substr(2), value);
+}
+
+// A line cut at its line feed holds none; true when it holds no carriage return either but for the
+// last of its bytes, which the read takes off.
+bool HasNoInnerCarriageReturn(std::string_view line) {
+    const void* found = line.empty() ? nullptr : std::memchr(line.data(), '\r', line.size());
+    return found == nullptr || found == line.data() + line.size() - 1;
+}
+
+}  // namespace
+
+bool SdpReader::TryReadLine(std::string_view line, std::shared_ptr<ISdpLineValue>* value) const {
+    return TryReadLineOf(*lineCodecFactory_, line, false, value);
 }
 
 namespace {
@@ -90,39 +107,24 @@ uint16_t KeyGroupOf(const ISdpLineValue& line) {
 
 // True when no two of the lines from `first` on share a key (either way round): a level holds no
 // two such lines. Only the lines that share a group with another have their keys hashed.
-// The key hashes of a level's lines with their indexes; held in place for most descriptions.
-using LineKeys = boost::container::small_vector<std::pair<std::size_t, std::size_t>, 128>;
-
-bool HasDistinctKeys(const ISdpHasLineValue::LineValues& lines, std::size_t first, LineKeys* keys) {
+bool HasDistinctKeys(const ISdpHasLineValue::LineValues& lines, std::size_t first, SdpLineKeys* keys) {
     boost::container::small_vector<uint16_t, 128> groups;
     groups.reserve(lines.size() - std::min(first, lines.size()));
-    std::array<uint32_t, kKeyGroups> inGroup{};
+    std::bitset<kKeyGroups> seen;
+    std::bitset<kKeyGroups> shared;
     for (std::size_t index = first; index < lines.size(); ++index) {
-        groups.push_back(KeyGroupOf(*lines[index]));
-        ++inGroup[groups.back()];
+        const uint16_t group = KeyGroupOf(*lines[index]);
+        groups.push_back(group);
+        if (seen[group]) {
+            shared[group] = true;
+        }
+        seen[group] = true;
     }
-    keys->clear();
+    keys->Reset(groups.size());
     for (std::size_t index = first; index < lines.size(); ++index) {
-        if (inGroup[groups[index - first]] > 1) {
-            keys->emplace_back(lines[index]->KeyHash(), index);
+        if (shared[groups[index - first]] && !keys->TryAdd(lines, index)) {
+            return false;
         }
-    }
-    std::sort(keys->begin(), keys->end());
-    for (std::size_t start = 0; start < keys->size();) {
-        std::size_t end = start + 1;
-        while (end < keys->size() && (*keys)[end].first == (*keys)[start].first) {
-            ++end;
-        }
-        for (std::size_t a = start; a < end; ++a) {
-            for (std::size_t b = a + 1; b < end; ++b) {
-                const ISdpLineValue& first = *lines[(*keys)[a].second];
-                const ISdpLineValue& second = *lines[(*keys)[b].second];
-                if (first.KeyEquals(second) || second.KeyEquals(first)) {
-                    return false;
-                }
-            }
-        }
-        start = end;
     }
     return true;
 }
@@ -147,8 +149,11 @@ bool SdpReader::TryRead(std::string_view text, std::shared_ptr<Sdp>* sdp) const 
     boost::container::small_vector<std::size_t, 8> levelLines(1, 0);
     boost::container::static_vector<std::string_view, kLinesHeldInPlace> heldLines;
     bool allLinesHeld = true;
+    // Whether every line's bytes are known to be fit for a line, as the same walk finds them.
+    bool linesChecked = text.empty() || std::memchr(text.data(), '\0', text.size()) == nullptr;
     for (std::string_view rest = text; !rest.empty();) {
         const std::string_view line = SdpParseUtilities::NextField(&rest, '\n');
+        linesChecked = linesChecked && HasNoInnerCarriageReturn(line);
         if (heldLines.size() < heldLines.capacity()) {
             heldLines.push_back(line);
         } else {
@@ -189,7 +194,7 @@ bool SdpReader::TryRead(std::string_view text, std::shared_ptr<Sdp>* sdp) const 
             continue;
         }
         std::shared_ptr<ISdpLineValue> value;
-        if (!TryReadLine(line, &value)) {
+        if (!TryReadLineOf(*lineCodecFactory_, line, linesChecked, &value)) {
             return false;
         }
         anyLine = true;
@@ -211,8 +216,7 @@ bool SdpReader::TryRead(std::string_view text, std::shared_ptr<Sdp>* sdp) const 
     // The builders' rules, checked on the lists: each line may stand at its level and a level holds
     // no two lines of one key. A description that breaks one goes through the builders, which name
     // the line.
-    LineKeys keys;
-    keys.reserve(*std::max_element(levelLines.begin(), levelLines.end()));
+    SdpLineKeys keys;
     bool valid = AllCanStand(sessionLines, 0, [](const ISdpLineValue& line) { return line.CanBeSessionLevel(); }) &&
                  HasDistinctKeys(sessionLines, 0, &keys);
     for (const SectionLines& section : sections) {

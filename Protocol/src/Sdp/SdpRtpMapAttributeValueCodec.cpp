@@ -21,9 +21,9 @@ bool IsEncodingName(std::string_view name) {
     return SdpParseUtilities::IsToken(name) && name.find('/') == std::string_view::npos;
 }
 
-// The named formats in ascending order of number, grouped by the lengths of their names: the
-// encoding name is compared only with names of its length, and the first that matches but for
-// ASCII case wins, as it does for pipeline::TryFromStringCaseInsensitive.
+// The named formats in ascending order of number, grouped by the lengths of their names and their
+// first bytes but for ASCII case: the encoding name is compared only with names of its group, and
+// the first that matches but for ASCII case wins, as it does for pipeline::TryFromStringCaseInsensitive.
 class MediaProtocolNames {
 public:
     MediaProtocolNames() {
@@ -31,19 +31,21 @@ public:
             const auto protocol = static_cast<pipeline::MediaProtocol>(number);
             if (const char* name = pipeline::detail::MediaProtocolName(protocol)) {
                 const std::string_view text(name);
-                if (text.size() >= namesByLength_.size()) {
-                    namesByLength_.resize(text.size() + 1);
+                const std::size_t group = GroupOf(text);
+                if (group >= namesByGroup_.size()) {
+                    namesByGroup_.resize(group + 1);
                 }
-                namesByLength_[text.size()].push_back({protocol, text});
+                namesByGroup_[group].push_back({protocol, text});
             }
         }
     }
 
     pipeline::MediaProtocol Find(std::string_view name) const {
-        if (name.size() >= namesByLength_.size()) {
+        const std::size_t group = GroupOf(name);
+        if (group >= namesByGroup_.size()) {
             return pipeline::MediaProtocol::kUndefined;
         }
-        for (const Entry& entry : namesByLength_[name.size()]) {
+        for (const Entry& entry : namesByGroup_[group]) {
             if (SdpParseUtilities::EqualsIgnoreCase(entry.name, name)) {
                 return entry.protocol;
             }
@@ -56,7 +58,16 @@ private:
         pipeline::MediaProtocol protocol;
         std::string_view name;
     };
-    std::vector<std::vector<Entry>> namesByLength_;
+
+    // Names alike but for ASCII case share a group: their lengths are equal, and so are the low five
+    // bits of their first bytes, which do not tell the cases of a letter apart.
+    static constexpr std::size_t kFirstByteGroups = 32;
+    static std::size_t GroupOf(std::string_view name) {
+        return name.size() * kFirstByteGroups +
+               (name.empty() ? 0 : static_cast<unsigned char>(name.front()) % kFirstByteGroups);
+    }
+
+    std::vector<std::vector<Entry>> namesByGroup_;
 };
 
 pipeline::MediaProtocol MediaProtocolOf(std::string_view encodingName) {

@@ -263,7 +263,18 @@ TEST(SdpAttributeCodecRoundTripTest, AttributeNamesMatchExactlyAndUnknownNamesAr
 // An rtpmap line names the format of its encoding name as the pipeline does, without regard to case.
 TEST(SdpAttributeCodecRoundTripTest, RtpMapEncodingNamesNameTheFormatsThePipelineNames) {
     const SdpCodecTestSupport support;
-    std::vector<std::string> names = {"rtx", "ISAC", "H26", "H2644", "opus2", "x", std::string(64, 'a')};
+    // Near misses too: names one byte off, and names whose first byte differs from a format's by a
+    // bit other than that of ASCII case.
+    std::vector<std::string> names = {"rtx",
+                                      "ISAC",
+                                      "H26",
+                                      "H2644",
+                                      "opus2",
+                                      "x",
+                                      "(264",
+                                      "\x8fpus",
+                                      std::string("\xa8") + "264",
+                                      std::string(64, 'a')};
     for (uint32_t number = 0; number <= UINT16_MAX; ++number) {
         if (const char* name = pipeline::detail::MediaProtocolName(static_cast<pipeline::MediaProtocol>(number))) {
             std::string lower = name;
@@ -488,8 +499,8 @@ TEST(SdpAttributeCodecRoundTripTest, RefusedLinesFailCleanly) {
     for (const auto& line : kRefusedLines) {
         SCOPED_TRACE(line);
         EXPECT_EQ(support.ReadLine(line), nullptr);
-        const auto sdp = support.Read("v=0\n" + line + "\n");
-        EXPECT_EQ(sdp, nullptr);
+        EXPECT_EQ(support.Read("v=0\n" + line + "\n"), nullptr);
+        EXPECT_EQ(support.Read("v=0\r\n" + line + "\r\ns=-\r\n"), nullptr);
     }
 }
 

@@ -88,7 +88,8 @@ TEST_F(SdpReaderWriterTest, EmptyLinesAreSkippedAndADescriptionNeedsALine) {
 }
 
 // A description of a few hundred lines or of many more reads as one of a hundred does: every line
-// at its level, written back as it came, and one refused line at the end fails the read.
+// at its level, written back as it came, and one refused line at the end, or one that shares its
+// key with the first line of its level, fails the read.
 TEST_F(SdpReaderWriterTest, DescriptionsOfManyLinesReadLineByLine) {
     for (const std::size_t linesPerLevel : {1u, 62u, 63u, 126u, 127u, 128u, 150u, 500u}) {
         SCOPED_TRACE(linesPerLevel);
@@ -116,6 +117,29 @@ TEST_F(SdpReaderWriterTest, DescriptionsOfManyLinesReadLineByLine) {
         EXPECT_EQ(support_.Write(*withCrLfAndBlankLines), text);
         EXPECT_EQ(support_.Read(text + "a=ssrc:x cname:c\n"), nullptr);
         EXPECT_EQ(support_.Read(crlf + "a=ssrc:999999 cname:c\r\r\n"), nullptr);
+        // A line of either level that shares its key with the first line of that level.
+        EXPECT_EQ(support_.Read(text + "a=ssrc:0 cname:d\n"), nullptr);
+        const std::size_t media = text.find("m=video");
+        EXPECT_EQ(support_.Read(text.substr(0, media) + "a=extmap:1 urn:y\n" + text.substr(media)), nullptr);
+    }
+}
+
+// A line ends in a line feed, a carriage return and line feed, or the end of the text; any other
+// carriage return, and any NUL, fails the read wherever it stands.
+TEST_F(SdpReaderWriterTest, LinesEndInLineFeedsWithOrWithoutCarriageReturns) {
+    using namespace std::string_literals;
+    const std::string read[] = {"v=0\ns=-", "v=0\r\ns=-\r", "v=0\r\n\r\ns=-\r\n", "v=0\ns=-\r\n\n", "\r\nv=0\r\n"};
+    for (const auto& text : read) {
+        SCOPED_TRACE(text);
+        const auto sdp = support_.Read(text);
+        ASSERT_NE(sdp, nullptr);
+        EXPECT_EQ(support_.Write(*sdp), std::string(text.find('s') == std::string::npos ? "v=0\n" : "v=0\ns=-\n"));
+    }
+    const std::string refused[] = {"v=0\r\ns=-\r\r",    "v=0\r\ns=\r-\r\n", "v=0\r\r\ns=-\r\n", "v=0\r\ns=-\0\r\n"s,
+                                   "v=0\r\ns=-\r\n\0"s, "\0v=0\ns=-\n"s,    "v=0\ns=-\n\r\r\n"};
+    for (const auto& text : refused) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(support_.Read(text), nullptr);
     }
 }
 

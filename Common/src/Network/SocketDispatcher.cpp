@@ -15,6 +15,7 @@
 #include <chrono>
 #include <exception>
 #include <sstream>
+#include <thread>
 #include <utility>
 
 #include <boost/asio/error.hpp>
@@ -81,8 +82,9 @@ SocketDispatcher::SocketDispatcher(
     const std::string name = PrintedName(*socket_);
     sendQueue_ = producerConsumerThreadFactory->CreateProducerConsumerThread<SendItem, SendContainer>(
         name + "-send", std::make_shared<SendContainer>(kQueueCapacity), kMaxItemsPerBatch);
+    readContainer_ = std::make_shared<ReadContainer>(kQueueCapacity);
     readQueue_ = producerConsumerThreadFactory->CreateProducerConsumerThread<ReadItem, ReadContainer>(
-        name + "-read", std::make_shared<ReadContainer>(kQueueCapacity), kMaxItemsPerBatch);
+        name + "-read", readContainer_, kMaxItemsPerBatch);
 }
 
 SocketDispatcher::~SocketDispatcher() {
@@ -257,6 +259,12 @@ void SocketDispatcher::OnSocketRead(std::shared_ptr<SocketDispatcher>&& self, me
         readQueue_->ProduceWithoutWaking(std::move(record));
     } else {
         readQueue_->Produce(std::move(record));
+    }
+    // A burst that has filled the queue this far wakes the consumer now; on a busy machine the consumer
+    // then often waits behind this very thread, which gives it the processor before the queue overflows.
+    if (readContainer_->GetApproximateSize() == kYieldingReadQueueSize) {
+        readQueue_->WakeSleepingConsumer();
+        std::this_thread::yield();
     }
 }
 

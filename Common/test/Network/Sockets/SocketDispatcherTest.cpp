@@ -325,6 +325,32 @@ TEST_F(SocketDispatcherTest, EveryReadOfABurstArrivesOnceTheBurstEnds) {
     }
 }
 
+// A burst that fills the read queue to the yielding size wakes the "-read" thread before it ends, so that
+// the burst's reads arrive while it goes on, in order.
+TEST_F(SocketDispatcherTest, ABurstThatFillsTheReadQueueWakesTheReadThreadBeforeItEnds) {
+    auto fake = std::make_shared<FakeSocket>(env_);
+    auto dispatcher = Wrap(fake);
+    ReadCollector reads;
+    auto registration = dispatcher->RegisterReadEventHandler(reads.Listener());
+    // The "-read" thread has served a read and sleeps again when the burst begins.
+    fake->TriggerRead("before");
+    ASSERT_TRUE(reads.WaitFor(1));
+    constexpr size_t kReads = SocketDispatcher::kYieldingReadQueueSize;
+    {
+        const ReadBurst::Scope burst;
+        for (size_t read = 0; read < kReads; ++read) {
+            fake->TriggerRead(std::to_string(read));
+        }
+        ASSERT_TRUE(reads.WaitFor(1 + kReads));
+    }
+    const auto datagrams = reads.Datagrams();
+    ASSERT_EQ(1 + kReads, datagrams.size());
+    for (size_t read = 0; read < kReads; ++read) {
+        EXPECT_EQ(std::to_string(read), datagrams[1 + read].data);
+    }
+    EXPECT_EQ(0u, dispatcher->GetDroppedReadCount());
+}
+
 // Under load a read thread that, once woken, waits out a busy thread's slice lets the read queue overflow.
 TEST_F(SocketDispatcherTest, ReadsReachTheListenerOnAThreadOfShortTimeSlices) {
     if (test::CallingThreadScheduling().slice == 0) {

@@ -254,6 +254,8 @@ void SocketDispatcher::OnSocketRead(std::shared_ptr<SocketDispatcher>&& self, me
     if (data.GetTotalSize() == 0) {
         return;
     }
+    // The reading thread runs in short slices as well: its yield below then costs it one short slice.
+    ShortTimeSlice::RequestOnceForCallingThread();
     SocketReadDataStruct record(std::move(self), addressPair, std::move(data));
     if (ReadBurst::DeferWaking(this, weakWaker_)) {
         readQueue_->ProduceWithoutWaking(std::move(record));

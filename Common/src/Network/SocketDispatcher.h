@@ -44,7 +44,8 @@ namespace network {
 // good; the inner socket is closed from the send thread as it ends. A burst of reads wakes the "-read"
 // thread once, after its last datagram, or earlier when it fills the read queue to kYieldingReadQueueSize:
 // the reading thread then also yields its processor. The "-read" thread runs in short time slices
-// (ShortTimeSlice), so that on a busy machine it takes the reads as soon as it is woken.
+// (ShortTimeSlice), so that on a busy machine it takes the reads as soon as it is woken; so does the thread
+// that reads the inner socket, which then gets its processor back one short slice after a yield.
 class SocketDispatcher : public ISocket,
                          public ReadBurst::IWaker,
                          public std::enable_shared_from_this<SocketDispatcher> {

@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <future>
 #include <sstream>
+#include <thread>
 
 namespace tavrin {
 namespace network {
@@ -369,6 +370,32 @@ TEST_F(SocketDispatcherTest, ReadsReachTheListenerOnAThreadOfShortTimeSlices) {
     auto future = slice.get_future();
     ASSERT_EQ(std::future_status::ready, future.wait_for(10s));
     EXPECT_EQ(static_cast<uint64_t>(std::chrono::nanoseconds(ShortTimeSlice::kSlice).count()), future.get());
+}
+
+// The thread that hands reads to the dispatcher yields at a filling read queue: in short slices, it gets
+// its processor back soon after.
+TEST_F(SocketDispatcherTest, TheThreadThatReadsTheInnerSocketRunsInShortTimeSlices) {
+    if (test::CallingThreadScheduling().slice == 0) {
+        TAVRIN_SKIP_WITHOUT_HOST_CAPABILITY("the kernel tells no time slices");
+    }
+    auto fake = std::make_shared<FakeSocket>(env_);
+    auto dispatcher = Wrap(fake);
+    ReadCollector reads;
+    auto registration = dispatcher->RegisterReadEventHandler(reads.Listener());
+    uint64_t before = 0;
+    uint64_t after = 0;
+    std::thread reader([&] {
+        // Started by a thread that may have read into a dispatcher in an earlier test.
+        test::ResetCallingThreadSlice();
+        before = test::CallingThreadScheduling().slice;
+        fake->TriggerRead("r");
+        after = test::CallingThreadScheduling().slice;
+    });
+    reader.join();
+    ASSERT_TRUE(reads.WaitFor(1));
+    const auto shortSlice = static_cast<uint64_t>(std::chrono::nanoseconds(ShortTimeSlice::kSlice).count());
+    EXPECT_NE(shortSlice, before);
+    EXPECT_EQ(shortSlice, after);
 }
 
 TEST_F(SocketDispatcherTest, EmptyDatagramsAreDroppedAndEventsNameTheDispatcher) {

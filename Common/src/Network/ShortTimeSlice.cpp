@@ -50,5 +50,13 @@ bool ShortTimeSlice::RequestForCallingThread() {
 #endif
 }
 
+void ShortTimeSlice::RequestOnceForCallingThread() {
+    thread_local bool requested = false;
+    if (!requested) {
+        requested = true;
+        RequestForCallingThread();
+    }
+}
+
 }  // namespace network
 }  // namespace tavrin

@@ -16,6 +16,8 @@ public:
 
     // Applies to the calling thread; false when the thread is not of the normal policy or the kernel refused.
     static bool RequestForCallingThread();
+    // Requests once per thread: later calls on the same thread leave it as it is.
+    static void RequestOnceForCallingThread();
 };
 
 }  // namespace network

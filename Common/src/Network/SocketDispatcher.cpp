@@ -15,6 +15,7 @@
 #include <chrono>
 #include <exception>
 #include <sstream>
+#include <thread>
 #include <utility>
 
 #include <boost/asio/error.hpp>
@@ -81,8 +82,9 @@ SocketDispatcher::SocketDispatcher(
     const std::string name = PrintedName(*socket_);
     sendQueue_ = producerConsumerThreadFactory->CreateProducerConsumerThread<SendItem, SendContainer>(
         name + "-send", std::make_shared<SendContainer>(kQueueCapacity), kMaxItemsPerBatch);
+    readContainer_ = std::make_shared<ReadContainer>(kQueueCapacity);
     readQueue_ = producerConsumerThreadFactory->CreateProducerConsumerThread<ReadItem, ReadContainer>(
-        name + "-read", std::make_shared<ReadContainer>(kQueueCapacity), kMaxItemsPerBatch);
+        name + "-read", readContainer_, kMaxItemsPerBatch);
 }
 
 SocketDispatcher::~SocketDispatcher() {
@@ -252,11 +254,19 @@ void SocketDispatcher::OnSocketRead(std::shared_ptr<SocketDispatcher>&& self, me
     if (data.GetTotalSize() == 0) {
         return;
     }
+    // The reading thread runs in short slices as well: its yield below then costs it one short slice.
+    ShortTimeSlice::RequestOnceForCallingThread();
     SocketReadDataStruct record(std::move(self), addressPair, std::move(data));
     if (ReadBurst::DeferWaking(this, weakWaker_)) {
         readQueue_->ProduceWithoutWaking(std::move(record));
     } else {
         readQueue_->Produce(std::move(record));
+    }
+    // A burst that has filled the queue this far wakes the consumer now; on a busy machine the consumer
+    // then often waits behind this very thread, which gives it the processor before the queue overflows.
+    if (readContainer_->GetApproximateSize() == kYieldingReadQueueSize) {
+        readQueue_->WakeSleepingConsumer();
+        std::this_thread::yield();
     }
 }
 

@@ -42,8 +42,10 @@ namespace network {
 // its oldest item and logs it; a dropped write's handler is called with ENOBUFS on the inner
 // socket's dispatcher. Error and closed events bypass the queues. Close stops both threads for
 // good; the inner socket is closed from the send thread as it ends. A burst of reads wakes the "-read"
-// thread once, after its last datagram; that thread runs in short time slices (ShortTimeSlice), so that
-// on a busy machine it takes the reads as soon as it is woken.
+// thread once, after its last datagram, or earlier when it fills the read queue to kYieldingReadQueueSize:
+// the reading thread then also yields its processor. The "-read" thread runs in short time slices
+// (ShortTimeSlice), so that on a busy machine it takes the reads as soon as it is woken; so does the thread
+// that reads the inner socket, which then gets its processor back one short slice after a yield.
 class SocketDispatcher : public ISocket,
                          public ReadBurst::IWaker,
                          public std::enable_shared_from_this<SocketDispatcher> {
@@ -60,6 +62,8 @@ public:
 
     static constexpr size_t kQueueCapacity = 100;
     static constexpr size_t kMaxItemsPerBatch = 64;
+    // Reads queued at which the reading thread wakes the "-read" thread and yields to it.
+    static constexpr size_t kYieldingReadQueueSize = kQueueCapacity * 3 / 4;
 
     static std::shared_ptr<SocketDispatcher> CreateSocketDispatcher(
         const std::shared_ptr<ISocket>& socket, const std::shared_ptr<const environment::ITimeProvider>& timeProvider,
@@ -147,6 +151,8 @@ private:
     // Set once by Initialize: the read burst keeps it without taking a reference per read.
     std::weak_ptr<ReadBurst::IWaker> weakWaker_;
     std::shared_ptr<SendQueue> sendQueue_;
+    // The read queue's container: its size is read on each read, without the queue's mutex.
+    std::shared_ptr<ReadContainer> readContainer_;
     std::shared_ptr<ReadQueue> readQueue_;
     // Writes queued and not yet handed to the inner socket or dropped (the drop report counts it off):
     // while there is one, a new write queues behind it rather than overtake it.

@@ -68,6 +68,9 @@ public:
         }
     }
 
+    // The size as of the latest push or pop, read without the mutex.
+    size_t GetApproximateSize() const { return size_.load(std::memory_order_relaxed); }
+
     // Called with the mutex held.
     bool IsEmpty() const { return queue_.IsEmpty(); }
 

@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <future>
 #include <sstream>
+#include <thread>
 
 namespace tavrin {
 namespace network {
@@ -325,6 +326,32 @@ TEST_F(SocketDispatcherTest, EveryReadOfABurstArrivesOnceTheBurstEnds) {
     }
 }
 
+// A burst that fills the read queue to the yielding size wakes the "-read" thread before it ends, so that
+// the burst's reads arrive while it goes on, in order.
+TEST_F(SocketDispatcherTest, ABurstThatFillsTheReadQueueWakesTheReadThreadBeforeItEnds) {
+    auto fake = std::make_shared<FakeSocket>(env_);
+    auto dispatcher = Wrap(fake);
+    ReadCollector reads;
+    auto registration = dispatcher->RegisterReadEventHandler(reads.Listener());
+    // The "-read" thread has served a read and sleeps again when the burst begins.
+    fake->TriggerRead("before");
+    ASSERT_TRUE(reads.WaitFor(1));
+    constexpr size_t kReads = SocketDispatcher::kYieldingReadQueueSize;
+    {
+        const ReadBurst::Scope burst;
+        for (size_t read = 0; read < kReads; ++read) {
+            fake->TriggerRead(std::to_string(read));
+        }
+        ASSERT_TRUE(reads.WaitFor(1 + kReads));
+    }
+    const auto datagrams = reads.Datagrams();
+    ASSERT_EQ(1 + kReads, datagrams.size());
+    for (size_t read = 0; read < kReads; ++read) {
+        EXPECT_EQ(std::to_string(read), datagrams[1 + read].data);
+    }
+    EXPECT_EQ(0u, dispatcher->GetDroppedReadCount());
+}
+
 // Under load a read thread that, once woken, waits out a busy thread's slice lets the read queue overflow.
 TEST_F(SocketDispatcherTest, ReadsReachTheListenerOnAThreadOfShortTimeSlices) {
     if (test::CallingThreadScheduling().slice == 0) {
@@ -343,6 +370,32 @@ TEST_F(SocketDispatcherTest, ReadsReachTheListenerOnAThreadOfShortTimeSlices) {
     auto future = slice.get_future();
     ASSERT_EQ(std::future_status::ready, future.wait_for(10s));
     EXPECT_EQ(static_cast<uint64_t>(std::chrono::nanoseconds(ShortTimeSlice::kSlice).count()), future.get());
+}
+
+// The thread that hands reads to the dispatcher yields at a filling read queue: in short slices, it gets
+// its processor back soon after.
+TEST_F(SocketDispatcherTest, TheThreadThatReadsTheInnerSocketRunsInShortTimeSlices) {
+    if (test::CallingThreadScheduling().slice == 0) {
+        TAVRIN_SKIP_WITHOUT_HOST_CAPABILITY("the kernel tells no time slices");
+    }
+    auto fake = std::make_shared<FakeSocket>(env_);
+    auto dispatcher = Wrap(fake);
+    ReadCollector reads;
+    auto registration = dispatcher->RegisterReadEventHandler(reads.Listener());
+    uint64_t before = 0;
+    uint64_t after = 0;
+    std::thread reader([&] {
+        // Started by a thread that may have read into a dispatcher in an earlier test.
+        test::ResetCallingThreadSlice();
+        before = test::CallingThreadScheduling().slice;
+        fake->TriggerRead("r");
+        after = test::CallingThreadScheduling().slice;
+    });
+    reader.join();
+    ASSERT_TRUE(reads.WaitFor(1));
+    const auto shortSlice = static_cast<uint64_t>(std::chrono::nanoseconds(ShortTimeSlice::kSlice).count());
+    EXPECT_NE(shortSlice, before);
+    EXPECT_EQ(shortSlice, after);
 }
 
 TEST_F(SocketDispatcherTest, EmptyDatagramsAreDroppedAndEventsNameTheDispatcher) {

@@ -140,17 +140,20 @@ struct ThreadScheduling {
     uint64_t slice = 0;
 };
 
+// The kernel's scheduling attributes in their first published form.
+struct SchedulingAttributes {
+    uint32_t size;
+    uint32_t policy;
+    uint64_t flags;
+    int32_t nice;
+    uint32_t priority;
+    uint64_t runtime;
+    uint64_t deadline;
+    uint64_t period;
+};
+
 inline ThreadScheduling CallingThreadScheduling() {
-    struct {
-        uint32_t size;
-        uint32_t policy;
-        uint64_t flags;
-        int32_t nice;
-        uint32_t priority;
-        uint64_t runtime;
-        uint64_t deadline;
-        uint64_t period;
-    } attributes{};
+    SchedulingAttributes attributes{};
     ThreadScheduling scheduling;
     if (::syscall(SYS_sched_getattr, 0, &attributes, sizeof(attributes), 0) == 0) {
         scheduling.policy = attributes.policy;
@@ -159,6 +162,21 @@ inline ThreadScheduling CallingThreadScheduling() {
             attributes.policy == SCHED_OTHER || attributes.policy == SCHED_BATCH ? attributes.runtime : 0;
     }
     return scheduling;
+}
+
+// Gives a calling thread of the normal policy the kernel's default time slice again, as a thread that
+// inherited a short one from the thread that started it.
+inline void ResetCallingThreadSlice() {
+    SchedulingAttributes attributes{};
+    if (::syscall(SYS_sched_getattr, 0, &attributes, sizeof(attributes), 0) != 0 || attributes.policy != SCHED_OTHER) {
+        return;
+    }
+    attributes.size = sizeof(attributes);
+    attributes.flags = 0;
+    attributes.runtime = 0;
+    attributes.deadline = 0;
+    attributes.period = 0;
+    ::syscall(SYS_sched_setattr, 0, &attributes, 0);
 }
 
 class ReadCollector {

@@ -3,8 +3,10 @@
 // origin), both with SRTP, for Opus (80-byte frames) and for H.264 (1200 bytes, three header
 // extensions, RED and ULPFEC negotiated), at 1000 and 10000 packets per second of clock time. The
 // reference in the same run is one allocation and one copy of a packet; and, in alternating blocks
-// with each road, the bare SRTP crypto of a datagram of the same size (AES-128-CTR and HMAC-SHA1
-// with precomputed pads): the road's "ratio" is its time over that of the crypto alone.
+// with each road, the bare SRTP crypto of datagrams of the same size (AES-128-CTR and HMAC-SHA1
+// with precomputed pads): the road's "ratio" is its time over that of the crypto alone. The crypto
+// takes as many distinct datagrams as the road takes packets, each prepared before the timing, so
+// that both find their input equally far from the cache.
 #include "Common/Disposable/DisposableFactory.h"
 #include "Common/Environment/ITimeProvider.h"
 #include "Common/Event/EventHandlerFactory.h"
@@ -346,8 +348,15 @@ void Send(benchmark::State& state, const Kind& kind) {
     const size_t size = roads.sockets->kept.front().GetTotalSize();
     const size_t payloadLength = size - tavrin::bench::kBareSrtpHeaderLength - tavrin::bench::kBareSrtpTagLength;
     tavrin::bench::BareOpenSsl bare(BareKeys());
-    std::vector<uint8_t> datagram(size, 0x5a);
-    datagram[0] = 0x80;
+    std::vector<std::vector<uint8_t>> plainDatagrams;
+    plainDatagrams.reserve(kPackets);
+    for (int64_t n = 0; n < kPackets; ++n) {
+        std::vector<uint8_t> datagram(size, 0x5a);
+        datagram[0] = 0x80;
+        datagram[2] = static_cast<uint8_t>(n >> 8);
+        datagram[3] = static_cast<uint8_t>(n);
+        plainDatagrams.push_back(std::move(datagram));
+    }
     tavrin::bench::RaceReference(
         state,
         [&](uint64_t n) {
@@ -355,9 +364,7 @@ void Send(benchmark::State& state, const Kind& kind) {
             roads.send->ApplyFilters(PayloadContainer(std::move(payloads[kWarmUp + n % kPackets])));
         },
         [&](uint64_t n) {
-            datagram[2] = static_cast<uint8_t>(n >> 8);
-            datagram[3] = static_cast<uint8_t>(n);
-            bare.Protect(datagram.data(), payloadLength, static_cast<uint32_t>(n >> 16));
+            bare.Protect(plainDatagrams[n % kPackets].data(), payloadLength, static_cast<uint32_t>(n >> 16));
         },
         kBlock);
     state.counters["sent"] = static_cast<double>(roads.sockets->written);
@@ -394,7 +401,7 @@ void Receive(benchmark::State& state, const Kind& kind) {
     const size_t size = datagrams.front().GetTotalSize();
     const size_t payloadLength = size - tavrin::bench::kBareSrtpHeaderLength - tavrin::bench::kBareSrtpTagLength;
     tavrin::bench::BareOpenSsl bare(BareKeys());
-    const auto bareDatagrams = BareDatagrams(&bare, size, 1024);
+    const auto bareDatagrams = BareDatagrams(&bare, size, datagrams.size());
     std::vector<uint8_t> plaintext(size);
     bool refused = false;
     tavrin::bench::RaceReference(

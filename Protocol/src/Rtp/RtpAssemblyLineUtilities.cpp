@@ -21,7 +21,7 @@ namespace {
 uint8_t* FirstFragmentBytes(const memory::Buffer2& buffer, size_t offset, size_t length) {
     const memory::BufferFragment& first = buffer.GetFragment(0);
     return first.IsInUse() && offset <= first.size && length <= first.size - offset ? first.GetBytes() + offset
-                                                                                     : nullptr;
+                                                                                    : nullptr;
 }
 
 }  // namespace

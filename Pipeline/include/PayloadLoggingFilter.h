@@ -15,22 +15,22 @@ namespace tavrin {
 namespace pipeline {
 
 // Logs one payload in full at most once every 30 seconds, optionally only payloads the predicate
-// accepts, and passes every payload on.
+// accepts (every payload without one), and passes every payload on.
 template <typename T>
 class PayloadLoggingFilter : public IPayloadFilter2<T> {
 public:
-    using Predicate = std::function<bool(std::shared_ptr<const Payload>)>;
+    // Given the payload's own reference, so that asking takes no copy of it.
+    using Predicate = std::function<bool(const std::shared_ptr<Payload>&)>;
 
     static constexpr std::chrono::seconds kLogInterval{30};
 
-    PayloadLoggingFilter(
-        std::string description, const std::shared_ptr<logging::Logger>& logger,
-        Predicate predicate = [](const std::shared_ptr<const Payload>&) { return true; })
+    PayloadLoggingFilter(std::string description, const std::shared_ptr<logging::Logger>& logger,
+                         Predicate predicate = nullptr)
         : description_(std::move(description)), predicate_(std::move(predicate)), logger_(logger->Clone()) {}
 
     void ApplyFilter(T payload, const MediaSinkHandler2<T>& sink) override {
         const std::shared_ptr<Payload>& shared = PayloadFlowAccessor::GetPayload(payload);
-        if (shared != nullptr && predicate_(shared)) {
+        if (shared != nullptr && (!predicate_ || predicate_(shared))) {
             TAVRIN_LOG_THROTTLED(logger_, Info, kLogInterval)
                 << *this << ", logged payload=[" << logging::LoggingVerbosityHelper::Verbose << *shared << "]";
         }

@@ -29,6 +29,11 @@ public:
 
     void ApplyFilter(Flow payload, const pipeline::MediaSinkHandler2<Flow>& sink) override {
         if constexpr (std::is_same_v<Flow, pipeline::PayloadContainer&&>) {
+            // An unpadded payload, the usual one, passes as it came: no reference is taken or let go.
+            if (!IsPadded(*payload.payload)) {
+                sink(std::move(payload));
+                return;
+            }
             std::shared_ptr<pipeline::Payload> depadded;
             if (!TryDepad(payload.payload, &depadded)) {
                 return;
@@ -36,6 +41,10 @@ public:
             payload.payload = std::move(depadded);
             sink(pipeline::PayloadContainer(std::move(payload)));
         } else {
+            if (!IsPadded(*payload)) {
+                sink(payload);
+                return;
+            }
             std::shared_ptr<pipeline::Payload> depadded;
             if (TryDepad(payload, &depadded)) {
                 sink(depadded);
@@ -48,6 +57,13 @@ public:
                          const std::shared_ptr<logging::Logger>& logger);
 
 private:
+    // An RTP or SRTP payload whose info says it is padded; TryDepad passes any other one as it is.
+    static bool IsPadded(const pipeline::Payload& payload) {
+        const pipeline::MediaType type = payload.GetMediaType();
+        return (type == pipeline::MediaType::kRtp || type == pipeline::MediaType::kSrtp) &&
+               payload.GetPayloadInfo().GetRtpInfo().padding;
+    }
+
     bool TryDepad(const std::shared_ptr<pipeline::Payload>& payload, std::shared_ptr<pipeline::Payload>* out) const {
         return TryDepad(payload, out, logger_);
     }

@@ -1,7 +1,5 @@
 #include "Rtp/RtpAssemblyLineInitializingFilter.h"
 
-#include "Common/Memory/Buffer2View.h"
-#include "Common/Memory/Buffer2ViewAccessor.h"
 #include "Common/System/Checks.h"
 #include "Pipeline/PayloadInfo.h"
 #include "Rtp/RtpAssemblyLineUtilities.h"
@@ -62,11 +60,7 @@ void RtpAssemblyLineInitializingFilter::ApplyFilter(
     const size_t length = end < start ? 0 : static_cast<size_t>(end - start);
 
     auto updater = RtpAssemblyLineUtilities::CreateAssemblyLineBufferUpdater(payloadFactory_, &container);
-    updater.WithSize(size_t{reserved} + length);
-    if (length != 0) {
-        memory::Buffer2ViewAccessor::WriteBytes(updater.GetWritableView(), reserved,
-                                                memory::Buffer2View<const uint8_t*>(source), start, length);
-    }
+    updater.WithSize(size_t{reserved} + length).WithCopiedData(reserved, source, static_cast<size_t>(start), length);
     auto infoUpdater = updater.UsingUpdatedRtpInfo(payloadFactory_);
     infoUpdater.rtpInfo.headerSize = reserved != 0 ? reserved : (keepHeaderSize_ ? sourceInfo.headerSize : 0);
     infoUpdater.rtpInfo.extensionHeaderSize = keepExtensionHeaderSize_ ? sourceInfo.extensionHeaderSize : 0;

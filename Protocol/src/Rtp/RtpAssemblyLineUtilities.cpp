@@ -6,12 +6,26 @@
 #include "Pipeline/PayloadInfo.h"
 #include "Pipeline/PayloadRewriter.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace tavrin {
 namespace protocol {
 namespace rtp {
 
 using pipeline::Payload;
 using pipeline::PayloadContainer;
+
+namespace {
+
+// The bytes [offset, offset + length) of the buffer when they lie in its first fragment, else null.
+uint8_t* FirstFragmentBytes(const memory::Buffer2& buffer, size_t offset, size_t length) {
+    const memory::BufferFragment& first = buffer.GetFragment(0);
+    return first.IsInUse() && offset <= first.size && length <= first.size - offset ? first.GetBytes() + offset
+                                                                                    : nullptr;
+}
+
+}  // namespace
 
 const std::shared_ptr<Payload>& RtpAssemblyLineUtilities::GetAssemblyLinePayload(const PayloadContainer& container) {
     TAVRIN_CHECK(IsOpen(container), "Assembly line is closed");
@@ -49,7 +63,49 @@ RtpAssemblyLineUtilities::AssemblyLineBufferUpdaterBuilder::WithAppendedData(con
         return *this;
     }
     Buffer().SetSize(oldSize + length);
+    if (uint8_t* bytes = FirstFragmentBytes(Buffer(), oldSize, length)) {
+        std::memcpy(bytes, data, length);
+        return *this;
+    }
     memory::Buffer2ViewAccessor::WriteBytes(GetWritableView(), oldSize, data, length);
+    return *this;
+}
+
+RtpAssemblyLineUtilities::AssemblyLineBufferUpdaterBuilder&
+RtpAssemblyLineUtilities::AssemblyLineBufferUpdaterBuilder::WithCopiedData(size_t offset, const memory::Buffer2& source,
+                                                                           size_t sourceOffset, size_t length) {
+    if (length == 0) {
+        return *this;
+    }
+    // A line is one fragment: the source's fragments are copied into it piece by piece.
+    if (uint8_t* to = FirstFragmentBytes(Buffer(), offset, length)) {
+        if (const uint8_t* from = FirstFragmentBytes(source, sourceOffset, length)) {
+            std::memcpy(to, from, length);
+            return *this;
+        }
+        size_t skipped = sourceOffset;
+        size_t left = length;
+        for (size_t index = 0; index < memory::Buffer2::kMaxNumberOfFragments && left != 0; ++index) {
+            const memory::BufferFragment& fragment = source.GetFragment(index);
+            if (!fragment.IsInUse()) {
+                break;
+            }
+            if (skipped >= fragment.size) {
+                skipped -= fragment.size;
+                continue;
+            }
+            const size_t piece = std::min<size_t>(fragment.size - skipped, left);
+            std::memcpy(to, fragment.GetBytes() + skipped, piece);
+            to += piece;
+            left -= piece;
+            skipped = 0;
+        }
+        if (left == 0) {
+            return *this;
+        }
+    }
+    memory::Buffer2ViewAccessor::WriteBytes(GetWritableView(), offset, memory::Buffer2View<const uint8_t*>(source),
+                                            sourceOffset, length);
     return *this;
 }
 
@@ -69,22 +125,21 @@ RtpAssemblyLineUtilities::AssemblyLineBufferUpdaterBuilder::WithMediaType(pipeli
 }
 
 std::shared_ptr<Payload> RtpAssemblyLineUtilities::AssemblyLineBufferUpdaterBuilder::Build(
-    const std::optional<pipeline::rtp::RtpPayloadInfo>& info) {
+    const pipeline::rtp::RtpPayloadInfo* info) {
     const std::shared_ptr<Payload>& line = GetAssemblyLinePayload(*container_);
     pipeline::PayloadBuilder builder;
     builder.WithPayload(line, std::move(*assemblyLineBuffer_));
     if (mediaType_.has_value()) {
         builder.WithMediaType(*mediaType_);
     }
-    if (info.has_value()) {
+    if (info != nullptr) {
         // The info's kind is the media type of the line as published so far.
         builder.WithPayloadInfo(pipeline::PayloadInfo(*info, line->GetMediaType()));
     }
     return builder.BuildPayloadWithMoving();
 }
 
-void RtpAssemblyLineUtilities::AssemblyLineBufferUpdaterBuilder::Publish(
-    const std::optional<pipeline::rtp::RtpPayloadInfo>& info) {
+void RtpAssemblyLineUtilities::AssemblyLineBufferUpdaterBuilder::Publish(const pipeline::rtp::RtpPayloadInfo* info) {
     GetAssemblyLinePayload(*container_);
     std::shared_ptr<Payload>& line = *container_->assemblyLinePayload;
     if (!pipeline::PayloadRewriter::CanRewrite(line)) {
@@ -99,7 +154,7 @@ void RtpAssemblyLineUtilities::AssemblyLineBufferUpdaterBuilder::Publish(
     }
     // The container alone holds the line: it takes the buffer where it lies.
     pipeline::PayloadRewriter rewriter(line);
-    if (info.has_value()) {
+    if (info != nullptr) {
         rewriter.WithPayloadInfo(pipeline::PayloadInfo(*info, line->GetMediaType()));
     }
     if (mediaType_.has_value()) {
@@ -111,13 +166,14 @@ void RtpAssemblyLineUtilities::AssemblyLineBufferUpdaterBuilder::Publish(
 }
 
 void RtpAssemblyLineUtilities::AssemblyLineBufferUpdaterBuilder::UpdateAssemblyLinePayload() {
-    Publish(std::nullopt);
+    Publish(nullptr);
 }
 
 RtpAssemblyLineUtilities::AssemblyLineInfoUpdaterBuilder
 RtpAssemblyLineUtilities::AssemblyLineBufferUpdaterBuilder::UsingUpdatedRtpInfo(
     const std::shared_ptr<const pipeline::PayloadFactory>& /*payloadFactory*/) {
-    const pipeline::rtp::RtpPayloadInfo info = GetAssemblyLinePayload(*container_)->GetPayloadInfo().GetRtpInfo();
+    // The line's own info, copied once into the updater; moving this updater leaves the line as it is.
+    const pipeline::rtp::RtpPayloadInfo& info = GetAssemblyLinePayload(*container_)->GetPayloadInfo().GetRtpInfo();
     return AssemblyLineInfoUpdaterBuilder(std::move(*this), info);
 }
 
@@ -126,7 +182,7 @@ RtpAssemblyLineUtilities::AssemblyLineInfoUpdaterBuilder::AssemblyLineInfoUpdate
     : rtpInfo(info), buffer_(std::move(buffer)) {}
 
 void RtpAssemblyLineUtilities::AssemblyLineInfoUpdaterBuilder::UpdateAssemblyLinePayload() {
-    buffer_.Publish(rtpInfo);
+    buffer_.Publish(&rtpInfo);
 }
 
 }  // namespace rtp

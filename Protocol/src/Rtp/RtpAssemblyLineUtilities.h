@@ -42,6 +42,10 @@ public:
 
         // Appends length bytes at the end of the packet; throws when the capacity is exceeded.
         AssemblyLineBufferUpdaterBuilder& WithAppendedData(const void* data, size_t length);
+        // Copies length bytes of source from sourceOffset to offset of the packet, within its current
+        // length.
+        AssemblyLineBufferUpdaterBuilder& WithCopiedData(size_t offset, const memory::Buffer2& source,
+                                                         size_t sourceOffset, size_t length);
         // Sets the packet length; throws when it exceeds the capacity.
         AssemblyLineBufferUpdaterBuilder& WithSize(size_t size);
         // The media type of the payload to publish (the encrypting stage makes it SRTP).
@@ -69,10 +73,10 @@ public:
         memory::Buffer2& Buffer() { return lineBuffer_ != nullptr ? *lineBuffer_ : *assemblyLineBuffer_; }
 
         // Builds the payload to publish: the current line's fields with this buffer and media type.
-        std::shared_ptr<pipeline::Payload> Build(const std::optional<pipeline::rtp::RtpPayloadInfo>& info);
-        // Publishes this buffer and media type (and info, if given): in the line itself when the
+        std::shared_ptr<pipeline::Payload> Build(const pipeline::rtp::RtpPayloadInfo* info);
+        // Publishes this buffer and media type (and info, if not null): in the line itself when the
         // container is its only holder, else as a new payload from Build.
-        void Publish(const std::optional<pipeline::rtp::RtpPayloadInfo>& info);
+        void Publish(const pipeline::rtp::RtpPayloadInfo* info);
 
         // The shallow copy, empty when the update works on the line's own buffer.
         std::optional<memory::Buffer2> assemblyLineBuffer_;

@@ -237,7 +237,7 @@ void RtpStreamDestinationFactory::CreateRtpStreamDestinationPipeline(
             before.push_back(frameCountingFilterFactory_->CreateVideoKeyFrameCountingFilter<Flow>(series));
         }
         before.push_back(std::make_shared<pipeline::PayloadLoggingFilter<Flow>>(
-            "destination video pipeline", logger, [](const std::shared_ptr<const pipeline::Payload>& payload) {
+            "destination video pipeline", logger, [](const std::shared_ptr<pipeline::Payload>& payload) {
                 return payload->GetFragMarker() != 0 ||
                        payload->GetMarker() == pipeline::MediaMarker::kLastPacketInFrame;
             }));

@@ -8,6 +8,7 @@
 #include "Common/Memory/Buffer2ViewAccessor.h"
 #include "Common/Memory/BufferFactory.h"
 #include "Common/System/TavrinException.h"
+#include "CommonTest/FragmentedBytes.h"
 #include "Pipeline/PayloadBuilder.h"
 #include "Pipeline/PayloadInfo.h"
 
@@ -32,6 +33,8 @@ using pipeline::PayloadContainer;
 using pipeline::rtp::RtpPayloadInfo;
 using CopyExtent = RtpAssemblyLineInitializingFilter::CopyExtent;
 using Sink = pipeline::MediaSinkHandler2<PayloadContainer&&>;
+using tavrin::crypto::test::MakeFragmented;
+using tavrin::crypto::test::Split;
 
 std::vector<uint8_t> BytesOf(const Payload& payload) {
     const memory::Buffer2& buffer = payload.GetBuffer2();
@@ -44,12 +47,9 @@ size_t CapacityOf(const Payload& payload) {
     return static_cast<size_t>(payload.GetBuffer2().GetAvailableCapacity());
 }
 
-// An RTP payload whose data is `data`, with the info's sizes as given.
-std::shared_ptr<Payload> MakePacket(const std::vector<uint8_t>& data, const RtpPayloadInfo& info,
-                                    MediaType type = MediaType::kRtp) {
-    memory::BufferFactory factory;
-    memory::Buffer2 buffer = factory.CreateBuffer2(data.size(), std::max<size_t>(data.size(), 1));
-    memory::Buffer2ViewAccessor::WriteBytes(memory::Buffer2View<uint8_t*>(buffer), 0, data.data(), data.size());
+// An RTP payload over `buffer`, with the info's sizes as given.
+std::shared_ptr<Payload> MakePacketOver(memory::Buffer2&& buffer, const RtpPayloadInfo& info,
+                                        MediaType type = MediaType::kRtp) {
     pipeline::PayloadBuilder builder;
     builder.WithMediaData(std::move(buffer))
         .WithMediaType(type)
@@ -58,6 +58,15 @@ std::shared_ptr<Payload> MakePacket(const std::vector<uint8_t>& data, const RtpP
         .WithPayloadIdentifier(pipeline::PayloadIdentifier(0x1234))
         .WithPayloadInfo(pipeline::PayloadInfo(info, type));
     return builder.BuildPayloadWithMoving();
+}
+
+// An RTP payload whose data is `data`, with the info's sizes as given.
+std::shared_ptr<Payload> MakePacket(const std::vector<uint8_t>& data, const RtpPayloadInfo& info,
+                                    MediaType type = MediaType::kRtp) {
+    memory::BufferFactory factory;
+    memory::Buffer2 buffer = factory.CreateBuffer2(data.size(), std::max<size_t>(data.size(), 1));
+    memory::Buffer2ViewAccessor::WriteBytes(memory::Buffer2View<uint8_t*>(buffer), 0, data.data(), data.size());
+    return MakePacketOver(std::move(buffer), info, type);
 }
 
 std::vector<uint8_t> Sequence(size_t length, uint8_t first = 1) {
@@ -222,6 +231,46 @@ TEST_F(RtpAssemblyLineTest, CopyExtentsAndInconsistentInfosStayWithinTheSource) 
             EXPECT_TRUE(std::equal(bytes.begin() + 12, bytes.end(), data.begin() + 12));
         }
     }
+}
+
+// The line holds the same bytes whether the range copied into it lies in one fragment of the source
+// or crosses several, and an update copies across the fragments of a line made of more than one.
+TEST_F(RtpAssemblyLineTest, CopiesIntoTheLineGiveTheSourcesBytesInOneFragmentOrAcrossSeveral) {
+    const std::vector<uint8_t> data = Sequence(48);
+    RtpPayloadInfo info;
+    info.headerSize = 12;
+    info.footerSize = 4;
+    // Cuts inside the header, at its end, just after it, through the payload, inside the footer.
+    const std::vector<std::vector<size_t>> cuts = {{}, {5}, {12}, {13}, {12, 20, 30}, {0, 46}};
+    for (const auto& at : cuts) {
+        SCOPED_TRACE(testing::PrintToString(at));
+        RtpAssemblyLineCreatingFilter creator(bufferFactory_, true, 4);
+        PayloadContainer container = Pass(
+            *Initializer(), Pass(creator, PayloadContainer(MakePacketOver(MakeFragmented(Split(data, at)), info))));
+        const std::vector<uint8_t> tag = {0xa1, 0xa2, 0xa3, 0xa4};
+        RtpAssemblyLineUtilities::CreateAssemblyLineBufferUpdater(nullptr, &container)
+            .WithAppendedData(tag.data(), tag.size())
+            .UpdateAssemblyLinePayload();
+        // Behind the header space, which the serializing stage fills.
+        const auto bytes = BytesOf(*RtpAssemblyLineUtilities::GetAssemblyLinePayload(container));
+        std::vector<uint8_t> expected(data.begin() + 12, data.end() - 4);
+        expected.insert(expected.end(), tag.begin(), tag.end());
+        ASSERT_EQ(bytes.size(), 12 + expected.size());
+        EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + 12, bytes.end()), expected);
+    }
+
+    // A line of three fragments, which no creating filter makes: a copy within the first fragments of
+    // both, then one across the cuts of both.
+    PayloadContainer container(MakePacket(Sequence(8), info));
+    container.assemblyLinePayload = MakePacketOver(MakeFragmented(Split(std::vector<uint8_t>(30, 0), {10, 20})), info);
+    const memory::Buffer2 source = MakeFragmented(Split(data, {7, 15}));
+    auto updater = RtpAssemblyLineUtilities::CreateAssemblyLineBufferUpdater(nullptr, &container);
+    updater.WithCopiedData(0, source, 0, 5).WithCopiedData(4, source, 2, 20);
+    updater.UpdateAssemblyLinePayload();
+    std::vector<uint8_t> expected(30, 0);
+    std::copy(data.begin(), data.begin() + 4, expected.begin());
+    std::copy(data.begin() + 2, data.begin() + 22, expected.begin() + 4);
+    EXPECT_EQ(BytesOf(*RtpAssemblyLineUtilities::GetAssemblyLinePayload(container)), expected);
 }
 
 TEST_F(RtpAssemblyLineTest, OtherPayloadsPassEveryFilterUntouchedAndSrtpIsTreatedAsRtp) {

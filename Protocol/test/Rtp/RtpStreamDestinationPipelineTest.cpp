@@ -264,6 +264,23 @@ TEST_F(RtpStreamDestinationPipelineTest, SrtpPacketsAreTakenByLibsrtp) {
     EXPECT_EQ(receiver.GetRolloverCount(), 1u) << "the wrap at 0 reached the SRTP index";
 }
 
+// Byte for byte what libsrtp makes of the same RTP packets under the same key: header, ciphertext
+// and tag, across the wrap of the sequence number, for an empty and a one-byte payload too.
+TEST_F(RtpStreamDestinationPipelineTest, SrtpPacketsAreTheBytesLibsrtpProtectsThemInto) {
+    Connect();
+    const auto pipeline = Build(srtp_);
+    for (const Row& row : kRows) {
+        pipeline->ApplyFilters(pipeline::PayloadContainer(Published(row.sequenceNumber, row.length, row.marker)));
+    }
+    ASSERT_EQ(sockets_->writes.size(), kRows.size());
+    test::LibsrtpSession sender(false, kKeyAndSalt, test::LibsrtpSession::Direction::Outbound, kOutgoingSsrc);
+    for (size_t index = 0; index < kRows.size(); ++index) {
+        SCOPED_TRACE(index);
+        const Row& row = kRows[index];
+        EXPECT_EQ(sockets_->writes[index], sender.Protect(Expected(row.sequenceNumber, row.length, row.marker)));
+    }
+}
+
 TEST_F(RtpStreamDestinationPipelineTest, AResendRequestPassesEveryStageWithoutLeaving) {
     Connect();
     for (const auto& retriever : {plain_, srtp_}) {

@@ -53,7 +53,8 @@ bool FecEncodingStrategyForUpdatingExistingFecPackets::LacksOnlyMediaBefore(
 
 void FecEncodingStrategyForUpdatingExistingFecPackets::AddPayload(pipeline::PayloadContainer&& container,
                                                                   const Sink& sink) {
-    const std::shared_ptr<pipeline::Payload> payload = container.payload;
+    // The container's own reference: this stage holds on to the payload where it keeps it.
+    const std::shared_ptr<pipeline::Payload>& payload = container.payload;
     if (payload->GetMediaType() != pipeline::MediaType::kRtp) {
         sink(std::move(container));
         return;
@@ -63,13 +64,13 @@ void FecEncodingStrategyForUpdatingExistingFecPackets::AddPayload(pipeline::Payl
         for (auto& entry : pendingFecPayloads_) {
             entry.AddPayload(payload);
         }
+        const uint64_t sequenceNumber = payload->GetSequenceNumber();
         sink(std::move(container));
         const bool first = !hasMedia_;
         if (first) {
-            firstMediaSequenceNumber_ = payload->GetSequenceNumber();
+            firstMediaSequenceNumber_ = sequenceNumber;
         }
-        newestMediaSequenceNumber_ = hasMedia_ ? std::max(newestMediaSequenceNumber_, payload->GetSequenceNumber())
-                                               : payload->GetSequenceNumber();
+        newestMediaSequenceNumber_ = hasMedia_ ? std::max(newestMediaSequenceNumber_, sequenceNumber) : sequenceNumber;
         hasMedia_ = true;
         TryUpdateFecPayload(sink);
         if (first) {

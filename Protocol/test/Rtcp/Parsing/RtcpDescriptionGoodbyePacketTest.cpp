@@ -92,6 +92,7 @@ TEST_F(RtcpDescriptionGoodbyePacketTest, ReadsChunksItemsSourcesAndReasonAtEvery
         const auto* sdes = dynamic_cast<const RtcpSourceDescriptionPacket*>(message->GetPackets()[1].get());
         ASSERT_NE(sdes, nullptr);
         EXPECT_EQ(sdes->GetSize(), 28u);
+        EXPECT_TRUE(sdes->VerifyValid(nullptr));
         ASSERT_EQ(sdes->GetMediaSsrcs().size(), 2u);
         EXPECT_EQ(sdes->GetMediaSsrcs()[0], 0x11223344u);
         EXPECT_EQ(sdes->GetMediaSsrcs()[1], 0x55667788u);
@@ -162,6 +163,7 @@ TEST_F(RtcpDescriptionGoodbyePacketTest, ReadsEmptyItemsAmongOthersAtEveryCut) {
         const auto* sdes = dynamic_cast<const RtcpSourceDescriptionPacket*>(message->GetPackets()[1].get());
         ASSERT_NE(sdes, nullptr);
         EXPECT_EQ(sdes->GetSize(), 24u);
+        EXPECT_TRUE(sdes->VerifyValid(nullptr));
         ASSERT_EQ(sdes->GetSourceDescriptionChunks().size(), 1u);
         const auto& items = sdes->GetSourceDescriptionChunks()[0]->GetSourceDescriptionItems();
         ASSERT_EQ(items.size(), std::size(expected));

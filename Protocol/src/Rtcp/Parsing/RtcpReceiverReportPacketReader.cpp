@@ -52,7 +52,7 @@ bool RtcpReceiverReportPacketReader::TryReadWithHeaderAndSsrc(const RtcpHeader& 
     content.header = header;
     content.senderSsrc = senderSsrc;
 
-    if (!reportBlockReader_->TryRead(static_cast<uint8_t>(count), own, &content.reportBlocks)) {
+    if (count != 0 && !reportBlockReader_->TryRead(static_cast<uint8_t>(count), own, &content.reportBlocks)) {
         TAVRIN_DROP_DETAIL() << "Unable to read report block";
         return false;
     }

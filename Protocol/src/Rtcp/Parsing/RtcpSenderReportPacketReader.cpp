@@ -59,8 +59,8 @@ bool RtcpSenderReportPacketReader::TryReadWithHeaderAndSsrc(const RtcpHeader& he
     content.senderInfo.rtpTimestamp = RtcpParsingUtilities::GetUInt32(info + 8);
     content.senderInfo.sendersPacketCount = RtcpParsingUtilities::GetUInt32(info + 12);
     content.senderInfo.sendersOctetCount = RtcpParsingUtilities::GetUInt32(info + 16);
-    if (!reportBlockReader_->TryRead(static_cast<uint8_t>(count), own.Slice(20, own.GetSize() - 20),
-                                     &content.reportBlocks)) {
+    if (count != 0 && !reportBlockReader_->TryRead(static_cast<uint8_t>(count), own.Slice(20, own.GetSize() - 20),
+                                                   &content.reportBlocks)) {
         TAVRIN_DROP_DETAIL() << "Unable to read report block";
         return false;
     }

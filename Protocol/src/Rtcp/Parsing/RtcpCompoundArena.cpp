@@ -55,8 +55,6 @@ void GiveBackBlock(void* block, size_t size) {
 
 }  // namespace
 
-thread_local RtcpCompoundArena* RtcpCompoundArena::current_ = nullptr;
-
 RtcpCompoundArena::Scope::Scope(size_t capacity) : arena_(Create(capacity)), previous_(current_) {
     current_ = arena_;
 }

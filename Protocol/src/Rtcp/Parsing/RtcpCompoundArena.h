@@ -124,7 +124,8 @@ private:
     void Retain() { holders_.store(holders_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed); }
     void Release();
 
-    static thread_local RtcpCompoundArena* current_;
+    // Initialised in place, so that every reader reaches it without a thread-local init call.
+    static inline thread_local RtcpCompoundArena* current_ = nullptr;
 
     // The Scope and every object made in the arena.
     std::atomic<size_t> holders_{1};

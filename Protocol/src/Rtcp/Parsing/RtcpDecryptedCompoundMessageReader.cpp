@@ -57,17 +57,25 @@ void RtcpDecryptedCompoundMessageReader::WarnVersion(const RtcpHeader& header) {
 bool RtcpDecryptedCompoundMessageReader::TryBuildMessage(const View& view, uint32_t footerSize,
                                                          std::shared_ptr<RtcpDecryptedCompoundMessage>* message) const {
     RtcpHeader header;
-    if (!headerReader_->TryRead(view, &header)) {
-        TAVRIN_DROP_INPUT(malformedCompoundDrops) << "Unable to read header";
-        return false;
-    }
-    View rest = Advance(view, RtcpHeader::kLength);
     RtcpSenderSsrc senderSsrc;
-    if (!senderSsrcReader_->TryRead(rest, &senderSsrc)) {
-        TAVRIN_DROP_INPUT(malformedCompoundDrops) << "Unable to read ssrc";
-        return false;
+    View rest;
+    if (const uint8_t* const bytes = view.GetStartBytes(RtcpHeader::kLength + 4)) {
+        // Both words in place, as a datagram is received.
+        header = RtcpHeaderReader::FromWord(RtcpParsingUtilities::GetUInt32(bytes));
+        senderSsrc.ssrcIdentifier = RtcpParsingUtilities::GetUInt32(bytes + RtcpHeader::kLength);
+        rest = Advance(view, RtcpHeader::kLength + 4);
+    } else {
+        if (!headerReader_->TryRead(view, &header)) {
+            TAVRIN_DROP_INPUT(malformedCompoundDrops) << "Unable to read header";
+            return false;
+        }
+        rest = Advance(view, RtcpHeader::kLength);
+        if (!senderSsrcReader_->TryRead(rest, &senderSsrc)) {
+            TAVRIN_DROP_INPUT(malformedCompoundDrops) << "Unable to read ssrc";
+            return false;
+        }
+        rest = Advance(rest, 4);
     }
-    rest = Advance(rest, 4);
     if (footerSize != 0) {
         if (footerSize != 4) {
             TAVRIN_DROP_INPUT(malformedCompoundDrops)

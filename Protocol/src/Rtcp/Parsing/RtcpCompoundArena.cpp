@@ -61,7 +61,14 @@ RtcpCompoundArena::Scope::Scope(size_t capacity) : arena_(Create(capacity)), pre
 
 RtcpCompoundArena::Scope::~Scope() {
     current_ = previous_;
-    arena_->Release();
+    // What was made in the arena has not left this thread yet: no other thread counts with it, so
+    // the scope's hold goes without a locked decrement.
+    const size_t holders = arena_->holders_.load(std::memory_order_relaxed);
+    if (holders == 1) {
+        arena_->Free();
+        return;
+    }
+    arena_->holders_.store(holders - 1, std::memory_order_relaxed);
 }
 
 RtcpCompoundArena* RtcpCompoundArena::Create(size_t capacity) {
@@ -94,10 +101,14 @@ void* RtcpCompoundArena::AllocateBeyond(size_t size, size_t alignment) {
 
 void RtcpCompoundArena::ReleaseHolds(size_t count) {
     if (holders_.fetch_sub(count, std::memory_order_acq_rel) == count) {
-        const size_t size = blockSize_;
-        this->~RtcpCompoundArena();
-        GiveBackBlock(this, size);
+        Free();
     }
+}
+
+void RtcpCompoundArena::Free() {
+    const size_t size = blockSize_;
+    this->~RtcpCompoundArena();
+    GiveBackBlock(this, size);
 }
 
 }  // namespace parsing

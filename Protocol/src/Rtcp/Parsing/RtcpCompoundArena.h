@@ -22,7 +22,7 @@ namespace parsing {
 class RtcpCompoundArena final : public std::pmr::memory_resource {
 public:
     // Opens a new arena of the capacity for the readers of this thread until it ends; the previous
-    // one, if any, comes back then.
+    // one, if any, comes back then. What is made in it reaches other threads only after it ends.
     class Scope {
     public:
         explicit Scope(size_t capacity);
@@ -172,6 +172,7 @@ private:
     }
     // The block goes when the last holds are given back.
     void ReleaseHolds(size_t count);
+    void Free();
 
     // Initialised in place, so that every reader reaches it without a thread-local init call.
     static inline thread_local RtcpCompoundArena* current_ = nullptr;

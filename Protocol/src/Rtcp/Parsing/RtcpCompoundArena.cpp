@@ -99,8 +99,8 @@ void* RtcpCompoundArena::AllocateBeyond(size_t size, size_t alignment) {
     return Allocate(size, alignment);
 }
 
-void RtcpCompoundArena::Release() {
-    if (holders_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+void RtcpCompoundArena::ReleaseHolds(size_t count) {
+    if (holders_.fetch_sub(count, std::memory_order_acq_rel) == count) {
         Free();
     }
 }

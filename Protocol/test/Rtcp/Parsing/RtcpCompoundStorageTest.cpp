@@ -190,9 +190,9 @@ struct Holder {
 };
 
 TEST(RtcpCompoundArenaTest, ObjectsOfTwoArenasHoldingEachOtherGoTogetherAndAKeptOneOutlivesThem) {
-    // Objects of one arena held by those of the other, and by those of the first again: each arena
-    // goes with its last object, wherever that is dropped. A wrong count frees an arena too early (a
-    // use after free) or never (a leak), both reported here.
+    // Each cascade gives its arena's holds back at its end; one of an arena inside a cascade of the
+    // other, and one of the same arena again inside that, are counted by their own arena. A wrong
+    // count frees an arena too early (a use after free) or never (a leak), both reported here.
     for (const bool dropOnAnotherThread : {false, true}) {
         SCOPED_TRACE(dropOnAnotherThread);
         int alive = 0;

@@ -13,7 +13,8 @@ namespace parsing {
 class RtcpUnknownApplicationLayerFeedbackControlInformation final
     : public IRtcpApplicationLayerFeedbackControlInformation {
 public:
-    explicit RtcpUnknownApplicationLayerFeedbackControlInformation(memory::Buffer2 bytes) : bytes_(std::move(bytes)) {}
+    explicit RtcpUnknownApplicationLayerFeedbackControlInformation(memory::Buffer2&& bytes)
+        : bytes_(std::move(bytes)) {}
 
     // "RtcpUnknownApplicationLayerFeedbackControlInformation[" the bytes in hexadecimal "]".
     void Print(std::ostream* stream) const override;

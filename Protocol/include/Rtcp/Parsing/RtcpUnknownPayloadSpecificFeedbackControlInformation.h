@@ -16,7 +16,7 @@ class RtcpUnknownPayloadSpecificFeedbackControlInformation final
     : public IRtcpPayloadSpecificFeedbackControlInformation {
 public:
     RtcpUnknownPayloadSpecificFeedbackControlInformation(RtcpPayloadSpecificFeedbackMessageType feedbackMessageType,
-                                                         memory::Buffer2 bytes)
+                                                         memory::Buffer2&& bytes)
         : feedbackMessageType_(feedbackMessageType), bytes_(std::move(bytes)) {}
     // Shares the blocks of the viewed bytes.
     RtcpUnknownPayloadSpecificFeedbackControlInformation(RtcpPayloadSpecificFeedbackMessageType feedbackMessageType,

@@ -19,6 +19,8 @@ struct RtcpSourceDescriptionItemHeader {
 class RtcpUnknownSourceDescriptionItem final : public IRtcpSourceDescriptionItem {
 public:
     RtcpUnknownSourceDescriptionItem(const RtcpSourceDescriptionItemHeader& header, memory::Buffer2&& content);
+    // The content is the one fragment, taken in place.
+    RtcpUnknownSourceDescriptionItem(const RtcpSourceDescriptionItemHeader& header, memory::BufferFragment&& content);
     // Shares the blocks of the viewed content.
     RtcpUnknownSourceDescriptionItem(const RtcpSourceDescriptionItemHeader& header,
                                      const memory::Buffer2View<const uint8_t*>& content);

@@ -14,7 +14,7 @@ namespace parsing {
 class RtcpUnknownTransportLayerFeedbackControlInformation final : public IRtcpTransportLayerFeedbackControlInformation {
 public:
     RtcpUnknownTransportLayerFeedbackControlInformation(RtcpTransportLayerFeedbackMessageType feedbackMessageType,
-                                                        memory::Buffer2 bytes)
+                                                        memory::Buffer2&& bytes)
         : feedbackMessageType_(feedbackMessageType), bytes_(std::move(bytes)) {}
     // Shares the blocks of the viewed bytes.
     RtcpUnknownTransportLayerFeedbackControlInformation(RtcpTransportLayerFeedbackMessageType feedbackMessageType,

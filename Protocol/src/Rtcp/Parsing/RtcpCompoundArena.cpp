@@ -55,15 +55,20 @@ void GiveBackBlock(void* block, size_t size) {
 
 }  // namespace
 
-thread_local RtcpCompoundArena* RtcpCompoundArena::current_ = nullptr;
-
 RtcpCompoundArena::Scope::Scope(size_t capacity) : arena_(Create(capacity)), previous_(current_) {
     current_ = arena_;
 }
 
 RtcpCompoundArena::Scope::~Scope() {
     current_ = previous_;
-    arena_->Release();
+    // What was made in the arena has not left this thread yet: no other thread counts with it, so
+    // the scope's hold goes without a locked decrement.
+    const size_t holders = arena_->holders_.load(std::memory_order_relaxed);
+    if (holders == 1) {
+        arena_->Free();
+        return;
+    }
+    arena_->holders_.store(holders - 1, std::memory_order_relaxed);
 }
 
 RtcpCompoundArena* RtcpCompoundArena::Create(size_t capacity) {
@@ -94,12 +99,16 @@ void* RtcpCompoundArena::AllocateBeyond(size_t size, size_t alignment) {
     return Allocate(size, alignment);
 }
 
-void RtcpCompoundArena::Release() {
-    if (holders_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-        const size_t size = blockSize_;
-        this->~RtcpCompoundArena();
-        GiveBackBlock(this, size);
+void RtcpCompoundArena::ReleaseHolds(size_t count) {
+    if (holders_.fetch_sub(count, std::memory_order_acq_rel) == count) {
+        Free();
     }
+}
+
+void RtcpCompoundArena::Free() {
+    const size_t size = blockSize_;
+    this->~RtcpCompoundArena();
+    GiveBackBlock(this, size);
 }
 
 }  // namespace parsing

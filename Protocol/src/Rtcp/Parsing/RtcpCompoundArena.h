@@ -22,7 +22,7 @@ namespace parsing {
 class RtcpCompoundArena final : public std::pmr::memory_resource {
 public:
     // Opens a new arena of the capacity for the readers of this thread until it ends; the previous
-    // one, if any, comes back then.
+    // one, if any, comes back then. What is made in it reaches other threads only after it ends.
     class Scope {
     public:
         explicit Scope(size_t capacity);
@@ -52,6 +52,12 @@ public:
         }
         // The storage goes with the block.
         void deallocate(T*, size_t) { arena_->Release(); }
+        // The objects that go with this one give the arena back together, in one count when it ends.
+        template <typename U>
+        void destroy(U* object) {
+            const ReleaseBatch batch(arena_);
+            object->~U();
+        }
 
         template <typename U>
         bool operator==(const Allocator<U>& other) const {
@@ -119,12 +125,60 @@ private:
     void do_deallocate(void*, size_t, size_t) override {}
     bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }
 
+    // The holds given back on this thread while an object of the arena is destroyed, counted without
+    // a locked decrement and taken from the count at once when the outermost such destruction ends.
+    // A hold given back late keeps the arena a little longer, never less.
+    class ReleaseBatch {
+    public:
+        explicit ReleaseBatch(RtcpCompoundArena* arena) : previousArena_(batchArena_), previousCount_(batchCount_) {
+            if (arena == batchArena_) {
+                // Within a batch of the same arena already: that one gives them back.
+                owner_ = false;
+                return;
+            }
+            batchArena_ = arena;
+            batchCount_ = 0;
+        }
+        ~ReleaseBatch() {
+            if (!owner_) {
+                return;
+            }
+            RtcpCompoundArena* const arena = batchArena_;
+            const size_t count = batchCount_;
+            batchArena_ = previousArena_;
+            batchCount_ = previousCount_;
+            if (count != 0) {
+                arena->ReleaseHolds(count);
+            }
+        }
+        ReleaseBatch(const ReleaseBatch&) = delete;
+        ReleaseBatch& operator=(const ReleaseBatch&) = delete;
+
+    private:
+        RtcpCompoundArena* const previousArena_;
+        const size_t previousCount_;
+        bool owner_ = true;
+    };
+
     // Only while the arena is open on its thread, before anything made in it has been handed out:
     // no other thread can hold it yet, so the count needs no locked increment.
     void Retain() { holders_.store(holders_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed); }
-    void Release();
+    void Release() {
+        if (batchArena_ == this) {
+            ++batchCount_;
+            return;
+        }
+        ReleaseHolds(1);
+    }
+    // The block goes when the last holds are given back.
+    void ReleaseHolds(size_t count);
+    void Free();
 
-    static thread_local RtcpCompoundArena* current_;
+    // Initialised in place, so that every reader reaches it without a thread-local init call.
+    static inline thread_local RtcpCompoundArena* current_ = nullptr;
+    // The arena whose holds this thread gives back in a batch, and how many so far.
+    static inline thread_local RtcpCompoundArena* batchArena_ = nullptr;
+    static inline thread_local size_t batchCount_ = 0;
 
     // The Scope and every object made in the arena.
     std::atomic<size_t> holders_{1};

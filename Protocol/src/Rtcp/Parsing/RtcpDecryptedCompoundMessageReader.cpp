@@ -3,6 +3,7 @@
 #include "Common/System/Checks.h"
 #include "Common/System/InputDropCounter.h"
 #include "Rtcp/Parsing/RtcpCompoundArena.h"
+#include "Rtcp/Parsing/RtcpParsingUtilities.h"
 
 namespace tavrin {
 namespace protocol {
@@ -56,17 +57,25 @@ void RtcpDecryptedCompoundMessageReader::WarnVersion(const RtcpHeader& header) {
 bool RtcpDecryptedCompoundMessageReader::TryBuildMessage(const View& view, uint32_t footerSize,
                                                          std::shared_ptr<RtcpDecryptedCompoundMessage>* message) const {
     RtcpHeader header;
-    if (!headerReader_->TryRead(view, &header)) {
-        TAVRIN_DROP_INPUT(malformedCompoundDrops) << "Unable to read header";
-        return false;
-    }
-    View rest = Advance(view, RtcpHeader::kLength);
     RtcpSenderSsrc senderSsrc;
-    if (!senderSsrcReader_->TryRead(rest, &senderSsrc)) {
-        TAVRIN_DROP_INPUT(malformedCompoundDrops) << "Unable to read ssrc";
-        return false;
+    View rest;
+    if (const uint8_t* const bytes = view.GetStartBytes(RtcpHeader::kLength + 4)) {
+        // Both words in place, as a datagram is received.
+        header = RtcpHeaderReader::FromWord(RtcpParsingUtilities::GetUInt32(bytes));
+        senderSsrc.ssrcIdentifier = RtcpParsingUtilities::GetUInt32(bytes + RtcpHeader::kLength);
+        rest = Advance(view, RtcpHeader::kLength + 4);
+    } else {
+        if (!headerReader_->TryRead(view, &header)) {
+            TAVRIN_DROP_INPUT(malformedCompoundDrops) << "Unable to read header";
+            return false;
+        }
+        rest = Advance(view, RtcpHeader::kLength);
+        if (!senderSsrcReader_->TryRead(rest, &senderSsrc)) {
+            TAVRIN_DROP_INPUT(malformedCompoundDrops) << "Unable to read ssrc";
+            return false;
+        }
+        rest = Advance(rest, 4);
     }
-    rest = Advance(rest, 4);
     if (footerSize != 0) {
         if (footerSize != 4) {
             TAVRIN_DROP_INPUT(malformedCompoundDrops)
@@ -104,22 +113,31 @@ bool RtcpDecryptedCompoundMessageReader::TryBuildMessage(const RtcpHeader& heade
     const size_t firstSize = first->GetSize();
     auto read = RtcpCompoundArena::MakeShared<RtcpDecryptedCompoundMessage>(std::move(first), senderSsrc,
                                                                             RtcpCompoundArena::CurrentResource());
-    View rest = Advance(view, firstSize - 8);
-    while (rest.GetSize() != 0) {
+    // The packets after the first, by their offset in the view; a compound in one fragment (a
+    // datagram as received) has its headers read in place.
+    const size_t total = view.GetSize();
+    const uint8_t* const bytes = view.GetStartBytes(total);
+    size_t offset = firstSize - 8;
+    while (offset < total) {
+        const size_t left = total - offset;
         RtcpHeader next;
-        if (!headerReader_->TryRead(rest, &next)) {
+        if (bytes != nullptr && left >= RtcpHeader::kLength) {
+            next = RtcpHeaderReader::FromWord(RtcpParsingUtilities::GetUInt32(bytes + offset));
+        } else if (!headerReader_->TryRead(view.Slice(offset, left), &next)) {
             TAVRIN_DROP_INPUT(malformedCompoundDrops) << "Unable to read header";
             return false;
         }
-        rest = Advance(rest, RtcpHeader::kLength);
         std::shared_ptr<IRtcpPacket> packet;
-        if (!IsVersionValid(next) || !packetReader_->TryRead(next, rest, &packet)) {
+        if (!IsVersionValid(next) ||
+            !packetReader_->TryRead(next, view.Slice(offset + RtcpHeader::kLength, left - RtcpHeader::kLength),
+                                    &packet)) {
             TAVRIN_DROP_INPUT(malformedCompoundDrops) << "Unable to read packet";
             return false;
         }
+        // Never past the end: every reader checks the length field against what is left.
         const size_t size = packet->GetSize();
         read->AddPacket(std::move(packet), size);
-        rest = Advance(rest, size - RtcpHeader::kLength);
+        offset += size;
     }
     *message = std::move(read);
     return true;

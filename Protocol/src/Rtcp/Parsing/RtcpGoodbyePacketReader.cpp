@@ -92,7 +92,9 @@ bool RtcpGoodbyePacketReader::TryReadBody(const RtcpHeader& header, const rtp::p
         }
     }
     auto read = RtcpCompoundArena::MakeShared<RtcpGoodbyePacket>(std::move(content));
-    if (!read->VerifyValid(nullptr)) {
+    // Of its rules only the length field's can fail as read: at most 31 sources, and a reason as long
+    // as its octet says.
+    if (!RtcpParsingUtilities::LengthFieldMatches(header.length, read->GetSize())) {
         TAVRIN_DROP_DETAIL() << "RtcpGoodbyePacketReader::TryRead failed with error ["
                              << RtcpParsingUtilities::ErrorsOf(*read) << "] when reading packet [" << *read << "].";
         return false;

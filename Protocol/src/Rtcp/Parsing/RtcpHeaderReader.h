@@ -20,11 +20,16 @@ public:
             WarnTooShort(view.GetSize());
             return false;
         }
-        const uint32_t word = RtcpParsingUtilities::ReadUInt32(view, 0);
-        header->firstByte = static_cast<uint8_t>(word >> 24);
-        header->payloadType = static_cast<RtcpPayloadType>(static_cast<uint8_t>(word >> 16));
-        header->length = static_cast<uint16_t>(word);
+        *header = FromWord(RtcpParsingUtilities::ReadUInt32(view, 0));
         return true;
+    }
+    // The header in its first 32-bit word, as read big-endian.
+    static RtcpHeader FromWord(uint32_t word) {
+        RtcpHeader header;
+        header.firstByte = static_cast<uint8_t>(word >> 24);
+        header.payloadType = static_cast<RtcpPayloadType>(static_cast<uint8_t>(word >> 16));
+        header.length = static_cast<uint16_t>(word);
+        return header;
     }
 
 private:

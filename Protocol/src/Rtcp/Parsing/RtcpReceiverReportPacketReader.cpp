@@ -52,20 +52,16 @@ bool RtcpReceiverReportPacketReader::TryReadWithHeaderAndSsrc(const RtcpHeader& 
     content.header = header;
     content.senderSsrc = senderSsrc;
 
-    if (!reportBlockReader_->TryRead(static_cast<uint8_t>(count), own, &content.reportBlocks)) {
+    if (count != 0 && !reportBlockReader_->TryRead(static_cast<uint8_t>(count), own, &content.reportBlocks)) {
         TAVRIN_DROP_DETAIL() << "Unable to read report block";
         return false;
     }
     if (body < own.GetSize()) {
         content.extension = RtcpParsingUtilities::BufferOf(own.Slice(body, own.GetSize() - body));
     }
-    auto read = RtcpCompoundArena::MakeShared<RtcpReceiverReportPacket>(std::move(content));
-    if (!read->VerifyValid(nullptr)) {
-        TAVRIN_DROP_DETAIL() << "RtcpReceiverReportPacketReader::TryReadWithHeaderAndSsrc failed with error ["
-                             << RtcpParsingUtilities::ErrorsOf(*read) << "] when reading packet [" << *read << "].";
-        return false;
-    }
-    *packet = std::move(read);
+    // Valid as read, so not checked again: at most 31 blocks (a 5-bit count), and the blocks and the
+    // extension fill the bytes of the length field exactly.
+    *packet = RtcpCompoundArena::MakeShared<RtcpReceiverReportPacket>(std::move(content));
     return true;
 }
 

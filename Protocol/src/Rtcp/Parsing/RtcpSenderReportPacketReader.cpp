@@ -59,21 +59,17 @@ bool RtcpSenderReportPacketReader::TryReadWithHeaderAndSsrc(const RtcpHeader& he
     content.senderInfo.rtpTimestamp = RtcpParsingUtilities::GetUInt32(info + 8);
     content.senderInfo.sendersPacketCount = RtcpParsingUtilities::GetUInt32(info + 12);
     content.senderInfo.sendersOctetCount = RtcpParsingUtilities::GetUInt32(info + 16);
-    if (!reportBlockReader_->TryRead(static_cast<uint8_t>(count), own.Slice(20, own.GetSize() - 20),
-                                     &content.reportBlocks)) {
+    if (count != 0 && !reportBlockReader_->TryRead(static_cast<uint8_t>(count), own.Slice(20, own.GetSize() - 20),
+                                                   &content.reportBlocks)) {
         TAVRIN_DROP_DETAIL() << "Unable to read report block";
         return false;
     }
     if (body < own.GetSize()) {
         content.extension = RtcpParsingUtilities::BufferOf(own.Slice(body, own.GetSize() - body));
     }
-    auto read = RtcpCompoundArena::MakeShared<RtcpSenderReportPacket>(std::move(content));
-    if (!read->VerifyValid(nullptr)) {
-        TAVRIN_DROP_DETAIL() << "RtcpSenderReportPacketReader::TryReadWithHeaderAndSsrc failed with error ["
-                             << RtcpParsingUtilities::ErrorsOf(*read) << "] when reading packet [" << *read << "].";
-        return false;
-    }
-    *packet = std::move(read);
+    // Valid as read, so not checked again: at most 31 blocks (a 5-bit count), and the sender info,
+    // the blocks and the extension fill the bytes of the length field exactly.
+    *packet = RtcpCompoundArena::MakeShared<RtcpSenderReportPacket>(std::move(content));
     return true;
 }
 

@@ -29,29 +29,21 @@ bool RtcpSourceDescriptionChunkReader::TryRead(rtp::parsing::RtpSsrc ssrc,
         memory::Buffer2ViewAccessor::ReadBytes(view, &byte, position, 1);
         return byte;
     };
-    std::pmr::vector<std::shared_ptr<IRtcpSourceDescriptionItem>> items(RtcpCompoundArena::CurrentResource());
+    // The items are checked and counted first, then made into a list of their exact size.
+    size_t count = 0;
     size_t position = 0;
-    while (position < size) {
+    while (true) {
+        if (position >= size) {
+            TAVRIN_DROP_DETAIL() << "Chunk [" << ssrc.GetValue() << "] has no null octet before the end of the packet";
+            return false;
+        }
         const uint8_t type = byteAt(position);
         if (type == 0) {
-            // The null octet and the padding up to the next 32-bit boundary, all zero.
-            const size_t end = (position + 4) / 4 * 4;
-            if (end > size) {
-                TAVRIN_DROP_DETAIL() << "The end of chunk [" << ssrc.GetValue() << "] runs past the packet";
-                return false;
-            }
-            for (size_t index = position + 1; index < end; ++index) {
-                if (byteAt(index) != 0) {
-                    TAVRIN_DROP_DETAIL() << "The padding of chunk [" << ssrc.GetValue() << "] is not zero";
-                    return false;
-                }
-            }
-            *consumed = end;
-            *chunk = RtcpCompoundArena::MakeShared<RtcpSourceDescriptionChunk>(ssrc, std::move(items));
-            return true;
+            break;
         }
         if (size - position < 2) {
-            break;
+            TAVRIN_DROP_DETAIL() << "Chunk [" << ssrc.GetValue() << "] has no null octet before the end of the packet";
+            return false;
         }
         const uint8_t length = byteAt(position + 1);
         if (size - position - 2 < length) {
@@ -60,15 +52,43 @@ bool RtcpSourceDescriptionChunkReader::TryRead(rtp::parsing::RtpSsrc ssrc,
                                  << static_cast<size_t>(length) << "]";
             return false;
         }
-        RtcpSourceDescriptionItemHeader header;
-        header.type = static_cast<RtcpSourceDescriptionMessageType>(type);
-        header.length = length;
-        items.push_back(RtcpCompoundArena::MakeShared<RtcpUnknownSourceDescriptionItem>(
-            header, RtcpParsingUtilities::BufferOf(view.Slice(position + 2, length))));
+        ++count;
         position += 2 + length;
     }
-    TAVRIN_DROP_DETAIL() << "Chunk [" << ssrc.GetValue() << "] has no null octet before the end of the packet";
-    return false;
+    // The null octet and the padding up to the next 32-bit boundary, all zero.
+    const size_t end = (position + 4) / 4 * 4;
+    if (end > size) {
+        TAVRIN_DROP_DETAIL() << "The end of chunk [" << ssrc.GetValue() << "] runs past the packet";
+        return false;
+    }
+    for (size_t index = position + 1; index < end; ++index) {
+        if (byteAt(index) != 0) {
+            TAVRIN_DROP_DETAIL() << "The padding of chunk [" << ssrc.GetValue() << "] is not zero";
+            return false;
+        }
+    }
+    std::pmr::vector<std::shared_ptr<IRtcpSourceDescriptionItem>> items(RtcpCompoundArena::CurrentResource());
+    items.reserve(count);
+    // In place, each content is its fragment's block narrowed to the item's octets.
+    const memory::BufferFragment* const fragment =
+        bytes != nullptr ? &view.GetBuffer()->GetFragment(view.GetFragmentIndex()) : nullptr;
+    for (size_t item = 0, at = 0; item < count; ++item) {
+        RtcpSourceDescriptionItemHeader header;
+        header.type = static_cast<RtcpSourceDescriptionMessageType>(byteAt(at));
+        header.length = byteAt(at + 1);
+        if (fragment != nullptr && header.length != 0) {
+            items.push_back(RtcpCompoundArena::MakeShared<RtcpUnknownSourceDescriptionItem>(
+                header, memory::BufferFragment(fragment->data, fragment->capacity, header.length,
+                                               fragment->offset + view.GetOffsetInFragment() + at + 2)));
+        } else {
+            items.push_back(RtcpCompoundArena::MakeShared<RtcpUnknownSourceDescriptionItem>(
+                header, RtcpParsingUtilities::BufferOf(view.Slice(at + 2, header.length))));
+        }
+        at += 2 + header.length;
+    }
+    *consumed = end;
+    *chunk = RtcpCompoundArena::MakeShared<RtcpSourceDescriptionChunk>(ssrc, std::move(items));
+    return true;
 }
 
 }  // namespace parsing

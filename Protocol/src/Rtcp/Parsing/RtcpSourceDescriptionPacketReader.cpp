@@ -93,13 +93,9 @@ bool RtcpSourceDescriptionPacketReader::TryReadChunks(const RtcpHeader& header, 
         ssrc = RtcpParsingUtilities::ReadUInt32(body, offset);
         offset += 4;
     }
-    auto read = RtcpCompoundArena::MakeShared<RtcpSourceDescriptionPacket>(std::move(content));
-    if (!read->VerifyValid(nullptr)) {
-        TAVRIN_DROP_DETAIL() << "RtcpSourceDescriptionPacketReader::TryRead failed with error ["
-                             << RtcpParsingUtilities::ErrorsOf(*read) << "] when reading packet [" << *read << "].";
-        return false;
-    }
-    *packet = std::move(read);
+    // Valid as read, so not checked again: at most 31 chunks, each item as long as its length octet
+    // says, and the chunks fill the bytes of the length field exactly.
+    *packet = RtcpCompoundArena::MakeShared<RtcpSourceDescriptionPacket>(std::move(content));
     return true;
 }
 

@@ -12,6 +12,10 @@ RtcpUnknownSourceDescriptionItem::RtcpUnknownSourceDescriptionItem(const RtcpSou
     : header_(header), content_(std::move(content)) {}
 
 RtcpUnknownSourceDescriptionItem::RtcpUnknownSourceDescriptionItem(const RtcpSourceDescriptionItemHeader& header,
+                                                                   memory::BufferFragment&& content)
+    : header_(header), content_(std::move(content)) {}
+
+RtcpUnknownSourceDescriptionItem::RtcpUnknownSourceDescriptionItem(const RtcpSourceDescriptionItemHeader& header,
                                                                    const memory::Buffer2View<const uint8_t*>& content)
     : header_(header), content_(content) {}
 

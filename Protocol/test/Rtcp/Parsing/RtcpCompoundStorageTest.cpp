@@ -182,6 +182,58 @@ TEST(RtcpCompoundArenaTest, ObjectsComeFromTheOpenArenaAndLiveOnAfterIt) {
     EXPECT_EQ(alive, 1);
 }
 
+// An object that holds others, of any arena, and counts itself.
+struct Holder {
+    explicit Holder(int* alive) : counted(alive) {}
+    Counted counted;
+    std::vector<std::shared_ptr<void>> held;
+};
+
+TEST(RtcpCompoundArenaTest, ObjectsOfTwoArenasHoldingEachOtherGoTogetherAndAKeptOneOutlivesThem) {
+    // Each cascade gives its arena's holds back at its end; one of an arena inside a cascade of the
+    // other, and one of the same arena again inside that, are counted by their own arena. A wrong
+    // count frees an arena too early (a use after free) or never (a leak), both reported here.
+    for (const bool dropOnAnotherThread : {false, true}) {
+        SCOPED_TRACE(dropOnAnotherThread);
+        int alive = 0;
+        std::shared_ptr<Holder> top;
+        std::shared_ptr<Counted> kept;
+        {
+            const RtcpCompoundArena::Scope first(512);
+            top = RtcpCompoundArena::MakeShared<Holder>(&alive);
+            const auto inFirst = RtcpCompoundArena::MakeShared<Holder>(&alive);
+            kept = RtcpCompoundArena::MakeShared<Counted>(&alive);
+            inFirst->held.push_back(kept);
+            for (int index = 0; index < 3; ++index) {
+                inFirst->held.push_back(RtcpCompoundArena::MakeShared<Counted>(&alive));
+            }
+            {
+                const RtcpCompoundArena::Scope second(512);
+                const auto inSecond = RtcpCompoundArena::MakeShared<Holder>(&alive);
+                for (int index = 0; index < 3; ++index) {
+                    inSecond->held.push_back(RtcpCompoundArena::MakeShared<Counted>(&alive));
+                }
+                // Back to the first arena from within the second.
+                inSecond->held.push_back(inFirst);
+                top->held.push_back(inSecond);
+            }
+            top->held.push_back(RtcpCompoundArena::MakeShared<Counted>(&alive));
+        }
+        EXPECT_EQ(alive, 11);
+        if (dropOnAnotherThread) {
+            std::thread dropping([&] { top.reset(); });
+            dropping.join();
+        } else {
+            top.reset();
+        }
+        // All but the kept one are gone; it still reads its arena's storage.
+        EXPECT_EQ(alive, 1);
+        EXPECT_EQ(kept->alive, &alive);
+        kept.reset();
+        EXPECT_EQ(alive, 0);
+    }
+}
+
 }  // namespace
 }  // namespace parsing
 }  // namespace rtcp

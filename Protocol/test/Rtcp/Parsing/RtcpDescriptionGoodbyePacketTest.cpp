@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -91,6 +92,7 @@ TEST_F(RtcpDescriptionGoodbyePacketTest, ReadsChunksItemsSourcesAndReasonAtEvery
         const auto* sdes = dynamic_cast<const RtcpSourceDescriptionPacket*>(message->GetPackets()[1].get());
         ASSERT_NE(sdes, nullptr);
         EXPECT_EQ(sdes->GetSize(), 28u);
+        EXPECT_TRUE(sdes->VerifyValid(nullptr));
         ASSERT_EQ(sdes->GetMediaSsrcs().size(), 2u);
         EXPECT_EQ(sdes->GetMediaSsrcs()[0], 0x11223344u);
         EXPECT_EQ(sdes->GetMediaSsrcs()[1], 0x55667788u);
@@ -132,6 +134,45 @@ TEST_F(RtcpDescriptionGoodbyePacketTest, ReadsChunksItemsSourcesAndReasonAtEvery
                   "RtcpApplicationDefinedPacketHeader[RtcpHeader[Version=2, PacketTypeSpecificInformation=5, "
                   "PayloadType=APP, Length=4], RtcpSenderSsrc[SsrcIdentifier=287454020], Name=ABCD]");
 
+        Buffer2 written;
+        ASSERT_TRUE(writer.TryWritePayloadToBuffer(message, &written));
+        EXPECT_EQ(ToHex(BytesOf(written)), ToHex(bytes));
+    }
+}
+
+TEST_F(RtcpDescriptionGoodbyePacketTest, ReadsEmptyItemsAmongOthersAtEveryCut) {
+    // clang-format off
+    const auto bytes = FromHex(
+        // RR without blocks from 11223344
+        "80c90001 11223344"
+        // SDES, SC 1, length 5: chunk 11223344 with an empty NOTE item, CNAME "ab", an empty PRIV item
+        // and TOOL "xyz", then the null octet
+        " 81ca0005 11223344 07000102 61620800 06037879 7a000000");
+    // clang-format on
+    struct Item {
+        uint32_t type;
+        const char* content;
+    };
+    const Item expected[] = {{7, ""}, {1, "6162"}, {8, ""}, {6, "78797a"}};
+    for (size_t cut = 0; cut <= bytes.size(); ++cut) {
+        SCOPED_TRACE(cut);
+        const Buffer2 buffer = MakeFragmented(Split(bytes, {cut}));
+        std::shared_ptr<RtcpDecryptedCompoundMessage> message;
+        ASSERT_TRUE(reader.TryBuildMessage(View(buffer), 0, &message));
+        ASSERT_EQ(message->GetPackets().size(), 2u);
+        const auto* sdes = dynamic_cast<const RtcpSourceDescriptionPacket*>(message->GetPackets()[1].get());
+        ASSERT_NE(sdes, nullptr);
+        EXPECT_EQ(sdes->GetSize(), 24u);
+        EXPECT_TRUE(sdes->VerifyValid(nullptr));
+        ASSERT_EQ(sdes->GetSourceDescriptionChunks().size(), 1u);
+        const auto& items = sdes->GetSourceDescriptionChunks()[0]->GetSourceDescriptionItems();
+        ASSERT_EQ(items.size(), std::size(expected));
+        for (size_t index = 0; index < items.size(); ++index) {
+            SCOPED_TRACE(index);
+            EXPECT_EQ(static_cast<uint32_t>(items[index]->GetSourceDescriptionMessageType()), expected[index].type);
+            EXPECT_EQ(items[index]->GetSize(), 2 + std::string(expected[index].content).size() / 2);
+            EXPECT_EQ(ContentOf(*items[index]), expected[index].content);
+        }
         Buffer2 written;
         ASSERT_TRUE(writer.TryWritePayloadToBuffer(message, &written));
         EXPECT_EQ(ToHex(BytesOf(written)), ToHex(bytes));
@@ -236,6 +277,8 @@ TEST_F(RtcpDescriptionGoodbyePacketTest, RefusesPacketsWhoseLengthsOrPaddingDoNo
     const Case cases[] = {
         {"SDES item of 8 octets in 4", "80c90001 11223344 81ca0002 11223344 01080000"},
         {"SDES items fill the packet, no null octet", "80c90001 11223344 81ca0002 11223344 01026162"},
+        {"SDES second item past the end", "80c90001 11223344 81ca0003 11223344 01016101 05616263"},
+        {"SDES type octet of a second item last", "80c90001 11223344 81ca0002 11223344 01016107"},
         {"SDES padding octet not zero", "80c90001 11223344 81ca0002 11223344 00000001"},
         {"SDES 4 octets left after the last chunk", "80c90001 11223344 81ca0003 11223344 00000000 00000000"},
         {"SDES length past the end", "80c90001 11223344 81ca0004 11223344 00000000"},

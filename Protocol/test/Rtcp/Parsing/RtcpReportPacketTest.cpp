@@ -93,6 +93,8 @@ TEST_F(RtcpReportPacketTest, ReadsReportsToTheirFieldsAtEveryCutAndWritesThemBac
         const auto* sr = dynamic_cast<const RtcpSenderReportPacket*>(message->GetPackets()[0].get());
         ASSERT_NE(sr, nullptr);
         EXPECT_EQ(sr->GetSize(), 76u);
+        // The reader no longer checks what it read: its packets keep the rules by the way they are read.
+        EXPECT_TRUE(sr->VerifyValid(nullptr));
         EXPECT_EQ(sr->GetSenderSsrc().ssrcIdentifier, 0x11223344u);
         EXPECT_EQ(sr->GetSenderInfo().ntpTimestamp, 0x0102030405060708u);
         EXPECT_EQ(sr->GetSenderInfo().rtpTimestamp, 0x0a0b0c0du);
@@ -115,6 +117,7 @@ TEST_F(RtcpReportPacketTest, ReadsReportsToTheirFieldsAtEveryCutAndWritesThemBac
         const auto* rr = dynamic_cast<const RtcpReceiverReportPacket*>(message->GetPackets()[1].get());
         ASSERT_NE(rr, nullptr);
         EXPECT_EQ(rr->GetSize(), 36u);
+        EXPECT_TRUE(rr->VerifyValid(nullptr));
         ASSERT_EQ(rr->GetReportBlocks().size(), 1u);
         EXPECT_EQ(rr->GetReportBlocks()[0]->cumulativeNumberOfPacketsLost, 2);
         ASSERT_EQ(rr->GetMediaSsrcs().size(), 1u);
@@ -200,7 +203,17 @@ TEST_F(RtcpReportPacketTest, ThirtyOneBlocksAreWrittenThirtyTwoFailTheWholeMessa
     const auto full = builder.Build();
     EXPECT_EQ(full->GetRtcpHeader().length, 192u);
     EXPECT_EQ(full->GetSize(), 772u);
-    EXPECT_EQ(Write(RtcpDecryptedCompoundMessageBuilder().WithSenderSsrc({0}).AddPacket(full).Build()).size(), 772u);
+    const auto bytes = Write(RtcpDecryptedCompoundMessageBuilder().WithSenderSsrc({0}).AddPacket(full).Build());
+    EXPECT_EQ(bytes.size(), 772u);
+    // Read back, the 31 blocks fill the length field and the packet keeps the rules.
+    std::shared_ptr<RtcpDecryptedCompoundMessage> message;
+    ASSERT_TRUE(Read(bytes, &message));
+    ASSERT_EQ(message->GetPackets().size(), 1u);
+    const auto* read = dynamic_cast<const RtcpSenderReportPacket*>(message->GetPackets()[0].get());
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->GetReportBlocks().size(), 31u);
+    EXPECT_EQ(read->GetReportBlocks()[30]->mediaSsrc, 30u);
+    EXPECT_TRUE(read->VerifyValid(nullptr));
 
     const auto over = builder.AddReportBlock(Block(31, 0)).Build();
     std::ostringstream errors;

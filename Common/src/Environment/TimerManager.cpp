@@ -57,11 +57,22 @@ bool TimerManager::TryRegisterTimer(const std::shared_ptr<ITimer>& timer, std::s
     }
     system::ScopeExit removeMapping([this, timer] { decorators_.RemoveMapping(timer); });
 
+    // The timer's handlers hold the manager weakly: the manager holds the timer until its decorator is
+    // gone, and a decorator dropped after the loop has ended may never report it.
+    const std::weak_ptr<TimerManager> weakSelf = self;
     timer->RegisterErrorHandler(
-        [self](int errorCode, const std::string& message, const std::shared_ptr<ITimer>& failed) {
-            self->StopDueToError(errorCode, message, failed);
+        [weakSelf](int errorCode, const std::string& message, const std::shared_ptr<ITimer>& failed) {
+            if (const auto manager = weakSelf.lock()) {
+                manager->StopDueToError(errorCode, message, failed);
+            } else {
+                failed->Stop();
+            }
         });
-    timer->RegisterStoppedHandler([self](const std::shared_ptr<ITimer>& stopped) { self->OnTimerStopped(stopped); });
+    timer->RegisterStoppedHandler([weakSelf](const std::shared_ptr<ITimer>& stopped) {
+        if (const auto manager = weakSelf.lock()) {
+            manager->OnTimerStopped(stopped);
+        }
+    });
 
     removeMapping.Dismiss();
     removeTimer.Dismiss();

@@ -166,6 +166,25 @@ TEST_F(TimerManagerTest, CleanUpAfterTheManagerIsGoneOnlyResolves) {
     EXPECT_EQ(destroyed->WaitFor(std::chrono::microseconds(5s)), FutureStatus::Ready);
 }
 
+// The manager goes when its owner lets it go, whatever its timers' state: they hold it weakly.
+TEST_F(TimerManagerTest, AManagerLetGoIsGoneWhileItsTimersLive) {
+    auto decorated = Register(10s);
+    decorated->RegisterTimeoutHandler([](const std::shared_ptr<ITimer>&) {});
+    decorated->Start();
+    const std::weak_ptr<TimerManager> weak = manager_;
+    manager_.reset();
+    EXPECT_TRUE(weak.expired());
+    decorated->Stop();
+    Drain(*decorated);
+    EXPECT_TRUE(decorated->IsStopped());
+    auto decorator = std::dynamic_pointer_cast<NotifyOnDestructionTimerDecorator>(decorated);
+    ASSERT_NE(decorator, nullptr);
+    auto destroyed = decorator->GetDestructionFuture();
+    decorator.reset();
+    decorated.reset();
+    EXPECT_EQ(destroyed->WaitFor(std::chrono::microseconds(5s)), FutureStatus::Ready);
+}
+
 TEST_F(TimerManagerTest, DestructionFutureResolvesEvenWhenTheLoopHasStopped) {
     auto decorated = Register(10s);
     auto allGone = manager_->GetAllDestructionFutures();

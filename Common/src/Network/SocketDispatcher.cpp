@@ -127,11 +127,8 @@ void SocketDispatcher::Initialize() {
     sendQueue_->Start([this](std::vector<SendItem>* batch) { DispatchSend(batch); });
     // The read thread asks for short time slices on its first batch, so that under load it answers each
     // wake-up at once rather than after a busy thread's slice while the read queue fills.
-    readQueue_->Start([this, sliced = false](std::vector<ReadItem>* batch) mutable {
-        if (!sliced) {
-            sliced = true;
-            ShortTimeSlice::RequestForCallingThread();
-        }
+    readQueue_->Start([this](std::vector<ReadItem>* batch) {
+        ShortTimeSlice::RequestOnceForCallingThread();
         DispatchRead(batch);
     });
 }

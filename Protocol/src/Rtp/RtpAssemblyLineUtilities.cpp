@@ -6,7 +6,6 @@
 #include "Pipeline/PayloadInfo.h"
 #include "Pipeline/PayloadRewriter.h"
 
-#include <algorithm>
 #include <cstring>
 
 namespace tavrin {
@@ -77,32 +76,10 @@ RtpAssemblyLineUtilities::AssemblyLineBufferUpdaterBuilder::WithCopiedData(size_
     if (length == 0) {
         return *this;
     }
-    // A line is one fragment: the source's fragments are copied into it piece by piece.
+    // A line is one fragment: the source's bytes are read straight into it, from one fragment or several.
     if (uint8_t* to = FirstFragmentBytes(Buffer(), offset, length)) {
-        if (const uint8_t* from = FirstFragmentBytes(source, sourceOffset, length)) {
-            std::memcpy(to, from, length);
-            return *this;
-        }
-        size_t skipped = sourceOffset;
-        size_t left = length;
-        for (size_t index = 0; index < memory::Buffer2::kMaxNumberOfFragments && left != 0; ++index) {
-            const memory::BufferFragment& fragment = source.GetFragment(index);
-            if (!fragment.IsInUse()) {
-                break;
-            }
-            if (skipped >= fragment.size) {
-                skipped -= fragment.size;
-                continue;
-            }
-            const size_t piece = std::min<size_t>(fragment.size - skipped, left);
-            std::memcpy(to, fragment.GetBytes() + skipped, piece);
-            to += piece;
-            left -= piece;
-            skipped = 0;
-        }
-        if (left == 0) {
-            return *this;
-        }
+        memory::Buffer2ViewAccessor::ReadBytes(memory::Buffer2View<const uint8_t*>(source), to, sourceOffset, length);
+        return *this;
     }
     memory::Buffer2ViewAccessor::WriteBytes(GetWritableView(), offset, memory::Buffer2View<const uint8_t*>(source),
                                             sourceOffset, length);

@@ -88,11 +88,12 @@ const memory::Buffer2& RtpPacketAssemblingFilter::GetSessionKey(RtpKeychain::Lab
 
 void RtpPacketAssemblingFilter::ApplyFilter(pipeline::PayloadContainer&& container,
                                             const pipeline::MediaSinkHandler2<pipeline::PayloadContainer&&>& sink) {
-    const std::shared_ptr<pipeline::Payload>& packet = container.payload;
-    if (packet == nullptr || !RtpAssemblyLineUtilities::IsRtpOrSrtp(packet->GetMediaType())) {
+    if (container.payload == nullptr || !RtpAssemblyLineUtilities::IsRtpOrSrtp(container.payload->GetMediaType())) {
         sink(std::move(container));
         return;
     }
+    // Taken from the container, which goes on no further: read here, never shared again.
+    std::shared_ptr<const pipeline::Payload> packet = std::move(container.payload);
     const pipeline::MediaType packetType = packet->GetMediaType();
     const pipeline::rtp::RtpPayloadInfo& packetInfo = packet->GetPayloadInfo().GetRtpInfo();
     const memory::Buffer2& source = packet->GetBuffer2();
@@ -167,9 +168,9 @@ void RtpPacketAssemblingFilter::ApplyFilter(pipeline::PayloadContainer&& contain
         .WithPayloadInfo(pipeline::PayloadInfo(info, infoType));
     std::shared_ptr<pipeline::Payload> finished = builder.BuildPayloadWithMoving();
     pipeline::PayloadRewriter::HandOver(finished);
-    // The incoming packet goes with the old container.
+    // The incoming packet goes before the stages behind.
     container.assemblyLinePayload.reset();
-    container.payload.reset();
+    packet.reset();
     sink(pipeline::PayloadContainer(std::move(finished)));
 }
 

@@ -35,6 +35,19 @@ uint8_t* FirstFragmentBytes(const memory::Buffer2& buffer, size_t offset, size_t
                                                                                     : nullptr;
 }
 
+// Copies length bytes of source from sourceOffset to offset of the line, within its current length.
+void CopyInto(memory::Buffer2* line, size_t offset, const memory::Buffer2& source, size_t sourceOffset, size_t length) {
+    if (length == 0) {
+        return;
+    }
+    if (uint8_t* to = FirstFragmentBytes(*line, offset, length)) {
+        memory::Buffer2ViewAccessor::ReadBytes(memory::Buffer2View<const uint8_t*>(source), to, sourceOffset, length);
+        return;
+    }
+    memory::Buffer2ViewAccessor::WriteBytes(memory::Buffer2View<uint8_t*>(*line), offset,
+                                            memory::Buffer2View<const uint8_t*>(source), sourceOffset, length);
+}
+
 }  // namespace
 
 RtpPacketAssemblingFilter::RtpPacketAssemblingFilter(
@@ -42,7 +55,8 @@ RtpPacketAssemblingFilter::RtpPacketAssemblingFilter(
     std::shared_ptr<const parsing::IRtpMessageWriter> messageWriter, std::shared_ptr<RtpKeychain> keychain,
     std::shared_ptr<const RtpPayloadCryptographerFactory> cryptographerFactory,
     std::shared_ptr<const RtpAuthenticationTagCalculator> tagCalculator,
-    std::shared_ptr<const RtpRolloverCounter> rolloverCounter, std::shared_ptr<logging::Logger> logger)
+    std::shared_ptr<const RtpRolloverCounter> rolloverCounter, std::shared_ptr<logging::Logger> logger,
+    std::shared_ptr<const RedConversionFilter> redConversion)
     : bufferFactory_(std::move(bufferFactory)),
       additionalBufferSize_(additionalBufferSize),
       messageWriter_(std::move(messageWriter)),
@@ -51,6 +65,7 @@ RtpPacketAssemblingFilter::RtpPacketAssemblingFilter(
       tagCalculator_(std::move(tagCalculator)),
       rolloverCounter_(std::move(rolloverCounter)),
       logger_(std::move(logger)),
+      redConversion_(std::move(redConversion)),
       smallLines_(Line::kSmallLineCapacity, Line::kKeptLineBytes),
       largeLines_(Line::kLargeLineCapacity, Line::kKeptLineBytes) {}
 
@@ -102,23 +117,39 @@ void RtpPacketAssemblingFilter::ApplyFilter(pipeline::PayloadContainer&& contain
         std::min<uint8_t>(packetInfo.contributingSrcCount, pipeline::rtp::RtpPayloadInfo::kMaximumContributingSources);
     const size_t headerSpace = Line::kFixedHeaderSize + 4 * size_t{sourceCount};
     const size_t sourceSize = source.GetTotalSize();
-    memory::Buffer2 line = CreateLine(headerSpace + sourceSize + additionalBufferSize_);
+    // A RED payload's data: the source's up to its header extension (cut), the block header (the
+    // source's payload type), the rest of the source.
+    uint8_t redType = 0;
+    const bool red = redConversion_ != nullptr && redConversion_->WrapsInRed(*packet, &redType);
+    const size_t cut = red ? std::min<size_t>(packetInfo.extensionHeaderSize, sourceSize) : sourceSize;
+    const size_t dataSize = red ? sourceSize + 1 : sourceSize;
+    memory::Buffer2 line = CreateLine(headerSpace + dataSize + additionalBufferSize_);
 
-    // The packet's data behind its own header, up to its footer, goes behind the header space.
-    const size_t start = std::min<size_t>(packetInfo.headerSize, sourceSize);
-    const size_t end = sourceSize >= packetInfo.footerSize ? sourceSize - packetInfo.footerSize : 0;
+    // The data behind its own header, up to its footer, goes behind the header space.
+    const size_t start = std::min<size_t>(packetInfo.headerSize, dataSize);
+    const size_t end = dataSize >= packetInfo.footerSize ? dataSize - packetInfo.footerSize : 0;
     const size_t length = end < start ? 0 : end - start;
     line.SetSize(headerSpace + length);
-    if (length != 0) {
-        if (uint8_t* to = FirstFragmentBytes(line, headerSpace, length)) {
-            memory::Buffer2ViewAccessor::ReadBytes(memory::Buffer2View<const uint8_t*>(source), to, start, length);
-        } else {
-            memory::Buffer2ViewAccessor::WriteBytes(memory::Buffer2View<uint8_t*>(line), headerSpace,
-                                                    memory::Buffer2View<const uint8_t*>(source), start, length);
+    if (start < end) {
+        // Data positions below the cut are the source's own; those above it are one behind.
+        const size_t head = start < cut ? std::min(end, cut) - start : 0;
+        CopyInto(&line, headerSpace, source, start, head);
+        size_t at = start + head;
+        if (red && at == cut && at < end) {
+            const uint8_t blockHeader = packetInfo.type;
+            uint8_t* bytes = FirstFragmentBytes(line, headerSpace + head, 1);
+            if (bytes != nullptr) {
+                *bytes = blockHeader;
+            } else {
+                memory::Buffer2ViewAccessor::WriteBytes(memory::Buffer2View<uint8_t*>(line), headerSpace + head,
+                                                        &blockHeader, 1);
+            }
+            ++at;
         }
+        CopyInto(&line, headerSpace + (at - start), source, at - (red && at > cut ? 1 : 0), end - at);
     }
     pipeline::rtp::RtpPayloadInfo info;
-    info.type = packetInfo.type;
+    info.type = red ? redType : packetInfo.type;
     info.contributingSrcCount = sourceCount;
     info.contributingSrcs = packetInfo.contributingSrcs;
     info.headerSize = static_cast<uint32_t>(headerSpace);

@@ -9,6 +9,7 @@
 #include "Pipeline/PayloadContainer.h"
 #include "Pipeline/Rtp/RtpPayloadInfo.h"
 #include "Protocol/Rtp/Parsing/IRtpMessageWriter.h"
+#include "Rtp/RedConversionFilter.h"
 #include "Rtp/RtpAuthenticationTagCalculator.h"
 #include "Rtp/RtpKeychain.h"
 #include "Rtp/RtpPayloadCryptographer.h"
@@ -33,8 +34,9 @@ namespace rtp {
 //   [..., size)          with a keychain, the authentication tag over all of the above and the ROC
 //                        (RFC 3711 section 4.2), appended into the room reserved for it
 //
-// The bytes, checks and drops are those of the creating, initializing, encrypting, header-serializing,
-// tagging and closing stages run in that order; the payload is built once, with its final fields, and
+// The bytes, checks and drops are those of the RED conversion (where it leaves the wrapping to the
+// line) and of the creating, initializing, encrypting, header-serializing, tagging and closing stages
+// run in that order; the payload is built once, with its final fields, and
 // no stage in between sees it. Lines of up to a datagram's size come from two pools whose blocks
 // return when the socket is done with them, so that a running stream allocates nothing here.
 // Payloads that are not RTP or SRTP pass. Confined to the send pipeline's thread.
@@ -43,14 +45,17 @@ public:
     // The largest payload encrypted; a larger one is dropped.
     static constexpr size_t kTemporaryBufferSize = 8192;
 
-    // Without a keychain packets leave in clear and untagged.
+    // Without a keychain packets leave in clear and untagged. With a RED conversion that leaves the
+    // wrapping to the line, the payloads it names go into the line as the one block of a RED
+    // payload: the packet's data up to its header extension, the block header, the rest.
     RtpPacketAssemblingFilter(std::shared_ptr<const memory::BufferFactory> bufferFactory, size_t additionalBufferSize,
                               std::shared_ptr<const parsing::IRtpMessageWriter> messageWriter,
                               std::shared_ptr<RtpKeychain> keychain,
                               std::shared_ptr<const RtpPayloadCryptographerFactory> cryptographerFactory,
                               std::shared_ptr<const RtpAuthenticationTagCalculator> tagCalculator,
                               std::shared_ptr<const RtpRolloverCounter> rolloverCounter,
-                              std::shared_ptr<logging::Logger> logger);
+                              std::shared_ptr<logging::Logger> logger,
+                              std::shared_ptr<const RedConversionFilter> redConversion = nullptr);
 
     void Print(std::ostream* stream) const override;
     void ApplyFilter(pipeline::PayloadContainer&& container,
@@ -78,6 +83,7 @@ private:
     const std::shared_ptr<const RtpAuthenticationTagCalculator> tagCalculator_;
     const std::shared_ptr<const RtpRolloverCounter> rolloverCounter_;
     const std::shared_ptr<logging::Logger> logger_;
+    const std::shared_ptr<const RedConversionFilter> redConversion_;
     const memory::RecyclingBufferPool smallLines_;
     const memory::RecyclingBufferPool largeLines_;
     // Made at the first RTP packet, with the keychain's profile then.

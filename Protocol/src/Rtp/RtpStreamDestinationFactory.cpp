@@ -355,11 +355,18 @@ void RtpStreamDestinationFactory::CreateRtpStreamDestinationPipeline(
             TAVRIN_LOG(logger, Info) << "Created FEC encoding strategy for outgoing SSRC [" << ssrc << "]";
         }
     }
+    // The last conversion to RED leaves the wrapping of Buffer2 data to the assembly line, which
+    // copies the packet anyway; only the roll-over counter's stage and the Buffer2 check stand between.
+    std::shared_ptr<const RedConversionFilter> lineRed;
     {
         SdpBasedDecisions::PayloadTypes encoded;
         sdp::SdpRtpPayloadType red = 0;
         if (SdpBasedDecisions::ShouldAddRedConversionFilter(localSdpMedia, remoteSdpMedia, &encoded, &red)) {
-            before.push_back(CreateRedConversionFilter(encoded, red));
+            const auto conversion =
+                std::make_shared<RedConversionFilter>(encoded, std::make_shared<fec::RedPayloadReader>(red),
+                                                      std::make_shared<fec::RedPayloadWriter>(bufferFactory_), true);
+            lineRed = conversion;
+            before.push_back(conversion);
             logCreated(*before.back());
         }
     }
@@ -419,7 +426,7 @@ void RtpStreamDestinationFactory::CreateRtpStreamDestinationPipeline(
         bufferFactory_, reserved, parsing::RtpMessageWriterFactory(bufferFactory_).CreateRtpWriter(), keychain,
         std::make_shared<RtpPayloadCryptographerFactory>(bufferFactory_),
         RtpAuthenticationTagCalculatorFactory(bufferFactory_).CreateRtpAuthenticationTagCalculator(), rolloverCounter,
-        logger)};
+        logger, lineRed)};
     for (const Filters* stages :
          std::initializer_list<const Filters*>{&headFilters, &before, &assemblyLine, &after, &tailFilters}) {
         for (const auto& stage : *stages) {

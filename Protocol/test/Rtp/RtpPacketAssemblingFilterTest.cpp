@@ -7,6 +7,7 @@
 #include "Rtp/HeaderSerializingRtpStreamDestination.h"
 #include "Rtp/Parsing/RtpHeaderExtensionWriter.h"
 #include "Rtp/Parsing/RtpMessageWriter.h"
+#include "Rtp/RedConversionFilter.h"
 #include "Rtp/RtpAssemblyLineClosingFilter.h"
 #include "Rtp/RtpAssemblyLineCreatingFilter.h"
 #include "Rtp/RtpAssemblyLineInitializingFilter.h"
@@ -15,6 +16,7 @@
 #include "Rtp/RtpPacketAssemblingFilter.h"
 
 #include "Common/Logging/Logger.h"
+#include "Common/Memory/Buffer.h"
 #include "Common/Memory/Buffer2ViewAccessor.h"
 #include "CommonTest/CapturingLogSink.h"
 #include "CommonTest/ExpectedDebugAssertions.h"
@@ -44,6 +46,7 @@ using ContainerSink = pipeline::MediaSinkHandler2<PayloadContainer&&>;
 
 constexpr uint32_t kSsrc = 0x2a3b4c5d;
 constexpr size_t kTagLength = 10;
+constexpr uint8_t kRedType = 120;
 
 std::vector<uint8_t> KeyAndSalt() {
     std::vector<uint8_t> bytes(30);
@@ -90,8 +93,9 @@ std::shared_ptr<Payload> PayloadOf(const std::vector<uint8_t>& rtp, uint64_t ext
 
 class RtpPacketAssemblingFilterTest : public testing::Test {
 protected:
-    // Both roads over their own keychains of the same key, so that neither sees the other's state.
-    void Reset(uint32_t rolloverCount, bool srtp, size_t additional) {
+    // Both roads over their own keychains of the same key, so that neither sees the other's state;
+    // with RED, a conversion ahead of each: one that wraps, and one that leaves it to the line.
+    void Reset(uint32_t rolloverCount, bool srtp, size_t additional, bool red = false) {
         rolloverCounter_ = std::make_shared<RtpRolloverCounter>(rolloverCount);
         const auto keychain = [&] {
             return srtp ? std::make_shared<RtpKeychain>(
@@ -101,7 +105,20 @@ protected:
                         : nullptr;
         };
         const auto stagesKeychain = keychain();
+        const auto conversion = [&](bool wrappedByLine) {
+            return std::make_shared<RedConversionFilter>(
+                std::unordered_set<sdp::SdpRtpPayloadType>{96, 97}, std::make_shared<fec::RedPayloadReader>(kRedType),
+                std::make_shared<fec::RedPayloadWriter>(bufferFactory_), wrappedByLine);
+        };
         stages_.clear();
+        oneStage_.clear();
+        std::shared_ptr<const RedConversionFilter> lineRed;
+        if (red) {
+            stages_.push_back(conversion(false));
+            const auto deferring = conversion(true);
+            lineRed = deferring;
+            oneStage_.push_back(deferring);
+        }
         stages_.push_back(std::make_shared<RtpAssemblyLineCreatingFilter>(bufferFactory_, true, additional));
         stages_.push_back(std::make_shared<RtpAssemblyLineInitializingFilter>(
             RtpAssemblyLineInitializingFilter::CopyExtent::kThroughPayload, false, true, true, true, nullptr));
@@ -118,29 +135,31 @@ protected:
         stages_.push_back(std::make_shared<RtpAssemblyLineClosingFilter>());
         assembler_ = std::make_shared<RtpPacketAssemblingFilter>(
             bufferFactory_, additional, writer_, keychain(),
-            std::make_shared<RtpPayloadCryptographerFactory>(bufferFactory_), tagCalculator_, rolloverCounter_,
-            logger_);
+            std::make_shared<RtpPayloadCryptographerFactory>(bufferFactory_), tagCalculator_, rolloverCounter_, logger_,
+            lineRed);
+        oneStage_.push_back(assembler_);
     }
 
+    using Stages = std::vector<std::shared_ptr<pipeline::IPayloadFilter2<PayloadContainer&&>>>;
+
     // Through the stages one after the other; nothing when one of them dropped it.
-    std::optional<PayloadContainer> ThroughStages(const std::shared_ptr<Payload>& payload) {
+    static std::optional<PayloadContainer> Through(const Stages& stages, const std::shared_ptr<Payload>& payload) {
         std::optional<PayloadContainer> out;
-        std::vector<ContainerSink> sinks(stages_.size() + 1);
+        std::vector<ContainerSink> sinks(stages.size() + 1);
         sinks.back() = ContainerSink([&out](PayloadContainer&& done) { out = std::move(done); });
-        for (size_t index = stages_.size(); index-- > 0;) {
-            sinks[index] = ContainerSink([this, &sinks, index](PayloadContainer&& container) {
-                stages_[index]->ApplyFilter(std::move(container), sinks[index + 1]);
+        for (size_t index = stages.size(); index-- > 0;) {
+            sinks[index] = ContainerSink([&stages, &sinks, index](PayloadContainer&& container) {
+                stages[index]->ApplyFilter(std::move(container), sinks[index + 1]);
             });
         }
         sinks.front()(PayloadContainer(payload));
         return out;
     }
-
+    std::optional<PayloadContainer> ThroughStages(const std::shared_ptr<Payload>& payload) {
+        return Through(stages_, payload);
+    }
     std::optional<PayloadContainer> ThroughOneStage(const std::shared_ptr<Payload>& payload) {
-        std::optional<PayloadContainer> out;
-        assembler_->ApplyFilter(PayloadContainer(payload),
-                                ContainerSink([&out](PayloadContainer&& done) { out = std::move(done); }));
-        return out;
+        return Through(oneStage_, payload);
     }
 
     // The roll-over counter as its updating stage keeps it for each packet sent.
@@ -163,7 +182,8 @@ protected:
     const std::shared_ptr<RtpAuthenticationTagCalculator> tagCalculator_ =
         RtpAuthenticationTagCalculatorFactory(bufferFactory_).CreateRtpAuthenticationTagCalculator();
     std::shared_ptr<RtpRolloverCounter> rolloverCounter_;
-    std::vector<std::shared_ptr<pipeline::IPayloadFilter2<PayloadContainer&&>>> stages_;
+    Stages stages_;
+    Stages oneStage_;
     std::shared_ptr<RtpPacketAssemblingFilter> assembler_;
 };
 
@@ -178,6 +198,8 @@ TEST_F(RtpPacketAssemblingFilterTest, LeavesWhatTheStagesItJoinsLeaveAndLibsrtpT
         bool extension;
         bool withHeader;
         MediaType type;
+        bool red = false;
+        uint8_t payloadType = 96;
     };
     const Stream streams[] = {
         {"SRTP, media only, across the wrap", true, 0, 65533, 5, 0, false, false, MediaType::kRtp},
@@ -186,10 +208,19 @@ TEST_F(RtpPacketAssemblingFilterTest, LeavesWhatTheStagesItJoinsLeaveAndLibsrtpT
         {"SRTP, fifteen CSRCs", true, 0, 100, 2, 15, false, false, MediaType::kRtp},
         {"SRTP-typed data: tagged, not encrypted again", true, 0, 40, 2, 0, true, false, MediaType::kSrtp},
         {"RTP in clear", false, 0, 65535, 3, 1, true, false, MediaType::kRtp},
+        {"RED, behind an extension", true, 0, 65534, 4, 0, true, false, MediaType::kRtp, true},
+        {"RED, no extension, CSRCs", true, 0, 9, 3, 3, false, false, MediaType::kRtp, true},
+        {"RED in clear", false, 0, 9, 3, 0, true, false, MediaType::kRtp, true},
+        // The block goes at the extension's length from the data's start, here inside the header: a
+        // packet no peer reads, the same either way.
+        {"RED, the whole packet as data", true, 0, 9, 3, 1, true, true, MediaType::kRtp, true},
+        {"RED, a type it does not wrap", true, 0, 9, 2, 0, true, false, MediaType::kRtp, true, 98},
+        {"RED, already RED", true, 0, 9, 2, 0, true, false, MediaType::kRtp, true, kRedType},
+        {"RED, SRTP-typed data", true, 0, 9, 2, 0, true, false, MediaType::kSrtp, true},
     };
     for (const Stream& stream : streams) {
         SCOPED_TRACE(stream.name);
-        Reset(stream.rolloverCount, stream.srtp, stream.srtp ? kTagLength : 0);
+        Reset(stream.rolloverCount, stream.srtp, stream.srtp ? kTagLength : 0, stream.red);
         EXPECT_EQ(assembler_->GetPotentialSizeAddedToContainer(), stream.srtp ? kTagLength : 0u);
         test::LibsrtpSession receiver(false, KeyAndSalt(), test::LibsrtpSession::Direction::Inbound, kSsrc,
                                       stream.rolloverCount);
@@ -198,8 +229,9 @@ TEST_F(RtpPacketAssemblingFilterTest, LeavesWhatTheStagesItJoinsLeaveAndLibsrtpT
             const auto sequenceNumber = static_cast<uint16_t>(extended);
             SCOPED_TRACE(sequenceNumber);
             // Empty, one-byte and longer payloads.
-            const std::vector<uint8_t> rtp = test::RtpTestPacket::Make(sequenceNumber, kSsrc, n == 0 ? 0 : 1 + n * 40,
-                                                                       stream.sources, stream.extension);
+            std::vector<uint8_t> rtp = test::RtpTestPacket::Make(sequenceNumber, kSsrc, n == 0 ? 0 : 1 + n * 40,
+                                                                 stream.sources, stream.extension);
+            rtp[1] = stream.payloadType;
             Advance(sequenceNumber);
             const auto input = PayloadOf(rtp, extended, stream.type, stream.withHeader);
             const std::vector<uint8_t> handedIn = BytesOf(*input);
@@ -230,15 +262,34 @@ TEST_F(RtpPacketAssemblingFilterTest, LeavesWhatTheStagesItJoinsLeaveAndLibsrtpT
             // Built in its own line: what was handed in keeps its bytes.
             EXPECT_EQ(BytesOf(*input), handedIn);
             std::vector<uint8_t> packet = BytesOf(ours);
+            const bool wrapped = stream.red && stream.type == MediaType::kRtp && stream.payloadType == 96;
+            EXPECT_EQ(info.type, wrapped ? kRedType : stream.payloadType);
             if (!stream.srtp) {
-                EXPECT_EQ(packet, rtp);
-            } else if (stream.type == MediaType::kRtp) {
-                ASSERT_EQ(packet.size(), rtp.size() + kTagLength);
+                EXPECT_EQ(packet.size(), rtp.size() + (wrapped ? 1 : 0));
+                EXPECT_EQ(packet == rtp, !wrapped);
+            } else if (stream.type == MediaType::kRtp && !(wrapped && stream.withHeader)) {
+                ASSERT_EQ(packet.size(), rtp.size() + (wrapped ? 1 : 0) + kTagLength);
                 ASSERT_EQ(receiver.Unprotect(&packet), srtp_err_status_ok);
-                EXPECT_EQ(packet, rtp);
+                EXPECT_EQ(packet == rtp, !wrapped);
             }
         }
     }
+}
+
+// Data in an IBuffer is wrapped by the conversion itself, which fails on it as it did before the
+// line took the wrapping over.
+TEST_F(RtpPacketAssemblingFilterTest, RedDataInAnIBufferIsLeftToTheConversion) {
+    Reset(0, true, kTagLength, true);
+    const std::vector<uint8_t> rtp = test::RtpTestPacket::Make(5, kSsrc, 30);
+    Advance(5);
+    const auto buffer = std::make_shared<memory::BufferFactory>()->CreateBuffer(18, 18);
+    const auto payloadWithIBuffer = [&] {
+        pipeline::PayloadBuilder builder;
+        builder.WithPayload(PayloadOf(rtp, 5, MediaType::kRtp, false), std::shared_ptr<const memory::IBuffer>(buffer));
+        return builder.BuildPayloadWithMoving();
+    };
+    EXPECT_ANY_THROW(ThroughStages(payloadWithIBuffer()));
+    EXPECT_ANY_THROW(ThroughOneStage(payloadWithIBuffer()));
 }
 
 TEST_F(RtpPacketAssemblingFilterTest, DropsWhatTheStagesDropWithTheirReports) {

@@ -4,7 +4,7 @@
 #include "Common/Memory/Buffer2View.h"
 #include "Common/Memory/Buffer2ViewAccessor.h"
 #include "Common/System/Checks.h"
-#include "Pipeline/PayloadBuilder.h"
+#include "Pipeline/PayloadDeriver.h"
 #include "Pipeline/PayloadInfo.h"
 #include "Pipeline/PayloadRewriter.h"
 #include "Protocol/Rtp/Parsing/RtpContributingSources.h"
@@ -193,11 +193,8 @@ void RtpPacketAssemblingFilter::ApplyFilter(pipeline::PayloadContainer&& contain
         }
     }
 
-    pipeline::PayloadBuilder builder;
-    builder.WithPayload(packet, std::move(line))
-        .WithMediaType(mediaType)
-        .WithPayloadInfo(pipeline::PayloadInfo(info, infoType));
-    std::shared_ptr<pipeline::Payload> finished = builder.BuildPayloadWithMoving();
+    std::shared_ptr<pipeline::Payload> finished =
+        pipeline::PayloadDeriver::Derive(*packet, std::move(line), mediaType, pipeline::PayloadInfo(info, infoType));
     pipeline::PayloadRewriter::HandOver(finished);
     // The incoming packet goes before the stages behind.
     container.assemblyLinePayload.reset();

@@ -165,10 +165,7 @@ bool AbsoluteSendTimeStamper::TryStampCopyOfBlock(const std::shared_ptr<pipeline
     block[data] = static_cast<uint8_t>(time >> 16);
     block[data + 1] = static_cast<uint8_t>(time >> 8);
     block[data + 2] = static_cast<uint8_t>(time);
-    return payloadBuilderFactory_->CreateExtendedPayloadBuilder()
-        .WithPayload(payload)
-        .WithHeaderExtensionBlock(block, size)
-        .TryBuildPayload(stamped);
+    return payloadBuilderFactory_->TryBuildPayloadWithHeaderExtensionBlock(*payload, block, size, stamped);
 }
 
 }  // namespace rtp

@@ -78,14 +78,14 @@ size_t RtpPacketAssemblingFilter::GetPotentialSizeAddedToContainer() const {
     return keychain_ != nullptr ? AuthenticationTaggingRtpStreamDestination::GetLongestTagLength() : 0;
 }
 
-memory::Buffer2 RtpPacketAssemblingFilter::CreateLine(size_t size) const {
-    if (size <= Line::kSmallLineCapacity) {
+memory::Buffer2 RtpPacketAssemblingFilter::CreateLine(size_t room, size_t size) const {
+    if (room <= Line::kSmallLineCapacity) {
         return smallLines_.CreateBuffer2(size);
     }
-    if (size <= Line::kLargeLineCapacity) {
+    if (room <= Line::kLargeLineCapacity) {
         return largeLines_.CreateBuffer2(size);
     }
-    return bufferFactory_->CreateBuffer2(size, bufferFactory_->CalculateBufferCapacity(size));
+    return bufferFactory_->CreateBuffer2(size, bufferFactory_->CalculateBufferCapacity(room));
 }
 
 uint64_t RtpPacketAssemblingFilter::PacketIndex(const pipeline::Payload& packet) const {
@@ -123,13 +123,11 @@ void RtpPacketAssemblingFilter::ApplyFilter(pipeline::PayloadContainer&& contain
     const bool red = redConversion_ != nullptr && redConversion_->WrapsInRed(*packet, &redType);
     const size_t cut = red ? std::min<size_t>(packetInfo.extensionHeaderSize, sourceSize) : sourceSize;
     const size_t dataSize = red ? sourceSize + 1 : sourceSize;
-    memory::Buffer2 line = CreateLine(headerSpace + dataSize + additionalBufferSize_);
-
     // The data behind its own header, up to its footer, goes behind the header space.
     const size_t start = std::min<size_t>(packetInfo.headerSize, dataSize);
     const size_t end = dataSize >= packetInfo.footerSize ? dataSize - packetInfo.footerSize : 0;
     const size_t length = end < start ? 0 : end - start;
-    line.SetSize(headerSpace + length);
+    memory::Buffer2 line = CreateLine(headerSpace + dataSize + additionalBufferSize_, headerSpace + length);
     if (start < end) {
         // Data positions below the cut are the source's own; those above it are one behind.
         const size_t head = start < cut ? std::min(end, cut) - start : 0;

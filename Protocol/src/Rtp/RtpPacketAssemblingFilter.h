@@ -64,7 +64,8 @@ public:
     size_t GetPotentialSizeAddedToContainer() const override;
 
 private:
-    memory::Buffer2 CreateLine(size_t size) const;
+    // A line of size bytes from the pool whose blocks hold room bytes, else from the factory.
+    memory::Buffer2 CreateLine(size_t room, size_t size) const;
     // Encrypts the line's bytes behind the header extension; false when the packet is to be dropped.
     bool TryEncrypt(const pipeline::Payload& packet, const pipeline::rtp::RtpPayloadInfo& info, memory::Buffer2* line);
     // Appends the tag and gives its length, 0 when the profile has none; false when the packet is to

@@ -6,6 +6,7 @@
 #include "CommonTest/CountingOperatorNew.h"
 #include "Pipeline/Payload.h"
 #include "Pipeline/PayloadBuilder.h"
+#include "Pipeline/PayloadDeriver.h"
 
 #include <thread>
 #include <unordered_set>
@@ -94,6 +95,50 @@ TEST_F(PayloadBuilderTest, WithPayloadAndBufferKeepsMetadataAndTakesOnlyTheData)
     EXPECT_FALSE(asBuffer2->HasMediaDataAsIBuffer());
     EXPECT_EQ(asBuffer2->GetBuffer2().GetTotalSize(), 7u);
     EXPECT_EQ(asBuffer2->GetFragMarker(), 2);
+}
+
+// Derived per packet by send stages: every field the other payload's but the data, media type and
+// info, as a builder started from it makes it.
+TEST_F(PayloadBuilderTest, ADerivedPayloadIsWhatABuilderStartedFromTheOtherBuilds) {
+    rtp::RtpPayloadInfo rtpInfo;
+    rtpInfo.type = 111;
+    rtpInfo.headerSize = 12;
+    const auto original = PayloadBuilder()
+                              .WithMediaData(bufferFactory_->CreateBuffer2(5, 8))
+                              .WithMediaType(MediaType::kRtp)
+                              .WithMediaProtocol(MediaProtocol::kOpus)
+                              .WithSequenceNumber(65537)
+                              .WithLocalTimeStamp(Payload::TimeStamp(100))
+                              .WithSegmentStartTimeStamp(Payload::TimeStamp(7))
+                              .WithTimeStampRepresentation(TimeStampRepresentation::kCapture)
+                              .WithTimeStamp(Payload::TimeStamp(-5))
+                              .WithDuration(Payload::Duration(20000))
+                              .WithRtpTimeStamp(960)
+                              .WithMarker(MediaMarker::kLastPacketInFrame)
+                              .WithExtendedMarker(ExtendedMediaMarker::kPreRoll)
+                              .WithPayloadIdentifier(PayloadIdentifier(42))
+                              .WithTraceFlag(true)
+                              .WithPayloadInfo(PayloadInfo(rtpInfo, MediaType::kRtp))
+                              .WithFragMarker(2)
+                              .BuildPayload();
+    rtpInfo.footerSize = 10;
+    const PayloadInfo info(rtpInfo, MediaType::kSrtp);
+    const auto derived =
+        PayloadDeriver::Derive(*original, bufferFactory_->CreateBuffer2(9, 16), MediaType::kSrtp, info);
+    const auto built = PayloadBuilder()
+                           .WithPayload(original, bufferFactory_->CreateBuffer2(9, 16))
+                           .WithMediaType(MediaType::kSrtp)
+                           .WithPayloadInfo(info)
+                           .BuildPayloadWithMoving();
+    EXPECT_EQ(test::Verbose(*derived), test::Verbose(*built));
+    EXPECT_EQ(derived->GetSegmentStartTimeStamp(), built->GetSegmentStartTimeStamp());
+    EXPECT_EQ(derived->GetTimeStampRepresentation(), built->GetTimeStampRepresentation());
+    EXPECT_EQ(derived->GetTraceFlag(), built->GetTraceFlag());
+    EXPECT_EQ(derived->GetPayloadInfo().GetMediaType(), MediaType::kSrtp);
+    EXPECT_EQ(derived->GetPayloadInfo().GetRtpInfo().footerSize, 10u);
+    EXPECT_FALSE(derived->HasMediaDataAsIBuffer());
+    EXPECT_EQ(derived->GetBuffer2().GetTotalSize(), 9u);
+    EXPECT_EQ(original->GetBuffer2().GetTotalSize(), 5u);
 }
 
 TEST_F(PayloadBuilderTest, CopyingAPayloadSharesItsBytes) {

@@ -40,7 +40,11 @@ public:
 
     StunMessageTime GetCreationTime() const override { return creationTime_; }
     boost::optional<std::shared_ptr<network::SenderReceiverSocketAddressPair>> TryGetSenderReceiverSocketAddressPair()
-        const override {
+        const final {
+        return socketAddressPair_;
+    }
+    // The same pair, for a caller per packet: read where it lies, no reference counted.
+    const std::shared_ptr<network::SenderReceiverSocketAddressPair>& GetSenderReceiverSocketAddressPair() const {
         return socketAddressPair_;
     }
     const network::LocalSocketIdAndRemoteAddress& GetLocalSocketIdAndRemoteAddress() const override {

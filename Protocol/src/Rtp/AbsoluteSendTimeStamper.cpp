@@ -68,6 +68,63 @@ size_t FindSendTimeData(const parsing::RtpHeaderExtensionElementScanner& scanner
     return padding < 4 ? found : 0;
 }
 
+// FindSendTimeData for a well-formed block, walking the elements by their headers alone: an element
+// the scanner would refuse sends the block to FindSendTimeData, which reports the refusal as it does.
+size_t FindSendTimeDataInWellFormedBlock(const parsing::RtpHeaderExtensionElementScanner& scanner, const uint8_t* block,
+                                         size_t size, uint8_t id) {
+    if (size < 4) {
+        return 0;
+    }
+    const auto profile = static_cast<uint16_t>(block[0] << 8 | block[1]);
+    const size_t areaSize = 4 * static_cast<size_t>(block[2] << 8 | block[3]);
+    const auto form = parsing::GetRtpHeaderExtensionElementForm(profile);
+    if (areaSize + 4 != size || form == parsing::RtpHeaderExtensionElementForm::kOpaque) {
+        return 0;
+    }
+    const bool oneByte = form == parsing::RtpHeaderExtensionElementForm::kOneByte;
+    const uint8_t* const area = block + 4;
+    size_t found = 0;
+    size_t padding = 0;
+    size_t offset = 0;
+    while (offset < areaSize) {
+        if (area[offset] == 0) {
+            ++padding;
+            ++offset;
+            continue;
+        }
+        padding = 0;
+        uint8_t elementId = 0;
+        size_t length = 0;
+        size_t headerLength = 0;
+        if (oneByte) {
+            elementId = area[offset] >> 4;
+            length = (area[offset] & 0x0f) + 1u;
+            headerLength = 1;
+            if (elementId == 15 || elementId == 0) {
+                return found;
+            }
+        } else {
+            if (areaSize - offset < 2) {
+                return FindSendTimeData(scanner, block, size, id);
+            }
+            elementId = area[offset];
+            length = area[offset + 1];
+            headerLength = 2;
+        }
+        if (length > areaSize - offset - headerLength) {
+            return FindSendTimeData(scanner, block, size, id);
+        }
+        if (elementId == id && found == 0) {
+            if (length != kSendTimeLength) {
+                return 0;
+            }
+            found = 4 + offset + headerLength;
+        }
+        offset += headerLength + length;
+    }
+    return padding < 4 ? found : 0;
+}
+
 }  // namespace
 
 AbsoluteSendTimeStamper::AbsoluteSendTimeStamper(
@@ -154,7 +211,7 @@ bool AbsoluteSendTimeStamper::TryStampCopyOfBlock(const std::shared_ptr<pipeline
     if (sendTimeId_ == 0 || size == 0 || size > kLargestCopiedBlock || first.size < size) {
         return false;
     }
-    const size_t data = FindSendTimeData(elementScanner_, first.GetBytes(), size, sendTimeId_);
+    const size_t data = FindSendTimeDataInWellFormedBlock(elementScanner_, first.GetBytes(), size, sendTimeId_);
     if (data == 0) {
         return false;
     }
@@ -165,10 +222,7 @@ bool AbsoluteSendTimeStamper::TryStampCopyOfBlock(const std::shared_ptr<pipeline
     block[data] = static_cast<uint8_t>(time >> 16);
     block[data + 1] = static_cast<uint8_t>(time >> 8);
     block[data + 2] = static_cast<uint8_t>(time);
-    return payloadBuilderFactory_->CreateExtendedPayloadBuilder()
-        .WithPayload(payload)
-        .WithHeaderExtensionBlock(block, size)
-        .TryBuildPayload(stamped);
+    return payloadBuilderFactory_->TryBuildPayloadWithHeaderExtensionBlock(*payload, block, size, stamped);
 }
 
 }  // namespace rtp

@@ -29,7 +29,7 @@ AuthenticationTaggingRtpStreamDestination::AuthenticationTaggingRtpStreamDestina
       keychain_(std::move(keychain)),
       logger_(std::move(logger)) {}
 
-size_t AuthenticationTaggingRtpStreamDestination::GetPotentialSizeAddedToContainer() const {
+size_t AuthenticationTaggingRtpStreamDestination::GetLongestTagLength() {
     static const size_t longest = [] {
         size_t length = 0;
         for (const auto& profile : protocol::crypto::SrtpProfileTypeToProtectionProfile::GetAvailableProfiles()) {

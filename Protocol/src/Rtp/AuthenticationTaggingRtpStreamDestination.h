@@ -32,7 +32,8 @@ public:
     void ApplyFilter(pipeline::PayloadContainer&& container,
                      const pipeline::MediaSinkHandler2<pipeline::PayloadContainer&&>& sink) override;
     // The longest tag of the profiles DTLS-SRTP negotiates.
-    size_t GetPotentialSizeAddedToContainer() const override;
+    size_t GetPotentialSizeAddedToContainer() const override { return GetLongestTagLength(); }
+    static size_t GetLongestTagLength();
 
 private:
     const std::shared_ptr<const pipeline::PayloadFactory> payloadFactory_;

@@ -4,6 +4,7 @@
 #include "Common/Logging/Logger.h"
 #include "Pipeline/IPayloadFilter2.h"
 #include "Pipeline/MediaSinkHandler2.h"
+#include "Pipeline/PayloadPrefetching.h"
 #include "Protocol/Stun/ActiveStunConnectionProvider.h"
 #include "Protocol/Stun/StunConnection.h"
 #include "Rtp/PayloadOfFlow.h"
@@ -38,6 +39,8 @@ public:
 
     void ApplyFilter(Flow flow, const pipeline::MediaSinkHandler2<Flow>& sink) override {
         const std::shared_ptr<pipeline::Payload>& payload = PayloadOfFlow(flow);
+        // The first stage of the send roads: every stage behind reads the payload.
+        pipeline::PayloadPrefetching::Prefetch(*payload);
         const pipeline::MediaType type = payload->GetMediaType();
         if (type != pipeline::MediaType::kRtcp && type != pipeline::MediaType::kSrtcp &&
             type != pipeline::MediaType::kRtp && type != pipeline::MediaType::kSrtp) {

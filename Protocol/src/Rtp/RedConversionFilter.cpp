@@ -9,10 +9,21 @@ namespace rtp {
 
 RedConversionFilter::RedConversionFilter(const std::unordered_set<sdp::SdpRtpPayloadType>& payloadTypesToConvert,
                                          const std::shared_ptr<const fec::RedPayloadReader>& redPayloadReader,
-                                         const std::shared_ptr<const fec::RedPayloadWriter>& redPayloadWriter)
+                                         const std::shared_ptr<const fec::RedPayloadWriter>& redPayloadWriter,
+                                         bool wrappedByLine)
     : payloadTypesToConvert_(payloadTypesToConvert),
       redPayloadReader_(redPayloadReader),
-      redPayloadWriter_(redPayloadWriter) {}
+      redPayloadWriter_(redPayloadWriter),
+      wrappedByLine_(wrappedByLine) {}
+
+bool RedConversionFilter::WrapsInRed(const pipeline::Payload& payload, uint8_t* redType) const {
+    if (payload.GetMediaType() != pipeline::MediaType::kRtp) {
+        return false;
+    }
+    const uint8_t type = payload.GetPayloadInfo().GetRtpInfo().type;
+    *redType = redPayloadReader_->GetRedPayloadType();
+    return type != *redType && payloadTypesToConvert_.count(type) != 0;
+}
 
 void RedConversionFilter::Print(std::ostream* stream) const {
     *stream << "RedConversionFilter[payloadTypesToConvert=";
@@ -22,16 +33,12 @@ void RedConversionFilter::Print(std::ostream* stream) const {
 void RedConversionFilter::ApplyFilter(pipeline::PayloadContainer&& container,
                                       const pipeline::MediaSinkHandler2<pipeline::PayloadContainer&&>& sink) {
     const pipeline::Payload* payload = container.payload.get();
-    if (payload == nullptr || payload->GetMediaType() != pipeline::MediaType::kRtp) {
+    uint8_t redType = 0;
+    if (payload == nullptr || !WrapsInRed(*payload, &redType) || (wrappedByLine_ && payload->HasMediaDataAsBuffer2())) {
         sink(std::move(container));
         return;
     }
     const uint8_t type = payload->GetPayloadInfo().GetRtpInfo().type;
-    const uint8_t redType = redPayloadReader_->GetRedPayloadType();
-    if (type == redType || payloadTypesToConvert_.count(type) == 0) {
-        sink(std::move(container));
-        return;
-    }
     container.payload = redPayloadWriter_->WriteToRedPayload(fec::RedPayload{redType, type}, container.payload);
     sink(std::move(container));
 }

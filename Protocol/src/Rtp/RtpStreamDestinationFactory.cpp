@@ -23,11 +23,9 @@
 #include "Rtp/AuthenticationTaggingRtpStreamDestination.h"
 #include "Rtp/DepaddingRtpStreamDestination.h"
 #include "Rtp/EmptyRtpPayloadLoggingFilter.h"
-#include "Rtp/EncryptingRtpStreamDestination.h"
 #include "Rtp/ExtendedMarkerHeaderExtensionAddingFilter.h"
 #include "Rtp/Fec/FecEncoder.h"
 #include "Rtp/Fec/FecRemovalFilter.h"
-#include "Rtp/HeaderSerializingRtpStreamDestination.h"
 #include "Rtp/InactiveStunConnectionPacketDroppingFilter.h"
 #include "Rtp/LostPacketLoggingFilter.h"
 #include "Rtp/NullDtlsContextRetriever.h"
@@ -43,12 +41,10 @@
 #include "Rtp/RedConversionFilter.h"
 #include "Rtp/RedStrippingFilter.h"
 #include "Rtp/RolloverCounterUpdatingRtpStreamDestination.h"
-#include "Rtp/RtpAssemblyLineClosingFilter.h"
-#include "Rtp/RtpAssemblyLineCreatingFilter.h"
-#include "Rtp/RtpAssemblyLineInitializingFilter.h"
 #include "Rtp/RtpAuthenticationTagCalculatorFactory.h"
 #include "Rtp/RtpHeaderExtensionMapFromSdp.h"
 #include "Rtp/RtpKeychain.h"
+#include "Rtp/RtpPacketAssemblingFilter.h"
 #include "Rtp/RtpPayloadCryptographerFactory.h"
 #include "Rtp/RtpRolloverCounter.h"
 #include "Rtp/RtpStatisticsRecordFactory.h"
@@ -359,37 +355,31 @@ void RtpStreamDestinationFactory::CreateRtpStreamDestinationPipeline(
             TAVRIN_LOG(logger, Info) << "Created FEC encoding strategy for outgoing SSRC [" << ssrc << "]";
         }
     }
+    // The last conversion to RED leaves the wrapping of Buffer2 data to the assembly line, which
+    // copies the packet anyway; only the roll-over counter's stage and the Buffer2 check stand between.
+    std::shared_ptr<const RedConversionFilter> lineRed;
     {
         SdpBasedDecisions::PayloadTypes encoded;
         sdp::SdpRtpPayloadType red = 0;
         if (SdpBasedDecisions::ShouldAddRedConversionFilter(localSdpMedia, remoteSdpMedia, &encoded, &red)) {
-            before.push_back(CreateRedConversionFilter(encoded, red));
+            const auto conversion =
+                std::make_shared<RedConversionFilter>(encoded, std::make_shared<fec::RedPayloadReader>(red),
+                                                      std::make_shared<fec::RedPayloadWriter>(bufferFactory_), true);
+            lineRed = conversion;
+            before.push_back(conversion);
             logCreated(*before.back());
         }
     }
     before.push_back(std::make_shared<RolloverCounterUpdatingRtpStreamDestination>(rolloverCounter));
     before.push_back(toBuffer2);
 
+    // The stages behind the assembly line.
     Filters after;
-    after.push_back(std::make_shared<RtpAssemblyLineInitializingFilter>(
-        RtpAssemblyLineInitializingFilter::CopyExtent::kThroughPayload, false, true, true, true, payloadFactory_));
     std::shared_ptr<RtpKeychain> keychain;
     if (dtlsContextRetriever->IsEnabled()) {
         keychain = std::make_shared<RtpKeychain>(keyDerivationCalculatorFactory_, dtlsContextRetriever,
                                                  RtpKeychain::kSupportedRtpKeyLabels, 0, mediaType, logger);
-        after.push_back(std::make_shared<EncryptingRtpStreamDestination>(
-            payloadFactory_, std::make_shared<RtpPayloadCryptographerFactory>(bufferFactory_), rolloverCounter,
-            bufferFactory_, keychain, logger));
     }
-    after.push_back(std::make_shared<HeaderSerializingRtpStreamDestination>(
-        payloadFactory_, parsing::RtpMessageWriterFactory(bufferFactory_).CreateRtpWriter()));
-    if (keychain) {
-        after.push_back(std::make_shared<AuthenticationTaggingRtpStreamDestination>(
-            payloadFactory_,
-            RtpAuthenticationTagCalculatorFactory(bufferFactory_).CreateRtpAuthenticationTagCalculator(),
-            rolloverCounter, keychain, logger));
-    }
-    after.push_back(std::make_shared<RtpAssemblyLineClosingFilter>());
     if (series) {
         for (const auto type : {RtpByteCountStatisticsSeriesNameType::HeaderBytesSent,
                                 RtpByteCountStatisticsSeriesNameType::PayloadBytesSent,
@@ -423,15 +413,20 @@ void RtpStreamDestinationFactory::CreateRtpStreamDestinationPipeline(
             std::make_shared<logging::Logger>(logger->GetName(), logger->GetKey(), logger->IgnoresKeyReduction())));
     }
 
-    // Room in the one packet buffer for everything the stages around the assembly line may add.
-    size_t reserved = 0;
+    // Room in the one packet buffer for everything the stages around the assembly line may add, the
+    // SRTP tag among them.
+    size_t reserved = keychain ? AuthenticationTaggingRtpStreamDestination::GetLongestTagLength() : 0;
     for (const Filters* stages : std::initializer_list<const Filters*>{&before, &after}) {
         for (const auto& stage : *stages) {
             reserved += stage->GetPotentialSizeAddedToContainer();
         }
     }
     pipeline::PayloadPipelineBuilder2<Flow> builder;
-    const Filters assemblyLine = {std::make_shared<RtpAssemblyLineCreatingFilter>(bufferFactory_, true, reserved)};
+    const Filters assemblyLine = {std::make_shared<RtpPacketAssemblingFilter>(
+        bufferFactory_, reserved, parsing::RtpMessageWriterFactory(bufferFactory_).CreateRtpWriter(), keychain,
+        std::make_shared<RtpPayloadCryptographerFactory>(bufferFactory_),
+        RtpAuthenticationTagCalculatorFactory(bufferFactory_).CreateRtpAuthenticationTagCalculator(), rolloverCounter,
+        logger, lineRed)};
     for (const Filters* stages :
          std::initializer_list<const Filters*>{&headFilters, &before, &assemblyLine, &after, &tailFilters}) {
         for (const auto& stage : *stages) {

@@ -61,8 +61,9 @@ void SocketSendingRtpStreamDestination::ApplyFilter(
         return;
     }
     const std::shared_ptr<stun::StunConnection>& connection = *last;
-    const auto addressPair = connection->TryGetSenderReceiverSocketAddressPair();
-    if (!addressPair || *addressPair == nullptr) {
+    const std::shared_ptr<network::SenderReceiverSocketAddressPair>& addressPair =
+        connection->GetSenderReceiverSocketAddressPair();
+    if (addressPair == nullptr) {
         TAVRIN_DEBUG_ASSERT(false, "The active stun connection [" << *connection << "] has no address pair");
         return;
     }
@@ -77,16 +78,16 @@ void SocketSendingRtpStreamDestination::ApplyFilter(
             }
         };
     }
-    const auto socket = socketManager_->WriteData(connection->GetSocketId(), *addressPair,
+    const auto socket = socketManager_->WriteData(connection->GetSocketId(), addressPair,
                                                   payload->GetBuffer2().CreateShallowCopy(), std::move(completion));
     // Only a packet that a socket took counts as sent.
     if (socket) {
         ++sentPacketCount_;
     }
     TAVRIN_LOG_THROTTLED(logger_, Info, std::chrono::seconds(2))
-        << ">>> [" << sentPacketCount_ << "] Rtp Packets have been sent to address pair [" << **addressPair
-        << "] over [" << SocketText{socket} << "]. Most recently we sent: Payload "
-        << logging::LoggingVerbosityHelper::Verbose << *payload;
+        << ">>> [" << sentPacketCount_ << "] Rtp Packets have been sent to address pair [" << *addressPair << "] over ["
+        << SocketText{socket} << "]. Most recently we sent: Payload " << logging::LoggingVerbosityHelper::Verbose
+        << *payload;
     sink(std::move(container));
 }
 

@@ -4,6 +4,7 @@
 #include "Pipeline/MediaSinkHandler2.h"
 #include "Pipeline/PayloadBuilder.h"
 #include "Pipeline/PayloadContainer.h"
+#include "Pipeline/PayloadPrefetching.h"
 
 #include <cstdint>
 #include <memory>
@@ -34,6 +35,8 @@ public:
 
     void ApplyFilter(pipeline::PayloadContainer&& container,
                      const pipeline::MediaSinkHandler2<pipeline::PayloadContainer&&>& sink) override {
+        // The assembly line copies the bytes a few stages on; by now the line locating them is in.
+        pipeline::PayloadPrefetching::PrefetchBytes(*container.payload);
         const pipeline::MediaType type = container.payload->GetMediaType();
         if ((type != pipeline::MediaType::kRtp && type != pipeline::MediaType::kSrtp) ||
             container.payload->GetPayloadIdentifier().GetValue() == translatedSsrc_) {

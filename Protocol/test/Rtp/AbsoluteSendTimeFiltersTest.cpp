@@ -145,6 +145,8 @@ TEST_F(AbsoluteSendTimeFiltersTest, StampingGivesTheRebuiltBlockAndLeavesTheInpu
         {"malformed after the element", "bede0002 32aabbcc 5f000000"},
         {"two-byte form", "10000003 0303aabb cc000205 06000000"},
         {"two-byte form, a header past the end", "10000002 0303aabb cc000003"},
+        {"two-byte form, a length past the end", "10000002 0309aabb cc000000"},
+        {"two-byte form, the element after padding", "10000002 00000303 aabbcc00"},
         {"an empty two-byte block", "10000000"},
     };
     PayloadForm filter(clock_, builders_, logger_);

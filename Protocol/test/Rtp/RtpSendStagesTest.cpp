@@ -180,11 +180,17 @@ protected:
 
     std::shared_ptr<RtpStreamDestinationFactory::Pipeline> Build(const std::string& stream, const std::string& local,
                                                                  const std::string& remote) {
+        return Build(stream, local, remote, plain_);
+    }
+
+    std::shared_ptr<RtpStreamDestinationFactory::Pipeline> Build(
+        const std::string& stream, const std::string& local, const std::string& remote,
+        const std::shared_ptr<test::FakeDtlsContextRetriever>& retriever) {
         Connect();
         std::shared_ptr<RtpStreamDestinationFactory::Pipeline> pipeline;
         factory_.CreateSocketEndingRtpStreamDestinationPipeline(
             SubscriptionStreamIdentifier(3), parsing::RtpSsrc(kStreamSsrc), parsing::RtpSsrc(kOutgoingSsrc),
-            Media(stream), Media(local), Media(remote), timers_, sockets_, strategy_, {}, nullptr, plain_, logger_,
+            Media(stream), Media(local), Media(remote), timers_, sockets_, strategy_, {}, nullptr, retriever, logger_,
             &pipeline);
         return pipeline;
     }
@@ -273,6 +279,16 @@ protected:
         retriever->enabled = false;
         return retriever;
     }();
+    const std::shared_ptr<test::FakeDtlsContextRetriever> srtp_ = [] {
+        auto retriever = std::make_shared<test::FakeDtlsContextRetriever>();
+        retriever->candidates[protocol::crypto::CryptoType::Local].push_back(
+            {protocol::crypto::kSrtpAes128CmSha1_80,
+             test::MakeCryptoKey({0xe1, 0xf9, 0x7a, 0x0d, 0x3e, 0x01, 0x8b, 0xe0, 0xd6, 0x4f,
+                                  0xa3, 0x2c, 0x06, 0xde, 0x41, 0x39, 0x0e, 0xc6, 0x75, 0xad,
+                                  0x49, 0x8a, 0xfe, 0xeb, 0xb6, 0x96, 0x0b, 0x3a, 0xab, 0xe6}),
+             {}});
+        return retriever;
+    }();
 };
 
 // What each combination of descriptions puts on the wire for the same six packets of two frames.
@@ -341,6 +357,60 @@ TEST_F(RtpSendStagesTest, TheDescriptionsChooseTheStages) {
         for (size_t index = 1; index < packets.size(); ++index) {
             EXPECT_EQ(static_cast<uint16_t>(packets[index].sequenceNumber - packets[index - 1].sequenceNumber), 1u);
         }
+    }
+}
+
+// FNV-1a over each datagram's length and bytes, in the order they left.
+uint64_t DigestOf(const std::vector<std::vector<uint8_t>>& datagrams) {
+    uint64_t digest = 0xcbf29ce484222325u;
+    const auto take = [&digest](uint8_t byte) {
+        digest ^= byte;
+        digest *= 0x100000001b3u;
+    };
+    for (const auto& datagram : datagrams) {
+        for (int shift = 0; shift < 32; shift += 8) {
+            take(static_cast<uint8_t>(datagram.size() >> shift));
+        }
+        for (const uint8_t byte : datagram) {
+            take(byte);
+        }
+    }
+    return digest;
+}
+
+// The SRTP datagrams of each combination of stages, byte for byte as the send road has put them on
+// the wire since it was first proven against libsrtp and tshark: a change inside the road that moves
+// one byte, or drops or adds a datagram, shows here.
+TEST_F(RtpSendStagesTest, SrtpDatagramsOfEachCombinationOfStagesKeepTheirBytes) {
+    struct Row {
+        const char* name;
+        std::string stream, local, remote;
+        uint8_t streamPayloadType;
+        size_t datagrams;
+        uint64_t digest;
+    };
+    const std::string originH264 = kH264 + "a=x-origin:camera\r\n";
+    const std::string kOpus = "m=audio 9 RTP/AVPF 111\r\nc=IN IP4 0.0.0.0\r\na=rtpmap:111 opus/48000/2\r\n";
+    const Row rows[] = {
+        {"plain", kH264, kH264, kH264, 96, 12, 0x052d2fce72bbf160},
+        {"audio", kOpus, kOpus, kOpus, 111, 12, 0x52ccbbaf544f956b},
+        {"renumbered", "m=video 9 RTP/AVPF 100\r\nc=IN IP4 0.0.0.0\r\na=rtpmap:100 H264/90000\r\n", kH264, kH264, 100,
+         12, 0x052d2fce72bbf160},
+        {"RED", kH264, kH264 + kRed, kH264 + kRed, 96, 12, 0x1ffd49f7fc73b17c},
+        {"negotiated extensions", kH264, kH264 + kExtensions, kH264 + kExtensions, 96, 12, 0x75f33a9f194a8f6f},
+        {"FEC at the origin with every extension", originH264, kH264 + kRedFec + kFecTuning + kExtensions,
+         kH264 + kRedFec, 96, 18, 0x6985eb180caf9ff0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        sockets_->writes.clear();
+        const auto pipeline = Build(row.stream, row.local, row.remote, srtp_);
+        for (const auto& payload : Frames(row.streamPayloadType, 4, 3)) {
+            clock_->Advance(std::chrono::milliseconds(5));
+            pipeline->ApplyFilters(pipeline::PayloadContainer(payload));
+        }
+        EXPECT_EQ(sockets_->writes.size(), row.datagrams);
+        EXPECT_EQ(DigestOf(sockets_->writes), row.digest);
     }
 }
 

@@ -690,13 +690,21 @@ TEST_F(UriMediaSourceReaderTest, AStoppedDecoderTimesTheReadOutAndIsStillEndedWi
 }
 
 TEST_F(UriMediaSourceReaderTest, DriftMessagesAreLoggedOnceEveryTenSecondsWithTheCountDropped) {
+    // Past the window of every earlier message, whose throttle belongs to the process: each run's
+    // clock starts where the previous run's stopped (two windows on), and a window further.
+    const auto window = std::chrono::duration_cast<std::chrono::seconds>(UriMediaSourceReader::kDriftLogInterval) +
+                        std::chrono::seconds(1);
+    static std::chrono::seconds shift{0};
+    shift += 3 * window;
+    clock_->Advance(shift);
     const std::string path = MakeSmallTransportStream("throttle.ts");
-    Make("file://" + path,
-         [](UriMediaSourceCommandLineOptions::Options* o) { o->readTimeout = std::chrono::hours(1); });
+    // The tracks are read in turn on this thread: at 8 kHz the decoder, which writes the audio a few
+    // hundred milliseconds ahead, never waits on a full audio pipe for the video read in progress.
+    Make(
+        "file://" + path, [](UriMediaSourceCommandLineOptions::Options* o) { o->readTimeout = std::chrono::hours(1); },
+        kSmallAudioRate);
     StartBoth();
-    // Beyond any earlier message of the process, whose throttle outlives the test.
-    static int runs = 0;
-    clock_->Advance(std::chrono::seconds(1000 * ++runs));
+    clock_->Advance(window);
     const size_t before = CountLines("Video drift from real-time [");
     ASSERT_EQ(video_->ReadVideo()->GetMediaType(), MediaType::kVideo);
     EXPECT_EQ(CountLines("Video drift from real-time ["), before + 1);
@@ -707,12 +715,14 @@ TEST_F(UriMediaSourceReaderTest, DriftMessagesAreLoggedOnceEveryTenSecondsWithTh
     EXPECT_EQ(CountLines("Video drift from real-time ["), before + 1);
     EXPECT_EQ(CountLines("Drift between video and audio tracks is ["), tracksBefore);
 
-    clock_->Advance(std::chrono::seconds(11));
+    clock_->Advance(window);
+    const size_t linesBefore = log_.Lines().size();
     ASSERT_EQ(video_->ReadVideo()->GetMediaType(), MediaType::kVideo);
     const std::string dropped = " -- dropped [3] such message(s) in the past [10s]";
     size_t withCount = 0;
-    for (const auto& line : log_.Lines()) {
-        const auto& m = line.message;
+    const auto lines = log_.Lines();
+    for (size_t i = linesBefore; i < lines.size(); ++i) {
+        const auto& m = lines[i].message;
         if (m.size() > dropped.size() && m.compare(m.size() - dropped.size(), dropped.size(), dropped) == 0) {
             ++withCount;
         }

@@ -14,6 +14,9 @@
 #include "Common/System/EnsureSingleLiveInstance.h"
 #include "Common/Threading/SafeStartStop.h"
 
+#include <atomic>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -110,8 +113,10 @@ private:
 
     // Every frontend's exception handler, called inside its catch block: a failing backend (a full
     // disk, a log file that cannot be rotated, an unreachable syslog host) loses its record, never
-    // throws into the statement's caller and never ends a feeding thread.
-    static void OnSinkFailure();
+    // throws into the statement's caller and never ends a feeding thread. The report's throttle is
+    // this object's, shared with the frontends that may outlive it.
+    std::function<void()> SinkFailureHandler() const;
+    static void OnSinkFailure(std::atomic<int64_t>* nextReport);
 
     std::shared_ptr<const disposable::DisposableFactory> disposableFactory_;
     std::shared_ptr<const StatisticsReportingLogSinkFactory> statisticsReportingLogSinkFactory_;
@@ -125,6 +130,8 @@ private:
     // Global attributes added by this object, removed again when it goes.
     std::vector<boost::log::attribute_set::iterator> globalAttributes_;
     threading::SafeStartStop startStop_;
+    // Steady seconds before which no sink failure is reported again.
+    const std::shared_ptr<std::atomic<int64_t>> nextSinkFailureReport_;
 };
 
 template <typename Frontend, typename Backend>
@@ -141,7 +148,7 @@ std::shared_ptr<IBoostLogSinkRegistration> Logging::Register(const boost::shared
     auto registration = std::make_shared<BoostLogSinkRegistration<Backend>>(frontend, backend);
     registrations_.Insert(registration);
     frontend->set_formatter(formattingType == FormattingType::SingleLine ? singleLineFormatter_ : plainFormatter_);
-    frontend->set_exception_handler(&Logging::OnSinkFailure);
+    frontend->set_exception_handler(SinkFailureHandler());
     core_->set_logging_enabled(true);
     core_->add_sink(frontend);
     return registration;

@@ -105,7 +105,8 @@ Logging::Logging(const std::shared_ptr<const disposable::DisposableFactory>& dis
       singleLineFormatter_(CreateFormatter(FormattingType::SingleLine)),
       disposables_(std::make_unique<disposable::DisposableList>()),
       core_(boost::log::core::get()),
-      logContext_(configuration.logContext ? *configuration.logContext : std::string()) {
+      logContext_(configuration.logContext ? *configuration.logContext : std::string()),
+      nextSinkFailureReport_(std::make_shared<std::atomic<int64_t>>(std::numeric_limits<int64_t>::min())) {
     auto table = std::make_shared<const ChannelLevelFilter::Table>(configuration.channelLogLevels.begin(),
                                                                    configuration.channelLogLevels.end());
 
@@ -161,7 +162,11 @@ Logging::~Logging() {
     core_->set_global_attributes(attributes);
 }
 
-void Logging::OnSinkFailure() {
+std::function<void()> Logging::SinkFailureHandler() const {
+    return [nextReport = nextSinkFailureReport_] { OnSinkFailure(nextReport.get()); };
+}
+
+void Logging::OnSinkFailure(std::atomic<int64_t>* nextReport) {
     std::string what = "unknown failure";
     try {
         throw;
@@ -171,11 +176,10 @@ void Logging::OnSinkFailure() {
     }
     // On standard error, since the failing sink may be the log itself; at most once in a while,
     // since a failing disk fails every record.
-    static std::atomic<int64_t> nextReport{std::numeric_limits<int64_t>::min()};
     const int64_t now =
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
-    int64_t due = nextReport.load(std::memory_order_relaxed);
-    if (now < due || !nextReport.compare_exchange_strong(due, now + kSinkFailureReportSeconds)) {
+    int64_t due = nextReport->load(std::memory_order_relaxed);
+    if (now < due || !nextReport->compare_exchange_strong(due, now + kSinkFailureReportSeconds)) {
         return;
     }
     std::fprintf(stderr, "Log sink failed, its record is dropped: [%s]\n", what.c_str());
@@ -237,7 +241,7 @@ std::unique_ptr<disposable::IDisposable> Logging::RegisterSink(
     auto registration = std::make_shared<BoostLogSinkRegistration<BoostSinkAdapter>>(frontend, adapter);
     registrations_.Insert(registration);
     frontend->set_formatter(plainFormatter_);
-    frontend->set_exception_handler(&Logging::OnSinkFailure);
+    frontend->set_exception_handler(SinkFailureHandler());
     core_->set_logging_enabled(true);
     core_->add_sink(frontend);
     // The handle's share is let go at disposal, so the sink leaves at once (with the set's share),

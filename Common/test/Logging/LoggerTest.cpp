@@ -1,3 +1,4 @@
+#include "Common/Environment/ITimeProvider.h"
 #include "Common/Logging/ChannelLevelFilter.h"
 #include "Common/Logging/KeyBasedThrottle.h"
 #include "Common/Logging/LogStatement.h"
@@ -5,7 +6,7 @@
 
 #include "CommonTest/CapturingLogSink.h"
 #include "CommonTest/ExpectedDebugAssertions.h"
-#include "CommonTest/SettableTimeProvider.h"
+#include "CommonTest/ScopedLogThrottleClock.h"
 
 #include <gtest/gtest.h>
 
@@ -96,19 +97,6 @@ TEST(LoggerTest, KeyReductionKeepsKeysWhoseMaskedBitsAreZero) {
     EXPECT_EQ(messages, (std::vector<std::string>{"key 0", "key 4", "key 8", "ignores reduction", "no key"}));
 }
 
-// Throttled statements read this clock while the guard lives.
-class ScopedThrottleClock {
-public:
-    ScopedThrottleClock() : previous_(Logger::timeProvider_.exchange(&clock_)) {}
-    ~ScopedThrottleClock() { Logger::timeProvider_.store(previous_); }
-
-    void Advance(std::chrono::microseconds step) { clock_.Advance(step); }
-
-private:
-    test::SettableTimeProvider clock_;
-    const environment::ITimeProvider* previous_;
-};
-
 std::vector<std::string> Messages(const test::CapturingLogSink& sink) {
     std::vector<std::string> messages;
     for (const auto& line : sink.Lines()) {
@@ -119,7 +107,7 @@ std::vector<std::string> Messages(const test::CapturingLogSink& sink) {
 
 TEST(LoggerTest, LoggerThrottlePassesOncePerWindowAndReportsDrops) {
     test::CapturingLogSink sink;
-    ScopedThrottleClock clock;
+    test::ScopedLogThrottleClock clock;
     auto logger = std::make_shared<Logger>("throttled", boost::none, false);
     for (int i = 0; i < 10; ++i) {
         TAVRIN_LOG_THROTTLED(logger, Warn, std::chrono::seconds(2)) << "tick " << i;
@@ -140,7 +128,7 @@ TEST(LoggerTest, LoggerThrottlePassesOncePerWindowAndReportsDrops) {
 
 TEST(LoggerTest, LoggerThrottleIsSharedByTheLoggersStatements) {
     test::CapturingLogSink sink;
-    ScopedThrottleClock clock;
+    test::ScopedLogThrottleClock clock;
     auto logger = std::make_shared<Logger>("shared", boost::none, false);
     for (int i = 0; i < 3; ++i) {
         TAVRIN_LOG_THROTTLED(logger, Warn, std::chrono::seconds(2)) << "first " << i;
@@ -156,7 +144,7 @@ TEST(LoggerTest, LoggerThrottleIsSharedByTheLoggersStatements) {
 
 TEST(LoggerTest, SiteThrottleCountsPerStatement) {
     test::CapturingLogSink sink;
-    ScopedThrottleClock clock;
+    test::ScopedLogThrottleClock clock;
     auto logger = std::make_shared<Logger>("site", boost::none, false);
     auto statement = [&logger](int i) {
         TAVRIN_LOG_THROTTLED_SITE(logger, Info, std::chrono::seconds(5)) << "site " << i;
@@ -169,16 +157,19 @@ TEST(LoggerTest, SiteThrottleCountsPerStatement) {
     }
     clock.Advance(std::chrono::seconds(1));
     statement(4);
+    // Each count waits for its own site's next line; none is left over for another run of the test.
+    other();
     EXPECT_EQ(Messages(sink), (std::vector<std::string>{
                                   "site 0",
                                   "other site",
                                   "site 4 -- dropped [3] such message(s) in the past [5s]",
+                                  "other site -- dropped [3] such message(s) in the past [5s]",
                               }));
 }
 
 TEST(LoggerTest, ThrottleWindowStartsEvenWhenKeyReductionRemovesTheStatement) {
     test::CapturingLogSink sink;
-    ScopedThrottleClock clock;
+    test::ScopedLogThrottleClock clock;
     KeyMaskGuard mask(1);
     auto keyed = std::make_shared<Logger>("keyed", 1u, false);
     TAVRIN_LOG_THROTTLED(keyed, Warn, std::chrono::seconds(2)) << "reduced";
@@ -187,19 +178,30 @@ TEST(LoggerTest, ThrottleWindowStartsEvenWhenKeyReductionRemovesTheStatement) {
     EXPECT_TRUE(sink.Lines().empty());
 }
 
-// Counts the throttles' readings of the clock.
-class CountingClock final : public test::SettableTimeProvider {
+// The throttles' clock, its readings counted.
+class CountingClock final : public environment::ITimeProvider {
 public:
+    explicit CountingClock(const environment::ITimeProvider& clock) : clock_(clock) {}
+
+    std::time_t GetTime() const override { return clock_.GetTime(); }
+    boost::posix_time::ptime GetPosixLocalTime() const override { return clock_.GetPosixLocalTime(); }
+    boost::posix_time::ptime GetPosixUniversalTime() const override { return clock_.GetPosixUniversalTime(); }
     SteadyClockTimePoint GetSteadyClockTimePoint() const override {
         ++readings;
-        return test::SettableTimeProvider::GetSteadyClockTimePoint();
+        return clock_.GetSteadyClockTimePoint();
     }
+    SystemClockTimePoint GetSystemClockTimePoint() const override { return clock_.GetSystemClockTimePoint(); }
+
     mutable std::atomic<int> readings{0};
+
+private:
+    const environment::ITimeProvider& clock_;
 };
 
 TEST(LoggerTest, ThrottledStatementsBelowTheLevelTableReadNoClockAndLeaveTheirThrottles) {
     test::CapturingLogSink sink;
-    CountingClock clock;
+    test::ScopedLogThrottleClock throttleClock;
+    CountingClock clock(test::ScopedLogThrottleClock::Clock());
     const environment::ITimeProvider* const previous = Logger::timeProvider_.exchange(&clock);
     auto logger = std::make_shared<Logger>("levelled", boost::none, false);
     auto site = [&logger](int i) { TAVRIN_LOG_THROTTLED_SITE(logger, Info, std::chrono::seconds(5)) << "site " << i; };
@@ -220,7 +222,7 @@ TEST(LoggerTest, ThrottledStatementsBelowTheLevelTableReadNoClockAndLeaveTheirTh
     ChannelLevelFilter::Install({{"levelled", LogLevel::Info}}, LogLevel::Info);
     site(3);
     site(4);
-    clock.Advance(std::chrono::seconds(5));
+    throttleClock.Advance(std::chrono::seconds(5));
     site(5);
     ChannelLevelFilter::Uninstall();
     Logger::timeProvider_.store(previous);

@@ -158,6 +158,22 @@ TEST(LoggingTest, FailingSinkLosesOnlyItsRecordAndNeverThrowsIntoTheStatement) {
     EXPECT_EQ(reported, "Log sink failed, its record is dropped: [disk full]\n") << "reported once, not per record";
 }
 
+// The report's throttle is the logging object's: the next one, with sinks of its own, reports their
+// first failure at once, even within the window of the one released before it.
+TEST(LoggingTest, EachLoggingReportsTheFirstFailureOfItsSinks) {
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        auto logging = CreateQuietLogging();
+        auto failing = std::make_shared<FailingSink>();
+        auto handle = logging->RegisterSynchronousSink(failing, boost::none);
+        auto logger = std::make_shared<Logger>("listed", boost::none, false);
+        testing::internal::CaptureStderr();
+        TAVRIN_LOG(logger, Info) << "fail";
+        TAVRIN_LOG(logger, Info) << "fail again";
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "Log sink failed, its record is dropped: [disk full]\n");
+    }
+}
+
 // Boost.Log's queued frontends share records with their feeding thread through reference counts
 // the library does not instrument; ThreadSanitizer takes the synchronous case only.
 #if !defined(__SANITIZE_THREAD__)

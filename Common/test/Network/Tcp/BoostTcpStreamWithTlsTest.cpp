@@ -1,8 +1,10 @@
 #include "TcpTestSupport.h"
 #include "TlsTestPki.h"
 
+#include "Common/System/TavrinDebugAssert.h"
 #include "CommonTest/CapturingLogSink.h"
 #include "CommonTest/ExpectedDebugAssertions.h"
+#include "CommonTest/ScopedLogThrottleClock.h"
 #include "Network/BoostTcpStreamWithTls.h"
 
 #include <boost/asio/read.hpp>
@@ -135,6 +137,9 @@ protected:
         return std::make_shared<std::pair<boost::system::error_code, size_t>>(future.get());
     }
 
+    // The stream's statements are throttled at their sites, for the whole process: no test finds
+    // a window that an earlier one opened.
+    tavrin::test::ScopedLogThrottleClock logThrottleClock_;
     TlsTestPki pki_;
     ToolIdentity identity_{"tavrin"};
     BoostTcpStreamFactory trustingFactory_{std::make_shared<const crypto::TlsContextFactory>(), pki_.authorityPem};
@@ -353,7 +358,10 @@ TEST_F(BoostTcpStreamWithTlsTest, ShutdownBeforeAnyHandshakeWarnsAndStillShutsTc
     const auto stream = AcceptServer();
     CapturingLogSink sink;
     boost::system::error_code error = boost::asio::error::fault;
+    // The assertion's line is throttled at its site, which other tests of the process reach too.
+    const bool throttle = system::TavrinDebugAssert::throttleLogging.exchange(false);
     EXPECT_FALSE(stream->shutdown(boost::asio::socket_base::shutdown_both, &error));
+    system::TavrinDebugAssert::throttleLogging.store(throttle);
     EXPECT_FALSE(error);
     EXPECT_TRUE(sink.Contains("] occurred on [BoostTcpStreamWithTls] while [Shutting down TLS]"));
     char byte;

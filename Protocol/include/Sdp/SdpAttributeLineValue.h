@@ -17,7 +17,9 @@ namespace sdp {
 // unknown-attribute name and its value's key.
 class SdpAttributeLineValue final : public ISdpLineValue {
 public:
-    explicit SdpAttributeLineValue(SdpAttributeLineValueContent content);
+    explicit SdpAttributeLineValue(const SdpAttributeLineValueContent& content);
+    // A read's content moves in once.
+    explicit SdpAttributeLineValue(SdpAttributeLineValueContent&& content);
 
     SdpAttributeValueType GetAttributeType() const { return attributeType_; }
     const std::shared_ptr<ISdpAttributeValue>& GetAttributeValue() const { return attributeValue_; }

@@ -11,7 +11,9 @@ namespace sdp {
 // extensions.
 class SdpCandidateAttributeValue final : public ISdpAttributeValue {
 public:
-    explicit SdpCandidateAttributeValue(SdpCandidateAttributeValueContent content);
+    explicit SdpCandidateAttributeValue(const SdpCandidateAttributeValueContent& content);
+    // A read's content moves in once.
+    explicit SdpCandidateAttributeValue(SdpCandidateAttributeValueContent&& content);
 
     const SdpCandidateAttributeValueContent& GetContent() const { return content_; }
 

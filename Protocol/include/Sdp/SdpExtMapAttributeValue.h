@@ -10,7 +10,9 @@ namespace sdp {
 // The value of an extmap line. The key is the number alone.
 class SdpExtMapAttributeValue final : public ISdpAttributeValue {
 public:
-    explicit SdpExtMapAttributeValue(SdpExtMapAttributeValueContent content);
+    explicit SdpExtMapAttributeValue(const SdpExtMapAttributeValueContent& content);
+    // A read's content moves in once.
+    explicit SdpExtMapAttributeValue(SdpExtMapAttributeValueContent&& content);
 
     const SdpExtMapAttributeValueContent& GetContent() const { return content_; }
 

@@ -12,7 +12,9 @@ namespace sdp {
 // section's other lines). The key is the media kind and the port.
 class SdpMediaLineValue final : public ISdpLineValue, public system::IKeyLessThan<ISdpLineValue> {
 public:
-    explicit SdpMediaLineValue(SdpMediaLineValueContent content);
+    explicit SdpMediaLineValue(const SdpMediaLineValueContent& content);
+    // A read's content moves in once.
+    explicit SdpMediaLineValue(SdpMediaLineValueContent&& content);
 
     const SdpStringEnum<SdpMediaValueType>& GetMedia() const { return content_.Media; }
     SdpMediaValueType GetMediaType() const { return mediaType_; }

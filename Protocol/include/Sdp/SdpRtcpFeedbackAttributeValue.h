@@ -11,7 +11,9 @@ namespace sdp {
 // accepts. The key is the payload type text and the feedback.
 class SdpRtcpFeedbackAttributeValue final : public ISdpAttributeValue {
 public:
-    explicit SdpRtcpFeedbackAttributeValue(SdpRtcpFeedbackAttributeValueContent content);
+    explicit SdpRtcpFeedbackAttributeValue(const SdpRtcpFeedbackAttributeValueContent& content);
+    // A read's content moves in once.
+    explicit SdpRtcpFeedbackAttributeValue(SdpRtcpFeedbackAttributeValueContent&& content);
 
     const SdpRtcpFeedbackAttributeValueContent& GetContent() const { return content_; }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Protocol/Sdp/SdpEnumNameLookup.h"
 #include "Protocol/Sdp/SdpEnumTraits.h"
 
 #include <boost/container_hash/hash.hpp>
@@ -40,21 +41,18 @@ public:
     explicit SdpStringEnum(E value) : text_(SdpEnumToCString(value)), value_(value) {}
 
     // As SdpStringEnum(std::string(text)); a text that spells the matched name exactly shares the
-    // table's copy of it instead of holding its own.
-    static SdpStringEnum FromText(std::string_view text) {
-        if (text.find('\0') == std::string_view::npos) {
-            const auto& names = SdpEnumTraits<E>::kNames;
-            for (std::size_t index = 0; index < std::size(names); ++index) {
-                const char* name = names[index].name;
-                if (std::strlen(name) == text.size() && strncasecmp(text.data(), name, text.size()) == 0) {
-                    if (text.compare(name) == 0) {
-                        return SdpStringEnum(&NameTexts()[index], names[index].value);
-                    }
-                    return SdpStringEnum(std::string(text), names[index].value);
-                }
-            }
+    // table's copy of it instead of holding its own. Out of line, as is the search of the names.
+    [[gnu::noinline]] static SdpStringEnum FromText(std::string_view text) {
+        constexpr std::size_t kCount = std::size(SdpEnumTraits<E>::kNames);
+        bool exact = false;
+        const std::size_t index = SdpEnumNameLookup::Find(text, NameViews(), kCount, &exact);
+        if (index == kCount) {
+            return SdpStringEnum(std::string(text));
         }
-        return SdpStringEnum(std::string(text));
+        if (exact) {
+            return SdpStringEnum(&NameTexts()[index], SdpEnumTraits<E>::kNames[index].value);
+        }
+        return SdpStringEnum(std::string(text), SdpEnumTraits<E>::kNames[index].value);
     }
 
     const std::string& GetText() const { return sharedText_ != nullptr ? *sharedText_ : text_; }
@@ -78,6 +76,18 @@ public:
 
 private:
     SdpStringEnum(const std::string* sharedText, E value) : sharedText_(sharedText), value_(value) {}
+
+    // The names of the table, in its order.
+    static const std::string_view* NameViews() {
+        static constexpr auto kViews = [] {
+            std::array<std::string_view, std::size(SdpEnumTraits<E>::kNames)> made{};
+            for (std::size_t index = 0; index < made.size(); ++index) {
+                made[index] = SdpEnumTraits<E>::kNames[index].name;
+            }
+            return made;
+        }();
+        return kViews.data();
+    }
 
     // The names of the table as strings, made once.
     static const std::string* NameTexts() {

@@ -8,7 +8,12 @@ namespace tavrin {
 namespace protocol {
 namespace sdp {
 
-SdpAttributeLineValue::SdpAttributeLineValue(SdpAttributeLineValueContent content)
+SdpAttributeLineValue::SdpAttributeLineValue(const SdpAttributeLineValueContent& content)
+    : attributeType_(content.AttributeType),
+      attributeValue_(content.AttributeValue),
+      unknownAttributeDescription_(content.UnknownAttributeDescription) {}
+
+SdpAttributeLineValue::SdpAttributeLineValue(SdpAttributeLineValueContent&& content)
     : attributeType_(content.AttributeType),
       attributeValue_(std::move(content.AttributeValue)),
       unknownAttributeDescription_(std::move(content.UnknownAttributeDescription)) {}

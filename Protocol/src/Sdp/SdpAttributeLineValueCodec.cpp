@@ -29,7 +29,7 @@ bool SdpAttributeLineValueCodec::TryRead(SdpLineValueType /*type*/, std::string_
     SdpAttributeLineValueContent content;
     if (!codecFactory_->TryGetType(name, &content.AttributeType)) {
         content.AttributeType = SdpAttributeValueType::kUnknownAttribute;
-        content.UnknownAttributeDescription = std::string(name);
+        content.UnknownAttributeDescription = SdpParseUtilities::ToText(name);
         if (name != kUnknownAttributeName) {
             TAVRIN_LOG_THROTTLED_SITE(logger_, Info, SdpParseUtilities::kReportInterval)
                 << "Unknown attribute [" << name << "] was encountered in line [" << value << "].";

@@ -7,7 +7,10 @@ namespace tavrin {
 namespace protocol {
 namespace sdp {
 
-SdpCandidateAttributeValue::SdpCandidateAttributeValue(SdpCandidateAttributeValueContent content)
+SdpCandidateAttributeValue::SdpCandidateAttributeValue(const SdpCandidateAttributeValueContent& content)
+    : content_(content) {}
+
+SdpCandidateAttributeValue::SdpCandidateAttributeValue(SdpCandidateAttributeValueContent&& content)
     : content_(std::move(content)) {}
 
 void SdpCandidateAttributeValue::Print(std::ostream* stream) const {

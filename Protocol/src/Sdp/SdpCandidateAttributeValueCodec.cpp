@@ -40,26 +40,37 @@ bool TryNextToken(std::string_view* rest, std::string_view* token) {
     return true;
 }
 
+// The standard fields of a candidate, up to its type: foundation, component, transport, priority,
+// address, port, "typ" and the type.
+constexpr std::size_t kStandardFields = 8;
+
+// The standard fields, cut in one loop so that the token walk is laid out once.
+bool TryCutStandardFields(std::string_view* rest, std::array<std::string_view, kStandardFields>* fields) {
+    for (std::string_view& field : *fields) {
+        if (!TryNextToken(rest, &field)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 bool SdpCandidateAttributeValueCodec::TryRead(SdpAttributeValueType /*type*/, std::string_view value,
                                               std::shared_ptr<ISdpAttributeValue>* result) const {
     std::string_view rest = value;
-    std::string_view foundation;
-    std::string_view componentText;
-    std::string_view transportText;
-    std::string_view priorityText;
-    std::string_view address;
-    std::string_view portText;
-    std::string_view keyword;
-    std::string_view typeText;
-    if (!TryNextToken(&rest, &foundation) || !TryNextToken(&rest, &componentText) ||
-        !TryNextToken(&rest, &transportText) || !TryNextToken(&rest, &priorityText) || !TryNextToken(&rest, &address) ||
-        !TryNextToken(&rest, &portText) || !TryNextToken(&rest, &keyword) || !TryNextToken(&rest, &typeText) ||
-        keyword != "typ") {
+    std::array<std::string_view, kStandardFields> fields;
+    if (!TryCutStandardFields(&rest, &fields) || fields[6] != "typ") {
         TAVRIN_SDP_PARSE_REPORT() << "Unable to find the fields of candidate [" << value << "]";
         return false;
     }
+    const std::string_view foundation = fields[0];
+    const std::string_view componentText = fields[1];
+    const std::string_view transportText = fields[2];
+    const std::string_view priorityText = fields[3];
+    const std::string_view address = fields[4];
+    const std::string_view portText = fields[5];
+    const std::string_view typeText = fields[7];
     uint16_t component = 0;
     if (!SdpParseUtilities::TryParseUnsigned(componentText, &component)) {
         TAVRIN_SDP_PARSE_REPORT() << "Unable to convert [component Id] field string [" << componentText
@@ -105,7 +116,7 @@ bool SdpCandidateAttributeValueCodec::TryRead(SdpAttributeValueType /*type*/, st
             return false;
         }
         if (name == "raddr" && hasValue && !relatedAddress) {
-            relatedAddress = std::string(extensionValue);
+            relatedAddress = SdpParseUtilities::ToText(extensionValue);
         } else if (name == "rport" && hasValue && !hasRelatedPort) {
             if (!SdpParseUtilities::TryParseUnsigned(extensionValue, &relatedPort)) {
                 TAVRIN_SDP_PARSE_REPORT() << "Unable to convert [related port] field string [" << extensionValue
@@ -114,16 +125,16 @@ bool SdpCandidateAttributeValueCodec::TryRead(SdpAttributeValueType /*type*/, st
             }
             hasRelatedPort = true;
         } else {
-            extensions.push_back(MakeSdpValue<SdpCandidateAttributeExtension>(
-                SdpCandidateAttributeExtension{std::string(name), std::string(extensionValue)}));
+            extensions.push_back(MakeSdpValue<SdpCandidateAttributeExtension>(SdpCandidateAttributeExtension{
+                SdpParseUtilities::ToText(name), SdpParseUtilities::ToText(extensionValue)}));
         }
     }
     const auto componentType = component == 1 || component == 2
                                    ? static_cast<SdpCandidateAttributeComponentIdType>(component)
                                    : SdpCandidateAttributeComponentIdType::kUnknown;
     *result = MakeSdpValue<SdpCandidateAttributeValue>(SdpCandidateAttributeValueContent(
-        std::string(foundation), SdpCandidateComponentId(component, componentType), transport, priority,
-        std::string(address), network::Port(port),
+        SdpParseUtilities::ToText(foundation), SdpCandidateComponentId(component, componentType), transport, priority,
+        SdpParseUtilities::ToText(address), network::Port(port),
         SdpStringEnum<SdpCandidateAttributeCandidateType>::FromText(typeText), std::move(relatedAddress),
         boost::make_optional(hasRelatedPort, network::Port(relatedPort)), std::move(extensions)));
     return true;

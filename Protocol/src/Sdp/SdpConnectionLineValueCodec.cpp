@@ -53,9 +53,9 @@ bool SdpConnectionLineValueCodec::TryRead(SdpLineValueType /*type*/, std::string
     if (content.NumberOfAddresses == 1u) {
         content.NumberOfAddresses = boost::none;
     }
-    content.NetworkType = std::string(networkType);
-    content.AddressType = std::string(addressType);
-    content.ConnectionAddress = std::string(address);
+    content.NetworkType.assign(networkType.data(), networkType.size());
+    content.AddressType.assign(addressType.data(), addressType.size());
+    content.ConnectionAddress.assign(address.data(), address.size());
     *result = MakeSdpValue<SdpConnectionLineValue>(std::move(content));
     return true;
 }

@@ -8,7 +8,9 @@ namespace tavrin {
 namespace protocol {
 namespace sdp {
 
-SdpExtMapAttributeValue::SdpExtMapAttributeValue(SdpExtMapAttributeValueContent content)
+SdpExtMapAttributeValue::SdpExtMapAttributeValue(const SdpExtMapAttributeValueContent& content) : content_(content) {}
+
+SdpExtMapAttributeValue::SdpExtMapAttributeValue(SdpExtMapAttributeValueContent&& content)
     : content_(std::move(content)) {}
 
 void SdpExtMapAttributeValue::Print(std::ostream* stream) const {

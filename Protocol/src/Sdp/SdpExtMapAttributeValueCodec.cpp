@@ -61,7 +61,7 @@ bool SdpExtMapAttributeValueCodec::TryRead(SdpAttributeValueType /*type*/, std::
             TAVRIN_SDP_PARSE_REPORT() << "Unable to read the direction of extmap [" << value << "]";
             return false;
         }
-        direction = std::string(directionText);
+        direction = SdpParseUtilities::ToText(directionText);
     }
     HeaderExtensionElementId id = 0;
     if (!SdpParseUtilities::TryParseUnsigned(idText, &id) || !IsExtensionId(id)) {
@@ -70,10 +70,10 @@ bool SdpExtMapAttributeValueCodec::TryRead(SdpAttributeValueType /*type*/, std::
     }
     boost::optional<std::string> extensionAttributes;
     if (!attributes.empty()) {
-        extensionAttributes = std::string(attributes);
+        extensionAttributes = SdpParseUtilities::ToText(attributes);
     }
-    *result = MakeSdpValue<SdpExtMapAttributeValue>(
-        SdpExtMapAttributeValueContent(id, std::move(direction), std::string(uri), std::move(extensionAttributes)));
+    *result = MakeSdpValue<SdpExtMapAttributeValue>(SdpExtMapAttributeValueContent(
+        id, std::move(direction), SdpParseUtilities::ToText(uri), std::move(extensionAttributes)));
     return true;
 }
 

@@ -78,7 +78,7 @@ bool SdpFingerprintAttributeValueCodec::TryRead(SdpAttributeValueType /*type*/, 
     }
     SdpFingerprintAttributeValueContent content;
     content.HashFunction = SdpStringEnum<SdpMessageDigestType>::FromText(hashFunction);
-    content.Fingerprint = std::string(fingerprint);
+    content.Fingerprint = SdpParseUtilities::ToText(fingerprint);
     *result = MakeSdpValue<SdpFingerprintAttributeValue>(std::move(content));
     return true;
 }

@@ -22,7 +22,7 @@ bool SdpFormatParameterAttributeValueCodec::TryRead(SdpAttributeValueType /*type
                                   << "] to [SdpRtpPayloadType]";
         return false;
     }
-    *result = MakeSdpValue<SdpFormatParameterAttributeValue>(payloadType, std::string(parameters));
+    *result = MakeSdpValue<SdpFormatParameterAttributeValue>(payloadType, SdpParseUtilities::ToText(parameters));
     return true;
 }
 

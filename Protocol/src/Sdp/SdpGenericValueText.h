@@ -24,7 +24,7 @@ public:
         if (!SdpParseUtilities::IsToken(text)) {
             return false;
         }
-        *content = std::string(text);
+        *content = SdpParseUtilities::ToText(text);
         return true;
     }
     static bool TryWrite(const std::string& content, std::string* text) {

@@ -34,7 +34,7 @@ bool SdpGroupAttributeValueCodec::TryRead(SdpAttributeValueType /*type*/, std::s
         TAVRIN_SDP_PARSE_REPORT() << "Unable to read the tags of group [" << value << "]";
         return false;
     }
-    *result = MakeSdpValue<SdpGroupAttributeValue>(std::string(semantic), std::move(tags));
+    *result = MakeSdpValue<SdpGroupAttributeValue>(SdpParseUtilities::ToText(semantic), std::move(tags));
     return true;
 }
 

@@ -36,7 +36,10 @@ int CompareNumbers(const T& a, const T& b) {
 
 }  // namespace
 
-SdpMediaLineValue::SdpMediaLineValue(SdpMediaLineValueContent content)
+SdpMediaLineValue::SdpMediaLineValue(const SdpMediaLineValueContent& content)
+    : content_(content), mediaType_(content_.Media.GetValue()) {}
+
+SdpMediaLineValue::SdpMediaLineValue(SdpMediaLineValueContent&& content)
     : content_(std::move(content)), mediaType_(content_.Media.GetValue()) {}
 
 void SdpMediaLineValue::Print(std::ostream* stream) const {

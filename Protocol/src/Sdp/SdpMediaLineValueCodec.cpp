@@ -70,7 +70,7 @@ bool SdpMediaLineValueCodec::TryRead(SdpLineValueType /*type*/, std::string_view
     boost::optional<std::string> keptText;
     if (!numeric) {
         payloadTypes.clear();
-        keptText = std::string(formatText);
+        keptText = SdpParseUtilities::ToText(formatText);
     }
     *result = MakeSdpValue<SdpMediaLineValue>(
         SdpMediaLineValueContent{SdpStringEnum<SdpMediaValueType>::FromText(media), network::Port(port), numberOfPorts,

@@ -18,9 +18,9 @@ bool SdpMsidAttributeValueCodec::TryRead(SdpAttributeValueType /*type*/, std::st
         return false;
     }
     SdpMsidAttributeValueContent content;
-    content.Msid = std::string(identifier);
+    content.Msid.assign(identifier.data(), identifier.size());
     if (hasAppData) {
-        content.MsidAppData = std::string(appData);
+        content.MsidAppData = SdpParseUtilities::ToText(appData);
     }
     *result = MakeSdpValue<SdpMsidAttributeValue>(std::move(content));
     return true;

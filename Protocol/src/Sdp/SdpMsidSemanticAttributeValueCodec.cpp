@@ -21,7 +21,7 @@ bool SdpMsidSemanticAttributeValueCodec::TryRead(SdpAttributeValueType /*type*/,
         TAVRIN_SDP_PARSE_REPORT() << "Unable to read the semantic of msid-semantic [" << value << "]";
         return false;
     }
-    content.MsidSemantic = std::string(semantic);
+    content.MsidSemantic.assign(semantic.data(), semantic.size());
     // At most one identifier per blank left: the list is sized once.
     content.MsidList.reserve(static_cast<std::size_t>(std::count(rest.begin(), rest.end(), ' ')) + 1);
     while (!rest.empty()) {

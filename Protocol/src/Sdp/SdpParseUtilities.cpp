@@ -8,6 +8,10 @@ namespace tavrin {
 namespace protocol {
 namespace sdp {
 
+std::string SdpParseUtilities::ToText(std::string_view text) {
+    return std::string(text);
+}
+
 bool SdpParseUtilities::IsToken(std::string_view text) {
     if (text.empty()) {
         return false;

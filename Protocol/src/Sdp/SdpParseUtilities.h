@@ -40,6 +40,9 @@ public:
         return field;
     }
 
+    // A field's text as a string, out of line: the readers make many, and share one copy of the code.
+    [[gnu::noinline]] static std::string ToText(std::string_view text);
+
     // A non-empty text without blank, tab or other white space or control byte.
     static bool IsToken(std::string_view text);
 

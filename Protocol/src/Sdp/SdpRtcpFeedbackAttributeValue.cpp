@@ -6,7 +6,10 @@ namespace tavrin {
 namespace protocol {
 namespace sdp {
 
-SdpRtcpFeedbackAttributeValue::SdpRtcpFeedbackAttributeValue(SdpRtcpFeedbackAttributeValueContent content)
+SdpRtcpFeedbackAttributeValue::SdpRtcpFeedbackAttributeValue(const SdpRtcpFeedbackAttributeValueContent& content)
+    : content_(content) {}
+
+SdpRtcpFeedbackAttributeValue::SdpRtcpFeedbackAttributeValue(SdpRtcpFeedbackAttributeValueContent&& content)
     : content_(std::move(content)) {}
 
 void SdpRtcpFeedbackAttributeValue::Print(std::ostream* stream) const {

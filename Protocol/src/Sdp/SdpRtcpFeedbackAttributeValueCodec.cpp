@@ -38,8 +38,8 @@ bool SdpRtcpFeedbackAttributeValueCodec::TryRead(SdpAttributeValueType /*type*/,
         TAVRIN_SDP_PARSE_REPORT() << "Unable to read rtcp-fb [" << value << "]";
         return false;
     }
-    const SdpRtcpFeedbackAttributeValueContent content{std::string(payloadTypeText), number,
-                                                       SdpStringEnum<SdpRtcpFeedbackType>::FromText(feedback)};
+    SdpRtcpFeedbackAttributeValueContent content{SdpParseUtilities::ToText(payloadTypeText), number,
+                                                 SdpStringEnum<SdpRtcpFeedbackType>::FromText(feedback)};
     *result = MakeSdpValue<SdpRtcpFeedbackAttributeValue>(std::move(content));
     return true;
 }

@@ -112,8 +112,8 @@ bool SdpRtpMapAttributeValueCodec::TryRead(SdpAttributeValueType /*type*/, std::
         }
         encodingParameters = parameters;
     }
-    *result = MakeSdpValue<SdpRtpMapAttributeValue>(payloadType, std::string(name), MediaProtocolOf(name), clockRate,
-                                                    encodingParameters);
+    *result = MakeSdpValue<SdpRtpMapAttributeValue>(payloadType, SdpParseUtilities::ToText(name), MediaProtocolOf(name),
+                                                    clockRate, encodingParameters);
     return true;
 }
 

@@ -63,7 +63,7 @@ bool SdpSsrcAttributeValueCodec::TryRead(SdpAttributeValueType /*type*/, std::st
     std::string_view text;
     boost::optional<std::string> attributeValue;
     if (SdpParseUtilities::TrySplit(attribute, ':', &name, &text)) {
-        attributeValue = std::string(text);
+        attributeValue = SdpParseUtilities::ToText(text);
     }
     if (name.empty()) {
         TAVRIN_SDP_PARSE_REPORT() << "Unable to read the attribute name of ssrc [" << value << "]";
@@ -75,7 +75,7 @@ bool SdpSsrcAttributeValueCodec::TryRead(SdpAttributeValueType /*type*/, std::st
         *result = MakeSdpValue<SdpSsrcAttributeValue>(ssrc, SdpSsrcAttributeValueType::kUnknownAttribute,
                                                       std::move(attributeValue));
     } else {
-        *result = MakeSdpValue<SdpSsrcAttributeValue>(ssrc, std::string(name), std::move(attributeValue));
+        *result = MakeSdpValue<SdpSsrcAttributeValue>(ssrc, SdpParseUtilities::ToText(name), std::move(attributeValue));
     }
     return true;
 }

@@ -35,7 +35,8 @@ bool SdpSsrcGroupAttributeValueCodec::TryRead(SdpAttributeValueType /*type*/, st
         }
         ssrcs.push_back(ssrc);
     } while (!rest.empty());
-    SdpSsrcGroupAttributeValueContent content{std::string(semantics), SdpSsrcGroupSsrcIds(std::move(ssrcs))};
+    SdpSsrcGroupAttributeValueContent content{SdpParseUtilities::ToText(semantics),
+                                              SdpSsrcGroupSsrcIds(std::move(ssrcs))};
     *result = MakeSdpValue<SdpSsrcGroupAttributeValue>(std::move(content));
     return true;
 }

@@ -1,6 +1,7 @@
 #include "Sdp/SdpUnknownAttributeValueCodec.h"
 
 #include "Protocol/Sdp/SdpUnknownAttributeValue.h"
+#include "Sdp/SdpParseUtilities.h"
 #include "Sdp/SdpValueArena.h"
 
 namespace tavrin {
@@ -11,7 +12,7 @@ bool SdpUnknownAttributeValueCodec::TryRead(SdpAttributeValueType type, std::str
                                             std::shared_ptr<ISdpAttributeValue>* result) const {
     boost::optional<std::string> text;
     if (!value.empty()) {
-        text = std::string(value);
+        text = SdpParseUtilities::ToText(value);
     }
     *result = MakeSdpValue<SdpUnknownAttributeValue>(type, std::move(text));
     return true;

@@ -1,6 +1,7 @@
 #include "Sdp/SdpUnknownLineValueCodec.h"
 
 #include "Protocol/Sdp/SdpUnknownLineValue.h"
+#include "Sdp/SdpParseUtilities.h"
 #include "Sdp/SdpValueArena.h"
 
 namespace tavrin {
@@ -9,7 +10,7 @@ namespace sdp {
 
 bool SdpUnknownLineValueCodec::TryRead(SdpLineValueType type, std::string_view value,
                                        std::shared_ptr<ISdpLineValue>* result) const {
-    *result = MakeSdpValue<SdpUnknownLineValue>(type, std::string(value));
+    *result = MakeSdpValue<SdpUnknownLineValue>(type, SdpParseUtilities::ToText(value));
     return true;
 }
 

@@ -112,13 +112,20 @@ private:
     SdpValueArena* arena_;
 };
 
+// A value made outside every scope (a builder's, a codec called on its own): out of line and cold,
+// so that a read's code holds only the arena's way.
+template <typename T, typename... Arguments>
+[[gnu::cold, gnu::noinline]] std::shared_ptr<T> MakeSdpValueOnHeap(Arguments&&... arguments) {
+    return std::make_shared<T>(std::forward<Arguments>(arguments)...);
+}
+
 // make_shared for the values a read makes: in the thread's arena while a read is under way.
 template <typename T, typename... Arguments>
 std::shared_ptr<T> MakeSdpValue(Arguments&&... arguments) {
-    if (SdpValueArena* arena = SdpValueArena::Current()) {
+    if (SdpValueArena* arena = SdpValueArena::Current(); __builtin_expect(arena != nullptr, 1)) {
         return std::allocate_shared<T>(SdpValueArenaAllocator<T>(arena), std::forward<Arguments>(arguments)...);
     }
-    return std::make_shared<T>(std::forward<Arguments>(arguments)...);
+    return MakeSdpValueOnHeap<T>(std::forward<Arguments>(arguments)...);
 }
 
 }  // namespace sdp

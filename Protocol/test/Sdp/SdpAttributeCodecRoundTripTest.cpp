@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tavrin {
@@ -501,6 +503,46 @@ TEST(SdpAttributeCodecRoundTripTest, RefusedLinesFailCleanly) {
         EXPECT_EQ(support.ReadLine(line), nullptr);
         EXPECT_EQ(support.Read("v=0\n" + line + "\n"), nullptr);
         EXPECT_EQ(support.Read("v=0\r\n" + line + "\r\ns=-\r\n"), nullptr);
+    }
+}
+
+// Fields longer than a word, so that a byte no field may hold is met at every place of a word as
+// the walk goes eight bytes at a time: each such byte refuses the line wherever it stands, and a byte
+// above DEL is a field's like any other.
+TEST(SdpAttributeCodecRoundTripTest, CandidateFieldsAreCheckedAtEveryByte) {
+    const SdpCodecTestSupport support;
+    const std::string prefix = "a=candidate:";
+    const std::string line = prefix +
+                             "0123456789abcdefghij 1 udp 2113937151 2a01:e0a:151:dc10:a8cb:5e93:9627:557c 61016 "
+                             "typ host raddr 2a01:e0a:151:dc10:a8cb:5e93:9627:557c rport 9 network-cost 999";
+    ASSERT_NE(support.ReadLine(line), nullptr);
+    const std::string address = "2a01:e0a:151:dc10:a8cb:5e93:9627:557c";
+    // The fields of free text: the foundation, the addresses and the extension.
+    const std::vector<std::pair<std::size_t, std::size_t>> textFields = {{prefix.size(), 20},
+                                                                         {line.find(address), address.size()},
+                                                                         {line.rfind(address), address.size()},
+                                                                         {line.find("network-cost 999"), 16}};
+    for (std::size_t index = prefix.size(); index < line.size(); ++index) {
+        if (line[index] == ' ') {
+            continue;
+        }
+        for (const char refused : {'\t', '\x01', '\x1f', '\x7f'}) {
+            std::string changed = line;
+            changed[index] = refused;
+            EXPECT_EQ(support.ReadLine(changed), nullptr) << "byte " << index << " as " << int{refused};
+        }
+        if (std::none_of(textFields.begin(), textFields.end(), [&](const auto& field) {
+                return index >= field.first && index < field.first + field.second;
+            })) {
+            continue;
+        }
+        for (const char kept : {'\x80', '\xff'}) {
+            std::string changed = line;
+            changed[index] = kept;
+            const auto read = support.ReadLine(changed);
+            ASSERT_NE(read, nullptr) << "byte " << index << " as " << int{kept};
+            EXPECT_EQ(support.WriteLine(*read), changed);
+        }
     }
 }
 

@@ -7,6 +7,7 @@
 #include "Protocol/Sdp/SdpMediaLineValue.h"
 #include "Protocol/Sdp/SdpMediaPayloadFormats.h"
 #include "Protocol/Sdp/SdpMessageDigestType.h"
+#include "Protocol/Sdp/SdpRtcpFeedbackType.h"
 #include "Protocol/Sdp/SdpSsrcGroupSsrcIds.h"
 #include "Protocol/Sdp/SdpStringEnum.h"
 #include "Protocol/Sdp/XSdpOriginationValueType.h"
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 #include <boost/optional/optional_io.hpp>
 
+#include <cctype>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -202,6 +204,31 @@ TEST(SdpStringEnumTest, ATokenReadFromTextIsTheTokenMadeFromItsString) {
     ExpectReadTokensAsMadeFromStrings<SdpMessageDigestType>(
         {"sha-256", "SHA-256", "unknown", "UNKNOWN", "sha-3", "md5", "md5\0"s});
     ExpectReadTokensAsMadeFromStrings<XSdpOriginationValueType>({"masterSlave", "masterslave", "default", "none"});
+}
+
+// Every name of the table as written, in upper case, cut by its last byte and with one byte more:
+// each finds the entry the string constructor finds, the last entries of a table as well as the first.
+template <typename E>
+void ExpectEveryNameReadAsMadeFromStrings() {
+    std::vector<std::string> texts;
+    for (const auto& entry : SdpEnumTraits<E>::kNames) {
+        const std::string name = entry.name;
+        std::string upper = name;
+        for (char& c : upper) {
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        }
+        texts.insert(texts.end(), {name, upper, name.substr(0, name.size() - 1), name + "x"});
+        EXPECT_EQ(SdpStringEnum<E>::FromText(name).GetValue(), entry.value) << name;
+    }
+    ExpectReadTokensAsMadeFromStrings<E>(texts);
+}
+
+TEST(SdpStringEnumTest, EveryNameOfATableIsReadAsItsEntry) {
+    ExpectEveryNameReadAsMadeFromStrings<SdpCandidateAttributeCandidateType>();
+    ExpectEveryNameReadAsMadeFromStrings<SdpRtcpFeedbackType>();
+    ExpectEveryNameReadAsMadeFromStrings<SdpMediaValueType>();
+    ExpectEveryNameReadAsMadeFromStrings<SdpMediaLineProtocolType>();
+    ExpectEveryNameReadAsMadeFromStrings<SdpMessageDigestType>();
 }
 
 TEST(SdpStringEnumTest, TextsOfValues) {

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "Common/Memory/BufferFragment.h"
 #include "Protocol/Rtcp/Parsing/IRtcpPacket.h"
 #include "Protocol/Rtcp/Parsing/RtcpSourceDescriptionChunk.h"
 
+#include <functional>
 #include <memory>
 #include <memory_resource>
+#include <mutex>
 #include <vector>
 
 namespace tavrin {
@@ -24,12 +27,17 @@ struct RtcpSourceDescriptionPacketContent {
 };
 
 // A source description packet (RFC 3550 section 6.5): up to 31 chunks. The media SSRCs are the
-// chunks' SSRCs.
+// chunks' SSRCs. A packet as read keeps its chunks' octets and makes the chunks from them when first
+// asked for them, on any thread.
 class RtcpSourceDescriptionPacket final : public IRtcpPacket {
 public:
     static constexpr size_t kMaximumChunks = 31;
 
     explicit RtcpSourceDescriptionPacket(RtcpSourceDescriptionPacketContent&& content);
+    // As read: the chunks' SSRCs, the first one's included, and the octets after the first SSRC in
+    // one fragment, which the reader found to be well-formed chunks.
+    RtcpSourceDescriptionPacket(const RtcpHeader& header, std::pmr::vector<rtp::parsing::RtpSsrc>&& ssrcs,
+                                memory::BufferFragment&& body);
 
     void Print(std::ostream* stream) const override;
     RtcpHeader GetRtcpHeader() const override { return content_.header; }
@@ -38,16 +46,26 @@ public:
     size_t GetSize() const override { return size_; }
     bool VerifyValid(std::ostringstream* errors) const override;
 
-    const std::pmr::vector<std::shared_ptr<RtcpSourceDescriptionChunk>>& GetSourceDescriptionChunks() const {
-        return content_.chunks;
-    }
+    const std::pmr::vector<std::shared_ptr<RtcpSourceDescriptionChunk>>& GetSourceDescriptionChunks() const;
+    // Every item in wire order with the SSRC of its chunk, its type and its length octet; a packet as
+    // read reads them from its octets without making its chunks.
+    using ItemVisitor = std::function<void(rtp::parsing::RtpSsrc, RtcpSourceDescriptionMessageType, uint8_t)>;
+    void ForEachItem(const ItemVisitor& visit) const;
 
 private:
+    void MakeReadChunks() const;
+
     const RtcpSourceDescriptionPacketContent content_;
-    // In the storage of the chunks' list.
+    // In the storage of the chunks' list, or of the reader.
     const std::pmr::vector<rtp::parsing::RtpSsrc> mediaSsrcs_;
+    // As read: the octets after the first SSRC; empty for a packet built from its chunks.
+    const memory::BufferFragment body_;
+    const bool read_;
     // The chunks' sizes summed once: the packet never changes.
     const size_t size_;
+    // The chunks of a packet as read, made once from its octets.
+    mutable std::once_flag readChunksMade_;
+    mutable std::pmr::vector<std::shared_ptr<RtcpSourceDescriptionChunk>> readChunks_;
 };
 
 }  // namespace parsing

@@ -4,7 +4,6 @@
 #include "Protocol/Rtcp/Parsing/IRtcpPacket.h"
 #include "Protocol/Rtcp/Parsing/RtcpSourceDescriptionChunk.h"
 
-#include <functional>
 #include <memory>
 #include <memory_resource>
 #include <mutex>
@@ -21,6 +20,8 @@ struct RtcpSourceDescriptionPacketContent {
     explicit RtcpSourceDescriptionPacketContent(const std::vector<std::shared_ptr<RtcpSourceDescriptionChunk>>& chunks);
     // The list of chunks takes its storage from the resource.
     explicit RtcpSourceDescriptionPacketContent(std::pmr::memory_resource* resource) : chunks(resource) {}
+    // The header alone, as a packet read keeps it.
+    explicit RtcpSourceDescriptionPacketContent(const RtcpHeader& readHeader) : header(readHeader) {}
 
     RtcpHeader header;
     std::pmr::vector<std::shared_ptr<RtcpSourceDescriptionChunk>> chunks;
@@ -47,10 +48,10 @@ public:
     bool VerifyValid(std::ostringstream* errors) const override;
 
     const std::pmr::vector<std::shared_ptr<RtcpSourceDescriptionChunk>>& GetSourceDescriptionChunks() const;
-    // Every item in wire order with the SSRC of its chunk, its type and its length octet; a packet as
-    // read reads them from its octets without making its chunks.
-    using ItemVisitor = std::function<void(rtp::parsing::RtpSsrc, RtcpSourceDescriptionMessageType, uint8_t)>;
-    void ForEachItem(const ItemVisitor& visit) const;
+    // visit(ssrc, type, length) for every item in wire order: the SSRC of its chunk, its type and its
+    // length octet. A packet as read reads them from its octets without making its chunks.
+    template <typename Visit>
+    void ForEachItem(Visit&& visit) const;
 
 private:
     void MakeReadChunks() const;
@@ -67,6 +68,32 @@ private:
     mutable std::once_flag readChunksMade_;
     mutable std::pmr::vector<std::shared_ptr<RtcpSourceDescriptionChunk>> readChunks_;
 };
+
+template <typename Visit>
+void RtcpSourceDescriptionPacket::ForEachItem(Visit&& visit) const {
+    if (!read_) {
+        for (const auto& chunk : content_.chunks) {
+            for (const auto& item : chunk->GetSourceDescriptionItems()) {
+                visit(chunk->GetSsrc(), item->GetSourceDescriptionMessageType(), item->GetContentLength());
+            }
+        }
+        return;
+    }
+    // Well-formed as read: each chunk's items up to its null octet, then its padding to the word; every
+    // chunk after the first starts with its SSRC.
+    const uint8_t* const bytes = body_.GetBytes();
+    size_t position = 0;
+    for (size_t index = 0; index < mediaSsrcs_.size(); ++index) {
+        position += index == 0 ? 0 : 4;
+        const size_t start = position;
+        while (bytes[position] != 0) {
+            visit(mediaSsrcs_[index], static_cast<RtcpSourceDescriptionMessageType>(bytes[position]),
+                  bytes[position + 1]);
+            position += 2 + bytes[position + 1];
+        }
+        position = start + (position - start + 4) / 4 * 4;
+    }
+}
 
 }  // namespace parsing
 }  // namespace rtcp

@@ -28,7 +28,7 @@ uint8_t ByteAt(const memory::Buffer2View<const uint8_t*>& view, const uint8_t* b
 }
 
 const uint8_t* ContiguousBytes(const memory::Buffer2View<const uint8_t*>& view) {
-    return view.IsContiguous() ? view.GetFragmentIterator().GetFragmentInfo().data : nullptr;
+    return view.GetStartBytes(view.GetSize());
 }
 
 }  // namespace

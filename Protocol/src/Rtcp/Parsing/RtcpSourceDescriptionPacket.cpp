@@ -34,12 +34,6 @@ std::pmr::vector<rtp::parsing::RtpSsrc> MediaSsrcsOf(
     return ssrcs;
 }
 
-RtcpSourceDescriptionPacketContent HeaderOnly(const RtcpHeader& header) {
-    RtcpSourceDescriptionPacketContent content;
-    content.header = header;
-    return content;
-}
-
 }  // namespace
 
 RtcpSourceDescriptionPacketContent::RtcpSourceDescriptionPacketContent(
@@ -59,7 +53,7 @@ RtcpSourceDescriptionPacket::RtcpSourceDescriptionPacket(RtcpSourceDescriptionPa
 RtcpSourceDescriptionPacket::RtcpSourceDescriptionPacket(const RtcpHeader& header,
                                                          std::pmr::vector<rtp::parsing::RtpSsrc>&& ssrcs,
                                                          memory::BufferFragment&& body)
-    : content_(HeaderOnly(header)),
+    : content_(header),
       mediaSsrcs_(std::move(ssrcs)),
       body_(std::move(body)),
       read_(true),
@@ -94,30 +88,6 @@ void RtcpSourceDescriptionPacket::MakeReadChunks() const {
         }
         readChunks_.push_back(std::move(chunk));
         offset += consumed;
-    }
-}
-
-void RtcpSourceDescriptionPacket::ForEachItem(const ItemVisitor& visit) const {
-    if (!read_) {
-        for (const auto& chunk : content_.chunks) {
-            for (const auto& item : chunk->GetSourceDescriptionItems()) {
-                visit(chunk->GetSsrc(), item->GetSourceDescriptionMessageType(), item->GetContentLength());
-            }
-        }
-        return;
-    }
-    // Well-formed as read: each chunk's items up to its null octet, then its padding to the word.
-    const uint8_t* const bytes = body_.GetBytes();
-    size_t position = 0;
-    for (size_t index = 0; index < mediaSsrcs_.size(); ++index) {
-        position += index == 0 ? 0 : 4;
-        const size_t start = position;
-        while (bytes[position] != 0) {
-            visit(mediaSsrcs_[index], static_cast<RtcpSourceDescriptionMessageType>(bytes[position]),
-                  bytes[position + 1]);
-            position += 2 + bytes[position + 1];
-        }
-        position = start + (position - start + 4) / 4 * 4;
     }
 }
 

@@ -77,10 +77,10 @@ bool RtcpApplicationDefinedPacketReader::TryReadWithHeaderAndSsrc(const RtcpHead
         TAVRIN_DROP_DETAIL() << "Unable to read application dependent data.  See header: " << applicationHeader;
         return false;
     }
-    // The opaque bytes are made in place.
-    RtcpApplicationDefinedPacketContent content{
-        applicationHeader, keyTypeValue ? memory::Buffer2() : RtcpParsingUtilities::BufferOf(data)};
-    return Verified(packetFactory_->CreateRtcpApplicationDefinedPacket(std::move(content), std::move(blocks)), packet);
+    // The opaque bytes are made in place in the packet; the key-type-value packet keeps its blocks.
+    const memory::Buffer2View<const uint8_t*> opaque = keyTypeValue ? memory::Buffer2View<const uint8_t*>() : data;
+    return Verified(packetFactory_->CreateRtcpApplicationDefinedPacket(applicationHeader, opaque, std::move(blocks)),
+                    packet);
 }
 
 }  // namespace parsing

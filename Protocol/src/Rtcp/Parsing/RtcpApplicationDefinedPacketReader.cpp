@@ -77,9 +77,15 @@ bool RtcpApplicationDefinedPacketReader::TryReadWithHeaderAndSsrc(const RtcpHead
         TAVRIN_DROP_DETAIL() << "Unable to read application dependent data.  See header: " << applicationHeader;
         return false;
     }
-    // The opaque bytes are made in place in the packet; the key-type-value packet keeps its blocks.
-    const memory::Buffer2View<const uint8_t*> opaque = keyTypeValue ? memory::Buffer2View<const uint8_t*>() : data;
-    return Verified(packetFactory_->CreateRtcpApplicationDefinedPacket(applicationHeader, opaque, std::move(blocks)),
+    if (!keyTypeValue) {
+        // Another application's packet keeps its data, made in place, and is valid as read: the length
+        // field gives the fixed part and the data.
+        *packet = packetFactory_->CreateRtcpApplicationDefinedPacket(applicationHeader, data, nullptr);
+        return true;
+    }
+    // The key-type-value packet keeps its blocks.
+    return Verified(packetFactory_->CreateRtcpApplicationDefinedPacket(
+                        applicationHeader, memory::Buffer2View<const uint8_t*>(), std::move(blocks)),
                     packet);
 }
 

@@ -2,15 +2,16 @@
 // of the same run, on real packets of the interoperability corpus:
 //  - RTP: the header, its fields and one header-extension element looked up by id (one-byte and
 //    two-byte forms), against gst_rtp_buffer_map, the getters and the extension lookup;
-//  - RTCP: a compound read and walked (every packet's type, length and sources), against
-//    gst_rtcp_buffer_validate_data_reduced, gst_rtcp_buffer_map and the packet walk with the getters of each
-//    packet type.
+//  - RTCP: a compound read and walked (every packet's type, length and sources, and the description
+//    items' lengths), against gst_rtcp_buffer_validate_data_reduced, gst_rtcp_buffer_map and the packet
+//    walk with the getters of each packet type.
 // The buffers are made once; each call reads a shallow copy (ours) or maps the same GstBuffer.
 #include "Common/Memory/Buffer2.h"
 #include "Common/Memory/Buffer2View.h"
 #include "Common/Memory/BufferFactory.h"
 #include "Protocol/Crypto/IDtlsContextRetriever.h"
 #include "Protocol/Crypto/SrtpProtectionProfile.h"
+#include "Protocol/Rtcp/Parsing/RtcpSourceDescriptionPacket.h"
 #include "Rtcp/Parsing/RtcpMessageReaderFactory.h"
 #include "Rtp/Parsing/RtpMessageReaderFactory.h"
 
@@ -245,6 +246,15 @@ void BM_RtcpCompoundReadAndWalkAgainstGStreamer(benchmark::State& state, const c
                 sum += each->GetRtcpHeader().GetPacketLength() + static_cast<uint64_t>(each->GetPayloadType());
                 for (const auto& source : each->GetMediaSsrcs()) {
                     sum += source.GetValue();
+                }
+                // The items' lengths, as the reference reads its entries (a padded description is kept
+                // whole, as another class).
+                const auto* sdes = each->GetPayloadType() == rtcp::parsing::RtcpPayloadType::kSourceDescription
+                                       ? dynamic_cast<const rtcp::parsing::RtcpSourceDescriptionPacket*>(each.get())
+                                       : nullptr;
+                if (sdes != nullptr) {
+                    sdes->ForEachItem([&sum](rtp::parsing::RtpSsrc, rtcp::parsing::RtcpSourceDescriptionMessageType,
+                                             uint8_t length) { sum += length; });
                 }
             }
             packets = message->GetPackets().size();

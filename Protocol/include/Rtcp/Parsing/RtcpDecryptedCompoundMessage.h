@@ -24,7 +24,10 @@ public:
     // For the reader and the builder, before the message is handed out.
     void AddPacket(std::shared_ptr<IRtcpPacket> packet);
     // The same when the packet's size is known.
-    void AddPacket(std::shared_ptr<IRtcpPacket> packet, size_t size);
+    void AddPacket(std::shared_ptr<IRtcpPacket>&& packet, size_t size) {
+        packets_.push_back(std::move(packet));
+        packetsLength_ += size;
+    }
     void SetIndex(const std::shared_ptr<RtcpIndex>& index) { index_ = index; }
 
     // The packets of the type in arrival order; false, untouched, when there is none.

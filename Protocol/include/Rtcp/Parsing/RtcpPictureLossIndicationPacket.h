@@ -28,14 +28,12 @@ public:
     const RtcpPayloadSpecificFeedbackPacketHeader& GetPayloadSpecificFeedbackPacketHeader() const override {
         return header_;
     }
+    // The one picture loss indication every such packet shares.
     const std::shared_ptr<const IRtcpPayloadSpecificFeedbackControlInformation>&
-    GetPayloadSpecificFeedbackControlInformation() const override {
-        return fci_;
-    }
+    GetPayloadSpecificFeedbackControlInformation() const override;
 
 private:
     const RtcpPayloadSpecificFeedbackPacketHeader header_;
-    const std::shared_ptr<const IRtcpPayloadSpecificFeedbackControlInformation> fci_;
     const rtp::parsing::RtpSsrc mediaSsrc_;
 };
 

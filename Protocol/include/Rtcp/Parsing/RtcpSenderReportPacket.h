@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Common/Memory/Buffer2.h"
+#include "Common/Memory/Buffer2View.h"
 #include "Protocol/Rtcp/Parsing/IRtcpPacket.h"
 #include "Protocol/Rtcp/Parsing/RtcpReportPacketReportBlock.h"
 #include "Protocol/Rtcp/Parsing/RtcpSenderSsrc.h"
@@ -19,6 +20,11 @@ struct RtcpSenderReportPacketContent {
     RtcpSenderReportPacketContent() = default;
     // The list of blocks takes its storage from the resource.
     explicit RtcpSenderReportPacketContent(std::pmr::memory_resource* resource) : reportBlocks(resource) {}
+    // As read: the blocks kept, the extension made in place sharing the viewed storage.
+    RtcpSenderReportPacketContent(const RtcpHeader& readHeader, const RtcpSenderSsrc& readSenderSsrc,
+                                  const SenderInfo& readSenderInfo,
+                                  std::pmr::vector<std::shared_ptr<RtcpReportPacketReportBlock>>&& readReportBlocks,
+                                  const memory::Buffer2View<const uint8_t*>& readExtension);
 
     RtcpHeader header;
     RtcpSenderSsrc senderSsrc;
@@ -36,6 +42,10 @@ public:
     static constexpr size_t kMaximumReportBlocks = 31;
 
     explicit RtcpSenderReportPacket(RtcpSenderReportPacketContent&& content);
+    // As read, its content made in place (see the content's constructor).
+    RtcpSenderReportPacket(const RtcpHeader& header, const RtcpSenderSsrc& senderSsrc, const SenderInfo& senderInfo,
+                           std::pmr::vector<std::shared_ptr<RtcpReportPacketReportBlock>>&& reportBlocks,
+                           const memory::Buffer2View<const uint8_t*>& extension);
 
     void Print(std::ostream* stream) const override;
     RtcpHeader GetRtcpHeader() const override { return content_.header; }

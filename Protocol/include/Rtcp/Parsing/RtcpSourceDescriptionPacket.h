@@ -1,10 +1,12 @@
 #pragma once
 
+#include "Common/Memory/BufferFragment.h"
 #include "Protocol/Rtcp/Parsing/IRtcpPacket.h"
 #include "Protocol/Rtcp/Parsing/RtcpSourceDescriptionChunk.h"
 
 #include <memory>
 #include <memory_resource>
+#include <mutex>
 #include <vector>
 
 namespace tavrin {
@@ -18,18 +20,25 @@ struct RtcpSourceDescriptionPacketContent {
     explicit RtcpSourceDescriptionPacketContent(const std::vector<std::shared_ptr<RtcpSourceDescriptionChunk>>& chunks);
     // The list of chunks takes its storage from the resource.
     explicit RtcpSourceDescriptionPacketContent(std::pmr::memory_resource* resource) : chunks(resource) {}
+    // The header alone, as a packet read keeps it.
+    explicit RtcpSourceDescriptionPacketContent(const RtcpHeader& readHeader) : header(readHeader) {}
 
     RtcpHeader header;
     std::pmr::vector<std::shared_ptr<RtcpSourceDescriptionChunk>> chunks;
 };
 
 // A source description packet (RFC 3550 section 6.5): up to 31 chunks. The media SSRCs are the
-// chunks' SSRCs.
+// chunks' SSRCs. A packet as read keeps its chunks' octets and makes the chunks from them when first
+// asked for them, on any thread.
 class RtcpSourceDescriptionPacket final : public IRtcpPacket {
 public:
     static constexpr size_t kMaximumChunks = 31;
 
     explicit RtcpSourceDescriptionPacket(RtcpSourceDescriptionPacketContent&& content);
+    // As read: the chunks' SSRCs, the first one's included, and the octets after the first SSRC in
+    // one fragment, which the reader found to be well-formed chunks.
+    RtcpSourceDescriptionPacket(const RtcpHeader& header, std::pmr::vector<rtp::parsing::RtpSsrc>&& ssrcs,
+                                memory::BufferFragment&& body);
 
     void Print(std::ostream* stream) const override;
     RtcpHeader GetRtcpHeader() const override { return content_.header; }
@@ -38,17 +47,53 @@ public:
     size_t GetSize() const override { return size_; }
     bool VerifyValid(std::ostringstream* errors) const override;
 
-    const std::pmr::vector<std::shared_ptr<RtcpSourceDescriptionChunk>>& GetSourceDescriptionChunks() const {
-        return content_.chunks;
-    }
+    const std::pmr::vector<std::shared_ptr<RtcpSourceDescriptionChunk>>& GetSourceDescriptionChunks() const;
+    // visit(ssrc, type, length) for every item in wire order: the SSRC of its chunk, its type and its
+    // length octet. A packet as read reads them from its octets without making its chunks.
+    template <typename Visit>
+    void ForEachItem(Visit&& visit) const;
 
 private:
+    void MakeReadChunks() const;
+
     const RtcpSourceDescriptionPacketContent content_;
-    // In the storage of the chunks' list.
+    // In the storage of the chunks' list, or of the reader.
     const std::pmr::vector<rtp::parsing::RtpSsrc> mediaSsrcs_;
+    // As read: the octets after the first SSRC; empty for a packet built from its chunks.
+    const memory::BufferFragment body_;
+    const bool read_;
     // The chunks' sizes summed once: the packet never changes.
     const size_t size_;
+    // The chunks of a packet as read, made once from its octets.
+    mutable std::once_flag readChunksMade_;
+    mutable std::pmr::vector<std::shared_ptr<RtcpSourceDescriptionChunk>> readChunks_;
 };
+
+template <typename Visit>
+void RtcpSourceDescriptionPacket::ForEachItem(Visit&& visit) const {
+    if (!read_) {
+        for (const auto& chunk : content_.chunks) {
+            for (const auto& item : chunk->GetSourceDescriptionItems()) {
+                visit(chunk->GetSsrc(), item->GetSourceDescriptionMessageType(), item->GetContentLength());
+            }
+        }
+        return;
+    }
+    // Well-formed as read: each chunk's items up to its null octet, then its padding to the word; every
+    // chunk after the first starts with its SSRC.
+    const uint8_t* const bytes = body_.GetBytes();
+    size_t position = 0;
+    for (size_t index = 0; index < mediaSsrcs_.size(); ++index) {
+        position += index == 0 ? 0 : 4;
+        const size_t start = position;
+        while (bytes[position] != 0) {
+            visit(mediaSsrcs_[index], static_cast<RtcpSourceDescriptionMessageType>(bytes[position]),
+                  bytes[position + 1]);
+            position += 2 + bytes[position + 1];
+        }
+        position = start + (position - start + 4) / 4 * 4;
+    }
+}
 
 }  // namespace parsing
 }  // namespace rtcp

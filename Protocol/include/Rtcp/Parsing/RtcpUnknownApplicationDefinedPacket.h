@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Common/Memory/Buffer2.h"
+#include "Common/Memory/Buffer2View.h"
 #include "Protocol/Rtcp/Parsing/IRtcpApplicationDefinedPacket.h"
 
 namespace tavrin {
@@ -20,6 +21,9 @@ public:
     static constexpr size_t kFixedLength = 12;
 
     explicit RtcpUnknownApplicationDefinedPacket(RtcpApplicationDefinedPacketContent&& content);
+    // The data made in place, sharing the viewed storage.
+    RtcpUnknownApplicationDefinedPacket(const RtcpApplicationDefinedPacketHeader& header,
+                                        const memory::Buffer2View<const uint8_t*>& data);
 
     void Print(std::ostream* stream) const override;
     RtcpHeader GetRtcpHeader() const override { return content_.header.rtcpHeader; }

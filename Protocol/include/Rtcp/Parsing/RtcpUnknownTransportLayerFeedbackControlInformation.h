@@ -16,10 +16,9 @@ public:
     RtcpUnknownTransportLayerFeedbackControlInformation(RtcpTransportLayerFeedbackMessageType feedbackMessageType,
                                                         memory::Buffer2&& bytes)
         : feedbackMessageType_(feedbackMessageType), bytes_(std::move(bytes)) {}
-    // Shares the blocks of the viewed bytes.
+    // Shares the blocks of the viewed bytes, made in place.
     RtcpUnknownTransportLayerFeedbackControlInformation(RtcpTransportLayerFeedbackMessageType feedbackMessageType,
-                                                        const memory::Buffer2View<const uint8_t*>& bytes)
-        : feedbackMessageType_(feedbackMessageType), bytes_(bytes) {}
+                                                        const memory::Buffer2View<const uint8_t*>& bytes);
 
     // "RtcpUnknownTransportLayerFeedbackControlInformation[" the bytes in hexadecimal "]".
     void Print(std::ostream* stream) const override;

@@ -77,10 +77,16 @@ bool RtcpApplicationDefinedPacketReader::TryReadWithHeaderAndSsrc(const RtcpHead
         TAVRIN_DROP_DETAIL() << "Unable to read application dependent data.  See header: " << applicationHeader;
         return false;
     }
-    // The opaque bytes are made in place.
-    RtcpApplicationDefinedPacketContent content{
-        applicationHeader, keyTypeValue ? memory::Buffer2() : RtcpParsingUtilities::BufferOf(data)};
-    return Verified(packetFactory_->CreateRtcpApplicationDefinedPacket(std::move(content), std::move(blocks)), packet);
+    if (!keyTypeValue) {
+        // Another application's packet keeps its data, made in place, and is valid as read: the length
+        // field gives the fixed part and the data.
+        *packet = packetFactory_->CreateRtcpApplicationDefinedPacket(applicationHeader, data, nullptr);
+        return true;
+    }
+    // The key-type-value packet keeps its blocks.
+    return Verified(packetFactory_->CreateRtcpApplicationDefinedPacket(
+                        applicationHeader, memory::Buffer2View<const uint8_t*>(), std::move(blocks)),
+                    packet);
 }
 
 }  // namespace parsing

@@ -25,11 +25,6 @@ void RtcpDecryptedCompoundMessage::AddPacket(std::shared_ptr<IRtcpPacket> packet
     AddPacket(std::move(packet), size);
 }
 
-void RtcpDecryptedCompoundMessage::AddPacket(std::shared_ptr<IRtcpPacket> packet, size_t size) {
-    packets_.push_back(std::move(packet));
-    packetsLength_ += size;
-}
-
 bool RtcpDecryptedCompoundMessage::TryGetPackets(RtcpPayloadType type,
                                                  std::vector<std::shared_ptr<IRtcpPacket>>* packets) const {
     std::vector<std::shared_ptr<IRtcpPacket>> found;

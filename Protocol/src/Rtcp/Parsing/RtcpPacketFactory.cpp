@@ -103,23 +103,23 @@ std::shared_ptr<IRtcpTransportLayerFeedbackPacket> RtcpPacketFactory::CreateRtcp
 }
 
 std::shared_ptr<IRtcpApplicationDefinedPacket> RtcpPacketFactory::CreateRtcpApplicationDefinedPacket(
-    RtcpApplicationDefinedPacketContent&& content,
+    const RtcpApplicationDefinedPacketHeader& header, const memory::Buffer2View<const uint8_t*>& data,
     std::shared_ptr<const RtcpTavrinKeyTypeValueData> keyTypeValueData) const {
-    const bool tavrin = content.header.name == RtcpTavrinKeyTypeValuePacket::kName;
-    const uint8_t subtype = content.header.rtcpHeader.GetPacketTypeSpecificInformation();
+    const bool tavrin = header.name == RtcpTavrinKeyTypeValuePacket::kName;
+    const uint8_t subtype = header.rtcpHeader.GetPacketTypeSpecificInformation();
     if (tavrin && subtype == RtcpTavrinKeyTypeValuePacket::kSubtype && keyTypeValueData != nullptr) {
-        return RtcpCompoundArena::MakeShared<RtcpTavrinKeyTypeValuePacket>(content.header, std::move(keyTypeValueData));
+        return RtcpCompoundArena::MakeShared<RtcpTavrinKeyTypeValuePacket>(header, std::move(keyTypeValueData));
     }
     // Other applications' packets are valid input: a warning, throttled, and the bytes kept.
     if (tavrin) {
         TAVRIN_LOG_THROTTLED_SITE(RtcpLogger(), Warn, std::chrono::seconds(5))
-            << "Unknown Application-defined packet subtype.  Name field is [" << NameOf(content.header.name)
+            << "Unknown Application-defined packet subtype.  Name field is [" << NameOf(header.name)
             << "], but subtype [" << unsigned{subtype} << "] is unknown";
     } else {
         TAVRIN_LOG_THROTTLED_SITE(RtcpLogger(), Warn, std::chrono::seconds(5))
-            << "Unknown Application-defined packet name [" << NameOf(content.header.name) << "]";
+            << "Unknown Application-defined packet name [" << NameOf(header.name) << "]";
     }
-    return RtcpCompoundArena::MakeShared<RtcpUnknownApplicationDefinedPacket>(std::move(content));
+    return RtcpCompoundArena::MakeShared<RtcpUnknownApplicationDefinedPacket>(header, data);
 }
 
 }  // namespace parsing

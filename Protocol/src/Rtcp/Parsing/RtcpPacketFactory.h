@@ -28,9 +28,9 @@ public:
     std::shared_ptr<IRtcpTransportLayerFeedbackPacket> CreateRtcpTransportLayerFeedbackPacket(
         RtcpTransportLayerFeedbackPacketContent&& content) const;
     // The own key-type-value packet for the name "TVRN" with subtype 0 and its read data; any other
-    // packet keeps its data as read, with a throttled warning.
+    // packet keeps its data (sharing the viewed storage), with a throttled warning.
     std::shared_ptr<IRtcpApplicationDefinedPacket> CreateRtcpApplicationDefinedPacket(
-        RtcpApplicationDefinedPacketContent&& content,
+        const RtcpApplicationDefinedPacketHeader& header, const memory::Buffer2View<const uint8_t*>& data,
         std::shared_ptr<const RtcpTavrinKeyTypeValueData> keyTypeValueData) const;
 };
 

@@ -4,6 +4,7 @@
 #include "Common/System/Checks.h"
 
 #include <limits>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -46,6 +47,21 @@ uint32_t RtcpParsingUtilities::ReadUInt32AcrossFragments(const memory::Buffer2Vi
     uint8_t bytes[4];
     memory::Buffer2ViewAccessor::ReadBytes(view, bytes, offset, 4);
     return GetUInt32(bytes);
+}
+
+memory::BufferFragment RtcpParsingUtilities::FragmentOf(const memory::Buffer2View<const uint8_t*>& view) {
+    const size_t size = view.GetSize();
+    if (size == 0) {
+        return memory::BufferFragment();
+    }
+    if (view.GetStartBytes(size) != nullptr) {
+        const memory::BufferFragment& fragment = view.GetBuffer()->GetFragment(view.GetFragmentIndex());
+        return memory::BufferFragment(fragment.data, fragment.capacity, size,
+                                      fragment.offset + view.GetOffsetInFragment());
+    }
+    std::shared_ptr<uint8_t> block(new uint8_t[size], std::default_delete<uint8_t[]>());
+    memory::Buffer2ViewAccessor::ReadBytes(view, block.get(), 0, size);
+    return memory::BufferFragment(std::move(block), size, size, 0);
 }
 
 memory::Buffer2 RtcpParsingUtilities::BufferOf(const memory::Buffer2View<const uint8_t*>& view) {

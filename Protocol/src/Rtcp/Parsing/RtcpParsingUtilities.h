@@ -56,6 +56,9 @@ public:
 
     // A buffer sharing the view's storage; empty for an empty view.
     static memory::Buffer2 BufferOf(const memory::Buffer2View<const uint8_t*>& view);
+    // One fragment of the view's bytes: its fragment's block narrowed when they lie in one fragment,
+    // a new block holding a copy of them otherwise; empty for an empty view.
+    static memory::BufferFragment FragmentOf(const memory::Buffer2View<const uint8_t*>& view);
     // Two upper-case hex digits per byte, separated by spaces.
     static void PrintHex(std::ostream& stream, const memory::Buffer2& buffer);
     // Whether the length field gives exactly `size` bytes; reports nothing.

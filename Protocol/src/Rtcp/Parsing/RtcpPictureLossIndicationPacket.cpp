@@ -6,7 +6,14 @@ namespace rtcp {
 namespace parsing {
 
 RtcpPictureLossIndicationPacket::RtcpPictureLossIndicationPacket(const RtcpPayloadSpecificFeedbackPacketHeader& header)
-    : header_(header), fci_(RtcpPictureLossIndication::Get()), mediaSsrc_(header.mediaSsrc) {}
+    : header_(header), mediaSsrc_(header.mediaSsrc) {}
+
+const std::shared_ptr<const IRtcpPayloadSpecificFeedbackControlInformation>&
+RtcpPictureLossIndicationPacket::GetPayloadSpecificFeedbackControlInformation() const {
+    static const std::shared_ptr<const IRtcpPayloadSpecificFeedbackControlInformation> fci =
+        RtcpPictureLossIndication::Get();
+    return fci;
+}
 
 void RtcpPictureLossIndicationPacket::Print(std::ostream* stream) const {
     *stream << "RtcpPictureLossIndicationPacket[" << header_ << ", FCI[RtcpPictureLossIndication[]]]";

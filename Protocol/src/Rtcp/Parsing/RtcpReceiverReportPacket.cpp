@@ -23,6 +23,22 @@ std::pmr::vector<rtp::parsing::RtpSsrc> MediaSsrcsOf(
 
 }  // namespace
 
+RtcpReceiverReportPacketContent::RtcpReceiverReportPacketContent(
+    const RtcpHeader& readHeader, const RtcpSenderSsrc& readSenderSsrc,
+    std::pmr::vector<std::shared_ptr<RtcpReportPacketReportBlock>>&& readReportBlocks,
+    const memory::Buffer2View<const uint8_t*>& readExtension)
+    : header(readHeader),
+      senderSsrc(readSenderSsrc),
+      reportBlocks(std::move(readReportBlocks)),
+      extension(RtcpParsingUtilities::BufferOf(readExtension)) {}
+
+RtcpReceiverReportPacket::RtcpReceiverReportPacket(
+    const RtcpHeader& header, const RtcpSenderSsrc& senderSsrc,
+    std::pmr::vector<std::shared_ptr<RtcpReportPacketReportBlock>>&& reportBlocks,
+    const memory::Buffer2View<const uint8_t*>& extension)
+    : content_(header, senderSsrc, std::move(reportBlocks), extension),
+      mediaSsrcs_(MediaSsrcsOf(content_.reportBlocks)) {}
+
 RtcpReceiverReportPacket::RtcpReceiverReportPacket(RtcpReceiverReportPacketContent&& content)
     : content_(std::move(content)), mediaSsrcs_(MediaSsrcsOf(content_.reportBlocks)) {}
 

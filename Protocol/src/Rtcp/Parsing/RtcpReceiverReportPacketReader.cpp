@@ -48,20 +48,16 @@ bool RtcpReceiverReportPacketReader::TryReadWithHeaderAndSsrc(const RtcpHeader& 
         return false;
     }
     const memory::Buffer2View<const uint8_t*> own = view.Slice(0, packetLength - 4);
-    RtcpReceiverReportPacketContent content(RtcpCompoundArena::CurrentResource());
-    content.header = header;
-    content.senderSsrc = senderSsrc;
-
-    if (count != 0 && !reportBlockReader_->TryRead(static_cast<uint8_t>(count), own, &content.reportBlocks)) {
+    std::pmr::vector<std::shared_ptr<RtcpReportPacketReportBlock>> blocks(RtcpCompoundArena::CurrentResource());
+    if (count != 0 && !reportBlockReader_->TryRead(static_cast<uint8_t>(count), own, &blocks)) {
         TAVRIN_DROP_DETAIL() << "Unable to read report block";
         return false;
     }
-    if (body < own.GetSize()) {
-        content.extension = RtcpParsingUtilities::BufferOf(own.Slice(body, own.GetSize() - body));
-    }
+    const memory::Buffer2View<const uint8_t*> extension =
+        body < own.GetSize() ? own.Slice(body, own.GetSize() - body) : memory::Buffer2View<const uint8_t*>();
     // Valid as read, so not checked again: at most 31 blocks (a 5-bit count), and the blocks and the
     // extension fill the bytes of the length field exactly.
-    *packet = RtcpCompoundArena::MakeShared<RtcpReceiverReportPacket>(std::move(content));
+    *packet = RtcpCompoundArena::MakeShared<RtcpReceiverReportPacket>(header, senderSsrc, std::move(blocks), extension);
     return true;
 }
 

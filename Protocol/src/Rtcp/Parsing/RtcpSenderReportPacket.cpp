@@ -9,6 +9,23 @@ namespace protocol {
 namespace rtcp {
 namespace parsing {
 
+RtcpSenderReportPacketContent::RtcpSenderReportPacketContent(
+    const RtcpHeader& readHeader, const RtcpSenderSsrc& readSenderSsrc, const SenderInfo& readSenderInfo,
+    std::pmr::vector<std::shared_ptr<RtcpReportPacketReportBlock>>&& readReportBlocks,
+    const memory::Buffer2View<const uint8_t*>& readExtension)
+    : header(readHeader),
+      senderSsrc(readSenderSsrc),
+      senderInfo(readSenderInfo),
+      reportBlocks(std::move(readReportBlocks)),
+      extension(RtcpParsingUtilities::BufferOf(readExtension)) {}
+
+RtcpSenderReportPacket::RtcpSenderReportPacket(
+    const RtcpHeader& header, const RtcpSenderSsrc& senderSsrc, const SenderInfo& senderInfo,
+    std::pmr::vector<std::shared_ptr<RtcpReportPacketReportBlock>>&& reportBlocks,
+    const memory::Buffer2View<const uint8_t*>& extension)
+    : content_(header, senderSsrc, senderInfo, std::move(reportBlocks), extension),
+      mediaSsrc_(senderSsrc.ssrcIdentifier) {}
+
 RtcpSenderReportPacket::RtcpSenderReportPacket(RtcpSenderReportPacketContent&& content)
     : content_(std::move(content)), mediaSsrc_(content_.senderSsrc.ssrcIdentifier) {}
 

@@ -48,28 +48,27 @@ bool RtcpSenderReportPacketReader::TryReadWithHeaderAndSsrc(const RtcpHeader& he
         return false;
     }
     const memory::Buffer2View<const uint8_t*> own = view.Slice(0, packetLength - 4);
-    RtcpSenderReportPacketContent content(RtcpCompoundArena::CurrentResource());
-    content.header = header;
-    content.senderSsrc = senderSsrc;
     // The sender info: NTP time stamp (two words), RTP time stamp, packet and octet counts.
     uint8_t info[20];
     memory::Buffer2ViewAccessor::ReadBytes(own, info, 0, sizeof(info));
-    content.senderInfo.ntpTimestamp =
+    SenderInfo senderInfo;
+    senderInfo.ntpTimestamp =
         static_cast<uint64_t>(RtcpParsingUtilities::GetUInt32(info)) << 32 | RtcpParsingUtilities::GetUInt32(info + 4);
-    content.senderInfo.rtpTimestamp = RtcpParsingUtilities::GetUInt32(info + 8);
-    content.senderInfo.sendersPacketCount = RtcpParsingUtilities::GetUInt32(info + 12);
-    content.senderInfo.sendersOctetCount = RtcpParsingUtilities::GetUInt32(info + 16);
-    if (count != 0 && !reportBlockReader_->TryRead(static_cast<uint8_t>(count), own.Slice(20, own.GetSize() - 20),
-                                                   &content.reportBlocks)) {
+    senderInfo.rtpTimestamp = RtcpParsingUtilities::GetUInt32(info + 8);
+    senderInfo.sendersPacketCount = RtcpParsingUtilities::GetUInt32(info + 12);
+    senderInfo.sendersOctetCount = RtcpParsingUtilities::GetUInt32(info + 16);
+    std::pmr::vector<std::shared_ptr<RtcpReportPacketReportBlock>> blocks(RtcpCompoundArena::CurrentResource());
+    if (count != 0 &&
+        !reportBlockReader_->TryRead(static_cast<uint8_t>(count), own.Slice(20, own.GetSize() - 20), &blocks)) {
         TAVRIN_DROP_DETAIL() << "Unable to read report block";
         return false;
     }
-    if (body < own.GetSize()) {
-        content.extension = RtcpParsingUtilities::BufferOf(own.Slice(body, own.GetSize() - body));
-    }
+    const memory::Buffer2View<const uint8_t*> extension =
+        body < own.GetSize() ? own.Slice(body, own.GetSize() - body) : memory::Buffer2View<const uint8_t*>();
     // Valid as read, so not checked again: at most 31 blocks (a 5-bit count), and the sender info,
     // the blocks and the extension fill the bytes of the length field exactly.
-    *packet = RtcpCompoundArena::MakeShared<RtcpSenderReportPacket>(std::move(content));
+    *packet = RtcpCompoundArena::MakeShared<RtcpSenderReportPacket>(header, senderSsrc, senderInfo, std::move(blocks),
+                                                                    extension);
     return true;
 }
 

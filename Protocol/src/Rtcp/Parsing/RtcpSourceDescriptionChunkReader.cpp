@@ -14,22 +14,31 @@ namespace protocol {
 namespace rtcp {
 namespace parsing {
 
-bool RtcpSourceDescriptionChunkReader::TryRead(rtp::parsing::RtpSsrc ssrc,
-                                               const memory::Buffer2View<const uint8_t*>& view, size_t* consumed,
-                                               std::shared_ptr<RtcpSourceDescriptionChunk>* chunk) const {
+namespace {
+
+// The octet at the position: in place when the chunk lies in one fragment (a datagram as received),
+// through the accessor otherwise.
+uint8_t ByteAt(const memory::Buffer2View<const uint8_t*>& view, const uint8_t* bytes, size_t position) {
+    if (bytes != nullptr) {
+        return bytes[position];
+    }
+    uint8_t byte = 0;
+    memory::Buffer2ViewAccessor::ReadBytes(view, &byte, position, 1);
+    return byte;
+}
+
+const uint8_t* ContiguousBytes(const memory::Buffer2View<const uint8_t*>& view) {
+    return view.GetStartBytes(view.GetSize());
+}
+
+}  // namespace
+
+bool RtcpSourceDescriptionChunkReader::TryCheckAndCount(rtp::parsing::RtpSsrc ssrc,
+                                                        const memory::Buffer2View<const uint8_t*>& view,
+                                                        size_t* consumed, size_t* itemCount) {
     const size_t size = view.GetSize();
-    // The octets one by one: in place when the chunk lies in one fragment (a datagram as received),
-    // through the accessor otherwise.
-    const uint8_t* const bytes = view.IsContiguous() ? view.GetFragmentIterator().GetFragmentInfo().data : nullptr;
-    const auto byteAt = [&view, bytes](size_t position) {
-        if (bytes != nullptr) {
-            return bytes[position];
-        }
-        uint8_t byte = 0;
-        memory::Buffer2ViewAccessor::ReadBytes(view, &byte, position, 1);
-        return byte;
-    };
-    // The items are checked and counted first, then made into a list of their exact size.
+    const uint8_t* const bytes = ContiguousBytes(view);
+    const auto byteAt = [&view, bytes](size_t position) { return ByteAt(view, bytes, position); };
     size_t count = 0;
     size_t position = 0;
     while (true) {
@@ -67,6 +76,22 @@ bool RtcpSourceDescriptionChunkReader::TryRead(rtp::parsing::RtpSsrc ssrc,
             return false;
         }
     }
+    *consumed = end;
+    *itemCount = count;
+    return true;
+}
+
+bool RtcpSourceDescriptionChunkReader::TryRead(rtp::parsing::RtpSsrc ssrc,
+                                               const memory::Buffer2View<const uint8_t*>& view, size_t* consumed,
+                                               std::shared_ptr<RtcpSourceDescriptionChunk>* chunk) const {
+    // The items are checked and counted first, then made into a list of their exact size.
+    size_t end = 0;
+    size_t count = 0;
+    if (!TryCheckAndCount(ssrc, view, &end, &count)) {
+        return false;
+    }
+    const uint8_t* const bytes = ContiguousBytes(view);
+    const auto byteAt = [&view, bytes](size_t position) { return ByteAt(view, bytes, position); };
     std::pmr::vector<std::shared_ptr<IRtcpSourceDescriptionItem>> items(RtcpCompoundArena::CurrentResource());
     items.reserve(count);
     // In place, each content is its fragment's block narrowed to the item's octets.

@@ -1,6 +1,10 @@
 #include "Protocol/Rtcp/Parsing/RtcpSourceDescriptionPacket.h"
 
+#include "Common/Memory/Buffer2.h"
+#include "Common/Memory/Buffer2View.h"
+#include "Common/System/Checks.h"
 #include "Rtcp/Parsing/RtcpParsingUtilities.h"
+#include "Rtcp/Parsing/RtcpSourceDescriptionChunkReader.h"
 
 #include <string>
 
@@ -41,15 +45,60 @@ RtcpSourceDescriptionPacketContent::RtcpSourceDescriptionPacketContent(
 }
 
 RtcpSourceDescriptionPacket::RtcpSourceDescriptionPacket(RtcpSourceDescriptionPacketContent&& content)
-    : content_(std::move(content)), mediaSsrcs_(MediaSsrcsOf(content_.chunks)), size_(SizeOf(content_.chunks)) {}
+    : content_(std::move(content)),
+      mediaSsrcs_(MediaSsrcsOf(content_.chunks)),
+      read_(false),
+      size_(SizeOf(content_.chunks)) {}
+
+RtcpSourceDescriptionPacket::RtcpSourceDescriptionPacket(const RtcpHeader& header,
+                                                         std::pmr::vector<rtp::parsing::RtpSsrc>&& ssrcs,
+                                                         memory::BufferFragment&& body)
+    : content_(header),
+      mediaSsrcs_(std::move(ssrcs)),
+      body_(std::move(body)),
+      read_(true),
+      size_(RtcpHeader::kLength + 4 + body_.size) {}
+
+const std::pmr::vector<std::shared_ptr<RtcpSourceDescriptionChunk>>&
+RtcpSourceDescriptionPacket::GetSourceDescriptionChunks() const {
+    if (!read_) {
+        return content_.chunks;
+    }
+    std::call_once(readChunksMade_, [this] { MakeReadChunks(); });
+    return readChunks_;
+}
+
+void RtcpSourceDescriptionPacket::MakeReadChunks() const {
+    // The octets were read as chunks already, so every chunk reads again as it did then.
+    const RtcpSourceDescriptionChunkReader reader;
+    const memory::Buffer2 octets{memory::BufferFragment(body_)};
+    const memory::Buffer2View<const uint8_t*> body(octets);
+    readChunks_.reserve(mediaSsrcs_.size());
+    size_t offset = 0;
+    for (size_t index = 0; index < mediaSsrcs_.size(); ++index) {
+        // Every chunk after the first starts with its SSRC.
+        offset += index == 0 ? 0 : 4;
+        size_t consumed = 0;
+        std::shared_ptr<RtcpSourceDescriptionChunk> chunk;
+        const bool made =
+            reader.TryRead(mediaSsrcs_[index], body.Slice(offset, body.GetSize() - offset), &consumed, &chunk);
+        TAVRIN_DEBUG_ASSERT(made, "A chunk of " << content_.header << " no longer reads");
+        if (!made) {
+            return;
+        }
+        readChunks_.push_back(std::move(chunk));
+        offset += consumed;
+    }
+}
 
 bool RtcpSourceDescriptionPacket::VerifyValid(std::ostringstream* errors) const {
     std::vector<std::string> found;
-    if (content_.chunks.size() > kMaximumChunks) {
-        found.push_back("Too many chunks: [" + std::to_string(content_.chunks.size()) +
+    const auto& chunks = GetSourceDescriptionChunks();
+    if (chunks.size() > kMaximumChunks) {
+        found.push_back("Too many chunks: [" + std::to_string(chunks.size()) +
                         "]. Maximum is 31 due to 5-bit Source Count field.");
     }
-    for (const auto& chunk : content_.chunks) {
+    for (const auto& chunk : chunks) {
         for (const auto& item : chunk->GetSourceDescriptionItems()) {
             if (item->GetSize() - 2 != item->GetContentLength()) {
                 found.push_back("Item of chunk [" + std::to_string(chunk->GetSsrc().GetValue()) + "] holds [" +
@@ -77,9 +126,10 @@ bool RtcpSourceDescriptionPacket::VerifyValid(std::ostringstream* errors) const 
 void RtcpSourceDescriptionPacket::Print(std::ostream* stream) const {
     *stream << "RtcpSourceDescriptionPacket[RtcpSourceDescriptionPacketHeader[" << content_.header
             << "], RtcpSourceDescriptionChunks[";
-    for (size_t index = 0; index < content_.chunks.size(); ++index) {
+    const auto& chunks = GetSourceDescriptionChunks();
+    for (size_t index = 0; index < chunks.size(); ++index) {
         *stream << (index == 0 ? "" : ", ");
-        content_.chunks[index]->Print(stream);
+        chunks[index]->Print(stream);
     }
     *stream << "]]";
 }

@@ -63,24 +63,23 @@ bool RtcpSourceDescriptionPacketReader::TryReadWithHeaderAndSsrc(const RtcpHeade
 bool RtcpSourceDescriptionPacketReader::TryReadChunks(const RtcpHeader& header, uint32_t firstSsrc,
                                                       const memory::Buffer2View<const uint8_t*>& body,
                                                       std::shared_ptr<IRtcpPacket>* packet) const {
-    RtcpSourceDescriptionPacketContent content(RtcpCompoundArena::CurrentResource());
-    content.header = header;
-    content.chunks.reserve(header.GetPacketTypeSpecificInformation());
+    // The chunks are checked here and made only when asked for; their SSRCs are kept.
+    std::pmr::vector<rtp::parsing::RtpSsrc> ssrcs(RtcpCompoundArena::CurrentResource());
+    ssrcs.reserve(header.GetPacketTypeSpecificInformation());
     uint32_t ssrc = firstSsrc;
     size_t offset = 0;
     while (true) {
-        if (content.chunks.size() == RtcpSourceDescriptionPacket::kMaximumChunks) {
+        if (ssrcs.size() == RtcpSourceDescriptionPacket::kMaximumChunks) {
             TAVRIN_DROP_DETAIL() << "More than 31 chunks in " << header;
             return false;
         }
         size_t consumed = 0;
-        std::shared_ptr<RtcpSourceDescriptionChunk> chunk;
-        if (!chunkReader_->TryRead(rtp::parsing::RtpSsrc(ssrc), body.Slice(offset, body.GetSize() - offset), &consumed,
-                                   &chunk)) {
+        if (!chunkReader_->TryCheck(rtp::parsing::RtpSsrc(ssrc), body.Slice(offset, body.GetSize() - offset),
+                                    &consumed)) {
             TAVRIN_DROP_DETAIL() << "Unable to read chunk";
             return false;
         }
-        content.chunks.push_back(std::move(chunk));
+        ssrcs.emplace_back(ssrc);
         offset += consumed;
         if (offset == body.GetSize()) {
             break;
@@ -95,7 +94,8 @@ bool RtcpSourceDescriptionPacketReader::TryReadChunks(const RtcpHeader& header, 
     }
     // Valid as read, so not checked again: at most 31 chunks, each item as long as its length octet
     // says, and the chunks fill the bytes of the length field exactly.
-    *packet = RtcpCompoundArena::MakeShared<RtcpSourceDescriptionPacket>(std::move(content));
+    *packet = RtcpCompoundArena::MakeShared<RtcpSourceDescriptionPacket>(header, std::move(ssrcs),
+                                                                         RtcpParsingUtilities::FragmentOf(body));
     return true;
 }
 

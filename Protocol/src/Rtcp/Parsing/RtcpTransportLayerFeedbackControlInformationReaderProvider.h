@@ -30,6 +30,12 @@ public:
                 return unknownReader_;
         }
     }
+    // Whether the format's control information is kept as read, any bytes.
+    static bool KeepsAsRead(RtcpTransportLayerFeedbackMessageType format) {
+        return format != RtcpGenericNack::kFeedbackMessageType &&
+               format != RtcpTemporaryMaximumMediaStreamBitRateRequest::kFeedbackMessageType &&
+               format != RtcpTavrinTemporaryMaximumMediaStreamBitRateNotification::kFeedbackMessageType;
+    }
 
 private:
     const RtcpGenericNackReader genericNackReader_{};

@@ -1,6 +1,9 @@
 #include "Rtcp/Parsing/RtcpTransportLayerFeedbackPacketReader.h"
 
 #include "Common/System/InputDropCounter.h"
+#include "Protocol/Rtcp/Parsing/RtcpUnknownTransportLayerFeedbackControlInformation.h"
+#include "Protocol/Rtcp/Parsing/RtcpUnknownTransportLayerFeedbackPacket.h"
+#include "Rtcp/Parsing/RtcpCompoundArena.h"
 #include "Rtcp/Parsing/RtcpParsingUtilities.h"
 
 #include <sstream>
@@ -51,8 +54,16 @@ bool RtcpTransportLayerFeedbackPacketReader::TryReadWithHeaderAndSsrc(const Rtcp
     content.header.senderSsrc = senderSsrc;
     content.header.mediaSsrc = RtcpParsingUtilities::ReadUInt32(view, 0);
     const memory::Buffer2View<const uint8_t*> fciBytes = view.Slice(4, afterSenderSsrc - 4);
-    if (!readerProvider_->GetControlInformationReader(header.GetPacketTypeSpecificInformation())
-             .TryRead(content.header, fciBytes, &content.fci)) {
+    const RtcpTransportLayerFeedbackMessageType format = header.GetPacketTypeSpecificInformation();
+    if (RtcpTransportLayerFeedbackControlInformationReaderProvider::KeepsAsRead(format)) {
+        // Kept as read and valid as read: the bytes are any, and the length field gives the packet's
+        // size, the fixed part and the bytes.
+        *packet = RtcpCompoundArena::MakeShared<RtcpUnknownTransportLayerFeedbackPacket>(
+            content.header,
+            RtcpCompoundArena::MakeShared<const RtcpUnknownTransportLayerFeedbackControlInformation>(format, fciBytes));
+        return true;
+    }
+    if (!readerProvider_->GetControlInformationReader(format).TryRead(content.header, fciBytes, &content.fci)) {
         TAVRIN_DROP_DETAIL() << "Unable to read fci";
         return false;
     }

@@ -19,6 +19,10 @@ std::ostream& operator<<(std::ostream& stream, const RtcpApplicationDefinedPacke
 RtcpUnknownApplicationDefinedPacket::RtcpUnknownApplicationDefinedPacket(RtcpApplicationDefinedPacketContent&& content)
     : content_(std::move(content)) {}
 
+RtcpUnknownApplicationDefinedPacket::RtcpUnknownApplicationDefinedPacket(
+    const RtcpApplicationDefinedPacketHeader& header, const memory::Buffer2View<const uint8_t*>& data)
+    : content_{header, RtcpParsingUtilities::BufferOf(data)} {}
+
 bool RtcpUnknownApplicationDefinedPacket::VerifyValid(std::ostringstream* errors) const {
     const size_t size = GetSize();
     if (size % 4 == 0 && size <= 262144 &&

@@ -13,7 +13,7 @@ bool RtcpUnknownTransportLayerFeedbackControlInformationReader::TryRead(
     const RtcpTransportLayerFeedbackPacketHeader& header, const memory::Buffer2View<const uint8_t*>& view,
     std::shared_ptr<const IRtcpTransportLayerFeedbackControlInformation>* fci) const {
     *fci = RtcpCompoundArena::MakeShared<const RtcpUnknownTransportLayerFeedbackControlInformation>(
-        header.header.GetPacketTypeSpecificInformation(), RtcpParsingUtilities::BufferOf(view));
+        header.header.GetPacketTypeSpecificInformation(), view);
     return true;
 }
 

@@ -1,6 +1,7 @@
 // The storage a read compound shares: packets and their pieces kept after the message, the input and
 // the reading thread are gone; compounds whose objects outgrow the block; the arena itself without a
 // reader (no scope, nested scopes, storage beyond the block).
+#include "Common/Memory/Buffer2ViewAccessor.h"
 #include "CommonTest/FragmentedBytes.h"
 #include "CommonTest/HexBytes.h"
 #include "Protocol/Rtcp/Parsing/RtcpGoodbyePacket.h"
@@ -16,6 +17,7 @@
 #include <memory_resource>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 namespace tavrin {
@@ -111,6 +113,51 @@ TEST_F(RtcpCompoundStorageTest, PiecesKeptOutliveTheMessageTheInputAndTheReading
     }
 }
 
+TEST_F(RtcpCompoundStorageTest, ADescriptionMakesItsChunksOnceWhenFirstAskedOnAnyThreadAfterTheInputIsGone) {
+    const auto bytes = FromHex(kCompound);
+    // In one fragment, cut inside the description's item, and cut after the whole compound.
+    for (const size_t cut : {size_t{0}, size_t{42}, bytes.size()}) {
+        SCOPED_TRACE(cut);
+        std::shared_ptr<IRtcpPacket> packet = Read(bytes, cut)->GetPackets().at(1);
+        const auto& sdes = static_cast<const RtcpSourceDescriptionPacket&>(*packet);
+        std::vector<std::tuple<uint32_t, RtcpSourceDescriptionMessageType, uint8_t>> visited;
+        sdes.ForEachItem([&](rtp::parsing::RtpSsrc ssrc, RtcpSourceDescriptionMessageType type, uint8_t length) {
+            visited.emplace_back(ssrc.GetValue(), type, length);
+        });
+        EXPECT_EQ(visited, (std::vector<std::tuple<uint32_t, RtcpSourceDescriptionMessageType, uint8_t>>{
+                               {0x11223344u, RtcpSourceDescriptionMessageType::kCname, 4}}));
+        constexpr size_t kAsking = 4;
+        const std::pmr::vector<std::shared_ptr<RtcpSourceDescriptionChunk>>* seen[kAsking] = {};
+        std::vector<std::thread> asking;
+        for (size_t index = 0; index < kAsking; ++index) {
+            asking.emplace_back([&, index] { seen[index] = &sdes.GetSourceDescriptionChunks(); });
+        }
+        for (auto& thread : asking) {
+            thread.join();
+        }
+        for (const auto* chunks : seen) {
+            EXPECT_EQ(chunks, seen[0]);
+        }
+        const auto& chunks = sdes.GetSourceDescriptionChunks();
+        ASSERT_EQ(chunks.size(), 1u);
+        EXPECT_EQ(chunks[0]->GetSsrc().GetValue(), 0x11223344u);
+        ASSERT_EQ(chunks[0]->GetSourceDescriptionItems().size(), 1u);
+        const auto& item =
+            static_cast<const RtcpUnknownSourceDescriptionItem&>(*chunks[0]->GetSourceDescriptionItems()[0]);
+        EXPECT_EQ(item.GetSourceDescriptionMessageType(), RtcpSourceDescriptionMessageType::kCname);
+        uint8_t content[4] = {};
+        ASSERT_EQ(item.GetContent().GetTotalSize(), sizeof(content));
+        memory::Buffer2ViewAccessor::ReadBytes(View(item.GetContent()), content, 0, sizeof(content));
+        EXPECT_EQ(std::string(content, content + sizeof(content)), "abcd");
+        EXPECT_TRUE(sdes.VerifyValid(nullptr));
+        EXPECT_EQ(sdes.GetSize(), 16u);
+        // A chunk kept outlives the packet.
+        const auto kept = chunks[0];
+        packet.reset();
+        EXPECT_EQ(kept->GetSourceDescriptionItems()[0]->GetContentLength(), 4u);
+    }
+}
+
 TEST_F(RtcpCompoundStorageTest, ACompoundWhoseObjectsOutgrowItsBlockReadsWhole) {
     const auto bytes = FromHex(ManyTinyItems());
     for (const size_t cut : {size_t{0}, bytes.size() / 2}) {
@@ -122,6 +169,15 @@ TEST_F(RtcpCompoundStorageTest, ACompoundWhoseObjectsOutgrowItsBlockReadsWhole) 
         ASSERT_EQ(sdes.GetSourceDescriptionChunks().size(), 31u);
         ASSERT_EQ(sdes.GetMediaSsrcs().size(), 31u);
         EXPECT_EQ(sdes.GetMediaSsrcs()[30], 0x1000001eu);
+        // Each chunk's 20 items visited in order with its SSRC.
+        size_t visited = 0;
+        sdes.ForEachItem([&](rtp::parsing::RtpSsrc ssrc, RtcpSourceDescriptionMessageType type, uint8_t length) {
+            EXPECT_EQ(ssrc.GetValue(), 0x10000000u + visited / 20);
+            EXPECT_EQ(type, RtcpSourceDescriptionMessageType::kPriv);
+            EXPECT_EQ(length, 0u);
+            ++visited;
+        });
+        EXPECT_EQ(visited, 31u * 20u);
         for (const auto& chunk : sdes.GetSourceDescriptionChunks()) {
             ASSERT_EQ(chunk->GetSourceDescriptionItems().size(), 20u);
             EXPECT_EQ(chunk->GetSourceDescriptionItems().back()->GetSourceDescriptionMessageType(),

@@ -219,6 +219,14 @@ TEST_F(RtcpDescriptionGoodbyePacketTest, BuildsTheCnameChunkAndGoodbyes) {
     EXPECT_EQ(ToHex(Write(sdes)),
               "81ca0006000004d201103031323334353637383961626364656600"
               "00");
+    size_t visited = 0;
+    sdes->ForEachItem([&](rtp::parsing::RtpSsrc ssrc, RtcpSourceDescriptionMessageType type, uint8_t length) {
+        EXPECT_EQ(ssrc.GetValue(), 1234u);
+        EXPECT_EQ(type, RtcpSourceDescriptionMessageType::kCname);
+        EXPECT_EQ(length, 16u);
+        ++visited;
+    });
+    EXPECT_EQ(visited, 1u);
 
     const auto empty =
         RtcpSourceDescriptionChunkBuilder(rtp::parsing::RtpSsrc(7)).AddCnameDescriptionItem(Buffer2()).Build();

@@ -101,6 +101,11 @@ TEST_F(RtcpFeedbackPacketTest, ReadsNacksAtEveryCutAndWritesTheCompoundBack) {
         const auto* pli = dynamic_cast<const RtcpPictureLossIndicationPacket*>(message->GetPackets()[3].get());
         ASSERT_NE(pli, nullptr);
         EXPECT_EQ(pli->GetMediaSsrcs().at(0), 0x55667788u);
+        EXPECT_EQ(pli->GetPayloadSpecificFeedbackPacketHeader().senderSsrc.ssrcIdentifier, 0x11223344u);
+        EXPECT_EQ(pli->GetSize(), 12u);
+        EXPECT_TRUE(pli->VerifyValid(nullptr));
+        // Every picture loss indication shares the one control information.
+        EXPECT_EQ(pli->GetPayloadSpecificFeedbackControlInformation(), RtcpPictureLossIndication::Get());
         const auto* fir = dynamic_cast<const RtcpFullIntraRequestPacket*>(message->GetPackets()[4].get());
         ASSERT_NE(fir, nullptr);
         EXPECT_EQ(fir->GetEntries(), (std::vector<RtcpFullIntraRequestEntry>{{0x01020304, 5, 0}, {0x0a0b0c0d, 6, 0}}));

@@ -19,6 +19,18 @@ constexpr size_t kSendTimeLength = 3;
 // Blocks up to this size are stamped in a copy on the stack.
 constexpr size_t kLargestCopiedBlock = 256;
 
+// The element form and the size of the element area of a block whose length word gives its size,
+// with elements of one or two bytes' headers; false for any other block.
+bool TryReadElementArea(const uint8_t* block, size_t size, parsing::RtpHeaderExtensionElementForm* form,
+                        size_t* areaSize) {
+    if (size < 4) {
+        return false;
+    }
+    *form = parsing::GetRtpHeaderExtensionElementForm(static_cast<uint16_t>(block[0] << 8 | block[1]));
+    *areaSize = 4 * static_cast<size_t>(block[2] << 8 | block[3]);
+    return *areaSize + 4 == size && *form != parsing::RtpHeaderExtensionElementForm::kOpaque;
+}
+
 // The offset in the block of the data of its abs-send-time element (id `id`, 3 bytes), when reading
 // the block and writing it back with a new value would give the same bytes with only those three
 // changed: the block is read whole (its size is the one its length word gives), the first element
@@ -26,13 +38,9 @@ constexpr size_t kLargestCopiedBlock = 256;
 // end in a word or more of padding. Otherwise 0.
 size_t FindSendTimeData(const parsing::RtpHeaderExtensionElementScanner& scanner, const uint8_t* block, size_t size,
                         uint8_t id) {
-    if (size < 4) {
-        return 0;
-    }
-    const auto profile = static_cast<uint16_t>(block[0] << 8 | block[1]);
-    const size_t areaSize = 4 * static_cast<size_t>(block[2] << 8 | block[3]);
-    const auto form = parsing::GetRtpHeaderExtensionElementForm(profile);
-    if (areaSize + 4 != size || form == parsing::RtpHeaderExtensionElementForm::kOpaque) {
+    parsing::RtpHeaderExtensionElementForm form;
+    size_t areaSize = 0;
+    if (!TryReadElementArea(block, size, &form, &areaSize)) {
         return 0;
     }
     const uint8_t* const area = block + 4;
@@ -72,13 +80,9 @@ size_t FindSendTimeData(const parsing::RtpHeaderExtensionElementScanner& scanner
 // the scanner would refuse sends the block to FindSendTimeData, which reports the refusal as it does.
 size_t FindSendTimeDataInWellFormedBlock(const parsing::RtpHeaderExtensionElementScanner& scanner, const uint8_t* block,
                                          size_t size, uint8_t id) {
-    if (size < 4) {
-        return 0;
-    }
-    const auto profile = static_cast<uint16_t>(block[0] << 8 | block[1]);
-    const size_t areaSize = 4 * static_cast<size_t>(block[2] << 8 | block[3]);
-    const auto form = parsing::GetRtpHeaderExtensionElementForm(profile);
-    if (areaSize + 4 != size || form == parsing::RtpHeaderExtensionElementForm::kOpaque) {
+    parsing::RtpHeaderExtensionElementForm form;
+    size_t areaSize = 0;
+    if (!TryReadElementArea(block, size, &form, &areaSize)) {
         return 0;
     }
     const bool oneByte = form == parsing::RtpHeaderExtensionElementForm::kOneByte;

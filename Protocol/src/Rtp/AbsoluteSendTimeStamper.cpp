@@ -56,7 +56,7 @@ size_t FindSendTimeData(const parsing::RtpHeaderExtensionElementScanner& scanner
         padding = 0;
         parsing::RtpHeaderExtensionElement element;
         size_t next = 0;
-        switch (scanner.TryRead(form, area, areaSize, offset, &element, &next)) {
+        switch (scanner.TryReadHeader(form, area, areaSize, offset, &element, &next)) {
             case parsing::RtpHeaderExtensionElementScanner::Result::kEnd:
                 // The rest is kept as it stands.
                 return found;
@@ -72,59 +72,6 @@ size_t FindSendTimeData(const parsing::RtpHeaderExtensionElementScanner& scanner
             found = 4 + element.dataOffset;
         }
         offset = next;
-    }
-    return padding < 4 ? found : 0;
-}
-
-// FindSendTimeData for a well-formed block, walking the elements by their headers alone: an element
-// the scanner would refuse sends the block to FindSendTimeData, which reports the refusal as it does.
-size_t FindSendTimeDataInWellFormedBlock(const parsing::RtpHeaderExtensionElementScanner& scanner, const uint8_t* block,
-                                         size_t size, uint8_t id) {
-    parsing::RtpHeaderExtensionElementForm form;
-    size_t areaSize = 0;
-    if (!TryReadElementArea(block, size, &form, &areaSize)) {
-        return 0;
-    }
-    const bool oneByte = form == parsing::RtpHeaderExtensionElementForm::kOneByte;
-    const uint8_t* const area = block + 4;
-    size_t found = 0;
-    size_t padding = 0;
-    size_t offset = 0;
-    while (offset < areaSize) {
-        if (area[offset] == 0) {
-            ++padding;
-            ++offset;
-            continue;
-        }
-        padding = 0;
-        uint8_t elementId = 0;
-        size_t length = 0;
-        size_t headerLength = 0;
-        if (oneByte) {
-            elementId = area[offset] >> 4;
-            length = (area[offset] & 0x0f) + 1u;
-            headerLength = 1;
-            if (elementId == 15 || elementId == 0) {
-                return found;
-            }
-        } else {
-            if (areaSize - offset < 2) {
-                return FindSendTimeData(scanner, block, size, id);
-            }
-            elementId = area[offset];
-            length = area[offset + 1];
-            headerLength = 2;
-        }
-        if (length > areaSize - offset - headerLength) {
-            return FindSendTimeData(scanner, block, size, id);
-        }
-        if (elementId == id && found == 0) {
-            if (length != kSendTimeLength) {
-                return 0;
-            }
-            found = 4 + offset + headerLength;
-        }
-        offset += headerLength + length;
     }
     return padding < 4 ? found : 0;
 }
@@ -215,7 +162,7 @@ bool AbsoluteSendTimeStamper::TryStampCopyOfBlock(const std::shared_ptr<pipeline
     if (sendTimeId_ == 0 || size == 0 || size > kLargestCopiedBlock || first.size < size) {
         return false;
     }
-    const size_t data = FindSendTimeDataInWellFormedBlock(elementScanner_, first.GetBytes(), size, sendTimeId_);
+    const size_t data = FindSendTimeData(elementScanner_, first.GetBytes(), size, sendTimeId_);
     if (data == 0) {
         return false;
     }

@@ -33,6 +33,9 @@ public:
     // Inline: called for every element read.
     Result TryRead(RtpHeaderExtensionElementForm form, const uint8_t* area, size_t areaSize, size_t offset,
                    RtpHeaderExtensionElement* element, size_t* next) const;
+    // As TryRead, with the element's id, length and data offset alone: no binding looked up.
+    Result TryReadHeader(RtpHeaderExtensionElementForm form, const uint8_t* area, size_t areaSize, size_t offset,
+                         RtpHeaderExtensionElement* element, size_t* next) const;
 
     const std::shared_ptr<const RtpHeaderExtensionMap>& GetExtensionMap() const { return extensionMap_; }
 
@@ -40,7 +43,7 @@ private:
     const std::shared_ptr<const RtpHeaderExtensionMap> extensionMap_;
 };
 
-inline RtpHeaderExtensionElementScanner::Result RtpHeaderExtensionElementScanner::TryRead(
+inline RtpHeaderExtensionElementScanner::Result RtpHeaderExtensionElementScanner::TryReadHeader(
     RtpHeaderExtensionElementForm form, const uint8_t* area, size_t areaSize, size_t offset,
     RtpHeaderExtensionElement* element, size_t* next) const {
     uint8_t id = 0;
@@ -73,7 +76,21 @@ inline RtpHeaderExtensionElementScanner::Result RtpHeaderExtensionElementScanner
     read.id = id;
     read.length = static_cast<uint8_t>(length);
     read.dataOffset = static_cast<uint32_t>(offset + headerLength);
-    read.hasKind = extensionMap_->TryGetKind(id, &read.kind);
+    *element = read;
+    *next = offset + headerLength + length;
+    return Result::kElement;
+}
+
+inline RtpHeaderExtensionElementScanner::Result RtpHeaderExtensionElementScanner::TryRead(
+    RtpHeaderExtensionElementForm form, const uint8_t* area, size_t areaSize, size_t offset,
+    RtpHeaderExtensionElement* element, size_t* next) const {
+    RtpHeaderExtensionElement read;
+    const Result result = TryReadHeader(form, area, areaSize, offset, &read, next);
+    if (result != Result::kElement) {
+        return result;
+    }
+    const size_t length = read.length;
+    read.hasKind = extensionMap_->TryGetKind(read.id, &read.kind);
     if (read.hasKind && RtpHeaderExtensionElement::GetKnownDataLength(read.kind) == length) {
         const uint8_t* data = area + read.dataOffset;
         uint64_t value = 0;
@@ -84,7 +101,6 @@ inline RtpHeaderExtensionElementScanner::Result RtpHeaderExtensionElementScanner
         read.value = value;
     }
     *element = read;
-    *next = offset + headerLength + length;
     return Result::kElement;
 }
 

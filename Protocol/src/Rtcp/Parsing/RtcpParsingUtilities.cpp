@@ -49,15 +49,24 @@ uint32_t RtcpParsingUtilities::ReadUInt32AcrossFragments(const memory::Buffer2Vi
     return GetUInt32(bytes);
 }
 
+namespace {
+
+// The fragment that holds all of the view's bytes, narrowed to them: the same block, shared.
+memory::BufferFragment NarrowedFragment(const memory::Buffer2View<const uint8_t*>& view) {
+    const memory::BufferFragment& fragment = view.GetBuffer()->GetFragment(view.GetFragmentIndex());
+    return memory::BufferFragment(fragment.data, fragment.capacity, view.GetSize(),
+                                  fragment.offset + view.GetOffsetInFragment());
+}
+
+}  // namespace
+
 memory::BufferFragment RtcpParsingUtilities::FragmentOf(const memory::Buffer2View<const uint8_t*>& view) {
     const size_t size = view.GetSize();
     if (size == 0) {
         return memory::BufferFragment();
     }
     if (view.GetStartBytes(size) != nullptr) {
-        const memory::BufferFragment& fragment = view.GetBuffer()->GetFragment(view.GetFragmentIndex());
-        return memory::BufferFragment(fragment.data, fragment.capacity, size,
-                                      fragment.offset + view.GetOffsetInFragment());
+        return NarrowedFragment(view);
     }
     std::shared_ptr<uint8_t> block(new uint8_t[size], std::default_delete<uint8_t[]>());
     memory::Buffer2ViewAccessor::ReadBytes(view, block.get(), 0, size);
@@ -70,9 +79,7 @@ memory::Buffer2 RtcpParsingUtilities::BufferOf(const memory::Buffer2View<const u
     }
     if (view.GetStartBytes(view.GetSize()) != nullptr) {
         // Bytes in one fragment (a datagram as received): that fragment's block, narrowed.
-        const memory::BufferFragment& fragment = view.GetBuffer()->GetFragment(view.GetFragmentIndex());
-        return memory::Buffer2(memory::BufferFragment(fragment.data, fragment.capacity, view.GetSize(),
-                                                      fragment.offset + view.GetOffsetInFragment()));
+        return memory::Buffer2(NarrowedFragment(view));
     }
     return memory::Buffer2(view);
 }

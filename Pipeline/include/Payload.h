@@ -44,6 +44,14 @@ public:
             const PayloadIdentifier& payloadIdentifier, bool traceFlag, const PayloadInfo& payloadInfo,
             uint8_t fragMarker);
 
+    // Buffer2 media data only, moved once straight into the payload.
+    Payload(memory::Buffer2&& mediaDataAsBuffer2, MediaType mediaType, MediaProtocol mediaProtocol,
+            uint64_t sequenceNumber, const TimeStamp& localTimeStamp, const TimeStamp& segmentStartTimeStamp,
+            const TimeStamp& timeStamp, TimeStampRepresentation timeStampRepresentation, const Duration& duration,
+            uint64_t rtpTimeStamp, MediaMarker marker, ExtendedMediaMarker extendedMarker,
+            const PayloadIdentifier& payloadIdentifier, bool traceFlag, const PayloadInfo& payloadInfo,
+            uint8_t fragMarker);
+
     Payload(const Payload&) = delete;
     Payload& operator=(const Payload&) = delete;
 

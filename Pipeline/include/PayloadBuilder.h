@@ -103,6 +103,9 @@ public:
     std::shared_ptr<Payload> BuildPayload() const;
     // The same, moving the data out: the builder then holds none.
     std::shared_ptr<Payload> BuildPayloadWithMoving();
+    // The fields with mediaData as the data, moved once straight into the payload; the builder must
+    // hold no data.
+    std::shared_ptr<Payload> BuildPayloadWithMoving(memory::Buffer2&& mediaData);
 
     bool HasMediaDataAsIBuffer() const { return mediaDataAsIBuffer_ != nullptr; }
     bool HasMediaDataAsBuffer2() const { return mediaDataAsBuffer2_.has_value(); }

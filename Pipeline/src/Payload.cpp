@@ -3,6 +3,8 @@
 #include "Common/Logging/LoggingVerbosityHelper.h"
 #include "Common/System/Checks.h"
 
+#include <utility>
+
 namespace tavrin {
 namespace pipeline {
 
@@ -15,6 +17,29 @@ Payload::Payload(std::shared_ptr<const memory::IBuffer> mediaDataAsIBuffer,
                  uint8_t fragMarker)
     : mediaDataAsIBuffer_(std::move(mediaDataAsIBuffer)),
       mediaDataAsBuffer2_(std::move(mediaDataAsBuffer2)),
+      mediaType_(mediaType),
+      mediaProtocol_(mediaProtocol),
+      sequenceNumber_(sequenceNumber),
+      localTimeStamp_(localTimeStamp),
+      segmentStartTimeStamp_(segmentStartTimeStamp),
+      timeStamp_(timeStamp),
+      timeStampRepresentation_(timeStampRepresentation),
+      duration_(duration),
+      rtpTimeStamp_(rtpTimeStamp),
+      marker_(marker),
+      extendedMarker_(extendedMarker),
+      payloadIdentifier_(payloadIdentifier),
+      traceFlag_(traceFlag),
+      payloadInfo_(payloadInfo),
+      fragMarker_(fragMarker) {}
+
+Payload::Payload(memory::Buffer2&& mediaDataAsBuffer2, MediaType mediaType, MediaProtocol mediaProtocol,
+                 uint64_t sequenceNumber, const TimeStamp& localTimeStamp, const TimeStamp& segmentStartTimeStamp,
+                 const TimeStamp& timeStamp, TimeStampRepresentation timeStampRepresentation, const Duration& duration,
+                 uint64_t rtpTimeStamp, MediaMarker marker, ExtendedMediaMarker extendedMarker,
+                 const PayloadIdentifier& payloadIdentifier, bool traceFlag, const PayloadInfo& payloadInfo,
+                 uint8_t fragMarker)
+    : mediaDataAsBuffer2_(std::in_place, std::move(mediaDataAsBuffer2)),
       mediaType_(mediaType),
       mediaProtocol_(mediaProtocol),
       sequenceNumber_(sequenceNumber),

@@ -86,5 +86,14 @@ std::shared_ptr<Payload> PayloadBuilder::BuildPayloadWithMoving() {
     return payload;
 }
 
+std::shared_ptr<Payload> PayloadBuilder::BuildPayloadWithMoving(memory::Buffer2&& mediaData) {
+    TAVRIN_CHECK(mediaDataAsIBuffer_ == nullptr && !mediaDataAsBuffer2_.has_value(),
+                 "The builder must hold no media data when it is given at the build");
+    return std::allocate_shared<Payload>(PayloadBlockAllocator<Payload>(), std::move(mediaData), mediaType_,
+                                         mediaProtocol_, sequenceNumber_, localTimeStamp_, segmentStartTimeStamp_,
+                                         timeStamp_, timeStampRepresentation_, duration_, rtpTimeStamp_, marker_,
+                                         extendedMarker_, payloadIdentifier_, traceFlag_, payloadInfo_, fragMarker_);
+}
+
 }  // namespace pipeline
 }  // namespace tavrin

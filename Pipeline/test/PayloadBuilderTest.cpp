@@ -8,6 +8,7 @@
 #include "Pipeline/PayloadBuilder.h"
 #include "Pipeline/PayloadDeriver.h"
 
+#include <functional>
 #include <thread>
 #include <unordered_set>
 #include <vector>
@@ -162,6 +163,73 @@ TEST_F(PayloadBuilderTest, BuildKeepsDataAndBuildWithMovingTakesIt) {
     EXPECT_FALSE(builder.HasMediaDataAsBuffer2());
 }
 
+// Data given at the build: the payload is the one the builder makes holding that data, and takes the
+// data's slots without another share of their blocks.
+TEST_F(PayloadBuilderTest, DataGivenAtTheBuildMakesThePayloadTheBuilderMakesWithIt) {
+    rtp::RtpPayloadInfo rtpInfo;
+    rtpInfo.type = 96;
+    rtpInfo.headerSize = 12;
+    const auto fill = [&rtpInfo](PayloadBuilder& builder) {
+        builder.WithMediaType(MediaType::kSrtp)
+            .WithMediaProtocol(MediaProtocol::kTavrin)
+            .WithSequenceNumber(65538)
+            .WithLocalTimeStamp(Payload::TimeStamp(100))
+            .WithSegmentStartTimeStamp(Payload::TimeStamp(100))
+            .WithTimeStampRepresentation(TimeStampRepresentation::kCapture)
+            .WithTimeStamp(Payload::TimeStamp(-5))
+            .WithDuration(Payload::Duration(20000))
+            .WithRtpTimeStamp(960)
+            .WithMarker(MediaMarker::kLastPacketInFrame)
+            .WithExtendedMarker(ExtendedMediaMarker::kPreRoll)
+            .WithPayloadIdentifier(PayloadIdentifier(42))
+            .WithTraceFlag(true)
+            .WithPayloadInfo(PayloadInfo(rtpInfo, MediaType::kSrtp))
+            .WithFragMarker(3);
+    };
+    PayloadBuilder reference;
+    fill(reference);
+    const auto expected = reference.WithMediaData(bufferFactory_->CreateBuffer2(9, 16)).BuildPayloadWithMoving();
+
+    memory::Buffer2 data = bufferFactory_->CreateBuffer2(9, 16);
+    const std::weak_ptr<uint8_t> block = data.GetFragment(0).data;
+    PayloadBuilder builder;
+    fill(builder);
+    const auto built = builder.BuildPayloadWithMoving(std::move(data));
+    EXPECT_EQ(test::Verbose(*built), test::Verbose(*expected));
+    EXPECT_EQ(built->GetSegmentStartTimeStamp(), expected->GetSegmentStartTimeStamp());
+    EXPECT_EQ(built->GetTimeStampRepresentation(), expected->GetTimeStampRepresentation());
+    EXPECT_TRUE(built->GetTraceFlag());
+    EXPECT_EQ(built->GetFragMarker(), 3);
+    EXPECT_EQ(built->GetPayloadInfo().GetRtpInfo().headerSize, 12u);
+    EXPECT_FALSE(built->HasMediaDataAsIBuffer());
+    EXPECT_EQ(built->GetBuffer2().GetFragment(0).data, block.lock());
+    EXPECT_EQ(block.use_count(), 1);
+    EXPECT_EQ(data.GetTotalSize(), 0u);  // NOLINT(bugprone-use-after-move)
+    EXPECT_EQ(data.GetNumberOfFragments(), 0u);
+    EXPECT_FALSE(builder.HasMediaDataAsBuffer2());
+}
+
+// A payload holds one representation: a builder that holds data already refuses the data given at the
+// build, and the given data stays with the caller.
+TEST_F(PayloadBuilderTest, DataGivenAtTheBuildIsRefusedByABuilderHoldingData) {
+    const struct {
+        const char* name;
+        std::function<void(PayloadBuilder&)> hold;
+    } cases[] = {
+        {"IBuffer", [this](PayloadBuilder& builder) { builder.WithMediaData(bufferFactory_->CreateBuffer(4, 4)); }},
+        {"Buffer2", [this](PayloadBuilder& builder) { builder.WithMediaData(bufferFactory_->CreateBuffer2(4, 4)); }},
+    };
+    for (const auto& c : cases) {
+        PayloadBuilder builder;
+        c.hold(builder);
+        memory::Buffer2 data = bufferFactory_->CreateBuffer2(6, 8);
+        EXPECT_TRUE(EndsWith(FailureText([&] { builder.BuildPayloadWithMoving(std::move(data)); }),
+                             "The builder must hold no media data when it is given at the build"))
+            << c.name;
+        EXPECT_EQ(data.GetTotalSize(), 6u) << c.name;  // NOLINT(bugprone-use-after-move)
+    }
+}
+
 // Counted, never timed: the storage of a dropped payload serves the next one built on the thread,
 // and storage in use is never handed out twice.
 TEST_F(PayloadBuilderTest, ADroppedPayloadsStorageServesTheNextOne) {
@@ -172,6 +240,17 @@ TEST_F(PayloadBuilderTest, ADroppedPayloadsStorageServesTheNextOne) {
         ASSERT_EQ(payload->GetSequenceNumber(), n);
     }
     EXPECT_EQ(tavrin::test::CountedAllocations::OnThisThread() - before, 0u);
+    // Data given at the build moves in without an allocation of its own.
+    std::vector<memory::Buffer2> data;
+    for (uint64_t n = 0; n < 100; ++n) {
+        data.push_back(bufferFactory_->CreateBuffer2(4, 4));
+    }
+    const uint64_t beforeGiven = tavrin::test::CountedAllocations::OnThisThread();
+    for (uint64_t n = 0; n < data.size(); ++n) {
+        const auto payload = PayloadBuilder().WithSequenceNumber(n).BuildPayloadWithMoving(std::move(data[n]));
+        ASSERT_EQ(payload->GetBuffer2().GetTotalSize(), 4u);
+    }
+    EXPECT_EQ(tavrin::test::CountedAllocations::OnThisThread() - beforeGiven, 0u);
 
     // Far more alive at once than the thread keeps; then dropped in a different order and built again.
     for (int round = 0; round < 2; ++round) {

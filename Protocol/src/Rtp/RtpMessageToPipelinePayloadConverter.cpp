@@ -197,8 +197,7 @@ void RtpMessageToPipelinePayloadConverter::Build(const parsing::RtpHeader& heade
 
     // Built through the builder, whose payloads come from the per-thread blocks.
     pipeline::PayloadBuilder builder;
-    builder.WithMediaData(std::move(datagram))
-        .WithMediaType(mediaType)
+    builder.WithMediaType(mediaType)
         .WithMediaProtocol(MediaProtocol::kTavrin)
         .WithSequenceNumber(header.sequenceNumber)
         .WithLocalTimeStamp(arrival)
@@ -209,7 +208,7 @@ void RtpMessageToPipelinePayloadConverter::Build(const parsing::RtpHeader& heade
         .WithExtendedMarker(extendedMarker)
         .WithPayloadIdentifier(pipeline::PayloadIdentifier(header.ssrc))
         .WithPayloadInfo(pipeline::PayloadInfo(filled, mediaType));
-    *payload = builder.BuildPayloadWithMoving();
+    *payload = builder.BuildPayloadWithMoving(std::move(datagram));
 }
 
 }  // namespace rtp

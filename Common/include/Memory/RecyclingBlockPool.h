@@ -27,7 +27,7 @@ public:
 
     size_t GetBlockSize() const { return blockSize_; }
     // Blocks returned and waiting to be taken again.
-    size_t GetKeptCount() const { return kept_.load(std::memory_order_relaxed); }
+    size_t GetKeptCount() const;
 
 private:
     struct Node {
@@ -44,7 +44,11 @@ private:
     // Only the thread holding taking_ uses this list.
     Node* taken_ = nullptr;
     std::atomic_flag taking_ = ATOMIC_FLAG_INIT;
-    std::atomic<size_t> kept_{0};
+    // Blocks Give kept, counted on any thread; those kept now are the ones given and not retaken.
+    std::atomic<size_t> given_{0};
+    // Kept blocks taken again; written only by the thread holding taking_, so counted without a
+    // read-modify-write.
+    std::atomic<size_t> retaken_{0};
 };
 
 }  // namespace memory

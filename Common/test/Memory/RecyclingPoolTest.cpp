@@ -93,6 +93,58 @@ TEST(RecyclingBlockPoolTest, BlocksGivenOnManyThreadsAreNeverHandedOutTwice) {
     EXPECT_LE(pool.GetKeptCount(), 16u);
 }
 
+// While one thread takes blocks and others give them, a reader on yet another thread never sees a
+// kept count past the bound (but for the gives still deciding) or below zero; once all is quiet the
+// count is exact and the bound holds.
+TEST(RecyclingBlockPoolTest, KeptCountStaysInsideTheBoundWhileBlocksCirculate) {
+    constexpr size_t kBound = 8;
+    constexpr int kGivers = 3;
+    constexpr int kRounds = 5000;
+    RecyclingBlockPool pool(sizeof(uint64_t), kBound);
+    std::atomic<bool> running{true};
+    std::atomic<size_t> largestSeen{0};
+    std::thread reader([&] {
+        while (running.load()) {
+            largestSeen.store(std::max(largestSeen.load(), pool.GetKeptCount()));
+        }
+    });
+    std::vector<std::thread> givers;
+    for (int giver = 0; giver < kGivers; ++giver) {
+        givers.emplace_back([&pool] {
+            for (int round = 0; round < kRounds; ++round) {
+                pool.Give(::operator new(sizeof(uint64_t)));
+            }
+        });
+    }
+    std::thread taker([&pool] {
+        for (int round = 0; round < kRounds; ++round) {
+            ::operator delete(pool.Take());
+        }
+    });
+    for (auto& thread : givers) {
+        thread.join();
+    }
+    taker.join();
+    running.store(false);
+    reader.join();
+    EXPECT_LE(largestSeen.load(), kBound + kGivers);
+    EXPECT_LE(pool.GetKeptCount(), kBound);
+
+    size_t kept = pool.GetKeptCount();
+    std::vector<void*> taken;
+    for (; kept > 0; --kept) {
+        taken.push_back(pool.Take());
+        EXPECT_EQ(pool.GetKeptCount(), kept - 1);
+    }
+    for (size_t count = 0; count < kBound + 2; ++count) {
+        pool.Give(::operator new(sizeof(uint64_t)));
+        EXPECT_EQ(pool.GetKeptCount(), std::min(count + 1, kBound));
+    }
+    for (void* block : taken) {
+        ::operator delete(block);
+    }
+}
+
 TEST(RecyclingBlockPoolTest, TakersAtTheSameTimeGetDistinctBlocks) {
     constexpr int kTakers = 4;
     constexpr int kRounds = 2000;

@@ -72,8 +72,9 @@ NackingDetectMissingPacketsFilter::NackingDetectMissingPacketsFilter(
       retryUnitMilliseconds_(retryRetransmitTimeout_.interval.count()),
       timerFactory_(std::move(timerFactory)),
       currentInitialRetransmitTimeout_(initialRetransmitTimeout_.interval.count()) {
-    receivedPackets_.reserve(kSequenceNumberWindow + 2);
-    markerSequenceNumbers_.reserve(2 * kSequenceNumberWindow + 2);
+    // Room for four windows: the entries move back to the middle once in a while, never to new storage.
+    receivedPackets_.reserve(4 * (kSequenceNumberWindow + 2));
+    markerSequenceNumbers_.reserve(4 * (2 * kSequenceNumberWindow + 2));
     due_.reserve(maxPendingRetransmitRequests_ + 2);
 }
 

@@ -10,6 +10,7 @@
 #include "Protocol/Sdp/Interval.h"
 #include "Rtp/IMissingPacketHandler.h"
 
+#include <boost/container/devector.hpp>
 #include <boost/container/flat_map.hpp>
 #include <boost/container/flat_set.hpp>
 #include <boost/multi_index/member.hpp>
@@ -20,9 +21,11 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace tavrin {
@@ -105,6 +108,12 @@ private:
     };
 
     using Requests = std::map<uint64_t, IMissingPacketHandler::MissingPacketType>;
+    // Sorted over double-ended storage: the window slides by dropping its oldest entries, which takes
+    // no move of the others.
+    using ReceivedPackets = boost::container::flat_map<uint64_t, Received, std::less<uint64_t>,
+                                                       boost::container::devector<std::pair<uint64_t, Received>>>;
+    using MarkerSequenceNumbers =
+        boost::container::flat_set<uint64_t, std::less<uint64_t>, boost::container::devector<uint64_t>>;
 
     // Under the lock: records the packet and collects what is to be requested now.
     void HandleRtp(const std::shared_ptr<pipeline::Payload>& payload, Requests* requests);
@@ -134,11 +143,11 @@ private:
 
     // State, under the lock.
     mutable std::mutex mutex_;
-    boost::container::flat_map<uint64_t, Received> receivedPackets_;
+    ReceivedPackets receivedPackets_;
     // The end of the run of consecutive sequence numbers received; none while nothing is received.
     boost::optional<uint64_t> headOfContinuousStream_;
     PendingEntries pendingEntries_;
-    boost::container::flat_set<uint64_t> markerSequenceNumbers_;
+    MarkerSequenceNumbers markerSequenceNumbers_;
     int64_t currentInitialRetransmitTimeout_;
     // Reused for the due entries of one arrival.
     std::vector<PendingEntry> due_;

@@ -5,6 +5,7 @@
 
 #include "Common/Logging/Logger.h"
 #include "CommonTest/CapturingLogSink.h"
+#include "CommonTest/CountedAllocations.h"
 #include "CommonTest/ManualTimerFactory.h"
 #include "CommonTest/SettableTimeProvider.h"
 #include "Pipeline/PayloadBuilder.h"
@@ -295,6 +296,46 @@ TEST_F(NackingDetectMissingPacketsFilterTest, AJumpBackBeyondTheWindowStartsAfre
     clock_->Advance(milliseconds(11));
     Receive(14);
     EXPECT_EQ(Requests(), (Requested{{12}}));
+}
+
+// Counted, never timed: over many windows an in-order stream allocates nothing once the window is
+// full, and the window still finds a gap, drops a duplicate and names the markers around the gap.
+TEST_F(NackingDetectMissingPacketsFilterTest, OverManyWindowsAStreamAllocatesNothingAndGapsAreStillFound) {
+    constexpr uint64_t kFirst = 1000;
+    constexpr uint64_t kPackets = 20 * NackingDetectMissingPacketsFilter::kSequenceNumberWindow;
+    std::vector<std::shared_ptr<Payload>> packets;
+    for (uint64_t n = kFirst; n < kFirst + kPackets; ++n) {
+        pipeline::PayloadBuilder builder;
+        builder.WithMediaType(MediaType::kRtp)
+            .WithSequenceNumber(n)
+            .WithMarker(n % 4 == 3 ? pipeline::MediaMarker::kLastPacketInFrame : pipeline::MediaMarker::kNone)
+            .WithTimeStamp(Payload::TimeStamp(static_cast<int64_t>(n) * 3000))
+            .WithPayloadIdentifier(pipeline::PayloadIdentifier(kSsrc));
+        packets.push_back(builder.BuildPayloadWithMoving());
+    }
+    const Sink sink([](const std::shared_ptr<Payload>&) {});
+    const size_t warmUp = 2 * NackingDetectMissingPacketsFilter::kSequenceNumberWindow;
+    for (size_t index = 0; index < warmUp; ++index) {
+        filter_->ApplyFilter(packets[index], sink);
+    }
+    const uint64_t before = tavrin::test::CountedAllocations::OnThisThread();
+    for (size_t index = warmUp; index < packets.size(); ++index) {
+        filter_->ApplyFilter(packets[index], sink);
+    }
+    EXPECT_EQ(tavrin::test::CountedAllocations::OnThisThread() - before, 0u);
+    EXPECT_EQ(Requests(), Requested{});
+
+    const uint64_t next = kFirst + kPackets;  // next % 4 == 0
+    EXPECT_FALSE(Pass(packets.back()));
+    Receive(next);
+    Receive(next + 2);
+    clock_->Advance(milliseconds(11));
+    Receive(next + 3, true);
+    ASSERT_EQ(handler_->calls.size(), 1u);
+    const auto& request = handler_->calls.front().at(next + 1);
+    EXPECT_EQ(request.previousMarker, boost::optional<uint64_t>(next - 1));
+    EXPECT_EQ(request.nextMarker, boost::optional<uint64_t>(next + 3));
+    EXPECT_EQ(Requests(), (Requested{{next + 1}}));
 }
 
 TEST_F(NackingDetectMissingPacketsFilterTest, OtherPayloadsPassAndJitterWithoutMultiplierChangesNothing) {

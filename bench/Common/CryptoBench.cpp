@@ -188,7 +188,7 @@ void BM_Aes128CtrDecrypt(benchmark::State& state) {
 BENCHMARK(BM_Aes128CtrDecrypt)->Arg(160)->Arg(1200)->Arg(1400)->UseManualTime();
 
 // The SRTP authentication tag: the packet, then the 4-byte roll-over counter, under one key.
-void BM_HmacSha1Tag(benchmark::State& state) {
+void BM_HmacSha1Tag(benchmark::State& state, tavrin::crypto::HmacSha1Calculator::Implementation implementation) {
     const size_t size = static_cast<size_t>(state.range(0));
     std::vector<uint8_t> packet(size);
     for (size_t index = 0; index < size; ++index) {
@@ -196,7 +196,7 @@ void BM_HmacSha1Tag(benchmark::State& state) {
     }
     std::vector<char> key(kAuthenticationKeyLength, 0x5a);
     const uint8_t rolloverCounter[4] = {0, 0, 0, 1};
-    tavrin::crypto::HmacSha1Calculator calculator;
+    tavrin::crypto::HmacSha1Calculator calculator(implementation);
     unsigned char tag[20];
 
     // Reference: the SHA-1 states after the inner and outer pad, made once, copied per packet.
@@ -245,6 +245,17 @@ void BM_HmacSha1Tag(benchmark::State& state) {
     EVP_MD_CTX_free(inner);
     EVP_MD_free(sha1);
 }
-BENCHMARK(BM_HmacSha1Tag)->Arg(160)->Arg(1200)->Arg(1400)->UseManualTime();
+BENCHMARK_CAPTURE(BM_HmacSha1Tag, Fastest, tavrin::crypto::HmacSha1Calculator::Implementation::kFastest)
+    ->Arg(160)
+    ->Arg(1200)
+    ->Arg(1400)
+    ->UseManualTime();
+// Processors without SHA extensions.
+BENCHMARK_CAPTURE(BM_HmacSha1Tag, LibraryBlockFunction,
+                  tavrin::crypto::HmacSha1Calculator::Implementation::kLibraryBlockFunction)
+    ->Arg(160)
+    ->Arg(1200)
+    ->Arg(1400)
+    ->UseManualTime();
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <openssl/types.h>
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -15,16 +16,19 @@ namespace crypto {
 // per key; every computation starts from a copy of the inner one and finishes from a copy of the
 // outer one, so a packet under the same key as the previous one costs no key schedule.
 //
-// On a processor with SHA extensions the states are five words each, copied by value, and the
-// computation allocates nothing; elsewhere they are the library's digest contexts, whose copies
-// allocate.
+// The states are five words each, copied by value, run through the processor's SHA extensions where
+// present and the library's block function elsewhere: the computation allocates nothing. The
+// library's digest contexts, whose copies allocate, remain as a second implementation.
 class HmacSha1Calculator final : public IHmacCalculator {
 public:
     static constexpr size_t kOutputLength = 20;
 
     enum class Implementation {
-        // The processor's SHA extensions where present, the library's digest contexts otherwise.
+        // Kept states through the processor's SHA extensions where present, the library's block
+        // function otherwise.
         kFastest,
+        // Kept states through the library's block function, on any processor.
+        kLibraryBlockFunction,
         kLibraryContexts,
     };
 
@@ -48,9 +52,10 @@ private:
     void SetPads(const unsigned char* innerPad, const unsigned char* outerPad);
     void FinishWithBlockFunction(unsigned char* out);
 
-    const bool blockFunction_;
+    // The block function the kept states run through; null with the library's contexts.
+    void (*const compress_)(uint32_t* state, const uint8_t* blocks, size_t blockCount);
     // Library contexts: states after the inner (key ^ 0x36...) and outer (key ^ 0x5c...) pad of the
-    // current key, and the running computation. Null with the block function.
+    // current key, and the running computation. Null with a block function.
     EVP_MD_CTX* inner_ = nullptr;
     EVP_MD_CTX* outer_ = nullptr;
     EVP_MD_CTX* running_ = nullptr;

@@ -40,9 +40,24 @@ void StoreBigEndian64(unsigned char* bytes, uint64_t value) {
 
 }  // namespace
 
-HmacSha1Calculator::HmacSha1Calculator(Implementation implementation)
-    : blockFunction_(implementation == Implementation::kFastest && Sha1BlockFunction::IsAvailable()) {
-    if (blockFunction_) {
+namespace {
+
+Sha1BlockFunction::Compressor CompressorOf(HmacSha1Calculator::Implementation implementation) {
+    switch (implementation) {
+        case HmacSha1Calculator::Implementation::kFastest:
+            return Sha1BlockFunction::Fastest();
+        case HmacSha1Calculator::Implementation::kLibraryBlockFunction:
+            return &Sha1BlockFunction::CompressWithLibrary;
+        case HmacSha1Calculator::Implementation::kLibraryContexts:
+            break;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+HmacSha1Calculator::HmacSha1Calculator(Implementation implementation) : compress_(CompressorOf(implementation)) {
+    if (compress_ != nullptr) {
         return;
     }
     inner_ = EVP_MD_CTX_new();
@@ -79,7 +94,7 @@ void HmacSha1Calculator::StartHmac(const char* key, size_t keyLength) {
     if (!keyed_ || !HoldsKey(key, keyLength)) {
         SetKey(key, keyLength);
     }
-    if (blockFunction_) {
+    if (compress_ != nullptr) {
         runningState_ = innerState_;
         pendingLength_ = 0;
         fedLength_ = kBlockLength;
@@ -92,7 +107,7 @@ void HmacSha1Calculator::UpdateHmac(const unsigned char* data, size_t length) {
     if (length == 0) {
         return;
     }
-    if (!blockFunction_) {
+    if (compress_ == nullptr) {
         TAVRIN_CHECK(EVP_DigestUpdate(running_, data, length) == 1, "EVP_DigestUpdate failed");
         return;
     }
@@ -106,20 +121,20 @@ void HmacSha1Calculator::UpdateHmac(const unsigned char* data, size_t length) {
         if (pendingLength_ < kBlockLength) {
             return;
         }
-        Sha1BlockFunction::Compress(runningState_.data(), pending_.data(), 1);
+        compress_(runningState_.data(), pending_.data(), 1);
         pendingLength_ = 0;
     }
     // Whole blocks straight from the caller's bytes.
     const size_t blocks = length / kBlockLength;
     if (blocks != 0) {
-        Sha1BlockFunction::Compress(runningState_.data(), data, blocks);
+        compress_(runningState_.data(), data, blocks);
     }
     pendingLength_ = length - blocks * kBlockLength;
     std::memcpy(pending_.data(), data + blocks * kBlockLength, pendingLength_);
 }
 
 void HmacSha1Calculator::FinishHmac(unsigned char* out) {
-    if (blockFunction_) {
+    if (compress_ != nullptr) {
         FinishWithBlockFunction(out);
         return;
     }
@@ -139,13 +154,13 @@ void HmacSha1Calculator::FinishWithBlockFunction(unsigned char* out) {
     pending_[pendingLength_] = 0x80;
     if (pendingLength_ + 1 > kBlockLength - 8) {
         std::memset(pending_.data() + pendingLength_ + 1, 0, kBlockLength - pendingLength_ - 1);
-        Sha1BlockFunction::Compress(runningState_.data(), pending_.data(), 1);
+        compress_(runningState_.data(), pending_.data(), 1);
         std::memset(pending_.data(), 0, kBlockLength - 8);
     } else {
         std::memset(pending_.data() + pendingLength_ + 1, 0, kBlockLength - 8 - pendingLength_ - 1);
     }
     StoreBigEndian64(pending_.data() + kBlockLength - 8, fedLength_ * 8);
-    Sha1BlockFunction::Compress(runningState_.data(), pending_.data(), 1);
+    compress_(runningState_.data(), pending_.data(), 1);
     // The outer hash over the outer pad and the inner digest: one block, its padding included.
     unsigned char block[kBlockLength] = {};
     for (size_t word = 0; word < runningState_.size(); ++word) {
@@ -154,7 +169,7 @@ void HmacSha1Calculator::FinishWithBlockFunction(unsigned char* out) {
     block[kOutputLength] = 0x80;
     StoreBigEndian64(block + kBlockLength - 8, (kBlockLength + kOutputLength) * 8);
     runningState_ = outerState_;
-    Sha1BlockFunction::Compress(runningState_.data(), block, 1);
+    compress_(runningState_.data(), block, 1);
     OPENSSL_cleanse(block, sizeof(block));
     for (size_t word = 0; word < runningState_.size(); ++word) {
         StoreBigEndian32(out + 4 * word, runningState_[word]);
@@ -194,11 +209,11 @@ void HmacSha1Calculator::SetKey(const char* key, size_t keyLength) {
 }
 
 void HmacSha1Calculator::SetPads(const unsigned char* innerPad, const unsigned char* outerPad) {
-    if (blockFunction_) {
+    if (compress_ != nullptr) {
         std::memcpy(innerState_.data(), kInitialState, sizeof(kInitialState));
         std::memcpy(outerState_.data(), kInitialState, sizeof(kInitialState));
-        Sha1BlockFunction::Compress(innerState_.data(), innerPad, 1);
-        Sha1BlockFunction::Compress(outerState_.data(), outerPad, 1);
+        compress_(innerState_.data(), innerPad, 1);
+        compress_(outerState_.data(), outerPad, 1);
         return;
     }
     const EVP_MD* sha1 = OpenSslAlgorithms::Sha1();

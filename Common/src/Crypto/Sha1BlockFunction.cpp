@@ -2,6 +2,12 @@
 
 #include "Common/System/Checks.h"
 
+// SHA1_Transform is deprecated as a hash interface; here it is only the block function, on states kept
+// by the caller.
+#define OPENSSL_SUPPRESS_DEPRECATED
+#include <openssl/crypto.h>
+#include <openssl/sha.h>
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <cpuid.h>
 #include <immintrin.h>
@@ -43,8 +49,8 @@ bool DetectExtensions() {
         next2 = _mm_xor_si128(next2, current);                        \
     }
 
-__attribute__((target("sha,ssse3,sse4.1"))) void CompressWithExtensions(uint32_t* state, const uint8_t* blocks,
-                                                                        size_t blockCount) {
+__attribute__((target("sha,ssse3,sse4.1"))) void CompressOnExtensions(uint32_t* state, const uint8_t* blocks,
+                                                                      size_t blockCount) {
     // Big-endian words in, with word 0 in the highest lane.
     const __m128i byteOrder = _mm_set_epi64x(0x0001020304050607LL, 0x08090a0b0c0d0e0fLL);
     __m128i abcd = _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(state)), 0x1b);
@@ -91,26 +97,49 @@ __attribute__((target("sha,ssse3,sse4.1"))) void CompressWithExtensions(uint32_t
 
 }  // namespace
 
-bool Sha1BlockFunction::IsAvailable() {
+bool Sha1BlockFunction::HasExtensions() {
     static const bool available = DetectExtensions();
     return available;
 }
 
-void Sha1BlockFunction::Compress(uint32_t* state, const uint8_t* blocks, size_t blockCount) {
-    CompressWithExtensions(state, blocks, blockCount);
+void Sha1BlockFunction::CompressWithExtensions(uint32_t* state, const uint8_t* blocks, size_t blockCount) {
+    CompressOnExtensions(state, blocks, blockCount);
 }
 
 #else
 
-bool Sha1BlockFunction::IsAvailable() {
+bool Sha1BlockFunction::HasExtensions() {
     return false;
 }
 
-void Sha1BlockFunction::Compress(uint32_t*, const uint8_t*, size_t) {
+void Sha1BlockFunction::CompressWithExtensions(uint32_t*, const uint8_t*, size_t) {
     TAVRIN_FAIL("SHA-1 extensions are not available on this processor");
 }
 
 #endif
+
+Sha1BlockFunction::Compressor Sha1BlockFunction::Fastest() {
+    return HasExtensions() ? &CompressWithExtensions : &CompressWithLibrary;
+}
+
+void Sha1BlockFunction::CompressWithLibrary(uint32_t* state, const uint8_t* blocks, size_t blockCount) {
+    // The block function reads and writes only the context's five state words.
+    SHA_CTX context;
+    context.h0 = state[0];
+    context.h1 = state[1];
+    context.h2 = state[2];
+    context.h3 = state[3];
+    context.h4 = state[4];
+    for (; blockCount > 0; --blockCount, blocks += kBlockLength) {
+        SHA1_Transform(&context, blocks);
+    }
+    state[0] = context.h0;
+    state[1] = context.h1;
+    state[2] = context.h2;
+    state[3] = context.h3;
+    state[4] = context.h4;
+    OPENSSL_cleanse(&context, sizeof(context));
+}
 
 }  // namespace crypto
 }  // namespace tavrin

@@ -3,10 +3,13 @@
 #include "CommonTest/HexBytes.h"
 
 #include <gtest/gtest.h>
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 
 #include <array>
+#include <atomic>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -17,6 +20,21 @@ namespace {
 using test::FromHex;
 using test::FromText;
 using test::ToHex;
+
+// The library's allocations, counted from before its first one.
+std::atomic<uint64_t> libraryAllocations{0};
+void* CountingMalloc(size_t size, const char*, int) {
+    libraryAllocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(size);
+}
+void* CountingRealloc(void* pointer, size_t size, const char*, int) {
+    libraryAllocations.fetch_add(1, std::memory_order_relaxed);
+    return std::realloc(pointer, size);
+}
+void CountingFree(void* pointer, const char*, int) {
+    std::free(pointer);
+}
+const bool libraryAllocationsCounted = CRYPTO_set_mem_functions(CountingMalloc, CountingRealloc, CountingFree) == 1;
 
 struct HmacCase {
     const char* name;
@@ -54,8 +72,9 @@ std::string OneShot(HmacSha1Calculator& calculator, const HmacCase& c) {
     return ToHex(out);
 }
 
-// Every case runs on both implementations: the processor's SHA extensions (the library's contexts where
-// this processor has none) and the library's digest contexts.
+// Every case runs on each implementation: kept states through the processor's SHA extensions (the
+// library's block function where this processor has none), through the library's block function, and
+// the library's digest contexts.
 class HmacSha1CalculatorTest : public testing::TestWithParam<HmacSha1Calculator::Implementation> {
 protected:
     HmacSha1Calculator calculator{GetParam()};
@@ -63,10 +82,18 @@ protected:
 
 INSTANTIATE_TEST_SUITE_P(Implementations, HmacSha1CalculatorTest,
                          testing::Values(HmacSha1Calculator::Implementation::kFastest,
+                                         HmacSha1Calculator::Implementation::kLibraryBlockFunction,
                                          HmacSha1Calculator::Implementation::kLibraryContexts),
                          [](const testing::TestParamInfo<HmacSha1Calculator::Implementation>& info) {
-                             return info.param == HmacSha1Calculator::Implementation::kFastest ? "Fastest"
-                                                                                               : "LibraryContexts";
+                             switch (info.param) {
+                                 case HmacSha1Calculator::Implementation::kFastest:
+                                     return "Fastest";
+                                 case HmacSha1Calculator::Implementation::kLibraryBlockFunction:
+                                     return "LibraryBlockFunction";
+                                 case HmacSha1Calculator::Implementation::kLibraryContexts:
+                                     break;
+                             }
+                             return "LibraryContexts";
                          });
 
 TEST_P(HmacSha1CalculatorTest, OneShotGivesRfc2202Results) {
@@ -147,6 +174,36 @@ TEST_P(HmacSha1CalculatorTest, EveryKeyLengthMatchesTheLibrarysOneShot) {
                                      out.data());
             ASSERT_EQ(ToHex(out), ToHex(expected)) << "key " << keyLength << " data " << dataLength;
         }
+    }
+}
+
+// Packet after packet under one key, on any processor: the kept states take no allocation of the
+// library's, where its digest contexts take one per copy (which shows the count works).
+TEST(HmacSha1CalculatorAllocationTest, KeptStatesComputePacketAfterPacketWithoutTheLibraryAllocating) {
+    ASSERT_TRUE(libraryAllocationsCounted) << "the library allocated before its allocations could be counted";
+    const auto c = Rfc2202Cases()[6];
+    const std::vector<uint8_t> packet(1200, 0x5a);
+    const struct {
+        HmacSha1Calculator::Implementation implementation;
+        bool allocates;
+    } cases[] = {
+        {HmacSha1Calculator::Implementation::kFastest, false},
+        {HmacSha1Calculator::Implementation::kLibraryBlockFunction, false},
+        {HmacSha1Calculator::Implementation::kLibraryContexts, true},
+    };
+    for (const auto& entry : cases) {
+        HmacSha1Calculator calculator(entry.implementation);
+        std::array<unsigned char, HmacSha1Calculator::kOutputLength> out{};
+        calculator.CalculateHmac(reinterpret_cast<const char*>(c.key.data()), c.key.size(), packet.data(),
+                                 packet.size(), out.data());
+        const uint64_t before = libraryAllocations.load();
+        for (int index = 0; index < 100; ++index) {
+            calculator.StartHmac(reinterpret_cast<const char*>(c.key.data()), c.key.size());
+            calculator.UpdateHmac(packet.data(), packet.size() - 1);
+            calculator.UpdateHmac(packet.data() + packet.size() - 1, 1);
+            calculator.FinishHmac(out.data());
+        }
+        EXPECT_EQ(libraryAllocations.load() - before > 0, entry.allocates) << static_cast<int>(entry.implementation);
     }
 }
 

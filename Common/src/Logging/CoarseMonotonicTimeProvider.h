@@ -2,6 +2,9 @@
 
 #include "Common/Environment/TimeProvider.h"
 
+#include <cstdint>
+#include <ctime>
+
 namespace tavrin {
 namespace logging {
 
@@ -11,6 +14,13 @@ namespace logging {
 class CoarseMonotonicTimeProvider final : public environment::TimeProvider {
 public:
     SteadyClockTimePoint GetSteadyClockTimePoint() const override;
+
+    // The same reading in microseconds, without the virtual call.
+    static int64_t NowMicroseconds() {
+        timespec now;
+        clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+        return int64_t{now.tv_sec} * 1000000 + now.tv_nsec / 1000;
+    }
 };
 
 }  // namespace logging

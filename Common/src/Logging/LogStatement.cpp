@@ -3,6 +3,7 @@
 #include "Common/Environment/ITimeProvider.h"
 #include "Common/Logging/LoggingVerbosityHelper.h"
 #include "Logging/LoggerChannel.h"
+#include "Logging/ThrottleClock.h"
 
 #include <memory>
 #include <utility>
@@ -24,7 +25,7 @@ public:
 namespace {
 
 int64_t NowMicroseconds() {
-    return Logger::timeProvider_.load(std::memory_order_acquire)->GetSteadyClockTimePoint().time_since_epoch().count();
+    return ThrottleClock::NowMicroseconds();
 }
 
 // Streams are costly to construct (a locale and a buffer each), so every thread keeps the ones it

@@ -2,6 +2,7 @@
 
 #include "Logging/CoarseMonotonicTimeProvider.h"
 #include "Logging/LoggerChannel.h"
+#include "Logging/ThrottleClock.h"
 
 #include <limits>
 
@@ -19,13 +20,14 @@ const environment::ITimeProvider* SystemTimeProvider() {
 }
 
 int64_t SteadyNowNanoseconds() {
-    const auto now = Logger::timeProvider_.load(std::memory_order_acquire)->GetSteadyClockTimePoint();
-    return now.time_since_epoch().count() * 1000;
+    return ThrottleClock::NowMicroseconds() * 1000;
 }
 
 }  // namespace
 
-std::atomic<const environment::ITimeProvider*> Logger::timeProvider_{SystemTimeProvider()};
+const environment::ITimeProvider* const ThrottleClock::kDefault = SystemTimeProvider();
+
+std::atomic<const environment::ITimeProvider*> Logger::timeProvider_{ThrottleClock::kDefault};
 
 Logger::Logger(const std::string& name, const boost::optional<uint32_t>& key, bool ignoresKeyReduction)
     : name_(name),

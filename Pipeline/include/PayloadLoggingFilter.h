@@ -31,7 +31,7 @@ public:
     void ApplyFilter(T payload, const MediaSinkHandler2<T>& sink) override {
         const std::shared_ptr<Payload>& shared = PayloadFlowAccessor::GetPayload(payload);
         if (shared != nullptr && (!predicate_ || predicate_(shared))) {
-            TAVRIN_LOG_THROTTLED(logger_, Info, kLogInterval)
+            TAVRIN_LOG_THROTTLED_BY(throttle_, logger_, Info)
                 << *this << ", logged payload=[" << logging::LoggingVerbosityHelper::Verbose << *shared << "]";
         }
         sink(std::forward<T>(payload));
@@ -45,7 +45,9 @@ public:
 private:
     const std::string description_;
     const Predicate predicate_;
+    // Its own logger throttles only this line, so the line's own throttle has the same windows.
     const std::shared_ptr<logging::Logger> logger_;
+    logging::ConfinedThrottle throttle_{kLogInterval};
 };
 
 }  // namespace pipeline

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <limits>
 #include <ostream>
 #include <type_traits>
 
@@ -30,6 +31,23 @@ private:
     std::chrono::nanoseconds interval_;
     std::atomic<uint64_t> droppedCount_{0};
     std::atomic<int64_t> lastEmittedMicroseconds_;
+};
+
+// The time throttle of one statement of an object that one thread at a time uses (a pipeline
+// stage): the logger-wide throttle's windows and counts for a statement whose logger throttles
+// nothing else, without its atomic read-modify-write per statement. Passes the first statement,
+// then one per interval, and counts those it drops.
+class ConfinedThrottle {
+public:
+    explicit ConfinedThrottle(std::chrono::nanoseconds interval) : interval_(interval) {}
+
+    ThrottleDecision Pass();
+
+private:
+    const std::chrono::nanoseconds interval_;
+    // Atomic only so that a use from two threads at once is no data race; never read-modify-written.
+    std::atomic<int64_t> lastEmittedNanoseconds_{std::numeric_limits<int64_t>::min()};
+    std::atomic<uint64_t> droppedCount_{0};
 };
 
 // One log statement: decides, opens the record, lends a stream for the text and pushes the record,
@@ -128,4 +146,11 @@ private:
                  return site.Pass();                                                          \
              });                                                                              \
          tavrinLogStatement_; tavrinLogStatement_.Push())                                     \
+    tavrinLogStatement_.Stream()
+
+// Throttled on a ConfinedThrottle of the caller's own, e.g. a member of a stage.
+#define TAVRIN_LOG_THROTTLED_BY(throttle, logger, level)                                                         \
+    for (::tavrin::logging::LogStatement tavrinLogStatement_(*(logger), ::tavrin::logging::LogLevel::level,      \
+                                                             [&]() { return (throttle).Pass(); });               \
+         tavrinLogStatement_; tavrinLogStatement_.Push())                                                        \
     tavrinLogStatement_.Stream()

@@ -87,6 +87,22 @@ ThrottleDecision SiteThrottle::Pass() {
     return decision;
 }
 
+ThrottleDecision ConfinedThrottle::Pass() {
+    ThrottleDecision decision;
+    decision.interval = interval_;
+    // The logger-wide throttle's test, on the same clock in the same unit.
+    const int64_t now = ThrottleClock::NowMicroseconds() * 1000;
+    if (now - interval_.count() < lastEmittedNanoseconds_.load(std::memory_order_relaxed)) {
+        droppedCount_.store(droppedCount_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+        decision.pass = false;
+        return decision;
+    }
+    lastEmittedNanoseconds_.store(now, std::memory_order_relaxed);
+    decision.dropped = droppedCount_.load(std::memory_order_relaxed);
+    droppedCount_.store(0, std::memory_order_relaxed);
+    return decision;
+}
+
 void LogStatement::Open(LogLevel level) {
     boost::log::record record = logger_.Channel().OpenRecord(level);
     if (record) {

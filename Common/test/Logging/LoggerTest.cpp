@@ -12,6 +12,8 @@
 
 #include <atomic>
 #include <sstream>
+#include <string>
+#include <vector>
 
 namespace tavrin {
 namespace logging {
@@ -304,6 +306,75 @@ TEST(LoggerTest, NestedStatementsUseTheirOwnStreams) {
         messages.push_back(line.message);
     }
     EXPECT_EQ(messages, (std::vector<std::string>{"inner ff", "outer x 255", "255 fresh stream state"}));
+}
+
+// The lines a run of statements leaves, one before each clock step, throttled on the logger or on a
+// statement's own confined throttle.
+std::vector<std::string> ThrottledLines(test::ScopedLogThrottleClock& clock, bool confined,
+                                        std::chrono::milliseconds interval,
+                                        const std::vector<std::chrono::milliseconds>& steps) {
+    test::CapturingLogSink sink;
+    auto logger = std::make_shared<Logger>("throttled", boost::none, false);
+    ConfinedThrottle throttle(interval);
+    for (size_t i = 0; i < steps.size(); ++i) {
+        clock.Advance(steps[i]);
+        if (confined) {
+            TAVRIN_LOG_THROTTLED_BY(throttle, logger, Warn) << "line " << i;
+        } else {
+            TAVRIN_LOG_THROTTLED(logger, Warn, interval) << "line " << i;
+        }
+    }
+    return Messages(sink);
+}
+
+TEST(LoggerTest, ConfinedThrottleHasTheLoggerThrottlesWindowsAndCounts) {
+    using std::chrono::milliseconds;
+    test::ScopedLogThrottleClock clock;
+    const std::vector<milliseconds> tenthSteps(10, milliseconds(100));
+    struct Case {
+        milliseconds interval;
+        std::vector<milliseconds> steps;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {milliseconds(2000),
+         {milliseconds(0), milliseconds(100), milliseconds(100), milliseconds(1800), milliseconds(1)},
+         {"line 0", "line 3 -- dropped [2] such message(s) in the past [2s]"}},
+        // Exactly one interval on passes; a millisecond short does not.
+        {milliseconds(500),
+         {milliseconds(0), milliseconds(499), milliseconds(1), milliseconds(0), milliseconds(500)},
+         {"line 0", "line 2 -- dropped [1] such message(s) in the past [500ms]",
+          "line 4 -- dropped [1] such message(s) in the past [500ms]"}},
+        {milliseconds(0), {milliseconds(0), milliseconds(0), milliseconds(1)}, {"line 0", "line 1", "line 2"}},
+        {milliseconds(30000), tenthSteps, {"line 0"}},
+    };
+    for (const Case& c : cases) {
+        const auto confined = ThrottledLines(clock, true, c.interval, c.steps);
+        EXPECT_EQ(confined, c.expected) << c.interval.count() << " ms";
+        EXPECT_EQ(confined, ThrottledLines(clock, false, c.interval, c.steps)) << c.interval.count() << " ms";
+    }
+}
+
+TEST(LoggerTest, ConfinedThrottleBelowTheLevelTableReadsNoClockAndKeepsItsWindow) {
+    test::CapturingLogSink sink;
+    test::ScopedLogThrottleClock throttleClock;
+    CountingClock clock(test::ScopedLogThrottleClock::Clock());
+    const environment::ITimeProvider* const previous = Logger::timeProvider_.exchange(&clock);
+    auto logger = std::make_shared<Logger>("confined", boost::none, false);
+    ConfinedThrottle throttle(std::chrono::seconds(2));
+
+    ChannelLevelFilter::Install({{"confined", LogLevel::Warn}}, LogLevel::Info);
+    for (int i = 0; i < 3; ++i) {
+        TAVRIN_LOG_THROTTLED_BY(throttle, logger, Info) << "info " << i;
+    }
+    EXPECT_EQ(clock.readings, 0);
+    TAVRIN_LOG_THROTTLED_BY(throttle, logger, Warn) << "warn";
+    TAVRIN_LOG_THROTTLED_BY(throttle, logger, Warn) << "warn again";
+    EXPECT_EQ(clock.readings, 2);
+    ChannelLevelFilter::Uninstall();
+    Logger::timeProvider_.store(previous);
+
+    EXPECT_EQ(Messages(sink), (std::vector<std::string>{"warn"}));
 }
 
 TEST(LoggerTest, SiteThrottlePassesFirstThenCounts) {

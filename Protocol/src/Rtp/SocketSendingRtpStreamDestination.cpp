@@ -84,7 +84,7 @@ void SocketSendingRtpStreamDestination::ApplyFilter(
     if (socket) {
         ++sentPacketCount_;
     }
-    TAVRIN_LOG_THROTTLED(logger_, Info, std::chrono::seconds(2))
+    TAVRIN_LOG_THROTTLED_BY(throttle_, logger_, Info)
         << ">>> [" << sentPacketCount_ << "] Rtp Packets have been sent to address pair [" << *addressPair << "] over ["
         << SocketText{socket} << "]. Most recently we sent: Payload " << logging::LoggingVerbosityHelper::Verbose
         << *payload;

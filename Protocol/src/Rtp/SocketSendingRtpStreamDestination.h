@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Common/Logging/LogStatement.h"
 #include "Common/Logging/Logger.h"
 #include "Common/Network/ISocketManager.h"
 #include "Pipeline/IPayloadFilter2.h"
@@ -7,6 +8,7 @@
 #include "Pipeline/PayloadContainer.h"
 #include "Protocol/Stun/ActiveStunConnectionProvider.h"
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <ostream>
@@ -37,6 +39,7 @@ private:
     const std::shared_ptr<stun::ActiveStunConnectionProvider> stunConnectionProvider_;
     // Its own, so that the traffic line's throttle is this stage's.
     const std::shared_ptr<logging::Logger> logger_;
+    logging::ConfinedThrottle throttle_{std::chrono::seconds(2)};
     uint64_t sentPacketCount_ = 0;
 };
 

@@ -72,12 +72,10 @@ public:
 
     // Throttled: `decide` (returning a ThrottleDecision) is asked only when the level table lets the
     // level pass, so that a statement below it reads no clock and leaves its throttle as it is.
+    // The decision is made where it is kept, with no copy, so that its fields are read as written.
     template <typename Decide, typename = std::enable_if_t<std::is_invocable_r_v<ThrottleDecision, Decide&>>>
-    LogStatement(Logger& logger, LogLevel level, Decide&& decide) : logger_(logger) {
-        if (!logger.PassesLevelTable(level)) {
-            return;
-        }
-        decision_ = decide();
+    LogStatement(Logger& logger, LogLevel level, Decide&& decide)
+        : logger_(logger), decision_(logger.PassesLevelTable(level) ? decide() : ThrottleDecision{false, 0, {}}) {
         if (decision_.pass && logger.PassesKeyReduction()) {
             Open(level);
         }

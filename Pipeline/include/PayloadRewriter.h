@@ -56,6 +56,10 @@ public:
         payload_.rtpTimeStamp_ = value;
         return *this;
     }
+    PayloadRewriter& WithPayloadIdentifier(const PayloadIdentifier& value) {
+        payload_.payloadIdentifier_ = value;
+        return *this;
+    }
     PayloadRewriter& WithPayloadInfo(const PayloadInfo& value) {
         payload_.payloadInfo_ = value;
         return *this;

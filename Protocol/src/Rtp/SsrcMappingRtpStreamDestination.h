@@ -5,6 +5,7 @@
 #include "Pipeline/PayloadBuilder.h"
 #include "Pipeline/PayloadContainer.h"
 #include "Pipeline/PayloadPrefetching.h"
+#include "Pipeline/PayloadRewriter.h"
 
 #include <cstdint>
 #include <memory>
@@ -16,7 +17,8 @@ namespace tavrin {
 namespace protocol {
 namespace rtp {
 
-// Gives every RTP or SRTP payload of the send pipeline one fixed translated SSRC; the assembly line
+// Gives every RTP or SRTP payload of the send pipeline one fixed translated SSRC, where the payload
+// lies when it was handed over and is held here alone, else on a new payload; the assembly line
 // moves over unchanged. The original SSRC serves the printout only.
 class SsrcMappingRtpStreamDestination final : public pipeline::IPayloadFilter2<pipeline::PayloadContainer&&> {
 public:
@@ -43,9 +45,15 @@ public:
             sink(std::move(container));
             return;
         }
-        pipeline::PayloadBuilder builder(container.payload);
-        builder.WithPayloadIdentifier(pipeline::PayloadIdentifier(translatedSsrc_));
-        container.payload = builder.BuildPayloadWithMoving();
+        if (pipeline::PayloadRewriter::CanRewrite(container.payload)) {
+            // Handed over and held here alone: no one else sees the change.
+            pipeline::PayloadRewriter(container.payload)
+                .WithPayloadIdentifier(pipeline::PayloadIdentifier(translatedSsrc_));
+        } else {
+            pipeline::PayloadBuilder builder(container.payload);
+            builder.WithPayloadIdentifier(pipeline::PayloadIdentifier(translatedSsrc_));
+            container.payload = builder.BuildPayloadWithMoving();
+        }
         sink(std::move(container));
     }
 

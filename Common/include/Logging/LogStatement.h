@@ -147,8 +147,8 @@ private:
     tavrinLogStatement_.Stream()
 
 // Throttled on a ConfinedThrottle of the caller's own, e.g. a member of a stage.
-#define TAVRIN_LOG_THROTTLED_BY(throttle, logger, level)                                                         \
-    for (::tavrin::logging::LogStatement tavrinLogStatement_(*(logger), ::tavrin::logging::LogLevel::level,      \
-                                                             [&]() { return (throttle).Pass(); });               \
-         tavrinLogStatement_; tavrinLogStatement_.Push())                                                        \
+#define TAVRIN_LOG_THROTTLED_BY(throttle, logger, level)                                                    \
+    for (::tavrin::logging::LogStatement tavrinLogStatement_(*(logger), ::tavrin::logging::LogLevel::level, \
+                                                             [&]() { return (throttle).Pass(); });          \
+         tavrinLogStatement_; tavrinLogStatement_.Push())                                                   \
     tavrinLogStatement_.Stream()

@@ -327,16 +327,22 @@ std::vector<std::vector<uint8_t>> BareDatagrams(tavrin::bench::BareOpenSsl* bare
     return datagrams;
 }
 
-void Send(benchmark::State& state, const Kind& kind) {
+// `interleaved`: each block's payloads are made just before it, as a packetizer makes them, so their
+// blocks come from what the road freed; otherwise all are made before the timing, and the road's
+// frees of 20,000 blocks in a row take the allocator's slow path.
+void Send(benchmark::State& state, const Kind& kind, bool interleaved) {
     Roads roads(kind);
     const int64_t step = 1000000 / state.range(0);
     // The road runs in steady state before the timing starts: past the lookback cache's length, each
     // packet sent lets the oldest one go.
     constexpr int64_t kWarmUp = 2200;
-    std::vector<std::shared_ptr<Payload>> payloads;
-    for (int64_t n = 0; n < kWarmUp + kPackets; ++n) {
-        payloads.push_back(roads.Published(static_cast<uint64_t>(n)));
-    }
+    std::vector<std::shared_ptr<Payload>> payloads(kWarmUp + kPackets);
+    const auto publish = [&](int64_t first, int64_t count) {
+        for (int64_t n = first; n < first + count; ++n) {
+            payloads[n] = roads.Published(static_cast<uint64_t>(n));
+        }
+    };
+    publish(0, interleaved ? kWarmUp : kWarmUp + kPackets);
     for (int64_t n = 0; n < kWarmUp; ++n) {
         roads.clock->now += step;
         // The last datagram of the warm-up, as the road writes it, gives the bare crypto its packet
@@ -366,7 +372,12 @@ void Send(benchmark::State& state, const Kind& kind) {
         [&](uint64_t n) {
             bare.Protect(plainDatagrams[n % kPackets].data(), payloadLength, static_cast<uint32_t>(n >> 16));
         },
-        kBlock);
+        kBlock,
+        [&](uint64_t first, size_t count) {
+            if (interleaved) {
+                publish(kWarmUp + static_cast<int64_t>(first % kPackets), static_cast<int64_t>(count));
+            }
+        });
     state.counters["sent"] = static_cast<double>(roads.sockets->written);
     state.counters["bytes"] = static_cast<double>(size);
 }
@@ -423,10 +434,16 @@ void Receive(benchmark::State& state, const Kind& kind) {
 }
 
 void BM_SendOpusSrtp(benchmark::State& state) {
-    Send(state, kOpus);
+    Send(state, kOpus, true);
 }
 void BM_SendH264RedUlpfecExtensionsSrtp(benchmark::State& state) {
-    Send(state, kH264);
+    Send(state, kH264, true);
+}
+void BM_SendOpusSrtpMadeAhead(benchmark::State& state) {
+    Send(state, kOpus, false);
+}
+void BM_SendH264RedUlpfecExtensionsSrtpMadeAhead(benchmark::State& state) {
+    Send(state, kH264, false);
 }
 void BM_ReceiveOpusSrtp(benchmark::State& state) {
     Receive(state, kOpus);
@@ -438,6 +455,8 @@ void BM_ReceiveH264RedUlpfecExtensionsSrtp(benchmark::State& state) {
 // Each iteration is a block of each; the received datagrams are used once each.
 BENCHMARK(BM_SendOpusSrtp)->Arg(1000)->Arg(10000)->Iterations(kPackets / kBlock)->UseManualTime();
 BENCHMARK(BM_SendH264RedUlpfecExtensionsSrtp)->Arg(1000)->Arg(10000)->Iterations(kPackets / kBlock)->UseManualTime();
+BENCHMARK(BM_SendOpusSrtpMadeAhead)->Arg(1000)->Iterations(kPackets / kBlock)->UseManualTime();
+BENCHMARK(BM_SendH264RedUlpfecExtensionsSrtpMadeAhead)->Arg(1000)->Iterations(kPackets / kBlock)->UseManualTime();
 BENCHMARK(BM_ReceiveOpusSrtp)->Arg(1000)->Arg(10000)->Iterations(kPackets / kBlock)->UseManualTime();
 BENCHMARK(BM_ReceiveH264RedUlpfecExtensionsSrtp)->Arg(1000)->Arg(10000)->Iterations(kPackets / kBlock)->UseManualTime();
 

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 #include <benchmark/benchmark.h>
 
@@ -16,9 +17,10 @@ namespace bench {
 // own time is that of our block (register with UseManualTime). Counters, per call: "ours_ns",
 // "reference_ns", "ratio" (our time over the reference's, so below 1 is faster), "allocs/iter" of
 // ours and "reference_allocs/iter" (heap allocations through operator new). Each call gets its
-// index, counting from 0.
-template <typename Ours, typename Reference>
-void RaceReference(benchmark::State& state, Ours&& ours, Reference&& reference, size_t block = 32) {
+// index, counting from 0. `prepare(first, count)` runs untimed before each block of ours, for inputs
+// made just ahead of their use, as a producer makes them.
+template <typename Ours, typename Reference, typename Prepare>
+void RaceReference(benchmark::State& state, Ours&& ours, Reference&& reference, size_t block, Prepare&& prepare) {
     std::chrono::nanoseconds oursTotal{0};
     std::chrono::nanoseconds referenceTotal{0};
     uint64_t oursAllocations = 0;
@@ -37,6 +39,7 @@ void RaceReference(benchmark::State& state, Ours&& ours, Reference&& reference, 
     };
     for (auto _ : state) {
         std::chrono::nanoseconds oursTime{0};
+        prepare(calls, block);
         if (oursFirst) {
             oursTime = timeBlock(ours, &oursAllocations);
             referenceTotal += timeBlock(reference, &referenceAllocations);
@@ -61,6 +64,11 @@ void RaceReference(benchmark::State& state, Ours&& ours, Reference&& reference, 
     state.counters["allocs/iter"] = static_cast<double>(oursAllocations) / count;
     state.counters["reference_allocs/iter"] = static_cast<double>(referenceAllocations) / count;
     state.SetItemsProcessed(static_cast<int64_t>(calls));
+}
+
+template <typename Ours, typename Reference>
+void RaceReference(benchmark::State& state, Ours&& ours, Reference&& reference, size_t block = 32) {
+    RaceReference(state, std::forward<Ours>(ours), std::forward<Reference>(reference), block, [](uint64_t, size_t) {});
 }
 
 }  // namespace bench

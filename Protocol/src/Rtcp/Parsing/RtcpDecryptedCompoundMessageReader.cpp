@@ -3,6 +3,7 @@
 #include "Common/System/Checks.h"
 #include "Common/System/InputDropCounter.h"
 #include "Rtcp/Parsing/RtcpCompoundArena.h"
+#include "Rtcp/Parsing/RtcpPacketReaderFactory.h"
 #include "Rtcp/Parsing/RtcpParsingUtilities.h"
 
 namespace tavrin {
@@ -34,7 +35,7 @@ View Advance(const View& view, size_t count) {
 
 RtcpDecryptedCompoundMessageReader::RtcpDecryptedCompoundMessageReader(
     std::shared_ptr<const RtcpHeaderReader> headerReader, std::shared_ptr<const RtcpSenderSsrcReader> senderSsrcReader,
-    std::shared_ptr<const IRtcpPacketReader> packetReader, std::shared_ptr<const RtcpIndexReader> indexReader,
+    std::shared_ptr<const RtcpPacketReaderFactory> packetReader, std::shared_ptr<const RtcpIndexReader> indexReader,
     std::shared_ptr<const memory::BufferFactory> bufferFactory)
     : headerReader_(std::move(headerReader)),
       senderSsrcReader_(std::move(senderSsrcReader)),
@@ -114,7 +115,9 @@ bool RtcpDecryptedCompoundMessageReader::TryBuildMessage(const RtcpHeader& heade
     auto read = RtcpCompoundArena::MakeShared<RtcpDecryptedCompoundMessage>(std::move(first), senderSsrc,
                                                                             RtcpCompoundArena::CurrentResource());
     // The packets after the first, by their offset in the view; a compound in one fragment (a
-    // datagram as received) has its headers read in place.
+    // datagram as received) has its headers, and the sender SSRCs of the packets that start with
+    // one, read in place.
+    constexpr size_t kHeaderAndSsrcLength = RtcpHeader::kLength + 4;
     const size_t total = view.GetSize();
     const uint8_t* const bytes = view.GetStartBytes(total);
     size_t offset = firstSize - 8;
@@ -128,9 +131,20 @@ bool RtcpDecryptedCompoundMessageReader::TryBuildMessage(const RtcpHeader& heade
             return false;
         }
         std::shared_ptr<IRtcpPacket> packet;
-        if (!IsVersionValid(next) ||
-            !packetReader_->TryRead(next, view.Slice(offset + RtcpHeader::kLength, left - RtcpHeader::kLength),
-                                    &packet)) {
+        bool packetRead = false;
+        if (IsVersionValid(next)) {
+            if (bytes != nullptr && left >= kHeaderAndSsrcLength &&
+                RtcpPacketReaderFactory::ReadsSenderSsrcFirst(next.payloadType)) {
+                RtcpSenderSsrc ssrc;
+                ssrc.ssrcIdentifier = RtcpParsingUtilities::GetUInt32(bytes + offset + RtcpHeader::kLength);
+                packetRead = packetReader_->TryReadWithHeaderAndSsrc(
+                    next, ssrc, view.Slice(offset + kHeaderAndSsrcLength, left - kHeaderAndSsrcLength), &packet);
+            } else {
+                packetRead = packetReader_->TryRead(
+                    next, view.Slice(offset + RtcpHeader::kLength, left - RtcpHeader::kLength), &packet);
+            }
+        }
+        if (!packetRead) {
             TAVRIN_DROP_INPUT(malformedCompoundDrops) << "Unable to read packet";
             return false;
         }

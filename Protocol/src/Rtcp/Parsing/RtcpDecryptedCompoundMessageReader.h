@@ -4,7 +4,6 @@
 #include "Common/Memory/BufferFactory.h"
 #include "Common/Memory/IBuffer.h"
 #include "Protocol/Rtcp/Parsing/RtcpDecryptedCompoundMessage.h"
-#include "Rtcp/Parsing/IRtcpPacketReader.h"
 #include "Rtcp/Parsing/RtcpHeaderReader.h"
 #include "Rtcp/Parsing/RtcpIndexReader.h"
 #include "Rtcp/Parsing/RtcpSenderSsrcReader.h"
@@ -17,6 +16,8 @@ namespace protocol {
 namespace rtcp {
 namespace parsing {
 
+class RtcpPacketReaderFactory;
+
 // Reads a compound RTCP message in the clear (RFC 3550 section 6.1), optionally followed by a
 // 4-byte SRTCP index word, which is checked but not kept. Every packet must have version 2 and a
 // length field within what is left; anything else refuses the whole compound.
@@ -24,7 +25,7 @@ class RtcpDecryptedCompoundMessageReader {
 public:
     RtcpDecryptedCompoundMessageReader(std::shared_ptr<const RtcpHeaderReader> headerReader,
                                        std::shared_ptr<const RtcpSenderSsrcReader> senderSsrcReader,
-                                       std::shared_ptr<const IRtcpPacketReader> packetReader,
+                                       std::shared_ptr<const RtcpPacketReaderFactory> packetReader,
                                        std::shared_ptr<const RtcpIndexReader> indexReader,
                                        std::shared_ptr<const memory::BufferFactory> bufferFactory);
 
@@ -51,7 +52,7 @@ private:
 
     const std::shared_ptr<const RtcpHeaderReader> headerReader_;
     const std::shared_ptr<const RtcpSenderSsrcReader> senderSsrcReader_;
-    const std::shared_ptr<const IRtcpPacketReader> packetReader_;
+    const std::shared_ptr<const RtcpPacketReaderFactory> packetReader_;
     const std::shared_ptr<const RtcpIndexReader> indexReader_;
     const std::shared_ptr<const memory::BufferFactory> bufferFactory_;
 };

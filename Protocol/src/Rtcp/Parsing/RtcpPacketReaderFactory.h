@@ -29,6 +29,12 @@ public:
                             std::shared_ptr<const RtcpSenderSsrcReader> senderSsrcReader);
 
     const IRtcpPacketReader& CreateRtcpPacketReader(RtcpPayloadType type) const;
+    // Whether TryRead of the type reads the sender SSRC from the first word and the rest as
+    // TryReadWithHeaderAndSsrc does: every type but the source description and goodbye packets, whose
+    // first word is the first source of their list.
+    static bool ReadsSenderSsrcFirst(RtcpPayloadType type) {
+        return type != RtcpPayloadType::kSourceDescription && type != RtcpPayloadType::kGoodbye;
+    }
 
     bool TryRead(const RtcpHeader& header, const memory::Buffer2View<const uint8_t*>& view,
                  std::shared_ptr<IRtcpPacket>* packet) const override;

@@ -135,6 +135,65 @@ TEST_F(RtcpCompoundMessageTest, RefusesBadFramingWhole) {
     }
 }
 
+// A packet after the first is read the same in one fragment, where the words before its body are
+// read in place, and cut anywhere: same verdict, same packets, the same bytes written back.
+TEST_F(RtcpCompoundMessageTest, ReadsEveryFollowingPacketAlikeInOneFragmentAndCut) {
+    // Each compound opens with an empty receiver report from 11223344; 0 packets: refused.
+    // clang-format off
+    const std::vector<std::tuple<std::string, std::string, size_t>> rows = {
+        {"sender report", "80c80006 55667788 00000001 00000002 00000003 00000004 00000005", 2},
+        {"receiver report, one block",
+         "81c90007 55667788 99aabbcc 01000002 00000003 00000004 00000005 00000006", 2},
+        {"application-defined, name abcd", "80cc0003 55667788 61626364 01020304", 2},
+        {"application-defined, padded, kept whole", "a0cc0003 55667788 61626364 00000004", 2},
+        {"transport feedback kept as read (format 5)", "85cd0002 55667788 99aabbcc", 2},
+        {"generic NACK", "81cd0003 55667788 99aabbcc 00010000", 2},
+        {"picture loss indication", "81ce0002 55667788 99aabbcc", 2},
+        {"extended report, kept whole", "80cf0004 55667788 04000002 00000001 00000002", 2},
+        {"type 210, kept whole", "80d20001 55667788", 2},
+        // The first word of these is their first source, not a sender SSRC: none may be there, and
+        // what follows is the next packet.
+        {"description without chunks, then a goodbye", "80ca0000 81cb0001 55667788", 3},
+        {"description, one chunk", "81ca0003 55667788 01046162 63640000", 2},
+        {"goodbye without sources, then another", "80cb0000 81cb0001 55667788", 3},
+        {"goodbye, one source", "81cb0001 55667788", 2},
+        {"receiver report of length 0, more after it", "80c90000 81cb0001 55667788", 0},
+        {"application-defined without a name", "80cc0001 55667788", 0},
+        {"feedback past the datagram", "81cd0003 55667788 99aabbcc", 0},
+        {"header and half a sender ssrc", "80c90001 5566", 0},
+        {"picture loss indication with a short length", "81ce0001 55667788", 0},
+    };
+    // clang-format on
+    for (const auto& [name, hex, packets] : rows) {
+        SCOPED_TRACE(name);
+        const auto bytes = FromHex("80c90001 11223344 " + hex);
+        std::string wholePrinted;
+        for (size_t cut = 0; cut <= bytes.size(); ++cut) {
+            SCOPED_TRACE(cut);
+            const uint64_t refusedBefore = system::InputDropCounter::CountOf("rtcp-malformed-compound");
+            const Buffer2 buffer =
+                MakeFragmented(cut == 0 ? std::vector<std::vector<uint8_t>>{bytes} : Split(bytes, {cut}));
+            std::shared_ptr<RtcpDecryptedCompoundMessage> message;
+            ASSERT_EQ(reader.TryBuildMessage(View(buffer), 0, &message), packets != 0);
+            if (packets == 0) {
+                EXPECT_EQ(message, nullptr);
+                EXPECT_EQ(system::InputDropCounter::CountOf("rtcp-malformed-compound"), refusedBefore + 1);
+                continue;
+            }
+            ASSERT_EQ(message->GetPackets().size(), packets);
+            std::ostringstream printed;
+            message->Print(&printed);
+            if (cut == 0) {
+                wholePrinted = printed.str();
+            }
+            EXPECT_EQ(printed.str(), wholePrinted);
+            Buffer2 written;
+            ASSERT_TRUE(writer.TryWritePayloadToBuffer(message, &written));
+            EXPECT_EQ(ToHex(BytesOf(written)), ToHex(bytes));
+        }
+    }
+}
+
 TEST_F(RtcpCompoundMessageTest, BuildsAnEmptyReceiverReportWithAndWithoutIndex) {
     RtcpDecryptedCompoundMessageBuilder builder;
     builder.WithSenderSsrc({0x01020304}).AddEmptyReceiverReportPacket({0x01020304});

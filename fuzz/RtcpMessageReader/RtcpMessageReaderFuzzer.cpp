@@ -1,5 +1,6 @@
 // Received RTCP bytes as plain compound RTCP (with and without an index word) and as SRTCP, in one
-// fragment and in two. Every plain compound read must be written back to exactly its bytes.
+// fragment and in two. Every plain compound read must be written back to exactly its bytes, and be read
+// alike in one fragment and in two: the same verdict and the same packets.
 #include "Common/Memory/Buffer2.h"
 #include "Common/Memory/Buffer2View.h"
 #include "Common/Memory/Buffer2ViewAccessor.h"
@@ -16,6 +17,7 @@
 #include <cstring>
 #include <memory>
 #include <sstream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -49,15 +51,26 @@ Buffer2 Copy(const uint8_t* data, size_t size, size_t cut) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Codec codec;
+    // What one fragment read, by footer: empty when refused.
+    std::string wholePrinted[2];
     for (const size_t cut : {size_t{0}, size / 2}) {
         const Buffer2 buffer = Copy(data, size, cut);
         for (const uint32_t footer : {0u, 4u}) {
+            std::string& whole = wholePrinted[footer / 4];
             std::shared_ptr<RtcpDecryptedCompoundMessage> message;
             if (!codec.factory.GetDecryptedCompoundMessageReader()->TryBuildMessage(View(buffer), footer, &message)) {
+                if (cut != 0 && !whole.empty()) {
+                    std::abort();
+                }
                 continue;
             }
             std::ostringstream printed;
             message->Print(&printed);
+            if (cut == 0) {
+                whole = printed.str();
+            } else if (printed.str() != whole) {
+                std::abort();
+            }
             Buffer2 written;
             if (!codec.factory.GetDecryptedCompoundMessageWriter()->TryWritePayloadToBuffer(message, &written) ||
                 written.GetTotalSize() != size - footer) {

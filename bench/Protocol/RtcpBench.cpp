@@ -73,6 +73,8 @@ std::vector<uint8_t> TavrinCompound() {
     const auto length = static_cast<uint8_t>((12 + blocks.size()) / 4 - 1);
     std::vector<uint8_t> bytes = {0x80, 0xc9,   0x00, 0x01, 0x11, 0x22, 0x33, 0x44, 0x80, 0xcc,
                                   0x00, length, 0x11, 0x22, 0x33, 0x44, 'T',  'V',  'R',  'N'};
+    // Reserved first: GCC 12 warns of an out-of-bounds copy (a false positive) in the growing insert.
+    bytes.reserve(bytes.size() + blocks.size());
     bytes.insert(bytes.end(), blocks.begin(), blocks.end());
     return bytes;
 }

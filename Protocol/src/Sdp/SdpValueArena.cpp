@@ -43,6 +43,16 @@ void SdpValueArena::EndScope() {
     }
 }
 
+void SdpValueArena::EndBatch() {
+    Batch& batch = batch_;
+    SdpValueArena* const arena = batch.arena;
+    const int64_t released = batch.released;
+    batch = Batch{false, nullptr, 0};
+    if (arena != nullptr) {
+        arena->ReleaseMany(released);
+    }
+}
+
 void* SdpValueArena::Allocate(std::size_t size, std::size_t alignment) {
     char* start = Aligned(next_, alignment);
     if (start + size > end_) {

@@ -21,6 +21,11 @@ namespace sdp {
 // The arena counts its values itself: the scope's thread counts what it hands out without atomics
 // and adds the count when the scope ends; a value given back, on any thread, takes one off. The
 // scope holds a large share of its own until then, so the count cannot reach zero early.
+//
+// A value that holds others (a description, its sections, its lines) gives them back in one batch:
+// while it is destroyed, the values of the first arena its thread gives back to are counted without
+// atomics and taken off that arena at once at the end. Until then they still count, so no other
+// thread's release can free the arena under the batch.
 class SdpValueArena {
 public:
     static constexpr std::size_t kBlockBytes = 16 * 1024;
@@ -32,10 +37,35 @@ public:
     void* Allocate(std::size_t size, std::size_t alignment);
     // One value's memory given back, on any thread; the last one frees the arena.
     void Release() {
-        if (references_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-            Destroy();
+        Batch& batch = batch_;
+        if (batch.arena == this) {
+            ++batch.released;
+            return;
         }
+        if (batch.open && batch.arena == nullptr) {
+            batch.arena = this;
+            batch.released = 1;
+            return;
+        }
+        ReleaseMany(1);
     }
+
+    // Makes the calling thread's releases until it ends one batch; a batch inside another is part
+    // of the outer one.
+    class ReleaseBatch {
+    public:
+        ReleaseBatch() : outermost_(!batch_.open) { batch_.open = true; }
+        ~ReleaseBatch() {
+            if (outermost_) {
+                EndBatch();
+            }
+        }
+        ReleaseBatch(const ReleaseBatch&) = delete;
+        ReleaseBatch& operator=(const ReleaseBatch&) = delete;
+
+    private:
+        const bool outermost_;
+    };
 
     // Makes the calling thread's values come from a new arena until it ends; scopes nest. The first
     // block holds at least `firstBlockBytes`, so a read that knows what it needs takes one block.
@@ -59,7 +89,16 @@ private:
         Block* previous;
     };
 
+    // The calling thread's open batch: the arena it counts for, once one is given back to, and how
+    // many of that arena's values it holds back.
+    struct Batch {
+        bool open;
+        SdpValueArena* arena;
+        int64_t released;
+    };
+
     static inline thread_local SdpValueArena* current_ = nullptr;
+    static inline thread_local Batch batch_{false, nullptr, 0};
 
     // The share of the open scope: more than a scope could ever hand out.
     static constexpr int64_t kScopeShare = int64_t{1} << 62;
@@ -71,6 +110,14 @@ private:
     static SdpValueArena* Create(std::size_t firstBlockBytes);
     // Adds what the scope handed out and gives back the scope's share.
     void EndScope();
+    // Takes `count` values off; the last ones free the arena.
+    void ReleaseMany(int64_t count) {
+        if (references_.fetch_sub(count, std::memory_order_acq_rel) == count) {
+            Destroy();
+        }
+    }
+    // Closes the thread's batch and takes what it held back off its arena.
+    static void EndBatch();
     void Destroy();
 
     std::atomic<int64_t> references_{kScopeShare};
@@ -95,6 +142,12 @@ public:
 
     T* allocate(std::size_t count) { return static_cast<T*>(arena_->Allocate(count * sizeof(T), alignof(T))); }
     void deallocate(T* /*pointer*/, std::size_t /*count*/) { arena_->Release(); }
+    // The values a value holds are given back in one batch.
+    template <typename U>
+    void destroy(U* value) {
+        const SdpValueArena::ReleaseBatch batch;
+        value->~U();
+    }
 
     template <typename U>
     bool operator==(const SdpValueArenaAllocator<U>& other) const {

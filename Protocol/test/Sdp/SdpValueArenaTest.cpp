@@ -135,6 +135,124 @@ TEST(SdpValueArenaTest, ValuesGivenBackOnManyThreadsAtOnceFreeTheArenaOnce) {
     }
 }
 
+// A value that holds others, as a description holds its sections and lines.
+struct Holder {
+    std::vector<std::shared_ptr<std::string>> values;
+    std::vector<std::shared_ptr<Holder>> holders;
+};
+
+// A holder's values are given back in one batch, whichever arenas they come from; a leaked or early
+// freed arena shows under the sanitizers.
+TEST(SdpValueArenaTest, AHolderGivesBackValuesOfAnyArenaAndKeepsNoBatchOpen) {
+    enum class From { kHolders, kOther, kHeap };
+    struct Case {
+        const char* name;
+        std::vector<From> values;
+        // Values the test keeps after the holder is gone, by index.
+        std::vector<int> kept;
+        bool nested;
+    };
+    const Case cases[] = {
+        {"values of the holder's arena", {From::kHolders, From::kHolders, From::kHolders}, {}, false},
+        {"another arena's value given back first",
+         {From::kOther, From::kHolders, From::kOther, From::kHolders},
+         {},
+         false},
+        {"heap values among them", {From::kHeap, From::kHolders, From::kHeap, From::kOther}, {}, false},
+        {"values kept after the holder", {From::kHolders, From::kOther, From::kHolders}, {0, 1}, false},
+        {"every value kept", {From::kHolders, From::kOther}, {0, 1}, false},
+        {"holders inside holders", {From::kOther, From::kHolders, From::kHolders}, {2}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::shared_ptr<std::string>> made;
+        std::shared_ptr<Holder> holder;
+        {
+            std::vector<std::shared_ptr<std::string>> other;
+            {
+                const SdpValueArena::Scope otherScope;
+                for (std::size_t index = 0; index < c.values.size(); ++index) {
+                    other.push_back(MakeSdpValue<std::string>(TextOf(static_cast<int>(index))));
+                }
+            }
+            const SdpValueArena::Scope scope;
+            holder = MakeSdpValue<Holder>();
+            for (std::size_t index = 0; index < c.values.size(); ++index) {
+                const int number = static_cast<int>(index);
+                switch (c.values[index]) {
+                    case From::kHolders:
+                        made.push_back(MakeSdpValue<std::string>(TextOf(number)));
+                        break;
+                    case From::kOther:
+                        made.push_back(std::move(other[index]));
+                        break;
+                    case From::kHeap:
+                        made.push_back(std::make_shared<std::string>(TextOf(number)));
+                        break;
+                }
+            }
+            std::shared_ptr<Holder> inner = c.nested ? MakeSdpValue<Holder>() : nullptr;
+            for (std::size_t index = 0; index < made.size(); ++index) {
+                (inner != nullptr && index % 2 == 1 ? inner : holder)->values.push_back(made[index]);
+            }
+            if (inner != nullptr) {
+                holder->holders.push_back(std::move(inner));
+            }
+        }
+        std::vector<std::shared_ptr<std::string>> kept(made.size());
+        for (const int index : c.kept) {
+            kept[index] = made[index];
+        }
+        made.clear();
+        holder.reset();
+        for (const int index : c.kept) {
+            EXPECT_EQ(*kept[index], TextOf(index));
+        }
+        // A batch left open would hold back this arena's release, which would leak it.
+        {
+            const SdpValueArena::Scope laterScope;
+            kept.push_back(MakeSdpValue<std::string>(TextOf(9)));
+        }
+        kept.clear();
+    }
+}
+
+// A description given back on one thread while other threads give back values it shares.
+TEST(SdpValueArenaTest, AHolderGivenBackWhileOtherThreadsGiveBackItsValues) {
+    constexpr int kThreads = 3;
+    constexpr int kValues = 600;
+    for (int round = 0; round < 20; ++round) {
+        std::shared_ptr<Holder> holder;
+        std::vector<std::vector<std::shared_ptr<std::string>>> perThread(kThreads);
+        {
+            const SdpValueArena::Scope scope;
+            holder = MakeSdpValue<Holder>();
+            for (int number = 0; number < kValues; ++number) {
+                holder->values.push_back(MakeSdpValue<std::string>(TextOf(number)));
+                if (number % 2 == 0) {
+                    perThread[number % kThreads].push_back(holder->values.back());
+                }
+            }
+        }
+        std::atomic<bool> go{false};
+        std::vector<std::thread> threads;
+        for (int index = 0; index < kThreads; ++index) {
+            threads.emplace_back([&go, values = std::move(perThread[index])]() mutable {
+                while (!go.load()) {
+                }
+                for (auto& value : values) {
+                    value.reset();
+                }
+            });
+        }
+        go = true;
+        holder.reset();
+        for (auto& thread : threads) {
+            thread.join();
+        }
+    }
+}
+
 }  // namespace
 }  // namespace test
 }  // namespace sdp

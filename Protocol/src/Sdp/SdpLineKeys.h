@@ -46,7 +46,7 @@ public:
                     }
                 }
                 slots_[slot] = static_cast<uint32_t>(entries_.size());
-                entries_.push_back({hash, index, head});
+                entries_.emplace_back(hash, index, head);
                 return true;
             }
         }
@@ -57,7 +57,11 @@ private:
     static constexpr std::size_t kFewestSlots = 16;
     static constexpr std::size_t kSlotsHeldInPlace = 256;
 
+    // Made in place: a copy through a temporary on the stack is read back before its stores land.
     struct Entry {
+        Entry(std::size_t entryHash, std::size_t entryIndex, uint32_t entryNext)
+            : hash(entryHash), index(entryIndex), next(entryNext) {}
+
         std::size_t hash;
         std::size_t index;
         uint32_t next;

@@ -13,25 +13,13 @@ namespace sdp {
 
 namespace {
 
-// The bytes a token may hold: none at or below a blank, nor DEL.
-constexpr std::array<bool, 256> kTokenBytes = [] {
-    std::array<bool, 256> bytes{};
-    for (std::size_t byte = 0x21; byte < bytes.size(); ++byte) {
-        bytes[byte] = byte != 0x7F;
-    }
-    return bytes;
-}();
-
 // The next blank-separated field; false when it is empty (two blanks in a row, or nothing left) or
 // holds a byte that no token holds, in which case *rest and *token are left unspecified. One walk
 // over the field finds its end and checks its bytes.
 bool TryNextToken(std::string_view* rest, std::string_view* token) {
     const char* const bytes = rest->data();
     const std::size_t size = rest->size();
-    std::size_t end = 0;
-    while (end < size && kTokenBytes[static_cast<unsigned char>(bytes[end])]) {
-        ++end;
-    }
+    const std::size_t end = SdpParseUtilities::TokenLength(*rest);
     if (end == 0 || (end < size && bytes[end] != ' ')) {
         return false;
     }

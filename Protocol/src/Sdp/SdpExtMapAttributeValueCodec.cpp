@@ -31,10 +31,7 @@ std::string_view SkipBlanks(std::string_view text) {
 
 std::string_view NextWord(std::string_view* rest) {
     *rest = SkipBlanks(*rest);
-    std::size_t end = 0;
-    while (end < rest->size() && !IsBlank((*rest)[end])) {
-        ++end;
-    }
+    const std::size_t end = SdpParseUtilities::LengthBeforeBlank(*rest);
     const std::string_view word = rest->substr(0, end);
     rest->remove_prefix(end);
     return word;

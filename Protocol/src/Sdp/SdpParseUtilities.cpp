@@ -18,7 +18,6 @@ bool SdpParseUtilities::IsToken(std::string_view text) {
     }
     // Eight bytes at a time: a blank or control byte is below 0x21, and a DEL leaves a zero byte
     // when the word is XORed with DELs.
-    constexpr uint64_t kDels = 0x7F7F7F7F7F7F7F7FULL;
     std::size_t i = 0;
     for (; i + sizeof(uint64_t) <= text.size(); i += sizeof(uint64_t)) {
         const uint64_t word = LoadWord(text.data() + i);

@@ -46,6 +46,38 @@ public:
     // A non-empty text without blank, tab or other white space or control byte.
     static bool IsToken(std::string_view text);
 
+    // The length of the run of token bytes (as IsToken takes them) that the text starts with.
+    static std::size_t TokenLength(std::string_view text) {
+        std::size_t i = 0;
+        for (; i + sizeof(uint64_t) <= text.size(); i += sizeof(uint64_t)) {
+            const uint64_t word = LoadOrderedWord(text.data() + i);
+            if (const uint64_t ends = BytesBelow(word, 0x21) | BytesBelow(word ^ kDels, 1)) {
+                return i + FirstFlaggedByte(ends);
+            }
+        }
+        while (i < text.size() && IsTokenByte(text[i])) {
+            ++i;
+        }
+        return i;
+    }
+
+    // The length of the text up to its first blank or tab, or its whole length.
+    static std::size_t LengthBeforeBlank(std::string_view text) {
+        constexpr uint64_t kSpaces = 0x2020202020202020ULL;
+        constexpr uint64_t kTabs = 0x0909090909090909ULL;
+        std::size_t i = 0;
+        for (; i + sizeof(uint64_t) <= text.size(); i += sizeof(uint64_t)) {
+            const uint64_t word = LoadOrderedWord(text.data() + i);
+            if (const uint64_t ends = BytesBelow(word ^ kSpaces, 1) | BytesBelow(word ^ kTabs, 1)) {
+                return i + FirstFlaggedByte(ends);
+            }
+        }
+        while (i < text.size() && text[i] != ' ' && text[i] != '\t') {
+            ++i;
+        }
+        return i;
+    }
+
     // True when the text holds a byte that no SDP line may carry (carriage return, line feed, NUL).
     // Eight bytes at a time: only a word holding a byte below 0x0E is looked at byte by byte.
     static bool HasLineBreakOrNul(std::string_view text) {
@@ -65,6 +97,30 @@ public:
         constexpr uint64_t kHighBits = 0x8080808080808080ULL;
         return ((word - kOnes * n) & ~word & kHighBits) != 0;
     }
+    // The high bit of each byte below n (n at most 128) up to and including the first such byte,
+    // which is always exact: no borrow reaches it from the bytes before it.
+    static uint64_t BytesBelow(uint64_t word, uint8_t n) {
+        constexpr uint64_t kOnes = 0x0101010101010101ULL;
+        constexpr uint64_t kHighBits = 0x8080808080808080ULL;
+        return (word - kOnes * n) & ~word & kHighBits;
+    }
+    // The index of the first byte whose high bit a non-zero mask of BytesBelow holds, for a word of
+    // LoadOrderedWord.
+    static std::size_t FirstFlaggedByte(uint64_t flags) { return static_cast<std::size_t>(__builtin_ctzll(flags)) / 8; }
+    // Eight bytes with the first in the lowest bits, as the borrows of BytesBelow run.
+    static uint64_t LoadOrderedWord(const char* bytes) {
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+        return LoadWord(bytes);
+#else
+        return __builtin_bswap64(LoadWord(bytes));
+#endif
+    }
+    static bool IsTokenByte(char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte > 0x20 && byte != 0x7F;
+    }
+    static constexpr uint64_t kDels = 0x7F7F7F7F7F7F7F7FULL;
+
     static uint64_t LoadWord(const char* bytes) {
         uint64_t word;
         std::memcpy(&word, bytes, sizeof(word));

@@ -42,6 +42,49 @@ TEST(SdpParseUtilitiesTest, ScansAgreeWithTheBytewiseRuleForEveryByteAtEveryPlac
     EXPECT_FALSE(SdpParseUtilities::HasLineBreakOrNul(""));
 }
 
+std::size_t TokenLengthBytewise(const std::string& text) {
+    std::size_t length = 0;
+    while (length < text.size() && IsTokenByte(static_cast<unsigned char>(text[length]))) {
+        ++length;
+    }
+    return length;
+}
+
+std::size_t LengthBeforeBlankBytewise(const std::string& text) {
+    const std::size_t blank = text.find_first_of(" \t");
+    return blank == std::string::npos ? text.size() : blank;
+}
+
+// The lengths found eight bytes at a time are those of a byte-by-byte walk: every byte value at
+// every place, over backgrounds next to the bytes that end a run (where a borrow could flag the
+// wrong byte), with or without a second byte that ends a run further on in the same word or the next.
+TEST(SdpParseUtilitiesTest, RunLengthsAgreeWithTheBytewiseRuleForEveryByteAtEveryPlace) {
+    constexpr std::size_t kNoSecond = SIZE_MAX;
+    for (const char background : {'a', '\xFF', '\x80', '\x21', '\x7E', '\x1F', '\x0A', '\x08'}) {
+        for (std::size_t length : {1u, 7u, 8u, 9u, 16u, 17u, 23u}) {
+            for (std::size_t place = 0; place < length; ++place) {
+                for (const std::size_t second : {kNoSecond, place + 1, place + 8}) {
+                    for (int value = 0; value < 256; ++value) {
+                        std::string text(length, background);
+                        text[place] = static_cast<char>(value);
+                        if (second < length) {
+                            text[second] = place % 2 == 0 ? ' ' : '\t';
+                        }
+                        ASSERT_EQ(SdpParseUtilities::TokenLength(text), TokenLengthBytewise(text))
+                            << "byte " << value << " at " << place << " of " << length << " over "
+                            << static_cast<int>(static_cast<unsigned char>(background));
+                        ASSERT_EQ(SdpParseUtilities::LengthBeforeBlank(text), LengthBeforeBlankBytewise(text))
+                            << "byte " << value << " at " << place << " of " << length << " over "
+                            << static_cast<int>(static_cast<unsigned char>(background));
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_EQ(0u, SdpParseUtilities::TokenLength(""));
+    EXPECT_EQ(0u, SdpParseUtilities::LengthBeforeBlank(""));
+}
+
 // Digits only, at most the target's maximum: the boundaries of each width, long runs of leading
 // zeros, and every kind of byte that is not a digit.
 TEST(SdpParseUtilitiesTest, NumbersAreDigitsWithinTheRangeOfTheTarget) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <type_traits>
 #include <utility>
 
 namespace tavrin {
@@ -22,10 +23,10 @@ namespace sdp {
 // and adds the count when the scope ends; a value given back, on any thread, takes one off. The
 // scope holds a large share of its own until then, so the count cannot reach zero early.
 //
-// A value that holds others (a description, its sections, its lines) gives them back in one batch:
-// while it is destroyed, the values of the first arena its thread gives back to are counted without
-// atomics and taken off that arena at once at the end. Until then they still count, so no other
-// thread's release can free the arena under the batch.
+// A description or a section (SdpValueGivesBackInBatch) gives back the values it holds in one
+// batch: while it is destroyed, the values of the first arena its thread gives back to are counted
+// without atomics and taken off that arena at once at the end. Until then they still count, so no
+// other thread's release can free the arena under the batch.
 class SdpValueArena {
 public:
     static constexpr std::size_t kBlockBytes = 16 * 1024;
@@ -50,8 +51,8 @@ public:
         ReleaseMany(1);
     }
 
-    // Makes the calling thread's releases until it ends one batch; a batch inside another is part
-    // of the outer one.
+    // Counts the calling thread's releases into one batch until it ends; a batch opened inside
+    // another belongs to the outer one.
     class ReleaseBatch {
     public:
         ReleaseBatch() : outermost_(!batch_.open) { batch_.open = true; }
@@ -129,6 +130,18 @@ private:
     char* end_ = nullptr;
 };
 
+class Sdp;
+class SdpMedia;
+
+// The values whose destruction gives back the values they hold in one batch: a description and its
+// sections, which hold the lines of a level each.
+template <typename T>
+struct SdpValueGivesBackInBatch : std::false_type {};
+template <>
+struct SdpValueGivesBackInBatch<Sdp> : std::true_type {};
+template <>
+struct SdpValueGivesBackInBatch<SdpMedia> : std::true_type {};
+
 // The allocator of the values placed in an arena: each value's memory counts once in the arena,
 // from its allocation to its deallocation; copies of the allocator count nothing.
 template <typename T>
@@ -142,11 +155,14 @@ public:
 
     T* allocate(std::size_t count) { return static_cast<T*>(arena_->Allocate(count * sizeof(T), alignof(T))); }
     void deallocate(T* /*pointer*/, std::size_t /*count*/) { arena_->Release(); }
-    // The values a value holds are given back in one batch.
     template <typename U>
     void destroy(U* value) {
-        const SdpValueArena::ReleaseBatch batch;
-        value->~U();
+        if constexpr (SdpValueGivesBackInBatch<U>::value) {
+            const SdpValueArena::ReleaseBatch batch;
+            value->~U();
+        } else {
+            value->~U();
+        }
     }
 
     template <typename U>

@@ -8,11 +8,25 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 namespace tavrin {
 namespace protocol {
 namespace sdp {
+namespace test {
+
+// A value that holds others, as a description holds its sections and lines.
+struct Holder {
+    std::vector<std::shared_ptr<std::string>> values;
+    std::vector<std::shared_ptr<Holder>> holders;
+};
+
+}  // namespace test
+
+template <>
+struct SdpValueGivesBackInBatch<test::Holder> : std::true_type {};
+
 namespace test {
 namespace {
 
@@ -135,11 +149,6 @@ TEST(SdpValueArenaTest, ValuesGivenBackOnManyThreadsAtOnceFreeTheArenaOnce) {
     }
 }
 
-// A value that holds others, as a description holds its sections and lines.
-struct Holder {
-    std::vector<std::shared_ptr<std::string>> values;
-    std::vector<std::shared_ptr<Holder>> holders;
-};
 
 // A holder's values are given back in one batch, whichever arenas they come from; a leaked or early
 // freed arena shows under the sanitizers.

@@ -149,7 +149,6 @@ TEST(SdpValueArenaTest, ValuesGivenBackOnManyThreadsAtOnceFreeTheArenaOnce) {
     }
 }
 
-
 // A holder's values are given back in one batch, whichever arenas they come from; a leaked or early
 // freed arena shows under the sanitizers.
 TEST(SdpValueArenaTest, AHolderGivesBackValuesOfAnyArenaAndKeepsNoBatchOpen) {

@@ -15,8 +15,8 @@ ExtendedPayloadBuilder::ExtendedPayloadBuilder(std::shared_ptr<const memory::Buf
     : bufferFactory_(std::move(bufferFactory)), headerExtensionWriter_(writer), blocks_(blocks) {}
 
 ExtendedPayloadBuilder& ExtendedPayloadBuilder::WithPayload(const std::shared_ptr<const pipeline::Payload>& payload) {
-    // The fields only: the data is set once, with the new block.
-    payloadBuilder_.WithPayload(payload, memory::Buffer2());
+    // The fields only (no data of either kind): the data moves into the payload at the build.
+    payloadBuilder_.WithPayload(payload, std::shared_ptr<const memory::IBuffer>());
     rtpPayloadInfo_ = payload->GetPayloadInfo().GetRtpInfo();
     mediaType_ = payload->GetMediaType();
     const memory::Buffer2& data = payload->GetBuffer2();
@@ -29,13 +29,14 @@ ExtendedPayloadBuilder& ExtendedPayloadBuilder::WithPayload(const std::shared_pt
         return *this;
     }
     const memory::Buffer2View<const uint8_t*> rest(data, extensionSize, data.GetTotalSize() - extensionSize);
-    dataAfterHeaderExtension_ = rest.GetSize() == 0 ? memory::Buffer2() : memory::Buffer2(rest);
+    if (rest.GetSize() != 0) {
+        media_ = memory::Buffer2(rest);
+    }
     return *this;
 }
 
 ExtendedPayloadBuilder& ExtendedPayloadBuilder::WithHeaderExtension(const RtpHeaderExtension& extension) {
     if (extension.elements.IsEmpty() && extension.GetRawTailLength() == 0) {
-        payloadBuilder_.WithMediaData(std::move(dataAfterHeaderExtension_));
         rtpPayloadInfo_.extensionHeaderSize = 0;
         return *this;
     }
@@ -52,7 +53,6 @@ ExtendedPayloadBuilder& ExtendedPayloadBuilder::WithHeaderExtension(const RtpHea
 
 ExtendedPayloadBuilder& ExtendedPayloadBuilder::WithHeaderExtensionBlock(const uint8_t* bytes, size_t length) {
     if (length == 0) {
-        payloadBuilder_.WithMediaData(std::move(dataAfterHeaderExtension_));
         rtpPayloadInfo_.extensionHeaderSize = 0;
         return *this;
     }
@@ -69,8 +69,7 @@ memory::Buffer2 ExtendedPayloadBuilder::CreateBlock(size_t size) const {
 }
 
 void ExtendedPayloadBuilder::SetBlock(memory::Buffer2&& block, size_t size) {
-    payloadBuilder_.WithMediaData(
-        bufferFactory_->CreateBuffer2(std::move(block), std::move(dataAfterHeaderExtension_)));
+    media_ = bufferFactory_->CreateBuffer2(std::move(block), std::move(media_));
     rtpPayloadInfo_.extensionHeaderSize = static_cast<uint32_t>(size);
 }
 
@@ -79,7 +78,7 @@ bool ExtendedPayloadBuilder::TryBuildPayload(std::shared_ptr<pipeline::Payload>*
         return false;
     }
     payloadBuilder_.WithPayloadInfo(pipeline::PayloadInfo(rtpPayloadInfo_, mediaType_));
-    *payload = payloadBuilder_.BuildPayloadWithMoving();
+    *payload = payloadBuilder_.BuildPayloadWithMoving(std::move(media_));
     return true;
 }
 

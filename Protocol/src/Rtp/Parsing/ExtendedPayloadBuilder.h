@@ -45,7 +45,8 @@ private:
     pipeline::PayloadBuilder payloadBuilder_;
     pipeline::rtp::RtpPayloadInfo rtpPayloadInfo_;
     pipeline::MediaType mediaType_ = pipeline::MediaType::kVideo;
-    memory::Buffer2 dataAfterHeaderExtension_;
+    // The bytes after the payload's block, then the new block with them: the payload's data.
+    memory::Buffer2 media_;
     bool hasFailed_ = false;
 };
 

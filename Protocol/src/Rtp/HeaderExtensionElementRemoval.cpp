@@ -45,10 +45,7 @@ HeaderExtensionElementRemoval::Result HeaderExtensionElementRemoval::Apply(
     if (length == extensionSize && std::memcmp(written, block, length) == 0) {
         return Result::kPassed;
     }
-    return payloadBuilderFactory_->CreateExtendedPayloadBuilder()
-                   .WithPayload(payload)
-                   .WithHeaderExtensionBlock(written, length)
-                   .TryBuildPayload(rebuilt)
+    return payloadBuilderFactory_->TryBuildPayloadWithHeaderExtensionBlock(*payload, written, length, rebuilt)
                ? Result::kRebuilt
                : Result::kFailed;
 }

@@ -24,19 +24,23 @@ bool ExtendedPayloadBuilderFactory::TryBuildPayloadWithHeaderExtensionBlock(
                                                          << extensionSize << "]");
         return false;
     }
-    memory::Buffer2 block =
-        length <= blocks_->GetCapacity()
-            ? blocks_->CreateBuffer2(length)
-            : bufferFactory_->CreateBuffer2ForOverwrite(length, bufferFactory_->CalculateBufferCapacity(length));
-    std::memcpy(block.GetFragment(0).GetBytes(), bytes, length);
     const size_t restSize = data.GetTotalSize() - extensionSize;
     memory::Buffer2 rest = restSize == 0
                                ? memory::Buffer2()
                                : memory::Buffer2(memory::Buffer2View<const uint8_t*>(data, extensionSize, restSize));
     info.extensionHeaderSize = static_cast<uint32_t>(length);
-    *built =
-        pipeline::PayloadDeriver::Derive(payload, bufferFactory_->CreateBuffer2(std::move(block), std::move(rest)),
-                                         payload.GetMediaType(), pipeline::PayloadInfo(info, payload.GetMediaType()));
+    const pipeline::PayloadInfo derivedInfo(info, payload.GetMediaType());
+    if (length == 0) {
+        *built = pipeline::PayloadDeriver::Derive(payload, std::move(rest), payload.GetMediaType(), derivedInfo);
+        return true;
+    }
+    memory::Buffer2 block =
+        length <= blocks_->GetCapacity()
+            ? blocks_->CreateBuffer2(length)
+            : bufferFactory_->CreateBuffer2ForOverwrite(length, bufferFactory_->CalculateBufferCapacity(length));
+    std::memcpy(block.GetFragment(0).GetBytes(), bytes, length);
+    *built = pipeline::PayloadDeriver::Derive(payload, bufferFactory_->CreateBuffer2(std::move(block), std::move(rest)),
+                                              payload.GetMediaType(), derivedInfo);
     return true;
 }
 

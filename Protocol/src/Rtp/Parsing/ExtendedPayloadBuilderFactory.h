@@ -32,10 +32,10 @@ public:
         return ExtendedPayloadBuilder(bufferFactory_, headerExtensionWriter_, blocks_.get());
     }
 
-    // What a builder makes of the payload WithPayload, WithHeaderExtensionBlock(bytes, length) of a
-    // length above 0 and TryBuildPayload, built in one go: the new block and the data behind the
-    // payload's own block, every other field the payload's. False, with a debug assertion, for data
-    // shorter than the payload's block.
+    // What a builder makes of the payload WithPayload, WithHeaderExtensionBlock(bytes, length) and
+    // TryBuildPayload, built in one go: the new block (none for a length of 0) and the data behind
+    // the payload's own block, every other field the payload's. False, with a debug assertion, for
+    // data shorter than the payload's block.
     bool TryBuildPayloadWithHeaderExtensionBlock(const pipeline::Payload& payload, const uint8_t* bytes, size_t length,
                                                  std::shared_ptr<pipeline::Payload>* built) const;
 

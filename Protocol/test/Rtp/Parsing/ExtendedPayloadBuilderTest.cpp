@@ -142,6 +142,92 @@ TEST_F(ExtendedPayloadBuilderTest, PooledBlocksAreReusedOnlyOnceReleased) {
     EXPECT_EQ(large->GetPayloadInfo().GetRtpInfo().extensionHeaderSize, 72u);
 }
 
+// The builder given a written block and the factory's build in one go make the same payload: the
+// block's bytes, then the bytes after the old block, still shared; the extension size; every other
+// field of the payload.
+TEST_F(ExtendedPayloadBuilderTest, BlockWrittenByBuilderOrInOneGoGivesTheSamePayload) {
+    const std::string opaque = "10000011" + std::string(120, 'a') + "030344444400";
+    const struct {
+        const char* name;
+        std::string block;
+        std::string rest;
+        std::string written;
+    } cases[] = {
+        {"a shorter block", "bede0002 32aabbcc 80010000", "ddee", "bede0001 80010000"},
+        {"the block removed", "bede0002 32aabbcc 80010000", "ddee", ""},
+        {"a block added", "", "ddee", "bede0001 32112233"},
+        {"nothing after the block", "bede0001 32aabbcc", "", "bede0001 32112233"},
+        {"nothing left", "bede0001 32aabbcc", "", ""},
+        {"a block past the pool", "bede0001 32aabbcc", "ff", opaque},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        pipeline::rtp::RtpPayloadInfo info;
+        info.type = 102;
+        info.padding = true;
+        info.contributingSrcCount = 1;
+        info.contributingSrcs[0] = 0x01020304;
+        info.headerSize = 16;
+        info.extensionHeaderSize = static_cast<uint32_t>(FromHex(c.block).size());
+        auto bytes = FromHex(c.block);
+        const auto rest = FromHex(c.rest);
+        bytes.insert(bytes.end(), rest.begin(), rest.end());
+        pipeline::PayloadBuilder source;
+        const std::shared_ptr<Payload> payload =
+            source.WithMediaType(pipeline::MediaType::kSrtp)
+                .WithMediaData(protocol::test::BufferOf(bytes))
+                .WithSequenceNumber(65537)
+                .WithRtpTimeStamp(90000)
+                .WithLocalTimeStamp(std::chrono::microseconds(1234))
+                .WithTimeStamp(std::chrono::microseconds(5678))
+                .WithDuration(std::chrono::microseconds(20000))
+                .WithMarker(pipeline::MediaMarker::kLastPacketInFrame)
+                .WithExtendedMarker(pipeline::ExtendedMediaMarker::kLastPacketInSegment)
+                .WithPayloadIdentifier(pipeline::PayloadIdentifier(0x2a3b4c5d))
+                .WithTraceFlag(true)
+                .WithFragMarker(3)
+                .WithPayloadInfo(pipeline::PayloadInfo(info, pipeline::MediaType::kSrtp))
+                .BuildPayload();
+        const auto written = FromHex(c.written);
+        std::shared_ptr<Payload> byBuilder;
+        ASSERT_TRUE(factory.CreateExtendedPayloadBuilder()
+                        .WithPayload(payload)
+                        .WithHeaderExtensionBlock(written.data(), written.size())
+                        .TryBuildPayload(&byBuilder));
+        std::shared_ptr<Payload> inOneGo;
+        ASSERT_TRUE(
+            factory.TryBuildPayloadWithHeaderExtensionBlock(*payload, written.data(), written.size(), &inOneGo));
+        for (const auto& built : {byBuilder, inOneGo}) {
+            EXPECT_EQ(ToHex(BytesOf(built->GetBuffer2())), ToHex(written) + ToHex(rest));
+            const memory::Buffer2& data = built->GetBuffer2();
+            if (!rest.empty()) {
+                const memory::BufferFragment& after = data.GetFragment(written.empty() ? 0 : 1);
+                EXPECT_EQ(after.GetBytes(), payload->GetBuffer2().GetFragment(0).GetBytes() + FromHex(c.block).size())
+                    << "the bytes after the block are shared";
+            }
+            const auto& builtInfo = built->GetPayloadInfo().GetRtpInfo();
+            EXPECT_EQ(builtInfo.extensionHeaderSize, written.size());
+            EXPECT_EQ(builtInfo.type, 102);
+            EXPECT_TRUE(builtInfo.padding);
+            EXPECT_EQ(builtInfo.contributingSrcCount, 1);
+            EXPECT_EQ(builtInfo.contributingSrcs[0], 0x01020304u);
+            EXPECT_EQ(builtInfo.headerSize, 16u);
+            EXPECT_EQ(built->GetPayloadInfo().GetMediaType(), pipeline::MediaType::kSrtp);
+            EXPECT_EQ(built->GetMediaType(), pipeline::MediaType::kSrtp);
+            EXPECT_EQ(built->GetSequenceNumber(), 65537u);
+            EXPECT_EQ(built->GetRtpTimeStamp(), 90000u);
+            EXPECT_EQ(built->GetLocalTimeStamp(), std::chrono::microseconds(1234));
+            EXPECT_EQ(built->GetTimeStamp(), std::chrono::microseconds(5678));
+            EXPECT_EQ(built->GetDuration(), std::chrono::microseconds(20000));
+            EXPECT_EQ(built->GetMarker(), pipeline::MediaMarker::kLastPacketInFrame);
+            EXPECT_EQ(built->GetExtendedMarker(), pipeline::ExtendedMediaMarker::kLastPacketInSegment);
+            EXPECT_EQ(built->GetPayloadIdentifier().GetValue(), 0x2a3b4c5du);
+            EXPECT_TRUE(built->GetTraceFlag());
+            EXPECT_EQ(built->GetFragMarker(), 3);
+        }
+    }
+}
+
 TEST_F(ExtendedPayloadBuilderTest, RefusesWhatItCannotBuild) {
     tavrin::test::ExpectedDebugAssertions expected;
     // An opaque profile carries no elements of ours.

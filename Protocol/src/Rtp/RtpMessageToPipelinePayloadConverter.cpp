@@ -63,6 +63,12 @@ ExtendedMediaMarker ReadExtendedMarker(const parsing::RtpHeaderExtension* header
     return ExtendedMediaMarker::kNone;
 }
 
+// The header's payload type and padding flag in the payload info, written first, each once.
+void SetHeaderFields(const parsing::RtpHeader& header, pipeline::rtp::RtpPayloadInfo* info) {
+    info->type = header.GetPayloadType();
+    info->padding = header.HasPadding();
+}
+
 // The contributing sources the payload info holds, and the header size they make.
 void SetContributingSources(const parsing::RtpContributingSources& sources, pipeline::rtp::RtpPayloadInfo* info) {
     const size_t count =
@@ -138,6 +144,7 @@ bool RtpMessageToPipelinePayloadConverter::TryConvert(const parsing::RtpMessage&
                                                       pipeline::MediaType mediaType, MediaProtocol mediaProtocol,
                                                       std::shared_ptr<pipeline::Payload>* payload) const {
     pipeline::rtp::RtpPayloadInfo info;
+    SetHeaderFields(message.header, &info);
     SetContributingSources(message.contributingSources, &info);
     info.extensionHeaderSize = static_cast<uint32_t>(message.GetExtensionLength());
     info.footerSize = static_cast<uint32_t>(message.GetFooterLength());
@@ -169,6 +176,7 @@ bool RtpMessageToPipelinePayloadConverter::TryConvertFramed(const parsing::RtpHe
         return false;
     }
     pipeline::rtp::RtpPayloadInfo info;
+    SetHeaderFields(header, &info);
     SetContributingSources(layout.contributingSources, &info);
     info.extensionHeaderSize = static_cast<uint32_t>(extension ? extension->GetBlockLength() : 0);
     info.footerSize = static_cast<uint32_t>(layout.mkiLength + layout.tagLength);
@@ -190,9 +198,6 @@ void RtpMessageToPipelinePayloadConverter::Build(const parsing::RtpHeader& heade
                                                  ExtendedMediaMarker extendedMarker, memory::Buffer2&& datagram,
                                                  pipeline::MediaType mediaType, MediaProtocol mediaProtocol,
                                                  std::shared_ptr<pipeline::Payload>* payload) const {
-    pipeline::rtp::RtpPayloadInfo filled = info;
-    filled.type = header.GetPayloadType();
-    filled.padding = header.HasPadding();
     const pipeline::Payload::TimeStamp arrival = timeProvider_->GetSteadyClockTimePoint().time_since_epoch();
 
     // Built through the builder, whose payloads come from the per-thread blocks.
@@ -207,7 +212,7 @@ void RtpMessageToPipelinePayloadConverter::Build(const parsing::RtpHeader& heade
         .WithMarker(header.GetMarker() ? pipeline::MediaMarker::kLastPacketInFrame : pipeline::MediaMarker::kNone)
         .WithExtendedMarker(extendedMarker)
         .WithPayloadIdentifier(pipeline::PayloadIdentifier(header.ssrc))
-        .WithPayloadInfo(pipeline::PayloadInfo(filled, mediaType));
+        .WithPayloadInfo(pipeline::PayloadInfo(info, mediaType));
     *payload = builder.BuildPayloadWithMoving(std::move(datagram));
 }
 

@@ -53,7 +53,7 @@ public:
 private:
     bool TryConvert(const parsing::RtpMessage& message, memory::Buffer2&& datagram, pipeline::MediaType mediaType,
                     pipeline::MediaProtocol mediaProtocol, std::shared_ptr<pipeline::Payload>* payload) const;
-    // The payload of the datagram with its RTP info filled in.
+    // The payload of the datagram with its RTP info, header fields included.
     void Build(const parsing::RtpHeader& header, const pipeline::rtp::RtpPayloadInfo& info,
                pipeline::ExtendedMediaMarker extendedMarker, memory::Buffer2&& datagram, pipeline::MediaType mediaType,
                pipeline::MediaProtocol mediaProtocol, std::shared_ptr<pipeline::Payload>* payload) const;

@@ -67,10 +67,11 @@ void DecryptingRtpStreamSource::ApplyFilter(Flow payload, const pipeline::MediaS
     const auto& keychain = keychainProvider_->GetRtpKeychain();
     rolloverCounter_->AssertInitialized();
     const uint64_t index = rolloverCounter_->GetPacketIndex();
-    // Each label's key has a slot of its own, derived once per batch: deriving the second leaves the
-    // first where it is.
-    const memory::Buffer2& salt = rtcp::RtcpSessionKeys::GetKey(*keychain, Label::SrtpSalting, index);
-    const memory::Buffer2& key = rtcp::RtcpSessionKeys::GetKey(*keychain, Label::SrtpEncryption, index);
+    if (keychain != keyedKeychain_ || (index >> keychain->GetBatchShiftAmount()) != 0) {
+        TakeKeys(keychain, index);
+    }
+    const memory::Buffer2& salt = *salt_;
+    const memory::Buffer2& key = *key_;
 
     const size_t encryptedOffset = info.headerSize + info.extensionHeaderSize;
     const size_t encryptedLength = size - overhead;
@@ -118,6 +119,14 @@ void DecryptingRtpStreamSource::ApplyFilter(Flow payload, const pipeline::MediaS
     rewriter.WithMediaType(pipeline::MediaType::kRtp)
         .WithPayloadInfo(pipeline::PayloadInfo(decrypted, pipeline::MediaType::kRtp));
     sink(payload);
+}
+
+void DecryptingRtpStreamSource::TakeKeys(const std::shared_ptr<RtpKeychain>& keychain, uint64_t index) {
+    // Each label's key has a slot of its own, derived once per batch: deriving the second leaves the
+    // first where it is.
+    salt_ = &rtcp::RtcpSessionKeys::GetKey(*keychain, Label::SrtpSalting, index);
+    key_ = &rtcp::RtcpSessionKeys::GetKey(*keychain, Label::SrtpEncryption, index);
+    keyedKeychain_ = keychain;
 }
 
 void DecryptingRtpStreamSource::PassRebuilt(const std::shared_ptr<pipeline::Payload>& payload, memory::Buffer2&& media,

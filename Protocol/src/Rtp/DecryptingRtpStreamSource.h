@@ -10,6 +10,7 @@
 #include "Rtp/RtpPayloadCryptographerFactory.h"
 #include "Rtp/RtpRolloverCounter.h"
 
+#include <cstdint>
 #include <memory>
 #include <ostream>
 
@@ -38,6 +39,8 @@ public:
 private:
     // Whether the payload and its one block are held by the road alone, so its bytes may be rewritten.
     static bool IsSoleHolder(const std::shared_ptr<pipeline::Payload>& payload);
+    // The keychain's session keys for the index, kept for the indexes of its one batch.
+    void TakeKeys(const std::shared_ptr<RtpKeychain>& keychain, uint64_t index);
     // Passes on a new payload of the media and the decrypted info, the other fields the payload's.
     static void PassRebuilt(const std::shared_ptr<pipeline::Payload>& payload, memory::Buffer2&& media,
                             const pipeline::rtp::RtpPayloadInfo& decrypted,
@@ -50,6 +53,10 @@ private:
     const std::shared_ptr<logging::Logger> logger_;
     // Made at the first SRTP payload, for the profile of the keychain then installed.
     std::shared_ptr<RtpPayloadCryptographer> cryptographer_;
+    // The keychain the keys were taken from, held so that a keychain set later is never taken for it.
+    std::shared_ptr<RtpKeychain> keyedKeychain_;
+    const memory::Buffer2* salt_ = nullptr;
+    const memory::Buffer2* key_ = nullptr;
 };
 
 }  // namespace rtp

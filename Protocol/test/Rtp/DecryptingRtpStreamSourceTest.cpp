@@ -43,11 +43,14 @@ std::vector<uint8_t> BytesOf(const memory::Buffer2& buffer) {
 
 class DecryptingRtpStreamSourceTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override { UseKeys(kKeyAndSalt); }
+
+    // A keychain of the master key and salt, set in the provider in place of the one before.
+    void UseKeys(const std::vector<uint8_t>& keyAndSalt) {
         const auto profile = protocol::crypto::kSrtpAes128CmSha1_80;
         keychain_ = std::make_shared<RtpKeychain>(
             RtpKeyDerivationCalculatorFactory(bufferFactory_).CreateRtpKeyDerivationCalculator(profile), profile,
-            protocol::test::MakeCryptoKey(kKeyAndSalt), RtpKeychain::kSupportedRtpKeyLabels, 0, logger_);
+            protocol::test::MakeCryptoKey(keyAndSalt), RtpKeychain::kSupportedRtpKeyLabels, 0, logger_);
         keychainProvider_->SetRtpKeychain(keychain_);
     }
 
@@ -139,6 +142,33 @@ TEST_F(DecryptingRtpStreamSourceTest, LibsrtpPacketsComeOutAsTheirPayloadsAfterT
         EXPECT_EQ(out[0]->GetPayloadIdentifier().GetValue(), uint64_t{0x77} << 32 | kSsrc);
         const std::vector<uint8_t> expected(rtp.begin() + RtpTestPacket::kFixedHeaderLength, rtp.end());
         EXPECT_EQ(BytesOf(out[0]->GetBuffer2()), expected) << "sequence number " << c.sequenceNumber;
+    }
+}
+
+// The keys follow the keychain the provider holds: a packet after a new master key decrypts under
+// the new key, and one after the first key again under that one.
+TEST_F(DecryptingRtpStreamSourceTest, EachPacketDecryptsUnderTheKeychainSetLast) {
+    std::vector<uint8_t> otherKeyAndSalt = kKeyAndSalt;
+    for (uint8_t& byte : otherKeyAndSalt) {
+        byte ^= 0x5a;
+    }
+    const struct {
+        uint16_t sequenceNumber;
+        const std::vector<uint8_t>* keyAndSalt;
+    } packets[] = {{1, &kKeyAndSalt}, {2, &kKeyAndSalt}, {3, &otherKeyAndSalt}, {4, &kKeyAndSalt}};
+    const std::vector<uint8_t>* current = &kKeyAndSalt;
+    for (const auto& packet : packets) {
+        if (packet.keyAndSalt != current) {
+            current = packet.keyAndSalt;
+            UseKeys(*current);
+        }
+        protocol::test::LibsrtpSession sender(false, *packet.keyAndSalt,
+                                              protocol::test::LibsrtpSession::Direction::Outbound, kSsrc);
+        const auto rtp = RtpTestPacket::Make(packet.sequenceNumber, kSsrc, 100);
+        const auto out = Apply(Received(sender.Protect(rtp), 0));
+        ASSERT_EQ(out.size(), 1u);
+        const std::vector<uint8_t> expected(rtp.begin() + RtpTestPacket::kFixedHeaderLength, rtp.end());
+        EXPECT_EQ(BytesOf(out[0]->GetBuffer2()), expected) << "sequence number " << packet.sequenceNumber;
     }
 }
 

@@ -10,7 +10,6 @@
 #include <memory>
 #include <ostream>
 #include <type_traits>
-#include <utility>
 #include <vector>
 
 namespace tavrin {
@@ -27,31 +26,9 @@ public:
     static constexpr size_t kMaxNumberOfFragments = 4;
 
     Buffer2() noexcept;
-    explicit Buffer2(BufferFragment&& fragment)
-        : fragments_{{TakeFirstSlot(fragment), EmptySlot(), EmptySlot(), EmptySlot()}},
-          totalSize_(fragments_[0].size) {}
-    // Slots past the first one not in use are empty, so only the slots in use are taken: a buffer of
-    // one fragment, the usual one, leaves the other's empty slots untouched.
-    Buffer2(Buffer2&& other) noexcept
-        : fragments_{{TakeSlot(other.fragments_[0]), EmptySlot(), EmptySlot(), EmptySlot()}},
-          totalSize_(std::exchange(other.totalSize_, 0)) {
-        if (other.fragments_[1].IsInUse()) {
-            TakeSlotsFrom(other, 1);
-        }
-    }
-    Buffer2& operator=(Buffer2&& other) noexcept {
-        if (this == &other) {
-            return *this;
-        }
-        // One fragment over at most one: the first slot is all there is to take and to release.
-        if (other.fragments_[1].IsInUse() || !IsEmptySlot(fragments_[1])) {
-            TakeFrom(other);
-            return *this;
-        }
-        fragments_[0] = TakeSlot(other.fragments_[0]);
-        totalSize_ = std::exchange(other.totalSize_, 0);
-        return *this;
-    }
+    explicit Buffer2(BufferFragment&& fragment);
+    Buffer2(Buffer2&& other) noexcept;
+    Buffer2& operator=(Buffer2&& other) noexcept;
     Buffer2(const Buffer2&) = delete;
     Buffer2& operator=(const Buffer2&) = delete;
     ~Buffer2() = default;
@@ -128,35 +105,6 @@ private:
         : fragments_{{other.fragments_[0], other.fragments_[1], other.fragments_[2], other.fragments_[3]}},
           totalSize_(other.totalSize_) {}
 
-    // An empty slot built from its values: a value-initialized BufferFragment is cleared as a block, and
-    // the slots of a buffer cleared together compile to a string instruction whose start-up cost
-    // dominates on the per-packet path.
-    static BufferFragment EmptySlot() noexcept { return BufferFragment(nullptr, 0, 0, 0); }
-    static bool IsEmptySlot(const BufferFragment& slot) { return slot.data == nullptr && slot.capacity == 0; }
-
-    // Hands the slot's fragment over and leaves the slot empty.
-    static BufferFragment TakeSlot(BufferFragment& slot) noexcept {
-        return BufferFragment(std::move(slot.data), std::exchange(slot.capacity, 0), std::exchange(slot.size, 0),
-                              std::exchange(slot.offset, 0));
-    }
-
-    // The first slot of a one-fragment buffer, checked as InsertFragment checks it.
-    static BufferFragment TakeFirstSlot(BufferFragment& fragment) {
-        if (!fragment.IsValid()) {
-            FailInvalidFragment(fragment);
-        }
-        if (!fragment.IsInUse()) {
-            // A fragment without a block holds no byte; the slot stays empty.
-            fragment = BufferFragment();
-            return EmptySlot();
-        }
-        return TakeSlot(fragment);
-    }
-
-    [[noreturn]] __attribute__((noinline, cold)) static void FailInvalidFragment(const BufferFragment& fragment);
-
-    // Takes the other's slots in use from index on into the same (empty) slots of this buffer.
-    void TakeSlotsFrom(Buffer2& other, size_t index) noexcept;
     void TakeFrom(Buffer2& other);
     void AssignSliceAcrossFragments(const Buffer2& source, size_t offset, size_t size);
 
@@ -164,7 +112,8 @@ private:
     // no capacity, so size and offset 0) and those in use come first: from the first empty slot on,
     // every slot is empty.
     void ClearFrom(size_t index) {
-        for (; index < kMaxNumberOfFragments && !IsEmptySlot(fragments_[index]); ++index) {
+        for (; index < kMaxNumberOfFragments && (fragments_[index].data != nullptr || fragments_[index].capacity != 0);
+             ++index) {
             fragments_[index] = BufferFragment();
         }
     }

@@ -226,6 +226,100 @@ TEST(Buffer2Test, MovesShallowCopiesAndPrints) {
     EXPECT_EQ(Printed(Buffer2()), "Buffer2[fragmentsSizes={}, capacity=0]");
 }
 
+// A buffer made of one fragment takes the fragment as it is, refuses a range outside its block, and
+// keeps no slot for a fragment that has no block to hold bytes of.
+TEST(Buffer2Test, BufferOfOneFragmentTakesItsRangeOrRefusesIt) {
+    auto factory = MakeFactory();
+    const std::shared_ptr<uint8_t> block = factory->CreateBuffer2(16, 16).GetFragment(0).data;
+    const struct {
+        const char* name;
+        BufferFragment fragment;
+        bool refused;
+        uint64_t size;
+    } cases[] = {
+        {"whole block", BufferFragment(block, 16, 16, 0), false, 16},
+        {"range inside", BufferFragment(block, 16, 5, 3), false, 5},
+        {"empty range", BufferFragment(block, 16, 0, 16), false, 0},
+        {"block without capacity", BufferFragment(block, 0, 0, 0), false, 0},
+        {"no block", BufferFragment(), false, 0},
+        {"size past the block", BufferFragment(block, 16, 10, 8), true, 0},
+        {"offset past the block", BufferFragment(block, 16, 0, 17), true, 0},
+        {"range without a block", BufferFragment(nullptr, 16, 4, 0), true, 0},
+    };
+    for (const auto& c : cases) {
+        BufferFragment fragment = c.fragment;
+        const BufferFragment given = fragment;
+        const long shares = block.use_count();
+        if (c.refused) {
+            EXPECT_NE(ThrownMessage([&] { Buffer2 refused(std::move(fragment)); }).find("does not fit its capacity"),
+                      std::string::npos)
+                << c.name;
+            continue;
+        }
+        Buffer2 buffer(std::move(fragment));
+        // NOLINTNEXTLINE(bugprone-use-after-move)
+        EXPECT_TRUE(fragment.data == nullptr && fragment.capacity == 0 && fragment.size == 0 && fragment.offset == 0)
+            << c.name;
+        EXPECT_EQ(buffer.GetTotalSize(), c.size) << c.name;
+        const BufferFragment& slot = buffer.GetFragment(0);
+        if (given.IsInUse()) {
+            EXPECT_EQ(buffer.GetNumberOfFragments(), 1u) << c.name;
+            EXPECT_EQ(slot.data, block) << c.name;
+            EXPECT_EQ(slot.capacity, given.capacity) << c.name;
+            EXPECT_EQ(slot.size, given.size) << c.name;
+            EXPECT_EQ(slot.offset, given.offset) << c.name;
+            // The fragment's share moved into the buffer.
+            EXPECT_EQ(block.use_count(), shares) << c.name;
+        } else {
+            EXPECT_EQ(buffer.GetNumberOfFragments(), 0u) << c.name;
+            EXPECT_TRUE(slot.data == nullptr && slot.capacity == 0 && slot.size == 0 && slot.offset == 0) << c.name;
+            // The fragment's share of a block it held no byte of was let go.
+            EXPECT_EQ(block.use_count(), shares - (given.data != nullptr ? 1 : 0)) << c.name;
+        }
+        for (size_t index = 1; index < Buffer2::kMaxNumberOfFragments; ++index) {
+            const BufferFragment& rest = buffer.GetFragment(index);
+            EXPECT_TRUE(rest.data == nullptr && rest.capacity == 0 && rest.size == 0 && rest.offset == 0) << c.name;
+        }
+    }
+}
+
+// Every count of fragments moved into a new buffer: it holds the source's slots, their shares moved
+// with them, and the source is left empty.
+TEST(Buffer2Test, MoveConstructionTakesEverySlotInUse) {
+    auto factory = MakeFactory();
+    for (size_t from = 0; from <= Buffer2::kMaxNumberOfFragments; ++from) {
+        SCOPED_TRACE(testing::Message() << from << " fragments");
+        std::vector<std::pair<size_t, size_t>> layout;
+        for (size_t index = 0; index < from; ++index) {
+            layout.emplace_back(10 + index, 16 + index);
+        }
+        Buffer2 source = WithFragments(factory, layout);
+        std::vector<std::weak_ptr<uint8_t>> blocks;
+        for (size_t index = 0; index < from; ++index) {
+            blocks.push_back(source.GetFragment(index).data);
+        }
+        const uint64_t total = source.GetTotalSize();
+        const Buffer2 moved(std::move(source));
+        EXPECT_EQ(moved.GetNumberOfFragments(), from);
+        EXPECT_EQ(moved.GetTotalSize(), total);
+        for (size_t index = 0; index < Buffer2::kMaxNumberOfFragments; ++index) {
+            const BufferFragment& slot = moved.GetFragment(index);
+            if (index < from) {
+                EXPECT_EQ(slot.data, blocks[index].lock());
+                EXPECT_EQ(blocks[index].use_count(), 1);
+                EXPECT_EQ(slot.size, 10 + index);
+                EXPECT_EQ(slot.capacity, 16 + index);
+            } else {
+                EXPECT_TRUE(slot.data == nullptr && slot.capacity == 0 && slot.size == 0 && slot.offset == 0);
+            }
+            // NOLINTNEXTLINE(bugprone-use-after-move)
+            const BufferFragment& left = source.GetFragment(index);
+            EXPECT_TRUE(left.data == nullptr && left.capacity == 0 && left.size == 0 && left.offset == 0);
+        }
+        EXPECT_EQ(source.GetTotalSize(), 0u);  // NOLINT(bugprone-use-after-move)
+    }
+}
+
 // Every count of fragments moved onto every count: the target holds the source's slots and no more,
 // lets its old blocks go, and the source is left empty.
 TEST(Buffer2Test, MoveAssignmentTakesTheSlotsInUseAndEmptiesTheRest) {

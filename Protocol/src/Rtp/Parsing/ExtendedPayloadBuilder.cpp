@@ -41,7 +41,7 @@ ExtendedPayloadBuilder& ExtendedPayloadBuilder::WithHeaderExtension(const RtpHea
         return *this;
     }
     const size_t size = extension.GetBlockLength();
-    memory::Buffer2 block = CreateBlock(size);
+    memory::Buffer2 block = CreateBlock(*bufferFactory_, blocks_, size);
     const size_t written = headerExtensionWriter_.AddToBuffer(extension, memory::Buffer2View<uint8_t*>(block), 0);
     if (written != size) {
         hasFailed_ = true;
@@ -56,16 +56,17 @@ ExtendedPayloadBuilder& ExtendedPayloadBuilder::WithHeaderExtensionBlock(const u
         rtpPayloadInfo_.extensionHeaderSize = 0;
         return *this;
     }
-    memory::Buffer2 block = CreateBlock(length);
+    memory::Buffer2 block = CreateBlock(*bufferFactory_, blocks_, length);
     std::memcpy(block.GetFragment(0).GetBytes(), bytes, length);
     SetBlock(std::move(block), length);
     return *this;
 }
 
-memory::Buffer2 ExtendedPayloadBuilder::CreateBlock(size_t size) const {
-    return blocks_ != nullptr && size <= blocks_->GetCapacity()
-               ? blocks_->CreateBuffer2(size)
-               : bufferFactory_->CreateBuffer2ForOverwrite(size, bufferFactory_->CalculateBufferCapacity(size));
+memory::Buffer2 ExtendedPayloadBuilder::CreateBlock(const memory::BufferFactory& bufferFactory,
+                                                    const memory::RecyclingBufferPool* blocks, size_t size) {
+    return blocks != nullptr && size <= blocks->GetCapacity()
+               ? blocks->CreateBuffer2(size)
+               : bufferFactory.CreateBuffer2ForOverwrite(size, bufferFactory.CalculateBufferCapacity(size));
 }
 
 void ExtendedPayloadBuilder::SetBlock(memory::Buffer2&& block, size_t size) {

@@ -35,8 +35,11 @@ public:
     ExtendedPayloadBuilder& WithHeaderExtensionBlock(const uint8_t* bytes, size_t length);
     bool TryBuildPayload(std::shared_ptr<pipeline::Payload>* payload);
 
+    // Room for a block of `size` bytes: from the pool when it fits there, else from the factory.
+    static memory::Buffer2 CreateBlock(const memory::BufferFactory& bufferFactory,
+                                       const memory::RecyclingBufferPool* blocks, size_t size);
+
 private:
-    memory::Buffer2 CreateBlock(size_t size) const;
     void SetBlock(memory::Buffer2&& block, size_t size);
 
     const std::shared_ptr<const memory::BufferFactory> bufferFactory_;

@@ -34,10 +34,7 @@ bool ExtendedPayloadBuilderFactory::TryBuildPayloadWithHeaderExtensionBlock(
         *built = pipeline::PayloadDeriver::Derive(payload, std::move(rest), payload.GetMediaType(), derivedInfo);
         return true;
     }
-    memory::Buffer2 block =
-        length <= blocks_->GetCapacity()
-            ? blocks_->CreateBuffer2(length)
-            : bufferFactory_->CreateBuffer2ForOverwrite(length, bufferFactory_->CalculateBufferCapacity(length));
+    memory::Buffer2 block = ExtendedPayloadBuilder::CreateBlock(*bufferFactory_, blocks_.get(), length);
     std::memcpy(block.GetFragment(0).GetBytes(), bytes, length);
     *built = pipeline::PayloadDeriver::Derive(payload, bufferFactory_->CreateBuffer2(std::move(block), std::move(rest)),
                                               payload.GetMediaType(), derivedInfo);

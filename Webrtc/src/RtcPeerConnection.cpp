@@ -22,6 +22,7 @@
 #include "Protocol/Stun/StunConnectionPingManager.h"
 #include "Protocol/Stun/StunLocalRemoteType.h"
 #include "Protocol/Stun/StunPingManager.h"
+#include "Webrtc/BundleTransport.h"
 #include "Webrtc/IMediaStream.h"
 #include "Webrtc/IMediaStreamTrack.h"
 #include "Webrtc/PeerConnectionError.h"
@@ -1261,6 +1262,14 @@ void RtcPeerConnection::AddIceCandidate(const std::shared_ptr<RtcIceCandidate>& 
     // with fewer sections can only come from a collection handed in with the description.
     if (index >= localMedias.size() || index >= remoteMedias.size()) {
         ReportError(onError, "sdpMLineIndex is too big", kAddIceCandidateFailure);
+        return;
+    }
+    std::string mid;
+    if (SdpAccessHelper::TryGetMid(remoteMedias[index], &mid) &&
+        BundleTransport::BundledAwayMids(remoteDescription_->sdp, *sdpMediaAndSocketsCollection_).count(mid) != 0) {
+        TAVRIN_LOG(logger_, Info) << "PC[" << peerConnectionId_ << "]: Leaving out the candidate of section [" << mid
+                                  << "], whose transport is bundled away";
+        onSuccess(shared_from_this());
         return;
     }
     const auto localCredentials = SdpAccessHelper::TryGetIceCredentialsCollection(localMedias);

@@ -11,6 +11,7 @@
 #include "Protocol/Sdp/Sdp.h"
 #include "Protocol/Sdp/SdpAccessHelper.h"
 #include "Protocol/Sdp/SdpMediaAndCandidates.h"
+#include "Webrtc/BundleTransport.h"
 #include "Webrtc/IIceAgent.h"
 #include "Webrtc/IMediaStream.h"
 #include "Webrtc/IMediaStreamTrack.h"
@@ -550,6 +551,13 @@ bool WebrtcMediaStreamBuilder::TryBuildMediaStream(std::shared_ptr<IMediaStream>
         std::vector<sdp::SdpMediaAndCandidates> candidates;
         if (!connectionCandidateParser_->TryGetConnectionCandidates(remoteSdp, &candidates)) {
             return false;
+        }
+        const auto bundledAway = BundleTransport::BundledAwayMids(remoteSdp, *sdpMediaAndSocketsCollection_);
+        for (auto& section : candidates) {
+            std::string mid;
+            if (sdp::SdpAccessHelper::TryGetMid(section.media, &mid) && bundledAway.count(mid) != 0) {
+                section.candidates.clear();
+            }
         }
         remoteCandidateRegistry_->RegisterRemoteCandidates(candidates, localCredentials, *sdpMediaAndSocketsCollection_,
                                                            managersBySocketId_);

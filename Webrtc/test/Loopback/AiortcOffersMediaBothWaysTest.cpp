@@ -38,9 +38,10 @@ constexpr auto kSession = 20s;
 constexpr auto kFrameInterval = 20ms;
 
 // Offers sendrecv audio (opus) and video (VP8) from live tracks, reads our answer, and reports: each
-// RTP packet of ours that SRTP let through, each audio frame it decoded (and whether it holds sound),
-// each sender report of ours, each receiver report it sends and each report block about one of its
-// senders that it receives. On STOP it stops sending and prints how many packets each sender sent.
+// receiver it has set up, each RTP packet of ours that SRTP let through, each audio frame it decoded
+// (and whether it holds sound), each sender report of ours, each receiver report it sends and each
+// report block about one of its senders that it receives. On STOP it stops sending and prints how many
+// packets each sender sent.
 constexpr char kAiortcOfferer[] = R"PY(
 import asyncio, struct, sys, time
 import aioice.ice
@@ -60,6 +61,14 @@ CODECS["video"][1].parameters = {"apt": 96}
 start = time.monotonic()
 def now():
     return "%.3f" % (time.monotonic() - start)
+
+# Its DTLS transport reads packets as soon as the handshake ends, and drops those that come before the
+# receiver they are for is set up.
+receive = RTCRtpReceiver.receive
+async def announcing_receive(self, parameters):
+    await receive(self, parameters)
+    print("RECEIVING", self._RTCRtpReceiver__kind, flush=True)
+RTCRtpReceiver.receive = announcing_receive
 
 handle_rtp = RTCRtpReceiver._handle_rtp_packet
 async def counting_rtp(self, packet, arrival_time_ms):
@@ -310,6 +319,10 @@ TEST_F(AiortcOffersMediaBothWaysTest, EveryPacketAndReportsForEverySourceCrossBo
     const auto answerText = f.sdp.Write(*answer->sdp).value_or("");
     peer.WriteInput(answerText + "\nEND-ANSWER\n");
     ASSERT_TRUE(ours->WaitForReadyToReceiveRtp() && ours->WaitForReadyToSendRtp()) << peer.ReadOutput();
+    // Our media starts once both of aiortc's receivers are set up, so that none of it is dropped there.
+    ASSERT_TRUE(ReadUntil(peer, &output, [](const std::string& text) {
+        return text.find("RECEIVING audio") != std::string::npos && text.find("RECEIVING video") != std::string::npos;
+    })) << output;
 
     // 20 s of our media: the opus second over and over, VP8 key-frame starts beside it, and a sender
     // report of each origin every second, as the application asks for them.

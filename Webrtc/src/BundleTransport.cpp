@@ -16,7 +16,7 @@ constexpr char kBundleSemantics[] = "BUNDLE";
 
 // The socket ids of our section with the mid; empty when no section has it.
 std::unordered_set<network::SocketId> SocketIdsOf(const sdp::SdpMediaAndSocketsCollection& local,
-                                                 const std::string& mid) {
+                                                  const std::string& mid) {
     std::unordered_set<network::SocketId> ids;
     for (const auto& entry : local.mediaAndSockets) {
         std::string entryMid;

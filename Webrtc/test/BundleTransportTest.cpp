@@ -36,21 +36,31 @@ struct BundleCase {
 std::string Section(const std::string& mid, int index) {
     return "m=audio " + std::to_string(40000 + index) +
            " UDP/TLS/RTP/SAVPF 111\nc=IN IP4 127.0.0.1\na=rtpmap:111 opus/48000/2\na=ice-ufrag:remote" +
-           std::to_string(index) + "\na=ice-pwd:remotePasswordRemotePassword" + std::to_string(index) + "\na=mid:" +
-           mid + "\na=candidate:1 1 udp 2130706431 127.0.0.1 " + std::to_string(40000 + index) + " typ host\n";
+           std::to_string(index) + "\na=ice-pwd:remotePasswordRemotePassword" + std::to_string(index) +
+           "\na=mid:" + mid + "\na=candidate:1 1 udp 2130706431 127.0.0.1 " + std::to_string(40000 + index) +
+           " typ host\n";
 }
 
 TEST(BundleTransportTest, SectionsMovedOntoTheTaggedSectionsSocketsLoseTheirOwnTransport) {
     const std::vector<BundleCase> cases = {
-        {"a group on one socket: every section but the first", {"BUNDLE 0 1 2"}, {"0", "1", "2"},
-         {{"0", {5000}}, {"1", {5000}}, {"2", {5000}}}, {"1", "2"}},
-        {"the tag is the group's first mid, not the first section", {"BUNDLE 1 0"}, {"0", "1"},
-         {{"0", {5000}}, {"1", {5000}}}, {"0"}},
+        {"a group on one socket: every section but the first",
+         {"BUNDLE 0 1 2"},
+         {"0", "1", "2"},
+         {{"0", {5000}}, {"1", {5000}}, {"2", {5000}}},
+         {"1", "2"}},
+        {"the tag is the group's first mid, not the first section",
+         {"BUNDLE 1 0"},
+         {"0", "1"},
+         {{"0", {5000}}, {"1", {5000}}},
+         {"0"}},
         {"no group", {}, {"0", "1"}, {{"0", {5000}}, {"1", {5000}}}, {}},
         {"a group of other semantics", {"LS 0 1"}, {"0", "1"}, {{"0", {5000}}, {"1", {5000}}}, {}},
         {"each section on sockets of its own", {"BUNDLE 0 1"}, {"0", "1"}, {{"0", {5000}}, {"1", {5002}}}, {}},
-        {"only the sections on the tag's sockets", {"BUNDLE 0 1 2"}, {"0", "1", "2"},
-         {{"0", {5000, 5002}}, {"1", {5002, 5000}}, {"2", {5000}}}, {"1"}},
+        {"only the sections on the tag's sockets",
+         {"BUNDLE 0 1 2"},
+         {"0", "1", "2"},
+         {{"0", {5000, 5002}}, {"1", {5002, 5000}}, {"2", {5000}}},
+         {"1"}},
         {"a tag that we have no section for", {"BUNDLE 3 0 1"}, {"0", "1"}, {{"0", {5000}}, {"1", {5000}}}, {}},
         {"a group of one", {"BUNDLE 0", "BUNDLE 1"}, {"0", "1"}, {{"0", {5000}}, {"1", {5000}}}, {}},
     };

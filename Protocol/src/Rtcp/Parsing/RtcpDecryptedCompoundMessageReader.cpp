@@ -111,7 +111,7 @@ bool RtcpDecryptedCompoundMessageReader::TryBuildMessage(const RtcpHeader& heade
             << "Unable to read packet with header [" << header << "] and ssrc [" << senderSsrc << "]";
         return false;
     }
-    const size_t firstSize = first->GetSize();
+    const size_t firstSize = header.GetPacketLength();
     auto read = RtcpCompoundArena::MakeShared<RtcpDecryptedCompoundMessage>(std::move(first), senderSsrc,
                                                                             RtcpCompoundArena::CurrentResource());
     // The packets after the first, by their offset in the view; a compound in one fragment (a
@@ -148,8 +148,9 @@ bool RtcpDecryptedCompoundMessageReader::TryBuildMessage(const RtcpHeader& heade
             TAVRIN_DROP_INPUT(malformedCompoundDrops) << "Unable to read packet";
             return false;
         }
-        // Never past the end: every reader checks the length field against what is left.
-        const size_t size = packet->GetSize();
+        // Never past the end: every reader checks the length field against what is left, and reads a
+        // packet of the size it gives.
+        const size_t size = next.GetPacketLength();
         read->AddPacket(std::move(packet), size);
         offset += size;
     }

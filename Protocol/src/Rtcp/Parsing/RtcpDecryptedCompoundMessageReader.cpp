@@ -115,8 +115,8 @@ bool RtcpDecryptedCompoundMessageReader::TryBuildMessage(const RtcpHeader& heade
     auto read = RtcpCompoundArena::MakeShared<RtcpDecryptedCompoundMessage>(std::move(first), senderSsrc,
                                                                             RtcpCompoundArena::CurrentResource());
     // The packets after the first, by their offset in the view; a compound in one fragment (a
-    // datagram as received) has its headers, and the sender SSRCs of the packets that start with
-    // one, read in place.
+    // datagram as received) has its headers, and the first words of the packets that are read as a
+    // sender SSRC, read in place.
     constexpr size_t kHeaderAndSsrcLength = RtcpHeader::kLength + 4;
     const size_t total = view.GetSize();
     const uint8_t* const bytes = view.GetStartBytes(total);
@@ -134,7 +134,7 @@ bool RtcpDecryptedCompoundMessageReader::TryBuildMessage(const RtcpHeader& heade
         bool packetRead = false;
         if (IsVersionValid(next)) {
             if (bytes != nullptr && left >= kHeaderAndSsrcLength &&
-                RtcpPacketReaderFactory::ReadsSenderSsrcFirst(next.payloadType)) {
+                RtcpPacketReaderFactory::ReadsFirstWordAsSenderSsrc(next)) {
                 RtcpSenderSsrc ssrc;
                 ssrc.ssrcIdentifier = RtcpParsingUtilities::GetUInt32(bytes + offset + RtcpHeader::kLength);
                 packetRead = packetReader_->TryReadWithHeaderAndSsrc(

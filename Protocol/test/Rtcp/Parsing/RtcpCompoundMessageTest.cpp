@@ -166,6 +166,9 @@ TEST_F(RtcpCompoundMessageTest, ReadsEveryFollowingPacketAlikeInOneFragmentAndCu
         {"feedback past the datagram", "81cd0003 55667788 99aabbcc", 0},
         {"header and half a sender ssrc", "80c90001 5566", 0},
         {"picture loss indication with a short length", "81ce0001 55667788", 0},
+        {"goodbye listing two sources in a length of one", "82cb0001 55667788", 0},
+        {"goodbye listing a source in a length of 0", "81cb0000 55667788", 0},
+        {"description whose item runs past its length", "81ca0002 55667788 01046162", 0},
     };
     // clang-format on
     for (const auto& [name, hex, packets] : rows) {

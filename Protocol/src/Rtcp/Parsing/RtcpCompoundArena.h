@@ -115,15 +115,26 @@ private:
 
     static RtcpCompoundArena* Create(size_t capacity);
 
+    // Every piece takes a whole number of grains from a block that starts on one, so the next free
+    // byte stays on a boundary of any fundamental alignment and a piece of one needs no rounding.
+    static constexpr size_t kGrain = alignof(std::max_align_t);
+
+    static constexpr size_t InGrains(size_t size) { return (size + kGrain - 1) & ~(kGrain - 1); }
+
     void* Allocate(size_t size, size_t alignment) {
-        const uintptr_t position = (next_ + alignment - 1) & ~static_cast<uintptr_t>(alignment - 1);
+        if (alignment > kGrain) {
+            return AllocateOverAligned(size, alignment);
+        }
+        const size_t taken = InGrains(size);
         used_ += size;
-        if (position <= end_ && size <= end_ - position) {
-            next_ = position + size;
+        if (taken <= end_ - next_) {
+            const uintptr_t position = next_;
+            next_ = position + taken;
             return reinterpret_cast<void*>(position);
         }
         return AllocateBeyond(size, alignment);
     }
+    void* AllocateOverAligned(size_t size, size_t alignment);
     void* AllocateBeyond(size_t size, size_t alignment);
 
     void* do_allocate(size_t size, size_t alignment) override { return Allocate(size, alignment); }

@@ -112,7 +112,10 @@ void* RtcpCompoundArena::AllocateBeyond(size_t size, size_t alignment) {
 }
 
 void RtcpCompoundArena::ReleaseHolds(size_t count) {
-    if (holders_.fetch_sub(count, std::memory_order_acq_rel) == count) {
+    // The last holds, the usual case when a compound goes: no other holder is left to count with,
+    // so they go without a locked decrement.
+    if (holders_.load(std::memory_order_acquire) == count ||
+        holders_.fetch_sub(count, std::memory_order_acq_rel) == count) {
         Free();
     }
 }

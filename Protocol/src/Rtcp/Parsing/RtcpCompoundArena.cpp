@@ -87,9 +87,21 @@ RtcpCompoundArena::~RtcpCompoundArena() {
     }
 }
 
+void* RtcpCompoundArena::AllocateOverAligned(size_t size, size_t alignment) {
+    const uintptr_t position = (next_ + alignment - 1) & ~static_cast<uintptr_t>(alignment - 1);
+    const size_t taken = InGrains(size);
+    used_ += size;
+    if (position <= end_ && taken <= end_ - position) {
+        next_ = position + taken;
+        return reinterpret_cast<void*>(position);
+    }
+    return AllocateBeyond(size, alignment);
+}
+
 void* RtcpCompoundArena::AllocateBeyond(size_t size, size_t alignment) {
     constexpr size_t kHeaderSize = AlignedSizeOf<Overflow>();
-    const size_t room = std::max(size + alignment, kStandardBlockSize);
+    // Room for the piece in grains after the alignment's padding.
+    const size_t room = std::max(InGrains(size) + alignment, kStandardBlockSize);
     auto* const block = static_cast<char*>(::operator new(kHeaderSize + room));
     overflow_ = new (block) Overflow{overflow_};
     next_ = reinterpret_cast<uintptr_t>(block + kHeaderSize);
@@ -100,7 +112,10 @@ void* RtcpCompoundArena::AllocateBeyond(size_t size, size_t alignment) {
 }
 
 void RtcpCompoundArena::ReleaseHolds(size_t count) {
-    if (holders_.fetch_sub(count, std::memory_order_acq_rel) == count) {
+    // The last holds, the usual case when a compound goes: no other holder is left to count with,
+    // so they go without a locked decrement.
+    if (holders_.load(std::memory_order_acquire) == count ||
+        holders_.fetch_sub(count, std::memory_order_acq_rel) == count) {
         Free();
     }
 }

@@ -55,6 +55,11 @@ public:
         // The objects that go with this one give the arena back together, in one count when it ends.
         template <typename U>
         void destroy(U* object) {
+            if (batchArena_ == arena_) {
+                // Within a batch of the same arena already: that one gives them back.
+                object->~U();
+                return;
+            }
             const ReleaseBatch batch(arena_);
             object->~U();
         }
@@ -110,15 +115,26 @@ private:
 
     static RtcpCompoundArena* Create(size_t capacity);
 
+    // Every piece takes a whole number of grains from a block that starts on one, so the next free
+    // byte stays on a boundary of any fundamental alignment and a piece of one needs no rounding.
+    static constexpr size_t kGrain = alignof(std::max_align_t);
+
+    static constexpr size_t InGrains(size_t size) { return (size + kGrain - 1) & ~(kGrain - 1); }
+
     void* Allocate(size_t size, size_t alignment) {
-        const uintptr_t position = (next_ + alignment - 1) & ~static_cast<uintptr_t>(alignment - 1);
+        if (alignment > kGrain) {
+            return AllocateOverAligned(size, alignment);
+        }
+        const size_t taken = InGrains(size);
         used_ += size;
-        if (position <= end_ && size <= end_ - position) {
-            next_ = position + size;
+        if (taken <= end_ - next_) {
+            const uintptr_t position = next_;
+            next_ = position + taken;
             return reinterpret_cast<void*>(position);
         }
         return AllocateBeyond(size, alignment);
     }
+    void* AllocateOverAligned(size_t size, size_t alignment);
     void* AllocateBeyond(size_t size, size_t alignment);
 
     void* do_allocate(size_t size, size_t alignment) override { return Allocate(size, alignment); }
@@ -127,22 +143,15 @@ private:
 
     // The holds given back on this thread while an object of the arena is destroyed, counted without
     // a locked decrement and taken from the count at once when the outermost such destruction ends.
-    // A hold given back late keeps the arena a little longer, never less.
+    // A hold given back late keeps the arena a little longer, never less. Opened only outside a batch
+    // of the same arena; one of another arena is taken up again when this one ends.
     class ReleaseBatch {
     public:
         explicit ReleaseBatch(RtcpCompoundArena* arena) : previousArena_(batchArena_), previousCount_(batchCount_) {
-            if (arena == batchArena_) {
-                // Within a batch of the same arena already: that one gives them back.
-                owner_ = false;
-                return;
-            }
             batchArena_ = arena;
             batchCount_ = 0;
         }
         ~ReleaseBatch() {
-            if (!owner_) {
-                return;
-            }
             RtcpCompoundArena* const arena = batchArena_;
             const size_t count = batchCount_;
             batchArena_ = previousArena_;
@@ -157,7 +166,6 @@ private:
     private:
         RtcpCompoundArena* const previousArena_;
         const size_t previousCount_;
-        bool owner_ = true;
     };
 
     // Only while the arena is open on its thread, before anything made in it has been handed out:

@@ -111,12 +111,12 @@ bool RtcpDecryptedCompoundMessageReader::TryBuildMessage(const RtcpHeader& heade
             << "Unable to read packet with header [" << header << "] and ssrc [" << senderSsrc << "]";
         return false;
     }
-    const size_t firstSize = first->GetSize();
+    const size_t firstSize = header.GetPacketLength();
     auto read = RtcpCompoundArena::MakeShared<RtcpDecryptedCompoundMessage>(std::move(first), senderSsrc,
                                                                             RtcpCompoundArena::CurrentResource());
     // The packets after the first, by their offset in the view; a compound in one fragment (a
-    // datagram as received) has its headers, and the sender SSRCs of the packets that start with
-    // one, read in place.
+    // datagram as received) has its headers, and the first words of the packets that are read as a
+    // sender SSRC, read in place.
     constexpr size_t kHeaderAndSsrcLength = RtcpHeader::kLength + 4;
     const size_t total = view.GetSize();
     const uint8_t* const bytes = view.GetStartBytes(total);
@@ -134,7 +134,7 @@ bool RtcpDecryptedCompoundMessageReader::TryBuildMessage(const RtcpHeader& heade
         bool packetRead = false;
         if (IsVersionValid(next)) {
             if (bytes != nullptr && left >= kHeaderAndSsrcLength &&
-                RtcpPacketReaderFactory::ReadsSenderSsrcFirst(next.payloadType)) {
+                RtcpPacketReaderFactory::ReadsFirstWordAsSenderSsrc(next)) {
                 RtcpSenderSsrc ssrc;
                 ssrc.ssrcIdentifier = RtcpParsingUtilities::GetUInt32(bytes + offset + RtcpHeader::kLength);
                 packetRead = packetReader_->TryReadWithHeaderAndSsrc(
@@ -148,8 +148,9 @@ bool RtcpDecryptedCompoundMessageReader::TryBuildMessage(const RtcpHeader& heade
             TAVRIN_DROP_INPUT(malformedCompoundDrops) << "Unable to read packet";
             return false;
         }
-        // Never past the end: every reader checks the length field against what is left.
-        const size_t size = packet->GetSize();
+        // Never past the end: every reader checks the length field against what is left, and reads a
+        // packet of the size it gives.
+        const size_t size = next.GetPacketLength();
         read->AddPacket(std::move(packet), size);
         offset += size;
     }

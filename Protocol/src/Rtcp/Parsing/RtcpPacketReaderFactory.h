@@ -29,11 +29,16 @@ public:
                             std::shared_ptr<const RtcpSenderSsrcReader> senderSsrcReader);
 
     const IRtcpPacketReader& CreateRtcpPacketReader(RtcpPayloadType type) const;
-    // Whether TryRead of the type reads the sender SSRC from the first word and the rest as
-    // TryReadWithHeaderAndSsrc does: every type but the source description and goodbye packets, whose
-    // first word is the first source of their list.
-    static bool ReadsSenderSsrcFirst(RtcpPayloadType type) {
-        return type != RtcpPayloadType::kSourceDescription && type != RtcpPayloadType::kGoodbye;
+    // Whether TryRead of the packet reads its first word as TryReadWithHeaderAndSsrc takes the sender
+    // SSRC, and the rest as it does: every type but the source description and goodbye packets, and
+    // those too when padded (kept whole) or when they list a source in their length, whose first
+    // word is then their first source.
+    static bool ReadsFirstWordAsSenderSsrc(const RtcpHeader& header) {
+        if (header.payloadType != RtcpPayloadType::kSourceDescription &&
+            header.payloadType != RtcpPayloadType::kGoodbye) {
+            return true;
+        }
+        return header.HasPadding() || (header.GetPacketTypeSpecificInformation() != 0 && header.length != 0);
     }
 
     bool TryRead(const RtcpHeader& header, const memory::Buffer2View<const uint8_t*>& view,

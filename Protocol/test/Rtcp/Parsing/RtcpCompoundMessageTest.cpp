@@ -157,11 +157,18 @@ TEST_F(RtcpCompoundMessageTest, ReadsEveryFollowingPacketAlikeInOneFragmentAndCu
         {"description, one chunk", "81ca0003 55667788 01046162 63640000", 2},
         {"goodbye without sources, then another", "80cb0000 81cb0001 55667788", 3},
         {"goodbye, one source", "81cb0001 55667788", 2},
+        {"goodbye, padded, kept whole", "a1cb0002 55667788 00000004", 2},
+        {"description, padded, kept whole", "a1ca0004 55667788 01046162 63640000 00000004", 2},
+        {"full intra request, one entry", "84ce0004 55667788 00000000 99aabbcc 01000000", 2},
+        {"receiver estimated maximum bit rate", "8fce0005 55667788 00000000 52454d42 01000001 99aabbcc", 2},
         {"receiver report of length 0, more after it", "80c90000 81cb0001 55667788", 0},
         {"application-defined without a name", "80cc0001 55667788", 0},
         {"feedback past the datagram", "81cd0003 55667788 99aabbcc", 0},
         {"header and half a sender ssrc", "80c90001 5566", 0},
         {"picture loss indication with a short length", "81ce0001 55667788", 0},
+        {"goodbye listing two sources in a length of one", "82cb0001 55667788", 0},
+        {"goodbye listing a source in a length of 0", "81cb0000 55667788", 0},
+        {"description whose item runs past its length", "81ca0002 55667788 01046162", 0},
     };
     // clang-format on
     for (const auto& [name, hex, packets] : rows) {
@@ -181,6 +188,11 @@ TEST_F(RtcpCompoundMessageTest, ReadsEveryFollowingPacketAlikeInOneFragmentAndCu
                 continue;
             }
             ASSERT_EQ(message->GetPackets().size(), packets);
+            // Each packet spans what its length field gives, and the message what its packets span.
+            for (const auto& packet : message->GetPackets()) {
+                EXPECT_EQ(packet->GetSize(), packet->GetRtcpHeader().GetPacketLength());
+            }
+            EXPECT_EQ(message->GetTotalLength(), bytes.size());
             std::ostringstream printed;
             message->Print(&printed);
             if (cut == 0) {

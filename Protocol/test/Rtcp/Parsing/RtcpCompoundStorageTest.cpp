@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <memory_resource>
 #include <string>
@@ -236,6 +239,35 @@ TEST(RtcpCompoundArenaTest, ObjectsComeFromTheOpenArenaAndLiveOnAfterIt) {
     // Without an open arena, from the heap.
     const auto alone = RtcpCompoundArena::MakeShared<Counted>(&alive);
     EXPECT_EQ(alive, 1);
+}
+
+TEST(RtcpCompoundArenaTest, PiecesOfAnySizeAndAlignmentKeepApartAndAligned) {
+    // Sizes off every boundary and alignments below, at and above the fundamental one, in a block
+    // too small for them all: each piece is aligned as asked, and a piece filled after the others
+    // changes none of them.
+    const RtcpCompoundArena::Scope arena(64);
+    std::pmr::memory_resource* const resource = RtcpCompoundArena::CurrentResource();
+    struct Piece {
+        uint8_t* bytes;
+        size_t size;
+    };
+    std::vector<Piece> pieces;
+    const size_t sizes[] = {1, 3, 8, 15, 16, 17, 100, 4095, 5000};
+    const size_t alignments[] = {1, 2, 8, 16, 32, 64};
+    for (const size_t size : sizes) {
+        for (const size_t alignment : alignments) {
+            auto* const bytes = static_cast<uint8_t*>(resource->allocate(size, alignment));
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(bytes) % alignment, 0u) << size << " " << alignment;
+            std::fill(bytes, bytes + size, static_cast<uint8_t>(pieces.size()));
+            pieces.push_back({bytes, size});
+        }
+    }
+    for (size_t index = 0; index < pieces.size(); ++index) {
+        const Piece& piece = pieces[index];
+        EXPECT_EQ(std::count(piece.bytes, piece.bytes + piece.size, static_cast<uint8_t>(index)),
+                  static_cast<std::ptrdiff_t>(piece.size))
+            << index;
+    }
 }
 
 // An object that holds others, of any arena, and counts itself.

@@ -10,7 +10,6 @@
 #include <array>
 #include <bitset>
 #include <cstdint>
-#include <cstring>
 #include <string_view>
 #include <typeinfo>
 #include <utility>
@@ -18,6 +17,10 @@
 
 #include <boost/container/small_vector.hpp>
 #include <boost/container/static_vector.hpp>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace tavrin {
 namespace protocol {
@@ -72,11 +75,62 @@ bool TryReadLineOf(const SdpLineValueCodecFactory& codecs, std::string_view line
     return codecs.GetReader(type).TryRead(type, line.substr(2), value);
 }
 
-// A line cut at its line feed holds none; true when it holds no carriage return either but for the
-// last of its bytes, which the read takes off.
-bool HasNoInnerCarriageReturn(std::string_view line) {
-    const void* found = line.empty() ? nullptr : std::memchr(line.data(), '\r', line.size());
-    return found == nullptr || found == line.data() + line.size() - 1;
+#if defined(__SSE2__)
+// Bytes whose flags one step of CutLines gathers.
+constexpr std::size_t kCutStep = 64;
+
+// Bit i set where byte i of the 16 equals the byte.
+unsigned BytesEqual(__m128i block, char byte) {
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8(byte))));
+}
+#endif
+
+// Cuts the text at its line feeds in one walk: onLine gets each line without its line feed, the
+// bytes after the last one included. True when every line is known to hold no line break or NUL but
+// for a carriage return as its last byte, which the read takes off: every carriage return stands
+// before a line feed or at the end of the text, and no byte is NUL. The flags of 64 bytes are
+// gathered before their lines are handed on, so that a loop ends once per 64 bytes rather than
+// once per line.
+template <typename OnLine>
+bool CutLines(std::string_view text, OnLine&& onLine) {
+    const char* const bytes = text.data();
+    const std::size_t size = text.size();
+    std::size_t start = 0;
+    std::size_t index = 0;
+    bool clean = true;
+#if defined(__SSE2__)
+    // Each step also reads the byte after its 64, which a carriage return must be followed by.
+    for (; index + kCutStep + 1 <= size; index += kCutStep) {
+        uint64_t feeds = 0;
+        uint64_t strays = 0;
+        for (std::size_t part = 0; part < kCutStep; part += 16) {
+            const char* const at = bytes + index + part;
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+            const unsigned fedNext = BytesEqual(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 1)), '\n');
+            feeds |= static_cast<uint64_t>(BytesEqual(block, '\n')) << part;
+            strays |= static_cast<uint64_t>((BytesEqual(block, '\r') & ~fedNext) | BytesEqual(block, '\0')) << part;
+        }
+        clean &= strays == 0;
+        for (; feeds != 0; feeds &= feeds - 1) {
+            const std::size_t end = index + static_cast<std::size_t>(__builtin_ctzll(feeds));
+            onLine(std::string_view(bytes + start, end - start));
+            start = end + 1;
+        }
+    }
+#endif
+    for (; index < size; ++index) {
+        const char byte = bytes[index];
+        if (byte == '\n') {
+            onLine(std::string_view(bytes + start, index - start));
+            start = index + 1;
+        } else if (byte == '\0' || (byte == '\r' && index + 1 < size && bytes[index + 1] != '\n')) {
+            clean = false;
+        }
+    }
+    if (start < size) {
+        onLine(std::string_view(bytes + start, size - start));
+    }
+    return clean;
 }
 
 }  // namespace
@@ -150,10 +204,7 @@ bool SdpReader::TryRead(std::string_view text, std::shared_ptr<Sdp>* sdp) const 
     boost::container::static_vector<std::string_view, kLinesHeldInPlace> heldLines;
     bool allLinesHeld = true;
     // Whether every line's bytes are known to be fit for a line, as the same walk finds them.
-    bool linesChecked = text.empty() || std::memchr(text.data(), '\0', text.size()) == nullptr;
-    for (std::string_view rest = text; !rest.empty();) {
-        const std::string_view line = SdpParseUtilities::NextField(&rest, '\n');
-        linesChecked = linesChecked && HasNoInnerCarriageReturn(line);
+    const bool linesChecked = CutLines(text, [&](std::string_view line) {
         if (heldLines.size() < heldLines.capacity()) {
             heldLines.push_back(line);
         } else {
@@ -163,7 +214,7 @@ bool SdpReader::TryRead(std::string_view text, std::shared_ptr<Sdp>* sdp) const 
             levelLines.push_back(0);
         }
         ++levelLines.back();
-    }
+    });
     std::size_t nextHeldLine = 0;
     std::string_view rest = text;
     const auto nextLine = [&](std::string_view* line) {

@@ -244,21 +244,23 @@ bool SdpReader::TryRead(std::string_view text, std::shared_ptr<Sdp>* sdp) const 
         if (line.empty()) {
             continue;
         }
-        std::shared_ptr<ISdpLineValue> value;
-        if (!TryReadLineOf(*lineCodecFactory_, line, linesChecked, &value)) {
+        // An m= line, and only an m= line, reads as a media line and starts a section. The value is
+        // read into its place in its level's list: moved there from a temporary, its two halves
+        // would be read back at once before the codec's stores of them land.
+        const bool mediaLine = line[0] == static_cast<char>(SdpLineValueType::kMediaNameAndTransportAddress);
+        if (mediaLine) {
+            sections.emplace_back();
+            sections.back().lines.reserve(levelLines[std::min(sections.size(), levelLines.size() - 1)]);
+        }
+        ISdpHasLineValue::LineValues& lines = sections.empty() ? sessionLines : sections.back().lines;
+        lines.emplace_back();
+        if (!TryReadLineOf(*lineCodecFactory_, line, linesChecked, &lines.back())) {
             return false;
         }
-        anyLine = true;
-        if (value->GetType() == SdpLineValueType::kMediaNameAndTransportAddress) {
-            SectionLines section{std::static_pointer_cast<SdpMediaLineValue>(value), {}};
-            section.lines.reserve(levelLines[std::min(sections.size() + 1, levelLines.size() - 1)]);
-            section.lines.push_back(std::move(value));
-            sections.push_back(std::move(section));
-        } else if (!sections.empty()) {
-            sections.back().lines.push_back(std::move(value));
-        } else {
-            sessionLines.push_back(std::move(value));
+        if (mediaLine) {
+            sections.back().mediaLine = std::static_pointer_cast<SdpMediaLineValue>(lines.back());
         }
+        anyLine = true;
     }
     if (!anyLine) {
         TAVRIN_SDP_PARSE_REPORT() << "A description without lines";

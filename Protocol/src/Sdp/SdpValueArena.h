@@ -188,9 +188,11 @@ template <typename T, typename... Arguments>
     return std::make_shared<T>(std::forward<Arguments>(arguments)...);
 }
 
-// make_shared for the values a read makes: in the thread's arena while a read is under way.
+// make_shared for the values a read makes: in the thread's arena while a read is under way. Always
+// inline, so that the value's pointer and count reach the caller's slot in registers: handed back
+// through a temporary, the two halves would be read back at once before their stores land.
 template <typename T, typename... Arguments>
-std::shared_ptr<T> MakeSdpValue(Arguments&&... arguments) {
+[[gnu::always_inline]] inline std::shared_ptr<T> MakeSdpValue(Arguments&&... arguments) {
     if (SdpValueArena* arena = SdpValueArena::Current(); __builtin_expect(arena != nullptr, 1)) {
         return std::allocate_shared<T>(SdpValueArenaAllocator<T>(arena), std::forward<Arguments>(arguments)...);
     }

@@ -99,18 +99,19 @@ bool CutLines(std::string_view text, OnLine&& onLine) {
     std::size_t index = 0;
     bool clean = true;
 #if defined(__SSE2__)
-    // Each step also reads the byte after its 64, which a carriage return must be followed by.
-    for (; index + kCutStep + 1 <= size; index += kCutStep) {
+    for (; index + kCutStep <= size; index += kCutStep) {
         uint64_t feeds = 0;
-        uint64_t strays = 0;
+        uint64_t returns = 0;
+        uint64_t nuls = 0;
         for (std::size_t part = 0; part < kCutStep; part += 16) {
-            const char* const at = bytes + index + part;
-            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-            const unsigned fedNext = BytesEqual(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 1)), '\n');
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + index + part));
             feeds |= static_cast<uint64_t>(BytesEqual(block, '\n')) << part;
-            strays |= static_cast<uint64_t>((BytesEqual(block, '\r') & ~fedNext) | BytesEqual(block, '\0')) << part;
+            returns |= static_cast<uint64_t>(BytesEqual(block, '\r')) << part;
+            nuls |= static_cast<uint64_t>(BytesEqual(block, '\0')) << part;
         }
-        clean &= strays == 0;
+        // The byte after the last of the step is the next step's first, or the end of the text.
+        const uint64_t lastFed = index + kCutStep < size ? uint64_t{bytes[index + kCutStep] == '\n'} : 1;
+        clean &= ((returns & ~((feeds >> 1) | (lastFed << 63))) | nuls) == 0;
         for (; feeds != 0; feeds &= feeds - 1) {
             const std::size_t end = index + static_cast<std::size_t>(__builtin_ctzll(feeds));
             onLine(std::string_view(bytes + start, end - start));

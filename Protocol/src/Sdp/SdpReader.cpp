@@ -151,13 +151,26 @@ struct SectionLines {
 // Lines of one key always fall in one group: an attribute line's key holds its attribute type, any
 // other line's its letter. A line alone in its group shares its key with no other line.
 constexpr std::size_t kKeyGroups = 512;
+// The groups of lines other than attribute lines, by letter, come after those of attribute types.
+constexpr uint16_t kFirstLetterGroup = 256;
 
 uint16_t KeyGroupOf(const ISdpLineValue& line) {
     // The class is final: comparing the dynamic type is the cast without its walk of the hierarchy.
     if (line.GetType() == SdpLineValueType::kAttribute && typeid(line) == typeid(SdpAttributeLineValue)) {
         return static_cast<uint8_t>(static_cast<const SdpAttributeLineValue&>(line).GetAttributeType());
     }
-    return static_cast<uint16_t>(256 + static_cast<uint8_t>(line.GetType()));
+    return static_cast<uint16_t>(kFirstLetterGroup + static_cast<uint8_t>(line.GetType()));
+}
+
+// A hash of the line's key among the lines of its group. An attribute line's group holds its type,
+// and lines of equal keys hold values of equal keys: the hash of its value's key serves.
+std::size_t KeyHashInGroup(const ISdpLineValue& line, uint16_t group) {
+    if (group < kFirstLetterGroup) {
+        if (const auto& value = static_cast<const SdpAttributeLineValue&>(line).GetAttributeValue()) {
+            return value->KeyHash();
+        }
+    }
+    return line.KeyHash();
 }
 
 // True when no two of the lines from `first` on share a key (either way round): a level holds no
@@ -177,7 +190,8 @@ bool HasDistinctKeys(const ISdpHasLineValue::LineValues& lines, std::size_t firs
     }
     keys->Reset(groups.size());
     for (std::size_t index = first; index < lines.size(); ++index) {
-        if (shared[groups[index - first]] && !keys->TryAdd(lines, index)) {
+        const uint16_t group = groups[index - first];
+        if (shared[group] && !keys->TryAdd(lines, index, KeyHashInGroup(*lines[index], group))) {
             return false;
         }
     }

@@ -101,18 +101,25 @@ bool SdpParseUtilities::TryParseUnsigned64(std::string_view text, uint64_t maxim
         return false;
     }
 #if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-    // Up to 16 digits as two words of eight, the first behind leading zeros.
+    // Up to 8 digits as one word behind leading zeros, up to 16 as two.
     constexpr std::size_t kDigitsOfTwoWords = 16;
     if (text.size() <= kDigitsOfTwoWords) {
-        const bool twoWords = text.size() > sizeof(uint64_t);
-        const std::size_t firstDigits = twoWords ? text.size() - sizeof(uint64_t) : text.size();
-        const uint64_t first = LoadBehindZeros(text.data(), firstDigits);
-        const uint64_t second = twoWords ? LoadWord(text.data() + firstDigits) : kZeroDigits;
-        if (!AreEightDigits(first) || !AreEightDigits(second)) {
-            return false;
+        uint64_t result = 0;
+        if (text.size() <= sizeof(uint64_t)) {
+            const uint64_t word = LoadBehindZeros(text.data(), text.size());
+            if (!AreEightDigits(word)) {
+                return false;
+            }
+            result = EightDigitsValue(word);
+        } else {
+            const std::size_t firstDigits = text.size() - sizeof(uint64_t);
+            const uint64_t first = LoadBehindZeros(text.data(), firstDigits);
+            const uint64_t second = LoadWord(text.data() + firstDigits);
+            if (!AreEightDigits(first) || !AreEightDigits(second)) {
+                return false;
+            }
+            result = EightDigitsValue(first) * 100000000 + EightDigitsValue(second);
         }
-        const uint64_t result =
-            EightDigitsValue(first) * (twoWords ? uint64_t{100000000} : uint64_t{1}) + EightDigitsValue(second);
         if (result > maximum) {
             return false;
         }

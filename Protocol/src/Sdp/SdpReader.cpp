@@ -11,7 +11,6 @@
 #include <bitset>
 #include <cstdint>
 #include <string_view>
-#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -154,12 +153,13 @@ constexpr std::size_t kKeyGroups = 512;
 // The groups of lines other than attribute lines, by letter, come after those of attribute types.
 constexpr uint16_t kFirstLetterGroup = 256;
 
-uint16_t KeyGroupOf(const ISdpLineValue& line) {
-    // The class is final: comparing the dynamic type is the cast without its walk of the hierarchy.
-    if (line.GetType() == SdpLineValueType::kAttribute && typeid(line) == typeid(SdpAttributeLineValue)) {
+// The group of a line read from a line of the letter: the codec of a= lines makes attribute lines,
+// and every codec makes lines of its letter.
+uint16_t KeyGroupOfRead(char letter, const ISdpLineValue& line) {
+    if (letter == static_cast<char>(SdpLineValueType::kAttribute)) {
         return static_cast<uint8_t>(static_cast<const SdpAttributeLineValue&>(line).GetAttributeType());
     }
-    return static_cast<uint16_t>(kFirstLetterGroup + static_cast<uint8_t>(line.GetType()));
+    return static_cast<uint16_t>(kFirstLetterGroup + static_cast<uint8_t>(letter));
 }
 
 // A hash of the line's key among the lines of its group. An attribute line's group holds its type,
@@ -174,23 +174,22 @@ std::size_t KeyHashInGroup(const ISdpLineValue& line, uint16_t group) {
 }
 
 // True when no two of the lines from `first` on share a key (either way round): a level holds no
-// two such lines. Only the lines that share a group with another have their keys hashed.
-bool HasDistinctKeys(const ISdpHasLineValue::LineValues& lines, std::size_t first, SdpLineKeys* keys) {
-    boost::container::small_vector<uint16_t, 128> groups;
-    groups.reserve(lines.size() - std::min(first, lines.size()));
+// two such lines. The groups are those of the lines, index for index. Only the lines that share a
+// group with another have their keys hashed.
+bool HasDistinctKeys(const ISdpHasLineValue::LineValues& lines, const uint16_t* groups, std::size_t first,
+                     SdpLineKeys* keys) {
     std::bitset<kKeyGroups> seen;
     std::bitset<kKeyGroups> shared;
     for (std::size_t index = first; index < lines.size(); ++index) {
-        const uint16_t group = KeyGroupOf(*lines[index]);
-        groups.push_back(group);
+        const uint16_t group = groups[index];
         if (seen[group]) {
             shared[group] = true;
         }
         seen[group] = true;
     }
-    keys->Reset(groups.size());
+    keys->Reset(lines.size() - std::min(first, lines.size()));
     for (std::size_t index = first; index < lines.size(); ++index) {
-        const uint16_t group = groups[index - first];
+        const uint16_t group = groups[index];
         if (shared[group] && !keys->TryAdd(lines, index, KeyHashInGroup(*lines[index], group))) {
             return false;
         }
@@ -250,6 +249,8 @@ bool SdpReader::TryRead(std::string_view text, std::shared_ptr<Sdp>* sdp) const 
     sessionLines.reserve(levelLines.front());
     boost::container::small_vector<SectionLines, 8> sections;
     sections.reserve(levelLines.size() - 1);
+    // The key groups of the lines in the order read, which is that of the levels one after another.
+    boost::container::small_vector<uint16_t, kLinesHeldInPlace> groups;
     bool anyLine = false;
     std::string_view line;
     while (nextLine(&line)) {
@@ -275,6 +276,7 @@ bool SdpReader::TryRead(std::string_view text, std::shared_ptr<Sdp>* sdp) const 
         if (mediaLine) {
             sections.back().mediaLine = std::static_pointer_cast<SdpMediaLineValue>(lines.back());
         }
+        groups.push_back(KeyGroupOfRead(line[0], *lines.back()));
         anyLine = true;
     }
     if (!anyLine) {
@@ -286,11 +288,13 @@ bool SdpReader::TryRead(std::string_view text, std::shared_ptr<Sdp>* sdp) const 
     // the line.
     SdpLineKeys keys;
     bool valid = AllCanStand(sessionLines, 0, [](const ISdpLineValue& line) { return line.CanBeSessionLevel(); }) &&
-                 HasDistinctKeys(sessionLines, 0, &keys);
+                 HasDistinctKeys(sessionLines, groups.data(), 0, &keys);
+    std::size_t levelStart = sessionLines.size();
     for (const SectionLines& section : sections) {
         valid = valid &&
                 AllCanStand(section.lines, 1, [](const ISdpLineValue& line) { return line.CanBeMediaLevel(); }) &&
-                HasDistinctKeys(section.lines, 1, &keys);
+                HasDistinctKeys(section.lines, groups.data() + levelStart, 1, &keys);
+        levelStart += section.lines.size();
     }
     if (!valid) {
         return TryBuild(sessionLines, sections, sdp);

@@ -102,11 +102,11 @@ bool CutLines(std::string_view text, OnLine&& onLine) {
         uint64_t feeds = 0;
         uint64_t returns = 0;
         uint64_t nuls = 0;
-        for (std::size_t part = 0; part < kCutStep; part += 16) {
-            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + index + part));
-            feeds |= static_cast<uint64_t>(BytesEqual(block, '\n')) << part;
-            returns |= static_cast<uint64_t>(BytesEqual(block, '\r')) << part;
-            nuls |= static_cast<uint64_t>(BytesEqual(block, '\0')) << part;
+        for (std::size_t offset = 0; offset < kCutStep; offset += 16) {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + index + offset));
+            feeds |= static_cast<uint64_t>(BytesEqual(block, '\n')) << offset;
+            returns |= static_cast<uint64_t>(BytesEqual(block, '\r')) << offset;
+            nuls |= static_cast<uint64_t>(BytesEqual(block, '\0')) << offset;
         }
         // The byte after the last of the step is the next step's first, or the end of the text.
         const uint64_t lastFed = index + kCutStep < size ? uint64_t{bytes[index + kCutStep] == '\n'} : 1;

@@ -3,6 +3,7 @@
 #include "Common/Logging/LogStatement.h"
 #include "Protocol/Sdp/SdpAttributeLineValue.h"
 #include "Sdp/SdpParseUtilities.h"
+#include "Sdp/SdpValueArena.h"
 
 #include <utility>
 
@@ -17,9 +18,8 @@ constexpr std::string_view kUnknownAttributeName = "unknown attribute";
 }  // namespace
 
 SdpAttributeLineValueCodec::SdpAttributeLineValueCodec(
-    std::shared_ptr<const SdpLineFactory> lineFactory,
     std::shared_ptr<const SdpAttributeValueCodecFactory> codecFactory, std::shared_ptr<logging::Logger> logger)
-    : lineFactory_(std::move(lineFactory)), codecFactory_(std::move(codecFactory)), logger_(std::move(logger)) {}
+    : codecFactory_(std::move(codecFactory)), logger_(std::move(logger)) {}
 
 bool SdpAttributeLineValueCodec::TryRead(SdpLineValueType /*type*/, std::string_view value,
                                          std::shared_ptr<ISdpLineValue>* result) const {
@@ -39,7 +39,9 @@ bool SdpAttributeLineValueCodec::TryRead(SdpLineValueType /*type*/, std::string_
              ->TryRead(content.AttributeType, attributeValue, &content.AttributeValue)) {
         return false;
     }
-    *result = lineFactory_->CreateSdpAttributeLineValue(std::move(content));
+    // Made here rather than returned from another function: the line would come back through a
+    // temporary whose two halves are read back at once before their stores land.
+    *result = MakeSdpValue<SdpAttributeLineValue>(std::move(content));
     return true;
 }
 

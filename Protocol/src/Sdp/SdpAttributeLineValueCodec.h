@@ -2,7 +2,6 @@
 
 #include "Common/Logging/Logger.h"
 #include "Protocol/Sdp/SdpAttributeValueCodecFactory.h"
-#include "Protocol/Sdp/SdpLineFactory.h"
 #include "Sdp/ISdpLineValueCodec.h"
 
 #include <memory>
@@ -16,15 +15,13 @@ namespace sdp {
 // value and logged at Info, at most once per 5 seconds.
 class SdpAttributeLineValueCodec final : public ISdpLineValueCodec {
 public:
-    SdpAttributeLineValueCodec(std::shared_ptr<const SdpLineFactory> lineFactory,
-                               std::shared_ptr<const SdpAttributeValueCodecFactory> codecFactory,
+    SdpAttributeLineValueCodec(std::shared_ptr<const SdpAttributeValueCodecFactory> codecFactory,
                                std::shared_ptr<logging::Logger> logger);
 
     bool TryRead(SdpLineValueType type, std::string_view value, std::shared_ptr<ISdpLineValue>* result) const override;
     bool TryWrite(const ISdpLineValue& value, std::string* text) const override;
 
 private:
-    const std::shared_ptr<const SdpLineFactory> lineFactory_;
     const std::shared_ptr<const SdpAttributeValueCodecFactory> codecFactory_;
     const std::shared_ptr<logging::Logger> logger_;
 };

@@ -48,6 +48,8 @@
 #include "Sdp/SdpXTransportAttributeValueCodec.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 namespace tavrin {
 namespace protocol {
@@ -131,6 +133,45 @@ void SdpAttributeValueCodecFactory::Add(SdpAttributeValueType type) {
     writers_[static_cast<uint8_t>(type)] = codec;
 }
 
+namespace {
+
+uint64_t LoadWord(const char* bytes) {
+    uint64_t word;
+    std::memcpy(&word, bytes, sizeof(word));
+    return word;
+}
+
+uint64_t LoadHalfWord(const char* bytes) {
+    uint32_t half;
+    std::memcpy(&half, bytes, sizeof(half));
+    return half;
+}
+
+// Whether two texts of the same length hold the same bytes: in words, the last overlapping those
+// before it, or in two overlapping halves or three bytes for a short text; no call and no loop
+// over single bytes.
+bool SameBytes(std::string_view a, std::string_view b) {
+    const std::size_t size = a.size();
+    if (size >= sizeof(uint64_t)) {
+        uint64_t difference = 0;
+        for (std::size_t i = 0; i + sizeof(uint64_t) < size; i += sizeof(uint64_t)) {
+            difference |= LoadWord(a.data() + i) ^ LoadWord(b.data() + i);
+        }
+        const std::size_t last = size - sizeof(uint64_t);
+        return (difference | (LoadWord(a.data() + last) ^ LoadWord(b.data() + last))) == 0;
+    }
+    if (size >= sizeof(uint32_t)) {
+        return ((LoadHalfWord(a.data()) ^ LoadHalfWord(b.data())) |
+                (LoadHalfWord(a.data() + size - 4) ^ LoadHalfWord(b.data() + size - 4))) == 0;
+    }
+    if (size == 0) {
+        return true;
+    }
+    return ((a[0] ^ b[0]) | (a[size / 2] ^ b[size / 2]) | (a[size - 1] ^ b[size - 1])) == 0;
+}
+
+}  // namespace
+
 bool SdpAttributeValueCodecFactory::TryGetType(std::string_view name, SdpAttributeValueType* type) const {
     if (name.size() >= typesByLength_.size()) {
         return false;
@@ -138,7 +179,7 @@ bool SdpAttributeValueCodecFactory::TryGetType(std::string_view name, SdpAttribu
     // Names of one length share their starts ("x-", "rtcp-", "ice-") more often than their last
     // bytes: the last byte rules out most before the whole name is compared.
     for (const auto& entry : typesByLength_[name.size()]) {
-        if ((name.empty() || entry.first.back() == name.back()) && entry.first == name) {
+        if ((name.empty() || entry.first.back() == name.back()) && SameBytes(entry.first, name)) {
             *type = entry.second;
             return true;
         }

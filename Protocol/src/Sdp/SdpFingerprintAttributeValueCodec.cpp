@@ -31,24 +31,24 @@ size_t DigestLength(std::string_view hashFunction) {
     return 0;
 }
 
+// Without branches: digits and letters alternate at random in a digest.
 bool IsHexDigit(char c) {
     const auto lower = static_cast<unsigned char>(c | 0x20);
-    return static_cast<unsigned char>(c - '0') <= 9 || static_cast<unsigned char>(lower - 'a') <= 'f' - 'a';
+    return (static_cast<unsigned char>(c - '0') <= 9) | (static_cast<unsigned char>(lower - 'a') <= 'f' - 'a');
 }
 
 // "2HEX *(":" 2HEX)" of exactly the given number of bytes. Lower-case digits are taken too: they
-// occur in the wild, and the bytes they name are the same.
+// occur in the wild, and the bytes they name are the same. Every byte is looked at, with one branch
+// per byte of the digest.
 bool IsHexBytes(std::string_view text, size_t bytes) {
     if (text.size() != bytes * 3 - 1) {
         return false;
     }
-    for (size_t index = 0; index < text.size(); index += 3) {
-        if (!IsHexDigit(text[index]) || !IsHexDigit(text[index + 1]) ||
-            (index + 2 < text.size() && text[index + 2] != ':')) {
-            return false;
-        }
+    bool valid = IsHexDigit(text[0]) & IsHexDigit(text[1]);
+    for (size_t index = 2; index < text.size(); index += 3) {
+        valid &= (text[index] == ':') & IsHexDigit(text[index + 1]) & IsHexDigit(text[index + 2]);
     }
-    return true;
+    return valid;
 }
 
 }  // namespace

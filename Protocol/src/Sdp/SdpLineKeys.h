@@ -34,7 +34,10 @@ public:
 
     // Adds the line's key: false when a line added before shares its hash and its key either way.
     bool TryAdd(const ISdpHasLineValue::LineValues& lines, std::size_t index) {
-        const std::size_t hash = lines[index]->KeyHash();
+        return TryAdd(lines, index, lines[index]->KeyHash());
+    }
+    // The same with a hash of the caller's, which lines of equal keys must share.
+    bool TryAdd(const ISdpHasLineValue::LineValues& lines, std::size_t index, std::size_t hash) {
         const std::size_t mask = slots_.size() - 1;
         for (std::size_t slot = Spread(hash);; slot = (slot + 1) & mask) {
             const uint32_t head = slots_[slot];

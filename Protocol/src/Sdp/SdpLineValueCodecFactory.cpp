@@ -11,10 +11,9 @@ namespace protocol {
 namespace sdp {
 
 struct SdpLineValueCodecFactory::Codecs {
-    Codecs(const std::shared_ptr<const SdpLineFactory>& lineFactory,
-           const std::shared_ptr<const SdpAttributeValueCodecFactory>& attributeCodecFactory,
+    Codecs(const std::shared_ptr<const SdpAttributeValueCodecFactory>& attributeCodecFactory,
            const std::shared_ptr<logging::Logger>& logger)
-        : attribute(lineFactory, attributeCodecFactory, logger) {}
+        : attribute(attributeCodecFactory, logger) {}
 
     const ISdpLineValueCodec& Get(SdpLineValueType type) const {
         switch (type) {
@@ -38,11 +37,12 @@ struct SdpLineValueCodecFactory::Codecs {
     const SdpMediaLineValueCodec media;
 };
 
+// The codecs make the lines they read themselves, in the read's arena, as the line factory would.
 SdpLineValueCodecFactory::SdpLineValueCodecFactory(
-    const std::shared_ptr<const SdpLineFactory>& lineFactory,
+    const std::shared_ptr<const SdpLineFactory>& /*lineFactory*/,
     const std::shared_ptr<const SdpAttributeValueCodecFactory>& attributeCodecFactory,
     const std::shared_ptr<logging::Logger>& logger)
-    : codecs_(std::make_shared<const Codecs>(lineFactory, attributeCodecFactory, logger)) {}
+    : codecs_(std::make_shared<const Codecs>(attributeCodecFactory, logger)) {}
 
 const ISdpLineValueReader& SdpLineValueCodecFactory::GetReader(SdpLineValueType type) const {
     return codecs_->Get(type);

@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace tavrin {
 namespace protocol {
@@ -12,32 +13,120 @@ std::string SdpParseUtilities::ToText(std::string_view text) {
     return std::string(text);
 }
 
+namespace {
+
+// Non-zero when a byte of the word is not a token byte: a blank or control byte is below 0x21, and
+// a DEL leaves a zero byte when the word is XORed with DELs.
+uint64_t NonTokenFlags(uint64_t word) {
+    constexpr uint64_t kOnes = 0x0101010101010101ULL;
+    constexpr uint64_t kHighBits = 0x8080808080808080ULL;
+    const uint64_t dels = word ^ SdpParseUtilities::kDels;
+    return ((word - kOnes * 0x21) & ~word & kHighBits) | ((dels - kOnes) & ~dels & kHighBits);
+}
+
+uint64_t LoadHalfWord(const char* bytes) {
+    uint32_t half;
+    std::memcpy(&half, bytes, sizeof(half));
+    return half;
+}
+
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+constexpr uint64_t kZeroDigits = 0x3030303030303030ULL;
+
+// The 1 to 8 bytes in the last places of a word, the first of them in the lowest of those places,
+// and '0' in the places before them: the digits of a number behind leading zeros. The bytes are
+// loaded in at most two pieces whatever their count.
+uint64_t LoadBehindZeros(const char* bytes, std::size_t size) {
+    if (size == sizeof(uint64_t)) {
+        return SdpParseUtilities::LoadWord(bytes);
+    }
+    uint64_t ordered = 0;
+    if (size >= sizeof(uint32_t)) {
+        ordered = LoadHalfWord(bytes) | (LoadHalfWord(bytes + size - 4) >> (8 * (8 - size))) << 32;
+    } else {
+        const auto at = [bytes](std::size_t index) {
+            return uint64_t{static_cast<unsigned char>(bytes[index])} << (8 * index);
+        };
+        ordered = at(0) | at(size / 2) | at(size - 1);
+    }
+    return (ordered << (8 * (8 - size))) | (kZeroDigits >> (8 * size));
+}
+
+// Whether each byte is a digit: its high half is 3 and stays 3 when 6 is added to it.
+bool AreEightDigits(uint64_t word) {
+    constexpr uint64_t kHighHalves = 0xF0F0F0F0F0F0F0F0ULL;
+    return ((word & kHighHalves) | (((word + 0x0606060606060606ULL) & kHighHalves) >> 4)) == 0x3333333333333333ULL;
+}
+
+// The number of eight digits, the first in the lowest byte: pairs, then fours, then all eight are
+// put together, one multiplication each.
+uint64_t EightDigitsValue(uint64_t word) {
+    word = ((word & 0x0F0F0F0F0F0F0F0FULL) * 2561) >> 8;
+    word = ((word & 0x00FF00FF00FF00FFULL) * 6553601) >> 16;
+    return ((word & 0x0000FFFF0000FFFFULL) * 42949672960001ULL) >> 32;
+}
+#endif
+
+}  // namespace
+
 bool SdpParseUtilities::IsToken(std::string_view text) {
-    if (text.empty()) {
+    const char* const bytes = text.data();
+    const std::size_t size = text.size();
+    // Eight bytes at a time, the last eight overlapping those before them; a shorter text in two
+    // overlapping halves or three bytes, which may be the same. A byte looked at twice changes
+    // nothing, and no loop over single bytes ends at a length of its own.
+    if (size >= sizeof(uint64_t)) {
+        uint64_t flags = 0;
+        for (std::size_t i = 0; i + sizeof(uint64_t) < size; i += sizeof(uint64_t)) {
+            flags |= NonTokenFlags(LoadWord(bytes + i));
+        }
+        return (flags | NonTokenFlags(LoadWord(bytes + size - sizeof(uint64_t)))) == 0;
+    }
+    if (size == 0) {
         return false;
     }
-    // Eight bytes at a time: a blank or control byte is below 0x21, and a DEL leaves a zero byte
-    // when the word is XORed with DELs.
-    std::size_t i = 0;
-    for (; i + sizeof(uint64_t) <= text.size(); i += sizeof(uint64_t)) {
-        const uint64_t word = LoadWord(text.data() + i);
-        if (HasByteBelow(word, 0x21) || HasByteBelow(word ^ kDels, 1)) {
-            return false;
-        }
+    uint64_t word = 0;
+    if (size >= sizeof(uint32_t)) {
+        word = LoadHalfWord(bytes) | LoadHalfWord(bytes + size - 4) << 32;
+    } else {
+        const auto byte = [bytes](std::size_t index) { return uint64_t{static_cast<unsigned char>(bytes[index])}; };
+        // The places left over hold 'a', a token byte.
+        word = 0x6161616161000000ULL | byte(0) | byte(size / 2) << 8 | byte(size - 1) << 16;
     }
-    for (const char c : text.substr(i)) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte <= 0x20 || byte == 0x7F) {
-            return false;
-        }
-    }
-    return true;
+    return NonTokenFlags(word) == 0;
 }
 
 bool SdpParseUtilities::TryParseUnsigned64(std::string_view text, uint64_t maximum, uint64_t* value) {
     if (text.empty()) {
         return false;
     }
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    // Up to 8 digits as one word behind leading zeros, up to 16 as two.
+    constexpr std::size_t kDigitsOfTwoWords = 16;
+    if (text.size() <= kDigitsOfTwoWords) {
+        uint64_t result = 0;
+        if (text.size() <= sizeof(uint64_t)) {
+            const uint64_t word = LoadBehindZeros(text.data(), text.size());
+            if (!AreEightDigits(word)) {
+                return false;
+            }
+            result = EightDigitsValue(word);
+        } else {
+            const std::size_t firstDigits = text.size() - sizeof(uint64_t);
+            const uint64_t first = LoadBehindZeros(text.data(), firstDigits);
+            const uint64_t second = LoadWord(text.data() + firstDigits);
+            if (!AreEightDigits(first) || !AreEightDigits(second)) {
+                return false;
+            }
+            result = EightDigitsValue(first) * 100000000 + EightDigitsValue(second);
+        }
+        if (result > maximum) {
+            return false;
+        }
+        *value = result;
+        return true;
+    }
+#endif
     uint64_t result = 0;
     // Up to 19 digits cannot overflow: the range is checked once, at the end.
     constexpr std::size_t kDigitsThatFit = 19;

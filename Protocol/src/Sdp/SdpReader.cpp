@@ -10,14 +10,16 @@
 #include <array>
 #include <bitset>
 #include <cstdint>
-#include <cstring>
 #include <string_view>
-#include <typeinfo>
 #include <utility>
 #include <vector>
 
 #include <boost/container/small_vector.hpp>
 #include <boost/container/static_vector.hpp>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace tavrin {
 namespace protocol {
@@ -72,11 +74,63 @@ bool TryReadLineOf(const SdpLineValueCodecFactory& codecs, std::string_view line
     return codecs.GetReader(type).TryRead(type, line.substr(2), value);
 }
 
-// A line cut at its line feed holds none; true when it holds no carriage return either but for the
-// last of its bytes, which the read takes off.
-bool HasNoInnerCarriageReturn(std::string_view line) {
-    const void* found = line.empty() ? nullptr : std::memchr(line.data(), '\r', line.size());
-    return found == nullptr || found == line.data() + line.size() - 1;
+#if defined(__SSE2__)
+// Bytes whose flags one step of CutLines gathers.
+constexpr std::size_t kCutStep = 64;
+
+// Bit i set where byte i of the 16 equals the byte.
+unsigned BytesEqual(__m128i block, char byte) {
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8(byte))));
+}
+#endif
+
+// Cuts the text at its line feeds in one walk: onLine gets each line without its line feed, the
+// bytes after the last one included. True when every line is known to hold no line break or NUL but
+// for a carriage return as its last byte, which the read takes off: every carriage return stands
+// before a line feed or at the end of the text, and no byte is NUL. The flags of 64 bytes are
+// gathered before their lines are handed on, so that a loop ends once per 64 bytes rather than
+// once per line.
+template <typename OnLine>
+bool CutLines(std::string_view text, OnLine&& onLine) {
+    const char* const bytes = text.data();
+    const std::size_t size = text.size();
+    std::size_t start = 0;
+    std::size_t index = 0;
+    bool clean = true;
+#if defined(__SSE2__)
+    for (; index + kCutStep <= size; index += kCutStep) {
+        uint64_t feeds = 0;
+        uint64_t returns = 0;
+        uint64_t nuls = 0;
+        for (std::size_t offset = 0; offset < kCutStep; offset += 16) {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + index + offset));
+            feeds |= static_cast<uint64_t>(BytesEqual(block, '\n')) << offset;
+            returns |= static_cast<uint64_t>(BytesEqual(block, '\r')) << offset;
+            nuls |= static_cast<uint64_t>(BytesEqual(block, '\0')) << offset;
+        }
+        // The byte after the last of the step is the next step's first, or the end of the text.
+        const uint64_t lastFed = index + kCutStep < size ? uint64_t{bytes[index + kCutStep] == '\n'} : 1;
+        clean &= ((returns & ~((feeds >> 1) | (lastFed << 63))) | nuls) == 0;
+        for (; feeds != 0; feeds &= feeds - 1) {
+            const std::size_t end = index + static_cast<std::size_t>(__builtin_ctzll(feeds));
+            onLine(std::string_view(bytes + start, end - start));
+            start = end + 1;
+        }
+    }
+#endif
+    for (; index < size; ++index) {
+        const char byte = bytes[index];
+        if (byte == '\n') {
+            onLine(std::string_view(bytes + start, index - start));
+            start = index + 1;
+        } else if (byte == '\0' || (byte == '\r' && index + 1 < size && bytes[index + 1] != '\n')) {
+            clean = false;
+        }
+    }
+    if (start < size) {
+        onLine(std::string_view(bytes + start, size - start));
+    }
+    return clean;
 }
 
 }  // namespace
@@ -96,33 +150,47 @@ struct SectionLines {
 // Lines of one key always fall in one group: an attribute line's key holds its attribute type, any
 // other line's its letter. A line alone in its group shares its key with no other line.
 constexpr std::size_t kKeyGroups = 512;
+// The groups of lines other than attribute lines, by letter, come after those of attribute types.
+constexpr uint16_t kFirstLetterGroup = 256;
 
-uint16_t KeyGroupOf(const ISdpLineValue& line) {
-    // The class is final: comparing the dynamic type is the cast without its walk of the hierarchy.
-    if (line.GetType() == SdpLineValueType::kAttribute && typeid(line) == typeid(SdpAttributeLineValue)) {
+// The group of a line read from a line of the letter: the codec of a= lines makes attribute lines,
+// and every codec makes lines of its letter.
+uint16_t KeyGroupOfRead(char letter, const ISdpLineValue& line) {
+    if (letter == static_cast<char>(SdpLineValueType::kAttribute)) {
         return static_cast<uint8_t>(static_cast<const SdpAttributeLineValue&>(line).GetAttributeType());
     }
-    return static_cast<uint16_t>(256 + static_cast<uint8_t>(line.GetType()));
+    return static_cast<uint16_t>(kFirstLetterGroup + static_cast<uint8_t>(letter));
+}
+
+// A hash of the line's key among the lines of its group. An attribute line's group holds its type,
+// and lines of equal keys hold values of equal keys: the hash of its value's key serves.
+std::size_t KeyHashInGroup(const ISdpLineValue& line, uint16_t group) {
+    if (group < kFirstLetterGroup) {
+        if (const auto& value = static_cast<const SdpAttributeLineValue&>(line).GetAttributeValue()) {
+            return value->KeyHash();
+        }
+    }
+    return line.KeyHash();
 }
 
 // True when no two of the lines from `first` on share a key (either way round): a level holds no
-// two such lines. Only the lines that share a group with another have their keys hashed.
-bool HasDistinctKeys(const ISdpHasLineValue::LineValues& lines, std::size_t first, SdpLineKeys* keys) {
-    boost::container::small_vector<uint16_t, 128> groups;
-    groups.reserve(lines.size() - std::min(first, lines.size()));
+// two such lines. The groups are those of the lines, index for index. Only the lines that share a
+// group with another have their keys hashed.
+bool HasDistinctKeys(const ISdpHasLineValue::LineValues& lines, const uint16_t* groups, std::size_t first,
+                     SdpLineKeys* keys) {
     std::bitset<kKeyGroups> seen;
     std::bitset<kKeyGroups> shared;
     for (std::size_t index = first; index < lines.size(); ++index) {
-        const uint16_t group = KeyGroupOf(*lines[index]);
-        groups.push_back(group);
+        const uint16_t group = groups[index];
         if (seen[group]) {
             shared[group] = true;
         }
         seen[group] = true;
     }
-    keys->Reset(groups.size());
+    keys->Reset(lines.size() - std::min(first, lines.size()));
     for (std::size_t index = first; index < lines.size(); ++index) {
-        if (shared[groups[index - first]] && !keys->TryAdd(lines, index)) {
+        const uint16_t group = groups[index];
+        if (shared[group] && !keys->TryAdd(lines, index, KeyHashInGroup(*lines[index], group))) {
             return false;
         }
     }
@@ -150,10 +218,7 @@ bool SdpReader::TryRead(std::string_view text, std::shared_ptr<Sdp>* sdp) const 
     boost::container::static_vector<std::string_view, kLinesHeldInPlace> heldLines;
     bool allLinesHeld = true;
     // Whether every line's bytes are known to be fit for a line, as the same walk finds them.
-    bool linesChecked = text.empty() || std::memchr(text.data(), '\0', text.size()) == nullptr;
-    for (std::string_view rest = text; !rest.empty();) {
-        const std::string_view line = SdpParseUtilities::NextField(&rest, '\n');
-        linesChecked = linesChecked && HasNoInnerCarriageReturn(line);
+    const bool linesChecked = CutLines(text, [&](std::string_view line) {
         if (heldLines.size() < heldLines.capacity()) {
             heldLines.push_back(line);
         } else {
@@ -163,7 +228,7 @@ bool SdpReader::TryRead(std::string_view text, std::shared_ptr<Sdp>* sdp) const 
             levelLines.push_back(0);
         }
         ++levelLines.back();
-    }
+    });
     std::size_t nextHeldLine = 0;
     std::string_view rest = text;
     const auto nextLine = [&](std::string_view* line) {
@@ -184,6 +249,8 @@ bool SdpReader::TryRead(std::string_view text, std::shared_ptr<Sdp>* sdp) const 
     sessionLines.reserve(levelLines.front());
     boost::container::small_vector<SectionLines, 8> sections;
     sections.reserve(levelLines.size() - 1);
+    // The key groups of the lines in the order read, which is that of the levels one after another.
+    boost::container::small_vector<uint16_t, kLinesHeldInPlace> groups;
     bool anyLine = false;
     std::string_view line;
     while (nextLine(&line)) {
@@ -193,21 +260,24 @@ bool SdpReader::TryRead(std::string_view text, std::shared_ptr<Sdp>* sdp) const 
         if (line.empty()) {
             continue;
         }
-        std::shared_ptr<ISdpLineValue> value;
-        if (!TryReadLineOf(*lineCodecFactory_, line, linesChecked, &value)) {
+        // An m= line, and only an m= line, reads as a media line and starts a section. The value is
+        // read into its place in its level's list: moved there from a temporary, its two halves
+        // would be read back at once before the codec's stores of them land.
+        const bool mediaLine = line[0] == static_cast<char>(SdpLineValueType::kMediaNameAndTransportAddress);
+        if (mediaLine) {
+            sections.emplace_back();
+            sections.back().lines.reserve(levelLines[std::min(sections.size(), levelLines.size() - 1)]);
+        }
+        ISdpHasLineValue::LineValues& lines = sections.empty() ? sessionLines : sections.back().lines;
+        lines.emplace_back();
+        if (!TryReadLineOf(*lineCodecFactory_, line, linesChecked, &lines.back())) {
             return false;
         }
-        anyLine = true;
-        if (value->GetType() == SdpLineValueType::kMediaNameAndTransportAddress) {
-            SectionLines section{std::static_pointer_cast<SdpMediaLineValue>(value), {}};
-            section.lines.reserve(levelLines[std::min(sections.size() + 1, levelLines.size() - 1)]);
-            section.lines.push_back(std::move(value));
-            sections.push_back(std::move(section));
-        } else if (!sections.empty()) {
-            sections.back().lines.push_back(std::move(value));
-        } else {
-            sessionLines.push_back(std::move(value));
+        if (mediaLine) {
+            sections.back().mediaLine = std::static_pointer_cast<SdpMediaLineValue>(lines.back());
         }
+        groups.push_back(KeyGroupOfRead(line[0], *lines.back()));
+        anyLine = true;
     }
     if (!anyLine) {
         TAVRIN_SDP_PARSE_REPORT() << "A description without lines";
@@ -218,11 +288,13 @@ bool SdpReader::TryRead(std::string_view text, std::shared_ptr<Sdp>* sdp) const 
     // the line.
     SdpLineKeys keys;
     bool valid = AllCanStand(sessionLines, 0, [](const ISdpLineValue& line) { return line.CanBeSessionLevel(); }) &&
-                 HasDistinctKeys(sessionLines, 0, &keys);
+                 HasDistinctKeys(sessionLines, groups.data(), 0, &keys);
+    std::size_t levelStart = sessionLines.size();
     for (const SectionLines& section : sections) {
         valid = valid &&
                 AllCanStand(section.lines, 1, [](const ISdpLineValue& line) { return line.CanBeMediaLevel(); }) &&
-                HasDistinctKeys(section.lines, 1, &keys);
+                HasDistinctKeys(section.lines, groups.data() + levelStart, 1, &keys);
+        levelStart += section.lines.size();
     }
     if (!valid) {
         return TryBuild(sessionLines, sections, sdp);

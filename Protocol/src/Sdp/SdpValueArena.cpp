@@ -7,15 +7,6 @@ namespace tavrin {
 namespace protocol {
 namespace sdp {
 
-namespace {
-
-char* Aligned(char* next, std::size_t alignment) {
-    const auto address = reinterpret_cast<std::uintptr_t>(next);
-    return reinterpret_cast<char*>((address + alignment - 1) & ~(static_cast<std::uintptr_t>(alignment) - 1));
-}
-
-}  // namespace
-
 SdpValueArena* SdpValueArena::Create(std::size_t firstBlockBytes) {
     const std::size_t bytes = std::max(firstBlockBytes, sizeof(SdpValueArena));
     char* memory = static_cast<char*>(::operator new(bytes));
@@ -53,17 +44,14 @@ void SdpValueArena::EndBatch() {
     }
 }
 
-void* SdpValueArena::Allocate(std::size_t size, std::size_t alignment) {
-    char* start = Aligned(next_, alignment);
-    if (start + size > end_) {
-        // A new block, large enough for a value bigger than a block.
-        const std::size_t bytes = std::max(kBlockBytes, sizeof(Block) + size + alignment);
-        auto* block = static_cast<Block*>(::operator new(bytes));
-        block->previous = block_;
-        block_ = block;
-        end_ = reinterpret_cast<char*>(block) + bytes;
-        start = Aligned(reinterpret_cast<char*>(block + 1), alignment);
-    }
+void* SdpValueArena::AllocateInNewBlock(std::size_t size, std::size_t alignment) {
+    // Large enough for a value bigger than a block.
+    const std::size_t bytes = std::max(kBlockBytes, sizeof(Block) + size + alignment);
+    auto* block = static_cast<Block*>(::operator new(bytes));
+    block->previous = block_;
+    block_ = block;
+    end_ = reinterpret_cast<char*>(block) + bytes;
+    char* const start = Aligned(reinterpret_cast<char*>(block + 1), alignment);
     next_ = start + size;
     ++handedOut_;
     return start;

@@ -34,8 +34,17 @@ public:
     SdpValueArena(const SdpValueArena&) = delete;
     SdpValueArena& operator=(const SdpValueArena&) = delete;
 
-    // Memory for one value; only ever called by the thread that holds the arena's scope.
-    void* Allocate(std::size_t size, std::size_t alignment);
+    // Memory for one value; only ever called by the thread that holds the arena's scope. Inline but
+    // for the taking of a new block.
+    void* Allocate(std::size_t size, std::size_t alignment) {
+        char* const start = Aligned(next_, alignment);
+        if (__builtin_expect(start + size > end_, 0)) {
+            return AllocateInNewBlock(size, alignment);
+        }
+        next_ = start + size;
+        ++handedOut_;
+        return start;
+    }
     // One value's memory given back, on any thread; the last one frees the arena.
     void Release() {
         Batch& batch = batch_;
@@ -107,6 +116,12 @@ private:
     SdpValueArena() = default;
     ~SdpValueArena() = default;
 
+    static char* Aligned(char* next, std::size_t alignment) {
+        const auto address = reinterpret_cast<std::uintptr_t>(next);
+        return reinterpret_cast<char*>((address + alignment - 1) & ~(static_cast<std::uintptr_t>(alignment) - 1));
+    }
+    // Memory for one value at the start of a new block.
+    [[gnu::noinline]] void* AllocateInNewBlock(std::size_t size, std::size_t alignment);
     // An arena placed at the start of its first block.
     static SdpValueArena* Create(std::size_t firstBlockBytes);
     // Adds what the scope handed out and gives back the scope's share.
@@ -188,9 +203,11 @@ template <typename T, typename... Arguments>
     return std::make_shared<T>(std::forward<Arguments>(arguments)...);
 }
 
-// make_shared for the values a read makes: in the thread's arena while a read is under way.
+// make_shared for the values a read makes: in the thread's arena while a read is under way. Always
+// inline, so that the value's pointer and count reach the caller's slot in registers: handed back
+// through a temporary, the two halves would be read back at once before their stores land.
 template <typename T, typename... Arguments>
-std::shared_ptr<T> MakeSdpValue(Arguments&&... arguments) {
+[[gnu::always_inline]] inline std::shared_ptr<T> MakeSdpValue(Arguments&&... arguments) {
     if (SdpValueArena* arena = SdpValueArena::Current(); __builtin_expect(arena != nullptr, 1)) {
         return std::allocate_shared<T>(SdpValueArenaAllocator<T>(arena), std::forward<Arguments>(arguments)...);
     }

@@ -1,5 +1,6 @@
 #include "Pipeline/MediaProtocol.h"
 #include "Protocol/Sdp/SdpAttributeLineValue.h"
+#include "Protocol/Sdp/SdpAttributeValueCodecFactory.h"
 #include "Protocol/Sdp/SdpRtpMapAttributeValue.h"
 
 #include "ProtocolTest/SdpCodecTestSupport.h"
@@ -9,6 +10,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -259,6 +262,36 @@ TEST(SdpAttributeCodecRoundTripTest, AttributeNamesMatchExactlyAndUnknownNamesAr
         EXPECT_EQ(line->GetAttributeType(), c.type);
         EXPECT_EQ(line->GetAttributeValue()->GetAttributeType(), c.type);
         EXPECT_EQ(line->GetUnknownAttributeDescription(), c.unknownName);
+    }
+}
+
+// Every name of the attribute table is found as the first type of that name, and a name with one of
+// its bytes changed at any place is found only when it is another name of the table.
+TEST(SdpAttributeCodecRoundTripTest, EveryAttributeNameIsFoundAndANameOneByteOffIsNot) {
+    const SdpAttributeValueCodecFactory factory(std::make_shared<logging::Logger>("SdpTest", boost::none, false));
+    std::map<std::string, SdpAttributeValueType> firstTypes;
+    for (int number = 0; number < 255; ++number) {
+        const auto type = static_cast<SdpAttributeValueType>(number);
+        if (const char* name = GetSdpAttributeName(type)) {
+            firstTypes.emplace(name, type);
+        }
+    }
+    for (const auto& [name, type] : firstTypes) {
+        SdpAttributeValueType found = SdpAttributeValueType::kUnknownAttribute;
+        ASSERT_TRUE(factory.TryGetType(name, &found)) << name;
+        EXPECT_EQ(found, type) << name;
+        for (std::size_t place = 0; place < name.size(); ++place) {
+            for (const int flip : {0x01, 0x20, 0x80}) {
+                std::string changed = name;
+                changed[place] = static_cast<char>(changed[place] ^ flip);
+                const auto known = firstTypes.find(changed);
+                SdpAttributeValueType other = SdpAttributeValueType::kUnknownAttribute;
+                ASSERT_EQ(factory.TryGetType(changed, &other), known != firstTypes.end()) << changed;
+                if (known != firstTypes.end()) {
+                    EXPECT_EQ(other, known->second) << changed;
+                }
+            }
+        }
     }
 }
 

@@ -23,7 +23,7 @@ bool IsLineBreakOrNul(unsigned char byte) {
 // gives what a byte-by-byte scan gives.
 TEST(SdpParseUtilitiesTest, ScansAgreeWithTheBytewiseRuleForEveryByteAtEveryPlace) {
     for (const char background : {'a', '\xFF', '\x80', '\x21'}) {
-        for (std::size_t length : {1u, 7u, 8u, 9u, 16u, 17u, 23u}) {
+        for (std::size_t length : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 15u, 16u, 17u, 23u}) {
             for (std::size_t place = 0; place < length; ++place) {
                 for (int value = 0; value < 256; ++value) {
                     std::string text(length, background);
@@ -129,6 +129,43 @@ TEST(SdpParseUtilitiesTest, NumbersAreDigitsWithinTheRangeOfTheTarget) {
         uint64_t value = 12345;
         EXPECT_EQ(SdpParseUtilities::TryParseUnsigned64(c.text, c.maximum, &value), c.read);
         EXPECT_EQ(value, c.read ? c.value : 12345u) << "left as it was when refused";
+    }
+}
+
+// Digit by digit, with the range checked at each step.
+bool TryParseBytewise(const std::string& text, uint64_t maximum, uint64_t* value) {
+    uint64_t result = 0;
+    for (const char c : text) {
+        const auto digit = static_cast<uint64_t>(static_cast<unsigned char>(c) - '0');
+        if (digit > 9 || result > (maximum - digit) / 10) {
+            return false;
+        }
+        result = result * 10 + digit;
+    }
+    *value = result;
+    return !text.empty();
+}
+
+// Numbers are read many digits at a time: every byte value at every place of numbers of every
+// length up to 20 digits, with and without leading zeros, gives what a digit-by-digit read gives.
+TEST(SdpParseUtilitiesTest, NumbersOfEveryLengthAgreeWithTheDigitwiseRuleForEveryByteAtEveryPlace) {
+    for (const std::string digits : {"98765432109876543210", "00000000000000000001", "18446744073709551615"}) {
+        for (std::size_t length = 1; length <= digits.size(); ++length) {
+            for (std::size_t place = 0; place < length; ++place) {
+                for (int byte = 0; byte < 256; ++byte) {
+                    std::string text = digits.substr(0, length);
+                    text[place] = static_cast<char>(byte);
+                    for (const uint64_t maximum : {uint64_t{UINT64_MAX}, uint64_t{UINT32_MAX}, uint64_t{UINT16_MAX}}) {
+                        uint64_t expected = 7;
+                        uint64_t value = 7;
+                        ASSERT_EQ(SdpParseUtilities::TryParseUnsigned64(text, maximum, &value),
+                                  TryParseBytewise(text, maximum, &expected))
+                            << "byte " << byte << " at " << place << " of " << text;
+                        ASSERT_EQ(value, expected) << text;
+                    }
+                }
+            }
+        }
     }
 }
 

@@ -143,6 +143,37 @@ TEST_F(SdpReaderWriterTest, LinesEndInLineFeedsWithOrWithoutCarriageReturns) {
     }
 }
 
+// The line ends of a text of many lines are found many bytes at a time: each line end, stray
+// carriage return and NUL counts wherever it falls among them.
+TEST_F(SdpReaderWriterTest, LineEndsAndStrayBytesCountAtEveryPlaceOfALongText) {
+    std::string text = "v=0\r\ns=-\r\nm=audio 9 RTP/AVP 0\r\n";
+    for (int index = 0; index < 8; ++index) {
+        text += "a=ssrc:" + std::to_string(index) + " cname:c" + std::to_string(index) + "\r\n";
+    }
+    const std::string written = [&] {
+        std::string lines;
+        for (const char c : text) {
+            if (c != '\r') {
+                lines += c;
+            }
+        }
+        return lines;
+    }();
+    for (std::size_t blanks = 0; blanks < 70; ++blanks) {
+        SCOPED_TRACE(blanks);
+        const auto sdp = support_.Read(std::string(blanks, '\n') + text + std::string(blanks % 3, '\n'));
+        ASSERT_NE(sdp, nullptr);
+        EXPECT_EQ(support_.Write(*sdp), written);
+    }
+    for (std::size_t place = 0; place < text.size(); ++place) {
+        SCOPED_TRACE(place);
+        if (text[place] != '\n') {
+            EXPECT_EQ(support_.Read(text.substr(0, place) + '\r' + text.substr(place)), nullptr);
+        }
+        EXPECT_EQ(support_.Read(text.substr(0, place) + '\0' + text.substr(place)), nullptr);
+    }
+}
+
 TEST_F(SdpReaderWriterTest, LinesTheBuildersRefuseFailTheRead) {
     const char* refused[] = {
         "v=0\nm=audio 9 RTP/AVP 0\nb=AS:100\nb=as:200\n",

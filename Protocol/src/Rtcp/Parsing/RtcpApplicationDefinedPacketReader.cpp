@@ -70,8 +70,9 @@ bool RtcpApplicationDefinedPacketReader::TryReadWithHeaderAndSsrc(const RtcpHead
     applicationHeader.senderSsrc = senderSsrc;
     memory::Buffer2ViewAccessor::ReadBytes(view, applicationHeader.name.data(), 0, 4);
     const memory::Buffer2View<const uint8_t*> data = view.Slice(4, body - 8);
-    const bool keyTypeValue = applicationHeader.name == RtcpTavrinKeyTypeValuePacket::kName &&
-                              header.GetPacketTypeSpecificInformation() == RtcpTavrinKeyTypeValuePacket::kSubtype;
+    const bool keyTypeValue =
+        RtcpParsingUtilities::NamesMatch(applicationHeader.name, RtcpTavrinKeyTypeValuePacket::kName) &&
+        header.GetPacketTypeSpecificInformation() == RtcpTavrinKeyTypeValuePacket::kSubtype;
     std::shared_ptr<const RtcpTavrinKeyTypeValueData> blocks;
     if (keyTypeValue && !keyTypeValueDataReader_.TryRead(applicationHeader, data, &blocks)) {
         TAVRIN_DROP_DETAIL() << "Unable to read application dependent data.  See header: " << applicationHeader;

@@ -7,6 +7,7 @@
 #include "Protocol/Rtcp/Parsing/RtcpUnknownApplicationDefinedPacket.h"
 #include "Rtcp/Parsing/RtcpParsingUtilities.h"
 
+#include <cstring>
 #include <sstream>
 #include <string>
 
@@ -68,7 +69,12 @@ bool RtcpApplicationDefinedPacketReader::TryReadWithHeaderAndSsrc(const RtcpHead
     RtcpApplicationDefinedPacketHeader applicationHeader;
     applicationHeader.rtcpHeader = header;
     applicationHeader.senderSsrc = senderSsrc;
-    memory::Buffer2ViewAccessor::ReadBytes(view, applicationHeader.name.data(), 0, 4);
+    // The name in place when it lies in the view's first fragment, as in a datagram as received.
+    if (const uint8_t* const name = view.GetStartBytes(4)) {
+        std::memcpy(applicationHeader.name.data(), name, 4);
+    } else {
+        memory::Buffer2ViewAccessor::ReadBytes(view, applicationHeader.name.data(), 0, 4);
+    }
     const memory::Buffer2View<const uint8_t*> data = view.Slice(4, body - 8);
     const bool keyTypeValue =
         RtcpParsingUtilities::NamesMatch(applicationHeader.name, RtcpTavrinKeyTypeValuePacket::kName) &&

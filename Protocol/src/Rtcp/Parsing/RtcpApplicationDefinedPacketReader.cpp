@@ -7,6 +7,7 @@
 #include "Protocol/Rtcp/Parsing/RtcpUnknownApplicationDefinedPacket.h"
 #include "Rtcp/Parsing/RtcpParsingUtilities.h"
 
+#include <cstring>
 #include <sstream>
 #include <string>
 
@@ -68,10 +69,16 @@ bool RtcpApplicationDefinedPacketReader::TryReadWithHeaderAndSsrc(const RtcpHead
     RtcpApplicationDefinedPacketHeader applicationHeader;
     applicationHeader.rtcpHeader = header;
     applicationHeader.senderSsrc = senderSsrc;
-    memory::Buffer2ViewAccessor::ReadBytes(view, applicationHeader.name.data(), 0, 4);
+    // The name in place when it lies in the view's first fragment, as in a datagram as received.
+    if (const uint8_t* const name = view.GetStartBytes(4)) {
+        std::memcpy(applicationHeader.name.data(), name, 4);
+    } else {
+        memory::Buffer2ViewAccessor::ReadBytes(view, applicationHeader.name.data(), 0, 4);
+    }
     const memory::Buffer2View<const uint8_t*> data = view.Slice(4, body - 8);
-    const bool keyTypeValue = applicationHeader.name == RtcpTavrinKeyTypeValuePacket::kName &&
-                              header.GetPacketTypeSpecificInformation() == RtcpTavrinKeyTypeValuePacket::kSubtype;
+    const bool keyTypeValue =
+        RtcpParsingUtilities::NamesMatch(applicationHeader.name, RtcpTavrinKeyTypeValuePacket::kName) &&
+        header.GetPacketTypeSpecificInformation() == RtcpTavrinKeyTypeValuePacket::kSubtype;
     std::shared_ptr<const RtcpTavrinKeyTypeValueData> blocks;
     if (keyTypeValue && !keyTypeValueDataReader_.TryRead(applicationHeader, data, &blocks)) {
         TAVRIN_DROP_DETAIL() << "Unable to read application dependent data.  See header: " << applicationHeader;

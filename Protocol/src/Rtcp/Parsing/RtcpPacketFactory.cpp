@@ -13,6 +13,7 @@
 #include "Protocol/Rtcp/Parsing/RtcpUnknownPayloadSpecificFeedbackPacket.h"
 #include "Protocol/Rtcp/Parsing/RtcpUnknownTransportLayerFeedbackPacket.h"
 #include "Rtcp/Parsing/RtcpCompoundArena.h"
+#include "Rtcp/Parsing/RtcpParsingUtilities.h"
 
 #include <chrono>
 #include <cstring>
@@ -105,7 +106,7 @@ std::shared_ptr<IRtcpTransportLayerFeedbackPacket> RtcpPacketFactory::CreateRtcp
 std::shared_ptr<IRtcpApplicationDefinedPacket> RtcpPacketFactory::CreateRtcpApplicationDefinedPacket(
     const RtcpApplicationDefinedPacketHeader& header, const memory::Buffer2View<const uint8_t*>& data,
     std::shared_ptr<const RtcpTavrinKeyTypeValueData> keyTypeValueData) const {
-    const bool tavrin = header.name == RtcpTavrinKeyTypeValuePacket::kName;
+    const bool tavrin = RtcpParsingUtilities::NamesMatch(header.name, RtcpTavrinKeyTypeValuePacket::kName);
     const uint8_t subtype = header.rtcpHeader.GetPacketTypeSpecificInformation();
     if (tavrin && subtype == RtcpTavrinKeyTypeValuePacket::kSubtype && keyTypeValueData != nullptr) {
         return RtcpCompoundArena::MakeShared<RtcpTavrinKeyTypeValuePacket>(header, std::move(keyTypeValueData));

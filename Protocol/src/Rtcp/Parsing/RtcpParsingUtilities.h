@@ -3,8 +3,10 @@
 #include "Common/Memory/Buffer2.h"
 #include "Common/Memory/Buffer2View.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -26,6 +28,15 @@ public:
             ReportLengthOutOfRules(numBytes);
         }
         return static_cast<uint16_t>(numBytes / 4 - 1);
+    }
+    // Whether two four-character names (of application-defined packets) are the same, compared as one
+    // word rather than through a call.
+    static bool NamesMatch(const std::array<char, 4>& name, const std::array<char, 4>& other) {
+        uint32_t word;
+        uint32_t otherWord;
+        std::memcpy(&word, name.data(), sizeof(word));
+        std::memcpy(&otherWord, other.data(), sizeof(otherWord));
+        return word == otherWord;
     }
     // One error as it is; several as Error1[a], Error2[b], ...
     static void BuildErrorMessage(const std::vector<std::string>& errors, std::ostringstream* stream);

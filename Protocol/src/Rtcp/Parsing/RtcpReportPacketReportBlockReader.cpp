@@ -24,6 +24,8 @@ bool RtcpReportPacketReportBlockReader::TryRead(
     std::pmr::vector<std::shared_ptr<RtcpReportPacketReportBlock>>* blocks) const {
     constexpr size_t kLength = RtcpReportPacketReportBlock::kLength;
     blocks->reserve(blocks->size() + count);
+    // Blocks in one fragment (a datagram as received) are read in place.
+    const uint8_t* const start = view.GetStartBytes(count * kLength);
     for (size_t index = 0; index < count; ++index) {
         const size_t offset = index * kLength;
         const size_t remaining = view.GetSize() > offset ? view.GetSize() - offset : 0;
@@ -32,8 +34,11 @@ bool RtcpReportPacketReportBlockReader::TryRead(
                                  << "] is bigger than the size of the buffer [" << remaining << "]";
             return false;
         }
-        uint8_t bytes[kLength];
-        memory::Buffer2ViewAccessor::ReadBytes(view, bytes, offset, kLength);
+        uint8_t copy[kLength];
+        const uint8_t* bytes = start != nullptr ? start + offset : copy;
+        if (start == nullptr) {
+            memory::Buffer2ViewAccessor::ReadBytes(view, copy, offset, kLength);
+        }
         auto block = RtcpCompoundArena::MakeShared<RtcpReportPacketReportBlock>();
         block->mediaSsrc = Word(bytes);
         block->fractionLost = bytes[4];

@@ -190,9 +190,11 @@ TEST_F(RtcpTavrinKeyTypeValuePacketTest, ReadsTheSmallestPayloadsAndPrintsThem) 
 }
 
 TEST_F(RtcpTavrinKeyTypeValuePacketTest, KeepsOtherNamesAndSubtypesAsBytes) {
-    // TVRN with subtype 1, and lower-case tvrn with subtype 0: opaque data, written back unchanged.
+    // TVRN with subtype 1, and with subtype 0 lower-case tvrn and names one letter off TVRN at either
+    // end (UVRN, TVRM): opaque data, written back unchanged.
     for (const std::string hex :
-         {"81cc0004 12345678 5456524e 00016101 02000007", "80cc0004 12345678 7476726e 00016101 02000007"}) {
+         {"81cc0004 12345678 5456524e 00016101 02000007", "80cc0004 12345678 7476726e 00016101 02000007",
+          "80cc0004 12345678 5556524e 00016101 02000007", "80cc0004 12345678 5456524d 00016101 02000007"}) {
         SCOPED_TRACE(hex);
         std::shared_ptr<RtcpDecryptedCompoundMessage> message;
         ASSERT_TRUE(Read(hex, &message));

@@ -10,6 +10,7 @@
 #include <memory>
 #include <ostream>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace tavrin {
@@ -27,7 +28,15 @@ public:
 
     Buffer2() noexcept;
     explicit Buffer2(BufferFragment&& fragment);
-    Buffer2(Buffer2&& other) noexcept;
+    // Slots past the first one not in use are empty, so only the slots in use are taken: a buffer of
+    // one fragment, the usual one, leaves the other's empty slots untouched.
+    Buffer2(Buffer2&& other) noexcept
+        : fragments_{{TakeSlot(other.fragments_[0]), EmptySlot(), EmptySlot(), EmptySlot()}},
+          totalSize_(std::exchange(other.totalSize_, 0)) {
+        if (other.fragments_[1].IsInUse()) {
+            TakeSlotsFrom(other, 1);
+        }
+    }
     Buffer2& operator=(Buffer2&& other) noexcept;
     Buffer2(const Buffer2&) = delete;
     Buffer2& operator=(const Buffer2&) = delete;
@@ -105,6 +114,22 @@ private:
         : fragments_{{other.fragments_[0], other.fragments_[1], other.fragments_[2], other.fragments_[3]}},
           totalSize_(other.totalSize_) {}
 
+    // An empty slot built from its values: a value-initialized BufferFragment is cleared as a block, and
+    // the slots of a buffer cleared together compile to a string instruction whose start-up cost
+    // dominates on the per-packet path.
+    static BufferFragment EmptySlot() noexcept { return BufferFragment(nullptr, 0, 0, 0); }
+
+    // Hands the slot's fragment over and leaves the slot empty.
+    static BufferFragment TakeSlot(BufferFragment& slot) noexcept {
+        return BufferFragment(std::move(slot.data), std::exchange(slot.capacity, 0), std::exchange(slot.size, 0),
+                              std::exchange(slot.offset, 0));
+    }
+
+    // The first slot of a one-fragment buffer, checked as InsertFragment checks it.
+    static BufferFragment TakeFirstSlot(BufferFragment& fragment);
+
+    // Takes the other's slots in use from index on into the same (empty) slots of this buffer.
+    void TakeSlotsFrom(Buffer2& other, size_t index) noexcept;
     void TakeFrom(Buffer2& other);
     void AssignSliceAcrossFragments(const Buffer2& source, size_t offset, size_t size);
 

@@ -13,26 +13,15 @@ namespace memory {
 
 namespace {
 
-// Hands the fragment over and leaves the source empty.
-BufferFragment TakeFragment(BufferFragment& fragment) noexcept {
-    return BufferFragment(std::move(fragment.data), std::exchange(fragment.capacity, 0),
-                          std::exchange(fragment.size, 0), std::exchange(fragment.offset, 0));
-}
-
 [[noreturn]] __attribute__((noinline, cold)) void FailInvalidFragment(const BufferFragment& fragment) {
     TAVRIN_FAIL("Buffer fragment of size [" << fragment.size << "] at offset [" << fragment.offset
                                             << "] does not fit its capacity [" << fragment.capacity << "]");
 }
 
-// An empty slot built from its values: a value-initialized BufferFragment is cleared as a block, and
-// the slots of a buffer cleared together compile to a string instruction whose start-up cost
-// dominates on the per-packet path.
-inline BufferFragment EmptySlot() noexcept {
-    return BufferFragment(nullptr, 0, 0, 0);
-}
+}  // namespace
 
-// The first slot of a one-fragment buffer, checked as InsertFragment checks it.
-inline BufferFragment TakeFirstFragment(BufferFragment& fragment) {
+// Inline: the constructor from one fragment is its only caller.
+inline BufferFragment Buffer2::TakeFirstSlot(BufferFragment& fragment) {
     if (!fragment.IsValid()) {
         FailInvalidFragment(fragment);
     }
@@ -41,25 +30,18 @@ inline BufferFragment TakeFirstFragment(BufferFragment& fragment) {
         fragment = BufferFragment();
         return BufferFragment();
     }
-    return TakeFragment(fragment);
+    return TakeSlot(fragment);
 }
 
-}  // namespace
-
 Buffer2::Buffer2(BufferFragment&& fragment)
-    : fragments_{{TakeFirstFragment(fragment), EmptySlot(), EmptySlot(), EmptySlot()}},
-      totalSize_(fragments_[0].size) {}
+    : fragments_{{TakeFirstSlot(fragment), EmptySlot(), EmptySlot(), EmptySlot()}}, totalSize_(fragments_[0].size) {}
 
 // Out of line, so the stores are never merged into the clearing of what surrounds a buffer.
 Buffer2::Buffer2() noexcept : fragments_{{EmptySlot(), EmptySlot(), EmptySlot(), EmptySlot()}} {}
 
-// Slots past the first one not in use are empty, so only the slots in use are taken: a buffer of one
-// fragment, the usual one, leaves the other's empty slots untouched.
-Buffer2::Buffer2(Buffer2&& other) noexcept
-    : fragments_{{TakeFragment(other.fragments_[0]), EmptySlot(), EmptySlot(), EmptySlot()}},
-      totalSize_(std::exchange(other.totalSize_, 0)) {
-    for (size_t index = 1; index < kMaxNumberOfFragments && other.fragments_[index].IsInUse(); ++index) {
-        fragments_[index] = TakeFragment(other.fragments_[index]);
+void Buffer2::TakeSlotsFrom(Buffer2& other, size_t index) noexcept {
+    for (; index < kMaxNumberOfFragments && other.fragments_[index].IsInUse(); ++index) {
+        fragments_[index] = TakeSlot(other.fragments_[index]);
     }
 }
 
@@ -98,7 +80,7 @@ Buffer2::Buffer2(const Buffer2View<const uint8_t*>& view)
 void Buffer2::TakeFrom(Buffer2& other) {
     size_t index = 0;
     for (; index < kMaxNumberOfFragments && other.fragments_[index].IsInUse(); ++index) {
-        fragments_[index] = TakeFragment(other.fragments_[index]);
+        fragments_[index] = TakeSlot(other.fragments_[index]);
     }
     ClearFrom(index);
     totalSize_ = std::exchange(other.totalSize_, 0);

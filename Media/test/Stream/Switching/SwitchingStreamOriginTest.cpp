@@ -289,8 +289,8 @@ TEST_F(SwitchingStreamOriginTest, SubscriberMovesBetweenLayersOnItsDispatcherWit
     const auto output = Convert(std::move(data));
     const uint32_t outputSsrc = protocol::sdp::SdpAccessHelper::GetSsrcs(output->GetSdp()->GetSdpMedias().front())[0];
 
-    const auto subscription = output->CreateStreamSubscription(services_.logger, boost::uuids::random_generator()(),
-                                                               services_.dispatcher, boost::none);
+    auto subscription = output->CreateStreamSubscription(services_.logger, boost::uuids::random_generator()(),
+                                                         services_.dispatcher, boost::none);
     std::vector<std::shared_ptr<Payload>> received;
     registrations.push_back(subscription->RegisterRtpMessageHandler(
         [&](const std::shared_ptr<Payload>& payload) {
@@ -331,6 +331,15 @@ TEST_F(SwitchingStreamOriginTest, SubscriberMovesBetweenLayersOnItsDispatcherWit
     services_.dispatcher->Post([&] { subscription->PublishKeyFrameRequest(protocol::rtcp::KeyFrameRequest{}); },
                                "key frame");
     services_.Drain();
+    // A switching stream holds the thread-dispatched view of itself that feeds its bit-rate controller
+    // until it is closed: closed and let go, the subscriber's stream leaves nothing behind, its
+    // dispatcher's thread included.
+    const std::weak_ptr<webrtc::IStreamSubscription> closedSubscription = subscription;
+    subscription->Close();
+    subscription.reset();
+    output->Close();
+    services_.Drain();
+    EXPECT_TRUE(closedSubscription.expired());
 
     std::lock_guard<std::mutex> lock(mutex);
     // Layer 2 from frame 0; layer 1 from its key frame 37 (the bit rate fell at 30, acted on at once:
@@ -445,6 +454,7 @@ TEST_F(SwitchingStreamOriginTest, SubscriberMovesBetweenContentGroups) {
             EXPECT_EQ(received.front()->GetTimeStamp().count(), 10000000);
             passThroughTimeline = timeline;
         }
+        subscription->Close();
         output->Close();
     }
 }

@@ -56,11 +56,12 @@ struct ConversionTestServices {
     ConversionTestServices(const ConversionTestServices&) = delete;
     ConversionTestServices& operator=(const ConversionTestServices&) = delete;
 
-    // Runs on the dispatcher and waits until it did: everything posted before has run.
+    // Runs on the dispatcher and waits until it did: everything posted before has run. The task shares
+    // the promise, so one that runs after the wait gave up has it still.
     void Drain() const {
-        std::promise<void> done;
-        dispatcher->Post([&done] { done.set_value(); }, "Drain");
-        done.get_future().wait_for(std::chrono::seconds(10));
+        const auto done = std::make_shared<std::promise<void>>();
+        dispatcher->Post([done] { done->set_value(); }, "Drain");
+        done->get_future().wait_for(std::chrono::seconds(10));
     }
 
     tavrin::test::ThreadingTestServices threading;

@@ -33,6 +33,7 @@
 #include "Sdp/SdpGroupAttributeValueCodec.h"
 #include "Sdp/SdpMsidAttributeValueCodec.h"
 #include "Sdp/SdpMsidSemanticAttributeValueCodec.h"
+#include "Sdp/SdpParseUtilities.h"
 #include "Sdp/SdpRtcpFeedbackAttributeValueCodec.h"
 #include "Sdp/SdpRtpMapAttributeValueCodec.h"
 #include "Sdp/SdpSsrcAttributeValueCodec.h"
@@ -49,7 +50,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 
 namespace tavrin {
 namespace protocol {
@@ -135,18 +135,6 @@ void SdpAttributeValueCodecFactory::Add(SdpAttributeValueType type) {
 
 namespace {
 
-uint64_t LoadWord(const char* bytes) {
-    uint64_t word;
-    std::memcpy(&word, bytes, sizeof(word));
-    return word;
-}
-
-uint64_t LoadHalfWord(const char* bytes) {
-    uint32_t half;
-    std::memcpy(&half, bytes, sizeof(half));
-    return half;
-}
-
 // Whether two texts of the same length hold the same bytes: in words, the last overlapping those
 // before it, or in two overlapping halves or three bytes for a short text; no call and no loop
 // over single bytes.
@@ -155,14 +143,16 @@ bool SameBytes(std::string_view a, std::string_view b) {
     if (size >= sizeof(uint64_t)) {
         uint64_t difference = 0;
         for (std::size_t i = 0; i + sizeof(uint64_t) < size; i += sizeof(uint64_t)) {
-            difference |= LoadWord(a.data() + i) ^ LoadWord(b.data() + i);
+            difference |= SdpParseUtilities::LoadWord(a.data() + i) ^ SdpParseUtilities::LoadWord(b.data() + i);
         }
         const std::size_t last = size - sizeof(uint64_t);
-        return (difference | (LoadWord(a.data() + last) ^ LoadWord(b.data() + last))) == 0;
+        return (difference |
+                (SdpParseUtilities::LoadWord(a.data() + last) ^ SdpParseUtilities::LoadWord(b.data() + last))) == 0;
     }
     if (size >= sizeof(uint32_t)) {
-        return ((LoadHalfWord(a.data()) ^ LoadHalfWord(b.data())) |
-                (LoadHalfWord(a.data() + size - 4) ^ LoadHalfWord(b.data() + size - 4))) == 0;
+        return ((SdpParseUtilities::LoadHalfWord(a.data()) ^ SdpParseUtilities::LoadHalfWord(b.data())) |
+                (SdpParseUtilities::LoadHalfWord(a.data() + size - 4) ^
+                 SdpParseUtilities::LoadHalfWord(b.data() + size - 4))) == 0;
     }
     if (size == 0) {
         return true;

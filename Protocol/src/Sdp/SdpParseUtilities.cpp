@@ -3,7 +3,6 @@
 #include <array>
 #include <charconv>
 #include <cmath>
-#include <cstring>
 
 namespace tavrin {
 namespace protocol {
@@ -18,16 +17,8 @@ namespace {
 // Non-zero when a byte of the word is not a token byte: a blank or control byte is below 0x21, and
 // a DEL leaves a zero byte when the word is XORed with DELs.
 uint64_t NonTokenFlags(uint64_t word) {
-    constexpr uint64_t kOnes = 0x0101010101010101ULL;
-    constexpr uint64_t kHighBits = 0x8080808080808080ULL;
-    const uint64_t dels = word ^ SdpParseUtilities::kDels;
-    return ((word - kOnes * 0x21) & ~word & kHighBits) | ((dels - kOnes) & ~dels & kHighBits);
-}
-
-uint64_t LoadHalfWord(const char* bytes) {
-    uint32_t half;
-    std::memcpy(&half, bytes, sizeof(half));
-    return half;
+    return SdpParseUtilities::BytesBelow(word, 0x21) |
+           SdpParseUtilities::BytesBelow(word ^ SdpParseUtilities::kDels, 1);
 }
 
 #if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
@@ -42,7 +33,8 @@ uint64_t LoadBehindZeros(const char* bytes, std::size_t size) {
     }
     uint64_t ordered = 0;
     if (size >= sizeof(uint32_t)) {
-        ordered = LoadHalfWord(bytes) | (LoadHalfWord(bytes + size - 4) >> (8 * (8 - size))) << 32;
+        ordered = SdpParseUtilities::LoadHalfWord(bytes) |
+                  (SdpParseUtilities::LoadHalfWord(bytes + size - 4) >> (8 * (8 - size))) << 32;
     } else {
         const auto at = [bytes](std::size_t index) {
             return uint64_t{static_cast<unsigned char>(bytes[index])} << (8 * index);

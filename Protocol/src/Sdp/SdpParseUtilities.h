@@ -126,6 +126,12 @@ public:
         std::memcpy(&word, bytes, sizeof(word));
         return word;
     }
+    // Four bytes in the low half of a word.
+    static uint64_t LoadHalfWord(const char* bytes) {
+        uint32_t half;
+        std::memcpy(&half, bytes, sizeof(half));
+        return half;
+    }
 
     // Inline: the readers compare short names, often several per field.
     static bool EqualsIgnoreCase(std::string_view a, std::string_view b) {

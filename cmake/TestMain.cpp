@@ -10,16 +10,18 @@
 // The tests' main: a failed debug assertion fails the running test unless the test declared it
 // expected (CommonTest/ExpectedDebugAssertions.h). Runs the tests, then lets threads that ended
 // detached finish their last steps, so that the process does not destroy its static objects (the
-// logging core among them) under a thread that is still releasing what it held.
+// logging core among them) under a thread that is still releasing what it held. A thread still
+// running after that fails the run: what it holds would otherwise hide leaks from LeakSanitizer.
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
     tavrin::test::ExpectedDebugAssertions::FailTestsOnDebugAssertions();
-    const int result = RUN_ALL_TESTS();
+    int result = RUN_ALL_TESTS();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (tavrin::threading::Thread::CountListedThreads() != 0) {
         if (std::chrono::steady_clock::now() >= deadline) {
             std::fprintf(stderr, "[%zu] threads still running at exit\n",
                          tavrin::threading::Thread::CountListedThreads());
+            result = 1;
             break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));

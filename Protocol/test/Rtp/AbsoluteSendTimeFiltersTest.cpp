@@ -167,6 +167,52 @@ TEST_F(AbsoluteSendTimeFiltersTest, StampingGivesTheRebuiltBlockAndLeavesTheInpu
     EXPECT_EQ(ToHex(BytesOf(out[0]->GetBuffer2())), "bede0001320600008899");
 }
 
+// The element replaced where it stands whatever fragments hold the data, as long as the block lies
+// in the first one: the bytes behind it in that fragment and in the others follow the new block
+// unchanged, and the input keeps its own bytes. Only a new block and four fragments behind it are
+// more than a buffer holds: they are flattened into one, with the debug assertion that reports it.
+TEST_F(AbsoluteSendTimeFiltersTest, StampingAnExistingElementKeepsTheDataBehindTheBlockInAnyFragments) {
+    const std::string block = "bede0002 10aa32aa bbcc0000";
+    const std::string rest = "8899 aabb ccdd eeff";
+    const std::string expected = "bede000210aa3206 00000000" + rest;
+    const size_t blockSize = FromHex(block).size();
+    struct Case {
+        const char* name;
+        std::vector<size_t> splits;
+        size_t flattened;
+    };
+    const std::vector<Case> cases = {
+        {"one fragment", {}, 0},
+        {"the block alone in the first fragment", {blockSize}, 0},
+        {"the rest in three fragments", {blockSize, blockSize + 2, blockSize + 5}, 0},
+        {"part of the rest in the first fragment", {blockSize + 3}, 0},
+        {"part of the rest in the first, then three fragments", {blockSize + 1, blockSize + 4, blockSize + 6}, 1},
+    };
+    PayloadForm filter(clock_, builders_, logger_);
+    for (const auto& [name, splits, flattened] : cases) {
+        const tavrin::test::ExpectedDebugAssertions assertions;
+        auto bytes = FromHex(block);
+        const auto after = FromHex(rest);
+        bytes.insert(bytes.end(), after.begin(), after.end());
+        pipeline::rtp::RtpPayloadInfo info;
+        info.extensionHeaderSize = static_cast<uint32_t>(blockSize);
+        pipeline::PayloadBuilder builder;
+        const auto input = builder.WithMediaType(pipeline::MediaType::kRtp)
+                               .WithMediaData(tavrin::crypto::test::MakeFragmented(
+                                   tavrin::crypto::test::Split(bytes, splits)))
+                               .WithSequenceNumber(70000)
+                               .WithPayloadInfo(pipeline::PayloadInfo(info, pipeline::MediaType::kRtp))
+                               .BuildPayload();
+        const auto out = Run(filter, input);
+        ASSERT_EQ(out.size(), 1u) << name;
+        EXPECT_EQ(ToHex(BytesOf(out[0]->GetBuffer2())), ToHex(FromHex(expected))) << name;
+        EXPECT_EQ(out[0]->GetPayloadInfo().GetRtpInfo().extensionHeaderSize, blockSize) << name;
+        EXPECT_EQ(out[0]->GetSequenceNumber(), 70000u) << name;
+        EXPECT_EQ(ToHex(BytesOf(input->GetBuffer2())), ToHex(bytes)) << name << ": the input's bytes changed";
+        EXPECT_EQ(assertions.CountContaining("more than [4] fragments"), flattened) << name;
+    }
+}
+
 TEST_F(AbsoluteSendTimeFiltersTest, StampingContainersKeepTheirAssemblyLine) {
     ContainerForm filter(clock_, builders_, logger_);
     const auto assemblyLine = PayloadOf("", "77");

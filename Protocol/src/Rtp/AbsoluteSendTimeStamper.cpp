@@ -4,9 +4,11 @@
 #include "Common/Logging/LoggingUtilities.h"
 #include "Pipeline/PayloadDeriver.h"
 #include "Pipeline/PayloadInfo.h"
+#include "Pipeline/PayloadRewriter.h"
 #include "Rtp/Parsing/RtpHeaderExtensionBuilder.h"
 #include "Rtp/Parsing/RtpHeaderExtensionReaderFactory.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -195,6 +197,15 @@ bool AbsoluteSendTimeStamper::TryStampCopyOfBlock(const std::shared_ptr<pipeline
         return false;
     }
     const uint32_t time = ToAbsoluteSendTime(timeProvider_->GetSteadyClockTimePoint().time_since_epoch());
+    if (pipeline::PayloadRewriter::CanRewrite(payload) && first.data.use_count() == 1) {
+        // Pairs with the release of the last other holder's reference to the bytes.
+        std::atomic_thread_fence(std::memory_order_acquire);
+        // Handed over, and no other buffer shares its bytes: no one else sees the value written where
+        // the old one stands.
+        WriteSendTime(pipeline::PayloadRewriter(payload).GetMediaData().GetFragment(0).GetBytes() + data, time);
+        *stamped = payload;
+        return true;
+    }
     // Others may hold the payload's bytes: the new value goes into a copy of the block, and the bytes
     // behind it are shared.
     if (size <= kPooledBlockCapacity) {

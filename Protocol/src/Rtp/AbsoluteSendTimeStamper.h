@@ -35,8 +35,10 @@ public:
     bool TryStamp(const std::shared_ptr<pipeline::Payload>& payload, std::shared_ptr<pipeline::Payload>* stamped) const;
 
 private:
-    // The payload with the value written into a copy of its block, when the block already carries
-    // the element and is written back the same otherwise; false when the block is to be rebuilt.
+    // When the block already carries the element and is written back the same otherwise: the payload
+    // itself with the value written in place when it was handed over and no other buffer shares its
+    // bytes, else a payload with the value in a copy of its block; false when the block is to be
+    // rebuilt.
     bool TryStampCopyOfBlock(const std::shared_ptr<pipeline::Payload>& payload,
                              std::shared_ptr<pipeline::Payload>* stamped) const;
     // The value's three bytes, most significant first.

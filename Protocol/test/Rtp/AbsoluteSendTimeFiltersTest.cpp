@@ -7,6 +7,7 @@
 #include "CommonTest/HexBytes.h"
 #include "CommonTest/SettableTimeProvider.h"
 #include "Pipeline/PayloadBuilder.h"
+#include "Pipeline/PayloadRewriter.h"
 #include "ProtocolTest/SrtpTestKeys.h"
 #include "Rtp/AbsoluteSendTimeHeaderExtensionRemovingFilter.h"
 #include "Rtp/AbsoluteSendTimeStampingFilter.h"
@@ -210,6 +211,49 @@ TEST_F(AbsoluteSendTimeFiltersTest, StampingAnExistingElementKeepsTheDataBehindT
         EXPECT_EQ(out[0]->GetSequenceNumber(), 70000u) << name;
         EXPECT_EQ(ToHex(BytesOf(input->GetBuffer2())), ToHex(bytes)) << name << ": the input's bytes changed";
         EXPECT_EQ(assertions.CountContaining("more than [4] fragments"), flattened) << name;
+    }
+}
+
+// A payload handed over, whose bytes no other buffer shares, is stamped where it lies; any other
+// holder of the payload or of its bytes keeps seeing the old value.
+TEST_F(AbsoluteSendTimeFiltersTest, StampingWritesInPlaceOnlyWhatNoOneElseSees) {
+    struct Case {
+        const char* name;
+        bool handedOver;
+        bool payloadHeldElsewhere;
+        bool bytesHeldElsewhere;
+        bool inPlace;
+    };
+    const Case cases[] = {
+        {"handed over, held here alone", true, false, false, true},
+        {"not handed over", false, false, false, false},
+        {"handed over, the payload held elsewhere too", true, true, false, false},
+        {"handed over, its bytes shared by another buffer", true, false, true, false},
+    };
+    ContainerForm filter(clock_, builders_, logger_);
+    for (const Case& c : cases) {
+        std::shared_ptr<Payload> payload = PayloadOf("bede0001 32aabbcc", "8899");
+        if (c.handedOver) {
+            pipeline::PayloadRewriter::HandOver(payload);
+        }
+        const std::shared_ptr<Payload> otherHolder = c.payloadHeldElsewhere ? payload : nullptr;
+        const memory::Buffer2 otherBuffer =
+            c.bytesHeldElsewhere ? payload->GetBuffer2().CreateShallowCopy() : memory::Buffer2();
+        const Payload* const before = payload.get();
+        const uint8_t* const bytes = payload->GetBuffer2().GetFragment(0).GetBytes();
+        std::vector<pipeline::PayloadContainer> out;
+        filter.ApplyFilter(pipeline::PayloadContainer(std::move(payload)),
+                           [&out](pipeline::PayloadContainer&& passed) { out.push_back(std::move(passed)); });
+        ASSERT_EQ(out.size(), 1u) << c.name;
+        EXPECT_EQ(ToHex(BytesOf(out[0].payload->GetBuffer2())), "bede0001320600008899") << c.name;
+        EXPECT_EQ(out[0].payload.get() == before, c.inPlace) << c.name;
+        EXPECT_EQ(out[0].payload->GetBuffer2().GetFragment(0).GetBytes() == bytes, c.inPlace) << c.name;
+        if (otherHolder != nullptr) {
+            EXPECT_EQ(ToHex(BytesOf(otherHolder->GetBuffer2())), "bede000132aabbcc8899") << c.name;
+        }
+        if (c.bytesHeldElsewhere) {
+            EXPECT_EQ(ToHex(BytesOf(otherBuffer)), "bede000132aabbcc8899") << c.name;
+        }
     }
 }
 

@@ -2,9 +2,13 @@
 
 #include "Common/Logging/LogStatement.h"
 #include "Common/Logging/LoggingUtilities.h"
+#include "Pipeline/PayloadDeriver.h"
+#include "Pipeline/PayloadInfo.h"
+#include "Pipeline/PayloadRewriter.h"
 #include "Rtp/Parsing/RtpHeaderExtensionBuilder.h"
 #include "Rtp/Parsing/RtpHeaderExtensionReaderFactory.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -18,6 +22,31 @@ constexpr int64_t kMicrosecondsFrom1900To1970 = 2208988800LL * 1000000LL;
 constexpr size_t kSendTimeLength = 3;
 // Blocks up to this size are stamped in a copy on the stack.
 constexpr size_t kLargestCopiedBlock = 256;
+// Blocks up to this size take the stamped copy from the stamper's own pool.
+constexpr size_t kPooledBlockCapacity = 64;
+constexpr size_t kKeptPooledBytes = 8 * 1024;
+
+// Appends to `joined` the bytes of data behind its first `size` bytes, which lie in its first
+// fragment, sharing their storage; false, leaving it as it was, when that takes more fragments than
+// a buffer holds.
+bool TryAppendBehind(const memory::Buffer2& data, size_t size, memory::Buffer2* joined) {
+    const size_t count = data.GetNumberOfFragments();
+    const memory::BufferFragment& first = data.GetFragment(0);
+    const bool firstHasMore = first.size > size;
+    size_t index = joined->GetNumberOfFragments();
+    if (index + count - (firstHasMore ? 0 : 1) > memory::Buffer2::kMaxNumberOfFragments) {
+        return false;
+    }
+    if (firstHasMore) {
+        joined->InsertFragment(index++,
+                               memory::BufferFragment(first.data, first.capacity, first.size - size, first.offset + size));
+    }
+    for (size_t fragment = 1; fragment < count; ++fragment) {
+        const memory::BufferFragment& next = data.GetFragment(fragment);
+        joined->InsertFragment(index++, memory::BufferFragment(next.data, next.capacity, next.size, next.offset));
+    }
+    return true;
+}
 
 // The element form and the size of the element area of a block whose length word gives its size,
 // with elements of one or two bytes' headers; false for any other block.
@@ -87,7 +116,8 @@ AbsoluteSendTimeStamper::AbsoluteSendTimeStamper(
       extensionMap_(extensionMap ? std::move(extensionMap) : parsing::RtpHeaderExtensionMap::CreateDefault()),
       headerExtensionReader_(parsing::RtpHeaderExtensionReaderFactory(extensionMap_).GetHeaderExtensionReader()),
       elementScanner_(extensionMap_),
-      logger_(logger) {
+      logger_(logger),
+      blocks_(kPooledBlockCapacity, kKeptPooledBytes) {
     if (!extensionMap_->TryGetId(sdp::HeaderExtensionElementDataType::kAbsoluteSendTime, &sendTimeId_)) {
         sendTimeId_ = 0;
     }
@@ -166,14 +196,40 @@ bool AbsoluteSendTimeStamper::TryStampCopyOfBlock(const std::shared_ptr<pipeline
     if (data == 0) {
         return false;
     }
-    // Others may hold the payload's bytes: the new value goes into a copy of the block.
+    const uint32_t time = ToAbsoluteSendTime(timeProvider_->GetSteadyClockTimePoint().time_since_epoch());
+    if (pipeline::PayloadRewriter::CanRewrite(payload) && first.data.use_count() == 1) {
+        // Pairs with the release of the last other holder's reference to the bytes.
+        std::atomic_thread_fence(std::memory_order_acquire);
+        // Handed over, and no other buffer shares its bytes: no one else sees the value written where
+        // the old one stands.
+        WriteSendTime(pipeline::PayloadRewriter(payload).GetMediaData().GetFragment(0).GetBytes() + data, time);
+        *stamped = payload;
+        return true;
+    }
+    // Others may hold the payload's bytes: the new value goes into a copy of the block, and the bytes
+    // behind it are shared.
+    if (size <= kPooledBlockCapacity) {
+        memory::Buffer2 joined = blocks_.CreateBuffer2(size);
+        uint8_t* const bytes = joined.GetFragment(0).GetBytes();
+        std::memcpy(bytes, first.GetBytes(), size);
+        WriteSendTime(bytes + data, time);
+        if (TryAppendBehind(payload->GetBuffer2(), size, &joined)) {
+            *stamped = pipeline::PayloadDeriver::Derive(
+                *payload, std::move(joined), payload->GetMediaType(),
+                pipeline::PayloadInfo(payload->GetPayloadInfo().GetRtpInfo(), payload->GetMediaType()));
+            return true;
+        }
+    }
     uint8_t block[kLargestCopiedBlock];
     std::memcpy(block, first.GetBytes(), size);
-    const uint32_t time = ToAbsoluteSendTime(timeProvider_->GetSteadyClockTimePoint().time_since_epoch());
-    block[data] = static_cast<uint8_t>(time >> 16);
-    block[data + 1] = static_cast<uint8_t>(time >> 8);
-    block[data + 2] = static_cast<uint8_t>(time);
+    WriteSendTime(block + data, time);
     return payloadBuilderFactory_->TryBuildPayloadWithHeaderExtensionBlock(*payload, block, size, stamped);
+}
+
+void AbsoluteSendTimeStamper::WriteSendTime(uint8_t* bytes, uint32_t time) {
+    bytes[0] = static_cast<uint8_t>(time >> 16);
+    bytes[1] = static_cast<uint8_t>(time >> 8);
+    bytes[2] = static_cast<uint8_t>(time);
 }
 
 }  // namespace rtp

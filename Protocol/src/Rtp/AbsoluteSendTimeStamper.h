@@ -2,6 +2,7 @@
 
 #include "Common/Environment/ITimeProvider.h"
 #include "Common/Logging/Logger.h"
+#include "Common/Memory/RecyclingBufferPool.h"
 #include "Pipeline/Payload.h"
 #include "Protocol/Rtp/Parsing/RtpHeaderExtensionMap.h"
 #include "Rtp/Parsing/ExtendedPayloadBuilderFactory.h"
@@ -34,10 +35,14 @@ public:
     bool TryStamp(const std::shared_ptr<pipeline::Payload>& payload, std::shared_ptr<pipeline::Payload>* stamped) const;
 
 private:
-    // The payload with the value written into a copy of its block, when the block already carries
-    // the element and is written back the same otherwise; false when the block is to be rebuilt.
+    // When the block already carries the element and is written back the same otherwise: the payload
+    // itself with the value written in place when it was handed over and no other buffer shares its
+    // bytes, else a payload with the value in a copy of its block; false when the block is to be
+    // rebuilt.
     bool TryStampCopyOfBlock(const std::shared_ptr<pipeline::Payload>& payload,
                              std::shared_ptr<pipeline::Payload>* stamped) const;
+    // The value's three bytes, most significant first.
+    static void WriteSendTime(uint8_t* bytes, uint32_t time);
 
     const std::shared_ptr<const environment::ITimeProvider> timeProvider_;
     const std::shared_ptr<const parsing::ExtendedPayloadBuilderFactory> payloadBuilderFactory_;
@@ -45,6 +50,8 @@ private:
     const parsing::RtpHeaderExtensionReader headerExtensionReader_;
     const parsing::RtpHeaderExtensionElementScanner elementScanner_;
     const std::shared_ptr<logging::Logger> logger_;
+    // The stamped copies of blocks; one goes back when the last payload holding it is gone.
+    const memory::RecyclingBufferPool blocks_;
     // The element's id in the map; 0 when the map binds none.
     uint8_t sendTimeId_ = 0;
 };

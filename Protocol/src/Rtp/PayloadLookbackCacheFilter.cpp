@@ -14,6 +14,34 @@ namespace {
 
 constexpr std::chrono::seconds kLogInterval(2);
 constexpr uint64_t kSequenceCycle = 65536;
+constexpr uintptr_t kLineSize = 64;
+
+// The lines that letting go of the payload reads first: its reference counts, which allocate_shared
+// keeps just before it, and the payload itself.
+void PrefetchRelease(const pipeline::Payload& payload) {
+    const auto start = (reinterpret_cast<uintptr_t>(&payload) - 2 * sizeof(long)) & ~(kLineSize - 1);
+    const auto end = reinterpret_cast<uintptr_t>(&payload) + sizeof(pipeline::Payload);
+    for (uintptr_t line = start; line < end; line += kLineSize) {
+        __builtin_prefetch(reinterpret_cast<const void*>(line), 1);
+    }
+}
+
+// The lines that letting go of the payload's bytes reads: the front of each block, where a pooled
+// block keeps the reference counts, just before the bytes.
+void PrefetchBytesRelease(const pipeline::Payload& payload) {
+    if (!payload.HasMediaDataAsBuffer2()) {
+        return;
+    }
+    const memory::Buffer2& data = payload.GetBuffer2();
+    for (size_t index = 0; index < memory::Buffer2::kMaxNumberOfFragments; ++index) {
+        const memory::BufferFragment& fragment = data.GetFragment(index);
+        if (!fragment.IsInUse()) {
+            break;
+        }
+        __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(fragment.data.get()) - kLineSize),
+                           1);
+    }
+}
 
 }  // namespace
 
@@ -57,6 +85,16 @@ void PayloadLookbackCacheFilter::Store(const pipeline::PayloadContainer& contain
     }
     if (payload.GetTimeStamp().count() > newestTimeStamp_) {
         newestTimeStamp_ = payload.GetTimeStamp().count();
+    }
+    // The packets that the next ones replace left the caches long ago: the next one's payload was
+    // asked for a packet ago, now its bytes are, and the payload after it.
+    const pipeline::PayloadContainer& next = cache_[(payload.GetSequenceNumber() + 1) % kCacheSize];
+    if (next.payload != nullptr) {
+        PrefetchBytesRelease(*next.payload);
+    }
+    const pipeline::PayloadContainer& afterNext = cache_[(payload.GetSequenceNumber() + 2) % kCacheSize];
+    if (afterNext.payload != nullptr) {
+        PrefetchRelease(*afterNext.payload);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "CommonTest/HexBytes.h"
 #include "CommonTest/SettableTimeProvider.h"
 #include "Pipeline/PayloadBuilder.h"
+#include "Pipeline/PayloadRewriter.h"
 #include "ProtocolTest/SrtpTestKeys.h"
 #include "Rtp/AbsoluteSendTimeHeaderExtensionRemovingFilter.h"
 #include "Rtp/AbsoluteSendTimeStampingFilter.h"
@@ -165,6 +166,95 @@ TEST_F(AbsoluteSendTimeFiltersTest, StampingGivesTheRebuiltBlockAndLeavesTheInpu
     const auto out = Run(filter, PayloadOf("bede0001 32aabbcc 11223344", "8899"));
     ASSERT_EQ(out.size(), 1u);
     EXPECT_EQ(ToHex(BytesOf(out[0]->GetBuffer2())), "bede0001320600008899");
+}
+
+// The element replaced where it stands whatever fragments hold the data, as long as the block lies
+// in the first one: the bytes behind it in that fragment and in the others follow the new block
+// unchanged, and the input keeps its own bytes. Only a new block and four fragments behind it are
+// more than a buffer holds: they are flattened into one, with the debug assertion that reports it.
+TEST_F(AbsoluteSendTimeFiltersTest, StampingAnExistingElementKeepsTheDataBehindTheBlockInAnyFragments) {
+    const std::string block = "bede0002 10aa32aa bbcc0000";
+    const std::string rest = "8899 aabb ccdd eeff";
+    const std::string expected = "bede000210aa3206 00000000" + rest;
+    const size_t blockSize = FromHex(block).size();
+    struct Case {
+        const char* name;
+        std::vector<size_t> splits;
+        size_t flattened;
+    };
+    const std::vector<Case> cases = {
+        {"one fragment", {}, 0},
+        {"the block alone in the first fragment", {blockSize}, 0},
+        {"the rest in three fragments", {blockSize, blockSize + 2, blockSize + 5}, 0},
+        {"part of the rest in the first fragment", {blockSize + 3}, 0},
+        {"part of the rest in the first, then three fragments", {blockSize + 1, blockSize + 4, blockSize + 6}, 1},
+    };
+    PayloadForm filter(clock_, builders_, logger_);
+    for (const auto& [name, splits, flattened] : cases) {
+        const tavrin::test::ExpectedDebugAssertions assertions;
+        auto bytes = FromHex(block);
+        const auto after = FromHex(rest);
+        bytes.insert(bytes.end(), after.begin(), after.end());
+        pipeline::rtp::RtpPayloadInfo info;
+        info.extensionHeaderSize = static_cast<uint32_t>(blockSize);
+        pipeline::PayloadBuilder builder;
+        const auto input = builder.WithMediaType(pipeline::MediaType::kRtp)
+                               .WithMediaData(tavrin::crypto::test::MakeFragmented(
+                                   tavrin::crypto::test::Split(bytes, splits)))
+                               .WithSequenceNumber(70000)
+                               .WithPayloadInfo(pipeline::PayloadInfo(info, pipeline::MediaType::kRtp))
+                               .BuildPayload();
+        const auto out = Run(filter, input);
+        ASSERT_EQ(out.size(), 1u) << name;
+        EXPECT_EQ(ToHex(BytesOf(out[0]->GetBuffer2())), ToHex(FromHex(expected))) << name;
+        EXPECT_EQ(out[0]->GetPayloadInfo().GetRtpInfo().extensionHeaderSize, blockSize) << name;
+        EXPECT_EQ(out[0]->GetSequenceNumber(), 70000u) << name;
+        EXPECT_EQ(ToHex(BytesOf(input->GetBuffer2())), ToHex(bytes)) << name << ": the input's bytes changed";
+        EXPECT_EQ(assertions.CountContaining("more than [4] fragments"), flattened) << name;
+    }
+}
+
+// A payload handed over, whose bytes no other buffer shares, is stamped where it lies; any other
+// holder of the payload or of its bytes keeps seeing the old value.
+TEST_F(AbsoluteSendTimeFiltersTest, StampingWritesInPlaceOnlyWhatNoOneElseSees) {
+    struct Case {
+        const char* name;
+        bool handedOver;
+        bool payloadHeldElsewhere;
+        bool bytesHeldElsewhere;
+        bool inPlace;
+    };
+    const Case cases[] = {
+        {"handed over, held here alone", true, false, false, true},
+        {"not handed over", false, false, false, false},
+        {"handed over, the payload held elsewhere too", true, true, false, false},
+        {"handed over, its bytes shared by another buffer", true, false, true, false},
+    };
+    ContainerForm filter(clock_, builders_, logger_);
+    for (const Case& c : cases) {
+        std::shared_ptr<Payload> payload = PayloadOf("bede0001 32aabbcc", "8899");
+        if (c.handedOver) {
+            pipeline::PayloadRewriter::HandOver(payload);
+        }
+        const std::shared_ptr<Payload> otherHolder = c.payloadHeldElsewhere ? payload : nullptr;
+        const memory::Buffer2 otherBuffer =
+            c.bytesHeldElsewhere ? payload->GetBuffer2().CreateShallowCopy() : memory::Buffer2();
+        const Payload* const before = payload.get();
+        const uint8_t* const bytes = payload->GetBuffer2().GetFragment(0).GetBytes();
+        std::vector<pipeline::PayloadContainer> out;
+        filter.ApplyFilter(pipeline::PayloadContainer(std::move(payload)),
+                           [&out](pipeline::PayloadContainer&& passed) { out.push_back(std::move(passed)); });
+        ASSERT_EQ(out.size(), 1u) << c.name;
+        EXPECT_EQ(ToHex(BytesOf(out[0].payload->GetBuffer2())), "bede0001320600008899") << c.name;
+        EXPECT_EQ(out[0].payload.get() == before, c.inPlace) << c.name;
+        EXPECT_EQ(out[0].payload->GetBuffer2().GetFragment(0).GetBytes() == bytes, c.inPlace) << c.name;
+        if (otherHolder != nullptr) {
+            EXPECT_EQ(ToHex(BytesOf(otherHolder->GetBuffer2())), "bede000132aabbcc8899") << c.name;
+        }
+        if (c.bytesHeldElsewhere) {
+            EXPECT_EQ(ToHex(BytesOf(otherBuffer)), "bede000132aabbcc8899") << c.name;
+        }
+    }
 }
 
 TEST_F(AbsoluteSendTimeFiltersTest, StampingContainersKeepTheirAssemblyLine) {

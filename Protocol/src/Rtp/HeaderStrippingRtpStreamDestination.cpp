@@ -27,11 +27,12 @@ void HeaderStrippingRtpStreamDestination::ApplyFilter(
         sink(payload);
         return;
     }
-    pipeline::rtp::RtpPayloadInfo info = payload->GetPayloadInfo().GetRtpInfo();
-    if (info.headerSize == 0) {
+    // Decrypted packets come without their header: passed on before the info is copied.
+    if (payload->GetPayloadInfo().GetRtpInfo().headerSize == 0) {
         sink(payload);
         return;
     }
+    pipeline::rtp::RtpPayloadInfo info = payload->GetPayloadInfo().GetRtpInfo();
     const memory::Buffer2& data = payload->GetBuffer2();
     if (data.GetTotalSize() < info.headerSize) {
         // The receive path never makes such a packet; it is dropped rather than read past its end.

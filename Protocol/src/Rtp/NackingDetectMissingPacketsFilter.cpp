@@ -5,6 +5,7 @@
 #include "Pipeline/Control/ControlPayloadType.h"
 #include "Pipeline/PayloadInfo.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -97,10 +98,13 @@ void NackingDetectMissingPacketsFilter::ApplyFilter(
         std::shared_ptr<environment::ITimer> replaced;
         {
             std::lock_guard<std::mutex> lock(mutex_);
-            if (receivedPackets_.count(payload->GetSequenceNumber()) != 0) {
+            // A packet above the highest one received is no duplicate: it needs no search.
+            const uint64_t sequenceNumber = payload->GetSequenceNumber();
+            const bool newest = receivedPackets_.empty() || sequenceNumber > receivedPackets_.rbegin()->first;
+            if (!newest && receivedPackets_.count(sequenceNumber) != 0) {
                 return;  // a duplicate within the window
             }
-            HandleRtp(payload, &requests);
+            HandleRtp(payload, newest, &requests);
             replaced = ArmTimer(timeProvider_->GetSteadyClockTimePoint());
         }
         replaced.reset();
@@ -125,16 +129,21 @@ void NackingDetectMissingPacketsFilter::Reset() {
     markerSequenceNumbers_.clear();
 }
 
-void NackingDetectMissingPacketsFilter::HandleRtp(const std::shared_ptr<pipeline::Payload>& payload,
+void NackingDetectMissingPacketsFilter::HandleRtp(const std::shared_ptr<pipeline::Payload>& payload, bool newest,
                                                   Requests* requests) {
     const uint64_t sequenceNumber = payload->GetSequenceNumber();
     if (!receivedPackets_.empty() && sequenceNumber + kSequenceNumberWindow < receivedPackets_.rbegin()->first) {
         Reset();
     }
-    receivedPackets_.emplace(sequenceNumber,
-                             Received{payload->GetTimeStamp().count(), payload->GetLocalTimeStamp().count()});
+    const Received received{payload->GetTimeStamp().count(), payload->GetLocalTimeStamp().count()};
+    if (newest) {
+        receivedPackets_.emplace_hint(receivedPackets_.end(), sequenceNumber, received);
+    } else {
+        receivedPackets_.emplace(sequenceNumber, received);
+    }
     if (payload->GetMarker() == pipeline::MediaMarker::kLastPacketInFrame) {
-        markerSequenceNumbers_.insert(sequenceNumber);
+        // The newest packet's number goes at the end; the hint is checked, so any other still fits.
+        markerSequenceNumbers_.insert(markerSequenceNumbers_.end(), sequenceNumber);
     }
     if (!headOfContinuousStream_) {
         headOfContinuousStream_ = sequenceNumber;
@@ -155,7 +164,10 @@ void NackingDetectMissingPacketsFilter::CollectRequests(environment::ITimeProvid
     // New gaps after the head, each once the packet after it is older than the initial timeout.
     const int64_t arrivedBefore = SaturatingSubtract(
         nowMicroseconds, SaturatingMultiply(currentInitialRetransmitTimeout_, kMicrosecondsPerMillisecond));
-    auto entry = receivedPackets_.find(*headOfContinuousStream_);
+    // Nothing follows a head that is the highest packet: no search for it.
+    auto entry = *headOfContinuousStream_ == receivedPackets_.rbegin()->first
+                     ? std::prev(receivedPackets_.end())
+                     : receivedPackets_.find(*headOfContinuousStream_);
     uint64_t previous = *headOfContinuousStream_;
     for (++entry; entry != receivedPackets_.end() && pendingEntries_.size() <= maxPendingRetransmitRequests_; ++entry) {
         const uint64_t key = entry->first;
@@ -211,7 +223,8 @@ std::shared_ptr<environment::ITimer> NackingDetectMissingPacketsFilter::ArmTimer
         }
     };
     // Gaps whose following packet is not yet old enough, and that have a number not yet requested.
-    if (pendingEntries_.size() <= maxPendingRetransmitRequests_) {
+    if (pendingEntries_.size() <= maxPendingRetransmitRequests_ &&
+        *headOfContinuousStream_ != receivedPackets_.rbegin()->first) {
         auto entry = receivedPackets_.find(*headOfContinuousStream_);
         uint64_t previous = *headOfContinuousStream_;
         for (++entry; entry != receivedPackets_.end(); ++entry) {
@@ -302,12 +315,18 @@ void NackingDetectMissingPacketsFilter::SlideWindow() {
 
     if (highest > kSequenceNumberWindow) {
         const uint64_t lowest = highest - kSequenceNumberWindow;
-        receivedPackets_.erase(receivedPackets_.begin(), receivedPackets_.lower_bound(lowest));
+        // Walked from the front rather than searched: what lies below goes anyway, mostly one entry.
+        receivedPackets_.erase(receivedPackets_.begin(),
+                               std::find_if(receivedPackets_.begin(), receivedPackets_.end(),
+                                            [lowest](const auto& entry) { return entry.first >= lowest; }));
         auto& bySequenceNumber = pendingEntries_.get<BySequenceNumber>();
         bySequenceNumber.erase(bySequenceNumber.begin(), bySequenceNumber.lower_bound(lowest));
         if (highest > 2 * kSequenceNumberWindow) {
-            markerSequenceNumbers_.erase(markerSequenceNumbers_.begin(),
-                                         markerSequenceNumbers_.upper_bound(highest - 2 * kSequenceNumberWindow));
+            const uint64_t oldestMarkerKept = highest - 2 * kSequenceNumberWindow;
+            markerSequenceNumbers_.erase(
+                markerSequenceNumbers_.begin(),
+                std::find_if(markerSequenceNumbers_.begin(), markerSequenceNumbers_.end(),
+                             [oldestMarkerKept](uint64_t marker) { return marker > oldestMarkerKept; }));
         }
     }
     if (head < receivedPackets_.begin()->first) {
@@ -316,7 +335,14 @@ void NackingDetectMissingPacketsFilter::SlideWindow() {
 }
 
 void NackingDetectMissingPacketsFilter::AdvanceHead() {
-    auto head = receivedPackets_.find(*headOfContinuousStream_);
+    // In order, the head is the packet before the newest: found from the end without a search.
+    const auto last = std::prev(receivedPackets_.end());
+    auto head = last;
+    if (last->first != *headOfContinuousStream_) {
+        head = last != receivedPackets_.begin() && std::prev(last)->first == *headOfContinuousStream_
+                   ? std::prev(last)
+                   : receivedPackets_.find(*headOfContinuousStream_);
+    }
     for (auto next = std::next(head); next != receivedPackets_.end() && next->first == head->first + 1; ++next) {
         head = next;
     }

@@ -115,8 +115,9 @@ private:
     using MarkerSequenceNumbers =
         boost::container::flat_set<uint64_t, std::less<uint64_t>, boost::container::devector<uint64_t>>;
 
-    // Under the lock: records the packet and collects what is to be requested now.
-    void HandleRtp(const std::shared_ptr<pipeline::Payload>& payload, Requests* requests);
+    // Under the lock: records the packet and collects what is to be requested now; `newest` when it is
+    // above every packet received.
+    void HandleRtp(const std::shared_ptr<pipeline::Payload>& payload, bool newest, Requests* requests);
     // Under the lock: the new gaps and the repeated requests that are due at `now`, with their markers.
     void CollectRequests(environment::ITimeProvider::SteadyClockTimePoint now, Requests* requests);
     // Under the lock: arms the timer for the earliest request not yet due, unless one is armed for it

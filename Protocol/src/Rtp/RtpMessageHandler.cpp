@@ -74,7 +74,8 @@ RtpMessageHandler::RtpMessageHandler(
       disposableFactory_(disposableFactory),
       firstValidPacketEventHandler_(eventHandlerFactory->CreateEventHandler<FirstValidPacketEvent>()),
       payloadFilters_(payloadFilters),
-      logger_(std::make_shared<logging::Logger>(logger->GetName(), logger->GetKey(), logger->IgnoresKeyReduction())) {}
+      logger_(std::make_shared<logging::Logger>(logger->GetName(), logger->GetKey(), logger->IgnoresKeyReduction())),
+      trafficThrottle_(kTrafficLogInterval) {}
 
 void RtpMessageHandler::SetDtlsContextRetriever(
     const std::shared_ptr<protocol::crypto::IDtlsContextRetriever>& retriever) {
@@ -232,7 +233,7 @@ void RtpMessageHandler::LogRtpMessage(const std::shared_ptr<pipeline::Payload>& 
                                       const std::shared_ptr<network::ISocketReaderWriter>& socket,
                                       const std::shared_ptr<network::SenderReceiverSocketAddressPair>& addressPair) {
     ++receivedRtpPacketCount_;
-    TAVRIN_LOG_THROTTLED(logger_, Info, kTrafficLogInterval)
+    TAVRIN_LOG_THROTTLED_BY(trafficThrottle_, logger_, Info)
         << "<<< [" << receivedRtpPacketCount_ << "] Rtp Packets have been received from address pair ["
         << Printed(addressPair) << "] over [" << Printed(socket)
         << "]. Most recently we received this message: " << *payload;

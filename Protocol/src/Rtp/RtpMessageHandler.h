@@ -3,6 +3,7 @@
 #include "Common/Disposable/DisposableFactory.h"
 #include "Common/Event/EventHandler.h"
 #include "Common/Event/EventHandlerFactory.h"
+#include "Common/Logging/LogStatement.h"
 #include "Common/Logging/Logger.h"
 #include "Common/Network/ITimerFactory.h"
 #include "Common/Threading/ThreadAsserter.h"
@@ -105,6 +106,9 @@ private:
     const std::vector<std::shared_ptr<pipeline::IPayloadFilter2<Flow>>> payloadFilters_;
     // Its own, so that the 2-second throttle of the traffic lines is this handler's.
     const std::shared_ptr<logging::Logger> logger_;
+    // The traffic lines' throttle: the only one of the logger, on this handler's thread, so it takes
+    // no atomic read-modify-write per packet.
+    logging::ConfinedThrottle trafficThrottle_;
     threading::ThreadAsserter threadAsserter_;
     uint64_t receivedRtpPacketCount_ = 0;
     std::shared_ptr<protocol::crypto::IDtlsContextRetriever> dtlsContextRetriever_;

@@ -243,6 +243,23 @@ TEST_F(NackingDetectMissingPacketsFilterTest, AnArrivalEndsTheRequestsOfItsSeque
     EXPECT_EQ(Requests(), Requested{});
 }
 
+// Wherever a packet lies in the window (the newest, a late one in a gap, the oldest), a second copy
+// is dropped; late packets that close a gap end it, so the new gap after them is the only one
+// requested.
+TEST_F(NackingDetectMissingPacketsFilterTest, DropsCopiesAnywhereInTheWindowAndLateFillsEndTheirGap) {
+    const struct {
+        uint64_t sequenceNumber;
+        bool passed;
+    } arrivals[] = {{20, true}, {21, true}, {24, true}, {24, false}, {22, true}, {22, false},
+                    {21, false}, {20, false}, {23, true}, {23, false}, {25, true}, {27, true}};
+    for (const auto& arrival : arrivals) {
+        EXPECT_EQ(Receive(arrival.sequenceNumber), arrival.passed) << arrival.sequenceNumber;
+    }
+    clock_->Advance(milliseconds(11));
+    Receive(28);
+    EXPECT_EQ(Requests(), (Requested{{26}}));
+}
+
 TEST_F(NackingDetectMissingPacketsFilterTest, BoundsPendingRequestsAndAddsTheRestAsEntriesLeave) {
     Receive(100);
     Receive(121);  // 20 missing

@@ -8,6 +8,7 @@
 #include "CommonTest/CapturingLogSink.h"
 #include "CommonTest/CountingOperatorNew.h"
 #include "CommonTest/ExpectedDebugAssertions.h"
+#include "CommonTest/ScopedLogThrottleClock.h"
 #include "CommonTest/SettableTimeProvider.h"
 #include "Protocol/Crypto/SrtpProtectionProfile.h"
 #include "ProtocolTest/FakeDtlsContextRetriever.h"
@@ -233,6 +234,30 @@ TEST_F(RtpMessageHandlerTest, APacketInSteadyStateAllocatesOnlyItsPayload) {
     EXPECT_LE(tavrin::test::CountedAllocations::OnThisThread() - before, kPackets);
     ASSERT_EQ(payloads.size(), kPackets + 1u);
     EXPECT_EQ(payloads.back()->GetSequenceNumber(), kPackets);
+}
+
+// The traffic line counts the packets received: the first one's line passes, the packets within
+// 2 s log nothing, and the line of the next one after them notes how many were held back.
+TEST_F(RtpMessageHandlerTest, LogsTheTrafficLineAtMostOnceInTwoSecondsAndNotesTheLinesHeldBack) {
+    tavrin::test::ScopedLogThrottleClock logClock;
+    const auto registration = Add(kAudioWithSsrcs, 7);
+    tavrin::test::CapturingLogSink log;
+    Receive(Packet(1111, 1));
+    logClock.Advance(std::chrono::seconds(1));
+    Receive(Packet(1111, 2));
+    Receive(Packet(2222, 3));
+    logClock.Advance(std::chrono::seconds(1));
+    Receive(Packet(1111, 4));
+    std::vector<std::string> traffic;
+    for (const auto& line : log.Lines()) {
+        if (line.message.find("Rtp Packets have been received") != std::string::npos) {
+            traffic.push_back(line.message);
+        }
+    }
+    ASSERT_EQ(traffic.size(), 2u);
+    EXPECT_EQ(traffic[0].rfind("<<< [1] Rtp Packets have been received from address pair [", 0), 0u) << traffic[0];
+    EXPECT_EQ(traffic[1].rfind("<<< [4] Rtp Packets have been received from address pair [", 0), 0u) << traffic[1];
+    EXPECT_NE(traffic[1].find(" -- dropped [2] such message(s) in the past [2s]"), std::string::npos) << traffic[1];
 }
 
 // A packet of the previous packet's source skips the lookups; whatever changes the sources in between

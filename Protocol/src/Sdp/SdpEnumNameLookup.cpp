@@ -8,9 +8,8 @@ namespace sdp {
 
 std::size_t SdpEnumNameLookup::Find(std::string_view text, const std::string_view* names, std::size_t count,
                                     bool* exact) {
-    if (text.find('\0') != std::string_view::npos) {
-        return count;
-    }
+    // A text holding a NUL matches no name: strncasecmp meets it against a byte of the name, which
+    // holds none, and tells them apart.
     for (std::size_t index = 0; index < count; ++index) {
         const std::string_view name = names[index];
         if (name.size() == text.size() && strncasecmp(text.data(), name.data(), text.size()) == 0) {

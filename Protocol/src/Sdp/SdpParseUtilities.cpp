@@ -21,44 +21,6 @@ uint64_t NonTokenFlags(uint64_t word) {
            SdpParseUtilities::BytesBelow(word ^ SdpParseUtilities::kDels, 1);
 }
 
-#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-constexpr uint64_t kZeroDigits = 0x3030303030303030ULL;
-
-// The 1 to 8 bytes in the last places of a word, the first of them in the lowest of those places,
-// and '0' in the places before them: the digits of a number behind leading zeros. The bytes are
-// loaded in at most two pieces whatever their count.
-uint64_t LoadBehindZeros(const char* bytes, std::size_t size) {
-    if (size == sizeof(uint64_t)) {
-        return SdpParseUtilities::LoadWord(bytes);
-    }
-    uint64_t ordered = 0;
-    if (size >= sizeof(uint32_t)) {
-        ordered = SdpParseUtilities::LoadHalfWord(bytes) |
-                  (SdpParseUtilities::LoadHalfWord(bytes + size - 4) >> (8 * (8 - size))) << 32;
-    } else {
-        const auto at = [bytes](std::size_t index) {
-            return uint64_t{static_cast<unsigned char>(bytes[index])} << (8 * index);
-        };
-        ordered = at(0) | at(size / 2) | at(size - 1);
-    }
-    return (ordered << (8 * (8 - size))) | (kZeroDigits >> (8 * size));
-}
-
-// Whether each byte is a digit: its high half is 3 and stays 3 when 6 is added to it.
-bool AreEightDigits(uint64_t word) {
-    constexpr uint64_t kHighHalves = 0xF0F0F0F0F0F0F0F0ULL;
-    return ((word & kHighHalves) | (((word + 0x0606060606060606ULL) & kHighHalves) >> 4)) == 0x3333333333333333ULL;
-}
-
-// The number of eight digits, the first in the lowest byte: pairs, then fours, then all eight are
-// put together, one multiplication each.
-uint64_t EightDigitsValue(uint64_t word) {
-    word = ((word & 0x0F0F0F0F0F0F0F0FULL) * 2561) >> 8;
-    word = ((word & 0x00FF00FF00FF00FFULL) * 6553601) >> 16;
-    return ((word & 0x0000FFFF0000FFFFULL) * 42949672960001ULL) >> 32;
-}
-#endif
-
 }  // namespace
 
 bool SdpParseUtilities::IsToken(std::string_view text) {

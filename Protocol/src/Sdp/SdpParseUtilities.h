@@ -73,6 +73,26 @@ public:
     // A non-empty text without blank, tab or other white space or control byte.
     static bool IsToken(std::string_view text);
 
+    // Whether every byte of the text is a token byte (as IsToken takes them) or a blank; true for an
+    // empty text. In words, the last overlapping those before it.
+    static bool IsTokensAndBlanks(std::string_view text) {
+        const char* const bytes = text.data();
+        const std::size_t size = text.size();
+        if (size < sizeof(uint64_t)) {
+            for (std::size_t i = 0; i < size; ++i) {
+                if (bytes[i] != ' ' && !IsTokenByte(bytes[i])) {
+                    return false;
+                }
+            }
+            return true;
+        }
+        uint64_t flags = 0;
+        for (std::size_t i = 0; i + sizeof(uint64_t) < size; i += sizeof(uint64_t)) {
+            flags |= NonTokenOrBlankFlags(LoadWord(bytes + i));
+        }
+        return (flags | NonTokenOrBlankFlags(LoadWord(bytes + size - sizeof(uint64_t)))) == 0;
+    }
+
     // The length of the run of token bytes (as IsToken takes them) that the text starts with.
     static std::size_t TokenLength(std::string_view text) {
         std::size_t i = 0;
@@ -141,6 +161,10 @@ public:
 #else
         return __builtin_bswap64(LoadWord(bytes));
 #endif
+    }
+    // Non-zero when a byte of the word is neither a token byte nor a blank: exact for the word.
+    static uint64_t NonTokenOrBlankFlags(uint64_t word) {
+        return BytesBelow(word, 0x20) | BytesBelow(word ^ kDels, 1);
     }
     static bool IsTokenByte(char c) {
         const auto byte = static_cast<unsigned char>(c);

@@ -35,12 +35,16 @@ TEST(SdpParseUtilitiesTest, ScansAgreeWithTheBytewiseRuleForEveryByteAtEveryPlac
                         << "byte " << value << " at " << place << " of " << length;
                     ASSERT_EQ(SdpParseUtilities::HasLineBreakOrNul(text), IsLineBreakOrNul(byte))
                         << "byte " << value << " at " << place << " of " << length;
+                    ASSERT_EQ(SdpParseUtilities::IsTokensAndBlanks(text), IsTokenByte(byte) || byte == 0x20)
+                        << "byte " << value << " at " << place << " of " << length;
                 }
             }
         }
     }
     EXPECT_FALSE(SdpParseUtilities::IsToken(""));
     EXPECT_FALSE(SdpParseUtilities::HasLineBreakOrNul(""));
+    EXPECT_TRUE(SdpParseUtilities::IsTokensAndBlanks(""));
+    EXPECT_TRUE(SdpParseUtilities::IsTokensAndBlanks("   "));
 }
 
 std::size_t TokenLengthBytewise(const std::string& text) {

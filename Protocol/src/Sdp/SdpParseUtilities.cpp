@@ -12,44 +12,6 @@ std::string SdpParseUtilities::ToText(std::string_view text) {
     return std::string(text);
 }
 
-namespace {
-
-// Non-zero when a byte of the word is not a token byte: a blank or control byte is below 0x21, and
-// a DEL leaves a zero byte when the word is XORed with DELs.
-uint64_t NonTokenFlags(uint64_t word) {
-    return SdpParseUtilities::BytesBelow(word, 0x21) |
-           SdpParseUtilities::BytesBelow(word ^ SdpParseUtilities::kDels, 1);
-}
-
-}  // namespace
-
-bool SdpParseUtilities::IsToken(std::string_view text) {
-    const char* const bytes = text.data();
-    const std::size_t size = text.size();
-    // Eight bytes at a time, the last eight overlapping those before them; a shorter text in two
-    // overlapping halves or three bytes, which may be the same. A byte looked at twice changes
-    // nothing, and no loop over single bytes ends at a length of its own.
-    if (size >= sizeof(uint64_t)) {
-        uint64_t flags = 0;
-        for (std::size_t i = 0; i + sizeof(uint64_t) < size; i += sizeof(uint64_t)) {
-            flags |= NonTokenFlags(LoadWord(bytes + i));
-        }
-        return (flags | NonTokenFlags(LoadWord(bytes + size - sizeof(uint64_t)))) == 0;
-    }
-    if (size == 0) {
-        return false;
-    }
-    uint64_t word = 0;
-    if (size >= sizeof(uint32_t)) {
-        word = LoadHalfWord(bytes) | LoadHalfWord(bytes + size - 4) << 32;
-    } else {
-        const auto byte = [bytes](std::size_t index) { return uint64_t{static_cast<unsigned char>(bytes[index])}; };
-        // The places left over hold 'a', a token byte.
-        word = 0x6161616161000000ULL | byte(0) | byte(size / 2) << 8 | byte(size - 1) << 16;
-    }
-    return NonTokenFlags(word) == 0;
-}
-
 bool SdpParseUtilities::TryParseUnsigned64(std::string_view text, uint64_t maximum, uint64_t* value) {
     if (text.empty()) {
         return false;

@@ -70,8 +70,34 @@ public:
     // A field's text as a string, out of line: the readers make many, and share one copy of the code.
     [[gnu::noinline]] static std::string ToText(std::string_view text);
 
-    // A non-empty text without blank, tab or other white space or control byte.
-    static bool IsToken(std::string_view text);
+    // A non-empty text without blank, tab or other white space or control byte. Inline: most fields
+    // of a line are checked, each a few words long.
+    static bool IsToken(std::string_view text) {
+        const char* const bytes = text.data();
+        const std::size_t size = text.size();
+        // Eight bytes at a time, the last eight overlapping those before them; a shorter text in two
+        // overlapping halves or three bytes, which may be the same. A byte looked at twice changes
+        // nothing, and no loop over single bytes ends at a length of its own.
+        if (size >= sizeof(uint64_t)) {
+            uint64_t flags = 0;
+            for (std::size_t i = 0; i + sizeof(uint64_t) < size; i += sizeof(uint64_t)) {
+                flags |= NonTokenFlags(LoadWord(bytes + i));
+            }
+            return (flags | NonTokenFlags(LoadWord(bytes + size - sizeof(uint64_t)))) == 0;
+        }
+        if (size == 0) {
+            return false;
+        }
+        uint64_t word = 0;
+        if (size >= sizeof(uint32_t)) {
+            word = LoadHalfWord(bytes) | LoadHalfWord(bytes + size - 4) << 32;
+        } else {
+            const auto byte = [bytes](std::size_t index) { return uint64_t{static_cast<unsigned char>(bytes[index])}; };
+            // The places left over hold 'a', a token byte.
+            word = 0x6161616161000000ULL | byte(0) | byte(size / 2) << 8 | byte(size - 1) << 16;
+        }
+        return NonTokenFlags(word) == 0;
+    }
 
     // Whether every byte of the text is a token byte (as IsToken takes them) or a blank; true for an
     // empty text. In words, the last overlapping those before it.
@@ -98,7 +124,7 @@ public:
         std::size_t i = 0;
         for (; i + sizeof(uint64_t) <= text.size(); i += sizeof(uint64_t)) {
             const uint64_t word = LoadOrderedWord(text.data() + i);
-            if (const uint64_t ends = BytesBelow(word, 0x21) | BytesBelow(word ^ kDels, 1)) {
+            if (const uint64_t ends = NonTokenFlags(word)) {
                 return i + FirstFlaggedByte(ends);
             }
         }
@@ -161,6 +187,12 @@ public:
 #else
         return __builtin_bswap64(LoadWord(bytes));
 #endif
+    }
+    // Non-zero when a byte of the word is not a token byte: a blank or control byte is below 0x21, and
+    // a DEL leaves a zero byte when the word is XORed with DELs. Exact for the word as a whole and at
+    // its first flagged byte, as BytesBelow is.
+    static uint64_t NonTokenFlags(uint64_t word) {
+        return BytesBelow(word, 0x21) | BytesBelow(word ^ kDels, 1);
     }
     // Non-zero when a byte of the word is neither a token byte nor a blank: exact for the word.
     static uint64_t NonTokenOrBlankFlags(uint64_t word) {

@@ -55,6 +55,20 @@ namespace tavrin {
 namespace protocol {
 namespace sdp {
 
+namespace {
+
+// The group of a name among the lists of names: its length and the low five bits of its last byte.
+// Names of one length share their starts ("x-", "rtcp-", "ice-") far more often than their last
+// bytes, so a group seldom holds more than one name and a lookup compares one.
+constexpr std::size_t kLastByteGroups = 32;
+
+std::size_t GroupOf(std::string_view name) {
+    return name.size() * kLastByteGroups +
+           (name.empty() ? 0 : static_cast<unsigned char>(name.back()) % kLastByteGroups);
+}
+
+}  // namespace
+
 SdpAttributeValueCodecFactory::SdpAttributeValueCodecFactory(const std::shared_ptr<logging::Logger>& logger) {
     const auto raw = std::make_shared<const SdpUnknownAttributeValueCodec>();
     readers_.fill(raw);
@@ -113,14 +127,14 @@ SdpAttributeValueCodecFactory::SdpAttributeValueCodecFactory(const std::shared_p
         const auto type = static_cast<SdpAttributeValueType>(number);
         if (const char* name = GetSdpAttributeName(type)) {
             const std::string_view text(name);
-            if (typesByLength_.size() <= text.size()) {
-                typesByLength_.resize(text.size() + 1);
+            const std::size_t group = GroupOf(text);
+            if (typesByLength_.size() <= group) {
+                typesByLength_.resize(group + 1);
             }
-            auto& ofLength = typesByLength_[text.size()];
+            auto& ofGroup = typesByLength_[group];
             // The first type of a name keeps it, as the first insertion of a map would.
-            if (std::none_of(ofLength.begin(), ofLength.end(),
-                             [&](const auto& entry) { return entry.first == text; })) {
-                ofLength.emplace_back(text, type);
+            if (std::none_of(ofGroup.begin(), ofGroup.end(), [&](const auto& entry) { return entry.first == text; })) {
+                ofGroup.emplace_back(text, type);
             }
         }
     }
@@ -163,13 +177,13 @@ bool SameBytes(std::string_view a, std::string_view b) {
 }  // namespace
 
 bool SdpAttributeValueCodecFactory::TryGetType(std::string_view name, SdpAttributeValueType* type) const {
-    if (name.size() >= typesByLength_.size()) {
+    const std::size_t group = GroupOf(name);
+    if (group >= typesByLength_.size()) {
         return false;
     }
-    // Names of one length share their starts ("x-", "rtcp-", "ice-") more often than their last
-    // bytes: the last byte rules out most before the whole name is compared.
-    for (const auto& entry : typesByLength_[name.size()]) {
-        if ((name.empty() || entry.first.back() == name.back()) && SameBytes(entry.first, name)) {
+    // The names of a group have the name's length.
+    for (const auto& entry : typesByLength_[group]) {
+        if (SameBytes(entry.first, name)) {
             *type = entry.second;
             return true;
         }

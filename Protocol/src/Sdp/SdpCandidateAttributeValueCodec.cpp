@@ -4,6 +4,7 @@
 #include "Sdp/SdpParseUtilities.h"
 #include "Sdp/SdpValueArena.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 
@@ -15,11 +16,13 @@ namespace {
 
 // The next blank-separated field; false when it is empty (two blanks in a row, or nothing left) or
 // holds a byte that no token holds, in which case *rest and *token are left unspecified. One walk
-// over the field finds its end and checks its bytes.
-bool TryNextToken(std::string_view* rest, std::string_view* token) {
+// over the field finds its end and checks its bytes; in a value known to hold only token bytes and
+// blanks (`plain`), the first blank is the end, and the walk looks for nothing else.
+[[gnu::always_inline]] inline bool TryNextToken(std::string_view* rest, std::string_view* token, bool plain) {
     const char* const bytes = rest->data();
     const std::size_t size = rest->size();
-    const std::size_t end = SdpParseUtilities::TokenLength(*rest);
+    const std::size_t end =
+        plain ? std::min(SdpParseUtilities::Find(*rest, ' '), size) : SdpParseUtilities::TokenLength(*rest);
     if (end == 0 || (end < size && bytes[end] != ' ')) {
         return false;
     }
@@ -33,9 +36,9 @@ bool TryNextToken(std::string_view* rest, std::string_view* token) {
 constexpr std::size_t kStandardFields = 8;
 
 // The standard fields, cut in one loop so that the token walk is laid out once.
-bool TryCutStandardFields(std::string_view* rest, std::array<std::string_view, kStandardFields>* fields) {
+bool TryCutStandardFields(std::string_view* rest, bool plain, std::array<std::string_view, kStandardFields>* fields) {
     for (std::string_view& field : *fields) {
-        if (!TryNextToken(rest, &field)) {
+        if (!TryNextToken(rest, &field, plain)) {
             return false;
         }
     }
@@ -47,8 +50,10 @@ bool TryCutStandardFields(std::string_view* rest, std::array<std::string_view, k
 bool SdpCandidateAttributeValueCodec::TryRead(SdpAttributeValueType /*type*/, std::string_view value,
                                               std::shared_ptr<ISdpAttributeValue>* result) const {
     std::string_view rest = value;
+    // One look at the whole value spares each field its own look at its bytes.
+    const bool plain = SdpParseUtilities::IsTokensAndBlanks(value);
     std::array<std::string_view, kStandardFields> fields;
-    if (!TryCutStandardFields(&rest, &fields) || fields[6] != "typ") {
+    if (!TryCutStandardFields(&rest, plain, &fields) || fields[6] != "typ") {
         TAVRIN_SDP_PARSE_REPORT() << "Unable to find the fields of candidate [" << value << "]";
         return false;
     }
@@ -93,13 +98,13 @@ bool SdpCandidateAttributeValueCodec::TryRead(SdpAttributeValueType /*type*/, st
     }
     while (!rest.empty()) {
         std::string_view name;
-        if (!TryNextToken(&rest, &name)) {
+        if (!TryNextToken(&rest, &name, plain)) {
             TAVRIN_SDP_PARSE_REPORT() << "Unable to read the extensions of candidate [" << value << "]";
             return false;
         }
         std::string_view extensionValue;
         const bool hasValue = !rest.empty();
-        if (hasValue && !TryNextToken(&rest, &extensionValue)) {
+        if (hasValue && !TryNextToken(&rest, &extensionValue, plain)) {
             TAVRIN_SDP_PARSE_REPORT() << "Unable to read the extensions of candidate [" << value << "]";
             return false;
         }

@@ -45,7 +45,10 @@ bool SdpExtMapAttributeValueCodec::TryRead(SdpAttributeValueType /*type*/, std::
     const std::string_view idAndDirection = NextWord(&rest);
     const std::string_view uri = NextWord(&rest);
     std::string_view attributes = SkipBlanks(rest);
-    attributes = attributes.substr(0, attributes.find_last_not_of(kBlanks) + 1);
+    // Most lines end with their URI: nothing is left to trim.
+    if (!attributes.empty()) {
+        attributes = attributes.substr(0, attributes.find_last_not_of(kBlanks) + 1);
+    }
     if (!SdpParseUtilities::IsToken(uri)) {
         TAVRIN_SDP_PARSE_REPORT() << "Expect an id and a URI in extmap [" << value << "]";
         return false;

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "Sdp/SdpParseUtilities.h"
+
 #include <boost/container_hash/hash.hpp>
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -11,9 +14,30 @@ namespace tavrin {
 namespace protocol {
 namespace sdp {
 
-// The hash of a text's bytes, all of them at once.
+// The hash of a text's bytes, all of them at once. A text of up to 16 bytes, as the keys of most
+// lines are, is loaded in two words that together hold every byte and mixed without a call; a
+// longer one goes through the standard hash.
 inline std::size_t HashText(std::string_view text) {
-    return std::hash<std::string_view>()(text);
+    constexpr std::size_t kWordsInPlace = 2 * sizeof(uint64_t);
+    const std::size_t size = text.size();
+    if (size > kWordsInPlace) {
+        return std::hash<std::string_view>()(text);
+    }
+    const char* const bytes = text.data();
+    uint64_t first = 0;
+    uint64_t second = 0;
+    if (size > sizeof(uint64_t)) {
+        first = SdpParseUtilities::LoadWord(bytes);
+        second = SdpParseUtilities::LoadWord(bytes + size - sizeof(uint64_t));
+    } else if (size >= sizeof(uint32_t)) {
+        first = SdpParseUtilities::LoadHalfWord(bytes) | SdpParseUtilities::LoadHalfWord(bytes + size - 4) << 32;
+    } else if (size > 0) {
+        const auto byte = [bytes](std::size_t index) { return uint64_t{static_cast<unsigned char>(bytes[index])}; };
+        first = byte(0) | byte(size / 2) << 8 | byte(size - 1) << 16;
+    }
+    uint64_t hash = (first ^ size) * 0x9E3779B97F4A7C15ULL;
+    hash = (hash ^ (hash >> 29) ^ second) * 0xBF58476D1CE4E5B9ULL;
+    return static_cast<std::size_t>(hash ^ (hash >> 32));
 }
 
 }  // namespace sdp

@@ -23,7 +23,7 @@ public:
 
     // Splits at the first delimiter: false when there is none (*before and *after untouched).
     static bool TrySplit(std::string_view text, char delimiter, std::string_view* before, std::string_view* after) {
-        const std::size_t index = text.find(delimiter);
+        const std::size_t index = Find(text, delimiter);
         if (index == kNotFound) {
             return false;
         }
@@ -34,24 +34,97 @@ public:
 
     // The text up to the next delimiter (or the rest), moving *rest past that delimiter.
     static std::string_view NextField(std::string_view* rest, char delimiter) {
-        const std::size_t index = rest->find(delimiter);
+        const std::size_t index = Find(*rest, delimiter);
         std::string_view field = rest->substr(0, index);
         *rest = index == kNotFound ? std::string_view() : rest->substr(index + 1);
         return field;
     }
 
+    // The index of the byte's first place in the text, or kNotFound. Eight bytes at a time, the last
+    // eight overlapping those before them, without a call: the fields looked through are short.
+    static std::size_t Find(std::string_view text, char byte) {
+        const uint64_t bytes = 0x0101010101010101ULL * static_cast<unsigned char>(byte);
+        const std::size_t size = text.size();
+        if (size < sizeof(uint64_t)) {
+            for (std::size_t i = 0; i < size; ++i) {
+                if (text[i] == byte) {
+                    return i;
+                }
+            }
+            return kNotFound;
+        }
+        std::size_t i = 0;
+        for (; i + sizeof(uint64_t) < size; i += sizeof(uint64_t)) {
+            if (const uint64_t found = BytesBelow(LoadOrderedWord(text.data() + i) ^ bytes, 1)) {
+                return i + FirstFlaggedByte(found);
+            }
+        }
+        // The bytes of the last word that were looked at before hold no match.
+        const std::size_t last = size - sizeof(uint64_t);
+        if (const uint64_t found = BytesBelow(LoadOrderedWord(text.data() + last) ^ bytes, 1)) {
+            return last + FirstFlaggedByte(found);
+        }
+        return kNotFound;
+    }
+
     // A field's text as a string, out of line: the readers make many, and share one copy of the code.
     [[gnu::noinline]] static std::string ToText(std::string_view text);
 
-    // A non-empty text without blank, tab or other white space or control byte.
-    static bool IsToken(std::string_view text);
+    // A non-empty text without blank, tab or other white space or control byte. Inline: most fields
+    // of a line are checked, each a few words long.
+    static bool IsToken(std::string_view text) {
+        const char* const bytes = text.data();
+        const std::size_t size = text.size();
+        // Eight bytes at a time, the last eight overlapping those before them; a shorter text in two
+        // overlapping halves or three bytes, which may be the same. A byte looked at twice changes
+        // nothing, and no loop over single bytes ends at a length of its own.
+        if (size >= sizeof(uint64_t)) {
+            uint64_t flags = 0;
+            for (std::size_t i = 0; i + sizeof(uint64_t) < size; i += sizeof(uint64_t)) {
+                flags |= NonTokenFlags(LoadWord(bytes + i));
+            }
+            return (flags | NonTokenFlags(LoadWord(bytes + size - sizeof(uint64_t)))) == 0;
+        }
+        if (size == 0) {
+            return false;
+        }
+        uint64_t word = 0;
+        if (size >= sizeof(uint32_t)) {
+            word = LoadHalfWord(bytes) | LoadHalfWord(bytes + size - 4) << 32;
+        } else {
+            const auto byte = [bytes](std::size_t index) { return uint64_t{static_cast<unsigned char>(bytes[index])}; };
+            // The places left over hold 'a', a token byte.
+            word = 0x6161616161000000ULL | byte(0) | byte(size / 2) << 8 | byte(size - 1) << 16;
+        }
+        return NonTokenFlags(word) == 0;
+    }
+
+    // Whether every byte of the text is a token byte (as IsToken takes them) or a blank; true for an
+    // empty text. In words, the last overlapping those before it.
+    static bool IsTokensAndBlanks(std::string_view text) {
+        const char* const bytes = text.data();
+        const std::size_t size = text.size();
+        if (size < sizeof(uint64_t)) {
+            for (std::size_t i = 0; i < size; ++i) {
+                if (bytes[i] != ' ' && !IsTokenByte(bytes[i])) {
+                    return false;
+                }
+            }
+            return true;
+        }
+        uint64_t flags = 0;
+        for (std::size_t i = 0; i + sizeof(uint64_t) < size; i += sizeof(uint64_t)) {
+            flags |= NonTokenOrBlankFlags(LoadWord(bytes + i));
+        }
+        return (flags | NonTokenOrBlankFlags(LoadWord(bytes + size - sizeof(uint64_t)))) == 0;
+    }
 
     // The length of the run of token bytes (as IsToken takes them) that the text starts with.
     static std::size_t TokenLength(std::string_view text) {
         std::size_t i = 0;
         for (; i + sizeof(uint64_t) <= text.size(); i += sizeof(uint64_t)) {
             const uint64_t word = LoadOrderedWord(text.data() + i);
-            if (const uint64_t ends = BytesBelow(word, 0x21) | BytesBelow(word ^ kDels, 1)) {
+            if (const uint64_t ends = NonTokenFlags(word)) {
                 return i + FirstFlaggedByte(ends);
             }
         }
@@ -115,6 +188,16 @@ public:
         return __builtin_bswap64(LoadWord(bytes));
 #endif
     }
+    // Non-zero when a byte of the word is not a token byte: a blank or control byte is below 0x21, and
+    // a DEL leaves a zero byte when the word is XORed with DELs. Exact for the word as a whole and at
+    // its first flagged byte, as BytesBelow is.
+    static uint64_t NonTokenFlags(uint64_t word) {
+        return BytesBelow(word, 0x21) | BytesBelow(word ^ kDels, 1);
+    }
+    // Non-zero when a byte of the word is neither a token byte nor a blank: exact for the word.
+    static uint64_t NonTokenOrBlankFlags(uint64_t word) {
+        return BytesBelow(word, 0x20) | BytesBelow(word ^ kDels, 1);
+    }
     static bool IsTokenByte(char c) {
         const auto byte = static_cast<unsigned char>(c);
         return byte > 0x20 && byte != 0x7F;
@@ -132,6 +215,42 @@ public:
         std::memcpy(&half, bytes, sizeof(half));
         return half;
     }
+
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    // The 1 to 8 bytes in the last places of a word, the first of them in the lowest of those places,
+    // and '0' in the places before them: the digits of a number behind leading zeros. The bytes are
+    // loaded in at most two pieces whatever their count.
+    static uint64_t LoadBehindZeros(const char* bytes, std::size_t size) {
+        constexpr uint64_t kZeroDigits = 0x3030303030303030ULL;
+        if (size == sizeof(uint64_t)) {
+            return LoadWord(bytes);
+        }
+        uint64_t ordered = 0;
+        if (size >= sizeof(uint32_t)) {
+            ordered = LoadHalfWord(bytes) | (LoadHalfWord(bytes + size - 4) >> (8 * (8 - size))) << 32;
+        } else {
+            const auto at = [bytes](std::size_t index) {
+                return uint64_t{static_cast<unsigned char>(bytes[index])} << (8 * index);
+            };
+            ordered = at(0) | at(size / 2) | at(size - 1);
+        }
+        return (ordered << (8 * (8 - size))) | (kZeroDigits >> (8 * size));
+    }
+
+    // Whether each byte is a digit: its high half is 3 and stays 3 when 6 is added to it.
+    static bool AreEightDigits(uint64_t word) {
+        constexpr uint64_t kHighHalves = 0xF0F0F0F0F0F0F0F0ULL;
+        return ((word & kHighHalves) | (((word + 0x0606060606060606ULL) & kHighHalves) >> 4)) == 0x3333333333333333ULL;
+    }
+
+    // The number of eight digits, the first in the lowest byte: pairs, then fours, then all eight are
+    // put together, one multiplication each.
+    static uint64_t EightDigitsValue(uint64_t word) {
+        word = ((word & 0x0F0F0F0F0F0F0F0FULL) * 2561) >> 8;
+        word = ((word & 0x00FF00FF00FF00FFULL) * 6553601) >> 16;
+        return ((word & 0x0000FFFF0000FFFFULL) * 42949672960001ULL) >> 32;
+    }
+#endif
 
     // Inline: the readers compare short names, often several per field.
     static bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
@@ -168,6 +287,21 @@ public:
     template <typename T>
     static bool TryParseUnsigned(std::string_view text, T* value) {
         uint64_t parsed = 0;
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+        // Nearly every number of a description has at most eight digits: read without a call.
+        if (!text.empty() && text.size() <= sizeof(uint64_t)) {
+            const uint64_t word = LoadBehindZeros(text.data(), text.size());
+            if (!AreEightDigits(word)) {
+                return false;
+            }
+            parsed = EightDigitsValue(word);
+            if (parsed > std::numeric_limits<T>::max()) {
+                return false;
+            }
+            *value = static_cast<T>(parsed);
+            return true;
+        }
+#endif
         if (!TryParseUnsigned64(text, std::numeric_limits<T>::max(), &parsed)) {
             return false;
         }

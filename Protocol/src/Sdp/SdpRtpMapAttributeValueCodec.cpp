@@ -97,8 +97,9 @@ bool SdpRtpMapAttributeValueCodec::TryRead(SdpAttributeValueType /*type*/, std::
     const std::string_view clockRateText = SdpParseUtilities::NextField(&rest, '/');
     const bool hasParameters = name.size() + 1 + clockRateText.size() < encoding.size();
     uint32_t clockRate = 0;
-    if (!IsEncodingName(name) || !hasClockRate || !SdpParseUtilities::TryParseUnsigned(clockRateText, &clockRate) ||
-        clockRate == 0) {
+    // The name ends at the first '/', so it holds none: being a token makes it an encoding name.
+    if (!SdpParseUtilities::IsToken(name) || !hasClockRate ||
+        !SdpParseUtilities::TryParseUnsigned(clockRateText, &clockRate) || clockRate == 0) {
         TAVRIN_SDP_PARSE_REPORT() << "Unable to read encoding name and clock rate of rtpmap [" << value << "]";
         return false;
     }

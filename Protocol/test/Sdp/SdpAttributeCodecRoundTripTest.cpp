@@ -266,7 +266,8 @@ TEST(SdpAttributeCodecRoundTripTest, AttributeNamesMatchExactlyAndUnknownNamesAr
 }
 
 // Every name of the attribute table is found as the first type of that name, and a name with one of
-// its bytes changed at any place is found only when it is another name of the table.
+// its bytes changed at any place, cut by its last byte or with a byte more is found only when it is
+// another name of the table.
 TEST(SdpAttributeCodecRoundTripTest, EveryAttributeNameIsFoundAndANameOneByteOffIsNot) {
     const SdpAttributeValueCodecFactory factory(std::make_shared<logging::Logger>("SdpTest", boost::none, false));
     std::map<std::string, SdpAttributeValueType> firstTypes;
@@ -280,16 +281,19 @@ TEST(SdpAttributeCodecRoundTripTest, EveryAttributeNameIsFoundAndANameOneByteOff
         SdpAttributeValueType found = SdpAttributeValueType::kUnknownAttribute;
         ASSERT_TRUE(factory.TryGetType(name, &found)) << name;
         EXPECT_EQ(found, type) << name;
+        std::vector<std::string> changes = {name.substr(0, name.size() - 1), name + "s", name + std::string(1, '\0')};
         for (std::size_t place = 0; place < name.size(); ++place) {
             for (const int flip : {0x01, 0x20, 0x80}) {
-                std::string changed = name;
-                changed[place] = static_cast<char>(changed[place] ^ flip);
-                const auto known = firstTypes.find(changed);
-                SdpAttributeValueType other = SdpAttributeValueType::kUnknownAttribute;
-                ASSERT_EQ(factory.TryGetType(changed, &other), known != firstTypes.end()) << changed;
-                if (known != firstTypes.end()) {
-                    EXPECT_EQ(other, known->second) << changed;
-                }
+                changes.push_back(name);
+                changes.back()[place] = static_cast<char>(name[place] ^ flip);
+            }
+        }
+        for (const std::string& changed : changes) {
+            const auto known = firstTypes.find(changed);
+            SdpAttributeValueType other = SdpAttributeValueType::kUnknownAttribute;
+            ASSERT_EQ(factory.TryGetType(changed, &other), known != firstTypes.end()) << changed;
+            if (known != firstTypes.end()) {
+                EXPECT_EQ(other, known->second) << changed;
             }
         }
     }

@@ -1,10 +1,13 @@
 #include "Sdp/SdpLineKeys.h"
 
+#include "Sdp/SdpHashing.h"
+
 #include <gtest/gtest.h>
 
 #include <cstddef>
 #include <memory>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -65,6 +68,27 @@ std::vector<Line> Many(int count, HashOf&& hashOf) {
         lines.push_back({hashOf(key), key});
     }
     return lines;
+}
+
+// The hash of a key's text takes in every byte: texts of every length around the sizes that are
+// loaded in words, one byte apart at any place, and one byte longer, hash apart; an equal text held
+// elsewhere hashes alike.
+TEST(SdpLineKeysTest, TheHashOfATextTakesInEveryByteAndItsLength) {
+    for (std::size_t length = 0; length <= 20; ++length) {
+        const std::string text = std::string("0123456789abcdefghijk").substr(0, length);
+        const std::size_t hash = HashText(text);
+        EXPECT_EQ(HashText(std::string(text)), hash);
+        EXPECT_NE(HashText(text + '0'), hash) << length;
+        EXPECT_NE(HashText(text + '\0'), hash) << length;
+        std::set<std::size_t> hashes{hash};
+        for (std::size_t place = 0; place < length; ++place) {
+            for (const int flip : {0x01, 0x20, 0x80}) {
+                std::string changed = text;
+                changed[place] = static_cast<char>(changed[place] ^ flip);
+                EXPECT_TRUE(hashes.insert(HashText(changed)).second) << "byte " << place << " of " << length;
+            }
+        }
+    }
 }
 
 TEST(SdpLineKeysTest, ALevelTakesDistinctKeysWhateverTheirHashesAndRefusesAKeyTwice) {

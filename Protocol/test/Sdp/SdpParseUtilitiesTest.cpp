@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <string>
 
 namespace tavrin {
@@ -34,12 +35,16 @@ TEST(SdpParseUtilitiesTest, ScansAgreeWithTheBytewiseRuleForEveryByteAtEveryPlac
                         << "byte " << value << " at " << place << " of " << length;
                     ASSERT_EQ(SdpParseUtilities::HasLineBreakOrNul(text), IsLineBreakOrNul(byte))
                         << "byte " << value << " at " << place << " of " << length;
+                    ASSERT_EQ(SdpParseUtilities::IsTokensAndBlanks(text), IsTokenByte(byte) || byte == 0x20)
+                        << "byte " << value << " at " << place << " of " << length;
                 }
             }
         }
     }
     EXPECT_FALSE(SdpParseUtilities::IsToken(""));
     EXPECT_FALSE(SdpParseUtilities::HasLineBreakOrNul(""));
+    EXPECT_TRUE(SdpParseUtilities::IsTokensAndBlanks(""));
+    EXPECT_TRUE(SdpParseUtilities::IsTokensAndBlanks("   "));
 }
 
 std::size_t TokenLengthBytewise(const std::string& text) {
@@ -55,9 +60,10 @@ std::size_t LengthBeforeBlankBytewise(const std::string& text) {
     return blank == std::string::npos ? text.size() : blank;
 }
 
-// The lengths found eight bytes at a time are those of a byte-by-byte walk: every byte value at
-// every place, over backgrounds next to the bytes that end a run (where a borrow could flag the
-// wrong byte), with or without a second byte that ends a run further on in the same word or the next.
+// The lengths and places found eight bytes at a time are those of a byte-by-byte walk: every byte
+// value at every place, over backgrounds next to the bytes that end a run (where a borrow could flag
+// the wrong byte), with or without a second byte that ends a run further on in the same word or the
+// next. A byte is looked for as a blank, as the byte placed and as a neighbour of the background.
 TEST(SdpParseUtilitiesTest, RunLengthsAgreeWithTheBytewiseRuleForEveryByteAtEveryPlace) {
     constexpr std::size_t kNoSecond = SIZE_MAX;
     for (const char background : {'a', '\xFF', '\x80', '\x21', '\x7E', '\x1F', '\x0A', '\x08'}) {
@@ -76,6 +82,12 @@ TEST(SdpParseUtilitiesTest, RunLengthsAgreeWithTheBytewiseRuleForEveryByteAtEver
                         ASSERT_EQ(SdpParseUtilities::LengthBeforeBlank(text), LengthBeforeBlankBytewise(text))
                             << "byte " << value << " at " << place << " of " << length << " over "
                             << static_cast<int>(static_cast<unsigned char>(background));
+                        for (const char wanted : {' ', static_cast<char>(value), static_cast<char>(background ^ 1)}) {
+                            ASSERT_EQ(SdpParseUtilities::Find(text, wanted), text.find(wanted))
+                                << "byte " << value << " at " << place << " of " << length << " over "
+                                << static_cast<int>(static_cast<unsigned char>(background)) << " for "
+                                << static_cast<int>(static_cast<unsigned char>(wanted));
+                        }
                     }
                 }
             }
@@ -83,6 +95,7 @@ TEST(SdpParseUtilitiesTest, RunLengthsAgreeWithTheBytewiseRuleForEveryByteAtEver
     }
     EXPECT_EQ(0u, SdpParseUtilities::TokenLength(""));
     EXPECT_EQ(0u, SdpParseUtilities::LengthBeforeBlank(""));
+    EXPECT_EQ(SdpParseUtilities::kNotFound, SdpParseUtilities::Find("", ' '));
 }
 
 // Digits only, at most the target's maximum: the boundaries of each width, long runs of leading
@@ -146,8 +159,19 @@ bool TryParseBytewise(const std::string& text, uint64_t maximum, uint64_t* value
     return !text.empty();
 }
 
+// The read into a target of its own type, which takes short numbers without the general read.
+template <typename T>
+void ExpectTypedReadAgreesWithTheDigitwiseRule(const std::string& text) {
+    uint64_t expected = 7;
+    T value = 7;
+    const bool read = TryParseBytewise(text, std::numeric_limits<T>::max(), &expected);
+    ASSERT_EQ(SdpParseUtilities::TryParseUnsigned(text, &value), read) << text;
+    ASSERT_EQ(uint64_t{value}, read ? expected : 7u) << text;
+}
+
 // Numbers are read many digits at a time: every byte value at every place of numbers of every
-// length up to 20 digits, with and without leading zeros, gives what a digit-by-digit read gives.
+// length up to 20 digits, with and without leading zeros, gives what a digit-by-digit read gives,
+// whatever the target's width.
 TEST(SdpParseUtilitiesTest, NumbersOfEveryLengthAgreeWithTheDigitwiseRuleForEveryByteAtEveryPlace) {
     for (const std::string digits : {"98765432109876543210", "00000000000000000001", "18446744073709551615"}) {
         for (std::size_t length = 1; length <= digits.size(); ++length) {
@@ -162,6 +186,13 @@ TEST(SdpParseUtilitiesTest, NumbersOfEveryLengthAgreeWithTheDigitwiseRuleForEver
                                   TryParseBytewise(text, maximum, &expected))
                             << "byte " << byte << " at " << place << " of " << text;
                         ASSERT_EQ(value, expected) << text;
+                    }
+                    ExpectTypedReadAgreesWithTheDigitwiseRule<uint8_t>(text);
+                    ExpectTypedReadAgreesWithTheDigitwiseRule<uint16_t>(text);
+                    ExpectTypedReadAgreesWithTheDigitwiseRule<uint32_t>(text);
+                    ExpectTypedReadAgreesWithTheDigitwiseRule<uint64_t>(text);
+                    if (HasFatalFailure()) {
+                        return;
                     }
                 }
             }

@@ -197,12 +197,15 @@ void ExpectReadTokensAsMadeFromStrings(const std::vector<std::string>& texts) {
 
 TEST(SdpStringEnumTest, ATokenReadFromTextIsTheTokenMadeFromItsString) {
     using namespace std::string_literals;
-    ExpectReadTokensAsMadeFromStrings<SdpMediaLineProtocolType>({"UDP/TLS/RTP/SAVPF", "udp/tls/rtp/savpf", "RTP/AVP",
-                                                                 "rtp/avpf", "udp", "UDP", "DTLS/SCTP", "RTP/AVPX",
-                                                                 "RTP/AV", "", "RTP/AVP\0x"s, "\0"s});
-    // The unknown value has a name of its own here.
+    ExpectReadTokensAsMadeFromStrings<SdpMediaLineProtocolType>(
+        {"UDP/TLS/RTP/SAVPF", "udp/tls/rtp/savpf", "RTP/AVP", "rtp/avpf", "udp", "UDP", "DTLS/SCTP", "RTP/AVPX",
+         "RTP/AV", "", "RTP/AVP\0x"s, "\0"s, "udp\x0Ftls/rtp/savpf",
+         "RTP\x0F"
+         "AVP"});
+    // The unknown value has a name of its own here. Bytes other than letters that are 0x20 apart
+    // ("/" and 0x0F, "-" and a carriage return) differ whatever the case.
     ExpectReadTokensAsMadeFromStrings<SdpMessageDigestType>(
-        {"sha-256", "SHA-256", "unknown", "UNKNOWN", "sha-3", "md5", "md5\0"s});
+        {"sha-256", "SHA-256", "unknown", "UNKNOWN", "sha-3", "md5", "md5\0"s, "sha\r256", "SHA\r256"});
     ExpectReadTokensAsMadeFromStrings<XSdpOriginationValueType>({"masterSlave", "masterslave", "default", "none"});
 }
 

@@ -38,8 +38,8 @@ bool TryAppendBehind(const memory::Buffer2& data, size_t size, memory::Buffer2* 
         return false;
     }
     if (firstHasMore) {
-        joined->InsertFragment(index++,
-                               memory::BufferFragment(first.data, first.capacity, first.size - size, first.offset + size));
+        joined->InsertFragment(
+            index++, memory::BufferFragment(first.data, first.capacity, first.size - size, first.offset + size));
     }
     for (size_t fragment = 1; fragment < count; ++fragment) {
         const memory::BufferFragment& next = data.GetFragment(fragment);

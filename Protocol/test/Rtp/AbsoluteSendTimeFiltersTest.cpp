@@ -198,12 +198,12 @@ TEST_F(AbsoluteSendTimeFiltersTest, StampingAnExistingElementKeepsTheDataBehindT
         pipeline::rtp::RtpPayloadInfo info;
         info.extensionHeaderSize = static_cast<uint32_t>(blockSize);
         pipeline::PayloadBuilder builder;
-        const auto input = builder.WithMediaType(pipeline::MediaType::kRtp)
-                               .WithMediaData(tavrin::crypto::test::MakeFragmented(
-                                   tavrin::crypto::test::Split(bytes, splits)))
-                               .WithSequenceNumber(70000)
-                               .WithPayloadInfo(pipeline::PayloadInfo(info, pipeline::MediaType::kRtp))
-                               .BuildPayload();
+        const auto input =
+            builder.WithMediaType(pipeline::MediaType::kRtp)
+                .WithMediaData(tavrin::crypto::test::MakeFragmented(tavrin::crypto::test::Split(bytes, splits)))
+                .WithSequenceNumber(70000)
+                .WithPayloadInfo(pipeline::PayloadInfo(info, pipeline::MediaType::kRtp))
+                .BuildPayload();
         const auto out = Run(filter, input);
         ASSERT_EQ(out.size(), 1u) << name;
         EXPECT_EQ(ToHex(BytesOf(out[0]->GetBuffer2())), ToHex(FromHex(expected))) << name;

@@ -250,7 +250,7 @@ TEST_F(NackingDetectMissingPacketsFilterTest, DropsCopiesAnywhereInTheWindowAndL
     const struct {
         uint64_t sequenceNumber;
         bool passed;
-    } arrivals[] = {{20, true}, {21, true}, {24, true}, {24, false}, {22, true}, {22, false},
+    } arrivals[] = {{20, true},  {21, true},  {24, true}, {24, false}, {22, true}, {22, false},
                     {21, false}, {20, false}, {23, true}, {23, false}, {25, true}, {27, true}};
     for (const auto& arrival : arrivals) {
         EXPECT_EQ(Receive(arrival.sequenceNumber), arrival.passed) << arrival.sequenceNumber;

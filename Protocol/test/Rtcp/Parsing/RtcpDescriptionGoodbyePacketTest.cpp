@@ -266,6 +266,62 @@ TEST_F(RtcpDescriptionGoodbyePacketTest, DescriptionMediaSsrcsAreTheChunksForEve
     }
 }
 
+// A goodbye's media SSRCs are its sources in order, for every count (one source is kept apart from
+// the list of more), with and without a reason, read at every cut after a report and, when it lists
+// a source, as the first packet: its size, its print and its bytes written back are the built one's.
+TEST_F(RtcpDescriptionGoodbyePacketTest, GoodbyeMediaSsrcsAreTheSourcesForEveryCount) {
+    for (const uint32_t count : {0u, 1u, 2u, 3u}) {
+        for (const std::string reason : {"", "bye"}) {
+            SCOPED_TRACE(std::to_string(count) + " sources, reason [" + reason + "]");
+            std::vector<rtp::parsing::RtpSsrc> expected;
+            for (uint32_t index = 0; index < count; ++index) {
+                expected.emplace_back(0xc0000000u + index);
+            }
+            RtcpGoodbyePacketBuilder builder;
+            builder.WithSsrcs(expected);
+            if (!reason.empty()) {
+                builder.WithReason(reason);
+            }
+            const auto built = builder.Build();
+            const auto afterReport = RtcpDecryptedCompoundMessageBuilder()
+                                         .WithSenderSsrc({1})
+                                         .AddPacket(RtcpReceiverReportPacketBuilder().WithSenderSsrc({1}).Build())
+                                         .AddPacket(built)
+                                         .Build();
+            std::vector<std::shared_ptr<RtcpDecryptedCompoundMessage>> messages = {afterReport};
+            if (count != 0) {
+                messages.push_back(RtcpDecryptedCompoundMessageBuilder()
+                                       .WithSenderSsrc({0xc0000000u})
+                                       .AddPacket(built)
+                                       .Build());
+            }
+            for (const auto& message : messages) {
+                Buffer2 written;
+                ASSERT_TRUE(writer.TryWritePayloadToBuffer(message, &written));
+                const auto bytes = BytesOf(written);
+                const size_t index = message->GetPackets().size() - 1;
+                for (size_t cut = 0; cut <= bytes.size(); ++cut) {
+                    SCOPED_TRACE(cut);
+                    const Buffer2 buffer = MakeFragmented(Split(bytes, {cut}));
+                    std::shared_ptr<RtcpDecryptedCompoundMessage> read;
+                    ASSERT_TRUE(reader.TryBuildMessage(View(buffer), 0, &read));
+                    ASSERT_EQ(read->GetPackets().size(), index + 1);
+                    const auto* bye = dynamic_cast<const RtcpGoodbyePacket*>(read->GetPackets()[index].get());
+                    ASSERT_NE(bye, nullptr);
+                    EXPECT_EQ(bye->GetMediaSsrcs(), expected);
+                    EXPECT_EQ(bye->GetSize(), built->GetSize());
+                    EXPECT_TRUE(bye->VerifyValid(nullptr));
+                    EXPECT_EQ(bye->GetReason(), reason);
+                    EXPECT_EQ(Printed(*bye), Printed(*built));
+                    Buffer2 rewritten;
+                    ASSERT_TRUE(writer.TryWritePayloadToBuffer(read, &rewritten));
+                    EXPECT_EQ(ToHex(BytesOf(rewritten)), ToHex(bytes));
+                }
+            }
+        }
+    }
+}
+
 TEST_F(RtcpDescriptionGoodbyePacketTest, BuildsTheCnameChunkAndGoodbyes) {
     const auto text = MakeFragmented({FromHex("30313233 34353637 38396162 63646566")});
     const auto chunk =

@@ -96,8 +96,7 @@ void RtcpSourceDescriptionPacket::ForEachItem(Visit&& visit) const {
         position += index == 0 ? 0 : 4;
         const size_t start = position;
         while (bytes[position] != 0) {
-            visit(ssrcs[index], static_cast<RtcpSourceDescriptionMessageType>(bytes[position]),
-                  bytes[position + 1]);
+            visit(ssrcs[index], static_cast<RtcpSourceDescriptionMessageType>(bytes[position]), bytes[position + 1]);
             position += 2 + bytes[position + 1];
         }
         position = start + (position - start + 4) / 4 * 4;

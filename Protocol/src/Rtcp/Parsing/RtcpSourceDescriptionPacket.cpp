@@ -24,14 +24,14 @@ size_t SizeOf(const Chunks& chunks) {
     return size;
 }
 
-using Chunks = std::pmr::vector<std::shared_ptr<RtcpSourceDescriptionChunk>>;
+using ChunkList = std::pmr::vector<std::shared_ptr<RtcpSourceDescriptionChunk>>;
 
-rtp::parsing::RtpSsrc SingleMediaSsrcOf(const Chunks& chunks) {
+rtp::parsing::RtpSsrc SingleMediaSsrcOf(const ChunkList& chunks) {
     return chunks.size() == 1 ? chunks.front()->GetSsrc() : rtp::parsing::RtpSsrc();
 }
 
 // Listed for two chunks or more only.
-std::pmr::vector<rtp::parsing::RtpSsrc> MediaSsrcsOf(const Chunks& chunks) {
+std::pmr::vector<rtp::parsing::RtpSsrc> MediaSsrcsOf(const ChunkList& chunks) {
     std::pmr::vector<rtp::parsing::RtpSsrc> ssrcs(chunks.get_allocator());
     if (chunks.size() < 2) {
         return ssrcs;
@@ -94,8 +94,7 @@ void RtcpSourceDescriptionPacket::MakeReadChunks() const {
         offset += index == 0 ? 0 : 4;
         size_t consumed = 0;
         std::shared_ptr<RtcpSourceDescriptionChunk> chunk;
-        const bool made =
-            reader.TryRead(ssrcs[index], body.Slice(offset, body.GetSize() - offset), &consumed, &chunk);
+        const bool made = reader.TryRead(ssrcs[index], body.Slice(offset, body.GetSize() - offset), &consumed, &chunk);
         TAVRIN_DEBUG_ASSERT(made, "A chunk of " << content_.header << " no longer reads");
         if (!made) {
             return;

@@ -233,14 +233,13 @@ TEST_F(RtcpDescriptionGoodbyePacketTest, DescriptionMediaSsrcsAreTheChunksForEve
 
         // After a receiver report, so that a description of no chunk is read too.
         Buffer2 written;
-        ASSERT_TRUE(writer.TryWritePayloadToBuffer(RtcpDecryptedCompoundMessageBuilder()
-                                                       .WithSenderSsrc({1})
-                                                       .AddPacket(RtcpReceiverReportPacketBuilder()
-                                                                      .WithSenderSsrc({1})
-                                                                      .Build())
-                                                       .AddPacket(built)
-                                                       .Build(),
-                                                   &written));
+        ASSERT_TRUE(
+            writer.TryWritePayloadToBuffer(RtcpDecryptedCompoundMessageBuilder()
+                                               .WithSenderSsrc({1})
+                                               .AddPacket(RtcpReceiverReportPacketBuilder().WithSenderSsrc({1}).Build())
+                                               .AddPacket(built)
+                                               .Build(),
+                                           &written));
         const auto bytes = BytesOf(written);
         for (size_t cut = 0; cut <= bytes.size(); ++cut) {
             SCOPED_TRACE(cut);
@@ -290,10 +289,8 @@ TEST_F(RtcpDescriptionGoodbyePacketTest, GoodbyeMediaSsrcsAreTheSourcesForEveryC
                                          .Build();
             std::vector<std::shared_ptr<RtcpDecryptedCompoundMessage>> messages = {afterReport};
             if (count != 0) {
-                messages.push_back(RtcpDecryptedCompoundMessageBuilder()
-                                       .WithSenderSsrc({0xc0000000u})
-                                       .AddPacket(built)
-                                       .Build());
+                messages.push_back(
+                    RtcpDecryptedCompoundMessageBuilder().WithSenderSsrc({0xc0000000u}).AddPacket(built).Build());
             }
             for (const auto& message : messages) {
                 Buffer2 written;

@@ -34,11 +34,17 @@ public:
     static constexpr size_t kMaximumReasonLength = 255;
 
     explicit RtcpGoodbyePacket(RtcpGoodbyePacketContent&& content);
+    // As read from a packet of one source, the usual one: the content without a list, and that source,
+    // kept here.
+    RtcpGoodbyePacket(RtcpGoodbyePacketContent&& content, rtp::parsing::RtpSsrc singleSsrc);
 
     void Print(std::ostream* stream) const override;
     RtcpHeader GetRtcpHeader() const override { return content_.header; }
     RtcpPayloadType GetPayloadType() const override { return RtcpPayloadType::kGoodbye; }
-    RtcpMediaSsrcs GetMediaSsrcs() const override { return {content_.ssrcs.data(), content_.ssrcs.size()}; }
+    RtcpMediaSsrcs GetMediaSsrcs() const override {
+        return content_.ssrcs.empty() ? RtcpMediaSsrcs(&singleSsrc_, singleCount_)
+                                      : RtcpMediaSsrcs(content_.ssrcs.data(), content_.ssrcs.size());
+    }
     size_t GetSize() const override;
     bool VerifyValid(std::ostringstream* errors) const override;
 
@@ -47,6 +53,9 @@ public:
 
 private:
     const RtcpGoodbyePacketContent content_;
+    // The source of a packet read with one (count 1) and an empty list; count 0 otherwise.
+    const rtp::parsing::RtpSsrc singleSsrc_;
+    const uint8_t singleCount_;
 };
 
 }  // namespace parsing

@@ -47,7 +47,10 @@ public:
     void Print(std::ostream* stream) const override;
     RtcpHeader GetRtcpHeader() const override { return content_.header; }
     RtcpPayloadType GetPayloadType() const override { return RtcpPayloadType::kReceiverReport; }
-    RtcpMediaSsrcs GetMediaSsrcs() const override { return {mediaSsrcs_.data(), mediaSsrcs_.size()}; }
+    RtcpMediaSsrcs GetMediaSsrcs() const override {
+        return mediaSsrcs_.empty() ? RtcpMediaSsrcs(&singleMediaSsrc_, content_.reportBlocks.size())
+                                   : RtcpMediaSsrcs(mediaSsrcs_.data(), mediaSsrcs_.size());
+    }
     size_t GetSize() const override;
     bool VerifyValid(std::ostringstream* errors) const override;
 
@@ -59,7 +62,9 @@ public:
 
 private:
     const RtcpReceiverReportPacketContent content_;
-    // In the storage of the blocks' list.
+    // The media SSRC of a report of one block, the usual one, kept here without a list of its own.
+    const rtp::parsing::RtpSsrc singleMediaSsrc_;
+    // Those of two blocks or more, in the storage of the blocks' list; empty otherwise.
     const std::pmr::vector<rtp::parsing::RtpSsrc> mediaSsrcs_;
 };
 

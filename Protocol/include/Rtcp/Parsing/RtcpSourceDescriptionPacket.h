@@ -35,15 +35,19 @@ public:
     static constexpr size_t kMaximumChunks = 31;
 
     explicit RtcpSourceDescriptionPacket(RtcpSourceDescriptionPacketContent&& content);
-    // As read: the chunks' SSRCs, the first one's included, and the octets after the first SSRC in
-    // one fragment, which the reader found to be well-formed chunks.
-    RtcpSourceDescriptionPacket(const RtcpHeader& header, std::pmr::vector<rtp::parsing::RtpSsrc>&& ssrcs,
-                                memory::BufferFragment&& body);
+    // As read: the first chunk's SSRC; every chunk's SSRC, the first one's included, when there are two
+    // or more (empty for one); and the octets after the first SSRC in one fragment, which the reader
+    // found to be well-formed chunks.
+    RtcpSourceDescriptionPacket(const RtcpHeader& header, rtp::parsing::RtpSsrc firstSsrc,
+                                std::pmr::vector<rtp::parsing::RtpSsrc>&& ssrcs, memory::BufferFragment&& body);
 
     void Print(std::ostream* stream) const override;
     RtcpHeader GetRtcpHeader() const override { return content_.header; }
     RtcpPayloadType GetPayloadType() const override { return RtcpPayloadType::kSourceDescription; }
-    RtcpMediaSsrcs GetMediaSsrcs() const override { return {mediaSsrcs_.data(), mediaSsrcs_.size()}; }
+    RtcpMediaSsrcs GetMediaSsrcs() const override {
+        return mediaSsrcs_.empty() ? RtcpMediaSsrcs(&singleMediaSsrc_, singleCount_)
+                                   : RtcpMediaSsrcs(mediaSsrcs_.data(), mediaSsrcs_.size());
+    }
     size_t GetSize() const override { return size_; }
     bool VerifyValid(std::ostringstream* errors) const override;
 
@@ -57,7 +61,11 @@ private:
     void MakeReadChunks() const;
 
     const RtcpSourceDescriptionPacketContent content_;
-    // In the storage of the chunks' list, or of the reader.
+    // The SSRC of a packet of one chunk, the usual one, kept here without a list of its own (count 1);
+    // count 0 for a packet of none or of more.
+    const rtp::parsing::RtpSsrc singleMediaSsrc_;
+    const uint8_t singleCount_;
+    // Those of two chunks or more, in the storage of the chunks' list, or of the reader; empty otherwise.
     const std::pmr::vector<rtp::parsing::RtpSsrc> mediaSsrcs_;
     // As read: the octets after the first SSRC; empty for a packet built from its chunks.
     const memory::BufferFragment body_;
@@ -82,13 +90,13 @@ void RtcpSourceDescriptionPacket::ForEachItem(Visit&& visit) const {
     // Well-formed as read: each chunk's items up to its null octet, then its padding to the word; every
     // chunk after the first starts with its SSRC.
     const uint8_t* const bytes = body_.GetBytes();
+    const RtcpMediaSsrcs ssrcs = GetMediaSsrcs();
     size_t position = 0;
-    for (size_t index = 0; index < mediaSsrcs_.size(); ++index) {
+    for (size_t index = 0; index < ssrcs.size(); ++index) {
         position += index == 0 ? 0 : 4;
         const size_t start = position;
         while (bytes[position] != 0) {
-            visit(mediaSsrcs_[index], static_cast<RtcpSourceDescriptionMessageType>(bytes[position]),
-                  bytes[position + 1]);
+            visit(ssrcs[index], static_cast<RtcpSourceDescriptionMessageType>(bytes[position]), bytes[position + 1]);
             position += 2 + bytes[position + 1];
         }
         position = start + (position - start + 4) / 4 * 4;

@@ -24,16 +24,20 @@ RtcpGoodbyePacketContent::RtcpGoodbyePacketContent(const std::vector<rtp::parsin
     header.length = static_cast<uint16_t>(SizeOf(ssrcs.size(), reason.size()) / 4 - 1);
 }
 
-RtcpGoodbyePacket::RtcpGoodbyePacket(RtcpGoodbyePacketContent&& content) : content_(std::move(content)) {}
+RtcpGoodbyePacket::RtcpGoodbyePacket(RtcpGoodbyePacketContent&& content)
+    : content_(std::move(content)), singleCount_(0) {}
+
+RtcpGoodbyePacket::RtcpGoodbyePacket(RtcpGoodbyePacketContent&& content, rtp::parsing::RtpSsrc singleSsrc)
+    : content_(std::move(content)), singleSsrc_(singleSsrc), singleCount_(content_.ssrcs.empty() ? 1 : 0) {}
 
 size_t RtcpGoodbyePacket::GetSize() const {
-    return SizeOf(content_.ssrcs.size(), content_.reason.size());
+    return SizeOf(GetMediaSsrcs().size(), content_.reason.size());
 }
 
 bool RtcpGoodbyePacket::VerifyValid(std::ostringstream* errors) const {
     std::vector<std::string> found;
-    if (content_.ssrcs.size() > kMaximumSsrcs) {
-        found.push_back("Too many SSRCs: [" + std::to_string(content_.ssrcs.size()) +
+    if (GetMediaSsrcs().size() > kMaximumSsrcs) {
+        found.push_back("Too many SSRCs: [" + std::to_string(GetMediaSsrcs().size()) +
                         "]. Maximum is 31 due to 5-bit Source Count field.");
     }
     if (content_.reason.size() > kMaximumReasonLength) {
@@ -61,7 +65,7 @@ bool RtcpGoodbyePacket::VerifyValid(std::ostringstream* errors) const {
 
 void RtcpGoodbyePacket::Print(std::ostream* stream) const {
     *stream << "RtcpGoodbyePacket[RtcpGoodbyeItemHeader[" << content_.header << "]";
-    for (const auto& ssrc : content_.ssrcs) {
+    for (const auto& ssrc : GetMediaSsrcs()) {
         *stream << ", " << ssrc.GetValue();
     }
     *stream << "]";

@@ -61,12 +61,18 @@ bool RtcpGoodbyePacketReader::TryReadBody(const RtcpHeader& header, const rtp::p
     }
     RtcpGoodbyePacketContent content(RtcpCompoundArena::CurrentResource());
     content.header = header;
-    content.ssrcs.reserve(count);
-    if (firstSsrc != nullptr) {
-        content.ssrcs.push_back(*firstSsrc);
-    }
-    for (size_t index = 0; index < toRead; ++index) {
-        content.ssrcs.emplace_back(RtcpParsingUtilities::ReadUInt32(body, 4 * index));
+    // The source of a packet of one, the usual one, is kept without a list.
+    rtp::parsing::RtpSsrc single;
+    if (count == 1) {
+        single = firstSsrc != nullptr ? *firstSsrc : rtp::parsing::RtpSsrc(RtcpParsingUtilities::ReadUInt32(body, 0));
+    } else {
+        content.ssrcs.reserve(count);
+        if (firstSsrc != nullptr) {
+            content.ssrcs.push_back(*firstSsrc);
+        }
+        for (size_t index = 0; index < toRead; ++index) {
+            content.ssrcs.emplace_back(RtcpParsingUtilities::ReadUInt32(body, 4 * index));
+        }
     }
     size_t position = 4 * toRead;
     if (position < body.GetSize()) {
@@ -91,7 +97,8 @@ bool RtcpGoodbyePacketReader::TryReadBody(const RtcpHeader& header, const rtp::p
             }
         }
     }
-    auto read = RtcpCompoundArena::MakeShared<RtcpGoodbyePacket>(std::move(content));
+    auto read = count == 1 ? RtcpCompoundArena::MakeShared<RtcpGoodbyePacket>(std::move(content), single)
+                           : RtcpCompoundArena::MakeShared<RtcpGoodbyePacket>(std::move(content));
     // Of its rules only the length field's can fail as read: at most 31 sources, and a reason as long
     // as its octet says.
     if (!RtcpParsingUtilities::LengthFieldMatches(header.length, read->GetSize())) {

@@ -52,14 +52,14 @@ bool RtcpPayloadSpecificFeedbackPacketReader::TryReadWithHeaderAndSsrc(const Rtc
     content.header.header = header;
     content.header.senderSsrc = senderSsrc;
     content.header.mediaSsrc = RtcpParsingUtilities::ReadUInt32(view, 0);
-    const memory::Buffer2View<const uint8_t*> fciBytes = view.Slice(4, afterSenderSsrc - 4);
     if (header.GetPacketTypeSpecificInformation() == RtcpPictureLossIndicationPacket::kFeedbackMessageType &&
-        fciBytes.GetSize() == 0) {
+        afterSenderSsrc == 4) {
         // A picture loss indication has no control information to read, and is valid as read: its
         // length field is 2.
         *packet = RtcpCompoundArena::MakeShared<RtcpPictureLossIndicationPacket>(content.header);
         return true;
     }
+    const memory::Buffer2View<const uint8_t*> fciBytes = view.Slice(4, afterSenderSsrc - 4);
     if (!readerProvider_->GetReader(header.GetPacketTypeSpecificInformation())
              .TryRead(content.header, fciBytes, &content.fci)) {
         TAVRIN_DROP_DETAIL() << "Unable to read fci";

@@ -11,9 +11,18 @@ namespace parsing {
 
 namespace {
 
-std::pmr::vector<rtp::parsing::RtpSsrc> MediaSsrcsOf(
-    const std::pmr::vector<std::shared_ptr<RtcpReportPacketReportBlock>>& blocks) {
+using ReportBlocks = std::pmr::vector<std::shared_ptr<RtcpReportPacketReportBlock>>;
+
+rtp::parsing::RtpSsrc SingleMediaSsrcOf(const ReportBlocks& blocks) {
+    return blocks.size() == 1 ? rtp::parsing::RtpSsrc(blocks.front()->mediaSsrc) : rtp::parsing::RtpSsrc();
+}
+
+// Listed for two blocks or more only.
+std::pmr::vector<rtp::parsing::RtpSsrc> MediaSsrcsOf(const ReportBlocks& blocks) {
     std::pmr::vector<rtp::parsing::RtpSsrc> ssrcs(blocks.get_allocator());
+    if (blocks.size() < 2) {
+        return ssrcs;
+    }
     ssrcs.reserve(blocks.size());
     for (const auto& block : blocks) {
         ssrcs.emplace_back(block->mediaSsrc);
@@ -37,10 +46,13 @@ RtcpReceiverReportPacket::RtcpReceiverReportPacket(
     std::pmr::vector<std::shared_ptr<RtcpReportPacketReportBlock>>&& reportBlocks,
     const memory::Buffer2View<const uint8_t*>& extension)
     : content_(header, senderSsrc, std::move(reportBlocks), extension),
+      singleMediaSsrc_(SingleMediaSsrcOf(content_.reportBlocks)),
       mediaSsrcs_(MediaSsrcsOf(content_.reportBlocks)) {}
 
 RtcpReceiverReportPacket::RtcpReceiverReportPacket(RtcpReceiverReportPacketContent&& content)
-    : content_(std::move(content)), mediaSsrcs_(MediaSsrcsOf(content_.reportBlocks)) {}
+    : content_(std::move(content)),
+      singleMediaSsrc_(SingleMediaSsrcOf(content_.reportBlocks)),
+      mediaSsrcs_(MediaSsrcsOf(content_.reportBlocks)) {}
 
 size_t RtcpReceiverReportPacket::GetSize() const {
     return kFixedLength + RtcpReportPacketReportBlock::kLength * content_.reportBlocks.size() +

@@ -47,14 +47,15 @@ bool RtcpReceiverReportPacketReader::TryReadWithHeaderAndSsrc(const RtcpHeader& 
                              << " report blocks";
         return false;
     }
-    const memory::Buffer2View<const uint8_t*> own = view.Slice(0, packetLength - 4);
+    // The blocks lie within the packet's bytes (checked above), so they are read from the view as it is.
+    const size_t own = packetLength - 4;
     std::pmr::vector<std::shared_ptr<RtcpReportPacketReportBlock>> blocks(RtcpCompoundArena::CurrentResource());
-    if (count != 0 && !reportBlockReader_->TryRead(static_cast<uint8_t>(count), own, &blocks)) {
+    if (count != 0 && !reportBlockReader_->TryRead(static_cast<uint8_t>(count), view, &blocks)) {
         TAVRIN_DROP_DETAIL() << "Unable to read report block";
         return false;
     }
     const memory::Buffer2View<const uint8_t*> extension =
-        body < own.GetSize() ? own.Slice(body, own.GetSize() - body) : memory::Buffer2View<const uint8_t*>();
+        body < own ? view.Slice(body, own - body) : memory::Buffer2View<const uint8_t*>();
     // Valid as read, so not checked again: at most 31 blocks (a 5-bit count), and the blocks and the
     // extension fill the bytes of the length field exactly.
     *packet = RtcpCompoundArena::MakeShared<RtcpReceiverReportPacket>(header, senderSsrc, std::move(blocks), extension);

@@ -24,9 +24,18 @@ size_t SizeOf(const Chunks& chunks) {
     return size;
 }
 
-std::pmr::vector<rtp::parsing::RtpSsrc> MediaSsrcsOf(
-    const std::pmr::vector<std::shared_ptr<RtcpSourceDescriptionChunk>>& chunks) {
+using ChunkList = std::pmr::vector<std::shared_ptr<RtcpSourceDescriptionChunk>>;
+
+rtp::parsing::RtpSsrc SingleMediaSsrcOf(const ChunkList& chunks) {
+    return chunks.size() == 1 ? chunks.front()->GetSsrc() : rtp::parsing::RtpSsrc();
+}
+
+// Listed for two chunks or more only.
+std::pmr::vector<rtp::parsing::RtpSsrc> MediaSsrcsOf(const ChunkList& chunks) {
     std::pmr::vector<rtp::parsing::RtpSsrc> ssrcs(chunks.get_allocator());
+    if (chunks.size() < 2) {
+        return ssrcs;
+    }
     ssrcs.reserve(chunks.size());
     for (const auto& chunk : chunks) {
         ssrcs.push_back(chunk->GetSsrc());
@@ -46,14 +55,18 @@ RtcpSourceDescriptionPacketContent::RtcpSourceDescriptionPacketContent(
 
 RtcpSourceDescriptionPacket::RtcpSourceDescriptionPacket(RtcpSourceDescriptionPacketContent&& content)
     : content_(std::move(content)),
+      singleMediaSsrc_(SingleMediaSsrcOf(content_.chunks)),
+      singleCount_(content_.chunks.size() == 1 ? 1 : 0),
       mediaSsrcs_(MediaSsrcsOf(content_.chunks)),
       read_(false),
       size_(SizeOf(content_.chunks)) {}
 
-RtcpSourceDescriptionPacket::RtcpSourceDescriptionPacket(const RtcpHeader& header,
+RtcpSourceDescriptionPacket::RtcpSourceDescriptionPacket(const RtcpHeader& header, rtp::parsing::RtpSsrc firstSsrc,
                                                          std::pmr::vector<rtp::parsing::RtpSsrc>&& ssrcs,
                                                          memory::BufferFragment&& body)
     : content_(header),
+      singleMediaSsrc_(ssrcs.empty() ? firstSsrc : rtp::parsing::RtpSsrc()),
+      singleCount_(ssrcs.empty() ? 1 : 0),
       mediaSsrcs_(std::move(ssrcs)),
       body_(std::move(body)),
       read_(true),
@@ -73,15 +86,15 @@ void RtcpSourceDescriptionPacket::MakeReadChunks() const {
     const RtcpSourceDescriptionChunkReader reader;
     const memory::Buffer2 octets{memory::BufferFragment(body_)};
     const memory::Buffer2View<const uint8_t*> body(octets);
-    readChunks_.reserve(mediaSsrcs_.size());
+    const RtcpMediaSsrcs ssrcs = GetMediaSsrcs();
+    readChunks_.reserve(ssrcs.size());
     size_t offset = 0;
-    for (size_t index = 0; index < mediaSsrcs_.size(); ++index) {
+    for (size_t index = 0; index < ssrcs.size(); ++index) {
         // Every chunk after the first starts with its SSRC.
         offset += index == 0 ? 0 : 4;
         size_t consumed = 0;
         std::shared_ptr<RtcpSourceDescriptionChunk> chunk;
-        const bool made =
-            reader.TryRead(mediaSsrcs_[index], body.Slice(offset, body.GetSize() - offset), &consumed, &chunk);
+        const bool made = reader.TryRead(ssrcs[index], body.Slice(offset, body.GetSize() - offset), &consumed, &chunk);
         TAVRIN_DEBUG_ASSERT(made, "A chunk of " << content_.header << " no longer reads");
         if (!made) {
             return;

@@ -6,6 +6,7 @@
 #include "Rtcp/Parsing/RtcpCompoundArena.h"
 #include "Rtcp/Parsing/RtcpParsingUtilities.h"
 
+#include <algorithm>
 #include <sstream>
 
 namespace tavrin {
@@ -63,13 +64,14 @@ bool RtcpSourceDescriptionPacketReader::TryReadWithHeaderAndSsrc(const RtcpHeade
 bool RtcpSourceDescriptionPacketReader::TryReadChunks(const RtcpHeader& header, uint32_t firstSsrc,
                                                       const memory::Buffer2View<const uint8_t*>& body,
                                                       std::shared_ptr<IRtcpPacket>* packet) const {
-    // The chunks are checked here and made only when asked for; their SSRCs are kept.
+    // The chunks are checked here and made only when asked for; their SSRCs are kept, listed from the
+    // second chunk on.
     std::pmr::vector<rtp::parsing::RtpSsrc> ssrcs(RtcpCompoundArena::CurrentResource());
-    ssrcs.reserve(header.GetPacketTypeSpecificInformation());
     uint32_t ssrc = firstSsrc;
+    size_t chunks = 0;
     size_t offset = 0;
     while (true) {
-        if (ssrcs.size() == RtcpSourceDescriptionPacket::kMaximumChunks) {
+        if (chunks == RtcpSourceDescriptionPacket::kMaximumChunks) {
             TAVRIN_DROP_DETAIL() << "More than 31 chunks in " << header;
             return false;
         }
@@ -79,7 +81,14 @@ bool RtcpSourceDescriptionPacketReader::TryReadChunks(const RtcpHeader& header, 
             TAVRIN_DROP_DETAIL() << "Unable to read chunk";
             return false;
         }
-        ssrcs.emplace_back(ssrc);
+        if (chunks == 1) {
+            ssrcs.reserve(std::max<size_t>(header.GetPacketTypeSpecificInformation(), 2));
+            ssrcs.emplace_back(firstSsrc);
+        }
+        if (chunks != 0) {
+            ssrcs.emplace_back(ssrc);
+        }
+        ++chunks;
         offset += consumed;
         if (offset == body.GetSize()) {
             break;
@@ -94,8 +103,8 @@ bool RtcpSourceDescriptionPacketReader::TryReadChunks(const RtcpHeader& header, 
     }
     // Valid as read, so not checked again: at most 31 chunks, each item as long as its length octet
     // says, and the chunks fill the bytes of the length field exactly.
-    *packet = RtcpCompoundArena::MakeShared<RtcpSourceDescriptionPacket>(header, std::move(ssrcs),
-                                                                         RtcpParsingUtilities::FragmentOf(body));
+    *packet = RtcpCompoundArena::MakeShared<RtcpSourceDescriptionPacket>(
+        header, rtp::parsing::RtpSsrc(firstSsrc), std::move(ssrcs), RtcpParsingUtilities::FragmentOf(body));
     return true;
 }
 

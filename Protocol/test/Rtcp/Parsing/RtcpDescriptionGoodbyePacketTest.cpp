@@ -7,6 +7,7 @@
 #include "CommonTest/HexBytes.h"
 #include "Protocol/Rtcp/Parsing/RtcpDecryptedCompoundMessageBuilder.h"
 #include "Protocol/Rtcp/Parsing/RtcpGoodbyePacketBuilder.h"
+#include "Protocol/Rtcp/Parsing/RtcpReceiverReportPacketBuilder.h"
 #include "Protocol/Rtcp/Parsing/RtcpSourceDescriptionChunkBuilder.h"
 #include "Protocol/Rtcp/Parsing/RtcpSourceDescriptionPacketBuilder.h"
 #include "Protocol/Rtcp/Parsing/RtcpUnknownApplicationDefinedPacket.h"
@@ -207,6 +208,114 @@ TEST_F(RtcpDescriptionGoodbyePacketTest, ReadsEachAsTheFirstPacketWithTheSenderS
         Buffer2 written;
         ASSERT_TRUE(writer.TryWritePayloadToBuffer(message, &written));
         EXPECT_EQ(ToHex(BytesOf(written)), ToHex(bytes));
+    }
+}
+
+// A description's media SSRCs are its chunks' in order, for every count (one chunk's is kept apart
+// from the list of more), built and read at every cut: the SSRCs, the items visited with them and
+// the chunks made from the octets agree.
+TEST_F(RtcpDescriptionGoodbyePacketTest, DescriptionMediaSsrcsAreTheChunksForEveryCount) {
+    for (const uint32_t count : {0u, 1u, 2u, 3u}) {
+        SCOPED_TRACE(count);
+        RtcpSourceDescriptionPacketBuilder builder;
+        std::vector<rtp::parsing::RtpSsrc> expected;
+        for (uint32_t index = 0; index < count; ++index) {
+            // CNAMEs of 1 to 3 octets, so the chunks' paddings differ.
+            const auto text = MakeFragmented({std::vector<uint8_t>(index + 1, static_cast<uint8_t>('a' + index))});
+            builder.AddSourceDescriptionChunk(
+                RtcpSourceDescriptionChunkBuilder(rtp::parsing::RtpSsrc(0xb0000000u + index))
+                    .AddCnameDescriptionItem(text)
+                    .Build());
+            expected.emplace_back(0xb0000000u + index);
+        }
+        const auto built = builder.Build();
+        EXPECT_EQ(built->GetMediaSsrcs(), expected);
+
+        // After a receiver report, so that a description of no chunk is read too.
+        Buffer2 written;
+        ASSERT_TRUE(
+            writer.TryWritePayloadToBuffer(RtcpDecryptedCompoundMessageBuilder()
+                                               .WithSenderSsrc({1})
+                                               .AddPacket(RtcpReceiverReportPacketBuilder().WithSenderSsrc({1}).Build())
+                                               .AddPacket(built)
+                                               .Build(),
+                                           &written));
+        const auto bytes = BytesOf(written);
+        for (size_t cut = 0; cut <= bytes.size(); ++cut) {
+            SCOPED_TRACE(cut);
+            const Buffer2 buffer = MakeFragmented(Split(bytes, {cut}));
+            std::shared_ptr<RtcpDecryptedCompoundMessage> message;
+            ASSERT_TRUE(reader.TryBuildMessage(View(buffer), 0, &message));
+            ASSERT_EQ(message->GetPackets().size(), 2u);
+            const auto* read = dynamic_cast<const RtcpSourceDescriptionPacket*>(message->GetPackets()[1].get());
+            ASSERT_NE(read, nullptr);
+            EXPECT_EQ(read->GetMediaSsrcs(), expected);
+            std::vector<rtp::parsing::RtpSsrc> visited;
+            read->ForEachItem([&](rtp::parsing::RtpSsrc ssrc, RtcpSourceDescriptionMessageType, uint8_t length) {
+                EXPECT_EQ(length, visited.size() + 1);
+                visited.push_back(ssrc);
+            });
+            EXPECT_EQ(visited, expected);
+            const auto& chunks = read->GetSourceDescriptionChunks();
+            ASSERT_EQ(chunks.size(), count);
+            for (uint32_t index = 0; index < count; ++index) {
+                EXPECT_EQ(chunks[index]->GetSsrc(), expected[index]);
+            }
+        }
+    }
+}
+
+// A goodbye's media SSRCs are its sources in order, for every count (one source is kept apart from
+// the list of more), with and without a reason, read at every cut after a report and, when it lists
+// a source, as the first packet: its size, its print and its bytes written back are the built one's.
+TEST_F(RtcpDescriptionGoodbyePacketTest, GoodbyeMediaSsrcsAreTheSourcesForEveryCount) {
+    for (const uint32_t count : {0u, 1u, 2u, 3u}) {
+        for (const std::string reason : {"", "bye"}) {
+            SCOPED_TRACE(std::to_string(count) + " sources, reason [" + reason + "]");
+            std::vector<rtp::parsing::RtpSsrc> expected;
+            for (uint32_t index = 0; index < count; ++index) {
+                expected.emplace_back(0xc0000000u + index);
+            }
+            RtcpGoodbyePacketBuilder builder;
+            builder.WithSsrcs(expected);
+            if (!reason.empty()) {
+                builder.WithReason(reason);
+            }
+            const auto built = builder.Build();
+            const auto afterReport = RtcpDecryptedCompoundMessageBuilder()
+                                         .WithSenderSsrc({1})
+                                         .AddPacket(RtcpReceiverReportPacketBuilder().WithSenderSsrc({1}).Build())
+                                         .AddPacket(built)
+                                         .Build();
+            std::vector<std::shared_ptr<RtcpDecryptedCompoundMessage>> messages = {afterReport};
+            if (count != 0) {
+                messages.push_back(
+                    RtcpDecryptedCompoundMessageBuilder().WithSenderSsrc({0xc0000000u}).AddPacket(built).Build());
+            }
+            for (const auto& message : messages) {
+                Buffer2 written;
+                ASSERT_TRUE(writer.TryWritePayloadToBuffer(message, &written));
+                const auto bytes = BytesOf(written);
+                const size_t index = message->GetPackets().size() - 1;
+                for (size_t cut = 0; cut <= bytes.size(); ++cut) {
+                    SCOPED_TRACE(cut);
+                    const Buffer2 buffer = MakeFragmented(Split(bytes, {cut}));
+                    std::shared_ptr<RtcpDecryptedCompoundMessage> read;
+                    ASSERT_TRUE(reader.TryBuildMessage(View(buffer), 0, &read));
+                    ASSERT_EQ(read->GetPackets().size(), index + 1);
+                    const auto* bye = dynamic_cast<const RtcpGoodbyePacket*>(read->GetPackets()[index].get());
+                    ASSERT_NE(bye, nullptr);
+                    EXPECT_EQ(bye->GetMediaSsrcs(), expected);
+                    EXPECT_EQ(bye->GetSize(), built->GetSize());
+                    EXPECT_TRUE(bye->VerifyValid(nullptr));
+                    EXPECT_EQ(bye->GetReason(), reason);
+                    EXPECT_EQ(Printed(*bye), Printed(*built));
+                    Buffer2 rewritten;
+                    ASSERT_TRUE(writer.TryWritePayloadToBuffer(read, &rewritten));
+                    EXPECT_EQ(ToHex(BytesOf(rewritten)), ToHex(bytes));
+                }
+            }
+        }
     }
 }
 

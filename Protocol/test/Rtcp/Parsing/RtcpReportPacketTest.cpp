@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -143,6 +144,38 @@ TEST_F(RtcpReportPacketTest, BuildsAnEmptyReceiverReportAndPrintsIt) {
     std::shared_ptr<RtcpDecryptedCompoundMessage> read;
     ASSERT_TRUE(Read(bytes, &read));
     EXPECT_NE(dynamic_cast<const RtcpReceiverReportPacket*>(read->GetPackets()[0].get()), nullptr);
+}
+
+// A report's media SSRCs are its blocks' in order, for every count (one block's is kept apart from
+// the list of more), built and read in one fragment or split inside a block.
+TEST_F(RtcpReportPacketTest, ReceiverReportMediaSsrcsAreTheBlocksForEveryCount) {
+    for (const uint32_t count : {0u, 1u, 2u, 3u, 31u}) {
+        SCOPED_TRACE(count);
+        RtcpReceiverReportPacketBuilder builder;
+        builder.WithSenderSsrc({7});
+        std::vector<rtp::parsing::RtpSsrc> expected;
+        for (uint32_t index = 0; index < count; ++index) {
+            builder.AddReportBlock(Block(0xa0000000u + index, 0));
+            expected.emplace_back(0xa0000000u + index);
+        }
+        const auto built = builder.Build();
+        EXPECT_EQ(built->GetMediaSsrcs(), expected);
+
+        const auto bytes = Write(RtcpDecryptedCompoundMessageBuilder().WithSenderSsrc({7}).AddPacket(built).Build());
+        for (const size_t cut : {size_t{0}, size_t{20}}) {
+            SCOPED_TRACE(cut);
+            const Buffer2 buffer = MakeFragmented(Split(bytes, {std::min(cut, bytes.size())}));
+            std::shared_ptr<RtcpDecryptedCompoundMessage> message;
+            ASSERT_TRUE(reader.TryBuildMessage(View(buffer), 0, &message));
+            const auto* read = dynamic_cast<const RtcpReceiverReportPacket*>(message->GetPackets()[0].get());
+            ASSERT_NE(read, nullptr);
+            EXPECT_EQ(read->GetMediaSsrcs(), expected);
+            ASSERT_EQ(read->GetReportBlocks().size(), count);
+            for (uint32_t index = 0; index < count; ++index) {
+                EXPECT_EQ(read->GetReportBlocks()[index]->mediaSsrc, 0xa0000000u + index);
+            }
+        }
+    }
 }
 
 TEST_F(RtcpReportPacketTest, ReceiverReportBuilderNeedsTheSenderSsrc) {

@@ -40,6 +40,18 @@ public:
     // when the payload has none.
     memory::Buffer2& GetMediaData();
 
+    // Every field PayloadDeriver::Derive(from, data, mediaType, info) gives a new payload, written
+    // over this one's: a stage makes its next payload in one it made before and got back alone.
+    // Fails with TavrinException when the payload holds its data as an IBuffer.
+    PayloadRewriter& WithFieldsDerivedFrom(const Payload& from, memory::Buffer2&& data, MediaType mediaType,
+                                           const PayloadInfo& info);
+
+    // Lets the media data go, so that its blocks return while the payload is kept for reuse.
+    PayloadRewriter& WithoutMediaData() {
+        payload_.mediaDataAsBuffer2_.reset();
+        return *this;
+    }
+
     PayloadRewriter& WithMediaType(MediaType value) {
         payload_.mediaType_ = value;
         return *this;

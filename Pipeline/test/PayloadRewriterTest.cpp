@@ -1,8 +1,11 @@
+#include "PipelineTest/TestPayloads.h"
+
 #include "Common/Memory/Buffer.h"
 #include "Common/Memory/BufferFactory.h"
 #include "Common/System/TavrinException.h"
 #include "Pipeline/Payload.h"
 #include "Pipeline/PayloadBuilder.h"
+#include "Pipeline/PayloadDeriver.h"
 #include "Pipeline/PayloadRewriter.h"
 #include "Pipeline/Rtp/RtpPayloadInfo.h"
 
@@ -109,12 +112,71 @@ TEST_F(PayloadRewriterTest, OnlyAHandedOverPayloadWithOneHolderIsRewritten) {
     EXPECT_FALSE(PayloadRewriter::CanRewrite(copy));
 }
 
+// A payload made before, its data let go, then given the fields of another: the payload that
+// PayloadDeriver::Derive makes from that other, in the same place; none of its own fields is left.
+TEST_F(PayloadRewriterTest, APayloadRewrittenFromAnotherIsWhatDerivingFromThatOtherMakes) {
+    const std::shared_ptr<Payload> payload = MakePayload();
+    const Payload* const address = payload.get();
+    PayloadRewriter::HandOver(payload);
+    PayloadRewriter(payload).WithoutMediaData();
+    EXPECT_FALSE(payload->HasMediaDataAsBuffer2());
+
+    rtp::RtpPayloadInfo rtpInfo;
+    rtpInfo.type = 111;
+    rtpInfo.headerSize = 16;
+    const auto from = PayloadBuilder()
+                          .WithMediaData(bufferFactory_->CreateBuffer2(5, 8))
+                          .WithMediaType(MediaType::kRtp)
+                          .WithMediaProtocol(MediaProtocol::kOpus)
+                          .WithSequenceNumber(65537)
+                          .WithLocalTimeStamp(Payload::TimeStamp(100))
+                          .WithSegmentStartTimeStamp(Payload::TimeStamp(7))
+                          .WithTimeStampRepresentation(TimeStampRepresentation::kCapture)
+                          .WithTimeStamp(Payload::TimeStamp(-5))
+                          .WithDuration(Payload::Duration(20000))
+                          .WithRtpTimeStamp(960)
+                          .WithMarker(MediaMarker::kLastPacketInFrame)
+                          .WithExtendedMarker(ExtendedMediaMarker::kPreRoll)
+                          .WithPayloadIdentifier(PayloadIdentifier(42))
+                          .WithTraceFlag(true)
+                          .WithPayloadInfo(PayloadInfo(rtpInfo, MediaType::kRtp))
+                          .WithFragMarker(2)
+                          .BuildPayload();
+    rtpInfo.footerSize = 10;
+    const PayloadInfo info(rtpInfo, MediaType::kSrtp);
+    memory::Buffer2 media = bufferFactory_->CreateBuffer2(9, 16);
+    const uint8_t* const bytes = media.GetFragment(0).GetBytes();
+    PayloadRewriter(payload).WithFieldsDerivedFrom(*from, std::move(media), MediaType::kSrtp, info);
+    const auto derived = PayloadDeriver::Derive(*from, bufferFactory_->CreateBuffer2(9, 16), MediaType::kSrtp, info);
+
+    EXPECT_EQ(payload.get(), address);
+    EXPECT_EQ(test::Verbose(*payload), test::Verbose(*derived));
+    EXPECT_EQ(payload->GetBuffer2().GetFragment(0).GetBytes(), bytes);
+    EXPECT_EQ(payload->GetMediaProtocol(), MediaProtocol::kOpus);
+    EXPECT_EQ(payload->GetSegmentStartTimeStamp(), Payload::TimeStamp(7));
+    EXPECT_EQ(payload->GetTimeStampRepresentation(), TimeStampRepresentation::kCapture);
+    EXPECT_EQ(payload->GetDuration(), Payload::Duration(20000));
+    EXPECT_EQ(payload->GetMarker(), MediaMarker::kLastPacketInFrame);
+    EXPECT_EQ(payload->GetExtendedMarker(), ExtendedMediaMarker::kPreRoll);
+    EXPECT_TRUE(payload->GetTraceFlag());
+    EXPECT_EQ(payload->GetFragMarker(), 2);
+    EXPECT_EQ(payload->GetPayloadInfo().GetMediaType(), MediaType::kSrtp);
+    EXPECT_EQ(payload->GetPayloadInfo().GetRtpInfo().footerSize, 10u);
+    EXPECT_EQ(from->GetBuffer2().GetTotalSize(), 5u);
+    EXPECT_TRUE(PayloadRewriter::CanRewrite(payload));
+}
+
 TEST_F(PayloadRewriterTest, AnIBufferPayloadTakesNoBuffer2) {
     const std::shared_ptr<Payload> payload =
         PayloadBuilder().WithMediaData(bufferFactory_->CreateBuffer(4, 4)).BuildPayloadWithMoving();
     PayloadRewriter::HandOver(payload);
     EXPECT_NE(FailureText([&] {
                   PayloadRewriter(payload).WithMediaData(bufferFactory_->CreateBuffer2(4, 4));
+              }).find("mediaDataAsIBuffer_ must be null in order to set mediaDataAsBuffer2_"),
+              std::string::npos);
+    EXPECT_NE(FailureText([&] {
+                  PayloadRewriter(payload).WithFieldsDerivedFrom(*payload, bufferFactory_->CreateBuffer2(4, 4),
+                                                                 MediaType::kRtp, PayloadInfo());
               }).find("mediaDataAsIBuffer_ must be null in order to set mediaDataAsBuffer2_"),
               std::string::npos);
     EXPECT_FALSE(payload->HasMediaDataAsBuffer2());

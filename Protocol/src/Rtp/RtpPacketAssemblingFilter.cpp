@@ -191,13 +191,26 @@ void RtpPacketAssemblingFilter::ApplyFilter(pipeline::PayloadContainer&& contain
         }
     }
 
-    std::shared_ptr<pipeline::Payload> finished =
-        pipeline::PayloadDeriver::Derive(*packet, std::move(line), mediaType, pipeline::PayloadInfo(info, infoType));
-    pipeline::PayloadRewriter::HandOver(finished);
+    pipeline::PayloadContainer out;
+    if (spare_ != nullptr && pipeline::PayloadRewriter::CanRewrite(spare_)) {
+        out.payload = std::move(spare_);
+        pipeline::PayloadRewriter(out.payload)
+            .WithFieldsDerivedFrom(*packet, std::move(line), mediaType, pipeline::PayloadInfo(info, infoType));
+    } else {
+        out.payload = pipeline::PayloadDeriver::Derive(*packet, std::move(line), mediaType,
+                                                       pipeline::PayloadInfo(info, infoType));
+        pipeline::PayloadRewriter::HandOver(out.payload);
+    }
     // The incoming packet goes before the stages behind.
     container.assemblyLinePayload.reset();
     packet.reset();
-    sink(pipeline::PayloadContainer(std::move(finished)));
+    sink(std::move(out));
+    // Nobody else holds it any more, nor can: its data goes now, the payload waits for the next packet.
+    if (out.payload != nullptr && pipeline::PayloadRewriter::CanRewrite(out.payload) &&
+        !out.payload->HasMediaDataAsIBuffer()) {
+        pipeline::PayloadRewriter(out.payload).WithoutMediaData();
+        spare_ = std::move(out.payload);
+    }
 }
 
 bool RtpPacketAssemblingFilter::TryEncrypt(const pipeline::Payload& packet, const pipeline::rtp::RtpPayloadInfo& info,

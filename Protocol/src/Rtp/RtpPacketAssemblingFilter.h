@@ -38,7 +38,9 @@ namespace rtp {
 // line) and of the creating, initializing, encrypting, header-serializing, tagging and closing stages
 // run in that order; the payload is built once, with its final fields, and
 // no stage in between sees it. Lines of up to a datagram's size come from two pools whose blocks
-// return when the socket is done with them, so that a running stream allocates nothing here.
+// return when the socket is done with them, so that a running stream allocates nothing here. A
+// packet that comes back from the stages behind with no one else holding it is kept, its data let
+// go, and the next packet is built in it.
 // Payloads that are not RTP or SRTP pass. Confined to the send pipeline's thread.
 class RtpPacketAssemblingFilter final : public pipeline::IPayloadFilter2<pipeline::PayloadContainer&&> {
 public:
@@ -89,6 +91,9 @@ private:
     const memory::RecyclingBufferPool largeLines_;
     // Made at the first RTP packet, with the keychain's profile then.
     std::shared_ptr<RtpPayloadCryptographer> cryptographer_;
+    // The last packet built, when it came back from the stages behind held here alone and without its
+    // data: the next packet is built in it instead of in a new payload.
+    std::shared_ptr<pipeline::Payload> spare_;
 };
 
 }  // namespace rtp

@@ -29,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -273,6 +274,91 @@ TEST_F(RtpPacketAssemblingFilterTest, LeavesWhatTheStagesItJoinsLeaveAndLibsrtpT
                 EXPECT_EQ(packet == rtp, !wrapped);
             }
         }
+    }
+}
+
+// A packet the stages behind let go of is the payload the next one is built in: each leaves with
+// its own bytes and fields, none of the one before, and one still held elsewhere is never changed.
+TEST_F(RtpPacketAssemblingFilterTest, APacketLetGoIsReusedForTheNextAndOneStillHeldIsLeftAsItIs) {
+    struct Packet {
+        bool kept;  // held by the sink after it returns
+        bool marker;
+        bool traceFlag;
+        size_t length;
+        MediaType type;
+    };
+    const Packet packets[] = {
+        {false, true, true, 40, MediaType::kRtp},   {false, false, false, 0, MediaType::kRtp},
+        {true, true, false, 120, MediaType::kRtp},  {false, false, true, 7, MediaType::kSrtp},
+        {true, false, false, 60, MediaType::kRtp},  {true, true, true, 33, MediaType::kRtp},
+        {false, false, false, 90, MediaType::kRtp}, {false, true, false, 1, MediaType::kRtp},
+    };
+    Reset(0, true, kTagLength);
+    test::LibsrtpSession receiver(false, KeyAndSalt(), test::LibsrtpSession::Direction::Inbound, kSsrc, 0);
+    struct Held {
+        std::shared_ptr<Payload> payload;
+        std::vector<uint8_t> bytes;
+        uint64_t sequenceNumber;
+    };
+    std::vector<Held> held;
+    const Payload* previous = nullptr;
+    bool previousKept = true;
+    uint64_t extended = 65534;
+    for (const Packet& packet : packets) {
+        const auto sequenceNumber = static_cast<uint16_t>(extended);
+        SCOPED_TRACE(sequenceNumber);
+        const std::vector<uint8_t> rtp = test::RtpTestPacket::Make(sequenceNumber, kSsrc, packet.length, 0, true);
+        Advance(sequenceNumber);
+        const auto make = [&] {
+            pipeline::PayloadBuilder builder(PayloadOf(rtp, extended, packet.type, false));
+            builder.WithMarker(packet.marker ? pipeline::MediaMarker::kLastPacketInFrame : pipeline::MediaMarker::kNone)
+                .WithTraceFlag(packet.traceFlag)
+                .WithDuration(Payload::Duration(static_cast<int64_t>(packet.length)))
+                .WithLocalTimeStamp(Payload::TimeStamp(static_cast<int64_t>(extended)));
+            return builder.BuildPayloadWithMoving();
+        };
+        const auto expected = ThroughStages(make());
+        ASSERT_TRUE(expected.has_value());
+        const Payload& theirs = *expected->payload;
+        const Payload* sent = nullptr;
+        std::vector<uint8_t> bytes;
+        assembler_->ApplyFilter(PayloadContainer(make()), ContainerSink([&](PayloadContainer&& container) {
+                                    sent = container.payload.get();
+                                    bytes = BytesOf(*container.payload);
+                                    if (packet.kept) {
+                                        held.push_back({container.payload, bytes, extended});
+                                    }
+                                }));
+        ASSERT_NE(sent, nullptr);
+        EXPECT_EQ(sent == previous, !previousKept);
+        EXPECT_EQ(bytes, BytesOf(theirs));
+        // Let go here, the payload waits without its data.
+        EXPECT_EQ(sent->HasMediaDataAsBuffer2(), packet.kept);
+        if (packet.kept) {
+            const Payload& ours = *held.back().payload;
+            EXPECT_EQ(ours.GetMediaType(), theirs.GetMediaType());
+            EXPECT_EQ(ours.GetPayloadInfo().GetMediaType(), theirs.GetPayloadInfo().GetMediaType());
+            EXPECT_EQ(ours.GetPayloadInfo().GetRtpInfo().footerSize, theirs.GetPayloadInfo().GetRtpInfo().footerSize);
+            EXPECT_EQ(ours.GetSequenceNumber(), extended);
+            EXPECT_EQ(ours.GetMarker(), theirs.GetMarker());
+            EXPECT_EQ(ours.GetTraceFlag(), packet.traceFlag);
+            EXPECT_EQ(ours.GetDuration(), Payload::Duration(static_cast<int64_t>(packet.length)));
+            EXPECT_EQ(ours.GetLocalTimeStamp(), Payload::TimeStamp(static_cast<int64_t>(extended)));
+        }
+        if (packet.type == MediaType::kRtp) {
+            std::vector<uint8_t> unprotected = bytes;
+            ASSERT_EQ(receiver.Unprotect(&unprotected), srtp_err_status_ok);
+            ASSERT_EQ(unprotected.size(), rtp.size());
+            EXPECT_TRUE(std::equal(rtp.begin() + 2, rtp.end(), unprotected.begin() + 2));
+        }
+        previous = sent;
+        previousKept = packet.kept;
+        ++extended;
+    }
+    ASSERT_EQ(held.size(), 3u);
+    for (const Held& one : held) {
+        EXPECT_EQ(BytesOf(*one.payload), one.bytes);
+        EXPECT_EQ(one.payload->GetSequenceNumber(), one.sequenceNumber);
     }
 }
 

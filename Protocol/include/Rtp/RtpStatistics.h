@@ -3,9 +3,10 @@
 #include "Common/Memory/RecyclingBlockPool.h"
 #include "Protocol/Rtp/RtpStatisticsRecord.h"
 
+#include <cstddef>
 #include <memory>
 #include <mutex>
-#include <utility>
+#include <new>
 
 namespace tavrin {
 namespace protocol {
@@ -49,11 +50,22 @@ private:
     // The pair of the latest publication, made when none is yet; with the lock held.
     const std::shared_ptr<const PreviousAndCurrentRtpStatisticsRecord>& PublishedLocked() const;
 
+    const RtpStatisticsRecord& CurrentLocked() const { return records_[current_]; }
+    const RtpStatisticsRecord& PreviousLocked() const { return records_[current_ ^ 1]; }
+    // The slot of the previous record, which the next one takes.
+    RtpStatisticsRecord* NextSlotLocked() { return &records_[current_ ^ 1]; }
+    // Publishes the record written to the next slot.
+    void AdvanceLocked() {
+        current_ ^= 1;
+        ++publications_;
+    }
+
     const std::shared_ptr<memory::RecyclingBlockPool> blocks_;
     mutable std::mutex mutex_;
-    // The latest record and the one it replaced; each valid once as many publications were made.
-    RtpStatisticsRecord current_{};
-    RtpStatisticsRecord previous_{};
+    // The latest record at `current_` and the one it replaced in the other slot; each valid once as
+    // many publications were made.
+    RtpStatisticsRecord records_[2]{};
+    size_t current_ = 0;
     uint64_t publications_ = 0;
     // The pair readers share, made of the records of publication `pairPublication_`.
     mutable std::shared_ptr<const PreviousAndCurrentRtpStatisticsRecord> pair_;
@@ -63,9 +75,10 @@ private:
 template <typename Next>
 void RtpStatistics::UpdateStatisticsRecord(const Next& next) {
     std::lock_guard<std::mutex> lock(mutex_);
-    std::swap(previous_, current_);
-    current_ = next(publications_ != 0 ? &previous_ : nullptr);
-    ++publications_;
+    const RtpStatisticsRecord* current = publications_ != 0 ? &CurrentLocked() : nullptr;
+    // The record `next` returns is made in the slot of the one it replaces, with no copy.
+    ::new (NextSlotLocked()) RtpStatisticsRecord(next(current));
+    AdvanceLocked();
 }
 
 }  // namespace rtp

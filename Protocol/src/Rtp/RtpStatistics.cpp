@@ -31,9 +31,8 @@ std::shared_ptr<const RtpStatisticsRecord> RtpStatistics::CreateRecord(const Rtp
 
 void RtpStatistics::SetStatisticsRecord(const RtpStatisticsRecord& record) {
     std::lock_guard<std::mutex> lock(mutex_);
-    previous_ = current_;
-    current_ = record;
-    ++publications_;
+    *NextSlotLocked() = record;
+    AdvanceLocked();
 }
 
 void RtpStatistics::SetStatisticsRecord(const std::shared_ptr<const RtpStatisticsRecord>& record) {
@@ -43,11 +42,10 @@ void RtpStatistics::SetStatisticsRecord(const std::shared_ptr<const RtpStatistic
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (publications_ != 0) {
-            next->Previous = pairPublication_ == publications_ ? pair_->Current : CreateRecord(current_);
+            next->Previous = pairPublication_ == publications_ ? pair_->Current : CreateRecord(CurrentLocked());
         }
-        previous_ = current_;
-        current_ = *record;
-        ++publications_;
+        *NextSlotLocked() = *record;
+        AdvanceLocked();
         old = std::exchange(pair_, std::move(next));
         pairPublication_ = publications_;
     }
@@ -59,7 +57,7 @@ bool RtpStatistics::TryGetStatisticsRecord(std::shared_ptr<RtpStatisticsRecord>*
     if (publications_ == 0) {
         return false;
     }
-    *record = std::make_shared<RtpStatisticsRecord>(current_);
+    *record = std::make_shared<RtpStatisticsRecord>(CurrentLocked());
     return true;
 }
 
@@ -96,9 +94,9 @@ const std::shared_ptr<const RtpStatistics::PreviousAndCurrentRtpStatisticsRecord
     if (publications_ > 1) {
         // The record the former pair shows as current, when that pair is of the publication before.
         pair->Previous =
-            pair_ != nullptr && pairPublication_ + 1 == publications_ ? pair_->Current : CreateRecord(previous_);
+            pair_ != nullptr && pairPublication_ + 1 == publications_ ? pair_->Current : CreateRecord(PreviousLocked());
     }
-    pair->Current = CreateRecord(current_);
+    pair->Current = CreateRecord(CurrentLocked());
     pair_ = std::move(pair);
     pairPublication_ = publications_;
     return pair_;

@@ -32,8 +32,15 @@ public:
 private:
     RtpStatisticsRecord Next(const RtpStatisticsRecord& previous, const pipeline::Payload& payload) const;
     uint64_t ArrivalInClockUnits(const pipeline::Payload& payload) const;
+    int64_t JitterMilliseconds(uint32_t interarrivalJitterScaled) const;
 
     const uint32_t clockRate_;
+    // Local time stamps from 0 to this many microseconds times the clock rate stay below 2^52.
+    const int64_t largestExactArrival_;
+    // ceil(2^jitterShift_ / clockRate_): a jitter's whole units times 10^6 (below 2^48), multiplied
+    // by it and shifted right by jitterShift_, is their exact quotient by the clock rate.
+    const uint64_t jitterReciprocal_;
+    const unsigned jitterShift_;
 };
 
 }  // namespace rtp

@@ -1,6 +1,7 @@
 #include "Pipeline/PayloadBuilder.h"
 #include "Protocol/Rtp/RtpOriginStatisticsLookupKey.h"
 #include "ProtocolTest/SrtpTestKeys.h"
+#include "Rtp/RoundToUnsigned.h"
 #include "Rtp/RtpStatisticsRecordFactory.h"
 #include "Rtp/StatisticsUpdatingRtpStreamSource.h"
 
@@ -9,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdint>
+#include <limits>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -129,6 +132,100 @@ TEST_F(RtpStatisticsTest, ArrivalIsRoundedToWholeClockUnits) {
         SCOPED_TRACE(c.name);
         const RtpStatisticsRecordFactory factory(c.clockRate);
         EXPECT_EQ(factory.InitialRecord(*Packet(1, 0, c.arrivalMicroseconds)).transit, c.transit);
+    }
+}
+
+// The conversions in floating point that the integer ones must match for every input.
+uint64_t ArrivalInDoubles(int64_t arrivalMicroseconds, uint32_t clockRate) {
+    return RoundToUnsigned(static_cast<double>(arrivalMicroseconds) * clockRate / 1000000.0);
+}
+
+int64_t JitterMillisecondsInDoubles(uint32_t jitterScaled, uint32_t clockRate) {
+    return static_cast<int64_t>(RoundToUnsigned(static_cast<double>(jitterScaled >> 4) * 1000000.0 / clockRate)) / 1000;
+}
+
+constexpr uint32_t kClockRates[] = {1,     2,     3,      7,       1000,    8000,        16000,       44100,
+                                    48000, 90000, 999999, 1000000, 1000001, 2147483649u, 4000000000u, UINT32_MAX};
+
+// Pseudo-random values of every magnitude, the same in every run.
+std::vector<uint64_t> Sweep(size_t count) {
+    std::vector<uint64_t> values;
+    uint64_t state = 0x9e3779b97f4a7c15u;
+    for (size_t n = 0; n < count; ++n) {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        values.push_back(state >> (n % 64));
+    }
+    return values;
+}
+
+// Arrivals at half units, at the end of the range where the product of arrival and clock rate is
+// exact below 2^52, past it and far out: the same units as the floating-point conversion.
+TEST_F(RtpStatisticsTest, ArrivalMatchesTheFloatingPointConversion) {
+    for (const uint32_t clockRate : kClockRates) {
+        SCOPED_TRACE(clockRate);
+        const RtpStatisticsRecordFactory factory(clockRate);
+        std::vector<int64_t> arrivals = {0, 1, -1, 499999, 500000, 500001, INT64_MAX, INT64_MIN, 1000000000};
+        const auto exactEnd = static_cast<int64_t>(((uint64_t{1} << 52) - 1) / clockRate);
+        for (int64_t offset = -3; offset <= 3; ++offset) {
+            arrivals.push_back(exactEnd + offset);
+            arrivals.push_back(static_cast<int64_t>((uint64_t{1} << 53) / clockRate) + offset);
+        }
+        // Those whose units end in exactly one half, and their neighbours, near the end of the exact range.
+        for (int64_t arrival = exactEnd; arrival > exactEnd - 4000000; --arrival) {
+            if (static_cast<uint64_t>(arrival) * clockRate % 1000000 == 500000) {
+                arrivals.insert(arrivals.end(), {arrival - 1, arrival, arrival + 1});
+                break;
+            }
+        }
+        for (const uint64_t value : Sweep(300)) {
+            arrivals.push_back(static_cast<int64_t>(value % static_cast<uint64_t>(exactEnd) * 2));
+        }
+        for (const int64_t arrival : arrivals) {
+            ASSERT_EQ(factory.InitialRecord(*Packet(1, 0, arrival)).transit, ArrivalInDoubles(arrival, clockRate))
+                << "arrival " << arrival;
+        }
+    }
+}
+
+// Every whole number of jitter units a record can hold, in milliseconds as the floating-point
+// conversion gives them.
+TEST_F(RtpStatisticsTest, JitterMillisecondsMatchTheFloatingPointConversion) {
+    // Arrives at 0 with time stamp 0: a previous transit of u is a difference of u units.
+    const auto packet = Packet(2, 0, 0);
+    for (const uint32_t clockRate : kClockRates) {
+        SCOPED_TRACE(clockRate);
+        const RtpStatisticsRecordFactory factory(clockRate);
+        std::vector<uint64_t> units = {0,
+                                       1,
+                                       2,
+                                       (uint64_t{1} << 28) - 1,
+                                       (uint64_t{1} << 28) - 2,
+                                       clockRate / 2,
+                                       clockRate / 2000,
+                                       clockRate / 2000 + 1};
+        // Around whole milliseconds, where rounding the microseconds can reach the next one.
+        for (uint64_t milliseconds = 1; milliseconds <= 200; ++milliseconds) {
+            const uint64_t around = milliseconds * clockRate / 1000;
+            for (uint64_t unit = around > 2 ? around - 2 : 0; unit <= around + 2; ++unit) {
+                units.push_back(unit);
+            }
+        }
+        for (const uint64_t value : Sweep(2000)) {
+            units.push_back(value % (uint64_t{1} << 28));
+        }
+        for (const uint64_t unit : units) {
+            RtpStatisticsRecord previous;
+            previous.transit = unit;
+            // 16 times the difference: the jitter stays where it was.
+            previous.interarrivalJitterScaled = static_cast<uint32_t>(unit * 16);
+            const RtpStatisticsRecord record = factory.NextRecord(previous, *packet);
+            ASSERT_EQ(record.interarrivalJitterScaled, previous.interarrivalJitterScaled);
+            ASSERT_EQ(record.interarrivalJitterMilliseconds,
+                      JitterMillisecondsInDoubles(record.interarrivalJitterScaled, clockRate))
+                << "units " << unit;
+        }
     }
 }
 

@@ -17,7 +17,7 @@ __attribute__((noinline, cold)) void WarnInvalidOffset() {
 
 RtpRolloverCounter::RtpRolloverCounter(uint32_t rolloverCount) : rolloverCount_(rolloverCount) {}
 
-bool RtpRolloverCounter::TryUpdateSequenceNumber(uint16_t sequenceNumber, int16_t offset) {
+bool RtpRolloverCounter::TryUpdateOutOfStep(uint16_t sequenceNumber, int16_t offset) {
     packetIndex_ = CalculatePacketIndex(sequenceNumber, offset);
     if (offset < -1 || offset > 1) {
         WarnInvalidOffset();

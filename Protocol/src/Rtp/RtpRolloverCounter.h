@@ -56,7 +56,18 @@ public:
     // index is neither replayed nor older than the replay window. Every call records the index it
     // formed (GetPacketIndex), taken or not. The first sequence number is taken under any valid
     // offset, and sets the ROC to ROC + offset.
-    bool TryUpdateSequenceNumber(uint16_t sequenceNumber, int16_t offset);
+    bool TryUpdateSequenceNumber(uint16_t sequenceNumber, int16_t offset) {
+        // The number after the highest within its cycle, as a sender and an in-order stream offer it:
+        // under offset 0 that is the estimate and one index ahead.
+        if (offset == 0 && isInitialized_ && sequenceNumber == highestSequenceNumber_ + 1) {
+            packetIndex_ = CalculatePacketIndex(sequenceNumber, 0);
+            replayWindow_ <<= 1;
+            replayWindow_.set(0);
+            highestSequenceNumber_ = sequenceNumber;
+            return true;
+        }
+        return TryUpdateOutOfStep(sequenceNumber, offset);
+    }
 
     // Throws (after a Warn line) until a sequence number was taken.
     void AssertInitialized() const;
@@ -67,6 +78,7 @@ public:
     uint64_t GetPacketIndex() const { return packetIndex_; }
 
 private:
+    bool TryUpdateOutOfStep(uint16_t sequenceNumber, int16_t offset);
     // Whether ROC + offset is a ROC: from 0 to 2^32 - 1.
     bool IsValidRolloverCount(int16_t offset) const;
     // Records an index that is not newer than the highest; false when it is too old or seen.

@@ -39,7 +39,13 @@ void OutOfOrderPacketLoggingRtpStreamDestination<T>::ApplyFilter(T payload,
     const std::shared_ptr<pipeline::Payload>& p = pipeline::PayloadFlowAccessor::GetPayload(payload);
     if (p != nullptr &&
         (p->GetMediaType() == pipeline::MediaType::kRtp || p->GetMediaType() == pipeline::MediaType::kSrtp)) {
-        Check(*p);
+        const uint64_t s = p->GetSequenceNumber();
+        // The number after the last one, the common case, logs nothing and moves the last one on.
+        if (lastSequenceNumber_ && s > *lastSequenceNumber_ && s - *lastSequenceNumber_ == 1) {
+            lastSequenceNumber_ = s;
+        } else {
+            Check(*p);
+        }
     }
     sink(std::forward<T>(payload));
 }

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -127,6 +128,17 @@ TEST(OutOfOrderPacketLoggingTest, ALatePacketDoesNotLowerTheLastNumber) {
               "OutOfOrderPacketLoggingRtpStreamDestination[Direction=>, LastSequenceNumber=N/A]"
               "OutOfOrderPacketLoggingRtpStreamDestination[Direction=>, LastSequenceNumber=N/A]"
               "OutOfOrderPacketLoggingRtpStreamDestination[Direction=>, LastSequenceNumber=100]");
+    // One past the largest number wraps to 0: not logged, and lower than the last one.
+    tavrin::test::CapturingLogSink log;
+    OutOfOrderPacketLoggingRtpStreamDestination<PayloadContainer&&> wrapping(
+        network::TrafficDirection::kOutgoing, std::make_shared<tavrin::test::SettableTimeProvider>(), TestLogger());
+    wrapping.ApplyFilter(PayloadContainer(Packet(UINT64_MAX)), sink);
+    wrapping.ApplyFilter(PayloadContainer(Packet(0)), sink);
+    EXPECT_FALSE(log.Contains("Out of order packet"));
+    std::ostringstream wrapped;
+    wrapping.Print(&wrapped);
+    EXPECT_EQ(wrapped.str(),
+              "OutOfOrderPacketLoggingRtpStreamDestination[Direction=>, LastSequenceNumber=18446744073709551615]");
 }
 
 TEST(EmptyRtpPayloadLoggingTest, ReportsPacketsWithNothingBeyondTheirHeaders) {

@@ -1,3 +1,4 @@
+#include "PipelineTest/EveryFieldPayload.h"
 #include "PipelineTest/TestPayloads.h"
 
 #include "Common/Memory/Buffer.h"
@@ -104,24 +105,7 @@ TEST_F(PayloadBuilderTest, ADerivedPayloadIsWhatABuilderStartedFromTheOtherBuild
     rtp::RtpPayloadInfo rtpInfo;
     rtpInfo.type = 111;
     rtpInfo.headerSize = 12;
-    const auto original = PayloadBuilder()
-                              .WithMediaData(bufferFactory_->CreateBuffer2(5, 8))
-                              .WithMediaType(MediaType::kRtp)
-                              .WithMediaProtocol(MediaProtocol::kOpus)
-                              .WithSequenceNumber(65537)
-                              .WithLocalTimeStamp(Payload::TimeStamp(100))
-                              .WithSegmentStartTimeStamp(Payload::TimeStamp(7))
-                              .WithTimeStampRepresentation(TimeStampRepresentation::kCapture)
-                              .WithTimeStamp(Payload::TimeStamp(-5))
-                              .WithDuration(Payload::Duration(20000))
-                              .WithRtpTimeStamp(960)
-                              .WithMarker(MediaMarker::kLastPacketInFrame)
-                              .WithExtendedMarker(ExtendedMediaMarker::kPreRoll)
-                              .WithPayloadIdentifier(PayloadIdentifier(42))
-                              .WithTraceFlag(true)
-                              .WithPayloadInfo(PayloadInfo(rtpInfo, MediaType::kRtp))
-                              .WithFragMarker(2)
-                              .BuildPayload();
+    const auto original = test::MakeEveryFieldPayload(bufferFactory_->CreateBuffer2(5, 8), rtpInfo);
     rtpInfo.footerSize = 10;
     const PayloadInfo info(rtpInfo, MediaType::kSrtp);
     const auto derived =

@@ -163,15 +163,8 @@ bool SameBytes(std::string_view a, std::string_view b) {
         return (difference |
                 (SdpParseUtilities::LoadWord(a.data() + last) ^ SdpParseUtilities::LoadWord(b.data() + last))) == 0;
     }
-    if (size >= sizeof(uint32_t)) {
-        return ((SdpParseUtilities::LoadHalfWord(a.data()) ^ SdpParseUtilities::LoadHalfWord(b.data())) |
-                (SdpParseUtilities::LoadHalfWord(a.data() + size - 4) ^
-                 SdpParseUtilities::LoadHalfWord(b.data() + size - 4))) == 0;
-    }
-    if (size == 0) {
-        return true;
-    }
-    return ((a[0] ^ b[0]) | (a[size / 2] ^ b[size / 2]) | (a[size - 1] ^ b[size - 1])) == 0;
+    return size == 0 ||
+           SdpParseUtilities::LoadShortText(a.data(), size) == SdpParseUtilities::LoadShortText(b.data(), size);
 }
 
 }  // namespace

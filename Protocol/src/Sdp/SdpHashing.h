@@ -29,11 +29,8 @@ inline std::size_t HashText(std::string_view text) {
     if (size > sizeof(uint64_t)) {
         first = SdpParseUtilities::LoadWord(bytes);
         second = SdpParseUtilities::LoadWord(bytes + size - sizeof(uint64_t));
-    } else if (size >= sizeof(uint32_t)) {
-        first = SdpParseUtilities::LoadHalfWord(bytes) | SdpParseUtilities::LoadHalfWord(bytes + size - 4) << 32;
     } else if (size > 0) {
-        const auto byte = [bytes](std::size_t index) { return uint64_t{static_cast<unsigned char>(bytes[index])}; };
-        first = byte(0) | byte(size / 2) << 8 | byte(size - 1) << 16;
+        first = SdpParseUtilities::LoadShortText(bytes, size);
     }
     uint64_t hash = (first ^ size) * 0x9E3779B97F4A7C15ULL;
     hash = (hash ^ (hash >> 29) ^ second) * 0xBF58476D1CE4E5B9ULL;

@@ -22,11 +22,9 @@ bool SdpParseUtilities::TryParseUnsigned64(std::string_view text, uint64_t maxim
     if (text.size() <= kDigitsOfTwoWords) {
         uint64_t result = 0;
         if (text.size() <= sizeof(uint64_t)) {
-            const uint64_t word = LoadBehindZeros(text.data(), text.size());
-            if (!AreEightDigits(word)) {
+            if (!TryReadUpToEightDigits(text, &result)) {
                 return false;
             }
-            result = EightDigitsValue(word);
         } else {
             const std::size_t firstDigits = text.size() - sizeof(uint64_t);
             const uint64_t first = LoadBehindZeros(text.data(), firstDigits);

@@ -88,15 +88,9 @@ public:
         if (size == 0) {
             return false;
         }
-        uint64_t word = 0;
-        if (size >= sizeof(uint32_t)) {
-            word = LoadHalfWord(bytes) | LoadHalfWord(bytes + size - 4) << 32;
-        } else {
-            const auto byte = [bytes](std::size_t index) { return uint64_t{static_cast<unsigned char>(bytes[index])}; };
-            // The places left over hold 'a', a token byte.
-            word = 0x6161616161000000ULL | byte(0) | byte(size / 2) << 8 | byte(size - 1) << 16;
-        }
-        return NonTokenFlags(word) == 0;
+        // The places a text of under four bytes leaves over hold 'a', a token byte.
+        const uint64_t filler = size < sizeof(uint32_t) ? 0x6161616161000000ULL : 0;
+        return NonTokenFlags(LoadShortText(bytes, size) | filler) == 0;
     }
 
     // Whether every byte of the text is a token byte (as IsToken takes them) or a blank; true for an
@@ -215,6 +209,16 @@ public:
         std::memcpy(&half, bytes, sizeof(half));
         return half;
     }
+    // Every byte of a text of 1 to 8 bytes in one word, in at most two loads: two overlapping halves,
+    // or for under four bytes the first, middle and last in the three lowest places and zeros above.
+    // Texts of one length give the same word exactly when they hold the same bytes.
+    static uint64_t LoadShortText(const char* bytes, std::size_t size) {
+        if (size >= sizeof(uint32_t)) {
+            return LoadHalfWord(bytes) | LoadHalfWord(bytes + size - 4) << 32;
+        }
+        const auto byte = [bytes](std::size_t index) { return uint64_t{static_cast<unsigned char>(bytes[index])}; };
+        return byte(0) | byte(size / 2) << 8 | byte(size - 1) << 16;
+    }
 
 #if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
     // The 1 to 8 bytes in the last places of a word, the first of them in the lowest of those places,
@@ -241,6 +245,16 @@ public:
     static bool AreEightDigits(uint64_t word) {
         constexpr uint64_t kHighHalves = 0xF0F0F0F0F0F0F0F0ULL;
         return ((word & kHighHalves) | (((word + 0x0606060606060606ULL) & kHighHalves) >> 4)) == 0x3333333333333333ULL;
+    }
+
+    // The number of a text of 1 to 8 bytes; false when one is not a digit.
+    static bool TryReadUpToEightDigits(std::string_view text, uint64_t* value) {
+        const uint64_t word = LoadBehindZeros(text.data(), text.size());
+        if (!AreEightDigits(word)) {
+            return false;
+        }
+        *value = EightDigitsValue(word);
+        return true;
     }
 
     // The number of eight digits, the first in the lowest byte: pairs, then fours, then all eight are
@@ -290,12 +304,7 @@ public:
 #if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
         // Nearly every number of a description has at most eight digits: read without a call.
         if (!text.empty() && text.size() <= sizeof(uint64_t)) {
-            const uint64_t word = LoadBehindZeros(text.data(), text.size());
-            if (!AreEightDigits(word)) {
-                return false;
-            }
-            parsed = EightDigitsValue(word);
-            if (parsed > std::numeric_limits<T>::max()) {
+            if (!TryReadUpToEightDigits(text, &parsed) || parsed > std::numeric_limits<T>::max()) {
                 return false;
             }
             *value = static_cast<T>(parsed);

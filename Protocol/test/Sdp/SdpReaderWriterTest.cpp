@@ -195,6 +195,24 @@ TEST_F(SdpReaderWriterTest, LinesTheBuildersRefuseFailTheRead) {
     }
 }
 
+// Two lines of one key at a level fail the read whatever the level and the kind of key: a standard
+// attribute, an x- attribute, a line of another letter; once in each level they stand.
+TEST_F(SdpReaderWriterTest, OneKeyTwiceInALevelFailsTheReadAndOnceInEachLevelStands) {
+    const std::vector<std::string> keyLines = {"a=ice-ufrag:abcd", "a=x-max-packet-age:5",
+                                               "a=x-playlist:http://a.example/p", "c=IN IP4 1.2.3.4", "b=AS:100"};
+    const std::string session = "v=0\na=ice-options:trickle\na=x-disable-stun\n";
+    const std::string audio = "m=audio 9 RTP/AVP 0\na=mid:0\na=rtpmap:0 PCMU/8000\n";
+    const std::string video = "m=video 9 RTP/AVP 96\na=mid:1\na=rtpmap:96 VP8/90000\n";
+    for (const std::string& key : keyLines) {
+        SCOPED_TRACE(key);
+        const std::string once = key + "\n";
+        EXPECT_NE(support_.Read(session + once + audio + once + video + once), nullptr);
+        EXPECT_EQ(support_.Read(session + once + once + audio + video), nullptr);
+        EXPECT_EQ(support_.Read(session + once + audio + once + video + once + "a=sendrecv\n" + once), nullptr);
+        EXPECT_EQ(support_.Read(session + audio + once + "a=rtpmap:8 PCMA/8000\n" + once + video), nullptr);
+    }
+}
+
 // n colon-separated copies of one byte.
 std::string Bytes(size_t count, const std::string& byte) {
     std::string text = byte;

@@ -19,6 +19,8 @@ struct RtcpGoodbyePacketContent {
                              const std::string& reason);
     // The list of SSRCs takes its storage from the resource.
     explicit RtcpGoodbyePacketContent(std::pmr::memory_resource* resource) : ssrcs(resource) {}
+    // As read with the header alone: no list, no reason.
+    explicit RtcpGoodbyePacketContent(const RtcpHeader& readHeader) : header(readHeader) {}
 
     RtcpHeader header;
     std::pmr::vector<rtp::parsing::RtpSsrc> ssrcs;
@@ -37,6 +39,8 @@ public:
     // As read from a packet of one source, the usual one: the content without a list, and that source,
     // kept here.
     RtcpGoodbyePacket(RtcpGoodbyePacketContent&& content, rtp::parsing::RtpSsrc singleSsrc);
+    // As read from a packet of one source and no reason: the header and that source.
+    RtcpGoodbyePacket(const RtcpHeader& header, rtp::parsing::RtpSsrc singleSsrc);
 
     void Print(std::ostream* stream) const override;
     RtcpHeader GetRtcpHeader() const override { return content_.header; }

@@ -30,6 +30,9 @@ RtcpGoodbyePacket::RtcpGoodbyePacket(RtcpGoodbyePacketContent&& content)
 RtcpGoodbyePacket::RtcpGoodbyePacket(RtcpGoodbyePacketContent&& content, rtp::parsing::RtpSsrc singleSsrc)
     : content_(std::move(content)), singleSsrc_(singleSsrc), singleCount_(content_.ssrcs.empty() ? 1 : 0) {}
 
+RtcpGoodbyePacket::RtcpGoodbyePacket(const RtcpHeader& header, rtp::parsing::RtpSsrc singleSsrc)
+    : content_(header), singleSsrc_(singleSsrc), singleCount_(1) {}
+
 size_t RtcpGoodbyePacket::GetSize() const {
     return SizeOf(GetMediaSsrcs().size(), content_.reason.size());
 }

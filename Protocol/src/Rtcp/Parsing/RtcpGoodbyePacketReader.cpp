@@ -59,13 +59,19 @@ bool RtcpGoodbyePacketReader::TryReadBody(const RtcpHeader& header, const rtp::p
         TAVRIN_DROP_DETAIL() << "The length field of " << header << " leaves no room for " << count << " SSRCs";
         return false;
     }
-    RtcpGoodbyePacketContent content(RtcpCompoundArena::CurrentResource());
-    content.header = header;
     // The source of a packet of one, the usual one, is kept without a list.
     rtp::parsing::RtpSsrc single;
     if (count == 1) {
         single = firstSsrc != nullptr ? *firstSsrc : rtp::parsing::RtpSsrc(RtcpParsingUtilities::ReadUInt32(body, 0));
-    } else {
+        if (body.GetSize() == 4 * toRead) {
+            // No reason: valid as read, the length field being 1 for the header and the source.
+            *packet = RtcpCompoundArena::MakeShared<RtcpGoodbyePacket>(header, single);
+            return true;
+        }
+    }
+    RtcpGoodbyePacketContent content(RtcpCompoundArena::CurrentResource());
+    content.header = header;
+    if (count != 1) {
         content.ssrcs.reserve(count);
         if (firstSsrc != nullptr) {
             content.ssrcs.push_back(*firstSsrc);

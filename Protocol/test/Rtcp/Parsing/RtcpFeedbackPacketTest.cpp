@@ -263,6 +263,10 @@ TEST_F(RtcpFeedbackPacketTest, KeepsFormatsWithoutAClassAsReadAndWritesThemBack)
          "RtcpUnknownTransportLayerFeedbackControlInformation[55 66 77 88 0C 07 D0 28]"},
         {"RTPFB FMT 0, no FCI", "80cd0002 11223344 55667788", RtcpPayloadType::kTransportLayerFeedback, 0,
          "RtcpUnknownTransportLayerFeedbackControlInformation[]"},
+        {"RTPFB FMT 5 (RRR), no FCI", "85cd0002 11223344 55667788", RtcpPayloadType::kTransportLayerFeedback, 5,
+         "RtcpUnknownTransportLayerFeedbackControlInformation[]"},
+        {"RTPFB FMT 31, no FCI", "9fcd0002 11223344 55667788", RtcpPayloadType::kTransportLayerFeedback, 31,
+         "RtcpUnknownTransportLayerFeedbackControlInformation[]"},
         {"RTPFB FMT 31", "9fcd0003 11223344 55667788 01020304", RtcpPayloadType::kTransportLayerFeedback, 31,
          "RtcpUnknownTransportLayerFeedbackControlInformation[01 02 03 04]"},
         {"PSFB FMT 15, a REMB announcing one SSRC and holding none", "8fce0004 11223344 00000000 52454d42 01000000",
@@ -306,6 +310,35 @@ TEST_F(RtcpFeedbackPacketTest, KeepsFormatsWithoutAClassAsReadAndWritesThemBack)
         Buffer2 written;
         ASSERT_TRUE(writer.TryWritePayloadToBuffer(message, &written));
         EXPECT_EQ(ToHex(BytesOf(written)), ToHex(FromHex(hex)));
+    }
+}
+
+TEST_F(RtcpFeedbackPacketTest, KeptControlInformationOutlivesItsCompound) {
+    // Formats without a class, with and without bytes, in one compound; their control information is
+    // used after the compound and its packets are gone.
+    std::shared_ptr<RtcpDecryptedCompoundMessage> message;
+    ASSERT_TRUE(
+        Read("85cd0002 11223344 55667788 87cd0002 11223344 55667788 84cd0003 11223344 00000000 0c07d028", &message));
+    ASSERT_EQ(message->GetPackets().size(), 3u);
+    std::vector<std::shared_ptr<const IRtcpTransportLayerFeedbackControlInformation>> kept;
+    for (const auto& packet : message->GetPackets()) {
+        const auto* rtpfb = dynamic_cast<const IRtcpTransportLayerFeedbackPacket*>(packet.get());
+        ASSERT_NE(rtpfb, nullptr);
+        kept.push_back(rtpfb->GetFeedbackControlInformation());
+    }
+    message.reset();
+    const uint8_t formats[] = {5, 7, 4};
+    const char* const printed[] = {"RtcpUnknownTransportLayerFeedbackControlInformation[]",
+                                   "RtcpUnknownTransportLayerFeedbackControlInformation[]",
+                                   "RtcpUnknownTransportLayerFeedbackControlInformation[0C 07 D0 28]"};
+    for (size_t index = 0; index < kept.size(); ++index) {
+        SCOPED_TRACE(index);
+        EXPECT_EQ(kept[index]->GetFeedbackMessageType(), formats[index]);
+        EXPECT_EQ(kept[index]->GetSize(), index == 2 ? 4u : 0u);
+        EXPECT_TRUE(kept[index]->VerifyValid(nullptr));
+        std::ostringstream text;
+        kept[index]->Print(&text);
+        EXPECT_EQ(text.str(), printed[index]);
     }
 }
 

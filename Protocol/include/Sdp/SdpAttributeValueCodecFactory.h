@@ -38,8 +38,9 @@ private:
 
     std::array<std::shared_ptr<const ISdpAttributeValueReader>, 256> readers_;
     std::array<std::shared_ptr<const ISdpAttributeValueWriter>, 256> writers_;
-    // The names by length: a name is compared only with the few of its length, without a hash.
-    std::vector<std::vector<std::pair<std::string_view, SdpAttributeValueType>>> typesByLength_;
+    // The names by group, of their length and last byte: a name is compared only with the few of its
+    // group, without a hash.
+    std::vector<std::vector<std::pair<std::string_view, SdpAttributeValueType>>> typesByGroup_;
 };
 
 }  // namespace sdp

@@ -128,10 +128,10 @@ SdpAttributeValueCodecFactory::SdpAttributeValueCodecFactory(const std::shared_p
         if (const char* name = GetSdpAttributeName(type)) {
             const std::string_view text(name);
             const std::size_t group = GroupOf(text);
-            if (typesByLength_.size() <= group) {
-                typesByLength_.resize(group + 1);
+            if (typesByGroup_.size() <= group) {
+                typesByGroup_.resize(group + 1);
             }
-            auto& ofGroup = typesByLength_[group];
+            auto& ofGroup = typesByGroup_[group];
             // The first type of a name keeps it, as the first insertion of a map would.
             if (std::none_of(ofGroup.begin(), ofGroup.end(), [&](const auto& entry) { return entry.first == text; })) {
                 ofGroup.emplace_back(text, type);
@@ -171,11 +171,11 @@ bool SameBytes(std::string_view a, std::string_view b) {
 
 bool SdpAttributeValueCodecFactory::TryGetType(std::string_view name, SdpAttributeValueType* type) const {
     const std::size_t group = GroupOf(name);
-    if (group >= typesByLength_.size()) {
+    if (group >= typesByGroup_.size()) {
         return false;
     }
     // The names of a group have the name's length.
-    for (const auto& entry : typesByLength_[group]) {
+    for (const auto& entry : typesByGroup_[group]) {
         if (SameBytes(entry.first, name)) {
             *type = entry.second;
             return true;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <type_traits>
 
 namespace tavrin {
 namespace protocol {
@@ -76,7 +77,9 @@ template <typename Next>
 void RtpStatistics::UpdateStatisticsRecord(const Next& next) {
     std::lock_guard<std::mutex> lock(mutex_);
     const RtpStatisticsRecord* current = publications_ != 0 ? &CurrentLocked() : nullptr;
-    // The record `next` returns is made in the slot of the one it replaces, with no copy.
+    // The record `next` returns is made in the slot of the one it replaces, with no copy; the old one
+    // needs no destruction.
+    static_assert(std::is_trivially_destructible<RtpStatisticsRecord>::value, "a record is overwritten in place");
     ::new (NextSlotLocked()) RtpStatisticsRecord(next(current));
     AdvanceLocked();
 }

@@ -10,7 +10,8 @@ namespace rtp {
 namespace {
 
 constexpr uint64_t kMicrosecondsPerSecond = 1000000;
-constexpr unsigned kTwoToThe52Bits = 52;
+// Whole numbers below 2^52 are exact in a double.
+constexpr unsigned kExactDoubleBits = 52;
 // The whole clock units of a 32-bit jitter in sixteenths (below 2^28) times 10^6 are below 2^48.
 constexpr unsigned kJitterProductBits = 48;
 
@@ -46,10 +47,10 @@ bool IsRtp(const pipeline::Payload& payload) {
 
 RtpStatisticsRecordFactory::RtpStatisticsRecordFactory(uint32_t clockRate)
     : clockRate_(clockRate),
-      largestExactArrival_(clockRate != 0 ? static_cast<int64_t>(((uint64_t{1} << kTwoToThe52Bits) - 1) / clockRate)
+      largestExactArrival_(clockRate != 0 ? static_cast<int64_t>(((uint64_t{1} << kExactDoubleBits) - 1) / clockRate)
                                           : 0),
-      jitterReciprocal_(clockRate != 0 ? CeilingReciprocal(clockRate, kJitterProductBits + CeilLog2(clockRate)) : 0),
-      jitterShift_(kJitterProductBits + CeilLog2(clockRate)) {
+      jitterShift_(kJitterProductBits + CeilLog2(clockRate)),
+      jitterReciprocal_(clockRate != 0 ? CeilingReciprocal(clockRate, jitterShift_) : 0) {
     TAVRIN_CHECK(clockRate_ != 0, "A clock rate of 0 cannot time RTP statistics");
 }
 

@@ -37,10 +37,11 @@ private:
     const uint32_t clockRate_;
     // Local time stamps from 0 to this many microseconds times the clock rate stay below 2^52.
     const int64_t largestExactArrival_;
+    // 48, the bits of a jitter product below, plus ceil(log2(clockRate_)).
+    const unsigned jitterShift_;
     // ceil(2^jitterShift_ / clockRate_): a jitter's whole units times 10^6 (below 2^48), multiplied
     // by it and shifted right by jitterShift_, is their exact quotient by the clock rate.
     const uint64_t jitterReciprocal_;
-    const unsigned jitterShift_;
 };
 
 }  // namespace rtp

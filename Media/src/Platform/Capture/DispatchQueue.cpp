@@ -2,7 +2,9 @@
 
 #include "Common/System/Checks.h"
 
+#include <cstdlib>
 #include <exception>
+#include <mutex>
 
 namespace tavrin {
 namespace media {
@@ -14,10 +16,46 @@ namespace {
 thread_local const void* currentState = nullptr;
 thread_local const std::string* currentLabel = nullptr;
 
+// The blocks of all queues from their queuing until they have run and let go of what they held.
+// Never destroyed, so that a worker still running at exit finds it.
+struct PendingBlocks {
+    std::mutex mutex;
+    std::condition_variable idle;
+    size_t count = 0;
+};
+
+PendingBlocks& Pending() {
+    static PendingBlocks* const pending = new PendingBlocks();
+    return *pending;
+}
+
+void StartBlock() {
+    PendingBlocks& pending = Pending();
+    std::lock_guard<std::mutex> lock(pending.mutex);
+    ++pending.count;
+}
+
+void EndBlock() {
+    PendingBlocks& pending = Pending();
+    std::lock_guard<std::mutex> lock(pending.mutex);
+    if (--pending.count == 0) {
+        pending.idle.notify_all();
+    }
+}
+
+// Registered once, with the first queue: statics made before it, the logging core among them, are
+// destroyed after the wait.
+void WaitAtExit() {
+    static std::once_flag registered;
+    std::call_once(registered, [] { std::atexit([] { DispatchQueue::WaitUntilIdle(DispatchQueue::kExitWait); }); });
+}
+
 }  // namespace
 
-DispatchQueue::DispatchQueue(std::string label)
-    : state_(std::make_shared<State>(std::move(label))), worker_([state = state_] { Run(state); }) {}
+DispatchQueue::DispatchQueue(std::string label) : state_(std::make_shared<State>(std::move(label))) {
+    WaitAtExit();
+    worker_ = std::thread([state = state_] { Run(state); });
+}
 
 DispatchQueue::~DispatchQueue() {
     {
@@ -34,6 +72,7 @@ DispatchQueue::~DispatchQueue() {
 }
 
 void DispatchQueue::Async(std::function<void()>&& work) {
+    StartBlock();
     {
         std::lock_guard<std::mutex> lock(state_->mutex);
         state_->work.push_back(std::move(work));
@@ -73,6 +112,12 @@ const std::string& DispatchQueue::CurrentLabel() {
     return currentLabel != nullptr ? *currentLabel : kNone;
 }
 
+bool DispatchQueue::WaitUntilIdle(std::chrono::milliseconds timeout) {
+    PendingBlocks& pending = Pending();
+    std::unique_lock<std::mutex> lock(pending.mutex);
+    return pending.idle.wait_for(lock, timeout, [&] { return pending.count == 0; });
+}
+
 void DispatchQueue::Run(const std::shared_ptr<State>& state) {
     currentState = state.get();
     currentLabel = &state->label;
@@ -87,6 +132,7 @@ void DispatchQueue::Run(const std::shared_ptr<State>& state) {
         lock.unlock();
         work();
         work = nullptr;
+        EndBlock();
         lock.lock();
     }
     currentState = nullptr;

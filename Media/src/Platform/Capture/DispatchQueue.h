@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -36,6 +37,13 @@ public:
     bool RunningInThisThread() const;
     // The label of the queue whose worker is the calling thread; empty on any other thread.
     static const std::string& CurrentLabel();
+
+    // Waits until no block of any queue is queued or running, for at most `timeout`; false when one
+    // still is. The process's exit waits so, for up to kExitWait: a queue released by its own last
+    // block runs on, detached, and its work must not outlive the statics it uses, the logging core
+    // above all.
+    static bool WaitUntilIdle(std::chrono::milliseconds timeout);
+    static constexpr std::chrono::milliseconds kExitWait{2000};
 
 private:
     // Shared with the worker, so a queue released by its own last block ends cleanly.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <stdexcept>
 #include <thread>
@@ -99,6 +100,30 @@ TEST(DispatchQueueTest, AQueueReleasedByItsOwnBlockFinishesTheRestOfItsWork) {
         std::this_thread::yield();
     }
     SUCCEED();
+}
+
+// The wait the process's exit makes: it lasts while a block of a queue released by its own block is
+// running or still queued, and ends once the last has run.
+TEST(DispatchQueueTest, WaitingUntilIdleLastsThroughTheWorkOfAQueueReleasedByItsOwnBlock) {
+    EXPECT_TRUE(DispatchQueue::WaitUntilIdle(std::chrono::milliseconds(0)));
+    auto queue = std::make_shared<DispatchQueue>("queue.test");
+    std::atomic<bool> release{false};
+    std::atomic<bool> laterRan{false};
+    queue->Async([held = queue, &release]() mutable {
+        while (!release) {
+            std::this_thread::yield();
+        }
+        held.reset();
+    });
+    queue->Async([&laterRan] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        laterRan = true;
+    });
+    queue.reset();  // the first block now holds the last reference
+    EXPECT_FALSE(DispatchQueue::WaitUntilIdle(std::chrono::milliseconds(20)));
+    release = true;
+    EXPECT_TRUE(DispatchQueue::WaitUntilIdle(std::chrono::seconds(10)));
+    EXPECT_TRUE(laterRan);
 }
 
 }  // namespace

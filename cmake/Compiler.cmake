@@ -1,4 +1,5 @@
-add_compile_options(-Wall -Wextra -Wno-unused-parameter)
+# A non-void function that can end without a value is undefined behaviour, never only a warning.
+add_compile_options(-Wall -Wextra -Wno-unused-parameter -Werror=return-type)
 
 if(TAVRIN_SANITIZE AND TAVRIN_TSAN)
   message(FATAL_ERROR "TAVRIN_SANITIZE and TAVRIN_TSAN cannot be combined")

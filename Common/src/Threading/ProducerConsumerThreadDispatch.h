@@ -107,11 +107,13 @@ private:
         TAVRIN_CHECK(status == FutureStatus::Ready, "Timed out while waiting for dispatching PC thread to start after ["
                                                         << kStartTimeoutSeconds << "s"
                                                         << "]");
+        std::thread::id consumerThreadId;
         try {
-            return future->Get();
+            consumerThreadId = future->Get();
         } catch (const std::exception& e) {
             TAVRIN_FAIL("Unable to start dispatching PC thread [" << *producerConsumerThread_ << "]: " << e.what());
         }
+        return consumerThreadId;
     }
 
     const std::shared_ptr<Pct> producerConsumerThread_;

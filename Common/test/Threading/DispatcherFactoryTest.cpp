@@ -82,7 +82,7 @@ protected:
         drained.get_future().wait();
     }
 
-    test::ThreadingTestServices services_;
+    tavrin::test::ThreadingTestServices services_;
     Journal journal_;
 };
 
@@ -99,7 +99,7 @@ TEST_F(DispatcherFactoryTest, DispatchRunsInlineOnTheConsumerThreadUnlessAlwaysQ
                 journal.Add("outer returned");
             },
             "outer");
-        ASSERT_TRUE(test::WaitUntil([&] { return journal.Entries().size() == 3; }));
+        ASSERT_TRUE(tavrin::test::WaitUntil([&] { return journal.Entries().size() == 3; }));
         const std::vector<std::string> inlineOrder{"dispatched", "outer returned", "posted"};
         const std::vector<std::string> queuedOrder{"outer returned", "dispatched", "posted"};
         EXPECT_EQ(journal.Entries(), alwaysQueue ? queuedOrder : inlineOrder) << "alwaysQueue=" << alwaysQueue;
@@ -136,7 +136,7 @@ TEST_F(DispatcherFactoryTest, WorkFromManyProducersRunsInEachProducersOrder) {
 }
 
 TEST_F(DispatcherFactoryTest, FullQueueWithFailThrowsAndKeepsWhatWasQueued) {
-    test::CapturingLogSink sink;
+    tavrin::test::CapturingLogSink sink;
     auto dispatcher = Create(2, ProducerConsumerOverflowPolicy::Fail);
     Blocker blocker;
     dispatcher->Post(blocker.Work(), "block");
@@ -150,7 +150,7 @@ TEST_F(DispatcherFactoryTest, FullQueueWithFailThrowsAndKeepsWhatWasQueued) {
         EXPECT_NE(std::string(e.what()).find("PCT queue overflow on [PCT[Name=test"), std::string::npos) << e.what();
     }
     blocker.Release();
-    ASSERT_TRUE(test::WaitUntil([&] { return journal_.Entries().size() == 2; }));
+    ASSERT_TRUE(tavrin::test::WaitUntil([&] { return journal_.Entries().size() == 2; }));
     Drain(dispatcher);
     EXPECT_EQ(journal_.Entries(), (std::vector<std::string>{"a", "b"}));
 }
@@ -174,7 +174,7 @@ TEST_F(DispatcherFactoryTest, FullQueueWithDropPoliciesReturnsNormally) {
             EXPECT_NO_THROW(dispatcher->Post(journal.Recorder(name), name));
         }
         blocker.Release();
-        ASSERT_TRUE(test::WaitUntil([&] { return journal.Entries().size() == 2; }));
+        ASSERT_TRUE(tavrin::test::WaitUntil([&] { return journal.Entries().size() == 2; }));
         // One more item through the queue shows that nothing else was left in it.
         Drain(dispatcher);
         EXPECT_EQ(journal.Entries(), c.ran) << c.policy;
@@ -188,9 +188,10 @@ TEST_F(DispatcherFactoryTest, ZeroCapacityFailsCreationWithoutWaitingForTheTimeO
         Create(0, ProducerConsumerOverflowPolicy::DropLatest);
         FAIL();
     } catch (const system::TavrinException& e) {
-        EXPECT_NE(std::string(e.what()).find("The dispatching PC thread discarded its first function"),
-                  std::string::npos)
-            << e.what();
+        // The start fails with the queue's reason, not a thread id made up after the failure.
+        const std::string what = e.what();
+        EXPECT_NE(what.find("Unable to start dispatching PC thread ["), std::string::npos) << what;
+        EXPECT_NE(what.find("]: The dispatching PC thread discarded its first function"), std::string::npos) << what;
     }
     // Well below the 15 s start time-out, with room for a loaded machine.
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
@@ -228,7 +229,7 @@ TEST_F(DispatcherFactoryTest, DestroyingTheDispatcherDiscardsQueuedWork) {
 }
 
 TEST_F(DispatcherFactoryTest, WorkThatThrowsIsLoggedAndTheThreadKeepsServing) {
-    test::CapturingLogSink sink;
+    tavrin::test::CapturingLogSink sink;
     auto dispatcher = Create(10, ProducerConsumerOverflowPolicy::Fail, false, "resilient");
     dispatcher->Post([] { throw std::runtime_error("work failed"); }, "thrower");
     dispatcher->Post(journal_.Recorder("after"), "after");
@@ -239,7 +240,7 @@ TEST_F(DispatcherFactoryTest, WorkThatThrowsIsLoggedAndTheThreadKeepsServing) {
 
 TEST_F(DispatcherFactoryTest, WorkRefusedByAStoppedDispatcherIsReportedAndFailsItsFuture) {
     using Dispatch = ProducerConsumerThreadDispatch<ProducerConsumerThreadPolicies::OnOverflowFail>;
-    test::CapturingLogSink sink;
+    tavrin::test::CapturingLogSink sink;
     auto pct = services_.producerConsumerThreadFactory->CreateProducerConsumerThread<std::function<void()>>(
         "stopped", std::make_shared<Dispatch::Container>(10), 1);
     auto dispatcher = std::make_shared<Dispatch>(pct, services_.futureFactory, false);
@@ -330,7 +331,7 @@ TEST_F(DispatcherFactoryTest, WaitableDispatcherReturnsValuesAndFailures) {
 }
 
 TEST_F(DispatcherFactoryTest, DelayedDispatcherWithoutInnerDispatcherRunsOnTheTimersThread) {
-    auto timers = std::make_shared<test::ManualTimerFactory>();
+    auto timers = std::make_shared<tavrin::test::ManualTimerFactory>();
     auto delayed = services_.dispatcherFactory->CreateDispatcherWithDelay(timers);
     std::thread::id ranOn;
     auto handle = delayed->DispatchInCancelable(
